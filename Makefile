@@ -1,0 +1,28 @@
+# Set-up commands: `make test` and `make run` (see README.md).
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: deps test run build-test build-release clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build-test: deps
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+
+test: build-test
+	ctest --preset test -j $(JOBS)
+
+build-release: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: build-release
+	@if [ -x build/release/app/QuorvelApp ]; then \
+		build/release/app/QuorvelApp; \
+	else \
+		echo "The engine is built (build/release/core). The program QuorvelApp is not built yet."; \
+	fi
+
+clean:
+	rm -rf build

@@ -1,0 +1,91 @@
+#include "base/List.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using qv::Position;
+using qv::StringList;
+
+namespace {
+
+std::vector<std::string> Items(const StringList& l)
+{
+    return std::vector<std::string>(l.begin(), l.end());
+}
+
+} // namespace
+
+TEST(List, PositionsSurviveInsertsAndRemovalsAroundThem)
+{
+    StringList l;
+    Position a = l.AddTail("a");
+    Position c = l.AddTail("c");
+    Position b = l.InsertBefore(c, "b");
+    Position head = l.AddHead("0");
+    l.InsertAfter(c, "d");
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"0", "a", "b", "c", "d"}));
+
+    l.RemoveAt(head);
+    l.RemoveAt(b);
+    EXPECT_EQ(l.GetAt(a), "a");
+    EXPECT_EQ(l.GetAt(c), "c");
+    Position p = a;
+    EXPECT_EQ(l.GetNext(p), "a");
+    EXPECT_EQ(p, c);
+    EXPECT_EQ(l.GetPrev(p), "c");
+    EXPECT_EQ(p, a);
+    EXPECT_EQ(l.GetCount(), 3);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST(List, WalkEndsInNullAndNullInsertsGoToTheEnds)
+{
+    qv::PtrList<int> l;
+    int x = 1, y = 2, z = 3;
+    l.InsertBefore(nullptr, &y); // empty list
+    l.InsertBefore(nullptr, &x); // head
+    l.InsertAfter(nullptr, &z);  // tail
+    Position p = l.GetHeadPosition();
+    std::vector<int> seen;
+    while (p) seen.push_back(*l.GetNext(p));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    p = l.GetTailPosition();
+    EXPECT_EQ(*l.GetPrev(p), 3);
+    EXPECT_EQ(*l.GetPrev(p), 2);
+    EXPECT_EQ(*l.GetPrev(p), 1);
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST(List, FindAndFindIndex)
+{
+    StringList l;
+    for (const char* s : {"x", "y", "x", "z"}) l.AddTail(s);
+    Position first = l.Find("x");
+    ASSERT_NE(first, nullptr);
+    Position second = l.Find("x", first);
+    EXPECT_EQ(second, l.FindIndex(2));
+    EXPECT_EQ(l.Find("x", second), nullptr);
+    EXPECT_EQ(l.Find("w"), nullptr);
+    EXPECT_EQ(l.GetAt(l.FindIndex(3)), "z");
+    EXPECT_EQ(l.FindIndex(4), nullptr);
+    EXPECT_EQ(l.FindIndex(-1), nullptr);
+}
+
+TEST(List, HeadTailRemovalCopyAndAppend)
+{
+    StringList l;
+    l.AddTail("a");
+    l.AddTail("b");
+    StringList copy(l);
+    copy.AddTail(l);
+    EXPECT_EQ(Items(copy), (std::vector<std::string>{"a", "b", "a", "b"}));
+    copy.AddHead(l);
+    EXPECT_EQ(copy.GetCount(), 6);
+    EXPECT_EQ(copy.RemoveHead(), "a");
+    EXPECT_EQ(copy.RemoveTail(), "b");
+    copy.RemoveAll();
+    EXPECT_TRUE(copy.IsEmpty());
+    EXPECT_EQ(copy.GetHeadPosition(), nullptr);
+    EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "b"}));
+}

@@ -1,0 +1,73 @@
+#include "base/ByteString.h"
+#include "base/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+using qv::Numbers;
+
+TEST(Numbers, StrToLReadsAsA32BitStrtol)
+{
+    struct Row {
+        const char* text;
+        int base;
+        std::int32_t value;
+        int consumed;
+    } rows[] = {
+        {"3000000000", 10, 2147483647, 10},
+        {"-3000000000", 10, -2147483647 - 1, 11},
+        {" +0x1F", 0, 31, 6},
+        {"0x1F", 16, 31, 4},
+        {"017", 0, 15, 3},
+        {"12abc", 10, 12, 2},
+        {"abc", 10, 0, 0},
+        {"-", 10, 0, 0},
+    };
+    for (const Row& r : rows) {
+        const char* end = nullptr;
+        EXPECT_EQ(Numbers::StrToL(r.text, &end, r.base), r.value) << r.text;
+        EXPECT_EQ(end - r.text, r.consumed) << r.text;
+    }
+}
+
+TEST(Numbers, StrToULKeepsUnsignedNegation)
+{
+    EXPECT_EQ(Numbers::StrToUL("-1"), 0xFFFFFFFFu);
+    EXPECT_EQ(Numbers::StrToUL(" -5"), 0xFFFFFFFBu);
+    EXPECT_EQ(Numbers::StrToUL("4294967295"), 0xFFFFFFFFu);
+    EXPECT_EQ(Numbers::StrToUL("4294967296"), 0xFFFFFFFFu);
+    EXPECT_EQ(Numbers::StrToUL("-4294967296"), 0xFFFFFFFFu);
+    EXPECT_EQ(Numbers::StrToUL("0x10", nullptr, 0), 16u);
+    const char* end = nullptr;
+    EXPECT_EQ(Numbers::StrToUL("x", &end), 0u);
+    EXPECT_EQ(*end, 'x');
+}
+
+TEST(Numbers, TruncToInt32Saturates)
+{
+    EXPECT_EQ(Numbers::TruncToInt32(3.9), 3);
+    EXPECT_EQ(Numbers::TruncToInt32(-3.9), -3);
+    EXPECT_EQ(Numbers::TruncToInt32(1e12), 2147483647);
+    EXPECT_EQ(Numbers::TruncToInt32(-1e12), -2147483647 - 1);
+    EXPECT_EQ(Numbers::TruncToInt32(std::numeric_limits<double>::infinity()), 2147483647);
+    EXPECT_EQ(Numbers::TruncToInt32(std::nan("")), -2147483647 - 1);
+}
+
+// The program sets the locale from the environment; engine texts must not follow it.
+TEST(Numbers, TextsIgnoreACommaDecimalLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no comma-decimal locale here";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+    EXPECT_STREQ(probe, "0,5"); // the locale really is in force
+
+    EXPECT_DOUBLE_EQ(Numbers::StrToD("0.5"), 0.5);
+    EXPECT_EQ(Numbers::FormatFixed(0.75, 9), "0.750000000");
+    EXPECT_EQ(qv::Format("%f|%.3f", 1.5, -2.25), "1.500000|-2.250");
+    std::setlocale(LC_ALL, saved.c_str());
+}
