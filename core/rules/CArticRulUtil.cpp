@@ -1,0 +1,365 @@
+#include "rules/CArticRulUtil.h"
+
+#include "base/Numbers.h"
+#include "base/Path.h"
+#include "rules/ArticRulCodes.h"
+#include "work/CArticUtil.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+const char kHeaderDelims[] = ":+-*/,(){}";
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+bool StartsWith(const qv::ByteString& s, const char* prefix)
+{
+    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// The first token of a line, as the unit headers are recognised.
+CExString FirstToken(const qv::ByteString& line)
+{
+    qv::ByteString rest;
+    return CExString(line).GetToken(rest, kHeaderDelims);
+}
+
+// True when the whole text reads as a decimal floating-point number.
+bool IsDecimalNumber(const qv::ByteString& s)
+{
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!IsDigitChar(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') return false;
+    const char* end = nullptr;
+    qv::Numbers::StrToD(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+}
+
+// Reads a signed integer in C notation (decimal, octal after a leading zero); true only when
+// the whole text is read.
+bool ReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value)
+{
+    if (s.empty()) return false;
+    const char* end = nullptr;
+    value = qv::Numbers::StrToL(s.c_str(), &end, base);
+    return end == s.c_str() + s.size();
+}
+
+// ---- include files ----
+
+// A path that names the same file whatever way it was reached.
+qv::ByteString FileIdentity(const qv::ByteString& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::canonical(std::filesystem::path(path), ec);
+    return ec ? path : p.string();
+}
+
+// Resolves an include name inside the library folder; false for an empty name, a name that
+// would leave the folder (absolute, or with a ".." component) and a name not found there.
+bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
+{
+    if (name.empty() || qv::Path::IsAbsolute(name) || qv::Path::HasParentStep(name)) return false;
+    const qv::ByteString folder = CArticUtil::GetLibPath();
+    if (folder.empty()) return false;
+    return qv::Path::FindNoCase(folder, name, full) && qv::Path::IsFile(full);
+}
+
+int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
+                qv::StringList& target, qv::ByteString& current)
+{
+    for (const qv::ByteString& line : source) {
+        current = line;
+        if (line.empty()) {
+            target.AddTail(line);
+            continue;
+        }
+        CExString rest(line);
+        const CExString head = rest.GetToken(rest, kHeaderDelims);
+        if (head.empty() || head != "#include") {
+            target.AddTail(line);
+            continue;
+        }
+        const CExString name = rest.GetToken(rest, ":");
+        qv::ByteString full;
+        if (!ResolveInclude(name, full)) return 1;
+        const qv::ByteString id = FileIdentity(full);
+        if (std::find(open.begin(), open.end(), id) != open.end()) return 1;
+
+        qv::StringList lines;
+        if (CArticUtil::LoadStrFile(full, lines) != 0) return 1;
+        qv::StringList expanded;
+        open.push_back(id);
+        const int result = ExpandChain(lines, open, expanded, current);
+        open.pop_back();
+        if (result != 0) return result;
+        CArticUtil::AddTailStr(expanded, target, 0);
+    }
+    return 0;
+}
+
+} // namespace
+
+int CArticRulUtil::Expand(const qv::StringList& source, qv::ByteString path, qv::StringList& target,
+                          qv::ByteString& current)
+{
+    std::vector<qv::ByteString> open;
+    if (!path.empty()) open.push_back(FileIdentity(path));
+    return ExpandChain(source, open, target, current);
+}
+
+// ---- units ----
+
+int CArticRulUtil::GetRulInit(qv::StringList& source, qv::StringList& target, qv::ByteString& current)
+{
+    bool collecting = false;
+    for (qv::Position pos = source.GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        const qv::ByteString line = source.GetNext(pos);
+        current = line;
+        if (line.empty()) continue;
+        const CExString head = FirstToken(line);
+        if (head.empty()) continue;
+        if (StartsWith(head, "#init")) {
+            if (collecting) break;
+            collecting = true;
+        } else if (head == "#set" || head == "#sub") {
+            break;
+        } else if (!collecting) {
+            continue;
+        }
+        target.AddTail(line);
+        source.RemoveAt(at);
+    }
+    return 0;
+}
+
+int CArticRulUtil::GetRulInit(qv::StringList& source, int unitNo, qv::StringList& target,
+                              qv::ByteString& current)
+{
+    const qv::ByteString header = unitNo > 0 ? qv::Format("#init%d", unitNo) : qv::ByteString("#init");
+    bool collecting = false;
+    for (qv::Position pos = source.GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        const qv::ByteString line = source.GetNext(pos);
+        current = line;
+        if (line.empty()) continue;
+        const CExString head = FirstToken(line);
+        if (head.empty()) continue;
+        if (head == header || (unitNo == 2 && head == "#init")) {
+            if (collecting) return 1;
+            collecting = true;
+        } else if (StartsWith(head, "#init") || head == "#set" || head == "#sub") {
+            break;
+        } else if (!collecting) {
+            continue;
+        }
+        target.AddTail(line);
+        source.RemoveAt(at);
+    }
+    return 0;
+}
+
+int CArticRulUtil::GetRulSub(qv::StringList& source, qv::StringList& target, qv::ByteString& current)
+{
+    bool collecting = false;
+    for (qv::Position pos = source.GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        const qv::ByteString line = source.GetNext(pos);
+        current = line;
+        if (line.empty()) continue;
+        const CExString head = FirstToken(line);
+        if (head.empty()) continue;
+        if (StartsWith(head, "#init") || head == "#set") {
+            collecting = false;
+            continue;
+        }
+        if (head == "#sub") collecting = true;
+        if (!collecting) continue;
+        target.AddTail(line);
+        source.RemoveAt(at);
+    }
+    return 0;
+}
+
+// ---- operands ----
+
+int CArticRulUtil::GetMemberNum(CExString& token, int& memberNo)
+{
+    if (token.empty()) return 0;
+    if (token.find('.', 1) == qv::ByteString::npos) return 0;
+    if (IsDecimalNumber(token)) {
+        memberNo = -1;
+        return 0;
+    }
+    std::size_t first = token.size();
+    while (first > 0 && IsDigitChar(token[first - 1])) --first;
+    if (first == token.size()) return 0;
+    const qv::ByteString digits = token.substr(first);
+    const char* end = nullptr;
+    const std::uint32_t value = qv::Numbers::StrToUL(digits.c_str(), &end, 0);
+    if (end != digits.c_str() + digits.size()) return 0;
+    memberNo = static_cast<std::int32_t>(value);
+    token.erase(first);
+    return 1;
+}
+
+int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExString& member,
+                            int& memberNo, double& value, CExString& text, int& cls)
+{
+    name.clear();
+    number = -1;
+    member.clear();
+    memberNo = -1;
+    value = 0.0;
+    text.clear();
+    cls = rul::kClassPlain;
+
+    if (token.empty()) return 1;
+
+    if (token.find('/') != qv::ByteString::npos) {
+        text = token;
+        return 0;
+    }
+
+    if (token[0] == '$') {
+        std::int32_t v = 0;
+        if (!ReadWholeLong(token.substr(1), 16, v)) return 1;
+        value = v;
+        return 0;
+    }
+
+    const int hasMemberNo = GetMemberNum(token, memberNo);
+
+    // Numeric tail: digits and signs, with one point that has a digit or sign to its right.
+    std::size_t start = token.size();
+    bool point = false;
+    while (start > 0) {
+        const char c = token[start - 1];
+        if (IsDigitChar(c) || c == '+' || c == '-') {
+            --start;
+        } else if (c == '.' && start < token.size() && !point) {
+            point = true;
+            --start;
+        } else {
+            break;
+        }
+    }
+    const qv::ByteString prefix = token.substr(0, start);
+    qv::ByteString numberText = token.substr(start);
+
+    if (prefix.empty()) {
+        if (!IsDecimalNumber(token)) return 1;
+        value = qv::Numbers::StrToD(token.c_str());
+        return 0;
+    }
+
+    if (prefix.front() == '"' && prefix.back() == '"') {
+        text = prefix;
+        return 0;
+    }
+
+    if (prefix.front() == '_') {
+        name = prefix.substr(1);
+        if (!name.empty() && (name.front() == '_' || name.front() == '&')) return 1;
+        cls = rul::kClassRef;
+    } else if (prefix.front() == '&') {
+        if (prefix.size() < 2 || prefix[1] != '_') return 1;
+        name = prefix.substr(2);
+        if (!name.empty() && (name.front() == '_' || name.front() == '&')) return 1;
+        cls = rul::kClassOut;
+    } else {
+        name = prefix;
+    }
+
+    // Member: "evnt2.Time" gives the name "evnt", the number text "2" and the member "Time".
+    const std::size_t dot = name.empty() ? qv::ByteString::npos : name.find('.', 1);
+    if (dot != qv::ByteString::npos) {
+        member = name.substr(dot + 1);
+        name.erase(dot);
+        std::size_t digits = name.size();
+        while (digits > 0 && IsDigitChar(name[digits - 1])) --digits;
+        if (digits < name.size()) {
+            numberText = name.substr(digits);
+            token = name;
+            name.erase(digits);
+        }
+    }
+
+    if (numberText.empty()) {
+        if (name.empty()) return 1;
+    } else {
+        std::int32_t n = 0;
+        if (!ReadWholeLong(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
+        number = n;
+    }
+
+    if (cls == rul::kClassRef && !hasMemberNo && (member == "Prob" || member == "Cre")) return 1;
+    if (hasMemberNo && (memberNo < 0 || memberNo > rul::kMaxNo)) return 1;
+    return 0;
+}
+
+int CArticRulUtil::GetArgType(CArticRulDataTables* set, const CExString& name, int number,
+                              const CExString& member, int /*memberNo*/, double /*value*/,
+                              const CExString& text, int cls, int create, int& type)
+{
+    type = 0;
+    if (cls == rul::kClassPlain) {
+        if (name.empty() && member.empty()) type = text.empty() ? rul::kArgNum : rul::kArgText;
+        return 0;
+    }
+    if (!set) return 0;
+
+    using K = CArticRulDataTables::Kind;
+    if (cls == rul::kClassRef) {
+        struct Read {
+            const char* name;
+            K kind;
+            int bit;
+        };
+        static constexpr Read kReads[] = {
+            {"val", K::kVal, rul::kArgValIn},
+            {"str", K::kStr, rul::kArgStrIn},
+            {"ary", K::kAry, rul::kArgAryIn},
+            {"vary", K::kVAry, rul::kArgVAryIn},
+        };
+        for (const Read& r : kReads) {
+            if (name == r.name && member.empty()) {
+                if (set->HasRulData(r.kind, number)) type = r.bit;
+                return 0;
+            }
+        }
+        if (name == "thisEvnt" || name == "evnt") {
+            if (rul::NavCodeOf(member) != 0)
+                type = rul::kArgEvnt;
+            else if (rul::MemberCodeOf(member) != 0)
+                type = rul::kArgEvntMember;
+        }
+        return 0;
+    }
+
+    if (cls == rul::kClassOut && member.empty()) {
+        struct Write {
+            const char* name;
+            K kind;
+            int bit;
+        };
+        static constexpr Write kWrites[] = {
+            {"val", K::kVal, rul::kArgValOut},   {"evnt", K::kEvnt, rul::kArgEvntOut},
+            {"str", K::kStr, rul::kArgStrOut},   {"ary", K::kAry, rul::kArgAryOut},
+            {"vary", K::kVAry, rul::kArgVAryOut},
+        };
+        for (const Write& w : kWrites) {
+            if (name != w.name) continue;
+            type = w.bit;
+            if (!create) return 0;
+            if (set->HasRulData(w.kind, number)) return 1;
+            return set->NewRulData(w.kind, number) ? 0 : 1;
+        }
+    }
+    return 0;
+}

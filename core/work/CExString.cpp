@@ -1,0 +1,428 @@
+#include "work/CExString.h"
+
+#include "base/Cp932.h"
+#include "base/Numbers.h"
+
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+bool IsDelim(const qv::ByteString& delims, char c)
+{
+    return delims.find(c) != qv::ByteString::npos;
+}
+
+bool RadixOk(int radix)
+{
+    return radix == 0 || (radix >= 2 && radix <= 36);
+}
+
+qv::ByteString Digits(std::uint32_t value, int radix)
+{
+    if (radix < 2 || radix > 36) return {};
+    static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    char buf[40];
+    int n = 0;
+    const auto r = static_cast<std::uint32_t>(radix);
+    do {
+        buf[n++] = kDigits[value % r];
+        value /= r;
+    } while (value != 0);
+    qv::ByteString out;
+    out.reserve(static_cast<std::size_t>(n) + 1);
+    while (n > 0) out.push_back(buf[--n]);
+    return out;
+}
+
+// Token rule shared by GetToken and GetTokenMB: the token begins at the first non-delimiter
+// and ends before the next delimiter; rest starts at that delimiter unless it is the last byte.
+CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, const qv::ByteString& delims, bool multiByte)
+{
+    const std::size_t len = s.size();
+    std::size_t begin = qv::ByteString::npos;
+    std::size_t i = 0;
+    while (i < len) {
+        const char c = s[i];
+        if (multiByte && qv::Cp932::IsLeadByte(c)) {
+            if (begin == qv::ByteString::npos) begin = i;
+            i += (i + 1 < len) ? 2 : 1;
+            continue;
+        }
+        if (IsDelim(delims, c)) {
+            if (begin != qv::ByteString::npos) break;
+        } else if (begin == qv::ByteString::npos) {
+            begin = i;
+        }
+        ++i;
+    }
+    if (begin == qv::ByteString::npos) {
+        rest.clear();
+        return {};
+    }
+    CExString token(s.substr(begin, i - begin));
+    if (i + 1 < len)
+        rest = s.substr(i);
+    else
+        rest.clear();
+    return token;
+}
+
+void CheckPos(int pos)
+{
+    if (pos < 0) throw std::invalid_argument("CExString: negative position");
+}
+
+} // namespace
+
+CExString::CExString(const char* text)
+{
+    if (reinterpret_cast<std::uintptr_t>(text) >= 0x10000) assign(text);
+}
+
+CExString& CExString::operator=(const char* text)
+{
+    if (reinterpret_cast<std::uintptr_t>(text) >= 0x10000)
+        assign(text);
+    else
+        clear();
+    return *this;
+}
+
+CExString& CExString::operator=(const qv::ByteString& text)
+{
+    assign(text);
+    return *this;
+}
+
+CExString& CExString::operator=(qv::ByteString&& text) noexcept
+{
+    qv::ByteString::operator=(std::move(text));
+    return *this;
+}
+
+CExString CExString::GetToken(qv::ByteString& rest, const qv::ByteString& delims) const
+{
+    return ScanToken(*this, rest, delims, false);
+}
+
+CExString CExString::GetTokenMB(qv::ByteString& rest, const qv::ByteString& delims) const
+{
+    return ScanToken(*this, rest, delims, true);
+}
+
+CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, const qv::ByteString& delims) const
+{
+    const qv::ByteString& s = *this;
+    const std::size_t len = s.size();
+    const std::size_t none = qv::ByteString::npos;
+    int inGroup = 0;
+    int depth = 0;
+    std::size_t groupStart = none;  // index of the opening parenthesis
+    std::size_t groupEnd = none;    // index of the closing parenthesis
+    std::size_t begin = none;       // first byte of an ordinary token
+    std::size_t i = 0;
+    for (; i < len; ++i) {
+        const char c = s[i];
+        if (begin == none) {
+            if (c == '(') {
+                if (depth++ == 0) {
+                    groupStart = i;
+                    inGroup = 1;
+                }
+                continue;
+            }
+            if (c == ')' && depth > 0) {
+                if (--depth == 0) {
+                    groupEnd = i;
+                    break;
+                }
+                continue;
+            }
+            if (inGroup) continue;
+            if (!IsDelim(delims, c)) begin = i;
+            continue;
+        }
+        if (IsDelim(delims, c)) break;
+    }
+    if (group) *group = inGroup;
+
+    if (inGroup) {
+        if (groupEnd == none) {
+            rest.clear();
+            return CExString(s.substr(groupStart + 1));
+        }
+        CExString token(s.substr(groupStart + 1, groupEnd - groupStart - 1));
+        rest = s.substr(groupEnd + 1);
+        return token;
+    }
+    if (begin == none) {
+        rest.clear();
+        return {};
+    }
+    CExString token(s.substr(begin, i - begin));
+    if (i + 1 < len)
+        rest = s.substr(i);
+    else
+        rest.clear();
+    return token;
+}
+
+CExString CExString::GetTokenReverse(qv::ByteString& rest, const qv::ByteString& delims) const
+{
+    const qv::ByteString& s = *this;
+    std::size_t end = s.size();  // one past the token's last byte
+    while (end > 0 && IsDelim(delims, s[end - 1])) --end;
+    if (end == 0) {
+        rest.clear();
+        return {};
+    }
+    std::size_t begin = end - 1;
+    while (begin > 0 && !IsDelim(delims, s[begin - 1])) --begin;
+    CExString token(s.substr(begin, end - begin));
+    rest = s.substr(0, begin);
+    return token;
+}
+
+std::int32_t CExString::ToLong(qv::ByteString& rest, int radix) const
+{
+    if (!RadixOk(radix)) {
+        rest = *this;
+        return 0;
+    }
+    const char* p = c_str();
+    const char* end = p;
+    const std::int32_t v = qv::Numbers::StrToL(p, &end, radix);
+    if (end == nullptr || end == p) {
+        rest = *this;
+        return 0;
+    }
+    rest = substr(static_cast<std::size_t>(end - p));
+    return v;
+}
+
+std::int32_t CExString::ToLong(int radix) const
+{
+    qv::ByteString rest;
+    return ToLong(rest, radix);
+}
+
+std::uint32_t CExString::ToULong(qv::ByteString& rest, int radix) const
+{
+    if (!RadixOk(radix)) {
+        rest = *this;
+        return 0;
+    }
+    const char* p = c_str();
+    const char* end = p;
+    const std::uint32_t v = qv::Numbers::StrToUL(p, &end, radix);
+    if (end == nullptr || end == p) {
+        rest = *this;
+        return 0;
+    }
+    rest = substr(static_cast<std::size_t>(end - p));
+    return v;
+}
+
+std::uint32_t CExString::ToULong(int radix) const
+{
+    qv::ByteString rest;
+    return ToULong(rest, radix);
+}
+
+double CExString::ToDouble(qv::ByteString& rest) const
+{
+    const char* p = c_str();
+    const char* end = p;
+    const double v = qv::Numbers::StrToD(p, &end);
+    if (end == nullptr || end == p) {
+        rest = *this;
+        return 0.0;
+    }
+    rest = substr(static_cast<std::size_t>(end - p));
+    return v;
+}
+
+double CExString::ToDouble() const
+{
+    qv::ByteString rest;
+    return ToDouble(rest);
+}
+
+void CExString::SetLong(std::int32_t value, int radix)
+{
+    if (radix == 10 && value < 0) {
+        assign("-" + Digits(0u - static_cast<std::uint32_t>(value), 10));
+        return;
+    }
+    assign(Digits(static_cast<std::uint32_t>(value), radix));
+}
+
+void CExString::SetULong(std::uint32_t value, int radix)
+{
+    assign(Digits(value, radix));
+}
+
+void CExString::SetShort(int value, int radix)
+{
+    SetLong(static_cast<std::int16_t>(value), radix);
+}
+
+void CExString::SetDouble(double value, int decimals)
+{
+    if (!std::isfinite(value)) return;
+    if (decimals < 0) decimals = 0;
+    if (decimals > 340) decimals = 340;
+
+    // Digit string, sign and decimal-point position as fcvt gives them.
+    const bool negative = value < 0.0;
+    const qv::ByteString fixed = qv::Numbers::FormatFixed(std::fabs(value), decimals);
+    const std::size_t point = fixed.find('.');
+    const qv::ByteString intPart = point == qv::ByteString::npos ? fixed : fixed.substr(0, point);
+    qv::ByteString digits = intPart + (point == qv::ByteString::npos ? "" : fixed.substr(point + 1));
+    int decpt = static_cast<int>(intPart.size());
+    if (value != 0.0) {
+        std::size_t lead = 0;
+        while (lead < digits.size() && digits[lead] == '0') ++lead;
+        digits.erase(0, lead);
+        decpt -= static_cast<int>(lead);
+    }
+    if (digits.empty()) return;
+
+    qv::ByteString whole;
+    qv::ByteString fraction;
+    if (decpt <= 0) {
+        whole = "0";
+        fraction = qv::ByteString(static_cast<std::size_t>(-decpt), '0') + digits;
+    } else {
+        whole = digits.substr(0, static_cast<std::size_t>(decpt));
+        fraction = digits.substr(static_cast<std::size_t>(decpt));
+    }
+    std::size_t keep = fraction.size();
+    while (keep > 1 && fraction[keep - 1] == '0') --keep;
+    fraction.resize(keep);
+    if (fraction.empty()) fraction = "0";
+    assign((negative ? "-" : "") + whole + "." + fraction);
+}
+
+void CExString::RemoveBlank()
+{
+    qv::ByteString out;
+    out.reserve(size());
+    for (char c : *this)
+        if (c != ' ' && c != '\t') out.push_back(c);
+    assign(out);
+}
+
+void CExString::RemoveBlankOutsideQuote()
+{
+    qv::ByteString out;
+    out.reserve(size());
+    bool quoted = false;
+    for (char c : *this) {
+        if (c == '"') quoted = !quoted;
+        if (c == '\t' || (c == ' ' && !quoted)) continue;
+        out.push_back(c);
+    }
+    assign(out);
+}
+
+void CExString::CutComment()
+{
+    const std::size_t semi = find(';');
+    if (semi != npos) resize(semi);
+}
+
+int CExString::ByteAt(int pos) const
+{
+    CheckPos(pos);
+    if (static_cast<std::size_t>(pos) >= size()) return -1;
+    return static_cast<unsigned char>((*this)[static_cast<std::size_t>(pos)]);
+}
+
+bool CExString::IsLower(int pos) const
+{
+    const int c = ByteAt(pos);
+    return c >= 'a' && c <= 'z';
+}
+
+bool CExString::IsUpper(int pos) const
+{
+    const int c = ByteAt(pos);
+    return c >= 'A' && c <= 'Z';
+}
+
+bool CExString::IsAlpha(int pos) const { return IsLower(pos) || IsUpper(pos); }
+
+bool CExString::IsDigit(int pos) const
+{
+    const int c = ByteAt(pos);
+    return c >= '0' && c <= '9';
+}
+
+bool CExString::IsXDigit(int pos) const
+{
+    const int c = ByteAt(pos);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool CExString::IsAlnum(int pos) const { return IsAlpha(pos) || IsDigit(pos); }
+
+bool CExString::IsAscii(int pos) const
+{
+    const int c = ByteAt(pos);
+    return c >= 0 && c < 0x80;
+}
+
+bool CExString::IsCntrl(int pos) const
+{
+    const int c = ByteAt(pos);
+    return (c >= 0 && c <= 0x1F) || c == 0x7F;
+}
+
+bool CExString::IsSpace(int pos) const
+{
+    const int c = ByteAt(pos);
+    return (c >= 0x09 && c <= 0x0D) || c == ' ';
+}
+
+bool CExString::IsPrint(int pos) const
+{
+    const int c = ByteAt(pos);
+    return c >= 0x20 && c <= 0x7E;
+}
+
+int CExString::SetLower(int pos)
+{
+    if (!IsUpper(pos)) return 0;
+    (*this)[static_cast<std::size_t>(pos)] = static_cast<char>((*this)[static_cast<std::size_t>(pos)] - 'A' + 'a');
+    return 1;
+}
+
+int CExString::SetUpper(int pos)
+{
+    if (!IsLower(pos)) return 0;
+    (*this)[static_cast<std::size_t>(pos)] = static_cast<char>((*this)[static_cast<std::size_t>(pos)] - 'a' + 'A');
+    return 1;
+}
+
+void CExString::DeleteHead()
+{
+    if (!empty()) erase(0, 1);
+}
+
+void CExString::DeleteTail()
+{
+    if (!empty()) pop_back();
+}
+
+void CExString::GetWithoutHead(qv::ByteString& out) const
+{
+    if (!empty()) out = substr(1);
+}
+
+void CExString::GetWithoutTail(qv::ByteString& out) const
+{
+    if (!empty()) out = substr(0, size() - 1);
+}
