@@ -1,0 +1,217 @@
+// The work-model editing toolkit.
+//
+// Static operations with which the expression classes, the rule engine and the working model
+// build, search, sort and edit event lists and blocks. Failures of the validated primitives are
+// reported through the current expression event (SetExpEvnt). No instance is ever needed.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+
+class CArticExpEvntReport;
+class CArticWrk;
+class CArticWrkBlk;
+class CArticMeas;
+class CArticWrkEvnt;
+class CArticWrkTrk;
+struct _WRK_EVNT;
+
+class CArticWrkUtil : public qv::Object {
+    QV_DECLARE_CLASS(CArticWrkUtil)
+
+public:
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+    CArticWrkUtil() = default;
+    ~CArticWrkUtil() override = default;
+
+    // ---- Event lists, event deletion, current expression event (h4) ----
+    // Inserts e into a time-ordered list: after the events of its time, except that a note-on
+    // goes before the same-time note-ons whose note number is not below its own.
+    static qv::Position SortByTime(EvntList* list, CArticWrkEvnt* e);
+    // Re-sorts a whole list by re-inserting every event in the old order; 1 for a null list.
+    static int SortByTime(EvntList* list);
+    // Adds delta to Post3 of the packed events of that kind and parameter in [t1, t2] (0..127).
+    static int ShiftPackedEvnt(EvntList* list, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
+                               std::int64_t t1, std::int64_t t2, short delta);
+    // Removes e from its block's list and destroys it; reports and returns 1 when it cannot.
+    static int DelEvnt(CArticWrkEvnt* e);
+    // The expression event whose stage operation is running (null outside a stage).
+    static void SetExpEvnt(CArticExpEvntReport* evnt);
+    static CArticExpEvntReport* GetExpEvnt();
+    // Reports through the current expression event when there is one that has not reported.
+    static void DispExpEvntErr(const qv::ByteString& title, const qv::ByteString& message,
+                               const qv::ByteString& function, const qv::ByteString& detail);
+    // ---- end h4 ----
+
+    // ---- Event names, parameter words, fingering texts and the fingering flag (h3) ----
+    // Word of a status and meta type ("Note", "Beat", ...): 0; 1 for a pair without a word,
+    // after recording the error in the error store.
+    static int GetEvntStatus(std::uint8_t status, std::uint8_t metaType, qv::ByteString& word);
+    // Status and meta type of a word (exact case): 0; 1 for an unknown word, recorded as above.
+    static int GetEvntStatus(const qv::ByteString& word, std::uint8_t* status, std::uint8_t* metaType);
+    // Appends the parameter words of e (nothing for a null e): 0; 1 when its status has no word.
+    static int GetEvntParam(CArticWrkEvnt* e, qv::StringList& words);
+    // The record's data between double quotes; text unchanged for a record without data.
+    static void ConvMetaString(const _WRK_EVNT& rec, qv::ByteString& text);
+    // "count{:wN,:wM}" of a list ("??" for an event the model does not know); 1 for a null
+    // model or list.
+    static int GetWrkEvntListParam(CArticWrk* wrk, EvntList* list, qv::ByteString& text);
+    // Reads 'w12:0[ﾎﾟｼﾞｼｮﾝ:5,弦:2,指:1,ﾌﾚｯﾄ:7,ﾁｮｰｷﾝｸﾞ:0]': 0 when all was read, else 1 (the
+    // outputs written so far stay written).
+    static int GetFngrInfo(qv::ByteString text, std::uint32_t* evntNo, std::int32_t* pos, std::uint8_t* gen,
+                           std::uint8_t* fng, std::int8_t* cho);
+    // Reads the event-number token ("w" and a number of 0 or more) off the front of text.
+    static int GetFngrEvntNo(qv::ByteString& text, std::int32_t* out);
+    // Reads a token equal to word and a number of 0 or more off the front of text.
+    static int GetFngrParam(qv::ByteString& text, const qv::ByteString& word, std::int32_t* out);
+    // Process-wide flag: some copied event carries fingering with a string number.
+    static int GetFng();
+    static void SetFng(int fng);
+    // ---- end h3 ----
+
+    // ---- Navigation and area queries (h8) ----
+    // Neighbours inside e's block (block order), notes on e's string only (no fingering = 0).
+    static CArticWrkEvnt* GetNextNoteEvnt(CArticWrkEvnt* e);
+    static CArticWrkEvnt* GetPrevNoteEvnt(CArticWrkEvnt* e);
+    // The same, accepting only notes whose result of rule set set is above 0; null for set < 0.
+    static CArticWrkEvnt* GetNextProbNote(CArticWrkEvnt* e, int set);
+    static CArticWrkEvnt* GetPrevProbNote(CArticWrkEvnt* e, int set);
+    // Appends up to count neighbours, nearest first: 0 when count were found, else 1.
+    static int GetNextNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static int GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list);
+    // Event-number order over the selected tracks (Wrk) or all tracks (All).
+    static CArticWrkEvnt* GetWrkNextNoteEvnt(CArticWrkEvnt* e);
+    static CArticWrkEvnt* GetWrkPrevNoteEvnt(CArticWrkEvnt* e);
+    // The k-th note (null for k <= 0).
+    static CArticWrkEvnt* GetWrkNextNumNote(CArticWrkEvnt* e, int k);
+    static CArticWrkEvnt* GetWrkPrevNumNote(CArticWrkEvnt* e, int k);
+    static int GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static int GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static CArticWrkEvnt* GetAllNextNoteEvnt(CArticWrkEvnt* e);
+    static CArticWrkEvnt* GetAllPrevNoteEvnt(CArticWrkEvnt* e);
+    static CArticWrkEvnt* GetAllNextNumNote(CArticWrkEvnt* e, int k);
+    static CArticWrkEvnt* GetAllPrevNumNote(CArticWrkEvnt* e, int k);
+    static int GetAllNextNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static int GetAllPrevNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static CArticWrkEvnt* GetWrkNextProbNote(CArticWrkEvnt* e, int set);
+    static CArticWrkEvnt* GetWrkPrevProbNote(CArticWrkEvnt* e, int set);
+    static CArticWrkEvnt* GetAllNextProbNote(CArticWrkEvnt* e, int set);
+    static CArticWrkEvnt* GetAllPrevProbNote(CArticWrkEvnt* e, int set);
+    // Silence before a note: 0 when an earlier note still sounds, else the smallest gap.
+    static std::int64_t GetPrevRest(CArticWrkEvnt* e);
+    static std::int64_t GetWrkPrevRest(CArticWrkEvnt* e);
+    // Notes of e's measure in its block (always 0) or over the selected tracks (1 when e, list,
+    // block or model is missing).
+    static int GetSameMeasNote(CArticWrkEvnt* e, EvntList* list);
+    static int GetSameWrkMeasNote(CArticWrkEvnt* e, EvntList* list);
+    // Notes of blk with t1 <= time <= t2 in block order; the second form keeps one note number
+    // and leaves exclude out. 1 for a null blk or list.
+    static int GetAreaNote(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, EvntList* list);
+    static int GetAreaNote(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::int64_t t2,
+                           std::uint8_t note, EvntList* list);
+    // Events of a kind in [t1, t2] over all tracks around e, in event-number order.
+    static int GetAreaNoteByEvnt(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list);
+    static int GetAreaPb(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list);
+    static int GetAreaCc(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                         EvntList* list);
+    static int GetAreaPbExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found);
+    static int GetAreaCcExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                              int* found);
+    // ---- end h8 navigation ----
+
+    // ---- Event-list operations (h8) ----
+    // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
+    using ByteList = qv::PtrList<std::uint8_t>;
+
+    static void ClearEvntList(EvntList* list);
+    // Destroys every event; the pointers stay until ClearEvntList.
+    static void DelEvntList(EvntList* list);
+    // Destroys and removes every event after pos.
+    static void DelEvntList(EvntList* list, qv::Position pos);
+    // Destroys and removes the controller changes of controller in [t1, t2] (status 0xB0 only).
+    static int DelEvntList(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t status,
+                           std::uint8_t controller);
+    static int AddNoteList(ByteList* list, std::uint8_t value);
+    static void DelObList(ByteList* list);
+    static void CopyEvntList(EvntList* src, EvntList* dst);
+    // Clones of the events of a status (and controller, for 0xB0).
+    static void CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller);
+    static void CopyMetaEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t metaType,
+                                 std::int64_t t1, std::int64_t t2);
+    static void CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller,
+                             std::int64_t t1, std::int64_t t2, int clone);
+    // Template copy: also measures the phrase (start, end) with its "SOD" / "EOD" markers.
+    static void CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller,
+                             std::int64_t t1, std::int64_t t2, std::int64_t* start, std::int64_t* end,
+                             int clone);
+    // Stores created copies of the list's events (meta events skipped) into blk, offset in time.
+    static int StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t offset);
+    static void ReLinkEvntList(CArticWrk* wrk, EvntList* src, EvntList* dst);
+    static void ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst);
+    static int MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link);
+    static int UpdateEvntNoByArticSuite(CArticWrk* wrk, CArticWrk* wrk2, EvntList* list);
+    // Brackets a time (key) in a time- (key-) ordered list.
+    static void SearchWrkEvntList(EvntList* list, std::int64_t t, CArticWrkEvnt** a, CArticWrkEvnt** b);
+    static void SearchWrkEvntList(EvntList* list, std::uint8_t key, CArticWrkEvnt** a, CArticWrkEvnt** b);
+    static qv::Position SortByKey(EvntList* list, CArticWrkEvnt* e, int ascending);
+    static int SortByKey(EvntList* list, int ascending);
+    // mode 0 earliest, 1 latest, 2 lowest key, 3 highest key; the first of equals.
+    static void GetEvnt(EvntList* list, int mode, CArticWrkEvnt** out);
+    static int GetNoteTimeRange(EvntList* list, std::int64_t* start, std::int64_t* end);
+    // Exchange a field with note-information slot 0-9; 1 for a null e or another slot.
+    static int SwapOnTime(CArticWrkEvnt* e, int slot);
+    static int SwapGateTime(CArticWrkEvnt* e, int slot);
+    static int SwapNote(CArticWrkEvnt* e, int slot);
+    static int SwapVelo(CArticWrkEvnt* e, int slot);
+    // ---- end h8 event lists ----
+
+    // ---- Validated edit primitives and time helpers (h8) ----
+    // The no-time value: a failed search; creating and deleting primitives ignore it.
+    static constexpr std::int64_t kNoTime = INT64_MAX;
+
+    static int CreateWrkEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt** out);
+    static int CreateWrkEvnt(CArticWrkBlk* blk, CArticWrkEvnt** out);
+    static int CreNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t note,
+                           std::uint8_t velocity, std::int64_t gate);
+    static int EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t t,
+                            std::uint8_t note, std::uint8_t velocity, std::int64_t gate);
+    static int ResetNoteOnOff(CArticWrkEvnt* e, std::int64_t on, std::int64_t off);
+    static int LimitDuration(CArticWrkEvnt* e, std::int64_t duration);
+    static int CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones,
+                         short offset);
+    static int CreContCcTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller,
+                             std::uint8_t value);
+    static int CreContCcTimeBefore(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t,
+                                   std::uint8_t controller, std::uint8_t value);
+    static int CrePackedTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind,
+                             std::uint8_t msb, std::uint8_t lsb, std::uint8_t value);
+    static int DelContCcTime(EvntList* list, std::int64_t t, std::uint8_t controller);
+    static int DelPackedTime(EvntList* list, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
+                             std::uint8_t lsb);
+    static int DelPbTime(EvntList* list, std::int64_t t);
+    static int DelContCcTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller);
+    static int DelPackedTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
+                             std::uint8_t lsb);
+    // Snaps *t to the grid: 0 same position, 1 head of measure, 2 head of beat, 3 next measure,
+    // 4 next beat.
+    static int GetTime(CArticWrk* wrk, std::uint8_t mode, std::int64_t* t);
+    // Time of a position: 0 as it is, 1 its measure head, 2 its beat head.
+    static int GetTime(CArticWrk* wrk, std::uint8_t mode, CArticMeas* pos, std::int64_t* t);
+    static int GetMathGroupTime(std::int64_t start, std::uint32_t group, std::int64_t t, std::int64_t* out);
+    static int GetMathCopyFig(std::int64_t start, std::int64_t end, std::int64_t t, std::uint8_t div,
+                              std::uint8_t index, std::int64_t target, std::int64_t* out);
+    static int GetMathCopyFig2(std::int64_t start, std::int64_t end, std::int64_t t, std::uint8_t div,
+                               std::uint8_t index1, std::int64_t target1, std::uint8_t index2,
+                               std::int64_t target2, std::int64_t* out);
+    // Diatonic neighbour (direction 1 up, 0 down) under the key signature in force at t.
+    static int GetDia1Note(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t direction, std::int64_t t,
+                           std::uint8_t note, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
+                           std::int32_t* out);
+    static int GetFirstTime(EvntList* list, std::int64_t* out);
+    static std::int64_t GetFirstTime(EvntList* list);
+    // ---- end h8 primitives ----
+};

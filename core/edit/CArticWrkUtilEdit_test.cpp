@@ -1,0 +1,100 @@
+#include "edit/CArticWrkUtil.h"
+
+#include "base/Texts.h"
+#include "edit/CArticExpEvntReport.h"
+#include "work/CArticErr.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A current expression event that records what it is asked to report.
+class ReportDouble : public CArticExpEvntReport {
+public:
+    std::uint8_t GetErrKind() const override { return kind; }
+    void DispErrMsg(qv::ByteString title, qv::ByteString message, qv::ByteString function,
+                    qv::ByteString detail) override
+    {
+        reports.push_back({title, message, function, detail});
+        kind = 3;
+    }
+    std::uint8_t kind = 0;
+    std::vector<std::vector<qv::ByteString>> reports;
+};
+
+class CArticWrkUtilEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        trk = new CArticWrkTrk(&wrk, 1, 0, 0);
+        wrk.AddTail(trk);
+        blk = trk->NewBlk();
+    }
+    void TearDown() override
+    {
+        CArticWrkUtil::SetExpEvnt(nullptr);
+        CArticErr::Delete();
+    }
+    CArticWrkEvnt* Add(std::uint32_t no, std::int64_t t)
+    {
+        auto* e = new CArticWrkEvnt(blk, no);
+        e->SetStatus(0x90);
+        e->SetTime(t, 0);
+        blk->Sort(e, 1);
+        return e;
+    }
+    CArticWrk wrk;
+    CArticWrkTrk* trk = nullptr;
+    CArticWrkBlk* blk = nullptr;
+};
+
+} // namespace
+
+TEST_F(CArticWrkUtilEditTest, DelEvntUnlinksDestroysAndBlanksTheRegistration)
+{
+    CArticWrkEvnt* a = Add(0, 0);
+    CArticWrkEvnt* b = Add(1, 480);
+    CArticWrkEvnt* c = Add(2, 960);
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(b), 0);
+    ASSERT_EQ(blk->GetCount(), 2);
+    EXPECT_EQ(blk->Get(0), a);
+    EXPECT_EQ(blk->Get(1), c);
+    CArticWrkEvnt* found = nullptr;
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(1, &found), 0);
+    EXPECT_EQ(wrk.GetEvntInEvntPosArray(2, &found), 1);
+    EXPECT_EQ(found, c);
+}
+
+TEST_F(CArticWrkUtilEditTest, FailuresReportOnceThroughTheCurrentExpressionEvent)
+{
+    CArticWrkEvnt loose; // no block, no list position
+    auto orphanBlk = std::make_unique<CArticWrkBlk>(nullptr, 0);
+    auto* noModel = new CArticWrkEvnt(orphanBlk.get(), 0);
+    orphanBlk->AddTail(noModel, 0);
+
+    // Outside a stage nothing is reported; the status is still returned.
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(nullptr), 1);
+
+    ReportDouble current;
+    CArticWrkUtil::SetExpEvnt(&current);
+    EXPECT_EQ(CArticWrkUtil::GetExpEvnt(), &current);
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(&loose), 1);
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(noModel), 1);
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(nullptr), 1);
+    ASSERT_EQ(current.reports.size(), 1u);
+    EXPECT_EQ(current.reports[0], (std::vector<qv::ByteString>{qv::txt::kWrkUtilEditStage2Title,
+                                                               qv::txt::kWrkUtilDelEvntMsg,
+                                                               "CArticWrkUtil::DelEvnt", ""}));
+    EXPECT_EQ(orphanBlk->GetCount(), 1); // still there
+
+    CArticWrkUtil::SetExpEvnt(nullptr);
+    EXPECT_EQ(CArticWrkUtil::GetExpEvnt(), nullptr);
+}

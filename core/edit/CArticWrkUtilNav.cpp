@@ -1,0 +1,432 @@
+#include "edit/CArticWrkUtil.h"
+
+#include "work/CArticFngrInfo.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+namespace {
+
+using EvntList = CArticWrkUtil::EvntList;
+
+bool IsNote(const CArticWrkEvnt* e)
+{
+    return (e->GetStatus() & 0xF0) == 0x90;
+}
+
+std::uint8_t StringOf(const CArticWrkEvnt* e)
+{
+    const CArticFngrInfo* f = e->GetFngrInfo();
+    return f ? f->GetGen() : 0;
+}
+
+bool HasProb(const CArticWrkEvnt* e, int set)
+{
+    return e->GetProb(static_cast<std::uint32_t>(set)) > 0.0;
+}
+
+// e's node in its block's list; null when e has no block or is not in its list.
+qv::Position BlockPos(CArticWrkEvnt* e, EvntList** list)
+{
+    CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+    *list = blk ? blk->GetEvntList() : nullptr;
+    if (!*list) return nullptr;
+    qv::Position pos = e->GetPosEvnt();
+    if (!pos || (*list)->GetAt(pos) != e) pos = (*list)->Find(e);
+    return pos;
+}
+
+// Visits the events of e's block after (before) e, nearest first, until visit returns false.
+// False when e has no block.
+template <class Visit>
+bool WalkBlock(CArticWrkEvnt* e, bool forward, Visit visit)
+{
+    EvntList* list = nullptr;
+    qv::Position pos = BlockPos(e, &list);
+    if (!pos) return false;
+    if (forward) list->GetNext(pos); else list->GetPrev(pos);
+    while (pos) {
+        CArticWrkEvnt* ev = forward ? list->GetNext(pos) : list->GetPrev(pos);
+        if (ev && !visit(ev)) break;
+    }
+    return true;
+}
+
+// Visits the resolvable events above (below) e's number in the model's event-position array,
+// nearest first, of the selected tracks only when selOnly, until visit returns false.
+// False when e has no block or model.
+template <class Visit>
+bool WalkNumbers(CArticWrkEvnt* e, bool forward, bool selOnly, Visit visit)
+{
+    CArticWrk* wrk = (e && e->GetOwner()) ? e->GetWrk() : nullptr;
+    CArticWrk::PosArray* cells = wrk ? wrk->GetEvntPosArray() : nullptr;
+    if (!cells) return false;
+    const std::int64_t size = cells->GetSize();
+    const std::int64_t step = forward ? 1 : -1;
+    for (std::int64_t i = static_cast<std::int64_t>(e->GetEvntNo()) + step; i >= 0 && i < size; i += step) {
+        CArticWrkEvnt* ev = wrk->GetEvntInEvntPosArray(static_cast<std::uint32_t>(i), 1);
+        if (!ev || (selOnly && !ev->GetSelTrk())) continue;
+        if (!visit(ev)) break;
+    }
+    return true;
+}
+
+// First note of e's block in a direction on e's string that accept takes.
+template <class Accept>
+CArticWrkEvnt* BlockNeighbour(CArticWrkEvnt* e, bool forward, Accept accept)
+{
+    if (!e) return nullptr;
+    const std::uint8_t gen = StringOf(e);
+    CArticWrkEvnt* found = nullptr;
+    WalkBlock(e, forward, [&](CArticWrkEvnt* ev) {
+        if (IsNote(ev) && StringOf(ev) == gen && accept(ev)) found = ev;
+        return !found;
+    });
+    return found;
+}
+
+int BlockNeighbours(CArticWrkEvnt* e, bool forward, int count, EvntList* list)
+{
+    if (!e || !list || count <= 0) return 1;
+    const std::uint8_t gen = StringOf(e);
+    int found = 0;
+    const bool walked = WalkBlock(e, forward, [&](CArticWrkEvnt* ev) {
+        if (IsNote(ev) && StringOf(ev) == gen) {
+            list->AddTail(ev);
+            ++found;
+        }
+        return found < count;
+    });
+    return walked && found == count ? 0 : 1;
+}
+
+// The k-th (k >= 1) event in number order that accept takes.
+template <class Accept>
+CArticWrkEvnt* NumberNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int k, Accept accept)
+{
+    if (k <= 0) return nullptr;
+    CArticWrkEvnt* found = nullptr;
+    int seen = 0;
+    WalkNumbers(e, forward, selOnly, [&](CArticWrkEvnt* ev) {
+        if (accept(ev) && ++seen == k) found = ev;
+        return !found;
+    });
+    return found;
+}
+
+int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, EvntList* list)
+{
+    if (!e || !list || count <= 0) return 1;
+    int found = 0;
+    const bool walked = WalkNumbers(e, forward, selOnly, [&](CArticWrkEvnt* ev) {
+        if (IsNote(ev)) {
+            list->AddTail(ev);
+            ++found;
+        }
+        return found < count;
+    });
+    return walked && found == count ? 0 : 1;
+}
+
+CArticWrkEvnt* ProbNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int set)
+{
+    if (set < 0) return nullptr;
+    return NumberNeighbour(e, forward, selOnly, 1,
+                           [set](CArticWrkEvnt* ev) { return IsNote(ev) && HasProb(ev, set); });
+}
+
+// The area walk around e over all tracks: e itself, then forward up to t2, then backward down
+// to t1 (backward finds go to the head of the list). notesOnly restricts the walk to notes.
+// hit returns false to end the whole walk. 1 when e has no block or model.
+template <class Wanted, class Hit>
+int AreaWalk(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, bool notesOnly, Wanted wanted, Hit hit)
+{
+    if (!e->GetOwner() || !e->GetWrk()) return 1;
+    if (wanted(e) && t1 <= e->GetTime() && e->GetTime() <= t2 && !hit(e, false)) return 0;
+    bool stopped = false;
+    WalkNumbers(e, true, false, [&](CArticWrkEvnt* ev) {
+        if (notesOnly && !IsNote(ev)) return true;
+        if (ev->GetTime() > t2) return false;
+        if (wanted(ev) && ev->GetTime() >= t1 && !hit(ev, false)) stopped = true;
+        return !stopped;
+    });
+    if (stopped) return 0;
+    WalkNumbers(e, false, false, [&](CArticWrkEvnt* ev) {
+        if (notesOnly && !IsNote(ev)) return true;
+        if (ev->GetTime() < t1) return false;
+        return !(wanted(ev) && ev->GetTime() <= t2 && !hit(ev, true));
+    });
+    return 0;
+}
+
+template <class Wanted>
+int AreaList(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list, bool notesOnly, Wanted wanted)
+{
+    if (!e || !list) return 1;
+    AreaWalk(e, t1, t2, notesOnly, wanted, [list](CArticWrkEvnt* ev, bool atHead) {
+        if (atHead) list->AddHead(ev); else list->AddTail(ev);
+        return true;
+    });
+    return 0;
+}
+
+template <class Wanted>
+int AreaExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found, Wanted wanted)
+{
+    if (found) *found = 0;
+    if (!e || !found) return 1;
+    return AreaWalk(e, t1, t2, false, wanted, [found](CArticWrkEvnt*, bool) {
+        *found = 1;
+        return false;
+    });
+}
+
+} // namespace
+
+CArticWrkEvnt* CArticWrkUtil::GetNextNoteEvnt(CArticWrkEvnt* e)
+{
+    return BlockNeighbour(e, true, [](CArticWrkEvnt*) { return true; });
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetPrevNoteEvnt(CArticWrkEvnt* e)
+{
+    return BlockNeighbour(e, false, [](CArticWrkEvnt*) { return true; });
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetNextProbNote(CArticWrkEvnt* e, int set)
+{
+    if (set < 0) return nullptr;
+    return BlockNeighbour(e, true, [set](CArticWrkEvnt* ev) { return HasProb(ev, set); });
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetPrevProbNote(CArticWrkEvnt* e, int set)
+{
+    if (set < 0) return nullptr;
+    return BlockNeighbour(e, false, [set](CArticWrkEvnt* ev) { return HasProb(ev, set); });
+}
+
+int CArticWrkUtil::GetNextNote(CArticWrkEvnt* e, int count, EvntList* list)
+{
+    return BlockNeighbours(e, true, count, list);
+}
+
+int CArticWrkUtil::GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
+{
+    return BlockNeighbours(e, false, count, list);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetWrkNextNoteEvnt(CArticWrkEvnt* e)
+{
+    return NumberNeighbour(e, true, true, 1, IsNote);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetWrkPrevNoteEvnt(CArticWrkEvnt* e)
+{
+    return NumberNeighbour(e, false, true, 1, IsNote);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetWrkNextNumNote(CArticWrkEvnt* e, int k)
+{
+    return NumberNeighbour(e, true, true, k, IsNote);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetWrkPrevNumNote(CArticWrkEvnt* e, int k)
+{
+    return NumberNeighbour(e, false, true, k, IsNote);
+}
+
+int CArticWrkUtil::GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list)
+{
+    return NumberNeighbours(e, true, true, count, list);
+}
+
+int CArticWrkUtil::GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
+{
+    return NumberNeighbours(e, false, true, count, list);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetAllNextNoteEvnt(CArticWrkEvnt* e)
+{
+    return NumberNeighbour(e, true, false, 1, IsNote);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetAllPrevNoteEvnt(CArticWrkEvnt* e)
+{
+    return NumberNeighbour(e, false, false, 1, IsNote);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetAllNextNumNote(CArticWrkEvnt* e, int k)
+{
+    CArticWrk* wrk = e ? e->GetWrk() : nullptr;
+    CArticWrk::PosArray* cells = wrk ? wrk->GetEvntPosArray() : nullptr;
+    if (!cells || k >= cells->GetSize()) return nullptr;
+    return NumberNeighbour(e, true, false, k, IsNote);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetAllPrevNumNote(CArticWrkEvnt* e, int k)
+{
+    return NumberNeighbour(e, false, false, k, IsNote);
+}
+
+int CArticWrkUtil::GetAllNextNote(CArticWrkEvnt* e, int count, EvntList* list)
+{
+    return NumberNeighbours(e, true, false, count, list);
+}
+
+int CArticWrkUtil::GetAllPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
+{
+    return NumberNeighbours(e, false, false, count, list);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetWrkNextProbNote(CArticWrkEvnt* e, int set)
+{
+    return ProbNeighbour(e, true, true, set);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetWrkPrevProbNote(CArticWrkEvnt* e, int set)
+{
+    return ProbNeighbour(e, false, true, set);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetAllNextProbNote(CArticWrkEvnt* e, int set)
+{
+    return ProbNeighbour(e, true, false, set);
+}
+
+CArticWrkEvnt* CArticWrkUtil::GetAllPrevProbNote(CArticWrkEvnt* e, int set)
+{
+    return ProbNeighbour(e, false, false, set);
+}
+
+std::int64_t CArticWrkUtil::GetPrevRest(CArticWrkEvnt* e)
+{
+    if (!e || !IsNote(e)) return 0;
+    const std::int64_t start = e->GetTime();
+    std::int64_t rest = -1;
+    bool sounding = false;
+    WalkBlock(e, false, [&](CArticWrkEvnt* n) {
+        if (!IsNote(n) || n->GetTime() >= start) return true;
+        const std::int64_t gap = start - (n->GetTime() + n->GetGateTime());
+        if (gap < 0) {
+            sounding = true;
+            return false;
+        }
+        if (rest < 0 || gap < rest) rest = gap;
+        return true;
+    });
+    return sounding || rest < 0 ? 0 : rest;
+}
+
+std::int64_t CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* e)
+{
+    if (!e || !IsNote(e) || !e->GetOwner()) return 0;
+    CArticWrk* wrk = e->GetWrk();
+    if (!wrk) return 0;
+    std::int64_t rest = 0;
+    wrk->GetWrkPrevRestInEvntPosArray(e->GetEvntNo(), &rest);
+    return rest;
+}
+
+int CArticWrkUtil::GetSameMeasNote(CArticWrkEvnt* e, EvntList* list)
+{
+    if (!e || !list) return 0;
+    EvntList* events = nullptr;
+    qv::Position pos = BlockPos(e, &events);
+    if (!events) return 0;
+    std::uint32_t meas = 0;
+    e->GetMeas(&meas, nullptr, nullptr);
+    auto measOf = [](const CArticWrkEvnt* ev) {
+        std::uint32_t m = 0;
+        ev->GetMeas(&m, nullptr, nullptr);
+        return m;
+    };
+    // The block is in time order, so the measure's events lie together around e: step back to
+    // the first of them, then collect forward until a later measure starts.
+    qv::Position first = events->GetHeadPosition();
+    if (pos) {
+        first = pos;
+        for (qv::Position p = pos; p;) {
+            qv::Position here = p;
+            CArticWrkEvnt* ev = events->GetPrev(p);
+            if (ev && measOf(ev) != meas) break;
+            first = here;
+        }
+    }
+    for (qv::Position p = first; p;) {
+        CArticWrkEvnt* ev = events->GetNext(p);
+        if (!ev) continue;
+        const std::uint32_t m = measOf(ev);
+        if (m > meas) break;
+        if (m == meas && IsNote(ev)) list->AddTail(ev);
+    }
+    return 0;
+}
+
+int CArticWrkUtil::GetSameWrkMeasNote(CArticWrkEvnt* e, EvntList* list)
+{
+    if (!e || !list || !e->GetOwner()) return 1;
+    CArticWrk* wrk = e->GetWrk();
+    if (!wrk) return 1;
+    std::uint32_t meas = 0;
+    e->GetMeas(&meas, nullptr, nullptr);
+    wrk->GetSameMeasWrkEvntInEvntPosArray(meas, 1, list);
+    return 0;
+}
+
+int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, EvntList* list)
+{
+    EvntList* events = blk ? blk->GetEvntList() : nullptr;
+    if (!blk || !list) return 1;
+    if (!events) return 0;
+    for (CArticWrkEvnt* ev : *events) {
+        if (!ev) continue;
+        if (ev->GetTime() > t2) break;
+        if (IsNote(ev) && ev->GetTime() >= t1) list->AddTail(ev);
+    }
+    return 0;
+}
+
+int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::int64_t t2,
+                               std::uint8_t note, EvntList* list)
+{
+    EvntList* events = blk ? blk->GetEvntList() : nullptr;
+    if (!blk || !list) return 1;
+    if (!events) return 0;
+    for (CArticWrkEvnt* ev : *events) {
+        if (!ev) continue;
+        if (ev->GetTime() > t2) break;
+        if (ev != exclude && IsNote(ev) && ev->GetPost1() == note && ev->GetTime() >= t1) list->AddTail(ev);
+    }
+    return 0;
+}
+
+int CArticWrkUtil::GetAreaNoteByEvnt(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)
+{
+    return AreaList(e, t1, t2, list, true, [](CArticWrkEvnt* ev) { return ev->GetStatus() == 0x90; });
+}
+
+int CArticWrkUtil::GetAreaPb(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)
+{
+    return AreaList(e, t1, t2, list, false, [](CArticWrkEvnt* ev) { return ev->GetStatus() == 0xE0; });
+}
+
+int CArticWrkUtil::GetAreaCc(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                             EvntList* list)
+{
+    return AreaList(e, t1, t2, list, false, [controller](CArticWrkEvnt* ev) {
+        return ev->GetStatus() == 0xB0 && ev->GetPost1() == controller;
+    });
+}
+
+int CArticWrkUtil::GetAreaPbExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found)
+{
+    return AreaExist(e, t1, t2, found, [](CArticWrkEvnt* ev) { return ev->GetStatus() == 0xE0; });
+}
+
+int CArticWrkUtil::GetAreaCcExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                                  int* found)
+{
+    return AreaExist(e, t1, t2, found, [controller](CArticWrkEvnt* ev) {
+        return ev->GetStatus() == 0xB0 && ev->GetPost1() == controller;
+    });
+}

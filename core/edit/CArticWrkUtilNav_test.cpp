@@ -1,0 +1,289 @@
+#include "edit/CArticWrkUtil.h"
+
+#include "testing/WrkModelBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using qvtest::Events;
+using qvtest::WrkModelBuilder;
+using U = CArticWrkUtil;
+using List = CArticWrkUtil::EvntList;
+using Evs = std::vector<CArticWrkEvnt*>;
+
+namespace {
+
+// Three part tracks: 1 and 3 selected, 2 not. After Renumber the event numbers follow time:
+// 0 a0 (t1, 0) · 1 cc (t1, 0) · 2 b0 (t2, 240) · 3 a1 (t1, 480) · 4 c0 (t3, 600) ·
+// 5 b1 (t2, 720) · 6 a2 (t1, 960)
+class NavModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        t1 = m.AddTrk(1, 1);
+        t2 = m.AddTrk(2, 0);
+        t3 = m.AddTrk(3, 1);
+        blk1 = WrkModelBuilder::Blk(t1);
+        blk2 = WrkModelBuilder::Blk(t2);
+        blk3 = WrkModelBuilder::Blk(t3);
+        a0 = m.Note(blk1, 0, 60, 240);
+        cc = m.Cc(blk1, 0, 11, 100);
+        a1 = m.Note(blk1, 480, 62, 240);
+        a2 = m.Note(blk1, 960, 64, 480);
+        b0 = m.Note(blk2, 240, 50, 240);
+        b1 = m.Note(blk2, 720, 52, 240);
+        c0 = m.Note(blk3, 600, 70, 120);
+        ASSERT_EQ(m.Wrk().Renumber(), 0);
+        ASSERT_EQ((Evs{a0, cc, b0, a1, c0, b1, a2}), Numbered());
+    }
+
+    Evs Numbered()
+    {
+        Evs out;
+        for (std::uint32_t n = 0; n < 7; ++n) out.push_back(m.Wrk().GetEvntInEvntPosArray(n, 1));
+        return out;
+    }
+
+    WrkModelBuilder m;
+    CArticWrkTrk *t1 = nullptr, *t2 = nullptr, *t3 = nullptr;
+    CArticWrkBlk *blk1 = nullptr, *blk2 = nullptr, *blk3 = nullptr;
+    CArticWrkEvnt *a0 = nullptr, *cc = nullptr, *a1 = nullptr, *a2 = nullptr;
+    CArticWrkEvnt *b0 = nullptr, *b1 = nullptr, *c0 = nullptr;
+};
+
+} // namespace
+
+TEST_F(NavModel, BlockWalksStayInTheBlockAndOnTheString)
+{
+    EXPECT_EQ(U::GetNextNoteEvnt(a0), a1);  // no fingering on either: same string
+    EXPECT_EQ(U::GetPrevNoteEvnt(a2), a1);
+    EXPECT_EQ(U::GetNextNoteEvnt(a2), nullptr);
+    EXPECT_EQ(U::GetPrevNoteEvnt(a0), nullptr);
+    EXPECT_EQ(U::GetNextNoteEvnt(cc), a1);  // the start need not be a note
+
+    // Strings 2 and 3: the walk from the first skips the second.
+    a0->SetFngrInfo(0, 2, 0, 0);
+    a1->SetFngrInfo(0, 3, 0, 0);
+    a2->SetFngrInfo(0, 2, 0, 0);
+    EXPECT_EQ(U::GetNextNoteEvnt(a0), a2);
+    EXPECT_EQ(U::GetPrevNoteEvnt(a2), a0);
+    EXPECT_EQ(U::GetNextNoteEvnt(a1), nullptr);
+
+    CArticWrkEvnt loose;
+    loose.SetStatus(0x90);
+    EXPECT_EQ(U::GetNextNoteEvnt(&loose), nullptr);
+    EXPECT_EQ(U::GetNextNoteEvnt(nullptr), nullptr);
+}
+
+TEST_F(NavModel, BlockListWalksAppendNearestFirst)
+{
+    List list;
+    EXPECT_EQ(U::GetNextNote(a0, 3, &list), 1);  // only two later notes: both kept
+    EXPECT_EQ(Events(list), (Evs{a1, a2}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetNextNote(a0, 2, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{a1, a2}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetPrevNote(a2, 1, &list), 0);
+    EXPECT_EQ(U::GetPrevNote(a2, 5, &list), 1);
+    EXPECT_EQ(Events(list), (Evs{a1, a1, a0}));
+
+    list.RemoveAll();
+    EXPECT_EQ(U::GetNextNote(a0, 0, &list), 1);
+    EXPECT_EQ(U::GetNextNote(nullptr, 1, &list), 1);
+    EXPECT_EQ(U::GetNextNote(a0, 1, nullptr), 1);
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST_F(NavModel, ProbWalksTakeOnlyNotesWithAPositiveResult)
+{
+    a2->SetProb(3, 0.5);
+    c0->SetProb(3, 0.25);
+    b1->SetProb(3, 1.0);
+    a1->SetProb(4, 1.0);
+    EXPECT_EQ(U::GetNextProbNote(a0, 3), a2);
+    EXPECT_EQ(U::GetPrevProbNote(a2, 4), a1);
+    EXPECT_EQ(U::GetNextProbNote(a0, -1), nullptr);
+    EXPECT_EQ(U::GetWrkNextProbNote(a0, 3), c0);  // b1 lies in the unselected track
+    EXPECT_EQ(U::GetAllPrevProbNote(a2, 3), b1);
+    EXPECT_EQ(U::GetAllNextProbNote(a0, 3), c0);
+    EXPECT_EQ(U::GetWrkPrevProbNote(a2, 3), c0);
+    EXPECT_EQ(U::GetWrkPrevProbNote(a2, -1), nullptr);
+}
+
+TEST_F(NavModel, SelectedTrackWalksSkipUnselectedTracksAndAllTrackWalksDoNot)
+{
+    EXPECT_EQ(U::GetWrkNextNoteEvnt(a0), a1);
+    EXPECT_EQ(U::GetAllNextNoteEvnt(a0), b0);
+    EXPECT_EQ(U::GetWrkPrevNoteEvnt(a2), c0);
+    EXPECT_EQ(U::GetAllPrevNoteEvnt(a2), b1);
+    EXPECT_EQ(U::GetWrkNextNoteEvnt(b0), a1);  // from an unselected note
+    EXPECT_EQ(U::GetWrkNextNoteEvnt(a2), nullptr);
+    EXPECT_EQ(U::GetAllPrevNoteEvnt(a0), nullptr);
+
+    EXPECT_EQ(U::GetWrkNextNumNote(a0, 2), c0);
+    EXPECT_EQ(U::GetAllNextNumNote(a0, 2), a1);
+    EXPECT_EQ(U::GetWrkPrevNumNote(a2, 3), a0);
+    EXPECT_EQ(U::GetAllPrevNumNote(a2, 3), a1);
+    EXPECT_EQ(U::GetWrkNextNumNote(a0, 4), nullptr);
+    EXPECT_EQ(U::GetWrkNextNumNote(a0, 0), nullptr);
+    EXPECT_EQ(U::GetAllNextNumNote(a0, 0), nullptr);
+    const int size = m.Wrk().GetEvntPosArray()->GetSize();
+    EXPECT_EQ(U::GetAllNextNumNote(a0, size), nullptr);
+
+    List list;
+    EXPECT_EQ(U::GetWrkNextNote(a0, 5, &list), 1);
+    EXPECT_EQ(Events(list), (Evs{a1, c0, a2}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAllNextNote(a0, 3, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{b0, a1, c0}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetWrkPrevNote(a2, 2, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{c0, a1}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAllPrevNote(a2, 2, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{b1, c0}));
+    EXPECT_EQ(U::GetWrkNextNote(a0, -1, &list), 1);
+    EXPECT_EQ(U::GetWrkNextNote(nullptr, 1, &list), 1);
+
+    // An event outside any block has no model to walk.
+    CArticWrkEvnt loose;
+    EXPECT_EQ(U::GetWrkNextNoteEvnt(&loose), nullptr);
+    EXPECT_EQ(U::GetAllNextNote(&loose, 1, &list), 1);
+}
+
+TEST_F(NavModel, AreaQueriesOfABlock)
+{
+    List list;
+    EXPECT_EQ(U::GetAreaNote(blk1, 1, 960, &list), 0);  // a note at t1 - 1 stays out, t1 and t2 are in
+    EXPECT_EQ(Events(list), (Evs{a1, a2}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAreaNote(blk1, 0, 959, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{a0, a1}));
+
+    CArticWrkEvnt* again = m.Note(blk1, 600, 62, 60);
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAreaNote(blk1, a1, 0, 2000, 62, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{again}));
+    EXPECT_EQ(U::GetAreaNote(nullptr, 0, 1, &list), 1);
+    EXPECT_EQ(U::GetAreaNote(blk1, 0, 1, nullptr), 1);
+    EXPECT_EQ(U::GetAreaNote(blk1, nullptr, 0, 1, 60, nullptr), 1);
+}
+
+TEST_F(NavModel, AreaWalksAroundAnEventCoverAllTracksInNumberOrder)
+{
+    CArticWrkEvnt* pb1 = m.Pb(blk2, 500, 100);
+    CArticWrkEvnt* pb2 = m.Pb(blk3, 200, -100);
+    CArticWrkEvnt* pbOut = m.Pb(blk1, 1200, 0);
+    CArticWrkEvnt* cc2 = m.Cc(blk3, 700, 11, 90);
+    m.Cc(blk3, 710, 7, 90);
+    ASSERT_EQ(m.Wrk().Renumber(), 0);
+
+    // From a note: earlier finds first (farthest first), the note, later finds.
+    List list;
+    EXPECT_EQ(U::GetAreaNoteByEvnt(a1, 200, 720, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{b0, a1, c0, b1}));
+
+    // From a controller change: the notes around it, not the event itself.
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAreaNoteByEvnt(cc, 0, 240, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{a0, b0}));
+
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAreaPb(cc, 0, 1000, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{pb2, pb1}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetAreaCc(a2, 0, 960, 11, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{cc, cc2}));
+
+    int found = -1;
+    EXPECT_EQ(U::GetAreaPbExist(a0, 501, 1199, &found), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(U::GetAreaPbExist(a0, 501, 1200, &found), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(U::GetAreaPbExist(pbOut, 1200, 1200, &found), 0);  // the event itself counts
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(U::GetAreaCcExist(a0, 701, 2000, 11, &found), 0);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(U::GetAreaCcExist(a2, 700, 700, 11, &found), 0);
+    EXPECT_EQ(found, 1);
+
+    CArticWrkEvnt loose;
+    EXPECT_EQ(U::GetAreaPbExist(&loose, 0, 2000, &found), 1);
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(U::GetAreaPb(&loose, 0, 2000, &list), 0);
+    EXPECT_EQ(U::GetAreaPb(nullptr, 0, 2000, &list), 1);
+    EXPECT_EQ(U::GetAreaCc(a0, 0, 2000, 11, nullptr), 1);
+}
+
+TEST(CArticWrkUtilNav, RestBeforeANoteInItsBlock)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int64_t, std::int64_t>> earlier;  // (time, gate)
+        std::int64_t rest;
+    };
+    const Case cases[] = {
+        {"first note of the block", {}, 0},
+        {"single gap", {{0, 240}}, 240},
+        {"smallest gap wins", {{0, 100}, {240, 120}}, 120},
+        {"legato after an earlier gap", {{0, 360}, {360, 120}}, 0},
+        {"earlier note still sounds", {{0, 600}, {400, 10}}, 0},
+        {"same start is passed over", {{0, 240}, {480, 960}}, 240},
+    };
+    for (const Case& c : cases) {
+        WrkModelBuilder m;
+        CArticWrkBlk* blk = WrkModelBuilder::Blk(m.AddTrk(1));
+        for (const auto& [t, gate] : c.earlier) m.Note(blk, t, 60, gate);
+        m.Cc(blk, 470, 11, 1);
+        CArticWrkEvnt* e = m.Note(blk, 480, 64, 100);
+        EXPECT_EQ(U::GetPrevRest(e), c.rest) << c.name;
+    }
+    EXPECT_EQ(U::GetPrevRest(nullptr), 0);
+}
+
+TEST(CArticWrkUtilNav, RestBeforeANoteOverTheSelectedTracks)
+{
+    WrkModelBuilder m;
+    CArticWrkBlk* sel = WrkModelBuilder::Blk(m.AddTrk(1, 1));
+    CArticWrkBlk* other = WrkModelBuilder::Blk(m.AddTrk(2, 1));
+    CArticWrkBlk* off = WrkModelBuilder::Blk(m.AddTrk(3, 0));
+    m.Note(sel, 0, 60, 300);
+    m.Note(off, 100, 60, 1000);  // unselected: still sounding, but not counted
+    CArticWrkEvnt* e = m.Note(other, 480, 62, 100);
+    CArticWrkEvnt* cc = m.Cc(other, 500, 7, 1);
+    ASSERT_EQ(m.Wrk().Renumber(), 0);
+    EXPECT_EQ(U::GetWrkPrevRest(e), 180);
+    EXPECT_EQ(U::GetPrevRest(e), 0);  // first note of its own block
+    EXPECT_EQ(U::GetWrkPrevRest(cc), 0);
+    EXPECT_EQ(U::GetWrkPrevRest(nullptr), 0);
+}
+
+TEST(CArticWrkUtilNav, NotesOfTheSameMeasure)
+{
+    WrkModelBuilder m;
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(m.AddTrk(1, 1));
+    CArticWrkBlk* other = WrkModelBuilder::Blk(m.AddTrk(2, 1));
+    CArticWrkBlk* off = WrkModelBuilder::Blk(m.AddTrk(3, 0));
+    m.Note(blk, 960, 60, 100);                          // measure 1
+    CArticWrkEvnt* first = m.Note(blk, 1920, 60, 100);  // measure 2
+    m.Cc(blk, 2000, 11, 1);
+    CArticWrkEvnt* e = m.Note(blk, 2400, 62, 100);
+    CArticWrkEvnt* last = m.Note(blk, 3839, 64, 1);
+    m.Note(blk, 3840, 65, 100);                          // measure 3
+    CArticWrkEvnt* there = m.Note(other, 2000, 40, 100);
+    m.Note(off, 2000, 41, 100);
+    ASSERT_EQ(m.Wrk().Renumber(), 0);
+
+    List list;
+    EXPECT_EQ(U::GetSameMeasNote(e, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{first, e, last}));
+    list.RemoveAll();
+    EXPECT_EQ(U::GetSameWrkMeasNote(e, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{first, there, e, last}));
+    EXPECT_EQ(U::GetSameMeasNote(nullptr, &list), 0);
+    EXPECT_EQ(U::GetSameWrkMeasNote(e, nullptr), 1);
+    CArticWrkEvnt loose;
+    EXPECT_EQ(U::GetSameWrkMeasNote(&loose, &list), 1);
+}

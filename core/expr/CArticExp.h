@@ -1,0 +1,115 @@
+// Root of the expression tree of one channel.
+//
+// CArticExp owns the expression tracks (CArticExpTrk, which own their blocks and those their
+// expression events) and maps every expression event number to the event's place in the
+// tree through an array of CArticPos records. The rule loop builds the skeleton and the
+// expression loader fills it; the stage driver runs the tree's stages; the time ranges and
+// the engine front copy and list it.
+#pragma once
+
+#include "base/List.h"
+#include "base/Object.h"
+#include "base/PtrArray.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticExpEvnt;
+class CArticExpTrk;
+class CArticPos;
+class CArticWrkTrk;
+
+class CArticExp : public qv::Object {
+    QV_DECLARE_CLASS(CArticExp)
+
+public:
+    using TrkList = qv::PtrList<CArticExpTrk>;  // owns its tracks
+    using PosArray = qv::PtrArray<CArticPos>;   // owns its records
+
+    CArticExp();
+    CArticExp(const CArticExp&) = delete;
+    CArticExp& operator=(const CArticExp&) = delete;
+    ~CArticExp() override;
+
+    // Text: every track in order.
+    virtual void ClearEvntStrList();
+    // Stops at the first non-zero track result; 1 without track list.
+    virtual int GetStrList(qv::StringList& out);
+    // Numbers the stored lines of the whole tree from 0.
+    virtual int OutStrList(qv::StringList& out);
+
+    // Track list.
+    virtual int GetCount() const;
+    virtual qv::Position GetHeadPos() const;
+    virtual qv::Position GetTailPos() const;
+    virtual qv::Position GetPos(int index) const;
+    virtual int GetNext(qv::Position& pos, CArticExpTrk** out) const;
+    virtual CArticExpTrk* GetNext(qv::Position& pos) const;
+    virtual int GetPrev(qv::Position& pos, CArticExpTrk** out) const;
+    virtual CArticExpTrk* GetPrev(qv::Position& pos) const;
+    // First track with that number / at that index / at that position; 1 when found.
+    virtual int Get(std::uint32_t trkNo, CArticExpTrk** out) const;
+    virtual int Get(int index, CArticExpTrk** out) const;
+    virtual int Get(qv::Position pos, CArticExpTrk** out) const;
+    virtual CArticExpTrk* Get(std::uint32_t trkNo) const;
+    virtual CArticExpTrk* Get(int index) const;
+    virtual CArticExpTrk* Get(qv::Position pos) const;
+    // 0 when the track (block) does not exist.
+    virtual std::uint32_t GetTrkNo(int trkIndex) const;
+    virtual std::uint32_t GetBlkNo(int trkIndex, int blkIndex) const;
+    // Insertions take the track over and store its position in it; null without list.
+    virtual qv::Position AddHead(CArticExpTrk* trk);
+    virtual qv::Position AddTail(CArticExpTrk* trk);
+    virtual qv::Position InsertAfter(qv::Position pos, CArticExpTrk* trk);
+    virtual qv::Position InsertBefore(qv::Position pos, CArticExpTrk* trk);
+    virtual qv::Position Find(const CArticExpTrk* trk) const;
+    // Unlinking never deletes the track.
+    virtual int Remove(const CArticExpTrk* trk, qv::Position start);
+    virtual void Remove(qv::Position pos);
+    virtual void RemoveAll();
+    virtual int GetTrkList(TrkList** out) const;  // 0 without list
+    virtual TrkList* GetTrkList() const;
+
+    // Deletes every track (blocks, events) and every position record; the array size is 0.
+    virtual void Clear();
+    // Recomputes the number of expression events of all tracks.
+    virtual std::uint32_t GetEvntNum();
+
+    // Event-position array.
+    virtual int GetEvntPosArray(PosArray** out) const;  // 0 without array
+    virtual PosArray* GetEvntPosArray() const;
+    // Registers the event under its number (its track, block and event positions); the array
+    // grows two cells at a time. 0 registered; 1 refused (null event, no array, a number
+    // already registered: reported on the event, the first registration stays).
+    virtual int SetEvntPos(CArticExpEvnt* evnt);
+    // 0 with the record of the event's number, 1 when there is none.
+    virtual int GetEvntPos(const CArticExpEvnt* evnt, CArticPos** out) const;
+    // Deletes the record of the event's number; 1 when there is none.
+    virtual int DeleteEvntPos(const CArticExpEvnt* evnt);
+    // The event found through the positions recorded under the number; null / 0 when none.
+    virtual int GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) const;
+    virtual CArticExpEvnt* GetEvntInEvntPosArray(std::uint32_t no) const;
+
+    // Stage fan-outs: every track; the last non-zero track result, else 0.
+    virtual int ConvToWrk();
+    virtual int ConvToWrkCombine();
+    virtual int ConvToWrk2();
+    virtual int ConvToWrk3();
+
+    // The first track linked to the work track; 1 (out null) when none.
+    virtual int GetExpTrkByWrkTrk(const CArticWrkTrk* wrkTrk, CArticExpTrk** out) const;
+
+protected:
+    virtual void ClearTrkList();
+    virtual void DeleteTrkList();
+    virtual void ClearEvntPosArray();
+    virtual void DeleteEvntPosArray();
+
+private:
+    template <class Fn>
+    int FanOut(Fn fn);
+
+    std::unique_ptr<TrkList> m_trkList;
+    std::unique_ptr<PosArray> m_evntPosArray;
+    std::uint32_t m_evntNum = 0;
+};

@@ -1,0 +1,297 @@
+#include "expr/CArticExpBlk.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
+#include "work/CArticProcView.h"
+
+CArticExpBlk::CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo)
+    : m_owner(owner),
+      m_evntList(std::make_unique<EvntList>()),
+      m_evntStrList(std::make_unique<qv::StringList>()),
+      m_blkNo(blkNo)
+{
+}
+
+CArticExpBlk::~CArticExpBlk()
+{
+    DeleteEvntList();
+    DeleteEvntStrList();
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+void CArticExpBlk::ClearEvntStrList()
+{
+    if (m_evntStrList) m_evntStrList->RemoveAll();
+}
+
+int CArticExpBlk::GetStrList(qv::StringList& out)
+{
+    out.AddTail(qv::Format("BLK:%ld", static_cast<long>(static_cast<std::int32_t>(m_blkNo))));
+    if (!m_evntList) return 1;
+    for (CArticExpEvnt* evnt : *m_evntList) {
+        if (!evnt) continue;
+        if (int r = evnt->GetStrList(out)) return r;
+    }
+    return 0;
+}
+
+int CArticExpBlk::OutStrList(std::uint32_t& no, qv::StringList& out)
+{
+    out.AddTail(qv::Format("BLK:%ld", static_cast<long>(static_cast<std::int32_t>(m_blkNo))));
+    if (!m_evntStrList) return 1;
+    for (const qv::ByteString& line : *m_evntStrList) {
+        if (line.empty()) continue;
+        out.AddTail(qv::Format("e%lu:", static_cast<unsigned long>(no)) + line);
+        ++no;
+    }
+    return 0;
+}
+
+// ---- Event list ---------------------------------------------------------------------------
+
+int CArticExpBlk::GetCount() const { return m_evntList ? m_evntList->GetCount() : 0; }
+qv::Position CArticExpBlk::GetHeadPos() const { return m_evntList ? m_evntList->GetHeadPosition() : nullptr; }
+qv::Position CArticExpBlk::GetTailPos() const { return m_evntList ? m_evntList->GetTailPosition() : nullptr; }
+qv::Position CArticExpBlk::GetPos(int index) const { return m_evntList ? m_evntList->FindIndex(index) : nullptr; }
+
+int CArticExpBlk::GetNext(qv::Position& pos, CArticExpEvnt** out) const
+{
+    CArticExpEvnt* evnt = GetNext(pos);
+    if (out) *out = evnt;
+    return evnt ? 1 : 0;
+}
+
+CArticExpEvnt* CArticExpBlk::GetNext(qv::Position& pos) const
+{
+    if (!m_evntList || !pos) return nullptr;
+    return m_evntList->GetNext(pos);
+}
+
+int CArticExpBlk::GetPrev(qv::Position& pos, CArticExpEvnt** out) const
+{
+    CArticExpEvnt* evnt = GetPrev(pos);
+    if (out) *out = evnt;
+    return evnt ? 1 : 0;
+}
+
+CArticExpEvnt* CArticExpBlk::GetPrev(qv::Position& pos) const
+{
+    if (!m_evntList || !pos) return nullptr;
+    return m_evntList->GetPrev(pos);
+}
+
+int CArticExpBlk::Get(int index, CArticExpEvnt** out) const
+{
+    CArticExpEvnt* evnt = Get(index);
+    if (out) *out = evnt;
+    return evnt ? 1 : 0;
+}
+
+int CArticExpBlk::Get(qv::Position pos, CArticExpEvnt** out) const
+{
+    CArticExpEvnt* evnt = Get(pos);
+    if (out) *out = evnt;
+    return evnt ? 1 : 0;
+}
+
+CArticExpEvnt* CArticExpBlk::Get(int index) const { return Get(GetPos(index)); }
+
+CArticExpEvnt* CArticExpBlk::Get(qv::Position pos) const
+{
+    if (!m_evntList || !pos) return nullptr;
+    return m_evntList->GetAt(pos);
+}
+
+qv::Position CArticExpBlk::AddHead(CArticExpEvnt* evnt)
+{
+    return InsertBefore(GetHeadPos(), evnt);
+}
+
+qv::Position CArticExpBlk::AddTail(CArticExpEvnt* evnt)
+{
+    return InsertAfter(GetTailPos(), evnt);
+}
+
+qv::Position CArticExpBlk::InsertAfter(qv::Position pos, CArticExpEvnt* evnt)
+{
+    if (!m_evntList) return nullptr;
+    qv::Position at = m_evntList->InsertAfter(pos, evnt);
+    if (evnt) {
+        evnt->SetPosEvnt(at);
+        SetEvntPos(evnt);
+    }
+    return at;
+}
+
+qv::Position CArticExpBlk::InsertBefore(qv::Position pos, CArticExpEvnt* evnt)
+{
+    if (!m_evntList) return nullptr;
+    qv::Position at = m_evntList->InsertBefore(pos, evnt);
+    if (evnt) {
+        evnt->SetPosEvnt(at);
+        SetEvntPos(evnt);
+    }
+    return at;
+}
+
+qv::Position CArticExpBlk::Find(const CArticExpEvnt* evnt) const
+{
+    if (!m_evntList) return nullptr;
+    return m_evntList->Find(const_cast<CArticExpEvnt*>(evnt));
+}
+
+int CArticExpBlk::Remove(const CArticExpEvnt* evnt, qv::Position start)
+{
+    if (!m_evntList) return 0;
+    qv::Position pos = m_evntList->Find(const_cast<CArticExpEvnt*>(evnt), start);
+    if (!pos) return 0;
+    m_evntList->RemoveAt(pos);
+    return 1;
+}
+
+void CArticExpBlk::Remove(qv::Position pos)
+{
+    if (m_evntList && pos) m_evntList->RemoveAt(pos);
+}
+
+void CArticExpBlk::RemoveAll()
+{
+    if (m_evntList) m_evntList->RemoveAll();
+}
+
+int CArticExpBlk::GetEvntList(EvntList** out) const
+{
+    if (out) *out = m_evntList.get();
+    return m_evntList ? 1 : 0;
+}
+
+CArticExpBlk::EvntList* CArticExpBlk::GetEvntList() const { return m_evntList.get(); }
+
+int CArticExpBlk::GetEvntStrList(qv::StringList** out) const
+{
+    if (out) *out = m_evntStrList.get();
+    return m_evntStrList ? 1 : 0;
+}
+
+qv::StringList* CArticExpBlk::GetEvntStrList() const { return m_evntStrList.get(); }
+
+// ---- Links and fields ---------------------------------------------------------------------
+
+int CArticExpBlk::GetOwner(CArticExpTrk** out) const
+{
+    if (out) *out = m_owner;
+    return 1;
+}
+
+CArticExpTrk* CArticExpBlk::GetOwner() const { return m_owner; }
+
+int CArticExpBlk::GetExp(CArticExp** out) const
+{
+    CArticExp* exp = GetExp();
+    if (out) *out = exp;
+    return exp ? 1 : 0;
+}
+
+CArticExp* CArticExpBlk::GetExp() const { return m_owner ? m_owner->GetOwner() : nullptr; }
+
+std::uint32_t CArticExpBlk::GetBlkNo() const { return m_blkNo; }
+void CArticExpBlk::SetBlkNo(std::uint32_t no) { m_blkNo = no; }
+
+int CArticExpBlk::GetBlkName(qv::ByteString* out) const
+{
+    if (out) *out = m_blkName;
+    return 1;
+}
+
+qv::ByteString CArticExpBlk::GetBlkName() const { return m_blkName; }
+void CArticExpBlk::SetBlkName(const qv::ByteString& name) { m_blkName = name; }
+
+int CArticExpBlk::SetEvntPos(CArticExpEvnt* evnt)
+{
+    CArticExp* exp = GetExp();
+    return exp ? exp->SetEvntPos(evnt) : 1;
+}
+
+void CArticExpBlk::Clear()
+{
+    ClearEvntList();
+    ClearEvntStrList();
+}
+
+int CArticExpBlk::GetEvntNum() const { return GetCount(); }
+qv::Position CArticExpBlk::GetPosBlk() const { return m_posBlk; }
+void CArticExpBlk::SetPosBlk(qv::Position pos) { m_posBlk = pos; }
+
+int CArticExpBlk::GetWrkBlk(CArticWrkBlk** out) const
+{
+    if (!m_wrkBlk) return 0;
+    if (out) *out = m_wrkBlk;
+    return 1;
+}
+
+CArticWrkBlk* CArticExpBlk::GetWrkBlk() const { return m_wrkBlk; }
+void CArticExpBlk::SetWrkBlk(CArticWrkBlk* blk) { m_wrkBlk = blk; }
+void CArticExpBlk::SetProcDialog(CArticProcView* proc) { m_procDialog = proc; }
+
+// ---- Stages -------------------------------------------------------------------------------
+
+int CArticExpBlk::RunStage(Stage stage)
+{
+    if (!m_evntList) return 0;
+    int result = 0;
+    int progress = 500;  // the hook runs at the first event, then at every 51st
+    for (CArticExpEvnt* evnt : *m_evntList) {
+        if (!evnt) continue;
+        CArticWrkUtil::SetExpEvnt(evnt);
+        int r = 0;
+        switch (stage) {
+        case Stage::One: r = evnt->ConvToWrk(); break;
+        case Stage::OneTwo: r = evnt->ConvToWrkCombine(); break;
+        case Stage::Two: r = evnt->ConvToWrk2(); break;
+        case Stage::Three: r = evnt->ConvToWrk3(); break;
+        }
+        if (r != 0 && (stage == Stage::One || stage == Stage::OneTwo)) evnt->SetError(r);
+        CArticWrkUtil::SetExpEvnt(nullptr);
+        if (r != 0) result = r;
+        if (m_procDialog && ++progress > 50) {
+            m_procDialog->StepProgress(0);
+            progress = 0;
+        }
+    }
+    return result;
+}
+
+int CArticExpBlk::ConvToWrk() { return RunStage(Stage::One); }
+int CArticExpBlk::ConvToWrkCombine() { return RunStage(Stage::OneTwo); }
+int CArticExpBlk::ConvToWrk2() { return RunStage(Stage::Two); }
+int CArticExpBlk::ConvToWrk3() { return RunStage(Stage::Three); }
+
+// ---- Protected list handling --------------------------------------------------------------
+
+void CArticExpBlk::ClearEvntList()
+{
+    if (!m_evntList) return;
+    for (CArticExpEvnt* evnt : *m_evntList) delete evnt;
+    m_evntList->RemoveAll();
+}
+
+void CArticExpBlk::DeleteEvntList()
+{
+    ClearEvntList();
+    m_evntList.reset();
+}
+
+void CArticExpBlk::CopyEvntStrList(const qv::StringList& lines)
+{
+    if (!m_evntStrList) return;
+    for (const qv::ByteString& line : lines)
+        if (!line.empty()) m_evntStrList->AddTail(line);
+}
+
+void CArticExpBlk::DeleteEvntStrList()
+{
+    m_evntStrList.reset();
+}

@@ -1,0 +1,124 @@
+// One block of the expression tree: the expression events of one work block, in the order in
+// which the conversion stages run them.
+//
+// The block owns its events and keeps a list of stored expression text lines. Its events are
+// registered by number with the tree's root (CArticExp) when they are inserted. The rule loop
+// builds blocks for the expression skeleton and the expression loader appends the events it
+// reads; the stage driver runs ConvToWrk .. ConvToWrk3 over every block.
+//
+// List operations do nothing and return 0 or null when the event list is absent.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticExp;
+class CArticExpEvnt;
+class CArticExpTrk;
+class CArticProcView;
+class CArticWrkBlk;
+
+class CArticExpBlk : public qv::Object {
+    QV_DECLARE_CLASS(CArticExpBlk)
+
+public:
+    using EvntList = qv::PtrList<CArticExpEvnt>;  // owns its events
+
+    CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo);
+    CArticExpBlk(const CArticExpBlk&) = delete;
+    CArticExpBlk& operator=(const CArticExpBlk&) = delete;
+    ~CArticExpBlk() override;
+
+    // Text.
+    virtual void ClearEvntStrList();
+    // "BLK:" + number, then every event's expression line; the first non-zero event result,
+    // else 0; 1 without event list (after the header).
+    virtual int GetStrList(qv::StringList& out);
+    // "BLK:" + number, then "e<no>:<line>" for each non-empty stored line, no growing by one
+    // per line written. 0, or 1 without stored-line list (after the header).
+    virtual int OutStrList(std::uint32_t& no, qv::StringList& out);
+
+    // Event list.
+    virtual int GetCount() const;
+    virtual qv::Position GetHeadPos() const;
+    virtual qv::Position GetTailPos() const;
+    virtual qv::Position GetPos(int index) const;
+    // The event at pos, pos moved on; 0 (out null) for a null position or event.
+    virtual int GetNext(qv::Position& pos, CArticExpEvnt** out) const;
+    virtual CArticExpEvnt* GetNext(qv::Position& pos) const;
+    virtual int GetPrev(qv::Position& pos, CArticExpEvnt** out) const;
+    virtual CArticExpEvnt* GetPrev(qv::Position& pos) const;
+    virtual int Get(int index, CArticExpEvnt** out) const;
+    virtual int Get(qv::Position pos, CArticExpEvnt** out) const;
+    virtual CArticExpEvnt* Get(int index) const;
+    virtual CArticExpEvnt* Get(qv::Position pos) const;
+    // Insertions take the event over, store its position in it and register it with the root
+    // (a refused registration keeps the event in the list). Null without list (not taken).
+    virtual qv::Position AddHead(CArticExpEvnt* evnt);
+    virtual qv::Position AddTail(CArticExpEvnt* evnt);
+    virtual qv::Position InsertAfter(qv::Position pos, CArticExpEvnt* evnt);
+    virtual qv::Position InsertBefore(qv::Position pos, CArticExpEvnt* evnt);
+    virtual qv::Position Find(const CArticExpEvnt* evnt) const;
+    // Unlinking never deletes the event; 1 when the event was found after start.
+    virtual int Remove(const CArticExpEvnt* evnt, qv::Position start);
+    virtual void Remove(qv::Position pos);
+    virtual void RemoveAll();
+    virtual int GetEvntList(EvntList** out) const;
+    virtual EvntList* GetEvntList() const;
+    virtual int GetEvntStrList(qv::StringList** out) const;
+    virtual qv::StringList* GetEvntStrList() const;
+
+    // Links and fields.
+    virtual int GetOwner(CArticExpTrk** out) const;  // always 1
+    virtual CArticExpTrk* GetOwner() const;
+    // The root through the owning track; 0 / null without track or root.
+    virtual int GetExp(CArticExp** out) const;
+    virtual CArticExp* GetExp() const;
+    virtual std::uint32_t GetBlkNo() const;
+    virtual void SetBlkNo(std::uint32_t no);
+    virtual int GetBlkName(qv::ByteString* out) const;  // always 1
+    virtual qv::ByteString GetBlkName() const;
+    virtual void SetBlkName(const qv::ByteString& name);
+    // The root's registration of the event; 1 without root.
+    virtual int SetEvntPos(CArticExpEvnt* evnt);
+    // Deletes every event and every stored line.
+    virtual void Clear();
+    virtual int GetEvntNum() const;
+    virtual qv::Position GetPosBlk() const;
+    virtual void SetPosBlk(qv::Position pos);
+    virtual int GetWrkBlk(CArticWrkBlk** out) const;  // 0 without link
+    virtual CArticWrkBlk* GetWrkBlk() const;
+    virtual void SetWrkBlk(CArticWrkBlk* blk);
+    virtual void SetProcDialog(CArticProcView* proc);
+
+    // Stage loops: every event in order as the current expression event; stages 1 and 1-2
+    // leave a failure code in the event. The code of the last failing event, else 0.
+    virtual int ConvToWrk();
+    virtual int ConvToWrkCombine();
+    virtual int ConvToWrk2();
+    virtual int ConvToWrk3();
+
+protected:
+    virtual void ClearEvntList();
+    virtual void DeleteEvntList();
+    // Appends every non-empty line of lines.
+    virtual void CopyEvntStrList(const qv::StringList& lines);
+    virtual void DeleteEvntStrList();
+
+private:
+    enum class Stage { One, OneTwo, Two, Three };
+    int RunStage(Stage stage);
+
+    CArticExpTrk* m_owner;  // not owned
+    qv::Position m_posBlk = nullptr;
+    std::unique_ptr<EvntList> m_evntList;
+    std::unique_ptr<qv::StringList> m_evntStrList;
+    std::uint32_t m_blkNo;
+    qv::ByteString m_blkName;
+    CArticWrkBlk* m_wrkBlk = nullptr;        // not owned
+    CArticProcView* m_procDialog = nullptr;  // not owned
+};

@@ -1,0 +1,184 @@
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
+
+#include "base/Texts.h"
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticErr.h"
+#include "work/CArticPos.h"
+#include "work/CArticProcView.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<qv::ByteString> ToVector(const qv::StringList& list)
+{
+    return std::vector<qv::ByteString>(list.begin(), list.end());
+}
+
+// An expression whose stages answer with a fixed code and note that they ran as the current
+// expression event.
+class StageEvnt : public CArticExpEvnt {
+public:
+    StageEvnt(CArticExpBlk* owner, std::uint32_t no, int code) : CArticExpEvnt(owner, no), code_(code) {}
+    int ConvToWrk() override { return Run(); }
+    int ConvToWrk2() override { return Run(); }
+    bool ranAsCurrent = false;
+
+private:
+    int Run()
+    {
+        ranAsCurrent = CArticWrkUtil::GetExpEvnt() == this;
+        return code_;
+    }
+    int code_;
+};
+
+struct CountingView : CArticProcView {
+    std::vector<int> calls;
+    void StepProgress(int step) override { calls.push_back(step); }
+};
+
+class CArticExpTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override { CArticErr::Clear(); }
+    void TearDown() override { CArticErr::Delete(); }
+
+    // A track of the tree with one block; both returned.
+    CArticExpBlk* AddTrkBlk(std::uint32_t trkNo, std::uint32_t blkNo, std::uint32_t ch = 0, std::uint32_t port = 0)
+    {
+        auto* trk = new CArticExpTrk(&exp_, trkNo, ch, port);
+        exp_.AddTail(trk);
+        auto* blk = new CArticExpBlk(trk, blkNo);
+        trk->AddTail(blk);
+        return blk;
+    }
+
+    CArticExp exp_;
+};
+
+} // namespace
+
+TEST_F(CArticExpTreeTest, LookupsByNumberIndexAndPosition)
+{
+    CArticExpBlk* b10 = AddTrkBlk(1, 0);
+    CArticExpTrk* t1 = b10->GetOwner();
+    auto* b11 = new CArticExpBlk(t1, 1);
+    auto* b10b = new CArticExpBlk(t1, 0);
+    t1->AddTail(b11);
+    t1->AddTail(b10b);
+    CArticExpBlk* b30 = AddTrkBlk(3, 0);
+
+    EXPECT_EQ(exp_.Get(3u), b30->GetOwner());
+    EXPECT_EQ(exp_.Get(1), b30->GetOwner());  // by index
+    EXPECT_EQ(exp_.Get(2u), nullptr);
+    EXPECT_EQ(t1->Get(0u), b10);  // the first of two blocks with that number
+    EXPECT_EQ(t1->Get(2), b10b);
+    EXPECT_EQ(t1->Get(b11->GetPosBlk()), b11);
+    EXPECT_EQ(exp_.GetTrkNo(1), 3u);
+    EXPECT_EQ(exp_.GetBlkNo(0, 1), 1u);
+    EXPECT_EQ(exp_.GetBlkNo(0, 7), 0u);
+    EXPECT_EQ(b11->GetExp(), &exp_);
+
+    CArticExpTrk* found = nullptr;
+    t1->SetWrkTrk(reinterpret_cast<CArticWrkTrk*>(0x10));
+    EXPECT_EQ(exp_.GetExpTrkByWrkTrk(reinterpret_cast<CArticWrkTrk*>(0x10), &found), 0);
+    EXPECT_EQ(found, t1);
+    EXPECT_EQ(exp_.GetExpTrkByWrkTrk(nullptr, &found), 0);  // track 3 has no link either
+    EXPECT_EQ(found, b30->GetOwner());
+}
+
+TEST_F(CArticExpTreeTest, RegistrationGrowsByTwoAndRefusesADuplicate)
+{
+    EXPECT_EQ(exp_.GetEvntPosArray()->GetSize(), 2);
+    CArticExpBlk* blk = AddTrkBlk(1, 0);
+    auto* e5 = new CArticExpEvnt(blk, 5);
+    blk->AddTail(e5);
+    EXPECT_EQ(exp_.GetEvntPosArray()->GetSize(), 6);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(exp_.GetEvntPosArray()->GetAt(i), nullptr) << i;
+    EXPECT_EQ(exp_.GetEvntInEvntPosArray(5), e5);
+    EXPECT_EQ(exp_.GetEvntInEvntPosArray(4), nullptr);
+    EXPECT_EQ(exp_.GetEvntInEvntPosArray(60), nullptr);
+
+    CArticExp fresh;
+    CArticExpEvnt e2(nullptr, 2);
+    EXPECT_EQ(fresh.SetEvntPos(&e2), 0);
+    EXPECT_EQ(fresh.GetEvntPosArray()->GetSize(), 4);
+
+    // A second expression with number 5 is kept in the list but not registered.
+    auto* again = new CArticExpEvnt(blk, 5);
+    EXPECT_NE(blk->AddTail(again), nullptr);
+    EXPECT_EQ(blk->GetCount(), 2);
+    EXPECT_EQ(exp_.GetEvntInEvntPosArray(5), e5);
+    EXPECT_EQ(again->GetErrKind(), 3);
+    qv::ByteString text, cls, func, detail;
+    CArticErr::Get(text, cls, func, detail);
+    EXPECT_EQ(text, qv::txt::kWrkSetEvntPosText);
+    EXPECT_EQ(func, qv::txt::kExpSetEvntPosFunc);
+    EXPECT_EQ(detail, qv::ByteString(qv::txt::kEvntNoLabel) + "5");
+    EXPECT_EQ(exp_.SetEvntPos(again), 1);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 1);  // reported once
+
+    EXPECT_EQ(exp_.DeleteEvntPos(e5), 0);
+    EXPECT_EQ(exp_.DeleteEvntPos(e5), 1);
+    EXPECT_EQ(exp_.GetEvntNum(), 2u);
+    exp_.Clear();
+    EXPECT_EQ(exp_.GetCount(), 0);
+    EXPECT_EQ(exp_.GetEvntPosArray()->GetSize(), 0);
+}
+
+TEST_F(CArticExpTreeTest, TrackHeadersAndNumberedLines)
+{
+    CArticExpBlk* b0 = AddTrkBlk(1, 0, 0, 0);
+    auto* b1 = new CArticExpBlk(b0->GetOwner(), 1);
+    b0->GetOwner()->AddTail(b1);
+    AddTrkBlk(2, 3, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+    AddTrkBlk(4, 0, 0xFFFFFFFF, 7);
+    for (const char* line : {"A(1)", "", "B(2)"}) b0->GetEvntStrList()->AddTail(line);
+    for (const char* line : {"C(3)", "D(4)"}) b1->GetEvntStrList()->AddTail(line);
+
+    qv::StringList out;
+    EXPECT_EQ(exp_.OutStrList(out), 0);
+    EXPECT_EQ(ToVector(out), (std::vector<qv::ByteString>{"TRK:1, ch1, port0", "BLK:0", "e0:A(1)", "e1:B(2)",
+                                                          "BLK:1", "e2:C(3)", "e3:D(4)", "TRK:2", "BLK:3",
+                                                          "TRK:4, port7", "BLK:0"}));
+    exp_.ClearEvntStrList();
+    EXPECT_TRUE(b0->GetEvntStrList()->IsEmpty());
+    EXPECT_TRUE(b1->GetEvntStrList()->IsEmpty());
+}
+
+TEST_F(CArticExpTreeTest, StageLoopsRunEveryEventAsCurrentAndKeepTheLastFailure)
+{
+    CArticExpBlk* blk = AddTrkBlk(1, 0);
+    std::vector<StageEvnt*> evnts;
+    for (int i = 0; i < 9; ++i) {
+        evnts.push_back(new StageEvnt(blk, static_cast<std::uint32_t>(i), i == 3 ? 1 : i == 7 ? 5 : 0));
+        blk->AddTail(evnts.back());
+    }
+    EXPECT_EQ(exp_.ConvToWrk(), 5);
+    EXPECT_EQ(evnts[3]->GetError(), 1);
+    EXPECT_EQ(evnts[7]->GetError(), 5);
+    for (StageEvnt* e : evnts) EXPECT_TRUE(e->ranAsCurrent);
+    EXPECT_EQ(CArticWrkUtil::GetExpEvnt(), nullptr);
+
+    evnts[3]->SetError(0);
+    EXPECT_EQ(blk->ConvToWrk2(), 5);
+    EXPECT_EQ(evnts[3]->GetError(), 0);  // stage 2 leaves the codes alone
+    EXPECT_EQ(blk->ConvToWrk3(), 0);
+}
+
+TEST_F(CArticExpTreeTest, StageProgressAtTheFirstAndThenEvery51stEvent)
+{
+    CArticExpBlk* blk = AddTrkBlk(1, 0);
+    for (std::uint32_t i = 0; i < 120; ++i) blk->AddTail(new CArticExpEvnt(blk, i));
+    blk->ConvToWrk();  // no progress target: nothing to count
+
+    CountingView view;
+    blk->SetProcDialog(&view);
+    blk->ConvToWrk();
+    EXPECT_EQ(view.calls, (std::vector<int>{0, 0, 0}));  // events 1, 52 and 103
+}

@@ -1,0 +1,113 @@
+// One track of the expression tree: an ordered list of expression blocks.
+//
+// A track carries the number, MIDI channel and port of the work track its expressions act on,
+// a name and the link to that work track. It owns its blocks and hands the tree-wide
+// operations (stages, counting, text) to them in list order. The rule loop, the expression
+// loader and the engine front build tracks; the root CArticExp owns them.
+//
+// List operations tolerate a missing block list: queries give 0 or null, insertions null.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticExp;
+class CArticExpBlk;
+class CArticWrkTrk;
+
+class CArticExpTrk : public qv::Object {
+    QV_DECLARE_CLASS(CArticExpTrk)
+
+public:
+    using BlkList = qv::PtrList<CArticExpBlk>;  // owns its blocks
+
+    // Channel values 0xFFFFFFFE and 0xFFFFFFFF and the port 0xFFFFFFFF mean "not set".
+    static constexpr std::uint32_t kNoCh = 0xFFFFFFFE;
+    static constexpr std::uint32_t kNoPort = 0xFFFFFFFF;
+
+    CArticExpTrk(CArticExp* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port);
+    CArticExpTrk(const CArticExpTrk&) = delete;
+    CArticExpTrk& operator=(const CArticExpTrk&) = delete;
+    ~CArticExpTrk() override;
+
+    virtual void ClearEvntStrList();
+    // Both append the header "TRK:<no>[, ch<ch+1>][, port<port>]" first, then ask every
+    // block; the first non-zero block result, else 0; 1 without block list.
+    virtual int GetStrList(qv::StringList& out);
+    virtual int OutStrList(std::uint32_t& no, qv::StringList& out);
+
+    virtual int GetCount() const;
+    virtual qv::Position GetHeadPos() const;
+    virtual qv::Position GetTailPos() const;
+    virtual qv::Position GetPos(int index) const;
+    // The block at pos, pos moved on; 1 when a block was found.
+    virtual int GetNext(qv::Position& pos, CArticExpBlk** out) const;
+    virtual CArticExpBlk* GetNext(qv::Position& pos) const;
+    virtual int GetPrev(qv::Position& pos, CArticExpBlk** out) const;
+    virtual CArticExpBlk* GetPrev(qv::Position& pos) const;
+    // First block with that number / at that index / at that position.
+    virtual int Get(std::uint32_t blkNo, CArticExpBlk** out) const;
+    virtual int Get(int index, CArticExpBlk** out) const;
+    virtual int Get(qv::Position pos, CArticExpBlk** out) const;
+    virtual CArticExpBlk* Get(std::uint32_t blkNo) const;
+    virtual CArticExpBlk* Get(int index) const;
+    virtual CArticExpBlk* Get(qv::Position pos) const;
+    // Insertions take the block over and store its position in it; null without list.
+    virtual qv::Position AddHead(CArticExpBlk* blk);
+    virtual qv::Position AddTail(CArticExpBlk* blk);
+    virtual qv::Position InsertAfter(qv::Position pos, CArticExpBlk* blk);
+    virtual qv::Position InsertBefore(qv::Position pos, CArticExpBlk* blk);
+    virtual qv::Position Find(const CArticExpBlk* blk) const;
+    // Unlinking never deletes the block.
+    virtual int Remove(const CArticExpBlk* blk, qv::Position start);
+    virtual void Remove(qv::Position pos);
+    virtual void RemoveAll();
+    virtual int GetBlkList(BlkList** out) const;  // 0 without list
+    virtual BlkList* GetBlkList() const;
+    virtual int GetOwner(CArticExp** out) const;  // always 1
+    virtual CArticExp* GetOwner() const;
+    virtual std::uint32_t GetTrkNo() const;
+    virtual void SetTrkNo(std::uint32_t no);
+    virtual std::uint32_t GetCh() const;
+    virtual void SetCh(std::uint32_t ch);
+    virtual std::uint32_t GetPort() const;
+    virtual void SetPort(std::uint32_t port);
+    virtual int GetTrkName(qv::ByteString* out) const;  // always 1
+    virtual const qv::ByteString& GetTrkName() const;
+    virtual void SetTrkName(qv::ByteString name);
+    virtual std::uint32_t GetEvntNum() const;
+    virtual void Clear();
+    virtual qv::Position GetPosTrk() const;
+    virtual void SetPosTrk(qv::Position pos);
+    // 0 (out untouched) without link.
+    virtual int GetWrkTrk(CArticWrkTrk** out) const;
+    virtual CArticWrkTrk* GetWrkTrk() const;
+    virtual void SetWrkTrk(CArticWrkTrk* trk);
+    // Deletes every block; the list stays.
+    virtual void ClearBlkList();
+    virtual void DeleteBlkList();
+
+    // Stage fan-outs: every block, never stopping; the last non-zero block result, else 0.
+    virtual int ConvToWrk();
+    virtual int ConvToWrkCombine();
+    virtual int ConvToWrk2();
+    virtual int ConvToWrk3();
+
+private:
+    qv::ByteString Header() const;
+    template <class Fn>
+    int FanOut(Fn fn);
+
+    CArticExp* m_owner;  // not owned
+    qv::Position m_posTrk = nullptr;
+    std::unique_ptr<BlkList> m_blkList;
+    std::uint32_t m_trkNo;
+    std::uint32_t m_ch;
+    std::uint32_t m_port;
+    qv::ByteString m_trkName;
+    CArticWrkTrk* m_wrkTrk = nullptr;  // not owned
+};

@@ -1,0 +1,25 @@
+#include "host/CQVConvPrm.h"
+
+CQVConvPrm::CQVConvPrm() : m_rulLines(std::make_unique<qv::StringList>()) {}
+
+CQVConvPrm::~CQVConvPrm()
+{
+    ClearRuleLines();
+}
+
+void CQVConvPrm::ClearRuleLines()
+{
+    if (m_rulLines) m_rulLines->RemoveAll();
+}
+
+void CQVConvPrm::AddRuleLine(const char* text, std::size_t length)
+{
+    if (!m_rulLines) return;
+    if (!text) length = 0;
+    m_rulLines->AddTail(std::string(text ? text : "", length));
+}
+
+int CQVConvPrm::GetRuleLineCount() const
+{
+    return m_rulLines ? m_rulLines->GetCount() : 0;
+}

@@ -1,0 +1,50 @@
+// Root of the rule variables.
+//
+// Every variable of a rule set or subroutine (value, text, event, event array, value-event
+// array, exclusion and searched lists, subroutine input and output slots) derives from
+// CArticRulData, which holds its owner and its number (_val12 is value variable 12 of the set
+// whose line names it). Callers tell the kinds apart by the run-time class name, compared as
+// text; CArticRulDataCast does that test, so a searched list (derived from the value
+// variable) never passes for a value variable.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/Object.h"
+
+#include <cstdint>
+#include <cstring>
+
+class CArticRulSet;
+
+class CArticRulData : public qv::Object {
+    QV_DECLARE_CLASS(CArticRulData)
+
+public:
+    explicit CArticRulData(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)
+        : m_rulSet(owner), m_dataNo(dataNo) {}
+    CArticRulData(const CArticRulData&) = delete;
+    // A copied variable keeps its own owner and number.
+    CArticRulData& operator=(const CArticRulData&) { return *this; }
+    ~CArticRulData() override = default;
+
+    void GetClassName(qv::ByteString* out) const { if (out) *out = GetRuntimeClassName(); }
+    qv::ByteString GetClassName() const { return GetRuntimeClassName(); }
+
+    virtual int GetRulSet(CArticRulSet** out) const { if (out) *out = m_rulSet; return 1; }
+    virtual CArticRulSet* GetRulSet() const { return m_rulSet; }
+    virtual std::uint32_t GetDataNo() const { return m_dataNo; }
+    virtual void SetRulSet(CArticRulSet* owner) { m_rulSet = owner; }
+    virtual void SetDataNo(std::uint32_t dataNo) { m_dataNo = dataNo; }
+
+private:
+    CArticRulSet* m_rulSet;  // not owned; none for array entries
+    std::uint32_t m_dataNo;
+};
+
+// data as T when its run-time class is exactly T, else null.
+template <class T, class D>
+T* CArticRulDataCast(D* data)
+{
+    if (!data || std::strcmp(data->GetRuntimeClassName(), T::StaticClassName()) != 0) return nullptr;
+    return static_cast<T*>(data);
+}

@@ -1,0 +1,39 @@
+// Exclusion marks of a rule set (the "#exv" line).
+//
+// When the rule loop keeps a set's expressions on a note, it sets the exclusion cells of the
+// listed numbers on that note (SetData); the "exv"/"inv" conditions of later sets read them.
+#pragma once
+
+#include "rules/CArticData.h"
+#include "rules/CArticRulData.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticRulDataExv : public CArticRulData {
+    QV_DECLARE_CLASS(CArticRulDataExv)
+
+public:
+    explicit CArticRulDataExv(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);
+    CArticRulDataExv& operator=(const CArticRulDataExv& src);
+    ~CArticRulDataExv() override;
+
+    virtual int GetElmList(CArticDataList** out) const;  // always 1
+    virtual CArticDataList* GetElmList() const;
+    // 1.0 when the owner's current note carries the exclusion mark of a listed number.
+    virtual double GetData() const;
+    virtual int IsExist() const;  // 1 when a number is listed
+    // Sets the exclusion cells of the listed numbers on the owner's current note to value.
+    virtual void SetData(int value);
+    virtual void SetElmList(std::unique_ptr<CArticDataList> list);
+    virtual void AddTailElm(std::int32_t setNo);
+
+protected:
+    virtual void NewElmList();
+    virtual void DeleteElmList();
+    virtual void ClearElmList();
+    virtual void CopyElmList(const CArticDataList* src);
+
+private:
+    std::unique_ptr<CArticDataList> m_elmList;
+};

@@ -1,0 +1,248 @@
+#include "rules/CArticRulDataVal.h"
+
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulSet.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <utility>
+
+namespace {
+
+// Marks a value variable as being evaluated for the lifetime of the guard.
+class EvalGuard {
+public:
+    explicit EvalGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~EvalGuard() { m_flag = false; }
+    EvalGuard(const EvalGuard&) = delete;
+    EvalGuard& operator=(const EvalGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The event carries a non-zero exclusion cell for one of the listed numbers.
+bool CarriesMark(const CArticWrkEvnt* evnt, const CArticDataList& list)
+{
+    for (const CArticData& cell : list) {
+        std::int32_t n = cell.GetIntData();
+        if (n >= 0 && evnt->GetExv(static_cast<std::uint32_t>(n)) != 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CArticRulDataVal::CArticRulDataVal(CArticRulSet* owner, std::uint32_t dataNo)
+    : CArticRulData(owner, dataNo),
+      m_rulElmList(std::make_unique<CArticRulElmList>()),
+      m_exvNoList(std::make_unique<CArticDataList>()),
+      m_invNoList(std::make_unique<CArticDataList>())
+{
+}
+
+CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src)
+{
+    if (this == &src) return *this;
+    CArticRulData::operator=(src);
+    if (src.m_rulElmList) {
+        NewRulElmList();
+        CopyRulElmList(src.m_rulElmList.get());
+    }
+    if (src.m_exvNoList) {
+        NewExvNoList();
+        CopyExvNoList(src.m_exvNoList.get());
+    }
+    if (src.m_invNoList) {
+        NewInvNoList();
+        CopyInvNoList(src.m_invNoList.get());
+    }
+    return *this;
+}
+
+CArticRulDataVal::~CArticRulDataVal() = default;
+
+void CArticRulDataVal::NewRulElmList() { m_rulElmList = std::make_unique<CArticRulElmList>(); }
+void CArticRulDataVal::NewExvNoList() { m_exvNoList = std::make_unique<CArticDataList>(); }
+void CArticRulDataVal::NewInvNoList() { m_invNoList = std::make_unique<CArticDataList>(); }
+void CArticRulDataVal::DeleteRulElmList() { m_rulElmList.reset(); }
+void CArticRulDataVal::DeleteExvNoList() { m_exvNoList.reset(); }
+void CArticRulDataVal::DeleteInvNoList() { m_invNoList.reset(); }
+
+void CArticRulDataVal::ClearRulElmList()
+{
+    if (m_rulElmList) m_rulElmList->DeleteAll();
+}
+
+void CArticRulDataVal::ClearExvNoList()
+{
+    if (m_exvNoList) m_exvNoList->RemoveAll();
+}
+
+void CArticRulDataVal::ClearInvNoList()
+{
+    if (m_invNoList) m_invNoList->RemoveAll();
+}
+
+void CArticRulDataVal::CopyRulElmList(const CArticRulElmList* src)
+{
+    if (!src || !m_rulElmList || src == m_rulElmList.get()) return;
+    m_rulElmList->DeleteAll();
+    m_rulElmList->AppendCopies(*src);
+}
+
+void CArticRulDataVal::CopyExvNoList(const CArticDataList* src)
+{
+    if (!src || !m_exvNoList || src == m_exvNoList.get()) return;
+    m_exvNoList->RemoveAll();
+    for (const CArticData& cell : *src) m_exvNoList->AddTail(CArticData(cell.GetIntData()));
+}
+
+void CArticRulDataVal::CopyInvNoList(const CArticDataList* src)
+{
+    if (!src || !m_invNoList || src == m_invNoList.get()) return;
+    m_invNoList->RemoveAll();
+    for (const CArticData& cell : *src) m_invNoList->AddTail(CArticData(cell.GetIntData()));
+}
+
+double CArticRulDataVal::GetData()
+{
+    if (m_evaluating) return 0.0;
+    EvalGuard guard(m_evaluating);
+    return GetData(m_rulElmList.get());
+}
+
+double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
+{
+    if (!list || list->IsEmpty()) return 0.0;
+
+    double result = 0.0;
+    bool first = true;
+    std::uint8_t pending = CArticRulElm::kSignNone;
+    for (const CArticRulElm* elm : *list) {
+        if (!elm) continue;
+        const double factor = elm->GetPlus() != 0 ? 1.0 : -1.0;
+
+        double value = 0.0;
+        bool readable = false;
+        CArticRulData* data = elm->GetRulData();
+        if (data) {
+            if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
+                // A variable whose evaluation is under way reaches itself: no value.
+                if (elm->GetDataType() == 0 && !val->IsEvaluating()) {
+                    value = val->GetData();
+                    readable = true;
+                }
+            } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
+                if (elm->GetDataType() == 0) {
+                    value = exv->GetData();
+                    readable = true;
+                }
+            } else if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
+                readable = evnt->GetMember(elm->GetDataType(), elm->GetData(), &value) == 0;
+            }
+        } else if (const CArticRulElmList* group = elm->GetRulElmList()) {
+            value = GetData(group);
+            readable = true;
+        } else if (elm->GetDataType() == 0) {
+            value = elm->GetData();
+            readable = true;
+        }
+        if (!readable) continue;  // skipped together with its operator
+
+        const double term = factor * value;
+        if (first) {
+            result = term;
+            first = false;
+        } else {
+            switch (pending) {
+            case CArticRulElm::kSignAdd: result = result + term; break;
+            case CArticRulElm::kSignSub: result = result - term; break;
+            case CArticRulElm::kSignMul: result = result * term; break;
+            case CArticRulElm::kSignDiv: result = result / term; break;
+            default: break;  // no operator before this operand: the term is dropped
+            }
+        }
+        pending = elm->GetSign();
+    }
+    return result;
+}
+
+int CArticRulDataVal::GetRulElmList(CArticRulElmList** out) const
+{
+    if (out) *out = m_rulElmList.get();
+    return 1;
+}
+
+CArticRulElmList* CArticRulDataVal::GetRulElmList() const { return m_rulElmList.get(); }
+
+int CArticRulDataVal::GetExvNoList(CArticDataList** out) const
+{
+    if (out) *out = m_exvNoList.get();
+    return 1;
+}
+
+CArticDataList* CArticRulDataVal::GetExvNoList() const { return m_exvNoList.get(); }
+
+int CArticRulDataVal::GetInvNoList(CArticDataList** out) const
+{
+    if (out) *out = m_invNoList.get();
+    return 1;
+}
+
+CArticDataList* CArticRulDataVal::GetInvNoList() const { return m_invNoList.get(); }
+
+int CArticRulDataVal::GetExv() const
+{
+    CArticRulSet* owner = GetRulSet();
+    if (!owner || !m_exvNoList) return 1;
+    const CArticWrkEvnt* evnt = owner->GetWrkEvnt();
+    if (!evnt) return 1;
+    return CarriesMark(evnt, *m_exvNoList) ? 0 : 1;
+}
+
+int CArticRulDataVal::GetInv() const
+{
+    CArticRulSet* owner = GetRulSet();
+    if (!owner || !m_invNoList) return 1;
+    const CArticWrkEvnt* evnt = owner->GetWrkEvnt();
+    if (!evnt || m_invNoList->IsEmpty()) return 1;
+    return CarriesMark(evnt, *m_invNoList) ? 1 : 0;
+}
+
+void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
+{
+    m_rulElmList = std::move(list);
+}
+
+void CArticRulDataVal::SetData(double value)
+{
+    if (!m_rulElmList) NewRulElmList();
+    m_rulElmList->DeleteAll();
+    auto elm = std::make_unique<CArticRulElm>();
+    elm->SetData(value);
+    m_rulElmList->AddTail(elm.release());
+}
+
+int CArticRulDataVal::AddExvNo(std::int32_t setNo)
+{
+    if (!m_exvNoList) return 1;
+    m_exvNoList->AddTail(CArticData(setNo));
+    return 0;
+}
+
+int CArticRulDataVal::AddInvNo(std::int32_t setNo)
+{
+    if (!m_invNoList) return 1;
+    m_invNoList->AddTail(CArticData(setNo));
+    return 0;
+}
+
+int CArticRulDataVal::ReplaceProb(double value)
+{
+    if (!m_rulElmList || m_rulElmList->IsEmpty()) return 1;
+    CArticRulElm* first = m_rulElmList->GetHead();
+    if (!first) return 1;
+    first->SetData(value);
+    return 0;
+}

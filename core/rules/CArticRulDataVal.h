@@ -1,0 +1,77 @@
+// Value variable of a rule set (_valN), and the set's result ("#prob").
+//
+// A value variable holds an arithmetic expression as an element list and computes its value
+// whenever it is read: strictly from left to right, without operator precedence, parentheses
+// being the only grouping. Search steps write a value into it (SetData), which replaces the
+// expression by one constant. The result variable of a rule set also carries the "exv" and
+// "inv" rule-set numbers that the rule loop tests on a drawn note (GetExv, GetInv).
+#pragma once
+
+#include "rules/CArticData.h"
+#include "rules/CArticRulData.h"
+#include "rules/CArticRulElm.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticRulDataVal : public CArticRulData {
+    QV_DECLARE_CLASS(CArticRulDataVal)
+
+public:
+    explicit CArticRulDataVal(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);
+    // Copies the lists the source has (elements deeply; they keep referencing the source's
+    // variables until the owner rebinds them); owner and number stay.
+    CArticRulDataVal& operator=(const CArticRulDataVal& src);
+    ~CArticRulDataVal() override;
+
+    // The current value of the own expression (0.0 while it is being evaluated: a variable
+    // that reaches itself reads as no value inside its own expression).
+    virtual double GetData();
+
+    virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
+    virtual CArticRulElmList* GetRulElmList() const;
+    virtual int GetExvNoList(CArticDataList** out) const;     // always 1
+    virtual CArticDataList* GetExvNoList() const;
+    virtual int GetInvNoList(CArticDataList** out) const;     // always 1
+    virtual CArticDataList* GetInvNoList() const;
+    // 1 unless the current note of the owner carries an exclusion mark of a listed "exv" number.
+    virtual int GetExv() const;
+    // 1 when no "inv" number is listed or the current note carries one of their marks, else 0
+    // (also 1 without owner, list or current note).
+    virtual int GetInv() const;
+    // Replaces the expression (its elements deleted) by list.
+    virtual void SetRulElmList(std::unique_ptr<CArticRulElmList> list);
+    // The expression becomes the one constant value.
+    virtual void SetData(double value);
+    // Append a rule-set number; 0, or 1 when the list is missing.
+    virtual int AddExvNo(std::int32_t setNo);
+    virtual int AddInvNo(std::int32_t setNo);
+    // Sets the constant of the first element; 0, or 1 when the expression has no element.
+    virtual int ReplaceProb(double value);
+
+    // True while the own expression is being evaluated.
+    bool IsEvaluating() const { return m_evaluating; }
+
+protected:
+    virtual void NewRulElmList();
+    virtual void NewExvNoList();
+    virtual void NewInvNoList();
+    virtual void DeleteRulElmList();
+    virtual void DeleteExvNoList();
+    virtual void DeleteInvNoList();
+    virtual void ClearRulElmList();
+    virtual void ClearExvNoList();
+    virtual void ClearInvNoList();
+    virtual void CopyRulElmList(const CArticRulElmList* src);
+    virtual void CopyExvNoList(const CArticDataList* src);
+    virtual void CopyInvNoList(const CArticDataList* src);
+
+    // The evaluator: the value of an element list, left to right.
+    virtual double GetData(const qv::PtrList<CArticRulElm>* list);
+
+private:
+    std::unique_ptr<CArticRulElmList> m_rulElmList;
+    std::unique_ptr<CArticDataList> m_exvNoList;
+    std::unique_ptr<CArticDataList> m_invNoList;
+    bool m_evaluating = false;
+};

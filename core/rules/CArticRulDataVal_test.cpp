@@ -1,0 +1,171 @@
+#include "rules/CArticRulDataVal.h"
+
+#include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulSet.h"
+#include "rules/RulTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace rultest;
+
+namespace {
+
+// A set numbered 7 with the note n60 (event 57, time 480, key 60) bound to _thisEvnt and
+// value variables 1 to 4.
+struct ValFixture : ::testing::Test {
+    CArticRulSet set;
+    Notes notes;
+    CArticWrkEvnt* note = nullptr;
+
+    void SetUp() override
+    {
+        set.SetSetNo(7);
+        note = notes.Make(57, 480, 60);
+        set.SetWrkEvnt(note);
+        for (int i = 1; i <= 4; ++i) ASSERT_EQ(set.NewRulData(CArticRulDataTables::kVal, i), 1);
+    }
+
+    CArticRulDataVal* Val(int no) { return set.GetDataVal(no); }
+    CArticRulDataEvnt* This() { return set.GetDataEvnt(); }
+};
+
+} // namespace
+
+TEST_F(ValFixture, EvaluatesStrictlyLeftToRightWithGroupsAndSigns)
+{
+    Val(3)->SetData(0.5);
+    Val(4)->SetData(0.5);
+    struct Case {
+        const char* text;
+        std::function<std::unique_ptr<CArticRulElmList>()> make;
+        double expected;
+    };
+    const Case cases[] = {
+        {"2+3*4", [] { return List({Num(2, '+'), Num(3, '*'), Num(4)}); }, 20.0},
+        {"2*3+4", [] { return List({Num(2, '*'), Num(3, '+'), Num(4)}); }, 10.0},
+        {"10-4/2", [] { return List({Num(10, '-'), Num(4, '/'), Num(2)}); }, 3.0},
+        {"1-(_val3*_val4)", [&] { return List({Num(1, '-'), Group({Ref(Val(3), 0, '*'), Ref(Val(4))})}); }, 0.75},
+        {"-(_val3*_val4)", [&] { return List({Group({Ref(Val(3), 0, '*'), Ref(Val(4))}, '\0', 0)}); }, -0.25},
+        {"2*-3", [] { return List({Num(2, '*'), Num(3, '\0', 0)}); }, -6.0},
+        {"(1+1)*(2+3)", [] { return List({Group({Num(1, '+'), Num(1)}, '*'), Group({Num(2, '+'), Num(3)})}); }, 10.0},
+        {"_thisEvnt.Key+_thisEvnt.Time",
+         [&] { return List({Ref(This(), rul::kMemKey, '+'), Ref(This(), rul::kMemTime)}); }, 540.0},
+        {"empty", [] { return List({}); }, 0.0},
+        // An operand without operator before it: its term is dropped, its operator taken over.
+        {"3 5*2", [] { return List({Num(3), Num(5, '*'), Num(2)}); }, 6.0},
+        // An element referencing an event without member is unreadable: skipped with its operator.
+        {"1+_thisEvnt*2", [&] { return List({Num(1, '+'), Ref(This(), 0, '*'), Num(2)}); }, 3.0},
+    };
+    for (const Case& c : cases) {
+        Val(1)->SetRulElmList(c.make());
+        EXPECT_DOUBLE_EQ(Val(1)->GetData(), c.expected) << c.text;
+    }
+}
+
+TEST_F(ValFixture, DivisionByZeroTravelsOnAsInfinityOrNaN)
+{
+    Val(2)->SetData(0.0);
+    Val(1)->SetRulElmList(List({Num(5, '/'), Ref(Val(2), 0, '+'), Num(1)}));
+    EXPECT_TRUE(std::isinf(Val(1)->GetData()));
+    EXPECT_GT(Val(1)->GetData(), 0.0);
+
+    Val(1)->SetRulElmList(List({Num(0, '/'), Ref(Val(2), 0, '*'), Num(3)}));
+    EXPECT_TRUE(std::isnan(Val(1)->GetData()));
+
+    // A rule reading the NaN on goes on with it.
+    Val(3)->SetRulElmList(List({Ref(Val(1), 0, '-'), Num(1)}));
+    EXPECT_TRUE(std::isnan(Val(3)->GetData()));
+}
+
+TEST_F(ValFixture, VariablesThatReachThemselvesReadAsNoValueInsteadOfLooping)
+{
+    // _val1 = _val2 + 1, _val2 = _val1 * 2: inside its own evaluation a variable is unreadable
+    // and skipped together with its operator.
+    Val(1)->SetRulElmList(List({Ref(Val(2), 0, '+'), Num(1)}));
+    Val(2)->SetRulElmList(List({Ref(Val(1), 0, '*'), Num(2)}));
+    EXPECT_DOUBLE_EQ(Val(1)->GetData(), 3.0);  // _val2 reads 2 there
+    EXPECT_DOUBLE_EQ(Val(2)->GetData(), 2.0);  // _val1 reads 1 there
+    EXPECT_FALSE(Val(1)->IsEvaluating());
+
+    // Direct self-reference, also through a group.
+    Val(3)->SetRulElmList(List({Num(5, '+'), Group({Ref(Val(3), 0, '*'), Num(4)})}));
+    EXPECT_DOUBLE_EQ(Val(3)->GetData(), 9.0);
+
+    // A variable read twice in one expression is no cycle.
+    Val(4)->SetData(2.0);
+    Val(1)->SetRulElmList(List({Ref(Val(4), 0, '*'), Ref(Val(4))}));
+    EXPECT_DOUBLE_EQ(Val(1)->GetData(), 4.0);
+}
+
+TEST_F(ValFixture, EventMembersAndExclusionMarksAsOperands)
+{
+    note->SetProb(12, 0.25);
+    note->SetOut(12, 1);
+    note->SetFngrInfo(5, 2, 1, -1);
+    note->SetExv(9, 1);
+    set.GetDataExv()->AddTailElm(9);
+    Val(1)->SetRulElmList(List({Ref(This(), rul::kMemProb, '+', 1, 12.0), Ref(This(), rul::kMemCre, '+', 1, 12.0),
+                                Ref(This(), rul::kMemGen, '+'), Ref(This(), rul::kMemCho, '+'),
+                                Ref(This(), rul::kMemVelo, '+'), Ref(set.GetDataExv())}));
+    EXPECT_DOUBLE_EQ(Val(1)->GetData(), 0.25 + 1 + 2 - 1 + 100 + 1);
+
+    // A member of a variable that designates no event reads 0 and marks the current note.
+    ASSERT_EQ(set.NewRulData(CArticRulDataTables::kEvnt, 2), 1);
+    Val(2)->SetRulElmList(List({Num(10, '+'), Ref(set.GetDataEvnt(2), rul::kMemTime)}));
+    EXPECT_EQ(note->GetErr(7), 0);
+    EXPECT_DOUBLE_EQ(Val(2)->GetData(), 10.0);
+    EXPECT_EQ(note->GetErr(7), 1);
+}
+
+TEST_F(ValFixture, SetDataReplaceProbAndCopy)
+{
+    Val(1)->SetRulElmList(List({Num(2, '+'), Num(3)}));
+    Val(1)->SetData(7.5);
+    EXPECT_EQ(Val(1)->GetRulElmList()->GetCount(), 1);
+    EXPECT_DOUBLE_EQ(Val(1)->GetData(), 7.5);
+
+    EXPECT_EQ(Val(1)->ReplaceProb(120.0), 0);
+    EXPECT_DOUBLE_EQ(Val(1)->GetData(), 120.0);
+    Val(2)->SetRulElmList(List({}));
+    EXPECT_EQ(Val(2)->ReplaceProb(1.0), 1);
+    EXPECT_DOUBLE_EQ(Val(2)->GetData(), 0.0);
+
+    // A copy owns its own elements and lists; owner and number stay.
+    Val(3)->SetRulElmList(List({Group({Num(1, '+'), Num(2)}, '*'), Num(3)}));
+    Val(3)->AddExvNo(4);
+    *Val(2) = *Val(3);
+    Val(3)->SetData(0.0);
+    EXPECT_DOUBLE_EQ(Val(2)->GetData(), 9.0);
+    EXPECT_EQ(Val(2)->GetDataNo(), 2u);
+    ASSERT_EQ(Val(2)->GetExvNoList()->GetCount(), 1);
+    EXPECT_EQ(Val(2)->GetExvNoList()->GetHead().GetIntData(), 4);
+}
+
+TEST_F(ValFixture, ExvAndInvConditionsOnTheCurrentNote)
+{
+    CArticRulDataVal* result = set.GetDataVal();
+    EXPECT_EQ(result->GetExv(), 1);
+    EXPECT_EQ(result->GetInv(), 1);  // no inv numbers
+
+    note->SetExv(8, 1);
+    result->AddExvNo(3);
+    result->AddExvNo(8);
+    result->AddInvNo(3);
+    result->AddInvNo(8);
+    EXPECT_EQ(result->GetExv(), 0);
+    EXPECT_EQ(result->GetInv(), 1);
+
+    note->SetExv(8, 0);
+    EXPECT_EQ(result->GetExv(), 1);
+    EXPECT_EQ(result->GetInv(), 0);
+
+    set.SetWrkEvnt(nullptr);
+    EXPECT_EQ(result->GetExv(), 1);
+    EXPECT_EQ(result->GetInv(), 1);
+}

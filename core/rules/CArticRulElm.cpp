@@ -1,0 +1,111 @@
+#include "rules/CArticRulElm.h"
+
+#include <utility>
+
+CArticRulElm::CArticRulElm() = default;
+
+CArticRulElm::CArticRulElm(const CArticRulElm& src) : qv::Object()
+{
+    *this = src;
+}
+
+CArticRulElm& CArticRulElm::operator=(const CArticRulElm& src)
+{
+    if (this == &src) return *this;
+    m_rulData = src.m_rulData;
+    m_dataType = src.m_dataType;
+    m_sign = src.m_sign;
+    m_plus = src.m_plus;
+    m_data = src.m_data;
+    m_strData = src.m_strData;
+    if (src.m_rulElmList) {
+        auto list = std::make_unique<CArticRulElmList>();
+        list->AppendCopies(*src.m_rulElmList);
+        m_rulElmList = std::move(list);
+    } else {
+        m_rulElmList.reset();
+    }
+    return *this;
+}
+
+CArticRulElm::~CArticRulElm() = default;
+
+void CArticRulElm::Get(CArticRulData** data, std::uint8_t* dataType, std::uint8_t* sign, int* plus,
+                       double* value, qv::ByteString* text, CArticRulElmList** list) const
+{
+    if (data) *data = m_rulData;
+    if (dataType) *dataType = m_dataType;
+    if (sign) *sign = m_sign;
+    if (plus) *plus = m_plus;
+    if (value) *value = m_data;
+    if (text) *text = m_strData;
+    if (list) *list = m_rulElmList.get();
+}
+
+int CArticRulElm::GetRulData(CArticRulData** out) const
+{
+    if (out) *out = m_rulData;
+    return 1;
+}
+
+CArticRulData* CArticRulElm::GetRulData() const { return m_rulData; }
+std::uint8_t CArticRulElm::GetDataType() const { return m_dataType; }
+std::uint8_t CArticRulElm::GetSign() const { return m_sign; }
+int CArticRulElm::GetPlus() const { return m_plus; }
+double CArticRulElm::GetData() const { return m_data; }
+qv::ByteString CArticRulElm::GetStrData() const { return m_strData; }
+CArticRulElmList* CArticRulElm::GetRulElmList() const { return m_rulElmList.get(); }
+
+void CArticRulElm::Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t sign, int plus,
+                       double value, const qv::ByteString& text, std::unique_ptr<CArticRulElmList> list)
+{
+    m_rulData = data;
+    m_dataType = dataType;
+    m_sign = sign;
+    m_plus = plus;
+    m_data = value;
+    m_strData = text;
+    m_rulElmList = std::move(list);
+}
+
+void CArticRulElm::SetRulData(CArticRulData* data) { m_rulData = data; }
+void CArticRulElm::SetDataType(std::uint8_t dataType) { m_dataType = dataType; }
+void CArticRulElm::SetSign(std::uint8_t sign) { m_sign = sign; }
+void CArticRulElm::SetPlus(int plus) { m_plus = plus; }
+void CArticRulElm::SetData(double value) { m_data = value; }
+void CArticRulElm::SetStrData(const qv::ByteString& text) { m_strData = text; }
+void CArticRulElm::SetRulElmList(std::unique_ptr<CArticRulElmList> list) { m_rulElmList = std::move(list); }
+
+void CArticRulElm::GetClassName(qv::ByteString* out) const
+{
+    if (out) *out = GetRuntimeClassName();
+}
+
+qv::ByteString CArticRulElm::GetClassName() const { return GetRuntimeClassName(); }
+
+void CArticRulElm::NewRulElmList() { m_rulElmList = std::make_unique<CArticRulElmList>(); }
+void CArticRulElm::DeleteRulElmList() { m_rulElmList.reset(); }
+
+void CArticRulElm::ClearRulElmList()
+{
+    if (m_rulElmList) m_rulElmList->DeleteAll();
+}
+
+void CArticRulElm::CopyRulElmList(const qv::PtrList<CArticRulElm>* src)
+{
+    if (!src || !m_rulElmList || src == m_rulElmList.get()) return;
+    m_rulElmList->DeleteAll();
+    m_rulElmList->AppendCopies(*src);
+}
+
+void CArticRulElmList::DeleteAll()
+{
+    while (!IsEmpty()) delete RemoveHead();
+}
+
+void CArticRulElmList::AppendCopies(const qv::PtrList<CArticRulElm>& src)
+{
+    if (&src == this) return;
+    for (const CArticRulElm* elm : src)
+        if (elm) AddTail(new CArticRulElm(*elm));
+}

@@ -1,0 +1,92 @@
+// One operand of a rule line.
+//
+// A CArticRulElm is a constant, a text, a reference to a rule variable (optionally to one
+// member of an event variable, or to an event reached by a navigation word) or a bracketed
+// group held as a nested element list. Lists of elements are the arithmetic expressions of
+// value variables (evaluated by CArticRulDataVal), the argument lists of search steps and
+// subroutine calls, and the argument lists of expression-call records (CArticRulExpEvnt).
+// The rule parsers build them; an element never owns the variable it references.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticRulData;
+class CArticRulElm;
+class CArticRulElmList;
+
+class CArticRulElm : public qv::Object {
+    QV_DECLARE_CLASS(CArticRulElm)
+
+public:
+    // Link operators (Sign): the operator between this element and the next one.
+    enum SignCode : std::uint8_t { kSignNone = 0, kSignAdd = 1, kSignSub = 2, kSignMul = 3, kSignDiv = 4 };
+
+    CArticRulElm();
+    // Deep copy (the referenced variable is shared, a nested group is copied).
+    CArticRulElm(const CArticRulElm& src);
+    CArticRulElm& operator=(const CArticRulElm& src);
+    ~CArticRulElm() override;
+
+    // All seven fields at once; any out-pointer may be null. The list is handed out, not copied.
+    virtual void Get(CArticRulData** data, std::uint8_t* dataType, std::uint8_t* sign, int* plus,
+                     double* value, qv::ByteString* text, CArticRulElmList** list) const;
+    virtual int GetRulData(CArticRulData** out) const;  // always 1
+    virtual CArticRulData* GetRulData() const;
+    virtual std::uint8_t GetDataType() const;
+    virtual std::uint8_t GetSign() const;
+    virtual int GetPlus() const;
+    virtual double GetData() const;
+    virtual qv::ByteString GetStrData() const;
+    virtual CArticRulElmList* GetRulElmList() const;
+
+    // All seven fields; the element takes the list over (it is not copied).
+    virtual void Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t sign, int plus,
+                     double value, const qv::ByteString& text, std::unique_ptr<CArticRulElmList> list);
+    virtual void SetRulData(CArticRulData* data);
+    virtual void SetDataType(std::uint8_t dataType);
+    virtual void SetSign(std::uint8_t sign);
+    virtual void SetPlus(int plus);
+    virtual void SetData(double value);
+    virtual void SetStrData(const qv::ByteString& text);
+    virtual void SetRulElmList(std::unique_ptr<CArticRulElmList> list);
+
+    void GetClassName(qv::ByteString* out) const;
+    qv::ByteString GetClassName() const;
+
+    // Nested group management.
+    virtual void NewRulElmList();     // a new empty group (the old one deleted)
+    virtual void DeleteRulElmList();  // no group afterwards
+    virtual void ClearRulElmList();   // the group stays, emptied
+    // When both lists exist: empties the own group and appends deep copies of src's elements.
+    virtual void CopyRulElmList(const qv::PtrList<CArticRulElm>* src);
+
+private:
+    CArticRulData* m_rulData = nullptr;  // not owned
+    std::uint8_t m_dataType = 0;
+    std::uint8_t m_sign = kSignNone;
+    int m_plus = 1;
+    double m_data = 0.0;
+    qv::ByteString m_strData;
+    std::unique_ptr<CArticRulElmList> m_rulElmList;
+};
+
+// A list of elements that owns them: deleting the list (or DeleteAll) deletes every element.
+// Non-owning views of elements (a step's argument list handed out for copying) use
+// qv::PtrList<CArticRulElm>, the base of this class.
+class CArticRulElmList : public qv::PtrList<CArticRulElm> {
+public:
+    CArticRulElmList() = default;
+    CArticRulElmList(const CArticRulElmList&) = delete;
+    CArticRulElmList& operator=(const CArticRulElmList&) = delete;
+    ~CArticRulElmList() { DeleteAll(); }
+
+    // Deletes every element and empties the list.
+    void DeleteAll();
+    // Appends a deep copy of every non-null element of src.
+    void AppendCopies(const qv::PtrList<CArticRulElm>& src);
+};

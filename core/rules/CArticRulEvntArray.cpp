@@ -1,0 +1,400 @@
+#include "rules/CArticRulEvntArray.h"
+
+#include "rules/CArticRulDataEvnt.h"
+#include "work/CArticFngrInfo.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+std::int64_t EndTime(const CArticWrkEvnt* e)
+{
+    // Saturating: a gate that reaches past the largest time stays at it.
+    std::int64_t t = e->GetTime();
+    std::int64_t g = e->GetGateTime();
+    if (g > 0 && t > INT64_MAX - g) return INT64_MAX;
+    if (g < 0 && t < INT64_MIN - g) return INT64_MIN;
+    return t + g;
+}
+
+std::uint8_t GenOf(const CArticWrkEvnt* e)
+{
+    const CArticFngrInfo* f = e->GetFngrInfo();
+    return f ? f->GetGen() : 0;
+}
+
+// a + b in 64 bits, saturating (b is non-negative).
+std::int64_t AddSat(std::int64_t a, std::int64_t b)
+{
+    return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+
+} // namespace
+
+CArticRulEvntArray::CArticRulEvntArray() = default;
+CArticRulEvntArray::~CArticRulEvntArray() = default;
+
+CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
+{
+    if (this == &src) return *this;
+    m_table.Clear();
+    m_table.SetSize(src.GetSize());
+    for (int i = 0; i < src.GetSize(); ++i) {
+        const CArticRulDataEvnt* s = src.Get(i);
+        if (!s) continue;
+        auto entry = std::make_unique<CArticRulDataEvnt>(nullptr, static_cast<std::uint32_t>(i));
+        *entry = *s;
+        m_table.Store(i, std::move(entry));
+    }
+    return *this;
+}
+
+CArticWrkEvnt* CArticRulEvntArray::EvntOf(CArticRulDataEvnt* entry)
+{
+    return entry ? entry->GetEvnt(1) : nullptr;
+}
+
+bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
+{
+    return evnt && (evnt->GetStatus() & 0xF0) == 0x90;
+}
+
+void CArticRulEvntArray::Clear() { m_table.Clear(); }
+
+int CArticRulEvntArray::Set(std::uint32_t index, CArticWrkEvnt* evnt)
+{
+    if (index > kMaxIndex || !m_table.Grow(index)) return 0;
+    if (!evnt) {
+        m_table.Erase(index);
+        return 1;
+    }
+    CArticRulDataEvnt* entry = m_table.Get(index);
+    if (!entry) {
+        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
+        entry = m_table.Get(index);
+    }
+    entry->SetEvnt(evnt, 1);
+    return 1;
+}
+
+int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
+{
+    if (index > kMaxIndex || !m_table.Grow(index)) return 0;
+    if (!src) {
+        m_table.Erase(index);
+        return 1;
+    }
+    CArticRulDataEvnt* entry = m_table.Get(index);
+    if (!entry) {
+        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
+        entry = m_table.Get(index);
+    }
+    if (entry != src) *entry = *src;
+    return 1;
+}
+
+int CArticRulEvntArray::GetTailElmNo() const
+{
+    for (int i = GetSize() - 1; i >= 0; --i)
+        if (EvntOf(Get(i))) return i;
+    return -1;
+}
+
+int CArticRulEvntArray::GetAll(EvntList* list) const
+{
+    if (!list) return 1;
+    int added = 0;
+    for (int i = 0; i < GetSize(); ++i) {
+        if (CArticWrkEvnt* e = EvntOf(Get(i))) {
+            list->AddTail(e);
+            ++added;
+        }
+    }
+    return added ? 0 : 1;
+}
+
+int CArticRulEvntArray::Rebuild(const EvntList& evnts)
+{
+    m_table.Clear();
+    std::uint32_t n = 0;
+    for (CArticWrkEvnt* e : evnts) Set(n++, e);
+    return static_cast<int>(n);
+}
+
+int CArticRulEvntArray::ClearDup()
+{
+    std::vector<std::unique_ptr<CArticRulDataEvnt>> kept;
+    std::unordered_set<const CArticWrkEvnt*> seen;
+    for (int i = 0; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (!e || !seen.insert(e).second) continue;
+        kept.push_back(m_table.Release(i));
+    }
+    m_table.Clear();
+    for (std::size_t i = 0; i < kept.size(); ++i) Set(static_cast<std::uint32_t>(i), kept[i].get());
+    return static_cast<int>(kept.size());
+}
+
+int CArticRulEvntArray::ClearExv(const EvntList* list)
+{
+    if (!list) return 0;
+    std::unordered_set<const CArticWrkEvnt*> drop(list->begin(), list->end());
+    std::vector<std::unique_ptr<CArticRulDataEvnt>> kept;
+    for (int i = 0; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (!e || drop.count(e)) continue;
+        kept.push_back(m_table.Release(i));
+    }
+    m_table.Clear();
+    for (std::size_t i = 0; i < kept.size(); ++i) Set(static_cast<std::uint32_t>(i), kept[i].get());
+    return static_cast<int>(kept.size());
+}
+
+template <class Key>
+int CArticRulEvntArray::SortBy(Key key, bool reverse)
+{
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (IsNote(e)) notes.push_back(e);
+    }
+    // Equal keys keep their array order, as an insertion before the first strictly
+    // greater (Fwd) or strictly smaller (Rvs) key does.
+    if (reverse)
+        std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) > key(b); });
+    else
+        std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+    EvntList list;
+    for (CArticWrkEvnt* e : notes) list.AddTail(e);
+    return Rebuild(list);
+}
+
+int CArticRulEvntArray::SortFwdKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, false); }
+int CArticRulEvntArray::SortRvsKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, true); }
+int CArticRulEvntArray::SortFwdTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, false); }
+int CArticRulEvntArray::SortRvsTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, true); }
+int CArticRulEvntArray::SortFwdNo() { return SortBy([](const CArticWrkEvnt* e) { return e->GetEvntNo(); }, false); }
+int CArticRulEvntArray::SortRvsNo() { return SortBy([](const CArticWrkEvnt* e) { return e->GetEvntNo(); }, true); }
+int CArticRulEvntArray::SortFwdDur() { return SortBy([](const CArticWrkEvnt* e) { return e->GetGateTime(); }, false); }
+int CArticRulEvntArray::SortRvsDur() { return SortBy([](const CArticWrkEvnt* e) { return e->GetGateTime(); }, true); }
+int CArticRulEvntArray::SortFwdOff() { return SortBy(EndTime, false); }
+int CArticRulEvntArray::SortRvsOff() { return SortBy(EndTime, true); }
+int CArticRulEvntArray::SortFwdGen() { return SortBy(GenOf, false); }
+int CArticRulEvntArray::SortRvsGen() { return SortBy(GenOf, true); }
+
+int CArticRulEvntArray::SortFwdNoteInfo(int k)
+{
+    if (k < 0 || k >= CArticWrkEvnt::kNoteInfoCount) return 0;
+    return SortBy([k](const CArticWrkEvnt* e) { return e->GetNoteInfo(k); }, false);
+}
+
+int CArticRulEvntArray::SortRvsNoteInfo(int k)
+{
+    if (k < 0 || k >= CArticWrkEvnt::kNoteInfoCount) return 0;
+    return SortBy([k](const CArticWrkEvnt* e) { return e->GetNoteInfo(k); }, true);
+}
+
+void CArticRulEvntArray::NotesByTime(EvntList& out) const
+{
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (IsNote(e)) notes.push_back(e);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) {
+        if (a->GetTime() != b->GetTime()) return a->GetTime() < b->GetTime();
+        return a->GetPost1() < b->GetPost1();
+    });
+    for (CArticWrkEvnt* e : notes) out.AddTail(e);
+}
+
+int CArticRulEvntArray::SortFwdTime(EntryList* list) const
+{
+    if (!list) return 0;
+    if (list->IsEmpty()) {
+        // Inserting into an empty list gives the stable order by time, then note number.
+        EvntList notes;
+        NotesByTime(notes);
+        std::uint32_t i = 0;
+        for (CArticWrkEvnt* e : notes) list->AddTail(new CArticRulDataEvnt(nullptr, i++, e));
+        return list->GetCount();
+    }
+    for (int i = 0; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (!IsNote(e)) continue;
+        qv::Position at = nullptr;
+        for (qv::Position p = list->GetHeadPosition(); p; p = p->next) {
+            CArticWrkEvnt* listed = EvntOf(list->GetAt(p));
+            if (!listed) continue;
+            if (listed->GetTime() > e->GetTime() ||
+                (listed->GetTime() == e->GetTime() && listed->GetPost1() > e->GetPost1())) {
+                at = p;
+                break;
+            }
+        }
+        auto* entry = new CArticRulDataEvnt(nullptr, static_cast<std::uint32_t>(i), e);
+        if (at)
+            list->InsertBefore(at, entry);
+        else
+            list->AddTail(entry);
+    }
+    return list->GetCount();
+}
+
+int CArticRulEvntArray::RmvTimeCmp(std::uint32_t a)
+{
+    CArticWrkEvnt* first = EvntOf(Get(0));
+    if (!IsNote(first)) {
+        m_table.Clear();
+        return 0;
+    }
+    // The window is computed on the low 32 bits of the time; bounds saturate instead of
+    // wrapping, and a negative lower bound becomes 0.
+    std::int64_t t = static_cast<std::int32_t>(static_cast<std::uint32_t>(first->GetTime()));
+    std::int64_t lo = std::max<std::int64_t>(t - a, INT32_MIN);
+    std::int64_t hi = std::min<std::int64_t>(t + a, INT32_MAX);
+    if (lo < 0) lo = 0;
+    if (hi < 0) hi = 0;
+    EvntList kept;
+    kept.AddTail(first);
+    for (int i = 1; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (IsNote(e) && e->GetTime() >= lo && e->GetTime() <= hi) kept.AddTail(e);
+    }
+    return Rebuild(kept);
+}
+
+int CArticRulEvntArray::RmvAttri(int type, int value)
+{
+    EvntList kept;
+    for (int i = 0; i < GetSize(); ++i) {
+        CArticWrkEvnt* e = EvntOf(Get(i));
+        if (!e) continue;
+        CArticWrkBlk* blk = e->GetOwner();
+        CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+        if (!trk) continue;
+        std::int32_t b = trk->GetTrkAttr();
+        bool keep = false;
+        switch (type) {
+        case 0: keep = b != value; break;
+        case 1: keep = b == value; break;
+        case 2: keep = b != value && b != 0; break;
+        case 3: keep = b == value || b == 0; break;
+        default: break;
+        }
+        if (keep) kept.AddTail(e);
+    }
+    return Rebuild(kept);
+}
+
+namespace {
+
+template <class Match>
+void SearchNote(const CArticRulEvntArray& array, bool reverse, Match match, CArticWrkEvnt** out)
+{
+    int n = array.GetSize();
+    for (int k = 0; k < n; ++k) {
+        int i = reverse ? n - 1 - k : k;
+        CArticWrkEvnt* e = CArticRulEvntArray::EvntOf(array.Get(i));
+        if (CArticRulEvntArray::IsNote(e) && match(e)) {
+            *out = e;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int CArticRulEvntArray::SearchFwdKey(std::uint8_t key, CArticWrkEvnt** out) const
+{
+    if (!out) return 1;
+    *out = nullptr;
+    SearchNote(*this, false, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
+    return 0;
+}
+
+int CArticRulEvntArray::SearchRvsKey(std::uint8_t key, CArticWrkEvnt** out) const
+{
+    if (!out) return 1;
+    *out = nullptr;
+    SearchNote(*this, true, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
+    return 0;
+}
+
+int CArticRulEvntArray::SearchFwdTime(std::uint32_t time, CArticWrkEvnt** out) const
+{
+    if (!out) return 1;
+    *out = nullptr;
+    SearchNote(*this, false, [time](const CArticWrkEvnt* e) { return e->GetTime() == static_cast<std::int64_t>(time); }, out);
+    return 0;
+}
+
+int CArticRulEvntArray::SearchRvsTime(std::uint32_t time, CArticWrkEvnt** out) const
+{
+    if (!out) return 1;
+    *out = nullptr;
+    SearchNote(*this, true, [time](const CArticWrkEvnt* e) { return e->GetTime() == static_cast<std::int64_t>(time); }, out);
+    return 0;
+}
+
+int CArticRulEvntArray::SearchFwdGen(std::uint8_t gen, CArticWrkEvnt** out) const
+{
+    if (!out) return 1;
+    *out = nullptr;
+    SearchNote(*this, false, [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; }, out);
+    return 0;
+}
+
+int CArticRulEvntArray::SearchRvsGen(std::uint8_t gen, CArticWrkEvnt** out) const
+{
+    if (!out) return 1;
+    *out = nullptr;
+    SearchNote(*this, true, [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; }, out);
+    return 0;
+}
+
+int CArticRulEvntArray::GapTime(std::uint32_t a) const
+{
+    EvntList notes;
+    NotesByTime(notes);
+    if (notes.GetCount() < 2) return 0;
+    const CArticWrkEvnt* p = nullptr;
+    for (const CArticWrkEvnt* r : notes) {
+        if (p && !(r->GetTime() < AddSat(EndTime(p), a))) return 0;
+        p = r;
+    }
+    return 1;
+}
+
+int CArticRulEvntArray::IntervalTime(std::uint32_t a) const
+{
+    EvntList notes;
+    NotesByTime(notes);
+    if (notes.GetCount() < 2) return 0;
+    const CArticWrkEvnt* p = nullptr;
+    for (const CArticWrkEvnt* r : notes) {
+        if (p && !(r->GetTime() < AddSat(p->GetTime(), a))) return 0;
+        p = r;
+    }
+    return 1;
+}
+
+int CArticRulEvntArray::IntervalKey(std::uint8_t a) const
+{
+    EvntList notes;
+    NotesByTime(notes);
+    if (notes.GetCount() < 2) return 0;
+    const CArticWrkEvnt* p = nullptr;
+    for (const CArticWrkEvnt* r : notes) {
+        if (p && !(std::abs(r->GetPost1() - p->GetPost1()) < a)) return 0;
+        p = r;
+    }
+    return 1;
+}

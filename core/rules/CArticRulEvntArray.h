@@ -1,0 +1,114 @@
+// The shared event array of a rule container.
+//
+// A scratch array of event entries (event variables without owner, numbered by the index they
+// were created at) that search steps fill, sort, filter, test and read while a rule set runs
+// for one note. CArticRul owns one and forwards its shared-array operations to it.
+//
+// Unless stated otherwise the operations look only at entries whose designated event is a
+// note-on (status & 0xF0 == 0x90), and the rearranging ones leave the array compact: the kept
+// entries at 0 .. n - 1 in their new order, n being the result. Sorts are stable.
+#pragma once
+
+#include "base/List.h"
+#include "rules/CArticRulTable.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticRulDataEvnt;
+class CArticWrkEvnt;
+
+class CArticRulEvntArray {
+public:
+    using EntryTable = CArticRulTable<CArticRulDataEvnt>;
+    using EntryList = qv::PtrList<CArticRulDataEvnt>;
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+    // Largest index a store accepts. Indexes come from rule values at run time; far beyond
+    // any note count a channel holds.
+    static constexpr std::uint32_t kMaxIndex = 0xFFFFF;
+
+    CArticRulEvntArray();
+    CArticRulEvntArray(const CArticRulEvntArray&) = delete;
+    // New entries (no owner, number = index) copied from the source's, empty slots kept.
+    CArticRulEvntArray& operator=(const CArticRulEvntArray& src);
+    ~CArticRulEvntArray();
+
+    int GetSize() const { return m_table.GetSize(); }
+    // The entry at index; null for an empty slot or an index outside the array.
+    CArticRulDataEvnt* Get(std::int64_t index) const { return m_table.Get(index); }
+    // The event an entry designates (null for a missing entry).
+    static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry);
+    static bool IsNote(const CArticWrkEvnt* evnt);
+
+    // Deletes every entry; size 0.
+    void Clear();
+
+    // Grows by the growth rule (new slots empty). With an event: binds it to the entry at
+    // index (created when missing) as a note, so another event leaves the entry designating
+    // nothing. Without: deletes the entry. 1, or 0 when the index is beyond kMaxIndex or the
+    // array cannot grow.
+    int Set(std::uint32_t index, CArticWrkEvnt* evnt);
+    // The same, the entry copied from entry (deleted when entry is null).
+    int Set(std::uint32_t index, const CArticRulDataEvnt* entry);
+
+    // Highest index whose entry designates an event; -1 when none.
+    int GetTailElmNo() const;
+    // Appends the designated events in index order; 0 when one was appended, else 1.
+    int GetAll(EvntList* list) const;
+
+    // Removes entries designating nothing and later repeats of an event (any kind of event).
+    int ClearDup();
+    // Removes entries whose event is in list and entries designating nothing.
+    int ClearExv(const EvntList* list);
+
+    int SortFwdKey();
+    int SortRvsKey();
+    int SortFwdTime();
+    int SortRvsTime();
+    int SortFwdNo();
+    int SortRvsNo();
+    int SortFwdDur();
+    int SortRvsDur();
+    int SortFwdOff();
+    int SortRvsOff();
+    int SortFwdGen();
+    int SortRvsGen();
+    // Scratch value k (0-9) of the notes; 0 and nothing changed for another k.
+    int SortFwdNoteInfo(int k);
+    int SortRvsNoteInfo(int k);
+    // Inserts new entries for the notes into list by time, then note number (entries
+    // already listed take part); the array is not changed. The caller owns the new entries.
+    // Returns the list length.
+    int SortFwdTime(EntryList* list) const;
+
+    // Keeps the slot-0 note and the later notes starting within a ticks of it.
+    int RmvTimeCmp(std::uint32_t a);
+    // Keeps the entries by the attribute of their event's track (types 0-3).
+    int RmvAttri(int type, int value);
+
+    // First (Fwd) or last (Rvs) matching note; out set to null first. 0 (also when none
+    // matched).
+    int SearchFwdKey(std::uint8_t key, CArticWrkEvnt** out) const;
+    int SearchRvsKey(std::uint8_t key, CArticWrkEvnt** out) const;
+    int SearchFwdTime(std::uint32_t time, CArticWrkEvnt** out) const;
+    int SearchRvsTime(std::uint32_t time, CArticWrkEvnt** out) const;
+    int SearchFwdGen(std::uint8_t gen, CArticWrkEvnt** out) const;
+    int SearchRvsGen(std::uint8_t gen, CArticWrkEvnt** out) const;
+
+    // Over the notes in time order: 1 when there are two or more and every consecutive pair
+    // passes, else 0.
+    int GapTime(std::uint32_t a) const;
+    int IntervalTime(std::uint32_t a) const;
+    int IntervalKey(std::uint8_t a) const;
+
+private:
+    template <class Key>
+    int SortBy(Key key, bool reverse);
+    // Replaces the content by entries bound to the events, at 0 .. n - 1; returns n.
+    int Rebuild(const EvntList& evnts);
+    // The notes in time order, then note number.
+    void NotesByTime(EvntList& out) const;
+
+    EntryTable m_table;
+};

@@ -1,0 +1,209 @@
+#include "rules/CArticRulExpEvnt.h"
+
+#include "base/Numbers.h"
+#include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVAry.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulSet.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <utility>
+
+namespace {
+
+qv::ByteString IntText(double value) { return qv::Format("%d", qv::Numbers::TruncToInt32(value)); }
+
+} // namespace
+
+CArticRulExpEvnt::CArticRulExpEvnt(CArticRulSet* rulSet, std::uint32_t evntNo)
+    : m_rulSet(rulSet), m_evntNo(evntNo), m_rulElmList(std::make_unique<CArticRulElmList>())
+{
+}
+
+CArticRulExpEvnt& CArticRulExpEvnt::operator=(const CArticRulExpEvnt& src)
+{
+    if (this == &src) return *this;
+    m_expEvntName = src.m_expEvntName;
+    if (src.m_rulElmList) {
+        NewRulElmList();
+        CopyRulElmList(src.m_rulElmList.get());
+    }
+    m_rulDataVal = src.m_rulDataVal;
+    m_searched = src.m_searched;
+    m_mstr = src.m_mstr;
+    return *this;
+}
+
+CArticRulExpEvnt::~CArticRulExpEvnt() = default;
+
+void CArticRulExpEvnt::NewRulElmList() { m_rulElmList = std::make_unique<CArticRulElmList>(); }
+void CArticRulExpEvnt::DeleteRulElmList() { m_rulElmList.reset(); }
+
+void CArticRulExpEvnt::ClearRulElmList()
+{
+    if (m_rulElmList) m_rulElmList->DeleteAll();
+}
+
+void CArticRulExpEvnt::CopyRulElmList(const CArticRulElmList* src)
+{
+    if (!src || !m_rulElmList || src == m_rulElmList.get()) return;
+    m_rulElmList->DeleteAll();
+    m_rulElmList->AppendCopies(*src);
+}
+
+void CArticRulExpEvnt::GetClassName(qv::ByteString* out) const
+{
+    if (out) *out = GetRuntimeClassName();
+}
+
+qv::ByteString CArticRulExpEvnt::GetClassName() const { return GetRuntimeClassName(); }
+CArticRulSet* CArticRulExpEvnt::GetRulSet() const { return m_rulSet; }
+std::uint32_t CArticRulExpEvnt::GetEvntNo() const { return m_evntNo; }
+qv::ByteString CArticRulExpEvnt::GetExpEvntName() const { return m_expEvntName; }
+
+qv::ByteString CArticRulExpEvnt::GetExpEvnt()
+{
+    if (m_expEvntName.empty()) return qv::ByteString();
+    return m_expEvntName + "(" + GetArgument(m_rulElmList.get()) + ")";
+}
+
+qv::ByteString CArticRulExpEvnt::GetArgument(const qv::PtrList<CArticRulElm>* list)
+{
+    qv::ByteString text;
+    if (!list) return text;
+    int lastAryCount = 0;
+    bool first = true;
+    for (const CArticRulElm* elm : *list) {
+        if (!elm) continue;
+        bool rendered = false;
+        qv::ByteString item = RenderElm(elm, lastAryCount, rendered);
+        if (!rendered) continue;
+        if (!first) text += ", ";
+        text += item;
+        first = false;
+    }
+    return text;
+}
+
+qv::ByteString CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, bool& rendered)
+{
+    rendered = true;
+    const double factor = elm->GetPlus() != 0 ? 1.0 : -1.0;
+    const int dataType = elm->GetDataType();
+    CArticRulData* data = elm->GetRulData();
+
+    if (data) {
+        if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
+            if (dataType == 0) return IntText(val->GetData() * factor);
+        } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
+            if (dataType == 0) return IntText(exv->GetData() * factor);
+        } else if (auto* str = CArticRulDataCast<CArticRulDataStr>(data)) {
+            if (dataType == 0) return str->GetData();
+        } else if (auto* ary = CArticRulDataCast<CArticRulDataAry>(data)) {
+            if (dataType == 0) {
+                lastAryCount = ary->GetCount();
+                return ary->GetData();
+            }
+        } else if (auto* vary = CArticRulDataCast<CArticRulDataVAry>(data)) {
+            if (dataType == kVAryOut) vary->SetData(lastAryCount);
+            return vary->GetData();
+        } else if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
+            if (dataType >= rul::kNavSelf && dataType <= rul::kNavAllPre) {
+                CArticWrkEvnt* target = evnt->GetNavEvnt(dataType, 0);
+                if (target && target->GetEvntNo() != CArticRulDataEvnt::kNoEvntNo)
+                    return qv::Format(":w%u", target->GetEvntNo());
+            } else if (dataType == rul::kMemProb) {
+                double value = 0.0;
+                evnt->GetMember(dataType, elm->GetData(), &value);
+                return qv::Format("%.9f", value * factor);
+            } else {
+                double value = 0.0;
+                if (evnt->GetMember(dataType, elm->GetData(), &value) == 0) return IntText(value * factor);
+            }
+        }
+        rendered = false;
+        return qv::ByteString();
+    }
+
+    if (const CArticRulElmList* group = elm->GetRulElmList()) {
+        return qv::Format("%d{", group->GetCount()) + GetArgument(group) + "}";
+    }
+    if (dataType == 0) {
+        qv::ByteString text = elm->GetStrData();
+        return !text.empty() ? text : IntText(elm->GetData() * factor);
+    }
+    rendered = false;
+    return qv::ByteString();
+}
+
+int CArticRulExpEvnt::GetRulElmList(CArticRulElmList** out) const
+{
+    if (out) *out = m_rulElmList.get();
+    return 1;
+}
+
+CArticRulElmList* CArticRulExpEvnt::GetRulElmList() const { return m_rulElmList.get(); }
+
+int CArticRulExpEvnt::GetRulDataVal(CArticRulDataVal** out) const
+{
+    if (out) *out = m_rulDataVal;
+    return 1;
+}
+
+CArticRulDataVal* CArticRulExpEvnt::GetRulDataVal() const { return m_rulDataVal; }
+
+double CArticRulExpEvnt::GetCreateFlag() { return m_rulDataVal ? m_rulDataVal->GetData() : 1.0; }
+int CArticRulExpEvnt::GetSearched() const { return m_searched; }
+int CArticRulExpEvnt::GetMstr() const { return m_mstr; }
+
+void CArticRulExpEvnt::SetRulSet(CArticRulSet* rulSet) { m_rulSet = rulSet; }
+void CArticRulExpEvnt::SetDataNo(std::uint32_t evntNo) { m_evntNo = evntNo; }
+void CArticRulExpEvnt::SetExpEvntName(const qv::ByteString& name) { m_expEvntName = name; }
+
+void CArticRulExpEvnt::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
+{
+    m_rulElmList = std::move(list);
+}
+
+int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* current, const qv::PtrList<CArticRulElm>* list, int value)
+{
+    if (!list || list->IsEmpty() || !m_rulSet) return 0;
+    const std::int32_t setNo = m_rulSet->GetSetNo();
+    auto mark = [&](CArticWrkEvnt* evnt) {
+        if (evnt && evnt != current && setNo >= 0) evnt->SetSearch(static_cast<std::uint32_t>(setNo), value);
+    };
+    for (const CArticRulElm* elm : *list) {
+        if (!elm) continue;
+        CArticRulData* data = elm->GetRulData();
+        if (data) {
+            if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
+                const int code = elm->GetDataType();
+                if (code >= rul::kNavSelf && code <= rul::kNavAllPre) mark(evnt->GetNavEvnt(code, 1));
+            } else if (auto* ary = CArticRulDataCast<CArticRulDataAry>(data)) {
+                qv::PtrList<CArticWrkEvnt> events;
+                ary->GetEvntList(&events);
+                for (CArticWrkEvnt* evnt : events) mark(evnt);
+            }
+        } else if (const CArticRulElmList* group = elm->GetRulElmList()) {
+            int result = SetSearchFlag(current, group, value);
+            if (result != 0) return result;
+        }
+    }
+    return 0;
+}
+
+int CArticRulExpEvnt::SetSearchFlag(int value)
+{
+    if (!m_rulElmList || !m_rulSet) return 1;
+    CArticWrkEvnt* current = m_rulSet->GetWrkEvnt();
+    if (!current) return 1;
+    return SetSearchFlag(current, m_rulElmList.get(), value);
+}
+
+void CArticRulExpEvnt::SetRulDataVal(CArticRulDataVal* condition) { m_rulDataVal = condition; }
+void CArticRulExpEvnt::SetSearched(int searched) { m_searched = searched; }
+void CArticRulExpEvnt::SetMstr(int mstr) { m_mstr = mstr; }

@@ -1,0 +1,358 @@
+// One rule set of an articulation rule script ("#set:N" unit).
+//
+// Holds the set's number, name and direction, its variables in numbered tables, its four
+// single variables (_thisEvnt, the "#prob" result, the "#exv" marks, the "searched" list), its
+// search steps in a numbered table and in line order, and its expression-call records. The
+// parser fills it, the runner binds one note after another to _thisEvnt and runs the steps,
+// the search steps read and write the variables through the accessors below, and the rule
+// container owns the sets. CArticRulSub derives from it for subroutines.
+//
+// Tables start with 20 empty slots; a store at number i at or beyond the size s grows the table
+// to s + floor((i - s) / 5) * 5 + 5 slots; a store fails (0) for a missing object, an occupied
+// slot or a negative number, and the refused object is deleted.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+#include "rules/CArticRulTable.h"
+#include "rules/CArticRulUtil.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticRul;
+class CArticRulData;
+class CArticRulDataAry;
+class CArticRulDataEvnt;
+class CArticRulDataExv;
+class CArticRulDataSrchd;
+class CArticRulDataStr;
+class CArticRulDataVAry;
+class CArticRulDataVal;
+class CArticRulElm;
+class CArticRulElmList;
+class CArticRulExpEvnt;
+class CArticRulSub;
+class CArticSrchEvnt;
+class CArticSrchSubRoutine;
+class CArticWrk;
+class CArticWrkEvnt;
+
+class CArticRulSet : public qv::Object, public CArticRulDataTables {
+    QV_DECLARE_CLASS(CArticRulSet)
+
+public:
+    static constexpr int kTableSize = 20;
+
+    using DataEvntArray = CArticRulTable<CArticRulDataEvnt>;
+    using DataValArray = CArticRulTable<CArticRulDataVal>;
+    using DataStrArray = CArticRulTable<CArticRulDataStr>;
+    using DataAryArray = CArticRulTable<CArticRulDataAry>;
+    using DataVAryArray = CArticRulTable<CArticRulDataVAry>;
+    using SrchEvntArray = CArticRulTable<CArticSrchEvnt>;
+    // Subroutine-call steps, by call number.
+    using SubRoutineArray = CArticRulTable<CArticSrchEvnt>;
+    using SrchEvntList = qv::PtrList<CArticSrchEvnt>;
+    using RulExpEvntArray = CArticRulTable<CArticRulExpEvnt>;
+    using RulExpEvntList = qv::PtrList<CArticRulExpEvnt>;
+
+    explicit CArticRulSet(CArticRul* rul = nullptr, CArticWrk* wrk = nullptr);
+    CArticRulSet(const CArticRulSet&) = delete;
+    // Copies the header values, the single variables and every table and list the source
+    // has, and rebinds everything copied to this set's own variables, so the copy outlives
+    // its source. Search steps and subroutine calls are rebuilt by the search-step factory,
+    // which lives with the rule container; here their tables are made afresh and empty.
+    CArticRulSet& operator=(const CArticRulSet& src);
+    ~CArticRulSet() override;
+
+    // 1. Creation (the old member deleted first).
+    virtual void NewName();
+    virtual void NewDataEvnt();
+    virtual void NewDataVal();
+    virtual void NewDataExv();
+    virtual void NewDataSrchd();
+    virtual void NewDataEvntArray();
+    virtual void NewDataValArray();
+    virtual void NewDataStrArray();
+    virtual void NewDataAryArray();
+    virtual void NewDataVAryArray();
+    virtual void NewSrchEvntArray();
+    virtual void NewSubRoutineArray();
+    virtual void NewSrchEvntList();
+    virtual void NewRulExpEvntArray();
+    virtual void NewRulExpEvntList();
+    virtual void NewErrInfo();
+
+    // 2. Deletion (the member is absent afterwards).
+    virtual void DeleteName();
+    virtual void DeleteDataEvnt();
+    virtual void DeleteDataVal();
+    virtual void DeleteDataExv();
+    virtual void DeleteDataSrchd();
+    virtual void DeleteDataEvntArray();
+    virtual void DeleteDataValArray();
+    virtual void DeleteDataStrArray();
+    virtual void DeleteDataAryArray();
+    virtual void DeleteDataVAryArray();
+    virtual void DeleteSrchEvntArray();
+    virtual void DeleteSubRoutineArray();
+    virtual void DeleteSrchEvntList();
+    virtual void DeleteRulExpEvntArray();
+    virtual void DeleteRulExpEvntList();
+    virtual void DeleteErrInfo();
+
+    // 3. Clearing: single variables are replaced by new empty ones, tables lose their objects
+    // and shrink to 0 slots, lists are emptied without deleting anything.
+    virtual void ClearName();
+    virtual void ClearDataEvnt();
+    virtual void ClearDataVal();
+    virtual void ClearDataExv();
+    virtual void ClearDataSrchd();
+    virtual void ClearDataEvntArray();
+    virtual void ClearDataValArray();
+    virtual void ClearDataStrArray();
+    virtual void ClearDataAryArray();
+    virtual void ClearDataVAryArray();
+    virtual void ClearSrchEvntArray();
+    virtual void ClearSrchEvntList();
+    virtual void ClearSubRoutineArray();
+    virtual void ClearRulExpEvntArray();
+    virtual void ClearRulExpEvntList();
+    virtual void ClearErrInfo();
+
+    // 4. Copying from another set's members (the member made afresh, then filled).
+    virtual void CopyDataEvntArray(const CArticRulSet& src);
+    virtual void CopyDataValArray(const CArticRulSet& src);
+    virtual void CopyDataStrArray(const CArticRulSet& src);
+    virtual void CopyDataAryArray(const CArticRulSet& src);
+    virtual void CopyDataVAryArray(const CArticRulSet& src);
+    virtual void CopySrchEvntArray(const CArticRulSet& src);
+    virtual void CopySubRoutineArray(const CArticRulSet& src);
+    // This set's steps with the numbers of the source's steps, in the source's order.
+    virtual void CopySrchEvntList(const CArticRulSet& src);
+    virtual void CopyRulExpEvntArray(const CArticRulSet& src);
+    virtual void CopyRulExpEvntList(const CArticRulSet& src);
+
+    // 5. Reporting state.
+    virtual std::uint8_t GetErrKind() const;
+    virtual void SetErrKind(std::uint8_t kind);
+
+    // 7. Getters. Out-parameter forms return 1 when something was found, else 0.
+    virtual CArticRul* GetRul() const;
+    virtual int GetWrk(CArticWrk** out) const;  // always 1
+    virtual CArticWrk* GetWrk() const;
+    virtual std::int32_t GetSetNo() const;
+    virtual qv::ByteString GetName() const;
+    virtual std::int32_t GetDirection() const;
+    virtual std::int32_t GetBreak() const;
+    virtual int GetDataEvnt(int no, CArticRulDataEvnt** out) const;
+    virtual int GetDataEvnt(CArticRulDataEvnt** out) const;  // _thisEvnt
+    virtual CArticRulDataEvnt* GetDataEvnt(int no) const;
+    virtual CArticRulDataEvnt* GetDataEvnt() const;
+    virtual int GetDataVal(int no, CArticRulDataVal** out) const;
+    virtual int GetDataVal(CArticRulDataVal** out) const;  // the result variable
+    virtual CArticRulDataVal* GetDataVal(int no) const;
+    // The set's result for the bound note: 0.0 while the break flag is set, else the result
+    // variable's value. 0, or 1 (0.0) without result variable.
+    virtual int GetDataVal(double* out) const;
+    virtual CArticRulDataVal* GetDataVal() const;
+    virtual int GetDataExv(CArticRulDataExv** out) const;
+    // The exclusion variable's value; 1 without the variable, else 0.
+    virtual int GetDataExv(double* out) const;
+    virtual CArticRulDataExv* GetDataExv() const;
+    virtual int GetDataSrchd(CArticRulDataSrchd** out) const;
+    virtual CArticRulDataSrchd* GetDataSrchd() const;
+    virtual int GetDataStr(int no, CArticRulDataStr** out) const;
+    virtual CArticRulDataStr* GetDataStr(int no) const;
+    virtual int GetDataAry(int no, CArticRulDataAry** out) const;
+    virtual CArticRulDataAry* GetDataAry(int no) const;
+    virtual int GetDataVAry(int no, CArticRulDataVAry** out) const;
+    virtual CArticRulDataVAry* GetDataVAry(int no) const;
+    virtual int GetSrchEvnt(int no, CArticSrchEvnt** out) const;
+    virtual CArticSrchEvnt* GetSrchEvnt(int no) const;
+    virtual int GetSubRoutine(int no, CArticSrchEvnt** out) const;
+    virtual CArticSrchEvnt* GetSubRoutine(int no) const;
+    virtual int GetRulExpEvnt(int no, CArticRulExpEvnt** out) const;
+    virtual CArticRulExpEvnt* GetRulExpEvnt(int no) const;
+    // The work event bound to _thisEvnt (the current note).
+    virtual int GetWrkEvnt(CArticWrkEvnt** out) const;
+    virtual CArticWrkEvnt* GetWrkEvnt() const;
+    virtual qv::ByteString GetErrInfo() const;
+    virtual int IsErrInfo() const;
+    virtual std::int32_t GetHasExp() const;
+    // The ordered views (null when absent).
+    virtual SrchEvntList* GetSrchEvntList() const;
+    virtual RulExpEvntList* GetRulExpEvntList() const;
+
+    // Slot counts of the tables (0 when absent).
+    int GetDataEvntArraySize() const;
+    int GetDataValArraySize() const;
+    int GetDataStrArraySize() const;
+    int GetDataAryArraySize() const;
+    int GetDataVAryArraySize() const;
+    int GetSrchEvntArraySize() const;
+    int GetSubRoutineArraySize() const;
+    int GetRulExpEvntArraySize() const;
+
+    // 8. Setters.
+    virtual void SetRul(CArticRul* rul);
+    virtual void SetWrk(CArticWrk* wrk);
+    virtual void SetSetNo(std::int32_t no);
+    virtual void SetName(const qv::ByteString& name);
+    virtual void SetDirection(std::int32_t direction);
+    virtual void SetBreak(std::int32_t flag);
+    // Store a variable at its own number (table rules above).
+    virtual int SetDataEvnt(std::unique_ptr<CArticRulDataEvnt> var);
+    virtual int SetDataVal(std::unique_ptr<CArticRulDataVal> var);
+    virtual int SetDataStr(std::unique_ptr<CArticRulDataStr> var);
+    virtual int SetDataAry(std::unique_ptr<CArticRulDataAry> var);
+    virtual int SetDataVAry(std::unique_ptr<CArticRulDataVAry> var);
+    // Sets the exclusion variable's marks on the current note; 1 when the variable exists.
+    virtual int SetDataExv(int value);
+    // Store a step at its step number / a subroutine call at its call number.
+    virtual int SetSrchEvnt(std::unique_ptr<CArticSrchEvnt> step);
+    virtual int SetSubRoutine(std::unique_ptr<CArticSrchEvnt> step);
+    // Appends a step (owned by one of the two step tables) to the line-order list; 1, or 0
+    // for a missing step or list.
+    virtual int AddTailSrchEvntList(CArticSrchEvnt* step);
+    // Stores a record at its number.
+    virtual int SetRulExpEvnt(std::unique_ptr<CArticRulExpEvnt> rec);
+    // Appends a record (owned by the expression table) to the line-order list; 1, or 0 for a
+    // missing record or list.
+    virtual int AddTailRulExpEvntList(CArticRulExpEvnt* rec);
+    // Binds the note to _thisEvnt (notes only); 0, or 1 without _thisEvnt.
+    virtual int SetWrkEvnt(CArticWrkEvnt* evnt);
+    virtual void SetErrInfo(const qv::ByteString& text);
+    virtual void SetHasExp(std::int32_t flag);
+
+    // 9. Class name.
+    void GetClassName(qv::ByteString* out) const;
+    qv::ByteString GetClassName() const;
+
+    // 10. Clearing the whole set, or the run-time content of the event variables and arrays.
+    virtual void Clear();
+    virtual void ClearOnlyEvntOfDataEvntArray();
+    virtual void ClearOnlyEvntOfDataAryArray();
+    virtual void ClearOnlyEvntOfDataVAryArray();
+
+    // Copying support: the variable of this set that stands for src's variable data (the
+    // single variables by identity, table variables by kind and number); data itself when it
+    // is not one of src's variables; null when src owns it but it is in none of src's tables.
+    virtual CArticRulData* MapRulData(CArticRulData* data, const CArticRulSet& src) const;
+    // Re-points an element (and its nested group) from src's variables to this set's.
+    void RebindRulElm(CArticRulElm* elm, const CArticRulSet& src) const;
+    void RebindRulElmList(const qv::PtrList<CArticRulElm>* list, const CArticRulSet& src) const;
+
+    // The operand typing's view of the variable tables.
+    int HasRulData(Kind kind, int number) const override;
+    int NewRulData(Kind kind, int number) override;
+
+    // ---- Parser and runner (CArticRulSetLoad.cpp, CArticRulSetLine.cpp, CArticRulSetRun.cpp) ----
+
+    // Loads the lines of one rule-set unit in two passes: pass 1 checks every line and defines
+    // the variables, pass 2 (run only when pass 1 passed) builds the expressions, steps and
+    // records. Every faulty line is reported. 0 when every line passed; 1 for no lines; else
+    // the result of the last faulty line. Bit 0 of *dup is set when the unit's "#set" number
+    // is already held by the container. The lines are not changed.
+    virtual int Load(const qv::StringList& lines, int* dup);
+    // Binds the note, then runs the steps; SetWrkEvnt's result when binding failed.
+    virtual int Search(CArticWrkEvnt* evnt);
+    // Runs the steps in line order for the bound note until one sets the break flag; a failing
+    // step is reported. 0, or 1 when no note is bound.
+    virtual int Search();
+    // Expression lines of the records whose condition allows them, for the bound note
+    // (", Mstr" after master lines); *mstr is the master flag of the last record that rendered
+    // a text. 0 when a line resulted, else 1.
+    virtual int GetExpEvnt(qv::StringList& lines, int* mstr);
+    virtual int GetExpEvnt(qv::StringList& lines);
+    // Marks the events of the records that fit flag (flag set: condition above 0; flag 0:
+    // condition 0) and of the "searched" list with the set's searched mark = flag. 0, the
+    // first failing record's result, or 1 without expression list.
+    virtual int SetSearchFlag(int flag);
+    // Reports a failing step (errFlag: the error text is set) unless the error kind is set;
+    // the error text is cleared.
+    virtual void DispSrchErrMsg(CArticSrchEvnt* step, int errFlag);
+
+protected:
+    // One prepared line of pass 1 / pass 2; *dup is set for a "#set" number already held.
+    virtual int LoadLine1(CExString& line, int* dup);
+    virtual int LoadLine2(CExString& line, int* dup);
+    // Classifies a header (the first token without "#"); with create set, defines the
+    // variable a "#val", "#str" or "#evnt" header names.
+    virtual int CheckHeader(CExString& header, CExString& body, CExString& keyword, CExString& member,
+                            int& number, int create, int* dup);
+    // Pass-1 checks, each taking the line's body.
+    virtual int CheckArithmetic(CExString& body);
+    virtual int CheckEvntParam(CExString& body);
+    virtual int CheckStrParam(CExString& body);
+    virtual int CheckExvParam(CExString& body);
+    virtual int CheckSrchdParam(CExString& body);
+    virtual int CheckSrchFunc(CExString& body);
+    virtual int CheckSrchSubRoutine(CExString& body, int subNo);
+    virtual int CheckSrchArgument(CExString& body, int inCount, const int* inMasks, int outCount,
+                                  const int* outMasks);
+    virtual int CheckSrchSubArgument(CExString& body, CArticRulSub* sub);
+    virtual int CheckProbParam(CExString& body);
+    virtual int CheckExpFunc(CExString& body);
+    virtual int CheckExpArgument(CExString& body, int count, const int* masks);
+    // Pass-2 builders.
+    virtual int MakeArithmetic(CExString& body, const CExString& keyword, int number);
+    virtual int MakeStrInfo(CExString& body, const CExString& keyword, int number);
+    virtual int MakeEvntInfo(CExString& body, const CExString& keyword, int number);
+    virtual int MakeProbParam(CExString& body, const CExString& keyword, int number);
+    virtual int MakeSrchFunc(CExString& body, const CExString& keyword, int number);
+    virtual int MakeSrchSubRoutine(CExString& body, const CExString& keyword, int subNo);
+    virtual int MakeSrchdParam(CExString& body);
+    virtual int MakeExpFunc(CExString& body, const CExString& keyword, int number);
+    virtual int SetArithmetic(CExString& body, CArticRulElmList* list);
+    virtual int SetSrchdParam(CExString& body, CArticRulElmList* list);
+    virtual int MakeSrchArgument(CExString& body, const CExString& className, std::uint32_t stepNo,
+                                 int inCount, const int* inMasks, int outCount, const int* outMasks);
+    virtual int MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticSrchSubRoutine* step);
+    virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);
+    // Reads an operand's sign: 1 positive, 0 after a "-"; removes what it read.
+    virtual int CheckSign(CExString& text, const qv::ByteString& delims);
+    // Reports a faulty line (nothing for result 0): the pass name, the line as written.
+    virtual void DispLoadErrMsg(const qv::ByteString& pass, const qv::ByteString& line, int result);
+    // An error record of kind 3, the error dialog, and a kind-5 record carrying the detail.
+    virtual void DispErrMsg(const qv::ByteString& title, const qv::ByteString& message,
+                            const qv::ByteString& function, const qv::ByteString& detail);
+    // The two reports with the unit part of the detail given (the set-number label and the
+    // number for a set; a subroutine passes its own label and number).
+    void ReportLoadErr(const qv::ByteString& unit, const qv::ByteString& pass, const qv::ByteString& line,
+                       int result);
+    void ReportSrchErr(const qv::ByteString& unit, CArticSrchEvnt* step, int errFlag);
+
+    // ---- end of parser and runner ----
+
+protected:
+    // Re-points everything copied from src (variables, records) to this set's variables.
+    virtual void RebindCopy(const CArticRulSet& src);
+
+private:
+    CArticRul* m_rul;   // not owned
+    CArticWrk* m_wrk;   // not owned
+    std::int32_t m_setNo = -1;
+    std::unique_ptr<qv::ByteString> m_name;
+    std::int32_t m_direction = 0;
+    std::int32_t m_break = 0;
+    std::int32_t m_subRoutineCount = 0;
+    std::unique_ptr<CArticRulDataEvnt> m_dataEvnt;
+    std::unique_ptr<CArticRulDataVal> m_dataVal;
+    std::unique_ptr<CArticRulDataExv> m_dataExv;
+    std::unique_ptr<CArticRulDataSrchd> m_dataSrchd;
+    std::unique_ptr<DataEvntArray> m_dataEvntArray;
+    std::unique_ptr<DataValArray> m_dataValArray;
+    std::unique_ptr<DataStrArray> m_dataStrArray;
+    std::unique_ptr<DataAryArray> m_dataAryArray;
+    std::unique_ptr<DataVAryArray> m_dataVAryArray;
+    std::unique_ptr<SrchEvntArray> m_srchEvntArray;
+    std::unique_ptr<SubRoutineArray> m_subRoutineArray;
+    std::unique_ptr<SrchEvntList> m_srchEvntList;
+    std::unique_ptr<RulExpEvntArray> m_rulExpEvntArray;
+    std::unique_ptr<RulExpEvntList> m_rulExpEvntList;
+    std::uint8_t m_errKind = 0;
+    std::unique_ptr<qv::ByteString> m_errInfo;
+    std::int32_t m_hasExp = 0;
+};

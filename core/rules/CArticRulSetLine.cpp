@@ -1,0 +1,490 @@
+// The rule-set parser's argument-list lines: search steps ("#func"), subroutine calls
+// ("#subN(...)") and expression calls ("#exp").
+#include "rules/CArticRulSet.h"
+
+#include "rules/ArticRulExpCatalog.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataInOut.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVAry.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
+#include "rules/CArticRulExpEvnt.h"
+#include "rules/CArticRulSetParse.h"
+#include "rules/CArticRulSub.h"
+#include "search/CArticSrchEvnt.h"
+#include "search/CArticSrchSubRoutine.h"
+#include "search/CArticSrchUtil.h"
+
+#include <memory>
+
+using rulparse::kArgDelims;
+using rulparse::kDelims;
+using rulparse::Operand;
+
+namespace {
+
+// Room for the masks of a search signature (inputs or outputs).
+constexpr int kSrchMasks = CArticSrchUtil::kMaxArg;
+
+// Whether an input argument of type fits a subroutine parameter bound to data.
+bool FitsInput(int type, CArticRulData* data)
+{
+    if (type & (rul::kArgNum | rul::kArgValIn | rul::kArgMaskOnly | rul::kArgEvntMember))
+        return CArticRulDataCast<CArticRulDataVal>(data) != nullptr;
+    if (type & (rul::kArgText | rul::kArgStrIn)) return CArticRulDataCast<CArticRulDataStr>(data) != nullptr;
+    if (type & rul::kArgEvnt) return CArticRulDataCast<CArticRulDataEvnt>(data) != nullptr;
+    if (type & rul::kArgAryIn) return CArticRulDataCast<CArticRulDataAry>(data) != nullptr;
+    if (type & rul::kArgVAryIn) return CArticRulDataCast<CArticRulDataVAry>(data) != nullptr;
+    return false;
+}
+
+// Whether an output argument of type fits a subroutine parameter bound to data; -1 for a
+// type that is no output.
+int FitsOutput(int type, CArticRulData* data)
+{
+    switch (type) {
+    case rul::kArgValOut: return CArticRulDataCast<CArticRulDataVal>(data) != nullptr;
+    case rul::kArgStrOut: return CArticRulDataCast<CArticRulDataStr>(data) != nullptr;
+    case rul::kArgEvntOut: return CArticRulDataCast<CArticRulDataEvnt>(data) != nullptr;
+    case rul::kArgAryOut: return CArticRulDataCast<CArticRulDataAry>(data) != nullptr;
+    case rul::kArgVAryOut: return CArticRulDataCast<CArticRulDataVAry>(data) != nullptr;
+    default: return -1;
+    }
+}
+
+bool StartsWith(const qv::ByteString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+} // namespace
+
+// Fills elm from a classified argument as search steps and subroutine calls take it:
+// variables of the four plain kinds (which must exist), events with a navigation word or a
+// member, numbers, and (textOk) text constants. 0, or 1 for any other form.
+static int FillArgument(const CArticRulSet& set, const Operand& op, int textOk, CArticRulElm& elm)
+{
+    if (op.member.empty()) {
+        CArticRulData* var = nullptr;
+        bool named = true;
+        if (op.name == "val")
+            var = set.GetDataVal(op.number);
+        else if (op.name == "str")
+            var = set.GetDataStr(op.number);
+        else if (op.name == "ary")
+            var = set.GetDataAry(op.number);
+        else if (op.name == "vary")
+            var = set.GetDataVAry(op.number);
+        else
+            named = false;
+        if (named) {
+            if (!var) return 1;
+            elm.SetRulData(var);
+            return 0;
+        }
+        if (op.name == "exv") return 1;
+    }
+    if (op.IsEvntName()) {
+        std::uint8_t code = rul::NavCodeOf(op.member);
+        if (code == 0) {
+            code = rul::MemberCodeOf(op.member);
+            if (code == 0) return 1;
+            if (code == rul::kMemProb || code == rul::kMemCre) {
+                if (op.memberNo < 0) return 1;
+                elm.SetData(op.memberNo);
+            }
+        }
+        // An event variable no line defines leaves the element without variable.
+        elm.SetRulData(op.name == "thisEvnt" ? set.GetDataEvnt() : set.GetDataEvnt(op.number));
+        elm.SetDataType(code);
+        return 0;
+    }
+    if (op.IsNumber()) {
+        elm.SetData(op.value);
+        return 0;
+    }
+    if (textOk && op.IsText()) {
+        elm.SetStrData(op.text);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- search steps ----
+
+int CArticRulSet::CheckSrchFunc(CExString& body)
+{
+    if (body.empty()) return 1;
+    CExString rest;
+    const CExString className = body.GetToken(rest, kDelims);
+    int inCount = 0;
+    int outCount = 0;
+    int inMasks[kSrchMasks] = {};
+    int outMasks[kSrchMasks] = {};
+    if (int r = CArticSrchUtil::GetArgmentInfo(className, &inCount, inMasks, &outCount, outMasks)) return r;
+    return CheckSrchArgument(rest, inCount, inMasks, outCount, outMasks);
+}
+
+int CArticRulSet::CheckSrchArgument(CExString& body, int inCount, const int* inMasks, int outCount,
+                                    const int* outMasks)
+{
+    int in = 0;
+    int out = 0;
+    CExString rest(body);
+    while (!rest.empty()) {
+        const CExString tok = rest.GetToken(rest, kArgDelims);
+        if (tok.empty()) continue;
+        Operand op;
+        if (int r = op.Classify(tok)) return r;
+        int type = 0;
+        if (int r = op.ArgType(this, 1, type)) return r;
+        if (in < inCount) {
+            if (!rul::ArgFits(type, inMasks[in])) break;
+            ++in;
+        } else if (out < outCount) {
+            if (!rul::ArgFits(type, outMasks[out])) break;
+            ++out;
+        }
+    }
+    return in == inCount && out == outCount ? 0 : 1;
+}
+
+int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, int number)
+{
+    if (body.empty()) return 1;
+    CExString rest;
+    const CExString className = body.GetToken(rest, kDelims);
+    int inCount = 0;
+    int outCount = 0;
+    int inMasks[kSrchMasks] = {};
+    int outMasks[kSrchMasks] = {};
+    if (int r = CArticSrchUtil::GetArgmentInfo(className, &inCount, inMasks, &outCount, outMasks)) return r;
+    if (number < 0) return 1;
+    return MakeSrchArgument(rest, className, static_cast<std::uint32_t>(number), inCount, inMasks, outCount,
+                            outMasks);
+}
+
+int CArticRulSet::MakeSrchArgument(CExString& body, const CExString& className, std::uint32_t stepNo, int inCount,
+                                   const int* /*inMasks*/, int outCount, const int* /*outMasks*/)
+{
+    CArticRulElmList elms;  // deletes what it holds when the line is done
+    while (!body.empty()) {
+        const int plus = CheckSign(body, kDelims);
+        const CExString tok = body.GetToken(body, kArgDelims);
+        if (tok.empty()) continue;
+        Operand op;
+        if (int r = op.Classify(tok)) return r;
+        auto elm = std::make_unique<CArticRulElm>();
+        elm->SetPlus(plus);
+        // Text constants are no search-step arguments, whatever a signature admits.
+        if (int r = FillArgument(*this, op, 0, *elm)) return r;
+        elms.AddTail(elm.release());
+    }
+    if (elms.GetCount() != inCount + outCount) return 1;
+    if (GetSrchEvnt(static_cast<int>(stepNo))) return 1;
+
+    std::unique_ptr<CArticSrchEvnt> step;
+    if (int r = CArticSrchUtil::MakeEvnt(this, className, stepNo, &elms, &step)) return r;
+    if (!step) return 1;
+    CArticSrchEvnt* raw = step.get();
+    if (!SetSrchEvnt(std::move(step))) return 1;
+    return AddTailSrchEvntList(raw) ? 0 : 1;
+}
+
+// ---- subroutine calls ----
+
+// Reads the optional condition of a call ("#sub10:_val3(...)"): 0 and *cond for a valid
+// condition, 1 without one (or for a token that is no condition), the failure of a token
+// that names no existing value variable in *bad.
+static int ReadCallCondition(const CArticRulSet& set, CExString& body, CArticRulDataVal** cond, int* bad)
+{
+    *cond = nullptr;
+    *bad = 0;
+    if (body.empty() || body[0] != ':') return 1;
+    const CExString tok = body.GetToken(body, kDelims);
+    if (tok.empty() || tok[0] != '_') return 1;  // dropped: the call has no condition
+    Operand op;
+    if (int r = op.Classify(tok)) {
+        *bad = r;
+        return 1;
+    }
+    if (op.cls != rul::kClassRef || op.name != "val" || !op.member.empty() || !set.GetDataVal(op.number)) {
+        *bad = 1;
+        return 1;
+    }
+    *cond = set.GetDataVal(op.number);
+    return 0;
+}
+
+int CArticRulSet::CheckSrchSubRoutine(CExString& body, int subNo)
+{
+    if (!m_rul || subNo < 0) return 1;
+    CArticRulDataVal* cond = nullptr;
+    int bad = 0;
+    const int verdict = ReadCallCondition(*this, body, &cond, &bad);
+    if (bad) return bad;
+    CArticRulSub* sub = m_rul->GetBySubNo(subNo);
+    if (!sub) return verdict;
+    return CheckSrchSubArgument(body, sub);
+}
+
+int CArticRulSet::CheckSrchSubArgument(CExString& body, CArticRulSub* sub)
+{
+    if (!sub) return 1;
+    const int inCount = sub->GetInCount();
+    const int outCount = sub->GetOutCount();
+    int in = 0;
+    int out = 0;
+    CExString rest(body);
+    while (!rest.empty()) {
+        const CExString tok = rest.GetToken(rest, kArgDelims);
+        if (tok.empty()) continue;
+        Operand op;
+        if (int r = op.Classify(tok)) return r;
+        int type = 0;
+        if (int r = op.ArgType(this, 1, type)) return r;
+        if (op.cls == rul::kClassOut) {
+            CArticRulDataOut* param = sub->GetDataOut(static_cast<std::uint32_t>(out + 1));
+            if (!param || !param->GetData()) return 1;
+            const int fits = FitsOutput(type, param->GetData());
+            if (fits < 0) return 1;
+            if (fits) ++out;
+        } else {
+            CArticRulDataIn* param = sub->GetDataIn(static_cast<std::uint32_t>(in + 1));
+            if (!param || !param->GetData() || type == 0) return 1;
+            if (FitsInput(type, param->GetData())) ++in;
+        }
+    }
+    return in == inCount && out == outCount ? 0 : 1;
+}
+
+int CArticRulSet::MakeSrchSubRoutine(CExString& body, const CExString& /*keyword*/, int subNo)
+{
+    if (!m_rul || subNo < 0) return 1;
+    CArticRulDataVal* cond = nullptr;
+    int bad = 0;
+    const int verdict = ReadCallCondition(*this, body, &cond, &bad);
+    if (bad) return bad;
+    CArticRulSub* sub = m_rul->GetBySubNo(subNo);
+    if (!sub) return verdict;  // accepted only with a condition; nothing is built
+
+    auto step = std::make_unique<CArticSrchSubRoutine>(this, static_cast<std::uint32_t>(m_subRoutineCount));
+    if (int r = MakeSrchSubArgment(body, sub, step.get())) return r;
+    step->SetCondition(cond);
+    step->SetSubNo(subNo);
+    CArticSrchSubRoutine* raw = step.get();
+    int result = SetSubRoutine(std::move(step)) && AddTailSrchEvntList(raw) ? 0 : 1;
+    ++m_subRoutineCount;
+    return result;
+}
+
+int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticSrchSubRoutine* step)
+{
+    if (!sub || !step) return 1;
+    CArticRulElmList* ins = step->GetRulElmInList();
+    CArticRulElmList* outs = step->GetRulElmOutList();
+    if (!ins || !outs) return 1;
+
+    int result = 0;
+    while (!body.empty()) {
+        const int plus = CheckSign(body, kDelims);
+        const CExString tok = body.GetToken(body, kArgDelims);
+        if (tok.empty()) continue;
+        Operand op;
+        result = op.Classify(tok);
+        if (result) break;
+        auto elm = std::make_unique<CArticRulElm>();
+        elm->SetPlus(plus);
+        result = FillArgument(*this, op, 1, *elm);
+        if (result) break;
+        (op.cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
+    }
+    if (result == 0 && (ins->GetCount() != sub->GetInCount() || outs->GetCount() != sub->GetOutCount()))
+        result = 1;
+    if (result) {
+        ins->DeleteAll();
+        outs->DeleteAll();
+    }
+    return result;
+}
+
+// ---- expression calls ----
+
+int CArticRulSet::CheckExpFunc(CExString& body)
+{
+    int verdict = 1;
+    CExString rest(body);
+    while (!rest.empty()) {
+        const CExString tok = rest.GetToken(rest, kDelims);
+        if (tok.empty()) continue;
+        if (tok[0] == '_') {
+            Operand op;
+            if (int r = op.Classify(tok)) return r;
+            if (op.cls != rul::kClassRef || op.name != "val" || !op.member.empty() || !GetDataVal(op.number))
+                return 1;
+            continue;
+        }
+        if (tok == "nSrch" || tok == "Mstr") {
+            verdict = 0;
+            continue;
+        }
+        int count = 0;
+        int masks[rul::kMaxExpArg] = {};
+        if (int r = rul::GetExpArgmentInfo(tok, &count, masks)) return r;
+        return CheckExpArgument(rest, count, masks);
+    }
+    return verdict;
+}
+
+int CArticRulSet::CheckExpArgument(CExString& body, int count, const int* masks)
+{
+    int index = 0;
+    bool groupOpen = false;
+    std::int32_t groupCount = 0;
+    int members = 0;
+    CExString rest(body);
+    while (!rest.empty()) {
+        CExString tok = rest.GetTokenMB(rest, kArgDelims);
+        if (tok.empty()) continue;
+
+        bool isMember = true;
+        if (!groupOpen && StartsWith(rest, "{")) {
+            if (!rulparse::ReadWholeNumber(tok, groupCount)) return 1;
+            groupOpen = true;
+            members = 0;
+            if (StartsWith(rest, "{}")) {
+                rest.erase(0, 1);  // an empty group: "}" closes it below
+                isMember = false;
+            } else {
+                tok = rest.GetTokenMB(rest, kArgDelims);
+                isMember = !tok.empty();
+            }
+        }
+
+        if (isMember) {
+            Operand op;
+            if (int r = op.Classify(tok)) return r;
+            int type = 0;
+            if (int r = op.ArgType(this, 1, type)) return r;
+            if (groupOpen) {
+                if (type != rul::kArgEvnt || members + 1 > groupCount) return 1;
+                ++members;
+            } else if (index < count) {
+                if (!rul::ArgFits(type, masks[index])) return 1;
+                ++index;
+            }
+        }
+
+        if (groupOpen && StartsWith(rest, "}")) {
+            if (members != groupCount || index >= count || !(masks[index] & rul::kArgEvntGroup)) return 1;
+            groupOpen = false;
+            ++index;
+        }
+    }
+    return index == count ? 0 : 1;
+}
+
+int CArticRulSet::MakeExpFunc(CExString& body, const CExString& /*keyword*/, int number)
+{
+    CArticRulDataVal* cond = nullptr;
+    int searched = 1;
+    int mstr = 0;
+    bool prefix = false;
+    CExString rest(body);
+    while (!rest.empty()) {
+        const CExString tok = rest.GetToken(rest, kArgDelims);
+        if (tok.empty()) continue;
+        if (tok[0] == '_') {
+            Operand op;
+            if (int r = op.Classify(tok)) return r;
+            if (op.cls != rul::kClassRef || op.name != "val" || !op.member.empty()) return 1;
+            cond = GetDataVal(op.number);
+            if (!cond) return 1;
+            continue;
+        }
+        if (tok == "nSrch") {
+            searched = 0;
+            prefix = true;
+            continue;
+        }
+        if (tok == "Mstr") {
+            mstr = 1;
+            prefix = true;
+            continue;
+        }
+
+        int count = 0;
+        int masks[rul::kMaxExpArg] = {};
+        if (int r = rul::GetExpArgmentInfo(tok, &count, masks)) return r;
+        if (number < 0 || GetRulExpEvnt(number)) return 1;
+
+        auto elms = std::make_unique<CArticRulElmList>();
+        int result = MakeExpArgument(rest, elms.get());
+        if (result == 0) {
+            auto rec = std::make_unique<CArticRulExpEvnt>(this, static_cast<std::uint32_t>(number));
+            rec->SetExpEvntName(tok);
+            rec->SetRulElmList(std::move(elms));
+            rec->SetRulDataVal(cond);
+            rec->SetSearched(searched);
+            rec->SetMstr(mstr);
+            CArticRulExpEvnt* raw = rec.get();
+            result = SetRulExpEvnt(std::move(rec)) && AddTailRulExpEvntList(raw) ? 0 : 1;
+        }
+        SetHasExp(1);
+        return result;
+    }
+    return prefix ? 0 : 1;
+}
+
+int CArticRulSet::MakeExpArgument(CExString& body, CArticRulElmList* list)
+{
+    if (!list) return 1;
+    CArticRulElmList built;  // the line's elements until all are read
+    CArticRulElmList* group = nullptr;
+    while (!body.empty()) {
+        const int plus = CheckSign(body, kDelims);
+        CExString tok = body.GetTokenMB(body, kArgDelims);
+        if (tok.empty()) continue;
+
+        bool isMember = true;
+        if (!group && StartsWith(body, "{")) {
+            // An event group: one element whose nested list holds the events.
+            auto elm = std::make_unique<CArticRulElm>();
+            elm->SetPlus(plus);
+            elm->NewRulElmList();
+            group = elm->GetRulElmList();
+            built.AddTail(elm.release());
+            if (StartsWith(body, "{}")) {
+                body.erase(0, 1);
+                isMember = false;
+            } else {
+                tok = body.GetTokenMB(body, kArgDelims);
+                isMember = !tok.empty();
+            }
+        }
+
+        if (isMember) {
+            Operand op;
+            if (int r = op.Classify(tok)) return r;
+            auto elm = std::make_unique<CArticRulElm>();
+            elm->SetPlus(group ? 1 : plus);
+            if (op.cls == rul::kClassOut) {
+                CArticRulDataVAry* vary = op.name == "vary" && op.member.empty() ? GetDataVAry(op.number) : nullptr;
+                if (!vary) return 1;
+                elm->SetRulData(vary);
+                elm->SetDataType(CArticRulExpEvnt::kVAryOut);
+            } else if (op.cls != rul::kClassRef && !op.IsNumber() && !op.IsText()) {
+                return 1;  // a name without underscore
+            } else {
+                if (int r = FillArgument(*this, op, 1, *elm)) return r;
+                if (op.name == "vary" && op.member.empty()) elm->SetDataType(CArticRulExpEvnt::kVAryIn);
+            }
+            (group ? group : static_cast<CArticRulElmList*>(&built))->AddTail(elm.release());
+        }
+
+        if (group && StartsWith(body, "}")) group = nullptr;
+    }
+    // Hand the elements over to the caller's list.
+    while (!built.IsEmpty()) list->AddTail(built.RemoveHead());
+    return 0;
+}

@@ -1,0 +1,431 @@
+#include "rules/CArticRul.h"
+
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataVAry.h"
+#include "rules/CArticRulEvntArray.h"
+#include "rules/CArticRulInit.h"
+#include "rules/CArticRulSet.h"
+#include "rules/CArticRulSub.h"
+#include "rules/RulTestKit.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace rultest;
+
+namespace {
+
+// A container over a model whose block holds the notes the tests place in the shared array.
+struct SharedArray : ::testing::Test {
+    Model m;
+    CArticRul rul{&m.wrk, nullptr};
+
+    // Stores the events at 0, 1, 2 ... (null leaves the slot empty).
+    void Fill(const std::vector<CArticWrkEvnt*>& evnts)
+    {
+        rul.ClearRulDataEvntArray();
+        for (std::size_t i = 0; i < evnts.size(); ++i)
+            if (evnts[i]) ASSERT_EQ(rul.SetRulDataEvnt(static_cast<std::uint32_t>(i), evnts[i]), 1);
+    }
+
+    // The designated events in index order, one per slot (null for an empty slot or entry),
+    // up to the last slot that designates one.
+    std::vector<CArticWrkEvnt*> Slots() const
+    {
+        std::vector<CArticWrkEvnt*> out;
+        const CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+        for (int i = 0; i < array->GetSize(); ++i) out.push_back(CArticRulEvntArray::EvntOf(array->Get(i)));
+        while (!out.empty() && !out.back()) out.pop_back();
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SharedArray, SortsAreStableAndDropEmptySlotsAndNonNotes)
+{
+    CArticWrkEvnt* a = m.Note(10, 0, 64);
+    CArticWrkEvnt* b = m.Note(11, 100, 60);
+    CArticWrkEvnt* c = m.Note(12, 200, 64);
+    CArticWrkEvnt* bend = m.Note(13, 300, 0, 0, 0xE0);
+
+    Fill({a, b, c, nullptr});
+    EXPECT_EQ(rul.SortFwdKeyRulDataEvntArray(), 3);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{b, a, c}));  // the two 64s in their old order
+
+    // A pitch bend stored through the array designates nothing and is passed over.
+    Fill({a, bend, b, c});
+    EXPECT_NE(rul.GetRulDataEvnt(1), nullptr);
+    EXPECT_EQ(CArticRulEvntArray::EvntOf(rul.GetRulDataEvnt(1)), nullptr);
+    EXPECT_EQ(rul.SortRvsKeyRulDataEvntArray(), 3);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{a, c, b}));
+}
+
+TEST_F(SharedArray, EverySortOrdersByItsKey)
+{
+    // key, time, gate: x (62, 0, 300), y (60, 100, 100), z (64, 50, 100), w (60, 100, 240).
+    CArticWrkEvnt* x = m.Note(30, 0, 62);
+    CArticWrkEvnt* z = m.Note(20, 50, 64);
+    CArticWrkEvnt* y = m.Note(40, 100, 60);
+    CArticWrkEvnt* w = m.Note(10, 100, 60);
+    x->SetGateTime(300);
+    y->SetGateTime(100);
+    z->SetGateTime(100);
+    w->SetGateTime(240);
+    x->SetFngrInfo(0, 2, 1, 0);
+    z->SetFngrInfo(0, 1, 1, 0);
+    w->SetFngrInfo(0, 2, 1, 0);  // y has no fingering: string 0
+    x->SetNoteInfo(3, 5);
+    y->SetNoteInfo(3, -1);
+    z->SetNoteInfo(3, 5);
+    w->SetNoteInfo(3, 7);
+
+    using V = std::vector<CArticWrkEvnt*>;
+    struct Case {
+        const char* name;
+        std::function<int(CArticRul&)> sort;
+        V expected;
+    };
+    const Case cases[] = {
+        {"FwdKey", [](CArticRul& r) { return r.SortFwdKeyRulDataEvntArray(); }, {y, w, x, z}},
+        {"RvsKey", [](CArticRul& r) { return r.SortRvsKeyRulDataEvntArray(); }, {z, x, y, w}},
+        {"FwdTime", [](CArticRul& r) { return r.SortFwdTimeRulDataEvntArray(); }, {x, z, y, w}},
+        {"RvsTime", [](CArticRul& r) { return r.SortRvsTimeRulDataEvntArray(); }, {y, w, z, x}},
+        {"FwdNo", [](CArticRul& r) { return r.SortFwdNoRulDataEvntArray(); }, {w, z, x, y}},
+        {"RvsNo", [](CArticRul& r) { return r.SortRvsNoRulDataEvntArray(); }, {y, x, z, w}},
+        {"FwdDur", [](CArticRul& r) { return r.SortFwdDurRulDataEvntArray(); }, {y, z, w, x}},
+        {"RvsDur", [](CArticRul& r) { return r.SortRvsDurRulDataEvntArray(); }, {x, w, y, z}},
+        {"FwdOff", [](CArticRul& r) { return r.SortFwdOffRulDataEvntArray(); }, {z, y, x, w}},
+        {"RvsOff", [](CArticRul& r) { return r.SortRvsOffRulDataEvntArray(); }, {w, x, y, z}},
+        {"FwdGen", [](CArticRul& r) { return r.SortFwdGenRulDataEvntArray(); }, {y, z, x, w}},
+        {"RvsGen", [](CArticRul& r) { return r.SortRvsGenRulDataEvntArray(); }, {x, w, z, y}},
+        {"FwdNoteInfo", [](CArticRul& r) { return r.SortFwdNoteInfoRulDataEvntArray(3); }, {y, x, z, w}},
+        {"RvsNoteInfo", [](CArticRul& r) { return r.SortRvsNoteInfoRulDataEvntArray(3); }, {w, x, z, y}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill({x, y, z, w});
+        EXPECT_EQ(c.sort(rul), 4);
+        EXPECT_EQ(Slots(), c.expected);
+    }
+
+    // A slot outside 0-9 changes nothing.
+    Fill({x, nullptr, y});
+    EXPECT_EQ(rul.SortFwdNoteInfoRulDataEvntArray(10), 0);
+    EXPECT_EQ(rul.SortRvsNoteInfoRulDataEvntArray(-1), 0);
+    EXPECT_EQ(Slots(), (V{x, nullptr, y}));
+}
+
+TEST_F(SharedArray, StoringGrowsByFivesAndReadingFindsTheTail)
+{
+    CArticWrkEvnt* a = m.Note(10, 0, 60);
+    CArticWrkEvnt* bend = m.Note(11, 10, 0, 0, 0xE0);
+    EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), -1);
+    EXPECT_EQ(rul.SetRulDataEvnt(7, bend), 1);
+    EXPECT_EQ(rul.GetRulDataEvntArray()->GetSize(), 10);
+    EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), -1);  // the pitch bend designates nothing
+    EXPECT_EQ(rul.SetRulDataEvnt(3, a), 1);
+    EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), 3);
+    EXPECT_EQ(rul.GetRulDataEvnt(3)->GetDataNo(), 3u);
+    EXPECT_EQ(rul.GetRulDataEvnt(12), nullptr);
+    EXPECT_EQ(rul.GetRulDataEvnt(-1), nullptr);
+
+    CArticWrk::EvntList list;
+    list.AddTail(bend);
+    EXPECT_EQ(rul.GetRulDataEvntAll(&list), 0);  // appended, not replaced
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetTail(), a);
+
+    // Deleting the entry; an index far beyond any note count is refused.
+    EXPECT_EQ(rul.SetRulDataEvnt(3, static_cast<CArticWrkEvnt*>(nullptr)), 1);
+    EXPECT_EQ(rul.GetRulDataEvnt(3), nullptr);
+    EXPECT_EQ(rul.GetRulDataEvntAll(&list), 1);
+    EXPECT_EQ(rul.SetRulDataEvnt(0x7FFFFFFF, a), 0);
+    EXPECT_EQ(rul.GetRulDataEvntArray()->GetSize(), 10);
+
+    // An entry copied from a variable follows what the variable follows.
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetWrkEvnt(a);
+    EXPECT_EQ(rul.SetRulDataEvnt(4, set.GetDataEvnt()), 1);
+    EXPECT_EQ(CArticRulEvntArray::EvntOf(rul.GetRulDataEvnt(4)), a);
+}
+
+TEST_F(SharedArray, ClearingDuplicatesAndExcludedEventsKeepsFirstOccurrences)
+{
+    CArticWrkEvnt* e1 = m.Note(10, 0, 60);
+    CArticWrkEvnt* e2 = m.Note(11, 10, 62);
+    CArticWrkEvnt* e3 = m.Note(12, 20, 64);
+    CArticWrkEvnt* bend = m.Note(13, 30, 0, 0, 0xE0);
+
+    Fill({e1, e2, e1, bend, e3, nullptr, e2});
+    EXPECT_EQ(rul.ClearDupRulDataEvntArray(), 3);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{e1, e2, e3}));
+    EXPECT_EQ(rul.GetRulDataEvnt(2)->GetDataNo(), 2u);
+
+    Fill({e1, bend, e2, e3, e1});
+    CArticWrk::EvntList exv;
+    exv.AddTail(e1);
+    EXPECT_EQ(rul.ClearExvRulDataEvntArray(&exv), 2);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{e2, e3}));
+    EXPECT_EQ(rul.ClearExvRulDataEvntArray(nullptr), 0);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{e2, e3}));
+}
+
+TEST_F(SharedArray, TimeWindowKeepsNotesNearTheFirstSlot)
+{
+    CArticWrkEvnt* at0 = m.Note(10, 0, 60);
+    CArticWrkEvnt* at5 = m.Note(11, 5, 61);
+    CArticWrkEvnt* at15 = m.Note(12, 15, 62);
+    CArticWrkEvnt* at16 = m.Note(13, 16, 63);
+    CArticWrkEvnt* bend = m.Note(14, 6, 0, 0, 0xE0);
+
+    Fill({at5, at16, bend, at0, at15, at5});
+    EXPECT_EQ(rul.RmvTimeCmpRulDataEvntArray(10), 4);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{at5, at0, at15, at5}));
+
+    // A huge tolerance keeps everything instead of wrapping around.
+    Fill({at5, at16, at0});
+    EXPECT_EQ(rul.RmvTimeCmpRulDataEvntArray(0xFFFFFFFF), 3);
+
+    // Slot 0 without a note empties the array.
+    Fill({nullptr, at0});
+    EXPECT_EQ(rul.RmvTimeCmpRulDataEvntArray(10), 0);
+    EXPECT_EQ(rul.GetRulDataEvntArray()->GetSize(), 0);
+}
+
+TEST_F(SharedArray, AttributeFilterKeepsByTrackAttribute)
+{
+    m.trk1->SetTrkAttr(2);
+    CArticWrkEvnt* two = m.Note(10, 0, 60);
+    CArticWrkTrk* trkZero = m.wrk.NewTrk(0);
+    trkZero->SetTrkAttr(0);
+    CArticWrkBlk* blkZero = trkZero->NewBlk();
+    auto* zero = new CArticWrkEvnt(blkZero, 20);
+    zero->SetStatus(0x90);
+    zero->SetPost1(61);
+    blkZero->AddTail(zero, 1);
+    CArticWrkTrk* trkFive = m.wrk.NewTrk(0);
+    trkFive->SetTrkAttr(5);
+    CArticWrkBlk* blkFive = trkFive->NewBlk();
+    auto* five = new CArticWrkEvnt(blkFive, 30);
+    five->SetStatus(0x90);
+    five->SetPost1(62);
+    blkFive->AddTail(five, 1);
+
+    using V = std::vector<CArticWrkEvnt*>;
+    struct Case {
+        int type;
+        V kept;
+    };
+    const Case cases[] = {
+        {0, {zero, five}}, {1, {two}}, {2, {five}}, {3, {two, zero}}, {4, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Fill({two, nullptr, zero, five});
+        EXPECT_EQ(rul.RmvAttriRulDataEvntArray(c.type, 2), static_cast<int>(c.kept.size()));
+        EXPECT_EQ(Slots(), c.kept);
+    }
+}
+
+TEST_F(SharedArray, SearchesFindTheFirstOrLastMatchingNote)
+{
+    CArticWrkEvnt* a = m.Note(10, 0, 60, 2);
+    CArticWrkEvnt* b = m.Note(11, 480, 62, 1);
+    CArticWrkEvnt* c = m.Note(12, 480, 60, 2);
+    CArticWrkEvnt* d = m.Note(13, 960, 64);  // no fingering
+    Fill({a, nullptr, b, c, d});
+
+    CArticWrkEvnt* out = d;
+    EXPECT_EQ(rul.SearchFwdKeyRulDataEvntArray(60, &out), 0);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(rul.SearchRvsKeyRulDataEvntArray(60, &out), 0);
+    EXPECT_EQ(out, c);
+    EXPECT_EQ(rul.SearchFwdTimeRulDataEvntArray(480, &out), 0);
+    EXPECT_EQ(out, b);
+    EXPECT_EQ(rul.SearchRvsTimeRulDataEvntArray(480, &out), 0);
+    EXPECT_EQ(out, c);
+    EXPECT_EQ(rul.SearchFwdGenRulDataEvntArray(2, &out), 0);
+    EXPECT_EQ(out, a);
+    EXPECT_EQ(rul.SearchRvsGenRulDataEvntArray(2, &out), 0);
+    EXPECT_EQ(out, c);
+    EXPECT_EQ(rul.SearchFwdGenRulDataEvntArray(0, &out), 0);  // no fingering never matches
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(rul.SearchFwdKeyRulDataEvntArray(70, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{a, nullptr, b, c, d}));  // unchanged
+}
+
+TEST_F(SharedArray, PairTestsWalkTheNotesInTimeOrder)
+{
+    CArticWrkEvnt* n60 = m.Note(10, 0, 60);     // 0-240
+    CArticWrkEvnt* n62 = m.Note(11, 200, 62);   // overlaps n60
+    CArticWrkEvnt* n64 = m.Note(12, 500, 64);   // rest of 60 after n62
+    CArticWrkEvnt* n63 = m.Note(13, 1000, 63);
+
+    Fill({n60});
+    EXPECT_EQ(rul.GapTimeRulDataEvntArray(1000), 0);  // one note
+    Fill({n62, n60});
+    EXPECT_EQ(rul.GapTimeRulDataEvntArray(0), 1);      // overlapping notes pass for any a
+    EXPECT_EQ(rul.IntervalTimeRulDataEvntArray(200), 0);
+    EXPECT_EQ(rul.IntervalTimeRulDataEvntArray(201), 1);
+    Fill({n64, n62, n60});
+    EXPECT_EQ(rul.GapTimeRulDataEvntArray(60), 0);
+    EXPECT_EQ(rul.GapTimeRulDataEvntArray(61), 1);
+    EXPECT_EQ(rul.IntervalKeyRulDataEvntArray(3), 1);  // 60, 62, 64
+    EXPECT_EQ(rul.IntervalKeyRulDataEvntArray(0), 0);
+    Fill({n60, n63});
+    EXPECT_EQ(rul.IntervalKeyRulDataEvntArray(3), 0);  // 60, 63
+    EXPECT_EQ(Slots(), (std::vector<CArticWrkEvnt*>{n60, n63}));
+
+    // The time-ordered copy takes part with what the list holds already.
+    Fill({n64, n60});
+    CArticRul::EntryList list;
+    list.AddTail(new CArticRulDataEvnt(nullptr, 0, n62));
+    EXPECT_EQ(rul.SortFwdTimeRulDataEvntArray(&list), 3);
+    std::vector<CArticWrkEvnt*> order;
+    for (CArticRulDataEvnt* entry : list) {
+        order.push_back(entry->GetEvnt(0));
+        delete entry;
+    }
+    EXPECT_EQ(order, (std::vector<CArticWrkEvnt*>{n60, n62, n64}));
+}
+
+TEST(CArticRulGlobals, GrowByFivesWithZeroCells)
+{
+    CArticRul rul;
+    EXPECT_EQ(rul.SetGlobal(7, 2.5), 1);
+    EXPECT_DOUBLE_EQ(rul.GetGlobal(7), 2.5);
+    for (std::uint32_t i : {0u, 6u, 8u, 9u}) EXPECT_DOUBLE_EQ(rul.GetGlobal(i), 0.0);
+    EXPECT_DOUBLE_EQ(rul.GetGlobal(12), 0.0);
+    EXPECT_EQ(rul.SetGlobal(CArticRul::kMaxGlobal + 1, 1.0), 0);
+    EXPECT_DOUBLE_EQ(rul.GetGlobal(CArticRul::kMaxGlobal + 1), 0.0);
+}
+
+TEST(CArticRulEvntNo, ReservesNumbersAboveTheModelsFreeNumber)
+{
+    Model m;
+    m.Note(499, 0);
+    CArticRul master(&m.wrk, nullptr);
+    EXPECT_EQ(master.GetFreeEvntNo(), 500u);
+    EXPECT_EQ(master.GetFreeEvntNo(), 501u);
+    EXPECT_EQ(master.GetEvntCount(), 2u);
+    CArticRul none;
+    EXPECT_EQ(none.GetFreeEvntNo(), 0x7FFFFFFFu);
+}
+
+TEST(CArticRulEvntNo, ValueEventArraysReserveFromTheMasterContainer)
+{
+    Model m;
+    m.Note(499, 0);
+    CArticRul master(&m.wrk, nullptr);
+    Model range;
+    CArticRul linked(&range.wrk, nullptr);
+    linked.SetRul(&master);
+
+    // A set of the master: the master's own link is empty, so nothing is reserved.
+    CArticRulSet masterSet(&master, &m.wrk);
+    CArticRulDataVAry alone(&masterSet, 1);
+    alone.SetData(2);
+    EXPECT_EQ(alone.GetDataEvnt(0), nullptr);
+    EXPECT_EQ(master.GetEvntCount(), 0u);
+
+    // A set of the linked container takes its numbers from the master.
+    CArticRulSet set(&linked, &range.wrk);
+    CArticRulDataVAry vary(&set, 1);
+    vary.SetData(2);
+    ASSERT_NE(vary.GetDataEvnt(1), nullptr);
+    EXPECT_EQ(vary.GetDataEvnt(0)->GetEvntNo(), 500u);
+    EXPECT_EQ(vary.GetDataEvnt(1)->GetEvntNo(), 501u);
+    EXPECT_EQ(master.GetEvntCount(), 2u);
+    EXPECT_EQ(linked.GetEvntCount(), 0u);
+}
+
+TEST(CArticRulLists, LookupsByNumberAndPosition)
+{
+    CArticRul rul;
+    auto add = [&](int no) {
+        auto set = std::make_unique<CArticRulSet>(&rul, nullptr);
+        set->SetSetNo(no);
+        CArticRulSet* raw = set.get();
+        EXPECT_NE(rul.AddTail(std::move(set)), nullptr);
+        return raw;
+    };
+    CArticRulSet* s7 = add(7);
+    CArticRulSet* s3 = add(3);
+    CArticRulSet* s7b = add(7);
+    EXPECT_EQ(rul.GetCount(), 3);
+    EXPECT_EQ(rul.GetBySetNo(7), s7);
+    EXPECT_EQ(rul.GetBySetNo(8), nullptr);
+    CArticRulSet* out = s3;
+    EXPECT_EQ(rul.GetBySetNo(8, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(rul.GetSetNo(1), 3);
+    EXPECT_EQ(rul.GetSetNo(5), 0);
+    EXPECT_EQ(rul.Get(2), s7b);
+
+    qv::Position pos = rul.GetHeadPos();
+    EXPECT_EQ(rul.GetNext(pos), s7);
+    EXPECT_EQ(rul.GetNext(pos, &out), 1);
+    EXPECT_EQ(out, s3);
+    pos = rul.GetTailPos();
+    EXPECT_EQ(rul.GetPrev(pos), s7b);
+
+    // Removing deletes the first set of the number only; an unknown number is no error.
+    EXPECT_EQ(rul.RemoveRulSetNo(7), 0);
+    EXPECT_EQ(rul.GetBySetNo(7), s7b);
+    EXPECT_EQ(rul.RemoveRulSetNo(99), 0);
+    EXPECT_EQ(rul.GetCount(), 2);
+
+    auto sub = std::make_unique<CArticRulSub>(&rul, nullptr);
+    sub->SetSubNo(10);
+    CArticRulSub* sub10 = sub.get();
+    rul.AddSubTail(std::move(sub));
+    EXPECT_EQ(rul.GetBySubNo(10), sub10);
+    EXPECT_EQ(rul.GetSubNo(0), 10);
+    EXPECT_EQ(rul.GetBySubNo(11), nullptr);
+
+    EXPECT_NE(rul.GetInit(0), nullptr);
+    EXPECT_NE(rul.GetInit(1), nullptr);
+    EXPECT_EQ(rul.GetInit(2), nullptr);
+    EXPECT_EQ(rul.GetInit(-1, nullptr), 0);
+}
+
+TEST(CArticRulLists, ClearEmptiesEverythingButKeepsTheContainers)
+{
+    Model m;
+    CArticWrkEvnt* a = m.Note(10, 0);
+    CArticRul rul(&m.wrk, nullptr);
+    rul.SetProcNestFlag(1);
+    rul.SetProcNest(1);
+    rul.SetDirection(1);
+    rul.SetEvntCount(4);
+    rul.AddTail(std::make_unique<CArticRulSet>(&rul, &m.wrk));
+    rul.AddSubTail(std::make_unique<CArticRulSub>(&rul, &m.wrk));
+    rul.SetGlobal(2, 1.0);
+    rul.SetRulDataEvnt(0, a);
+    qv::StringList init;
+    init.AddTail("#init:");
+    init.AddTail("#procNest:1");
+    init.AddTail("#trk1:");
+    ASSERT_EQ(rul.GetInit(0)->Load(init), 0);
+
+    rul.Clear();
+    EXPECT_EQ(rul.GetProcNestFlag() + rul.GetProcNest() + rul.GetDirection(), 0);
+    EXPECT_EQ(rul.GetEvntCount(), 0u);
+    EXPECT_EQ(rul.GetCount(), 0);
+    EXPECT_EQ(rul.GetSubCount(), 0);
+    EXPECT_DOUBLE_EQ(rul.GetGlobal(2), 0.0);
+    EXPECT_EQ(rul.GetRulDataEvntArray()->GetSize(), 0);
+    EXPECT_EQ(rul.GetInit(0)->GetCount(), 0);
+    EXPECT_EQ(rul.GetInit(0)->GetProcNestFlag(), 0);
+    EXPECT_NE(rul.GetRulSetList(), nullptr);
+    EXPECT_EQ(rul.SetGlobal(0, 3.0), 1);
+}

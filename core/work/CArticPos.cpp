@@ -1,0 +1,266 @@
+#include "work/CArticPos.h"
+
+#include "work/CArticWrkEvnt.h"
+#include "work/MpRecords.h"
+
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+bool IsShortKind(std::uint32_t type)
+{
+    return type >= 2 && type <= 2048 && (type & (type - 1)) == 0;
+}
+
+bool IsDataKind(std::uint32_t type)
+{
+    return type >= 0x10000 && type <= 0x100000 && (type & (type - 1)) == 0;
+}
+
+constexpr std::uint32_t kTextKind = 0x200000;
+
+// Run-wide numbering of host position handles for the work-data text.
+struct HandleIds {
+    std::unordered_map<qv::Position, std::uint32_t> ids;
+    std::vector<qv::Position> handles;  // handles[id - 1]
+};
+
+HandleIds& Ids()
+{
+    static HandleIds ids;
+    return ids;
+}
+
+} // namespace
+
+CArticPos::CArticPos() = default;
+
+CArticPos::CArticPos(qv::Position trk, qv::Position blk, qv::Position evnt)
+    : m_trk(trk), m_blk(blk), m_evnt(evnt)
+{
+}
+
+CArticPos::CArticPos(CArticWrkEvnt* wrk, CArticWrkEvnt* ref)
+{
+    SetWrkEvnt(wrk);
+    m_refWrkEvnt = ref;
+}
+
+CArticPos::CArticPos(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt* wrk,
+                     CArticWrkEvnt* ref)
+    : m_trk(trk), m_blk(blk), m_evnt(evnt)
+{
+    SetWrkEvnt(wrk);
+    m_refWrkEvnt = ref;
+}
+
+CArticPos::CArticPos(const CArticPos& src) : qv::Object(src)
+{
+    *this = src;
+}
+
+CArticPos& CArticPos::operator=(const CArticPos& src)
+{
+    if (this == &src) return *this;
+    m_trk = src.m_trk;
+    m_blk = src.m_blk;
+    m_evnt = src.m_evnt;
+    m_wrkEvnt = src.m_wrkEvnt;
+    m_refWrkEvnt = src.m_refWrkEvnt;
+    m_keyHead = src.m_keyHead;
+    m_keyTail = src.m_keyTail;
+    if (src.m_mpEvnt) CopyMPEvnt(src.m_mpEvnt.get());
+    return *this;
+}
+
+CArticPos::~CArticPos()
+{
+    DeleteGmem();
+}
+
+void CArticPos::Get(tagMPEVENT** out)
+{
+    if (out) *out = m_mpEvnt.get();
+}
+
+void CArticPos::Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt, CArticWrkEvnt*& wrk,
+                    CArticWrkEvnt*& ref)
+{
+    trk = m_trk;
+    blk = m_blk;
+    evnt = m_evnt;
+    wrk = m_wrkEvnt;
+    ref = m_refWrkEvnt;
+}
+
+void CArticPos::Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt)
+{
+    trk = m_trk;
+    blk = m_blk;
+    evnt = m_evnt;
+}
+
+qv::Position CArticPos::GetTrk() { return m_trk; }
+qv::Position CArticPos::GetBlk() { return m_blk; }
+qv::Position CArticPos::GetEvnt() { return m_evnt; }
+
+int CArticPos::GetWrkEvnt(CArticWrkEvnt** out)
+{
+    if (out) *out = m_wrkEvnt;
+    return 1;
+}
+
+CArticWrkEvnt* CArticPos::GetWrkEvnt() { return m_wrkEvnt; }
+
+int CArticPos::GetRefWrkEvnt(CArticWrkEvnt** out)
+{
+    if (out) *out = m_refWrkEvnt;
+    return 1;
+}
+
+CArticWrkEvnt* CArticPos::GetRefWrkEvnt() { return m_refWrkEvnt; }
+std::uint8_t CArticPos::GetKeyHead() { return m_keyHead; }
+std::uint8_t CArticPos::GetKeyTail() { return m_keyTail; }
+
+void CArticPos::Set(tagMPEVENT* rec)
+{
+    if (rec) CopyMPEvnt(rec);
+}
+
+void CArticPos::Set(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt* wrk,
+                    CArticWrkEvnt* ref)
+{
+    m_trk = trk;
+    m_blk = blk;
+    m_evnt = evnt;
+    m_wrkEvnt = wrk;
+    m_refWrkEvnt = ref;
+}
+
+void CArticPos::Set(qv::Position trk, qv::Position blk, qv::Position evnt)
+{
+    m_trk = trk;
+    m_blk = blk;
+    m_evnt = evnt;
+}
+
+void CArticPos::SetTrk(qv::Position trk) { m_trk = trk; }
+void CArticPos::SetBlk(qv::Position blk) { m_blk = blk; }
+void CArticPos::SetEvnt(qv::Position evnt) { m_evnt = evnt; }
+
+void CArticPos::SetWrkEvnt(CArticWrkEvnt* evnt)
+{
+    m_wrkEvnt = evnt;
+    if (evnt && (evnt->GetStatus() & 0xF0) == 0x90) {
+        m_keyHead = m_keyTail = evnt->GetPost1();
+    } else {
+        m_keyHead = m_keyTail = 255;
+    }
+}
+
+void CArticPos::SetRefWrkEvnt(CArticWrkEvnt* evnt) { m_refWrkEvnt = evnt; }
+void CArticPos::SetKeyHead(std::uint8_t key) { m_keyHead = key; }
+void CArticPos::SetKeyTail(std::uint8_t key) { m_keyTail = key; }
+
+std::uint32_t CArticPos::GetHandleId(qv::Position handle)
+{
+    if (!handle) return 0;
+    HandleIds& ids = Ids();
+    auto it = ids.ids.find(handle);
+    if (it != ids.ids.end()) return it->second;
+    ids.handles.push_back(handle);
+    auto id = static_cast<std::uint32_t>(ids.handles.size());
+    ids.ids.emplace(handle, id);
+    return id;
+}
+
+qv::Position CArticPos::GetHandleById(std::uint32_t id)
+{
+    const HandleIds& ids = Ids();
+    if (id == 0 || id > ids.handles.size()) return nullptr;
+    return ids.handles[id - 1];
+}
+
+int CArticPos::CreateGmem(std::uint32_t len)
+{
+    DeleteGmem();
+    try {
+        m_gmem.assign(len, 0);
+    } catch (const std::bad_alloc&) {
+        m_gmem.clear();
+        return 1;
+    }
+    m_hasGmem = true;
+    return 0;
+}
+
+void CArticPos::CopyGmem(const void* src, std::uint32_t len)
+{
+    if (!m_hasGmem || !src || len > m_gmem.size()) return;
+    if (len) std::memcpy(m_gmem.data(), src, len);
+}
+
+void CArticPos::DeleteGmem()
+{
+    if (!m_hasGmem) return;
+    m_gmem.clear();
+    m_gmem.shrink_to_fit();
+    m_hasGmem = false;
+    if (m_mpEvnt) {
+        std::uint32_t type = m_mpEvnt->type;
+        if (IsDataKind(type)) {
+            m_mpEvnt->dataBlock.length = 0;
+            m_mpEvnt->dataBlock.data = nullptr;
+        } else if (type == kTextKind) {
+            m_mpEvnt->textItem.text = nullptr;
+        }
+    }
+}
+
+void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
+{
+    if (!rec) return;
+    if (rec == m_mpEvnt.get()) return;
+    if (!m_mpEvnt) {
+        m_mpEvnt.reset(new (std::nothrow) tagMPEVENT);
+        if (!m_mpEvnt) return;
+    }
+    DeleteGmem();
+    tagMPEVENT& copy = *m_mpEvnt;
+    MpClear(copy);
+    copy.type = rec->type;
+    copy.reserved1 = rec->reserved1;
+    copy.channel = rec->channel;
+    copy.reserved2 = rec->reserved2;
+    copy.time = rec->time;
+    copy.timeFormat = MPTF_TICKS;
+
+    if (IsShortKind(rec->type)) {
+        copy.shortMsg.gate = rec->shortMsg.gate;
+        copy.shortMsg.data1 = rec->shortMsg.data1;
+        copy.shortMsg.data2 = rec->shortMsg.data2;
+        copy.shortMsg.data3 = rec->shortMsg.data3;
+        copy.shortMsg.data4 = rec->shortMsg.data4;
+    } else if (IsDataKind(rec->type)) {
+        std::uint32_t len = rec->dataBlock.length;
+        if (!rec->dataBlock.data) len = 0;
+        if (CreateGmem(len) == 0) {
+            CopyGmem(rec->dataBlock.data, len);
+            copy.dataBlock.length = len;
+            copy.dataBlock.data = len ? m_gmem.data() : nullptr;
+        }
+    } else if (rec->type == kTextKind) {
+        // The variant part holds a wide text: copy the text.
+        if (rec->textItem.text) {
+            std::size_t chars = std::wcslen(rec->textItem.text) + 1;
+            auto bytes = static_cast<std::uint32_t>(chars * sizeof(wchar_t));
+            if (CreateGmem(bytes) == 0) {
+                CopyGmem(rec->textItem.text, bytes);
+                copy.textItem.text = reinterpret_cast<wchar_t*>(m_gmem.data());
+            }
+        }
+    }
+}

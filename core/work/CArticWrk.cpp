@@ -1,0 +1,1376 @@
+#include "work/CArticWrk.h"
+
+#include "base/Texts.h"
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticErr.h"
+#include "work/CArticPos.h"
+#include "work/CArticPref.h"
+#include "work/CArticProcView.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Highest event number the array can hold.
+constexpr std::uint32_t kMaxCellNo = 0x7FFFFFF0u;
+
+bool IsNoteOn(const CArticWrkEvnt* e)
+{
+    return (e->GetStatus() & 0xF0) == 0x90;
+}
+
+// A time signature with data bytes and a non-zero numerator: numerator and beat length.
+// One with numerator 0 has no measure length and is passed over like one without data.
+bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* beatLen)
+{
+    if (e->GetStatus() != 0xFF || e->GetMetaType() != 0x58) return false;
+    std::uint8_t* data = nullptr;
+    std::uint32_t len = e->GetMeta(nullptr, &data);
+    if (len == 0 || !data) return false;
+    std::uint8_t body[4] = {};
+    std::memcpy(body, data, std::min<std::uint32_t>(len, 4));
+    std::uint8_t n = 0;
+    std::uint8_t d = 0;
+    std::uint32_t unused = 0;
+    CArticUtil::GetBeat(body, &n, &d, &unused);
+    if (n == 0 || d == 0) return false;
+    *num = n;
+    *beatLen = (1920u * 2u / d + 1u) / 2u;  // floor(1920 / d + 0.5)
+    return true;
+}
+
+} // namespace
+
+CArticWrk::CArticWrk() : m_trkList(std::make_unique<TrkList>()), m_evntPosArray(std::make_unique<PosArray>())
+{
+    m_evntPosArray->SetSize(2);
+}
+
+CArticWrk::~CArticWrk()
+{
+    DeleteTrkList();
+    DeleteEvntPosArray();
+}
+
+CArticWrk& CArticWrk::operator=(const CArticWrk& src)
+{
+    if (this == &src) return *this;
+    Clear();
+    if (src.m_trkList) CopyTrkList(*src.m_trkList);
+    m_maxPartNum = src.m_maxPartNum;
+    return *this;
+}
+
+// ---- Measure arithmetic ---------------------------------------------------------------------
+
+int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick)
+{
+    if (!m_measBlk) return 1;
+    const CArticWrkEvnt* sig = nullptr;
+    std::uint32_t num = 4;
+    std::uint32_t len = 480;
+    if (EvntList* list = m_measBlk->GetEvntList()) {
+        for (qv::Position p = list->GetTailPosition(); p;) {
+            CArticWrkEvnt* e = list->GetPrev(p);
+            if (e && e->GetTime() <= t && ReadBeat(e, &num, &len)) {
+                sig = e;
+                break;
+            }
+        }
+    }
+    std::uint32_t m = 0;
+    std::uint32_t b = 0;
+    std::uint32_t k = 0;
+    if (sig) {
+        std::uint32_t a = 1;
+        std::uint32_t bb = 1;
+        std::uint32_t tt = 0;
+        sig->GetMeas(&a, &bb, &tt);
+        std::uint32_t d = static_cast<std::uint32_t>(t - sig->GetTime());
+        std::uint32_t measLen = num * len;
+        std::uint32_t q1 = d / measLen;
+        std::uint32_t r = d % measLen;
+        std::uint32_t q2 = r / len;
+        std::uint32_t tick2 = tt + r % len;
+        std::uint32_t q3 = tick2 / len;
+        std::uint32_t b2 = (bb - 1) + q2 + q3;
+        m = a + q1 + b2 / num;
+        b = b2 % num + 1;
+        k = tick2 % len;
+    } else {
+        std::uint32_t u = static_cast<std::uint32_t>(t);
+        m = u / 1920 + 1;
+        b = u % 1920 / 480 + 1;
+        k = u % 480;
+    }
+    if (meas) *meas = m;
+    if (beat) *beat = b;
+    if (tick) *tick = k;
+    return 0;
+}
+
+int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out)
+{
+    if (!m_measBlk) return 1;
+    const CArticWrkEvnt* sig = nullptr;
+    std::uint32_t num = 4;
+    std::uint32_t len = 480;
+    std::uint32_t a = 1;
+    std::uint32_t b = 1;
+    std::uint32_t k = 0;
+    if (EvntList* list = m_measBlk->GetEvntList()) {
+        for (qv::Position p = list->GetTailPosition(); p;) {
+            CArticWrkEvnt* e = list->GetPrev(p);
+            if (!e || !ReadBeat(e, &num, &len)) continue;
+            e->GetMeas(&a, &b, &k);
+            bool atOrBefore = a != meas ? a < meas : (b != beat ? b < beat : k <= tick);
+            if (atOrBefore) {
+                sig = e;
+                break;
+            }
+        }
+    }
+    std::int64_t t;
+    if (sig) {
+        t = sig->GetTime() +
+            ((static_cast<std::int64_t>(meas) - a) * num + (static_cast<std::int64_t>(beat) - b)) * len +
+            (static_cast<std::int64_t>(tick) - k);
+    } else {
+        t = ((static_cast<std::int64_t>(meas) - 1) * 4 + (static_cast<std::int64_t>(beat) - 1)) * 480 + tick;
+    }
+    if (out) *out = t;
+    return 0;
+}
+
+// ---- Errors ---------------------------------------------------------------------------------
+
+void CArticWrk::DispErrMsg(const qv::ByteString& title, const qv::ByteString& text, const qv::ByteString& function,
+                           const qv::ByteString& detail)
+{
+    CArticErr::Set(text, "CArticWrk", function, detail);
+    qv::ByteString formatted;
+    CArticErr::Get(formatted);
+    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+}
+
+// ---- Track list -----------------------------------------------------------------------------
+
+std::uint32_t CArticWrk::GetFreeTrkNo(std::uint8_t kind)
+{
+    if (!m_trkList) return 16;
+    if (m_trkList->IsEmpty()) return 0;
+    bool used[16] = {};
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetTrkNo() < 16) used[trk->GetTrkNo()] = true;
+    if (kind == 0) {
+        for (std::uint32_t n = 0; n < 16; ++n)
+            if (n != 10 && !used[n]) return n;
+        return 16;
+    }
+    if (kind >= 1 && kind <= 5) return used[10] ? 16 : 10;
+    return 16;
+}
+
+int CArticWrk::NewTrk(std::uint8_t kind, CArticWrkTrk** out)
+{
+    if (!m_trkList) return 0;
+    std::uint32_t no = GetFreeTrkNo(kind);
+    if (no >= 16) return 0;
+    auto* trk = new CArticWrkTrk(this, no, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    AddTail(trk);
+    if (out) *out = trk;
+    return 1;
+}
+
+CArticWrkTrk* CArticWrk::NewTrk(std::uint8_t kind)
+{
+    CArticWrkTrk* trk = nullptr;
+    return NewTrk(kind, &trk) ? trk : nullptr;
+}
+
+int CArticWrk::GetCount() { return m_trkList ? m_trkList->GetCount() : 0; }
+qv::Position CArticWrk::GetHeadPos() { return m_trkList ? m_trkList->GetHeadPosition() : nullptr; }
+qv::Position CArticWrk::GetTailPos() { return m_trkList ? m_trkList->GetTailPosition() : nullptr; }
+qv::Position CArticWrk::GetPos(int index) { return m_trkList ? m_trkList->FindIndex(index) : nullptr; }
+
+int CArticWrk::GetNext(qv::Position& pos, CArticWrkTrk** out)
+{
+    if (!m_trkList) return 0;
+    CArticWrkTrk* trk = m_trkList->GetNext(pos);
+    if (out) *out = trk;
+    return trk ? 1 : 0;
+}
+
+CArticWrkTrk* CArticWrk::GetNext(qv::Position& pos) { return m_trkList ? m_trkList->GetNext(pos) : nullptr; }
+
+int CArticWrk::GetPrev(qv::Position& pos, CArticWrkTrk** out)
+{
+    if (!m_trkList) return 0;
+    CArticWrkTrk* trk = m_trkList->GetPrev(pos);
+    if (out) *out = trk;
+    return trk ? 1 : 0;
+}
+
+CArticWrkTrk* CArticWrk::GetPrev(qv::Position& pos) { return m_trkList ? m_trkList->GetPrev(pos) : nullptr; }
+
+int CArticWrk::Get(std::uint32_t trkNo, CArticWrkTrk** out)
+{
+    CArticWrkTrk* trk = Get(trkNo);
+    if (out) *out = trk;
+    return trk ? 1 : 0;
+}
+
+int CArticWrk::Get(int index, CArticWrkTrk** out)
+{
+    CArticWrkTrk* trk = Get(index);
+    if (out) *out = trk;
+    return trk ? 1 : 0;
+}
+
+int CArticWrk::Get(qv::Position pos, CArticWrkTrk** out)
+{
+    CArticWrkTrk* trk = Get(pos);
+    if (out) *out = trk;
+    return trk ? 1 : 0;
+}
+
+CArticWrkTrk* CArticWrk::Get(std::uint32_t trkNo)
+{
+    if (!m_trkList) return nullptr;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetTrkNo() == trkNo) return trk;
+    return nullptr;
+}
+
+CArticWrkTrk* CArticWrk::Get(int index)
+{
+    if (!m_trkList) return nullptr;
+    qv::Position pos = m_trkList->FindIndex(index);
+    return pos ? m_trkList->GetAt(pos) : nullptr;
+}
+
+CArticWrkTrk* CArticWrk::Get(qv::Position pos)
+{
+    if (!m_trkList || !pos) return nullptr;
+    return m_trkList->GetAt(pos);
+}
+
+int CArticWrk::GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out)
+{
+    CArticWrkTrk* trk = GetOrigTrk(origTrkNo);
+    if (out) *out = trk;
+    return trk ? 1 : 0;
+}
+
+CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t origTrkNo)
+{
+    if (!m_trkList) return nullptr;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetOrigTrkNo() == origTrkNo) return trk;
+    return nullptr;
+}
+
+CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t orgBlkId, std::uint32_t origPort,
+                                    std::uint32_t origCh)
+{
+    if (!m_trkList) return nullptr;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetOrgTrkID() == orgTrkId && trk->GetOrgBlkID() == orgBlkId &&
+            trk->GetOrigPort() == origPort && trk->GetOrigCh() == origCh)
+            return trk;
+    return nullptr;
+}
+
+CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t origPort, std::uint32_t origCh)
+{
+    if (!m_trkList) return nullptr;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetOrgTrkID() == orgTrkId && trk->GetOrigPort() == origPort && trk->GetOrigCh() == origCh)
+            return trk;
+    return nullptr;
+}
+
+int CArticWrk::GetOrigTrkIndex(std::uint32_t origTrkNo)
+{
+    if (!m_trkList) return -1;
+    int index = 0;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        if (trk && trk->GetOrigTrkNo() == origTrkNo) return index;
+        ++index;
+    }
+    return -1;
+}
+
+std::uint32_t CArticWrk::GetTrkNo(int index)
+{
+    CArticWrkTrk* trk = Get(index);
+    return trk ? trk->GetTrkNo() : 0;
+}
+
+std::uint32_t CArticWrk::GetBlkNo(int trkIndex, int blkIndex)
+{
+    CArticWrkTrk* trk = Get(trkIndex);
+    CArticWrkBlk* blk = trk ? trk->Get(blkIndex) : nullptr;
+    return blk ? blk->GetBlkNo() : 0;
+}
+
+std::uint32_t CArticWrk::GetWorksTrkNo(int index)
+{
+    CArticWrkTrk* trk = Get(index);
+    return trk ? trk->GetMidiTrkNo() : 0;
+}
+
+std::uint32_t CArticWrk::GetWorksBlkNo(int trkIndex, int blkIndex)
+{
+    CArticWrkTrk* trk = Get(trkIndex);
+    CArticWrkBlk* blk = trk ? trk->Get(blkIndex) : nullptr;
+    return blk ? blk->GetMidiBlkNo() : 0;
+}
+
+qv::ByteString CArticWrk::GetWorksBlkName(int trkIndex, int blkIndex)
+{
+    CArticWrkTrk* trk = Get(trkIndex);
+    CArticWrkBlk* blk = trk ? trk->Get(blkIndex) : nullptr;
+    return blk ? blk->GetBlkName() : qv::ByteString();
+}
+
+int CArticWrk::GetIndex(CArticWrkTrk* trk)
+{
+    if (!m_trkList) return -1;
+    int index = 0;
+    for (CArticWrkTrk* t : *m_trkList) {
+        if (t == trk) return index;
+        ++index;
+    }
+    return -1;
+}
+
+qv::Position CArticWrk::AddHead(CArticWrkTrk* trk)
+{
+    if (!m_trkList) return nullptr;
+    qv::Position pos = m_trkList->AddHead(trk);
+    if (trk) trk->SetPosTrk(pos);
+    return pos;
+}
+
+qv::Position CArticWrk::AddTail(CArticWrkTrk* trk)
+{
+    if (!m_trkList) return nullptr;
+    qv::Position pos = m_trkList->AddTail(trk);
+    if (trk) trk->SetPosTrk(pos);
+    return pos;
+}
+
+qv::Position CArticWrk::Sort(CArticWrkTrk* trk)
+{
+    if (!m_trkList || !trk) return nullptr;
+    for (qv::Position p = m_trkList->GetTailPosition(); p; p = p->prev) {
+        CArticWrkTrk* t = m_trkList->GetAt(p);
+        if (t && t->GetTrkNo() <= trk->GetTrkNo()) {
+            qv::Position pos = m_trkList->InsertAfter(p, trk);
+            trk->SetPosTrk(pos);
+            return pos;
+        }
+    }
+    return AddHead(trk);
+}
+
+qv::Position CArticWrk::InsertAfter(qv::Position& pos, CArticWrkTrk* trk)
+{
+    if (!m_trkList) return nullptr;
+    qv::Position p = m_trkList->InsertAfter(pos, trk);
+    if (trk) trk->SetPosTrk(p);
+    return p;
+}
+
+qv::Position CArticWrk::InsertBefore(qv::Position& pos, CArticWrkTrk* trk)
+{
+    if (!m_trkList) return nullptr;
+    qv::Position p = m_trkList->InsertBefore(pos, trk);
+    if (trk) trk->SetPosTrk(p);
+    return p;
+}
+
+qv::Position CArticWrk::Find(CArticWrkTrk* trk)
+{
+    return m_trkList ? m_trkList->Find(trk) : nullptr;
+}
+
+int CArticWrk::Remove(CArticWrkTrk* trk, qv::Position start)
+{
+    if (!m_trkList) return 0;
+    for (qv::Position p = start ? start : m_trkList->GetHeadPosition(); p; p = p->next) {
+        if (m_trkList->GetAt(p) == trk) {
+            m_trkList->RemoveAt(p);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CArticWrk::Remove(qv::Position& pos)
+{
+    if (!m_trkList || !pos) return 0;
+    m_trkList->RemoveAt(pos);
+    pos = nullptr;
+    return 1;
+}
+
+void CArticWrk::RemoveAll()
+{
+    if (m_trkList) m_trkList->RemoveAll();
+}
+
+int CArticWrk::GetTrkList(TrkList** out)
+{
+    if (out) *out = m_trkList.get();
+    return m_trkList ? 1 : 0;
+}
+
+CArticWrk::TrkList* CArticWrk::GetTrkList() { return m_trkList.get(); }
+
+std::int64_t CArticWrk::GetStartTime()
+{
+    if (!m_trkList) return 0;
+    std::int64_t start = kNoTime;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetTrkNo() != 0) start = std::min(start, trk->GetStartTime());
+    return start;
+}
+
+std::int64_t CArticWrk::GetEndTime()
+{
+    if (!m_trkList) return 0;
+    std::int64_t end = 0;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk && trk->GetTrkNo() != 0) end = std::max(end, trk->GetEndTime());
+    return end;
+}
+
+void CArticWrk::Clear()
+{
+    ClearTrkList();
+    ClearEvntPosArray(0);
+    m_measBlk = nullptr;
+    m_evntNum = 0;
+    m_maxEvntNo = 0;
+}
+
+std::uint32_t CArticWrk::GetEvntNum()
+{
+    std::uint32_t sum = 0;
+    if (m_trkList)
+        for (CArticWrkTrk* trk : *m_trkList)
+            if (trk) sum += static_cast<std::uint32_t>(trk->GetEvntNum());
+    m_evntNum = sum;
+    return sum;
+}
+
+int CArticWrk::GetMeasBlk(CArticWrkBlk** out)
+{
+    if (out) *out = m_measBlk;
+    return m_measBlk ? 1 : 0;
+}
+
+CArticWrkBlk* CArticWrk::GetMeasBlk() { return m_measBlk; }
+void CArticWrk::SetMeasBlk(CArticWrkBlk* blk) { m_measBlk = blk; }
+
+int CArticWrk::GetMaxPartNum() { return m_maxPartNum; }
+void CArticWrk::SetMaxPartNum(int num) { m_maxPartNum = num; }
+int CArticWrk::GetFng() { return m_fng; }
+void CArticWrk::SetFng(int fng) { m_fng = fng; }
+int CArticWrk::IsChangeEvntNo() { return m_changeEvntNo; }
+void CArticWrk::ChangeEvntNo(int change) { m_changeEvntNo = change; }
+
+void CArticWrk::ClearTrkList()
+{
+    if (!m_trkList) return;
+    // Unlink each track before deleting it, so that its events see a consistent model.
+    while (!m_trkList->IsEmpty()) {
+        CArticWrkTrk* trk = m_trkList->RemoveHead();
+        if (trk == nullptr) continue;
+        if (m_measBlk && m_measBlk->GetOwner() == trk) m_measBlk = nullptr;
+        delete trk;
+    }
+}
+
+void CArticWrk::DeleteTrkList()
+{
+    ClearTrkList();
+    m_trkList.reset();
+}
+
+void CArticWrk::CopyTrkList(const TrkList& src)
+{
+    if (!m_trkList) return;
+    for (CArticWrkTrk* s : src) {
+        if (!s) continue;
+        auto* trk = new CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        AddTail(trk);
+        *trk = *s;
+    }
+}
+
+void CArticWrk::CopyTrkListForCore(const TrkList& src)
+{
+    if (!m_trkList) return;
+    for (CArticWrkTrk* s : src) {
+        if (!s) continue;
+        auto* trk = new CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        AddTail(trk);
+        trk->CopyForCore(*s);
+    }
+}
+
+void CArticWrk::CopyForCore(const CArticWrk& src)
+{
+    if (this == &src) return;
+    Clear();
+    CArticWrkUtil::SetFng(0);
+    if (src.m_trkList) CopyTrkListForCore(*src.m_trkList);
+    m_fng = CArticWrkUtil::GetFng();
+    m_maxPartNum = src.m_maxPartNum;
+}
+
+// ---- Event-position array -------------------------------------------------------------------
+
+CArticPos* CArticWrk::Cell(std::uint32_t n) const
+{
+    if (!m_evntPosArray || n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
+    return m_evntPosArray->GetAt(static_cast<int>(n));
+}
+
+void CArticWrk::GrowTo(std::uint32_t n)
+{
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    if (n + 1 <= size) return;
+    std::uint32_t need = n + 1 - size;
+    m_evntPosArray->SetSize(static_cast<int>(size + 2 * ((need + 1) / 2)));
+}
+
+void CArticWrk::IndexRecord(std::uint32_t n, CArticWrkEvnt* evnt)
+{
+    if (evnt) m_evntIndex[evnt] = n;
+}
+
+void CArticWrk::UnindexRecord(std::uint32_t n)
+{
+    CArticPos* rec = Cell(n);
+    if (!rec || !rec->GetWrkEvnt()) return;
+    auto it = m_evntIndex.find(rec->GetWrkEvnt());
+    if (it != m_evntIndex.end() && it->second == n) m_evntIndex.erase(it);
+}
+
+void CArticWrk::PutCell(std::uint32_t n, CArticPos* rec)
+{
+    m_evntPosArray->SetAt(static_cast<int>(n), rec);
+    IndexRecord(n, rec->GetWrkEvnt());
+}
+
+void CArticWrk::DropCell(std::uint32_t n)
+{
+    CArticPos* rec = Cell(n);
+    if (!rec) return;
+    UnindexRecord(n);
+    m_evntPosArray->SetAt(static_cast<int>(n), nullptr);
+    delete rec;
+}
+
+void CArticWrk::FillRecord(CArticPos* rec, CArticWrkEvnt* evnt)
+{
+    qv::Position trk = nullptr;
+    qv::Position blk = nullptr;
+    qv::Position pos = nullptr;
+    evnt->GetPos(&trk, &blk, &pos);
+    rec->Set(trk, blk, pos);
+    rec->SetWrkEvnt(evnt);
+    rec->SetRefWrkEvnt(evnt);
+}
+
+int CArticWrk::GetEvntPosArray(PosArray** out)
+{
+    if (out) *out = m_evntPosArray.get();
+    return m_evntPosArray ? 1 : 0;
+}
+
+CArticWrk::PosArray* CArticWrk::GetEvntPosArray() { return m_evntPosArray.get(); }
+
+int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
+{
+    if (!m_evntPosArray || !evnt) return 1;
+    std::uint32_t n = evnt->GetEvntNo();
+    if (n <= kMaxCellNo) {
+        auto* rec = new CArticPos;
+        FillRecord(rec, evnt);
+        GrowTo(n);
+        if (!Cell(n)) {
+            PutCell(n, rec);
+            m_maxEvntNo = std::max(m_maxEvntNo, n);
+            return 0;
+        }
+        if (m_changeEvntNo) {
+            std::uint32_t m = GetFreeEvntNo(n);
+            if (m != n && m <= kMaxCellNo) {
+                GrowTo(m);
+                if (!Cell(m)) {
+                    evnt->SetEvntNo(m);
+                    PutCell(m, rec);
+                    m_maxEvntNo = std::max(m_maxEvntNo, m);
+                    return 0;
+                }
+            }
+        }
+        delete rec;
+    }
+    evnt->DispErrMsg(qv::txt::kWrkSetEvntPosTitle, qv::txt::kWrkSetEvntPosText, qv::txt::kWrkSetEvntPosFunc,
+                     qv::txt::kEvntNoLabel + qv::Format("%u", n));
+    return 1;
+}
+
+int CArticWrk::ResetEvntPos(std::uint32_t n)
+{
+    CArticPos* rec = Cell(n);
+    if (!rec) return 1;
+    UnindexRecord(n);
+    rec->Set(nullptr, nullptr, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
+{
+    if (!m_evntPosArray || !evnt) return 1;
+    std::uint32_t n = evnt->GetEvntNo();
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    if (n < size) {
+        CArticPos* rec = Cell(n);
+        if (!rec) return 1;
+        UnindexRecord(n);
+        FillRecord(rec, evnt);
+        IndexRecord(n, evnt);
+        return 0;
+    }
+    evnt->DispErrMsg(qv::txt::kWrkResetEvntPosTitle, qv::txt::kWrkResetEvntPosText, qv::txt::kWrkResetEvntPosFunc,
+                     qv::txt::kEvntNoLabel + qv::Format("%u", n) + "    " + qv::txt::kWrkEvntCapacityLabel +
+                         qv::Format("%u", size));
+    return 1;
+}
+
+std::unordered_set<const CArticWrkEvnt*> CArticWrk::BlockEvents() const
+{
+    std::unordered_set<const CArticWrkEvnt*> events;
+    if (!m_trkList) return events;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+        if (!blks) continue;
+        for (CArticWrkBlk* blk : *blks) {
+            EvntList* list = blk ? blk->GetEvntList() : nullptr;
+            if (!list) continue;
+            for (CArticWrkEvnt* e : *list)
+                if (e) events.insert(e);
+        }
+    }
+    return events;
+}
+
+int CArticWrk::ResetAllEvntPos()
+{
+    if (!m_evntPosArray) return 1;
+    // Events that sit in a block list of this model, whether or not their block has its list
+    // position yet: their records are refreshed, never deleted with their event.
+    std::unordered_set<const CArticWrkEvnt*> inBlocks = BlockEvents();
+    std::unordered_set<CArticWrkEvnt*> deleted;
+    m_maxEvntNo = 0;
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    for (std::uint32_t n = 0; n < size; ++n) {
+        CArticPos* rec = Cell(n);
+        if (!rec) continue;
+        if (rec->GetTrk() || rec->GetBlk()) {
+            m_maxEvntNo = std::max(m_maxEvntNo, n);
+            continue;
+        }
+        CArticWrkEvnt* e = rec->GetWrkEvnt();
+        if (e && inBlocks.count(e)) {
+            UnindexRecord(n);
+            FillRecord(rec, e);
+            IndexRecord(n, e);
+            m_maxEvntNo = std::max(m_maxEvntNo, n);
+            continue;
+        }
+        DropCell(n);
+        if (e && deleted.insert(e).second) delete e;
+    }
+    return 0;
+}
+
+int CArticWrk::GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt, CArticWrkEvnt** ref)
+{
+    CArticPos* rec = Cell(n);
+    if (!rec) return 1;
+    if (evnt) *evnt = rec->GetWrkEvnt();
+    if (ref) *ref = rec->GetRefWrkEvnt();
+    return 0;
+}
+
+int CArticWrk::GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt)
+{
+    return GetEvntPos(n, evnt, nullptr);
+}
+
+int CArticWrk::GetEvntPos(CArticWrkEvnt* evnt, CArticPos** pos)
+{
+    if (pos) *pos = nullptr;
+    if (!evnt || !pos || !IsEvntPos(evnt)) return 1;
+    CArticPos* rec = Cell(evnt->GetEvntNo());
+    if (!rec) return 1;
+    *pos = rec;
+    return 0;
+}
+
+int CArticWrk::IsEvntPos(CArticWrkEvnt* evnt)
+{
+    if (!evnt || !m_evntPosArray) return 0;
+    auto it = m_evntIndex.find(evnt);
+    if (it != m_evntIndex.end()) {
+        CArticPos* rec = Cell(it->second);
+        if (rec && rec->GetWrkEvnt() == evnt) return 1;
+    }
+    // Records may have been changed from outside: look at every cell.
+    for (CArticPos* rec : *m_evntPosArray)
+        if (rec && rec->GetWrkEvnt() == evnt) return 1;
+    return 0;
+}
+
+int CArticWrk::DeleteEvntPos(CArticWrkEvnt* evnt)
+{
+    if (!evnt) return 1;
+    std::uint32_t n = evnt->GetEvntNo();
+    if (!Cell(n)) return 1;
+    DropCell(n);
+    return 0;
+}
+
+int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
+{
+    if (!evnt || !m_trkList) return 1;
+    bool found = false;
+    CArticWrkBlk* owner = evnt->GetOwner();
+    CArticWrkTrk* ownerTrk = owner ? owner->GetOwner() : nullptr;
+    if (ownerTrk && ownerTrk->GetOwner() == this && owner->Find(evnt)) {
+        found = true;
+    } else {
+        for (CArticWrkTrk* trk : *m_trkList) {
+            CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+            if (!blks) continue;
+            for (CArticWrkBlk* blk : *blks)
+                if (blk && blk->Find(evnt)) found = true;
+            if (found) break;
+        }
+    }
+    if (!found) return 1;
+    int r = DeleteEvntPos(evnt);
+    return r | CArticWrkUtil::DelEvnt(evnt);
+}
+
+void CArticWrk::ClearEvntPosArray(int withEvents)
+{
+    if (!m_evntPosArray) return;
+    std::unordered_set<CArticWrkEvnt*> deleted;
+    std::unordered_set<const CArticWrkEvnt*> inBlocks;
+    if (withEvents) inBlocks = BlockEvents();  // their blocks delete them
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    for (std::uint32_t n = 0; n < size; ++n) {
+        CArticPos* rec = Cell(n);
+        if (!rec) continue;
+        CArticWrkEvnt* e = (withEvents && !rec->GetTrk() && !rec->GetBlk()) ? rec->GetWrkEvnt() : nullptr;
+        if (e && inBlocks.count(e)) e = nullptr;
+        m_evntPosArray->SetAt(static_cast<int>(n), nullptr);
+        delete rec;
+        if (e && deleted.insert(e).second) delete e;
+    }
+    m_evntPosArray->SetSize(0);
+    m_evntIndex.clear();
+    m_maxEvntNo = 0;
+}
+
+void CArticWrk::DeleteEvntPosArray()
+{
+    ClearEvntPosArray(0);
+    m_evntPosArray.reset();
+}
+
+std::uint32_t CArticWrk::GetFreeEvntNo()
+{
+    if (!m_evntPosArray) return 0;
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    for (std::uint64_t n = static_cast<std::uint64_t>(m_maxEvntNo) + 1; n < size; ++n)
+        if (!Cell(static_cast<std::uint32_t>(n))) return static_cast<std::uint32_t>(n);
+    return size;
+}
+
+std::uint32_t CArticWrk::GetFreeEvntNo(std::uint32_t no)
+{
+    if (!m_evntPosArray) return no;
+    if (no >= static_cast<std::uint32_t>(m_evntPosArray->GetSize()) || !Cell(no)) return no;
+    return GetFreeEvntNo();
+}
+
+CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
+{
+    CArticPos* rec = Cell(n);
+    if (!rec) return nullptr;
+    qv::Position tp = rec->GetTrk();
+    qv::Position bp = rec->GetBlk();
+    qv::Position ep = rec->GetEvnt();
+    if (!tp || !bp || !ep || !m_trkList) return nullptr;
+    CArticWrkTrk* trk = m_trkList->GetAt(tp);
+    CArticWrkBlk* blk = trk ? trk->Get(bp) : nullptr;
+    return blk ? blk->Get(ep) : nullptr;
+}
+
+bool CArticWrk::IsSelected(CArticWrkEvnt* evnt) const
+{
+    CArticWrkBlk* blk = evnt->GetOwner();
+    CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+    return trk && trk->GetSelTrk() != 0;
+}
+
+int CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt** out)
+{
+    CArticWrkEvnt* e = GetEvnt(trk, blk, evnt);
+    if (out) *out = e;
+    return e ? 1 : 0;
+}
+
+CArticWrkEvnt* CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt)
+{
+    if (!m_trkList || !trk || !blk || !evnt) return nullptr;
+    CArticWrkTrk* t = m_trkList->GetAt(trk);
+    CArticWrkBlk* b = t ? t->Get(blk) : nullptr;
+    return b ? b->Get(evnt) : nullptr;
+}
+
+int CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out)
+{
+    CArticWrkEvnt* e = Resolve(n);
+    if (out) *out = e;
+    return e ? 1 : 0;
+}
+
+CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
+{
+    CArticWrkEvnt* e = Resolve(n);
+    if (e || flag) return e;
+    CArticPos* rec = Cell(n);
+    return rec ? rec->GetWrkEvnt() : nullptr;
+}
+
+int CArticWrk::GetOutArray(std::uint32_t no, OutArray** out)
+{
+    OutArray* array = GetOutArray(no);
+    if (out) *out = array;
+    return array ? 1 : 0;
+}
+
+CArticWrk::OutArray* CArticWrk::GetOutArray(std::uint32_t no)
+{
+    CArticWrkEvnt* e = GetEvntInEvntPosArray(no, 0);
+    return e ? e->GetOutArray() : nullptr;
+}
+
+CArticWrkEvnt* CArticWrk::GetEvntBySeqEvnt(std::uint32_t no)
+{
+    if (!m_trkList) return nullptr;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+        if (!blks) continue;
+        for (CArticWrkBlk* blk : *blks) {
+            EvntList* list = blk ? blk->GetEvntList() : nullptr;
+            if (!list) continue;
+            for (CArticWrkEvnt* e : *list)
+                if (e && e->GetSeqWrkEvnt() && e->GetSeqWrkEvnt()->GetEvntNo() == no) return e;
+        }
+    }
+    return nullptr;
+}
+
+CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
+{
+    if (!m_trkList) return nullptr;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+        if (!blks) continue;
+        for (CArticWrkBlk* blk : *blks) {
+            EvntList* list = blk ? blk->GetEvntList() : nullptr;
+            if (!list) continue;
+            for (CArticWrkEvnt* e : *list)
+                if (e && e->GetEvntNo() == no) return e;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Renumbering, sorting, merging ----------------------------------------------------------
+
+namespace {
+
+// Inserts events into one list in the order of CArticWrkUtil::SortByTime (after the events of
+// their time; a note-on before the same-time note-ons whose note number is not below its
+// own), finding the place through an index of the last node of each time instead of a walk
+// from the tail.
+class TimeOrderedInsert {
+public:
+    explicit TimeOrderedInsert(CArticWrk::EvntList& list) : m_list(list) {}
+
+    void Insert(CArticWrkEvnt* e)
+    {
+        std::int64_t t = e->GetTime();
+        auto it = m_lastOfTime.upper_bound(t);
+        if (it == m_lastOfTime.begin()) {
+            qv::Position pos = m_list.AddHead(e);
+            if (m_lastOfTime.find(t) == m_lastOfTime.end()) m_lastOfTime[t] = pos;
+            return;
+        }
+        --it;
+        qv::Position last = it->second;
+        if (it->first < t) {
+            m_lastOfTime[t] = m_list.InsertAfter(last, e);
+            return;
+        }
+        // Same time: pass over the trailing note-ons of that time whose note number is not
+        // below e's.
+        qv::Position q = last;
+        while (q) {
+            CArticWrkEvnt* p = m_list.GetAt(q);
+            if (p->GetTime() != t || !(IsNoteOn(p) && IsNoteOn(e) && p->GetPost1() >= e->GetPost1())) break;
+            q = q->prev;
+        }
+        qv::Position pos = q ? m_list.InsertAfter(q, e) : m_list.AddHead(e);
+        if (q == last) it->second = pos;
+    }
+
+private:
+    CArticWrk::EvntList& m_list;
+    std::map<std::int64_t, qv::Position> m_lastOfTime;
+};
+
+// True when a must come before b in a block (earlier, or a lower note-on of the same time).
+bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
+{
+    if (a->GetTime() != b->GetTime()) return a->GetTime() < b->GetTime();
+    return IsNoteOn(a) && IsNoteOn(b) && a->GetPost1() < b->GetPost1();
+}
+
+// The node after which the block's Sort would insert e, given a node at or before that place
+// (null: the head). Null result: insert at the head. The block must be in time order.
+qv::Position FindSortPlace(CArticWrk::EvntList& list, qv::Position& cursor, const CArticWrkEvnt* e)
+{
+    std::int64_t t = e->GetTime();
+    // The last non-null event whose time is at or before t.
+    qv::Position p = cursor ? cursor->next : list.GetHeadPosition();
+    while (p) {
+        CArticWrkEvnt* q = list.GetAt(p);
+        if (q && q->GetTime() > t) break;
+        if (q) cursor = p;
+        p = p->next;
+    }
+    qv::Position place = cursor;
+    while (place) {
+        CArticWrkEvnt* q = list.GetAt(place);
+        if (q) {
+            if (q->GetTime() < t) break;
+            if (!(IsNoteOn(q) && IsNoteOn(e) && e->GetPost1() < q->GetPost1())) break;
+        }
+        place = place->prev;
+    }
+    return place;
+}
+
+} // namespace
+
+int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
+{
+    if (!m_trkList || !list) return 1;
+    // A list that already holds events takes the toolkit's insertion walk.
+    bool fast = list->IsEmpty();
+    TimeOrderedInsert fastInsert(*list);
+    auto insert = [&](CArticWrkEvnt* e) {
+        if (fast) {
+            fastInsert.Insert(e);
+        } else {
+            CArticWrkUtil::SortByTime(list, e);
+        }
+    };
+    for (CArticWrkTrk* trk : *m_trkList) {
+        if (!trk) continue;
+        CArticWrkTrk::BlkList* blks = trk->GetBlkList();
+        if (!blks || blks->IsEmpty()) return 1;
+        for (CArticWrkBlk* blk : *blks) {
+            EvntList* events = blk ? blk->GetEvntList() : nullptr;
+            if (!events) continue;
+            for (CArticWrkEvnt* e : *events) {
+                if (!e) continue;
+                if (clone) {
+                    auto* copy = new CArticWrkEvnt(blk, e->GetEvntNo());
+                    *copy = *e;
+                    insert(copy);
+                } else {
+                    insert(e);
+                }
+            }
+        }
+    }
+    // Events registered without a place in a block, in number order.
+    if (m_evntPosArray) {
+        for (CArticPos* rec : *m_evntPosArray) {
+            if (!rec || rec->GetTrk() || rec->GetBlk() || !rec->GetWrkEvnt()) continue;
+            CArticWrkEvnt* e = rec->GetWrkEvnt();
+            if (clone) {
+                auto* copy = new CArticWrkEvnt(nullptr, e->GetEvntNo());
+                *copy = *e;
+                list->AddTail(copy);
+            } else {
+                list->AddTail(e);
+            }
+        }
+    }
+    return 0;
+}
+
+int CArticWrk::RemakeEvntPosArray(EvntList* list)
+{
+    if (!m_evntPosArray) return 1;
+    ClearEvntPosArray(0);
+    m_evntPosArray->SetSize(2);
+    if (!list) return 1;
+    CArticProgressCount progress;
+    std::uint32_t no = 0;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        e->SetEvntNo(no++);
+        SetEvntPos(e);
+        progress.Step();
+    }
+    return no > 0 ? 0 : 1;
+}
+
+int CArticWrk::Renumber()
+{
+    EvntList list;
+    int r = MakeWrkEvntList(&list, 0);
+    if (r == 0) r = RemakeEvntPosArray(&list);
+    list.RemoveAll();
+    return r;
+}
+
+int CArticWrk::SortTrkList()
+{
+    if (!m_trkList) return 1;
+    for (qv::Position tp = m_trkList->GetTailPosition(); tp; tp = tp->prev) {
+        CArticWrkTrk* trk = m_trkList->GetAt(tp);
+        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+        if (!blks) return 1;
+        for (qv::Position bp = blks->GetTailPosition(); bp; bp = bp->prev) {
+            CArticWrkBlk* blk = blks->GetAt(bp);
+            EvntList* list = blk ? blk->GetEvntList() : nullptr;
+            if (!list) return 1;
+            // One pass from the tail moves each event towards the head; an event passed by
+            // the cursor can still be out of place, so passes repeat until nothing moves.
+            while (SortPass(list)) {
+            }
+        }
+    }
+    return 0;
+}
+
+bool CArticWrk::SortPass(EvntList* list)
+{
+    bool moved = false;
+    qv::Position cur = list->GetTailPosition();
+    while (cur && cur->prev) {
+        CArticWrkEvnt* x = list->GetAt(cur);
+        CArticWrkEvnt* y = list->GetAt(cur->prev);
+        if (!x || !y || !SortsBefore(x, y)) {
+            cur = cur->prev;
+            continue;
+        }
+        // Bubble x towards the head, exchanging nodes and numbers on the way.
+        qv::Position p = cur;
+        while (p->prev) {
+            CArticWrkEvnt* a = list->GetAt(p);
+            CArticWrkEvnt* b = list->GetAt(p->prev);
+            if (!a || !b || !SortsBefore(a, b)) break;
+            list->SetAt(p, b);
+            list->SetAt(p->prev, a);
+            std::uint32_t na = a->GetEvntNo();
+            a->SetEvntNo(b->GetEvntNo());
+            b->SetEvntNo(na);
+            a->SetPosEvnt(p->prev);
+            b->SetPosEvnt(p);
+            ResetEvntPos(a);
+            ResetEvntPos(b);
+            p = p->prev;
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+int CArticWrk::MergeBlk()
+{
+    if (!m_trkList) return 1;
+    CArticWrkBlk* target = nullptr;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        if (!trk || !trk->GetSelTrk() || trk->GetTrkNo() == 0) continue;
+        CArticWrkTrk::BlkList* blks = trk->GetBlkList();
+        if (!blks) continue;
+        for (CArticWrkBlk* blk : *blks) {
+            if (!blk) continue;
+            if (!target) {
+                target = blk;
+                continue;
+            }
+            if (blk == target) continue;
+            EvntList* list = blk->GetEvntList();
+            EvntList* dst = target->GetEvntList();
+            if (!list || !dst) continue;
+            qv::Position cursor = nullptr;
+            for (qv::Position p = list->GetHeadPosition(); p;) {
+                qv::Position here = p;
+                CArticWrkEvnt* e = list->GetNext(p);
+                if (!e) continue;
+                bool move = IsNoteOn(e) || (e->GetStatus() == 0xFF && e->GetMetaType() == 0x01);
+                if (!move) continue;
+                blk->Remove(here);
+                e->SetOwner(target);
+                qv::Position place = FindSortPlace(*dst, cursor, e);
+                if (place) {
+                    target->InsertAfter(place, e, 0);
+                } else {
+                    target->AddHead(e, 0);
+                }
+                ResetEvntPos(e);
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- Track re-assignment --------------------------------------------------------------------
+
+int CArticWrk::DivWrkTrkList(TrkList* normal, TrkList* drum, TrkList* otherDrum)
+{
+    int count = 0;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        if (!trk) continue;
+        CArticWrkBlk* first = trk->Get(0);
+        if (!first) continue;
+        if (first->GetPartMode() == 0) {
+            normal->AddTail(trk);
+        } else if ((trk->GetTrkNo() & 0x0F) == 10) {
+            drum->AddTail(trk);
+        } else {
+            otherDrum->AddTail(trk);
+        }
+        ++count;
+    }
+    return count ? 0 : 1;
+}
+
+int CArticWrk::NormalAssign(TrkList* normal, int* used, int drums)
+{
+    std::uint32_t no = 0;
+    for (CArticWrkTrk* trk : *normal) {
+        if (drums)
+            while (no % 16 == 10) ++no;
+        if (no > static_cast<std::uint32_t>(m_maxPartNum - 1) || m_maxPartNum <= 0) {
+            DispErrMsg(qv::txt::kWrkNormalAssignTitle, qv::txt::kWrkNormalAssignText, "NormalAssign",
+                       qv::txt::kWrkAssignTrkNoLabel + qv::Format("%u", no));
+            return 1;
+        }
+        used[no] = 1;
+        trk->SetTrkNo(no);
+        ++no;
+    }
+    return 0;
+}
+
+std::uint32_t CArticWrk::GetFreeDrumTrkNo(CArticWrkTrk* trk, int* used)
+{
+    auto max = static_cast<std::uint32_t>(m_maxPartNum);
+    if (trk->GetTrkNo() % 16 == 10) return trk->GetTrkNo();
+    for (std::uint32_t n = 10; n < max; n += 16)
+        if (!used[n]) return n;
+    for (std::uint32_t n = 0; n < max; ++n) {
+        if (!used[n]) {
+            used[n] = 1;
+            return n;
+        }
+    }
+    return 0xFFFFFFFFu;
+}
+
+int CArticWrk::DrumAssign(TrkList* drum, int* used)
+{
+    for (CArticWrkTrk* trk : *drum) {
+        std::uint32_t no = GetFreeDrumTrkNo(trk, used);
+        if (no == 0xFFFFFFFFu) {
+            DispErrMsg(qv::txt::kWrkDrumAssignTitle, qv::txt::kWrkDrumAssignText, "DrumAssign",
+                       qv::txt::kWrkAssignTrkNoLabel + qv::Format("%u", trk->GetTrkNo()));
+            return 1;
+        }
+        trk->SetTrkNo(no);
+        if (no < static_cast<std::uint32_t>(m_maxPartNum)) used[no] = 1;
+    }
+    return 0;
+}
+
+int CArticWrk::AssignWrk()
+{
+    if (!m_trkList || m_trkList->IsEmpty() || m_trkList->GetCount() > m_maxPartNum) return 1;
+    std::vector<int> used(static_cast<std::size_t>(std::max(m_maxPartNum, 0)) + 16, 0);
+    TrkList normal;
+    TrkList drum;
+    TrkList otherDrum;
+    if (DivWrkTrkList(&normal, &drum, &otherDrum)) return 1;
+    int drums = (!drum.IsEmpty() || !otherDrum.IsEmpty()) ? 1 : 0;
+    int r = NormalAssign(&normal, used.data(), drums);
+    if (drums && r == 0) {
+        r = DrumAssign(&drum, used.data());
+        if (r == 0) r = DrumAssign(&otherDrum, used.data());
+    }
+    return r;
+}
+
+// ---- Whole-model values ---------------------------------------------------------------------
+
+int CArticWrk::SetFngrInfo(CArticWrk* src)
+{
+    if (!src || !m_evntPosArray) return 1;
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    for (std::uint32_t n = 0; n < size; ++n) {
+        CArticWrkEvnt* e = Resolve(n);
+        if (!e || !IsNoteOn(e)) continue;
+        CArticWrkEvnt* s = src->GetEvntInEvntPosArray(n, 1);
+        if (s && s->GetFngrInfo() && e->GetFngrInfo()) e->SetFngrInfo(s->GetFngrInfo());
+    }
+    return 0;
+}
+
+int CArticWrk::SetFngrInfo(qv::StringList& lines)
+{
+    int applied = 0;
+    for (const qv::ByteString& line : lines) {
+        std::uint32_t no = 0;
+        std::int32_t pos = 0;
+        std::uint8_t gen = 0;
+        std::uint8_t fng = 0;
+        std::int8_t cho = 0;
+        if (CArticWrkUtil::GetFngrInfo(line, &no, &pos, &gen, &fng, &cho) != 0) continue;
+        CArticWrkEvnt* e = Resolve(no);
+        if (!e) continue;
+        e->SetFngrInfo(pos, gen, fng, cho);
+        applied = 1;
+    }
+    return applied ? 0 : 1;
+}
+
+int CArticWrk::SetPortChNum(CArticPref* pref)
+{
+    CArticPrefSep* sep = pref ? pref->GetSep() : nullptr;
+    if (!sep || !m_trkList) return 1;
+    int count = sep->GetGen();
+    qv::Position p = m_trkList->GetHeadPosition();
+    if (p) p = p->next;  // the first track keeps its port and channel
+    for (int slot = 0; p && slot < count && slot < 12; p = p->next, ++slot) {
+        CArticWrkTrk* trk = m_trkList->GetAt(p);
+        if (!trk) continue;
+        trk->SetPort(sep->GetPort(slot));
+        trk->SetCh(sep->GetCh(slot));
+    }
+    return 1;
+}
+
+int CArticWrk::UsedPortCh(std::uint32_t port, std::uint32_t ch)
+{
+    if (!m_trkList) return 0;
+    qv::Position p = m_trkList->GetHeadPosition();
+    if (p) p = p->next;
+    for (; p; p = p->next) {
+        CArticWrkTrk* trk = m_trkList->GetAt(p);
+        if (trk && trk->GetPort() == port && trk->GetCh() == ch) return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+template <class Fn>
+void ForEachEvnt(CArticWrk::TrkList* trks, Fn fn)
+{
+    if (!trks) return;
+    for (CArticWrkTrk* trk : *trks) {
+        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+        if (!blks) continue;
+        for (CArticWrkBlk* blk : *blks) {
+            CArticWrk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
+            if (!list) continue;
+            for (CArticWrkEvnt* e : *list)
+                if (e) fn(e);
+        }
+    }
+}
+
+} // namespace
+
+int CArticWrk::ClearExv()
+{
+    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) {
+        e->ClearExvArray();
+        e->ClearSearchArray();
+        e->ClearChordInfo();
+    });
+    return 0;
+}
+
+int CArticWrk::ClearExpStr()
+{
+    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearExpEvntListArray(); });
+    return 0;
+}
+
+int CArticWrk::ClearPrmExp()
+{
+    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearPrmExpArray(); });
+    return 0;
+}
+
+int CArticWrk::ClearFngrInfo()
+{
+    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearFngrInfo(); });
+    return 0;
+}
+
+int CArticWrk::RestoreProb(CArticWrk* src)
+{
+    if (!src) return 1;
+    if (!m_evntPosArray) return 0;
+    CArticProgressCount progress;
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    for (std::uint32_t n = 0; n < size; ++n) {
+        CArticWrkEvnt* e = Resolve(n);
+        if (!e) continue;
+        CArticWrkEvnt* s = src->GetEvntInEvntPosArray(n, 1);
+        if (!s) continue;
+        e->RestoreProb(s);
+        progress.Step();
+    }
+    return 0;
+}

@@ -1,0 +1,259 @@
+// Root of a working model: tracks, the measure block and the event-position array.
+//
+// CArticWrk owns its tracks (and through them blocks and events), keeps the measure block
+// (block 0 of track 0: time signatures, key signatures, tempo) for the measure arithmetic,
+// and maps every event number to the place of its event through an array of CArticPos.
+// It hands out track and event numbers, walks events in number order (time order across
+// tracks after Renumber), renumbers, merges, re-assigns track numbers for output and copies
+// whole models. The engine front keeps three per conversion; every engine subsystem reads
+// them through this class.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+#include "base/PtrArray.h"
+#include "work/CArticCells.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+class CArticPos;
+class CArticPref;
+class CArticWrkBlk;
+class CArticWrkEvnt;
+class CArticWrkTrk;
+
+class CArticWrk : public qv::Object {
+    QV_DECLARE_CLASS(CArticWrk)
+
+public:
+    using TrkList = qv::PtrList<CArticWrkTrk>;
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+    using PosArray = qv::PtrArray<CArticPos>;
+    using OutArray = CArticCells<std::int32_t>;
+
+    // The greatest 64-bit time: no time.
+    static constexpr std::int64_t kNoTime = INT64_MAX;
+
+    CArticWrk();
+    CArticWrk(const CArticWrk&) = delete;
+    ~CArticWrk() override;
+    // Clear, then full copies of the source's tracks (events keep their numbers), MaxPartNum.
+    CArticWrk& operator=(const CArticWrk& src);
+
+    // Measure arithmetic (0 done, 1 without measure block).
+    virtual int GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out);
+    virtual int GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);
+    // Work-data text of every track.
+    virtual int GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult);
+    virtual int Renumber();
+    virtual int SortTrkList();
+    virtual int MergeBlk();
+    virtual int SetFngrInfo(CArticWrk* src);
+    virtual int SetFngrInfo(qv::StringList& lines);
+    virtual int SetPortChNum(CArticPref* pref);
+    virtual int UsedPortCh(std::uint32_t port, std::uint32_t ch);
+    // Reports through the error store and the error dialog, every time it is called.
+    virtual void DispErrMsg(const qv::ByteString& title, const qv::ByteString& text,
+                            const qv::ByteString& function, const qv::ByteString& detail);
+
+    // Track list.
+    virtual int NewTrk(std::uint8_t kind, CArticWrkTrk** out);
+    virtual CArticWrkTrk* NewTrk(std::uint8_t kind);
+    virtual int GetCount();
+    virtual qv::Position GetHeadPos();
+    virtual qv::Position GetTailPos();
+    virtual qv::Position GetPos(int index);
+    virtual int GetNext(qv::Position& pos, CArticWrkTrk** out);
+    virtual CArticWrkTrk* GetNext(qv::Position& pos);
+    virtual int GetPrev(qv::Position& pos, CArticWrkTrk** out);
+    virtual CArticWrkTrk* GetPrev(qv::Position& pos);
+    virtual int Get(std::uint32_t trkNo, CArticWrkTrk** out);
+    virtual int Get(int index, CArticWrkTrk** out);
+    virtual int Get(qv::Position pos, CArticWrkTrk** out);
+    virtual CArticWrkTrk* Get(std::uint32_t trkNo);
+    virtual CArticWrkTrk* Get(int index);
+    virtual CArticWrkTrk* Get(qv::Position pos);
+    virtual int GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out);
+    virtual CArticWrkTrk* GetOrigTrk(std::uint32_t origTrkNo);
+    virtual CArticWrkTrk* GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t orgBlkId, std::uint32_t origPort,
+                                     std::uint32_t origCh);
+    virtual CArticWrkTrk* GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t origPort, std::uint32_t origCh);
+    virtual int GetOrigTrkIndex(std::uint32_t origTrkNo);
+    virtual std::uint32_t GetTrkNo(int index);
+    virtual std::uint32_t GetBlkNo(int trkIndex, int blkIndex);
+    virtual std::uint32_t GetWorksTrkNo(int index);
+    virtual std::uint32_t GetWorksBlkNo(int trkIndex, int blkIndex);
+    virtual qv::ByteString GetWorksBlkName(int trkIndex, int blkIndex);
+    virtual int GetIndex(CArticWrkTrk* trk);
+    virtual qv::Position AddHead(CArticWrkTrk* trk);
+    virtual qv::Position AddTail(CArticWrkTrk* trk);
+    virtual qv::Position Sort(CArticWrkTrk* trk);
+    virtual qv::Position InsertAfter(qv::Position& pos, CArticWrkTrk* trk);
+    virtual qv::Position InsertBefore(qv::Position& pos, CArticWrkTrk* trk);
+    virtual qv::Position Find(CArticWrkTrk* trk);
+    // Unlinks without deleting; 1 when unlinked, 0 when not found.
+    virtual int Remove(CArticWrkTrk* trk, qv::Position start);
+    virtual int Remove(qv::Position& pos);
+    virtual void RemoveAll();
+    virtual int GetTrkList(TrkList** out);
+    virtual TrkList* GetTrkList();
+    virtual std::int64_t GetStartTime();
+    virtual std::int64_t GetEndTime();
+    virtual void Clear();
+    virtual std::uint32_t GetEvntNum();
+    virtual int GetMeasBlk(CArticWrkBlk** out);
+    virtual CArticWrkBlk* GetMeasBlk();
+    virtual void SetMeasBlk(CArticWrkBlk* blk);
+
+    // Event-position array.
+    virtual int GetEvntPosArray(PosArray** out);
+    virtual PosArray* GetEvntPosArray();
+    virtual int GetOutArray(std::uint32_t no, OutArray** out);
+    virtual OutArray* GetOutArray(std::uint32_t no);
+    // Registers an event under its number (0, 1 on a conflict, reported once per event).
+    virtual int SetEvntPos(CArticWrkEvnt* evnt);
+    // Blanks the record of number n (positions and events) without freeing the cell.
+    virtual int ResetEvntPos(std::uint32_t n);
+    // Points the record of the event's number at its current list positions.
+    virtual int ResetEvntPos(CArticWrkEvnt* evnt);
+    virtual int ResetAllEvntPos();
+    // 0 with the stored events of number n, 1 for an empty or outside cell.
+    virtual int GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt, CArticWrkEvnt** ref);
+    virtual int GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt);
+    // 0 with the record of a registered event, 1 otherwise (out then null).
+    virtual int GetEvntPos(CArticWrkEvnt* evnt, CArticPos** pos);
+    // 1 when some record's work event is evnt (the pointer is never dereferenced).
+    virtual int IsEvntPos(CArticWrkEvnt* evnt);
+    virtual int DeleteEvntPos(CArticWrkEvnt* evnt);
+    virtual int DeleteEvnt(CArticWrkEvnt* evnt);
+    // 1 with the event found through the stored list positions of number n.
+    virtual int GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out);
+    // flag set: only the resolution counts; clear: falls back to the stored work event.
+    virtual CArticWrkEvnt* GetEvntInEvntPosArray(std::uint32_t n, int flag);
+    virtual CArticWrkEvnt* GetEvntBySeqEvnt(std::uint32_t no);
+    virtual CArticWrkEvnt* GetEvntByEvntNo(std::uint32_t no);
+
+    // Navigation by event number (filter: note-ons only).
+    virtual int GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list);
+    virtual int GetSameMeasWrkEvntInEvntPosArray(std::uint32_t meas, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetFirstEvntInEvntPosArray(int filter);
+    virtual int GetFirstEvntInEvntPosArray(std::uint32_t n, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetFirstMeasEvntInEvntPosArray(std::int64_t t, std::int64_t offset, int filter);
+    virtual CArticWrkEvnt* GetFirstMeasEvntInEvntPosArray(std::int64_t t, int filter);
+    virtual CArticWrkEvnt* GetFirstMeasEvntInEvntPosArray(CArticWrkEvnt* evnt, int filter);
+    virtual CArticWrkEvnt* GetLastEvntInEvntPosArray(int filter);
+    virtual int GetLastEvntInEvntPosArray(std::uint32_t n, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetLastMeasEvntInEvntPosArray(std::int64_t t, std::int64_t offset, int filter);
+    virtual CArticWrkEvnt* GetLastMeasEvntInEvntPosArray(std::int64_t t, int filter);
+    virtual CArticWrkEvnt* GetLastMeasEvntInEvntPosArray(CArticWrkEvnt* evnt, int filter);
+    virtual int GetNextEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, CArticWrkEvnt** out);
+    virtual int GetNextEvntInEvntPosArray(std::uint32_t no, int filter, CArticWrkEvnt** out);
+    virtual int GetNextEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetNextEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter);
+    virtual CArticWrkEvnt* GetNextEvntInEvntPosArray(std::uint32_t no, int filter);
+    virtual int GetPrevEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, CArticWrkEvnt** out);
+    virtual int GetPrevEvntInEvntPosArray(std::uint32_t no, int filter, CArticWrkEvnt** out);
+    virtual int GetPrevEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetPrevEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter);
+    virtual CArticWrkEvnt* GetPrevEvntInEvntPosArray(std::uint32_t no, int filter);
+    virtual int GetWrkNextEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, CArticWrkEvnt** out);
+    virtual int GetWrkNextEvntInEvntPosArray(std::uint32_t no, int filter, CArticWrkEvnt** out);
+    virtual int GetWrkNextEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetWrkNextEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter);
+    virtual CArticWrkEvnt* GetWrkNextEvntInEvntPosArray(std::uint32_t no, int filter);
+    virtual int GetWrkPrevEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, CArticWrkEvnt** out);
+    virtual int GetWrkPrevEvntInEvntPosArray(std::uint32_t no, int filter, CArticWrkEvnt** out);
+    virtual int GetWrkPrevEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter, EvntList* list);
+    virtual CArticWrkEvnt* GetWrkPrevEvntInEvntPosArray(std::uint32_t no, std::uint32_t n, int filter);
+    virtual CArticWrkEvnt* GetWrkPrevEvntInEvntPosArray(std::uint32_t no, int filter);
+    virtual int GetNextTimeInEvntPosArray(std::uint32_t t, int filter, CArticWrkEvnt** out);
+    virtual CArticWrkEvnt* GetNextTimeInEvntPosArray(std::int64_t t, int filter);
+    virtual int GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest);
+    virtual CArticWrkEvnt* GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap);
+    virtual CArticWrkEvnt* GetWrkNextChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap);
+    // no itself when beyond the array or free, else GetFreeEvntNo().
+    virtual std::uint32_t GetFreeEvntNo(std::uint32_t no);
+    // The first free number above MaxEvntNo, else the array size.
+    virtual std::uint32_t GetFreeEvntNo();
+    virtual int IsChangeEvntNo();
+    virtual void ChangeEvntNo(int change);
+    virtual int GetWrkNextTimeInEvntPosArray(std::uint32_t t, int filter, CArticWrkEvnt** out);
+    virtual CArticWrkEvnt* GetWrkNextTimeInEvntPosArray(std::int64_t t, int filter);
+    virtual int GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt** out);
+    virtual CArticWrkEvnt* GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt);
+    virtual int GetMaxPartNum();
+    virtual void SetMaxPartNum(int num);
+    virtual int GetFng();
+    virtual void SetFng(int fng);
+
+    // Output track numbers, results and copies.
+    virtual int AssignWrk();
+    virtual int RestoreProb(CArticWrk* src);
+    virtual int ClearExv();
+    virtual int ClearExpStr();
+    virtual int ClearPrmExp();
+    virtual int ClearFngrInfo();
+    virtual void CopyForCore(const CArticWrk& src);
+
+    // Highest event number registered so far.
+    std::uint32_t GetMaxEvntNo() const { return m_maxEvntNo; }
+
+protected:
+    virtual void ClearTrkList();
+    virtual void CopyTrkList(const TrkList& src);
+    virtual void DeleteTrkList();
+    virtual void ClearEvntPosArray(int withEvents);
+    virtual void DeleteEvntPosArray();
+    virtual int MakeWrkEvntList(EvntList* list, int clone);
+    virtual int RemakeEvntPosArray(EvntList* list);
+    virtual void CopyTrkListForCore(const TrkList& src);
+    virtual int DivWrkTrkList(TrkList* normal, TrkList* drum, TrkList* otherDrum);
+    virtual int NormalAssign(TrkList* normal, int* used, int drums);
+    virtual int DrumAssign(TrkList* drum, int* used);
+    virtual std::uint32_t GetFreeDrumTrkNo(CArticWrkTrk* trk, int* used);
+    virtual std::uint32_t GetFreeTrkNo(std::uint8_t kind);
+
+private:
+    // The stored record of cell n, null when empty or outside.
+    CArticPos* Cell(std::uint32_t n) const;
+    // Grows the array to cover n (steps of two cells).
+    void GrowTo(std::uint32_t n);
+    // Stores rec in cell n (which must be free) and keeps the pointer index.
+    void PutCell(std::uint32_t n, CArticPos* rec);
+    // Frees cell n, deleting its record.
+    void DropCell(std::uint32_t n);
+    // The event of number n through its stored list positions; null when it does not resolve.
+    CArticWrkEvnt* Resolve(std::uint32_t n) const;
+    bool IsSelected(CArticWrkEvnt* evnt) const;
+    // Fills the record from the event's list positions with the event as work and reference event.
+    void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);
+    void IndexRecord(std::uint32_t n, CArticWrkEvnt* evnt);
+    // Navigation walks: dir +1 over the numbers above no, -1 over those below.
+    CArticWrkEvnt* NthMatch(std::uint32_t no, std::uint32_t n, int filter, int dir, bool selectedOnly);
+    int NextMatches(std::uint32_t no, std::uint32_t n, int filter, EvntList* list, int dir, bool selectedOnly);
+    CArticWrkEvnt* FirstInMeas(std::uint32_t meas, int filter);
+    CArticWrkEvnt* LastInMeas(std::uint32_t meas, int filter);
+    // First and last tick of the measure that holds t, each lowered by offset when not below it.
+    bool MeasWindow(std::int64_t t, std::int64_t offset, std::int64_t* start, std::int64_t* end);
+    CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);
+    // Every event in a block list of this model.
+    std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
+    // One insertion pass over a block list; true when an event moved.
+    bool SortPass(EvntList* list);
+    void UnindexRecord(std::uint32_t n);
+
+    std::unique_ptr<TrkList> m_trkList;
+    CArticWrkBlk* m_measBlk = nullptr;
+    std::unique_ptr<PosArray> m_evntPosArray;
+    std::uint32_t m_evntNum = 0;
+    int m_changeEvntNo = 0;
+    int m_maxPartNum = 16;
+    std::uint32_t m_maxEvntNo = 0;
+    int m_fng = 0;
+    // Work event -> cell that holds it, for a constant-time IsEvntPos in the usual case.
+    std::unordered_map<const CArticWrkEvnt*, std::uint32_t> m_evntIndex;
+};

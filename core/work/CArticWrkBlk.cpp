@@ -1,0 +1,989 @@
+#include "work/CArticWrkBlk.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticPos.h"
+#include "work/CArticProcView.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkCond.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <new>
+
+namespace {
+
+bool IsNoteOn(const CArticWrkEvnt* e)
+{
+    return (e->GetStatus() & 0xF0) == 0x90;
+}
+
+// Beat length of a denominator: floor(1920 / d + 0.5).
+std::int32_t BeatLength(std::uint8_t denominator)
+{
+    if (denominator == 0) return 480;
+    return static_cast<std::int32_t>(1920.0 / denominator + 0.5);
+}
+
+// Numerator and beat length of the time signature in force; false when the event has no body.
+bool ReadBeat(const CArticWrkEvnt* beat, std::int32_t* numerator, std::int32_t* length)
+{
+    std::uint8_t* data = nullptr;
+    if (!beat || beat->GetMeta(nullptr, &data) < 4 || !data) return false;
+    std::uint8_t n = 0;
+    std::uint8_t d = 0;
+    std::uint32_t clocks = 0;
+    CArticUtil::GetBeat(data, &n, &d, &clocks);
+    *numerator = n;
+    *length = BeatLength(d);
+    return true;
+}
+
+void Put(std::int32_t* out, std::int32_t value)
+{
+    if (out) *out = value;
+}
+
+// Condition kinds of a record.
+bool IsPbRangeRpn(const _WRK_EVNT& r) { return r.Status == 0x20 && r.Post1 == 0 && r.Post2 == 0; }
+bool IsExpr(const _WRK_EVNT& r) { return r.Status == 0xB0 && r.Post1 == 11; }
+
+// Yamaha multi-part parameter change 43 10 4C 08 pp kk vv (status F0 apart).
+bool IsPartSysEx(const std::uint8_t* data, std::uint32_t len)
+{
+    return data && len >= 7 && data[0] == 0x43 && data[1] == 0x10 && data[2] == 0x4C && data[3] == 0x08;
+}
+
+} // namespace
+
+CArticWrkBlk::CArticWrkBlk(CArticWrkTrk* owner, std::uint32_t blkNo)
+    : m_owner(owner),
+      m_evntList(std::make_unique<EvntList>()),
+      m_blkNo(blkNo),
+      m_posArray(std::make_unique<PosArray>()),
+      m_midiBlkNo(blkNo)
+{
+    if (owner) m_cond = std::make_unique<CArticWrkCond>(owner->GetOwner());
+    m_posArray->SetSize(2);
+}
+
+CArticWrkBlk::~CArticWrkBlk()
+{
+    DeleteEvntList();
+    DeletePosArray();
+    m_cond.reset();
+}
+
+void CArticWrkBlk::CopyCommon(const CArticWrkBlk& src, bool withTimes)
+{
+    m_blkName = src.m_blkName;
+    Clear();
+    if (withTimes) {
+        m_minTime = src.m_minTime;
+        m_maxTime = src.m_maxTime;
+    }
+}
+
+CArticWrkBlk& CArticWrkBlk::operator=(const CArticWrkBlk& src)
+{
+    if (this == &src) return *this;
+    CopyCommon(src, true);
+    CopyEvntList(src);
+    CopyPosArray(src.m_posArray.get());
+    if (src.m_cond) {
+        if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
+        *m_cond = *src.m_cond;
+    }
+    m_partMode = src.m_partMode;
+    m_proNo = src.m_proNo;
+    m_bselMsb = src.m_bselMsb;
+    m_bselLsb = src.m_bselLsb;
+    return *this;
+}
+
+void CArticWrkBlk::CopyForCore(const CArticWrkBlk& src)
+{
+    if (this == &src) return;
+    CopyCommon(src, true);
+    CopyEvntListForCore(src);
+    CopyPosArray(src.m_posArray.get());
+    if (src.m_cond) {
+        if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
+        *m_cond = *src.m_cond;
+    }
+    m_partMode = src.m_partMode;
+    m_proNo = src.m_proNo;
+    m_bselMsb = src.m_bselMsb;
+    m_bselLsb = src.m_bselLsb;
+}
+
+int CArticWrkBlk::CopyBlkByNewEvntNo(CArticWrkBlk* src, int link)
+{
+    if (!src || src == this) return 1;
+    CopyCommon(*src, false);
+    CopyEvntListByNewEvntNo(src, link);
+    CopyPosArray(src->m_posArray.get());
+    if (src->m_cond) {
+        if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
+        *m_cond = *src->m_cond;
+    }
+    m_partMode = src->m_partMode;
+    m_proNo = src->m_proNo;
+    m_bselMsb = src->m_bselMsb;
+    m_bselLsb = src->m_bselLsb;
+    return 0;
+}
+
+void CArticWrkBlk::CopyEvntList(const CArticWrkBlk& src)
+{
+    if (!m_evntList || !src.m_evntList) return;
+    CArticProgressCount progress;
+    for (CArticWrkEvnt* s : *src.m_evntList) {
+        if (!s) continue;
+        progress.Step();
+        auto* e = new (std::nothrow) CArticWrkEvnt(this, s->GetEvntNo());
+        if (!e) continue;
+        *e = *s;
+        AddTail(e, 1);
+    }
+}
+
+void CArticWrkBlk::CopyEvntListForCore(const CArticWrkBlk& src)
+{
+    if (!m_evntList || !src.m_evntList) return;
+    CArticProgressCount progress;
+    for (CArticWrkEvnt* s : *src.m_evntList) {
+        if (!s) continue;
+        progress.Step();
+        auto* e = new (std::nothrow) CArticWrkEvnt(this, s->GetEvntNo());
+        if (!e) continue;
+        e->CopyForCore(*s);
+        AddTail(e, 1);
+    }
+}
+
+void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
+{
+    CArticWrk* wrk = GetWrk();
+    if (!wrk || !m_evntList || !src || !src->m_evntList) return;
+    CArticProgressCount progress;
+    for (CArticWrkEvnt* s : *src->m_evntList) {
+        if (!s) continue;
+        progress.Step();
+        auto* e = new (std::nothrow) CArticWrkEvnt(this, wrk->GetFreeEvntNo(s->GetEvntNo()));
+        if (!e) continue;
+        *e = *s;
+        AddTail(e, 1);
+        if (link) s->SetSeqWrkEvnt(e);
+    }
+}
+
+void CArticWrkBlk::ClearEvntList()
+{
+    if (!m_evntList) return;
+    while (!m_evntList->IsEmpty()) {
+        CArticWrkEvnt* e = m_evntList->RemoveHead();
+        if (!e) continue;
+        e->SetPosEvnt(nullptr);
+        delete e;
+    }
+}
+
+void CArticWrkBlk::DeleteEvntList()
+{
+    ClearEvntList();
+    m_evntList.reset();
+}
+
+void CArticWrkBlk::ClearPosArray()
+{
+    if (!m_posArray) return;
+    for (CArticPos* pos : *m_posArray) delete pos;
+    m_posArray->RemoveAll();
+}
+
+void CArticWrkBlk::DeletePosArray()
+{
+    ClearPosArray();
+    m_posArray.reset();
+}
+
+void CArticWrkBlk::CopyPosArray(const PosArray* src)
+{
+    if (!src || !m_posArray || src == m_posArray.get()) return;
+    ClearPosArray();
+    m_posArray->SetSize(src->GetSize());
+    for (int i = 0; i < src->GetSize(); ++i) {
+        const CArticPos* cell = src->GetAt(i);
+        if (!cell) continue;
+        m_posArray->SetAt(i, new CArticPos(*cell));
+    }
+}
+
+int CArticWrkBlk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
+{
+    static const char* const kPartWords[] = {"Drum", "DrumS1", "DrumS2", "DrumS3", "DrumS4"};
+    qv::ByteString line = qv::Format("BLK:%u", m_blkNo);
+    if (m_partMode >= 1 && m_partMode <= 5) {
+        line += ", ";
+        line += kPartWords[m_partMode - 1];
+    }
+    if (!m_blkName.empty()) line += ", name=\"" + m_blkName + "\"";
+    if (m_posArray) {
+        for (int i = 0; i < m_posArray->GetSize(); ++i) {
+            CArticPos* cell = m_posArray->GetAt(i);
+            if (!cell) continue;
+            if (qv::Position trk = cell->GetTrk())
+                line += qv::Format(", posTrk%d=0x%08x", i, CArticPos::GetHandleId(trk));
+            if (qv::Position blk = cell->GetBlk())
+                line += qv::Format(", posBlk%d=0x%08x", i, CArticPos::GetHandleId(blk));
+        }
+    }
+    out.AddTail(line);
+    if (!m_evntList) return 1;
+    for (CArticWrkEvnt* e : *m_evntList) {
+        if (!e) continue;
+        if (int r = e->GetStrList(out, setNo, withResult)) return r;
+    }
+    return 0;
+}
+
+namespace {
+
+bool NonDecreasing(const qv::PtrList<CArticWrkEvnt>& list)
+{
+    std::int64_t prev = INT64_MIN;
+    for (CArticWrkEvnt* e : list) {
+        if (!e) continue;
+        if (e->GetTime() < prev) return false;
+        prev = e->GetTime();
+    }
+    return true;
+}
+
+// Inserts the events of a time-ordered run into a time-ordered list with the result of
+// CArticWrkUtil::SortByTime event by event, in one forward walk: the walk from the tail would
+// stop at the last node of the new event's time that it may follow, or else at the last
+// earlier node.
+class TimeMerge {
+public:
+    explicit TimeMerge(qv::PtrList<CArticWrkEvnt>* list) : list_(list), start_(list->GetHeadPosition()) {}
+
+    void Insert(CArticWrkEvnt* e)
+    {
+        const std::int64_t t = e->GetTime();
+        const bool note = IsNoteOn(e);
+        const std::uint8_t key = e->GetPost1();
+        while (start_) {
+            CArticWrkEvnt* q = list_->GetAt(start_);
+            if (q && q->GetTime() >= t) break;
+            if (q) earlier_ = start_;
+            start_ = start_->next;
+        }
+        qv::Position stop = nullptr;
+        for (qv::Position pos = start_; pos; pos = pos->next) {
+            CArticWrkEvnt* q = list_->GetAt(pos);
+            if (!q) continue;
+            if (q->GetTime() != t) break;
+            if (!(note && IsNoteOn(q) && q->GetPost1() >= key)) stop = pos;
+        }
+        if (stop) {
+            list_->InsertAfter(stop, e);
+        } else if (earlier_) {
+            start_ = list_->InsertAfter(earlier_, e);
+        } else {
+            start_ = list_->AddHead(e);
+        }
+    }
+
+private:
+    qv::PtrList<CArticWrkEvnt>* list_;
+    qv::Position start_;             // first node not earlier than the last event inserted
+    qv::Position earlier_ = nullptr; // last node earlier than that event
+};
+
+} // namespace
+
+int CArticWrkBlk::MakeWrkEvntList(EvntList* list, int clone)
+{
+    if (!m_evntList) return 1;
+    std::unique_ptr<TimeMerge> merge;
+    if (list && NonDecreasing(*list) && NonDecreasing(*m_evntList)) merge = std::make_unique<TimeMerge>(list);
+    for (CArticWrkEvnt* e : *m_evntList) {
+        if (!e) continue;
+        CArticWrkEvnt* item = e;
+        if (clone) {
+            item = new (std::nothrow) CArticWrkEvnt(this, e->GetEvntNo());
+            if (!item) return 1;
+            *item = *e;
+        }
+        if (merge) {
+            merge->Insert(item);
+        } else if (!CArticWrkUtil::SortByTime(list, item)) {
+            if (clone) {
+                item->SetOwner(nullptr);
+                delete item;
+            }
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CArticWrkBlk::GetCount() const
+{
+    return m_evntList ? m_evntList->GetCount() : 0;
+}
+
+int CArticWrkBlk::GetEvntNum() const
+{
+    return GetCount();
+}
+
+qv::Position CArticWrkBlk::GetHeadPos() const
+{
+    return m_evntList ? m_evntList->GetHeadPosition() : nullptr;
+}
+
+qv::Position CArticWrkBlk::GetTailPos() const
+{
+    return m_evntList ? m_evntList->GetTailPosition() : nullptr;
+}
+
+void CArticWrkBlk::GetPos(std::uint32_t index, qv::Position& trk, qv::Position& blk) const
+{
+    trk = nullptr;
+    blk = nullptr;
+    if (!m_posArray || index >= static_cast<std::uint32_t>(m_posArray->GetSize())) return;
+    if (CArticPos* cell = m_posArray->GetAt(static_cast<int>(index))) {
+        trk = cell->GetTrk();
+        blk = cell->GetBlk();
+    }
+}
+
+qv::Position CArticWrkBlk::GetPos(int index) const
+{
+    return m_evntList ? m_evntList->FindIndex(index) : nullptr;
+}
+
+int CArticWrkBlk::GetNext(qv::Position& pos, CArticWrkEvnt** out) const
+{
+    if (!m_evntList || !pos) return 0;
+    CArticWrkEvnt* e = m_evntList->GetNext(pos);
+    if (out) *out = e;
+    return e ? 1 : 0;
+}
+
+CArticWrkEvnt* CArticWrkBlk::GetNext(qv::Position& pos) const
+{
+    if (!m_evntList || !pos) return nullptr;
+    return m_evntList->GetNext(pos);
+}
+
+int CArticWrkBlk::GetPrev(qv::Position& pos, CArticWrkEvnt** out) const
+{
+    if (!m_evntList || !pos) return 0;
+    CArticWrkEvnt* e = m_evntList->GetPrev(pos);
+    if (out) *out = e;
+    return e ? 1 : 0;
+}
+
+CArticWrkEvnt* CArticWrkBlk::GetPrev(qv::Position& pos) const
+{
+    if (!m_evntList || !pos) return nullptr;
+    return m_evntList->GetPrev(pos);
+}
+
+int CArticWrkBlk::Get(int index, CArticWrkEvnt** out) const
+{
+    CArticWrkEvnt* e = Get(index);
+    if (out) *out = e;
+    return e ? 1 : 0;
+}
+
+int CArticWrkBlk::Get(qv::Position pos, CArticWrkEvnt** out) const
+{
+    CArticWrkEvnt* e = Get(pos);
+    if (out) *out = e;
+    return e ? 1 : 0;
+}
+
+CArticWrkEvnt* CArticWrkBlk::Get(int index) const
+{
+    qv::Position pos = GetPos(index);
+    return pos ? m_evntList->GetAt(pos) : nullptr;
+}
+
+CArticWrkEvnt* CArticWrkBlk::Get(qv::Position pos) const
+{
+    if (!m_evntList || !pos) return nullptr;
+    return m_evntList->GetAt(pos);
+}
+
+CArticWrkEvnt* CArticWrkBlk::Get(std::uint32_t evntNo) const
+{
+    if (!m_evntList) return nullptr;
+    for (CArticWrkEvnt* e : *m_evntList)
+        if (e && e->GetEvntNo() == evntNo) return e;
+    return nullptr;
+}
+
+qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag)
+{
+    if (evnt) {
+        evnt->SetPosEvnt(node);
+        if (flag) SetEvntPos(evnt);
+    }
+    return node;
+}
+
+qv::Position CArticWrkBlk::AddHead(CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList) return nullptr;
+    return Link(m_evntList->AddHead(evnt), evnt, flag);
+}
+
+qv::Position CArticWrkBlk::AddTail(CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList) return nullptr;
+    return Link(m_evntList->AddTail(evnt), evnt, flag);
+}
+
+// The node after which Sort inserts evnt (null: at the head). Scans from the tail, so an event
+// later than every listed one costs one comparison.
+qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead) const
+{
+    *atHead = true;
+    const std::int64_t t = evnt->GetTime();
+    const bool note = IsNoteOn(evnt);
+    const std::uint8_t key = evnt->GetPost1();
+    for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
+        qv::Position here = pos;
+        CArticWrkEvnt* p = m_evntList->GetPrev(pos);
+        if (!p) continue;
+        const std::int64_t pt = p->GetTime();
+        if (pt > t) continue;
+        if (pt == t && note && IsNoteOn(p) && key < p->GetPost1()) continue;
+        *atHead = false;
+        return here;
+    }
+    return nullptr;
+}
+
+qv::Position CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList || !evnt) return nullptr;
+    bool atHead = true;
+    qv::Position after = SortPos(evnt, &atHead);
+    qv::Position node = atHead ? m_evntList->AddHead(evnt) : m_evntList->InsertAfter(after, evnt);
+    return Link(node, evnt, flag);
+}
+
+qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList || !evnt) return nullptr;
+    const std::int64_t t = evnt->GetTime();
+    for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
+        qv::Position here = pos;
+        CArticWrkEvnt* p = m_evntList->GetNext(pos);
+        if (p && p->GetTime() >= t) return Link(m_evntList->InsertBefore(here, evnt), evnt, flag);
+    }
+    return Link(m_evntList->AddTail(evnt), evnt, flag);
+}
+
+qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
+{
+    if (!m_evntList || !evnt) return nullptr;
+    qv::Position old = evnt->GetOwner() == this ? evnt->GetPosEvnt() : m_evntList->Find(evnt);
+    if (!old) return nullptr;
+    m_evntList->RemoveAt(old);
+    evnt->SetPosEvnt(nullptr);
+    const std::int64_t t = evnt->GetTime();
+    qv::Position node = nullptr;
+    for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
+        qv::Position here = pos;
+        CArticWrkEvnt* p = m_evntList->GetPrev(pos);
+        if (p && p->GetTime() <= t) {
+            node = m_evntList->InsertAfter(here, evnt);
+            break;
+        }
+    }
+    if (!node) node = m_evntList->AddHead(evnt);
+    evnt->SetPosEvnt(node);
+    ResetEvntPos(evnt);
+    return node;
+}
+
+qv::Position CArticWrkBlk::InsertAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList) return nullptr;
+    return Link(m_evntList->InsertAfter(pos, evnt), evnt, flag);
+}
+
+qv::Position CArticWrkBlk::InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList) return nullptr;
+    return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag);
+}
+
+qv::Position CArticWrkBlk::MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList || !evnt) return nullptr;
+    qv::Position old = evnt->GetPosEvnt();
+    if (!old) return nullptr;
+    qv::Position node = old;
+    if (pos != old) {
+        m_evntList->RemoveAt(old);
+        node = m_evntList->InsertAfter(pos, evnt);
+        evnt->SetPosEvnt(node);
+    }
+    if (flag) ResetEvntPos(evnt);
+    return node;
+}
+
+qv::Position CArticWrkBlk::MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
+{
+    if (!m_evntList || !evnt) return nullptr;
+    qv::Position old = evnt->GetPosEvnt();
+    if (!old) return nullptr;
+    qv::Position node = old;
+    if (pos != old) {
+        m_evntList->RemoveAt(old);
+        node = m_evntList->InsertBefore(pos, evnt);
+        evnt->SetPosEvnt(node);
+    }
+    if (flag) ResetEvntPos(evnt);
+    return node;
+}
+
+qv::Position CArticWrkBlk::Find(CArticWrkEvnt* evnt) const
+{
+    if (!m_evntList) return nullptr;
+    return m_evntList->Find(evnt);
+}
+
+int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
+{
+    if (!m_evntList) return 0;
+    qv::Position pos = nullptr;
+    if (start)
+        pos = m_evntList->GetAt(start) == evnt ? start : m_evntList->Find(evnt, start);
+    else if (evnt && evnt->GetOwner() == this && evnt->GetPosEvnt() &&
+             m_evntList->GetAt(evnt->GetPosEvnt()) == evnt)
+        pos = evnt->GetPosEvnt();
+    else
+        pos = m_evntList->Find(evnt);
+    if (!pos) return 0;
+    Remove(pos);
+    return 1;
+}
+
+void CArticWrkBlk::Remove(qv::Position pos)
+{
+    if (!m_evntList || !pos) return;
+    CArticWrkEvnt* e = m_evntList->GetAt(pos);
+    m_evntList->RemoveAt(pos);
+    if (e && e->GetPosEvnt() == pos) e->SetPosEvnt(nullptr);
+}
+
+void CArticWrkBlk::RemoveAll()
+{
+    if (!m_evntList) return;
+    for (CArticWrkEvnt* e : *m_evntList)
+        if (e) e->SetPosEvnt(nullptr);
+    m_evntList->RemoveAll();
+}
+
+int CArticWrkBlk::GetEvntList(EvntList** out)
+{
+    if (out) *out = m_evntList.get();
+    return m_evntList ? 1 : 0;
+}
+
+CArticWrkBlk::EvntList* CArticWrkBlk::GetEvntList()
+{
+    return m_evntList.get();
+}
+
+int CArticWrkBlk::HaveNote() const
+{
+    if (!m_evntList) return 0;
+    for (CArticWrkEvnt* e : *m_evntList)
+        if (e && e->GetStatus() == 0x90) return 1;
+    return 0;
+}
+
+int CArticWrkBlk::GetOwner(CArticWrkTrk** out) const
+{
+    if (out) *out = m_owner;
+    return 1;
+}
+
+CArticWrkTrk* CArticWrkBlk::GetOwner() const
+{
+    return m_owner;
+}
+
+int CArticWrkBlk::GetWrk(CArticWrk** out) const
+{
+    CArticWrk* wrk = GetWrk();
+    if (out) *out = wrk;
+    return wrk ? 1 : 0;
+}
+
+CArticWrk* CArticWrkBlk::GetWrk() const
+{
+    return m_owner ? m_owner->GetOwner() : nullptr;
+}
+
+std::uint32_t CArticWrkBlk::GetBlkNo() const { return m_blkNo; }
+void CArticWrkBlk::SetBlkNo(std::uint32_t no) { m_blkNo = no; }
+std::int64_t CArticWrkBlk::GetMinTime() const { return m_minTime; }
+void CArticWrkBlk::SetMinTime(std::int64_t t) { m_minTime = t; }
+std::int64_t CArticWrkBlk::GetMaxTime() const { return m_maxTime; }
+void CArticWrkBlk::SetMaxTime(std::int64_t t) { m_maxTime = t; }
+std::uint32_t CArticWrkBlk::GetMidiBlkNo() const { return m_midiBlkNo; }
+void CArticWrkBlk::SetMidiBlkNo(std::uint32_t no) { m_midiBlkNo = no; }
+void CArticWrkBlk::GetBlkName(qv::ByteString& out) const { out = m_blkName; }
+const qv::ByteString& CArticWrkBlk::GetBlkName() const { return m_blkName; }
+void CArticWrkBlk::SetBlkName(const qv::ByteString& name) { m_blkName = name; }
+
+int CArticWrkBlk::SetEvntPos(CArticWrkEvnt* evnt)
+{
+    CArticWrk* wrk = GetWrk();
+    return wrk ? wrk->SetEvntPos(evnt) : 1;
+}
+
+int CArticWrkBlk::ResetEvntPos(CArticWrkEvnt* evnt)
+{
+    CArticWrk* wrk = GetWrk();
+    return wrk ? wrk->ResetEvntPos(evnt) : 1;
+}
+
+int CArticWrkBlk::SetCondPos(CArticWrkEvnt* evnt)
+{
+    if (!m_cond || !evnt || !GetWrk()) return 1;
+    const std::uint8_t status = evnt->GetStatus();
+    switch (status) {
+    case 0x20:
+        if (evnt->GetPost1() == 0 && evnt->GetPost2() == 0) return m_cond->SetEvntPbRange(evnt);
+        return 0;
+    case 0x30: return m_cond->SetEvntVoice(evnt);
+    case 0x90: return m_cond->SetEvntNote(evnt);
+    case 0xB0:
+        if (evnt->GetPost1() == 11) return m_cond->SetEvntExpr(evnt);
+        return 0;
+    case 0xFF:
+        switch (evnt->GetMetaType()) {
+        case 0x51: return m_cond->SetEvntTempo(evnt);
+        case 0x58: return m_cond->SetEvntBeat(evnt);
+        case 0x59: return m_cond->SetEvntMeter(evnt);
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
+int CArticWrkBlk::SetCondPosMulti(CArticWrkEvnt* evnt, std::uint8_t a, std::uint8_t b)
+{
+    if (!m_cond || !evnt || !GetWrk()) return 1;
+    switch (evnt->GetStatus()) {
+    case 0xC0: return m_cond->SetEvntVoice(evnt);
+    case 0xB0:
+        if (evnt->GetPost1() == 6) return (a == 0 && b == 0) ? m_cond->SetEvntPbRange(evnt) : 0;
+        break;
+    case 0xF0: {
+        std::uint8_t* data = nullptr;
+        const std::uint32_t len = evnt->GetSys(&data);
+        if (!IsPartSysEx(data, len)) return 0;
+        if (data[5] == 0x23) return m_cond->SetEvntPbRange(evnt);
+        if (data[5] == 0x03) return m_cond->SetEvntVoice(evnt);
+        return 0;
+    }
+    default: break;
+    }
+    return SetCondPos(evnt);
+}
+
+int CArticWrkBlk::DelCondPos(const _WRK_EVNT& rec, std::int64_t t1, std::int64_t t2)
+{
+    if (!m_cond) return 1;
+    switch (rec.Status) {
+    case 0x20: return IsPbRangeRpn(rec) ? m_cond->DelEvntPbRange(t1, t2) : 0;
+    case 0x30: return m_cond->DelEvntVoice(t1, t2);
+    case 0x90: return m_cond->DelEvntNote(t1, t2);
+    case 0xB0: return IsExpr(rec) ? m_cond->DelEvntExpr(t1, t2) : 0;
+    case 0xFF:
+        switch (rec.MetaType) {
+        case 0x51: return m_cond->DelEvntTempo(t1, t2);
+        case 0x58: return m_cond->DelEvntBeat(t1, t2);
+        case 0x59: return m_cond->DelEvntMeter(t1, t2);
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
+int CArticWrkBlk::DelCondPos(CArticWrkEvnt* evnt, std::int64_t t1, std::int64_t t2)
+{
+    if (!evnt || !m_owner) return 1;
+    _WRK_EVNT rec;
+    evnt->Get(rec);
+    return DelCondPos(rec, t1, t2);
+}
+
+int CArticWrkBlk::ShiftCondPos(const _WRK_EVNT& rec, std::int64_t t1, std::int64_t t2, short delta)
+{
+    if (!m_cond) return 1;
+    if (!IsPbRangeRpn(rec)) return 0;
+    return m_cond->ShiftEvntPbRange(t1, t2, delta);
+}
+
+int CArticWrkBlk::ShiftCondPos(CArticWrkEvnt* evnt, std::int64_t t1, std::int64_t t2, short delta)
+{
+    if (!evnt || !m_owner) return 1;
+    _WRK_EVNT rec;
+    evnt->Get(rec);
+    return ShiftCondPos(rec, t1, t2, delta);
+}
+
+int CArticWrkBlk::GetCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t* first, std::int32_t* second,
+                             std::int32_t* third)
+{
+    if (!m_cond) return 1;
+    CArticWrkEvnt* found = nullptr;
+    switch (rec.Status) {
+    case 0xFF:
+        switch (rec.MetaType) {
+        case 0x58: {
+            std::int32_t n = 4;
+            std::int32_t len = 480;
+            if (m_cond->GetEvntBeat(t, &found) == 0 && !ReadBeat(found, &n, &len)) {
+                n = 4;
+                len = 480;
+            }
+            Put(first, n);
+            Put(second, len);
+            return 0;
+        }
+        case 0x59: {
+            std::int32_t key = 0;
+            std::int32_t mode = 0;
+            std::uint8_t* data = nullptr;
+            if (m_cond->GetEvntMeter(t, &found) == 0 && found->GetMeta(nullptr, &data) >= 2 && data) {
+                std::int8_t sf = 0;
+                std::uint8_t mi = 0;
+                CArticUtil::GetMeter(data, &sf, &mi);
+                key = sf;
+                mode = mi;
+            }
+            Put(first, key);
+            Put(second, mode);
+            return 0;
+        }
+        case 0x51: {
+            std::int32_t bpm = 120;
+            CArticWrkEvnt* beat = nullptr;
+            std::int32_t n = 0;
+            std::int32_t len = 0;
+            std::uint8_t* data = nullptr;
+            if (m_cond->GetEvntBeat(t, &beat) == 0 && ReadBeat(beat, &n, &len) &&
+                m_cond->GetEvntTempo(t, &found) == 0 && found->GetMeta(nullptr, &data) >= 3 && data) {
+                std::uint16_t value = 0;
+                CArticUtil::GetTempo(data, static_cast<std::uint16_t>(len), &value);
+                bpm = value;
+            }
+            Put(first, bpm);
+            Put(second, 0);
+            return 0;
+        }
+        default: return 1;
+        }
+    case 0x20: {
+        if (!IsPbRangeRpn(rec)) return 1;
+        if (m_cond->GetEvntPbRange(t, &found) != 0) {
+            Put(first, 2);
+            Put(second, 0);
+            return 0;
+        }
+        const std::uint8_t status = found->GetStatus();
+        if (status == 0x20) {
+            Put(first, found->GetPost3());
+        } else if (status == 0xB0) {
+            Put(first, found->GetPost2());
+        } else if (status == 0xF0) {
+            std::uint8_t* data = nullptr;
+            const std::uint32_t len = found->GetSys(&data);
+            if (!IsPartSysEx(data, len) || data[5] != 0x23) return 0;
+            Put(first, static_cast<std::int32_t>(data[6]) - 64);
+        } else {
+            return 1;
+        }
+        Put(second, 0);
+        return 0;
+    }
+    case 0xB0:
+        if (!IsExpr(rec)) return 1;
+        Put(first, m_cond->GetEvntExpr(t, &found) == 0 ? found->GetPost2() : CArticUtil::GetDefaultContVal(11));
+        Put(second, 0);
+        return 0;
+    case 0x90:
+        if (m_cond->GetEvntNote(t, &found) != 0) {
+            Put(first, 0);
+            Put(second, 0);
+            return 1;
+        }
+        Put(first, found->GetPost2());
+        Put(second, static_cast<std::int32_t>(static_cast<std::uint32_t>(found->GetTime())));
+        return 0;
+    case 0x30:
+        if (m_cond->GetEvntVoice(t, &found) != 0) {
+            Put(first, 0);
+            Put(second, 0);
+            Put(third, 0);
+            return 0;
+        }
+        Put(first, found->GetPost1());
+        Put(second, found->GetPost2());
+        Put(third, found->GetPost3());
+        return 0;
+    default: return 1;
+    }
+}
+
+int CArticWrkBlk::GetCondPos(CArticWrkEvnt* evnt, std::int64_t t, std::int32_t* first, std::int32_t* second,
+                             std::int32_t* third)
+{
+    if (!evnt) return 1;
+    _WRK_EVNT rec;
+    evnt->Get(rec);
+    return GetCondPos(rec, t, first, second, third);
+}
+
+int CArticWrkBlk::GetNextCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t* first, std::int32_t* second)
+{
+    if (!m_cond) return 1;
+    CArticWrkEvnt* found = nullptr;
+    int r = 1;
+    if (IsExpr(rec))
+        r = m_cond->GetNextEvntExpr(t, &found);
+    else if (rec.Status == 0x90)
+        r = m_cond->GetNextEvntNote(t, &found);
+    else
+        return 1;
+    if (r != 0 || !found) {
+        Put(first, 0);
+        Put(second, 0);
+        return 1;
+    }
+    Put(first, found->GetPost2());
+    Put(second, static_cast<std::int32_t>(static_cast<std::uint32_t>(found->GetTime())));
+    return 0;
+}
+
+int CArticWrkBlk::GetNextCondPos(CArticWrkEvnt* evnt, std::int64_t t, std::int32_t* first, std::int32_t* second)
+{
+    if (!evnt) return 1;
+    _WRK_EVNT rec;
+    evnt->Get(rec);
+    return GetNextCondPos(rec, t, first, second);
+}
+
+std::uint8_t CArticWrkBlk::GetPartMode() const { return m_partMode; }
+void CArticWrkBlk::SetPartMode(std::uint8_t mode) { m_partMode = mode; }
+
+int CArticWrkBlk::GetTrkNoBlkNo(std::uint32_t* trkNo, std::uint32_t* blkNo) const
+{
+    if (!m_owner) return 1;
+    if (trkNo) *trkNo = m_owner->GetTrkNo();
+    if (blkNo) *blkNo = m_blkNo;
+    return 0;
+}
+
+std::uint8_t CArticWrkBlk::GetProNo() const { return m_proNo; }
+std::uint8_t CArticWrkBlk::GetBSelMsb() const { return m_bselMsb; }
+std::uint8_t CArticWrkBlk::GetBSelLsb() const { return m_bselLsb; }
+std::int32_t CArticWrkBlk::GetOutVceSet() const { return m_outVceSet; }
+void CArticWrkBlk::SetProNo(std::uint8_t no) { m_proNo = no; }
+void CArticWrkBlk::SetBSelMsb(std::uint8_t msb) { m_bselMsb = msb; }
+void CArticWrkBlk::SetBSelLsb(std::uint8_t lsb) { m_bselLsb = lsb; }
+void CArticWrkBlk::SetOutVceSet(std::int32_t set) { m_outVceSet = set; }
+
+int CArticWrkBlk::IsPos(qv::Position trk, qv::Position blk) const
+{
+    if (!m_posArray) return 0;
+    for (CArticPos* cell : *m_posArray)
+        if (cell && cell->GetTrk() == trk && cell->GetBlk() == blk) return 1;
+    return 0;
+}
+
+CArticWrkBlk::PosArray* CArticWrkBlk::GetPosArray()
+{
+    return m_posArray.get();
+}
+
+void CArticWrkBlk::SetPos(qv::Position trk, qv::Position blk)
+{
+    if (!m_posArray || IsPos(trk, blk)) return;
+    int index = m_posArray->GetSize();
+    for (int i = 0; i < m_posArray->GetSize(); ++i) {
+        if (!m_posArray->GetAt(i)) {
+            index = i;
+            break;
+        }
+    }
+    SetPos(static_cast<std::uint32_t>(index), trk, blk);
+}
+
+void CArticWrkBlk::SetPos(std::uint32_t index, qv::Position trk, qv::Position blk)
+{
+    if (!m_posArray || index >= static_cast<std::uint32_t>(INT32_MAX - 2)) return;
+    const std::uint32_t size = static_cast<std::uint32_t>(m_posArray->GetSize());
+    if (index >= size) m_posArray->SetSize(static_cast<int>(size + (index + 1 - size + 1) / 2 * 2));
+    CArticPos*& cell = m_posArray->ElementAt(static_cast<int>(index));
+    if (cell) {
+        cell->SetTrk(trk);
+        cell->SetBlk(blk);
+    } else {
+        cell = new CArticPos(trk, blk, nullptr);
+    }
+}
+
+std::int64_t CArticWrkBlk::GetStartTime() const
+{
+    if (!m_evntList) return 0;
+    std::int64_t start = INT64_MAX;
+    for (CArticWrkEvnt* e : *m_evntList)
+        if (e && e->GetTime() < start) start = e->GetTime();
+    return start;
+}
+
+std::int64_t CArticWrkBlk::GetEndTime() const
+{
+    if (!m_evntList) return 0;
+    std::int64_t end = 0;
+    for (CArticWrkEvnt* e : *m_evntList)
+        if (e && e->GetTime() + e->GetGateTime() > end) end = e->GetTime() + e->GetGateTime();
+    return end;
+}
+
+void CArticWrkBlk::Clear()
+{
+    ClearEvntList();
+    ClearPosArray();
+    if (m_cond) m_cond->Clear();
+}
+
+qv::Position CArticWrkBlk::GetPosBlk() const { return m_posBlk; }
+void CArticWrkBlk::SetPosBlk(qv::Position pos) { m_posBlk = pos; }
+
+int CArticWrkBlk::GetCond(CArticWrkCond** out)
+{
+    if (out) *out = m_cond.get();
+    return m_cond ? 1 : 0;
+}
+
+CArticWrkCond* CArticWrkBlk::GetCond()
+{
+    return m_cond.get();
+}

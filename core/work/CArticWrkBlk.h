@@ -1,0 +1,184 @@
+// One block of a work track: the time-ordered events of one part.
+//
+// A block owns its events, its condition lists (which time signature, key, tempo, pitch-bend
+// range, expression, velocity and voice is in force) and the song host's track and block
+// positions it was copied from. The editing toolkit inserts, moves and removes events through
+// the list operations below, which keep each event's own list position and, with the
+// registration flag, its entry in the work model's event-position array current.
+// Block 0 of track 0 is the work model's measure block.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+#include "base/PtrArray.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticPos;
+class CArticWrk;
+class CArticWrkCond;
+class CArticWrkEvnt;
+class CArticWrkTrk;
+struct _WRK_EVNT;
+
+class CArticWrkBlk : public qv::Object {
+    QV_DECLARE_CLASS(CArticWrkBlk)
+
+public:
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+    using PosArray = qv::PtrArray<CArticPos>;
+
+    CArticWrkBlk(CArticWrkTrk* owner, std::uint32_t blkNo);
+    CArticWrkBlk(const CArticWrkBlk&) = delete;
+    // Full copy: name, times, events (same numbers, appended and registered), host positions,
+    // condition lists and voice; never the block numbers or OutVceSet.
+    CArticWrkBlk& operator=(const CArticWrkBlk& src);
+    ~CArticWrkBlk() override;
+
+    // Replaces the host positions by copies of src's cells (same indexes).
+    virtual void CopyPosArray(const PosArray* src);
+    // Appends the block line and every event's line of the work-data text.
+    virtual int GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult);
+    // Inserts every event (or a copy of it when clone is set) into list in time order.
+    virtual int MakeWrkEvntList(EvntList* list, int clone);
+
+    virtual int GetCount() const;
+    virtual qv::Position GetHeadPos() const;
+    virtual qv::Position GetTailPos() const;
+    // Host track and block position stored at index (both null when there is none).
+    virtual void GetPos(std::uint32_t index, qv::Position& trk, qv::Position& blk) const;
+    // List position of the index-th event; null when out of range.
+    virtual qv::Position GetPos(int index) const;
+    virtual int GetNext(qv::Position& pos, CArticWrkEvnt** out) const;
+    virtual CArticWrkEvnt* GetNext(qv::Position& pos) const;
+    virtual int GetPrev(qv::Position& pos, CArticWrkEvnt** out) const;
+    virtual CArticWrkEvnt* GetPrev(qv::Position& pos) const;
+    virtual int Get(int index, CArticWrkEvnt** out) const;
+    virtual int Get(qv::Position pos, CArticWrkEvnt** out) const;
+    virtual CArticWrkEvnt* Get(int index) const;
+    virtual CArticWrkEvnt* Get(qv::Position pos) const;
+    // First event whose event number is evntNo.
+    virtual CArticWrkEvnt* Get(std::uint32_t evntNo) const;
+
+    // Insertions return the new list position (null without a list) and set the event's
+    // PosEvnt; a non-zero flag also registers the event in the work model.
+    virtual qv::Position AddHead(CArticWrkEvnt* evnt, int flag);
+    virtual qv::Position AddTail(CArticWrkEvnt* evnt, int flag);
+    // Time order; a note-on goes before same-time note-ons with higher note numbers.
+    virtual qv::Position Sort(CArticWrkEvnt* evnt, int flag);
+    // Re-sorts an event of this list after a time change and re-registers it.
+    virtual qv::Position Move(CArticWrkEvnt* evnt);
+    // Before every event of the same time.
+    virtual qv::Position SortBefore(CArticWrkEvnt* evnt, int flag);
+    virtual qv::Position InsertAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag);
+    virtual qv::Position InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag);
+    virtual qv::Position MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag);
+    virtual qv::Position MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag);
+    virtual qv::Position Find(CArticWrkEvnt* evnt) const;
+    // Unlinking never deletes the event nor touches the event-position array.
+    virtual int Remove(CArticWrkEvnt* evnt, qv::Position start);
+    virtual void Remove(qv::Position pos);
+    virtual void RemoveAll();
+    virtual int GetEvntList(EvntList** out);
+    virtual EvntList* GetEvntList();
+    virtual int HaveNote() const;
+
+    virtual int GetOwner(CArticWrkTrk** out) const;
+    virtual CArticWrkTrk* GetOwner() const;
+    virtual int GetWrk(CArticWrk** out) const;
+    virtual CArticWrk* GetWrk() const;
+    virtual std::uint32_t GetBlkNo() const;
+    virtual void SetBlkNo(std::uint32_t no);
+    virtual std::int64_t GetMinTime() const;
+    virtual void SetMinTime(std::int64_t t);
+    virtual std::int64_t GetMaxTime() const;
+    virtual void SetMaxTime(std::int64_t t);
+    virtual std::uint32_t GetMidiBlkNo() const;
+    virtual void SetMidiBlkNo(std::uint32_t no);
+    virtual void GetBlkName(qv::ByteString& out) const;
+    virtual const qv::ByteString& GetBlkName() const;
+    virtual void SetBlkName(const qv::ByteString& name);
+    virtual int SetEvntPos(CArticWrkEvnt* evnt);
+    virtual int ResetEvntPos(CArticWrkEvnt* evnt);
+
+    // Condition lists: classify an event by its kind and forward to the matching list.
+    virtual int SetCondPos(CArticWrkEvnt* evnt);
+    virtual int SetCondPosMulti(CArticWrkEvnt* evnt, std::uint8_t a, std::uint8_t b);
+    virtual int DelCondPos(const _WRK_EVNT& rec, std::int64_t t1, std::int64_t t2);
+    virtual int DelCondPos(CArticWrkEvnt* evnt, std::int64_t t1, std::int64_t t2);
+    virtual int ShiftCondPos(const _WRK_EVNT& rec, std::int64_t t1, std::int64_t t2, short delta);
+    virtual int ShiftCondPos(CArticWrkEvnt* evnt, std::int64_t t1, std::int64_t t2, short delta);
+    // Values in force at t for the record's kind; any out-pointer may be null.
+    virtual int GetCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t* first,
+                           std::int32_t* second, std::int32_t* third);
+    virtual int GetCondPos(CArticWrkEvnt* evnt, std::int64_t t, std::int32_t* first,
+                           std::int32_t* second, std::int32_t* third);
+    virtual int GetNextCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t* first,
+                               std::int32_t* second);
+    virtual int GetNextCondPos(CArticWrkEvnt* evnt, std::int64_t t, std::int32_t* first,
+                               std::int32_t* second);
+
+    virtual std::uint8_t GetPartMode() const;
+    virtual void SetPartMode(std::uint8_t mode);
+    virtual int GetTrkNoBlkNo(std::uint32_t* trkNo, std::uint32_t* blkNo) const;
+    virtual std::uint8_t GetProNo() const;
+    virtual std::uint8_t GetBSelMsb() const;
+    virtual std::uint8_t GetBSelLsb() const;
+    virtual std::int32_t GetOutVceSet() const;
+    // Copies src's events under free event numbers of this block's model; with link set, each
+    // source event's SeqWrkEvnt points at its copy.
+    virtual int CopyBlkByNewEvntNo(CArticWrkBlk* src, int link);
+    virtual int IsPos(qv::Position trk, qv::Position blk) const;
+    virtual PosArray* GetPosArray();
+    // Stores the pair unless it is stored already (first null cell, else at the end).
+    virtual void SetPos(qv::Position trk, qv::Position blk);
+    virtual void SetPos(std::uint32_t index, qv::Position trk, qv::Position blk);
+    virtual void SetProNo(std::uint8_t no);
+    virtual void SetBSelMsb(std::uint8_t msb);
+    virtual void SetBSelLsb(std::uint8_t lsb);
+    virtual void SetOutVceSet(std::int32_t set);
+    // Smallest event time (0x7FFFFFFFFFFFFFFF when empty) and largest time + gate (0 when empty).
+    virtual std::int64_t GetStartTime() const;
+    virtual std::int64_t GetEndTime() const;
+    // Deletes every event and host position and clears the condition lists.
+    virtual void Clear();
+    virtual int GetEvntNum() const;
+    virtual qv::Position GetPosBlk() const;
+    virtual void SetPosBlk(qv::Position pos);
+    virtual int GetCond(CArticWrkCond** out);
+    virtual CArticWrkCond* GetCond();
+    // As the copy-assignment, each event made with the event's CopyForCore.
+    virtual void CopyForCore(const CArticWrkBlk& src);
+
+protected:
+    virtual void ClearEvntList();
+    virtual void ClearPosArray();
+    virtual void CopyEvntList(const CArticWrkBlk& src);
+    virtual void CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link);
+    virtual void DeleteEvntList();
+    virtual void DeletePosArray();
+    virtual void CopyEvntListForCore(const CArticWrkBlk& src);
+
+private:
+    qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag);
+    qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead) const;
+    void CopyCommon(const CArticWrkBlk& src, bool withTimes);
+
+    CArticWrkTrk* m_owner;
+    qv::Position m_posBlk = nullptr;
+    std::unique_ptr<EvntList> m_evntList;
+    std::unique_ptr<CArticWrkCond> m_cond;
+    std::uint32_t m_blkNo;
+    qv::ByteString m_blkName;
+    std::int64_t m_minTime = INT64_MAX;
+    std::int64_t m_maxTime = 0;
+    std::uint8_t m_partMode = 0;
+    std::unique_ptr<PosArray> m_posArray;
+    std::uint32_t m_midiBlkNo;
+    std::uint8_t m_proNo = 0;
+    std::uint8_t m_bselMsb = 0;
+    std::uint8_t m_bselLsb = 0;
+    std::int32_t m_outVceSet = 1;
+};

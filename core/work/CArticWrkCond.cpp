@@ -1,0 +1,232 @@
+#include "work/CArticWrkCond.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <new>
+
+CArticWrkCond::CArticWrkCond(CArticWrk* owner)
+    : m_owner(owner),
+      m_beat(std::make_unique<EvntList>()),
+      m_meter(std::make_unique<EvntList>()),
+      m_tempo(std::make_unique<EvntList>()),
+      m_pbRange(std::make_unique<EvntList>()),
+      m_expr(std::make_unique<EvntList>()),
+      m_note(std::make_unique<EvntList>()),
+      m_voice(std::make_unique<EvntList>())
+{
+}
+
+CArticWrkCond& CArticWrkCond::operator=(const CArticWrkCond& src)
+{
+    if (this == &src) return *this;
+    m_owner = src.m_owner;
+    Clear();
+    CopyEvntList(src.m_beat.get(), m_beat.get());
+    CopyEvntList(src.m_meter.get(), m_meter.get());
+    CopyEvntList(src.m_tempo.get(), m_tempo.get());
+    CopyEvntList(src.m_pbRange.get(), m_pbRange.get());
+    CopyEvntList(src.m_expr.get(), m_expr.get());
+    CopyEvntList(src.m_note.get(), m_note.get());
+    CopyEvntList(src.m_voice.get(), m_voice.get());
+    return *this;
+}
+
+CArticWrkCond::~CArticWrkCond()
+{
+    DeleteEvntList(m_beat);
+    DeleteEvntList(m_meter);
+    DeleteEvntList(m_tempo);
+    DeleteEvntList(m_pbRange);
+    DeleteEvntList(m_expr);
+    DeleteEvntList(m_note);
+    DeleteEvntList(m_voice);
+}
+
+void CArticWrkCond::Clear()
+{
+    ClearEvntList(m_beat.get());
+    ClearEvntList(m_meter.get());
+    ClearEvntList(m_tempo.get());
+    ClearEvntList(m_pbRange.get());
+    ClearEvntList(m_expr.get());
+    ClearEvntList(m_note.get());
+    ClearEvntList(m_voice.get());
+}
+
+int CArticWrkCond::GetEvntBeat(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_beat.get(), t, out); }
+int CArticWrkCond::GetEvntMeter(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_meter.get(), t, out); }
+int CArticWrkCond::GetEvntTempo(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_tempo.get(), t, out); }
+int CArticWrkCond::GetEvntPbRange(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_pbRange.get(), t, out); }
+int CArticWrkCond::GetEvntExpr(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_expr.get(), t, out); }
+int CArticWrkCond::GetEvntNote(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_note.get(), t, out); }
+int CArticWrkCond::GetEvntVoice(std::int64_t t, CArticWrkEvnt** out) { return GetEvnt(m_voice.get(), t, out); }
+
+int CArticWrkCond::GetNextEvntBeat(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_beat.get(), t, out); }
+int CArticWrkCond::GetNextEvntMeter(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_meter.get(), t, out); }
+int CArticWrkCond::GetNextEvntTempo(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_tempo.get(), t, out); }
+int CArticWrkCond::GetNextEvntPbRange(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_pbRange.get(), t, out); }
+int CArticWrkCond::GetNextEvntExpr(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_expr.get(), t, out); }
+int CArticWrkCond::GetNextEvntNote(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_note.get(), t, out); }
+int CArticWrkCond::GetNextEvntVoice(std::int64_t t, CArticWrkEvnt** out) { return GetNextEvnt(m_voice.get(), t, out); }
+
+int CArticWrkCond::GetPrevEvntBeat(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_beat.get(), t, out); }
+int CArticWrkCond::GetPrevEvntMeter(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_meter.get(), t, out); }
+int CArticWrkCond::GetPrevEvntTempo(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_tempo.get(), t, out); }
+int CArticWrkCond::GetPrevEvntPbRange(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_pbRange.get(), t, out); }
+int CArticWrkCond::GetPrevEvntExpr(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_expr.get(), t, out); }
+int CArticWrkCond::GetPrevEvntNote(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_note.get(), t, out); }
+int CArticWrkCond::GetPrevEvntVoice(std::int64_t t, CArticWrkEvnt** out) { return GetPrevEvnt(m_voice.get(), t, out); }
+
+CArticWrkCond::EvntList* CArticWrkCond::GetPbRangeList()
+{
+    return m_pbRange.get();
+}
+
+int CArticWrkCond::SetEvntBeat(CArticWrkEvnt* evnt) { return AddEvnt(m_beat.get(), evnt); }
+int CArticWrkCond::SetEvntMeter(CArticWrkEvnt* evnt) { return AddEvnt(m_meter.get(), evnt); }
+int CArticWrkCond::SetEvntTempo(CArticWrkEvnt* evnt) { return AddEvnt(m_tempo.get(), evnt); }
+int CArticWrkCond::SetEvntPbRange(CArticWrkEvnt* evnt) { return AddEvnt(m_pbRange.get(), evnt); }
+int CArticWrkCond::SetEvntExpr(CArticWrkEvnt* evnt) { return AddEvnt(m_expr.get(), evnt); }
+int CArticWrkCond::SetEvntNote(CArticWrkEvnt* evnt) { return AddEvnt(m_note.get(), evnt); }
+int CArticWrkCond::SetEvntVoice(CArticWrkEvnt* evnt) { return AddEvnt(m_voice.get(), evnt); }
+
+int CArticWrkCond::DelEvntBeat(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_beat.get(), t1, t2); }
+int CArticWrkCond::DelEvntMeter(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_meter.get(), t1, t2); }
+int CArticWrkCond::DelEvntTempo(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_tempo.get(), t1, t2); }
+int CArticWrkCond::DelEvntPbRange(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_pbRange.get(), t1, t2); }
+int CArticWrkCond::DelEvntExpr(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_expr.get(), t1, t2); }
+int CArticWrkCond::DelEvntNote(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_note.get(), t1, t2); }
+int CArticWrkCond::DelEvntVoice(std::int64_t t1, std::int64_t t2) { return DelEvnt(m_voice.get(), t1, t2); }
+
+int CArticWrkCond::ShiftEvntPbRange(std::int64_t t1, std::int64_t t2, short delta)
+{
+    if (!m_pbRange) return 1;
+    return CArticWrkUtil::ShiftPackedEvnt(m_pbRange.get(), 0x20, 0, 0, t1, t2, delta);
+}
+
+namespace {
+
+// A condition copy is never registered: detach it before deleting so that its destructor
+// leaves the model's event-position array alone.
+void DeleteCopy(CArticWrkEvnt* evnt)
+{
+    if (!evnt) return;
+    evnt->SetOwner(nullptr);
+    delete evnt;
+}
+
+} // namespace
+
+void CArticWrkCond::ClearEvntList(EvntList* list)
+{
+    if (!list) return;
+    while (!list->IsEmpty()) DeleteCopy(list->RemoveHead());
+}
+
+void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst)
+{
+    if (!src || !dst) return;
+    for (CArticWrkEvnt* evnt : *src) {
+        if (!evnt) continue;
+        auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
+        if (!copy) continue;
+        *copy = *evnt;
+        dst->AddTail(copy);
+    }
+}
+
+void CArticWrkCond::DeleteEvntList(std::unique_ptr<EvntList>& list)
+{
+    ClearEvntList(list.get());
+    list.reset();
+}
+
+int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    if (!list) return 1;
+    CArticWrkEvnt* prev = nullptr;
+    for (CArticWrkEvnt* evnt : *list) {
+        if (!evnt) continue;
+        if (evnt->GetTime() == t) {
+            if (out) *out = evnt;
+            return 0;
+        }
+        if (evnt->GetTime() > t) break;
+        prev = evnt;
+    }
+    if (!prev) return 1;
+    if (out) *out = prev;
+    return 0;
+}
+
+int CArticWrkCond::GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    if (!list) return 1;
+    for (CArticWrkEvnt* evnt : *list) {
+        if (evnt && evnt->GetTime() > t) {
+            if (out) *out = evnt;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CArticWrkCond::GetPrevEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    if (!list) return 1;
+    for (qv::Position pos = list->GetTailPosition(); pos;) {
+        CArticWrkEvnt* evnt = list->GetPrev(pos);
+        if (evnt && evnt->GetTime() < t) {
+            if (out) *out = evnt;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
+{
+    if (!list || !evnt) return 1;
+    qv::Position after = nullptr;
+    for (qv::Position pos = list->GetTailPosition(); pos;) {
+        qv::Position here = pos;
+        CArticWrkEvnt* listed = list->GetPrev(pos);
+        if (!listed) continue;
+        if (listed == evnt) return 0; // recording a condition copy onto itself
+        if (listed->GetTime() == evnt->GetTime()) {
+            *listed = *evnt;
+            listed->SetOwner(evnt->GetOwner());
+            listed->SetEvntNo(evnt->GetEvntNo());
+            return 0;
+        }
+        if (listed->GetTime() < evnt->GetTime()) {
+            after = here;
+            break;
+        }
+    }
+    auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
+    if (!copy) return 1;
+    *copy = *evnt;
+    if (after)
+        list->InsertAfter(after, copy);
+    else
+        list->AddHead(copy);
+    return 0;
+}
+
+int CArticWrkCond::DelEvnt(EvntList* list, std::int64_t t1, std::int64_t t2)
+{
+    if (!list) return 1;
+    for (qv::Position pos = list->GetHeadPosition(); pos;) {
+        qv::Position here = pos;
+        CArticWrkEvnt* evnt = list->GetNext(pos);
+        if (!evnt) continue;
+        if (evnt->GetTime() > t2) break;
+        if (evnt->GetTime() >= t1) {
+            list->RemoveAt(here);
+            DeleteCopy(evnt);
+        }
+    }
+    return 0;
+}

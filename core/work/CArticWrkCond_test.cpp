@@ -1,0 +1,276 @@
+#include "work/CArticWrkCond.h"
+
+#include "work/CArticErr.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/WrkTestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+_WRK_EVNT Rec(std::uint8_t status, std::uint8_t metaType = 0, std::uint8_t p1 = 0, std::uint8_t p2 = 0)
+{
+    _WRK_EVNT r;
+    r.Status = status;
+    r.MetaType = metaType;
+    r.Post1 = p1;
+    r.Post2 = p2;
+    return r;
+}
+
+struct Values {
+    int result;
+    std::int32_t first, second, third;
+};
+
+Values Query(CArticWrkBlk* blk, const _WRK_EVNT& rec, std::int64_t t)
+{
+    Values v{0, -99, -99, -99};
+    v.result = blk->GetCondPos(rec, t, &v.first, &v.second, &v.third);
+    return v;
+}
+
+std::vector<std::int64_t> Times(CArticWrkCond::EvntList* list)
+{
+    std::vector<std::int64_t> out;
+    for (CArticWrkEvnt* e : *list) out.push_back(e->GetTime());
+    return out;
+}
+
+class CArticWrkCondTest : public ::testing::Test {
+protected:
+    void SetUp() override { CArticErr::Clear(); }
+    void TearDown() override { CArticErr::Delete(); }
+    WrkTestModel m;
+};
+
+} // namespace
+
+TEST_F(CArticWrkCondTest, NothingInForceGivesTheDefaults)
+{
+    struct Case {
+        const char* what;
+        _WRK_EVNT rec;
+        Values want; // -99: left untouched
+    };
+    const Case cases[] = {
+        {"time signature", Rec(0xFF, 0x58), {0, 4, 480, -99}},
+        {"key signature", Rec(0xFF, 0x59), {0, 0, 0, -99}},
+        {"tempo", Rec(0xFF, 0x51), {0, 120, 0, -99}},
+        {"pitch-bend range", Rec(0x20, 0, 0, 0), {0, 2, 0, -99}},
+        {"expression", Rec(0xB0, 0, 11), {0, 127, 0, -99}},
+        {"voice", Rec(0x30), {0, 0, 0, 0}},
+        {"note", Rec(0x90), {1, 0, 0, -99}},
+        {"other meta", Rec(0xFF, 0x01), {1, -99, -99, -99}},
+        {"other RPN", Rec(0x20, 0, 0, 1), {1, -99, -99, -99}},
+        {"other controller", Rec(0xB0, 0, 7), {1, -99, -99, -99}},
+        {"pitch bend", Rec(0xE0), {1, -99, -99, -99}},
+    };
+    for (const Case& c : cases) {
+        Values v = Query(m.blk, c.rec, 960);
+        EXPECT_EQ(v.result, c.want.result) << c.what;
+        EXPECT_EQ(v.first, c.want.first) << c.what;
+        EXPECT_EQ(v.second, c.want.second) << c.what;
+        EXPECT_EQ(v.third, c.want.third) << c.what;
+    }
+    EXPECT_EQ(m.blk->GetCondPos(static_cast<CArticWrkEvnt*>(nullptr), 0, nullptr, nullptr, nullptr), 1);
+}
+
+TEST_F(CArticWrkCondTest, ValuesOfTheConditionsInForce)
+{
+    std::uint8_t beat[4], tempo[3];
+    CArticUtil::SetBeat(beat, 6, 8, 240);
+    CArticUtil::SetTempo(tempo, 500000); // 120 quarter notes per minute
+    CArticWrkEvnt* ts = m.Meta(m.blk, 0x58, 0, {beat, beat + 4});
+    CArticWrkEvnt* key = m.Meta(m.blk, 0x59, 0, {0xFD, 0x01}); // three flats, minor
+    CArticWrkEvnt* tp = m.Meta(m.blk, 0x51, 0, {tempo, tempo + 3});
+    CArticWrkEvnt* rpn = m.Sorted(0x20, 0, 0, 0, 12);
+    CArticWrkEvnt* ex = m.Sorted(0xB0, 0, 11, 90);
+    CArticWrkEvnt* vc = m.Sorted(0x30, 0, 1, 2, 3);
+    CArticWrkEvnt* nt = m.Sorted(0x90, 0x100000005LL, 60, 77);
+    for (CArticWrkEvnt* e : {ts, key, tp, rpn, ex, vc, nt}) EXPECT_EQ(m.blk->SetCondPos(e), 0);
+
+    struct Case {
+        const char* what;
+        _WRK_EVNT rec;
+        std::int64_t t;
+        Values want;
+    };
+    const Case cases[] = {
+        {"6/8", Rec(0xFF, 0x58), 10, {0, 6, 240, -99}},
+        {"three flats minor", Rec(0xFF, 0x59), 10, {0, -3, 1, -99}},
+        {"tempo in eighths", Rec(0xFF, 0x51), 10, {0, 240, 0, -99}},
+        {"RPN 0/0", Rec(0x20, 0, 0, 0), 10, {0, 12, 0, -99}},
+        {"expression", Rec(0xB0, 0, 11), 10, {0, 90, 0, -99}},
+        {"voice", Rec(0x30), 10, {0, 1, 2, 3}},
+        {"note before its time", Rec(0x90), 10, {1, 0, 0, -99}},
+        {"note", Rec(0x90), 0x200000000LL, {0, 77, 5, -99}},
+    };
+    for (const Case& c : cases) {
+        Values v = Query(m.blk, c.rec, c.t);
+        EXPECT_EQ(v.result, c.want.result) << c.what;
+        EXPECT_EQ(v.first, c.want.first) << c.what;
+        EXPECT_EQ(v.second, c.want.second) << c.what;
+        EXPECT_EQ(v.third, c.want.third) << c.what;
+    }
+
+    // Tempo without a time signature in force counts 120.
+    m.blk->DelCondPos(Rec(0xFF, 0x58), 0, 0);
+    EXPECT_EQ(Query(m.blk, Rec(0xFF, 0x51), 10).first, 120);
+
+    std::int32_t a = -1, b = -1;
+    EXPECT_EQ(m.blk->GetNextCondPos(Rec(0x90), 0, &a, &b), 0);
+    EXPECT_EQ(a, 77);
+    EXPECT_EQ(b, 5);
+    EXPECT_EQ(m.blk->GetNextCondPos(Rec(0xB0, 0, 11), 0, &a, &b), 1);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 0);
+    EXPECT_EQ(m.blk->GetNextCondPos(Rec(0x30), 0, &a, &b), 1);
+}
+
+TEST_F(CArticWrkCondTest, PitchBendRangeFromEachKindOfEvent)
+{
+    CArticWrkEvnt* dataEntry = m.Sorted(0xB0, 100, 6, 7);
+    CArticWrkEvnt* sysex = m.SysEx(200, {0x43, 0x10, 0x4C, 0x08, 0x00, 0x23, 0x4C, 0xF7});
+    CArticWrkEvnt* voiceSysex = m.SysEx(300, {0x43, 0x10, 0x4C, 0x08, 0x00, 0x03, 0x10, 0xF7});
+    CArticWrkEvnt* otherSysex = m.SysEx(400, {0x43, 0x10, 0x4C, 0x02, 0x01, 0x23, 0x4C, 0xF7});
+
+    EXPECT_EQ(m.blk->SetCondPosMulti(dataEntry, 0, 1), 0); // not RPN 0/0: nothing recorded
+    EXPECT_EQ(m.blk->GetCond()->GetPbRangeList()->GetCount(), 0);
+    EXPECT_EQ(m.blk->SetCondPosMulti(dataEntry, 0, 0), 0);
+    EXPECT_EQ(m.blk->SetCondPosMulti(sysex, 0, 0), 0);
+    EXPECT_EQ(m.blk->SetCondPosMulti(voiceSysex, 0, 0), 0);
+    EXPECT_EQ(m.blk->SetCondPosMulti(otherSysex, 0, 0), 0);
+    EXPECT_EQ(m.blk->SetCondPos(dataEntry), 0); // plain form: controller 6 is no condition
+    EXPECT_EQ(Times(m.blk->GetCond()->GetPbRangeList()), (std::vector<std::int64_t>{100, 200}));
+
+    const _WRK_EVNT rpn = Rec(0x20, 0, 0, 0);
+    EXPECT_EQ(Query(m.blk, rpn, 150).first, 7);
+    EXPECT_EQ(Query(m.blk, rpn, 250).first, 12);
+    CArticWrkEvnt* voice = nullptr;
+    EXPECT_EQ(m.blk->GetCond()->GetEvntVoice(300, &voice), 0);
+    EXPECT_EQ(voice->GetStatus(), 0xF0);
+
+    // A system-exclusive setting of another parameter leaves the outputs as they were.
+    CArticWrkEvnt* notRange = m.SysEx(500, {0x43, 0x10, 0x4C, 0x08, 0x00, 0x24, 0x40});
+    m.blk->GetCond()->SetEvntPbRange(notRange);
+    Values v = Query(m.blk, rpn, 600);
+    EXPECT_EQ(v.result, 0);
+    EXPECT_EQ(v.first, -99);
+}
+
+TEST_F(CArticWrkCondTest, ListLookupsByTick)
+{
+    CArticWrkCond* cond = m.blk->GetCond();
+    std::uint8_t beat[4];
+    CArticUtil::SetBeat(beat, 4, 4, 480);
+    CArticWrkEvnt* mid = m.Meta(m.blk, 0x58, 480, {beat, beat + 4});
+    m.blk->SetCondPos(mid);
+    CArticWrkEvnt* found = nullptr;
+    EXPECT_EQ(cond->GetEvntBeat(0, &found), 1); // the only one lies later
+    EXPECT_EQ(cond->GetEvntBeat(5000, &found), 0);
+    EXPECT_EQ(found->GetTime(), 480);
+    EXPECT_EQ(cond->DelEvntBeat(480, 480), 0);
+
+    CArticWrkEvnt* first = m.Meta(m.blk, 0x58, 0, {beat, beat + 4});
+    CArticWrkEvnt* second = m.Meta(m.blk, 0x58, 1920, {beat, beat + 4});
+    m.blk->SetCondPos(second);
+    m.blk->SetCondPos(first);
+    struct Case {
+        const char* what;
+        int (CArticWrkCond::*get)(std::int64_t, CArticWrkEvnt**);
+        std::int64_t t;
+        int result;
+        std::int64_t time;
+    };
+    const Case cases[] = {
+        {"in force at 1919", &CArticWrkCond::GetEvntBeat, 1919, 0, 0},
+        {"in force at 1920", &CArticWrkCond::GetEvntBeat, 1920, 0, 1920},
+        {"next after 0", &CArticWrkCond::GetNextEvntBeat, 0, 0, 1920},
+        {"next after 1920", &CArticWrkCond::GetNextEvntBeat, 1920, 1, -1},
+        {"previous before 1920", &CArticWrkCond::GetPrevEvntBeat, 1920, 0, 0},
+        {"previous before 0", &CArticWrkCond::GetPrevEvntBeat, 0, 1, -1},
+        {"previous before 5000", &CArticWrkCond::GetPrevEvntBeat, 5000, 0, 1920},
+    };
+    for (const Case& c : cases) {
+        CArticWrkEvnt* e = nullptr;
+        EXPECT_EQ((cond->*c.get)(c.t, &e), c.result) << c.what;
+        if (c.result == 0) {
+            ASSERT_NE(e, nullptr) << c.what;
+            EXPECT_EQ(e->GetTime(), c.time) << c.what;
+            EXPECT_NE(e, c.time ? second : first) << c.what; // a copy, not the block's event
+        }
+    }
+}
+
+TEST_F(CArticWrkCondTest, SameTickOverwritesAndDeletionLeavesRegistrationsAlone)
+{
+    CArticWrkCond* cond = m.blk->GetCond();
+    std::uint8_t slow[3], fast[3];
+    CArticUtil::SetTempo(slow, 1000000);
+    CArticUtil::SetTempo(fast, 250000);
+    std::vector<CArticWrkEvnt*> events;
+    for (std::int64_t t : {0, 960, 961}) events.push_back(m.Meta(m.blk, 0x51, t, {slow, slow + 3}));
+    CArticWrkEvnt* again = m.Meta(m.blk, 0x51, 0, {fast, fast + 3});
+    for (CArticWrkEvnt* e : events) m.blk->SetCondPos(e);
+    m.blk->SetCondPos(again);
+
+    CArticWrkEvnt* found = nullptr;
+    ASSERT_EQ(cond->GetEvntTempo(0, &found), 0);
+    EXPECT_EQ(found->GetEvntNo(), again->GetEvntNo());
+    EXPECT_EQ(Query(m.blk, Rec(0xFF, 0x51), 0).first, 120); // no time signature in force
+    ASSERT_EQ(cond->GetNextEvntTempo(0, &found), 0);
+    EXPECT_EQ(found->GetTime(), 960);
+
+    EXPECT_EQ(m.blk->DelCondPos(events[0], 0, 960), 0);
+    ASSERT_EQ(cond->GetEvntTempo(5000, &found), 0);
+    EXPECT_EQ(found->GetTime(), 961);
+    EXPECT_EQ(cond->GetPrevEvntTempo(961, &found), 1);
+    for (CArticWrkEvnt* e : events) {
+        CArticWrkEvnt* registered = nullptr;
+        EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(e->GetEvntNo(), &registered), 1);
+        EXPECT_EQ(registered, e);
+    }
+    EXPECT_EQ(m.blk->DelCondPos(Rec(0xE0), 0, 5000), 0); // no condition kind
+    EXPECT_EQ(m.blk->DelCondPos(static_cast<CArticWrkEvnt*>(nullptr), 0, 5000), 1);
+}
+
+TEST_F(CArticWrkCondTest, ShiftMovesOnlyPackedRangeValuesOfTheWindow)
+{
+    CArticWrkEvnt* r0 = m.Sorted(0x20, 0, 0, 0, 2);
+    CArticWrkEvnt* r1 = m.Sorted(0x20, 480, 0, 0, 120);
+    CArticWrkEvnt* r2 = m.Sorted(0x20, 960, 0, 0, 5);
+    CArticWrkEvnt* dataEntry = m.Sorted(0xB0, 500, 6, 3);
+    for (CArticWrkEvnt* e : {r0, r1, r2}) m.blk->SetCondPos(e);
+    m.blk->SetCondPosMulti(dataEntry, 0, 0);
+
+    EXPECT_EQ(m.blk->ShiftCondPos(r0, 400, 900, 20), 0);
+    EXPECT_EQ(m.blk->ShiftCondPos(dataEntry, 0, 2000, 20), 0); // not packed RPN 0/0
+    const _WRK_EVNT rpn = Rec(0x20, 0, 0, 0);
+    EXPECT_EQ(Query(m.blk, rpn, 0).first, 2);
+    EXPECT_EQ(Query(m.blk, rpn, 480).first, 127);
+    EXPECT_EQ(Query(m.blk, rpn, 500).first, 3);
+    EXPECT_EQ(Query(m.blk, rpn, 960).first, 5);
+    EXPECT_EQ(m.blk->ShiftCondPos(rpn, 0, 0, -10), 0);
+    EXPECT_EQ(Query(m.blk, rpn, 0).first, 0);
+    EXPECT_EQ(r1->GetPost3(), 120); // the block's own events are untouched
+}
+
+TEST_F(CArticWrkCondTest, CopiesAreIndependentOfTheirSource)
+{
+    CArticWrkEvnt* ex = m.Sorted(0xB0, 100, 11, 64);
+    m.blk->SetCondPos(ex);
+    CArticWrkCond copy(nullptr);
+    copy = *m.blk->GetCond();
+    m.blk->GetCond()->Clear();
+    CArticWrkEvnt* found = nullptr;
+    EXPECT_EQ(m.blk->GetCond()->GetEvntExpr(200, &found), 1);
+    ASSERT_EQ(copy.GetEvntExpr(200, &found), 0);
+    EXPECT_EQ(found->GetPost2(), 64);
+    EXPECT_EQ(found->GetEvntNo(), ex->GetEvntNo());
+    EXPECT_EQ(found->GetOwner(), m.blk);
+}

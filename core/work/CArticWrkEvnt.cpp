@@ -1,0 +1,748 @@
+#include "work/CArticWrkEvnt.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticErr.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkTrk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kNoSet = 0xFFFFFFFF;  // the set number -1 is never a cell index
+constexpr std::uint8_t kMeta = 0xFF;
+constexpr std::uint8_t kMetaBeat = 0x58;
+
+bool IsBeatEvnt(const CArticWrkEvnt* e)
+{
+    return e && e->GetStatus() == kMeta && e->GetMetaType() == kMetaBeat;
+}
+
+// Numerator and denominator of a time signature; false when it carries no data bytes.
+bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* den)
+{
+    std::uint8_t* data = nullptr;
+    std::uint32_t len = e->GetSys(&data);
+    if (!data || len == 0) return false;
+    std::uint8_t body[4] = {};  // a short body reads as zeros past its end
+    std::memcpy(body, data, std::min<std::uint32_t>(len, sizeof body));
+    std::uint8_t n = 0;
+    std::uint8_t d = 4;
+    std::uint32_t beatLen = 0;
+    CArticUtil::GetBeat(body, &n, &d, &beatLen);
+    *num = n;
+    *den = d;
+    return true;
+}
+
+// A time signature with data and numerator 0 would give measures of no length: it is passed
+// over as if it were not there.
+bool IsEmptyBeat(const CArticWrkEvnt* e)
+{
+    std::uint32_t n = 0, d = 0;
+    return ReadBeat(e, &n, &d) && n == 0;
+}
+
+template <class T, class V>
+int StoreCell(CArticCells<T>* cells, std::uint32_t n, const V& value, bool zero)
+{
+    if (!cells || n == kNoSet) return 0;
+    if (!cells->Grow(n)) return 0;
+    std::unique_ptr<T>& cell = cells->Cell(n);
+    if (!cell && zero) return 1;
+    if (!cell) {
+        cell.reset(new (std::nothrow) T());
+        if (!cell) return 0;
+    }
+    *cell = value;
+    return 1;
+}
+
+template <class T>
+T ReadCell(const CArticCells<T>* cells, std::uint32_t n)
+{
+    if (!cells) return T();
+    const T* v = cells->GetAt(n);
+    return v ? *v : T();
+}
+
+template <class T>
+std::unique_ptr<T> CopyValue(const T& v)
+{
+    return std::make_unique<T>(v);
+}
+
+std::unique_ptr<qv::StringList> CopyLines(const qv::StringList& src)
+{
+    auto lines = std::make_unique<qv::StringList>();
+    for (const auto& line : src)
+        if (!line.empty()) lines->AddTail(line);
+    return lines;
+}
+
+std::unique_ptr<CArticPrmExp> CopyPrmExp(const CArticPrmExp& src)
+{
+    auto rec = std::make_unique<CArticPrmExp>();
+    *rec = src;
+    return rec;
+}
+
+template <class T>
+int ClearCells(CArticCells<T>* cells)
+{
+    if (!cells) return 0;
+    cells->Clear();
+    return 1;
+}
+
+} // namespace
+
+CArticWrkEvnt::CArticWrkEvnt()
+{
+    Init();
+}
+
+CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo)
+{
+    Init();
+    m_owner = owner;
+    m_evntNo = evntNo;
+}
+
+CArticWrkEvnt::~CArticWrkEvnt()
+{
+    DeleteEvntPos();
+    m_seqWrkEvnt = nullptr;
+}
+
+void CArticWrkEvnt::Init()
+{
+    m_owner = nullptr;
+    m_posEvnt = nullptr;
+    m_evntNo = 0;
+    m_errKind = 0;
+    m_meas = std::make_unique<CArticMeas>(1, 1, 0);
+    m_time = 0;
+    m_gate = 0;
+    m_status = 0;
+    m_post1 = m_post2 = m_post3 = m_post4 = 0;
+    m_metaType = 0;
+    m_data.reset();
+    m_dataLen = 0;
+    NewExvArray();
+    NewSearchArray();
+    NewProbArray();
+    NewOutArray();
+    NewErrArray();
+    NewExpEvntListArray();
+    std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
+    m_prmExp.reset();
+    m_fngrInfo.reset();
+    m_vceSet = m_vceOtherBlk = m_selVce = 0;
+    m_graced = 0;
+    m_pbWhiten = 0;
+    m_seqWrkEvnt = nullptr;
+    m_seqEvntNo = 0xFFFFFFFF;
+    m_create = 0;
+    m_chordList.reset();
+    m_harmoList.reset();
+    m_chordFirstEvnt = nullptr;
+    m_timeShift = 0;
+    m_keyShift = 0;
+    m_procWrkEvnt = nullptr;
+}
+
+// ---- Data block ---------------------------------------------------------------------------
+
+void CArticWrkEvnt::CreateGmem(std::uint32_t len)
+{
+    DeleteGmem();
+    if (len == 0) return;
+    m_data.reset(new (std::nothrow) std::uint8_t[len]());
+    if (m_data) m_dataLen = len;
+}
+
+void CArticWrkEvnt::CopyGmem(const std::uint8_t* src, std::uint32_t len)
+{
+    if (!m_data || !src) return;
+    len = std::min(len, m_dataLen);
+    std::memmove(m_data.get(), src, len);
+    m_dataLen = len;
+}
+
+void CArticWrkEvnt::DeleteGmem()
+{
+    if (!m_data) return;
+    m_data.reset();
+    m_metaType = 0;
+    m_dataLen = 0;
+}
+
+void CArticWrkEvnt::CopyData(const CArticWrkEvnt& src)
+{
+    DeleteGmem();
+    m_metaType = src.m_metaType;
+    if (src.m_data && src.m_dataLen > 0) {
+        CreateGmem(src.m_dataLen);
+        CopyGmem(src.m_data.get(), src.m_dataLen);
+    }
+}
+
+std::uint32_t CArticWrkEvnt::GetMeta(std::uint8_t* type, std::uint8_t** data) const
+{
+    if (type) *type = m_metaType;
+    if (data) *data = m_data.get();
+    return m_dataLen;
+}
+
+std::uint32_t CArticWrkEvnt::GetSys(std::uint8_t** data) const
+{
+    if (data) *data = m_data.get();
+    return m_dataLen;
+}
+
+void CArticWrkEvnt::SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len)
+{
+    CreateGmem(len);
+    m_metaType = type;
+    CopyGmem(data, len);
+}
+
+void CArticWrkEvnt::SetSys(const std::uint8_t* data, std::uint32_t len)
+{
+    CreateGmem(len);
+    CopyGmem(data, len);
+}
+
+// ---- Whole records ------------------------------------------------------------------------
+
+void CArticWrkEvnt::Get(_WRK_EVNT& rec) const
+{
+    rec.Status = m_status;
+    rec.Post1 = m_post1;
+    rec.Post2 = m_post2;
+    rec.Post3 = m_post3;
+    rec.Post4 = m_post4;
+    m_meas->Get(&rec.Meas, &rec.Beat, &rec.Tick);
+    rec.Time = m_time;
+    rec.Gate = m_gate;
+    rec.MetaType = m_metaType;
+    rec.Length = m_dataLen;
+    rec.Data = m_data.get();
+}
+
+void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
+{
+    m_status = rec.Status;
+    m_post1 = rec.Post1;
+    m_post2 = rec.Post2;
+    m_post3 = rec.Post3;
+    m_post4 = rec.Post4;
+    m_meas->Set(rec.Meas, rec.Beat, rec.Tick);
+    m_time = rec.Time;
+    m_gate = rec.Gate;
+    if (!rec.Data || rec.Length == 0) {
+        m_data.reset();
+        m_dataLen = 0;
+    } else if (rec.Data == m_data.get()) {
+        // Our own block, read back with Get: never longer than it is.
+        m_dataLen = std::min(rec.Length, m_dataLen);
+    } else {
+        // Another event's bytes (a clone): take a copy, so that each event frees only its own.
+        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[rec.Length]);
+        if (copy) std::memcpy(copy.get(), rec.Data, rec.Length);
+        m_data = std::move(copy);
+        m_dataLen = m_data ? rec.Length : 0;
+    }
+    m_metaType = rec.MetaType;
+}
+
+CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
+{
+    if (this == &src) return *this;
+    *m_meas = *src.m_meas;
+    m_time = src.m_time;
+    m_gate = src.m_gate;
+    m_status = src.m_status;
+    m_post1 = src.m_post1;
+    m_post2 = src.m_post2;
+    m_post3 = src.m_post3;
+    m_post4 = src.m_post4;
+    CopyData(src);
+    if (src.m_exv) {
+        NewExvArray();
+        CopyExvArray(src.m_exv.get());
+    }
+    if (src.m_search) {
+        NewSearchArray();
+        CopySearchArray(src.m_search.get());
+    }
+    if (src.m_prob) {
+        NewProbArray();
+        CopyProbArray(src.m_prob.get());
+    }
+    if (src.m_out) {
+        NewOutArray();
+        CopyOutArray(src.m_out.get());
+    }
+    if (src.m_err) {
+        NewErrArray();
+        CopyErrArray(src.m_err.get());
+    }
+    if (src.m_expEvntList) {
+        NewExpEvntListArray();
+        CopyExpEvntListArray(src.m_expEvntList.get());
+    }
+    CopyFngr(src);
+    std::copy(std::begin(src.m_noteInfo), std::end(src.m_noteInfo), std::begin(m_noteInfo));
+    m_vceSet = src.m_vceSet;
+    m_vceOtherBlk = src.m_vceOtherBlk;
+    m_selVce = src.m_selVce;
+    m_graced = src.m_graced;
+    m_pbWhiten = src.m_pbWhiten;
+    CopyPrmExpArray(src.m_prmExp.get());
+    m_seqWrkEvnt = src.m_seqWrkEvnt;
+    m_create = src.m_create;
+    if (m_chordList && src.m_chordList)
+        for (CArticWrkEvnt* e : *src.m_chordList) m_chordList->AddTail(e);
+    if (m_harmoList && src.m_harmoList)
+        for (CArticWrkEvnt* e : *src.m_harmoList) AddHarmoEvnt(e);
+    m_chordFirstEvnt = src.m_chordFirstEvnt;
+    m_timeShift = src.m_timeShift;
+    m_keyShift = src.m_keyShift;
+    m_procWrkEvnt = src.m_procWrkEvnt;
+    return *this;
+}
+
+void CArticWrkEvnt::CopyFngr(const CArticWrkEvnt& src)
+{
+    if (!src.m_fngrInfo) {
+        m_fngrInfo.reset();
+        return;
+    }
+    if (!m_fngrInfo) m_fngrInfo = std::make_unique<CArticFngrInfo>();
+    *m_fngrInfo = *src.m_fngrInfo;
+}
+
+void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
+{
+    if (this == &src) return;
+    *m_meas = *src.m_meas;
+    m_time = src.m_time;
+    m_gate = src.m_gate;
+    m_status = src.m_status;
+    m_post1 = src.m_post1;
+    m_post2 = src.m_post2;
+    m_post3 = src.m_post3;
+    m_post4 = src.m_post4;
+    CopyData(src);
+    if (src.m_err) {
+        NewErrArray();
+        CopyErrArray(src.m_err.get());
+    }
+    CopyFngr(src);
+    if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkUtil::SetFng(1);
+    m_vceSet = src.m_vceSet;
+    m_vceOtherBlk = src.m_vceOtherBlk;
+    m_selVce = src.m_selVce;
+    m_graced = src.m_graced;
+    m_pbWhiten = src.m_pbWhiten;
+    CopyPrmExpArray(src.m_prmExp.get());
+    m_seqWrkEvnt = src.m_seqWrkEvnt;
+    m_create = src.m_create;
+    m_procWrkEvnt = src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
+}
+
+int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
+{
+    if (!src) return 1;
+    if (src == this) return 0;
+    if (src->m_prob) {
+        NewProbArray();
+        CopyProbArray(src->m_prob.get());
+    }
+    if (src->m_out) {
+        NewOutArray();
+        CopyOutArray(src->m_out.get());
+    }
+    if (src->m_err) {
+        NewErrArray();
+        CopyErrArray(src->m_err.get());
+    }
+    return 0;
+}
+
+// ---- Tables -------------------------------------------------------------------------------
+
+void CArticWrkEvnt::NewExvArray() { m_exv = std::make_unique<IntCells>(); }
+void CArticWrkEvnt::NewSearchArray() { m_search = std::make_unique<IntCells>(); }
+void CArticWrkEvnt::NewProbArray() { m_prob = std::make_unique<ProbCells>(); }
+void CArticWrkEvnt::NewOutArray() { m_out = std::make_unique<IntCells>(); }
+void CArticWrkEvnt::NewErrArray() { m_err = std::make_unique<IntCells>(); }
+void CArticWrkEvnt::NewExpEvntListArray() { m_expEvntList = std::make_unique<LineCells>(); }
+void CArticWrkEvnt::DeleteExvArray() { m_exv.reset(); }
+void CArticWrkEvnt::DeleteSearchArray() { m_search.reset(); }
+void CArticWrkEvnt::DeleteProbArray() { m_prob.reset(); }
+void CArticWrkEvnt::DeleteOutArray() { m_out.reset(); }
+void CArticWrkEvnt::DeleteErrArray() { m_err.reset(); }
+void CArticWrkEvnt::DeleteExpEvntListArray() { m_expEvntList.reset(); }
+void CArticWrkEvnt::DeletePrmExpArray() { m_prmExp.reset(); }
+
+void CArticWrkEvnt::CopyExvArray(const IntCells* src)
+{
+    if (src && m_exv) m_exv->CopyFrom(*src, CopyValue<std::int32_t>);
+}
+
+void CArticWrkEvnt::CopySearchArray(const IntCells* src)
+{
+    if (src && m_search) m_search->CopyFrom(*src, CopyValue<std::int32_t>);
+}
+
+void CArticWrkEvnt::CopyProbArray(const ProbCells* src)
+{
+    if (src && m_prob) m_prob->CopyFrom(*src, CopyValue<double>);
+}
+
+void CArticWrkEvnt::CopyOutArray(const IntCells* src)
+{
+    if (src && m_out) m_out->CopyFrom(*src, CopyValue<std::int32_t>);
+}
+
+void CArticWrkEvnt::CopyErrArray(const IntCells* src)
+{
+    if (src && m_err) m_err->CopyFrom(*src, CopyValue<std::int32_t>);
+}
+
+void CArticWrkEvnt::CopyExpEvntListArray(const LineCells* src)
+{
+    if (src && m_expEvntList) m_expEvntList->CopyFrom(*src, CopyLines);
+}
+
+void CArticWrkEvnt::CopyPrmExpArray(const PrmExpCells* src)
+{
+    if (!src) return;
+    if (!m_prmExp) CreatePrmExpArray();
+    if (m_prmExp) m_prmExp->CopyFrom(*src, CopyPrmExp);
+}
+
+void CArticWrkEvnt::NewFngrInfo() { m_fngrInfo = std::make_unique<CArticFngrInfo>(); }
+void CArticWrkEvnt::DeleteFngrInfo() { m_fngrInfo.reset(); }
+
+std::int32_t CArticWrkEvnt::GetExv(std::uint32_t n) const { return ReadCell(m_exv.get(), n); }
+std::int32_t CArticWrkEvnt::GetSearch(std::uint32_t n) const { return ReadCell(m_search.get(), n); }
+double CArticWrkEvnt::GetProb(std::uint32_t n) const { return ReadCell(m_prob.get(), n); }
+std::int32_t CArticWrkEvnt::GetOut(std::uint32_t n) const { return ReadCell(m_out.get(), n); }
+std::int32_t CArticWrkEvnt::GetErr(std::uint32_t n) const { return ReadCell(m_err.get(), n); }
+
+int CArticWrkEvnt::SetExv(std::uint32_t n, std::int32_t v) { return StoreCell(m_exv.get(), n, v, v == 0); }
+int CArticWrkEvnt::SetSearch(std::uint32_t n, std::int32_t v) { return StoreCell(m_search.get(), n, v, v == 0); }
+int CArticWrkEvnt::SetProb(std::uint32_t n, double v) { return StoreCell(m_prob.get(), n, v, v == 0.0); }
+int CArticWrkEvnt::SetOut(std::uint32_t n, std::int32_t v) { return StoreCell(m_out.get(), n, v, v == 0); }
+int CArticWrkEvnt::SetErr(std::uint32_t n, std::int32_t v) { return StoreCell(m_err.get(), n, v, v == 0); }
+
+int CArticWrkEvnt::SetExpEvntList(std::uint32_t n, const qv::StringList* lines)
+{
+    if (!m_expEvntList || !lines) return 0;
+    // The caller may hand in the cell's own list.
+    std::unique_ptr<qv::StringList> kept = CopyLines(*lines);
+    return StoreCell(m_expEvntList.get(), n, *kept, lines->IsEmpty());
+}
+
+int CArticWrkEvnt::GetExpEvntList(std::uint32_t n, qv::StringList** out) const
+{
+    qv::StringList* lines = GetExpEvntList(n);
+    if (out) *out = lines;
+    return lines ? 1 : 0;
+}
+
+qv::StringList* CArticWrkEvnt::GetExpEvntList(std::uint32_t n) const
+{
+    return m_expEvntList ? m_expEvntList->GetAt(n) : nullptr;
+}
+
+int CArticWrkEvnt::GetOutArray(IntCells** out) const
+{
+    if (out) *out = m_out.get();
+    return m_out ? 1 : 0;
+}
+
+int CArticWrkEvnt::SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp> rec)
+{
+    if (n == kNoSet) return 1;
+    if (CreatePrmExpArray() != 0) return 1;
+    if (!m_prmExp->Grow(n)) return 1;
+    std::unique_ptr<CArticPrmExp>& cell = m_prmExp->Cell(n);
+    if (!cell && !rec) return 0;
+    cell = std::move(rec);
+    return 0;
+}
+
+CArticPrmExp* CArticWrkEvnt::GetPrmExp(std::uint32_t n) const
+{
+    return m_prmExp ? m_prmExp->GetAt(n) : nullptr;
+}
+
+std::uint32_t CArticWrkEvnt::GetPrmExpArraySize() const
+{
+    return m_prmExp ? m_prmExp->GetSize() : 0;
+}
+
+int CArticWrkEvnt::GetPrmExpArrayExist() const
+{
+    return m_prmExp ? m_prmExp->GetExist() : 0;
+}
+
+int CArticWrkEvnt::CreatePrmExpArray()
+{
+    if (!m_prmExp) m_prmExp.reset(new (std::nothrow) PrmExpCells());
+    return m_prmExp ? 0 : 1;
+}
+
+int CArticWrkEvnt::ClearExvArray() { return ClearCells(m_exv.get()); }
+int CArticWrkEvnt::ClearSearchArray() { return ClearCells(m_search.get()); }
+int CArticWrkEvnt::ClearProbArray() { return ClearCells(m_prob.get()); }
+int CArticWrkEvnt::ClearOutArray() { return ClearCells(m_out.get()); }
+int CArticWrkEvnt::ClearErrArray() { return ClearCells(m_err.get()); }
+int CArticWrkEvnt::ClearExpEvntListArray() { return ClearCells(m_expEvntList.get()); }
+int CArticWrkEvnt::ClearPrmExpArray() { return ClearCells(m_prmExp.get()); }
+
+int CArticWrkEvnt::ClearNoteInfo()
+{
+    std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
+    return 1;
+}
+
+int CArticWrkEvnt::ClearFngrInfo()
+{
+    m_fngrInfo.reset();
+    return 1;
+}
+
+// ---- Fingering, shifts, chords ------------------------------------------------------------
+
+void CArticWrkEvnt::SetFngrInfo(std::int32_t pos, std::uint8_t gen, std::uint8_t fng, std::int8_t cho)
+{
+    if (!m_fngrInfo) NewFngrInfo();
+    m_fngrInfo->SetPos(pos);
+    m_fngrInfo->SetGen(gen);
+    m_fngrInfo->SetFng(fng);
+    m_fngrInfo->SetCho(cho);
+}
+
+void CArticWrkEvnt::SetFngrInfo(const CArticFngrInfo* src)
+{
+    if (!src) return;
+    if (!m_fngrInfo) NewFngrInfo();
+    *m_fngrInfo = *src;
+}
+
+void CArticWrkEvnt::SetOrgTrkID(std::uint32_t id)
+{
+    if (m_fngrInfo) m_fngrInfo->SetOrgTrkID(id);
+}
+
+void CArticWrkEvnt::AddKeyShift(std::int8_t d)
+{
+    int v = m_keyShift + d;
+    m_keyShift = static_cast<std::int8_t>(std::clamp(v, -128, 127));
+}
+
+void CArticWrkEvnt::ClearChordInfo()
+{
+    m_chordList.reset();
+    m_harmoList.reset();
+    m_chordFirstEvnt = nullptr;
+}
+
+void CArticWrkEvnt::AddChordEvnt(CArticWrkEvnt* e)
+{
+    if (!m_chordList) m_chordList = std::make_unique<CArticWrkEvntList>();
+    m_chordList->AddTail(e);
+}
+
+void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e)
+{
+    if (!m_harmoList) m_harmoList = std::make_unique<CArticWrkEvntList>();
+    if (!m_harmoList->Find(e)) m_harmoList->AddTail(e);
+}
+
+// ---- Links to block, track and model ------------------------------------------------------
+
+CArticWrk* CArticWrkEvnt::GetWrk() const
+{
+    return m_owner ? m_owner->GetWrk() : nullptr;
+}
+
+int CArticWrkEvnt::GetOwner(CArticWrkBlk** out) const
+{
+    if (out) *out = m_owner;
+    return 1;
+}
+
+int CArticWrkEvnt::GetWrkMeasBlk(CArticWrkBlk** out) const
+{
+    if (out) *out = GetWrkMeasBlk();
+    return 1;
+}
+
+CArticWrkBlk* CArticWrkEvnt::GetWrkMeasBlk() const
+{
+    CArticWrk* wrk = GetWrk();
+    return wrk ? wrk->GetMeasBlk() : nullptr;
+}
+
+std::int32_t CArticWrkEvnt::GetSelTrk() const
+{
+    CArticWrkTrk* trk = m_owner ? m_owner->GetOwner() : nullptr;
+    return trk ? trk->GetSelTrk() : 0;
+}
+
+void CArticWrkEvnt::GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const
+{
+    CArticWrkTrk* trk = m_owner ? m_owner->GetOwner() : nullptr;
+    if (evntPos) *evntPos = m_posEvnt;
+    if (blkPos) *blkPos = m_owner ? m_owner->GetPosBlk() : nullptr;
+    if (trkPos) *trkPos = trk ? trk->GetPosTrk() : nullptr;
+}
+
+int CArticWrkEvnt::DeleteEvntPos()
+{
+    CArticWrk* wrk = GetWrk();
+    if (!wrk) return 1;
+    // A copy that carries the number of another registered event leaves that registration alone.
+    CArticWrkEvnt* registered = nullptr;
+    if (wrk->GetEvntPos(m_evntNo, &registered) == 0 && registered && registered != this) return 1;
+    return wrk->ResetEvntPos(m_evntNo);
+}
+
+// ---- Measure positions --------------------------------------------------------------------
+
+int CArticWrkEvnt::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick)
+{
+    CArticWrk* wrk = GetWrk();
+    return wrk ? wrk->GetEvntMeas(t, meas, beat, tick) : 1;
+}
+
+int CArticWrkEvnt::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out)
+{
+    CArticWrk* wrk = GetWrk();
+    return wrk ? wrk->GetEvntTime(meas, beat, tick, out) : 1;
+}
+
+void CArticWrkEvnt::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
+{
+    if (m_meas) m_meas->Get(meas, beat, tick);
+}
+
+void CArticWrkEvnt::SetTime(std::int64_t t, int recalc)
+{
+    m_time = t;
+    if (recalc) SetMeas(t);
+}
+
+void CArticWrkEvnt::SetMeas(std::int64_t t)
+{
+    CArticWrk* wrk = GetWrk();
+    CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
+    if (!m_meas || !measBlk) return;
+    // In the measure block only the meta events other than time signatures follow their time.
+    if (m_owner == measBlk && (m_status != kMeta || m_metaType == kMetaBeat)) return;
+    std::uint32_t meas = m_meas->GetMeas(), beat = m_meas->GetBeat(), tick = m_meas->GetTick();
+    if (wrk->GetEvntMeas(t, &meas, &beat, &tick) == 0) m_meas->Set(meas, beat, tick);
+}
+
+void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
+{
+    if (!m_meas) return;
+    m_meas->Set(meas, beat, tick);
+    CArticWrk* wrk = GetWrk();
+    CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
+    if (!measBlk) return;
+    if (m_owner == measBlk) {
+        qv::Position pos = measBlk->Find(this);
+        if (pos) CalcEvntTime(pos);
+        return;
+    }
+    std::int64_t t = m_time;
+    if (wrk->GetEvntTime(meas, beat, tick, &t) == 0) m_time = t;
+}
+
+CArticWrkEvnt* CArticWrkEvnt::GetPrevBeatEvnt(qv::Position pos)
+{
+    CArticWrkBlk* measBlk = GetWrkMeasBlk();
+    if (!measBlk || !pos) return nullptr;
+    qv::Position p = pos;
+    measBlk->GetPrev(p);  // step over the event at pos itself
+    while (p) {
+        CArticWrkEvnt* e = measBlk->GetPrev(p);
+        if (IsBeatEvnt(e) && !IsEmptyBeat(e)) return e;
+    }
+    return nullptr;
+}
+
+void CArticWrkEvnt::CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s)
+{
+    std::int64_t num = 4, beatLen = 480, anchor = 0;
+    std::int64_t a = 1, b = 1, t = 0;
+    if (s) {
+        std::uint32_t n = 0, d = 0;
+        ReadBeat(s, &n, &d);
+        num = n;
+        beatLen = static_cast<std::int64_t>(1920.0 / d + 0.5);
+        anchor = s->m_time;
+        a = s->m_meas->GetMeas();
+        b = s->m_meas->GetBeat();
+        t = s->m_meas->GetTick();
+    }
+    const CArticMeas& m = *r->m_meas;
+    std::int64_t time = anchor + ((static_cast<std::int64_t>(m.GetMeas()) - a) * num +
+                                  (static_cast<std::int64_t>(m.GetBeat()) - b)) * beatLen +
+                        (static_cast<std::int64_t>(m.GetTick()) - t);
+    r->SetTime(time, 1);
+}
+
+int CArticWrkEvnt::CalcEvntTime(qv::Position& pos)
+{
+    CArticWrkBlk* measBlk = GetWrkMeasBlk();
+    if (!measBlk) return 1;
+    if (!pos) pos = measBlk->GetHeadPos();
+    if (!pos) return 1;
+    // The governing time signature is carried along the walk instead of searched per event.
+    CArticWrkEvnt* s = GetPrevBeatEvnt(pos);
+    int result = 1;
+    for (qv::Position p = pos; p;) {
+        CArticWrkEvnt* r = measBlk->GetNext(p);
+        if (!r) continue;
+        std::uint32_t n = 0, d = 0;
+        bool changed = !s || ReadBeat(s, &n, &d);
+        if (changed) CalcTimeFrom(r, s);
+        result = changed ? 0 : 1;
+        if (IsBeatEvnt(r) && !IsEmptyBeat(r)) s = r;
+    }
+    return result;
+}
+
+// ---- Errors -------------------------------------------------------------------------------
+
+void CArticWrkEvnt::DispErrMsg(const qv::ByteString& title, const qv::ByteString& text,
+                               const qv::ByteString& function, const qv::ByteString& detail)
+{
+    if (m_errKind != 0) return;
+    CArticErr::Set(text, StaticClassName(), function, detail);
+    qv::ByteString formatted;
+    CArticErr::Get(formatted);
+    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+    m_errKind = 3;
+    SetErrMsgList();
+}
+
+void CArticWrkEvnt::SetErrMsgList()
+{
+    qv::StringList lines;
+    if (GetStrList(lines, 0x7FFFFFFF, 0) == 0 && !lines.IsEmpty())
+        CArticErr::Set(CArticErr::kKindMsgLine, lines.GetTail(), "", "", "");
+}

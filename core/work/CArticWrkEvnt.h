@@ -1,0 +1,312 @@
+// One event of the engine's working song model.
+//
+// A work event is a MIDI channel event (status byte with channel nibble 0; the channel belongs
+// to the track), a meta event (0xFF), a system-exclusive message (0xF0) or one of the packed
+// parameter events (0x10 NRPN, 0x20 RPN, 0x30 voice), placed at a tick time (480 per quarter
+// note) and a musical position. Besides the MIDI content it carries what the rule engine and the
+// expression stages attach to a note: sparse result cells per rule-set number, ten scratch
+// values, fingering, chord and harmony links, accumulated shifts and links to its copies.
+//
+// Events live in the time-ordered list of one CArticWrkBlk, which deletes them; the work model
+// (CArticWrk) registers each under its event number. The editing toolkit (CArticWrkUtil), the
+// rule engine and the text writers and readers all work through this class.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+#include "work/CArticCells.h"
+#include "work/CArticFngrInfo.h"
+#include "work/CArticMeas.h"
+#include "work/CArticPrmExp.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkEvnt;
+
+// The plain fields of an event in one record (CArticWrkEvnt::Get / Set).
+struct _WRK_EVNT {
+    std::uint8_t Status = 0;
+    std::uint8_t Post1 = 0;
+    std::uint8_t Post2 = 0;
+    std::uint8_t Post3 = 0;
+    std::uint8_t Post4 = 0;
+    std::uint32_t Meas = 0;
+    std::uint32_t Beat = 0;
+    std::uint32_t Tick = 0;
+    std::int64_t Time = 0;
+    std::int64_t Gate = 0;
+    std::uint8_t MetaType = 0;
+    std::uint32_t Length = 0;
+    std::uint8_t* Data = nullptr;
+};
+
+using CArticWrkEvntList = qv::PtrList<CArticWrkEvnt>;
+
+class CArticWrkEvnt : public qv::Object {
+    QV_DECLARE_CLASS(CArticWrkEvnt)
+
+public:
+    using IntCells = CArticCells<std::int32_t>;
+    using ProbCells = CArticCells<double>;
+    using LineCells = CArticCells<qv::StringList>;
+    using PrmExpCells = CArticCells<CArticPrmExp>;
+
+    static constexpr int kNoteInfoCount = 10;
+
+    CArticWrkEvnt();
+    // Neither constructor inserts the event into the block nor registers it.
+    CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo);
+    CArticWrkEvnt(const CArticWrkEvnt&) = delete;
+    // Copies everything but EvntNo, Owner, PosEvnt, ErrKind and SeqEvntNo.
+    CArticWrkEvnt& operator=(const CArticWrkEvnt& src);
+    // Blanks the event's registration in its model first.
+    ~CArticWrkEvnt() override;
+
+    // --- Internal set-up -------------------------------------------------------------------
+    virtual void Init();
+    // Replaces the data block by a new one of len bytes (none for 0).
+    virtual void CreateGmem(std::uint32_t len);
+    // Copies len bytes (at most the block's length) into the block; nothing without a block.
+    virtual void CopyGmem(const std::uint8_t* src, std::uint32_t len);
+    // Frees the data block and clears MetaType; nothing without a block.
+    virtual void DeleteGmem();
+    // Measure block only: recomputes the times of the events from pos (null: the head) to the
+    // end from their measure positions. 0 when the last event got a new time, else 1.
+    virtual int CalcEvntTime(qv::Position& pos);
+    virtual int GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out);
+    // The time signature that governs the event at pos in its block (null: none).
+    virtual CArticWrkEvnt* GetPrevBeatEvnt(qv::Position pos);
+
+    // --- Per-rule-set tables ---------------------------------------------------------------
+    virtual void NewExvArray();
+    virtual void NewSearchArray();
+    virtual void NewProbArray();
+    virtual void NewOutArray();
+    virtual void NewErrArray();
+    virtual void NewExpEvntListArray();
+    virtual void DeleteExvArray();
+    virtual void DeleteSearchArray();
+    virtual void DeleteProbArray();
+    virtual void DeleteOutArray();
+    virtual void DeleteErrArray();
+    virtual void DeleteExpEvntListArray();
+    virtual void DeletePrmExpArray();
+    // Nothing when either table is missing (CopyPrmExpArray creates its own first).
+    virtual void CopyExvArray(const IntCells* src);
+    virtual void CopySearchArray(const IntCells* src);
+    virtual void CopyProbArray(const ProbCells* src);
+    virtual void CopyOutArray(const IntCells* src);
+    virtual void CopyErrArray(const IntCells* src);
+    virtual void CopyExpEvntListArray(const LineCells* src);
+    virtual void CopyPrmExpArray(const PrmExpCells* src);
+    virtual void NewFngrInfo();
+    virtual void DeleteFngrInfo();
+
+    // --- Reading ---------------------------------------------------------------------------
+    // 1 when the event has no owner or the owner has no model.
+    virtual int GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);
+    virtual void Get(_WRK_EVNT& rec) const;
+    virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
+    virtual std::int64_t GetTime() const { return m_time; }
+    virtual std::int64_t GetGateTime() const { return m_gate; }
+    virtual std::uint8_t GetStatus() const { return m_status; }
+    virtual std::uint8_t GetPost1() const { return m_post1; }
+    virtual std::uint8_t GetPost2() const { return m_post2; }
+    virtual std::uint8_t GetPost3() const { return m_post3; }
+    virtual std::uint8_t GetPost4() const { return m_post4; }
+    virtual std::uint8_t GetMetaType() const { return m_metaType; }
+    // Return the data length; type and data pointer through the out-pointers (null skipped).
+    virtual std::uint32_t GetMeta(std::uint8_t* type, std::uint8_t** data) const;
+    virtual std::uint32_t GetSys(std::uint8_t** data) const;
+    // Cell n, 0 when the table is missing, n is beyond it or the cell is empty.
+    virtual std::int32_t GetExv(std::uint32_t n) const;
+    virtual std::int32_t GetSearch(std::uint32_t n) const;
+    virtual double GetProb(std::uint32_t n) const;
+    virtual std::int32_t GetOut(std::uint32_t n) const;
+    virtual std::int32_t GetErr(std::uint32_t n) const;
+    // 1 with the lines of cell n, 0 when there are none.
+    virtual int GetExpEvntList(std::uint32_t n, qv::StringList** out) const;
+    virtual qv::StringList* GetExpEvntList(std::uint32_t n) const;
+    // index 0-9, kept by the caller
+    virtual std::int32_t GetNoteInfo(int index) const { return m_noteInfo[index]; }
+    // 1 with the Out table, 0 when it is missing.
+    virtual int GetOutArray(IntCells** out) const;
+    virtual IntCells* GetOutArray() const { return m_out.get(); }
+    virtual std::int32_t GetVceSet() const { return m_vceSet; }
+    virtual std::int32_t GetVceOtherBlk() const { return m_vceOtherBlk; }
+    virtual std::int32_t GetSelVce() const { return m_selVce; }
+    virtual std::int32_t GetGraced() const { return m_graced; }
+    virtual std::int32_t GetPbWhiten() const { return m_pbWhiten; }
+    virtual CArticPrmExp* GetPrmExp(std::uint32_t n) const;
+    virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_seqWrkEvnt; }
+    virtual std::uint32_t GetSeqEvntNo() const { return m_seqEvntNo; }
+    virtual std::uint32_t GetPrmExpArraySize() const;
+    virtual int GetPrmExpArrayExist() const;
+    // 0 when the table exists or was made, 1 when it cannot be made.
+    virtual int CreatePrmExpArray();
+    virtual std::int32_t GetCreate() const { return m_create; }
+    // SelTrk of the owner block's track; 0 without one.
+    virtual std::int32_t GetSelTrk() const;
+    virtual CArticWrkEvntList* GetChordEvntList() const { return m_chordList.get(); }
+    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_harmoList.get(); }
+    virtual CArticWrkEvnt* GetChordFirstEvnt() const { return m_chordFirstEvnt; }
+    virtual std::int64_t GetTimeShift() const { return m_timeShift; }
+    virtual std::int8_t GetKeyShift() const { return m_keyShift; }
+    virtual CArticWrkEvnt* GetProcWrkEvnt() const { return m_procWrkEvnt; }
+
+    // --- Writing ---------------------------------------------------------------------------
+    // Stores every field of rec (Meas through CArticMeas::Set). Data bytes are copied unless
+    // rec.Data is the event's own block (a record read with Get from this event).
+    virtual void Set(const _WRK_EVNT& rec);
+    // Measure position from time (measure block: only meta events other than time signatures).
+    virtual void SetMeas(std::int64_t t);
+    // Position, then the time from it (measure block: this and every later event's time).
+    virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
+    // With recalc non-zero the measure position follows the time.
+    virtual void SetTime(std::int64_t t, int recalc);
+    virtual void SetGateTime(std::int64_t gate) { m_gate = gate; }
+    virtual void SetStatus(std::uint8_t status) { m_status = status; }
+    virtual void SetPost1(std::uint8_t v) { m_post1 = v; }
+    virtual void SetPost2(std::uint8_t v) { m_post2 = v; }
+    virtual void SetPost3(std::uint8_t v) { m_post3 = v; }
+    virtual void SetPost4(std::uint8_t v) { m_post4 = v; }
+    virtual void SetMetaType(std::uint8_t type) { m_metaType = type; }
+    // New data block holding a copy of len bytes of data.
+    virtual void SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len);
+    virtual void SetSys(const std::uint8_t* data, std::uint32_t len);
+    // 1 when stored (or when a zero needs no cell), 0 when the table is missing or the cell
+    // cannot be made (also for n = 0xFFFFFFFF, the set number -1).
+    virtual int SetExv(std::uint32_t n, std::int32_t value);
+    virtual int SetSearch(std::uint32_t n, std::int32_t value);
+    virtual int SetProb(std::uint32_t n, double value);
+    virtual int SetOut(std::uint32_t n, std::int32_t value);
+    virtual int SetErr(std::uint32_t n, std::int32_t value);
+    // Cell n takes the non-empty lines of lines. 1 when done, 0 for a missing table or lines.
+    virtual int SetExpEvntList(std::uint32_t n, const qv::StringList* lines);
+    virtual void SetNoteInfo(int index, std::int32_t value) { m_noteInfo[index] = value; }
+    virtual void SetVceSet(std::int32_t v) { m_vceSet = v; }
+    virtual void SetVceOtherBlk(std::int32_t v) { m_vceOtherBlk = v; }
+    virtual void SetSelVce(std::int32_t v) { m_selVce = v; }
+    virtual void SetGraced(std::int32_t v) { m_graced = v; }
+    virtual void SetPbWhiten(std::int32_t v) { m_pbWhiten = v; }
+    // Cell n takes rec (null empties it), deleting the record held before. 0 when stored;
+    // 1 when the table cannot be made or n is 0xFFFFFFFF, and rec is then deleted.
+    virtual int SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp> rec);
+    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { m_seqWrkEvnt = e; }
+    virtual void SetSeqEvntNo(std::uint32_t no) { m_seqEvntNo = no; }
+    virtual void SetCreate(std::int32_t v) { m_create = v; }
+    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { m_chordFirstEvnt = e; }
+    virtual void SetTimeShift(std::int64_t v) { m_timeShift = v; }
+    virtual void AddTimeShift(std::int64_t d) { m_timeShift += d; }
+    virtual void SetKeyShift(std::int8_t v) { m_keyShift = v; }
+    // Saturates at -128 and 127.
+    virtual void AddKeyShift(std::int8_t d);
+    virtual void SetProcWrkEvnt(CArticWrkEvnt* e) { m_procWrkEvnt = e; }
+
+    // --- Clearing: free every cell, size 0; 1, or 0 when the table is missing ----------------
+    virtual int ClearExvArray();
+    virtual int ClearSearchArray();
+    virtual int ClearProbArray();
+    virtual int ClearOutArray();
+    virtual int ClearErrArray();
+    virtual int ClearExpEvntListArray();
+    virtual int ClearNoteInfo();
+    virtual int ClearPrmExpArray();
+    virtual int ClearFngrInfo();
+
+    // --- Positions and links ---------------------------------------------------------------
+    virtual qv::Position GetPosEvnt() const { return m_posEvnt; }
+    // Event list position, the owner block's position in its track and the track's position in
+    // the model; null where a link is missing. Null out-pointers are skipped.
+    virtual void GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const;
+    virtual void SetPosEvnt(qv::Position pos) { m_posEvnt = pos; }
+    // Blanks the registration under EvntNo in the owning model; 1 when there is no model.
+    virtual int DeleteEvntPos();
+    // Takes the Prob, Out and Err tables of src; 1 for a null src.
+    virtual int RestoreProb(const CArticWrkEvnt* src);
+    virtual void ClearChordInfo();
+    virtual void AddChordEvnt(CArticWrkEvnt* e);
+    // Appends e unless it is already listed.
+    virtual void AddHarmoEvnt(CArticWrkEvnt* e);
+    // The copy made for the conversion core; ProcWrkEvnt leads back to the first model's event.
+    virtual void CopyForCore(const CArticWrkEvnt& src);
+
+    // --- Text and errors -------------------------------------------------------------------
+    // Appends the event's work-data line; 0 when appended.
+    virtual int GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult);
+    // Records the event's work-data line in the error store (kind 5).
+    virtual void SetErrMsgList();
+    // Records and shows the error once in the event's life (ErrKind 0 -> 3).
+    virtual void DispErrMsg(const qv::ByteString& title, const qv::ByteString& text,
+                            const qv::ByteString& function, const qv::ByteString& detail);
+
+    // --- Identity --------------------------------------------------------------------------
+    virtual int GetOwner(CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* GetOwner() const { return m_owner; }
+    virtual std::uint32_t GetEvntNo() const { return m_evntNo; }
+    virtual void SetEvntNo(std::uint32_t no) { m_evntNo = no; }
+    virtual void SetOwner(CArticWrkBlk* owner) { m_owner = owner; }
+    // Measure block of the owning model; the status form always returns 1.
+    virtual int GetWrkMeasBlk(CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* GetWrkMeasBlk() const;
+    virtual CArticFngrInfo* GetFngrInfo() const { return m_fngrInfo.get(); }
+    virtual void SetFngrInfo(std::int32_t pos, std::uint8_t gen, std::uint8_t fng, std::int8_t cho);
+    // Copies all five values; a null src changes nothing.
+    virtual void SetFngrInfo(const CArticFngrInfo* src);
+    // Only when a fingering record exists.
+    virtual void SetOrgTrkID(std::uint32_t id);
+    virtual std::uint8_t GetErrKind() const { return m_errKind; }
+    virtual void SetErrKind(std::uint8_t kind) { m_errKind = kind; }
+
+    // The model of the owner block's track; null when a link is missing.
+    CArticWrk* GetWrk() const;
+
+private:
+    void CopyData(const CArticWrkEvnt& src);
+    void CopyFngr(const CArticWrkEvnt& src);
+    // Recomputes the time of r from the measure position under the time signature s.
+    static void CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s);
+
+    CArticWrkBlk* m_owner = nullptr;
+    qv::Position m_posEvnt = nullptr;
+    std::uint8_t m_errKind = 0;
+    std::uint32_t m_evntNo = 0;
+    std::unique_ptr<CArticMeas> m_meas;
+    std::int64_t m_time = 0;
+    std::int64_t m_gate = 0;
+    std::uint8_t m_status = 0;
+    std::uint8_t m_post1 = 0;
+    std::uint8_t m_post2 = 0;
+    std::uint8_t m_post3 = 0;
+    std::uint8_t m_post4 = 0;
+    std::uint8_t m_metaType = 0;
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::uint32_t m_dataLen = 0;
+    std::unique_ptr<IntCells> m_exv;
+    std::unique_ptr<IntCells> m_search;
+    std::unique_ptr<ProbCells> m_prob;
+    std::unique_ptr<IntCells> m_out;
+    std::unique_ptr<IntCells> m_err;
+    std::unique_ptr<LineCells> m_expEvntList;
+    std::int32_t m_noteInfo[kNoteInfoCount] = {};
+    std::unique_ptr<PrmExpCells> m_prmExp;
+    std::unique_ptr<CArticFngrInfo> m_fngrInfo;
+    std::int32_t m_vceSet = 0;
+    std::int32_t m_vceOtherBlk = 0;
+    std::int32_t m_selVce = 0;
+    std::int32_t m_graced = 0;
+    std::int32_t m_pbWhiten = 0;
+    CArticWrkEvnt* m_seqWrkEvnt = nullptr;
+    std::uint32_t m_seqEvntNo = 0xFFFFFFFF;
+    std::int32_t m_create = 0;
+    std::unique_ptr<CArticWrkEvntList> m_chordList;
+    std::unique_ptr<CArticWrkEvntList> m_harmoList;
+    CArticWrkEvnt* m_chordFirstEvnt = nullptr;
+    std::int64_t m_timeShift = 0;
+    std::int8_t m_keyShift = 0;
+    CArticWrkEvnt* m_procWrkEvnt = nullptr;
+};

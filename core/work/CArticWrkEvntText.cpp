@@ -1,0 +1,26 @@
+// The work-data line of one event: "w<no>:<meas>/<beat>/<tick>, <word>, <params>[, results]".
+#include "work/CArticWrkEvnt.h"
+
+#include "base/ByteString.h"
+#include "edit/CArticWrkUtil.h"
+
+int CArticWrkEvnt::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
+{
+    if (!m_meas) return 1;
+    SetMeas(m_time);
+    qv::ByteString line = qv::Format("w%u:%u/%u/%u", m_evntNo, m_meas->GetMeas(), m_meas->GetBeat(),
+                                     m_meas->GetTick());
+    qv::ByteString word;
+    if (int r = CArticWrkUtil::GetEvntStatus(m_status, m_metaType, word)) return r;
+    if (word == "META") word = "SysEx";
+    line += ", " + word;
+    qv::StringList params;
+    if (int r = CArticWrkUtil::GetEvntParam(this, params)) return r;
+    for (const auto& p : params) line += ", " + p;
+    if (withResult && setNo != 0x7FFFFFFF) {
+        line += qv::Format(", prob = %.9f, err = %d, out = %d", GetProb(setNo), GetErr(setNo),
+                           GetOut(setNo) != 0 ? 1 : 0);
+    }
+    out.AddTail(line);
+    return 0;
+}

@@ -1,0 +1,522 @@
+#include "work/CArticWrkEvnt.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticErr.h"
+#include "work/CArticErrDlg.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Track 0 with the measure block and track 1 with one block for notes.
+struct Model {
+    CArticWrk wrk;
+    CArticWrkTrk* trk0 = nullptr;
+    CArticWrkBlk* meas = nullptr;
+    CArticWrkTrk* trk1 = nullptr;
+    CArticWrkBlk* blk = nullptr;
+
+    Model()
+    {
+        trk0 = wrk.NewTrk(0);
+        meas = trk0->NewBlk();
+        wrk.SetMeasBlk(meas);
+        trk1 = wrk.NewTrk(0);
+        blk = trk1->NewBlk();
+    }
+
+    CArticWrkEvnt* Note(std::uint32_t no, std::int64_t t, std::uint8_t key, std::int64_t gate = 480,
+                        std::uint8_t velo = 100)
+    {
+        auto* e = new CArticWrkEvnt(blk, no);
+        e->SetStatus(0x90);
+        e->SetPost1(key);
+        e->SetPost2(velo);
+        e->SetGateTime(gate);
+        e->SetTime(t, 1);
+        blk->AddTail(e, 1);
+        return e;
+    }
+
+    // A measure-block meta event at a position (time computed later).
+    CArticWrkEvnt* Meta(std::uint32_t no, std::uint8_t type, std::vector<std::uint8_t> body, std::uint32_t m,
+                        std::uint32_t b = 1, std::uint32_t t = 0)
+    {
+        auto* e = new CArticWrkEvnt(meas, no);
+        e->SetStatus(0xFF);
+        e->SetMeta(type, body.empty() ? nullptr : body.data(), static_cast<std::uint32_t>(body.size()));
+        meas->AddTail(e, 1);
+        e->SetMeas(m, b, t);
+        return e;
+    }
+
+    CArticWrkEvnt* Beat(std::uint32_t no, std::uint8_t num, std::uint8_t den, std::uint32_t m, std::uint32_t b = 1)
+    {
+        std::vector<std::uint8_t> body(4);
+        CArticUtil::SetBeat(body.data(), num, den, static_cast<std::uint32_t>(1920.0 / den + 0.5));
+        return Meta(no, 0x58, body, m, b);
+    }
+};
+
+std::vector<std::uint8_t> Data(const CArticWrkEvnt& e)
+{
+    std::uint8_t* p = nullptr;
+    std::uint32_t n = e.GetSys(&p);
+    return p ? std::vector<std::uint8_t>(p, p + n) : std::vector<std::uint8_t>{};
+}
+
+std::string Line(CArticWrkEvnt& e, std::uint32_t setNo = 0x7FFFFFFF, int withResult = 0)
+{
+    qv::StringList lines;
+    EXPECT_EQ(e.GetStrList(lines, setNo, withResult), 0);
+    return lines.IsEmpty() ? std::string() : lines.GetTail();
+}
+
+} // namespace
+
+TEST(CArticWrkEvnt, FreshEventDefaults)
+{
+    CArticWrkEvnt e;
+    EXPECT_STREQ(e.GetRuntimeClassName(), "CArticWrkEvnt");
+    std::uint32_t m = 0, b = 0, t = 9;
+    e.GetMeas(&m, &b, &t);
+    EXPECT_EQ(m, 1u);
+    EXPECT_EQ(b, 1u);
+    EXPECT_EQ(t, 0u);
+    EXPECT_EQ(e.GetSeqEvntNo(), 0xFFFFFFFFu);
+    EXPECT_EQ(e.GetOwner(), nullptr);
+    EXPECT_EQ(e.GetPrmExpArraySize(), 0u);
+    EXPECT_EQ(e.GetFngrInfo(), nullptr);
+    EXPECT_EQ(e.GetProb(3), 0.0);
+    EXPECT_EQ(e.GetWrkMeasBlk(), nullptr);
+    EXPECT_EQ(e.DeleteEvntPos(), 1);  // no model to reach
+    std::int64_t out = 5;
+    EXPECT_EQ(e.GetEvntTime(1, 1, 0, &out), 1);
+    EXPECT_EQ(out, 5);
+}
+
+TEST(CArticWrkEvnt, SparseCellsGrowFiveAtATime)
+{
+    struct Step {
+        std::uint32_t n;
+        std::int32_t value;
+        std::uint32_t size;   // Out table size afterwards
+        int cells;            // cells that hold a value
+    };
+    const Step steps[] = {
+        {3, 0, 5, 0},    // a zero grows the table but makes no cell
+        {7, 1, 10, 1},   // cells 0-6 and 8-9 stay empty
+        {10, 1, 15, 2},
+        {4, 0, 15, 2},
+        {7, 0, 15, 2},   // an existing cell keeps holding the zero
+        {15, 2, 20, 3},
+    };
+    CArticWrkEvnt e;
+    for (const Step& s : steps) {
+        EXPECT_EQ(e.SetOut(s.n, s.value), 1) << s.n;
+        ASSERT_NE(e.GetOutArray(), nullptr);
+        EXPECT_EQ(e.GetOutArray()->GetSize(), s.size) << s.n;
+        EXPECT_EQ(e.GetOutArray()->GetExist(), s.cells) << s.n;
+        EXPECT_EQ(e.GetOut(s.n), s.value) << s.n;
+    }
+    EXPECT_EQ(e.GetOut(8), 0);
+    EXPECT_EQ(e.GetOut(1000), 0);
+
+    EXPECT_EQ(e.SetProb(3, 0.0), 1);
+    EXPECT_EQ(e.SetProb(2, 0.75), 1);
+    EXPECT_EQ(e.GetProb(2), 0.75);
+    EXPECT_EQ(e.GetProb(99), 0.0);
+
+    // Every setter refuses the set number -1 with its failure status.
+    EXPECT_EQ(e.SetExv(0xFFFFFFFF, 1), 0);
+    EXPECT_EQ(e.SetSearch(0xFFFFFFFF, 1), 0);
+    EXPECT_EQ(e.SetProb(0xFFFFFFFF, 0.5), 0);
+    EXPECT_EQ(e.SetOut(0xFFFFFFFF, 1), 0);
+    EXPECT_EQ(e.SetErr(0xFFFFFFFF, 1), 0);
+    qv::StringList lines;
+    lines.AddTail("x");
+    EXPECT_EQ(e.SetExpEvntList(0xFFFFFFFF, &lines), 0);
+    EXPECT_EQ(e.SetPrmExpArray(0xFFFFFFFF, std::make_unique<CArticPrmExp>()), 1);
+    EXPECT_EQ(e.GetPrmExpArraySize(), 0u);
+
+    // Missing tables.
+    e.DeleteSearchArray();
+    EXPECT_EQ(e.SetSearch(1, 1), 0);
+    EXPECT_EQ(e.GetSearch(1), 0);
+    EXPECT_EQ(e.ClearSearchArray(), 0);
+    EXPECT_EQ(e.ClearOutArray(), 1);
+    EXPECT_EQ(e.GetOutArray()->GetSize(), 0u);
+}
+
+TEST(CArticWrkEvnt, ExpressionLineCells)
+{
+    CArticWrkEvnt e;
+    qv::StringList none;
+    EXPECT_EQ(e.SetExpEvntList(2, &none), 1);
+    EXPECT_EQ(e.GetExpEvntList(2), nullptr);
+    EXPECT_EQ(e.SetExpEvntList(2, nullptr), 0);
+
+    qv::StringList blanks;
+    blanks.AddTail("");
+    blanks.AddTail("");
+    EXPECT_EQ(e.SetExpEvntList(2, &blanks), 1);
+    ASSERT_NE(e.GetExpEvntList(2), nullptr);
+    EXPECT_TRUE(e.GetExpEvntList(2)->IsEmpty());
+
+    qv::StringList mixed;
+    mixed.AddTail("a");
+    mixed.AddTail("");
+    mixed.AddTail("b");
+    EXPECT_EQ(e.SetExpEvntList(2, &mixed), 1);
+    qv::StringList* got = nullptr;
+    EXPECT_EQ(e.GetExpEvntList(2, &got), 1);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(std::vector<std::string>(got->begin(), got->end()), (std::vector<std::string>{"a", "b"}));
+
+    // Handing a cell its own list keeps the lines.
+    EXPECT_EQ(e.SetExpEvntList(2, got), 1);
+    EXPECT_EQ(e.GetExpEvntList(2)->GetCount(), 2);
+}
+
+TEST(CArticWrkEvnt, ParameterRecordCells)
+{
+    CArticWrkEvnt e;
+    EXPECT_EQ(e.SetPrmExpArray(1, nullptr), 0);
+    EXPECT_EQ(e.GetPrmExpArraySize(), 5u);
+    EXPECT_EQ(e.GetPrmExpArrayExist(), 0);
+
+    auto rec = std::make_unique<CArticPrmExp>();
+    rec->AddExpStr("first");
+    CArticPrmExp* first = rec.get();
+    EXPECT_EQ(e.SetPrmExpArray(1, std::move(rec)), 0);
+    EXPECT_EQ(e.GetPrmExp(1), first);
+    auto second = std::make_unique<CArticPrmExp>();
+    EXPECT_EQ(e.SetPrmExpArray(1, std::move(second)), 0);  // the first record is deleted
+    EXPECT_NE(e.GetPrmExp(1), nullptr);
+    EXPECT_EQ(e.GetPrmExpArrayExist(), 1);
+    EXPECT_EQ(e.SetPrmExpArray(1, nullptr), 0);
+    EXPECT_EQ(e.GetPrmExp(1), nullptr);
+    EXPECT_EQ(e.ClearPrmExpArray(), 1);
+    EXPECT_EQ(e.GetPrmExpArraySize(), 0u);
+}
+
+TEST(CArticWrkEvnt, ShiftsChordsAndFingering)
+{
+    struct ShiftCase {
+        int step;
+        int expected;
+    };
+    for (const ShiftCase c : {ShiftCase{100, 127}, ShiftCase{-100, -128}, ShiftCase{50, 100}}) {
+        CArticWrkEvnt e;
+        e.AddKeyShift(static_cast<std::int8_t>(c.step));
+        e.AddKeyShift(static_cast<std::int8_t>(c.step));
+        EXPECT_EQ(e.GetKeyShift(), c.expected) << c.step;
+    }
+
+    CArticWrkEvnt e, other;
+    e.AddHarmoEvnt(&other);
+    e.AddHarmoEvnt(&other);
+    e.AddChordEvnt(&other);
+    e.AddChordEvnt(&other);
+    EXPECT_EQ(e.GetHarmoEvntList()->GetCount(), 1);
+    EXPECT_EQ(e.GetChordEvntList()->GetCount(), 2);
+    e.SetChordFirstEvnt(&other);
+    e.ClearChordInfo();
+    EXPECT_EQ(e.GetHarmoEvntList(), nullptr);
+    EXPECT_EQ(e.GetChordEvntList(), nullptr);
+    EXPECT_EQ(e.GetChordFirstEvnt(), nullptr);
+
+    e.SetOrgTrkID(5);  // no record yet: nothing
+    EXPECT_EQ(e.GetFngrInfo(), nullptr);
+    e.SetFngrInfo(nullptr);
+    EXPECT_EQ(e.GetFngrInfo(), nullptr);
+    e.SetFngrInfo(3, 2, 1, -1);
+    e.SetOrgTrkID(5);
+    ASSERT_NE(e.GetFngrInfo(), nullptr);
+    EXPECT_EQ(e.GetFngrInfo()->GetPos(), 3);
+    EXPECT_EQ(e.GetFngrInfo()->GetOrgTrkID(), 5u);
+}
+
+TEST(CArticWrkEvnt, DataBlocksAreOwnedCopies)
+{
+    const std::uint8_t text[] = {'a', 'b', 'c'};
+    auto src = std::make_unique<CArticWrkEvnt>();
+    src->SetStatus(0xFF);
+    src->SetMeta(0x01, text, 3);
+    std::uint8_t type = 0;
+    std::uint8_t* p = nullptr;
+    EXPECT_EQ(src->GetMeta(&type, &p), 3u);
+    EXPECT_EQ(type, 0x01);
+    EXPECT_NE(p, text);
+
+    // Replacing the block clears the meta type.
+    CArticWrkEvnt sys;
+    sys.SetMeta(0x05, text, 3);
+    sys.SetSys(text, 2);
+    EXPECT_EQ(sys.GetMetaType(), 0);
+    EXPECT_EQ(Data(sys), (std::vector<std::uint8_t>{'a', 'b'}));
+
+    // A clone made through Get / Set owns its own bytes.
+    _WRK_EVNT rec;
+    src->Get(rec);
+    CArticWrkEvnt clone;
+    clone.SetSys(text, 1);  // a block of its own that Set must replace
+    clone.Set(rec);
+    std::uint8_t* cp = nullptr;
+    EXPECT_EQ(clone.GetMeta(&type, &cp), 3u);
+    EXPECT_NE(cp, rec.Data);
+    EXPECT_EQ(type, 0x01);
+    src.reset();  // frees the source's bytes only
+    EXPECT_EQ(Data(clone), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+
+    // Writing back a record read from the same event keeps the block and its changes.
+    clone.Get(rec);
+    rec.Data[1] = 'X';
+    rec.Post1 = 7;
+    clone.Set(rec);
+    clone.GetSys(&p);
+    EXPECT_EQ(p, cp);
+    EXPECT_EQ(Data(clone), (std::vector<std::uint8_t>{'a', 'X', 'c'}));
+    EXPECT_EQ(clone.GetPost1(), 7);
+
+    // A longer length with the own pointer never reaches past the block.
+    rec.Length = 100;
+    clone.Set(rec);
+    EXPECT_EQ(clone.GetSys(nullptr), 3u);
+
+    rec.Data = nullptr;
+    rec.Length = 0;
+    clone.Set(rec);
+    EXPECT_EQ(clone.GetSys(&p), 0u);
+    EXPECT_EQ(p, nullptr);
+}
+
+TEST(CArticWrkEvnt, CopyAssignment)
+{
+    Model m;
+    CArticWrkEvnt* src = m.Note(4, 960, 60);
+    const std::uint8_t bytes[] = {1, 2};
+    src->SetSys(bytes, 2);
+    src->SetExv(1, 1);
+    src->SetSearch(2, 1);
+    src->SetProb(3, 0.5);
+    src->SetOut(3, 1);
+    src->SetErr(4, 1);
+    qv::StringList lines;
+    lines.AddTail("L");
+    src->SetExpEvntList(0, &lines);
+    src->SetNoteInfo(9, -7);
+    src->SetFngrInfo(1, 2, 3, 4);
+    auto rec = std::make_unique<CArticPrmExp>();
+    rec->AddExpStr("P");
+    src->SetPrmExpArray(3, std::move(rec));
+    src->SetSeqEvntNo(77);
+    src->SetErrKind(3);
+    src->AddKeyShift(5);
+    src->SetTimeShift(12);
+
+    CArticWrkEvnt dst(m.blk, 9);
+    dst = *src;
+    EXPECT_EQ(dst.GetTime(), 960);
+    EXPECT_EQ(dst.GetPost1(), 60);
+    EXPECT_EQ(Data(dst), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(dst.GetExv(1), 1);
+    EXPECT_EQ(dst.GetSearch(2), 1);
+    EXPECT_EQ(dst.GetProb(3), 0.5);
+    EXPECT_EQ(dst.GetOut(3), 1);
+    EXPECT_EQ(dst.GetErr(4), 1);
+    ASSERT_NE(dst.GetExpEvntList(0), nullptr);
+    EXPECT_NE(dst.GetExpEvntList(0), src->GetExpEvntList(0));
+    EXPECT_EQ(dst.GetNoteInfo(9), -7);
+    ASSERT_NE(dst.GetFngrInfo(), nullptr);
+    EXPECT_NE(dst.GetFngrInfo(), src->GetFngrInfo());
+    EXPECT_EQ(dst.GetFngrInfo()->GetCho(), 4);
+    ASSERT_NE(dst.GetPrmExp(3), nullptr);
+    EXPECT_NE(dst.GetPrmExp(3), src->GetPrmExp(3));
+    EXPECT_EQ(dst.GetPrmExp(3)->GetExpStr()->GetHead(), "P");
+    EXPECT_EQ(dst.GetKeyShift(), 5);
+    EXPECT_EQ(dst.GetTimeShift(), 12);
+    // Identity and error state stay.
+    EXPECT_EQ(dst.GetEvntNo(), 9u);
+    EXPECT_EQ(dst.GetSeqEvntNo(), 0xFFFFFFFFu);
+    EXPECT_EQ(dst.GetErrKind(), 0);
+    EXPECT_EQ(dst.GetPosEvnt(), nullptr);
+
+    // A source without fingering removes the target's.
+    CArticWrkEvnt plain;
+    dst = plain;
+    EXPECT_EQ(dst.GetFngrInfo(), nullptr);
+    EXPECT_EQ(dst.GetSys(nullptr), 0u);
+    EXPECT_EQ(dst.GetProb(3), 0.0);
+}
+
+TEST(CArticWrkEvnt, CopyForCoreLeadsBackToTheFirstEvent)
+{
+    CArticWrkEvnt first;
+    first.SetStatus(0x90);
+    first.SetProb(1, 0.5);
+    first.SetErr(1, 1);
+    first.SetFngrInfo(0, 0, 1, 0);
+
+    CArticWrkUtil::SetFng(0);
+    CArticWrkEvnt core1;
+    core1.CopyForCore(first);
+    EXPECT_EQ(core1.GetProcWrkEvnt(), &first);
+    EXPECT_EQ(core1.GetProb(1), 0.0);  // only the Err cells travel
+    EXPECT_EQ(core1.GetErr(1), 1);
+    EXPECT_EQ(CArticWrkUtil::GetFng(), 0);  // string number 0: no fingering
+
+    core1.SetFngrInfo(0, 3, 1, 0);
+    CArticWrkEvnt core2;
+    core2.CopyForCore(core1);
+    EXPECT_EQ(core2.GetProcWrkEvnt(), &first);
+    EXPECT_EQ(CArticWrkUtil::GetFng(), 1);
+    CArticWrkUtil::SetFng(0);
+
+    CArticWrkEvnt restored;
+    EXPECT_EQ(restored.RestoreProb(nullptr), 1);
+    EXPECT_EQ(restored.RestoreProb(&first), 0);
+    EXPECT_EQ(restored.GetProb(1), 0.5);
+    EXPECT_EQ(restored.GetErr(1), 1);
+}
+
+TEST(CArticWrkEvnt, LinksToBlockTrackAndModel)
+{
+    Model m;
+    CArticWrkEvnt* e = m.Note(2, 0, 60);
+    qv::Position trk = nullptr, blk = nullptr, ev = nullptr;
+    e->GetPos(&trk, &blk, &ev);
+    EXPECT_EQ(ev, e->GetPosEvnt());
+    EXPECT_EQ(blk, m.blk->GetPosBlk());
+    EXPECT_EQ(trk, m.trk1->GetPosTrk());
+    EXPECT_NE(ev, nullptr);
+    EXPECT_EQ(e->GetWrkMeasBlk(), m.meas);
+    EXPECT_EQ(e->GetWrk(), &m.wrk);
+    EXPECT_EQ(e->GetSelTrk(), 0);
+    m.trk1->SetSelTrk(1);
+    EXPECT_EQ(e->GetSelTrk(), 1);
+
+    // Destroying an event blanks its registration.
+    EXPECT_EQ(m.wrk.IsEvntPos(e), 1);
+    m.blk->Remove(e, nullptr);
+    delete e;
+    CArticWrkEvnt* stored = nullptr;
+    m.wrk.GetEvntPos(2, &stored);
+    EXPECT_EQ(stored, nullptr);
+}
+
+TEST(CArticWrkEvnt, MeasurePositionsOfNotes)
+{
+    Model m;
+    CArticWrkEvnt* n = m.Note(1, 0, 60);
+    n->SetMeas(3, 2, 0);  // no time signature: 4/4 at 480
+    EXPECT_EQ(n->GetTime(), 4320);
+    n->SetTime(1920, 1);
+    std::uint32_t a = 0, b = 0, t = 0;
+    n->GetMeas(&a, &b, &t);
+    EXPECT_EQ(a, 2u);
+    EXPECT_EQ(b, 1u);
+    EXPECT_EQ(t, 0u);
+    n->SetTime(5000, 0);  // no recalculation
+    n->GetMeas(&a, &b, &t);
+    EXPECT_EQ(a, 2u);
+}
+
+TEST(CArticWrkEvnt, MeasureBlockTimesFollowTheTimeSignatures)
+{
+    Model m;
+    CArticWrkEvnt* sig34 = m.Beat(0, 3, 4, 1);
+    CArticWrkEvnt* tempo = m.Meta(1, 0x51, {0x07, 0xA1, 0x20}, 2);
+    CArticWrkEvnt* zero = m.Beat(2, 0, 4, 2, 2);  // numerator 0: passed over
+    CArticWrkEvnt* sig68 = m.Beat(3, 6, 8, 3);
+    CArticWrkEvnt* key = m.Meta(4, 0x59, {0x01, 0x00}, 4, 2);
+    (void)zero;
+
+    qv::Position head = nullptr;
+    EXPECT_EQ(sig34->CalcEvntTime(head), 0);
+    EXPECT_EQ(sig34->GetTime(), 0);
+    EXPECT_EQ(tempo->GetTime(), 1440);
+    EXPECT_EQ(sig68->GetTime(), 2880);
+    EXPECT_EQ(key->GetTime(), 2880 + (1 * 6 + 1) * 240);
+
+    // Moving the first signature one measure on moves everything after it.
+    sig34->SetMeas(1, 1, 0);
+    sig34->SetTime(480, 0);
+    qv::Position pos = m.meas->Find(tempo);
+    EXPECT_EQ(sig34->CalcEvntTime(pos), 0);
+    EXPECT_EQ(tempo->GetTime(), 480 + 1440);
+    EXPECT_EQ(key->GetTime(), 480 + 2880 + 7 * 240);
+
+    // A time signature without data leaves the events after it as they were.
+    Model bare;
+    CArticWrkEvnt* empty = bare.Meta(0, 0x58, {}, 1);
+    CArticWrkEvnt* after = bare.Meta(1, 0x51, {0x07, 0xA1, 0x20}, 2);
+    after->SetTime(123, 0);
+    qv::Position p2 = bare.meas->Find(after);
+    EXPECT_EQ(empty->CalcEvntTime(p2), 1);
+    EXPECT_EQ(after->GetTime(), 123);
+}
+
+TEST(CArticWrkEvnt, ErrorIsReportedOnce)
+{
+    CArticErr::Clear();
+    Model m;
+    CArticWrkEvnt* e = m.Note(3, 0, 60, 480, 100);
+    e->DispErrMsg("Title", "Message", "Func", "Detail");
+    EXPECT_EQ(e->GetErrKind(), 3);
+    ASSERT_EQ(CArticErr::GetMsgCount(), 2);
+    std::uint8_t kind = 0;
+    qv::ByteString text, cls, func, detail;
+    CArticErr::Get(kind, text, cls, func, detail);
+    EXPECT_EQ(kind, 5);
+    EXPECT_EQ(text, "w3:1/1/0, Note, C3, 480, 100");
+    EXPECT_EQ(cls, "");
+    const qv::ByteString shown = CArticErr::GetErrDlg()->GetAllMsg();
+    EXPECT_EQ(shown.rfind("Title\r", 0), 0u);
+    EXPECT_NE(shown.find("CArticWrkEvnt"), qv::ByteString::npos);
+    EXPECT_NE(shown.find("Func"), qv::ByteString::npos);
+
+    e->DispErrMsg("Again", "Message", "Func", "Detail");
+    EXPECT_EQ(CArticErr::GetMsgCount(), 2);
+    CArticErr::Delete();
+}
+
+TEST(CArticWrkEvnt, WorkDataLines)
+{
+    Model m;
+    CArticWrkEvnt* n = m.Note(12, 4320, 60, 480, 100);
+    EXPECT_EQ(Line(*n), "w12:3/2/0, Note, C3, 480, 100");
+    n->SetProb(2, 0.75);
+    n->SetOut(2, 5);
+    EXPECT_EQ(Line(*n, 2, 1), "w12:3/2/0, Note, C3, 480, 100, prob = 0.750000000, err = 0, out = 1");
+    EXPECT_EQ(Line(*n, 0x7FFFFFFF, 1), "w12:3/2/0, Note, C3, 480, 100");
+    EXPECT_EQ(Line(*n, 4, 1), "w12:3/2/0, Note, C3, 480, 100, prob = 0.000000000, err = 0, out = 0");
+    EXPECT_EQ(Line(*n, 2, 0), "w12:3/2/0, Note, C3, 480, 100");
+
+    // The position follows the time when the line is written.
+    n->SetTime(0, 0);
+    EXPECT_EQ(Line(*n), "w12:1/1/0, Note, C3, 480, 100");
+
+    // A meta type without a word of its own is written "SysEx".
+    CArticWrkEvnt* meta = m.Meta(13, 0x21, {0x00}, 1);
+    EXPECT_EQ(Line(*meta), "w13:1/1/0, SysEx");
+
+    // An event without a word writes nothing and fails.
+    CArticErr::Clear();
+    CArticWrkEvnt off(m.blk, 14);
+    off.SetStatus(0x80);
+    qv::StringList lines;
+    EXPECT_EQ(off.GetStrList(lines, 0, 0), 1);
+    EXPECT_TRUE(lines.IsEmpty());
+    EXPECT_EQ(CArticErr::IsError(), 1);
+    CArticErr::Delete();
+}

@@ -1,0 +1,15 @@
+// Work-data text of the whole model.
+#include "work/CArticWrk.h"
+
+#include "work/CArticWrkTrk.h"
+
+int CArticWrk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
+{
+    if (!m_trkList) return 1;
+    for (CArticWrkTrk* trk : *m_trkList) {
+        if (!trk) continue;
+        int r = trk->GetStrList(out, setNo, withResult);
+        if (r) return r;
+    }
+    return 0;
+}

@@ -1,0 +1,139 @@
+// One track of the working model: an ordered list of work blocks.
+//
+// A track carries its number, MIDI channel and port (current and as found in the song), its
+// name, the selection flag the rule engine reads and the song-host track and block it came
+// from. The editor bridge makes track 0 for the conductor data and one track per channel;
+// part assignment and the model's re-assignment change numbers, channels and ports.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkEvnt;
+
+class CArticWrkTrk : public qv::Object {
+    QV_DECLARE_CLASS(CArticWrkTrk)
+
+public:
+    using BlkList = qv::PtrList<CArticWrkBlk>;
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+    CArticWrkTrk(CArticWrk* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port);
+    CArticWrkTrk(const CArticWrkTrk&) = delete;
+    // Plain copy of the attributes and every block (events keep their numbers).
+    CArticWrkTrk& operator=(const CArticWrkTrk& src);
+    ~CArticWrkTrk() override;
+
+    // Appends the track line and the lines of every block of the work-data text.
+    virtual int GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult);
+    virtual int MakeWrkEvntList(EvntList* list, int clone);
+    // New block with the lowest free number (0-31), appended; 0 when none is free.
+    virtual int NewBlk(CArticWrkBlk** out);
+    virtual CArticWrkBlk* NewBlk();
+    virtual int GetCount() const;
+    virtual qv::Position GetHeadPos() const;
+    virtual qv::Position GetTailPos() const;
+    virtual qv::Position GetPos(int index) const;
+    virtual int GetNext(qv::Position& pos, CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* GetNext(qv::Position& pos) const;
+    virtual int GetPrev(qv::Position& pos, CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* GetPrev(qv::Position& pos) const;
+    // By block number.
+    virtual int Get(std::uint32_t blkNo, CArticWrkBlk** out) const;
+    // By list index.
+    virtual int Get(int index, CArticWrkBlk** out) const;
+    virtual int Get(qv::Position pos, CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* Get(std::uint32_t blkNo) const;
+    virtual CArticWrkBlk* Get(int index) const;
+    virtual CArticWrkBlk* Get(qv::Position pos) const;
+    // Zero-based list index of blk, -1 when it is not in this track.
+    virtual int GetIndex(const CArticWrkBlk* blk) const;
+    virtual qv::Position AddHead(CArticWrkBlk* blk);
+    virtual qv::Position AddTail(CArticWrkBlk* blk);
+    virtual qv::Position InsertAfter(qv::Position pos, CArticWrkBlk* blk);
+    virtual qv::Position InsertBefore(qv::Position pos, CArticWrkBlk* blk);
+    virtual qv::Position Find(CArticWrkBlk* blk) const;
+    // Unlinking never deletes the block.
+    virtual int Remove(CArticWrkBlk* blk, qv::Position start);
+    virtual void Remove(qv::Position pos);
+    virtual void RemoveAll();
+    virtual int GetBlkList(BlkList** out);
+    virtual BlkList* GetBlkList();
+    virtual int HaveNote() const;
+    virtual int GetOwner(CArticWrk** out) const;
+    virtual CArticWrk* GetOwner() const;
+    virtual std::uint32_t GetTrkNo() const;
+    virtual void SetTrkNo(std::uint32_t no);
+    virtual std::uint32_t GetOrigTrkNo() const;
+    virtual void SetOrigTrkNo(std::uint32_t no);
+    virtual std::uint32_t GetMidiTrkNo() const;
+    virtual void SetMidiTrkNo(std::uint32_t no);
+    virtual std::uint32_t GetCh() const;
+    virtual void SetCh(std::uint32_t ch);
+    virtual std::uint32_t GetOrigCh() const;
+    virtual void SetOrigCh(std::uint32_t ch);
+    virtual std::uint32_t GetPort() const;
+    virtual void SetPort(std::uint32_t port);
+    virtual std::uint32_t GetOrigPort() const;
+    virtual void SetOrigPort(std::uint32_t port);
+    virtual void GetTrkName(qv::ByteString& out) const;
+    virtual const qv::ByteString& GetTrkName() const;
+    virtual void SetTrkName(const qv::ByteString& name);
+    virtual std::int32_t GetSeqTrkNo() const;
+    virtual void SetSeqTrkNo(std::int32_t no);
+    virtual std::int64_t GetStartTime() const;
+    virtual std::int64_t GetEndTime() const;
+    // Renumbering copy: blocks copied with CArticWrkBlk::CopyBlkByNewEvntNo.
+    virtual int CopyTrkByNewEvntNo(CArticWrkTrk* src, int link);
+    virtual int GetEvntNum() const;
+    // Deletes every block.
+    virtual void Clear();
+    virtual qv::Position GetPosTrk() const;
+    virtual void SetPosTrk(qv::Position pos);
+    virtual std::int32_t GetSelTrk() const;
+    virtual void SetSelTrk(std::int32_t sel);
+    virtual std::int32_t GetTrkAttr() const;
+    virtual void SetTrkAttr(std::int32_t attr);
+    virtual std::uint32_t GetOrgTrkID() const;
+    virtual void SetOrgTrkID(std::uint32_t id);
+    virtual std::uint32_t GetOrgBlkID() const;
+    virtual void SetOrgBlkID(std::uint32_t id);
+    // Copy for the conversion core: blocks copied with CArticWrkBlk::CopyForCore.
+    virtual void CopyForCore(const CArticWrkTrk& src);
+
+protected:
+    virtual void ClearBlkList();
+    virtual void CopyBlkList(const CArticWrkTrk& src);
+    virtual void CopyBlkListByNewEvntNo(CArticWrkTrk* src, int link);
+    virtual void DeleteBlkList();
+    virtual std::uint32_t GetFreeBlkNo() const;
+    virtual void CopyBlkListForCore(const CArticWrkTrk& src);
+
+private:
+    enum class CopyKind { Plain, NewEvntNo, ForCore };
+    void CopyTrk(const CArticWrkTrk& src, CopyKind kind, int link);
+    void CopyBlocks(const CArticWrkTrk& src, CopyKind kind, int link);
+
+    CArticWrk* m_owner;
+    qv::Position m_posTrk = nullptr;
+    std::unique_ptr<BlkList> m_blkList;
+    std::uint32_t m_trkNo;
+    std::uint32_t m_origTrkNo;
+    std::uint32_t m_ch;
+    std::uint32_t m_origCh;
+    std::uint32_t m_port;
+    std::uint32_t m_origPort;
+    qv::ByteString m_trkName;
+    std::uint32_t m_midiTrkNo;
+    std::int32_t m_selTrk = 0;
+    std::int32_t m_trkAttr = 0;
+    std::uint32_t m_orgTrkID = 0;
+    std::uint32_t m_orgBlkID = 0;
+    std::int32_t m_seqTrkNo = -1;
+};

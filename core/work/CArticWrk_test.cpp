@@ -1,0 +1,760 @@
+#include "work/CArticWrk.h"
+
+#include "base/Cp932.h"
+#include "base/Texts.h"
+#include "work/CArticErr.h"
+#include "work/CArticErrMsg.h"
+#include "work/CArticPos.h"
+#include "work/CArticProcView.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+struct Meas {
+    std::uint32_t meas, beat, tick;
+    bool operator==(const Meas&) const = default;
+};
+
+// A model with track 0 (measure block) and any number of part tracks.
+class Model {
+public:
+    Model()
+    {
+        trk0 = new CArticWrkTrk(&wrk, 0, 0xFFFFFFFE, 0xFFFFFFFF);
+        wrk.AddTail(trk0);
+        measBlk = trk0->NewBlk();
+        wrk.SetMeasBlk(measBlk);
+    }
+
+    CArticWrkBlk* AddPart(std::uint32_t trkNo, int selected = 1, std::uint8_t partMode = 0)
+    {
+        auto* trk = new CArticWrkTrk(&wrk, trkNo, trkNo, 0);
+        wrk.AddTail(trk);
+        trk->SetSelTrk(selected);
+        CArticWrkBlk* blk = trk->NewBlk();
+        blk->SetPartMode(partMode);
+        return blk;
+    }
+
+    CArticWrkEvnt* Make(CArticWrkBlk* blk, std::uint8_t status, std::int64_t t, std::uint8_t p1 = 0,
+                        std::uint8_t p2 = 0, std::int64_t gate = 0)
+    {
+        auto* e = new CArticWrkEvnt(blk, nextNo++);
+        e->SetStatus(status);
+        e->SetTime(t, 1);
+        e->SetPost1(p1);
+        e->SetPost2(p2);
+        e->SetGateTime(gate);
+        return e;
+    }
+
+    CArticWrkEvnt* Note(CArticWrkBlk* blk, std::int64_t t, std::uint8_t key, std::int64_t gate = 100)
+    {
+        CArticWrkEvnt* e = Make(blk, 0x90, t, key, 100, gate);
+        blk->Sort(e, 1);
+        return e;
+    }
+
+    // A time signature at t whose own position is meas/1/0.
+    CArticWrkEvnt* Beat(std::int64_t t, std::uint32_t meas, std::uint8_t num, std::uint8_t den)
+    {
+        CArticWrkEvnt* e = Make(measBlk, 0xFF, t);
+        std::uint8_t body[4] = {};
+        CArticUtil::SetBeat(body, num, den, 1920u / den);
+        e->SetMeta(0x58, body, 4);
+        _WRK_EVNT rec;
+        e->Get(rec);
+        rec.Meas = meas;
+        rec.Beat = 1;
+        rec.Tick = 0;
+        e->Set(rec);
+        measBlk->Sort(e, 1);
+        return e;
+    }
+
+    Meas MeasOf(std::int64_t t)
+    {
+        Meas m{0, 0, 0};
+        EXPECT_EQ(wrk.GetEvntMeas(t, &m.meas, &m.beat, &m.tick), 0);
+        return m;
+    }
+
+    std::int64_t TimeOf(Meas m)
+    {
+        std::int64_t t = -1;
+        EXPECT_EQ(wrk.GetEvntTime(m.meas, m.beat, m.tick, &t), 0);
+        return t;
+    }
+
+    CArticWrk wrk;
+    CArticWrkTrk* trk0 = nullptr;
+    CArticWrkBlk* measBlk = nullptr;
+    std::uint32_t nextNo = 0;
+};
+
+class CountingView : public CArticProcView {
+public:
+    void StepProgress(int step) override
+    {
+        EXPECT_EQ(step, 0);
+        ++calls;
+    }
+    int calls = 0;
+};
+
+class CArticWrkTest : public ::testing::Test {
+protected:
+    void SetUp() override { CArticErr::Clear(); }
+    void TearDown() override
+    {
+        CArticProcView::SetCurrent(nullptr);
+        CArticErr::Delete();
+    }
+};
+
+// The dialog text a report shows: the title, CR and the labelled error record.
+qv::ByteString Shown(const char* titleUtf8, const char* textUtf8, const char* cls, const char* funcUtf8,
+                     const char* detailUtf8)
+{
+    CArticErrMsg rec;
+    rec.Set(qv::Cp932::FromUtf8(textUtf8), cls, qv::Cp932::FromUtf8(funcUtf8), qv::Cp932::FromUtf8(detailUtf8));
+    qv::ByteString formatted;
+    rec.Get(formatted);
+    return qv::Cp932::FromUtf8(titleUtf8) + "\r" + formatted;
+}
+
+std::vector<std::uint32_t> Numbers(CArticWrkBlk* blk)
+{
+    std::vector<std::uint32_t> out;
+    for (qv::Position p = blk->GetHeadPos(); p;) out.push_back(blk->GetNext(p)->GetEvntNo());
+    return out;
+}
+
+std::vector<int> Keys(CArticWrkBlk* blk)
+{
+    std::vector<int> out;
+    for (qv::Position p = blk->GetHeadPos(); p;) out.push_back(blk->GetNext(p)->GetPost1());
+    return out;
+}
+
+// Every event of the model is registered under its number at its own list positions.
+void ExpectRegistrationsCurrent(CArticWrk& wrk)
+{
+    for (CArticWrkTrk* trk : *wrk.GetTrkList())
+        for (CArticWrkBlk* blk : *trk->GetBlkList())
+            for (qv::Position p = blk->GetHeadPos(); p;) {
+                CArticWrkEvnt* e = blk->GetNext(p);
+                CArticWrkEvnt* found = nullptr;
+                EXPECT_EQ(wrk.GetEvntInEvntPosArray(e->GetEvntNo(), &found), 1);
+                EXPECT_EQ(found, e);
+            }
+}
+
+} // namespace
+
+// ---- Measure arithmetic -----------------------------------------------------------------------
+
+TEST_F(CArticWrkTest, MeasureArithmeticWithoutTimeSignatureCountsFourFour)
+{
+    Model m;
+    EXPECT_EQ(m.MeasOf(1920), (Meas{2, 1, 0}));
+    EXPECT_EQ(m.MeasOf(0), (Meas{1, 1, 0}));
+    EXPECT_EQ(m.MeasOf(2399), (Meas{2, 1, 479}));
+    EXPECT_EQ(m.TimeOf({3, 2, 10}), 4330);
+
+    CArticWrk bare;  // no measure block: nothing to compute
+    std::uint32_t meas = 99;
+    std::int64_t t = 99;
+    EXPECT_EQ(bare.GetEvntMeas(0, &meas, nullptr, nullptr), 1);
+    EXPECT_EQ(bare.GetEvntTime(1, 1, 0, &t), 1);
+    EXPECT_EQ(meas, 99u);
+    EXPECT_EQ(t, 99);
+}
+
+TEST_F(CArticWrkTest, MeasureArithmeticAcrossTimeSignatureChanges)
+{
+    struct Row {
+        std::int64_t t;
+        Meas pos;
+    };
+    {
+        Model m;  // 6/8 alone at 960, position 3/1/0
+        m.Beat(960, 3, 6, 8);
+        EXPECT_EQ(m.MeasOf(960 + 1440), (Meas{4, 1, 0}));
+    }
+    Model m;  // 3/4 from the start, 6/8 from measure 3 (tick 2880)
+    m.Beat(0, 1, 3, 4);
+    m.Beat(2880, 3, 6, 8);
+    const Row rows[] = {
+        {1440, {2, 1, 0}}, {1439, {1, 3, 479}}, {2879, {2, 3, 479}},  {2880, {3, 1, 0}},
+        {3119, {3, 1, 239}}, {3120, {3, 2, 0}}, {4320, {4, 1, 0}},     {4319, {3, 6, 239}},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(m.MeasOf(r.t), r.pos) << r.t;
+        EXPECT_EQ(m.TimeOf(r.pos), r.t) << r.t;
+    }
+    // The two directions are inverse over the whole range.
+    for (std::int64_t t = 0; t < 8000; t += 37) EXPECT_EQ(m.TimeOf(m.MeasOf(t)), t) << t;
+}
+
+TEST_F(CArticWrkTest, TimeSignatureWithoutNumeratorIsPassedOver)
+{
+    Model m;
+    m.Beat(0, 1, 3, 4);
+    m.Beat(1440, 2, 0, 4);  // no measure length: the 3/4 stays in force
+    EXPECT_EQ(m.MeasOf(1440), (Meas{2, 1, 0}));
+    EXPECT_EQ(m.MeasOf(3000), (Meas{3, 1, 120}));
+    EXPECT_EQ(m.TimeOf({3, 1, 120}), 3000);
+
+    Model only;  // the only time signature has numerator 0: plain 4/4 at 480
+    only.Beat(0, 1, 0, 4);
+    EXPECT_EQ(only.MeasOf(1920), (Meas{2, 1, 0}));
+    EXPECT_EQ(only.TimeOf({2, 1, 0}), 1920);
+}
+
+// ---- Registration -----------------------------------------------------------------------------
+
+TEST_F(CArticWrkTest, RegistrationConflictIsReportedOnceWithTheEventLine)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    m.nextNo = 3;
+    CArticWrkEvnt* first = m.Note(blk, 0, 60);
+    CArticWrkEvnt* twin = m.Make(blk, 0x90, 480, 62, 90, 240);
+    twin->SetEvntNo(3);
+    blk->AddTail(twin, 0);
+
+    EXPECT_EQ(m.wrk.SetEvntPos(twin), 1);
+    EXPECT_EQ(m.wrk.SetEvntPos(twin), 1);  // shown once in the event's life
+
+    qv::StringList msgs;
+    ASSERT_EQ(CArticErr::GetMsgStrList(msgs), 0);
+    qv::StringList line;
+    ASSERT_EQ(twin->GetStrList(line, 0x7FFFFFFF, 0), 0);
+    ASSERT_EQ(msgs.GetCount(), 1);
+    EXPECT_EQ(msgs.GetHead(), line.GetHead());
+    EXPECT_EQ(CArticErr::GetMsgCount(), 2);  // the error and its event line
+
+    EXPECT_EQ(CArticErr::GetErrDlg()->GetAllMsg(),
+              Shown("中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄのﾎﾟｼﾞｼｮﾝ配列登録でｴﾗｰが発生した。", "ｲﾍﾞﾝﾄを多重に登録しようとしています。",
+                    "CArticWrkEvnt", "CArticWrkｸﾗｽのSetEvntPosﾒｿｯﾄﾞを参照して下さい。", "ｲﾍﾞﾝﾄ番号 = 3"));
+    EXPECT_EQ(CArticErr::GetErrDlg()->GetType(), 0x10u);
+
+    // The first registration is untouched.
+    CArticWrkEvnt* found = nullptr;
+    EXPECT_EQ(m.wrk.GetEvntPos(3, &found), 0);
+    EXPECT_EQ(found, first);
+    blk->Remove(twin, nullptr);
+    delete twin;
+}
+
+TEST_F(CArticWrkTest, TakenNumberMovesToAFreeOneWhenAllowed)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    m.Note(blk, 0, 60);  // 0
+    m.Note(blk, 0, 62);  // 1
+    m.wrk.ChangeEvntNo(1);
+    CArticWrkEvnt* twin = m.Make(blk, 0x90, 10, 64);
+    twin->SetEvntNo(1);
+    blk->Sort(twin, 1);
+    EXPECT_EQ(twin->GetEvntNo(), 2u);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(2, 1), twin);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+}
+
+TEST_F(CArticWrkTest, ArrayGrowsInStepsOfTwoAndHandsOutNumbersAboveTheHighest)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    for (std::uint32_t no : {0u, 1u, 5u}) {
+        m.nextNo = no;
+        m.Note(blk, no * 10, 60);
+    }
+    EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 6);
+    EXPECT_EQ(m.wrk.GetFreeEvntNo(), 6u);  // 2 to 4 are below the highest and not reused
+    EXPECT_EQ(m.wrk.GetFreeEvntNo(3), 3u);
+    EXPECT_EQ(m.wrk.GetFreeEvntNo(1), 6u);
+    EXPECT_EQ(m.wrk.GetFreeEvntNo(40), 40u);
+    m.nextNo = 6;
+    m.Note(blk, 60, 60);
+    EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 8);
+}
+
+TEST_F(CArticWrkTest, ReRegistrationOutsideTheArrayIsReported)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkEvnt* e = m.Note(blk, 0, 60);
+    e->SetEvntNo(9);
+    EXPECT_EQ(m.wrk.ResetEvntPos(e), 1);
+    EXPECT_EQ(CArticErr::GetErrDlg()->GetAllMsg(),
+              Shown("中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄに対応するﾎﾟｼﾞｼｮﾝ配列を変更する際にｴﾗｰが発生した。", "ｲﾍﾞﾝﾄ番号に誤りがあります。",
+                    "CArticWrkEvnt", "CArticWrkｸﾗｽのResetEvntPosﾒｿｯﾄﾞを参照して下さい。",
+                    "ｲﾍﾞﾝﾄ番号 = 9    ｲﾍﾞﾝﾄ登録可能な数 = 2"));
+    e->SetEvntNo(0);
+}
+
+TEST_F(CArticWrkTest, EventPositionQueriesAndDeletion)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkEvnt* a = m.Note(blk, 0, 60);
+    CArticWrkEvnt* b = m.Note(blk, 480, 62);
+    CArticPos* pos = nullptr;
+    EXPECT_EQ(m.wrk.GetEvntPos(b, &pos), 0);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos->GetWrkEvnt(), b);
+    EXPECT_EQ(pos->GetRefWrkEvnt(), b);
+    EXPECT_EQ(pos->GetEvnt(), b->GetPosEvnt());
+    EXPECT_EQ(pos->GetKeyHead(), 62);
+    EXPECT_EQ(m.wrk.IsEvntPos(a), 1);
+
+    // A destroyed event leaves its number taken but blank.
+    EXPECT_EQ(m.wrk.DeleteEvnt(a), 0);
+    EXPECT_EQ(m.wrk.IsEvntPos(a), 0);
+    EXPECT_EQ(m.wrk.GetEvntPos(0u, nullptr), 1);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(0, 0), nullptr);
+    EXPECT_EQ(blk->GetCount(), 1);
+
+    CArticWrkEvnt stray;
+    EXPECT_EQ(m.wrk.DeleteEvnt(&stray), 1);
+    EXPECT_EQ(m.wrk.GetEvntPos(&stray, &pos), 1);
+    EXPECT_EQ(pos, nullptr);
+}
+
+TEST_F(CArticWrkTest, ResetAllEvntPosDeletesOnlyEventsOutsideEveryBlock)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    m.Note(blk, 0, 60);
+    // A registered event with no block (a placeholder): the model deletes it.
+    auto* orphan = new CArticWrkEvnt(nullptr, 7);
+    m.wrk.SetEvntPos(orphan);
+    // Events registered while their track and block had no list position yet.
+    auto* lateTrk = new CArticWrkTrk(&m.wrk, 2, 1, 0);
+    auto* lateBlk = new CArticWrkBlk(lateTrk, 0);
+    auto* late = new CArticWrkEvnt(lateBlk, 3);
+    late->SetStatus(0x90);
+    lateBlk->AddTail(late, 1);
+    m.wrk.AddTail(lateTrk);
+    lateTrk->AddTail(lateBlk);
+    CArticWrkEvnt* found = nullptr;
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(3, &found), 0);  // not resolvable yet
+
+    EXPECT_EQ(m.wrk.ResetAllEvntPos(), 0);
+    EXPECT_EQ(m.wrk.GetEvntPos(7u, nullptr), 1);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(3, &found), 1);  // refreshed, kept
+    EXPECT_EQ(found, late);
+    EXPECT_EQ(m.wrk.GetMaxEvntNo(), 3u);
+    // The model's destruction deletes the late event once (sanitizers watch).
+}
+
+// ---- Track numbers ----------------------------------------------------------------------------
+
+TEST_F(CArticWrkTest, NewTrkTakesFreeNumbersByKind)
+{
+    CArticWrk wrk;
+    CArticWrkTrk* first = wrk.NewTrk(7);  // an empty list gives 0 for every kind
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetTrkNo(), 0u);
+    CArticWrkTrk* drum = wrk.NewTrk(1);
+    ASSERT_NE(drum, nullptr);
+    EXPECT_EQ(drum->GetTrkNo(), 10u);
+    EXPECT_EQ(drum->GetCh(), 0xFFFFFFFEu);
+    EXPECT_EQ(drum->GetPort(), 0xFFFFFFFFu);
+    EXPECT_EQ(wrk.NewTrk(2), nullptr);  // 10 taken
+    std::vector<std::uint32_t> normal;
+    for (int i = 0; i < 14; ++i) normal.push_back(wrk.NewTrk(0)->GetTrkNo());
+    EXPECT_EQ(normal, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(wrk.NewTrk(0), nullptr);
+    EXPECT_EQ(wrk.NewTrk(9), nullptr);
+}
+
+TEST_F(CArticWrkTest, AssignWrkGivesDrumPartsTheirChannel)
+{
+    struct Row {
+        int normals;
+        std::vector<std::uint32_t> normalNos;
+    };
+    const Row rows[] = {
+        {3, {0, 1, 2}},
+        {11, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}},
+    };
+    for (const Row& r : rows) {
+        CArticWrk wrk;
+        std::vector<CArticWrkTrk*> normals;
+        for (int i = 0; i < r.normals; ++i) {
+            auto* trk = new CArticWrkTrk(&wrk, 15, 0, 0);
+            wrk.AddTail(trk);
+            trk->NewBlk();
+            normals.push_back(trk);
+        }
+        auto* drum = new CArticWrkTrk(&wrk, 3, 9, 0);
+        wrk.AddTail(drum);
+        drum->NewBlk()->SetPartMode(1);
+        EXPECT_EQ(wrk.AssignWrk(), 0);
+        std::vector<std::uint32_t> got;
+        for (CArticWrkTrk* t : normals) got.push_back(t->GetTrkNo());
+        EXPECT_EQ(got, r.normalNos) << r.normals;
+        EXPECT_EQ(drum->GetTrkNo(), 10u) << r.normals;
+    }
+}
+
+TEST_F(CArticWrkTest, AssignWrkReportsWhenNoNormalNumberIsLeft)
+{
+    CArticWrk wrk;
+    wrk.SetMaxPartNum(4);
+    for (int i = 0; i < 4; ++i) {
+        auto* trk = new CArticWrkTrk(&wrk, 0, 0, 0);
+        wrk.AddTail(trk);
+        trk->NewBlk()->SetPartMode(i == 3 ? 1 : 0);
+    }
+    // Numbers 0-3 hold three normal parts; the drum part finds 16k+10 beyond the range and
+    // takes the free number 3.
+    EXPECT_EQ(wrk.AssignWrk(), 0);
+    EXPECT_EQ(wrk.GetTrkNo(3), 3u);
+
+    CArticWrk full;
+    full.SetMaxPartNum(2);
+    for (int i = 0; i < 3; ++i) {
+        auto* trk = new CArticWrkTrk(&full, 0, 0, 0);
+        full.AddTail(trk);
+        trk->NewBlk();
+    }
+    EXPECT_EQ(full.AssignWrk(), 1);  // more tracks than numbers
+    full.SetMaxPartNum(3);
+    full.Get(2)->Get(0)->SetPartMode(2);
+    full.Get(2)->SetTrkNo(10);
+    auto* extra = full.Get(1);
+    extra->Get(0)->SetPartMode(0);
+    // Two normal parts and a drum part in three numbers: the drum keeps 10 (no check).
+    EXPECT_EQ(full.AssignWrk(), 0);
+
+    // 26 normal parts skip 10 and 26 and need 27, beyond 0-26.
+    CArticWrk tight;
+    tight.SetMaxPartNum(27);
+    for (int i = 0; i < 27; ++i) {
+        auto* trk = new CArticWrkTrk(&tight, 0, 0, 0);
+        tight.AddTail(trk);
+        trk->NewBlk()->SetPartMode(i == 26 ? 1 : 0);
+    }
+    EXPECT_EQ(tight.AssignWrk(), 1);
+    EXPECT_EQ(CArticErr::GetErrDlg()->GetAllMsg(),
+              Shown("中間音符ﾃﾞｰﾀ内のNormalﾊﾟｰﾄを再ｱｻｲﾝでｴﾗｰが発生した。", "空いているNormalのﾄﾗｯｸがありません。",
+                    "CArticWrk", "NormalAssign", "処理中のﾄﾗｯｸのﾄﾗｯｸ番号 = 27"));
+    EXPECT_EQ(tight.GetTrkNo(24), 25u);  // numbered so far
+}
+
+// ---- Renumbering, sorting, merging ------------------------------------------------------------
+
+TEST_F(CArticWrkTest, RenumberFollowsTimeOrderAcrossTracks)
+{
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    CArticWrkBlk* b = m.AddPart(2);
+    m.nextNo = 100;
+    m.Note(a, 480, 64);
+    m.Note(a, 0, 60);
+    m.Note(b, 480, 60);
+    CArticWrkEvnt* cc = m.Make(b, 0xB0, 480, 7, 100);
+    b->Sort(cc, 1);
+    m.Note(b, 240, 67);
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    // Time order; at 480 the note 60 of track 2 goes before the note 64 of track 1, the
+    // control change after both.
+    EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{0, 3}));
+    EXPECT_EQ(Numbers(b), (std::vector<std::uint32_t>{1, 2, 4}));
+    EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 6);
+    ExpectRegistrationsCurrent(m.wrk);
+}
+
+TEST_F(CArticWrkTest, RenumberEdgeCases)
+{
+    {
+        Model m;
+        CArticWrkBlk* a = m.AddPart(1);
+        m.nextNo = 5;
+        m.Note(a, 0, 60);
+        m.wrk.AddTail(new CArticWrkTrk(&m.wrk, 2, 1, 0));  // a track without blocks
+        EXPECT_EQ(m.wrk.Renumber(), 1);
+        EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{5}));
+    }
+    {
+        Model m;
+        m.AddPart(1);
+        EXPECT_EQ(m.wrk.Renumber(), 1);
+        EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 2);
+    }
+    {
+        Model m;
+        CArticWrkBlk* a = m.AddPart(1);
+        m.nextNo = 4;
+        m.Note(a, 0, 60);
+        auto* orphan = new CArticWrkEvnt(nullptr, 1);
+        m.wrk.SetEvntPos(orphan);  // registered without a place: numbered last
+        EXPECT_EQ(m.wrk.Renumber(), 0);
+        EXPECT_EQ(orphan->GetEvntNo(), 1u);
+        EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(1, 0), orphan);
+        delete orphan;
+    }
+}
+
+TEST_F(CArticWrkTest, LongLoopsCallTheProgressHookEveryFiftyOneEvents)
+{
+    CountingView view;
+    CArticProcView::SetCurrent(&view);
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    for (int i = 0; i < 120; ++i) m.Note(a, i * 10, 60);
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_EQ(view.calls, 2);  // the 51st and the 102nd
+
+    view.calls = 0;
+    CArticWrk copy;
+    copy = m.wrk;
+    EXPECT_EQ(view.calls, 2);
+    view.calls = 0;
+    EXPECT_EQ(copy.RestoreProb(&m.wrk), 0);
+    EXPECT_EQ(view.calls, 2);
+
+    CArticProcView::SetCurrent(nullptr);
+    view.calls = 0;
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_EQ(view.calls, 0);
+}
+
+TEST_F(CArticWrkTest, SortTrkListRestoresBlockOrderAndKeepsNumbersInPlace)
+{
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    const int keys[] = {67, 64, 60, 72};
+    const std::int64_t times[] = {480, 0, 0, 240};
+    for (int i = 0; i < 4; ++i) a->AddTail(m.Make(a, 0x90, times[i], static_cast<std::uint8_t>(keys[i])), 1);
+    EXPECT_EQ(m.wrk.SortTrkList(), 0);
+    EXPECT_EQ(Keys(a), (std::vector<int>{60, 64, 72, 67}));
+    EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    ExpectRegistrationsCurrent(m.wrk);
+    for (qv::Position p = a->GetHeadPos(); p;) {
+        qv::Position node = p;
+        EXPECT_EQ(a->GetNext(p)->GetPosEvnt(), node);
+    }
+}
+
+TEST_F(CArticWrkTest, MergeBlkMovesNotesAndTextsIntoTheFirstSelectedBlock)
+{
+    Model m;
+    CArticWrkBlk* target = m.AddPart(1);
+    CArticWrkBlk* other = m.AddPart(2);
+    CArticWrkBlk* unselected = m.AddPart(3, 0);
+    m.Note(target, 0, 60);
+    m.Note(target, 480, 62);
+    CArticWrkEvnt* n1 = m.Note(other, 480, 55);
+    CArticWrkEvnt* n2 = m.Note(other, 960, 57);
+    CArticWrkEvnt* text = m.Make(other, 0xFF, 240);
+    const std::uint8_t body[] = {'h', 'i'};
+    text->SetMeta(0x01, body, 2);
+    other->Sort(text, 1);
+    CArticWrkEvnt* cc = m.Make(other, 0xB0, 100, 7, 90);
+    other->Sort(cc, 1);
+    m.Note(unselected, 0, 40);
+
+    EXPECT_EQ(m.wrk.MergeBlk(), 0);
+    EXPECT_EQ(Keys(target), (std::vector<int>{60, 0, 55, 62, 57}));  // 0: the text event
+    EXPECT_EQ(other->GetCount(), 1);
+    EXPECT_EQ(other->Get(0), cc);
+    EXPECT_EQ(unselected->GetCount(), 1);
+    EXPECT_EQ(n1->GetOwner(), target);
+    EXPECT_EQ(n2->GetOwner(), target);
+    ExpectRegistrationsCurrent(m.wrk);
+}
+
+TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
+{
+    Model m;
+    m.Beat(0, 1, 3, 4);
+    CArticWrkBlk* a = m.AddPart(1);
+    m.Note(a, 0, 60)->SetFngrInfo(1, 2, 1, 0);
+    m.Note(a, 480, 62);
+    m.wrk.SetMaxPartNum(12);
+
+    CArticWrk copy;
+    copy = m.wrk;
+    EXPECT_EQ(copy.GetEvntNum(), 3u);
+    ASSERT_NE(copy.GetMeasBlk(), nullptr);
+    EXPECT_NE(copy.GetMeasBlk(), m.measBlk);
+    EXPECT_EQ(copy.GetMaxPartNum(), 12);
+    ExpectRegistrationsCurrent(copy);
+    std::uint32_t meas = 0;
+    copy.GetEvntMeas(1440, &meas, nullptr, nullptr);
+    EXPECT_EQ(meas, 2u);
+
+    CArticWrk core;
+    core.CopyForCore(m.wrk);
+    EXPECT_EQ(core.GetFng(), 1);
+    CArticWrkEvnt* e = core.GetEvntInEvntPosArray(1, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetProcWrkEvnt(), m.wrk.GetEvntInEvntPosArray(1, 1));
+    ExpectRegistrationsCurrent(core);
+
+    // Fingering and results travel back by event number.
+    m.wrk.GetEvntInEvntPosArray(1, 1)->SetProb(2, 0.5);
+    EXPECT_EQ(core.RestoreProb(&m.wrk), 0);
+    EXPECT_DOUBLE_EQ(e->GetProb(2), 0.5);
+    core.ClearFngrInfo();
+    EXPECT_EQ(e->GetFngrInfo(), nullptr);
+    e->SetFngrInfo(0, 0, 0, 0);
+    EXPECT_EQ(core.SetFngrInfo(&m.wrk), 0);
+    EXPECT_EQ(e->GetFngrInfo()->GetGen(), 2);
+}
+
+// ---- Navigation -------------------------------------------------------------------------------
+
+class NavTest : public CArticWrkTest {
+protected:
+    void SetUp() override
+    {
+        CArticWrkTest::SetUp();
+        a = m.AddPart(1);
+        b = m.AddPart(2, 0);  // not selected
+        // number: time, key, gate
+        n0 = m.Note(a, 0, 60, 480);
+        cc1 = m.Make(a, 0xB0, 100, 7, 80);
+        a->Sort(cc1, 1);
+        u2 = m.Note(b, 200, 48, 100);
+        n3 = m.Note(a, 240, 64, 480);
+        n4 = m.Note(a, 1000, 67, 100);
+        n5 = m.Note(a, 1920, 72, 100);
+        u6 = m.Note(b, 2000, 50, 100);
+    }
+    Model m;
+    CArticWrkBlk* a = nullptr;
+    CArticWrkBlk* b = nullptr;
+    CArticWrkEvnt *n0, *cc1, *u2, *n3, *n4, *n5, *u6;
+};
+
+TEST_F(NavTest, NumberWalks)
+{
+    CArticWrk& w = m.wrk;
+    EXPECT_EQ(w.GetNextEvntInEvntPosArray(0, 0), cc1);
+    EXPECT_EQ(w.GetNextEvntInEvntPosArray(0, 1), u2);
+    EXPECT_EQ(w.GetNextEvntInEvntPosArray(0, 2u, 1), n3);
+    EXPECT_EQ(w.GetNextEvntInEvntPosArray(0, 0u, 0), nullptr);  // n = 0
+    EXPECT_EQ(w.GetWrkNextEvntInEvntPosArray(0, 1), n3);
+    EXPECT_EQ(w.GetPrevEvntInEvntPosArray(3, 1), u2);
+    EXPECT_EQ(w.GetWrkPrevEvntInEvntPosArray(3, 1), n0);
+    EXPECT_EQ(w.GetPrevEvntInEvntPosArray(0, 0), nullptr);
+    CArticWrkEvnt* out = nullptr;
+    EXPECT_EQ(w.GetWrkNextEvntInEvntPosArray(4, 1, &out), 1);
+    EXPECT_EQ(out, n5);
+    EXPECT_EQ(w.GetWrkNextEvntInEvntPosArray(5, 1, &out), 0);
+    EXPECT_EQ(out, nullptr);
+
+    CArticWrk::EvntList list;
+    EXPECT_EQ(w.GetNextEvntInEvntPosArray(0, 3u, 1, &list), 0);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetTail(), n4);
+    list.RemoveAll();
+    EXPECT_EQ(w.GetWrkPrevEvntInEvntPosArray(6, 9u, 1, &list), 1);  // only four found
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list.GetHead(), n5);
+
+    EXPECT_EQ(w.GetFirstEvntInEvntPosArray(0), n0);
+    EXPECT_EQ(w.GetLastEvntInEvntPosArray(1), n5);
+    list.RemoveAll();
+    EXPECT_EQ(w.GetLastEvntInEvntPosArray(2u, 1, &list), 0);  // all tracks, latest first
+    EXPECT_EQ(list.GetHead(), u6);
+    EXPECT_EQ(list.GetTail(), n5);
+}
+
+TEST_F(NavTest, MeasureAndTimeWindows)
+{
+    CArticWrk& w = m.wrk;
+    EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(n4, 1), n0);
+    EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(n0, 1), n4);
+    EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(std::int64_t{2000}, 1), n5);
+    EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(std::int64_t{2000}, 0), n5);
+    // Measure 1 lowered by 100 ticks: [0, 1819].
+    EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(std::int64_t{10}, std::int64_t{100}, 1), n4);
+    EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(std::int64_t{1950}, std::int64_t{100}, 1), n5);
+
+    CArticWrk::EvntList list;
+    EXPECT_EQ(w.GetAreaWrkEvntInEvntPosArray(100, 1000, 0, &list), 0);
+    EXPECT_EQ(list.GetCount(), 3);  // cc1, n3, n4; u2 is not selected
+    list.RemoveAll();
+    EXPECT_EQ(w.GetAreaWrkEvntInEvntPosArray(1000, 100, 0, &list), 1);
+    EXPECT_EQ(w.GetSameMeasWrkEvntInEvntPosArray(1, 1, &list), 0);
+    EXPECT_EQ(list.GetCount(), 3);
+    list.RemoveAll();
+    EXPECT_EQ(w.GetSameMeasWrkEvntInEvntPosArray(3, 1, &list), 1);
+
+    EXPECT_EQ(w.GetNextTimeInEvntPosArray(std::int64_t{150}, 1), n3);
+    EXPECT_EQ(w.GetWrkNextTimeInEvntPosArray(std::int64_t{150}, 1), u2);
+    CArticWrkEvnt* out = nullptr;
+    EXPECT_EQ(w.GetNextTimeInEvntPosArray(1920u, 0, &out), 0);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(NavTest, RestsAndChordPartners)
+{
+    CArticWrk& w = m.wrk;
+    std::int64_t rest = -1;
+    EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(4, &rest), 0);
+    EXPECT_EQ(rest, 280);  // n3 ends at 720, n4 starts at 1000
+    EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(3, &rest), 0);
+    EXPECT_EQ(rest, 0);  // n0 still sounds at 240
+    EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(0, &rest), 0);
+    EXPECT_EQ(rest, 0);
+    EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(1, &rest), 1);  // a control change
+    EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(4, nullptr), 1);
+
+    EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(3, 100), n0);  // overlap 480 - 240
+    EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(3, 240), nullptr);
+    EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(3, 0), nullptr);
+    EXPECT_EQ(w.GetWrkNextChordInEvntPosArray(0, 200), n3);
+    EXPECT_EQ(w.GetWrkNextChordInEvntPosArray(0, 240), nullptr);
+}
+
+// ---- Speed ------------------------------------------------------------------------------------
+
+TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
+{
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    CArticWrkBlk* b = m.AddPart(2);
+    const int kPerBlock = 25000;
+    for (int i = 0; i < kPerBlock; ++i) {
+        m.Note(a, i * 24, static_cast<std::uint8_t>(40 + i % 40), 20);
+        m.Note(b, i * 24 + 12, static_cast<std::uint8_t>(50 + i % 30), 20);
+    }
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_EQ(m.wrk.SortTrkList(), 0);
+    std::uint32_t last = 2 * kPerBlock - 1;
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(last, 1)->GetTime(), (kPerBlock - 1) * 24 + 12);
+    int registered = 0;
+    for (qv::Position p = a->GetHeadPos(); p;) registered += m.wrk.IsEvntPos(a->GetNext(p));
+    EXPECT_EQ(registered, kPerBlock);
+    CArticWrkEvnt* e = m.wrk.GetFirstEvntInEvntPosArray(1);
+    int walked = 0;
+    while (e) {
+        ++walked;
+        e = m.wrk.GetWrkNextEvntInEvntPosArray(e->GetEvntNo(), 1);
+    }
+    EXPECT_EQ(walked, 2 * kPerBlock);
+    EXPECT_EQ(m.wrk.MergeBlk(), 0);
+    EXPECT_EQ(a->GetCount(), 2 * kPerBlock);
+    CArticWrk copy;
+    copy = m.wrk;
+    EXPECT_EQ(copy.GetEvntNum(), static_cast<std::uint32_t>(2 * kPerBlock));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);  // linear work; a quadratic walk would take minutes here
+}
