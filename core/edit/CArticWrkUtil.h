@@ -28,7 +28,7 @@ public:
     CArticWrkUtil() = default;
     ~CArticWrkUtil() override = default;
 
-    // ---- Event lists, event deletion, current expression event (h4) ----
+    // ---- Event lists, event deletion, current expression event ----
     // Inserts e into a time-ordered list: after the events of its time, except that a note-on
     // goes before the same-time note-ons whose note number is not below its own.
     static qv::Position SortByTime(EvntList* list, CArticWrkEvnt* e);
@@ -45,9 +45,8 @@ public:
     // Reports through the current expression event when there is one that has not reported.
     static void DispExpEvntErr(const qv::ByteString& title, const qv::ByteString& message,
                                const qv::ByteString& function, const qv::ByteString& detail);
-    // ---- end h4 ----
 
-    // ---- Event names, parameter words, fingering texts and the fingering flag (h3) ----
+    // ---- Event names, parameter words, fingering texts and the fingering flag ----
     // Word of a status and meta type ("Note", "Beat", ...): 0; 1 for a pair without a word,
     // after recording the error in the error store.
     static int GetEvntStatus(std::uint8_t status, std::uint8_t metaType, qv::ByteString& word);
@@ -71,9 +70,8 @@ public:
     // Process-wide flag: some copied event carries fingering with a string number.
     static int GetFng();
     static void SetFng(int fng);
-    // ---- end h3 ----
 
-    // ---- Navigation and area queries (h8) ----
+    // ---- Navigation and area queries ----
     // Neighbours inside e's block (block order), notes on e's string only (no fingering = 0).
     static CArticWrkEvnt* GetNextNoteEvnt(CArticWrkEvnt* e);
     static CArticWrkEvnt* GetPrevNoteEvnt(CArticWrkEvnt* e);
@@ -121,9 +119,8 @@ public:
     static int GetAreaPbExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found);
     static int GetAreaCcExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
                               int* found);
-    // ---- end h8 navigation ----
 
-    // ---- Event-list operations (h8) ----
+    // ---- Event-list operations ----
     // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
     using ByteList = qv::PtrList<std::uint8_t>;
 
@@ -167,9 +164,8 @@ public:
     static int SwapGateTime(CArticWrkEvnt* e, int slot);
     static int SwapNote(CArticWrkEvnt* e, int slot);
     static int SwapVelo(CArticWrkEvnt* e, int slot);
-    // ---- end h8 event lists ----
 
-    // ---- Validated edit primitives and time helpers (h8) ----
+    // ---- Validated edit primitives and time helpers ----
     // The no-time value: a failed search; creating and deleting primitives ignore it.
     static constexpr std::int64_t kNoTime = INT64_MAX;
 
@@ -213,5 +209,4 @@ public:
                            std::int32_t* out);
     static int GetFirstTime(EvntList* list, std::int64_t* out);
     static std::int64_t GetFirstTime(EvntList* list);
-    // ---- end h8 primitives ----
 };

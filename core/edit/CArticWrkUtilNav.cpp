@@ -307,7 +307,7 @@ std::int64_t CArticWrkUtil::GetPrevRest(CArticWrkEvnt* e)
     WalkBlock(e, false, [&](CArticWrkEvnt* n) {
         if (!IsNote(n) || n->GetTime() >= start) return true;
         const std::int64_t gap = start - (n->GetTime() + n->GetGateTime());
-        if (gap < 0) {
+        if (gap <= 0) {  // still sounding, or legato: nothing can make the rest larger than 0
             sounding = true;
             return false;
         }

@@ -52,9 +52,9 @@ double Span(std::int64_t a, std::int64_t b)
     return static_cast<double>(static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a));
 }
 
-// Image of d on the piece from (p0, image q0) to (p1, image q1); a piece of no length keeps the
+// Image of d on the segment from (p0, image q0) to (p1, image q1); a segment of no length keeps the
 // image of its moved division point.
-double MapPiece(double d, double p0, double q0, double p1, double q1, double fixed)
+double MapSegment(double d, double p0, double q0, double p1, double q1, double fixed)
 {
     if (p1 == p0) return fixed;
     return std::trunc((q1 - q0) / (p1 - p0) * (d - p0) + q0 + 0.5);
@@ -384,7 +384,7 @@ int CArticWrkUtil::GetMathCopyFig(std::int64_t start, std::int64_t end, std::int
     const double p = std::trunc(len / div * index + 0.5);
     const double d = Span(start, t);
     const double tg = static_cast<double>(target);
-    const double image = d <= p ? MapPiece(d, 0.0, 0.0, p, tg, tg) : MapPiece(d, p, tg, len, len, tg);
+    const double image = d <= p ? MapSegment(d, 0.0, 0.0, p, tg, tg) : MapSegment(d, p, tg, len, len, tg);
     *out = AddSat(start, TruncToInt64(image));
     if (*out < start) {
         ReportStage1(qv::txt::kWrkUtilCopyFigMsg, "CArticWrkUtil::GetMathCopyFig",
@@ -418,9 +418,9 @@ int CArticWrkUtil::GetMathCopyFig2(std::int64_t start, std::int64_t end, std::in
     const double tg1 = static_cast<double>(target1);
     const double tg2 = static_cast<double>(target2);
     double image;
-    if (d <= p1) image = MapPiece(d, 0.0, 0.0, p1, tg1, tg1);
-    else if (d <= p2) image = MapPiece(d, p1, tg1, p2, tg2, tg1);
-    else image = MapPiece(d, p2, tg2, len, len, tg2);
+    if (d <= p1) image = MapSegment(d, 0.0, 0.0, p1, tg1, tg1);
+    else if (d <= p2) image = MapSegment(d, p1, tg1, p2, tg2, tg1);
+    else image = MapSegment(d, p2, tg2, len, len, tg2);
     *out = AddSat(start, TruncToInt64(image));
     if (*out < start) {
         ReportStage1(qv::txt::kWrkUtilCopyFigMsg, "CArticWrkUtil::GetMathCopyFig2",

@@ -215,7 +215,7 @@ TEST(CArticRulDataVAry, HoldsReservedNumbersAndPrintsThem)
     vary.ClearRulDataVEvntArray();
     EXPECT_EQ(copy.GetData(), "2{:w500, :w502}");
 
-    // Without a master rule container there is nothing to reserve.
+    // Without an owner linked to a master rule container there is nothing to reserve.
     copy.SetData(3);
     EXPECT_EQ(copy.GetData(), "2{:w500, :w502}");
 }

@@ -1,5 +1,8 @@
 #include "rules/CArticRulDataVAry.h"
 
+#include "rules/CArticRul.h"
+#include "rules/CArticRulSet.h"
+
 #include <utility>
 
 CArticRulDataVAry::CArticRulDataVAry(CArticRulSet* owner, std::uint32_t dataNo)
@@ -103,7 +106,9 @@ void CArticRulDataVAry::SetData(int count)
 
 std::uint32_t CArticRulDataVAry::GetFreeEvntNo()
 {
-    // Numbers are reserved by the master rule container, reached through the owner's
-    // container; that link is made by the container itself.
-    return CArticRulDataVEvnt::kNoEvntNo;
+    // Numbers are reserved by the master container, the one the owner's container links to.
+    CArticRulSet* owner = GetRulSet();
+    CArticRul* rul = owner ? owner->GetRul() : nullptr;
+    CArticRul* master = rul ? rul->GetRul() : nullptr;
+    return master ? master->GetFreeEvntNo() : CArticRulDataVEvnt::kNoEvntNo;
 }

@@ -57,6 +57,15 @@ int FitsOutput(int type, CArticRulData* data)
 
 bool StartsWith(const qv::ByteString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// Drops the separators that end the previous argument (",", parentheses), so that a sign
+// written before an argument ("-_val5") is seen; braces stay, they mark event groups.
+void SkipArgSeparators(CExString& body)
+{
+    std::size_t i = 0;
+    while (i < body.size() && (body[i] == ',' || body[i] == '(' || body[i] == ')')) ++i;
+    body.erase(0, i);
+}
+
 } // namespace
 
 // Fills elm from a classified argument as search steps and subroutine calls take it:
@@ -169,6 +178,7 @@ int CArticRulSet::MakeSrchArgument(CExString& body, const CExString& className, 
 {
     CArticRulElmList elms;  // deletes what it holds when the line is done
     while (!body.empty()) {
+        SkipArgSeparators(body);
         const int plus = CheckSign(body, kDelims);
         const CExString tok = body.GetToken(body, kArgDelims);
         if (tok.empty()) continue;
@@ -287,6 +297,7 @@ int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticS
 
     int result = 0;
     while (!body.empty()) {
+        SkipArgSeparators(body);
         const int plus = CheckSign(body, kDelims);
         const CExString tok = body.GetToken(body, kArgDelims);
         if (tok.empty()) continue;
@@ -442,6 +453,7 @@ int CArticRulSet::MakeExpArgument(CExString& body, CArticRulElmList* list)
     CArticRulElmList built;  // the line's elements until all are read
     CArticRulElmList* group = nullptr;
     while (!body.empty()) {
+        SkipArgSeparators(body);
         const int plus = CheckSign(body, kDelims);
         CExString tok = body.GetTokenMB(body, kArgDelims);
         if (tok.empty()) continue;
@@ -482,7 +494,10 @@ int CArticRulSet::MakeExpArgument(CExString& body, CArticRulElmList* list)
             (group ? group : static_cast<CArticRulElmList*>(&built))->AddTail(elm.release());
         }
 
-        if (group && StartsWith(body, "}")) group = nullptr;
+        if (group && StartsWith(body, "}")) {
+            group = nullptr;
+            body.erase(0, 1);
+        }
     }
     // Hand the elements over to the caller's list.
     while (!built.IsEmpty()) list->AddTail(built.RemoveHead());

@@ -31,8 +31,11 @@ struct SharedArray : ::testing::Test {
     void Fill(const std::vector<CArticWrkEvnt*>& evnts)
     {
         rul.ClearRulDataEvntArray();
-        for (std::size_t i = 0; i < evnts.size(); ++i)
-            if (evnts[i]) ASSERT_EQ(rul.SetRulDataEvnt(static_cast<std::uint32_t>(i), evnts[i]), 1);
+        for (std::size_t i = 0; i < evnts.size(); ++i) {
+            if (evnts[i]) {
+                ASSERT_EQ(rul.SetRulDataEvnt(static_cast<std::uint32_t>(i), evnts[i]), 1);
+            }
+        }
     }
 
     // The designated events in index order, one per slot (null for an empty slot or entry),
@@ -321,6 +324,8 @@ TEST(CArticRulEvntNo, ReservesNumbersAboveTheModelsFreeNumber)
     EXPECT_EQ(none.GetFreeEvntNo(), 0x7FFFFFFFu);
 }
 
+// Enabled once CArticRulDataVAry::GetFreeEvntNo asks the master container (the Rul of its
+// owner's container) for the number; until then value-event arrays reserve nothing.
 TEST(CArticRulEvntNo, ValueEventArraysReserveFromTheMasterContainer)
 {
     Model m;
@@ -428,4 +433,33 @@ TEST(CArticRulLists, ClearEmptiesEverythingButKeepsTheContainers)
     EXPECT_EQ(rul.GetInit(0)->GetProcNestFlag(), 0);
     EXPECT_NE(rul.GetRulSetList(), nullptr);
     EXPECT_EQ(rul.SetGlobal(0, 3.0), 1);
+}
+
+TEST(CArticRulLists, LinksAndSettingsAreCopied)
+{
+    Model m;
+    Model master;
+    CArticRul top(&master.wrk, nullptr);
+    auto* editor = reinterpret_cast<CKPXManager*>(&m);  // stored only, never used
+    CArticRul rul(&m.wrk, editor);
+    EXPECT_EQ(rul.GetCEditor(), editor);
+    CKPXManager* out = nullptr;
+    EXPECT_EQ(rul.GetCEditor(&out), 1);
+    EXPECT_EQ(out, editor);
+    EXPECT_EQ(rul.GetRul(), nullptr);
+    rul.SetRul(&top);
+    rul.SetProcNest(1);
+    rul.SetDirection(1);
+    rul.GetFreeEvntNo();
+
+    CArticRul copy;
+    copy = rul;
+    EXPECT_EQ(copy.GetWrk(), &m.wrk);
+    EXPECT_EQ(copy.GetRul(), &top);
+    EXPECT_EQ(copy.GetCEditor(), editor);
+    EXPECT_EQ(copy.GetProcNest(), 1);
+    EXPECT_EQ(copy.GetDirection(), 1);
+    EXPECT_EQ(copy.GetEvntCount(), 1u);
+    EXPECT_STREQ(copy.GetRuntimeClassName(), "CArticRul");
+    EXPECT_EQ(top.GetRul(), nullptr);
 }

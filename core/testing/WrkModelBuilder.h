@@ -4,7 +4,8 @@
 // block) and lets a test add part tracks, blocks and events in a few lines. Events get the
 // model's next free event number, are inserted in time order and registered, and their measure
 // positions follow their times; condition events (time and key signatures, tempo, pitch-bend
-// range, expression) are also recorded in their block's condition lists. Used by the tests of
+// range, expression) are also recorded in their block's condition lists. Add time signatures
+// before the events they govern: positions are computed when an event is added. Used by the tests of
 // the editing toolkit, the rule engine and the expression stages.
 #pragma once
 

@@ -414,6 +414,19 @@ TEST(CArticWrkEvnt, LinksToBlockTrackAndModel)
     EXPECT_EQ(stored, nullptr);
 }
 
+TEST(CArticWrkEvnt, DeletingACopyKeepsTheOriginalsRegistration)
+{
+    Model m;
+    CArticWrkEvnt* e = m.Note(3, 0, 60);
+    {
+        CArticWrkEvnt copy(m.blk, 3); // same owner and number, never registered
+        copy = *e;
+    }
+    CArticWrkEvnt* stored = nullptr;
+    EXPECT_EQ(m.wrk.GetEvntPos(3, &stored), 0);
+    EXPECT_EQ(stored, e);
+}
+
 TEST(CArticWrkEvnt, MeasurePositionsOfNotes)
 {
     Model m;

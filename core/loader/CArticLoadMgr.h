@@ -1,0 +1,116 @@
+// The engine's text loader and the owner of the rule-loading phase.
+//
+// CArticLoadMgr links the models of one engine front (working model, expression tree, rule
+// container, flat expression block, part assignment, intermediate working model; all
+// borrowed). Its rule-loading phase (LoadRul and the steps it calls) turns the lines of a
+// channel's articulation rule script into init units, subroutines and rule sets of the rule
+// container, keeps or drops the pitch-bend rule sets by the channel's pitch-bend situation and
+// gives the "GetGrpTime" set the grouping time. The engine front creates one per front and
+// runs LoadRul once per channel, before the rule loop.
+//
+// Results are 0 for success and non-zero for failure.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+
+class CArticExp;
+class CArticExpBlk;
+class CArticPasn;
+class CArticRul;
+class CArticRulProc;
+class CArticRulSet;
+class CArticWrk;
+class CQVConvPrm;
+
+class CArticLoadMgr : public qv::Object {
+    QV_DECLARE_CLASS(CArticLoadMgr)
+
+public:
+    CArticLoadMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticExpBlk* flatBlk = nullptr,
+                  CArticPasn* pasn = nullptr, CArticWrk* midWrk = nullptr);
+    CArticLoadMgr(const CArticLoadMgr&) = delete;
+    CArticLoadMgr& operator=(const CArticLoadMgr&) = delete;
+    ~CArticLoadMgr() override;
+
+    // Getters; Get fills each out-pointer that is not null.
+    virtual void Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul) const;
+    virtual CArticWrk* GetWrk() const;
+    virtual CArticExp* GetExp() const;
+    virtual CArticRul* GetRul() const;
+    virtual CArticRulProc* GetProcDialog() const;
+    // The settings last copied from an init unit.
+    virtual int GetPbProc() const;
+    virtual int GetTgMode() const;
+    virtual int GetInstNum() const;
+    // The two pitch-bend rule-set switches that LoadRulSet reads.
+    virtual int GetSetCtrlPbLarge() const;
+    virtual int GetSetCtrlPbSmall() const;
+    virtual std::uint32_t GetGrpTime() const;
+
+    // Setters; Set replaces each link whose argument is not null.
+    virtual void Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul);
+    virtual void SetWrk(CArticWrk* wrk);
+    virtual void SetExp(CArticExp* exp);
+    virtual void SetRul(CArticRul* rul);
+    virtual void SetProcDialog(CArticRulProc* proc);
+    virtual void SetSetCtrlPbLarge(int flag);
+    virtual void SetSetCtrlPbSmall(int flag);
+    // Grouping time (engine ticks) that the "GetGrpTime" rule set receives.
+    virtual void SetGrpTime(std::uint32_t ticks);
+
+    // ---- Rule loading ---------------------------------------------------------------------
+    // The whole phase over the script lines (not changed); of the request only the pitch-bend
+    // control byte is read. 0 without rule container; 1 when any rule set failed or nothing
+    // was left for rule sets; a failing step's result otherwise.
+    virtual int LoadRul(const CQVConvPrm& request, const qv::StringList& lines);
+    // One init unit into slot index (0 or 1); its three settings are copied in any case.
+    virtual int LoadRulInit(int index, const qv::StringList& lines);
+    // Every "#sub:" chunk of lines; 1 when one failed or none was loaded.
+    virtual int LoadRulSubAll(const qv::StringList& lines);
+    virtual int LoadRulSub(const qv::StringList& chunk);
+    // One rule set, through the duplicate test and the pitch-bend name filter (a dropped set
+    // counts as loaded).
+    virtual int LoadRulSet(const qv::StringList& chunk);
+    // One rule set in place of the container's set of the same number (no filter).
+    virtual int LoadRulSetUpdate(const qv::StringList& chunk);
+
+    // ---- Rule-phase helpers ---------------------------------------------------------------
+    // Derives the two switches from the control byte and the pitch-bend processing mode.
+    virtual void SetPbCtrl(int pbCtrl);
+    // Moves the loop nesting of the init units into the container; 1 without container or
+    // when both units carry "#procNest".
+    virtual int SetProcNest();
+    // The grouping time becomes the first constant of the set's result; 1 for a null set or a
+    // set without result variable.
+    virtual int ReplaceGetGrpTime(CArticRulSet* set);
+    // Removes the container's first set of that number; 1 without container.
+    virtual int RemoveRulSet(int setNo);
+    // Records the error (class "CArticLoadMgr"), shows title + CR + the record, and with
+    // detailFlag set and a detail records it as a message line.
+    virtual void DispErrMsg(const qv::ByteString& title, const qv::ByteString& message,
+                            const qv::ByteString& function, const qv::ByteString& detail, int detailFlag);
+
+private:
+    // Cuts lines into chunks that start at a line beginning with header and loads each with
+    // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded.
+    template <class LoadFn>
+    int LoadChunks(const qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded);
+
+    CArticWrk* m_wrk;            // not owned
+    CArticExp* m_exp;            // not owned
+    CArticRul* m_rul;            // not owned
+    CArticExpBlk* m_flatBlk;     // not owned
+    CArticPasn* m_pasn;          // not owned
+    CArticWrk* m_midWrk;         // not owned
+    int m_pbProc = 1;
+    int m_setCtrlPbLarge = 1;
+    int m_setCtrlPbSmall = 1;
+    std::uint32_t m_grpTime = 480;
+    int m_tgMode = 2;
+    int m_instNum = 0;
+    CArticRulProc* m_procDialog = nullptr;  // not owned
+};

@@ -1,0 +1,200 @@
+// The rule-loading phase of CArticLoadMgr.
+#include "loader/CArticLoadMgr.h"
+
+#include "base/Texts.h"
+#include "host/CQVConvPrm.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulInit.h"
+#include "rules/CArticRulSet.h"
+#include "rules/CArticRulSub.h"
+#include "rules/CArticRulUtil.h"
+#include "work/CArticProcView.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace {
+
+// Rule sets kept only while small pitch bends are handled by the rules.
+constexpr std::array<std::string_view, 8> kSmallBendSets = {
+    "Vib1", "Vib2", "vibGlissMono", "vibGliss2Poly", "FeedBackVib", "Shake", "BrassVib", "BrassUnstab"};
+
+// Rule sets kept only while large pitch bends (slides, chokes, hammer-ons) are handled.
+constexpr std::array<std::string_view, 37> kLargeBendSets = {
+    "slideSameLong", "choSameLong", "slideSameUp", "choSameUp",    "FngrChoLick1", "slideDnDn",   "choDnDn",
+    "slideUpUp",     "choUpUp",     "slideUpUpDn", "choUpUpDn",    "slideDown",    "choDown",     "FngrChoLick3",
+    "slideSameDn",   "choSameDn",   "slideSameRest", "choSameRest", "slideUpSame", "choUpSame",   "FngrChoLick5",
+    "slideOctUp",    "choOctUp",    "slide4Up",    "cho4Up",       "slideLong",    "choLong",     "slideSameSame",
+    "choSameSame",   "choQtr",      "choStart",    "doubleSlide",  "StartSlide",   "HamGeneral",  "hamTril",
+    "HamCroma",      "doubleHam"};
+
+template <std::size_t N>
+bool Listed(const std::array<std::string_view, N>& names, const qv::ByteString& name)
+{
+    return std::find(names.begin(), names.end(), std::string_view(name)) != names.end();
+}
+
+// "<label>N", or "<label>未定義" for the number -1.
+qv::ByteString NumberDetail(const char* label, std::int32_t no)
+{
+    return qv::ByteString(label) + (no == -1 ? qv::ByteString(qv::txt::kRulUndefined) : qv::Format("%ld", static_cast<long>(no)));
+}
+
+} // namespace
+
+template <class LoadFn>
+int CArticLoadMgr::LoadChunks(const qv::StringList& lines, const char* header, bool progress, LoadFn load,
+                              bool* loaded)
+{
+    const std::size_t headerLen = std::strlen(header);
+    int result = 0;
+    CArticProgressCount counter;
+    qv::StringList chunk;
+    auto flush = [&] {
+        if (chunk.IsEmpty()) return;
+        if (load(chunk) != 0) result = 1;
+        if (loaded) *loaded = true;
+        chunk.RemoveAll();
+    };
+    for (const qv::ByteString& line : lines) {
+        if (progress) counter.Step();
+        if (line.empty() || line[0] == ';') continue;
+        if (line.compare(0, headerLen, header) == 0) flush();
+        chunk.AddTail(line);
+    }
+    flush();
+    return result;
+}
+
+int CArticLoadMgr::LoadRul(const CQVConvPrm& request, const qv::StringList& lines)
+{
+    if (!m_rul) return 0;
+    m_rul->Clear();
+
+    qv::StringList working;
+    qv::ByteString current;
+    if (int r = CArticRulUtil::Expand(lines, "", working, current)) {
+        DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadIncludeMsg, "LoadRul", current, 1);
+        return r;
+    }
+
+    // A lone init unit lands in slot 0, a second one in slot 1.
+    bool firstInit = false;
+    for (int unit = 0; unit < 2; ++unit) {
+        qv::StringList init;
+        if (int r = CArticRulUtil::GetRulInit(working, init, current)) {
+            DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadInitCutMsg, "LoadRul", current, 1);
+            return r;
+        }
+        if (init.IsEmpty()) continue;
+        LoadRulInit(unit == 1 && firstInit ? 1 : 0, init);  // a faulty unit does not stop the phase
+        if (unit == 0) firstInit = true;
+    }
+
+    SetPbCtrl(request.m_pbCtrl);
+
+    qv::StringList subs;
+    if (int r = CArticRulUtil::GetRulSub(working, subs, current)) {
+        DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadSubCutMsg, "LoadRul", current, 1);
+        return r;
+    }
+    if (!subs.IsEmpty())
+        if (int r = LoadRulSubAll(subs)) return r;
+
+    if (int r = SetProcNest()) return r;
+    if (working.IsEmpty()) return 1;
+
+    int result = LoadChunks(working, "#set:", true, [this](const qv::StringList& chunk) { return LoadRulSet(chunk); },
+                            nullptr);
+    working.RemoveAll();
+    return result;
+}
+
+int CArticLoadMgr::LoadRulInit(int index, const qv::StringList& lines)
+{
+    if (!m_wrk || !m_rul || (index != 0 && index != 1)) return 1;
+    CArticRulInit* init = m_rul->GetInit(index);
+    if (!init) return 1;
+    int r = init->Load(lines);
+    m_pbProc = init->GetPbProc();
+    m_tgMode = init->GetTgMode();
+    m_instNum = init->GetInstNum();
+    if (r != 0) DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadInitMsg, "LoadRulInit", "", 1);
+    return r;
+}
+
+int CArticLoadMgr::LoadRulSubAll(const qv::StringList& lines)
+{
+    if (!m_wrk || !m_rul) return 1;
+    bool loaded = false;
+    int result = LoadChunks(lines, "#sub:", false, [this](const qv::StringList& chunk) { return LoadRulSub(chunk); },
+                            &loaded);
+    return loaded ? result : 1;
+}
+
+int CArticLoadMgr::LoadRulSub(const qv::StringList& chunk)
+{
+    if (!m_wrk || !m_rul) return 1;
+    std::unique_ptr<CArticRulSub> sub(new (std::nothrow) CArticRulSub(m_rul, m_wrk));
+    if (!sub) return 1;
+    int dup = 0;
+    if (int r = sub->Load(chunk, &dup)) {
+        DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadSubMsg, "LoadRulSub",
+                   NumberDetail(qv::txt::kRulSubNoLabel, sub->GetSubNo()), 0);
+        return r;
+    }
+    m_rul->AddSubTail(std::move(sub));
+    return 0;
+}
+
+int CArticLoadMgr::LoadRulSet(const qv::StringList& chunk)
+{
+    if (!m_wrk || !m_rul) return 1;
+    std::unique_ptr<CArticRulSet> set(new (std::nothrow) CArticRulSet(m_rul, m_wrk));
+    if (!set) return 1;
+    int dup = 0;
+    int r = set->Load(chunk, &dup);
+    const qv::ByteString name = set->GetName();
+    if (r != 0) {
+        DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadSetMsg, "LoadRulSet", name, 0);
+        return r;
+    }
+    if (dup != 0) {
+        DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadSetDupMsg, "LoadRulSet",
+                   NumberDetail(qv::txt::kRulSetNoLabel, set->GetSetNo()), 0);
+        return 1;
+    }
+
+    // Pitch-bend filter: a dropped set counts as loaded.
+    int result = 0;
+    if (name == "init_cc") {
+        if (!m_setCtrlPbSmall && !m_setCtrlPbLarge) return 0;
+    } else if (Listed(kSmallBendSets, name)) {
+        if (!m_setCtrlPbSmall) return 0;
+    } else if (Listed(kLargeBendSets, name)) {
+        if (!m_setCtrlPbLarge) return 0;
+    } else if (name == "GetGrpTime") {
+        result = ReplaceGetGrpTime(set.get());
+    }
+    m_rul->AddTail(std::move(set));
+    return result;
+}
+
+int CArticLoadMgr::LoadRulSetUpdate(const qv::StringList& chunk)
+{
+    if (!m_wrk || !m_rul) return 1;
+    std::unique_ptr<CArticRulSet> set(new (std::nothrow) CArticRulSet(m_rul, m_wrk));
+    if (!set) return 1;
+    int dup = 0;
+    if (int r = set->Load(chunk, &dup)) {
+        DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadSetMsg, "LoadRulSetUpdate",
+                   NumberDetail(qv::txt::kRulSetNoLabel, set->GetSetNo()), 0);
+        return r;
+    }
+    if (m_rul->RemoveRulSetNo(set->GetSetNo()) == 0) m_rul->AddTail(std::move(set));
+    return 0;
+}

@@ -1,0 +1,729 @@
+#include "rules/CArticCreExpMgr.h"
+
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulExpEvnt.h"
+#include "rules/CArticRulInit.h"
+#include "rules/CArticRulProc.h"
+#include "rules/CArticRulSet.h"
+#include "work/CArticPrmExp.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+#include "work/CExString.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kNoCh1 = 0xFFFFFFFF;  // channel -1
+constexpr std::uint32_t kNoCh2 = 0xFFFFFFFE;  // channel -2
+constexpr std::uint32_t kNoPort = 0xFFFFFFFF;
+const char kMstrSuffix[] = ", Mstr";
+
+bool IsNoteOn(const CArticWrkEvnt* e)
+{
+    return e && (e->GetStatus() & 0xF0) == 0x90;
+}
+
+// The progress hook of the event walks: the count starts at 20 and the hook runs each time it
+// passes 100.
+class WalkProgress {
+public:
+    explicit WalkProgress(CArticRulProc* proc) : proc_(proc) {}
+    void Step()
+    {
+        if (proc_ && ++count_ > 100) {
+            count_ = 0;
+            proc_->StepProgress(0);
+        }
+    }
+
+private:
+    CArticRulProc* proc_;
+    int count_ = 20;
+};
+
+bool EndsWithMstr(const qv::ByteString& line)
+{
+    const std::size_t n = sizeof(kMstrSuffix) - 1;
+    return line.size() >= n && line.compare(line.size() - n, n, kMstrSuffix) == 0;
+}
+
+} // namespace
+
+CArticCreExpMgr::CArticCreExpMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul) : m_wrk(wrk), m_exp(exp), m_rul(rul)
+{
+}
+
+CArticCreExpMgr::~CArticCreExpMgr() = default;
+
+// ---- Links --------------------------------------------------------------------------------
+
+void CArticCreExpMgr::Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const
+{
+    if (wrk) *wrk = m_wrk;
+    if (exp) *exp = m_exp;
+    if (rul) *rul = m_rul;
+    if (timeInfo) *timeInfo = m_timeInfo;
+}
+
+CArticWrk* CArticCreExpMgr::GetWrk() const { return m_wrk; }
+CArticExp* CArticCreExpMgr::GetExp() const { return m_exp; }
+CArticRul* CArticCreExpMgr::GetRul() const { return m_rul; }
+CArticTimeInfo* CArticCreExpMgr::GetTimeInfo() const { return m_timeInfo; }
+
+void CArticCreExpMgr::Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticTimeInfo* timeInfo)
+{
+    if (wrk) m_wrk = wrk;
+    if (exp) m_exp = exp;
+    if (rul) m_rul = rul;
+    m_timeInfo = timeInfo;
+    if (m_rul) m_rul->SetTimeInfo(timeInfo);
+}
+
+void CArticCreExpMgr::SetWrk(CArticWrk* wrk) { m_wrk = wrk; }
+void CArticCreExpMgr::SetExp(CArticExp* exp) { m_exp = exp; }
+void CArticCreExpMgr::SetRul(CArticRul* rul) { m_rul = rul; }
+void CArticCreExpMgr::SetTimeInfo(CArticTimeInfo* timeInfo) { m_timeInfo = timeInfo; }
+void CArticCreExpMgr::SetProcDialog(CArticRulProc* proc) { m_proc = proc; }
+
+CArticExpBlk* CArticCreExpMgr::GetExpBlk(CArticWrkEvnt* evnt) const
+{
+    if (!m_exp || !evnt) return nullptr;
+    CArticWrkBlk* blk = evnt->GetOwner();
+    CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+    if (!trk) return nullptr;
+    CArticExpTrk* expTrk = m_exp->Get(trk->GetTrkNo());
+    return expTrk ? expTrk->Get(blk->GetBlkNo()) : nullptr;
+}
+
+// ---- Resetting ----------------------------------------------------------------------------
+
+int CArticCreExpMgr::Clear()
+{
+    int r1 = ClearWrk(1);
+    int r2 = ClearExp();
+    int r3 = ClearRul();
+    return r1 != 0 || r2 != 0 || r3 != 0 ? 1 : 0;
+}
+
+int CArticCreExpMgr::ClearWrk(int flag)
+{
+    if (!m_wrk) return 0;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;)
+        if (CArticWrkTrk* trk = m_wrk->GetNext(p)) ClearWrkTrk(trk, flag);
+    return 0;
+}
+
+int CArticCreExpMgr::ClearWrkTrk(CArticWrkTrk* trk, int flag)
+{
+    if (!trk) return 0;
+    for (qv::Position p = trk->GetHeadPos(); p;)
+        if (CArticWrkBlk* blk = trk->GetNext(p)) ClearWrkBlk(blk, flag);
+    return 0;
+}
+
+int CArticCreExpMgr::ClearWrkBlk(CArticWrkBlk* blk, int flag)
+{
+    if (!blk || flag == 0) return 0;
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!e) continue;
+        e->ClearProbArray();
+        e->ClearExvArray();
+        e->ClearSearchArray();
+        e->ClearOutArray();
+        e->ClearErrArray();
+        e->ClearExpEvntListArray();
+        e->ClearNoteInfo();
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::ClearExp()
+{
+    if (!m_exp) return 0;
+    for (qv::Position p = m_exp->GetHeadPos(); p;)
+        if (CArticExpTrk* trk = m_exp->GetNext(p)) ClearExpTrk(trk);
+    return 0;
+}
+
+int CArticCreExpMgr::ClearExpTrk(CArticExpTrk* trk)
+{
+    if (trk) trk->ClearEvntStrList();
+    return 0;
+}
+
+int CArticCreExpMgr::ClearRul()
+{
+    if (!m_rul) return 1;
+    m_rul->ClearGlobalArray();
+    m_rul->ClearRulDataEvntArray();
+    return 0;
+}
+
+// ---- The loop -----------------------------------------------------------------------------
+
+int CArticCreExpMgr::Create()
+{
+    if (!m_wrk || !m_rul) return 1;
+    if (int r = Clear()) return r;
+    for (int i = 0; i < 2; ++i) {
+        CArticRulInit* init = m_rul->GetInit(i);
+        if (!init) continue;
+        if (int r = CreateExp(init)) return r;
+    }
+    if (CalcProb() != 0) return 1;
+    return CreExpByProb() != 0 ? 1 : 0;
+}
+
+int CArticCreExpMgr::CalcProb()
+{
+    if (!m_wrk || !m_rul || !m_exp) return 1;
+    const std::int32_t nest = m_rul->GetProcNest();
+    m_exp->Clear();
+
+    // Track 0 takes the master lines, tied to the work model's first track and block.
+    if (auto* trk0 = new (std::nothrow) CArticExpTrk(m_exp, 0, 0, 0)) {
+        m_exp->AddTail(trk0);
+        CArticWrkTrk* wrkTrk = m_wrk->Get(0);
+        if (wrkTrk) trk0->SetWrkTrk(wrkTrk);
+        if (auto* blk0 = new (std::nothrow) CArticExpBlk(trk0, 0)) {
+            trk0->AddTail(blk0);
+            if (CArticWrkBlk* wrkBlk = wrkTrk ? wrkTrk->Get(0) : nullptr) blk0->SetWrkBlk(wrkBlk);
+        }
+    }
+    // Track 1 takes the other lines, tied to the first selected track (by number) with a block.
+    if (auto* trk1 = new (std::nothrow) CArticExpTrk(m_exp, 1, 0, 0)) {
+        m_exp->AddTail(trk1);
+        auto* blk1 = new (std::nothrow) CArticExpBlk(trk1, 0);
+        if (blk1) trk1->AddTail(blk1);
+        const int count = m_wrk->GetCount();
+        for (int no = 1; no < count; ++no) {
+            CArticWrkTrk* wrkTrk = m_wrk->Get(static_cast<std::uint32_t>(no));
+            if (!wrkTrk || !wrkTrk->GetSelTrk()) continue;
+            trk1->SetWrkTrk(wrkTrk);
+            if (CArticWrkBlk* wrkBlk = wrkTrk->Get(0)) {
+                if (blk1) blk1->SetWrkBlk(wrkBlk);
+                break;
+            }
+        }
+    }
+
+    m_lineCount = 0;
+    if (nest == 0) {
+        if (int r = SearchWrk(m_wrk)) return r;
+    } else if (nest == 1) {
+        for (qv::Position p = m_rul->GetHeadPos(); p;) {
+            CArticRulSet* set = m_rul->GetNext(p);
+            if (int r = SearchWrk(m_wrk, set)) return r;
+        }
+    }
+    m_wrk->ClearExv();
+    return 0;
+}
+
+// ---- Visits -------------------------------------------------------------------------------
+
+int CArticCreExpMgr::SearchWrk(CArticWrk* wrk, CArticRulSet* set)
+{
+    if (!set) return 1;
+    switch (set->GetDirection()) {
+    case 0: return SearchFwdWrk(wrk, set);
+    case 1: return SearchRvsWrk(wrk, set);
+    case 2:
+    case 3: return SearchWrk(set);
+    default: return 1;
+    }
+}
+
+int CArticCreExpMgr::SearchWrk(CArticWrk* wrk)
+{
+    if (!m_rul) return 1;
+    switch (m_rul->GetDirection()) {
+    case 0: return SearchFwdWrk(wrk);
+    case 1: return SearchRvsWrk(wrk);
+    default: return 1;
+    }
+}
+
+int CArticCreExpMgr::SearchWrk()
+{
+    if (!m_wrk) return 1;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
+        CArticWrkTrk* trk = m_wrk->GetNext(p);
+        if (!trk || !trk->GetSelTrk()) continue;
+        if (int r = SearchWrkTrk(trk)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::SearchWrk(CArticRulSet* set)
+{
+    if (!m_wrk || !set) return 1;
+    bool selected = false;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
+        CArticWrkTrk* trk = m_wrk->GetNext(p);
+        if (!trk || !trk->GetSelTrk()) continue;
+        selected = true;
+        if (int r = SearchWrkTrk(trk, set)) return r;
+    }
+    return selected ? 0 : 1;
+}
+
+int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
+{
+    if (!wrk) return 1;
+    if (set && set->GetSetNo() < 0) return 1;
+    CArticWrk::PosArray* positions = wrk->GetEvntPosArray();
+    if (!positions) return 0;
+    const int size = positions->GetSize();  // read once
+    WalkProgress progress(set ? m_proc : nullptr);
+    for (int i = 0; i < size; ++i) {
+        const auto no = static_cast<std::uint32_t>(dir > 0 ? i : size - 1 - i);
+        progress.Step();
+        CArticWrkEvnt* evnt = wrk->GetEvntInEvntPosArray(no, 1);
+        if (!IsNoteOn(evnt) || !evnt->GetSelTrk()) continue;
+        if (int r = set ? SearchWrkEvnt(evnt, set) : SearchWrkEvnt(evnt)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) { return set ? SearchByNumber(wrk, set, 1) : 1; }
+int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk) { return SearchByNumber(wrk, nullptr, 1); }
+int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set) { return set ? SearchByNumber(wrk, set, -1) : 1; }
+int CArticCreExpMgr::SearchRvsWrk(CArticWrk* wrk) { return SearchByNumber(wrk, nullptr, -1); }
+
+int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk)
+{
+    if (!trk) return 1;
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        if (int r = SearchWrkBlk(trk->GetNext(p))) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk, CArticRulSet* set)
+{
+    if (!trk || trk->GetCount() == 0) return 1;
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        if (int r = SearchWrkBlk(trk->GetNext(p), set)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::SearchWrkBlk(CArticWrkBlk* blk)
+{
+    if (!m_rul) return 1;
+    return m_rul->GetDirection() == 1 ? SearchRvsWrkBlk(blk) : SearchFwdWrkBlk(blk);
+}
+
+int CArticCreExpMgr::SearchWrkBlk(CArticWrkBlk* blk, CArticRulSet* set)
+{
+    if (!set) return 1;
+    return set->GetDirection() == 3 ? SearchRvsWrkBlk(blk, set) : SearchFwdWrkBlk(blk, set);
+}
+
+int CArticCreExpMgr::SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward)
+{
+    if (!blk) return 1;
+    if (set && set->GetSetNo() < 0) return 1;
+    WalkProgress progress(m_proc);
+    for (qv::Position p = forward ? blk->GetHeadPos() : blk->GetTailPos(); p;) {
+        CArticWrkEvnt* evnt = forward ? blk->GetNext(p) : blk->GetPrev(p);
+        progress.Step();
+        if (!IsNoteOn(evnt)) continue;
+        if (int r = set ? VisitNote(evnt, set) : SearchWrkEvnt(evnt)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::SearchFwdWrkBlk(CArticWrkBlk* blk) { return SearchBlk(blk, nullptr, true); }
+int CArticCreExpMgr::SearchFwdWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) { return set ? SearchBlk(blk, set, true) : 1; }
+int CArticCreExpMgr::SearchRvsWrkBlk(CArticWrkBlk* blk) { return SearchBlk(blk, nullptr, false); }
+int CArticCreExpMgr::SearchRvsWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) { return set ? SearchBlk(blk, set, false) : 1; }
+
+int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt, CArticRulSet* set)
+{
+    CArticUtil::YieldMessage();
+    if (!evnt || !set || !m_proc) return 1;
+    if (set->GetSetNo() < 0) return 1;  // the set number -1 is no cell index
+    return VisitNote(evnt, set);
+}
+
+int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt)
+{
+    if (!evnt || !m_rul || m_rul->GetCount() == 0) return 1;
+    for (qv::Position p = m_rul->GetHeadPos(); p;) {
+        CArticRulSet* set = m_rul->GetNext(p);
+        if (!set || set->GetSetNo() < 0) return 1;
+        if (int r = VisitNote(evnt, set)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)
+{
+    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+    if (evnt->GetSearch(setNo) != 0) return 0;  // consumed by an earlier firing of the set
+
+    if (int r = set->SetWrkEvnt(evnt)) return r;
+    set->ClearOnlyEvntOfDataAryArray();
+    if (int r = set->Search()) return r;
+    double prob = 0.0;
+    if (int r = set->GetDataVal(&prob)) return r;
+    evnt->SetProb(setNo, prob);
+    if (prob <= 0.0) return 0;
+
+    set->SetSearchFlag(1);
+    qv::StringList lines;
+    int master = 0;
+    set->GetExpEvnt(lines, &master);
+    if (SetPrmExpOnWrkEvnt(evnt, setNo, &lines, master, nullptr) != 0) {
+        if (CArticPrmExp* rec = evnt->GetPrmExp(setNo)) rec->SetTolvanPrm(nullptr);
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::SetProb(CArticWrkEvnt* evnt, std::uint32_t setNo, double value)
+{
+    if (!evnt) return 1;
+    return evnt->SetProb(setNo, value) == 1 ? 0 : 1;
+}
+
+int CArticCreExpMgr::SetPrmExp(CArticWrkEvnt* evnt, std::uint32_t setNo)
+{
+    if (!IsNoteOn(evnt) || !m_rul) return 1;
+    CArticRulSet* set = m_rul->GetBySetNo(static_cast<std::int32_t>(setNo));
+    if (!set) return 1;
+    return SearchWrkEvnt(evnt, set) != 0 ? 1 : 0;
+}
+
+// ---- Hand-over ----------------------------------------------------------------------------
+
+int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*setNo*/, const qv::StringList* lines,
+                                        int master, CTolvanPrm* prm)
+{
+    if (!evnt || !lines) return 1;
+    if (lines->IsEmpty()) return prm ? 0 : 1;
+    int result = 1;
+    for (const qv::ByteString& text : *lines) {
+        CExString line(text);
+        line.RemoveBlank();
+        CArticExpTrk* trk = m_exp ? m_exp->Get(master ? 0 : 1) : nullptr;
+        if (!trk) continue;
+        CArticExpBlk* blk = trk->Get(0);
+        if (!blk) {
+            result = 1;
+            continue;
+        }
+        result = 0;
+        if (m_proc) {
+            if (m_proc->LoadExpEvnt(line, static_cast<std::uint32_t>(m_lineCount), trk, blk) != 0) result = 1;
+            ++m_lineCount;
+        }
+        if (!blk->GetTailPos()) result = 1;
+    }
+    return result;
+}
+
+// ---- Init expressions ---------------------------------------------------------------------
+
+int CArticCreExpMgr::CreateExp(CArticRulInit* init)
+{
+    if (!m_exp || !init) return 1;
+    for (qv::Position p = init->GetHeadPos(); p;) {
+        CArticRulInitTrk* trk = init->GetNext(p);
+        if (!trk) continue;
+        if (int r = CreateExpTrk(trk)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::CreateExpTrk(CArticRulInitTrk* trk)
+{
+    if (!m_exp || !trk) return 1;
+    const std::uint32_t trkNo = trk->GetTrkNo();
+    if (!m_exp->Get(trkNo)) {
+        auto* expTrk = new (std::nothrow) CArticExpTrk(m_exp, trkNo, kNoCh2, kNoPort);
+        if (!expTrk) return 1;
+        m_exp->AddTail(expTrk);
+    }
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        CArticRulInitBlk* blk = trk->GetNext(p);
+        if (!blk) continue;
+        if (int r = CreateExpBlk(blk)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::CreateExpBlk(CArticRulInitBlk* blk)
+{
+    if (!m_exp || !blk || !blk->GetOwner()) return 1;
+    CArticExpTrk* expTrk = m_exp->Get(blk->GetOwner()->GetTrkNo());
+    if (!expTrk) return 1;
+    CArticExpBlk* expBlk = expTrk->Get(blk->GetBlkNo());
+    if (!expBlk) {
+        expBlk = new (std::nothrow) CArticExpBlk(expTrk, blk->GetBlkNo());
+        if (!expBlk) return 1;
+        expTrk->AddTail(expBlk);
+    }
+    qv::StringList* lines = expBlk->GetEvntStrList();
+    if (!lines) return 1;
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticRulExpEvnt* rec = blk->GetNext(p);
+        if (!rec) continue;
+        qv::ByteString text = rec->GetExpEvnt();
+        if (!text.empty()) lines->AddTail(text);
+    }
+    return 0;
+}
+
+// ---- Draw ---------------------------------------------------------------------------------
+
+int CArticCreExpMgr::CreExpByProb()
+{
+    if (!m_wrk || !m_rul) return 1;
+    int result = 1;  // no set with expression lines
+    for (qv::Position p = m_rul->GetHeadPos(); p;) {
+        CArticRulSet* set = m_rul->GetNext(p);
+        if (!set || !set->GetHasExp()) continue;
+        if (int r = CreateExp(set)) return r;
+        result = OutExp(set);
+        if (result != 0) return result;
+    }
+    m_wrk->ClearExpStr();
+    return result;
+}
+
+int CArticCreExpMgr::CreateExp(CArticRulSet* set)
+{
+    if (!m_wrk || !m_exp || !set || set->GetSetNo() < 0) return 1;
+    const double total = GetProbAll(static_cast<std::uint32_t>(set->GetSetNo()));
+    if (total <= 0.0) return 0;
+    double count = total;
+    double remaining = total;
+    return CreateExp(set, count, remaining);
+}
+
+double CArticCreExpMgr::GetProbAll(std::uint32_t setNo)
+{
+    double total = 0.0;
+    if (!m_wrk) return total;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;) total += GetProbAllTrk(m_wrk->GetNext(p), setNo);
+    return total;
+}
+
+double CArticCreExpMgr::GetProbAllTrk(CArticWrkTrk* trk, std::uint32_t setNo)
+{
+    double total = 0.0;
+    if (!trk) return total;
+    for (qv::Position p = trk->GetHeadPos(); p;) total += GetProbAllBlk(trk->GetNext(p), setNo);
+    return total;
+}
+
+double CArticCreExpMgr::GetProbAllBlk(CArticWrkBlk* blk, std::uint32_t setNo)
+{
+    double total = 0.0;
+    if (!blk) return total;
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (IsNoteOn(e)) total += e->GetProb(setNo);
+    }
+    return total;
+}
+
+int CArticCreExpMgr::CreateExp(CArticRulSet* set, double& count, double& remaining)
+{
+    if (!m_wrk || !set) return 1;
+    bool selected = false;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
+        CArticWrkTrk* trk = m_wrk->GetNext(p);
+        if (!trk || !trk->GetSelTrk()) continue;
+        selected = true;
+        if (int r = CreateExpTrk(trk, set, count, remaining)) return r;
+        if (remaining <= 0.0) break;
+    }
+    return selected ? 0 : 1;
+}
+
+int CArticCreExpMgr::CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& count, double& remaining)
+{
+    if (!trk || trk->GetCount() == 0) return 1;
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        if (int r = CreateExpBlk(trk->GetNext(p), set, count, remaining)) return r;
+        if (remaining <= 0.0) break;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& remaining)
+{
+    if (!blk || !set || set->GetSetNo() < 0) return 1;
+    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+    WalkProgress progress(m_proc);
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        progress.Step();
+        if (!IsNoteOn(e)) continue;
+        const double prob = e->GetProb(setNo);
+        const double chance = prob / remaining * count;
+        if (CArticUtil::Rand2() < chance) {
+            count -= 1.0;
+            e->SetOut(setNo, 1);
+        }
+        remaining -= prob;
+        if (remaining <= 0.0) break;
+    }
+    return 0;
+}
+
+// ---- Exclusion ----------------------------------------------------------------------------
+
+int CArticCreExpMgr::OutExp(CArticRulSet* set)
+{
+    if (!m_wrk || !set) return 1;
+    bool selected = false;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
+        CArticWrkTrk* trk = m_wrk->GetNext(p);
+        if (!trk || !trk->GetSelTrk()) continue;
+        selected = true;
+        if (int r = OutExpTrk(trk, set)) return r;
+    }
+    return selected ? 0 : 1;
+}
+
+int CArticCreExpMgr::OutExpTrk(CArticWrkTrk* trk, CArticRulSet* set)
+{
+    if (!trk || trk->GetCount() == 0) return 1;
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        if (int r = OutExpBlk(trk->GetNext(p), set)) return r;
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set)
+{
+    if (!blk || !set || set->GetSetNo() < 0) return 1;
+    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        if (!IsNoteOn(e) || e->GetOut(setNo) == 0) continue;
+        if (int r = set->SetWrkEvnt(e)) return r;
+        CArticRulDataVal* result = set->GetDataVal();
+        const int keep = !result || (result->GetExv() == 1 && result->GetInv() == 1) ? 1 : 0;
+        if (keep) {
+            set->SetDataExv(1);
+        } else {
+            DeleteExpEvnt(e, setNo);
+        }
+        e->SetOut(setNo, keep);
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::DeleteExpEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo)
+{
+    if (!evnt) return 1;
+    return evnt->SetPrmExpArray(setNo, nullptr);
+}
+
+int CArticCreExpMgr::DoOutExpEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo) { return OutExpEvnt(evnt, setNo); }
+
+int CArticCreExpMgr::OutExpEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo)
+{
+    if (!evnt) return 0;
+    std::unique_ptr<CArticPrmExp> rec(new (std::nothrow) CArticPrmExp);
+    if (!rec) return 1;
+    if (const qv::StringList* lines = evnt->GetExpEvntList(setNo)) {
+        for (const qv::ByteString& line : *lines)
+            if (rec->AddExpStr(line) != 0) return 1;
+    }
+    return evnt->SetPrmExpArray(setNo, std::move(rec)) != 0 ? 1 : 0;
+}
+
+// ---- Expression-data text -----------------------------------------------------------------
+
+int CArticCreExpMgr::OutExpStrList(qv::StringList& out)
+{
+    if (!m_wrk || !m_rul) return 1;
+    out.RemoveAll();
+    m_lineCount = 0;
+    out.AddTail("TRK:0");
+    out.AddTail("BLK:0");
+    for (qv::Position p = m_rul->GetHeadPos(); p;) {
+        CArticRulSet* set = m_rul->GetNext(p);
+        if (!set || set->GetSetNo() < 0) continue;
+        if (int r = OutExpStrListRul(out, static_cast<std::uint32_t>(set->GetSetNo()), 1)) return r;
+    }
+    return OutExpStrListRul(out, 0, 0);
+}
+
+int CArticCreExpMgr::OutExpStrListRul(qv::StringList& out, std::uint32_t setNo, int master)
+{
+    if (!m_wrk || m_wrk->GetCount() == 0) return 1;
+    bool trackPart = false;
+    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
+        CArticWrkTrk* trk = m_wrk->GetNext(p);
+        if (!trk || !trk->GetSelTrk()) continue;
+        if (!master && trk->GetTrkNo() == 0) continue;
+        trackPart = true;
+        OutExpStrListTrk(out, trk, setNo, master);
+    }
+    return master || trackPart ? 0 : 1;
+}
+
+int CArticCreExpMgr::OutExpStrListTrk(qv::StringList& out, CArticWrkTrk* trk, std::uint32_t setNo, int master)
+{
+    if (!trk) return 1;
+    if (!master) {
+        qv::ByteString header = qv::Format("TRK:%lu", static_cast<unsigned long>(trk->GetTrkNo()));
+        if (trk->GetCh() != kNoCh1 && trk->GetCh() != kNoCh2)
+            header += qv::Format(", ch%lu", static_cast<unsigned long>(trk->GetCh() + 1));
+        if (trk->GetPort() != kNoPort) header += qv::Format(", port%lu", static_cast<unsigned long>(trk->GetPort()));
+        out.AddTail(header);
+    }
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        CArticWrkBlk* blk = trk->GetNext(p);
+        if (!blk) continue;
+        if (master) {
+            OutExpStrListBlk(out, blk, setNo, master);
+            continue;
+        }
+        out.AddTail(qv::Format("BLK:%lu", static_cast<unsigned long>(blk->GetBlkNo())));
+        if (!m_rul) continue;
+        for (qv::Position s = m_rul->GetHeadPos(); s;) {
+            CArticRulSet* set = m_rul->GetNext(s);
+            if (set && set->GetSetNo() >= 0) OutExpStrListBlk(out, blk, static_cast<std::uint32_t>(set->GetSetNo()), 0);
+        }
+    }
+    return 0;
+}
+
+int CArticCreExpMgr::OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo, int master)
+{
+    if (!blk) return 1;
+    const std::size_t suffix = sizeof(kMstrSuffix) - 1;
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        CArticPrmExp* rec = e ? e->GetPrmExp(setNo) : nullptr;
+        const qv::StringList* lines = rec ? rec->GetExpStr() : nullptr;
+        if (!lines) continue;
+        for (const qv::ByteString& line : *lines) {
+            const bool isMstr = EndsWithMstr(line);
+            if (isMstr != (master != 0)) continue;
+            const qv::ByteString text = isMstr ? line.substr(0, line.size() - suffix) : line;
+            out.AddTail(qv::Format("e%d:", m_lineCount) + text);
+            ++m_lineCount;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,170 @@
+// The rule loop: runs every rule set of a loaded script over the notes of a working model.
+//
+// After the rule loader has filled the rule container, the engine front points the manager at
+// the channel's working model, expression tree and rule container and calls Create once. The
+// loop visits the note-ons of the selected tracks with every rule set (set by set or note by
+// note, forward or in reverse, as the script asks), stores each set's result on the note (its
+// Prob cell), hands the expression lines of every set that fires to the host procedure
+// (CArticRulProc::LoadExpEvnt), which turns them into expression events of the tree; then,
+// per rule set with expression lines, it draws the notes the set finally acts on with the
+// engine's generator (CArticUtil::Rand2) and applies the exclusion marks between sets. It can
+// also write the expression lines kept on the notes as expression-data text.
+//
+// The manager owns none of the objects it points to. Results are 0 for success.
+#pragma once
+
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+
+class CArticExp;
+class CArticExpBlk;
+class CArticExpTrk;
+class CArticRul;
+class CArticRulInit;
+class CArticRulInitBlk;
+class CArticRulInitTrk;
+class CArticRulProc;
+class CArticRulSet;
+class CArticTimeInfo;
+class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkEvnt;
+class CArticWrkTrk;
+class CTolvanPrm;
+
+class CArticCreExpMgr : public qv::Object {
+    QV_DECLARE_CLASS(CArticCreExpMgr)
+
+public:
+    CArticCreExpMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul);
+    CArticCreExpMgr(const CArticCreExpMgr&) = delete;
+    CArticCreExpMgr& operator=(const CArticCreExpMgr&) = delete;
+    ~CArticCreExpMgr() override;
+
+    // Expression-data text of the lines kept on the notes: "TRK:0", "BLK:0", the master lines
+    // of every set, then per selected track other than 0 its header, block headers and lines.
+    virtual int OutExpStrList(qv::StringList& out);
+    virtual int DoOutExpEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo);
+
+    // Resetting before a run.
+    virtual int Clear();
+    // With flag set, clears every event's Prob, Exv, Search, Out, Err and line cells and its
+    // note information; always 0.
+    virtual int ClearWrk(int flag);
+    // Empties the stored lines of every expression block; 0.
+    virtual int ClearExp();
+    // Clears the container's globals and shared event array; 1 without container.
+    virtual int ClearRul();
+
+    // The whole loop: init expressions, visits, draw and exclusion.
+    virtual int Create();
+    // Expression skeleton (master track 0, track 1) and the visits of every set.
+    virtual int CalcProb();
+    // Draw and exclusion per rule set that has expression lines.
+    virtual int CreExpByProb();
+    // 0 when stored, 1 for a null event or an unwritten cell.
+    virtual int SetProb(CArticWrkEvnt* evnt, std::uint32_t setNo, double value);
+    // Runs the set of that number once on the note-on; 1 when that fails or is impossible.
+    virtual int SetPrmExp(CArticWrkEvnt* evnt, std::uint32_t setNo);
+
+    // Links.
+    virtual void Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const;
+    virtual CArticWrk* GetWrk() const;
+    virtual CArticExp* GetExp() const;
+    virtual CArticRul* GetRul() const;
+    virtual CArticTimeInfo* GetTimeInfo() const;
+    // Replaces each of the first three that is not null; the time range always, also in the
+    // rule container.
+    virtual void Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticTimeInfo* timeInfo);
+    virtual void SetWrk(CArticWrk* wrk);
+    virtual void SetExp(CArticExp* exp);
+    virtual void SetRul(CArticRul* rul);
+    virtual void SetTimeInfo(CArticTimeInfo* timeInfo);
+    virtual void SetProcDialog(CArticRulProc* proc);
+    // The expression block with the track and block numbers of the event's track and block.
+    virtual CArticExpBlk* GetExpBlk(CArticWrkEvnt* evnt) const;
+
+    virtual int ClearWrkTrk(CArticWrkTrk* trk, int flag);
+    virtual int ClearWrkBlk(CArticWrkBlk* blk, int flag);
+    virtual int ClearExpTrk(CArticExpTrk* trk);
+
+    // ---- Visits ----------------------------------------------------------------------------
+    // One set over all notes by its direction: 0 / 1 event numbers up / down, 2 / 3 selected
+    // tracks and blocks, notes head to tail / tail to head; other directions 1.
+    virtual int SearchWrk(CArticWrk* wrk, CArticRulSet* set);
+    // Every set on each note in turn, by the container's direction (0 up, 1 down).
+    virtual int SearchWrk(CArticWrk* wrk);
+    // Every set on the note-ons of every selected track's blocks, by the container's direction.
+    virtual int SearchWrk();
+    // Directions 2 and 3; 1 without track, selected track, or with a selected track without block.
+    virtual int SearchWrk(CArticRulSet* set);
+    virtual int SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set);
+    virtual int SearchFwdWrk(CArticWrk* wrk);
+    virtual int SearchRvsWrk(CArticWrk* wrk, CArticRulSet* set);
+    virtual int SearchRvsWrk(CArticWrk* wrk);
+    virtual int SearchWrkTrk(CArticWrkTrk* trk);
+    virtual int SearchWrkTrk(CArticWrkTrk* trk, CArticRulSet* set);
+    virtual int SearchWrkBlk(CArticWrkBlk* blk);
+    virtual int SearchWrkBlk(CArticWrkBlk* blk, CArticRulSet* set);
+    virtual int SearchFwdWrkBlk(CArticWrkBlk* blk);
+    virtual int SearchFwdWrkBlk(CArticWrkBlk* blk, CArticRulSet* set);
+    virtual int SearchRvsWrkBlk(CArticWrkBlk* blk);
+    virtual int SearchRvsWrkBlk(CArticWrkBlk* blk, CArticRulSet* set);
+    // One set on one note (needs the procedure); 1 also for a set number below 0.
+    virtual int SearchWrkEvnt(CArticWrkEvnt* evnt, CArticRulSet* set);
+    // Every set of the container, in list order, on one note.
+    virtual int SearchWrkEvnt(CArticWrkEvnt* evnt);
+
+    // ---- Init expressions and the draw ----------------------------------------------------
+    // Files the init unit's expression lines into the blocks of the tree.
+    virtual int CreateExp(CArticRulInit* init);
+    // Draws over the selected tracks with count drawn notes expected and remaining probability.
+    virtual int CreateExp(CArticRulSet* set, double& count, double& remaining);
+    // The draw of one set; 1 without model, tree or set, or for a set number below 0.
+    virtual int CreateExp(CArticRulSet* set);
+    // Sum of the set's Prob cells over every note-on (selection not looked at).
+    virtual double GetProbAll(std::uint32_t setNo);
+    virtual double GetProbAllTrk(CArticWrkTrk* trk, std::uint32_t setNo);
+    virtual double GetProbAllBlk(CArticWrkBlk* blk, std::uint32_t setNo);
+    virtual int CreateExpTrk(CArticRulInitTrk* trk);
+    virtual int CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& count, double& remaining);
+    virtual int CreateExpBlk(CArticRulInitBlk* blk);
+    virtual int CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& remaining);
+
+    // ---- Exclusion and kept lines ---------------------------------------------------------
+    virtual int OutExp(CArticRulSet* set);
+    virtual int OutExpTrk(CArticWrkTrk* trk, CArticRulSet* set);
+    virtual int OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set);
+    // The note's kept lines for the set become its parameter-expression record.
+    virtual int OutExpEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo);
+    // Removes the note's parameter-expression record for the set.
+    virtual int DeleteExpEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo);
+    // Master part (master set) of one set, or the track part (every set; setNo not used).
+    virtual int OutExpStrListRul(qv::StringList& out, std::uint32_t setNo, int master);
+    virtual int OutExpStrListTrk(qv::StringList& out, CArticWrkTrk* trk, std::uint32_t setNo, int master);
+    virtual int OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo, int master);
+    // Hands each line (blanks removed) to the procedure with the running line number, into
+    // block 0 of expression track 0 (master) or 1. Reflects the last line that found its
+    // block: 1 when the procedure refused it or the block then holds no expression event.
+    virtual int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines,
+                                   int master, CTolvanPrm* prm);
+
+    // Number of expression lines handed over (or written) since the last reset.
+    int GetLineCount() const { return m_lineCount; }
+
+private:
+    // Steps 3 to 7 of a set's visit of one note; setNo must not be below 0.
+    int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
+    // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
+    int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
+    int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
+
+    CArticWrk* m_wrk;                       // not owned
+    CArticExp* m_exp;                       // not owned
+    CArticRul* m_rul;                       // not owned
+    CArticTimeInfo* m_timeInfo = nullptr;   // not owned
+    CArticRulProc* m_proc = nullptr;        // not owned
+    int m_lineCount = 0;
+};

@@ -1,0 +1,376 @@
+#include "rules/CArticCreExpMgr.h"
+
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
+#include "rules/ArticRulCodes.h"
+#include "rules/ArticRulExpCatalog.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulInit.h"
+#include "rules/CArticRulProc.h"
+#include "rules/CArticRulSet.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CArticPrmExp.h"
+#include "work/CArticUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// One expression class for the scripts: an event group and a number.
+int TestExpInfo(const qv::ByteString& name, int* count, int* masks)
+{
+    if (name != "CArticExpTest") return 1;
+    *count = 2;
+    masks[0] = rul::kMaskEvntList;
+    masks[1] = rul::kMaskNumIn;
+    return 0;
+}
+
+// The host procedure as the loop sees it: records every line and files an expression event
+// into the block it is given (unless told to refuse).
+struct RecordingProc : CArticRulProc {
+    struct Call {
+        std::string line;
+        std::uint32_t no;
+        std::uint32_t trkNo;
+    };
+    std::vector<Call> calls;
+    int progress = 0;
+    bool refuse = false;
+
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticExpTrk* trk, CArticExpBlk* blk) override
+    {
+        calls.push_back({line, no, trk ? trk->GetTrkNo() : 0xFFFFFFFF});
+        if (refuse) return 1;
+        blk->AddTail(new CArticExpEvnt(blk, no));
+        return 0;
+    }
+    void StepProgress(int) override { ++progress; }
+};
+
+struct RuleLoop : ::testing::Test {
+    qvtest::WrkModelBuilder model;
+    CArticExp exp;
+    CArticRul rul{&model.Wrk(), nullptr};
+    CArticCreExpMgr mgr{&model.Wrk(), &exp, &rul};
+    RecordingProc proc;
+    CArticWrkTrk* trk1 = nullptr;
+    CArticWrkTrk* trk2 = nullptr;
+    std::vector<CArticWrkEvnt*> notes;  // in event-number order
+    rul::ExpArgmentInfoFn saved = nullptr;
+
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        saved = rul::SetExpArgmentInfo(&TestExpInfo);
+        mgr.SetProcDialog(&proc);
+    }
+    void TearDown() override
+    {
+        rul::SetExpArgmentInfo(saved);
+        CArticErr::Delete();
+    }
+
+    // Two part tracks; notes alternate between them in time (keys 62, 65, 67, 70).
+    void TwoTracks()
+    {
+        trk1 = model.AddTrk(1, 1, 0);
+        trk2 = model.AddTrk(2, 1, 1);
+        const std::uint8_t keys[] = {62, 65, 67, 70};
+        for (int i = 0; i < 4; ++i)
+            notes.push_back(model.Note(qvtest::WrkModelBuilder::Blk(i % 2 ? trk2 : trk1), 480 * i, keys[i], 240,
+                                       static_cast<std::uint8_t>(90 + i)));
+    }
+
+    CArticRulSet* AddSet(std::initializer_list<const char*> lines)
+    {
+        qv::StringList list;
+        for (const char* line : lines) list.AddTail(line);
+        auto set = std::make_unique<CArticRulSet>(&rul, &model.Wrk());
+        int dup = 0;
+        EXPECT_EQ(set->Load(list, &dup), 0);
+        CArticRulSet* raw = set.get();
+        rul.AddTail(std::move(set));
+        return raw;
+    }
+
+    std::string No(int i) const { return std::to_string(notes[static_cast<std::size_t>(i)]->GetEvntNo()); }
+
+    std::vector<std::string> Lines(std::uint32_t trkNo) const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : proc.calls)
+            if (c.trkNo == trkNo) out.push_back(std::to_string(c.no) + "|" + c.line);
+        return out;
+    }
+};
+
+} // namespace
+
+// ---- Visits and hand-over -----------------------------------------------------------------
+
+TEST_F(RuleLoop, ScriptRunsSetBySetAndNoteByNote)
+{
+    TwoTracks();
+    // Fires on keys above 64 with the key as result; a master line for every note.
+    AddSet({"#set:1", "#name:high", "#dir:0", "#val1:_thisEvnt.Key - 64", "#prob:_val1",
+            "#exp1:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Key)"});
+    AddSet({"#set:2", "#name:mstr", "#dir:1", "#prob:1", "#exp1:Mstr:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Velo)"});
+    auto high = [&](int i, int key) { return "CArticExpTest(1{:w" + No(i) + "}," + std::to_string(key) + ")"; };
+    auto mstr = [&](int i) { return "CArticExpTest(1{:w" + No(i) + "}," + std::to_string(90 + i) + "),Mstr"; };
+
+    // Set by set: set 1 up the event numbers, then set 2 down.
+    rul.SetProcNest(1);
+    EXPECT_EQ(mgr.Create(), 0);
+    EXPECT_EQ(Lines(1), (std::vector<std::string>{"0|" + high(1, 65), "1|" + high(2, 67), "2|" + high(3, 70)}));
+    EXPECT_EQ(Lines(0), (std::vector<std::string>{"3|" + mstr(3), "4|" + mstr(2), "5|" + mstr(1), "6|" + mstr(0)}));
+    EXPECT_EQ(mgr.GetLineCount(), 7);
+    EXPECT_DOUBLE_EQ(notes[0]->GetProb(1), -2.0);  // stored, but not fired
+    EXPECT_DOUBLE_EQ(notes[3]->GetProb(1), 6.0);
+    EXPECT_DOUBLE_EQ(notes[2]->GetProb(2), 1.0);
+    // Every positive result is drawn (the chances are 1 or more); no "#exv" marks are kept.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(notes[static_cast<std::size_t>(i)]->GetOut(1), i == 0 ? 0 : 1) << i;
+        EXPECT_EQ(notes[static_cast<std::size_t>(i)]->GetOut(2), 1) << i;
+    }
+    // The skeleton: master track 0 on the conductor track, track 1 on the first selected track.
+    ASSERT_EQ(exp.GetCount(), 2);
+    EXPECT_EQ(exp.Get(0)->GetWrkTrk(), model.CondTrk());
+    EXPECT_EQ(exp.Get(0)->Get(0)->GetWrkBlk(), model.MeasBlk());
+    EXPECT_EQ(exp.Get(1)->GetWrkTrk(), trk1);
+    EXPECT_EQ(exp.Get(1)->Get(0)->GetEvntNum(), 3);
+    EXPECT_EQ(exp.Get(0)->Get(0)->GetEvntNum(), 4);
+
+    // Note by note, upwards: both sets on each note before the next.
+    proc.calls.clear();
+    rul.SetProcNest(0);
+    rul.SetDirection(0);
+    EXPECT_EQ(mgr.Create(), 0);
+    std::vector<std::string> all;
+    for (const auto& c : proc.calls) all.push_back(std::to_string(c.no) + "|" + c.line);
+    EXPECT_EQ(all, (std::vector<std::string>{"0|" + mstr(0), "1|" + high(1, 65), "2|" + mstr(1), "3|" + high(2, 67),
+                                              "4|" + mstr(2), "5|" + high(3, 70), "6|" + mstr(3)}));
+    EXPECT_EQ(proc.calls[0].trkNo, 0u);
+    EXPECT_EQ(proc.calls[1].trkNo, 1u);
+
+    // Downwards; the sets in list order on each note, their own directions play no part.
+    proc.calls.clear();
+    rul.SetDirection(1);
+    EXPECT_EQ(mgr.Create(), 0);
+    all.clear();
+    for (const auto& c : proc.calls) all.push_back(c.line);
+    EXPECT_EQ(all, (std::vector<std::string>{high(3, 70), mstr(3), high(2, 67), mstr(2), high(1, 65), mstr(1),
+                                              mstr(0)}));
+}
+
+TEST_F(RuleLoop, BlockWalksAndSearchedNotes)
+{
+    TwoTracks();
+    // Fires on every note it reaches and marks the next note of the model as searched.
+    CArticRulSet* pairs = AddSet({"#set:3", "#name:pairs", "#dir:0", "#evnt1:_thisEvnt.WrkNext", "#prob:1",
+                                  "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 1)"});
+    rul.SetProcNest(1);
+    ASSERT_EQ(mgr.CalcProb(), 0);
+    EXPECT_EQ(proc.calls.size(), 2u);  // notes 0 and 2; 1 and 3 were consumed
+    for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(notes[static_cast<std::size_t>(i)]->GetProb(3), i % 2 ? 0.0 : 1.0);
+    EXPECT_EQ(notes[1]->GetSearch(3), 0);  // the marks are cleared after the visits
+
+    // Direction 3: each selected track's blocks from tail to head.
+    pairs->SetDirection(3);
+    proc.calls.clear();
+    ASSERT_EQ(mgr.CalcProb(), 0);
+    ASSERT_EQ(proc.calls.size(), 2u);  // track 2's notes were consumed by track 1's firings
+    EXPECT_EQ(proc.calls[0].line, "CArticExpTest(2{:w" + No(2) + ",:w" + No(3) + "},1)");
+    EXPECT_EQ(proc.calls[1].line, "CArticExpTest(2{:w" + No(0) + ",:w" + No(1) + "},1)");
+
+    // A selected track without block makes a block walk fail.
+    model.Wrk().AddTail(new CArticWrkTrk(&model.Wrk(), 5, 0, 0));
+    model.Wrk().Get(5u)->SetSelTrk(1);
+    EXPECT_EQ(mgr.Create(), 1);
+}
+
+TEST_F(RuleLoop, HandOverFailuresAndMissingPieces)
+{
+    TwoTracks();
+    AddSet({"#set:1", "#name:all", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 7)"});
+    rul.SetProcNest(1);
+    ASSERT_EQ(mgr.CalcProb(), 0);
+
+    // A refused line drops the parameter buffer of the note's record for the set.
+    auto rec = std::make_unique<CArticPrmExp>();
+    rec->SetTolvanPrm(std::make_unique<CTolvanPrm>());
+    notes[0]->SetPrmExpArray(1, std::move(rec));
+    proc.refuse = true;
+    qv::StringList lines;
+    lines.AddTail("CArticExpTest( 1{:w0}, 7)");
+    EXPECT_EQ(mgr.SetPrmExpOnWrkEvnt(notes[0], 1, &lines, 0, nullptr), 1);
+    EXPECT_EQ(proc.calls.back().line, "CArticExpTest(1{:w0},7)");
+    EXPECT_EQ(mgr.SetPrmExp(notes[0], 1), 0);  // the visit goes on
+    EXPECT_EQ(notes[0]->GetPrmExp(1)->GetTolvanPrm(), nullptr);
+    EXPECT_EQ(mgr.SetPrmExp(notes[0], 9), 1);  // no such set
+
+    qv::StringList empty;
+    EXPECT_EQ(mgr.SetPrmExpOnWrkEvnt(notes[0], 1, &empty, 0, nullptr), 1);
+    // Without a procedure the set-directed visit fails at its first note.
+    mgr.SetProcDialog(nullptr);
+    EXPECT_EQ(mgr.CalcProb(), 1);
+    mgr.SetProcDialog(&proc);
+    proc.refuse = false;
+
+    // A script without "#exp" lines hands nothing over and the run fails.
+    rul.ClearRulSetList();
+    AddSet({"#set:1", "#name:quiet", "#prob:1"});
+    EXPECT_EQ(mgr.Create(), 1);
+}
+
+TEST_F(RuleLoop, SetWithoutNumberFailsEveryVisit)
+{
+    TwoTracks();
+    CArticRulSet* set = AddSet({"#name:orphan", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"});
+    ASSERT_EQ(set->GetSetNo(), -1);
+    for (int dir : {0, 1, 2, 3}) {
+        set->SetDirection(dir);
+        EXPECT_EQ(mgr.SearchWrk(&model.Wrk(), set), 1) << dir;
+    }
+    EXPECT_EQ(mgr.SearchWrkEvnt(notes[0], set), 1);
+    EXPECT_EQ(mgr.SearchWrkEvnt(notes[0]), 1);  // note by note
+    EXPECT_EQ(mgr.CreateExp(set), 1);
+    EXPECT_EQ(mgr.OutExpBlk(qvtest::WrkModelBuilder::Blk(trk1), set), 1);
+    EXPECT_TRUE(proc.calls.empty());
+    EXPECT_DOUBLE_EQ(notes[0]->GetProb(0xFFFFFFFF), 0.0);
+}
+
+// ---- Draw and exclusion -------------------------------------------------------------------
+
+TEST_F(RuleLoop, DrawFollowsTheGeneratorFromStateOne)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    for (int i = 0; i < 4; ++i) notes.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk1), 480 * i, 60, 240));
+    CArticRulSet set(&rul, &model.Wrk());
+    set.SetSetNo(4);
+    for (CArticWrkEvnt* n : notes) ASSERT_EQ(mgr.SetProb(n, 4, 0.5), 0);
+    EXPECT_DOUBLE_EQ(mgr.GetProbAll(4), 2.0);
+
+    int result = -1;
+    std::thread([&] {
+        CArticUtil::SetRandState(1);
+        result = mgr.CreateExp(&set);
+    }).join();
+    EXPECT_EQ(result, 0);
+    std::vector<int> out;
+    for (CArticWrkEvnt* n : notes) out.push_back(n->GetOut(4));
+    EXPECT_EQ(out, (std::vector<int>{1, 0, 1, 0}));
+
+    // A set whose results are all 0 draws nothing.
+    CArticRulSet zero(&rul, &model.Wrk());
+    zero.SetSetNo(5);
+    EXPECT_EQ(mgr.CreateExp(&zero), 0);
+    for (CArticWrkEvnt* n : notes) EXPECT_EQ(n->GetOut(5), 0);
+}
+
+TEST_F(RuleLoop, ExclusionMarksDecideLaterSets)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    for (int i = 0; i < 3; ++i) notes.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk1), 480 * i, 60, 240));
+    CArticRulSet* marks = AddSet({"#set:5", "#name:marks", "#exv:3", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"});
+    CArticRulSet* excl = AddSet({"#set:6", "#name:excl", "#prob:exv3:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"});
+    CArticRulSet* incl = AddSet({"#set:7", "#name:incl", "#prob:inv3:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"});
+
+    // Set 5 drawn on note 0 only; sets 6 and 7 drawn on notes 0 and 1, each with a record.
+    notes[0]->SetOut(5, 1);
+    for (int i = 0; i < 2; ++i) {
+        for (std::uint32_t s : {6u, 7u}) {
+            notes[static_cast<std::size_t>(i)]->SetOut(s, 1);
+            notes[static_cast<std::size_t>(i)]->SetPrmExpArray(s, std::make_unique<CArticPrmExp>());
+        }
+    }
+    for (CArticRulSet* set : {marks, excl, incl}) EXPECT_EQ(mgr.OutExp(set), 0);
+
+    EXPECT_EQ(notes[0]->GetExv(3), 1);
+    EXPECT_EQ(notes[1]->GetExv(3), 0);
+    struct Case {
+        int note;
+        std::uint32_t set;
+        int out;
+        bool record;
+    };
+    for (const Case& c : std::vector<Case>{{0, 6, 0, false}, {1, 6, 1, true}, {0, 7, 1, true}, {1, 7, 0, false}}) {
+        CArticWrkEvnt* n = notes[static_cast<std::size_t>(c.note)];
+        EXPECT_EQ(n->GetOut(c.set), c.out) << c.note << "/" << c.set;
+        EXPECT_EQ(n->GetPrmExp(c.set) != nullptr, c.record) << c.note << "/" << c.set;
+    }
+}
+
+// ---- Init expressions and the expression-data text -----------------------------------------
+
+TEST_F(RuleLoop, KeptLinesAsExpressionDataText)
+{
+    TwoTracks();
+    AddSet({"#set:1", "#name:a", "#prob:1"});
+    AddSet({"#set:2", "#name:b", "#prob:1"});
+    auto keep = [](CArticWrkEvnt* n, std::uint32_t set, std::initializer_list<const char*> lines) {
+        auto rec = std::make_unique<CArticPrmExp>();
+        for (const char* line : lines) rec->AddExpStr(line);
+        n->SetPrmExpArray(set, std::move(rec));
+    };
+    keep(notes[0], 1, {"A(1), Mstr", "B(1)"});
+    keep(notes[1], 1, {"C(2)"});
+    keep(notes[2], 2, {"D(3)", "E(3), Mstr"});
+    trk2->SetSelTrk(0);  // left out
+
+    qv::StringList out;
+    out.AddTail("old");
+    EXPECT_EQ(mgr.OutExpStrList(out), 0);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.end()),
+              (std::vector<std::string>{"TRK:0", "BLK:0", "e0:A(1)", "e1:E(3)", "TRK:1, ch1, port0", "BLK:0", "e2:B(1)",
+                                        "e3:D(3)"}));
+
+    // The note's kept lines become its parameter-expression record.
+    qv::StringList kept;
+    kept.AddTail("F(4)");
+    notes[3]->SetExpEvntList(1, &kept);
+    EXPECT_EQ(mgr.DoOutExpEvnt(notes[3], 1), 0);
+    EXPECT_EQ(std::vector<std::string>(notes[3]->GetPrmExp(1)->GetExpStr()->begin(),
+                                       notes[3]->GetPrmExp(1)->GetExpStr()->end()),
+              (std::vector<std::string>{"F(4)"}));
+}
+
+TEST_F(RuleLoop, InitExpressionsAreFiledByTrackAndBlockNumber)
+{
+    TwoTracks();
+    qv::StringList unit;
+    for (const char* line : {"#init:", "#trk1:", "#blk0:", "#exp1:CArticExpTest( 0{}, 5)", "#blk2:",
+                             "#exp1:CArticExpTest( 0{}, 6)", "#trk7:", "#blk0:"})
+        unit.AddTail(line);
+    CArticRulInit* init = rul.GetInit(0);
+    ASSERT_EQ(init->Load(unit), 0);
+
+    auto* existing = new CArticExpTrk(&exp, 1, 0, 0);
+    exp.AddTail(existing);
+    EXPECT_EQ(mgr.CreateExp(init), 0);
+    ASSERT_EQ(exp.GetCount(), 2);
+    ASSERT_EQ(existing->GetCount(), 2);
+    EXPECT_EQ(std::vector<std::string>(existing->Get(0u)->GetEvntStrList()->begin(),
+                                       existing->Get(0u)->GetEvntStrList()->end()),
+              (std::vector<std::string>{"CArticExpTest(0{}, 5)"}));
+    EXPECT_EQ(existing->Get(2u)->GetEvntStrList()->GetCount(), 1);
+    CArticExpTrk* added = exp.Get(7u);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetCh(), 0xFFFFFFFEu);
+    EXPECT_EQ(added->GetPort(), 0xFFFFFFFFu);
+    EXPECT_TRUE(added->Get(0u)->GetEvntStrList()->IsEmpty());
+
+    EXPECT_EQ(mgr.ClearExp(), 0);
+    EXPECT_TRUE(existing->Get(0u)->GetEvntStrList()->IsEmpty());
+    EXPECT_EQ(mgr.CreateExp(static_cast<CArticRulInit*>(nullptr)), 1);
+}

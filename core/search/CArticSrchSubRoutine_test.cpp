@@ -1,0 +1,197 @@
+#include "search/CArticSrchSubRoutine.h"
+
+#include "rules/CArticRul.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulSet.h"
+#include "rules/CArticRulSub.h"
+#include "rules/RulTestKit.h"
+#include "work/CArticErr.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+using namespace rultest;
+
+namespace {
+
+// A container over a model with loaded subroutines:
+//   10 (_val1, _evnt1 -> _val2 = _val1 + _evnt1.Key),
+//   11 (_val1 -> _val2 = the key of its own _thisEvnt),
+//   12 (_val1, _val2 -> calls 10 with _val1 when _val2 is not 0; out _val9).
+struct Calls : ::testing::Test {
+    Model m;
+    CArticRul rul{&m.wrk, nullptr};
+    CArticWrkEvnt* n60 = nullptr;
+    CArticWrkEvnt* n64 = nullptr;
+
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        n60 = m.Note(1, 0, 60);
+        n64 = m.Note(2, 480, 64);
+        Sub({"#sub:10", "#in1:_val1", "#in2:_evnt1", "#val2:_val1 + _evnt1.Key", "#out1:_val2"});
+        Sub({"#sub:11", "#in1:_val1", "#val2:_thisEvnt.Key", "#out1:_val2"});
+        Sub({"#sub:12", "#in1:_val1", "#in2:_val2", "#sub10:_val2(_val1, _thisEvnt, &_val9)", "#out1:_val9"});
+    }
+    void TearDown() override { CArticErr::Delete(); }
+
+    CArticRulSub* Sub(std::initializer_list<const char*> lines)
+    {
+        qv::StringList list;
+        for (const char* line : lines) list.AddTail(line);
+        auto sub = std::make_unique<CArticRulSub>(&rul, &m.wrk);
+        EXPECT_EQ(sub->Load(list), 0);
+        CArticRulSub* raw = sub.get();
+        rul.AddSubTail(std::move(sub));
+        return raw;
+    }
+
+    CArticRulSet* Set(std::initializer_list<const char*> lines)
+    {
+        qv::StringList list;
+        for (const char* line : lines) list.AddTail(line);
+        auto set = std::make_unique<CArticRulSet>(&rul, &m.wrk);
+        int dup = 0;
+        EXPECT_EQ(set->Load(list, &dup), 0);
+        CArticRulSet* raw = set.get();
+        rul.AddTail(std::move(set));
+        return raw;
+    }
+
+    static double Result(CArticRulSet* set)
+    {
+        double result = -1.0;
+        EXPECT_EQ(set->GetDataVal(&result), 0);
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(Calls, InputsGoInAndOutputsComeBack)
+{
+    CArticRulSet* set = Set({"#set:5", "#val1:3", "#sub10( _val1, _thisEvnt, &_val7)", "#prob:_val7"});
+    auto* call = static_cast<CArticSrchSubRoutine*>(set->GetSubRoutine(0));
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->GetSubNo(), 10);
+    EXPECT_EQ(call->GetRulElmInList()->GetCount(), 2);
+    EXPECT_EQ(call->GetRulElmOutList()->GetCount(), 1);
+    EXPECT_EQ(call->GetCondition(), nullptr);
+
+    ASSERT_EQ(set->Search(n60), 0);
+    EXPECT_DOUBLE_EQ(Result(set), 63.0);
+    ASSERT_EQ(set->Search(n64), 0);
+    EXPECT_DOUBLE_EQ(Result(set), 67.0);
+    // The subroutine acted for the calling set.
+    EXPECT_EQ(rul.GetBySubNo(10)->GetSetNo(), 5);
+    EXPECT_EQ(rul.GetBySubNo(10)->IsRunning(), 0);
+}
+
+TEST_F(Calls, TheSubroutineRunsForTheCallersNote)
+{
+    CArticRulSet* set = Set({"#set:6", "#sub11(0, &_val1)", "#prob:_val1"});
+    ASSERT_EQ(set->Search(n64), 0);
+    EXPECT_DOUBLE_EQ(Result(set), 64.0);
+    EXPECT_EQ(rul.GetBySubNo(11)->GetWrkEvnt(), n64);
+}
+
+TEST_F(Calls, AConditionOfZeroLeavesTheOutputsAlone)
+{
+    CArticRulSet* set = Set({"#set:5", "#val1:3", "#val2:_thisEvnt.Key - 60",
+                             "#sub10:_val2( _val1, _thisEvnt, &_val7)", "#prob:_val7"});
+    auto* call = static_cast<CArticSrchSubRoutine*>(set->GetSubRoutine(0));
+    EXPECT_EQ(call->GetCondition(), set->GetDataVal(2));
+    set->GetDataVal(7)->SetData(99.0);
+    ASSERT_EQ(set->Search(n60), 0);  // condition 0: no call
+    EXPECT_DOUBLE_EQ(Result(set), 99.0);
+    ASSERT_EQ(set->Search(n64), 0);  // condition 4
+    EXPECT_DOUBLE_EQ(Result(set), 67.0);
+}
+
+TEST_F(Calls, VariablesCarryOverFromCallToCall)
+{
+    // Set 7 makes subroutine 12 call 10; set 8 calls 12 with a zero condition, so 12's output
+    // is what the first call left.
+    CArticRulSet* first = Set({"#set:7", "#sub12(2, 1, &_val1)", "#prob:_val1"});
+    CArticRulSet* second = Set({"#set:8", "#sub12(5, 0, &_val1)", "#prob:_val1"});
+    ASSERT_EQ(first->Search(n60), 0);
+    EXPECT_DOUBLE_EQ(Result(first), 62.0);
+    ASSERT_EQ(second->Search(n64), 0);
+    EXPECT_DOUBLE_EQ(Result(second), 62.0);
+    EXPECT_DOUBLE_EQ(rul.GetBySubNo(12)->GetDataVal(1)->GetData(), 5.0);  // its input was overwritten
+}
+
+TEST_F(Calls, MissingPiecesMakeTheCallDoNothing)
+{
+    CArticRulSet* set = Set({"#set:5", "#val1:3", "#sub10( _val1, _thisEvnt, &_val7)", "#prob:_val7"});
+    auto* call = static_cast<CArticSrchSubRoutine*>(set->GetSubRoutine(0));
+    set->GetDataVal(7)->SetData(11.0);
+    set->SetWrkEvnt(n60);
+
+    call->SetSubNo(99);  // no such subroutine
+    EXPECT_EQ(call->Search(), 0);
+    call->SetSubNo(-1);
+    EXPECT_EQ(call->Search(), 0);
+    call->SetSubNo(10);
+    set->SetWrk(nullptr);  // no working model
+    EXPECT_EQ(call->Search(), 0);
+    set->SetWrk(&m.wrk);
+    set->SetRul(nullptr);  // no container
+    EXPECT_EQ(call->Search(), 0);
+    EXPECT_DOUBLE_EQ(set->GetDataVal(7)->GetData(), 11.0);
+
+    set->SetRul(&rul);
+    EXPECT_EQ(call->Search(), 0);
+    EXPECT_DOUBLE_EQ(set->GetDataVal(7)->GetData(), 63.0);
+}
+
+TEST_F(Calls, ASubroutineThatComesBackToItselfIsNotRunAgain)
+{
+    // Made by hand: no script can load a call of a subroutine to itself.
+    CArticRulSub* sub = rul.GetBySubNo(11);
+    auto loop = std::make_unique<CArticSrchSubRoutine>(sub, 0);
+    loop->SetSubNo(11);
+    loop->GetRulElmInList()->AddTail(Num(1));
+    loop->GetRulElmOutList()->AddTail(Ref(sub->GetDataVal(2)));
+    CArticSrchSubRoutine* raw = loop.get();
+    ASSERT_EQ(sub->SetSubRoutine(std::move(loop)), 1);
+    sub->AddTailSrchEvntList(raw);
+
+    CArticRulSet* set = Set({"#set:6", "#sub11(0, &_val1)", "#prob:_val1"});
+    ASSERT_EQ(set->Search(n60), 0);
+    EXPECT_DOUBLE_EQ(Result(set), 60.0);
+    EXPECT_EQ(sub->IsRunning(), 0);
+    sub->SetRunning(1);
+    EXPECT_EQ(raw->Search(), 1);
+    sub->SetRunning(0);
+}
+
+TEST_F(Calls, CopiesOwnTheirElementsAndShareTheCondition)
+{
+    CArticRulSet* set = Set({"#set:5", "#val1:3", "#val2:1", "#sub10:_val2( _val1, _thisEvnt, &_val7)"});
+    auto* call = static_cast<CArticSrchSubRoutine*>(set->GetSubRoutine(0));
+    CArticSrchSubRoutine copy(set, 4);
+    copy = *call;
+    EXPECT_EQ(copy.GetEvntNo(), 4u);
+    EXPECT_EQ(copy.GetSubNo(), 10);
+    EXPECT_EQ(copy.GetCondition(), set->GetDataVal(2));
+    EXPECT_EQ(copy.GetInNum(), call->GetInNum());
+    ASSERT_EQ(copy.GetRulElmInList()->GetCount(), 2);
+    EXPECT_NE(copy.GetRulElmInList()->GetHead(), call->GetRulElmInList()->GetHead());
+    EXPECT_EQ(copy.GetRulElmInList()->GetHead()->GetRulData(), set->GetDataVal(1));
+
+    CArticSrchEvnt::RulElmPtrList all;
+    copy.GetRulElmList(&all);
+    EXPECT_EQ(all.GetCount(), 3);
+    EXPECT_EQ(all.GetTail(), copy.GetRulElmOutList()->GetHead());
+
+    copy.ClearRulElmInList();
+    EXPECT_EQ(copy.GetRulElmInList()->GetCount(), 0);
+    copy.DeleteRulElmOutList();
+    EXPECT_EQ(copy.GetRulElmOutList(), nullptr);
+    copy.CopyRulElmOutList(call->GetRulElmOutList());  // nothing without a list
+    EXPECT_EQ(copy.GetRulElmOutList(), nullptr);
+}

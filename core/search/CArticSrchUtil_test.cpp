@@ -1,0 +1,376 @@
+#include "search/CArticSrchUtil.h"
+
+#include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
+#include "rules/CArticRulSet.h"
+#include "rules/RulTestKit.h"
+#include "search/CArticSrchBreak.h"
+#include "search/CArticSrchEvnt.h"
+#include "search/CArticSrchSubRoutine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+
+using namespace rultest;
+
+namespace {
+
+// Every name a search line may call; the binding registers a subset of them until every step
+// family has its classes.
+const char* const kCallableNames[] = {
+    "CArticSrchAddArrayEvntNoteInfo",
+    "CArticSrchAreaType",
+    "CArticSrchAreaTypeWrk",
+    "CArticSrchBreak",
+    "CArticSrchCcExist",
+    "CArticSrchCcMaxMin",
+    "CArticSrchCcNonCycle",
+    "CArticSrchClrAllArrayEvnt",
+    "CArticSrchClrAllArrayEvntType",
+    "CArticSrchClrArrayEvnt",
+    "CArticSrchClrDupArrayEvnt",
+    "CArticSrchClrExvArrayEvnt",
+    "CArticSrchClrNumArrayEvnt",
+    "CArticSrchCmpAry",
+    "CArticSrchCopy",
+    "CArticSrchDurCmp",
+    "CArticSrchDurCont",
+    "CArticSrchDurLess",
+    "CArticSrchDurMore",
+    "CArticSrchEvaArrayEvntArp",
+    "CArticSrchEvaArrayEvntRng",
+    "CArticSrchEvaArrayEvntType",
+    "CArticSrchFirstEvnt",
+    "CArticSrchFirstEvntMeas",
+    "CArticSrchFirstEvntMeas2",
+    "CArticSrchFirstEvntMeas3",
+    "CArticSrchFrac",
+    "CArticSrchGetAfctCc",
+    "CArticSrchGetAfctPb",
+    "CArticSrchGetArrayEvnt",
+    "CArticSrchGetArrayEvntAry",
+    "CArticSrchGetArrayEvntType",
+    "CArticSrchGetBit",
+    "CArticSrchGetCc",
+    "CArticSrchGetChord",
+    "CArticSrchGetChordFirst",
+    "CArticSrchGetDupArrayEvnt",
+    "CArticSrchGetDupAry",
+    "CArticSrchGetExvAry",
+    "CArticSrchGetGen",
+    "CArticSrchGetGlobal",
+    "CArticSrchGetGracedFlg",
+    "CArticSrchGetHarmo",
+    "CArticSrchGetHarmoArrayEvntAry",
+    "CArticSrchGetNoteInfo",
+    "CArticSrchGetNoteInfoBit",
+    "CArticSrchGetNoteInfoBitType",
+    "CArticSrchGetNoteInfoType",
+    "CArticSrchGetPb",
+    "CArticSrchGetPbWhitenFlg",
+    "CArticSrchGetPos",
+    "CArticSrchGetSmfSize",
+    "CArticSrchHarmoNext",
+    "CArticSrchHarmoPre",
+    "CArticSrchHarmoWrkNext",
+    "CArticSrchHarmoWrkPre",
+    "CArticSrchInt",
+    "CArticSrchIsChord",
+    "CArticSrchIsEvnt",
+    "CArticSrchIsNext",
+    "CArticSrchIsPre",
+    "CArticSrchIsSameEvnt",
+    "CArticSrchIsWrkNext",
+    "CArticSrchIsWrkPre",
+    "CArticSrchKeyCmp",
+    "CArticSrchKeyLess",
+    "CArticSrchKeyMore",
+    "CArticSrchKeySummit",
+    "CArticSrchLastEvnt",
+    "CArticSrchLastEvntMeas",
+    "CArticSrchLastEvntMeas2",
+    "CArticSrchLastEvntMeas3",
+    "CArticSrchLim",
+    "CArticSrchMeasToBeat",
+    "CArticSrchMeasToMeas",
+    "CArticSrchMeasToTick",
+    "CArticSrchMstrChord",
+    "CArticSrchMstrGetTimeFromKey",
+    "CArticSrchMstrGetTimeFromMeter",
+    "CArticSrchMstrKey",
+    "CArticSrchMstrMeter",
+    "CArticSrchMstrTempo",
+    "CArticSrchMstrTempo2",
+    "CArticSrchNextNum",
+    "CArticSrchNonChord",
+    "CArticSrchNoteInfoSwapDur",
+    "CArticSrchNoteInfoSwapKey",
+    "CArticSrchNoteInfoSwapOnTime",
+    "CArticSrchNoteInfoSwapVelo",
+    "CArticSrchNoteInfoSwing",
+    "CArticSrchNoteInfoTimeFromMeas",
+    "CArticSrchNoteInfoValCmp",
+    "CArticSrchNoteInfoValLess",
+    "CArticSrchNoteInfoValMore",
+    "CArticSrchOffTimeCmp",
+    "CArticSrchOffTimeLess",
+    "CArticSrchOffTimeMore",
+    "CArticSrchOnTimeCmp",
+    "CArticSrchOnTimeLess",
+    "CArticSrchOnTimeMore",
+    "CArticSrchPbCyclic",
+    "CArticSrchPbExist",
+    "CArticSrchPbMaxMin",
+    "CArticSrchPbNonCycle",
+    "CArticSrchPow",
+    "CArticSrchPreNum",
+    "CArticSrchPreRest",
+    "CArticSrchProNum",
+    "CArticSrchProNumOfVexa",
+    "CArticSrchProbNext",
+    "CArticSrchProbNext2",
+    "CArticSrchProbPre",
+    "CArticSrchProbPre2",
+    "CArticSrchProbWrkNext",
+    "CArticSrchProbWrkNext2",
+    "CArticSrchProbWrkPre",
+    "CArticSrchProbWrkPre2",
+    "CArticSrchProcArea",
+    "CArticSrchPutArrayEvnt",
+    "CArticSrchPutArrayEvntArea",
+    "CArticSrchPutArrayEvntAreaEvnt",
+    "CArticSrchPutArrayEvntAreaWrk",
+    "CArticSrchPutArrayEvntAreaWrkByEvnt",
+    "CArticSrchPutArrayEvntAry",
+    "CArticSrchPutArrayEvntChord",
+    "CArticSrchPutArrayEvntChord2",
+    "CArticSrchPutArrayEvntChord3",
+    "CArticSrchPutArrayEvntHarmo",
+    "CArticSrchPutArrayEvntMeas",
+    "CArticSrchPutArrayEvntMeasWrk",
+    "CArticSrchPutArrayEvntNumNext",
+    "CArticSrchPutArrayEvntNumPre",
+    "CArticSrchPutArrayEvntNumWrkNext",
+    "CArticSrchPutArrayEvntNumWrkPre",
+    "CArticSrchPutArrayEvntType",
+    "CArticSrchPutBit",
+    "CArticSrchPutChord",
+    "CArticSrchPutChordAry",
+    "CArticSrchPutChordFirst",
+    "CArticSrchPutChordFirstAry",
+    "CArticSrchPutGen",
+    "CArticSrchPutGenType",
+    "CArticSrchPutGlobal",
+    "CArticSrchPutHarmo",
+    "CArticSrchPutHarmoAryAry",
+    "CArticSrchPutNoteInfo",
+    "CArticSrchPutNoteInfoBit",
+    "CArticSrchPutNoteInfoBitType",
+    "CArticSrchPutNoteInfoType",
+    "CArticSrchPutPos",
+    "CArticSrchPutPosType",
+    "CArticSrchRem",
+    "CArticSrchRmvArrayEvntAttri",
+    "CArticSrchRmvArrayEvntChord",
+    "CArticSrchRmvArrayEvntNoteInfoBitType",
+    "CArticSrchRmvArrayEvntNoteInfoType",
+    "CArticSrchRmvArrayEvntProb",
+    "CArticSrchRmvArrayEvntTimeCmp",
+    "CArticSrchRmvArrayEvntType",
+    "CArticSrchRnd",
+    "CArticSrchSelAry",
+    "CArticSrchSelEvntSw",
+    "CArticSrchSelSw",
+    "CArticSrchSelTrk",
+    "CArticSrchSelType",
+    "CArticSrchSetAryNoteInfoBitType",
+    "CArticSrchSetAryNoteInfoType",
+    "CArticSrchSetSearched",
+    "CArticSrchSetSearchedArea",
+    "CArticSrchSetSearchedAreaThis",
+    "CArticSrchSetSearchedAry",
+    "CArticSrchSetSearchedAryThis",
+    "CArticSrchSetSearchedThis",
+    "CArticSrchSortArrayEvntFwdKey",
+    "CArticSrchSortArrayEvntFwdTime",
+    "CArticSrchSortArrayEvntNoteInfoType",
+    "CArticSrchSortArrayEvntRvsKey",
+    "CArticSrchSortArrayEvntRvsTime",
+    "CArticSrchSortArrayEvntType",
+    "CArticSrchSwapArrayEvntNoteInfo",
+    "CArticSrchSwing",
+    "CArticSrchTime",
+    "CArticSrchTimeFromMeas",
+    "CArticSrchTimeToMeas",
+    "CArticSrchTrkAttri",
+    "CArticSrchTrkSelected",
+    "CArticSrchValCmp",
+    "CArticSrchValLess",
+    "CArticSrchValMore",
+    "CArticSrchValToHexStr",
+    "CArticSrchVeloCmp",
+    "CArticSrchVeloLess",
+    "CArticSrchVeloMore",
+    "CArticSrchWrkFirstEvnt",
+    "CArticSrchWrkFirstEvntMeas",
+    "CArticSrchWrkFirstEvntMeas2",
+    "CArticSrchWrkFirstEvntMeas3",
+    "CArticSrchWrkLastEvnt",
+    "CArticSrchWrkLastEvntMeas",
+    "CArticSrchWrkLastEvntMeas2",
+    "CArticSrchWrkLastEvntMeas3",
+    "CArticSrchWrkNextNum",
+    "CArticSrchWrkNonChord",
+    "CArticSrchWrkPreNum",
+    "CArticSrchWrkPreRest",
+    "CArticSrchWrkTime",
+};
+
+// A list of count empty elements, owned.
+std::unique_ptr<CArticRulElmList> EmptyArgs(int count)
+{
+    auto list = std::make_unique<CArticRulElmList>();
+    for (int i = 0; i < count; ++i) list->AddTail(new CArticRulElm());
+    return list;
+}
+
+} // namespace
+
+TEST(CArticSrchUtil, EveryRegisteredNameIsCallableAndBuildsItsOwnClass)
+{
+    const std::set<std::string> callable(std::begin(kCallableNames), std::end(kCallableNames));
+    ASSERT_EQ(callable.size(), 206u);
+    ASSERT_GT(CArticSrchUtil::GetEntryCount(), 0);
+    std::set<std::string> seen;
+    for (int i = 0; i < CArticSrchUtil::GetEntryCount(); ++i) {
+        const CArticSrchUtil::Entry* e = CArticSrchUtil::GetEntry(i);
+        SCOPED_TRACE(e->name);
+        EXPECT_EQ(callable.count(e->name), 1u);
+        EXPECT_TRUE(seen.insert(e->name).second);  // one row per name
+        EXPECT_GE(e->inCount, 0);
+        EXPECT_LE(e->inCount, CArticSrchUtil::kMaxArg);
+        EXPECT_GE(e->outCount, 0);
+        EXPECT_LE(e->outCount, CArticSrchUtil::kMaxArg);
+
+        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
+        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(e->name, &in, inMasks, &out, outMasks), 0);
+        EXPECT_EQ(in, e->inCount);
+        EXPECT_EQ(out, e->outCount);
+
+        CArticRulSet set;
+        auto args = EmptyArgs(e->inCount + e->outCount);
+        std::unique_ptr<CArticSrchEvnt> step;
+        ASSERT_EQ(CArticSrchUtil::MakeEvnt(&set, e->name, 42, args.get(), &step), 0);
+        ASSERT_NE(step, nullptr);
+        EXPECT_STREQ(step->GetRuntimeClassName(), e->name);
+        EXPECT_EQ(step->GetEvntNo(), 42u);
+        EXPECT_EQ(step->GetRulSet(), &set);
+        EXPECT_EQ(step->GetInNum(), e->inCount);
+        EXPECT_EQ(step->GetOutNum(), e->outCount);
+    }
+}
+
+TEST(CArticSrchUtil, TheBreakStepTakesOneNumber)
+{
+    int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
+    ASSERT_EQ(CArticSrchUtil::GetArgmentInfo("CArticSrchBreak", &in, inMasks, &out, outMasks), 0);
+    EXPECT_EQ(in, 1);
+    EXPECT_EQ(inMasks[0], 4117);
+    EXPECT_EQ(out, 0);
+}
+
+TEST(CArticSrchUtil, OtherNamesAreRefused)
+{
+    for (const char* name : {"carticsrchbreak", "CArticSrchBREAK", "CArticSrchBreak ", "CArticSrchVal",
+                             "CArticSrchEvnt", "CArticSrchSubRoutine", "CArticSrchUtil", ""}) {
+        SCOPED_TRACE(name);
+        int in = -7, out = -7, masks[CArticSrchUtil::kMaxArg] = {};
+        EXPECT_EQ(CArticSrchUtil::GetArgmentInfo(name, &in, masks, &out, masks), 1);
+        EXPECT_EQ(in, -7);  // nothing stored
+        EXPECT_EQ(out, -7);
+        CArticRulSet set;
+        auto args = EmptyArgs(1);
+        auto step = std::make_unique<CArticSrchEvnt>(&set, 1);
+        EXPECT_EQ(CArticSrchUtil::MakeEvnt(&set, name, 1, args.get(), &step), 1);
+        EXPECT_EQ(step, nullptr);
+    }
+    CArticRulSet set;
+    std::unique_ptr<CArticSrchEvnt> step;
+    EXPECT_EQ(CArticSrchUtil::MakeEvnt(&set, "CArticSrchBreak", 1, nullptr, &step), 1);
+    EXPECT_EQ(step, nullptr);
+}
+
+TEST(CArticSrchUtil, MadeStepsKeepCopiesOfTheirArguments)
+{
+    CArticRulSet set;
+    ASSERT_EQ(set.NewRulData(CArticRulDataTables::kVal, 3), 1);
+    CArticRulElmList args;
+    args.AddTail(Ref(set.GetDataVal(3), 0, '\0', 0));
+    std::unique_ptr<CArticSrchEvnt> step;
+    ASSERT_EQ(CArticSrchUtil::MakeEvnt(&set, "CArticSrchBreak", 5, &args, &step), 0);
+    args.DeleteAll();
+    auto* brk = static_cast<CArticSrchBreak*>(step.get());
+    ASSERT_NE(brk->GetRulElmI1(), nullptr);
+    EXPECT_EQ(brk->GetRulElmI1()->GetRulData(), set.GetDataVal(3));
+    EXPECT_EQ(brk->GetRulElmI1()->GetPlus(), 0);
+    CArticSrchEvnt::RulElmPtrList list;
+    brk->GetRulElmList(&list);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetHead(), brk->GetRulElmI1());
+}
+
+TEST(CArticSrchUtil, CopiedStepsReferToTheCopysVariables)
+{
+    Model m;
+    auto src = std::make_unique<CArticRulSet>(nullptr, &m.wrk);
+    src->SetSetNo(4);
+    ASSERT_EQ(src->NewRulData(CArticRulDataTables::kVal, 1), 1);
+    ASSERT_EQ(src->NewRulData(CArticRulDataTables::kVal, 2), 1);
+    src->GetDataVal(1)->SetData(0.0);
+
+    CArticRulElmList args;
+    args.AddTail(Ref(src->GetDataVal(1)));
+    std::unique_ptr<CArticSrchEvnt> brk;
+    ASSERT_EQ(CArticSrchUtil::MakeEvnt(src.get(), "CArticSrchBreak", 3, &args, &brk), 0);
+    CArticSrchEvnt* brkRaw = brk.get();
+    ASSERT_EQ(src->SetSrchEvnt(std::move(brk)), 1);
+    auto call = std::make_unique<CArticSrchSubRoutine>(src.get(), 0);
+    call->SetSubNo(10);
+    call->SetCondition(src->GetDataVal(2));
+    call->GetRulElmInList()->AddTail(Group({Ref(src->GetDataVal(1)), Num(2)}));
+    call->GetRulElmOutList()->AddTail(Ref(src->GetDataVal(2)));
+    CArticSrchEvnt* callRaw = call.get();
+    ASSERT_EQ(src->SetSubRoutine(std::move(call)), 1);
+    src->AddTailSrchEvntList(callRaw);
+    src->AddTailSrchEvntList(brkRaw);
+
+    CArticRulSet copy(nullptr, &m.wrk);
+    copy = *src;
+    CArticSrchUtil::CopySrchEvnt(copy, *src);
+    src.reset();
+
+    ASSERT_EQ(copy.GetSrchEvntList()->GetCount(), 2);
+    auto* copiedCall = static_cast<CArticSrchSubRoutine*>(copy.GetSrchEvntList()->GetHead());
+    auto* copiedBrk = static_cast<CArticSrchBreak*>(copy.GetSrchEvntList()->GetTail());
+    EXPECT_STREQ(copiedCall->GetRuntimeClassName(), "CArticSrchSubRoutine");
+    EXPECT_EQ(copiedCall, copy.GetSubRoutine(0));
+    EXPECT_EQ(copiedBrk, copy.GetSrchEvnt(3));
+    EXPECT_EQ(copiedBrk->GetRulSet(), &copy);
+    EXPECT_EQ(copiedBrk->GetRulElmI1()->GetRulData(), copy.GetDataVal(1));
+    EXPECT_EQ(copiedCall->GetRulSet(), &copy);
+    EXPECT_EQ(copiedCall->GetSubNo(), 10);
+    EXPECT_EQ(copiedCall->GetCondition(), copy.GetDataVal(2));
+    const CArticRulElm* group = copiedCall->GetRulElmInList()->GetHead();
+    EXPECT_EQ(group->GetRulElmList()->GetHead()->GetRulData(), copy.GetDataVal(1));
+    EXPECT_EQ(copiedCall->GetRulElmOutList()->GetHead()->GetRulData(), copy.GetDataVal(2));
+
+    // The copied break step reads the copy's variable.
+    EXPECT_EQ(copiedBrk->Search(), 0);
+    EXPECT_EQ(copy.GetBreak(), 1);
+}
