@@ -17,7 +17,7 @@ locale_t Numbers::CLocale()
 
 std::int32_t Numbers::StrToL(const char* s, const char** end, int base)
 {
-    char* e = nullptr;
+    char* e = const_cast<char*>(s);  // a radix strtol refuses leaves the end pointer unset
     long long v = strtoll_l(s, &e, base, CLocale());
     if (end) *end = e;
     if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
@@ -35,7 +35,7 @@ std::uint32_t Numbers::StrToUL(const char* s, const char** end, int base)
     const char* p = s;
     while (IsCSpace(*p)) ++p;
     const bool negative = *p == '-';
-    char* e = nullptr;
+    char* e = const_cast<char*>(s);
     const int savedErrno = errno;
     errno = 0;
     unsigned long long v = strtoull_l(s, &e, base, CLocale());
@@ -52,7 +52,7 @@ std::uint32_t Numbers::StrToUL(const char* s, const char** end, int base)
 
 double Numbers::StrToD(const char* s, const char** end)
 {
-    char* e = nullptr;
+    char* e = const_cast<char*>(s);
     double v = strtod_l(s, &e, CLocale());
     if (end) *end = e;
     return v;

@@ -25,6 +25,8 @@ TEST(Numbers, StrToLReadsAsA32BitStrtol)
         {"12abc", 10, 12, 2},
         {"abc", 10, 0, 0},
         {"-", 10, 0, 0},
+        {"12", 1, 0, 0},  // a radix strtol refuses reads nothing
+        {"12", 37, 0, 0},
     };
     for (const Row& r : rows) {
         const char* end = nullptr;
@@ -44,6 +46,8 @@ TEST(Numbers, StrToULKeepsUnsignedNegation)
     const char* end = nullptr;
     EXPECT_EQ(Numbers::StrToUL("x", &end), 0u);
     EXPECT_EQ(*end, 'x');
+    EXPECT_EQ(Numbers::StrToUL("12", &end, 1), 0u);
+    EXPECT_EQ(*end, '1');
 }
 
 TEST(Numbers, TruncToInt32Saturates)

@@ -51,7 +51,8 @@ ByteString Path::Folder(const ByteString& name)
 {
     ByteString n = Normalize(name);
     std::size_t p = n.rfind('/');
-    return p == ByteString::npos ? ByteString() : n.substr(0, p);
+    if (p == ByteString::npos) return ByteString();
+    return p == 0 ? ByteString("/") : n.substr(0, p);
 }
 
 static std::vector<ByteString> Components(const ByteString& name)
@@ -116,8 +117,10 @@ bool Path::EqualNoCase(const ByteString& a, const ByteString& b)
 
 bool Path::FindNoCase(const ByteString& folder, const ByteString& name, ByteString& found)
 {
+    const std::vector<ByteString> parts = Components(name);
+    if (parts.empty()) return false;
     ByteString current = folder.empty() ? ByteString(".") : Normalize(folder);
-    for (const ByteString& part : Components(name)) {
+    for (const ByteString& part : parts) {
         ByteString exact = Join(current, part);
         if (Exists(exact)) {
             current = exact;

@@ -20,7 +20,7 @@ public:
     static ByteString Join(const ByteString& folder, const ByteString& name);
     // The part after the last separator.
     static ByteString FileName(const ByteString& name);
-    // The part before the last separator ("" when there is none).
+    // The part before the last separator ("" when there is none, "/" for a name in the root).
     static ByteString Folder(const ByteString& name);
     // True when the name has a ".." component.
     static bool HasParentStep(const ByteString& name);
@@ -31,7 +31,8 @@ public:
 
     // Finds name (which may have several components) below folder, each component matched
     // exactly first and else without regard to ASCII letter case (two-byte characters compared
-    // as they are). On success writes the real path and returns true.
+    // as they are). On success writes the real path and returns true; a name without any
+    // component finds nothing.
     static bool FindNoCase(const ByteString& folder, const ByteString& name, ByteString& found);
 
     // Equality without regard to ASCII letter case, keeping two-byte characters whole.

@@ -27,6 +27,8 @@ TEST(Path, SeparatorsAndParts)
     EXPECT_EQ(Path::Join("/opt/q/Lib", "\\a.mid"), "/opt/q/Lib/a.mid");
     EXPECT_EQ(Path::FileName("/a/b\\c.mid"), "c.mid");
     EXPECT_EQ(Path::Folder("/a/b\\c.mid"), "/a/b");
+    EXPECT_EQ(Path::Folder("/c.mid"), "/");
+    EXPECT_EQ(Path::Folder("c.mid"), "");
     EXPECT_TRUE(Path::HasParentStep("a/../b"));
     EXPECT_TRUE(Path::HasParentStep("..\\b"));
     EXPECT_FALSE(Path::HasParentStep("a..b/c"));
@@ -46,6 +48,10 @@ TEST(Path, LibraryFileIsFoundInAnotherLetterCase)
     ASSERT_TRUE(Path::FindNoCase(dir.string(), "sub\\GLISDN.MID", found));
     EXPECT_EQ(found, (dir / "Sub" / "GlisDn.mid").string());
     EXPECT_FALSE(Path::FindNoCase(dir.string(), "missing.mid", found));
+    found = "kept";
+    EXPECT_FALSE(Path::FindNoCase(dir.string(), "", found));  // a name is needed
+    EXPECT_FALSE(Path::FindNoCase(dir.string(), "/", found));
+    EXPECT_EQ(found, "kept");
     EXPECT_TRUE(Path::EqualNoCase("\x83\x41" "a", "\x83\x41" "A"));
     EXPECT_FALSE(Path::EqualNoCase("\x83\x41", "\x83\x61")); // trail bytes are not folded
     fs::remove_all(dir);

@@ -54,9 +54,10 @@ std::int64_t AddTime(std::int64_t t, std::int64_t offset)
     return r;
 }
 
-// The bracket of SearchWrkEvntList over a value read by value(e).
+// The bracket of SearchWrkEvntList over a value read by value(e); with eitherWay a value also
+// lies between a pair that descends.
 template <class T, class Value>
-void Bracket(EvntList* list, T v, CArticWrkEvnt** a, CArticWrkEvnt** b, Value value)
+void Bracket(EvntList* list, T v, bool eitherWay, CArticWrkEvnt** a, CArticWrkEvnt** b, Value value)
 {
     if (a) *a = nullptr;
     if (b) *b = nullptr;
@@ -73,7 +74,7 @@ void Bracket(EvntList* list, T v, CArticWrkEvnt** a, CArticWrkEvnt** b, Value va
             CArticWrkEvnt* hitB = nullptr;
             if (pv == v) hitA = p;
             else if (qv == v) hitA = q;
-            else if ((pv < v && v < qv) || (qv < v && v < pv)) {
+            else if ((pv < v && v < qv) || (eitherWay && qv < v && v < pv)) {
                 hitA = p;
                 hitB = q;
             }
@@ -296,7 +297,14 @@ int CArticWrkUtil::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
         }
     }
     CArticWrk::TrkList* tracks = wrk->GetTrkList();
-    if (!tracks) return 0;
+    EvntList* dst = target->GetEvntList();
+    if (!tracks || !dst) return 0;
+    // The copies in source order (track, block, event).
+    struct Copy {
+        CArticWrkEvnt* src;
+        CArticWrkEvnt* copy;
+    };
+    std::vector<Copy> copies;
     for (CArticWrkTrk* t : *tracks) {
         if (!t || t == trk || !t->GetSelTrk()) continue;
         CArticWrkTrk::BlkList* blocks = t->GetBlkList();
@@ -308,15 +316,33 @@ int CArticWrkUtil::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
                 if (!src) continue;
                 CArticWrkEvnt* copy = new CArticWrkEvnt(target, src->GetEvntNo());
                 *copy = *src;
-                if (!target->SortBefore(copy, 1)) {
-                    delete copy;
-                    continue;
-                }
-                if (link) {
-                    src->SetSeqWrkEvnt(copy);
-                    copy->SetSeqWrkEvnt(nullptr);
-                }
+                copies.push_back({src, copy});
             }
+        }
+    }
+    // Each copy goes before every event of its time (SortBefore), so the target ends up in time
+    // order with the later copies first among equal times, all before the events it held at that
+    // time. One merge walk gives that order without a walk from the head per copy; the copies are
+    // then registered in source order, as one insertion after the other would have done.
+    std::vector<Copy> byTime(copies.rbegin(), copies.rend());
+    std::stable_sort(byTime.begin(), byTime.end(),
+                     [](const Copy& a, const Copy& b) { return a.copy->GetTime() < b.copy->GetTime(); });
+    qv::Position at = dst->GetHeadPosition();
+    for (const Copy& c : byTime) {
+        const std::int64_t t = c.copy->GetTime();
+        while (at) {
+            CArticWrkEvnt* q = dst->GetAt(at);
+            if (q && q->GetTime() >= t) break;
+            dst->GetNext(at);
+        }
+        if (at) target->InsertBefore(at, c.copy, 0);
+        else target->AddTail(c.copy, 0);
+    }
+    for (const Copy& c : copies) {
+        target->SetEvntPos(c.copy);
+        if (link) {
+            c.src->SetSeqWrkEvnt(c.copy);
+            c.copy->SetSeqWrkEvnt(nullptr);
         }
     }
     return 0;
@@ -334,12 +360,12 @@ int CArticWrkUtil::UpdateEvntNoByArticSuite(CArticWrk* wrk, CArticWrk* wrk2, Evn
 
 void CArticWrkUtil::SearchWrkEvntList(EvntList* list, std::int64_t t, CArticWrkEvnt** a, CArticWrkEvnt** b)
 {
-    Bracket(list, t, a, b, [](const CArticWrkEvnt* e) { return e->GetTime(); });
+    Bracket(list, t, false, a, b, [](const CArticWrkEvnt* e) { return e->GetTime(); });
 }
 
 void CArticWrkUtil::SearchWrkEvntList(EvntList* list, std::uint8_t key, CArticWrkEvnt** a, CArticWrkEvnt** b)
 {
-    Bracket(list, key, a, b, [](const CArticWrkEvnt* e) { return e->GetPost1(); });
+    Bracket(list, key, true, a, b, [](const CArticWrkEvnt* e) { return e->GetPost1(); });
 }
 
 qv::Position CArticWrkUtil::SortByKey(EvntList* list, CArticWrkEvnt* e, int ascending)

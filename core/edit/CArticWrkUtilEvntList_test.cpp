@@ -250,6 +250,14 @@ TEST(CArticWrkUtilEvntList, BracketsATimeOrAKey)
     EXPECT_EQ(y, only);
     U::SearchWrkEvntList(nullptr, static_cast<std::int64_t>(100), &x, &y);
     EXPECT_EQ(y, nullptr);
+
+    // Only the key bracket accepts a descending pair; a time between descending times is not found.
+    LooseList down;
+    down.Add(0x90, 300, 60);
+    CArticWrkEvnt* low = down.Add(0x90, 100, 72);
+    U::SearchWrkEvntList(&down.list, static_cast<std::int64_t>(200), &x, &y);
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(y, low);
 }
 
 TEST(CArticWrkUtilEvntList, SortByKeyIsStableAscendingAndNewestFirstDescending)
@@ -464,4 +472,74 @@ TEST(CArticWrkUtilEvntList, MergeCopiesTheSelectedTracksIntoOneBlock)
     // Put the numbers back so that the model's registration stays consistent.
     evs[0]->SetEvntNo(z->GetEvntNo());
     evs[1]->SetEvntNo(y->GetEvntNo());
+}
+
+TEST(CArticWrkUtilEvntList, MergeGivesTheOrderOfOneSortBeforeAfterTheOther)
+{
+    // Equal times across tracks and blocks, and a target block (list index 1) that already
+    // holds events at some of those times.
+    WrkModelBuilder m;
+    CArticWrkTrk* s1 = m.AddTrk(1, 1);
+    CArticWrkBlk* b1 = WrkModelBuilder::Blk(s1);
+    CArticWrkBlk* b1b = m.AddBlk(s1);
+    CArticWrkBlk* b3 = WrkModelBuilder::Blk(m.AddTrk(3, 1));
+    for (std::int64_t t : {0, 480, 480, 960}) m.Note(b1, t, static_cast<std::uint8_t>(60 + t / 480), 10);
+    m.Cc(b1, 480, 7, 1);
+    m.Note(b1b, 480, 40, 10);
+    m.Pb(b1b, 1440, 5);
+    m.Cc(b3, 0, 11, 3);
+    m.Note(b3, 480, 30, 10);
+    m.Note(b3, 2000, 30, 10);
+
+    // Merged into a target, and by hand with SortBefore into a reference block.
+    auto build = [](CArticWrk& wrk) {
+        auto* trk = new CArticWrkTrk(&wrk, 5, 0, 0);
+        wrk.AddTail(trk);
+        trk->NewBlk();
+        CArticWrkBlk* blk = trk->NewBlk();
+        std::uint32_t no = 1000;
+        for (std::int64_t t : {0, 480, 1440}) {
+            auto* e = new CArticWrkEvnt(blk, no++);
+            e->SetStatus(0xB0);
+            e->SetTime(t, 0);
+            blk->Sort(e, 1);
+        }
+        return trk;
+    };
+    CArticWrk target;
+    CArticWrkTrk* trk = build(target);
+    CArticWrk reference;
+    CArticWrkBlk* ref = build(reference)->Get(1);
+    for (CArticWrkBlk* b : {b1, b1b, b3}) {
+        for (CArticWrkEvnt* src : Events(b)) {
+            auto* copy = new CArticWrkEvnt(ref, src->GetEvntNo());
+            *copy = *src;
+            ref->SortBefore(copy, 1);
+        }
+    }
+
+    EXPECT_EQ(U::MergeTrkEvnt(&m.Wrk(), trk, 0), 0);
+    ASSERT_EQ(trk->GetCount(), 2);
+    CArticWrkBlk* got = trk->Get(1);
+    const Evs want = Events(ref);
+    const Evs have = Events(got);
+    ASSERT_EQ(have.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(have[i]->GetEvntNo(), want[i]->GetEvntNo()) << i;
+        EXPECT_EQ(have[i]->GetTime(), want[i]->GetTime()) << i;
+        EXPECT_EQ(have[i]->GetPosEvnt(), got->GetEvntList()->Find(have[i])) << i;
+        EXPECT_EQ(target.GetEvntInEvntPosArray(have[i]->GetEvntNo(), 1), have[i]) << i;
+    }
+    EXPECT_EQ(trk->Get(0)->GetCount(), 0);
+
+    // A track with one block gets a second one, numbered 0.
+    CArticWrk other;
+    auto* one = new CArticWrkTrk(&other, 6, 0, 0);
+    other.AddTail(one);
+    one->NewBlk();
+    EXPECT_EQ(U::MergeTrkEvnt(&m.Wrk(), one, 0), 0);
+    ASSERT_EQ(one->GetCount(), 2);
+    EXPECT_EQ(one->Get(0)->GetCount(), 0);
+    EXPECT_EQ(one->Get(1)->GetBlkNo(), 0u);
+    EXPECT_EQ(one->Get(1)->GetCount(), static_cast<int>(want.size()) - 3);
 }

@@ -317,6 +317,16 @@ int CArticExp::GetExpTrkByWrkTrk(const CArticWrkTrk* wrkTrk, CArticExpTrk** out)
     return 1;
 }
 
+CArticRulExpTrkView* CArticExp::GetTrkView(int index) const { return Get(index); }
+CArticRulExpTrkView* CArticExp::GetTrkView(std::uint32_t trkNo) const { return Get(trkNo); }
+
+CArticRulExpTrkView* CArticExp::AddNewTrk(std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port)
+{
+    std::unique_ptr<CArticExpTrk> trk(new (std::nothrow) CArticExpTrk(this, trkNo, ch, port));
+    if (!trk || !AddTail(trk.get())) return nullptr;
+    return trk.release();
+}
+
 // ---- Protected ----------------------------------------------------------------------------
 
 void CArticExp::ClearTrkList()

@@ -10,6 +10,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "base/PtrArray.h"
+#include "rules/CArticRulExpView.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ class CArticExpTrk;
 class CArticPos;
 class CArticWrkTrk;
 
-class CArticExp : public qv::Object {
+class CArticExp : public qv::Object, public CArticRulExpTreeView {
     QV_DECLARE_CLASS(CArticExp)
 
 public:
@@ -39,7 +40,7 @@ public:
     virtual int OutStrList(qv::StringList& out);
 
     // Track list.
-    virtual int GetCount() const;
+    int GetCount() const override;
     virtual qv::Position GetHeadPos() const;
     virtual qv::Position GetTailPos() const;
     virtual qv::Position GetPos(int index) const;
@@ -71,7 +72,7 @@ public:
     virtual TrkList* GetTrkList() const;
 
     // Deletes every track (blocks, events) and every position record; the array size is 0.
-    virtual void Clear();
+    void Clear() override;
     // Recomputes the number of expression events of all tracks.
     virtual std::uint32_t GetEvntNum();
 
@@ -98,6 +99,11 @@ public:
 
     // The first track linked to the work track; 1 (out null) when none.
     virtual int GetExpTrkByWrkTrk(const CArticWrkTrk* wrkTrk, CArticExpTrk** out) const;
+
+    // The rule loop's view: Get by index and by number, and AddTail of a new CArticExpTrk.
+    CArticRulExpTrkView* GetTrkView(int index) const override;
+    CArticRulExpTrkView* GetTrkView(std::uint32_t trkNo) const override;
+    CArticRulExpTrkView* AddNewTrk(std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port) override;
 
 protected:
     virtual void ClearTrkList();

@@ -12,6 +12,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulExpView.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,7 +23,7 @@ class CArticExpTrk;
 class CArticProcView;
 class CArticWrkBlk;
 
-class CArticExpBlk : public qv::Object {
+class CArticExpBlk : public qv::Object, public CArticRulExpBlkView {
     QV_DECLARE_CLASS(CArticExpBlk)
 
 public:
@@ -38,14 +39,14 @@ public:
     // "BLK:" + number, then every event's expression line; the first non-zero event result,
     // else 0; 1 without event list (after the header).
     virtual int GetStrList(qv::StringList& out);
-    // "BLK:" + number, then "e<no>:<line>" for each non-empty stored line, no growing by one
-    // per line written. 0, or 1 without stored-line list (after the header).
+    // "BLK:" + number, then "e<no>:<line>" for each non-empty stored line; the running
+    // number no goes up by one per line. 0, or 1 without stored-line list (after the header).
     virtual int OutStrList(std::uint32_t& no, qv::StringList& out);
 
     // Event list.
     virtual int GetCount() const;
     virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
+    qv::Position GetTailPos() const override;
     virtual qv::Position GetPos(int index) const;
     // The event at pos, pos moved on; 0 (out null) for a null position or event.
     virtual int GetNext(qv::Position& pos, CArticExpEvnt** out) const;
@@ -70,7 +71,7 @@ public:
     virtual int GetEvntList(EvntList** out) const;
     virtual EvntList* GetEvntList() const;
     virtual int GetEvntStrList(qv::StringList** out) const;
-    virtual qv::StringList* GetEvntStrList() const;
+    qv::StringList* GetEvntStrList() const override;
 
     // Links and fields.
     virtual int GetOwner(CArticExpTrk** out) const;  // always 1
@@ -92,7 +93,7 @@ public:
     virtual void SetPosBlk(qv::Position pos);
     virtual int GetWrkBlk(CArticWrkBlk** out) const;  // 0 without link
     virtual CArticWrkBlk* GetWrkBlk() const;
-    virtual void SetWrkBlk(CArticWrkBlk* blk);
+    void SetWrkBlk(CArticWrkBlk* blk) override;
     virtual void SetProcDialog(CArticProcView* proc);
 
     // Stage loops: every event in order as the current expression event; stages 1 and 1-2

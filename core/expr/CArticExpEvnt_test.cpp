@@ -1,7 +1,9 @@
 #include "expr/CArticExpEvnt.h"
 
 #include "edit/CArticWrkUtil.h"
+#include "base/Texts.h"
 #include "work/CArticErr.h"
+#include "work/CArticErrDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +33,17 @@ TEST_F(CArticExpEvntTest, ReportsOnceUntilItsErrorKindIsReset)
     ASSERT_EQ(CArticErr::GetMsgCount(), 1);
     qv::ByteString text, cls, func, detail;
     CArticErr::Get(text, cls, func, detail);
+    EXPECT_EQ(text, qv::txt::kWrkUtilDelEvntMsg);
     EXPECT_EQ(cls, "CArticExpEvnt");
     EXPECT_EQ(func, "CArticWrkUtil::DelEvnt");
+    EXPECT_EQ(detail, "");
     EXPECT_EQ(CArticErr::IsError(), 1);
+    // The dialog gets the stage title, one CR and the formatted record, as an error (type 16).
+    qv::ByteString formatted;
+    CArticErr::Get(formatted);
+    ASSERT_NE(CArticErr::GetErrDlg(), nullptr);
+    EXPECT_EQ(CArticErr::GetErrDlg()->GetAllMsg(), qv::txt::kWrkUtilEditStage2Title + qv::ByteString("\r") + formatted);
+    EXPECT_EQ(CArticErr::GetErrDlg()->GetType(), 0x10u);
 
     evnt.DispErrMsg("title", "again", "f", "");
     EXPECT_EQ(CArticErr::GetMsgCount(), 1);

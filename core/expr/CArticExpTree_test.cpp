@@ -92,6 +92,44 @@ TEST_F(CArticExpTreeTest, LookupsByNumberIndexAndPosition)
     EXPECT_EQ(found, b30->GetOwner());
 }
 
+TEST_F(CArticExpTreeTest, RuleLoopViewBuildsAndFindsTracksAndBlocks)
+{
+    CArticRulExpTreeView& tree = exp_;
+    CArticRulExpTrkView* t1 = tree.AddNewTrk(1, 0, 3);
+    ASSERT_NE(t1, nullptr);
+    CArticRulExpTrkView* t7 = tree.AddNewTrk(7, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+    ASSERT_EQ(exp_.GetCount(), 2);
+    CArticExpTrk* trk1 = exp_.Get(0);
+    EXPECT_EQ(static_cast<CArticRulExpTrkView*>(trk1), t1);
+    EXPECT_EQ(trk1->GetOwner(), &exp_);
+    EXPECT_EQ(trk1->GetPosTrk(), exp_.GetHeadPos());
+    EXPECT_EQ(trk1->GetPort(), 3u);
+    EXPECT_EQ(tree.GetTrkView(1), t7);   // by index
+    EXPECT_EQ(tree.GetTrkView(7u), t7);  // by number
+    EXPECT_EQ(tree.GetTrkView(2), nullptr);
+    EXPECT_EQ(tree.GetTrkView(2u), nullptr);
+
+    CArticRulExpBlkView* b4 = t1->AddNewBlk(4);
+    CArticRulExpBlkView* b0 = t1->AddNewBlk(0);
+    ASSERT_NE(b0, nullptr);
+    EXPECT_EQ(t1->GetBlkView(0), b4);
+    EXPECT_EQ(t1->GetBlkView(0u), b0);
+    EXPECT_EQ(t1->GetBlkView(9u), nullptr);
+    CArticExpBlk* blk0 = trk1->Get(0u);
+    EXPECT_EQ(static_cast<CArticRulExpBlkView*>(blk0), b0);
+    EXPECT_EQ(blk0->GetOwner(), trk1);
+    EXPECT_EQ(b0->GetTailPos(), nullptr);
+    blk0->AddTail(new CArticExpEvnt(blk0, 0));
+    EXPECT_NE(b0->GetTailPos(), nullptr);
+    EXPECT_EQ(exp_.GetEvntInEvntPosArray(0), blk0->Get(0));  // registered through the new track
+
+    b0->GetEvntStrList()->AddTail("A(1)");
+    t1->ClearEvntStrList();
+    EXPECT_TRUE(blk0->GetEvntStrList()->IsEmpty());
+    tree.Clear();
+    EXPECT_EQ(exp_.GetCount(), 0);
+}
+
 TEST_F(CArticExpTreeTest, RegistrationGrowsByTwoAndRefusesADuplicate)
 {
     EXPECT_EQ(exp_.GetEvntPosArray()->GetSize(), 2);

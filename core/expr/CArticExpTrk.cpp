@@ -2,6 +2,8 @@
 
 #include "expr/CArticExpBlk.h"
 
+#include <new>
+
 CArticExpTrk::CArticExpTrk(CArticExp* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port)
     : m_owner(owner), m_blkList(std::make_unique<BlkList>()), m_trkNo(trkNo), m_ch(ch), m_port(port)
 {
@@ -246,6 +248,16 @@ int CArticExpTrk::FanOut(Fn fn)
         if (int r = fn(*blk)) result = r;
     }
     return result;
+}
+
+CArticRulExpBlkView* CArticExpTrk::GetBlkView(int index) const { return Get(index); }
+CArticRulExpBlkView* CArticExpTrk::GetBlkView(std::uint32_t blkNo) const { return Get(blkNo); }
+
+CArticRulExpBlkView* CArticExpTrk::AddNewBlk(std::uint32_t blkNo)
+{
+    std::unique_ptr<CArticExpBlk> blk(new (std::nothrow) CArticExpBlk(this, blkNo));
+    if (!blk || !AddTail(blk.get())) return nullptr;
+    return blk.release();
 }
 
 int CArticExpTrk::ConvToWrk() { return FanOut([](CArticExpBlk& b) { return b.ConvToWrk(); }); }

@@ -11,6 +11,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulExpView.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ class CArticExp;
 class CArticExpBlk;
 class CArticWrkTrk;
 
-class CArticExpTrk : public qv::Object {
+class CArticExpTrk : public qv::Object, public CArticRulExpTrkView {
     QV_DECLARE_CLASS(CArticExpTrk)
 
 public:
@@ -34,7 +35,7 @@ public:
     CArticExpTrk& operator=(const CArticExpTrk&) = delete;
     ~CArticExpTrk() override;
 
-    virtual void ClearEvntStrList();
+    void ClearEvntStrList() override;
     // Both append the header "TRK:<no>[, ch<ch+1>][, port<port>]" first, then ask every
     // block; the first non-zero block result, else 0; 1 without block list.
     virtual int GetStrList(qv::StringList& out);
@@ -70,7 +71,7 @@ public:
     virtual BlkList* GetBlkList() const;
     virtual int GetOwner(CArticExp** out) const;  // always 1
     virtual CArticExp* GetOwner() const;
-    virtual std::uint32_t GetTrkNo() const;
+    std::uint32_t GetTrkNo() const override;
     virtual void SetTrkNo(std::uint32_t no);
     virtual std::uint32_t GetCh() const;
     virtual void SetCh(std::uint32_t ch);
@@ -86,10 +87,15 @@ public:
     // 0 (out untouched) without link.
     virtual int GetWrkTrk(CArticWrkTrk** out) const;
     virtual CArticWrkTrk* GetWrkTrk() const;
-    virtual void SetWrkTrk(CArticWrkTrk* trk);
+    void SetWrkTrk(CArticWrkTrk* trk) override;
     // Deletes every block; the list stays.
     virtual void ClearBlkList();
     virtual void DeleteBlkList();
+
+    // The rule loop's view: Get by index and by number, and AddTail of a new CArticExpBlk.
+    CArticRulExpBlkView* GetBlkView(int index) const override;
+    CArticRulExpBlkView* GetBlkView(std::uint32_t blkNo) const override;
+    CArticRulExpBlkView* AddNewBlk(std::uint32_t blkNo) override;
 
     // Stage fan-outs: every block, never stopping; the last non-zero block result, else 0.
     virtual int ConvToWrk();

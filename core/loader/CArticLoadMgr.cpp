@@ -1,5 +1,7 @@
 #include "loader/CArticLoadMgr.h"
 
+#include "loader/CArticExpUtil.h"
+#include "rules/ArticRulExpCatalog.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulInit.h"
@@ -10,6 +12,8 @@ CArticLoadMgr::CArticLoadMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CAr
                              CArticPasn* pasn, CArticWrk* midWrk)
     : m_wrk(wrk), m_exp(exp), m_rul(rul), m_flatBlk(flatBlk), m_pasn(pasn), m_midWrk(midWrk)
 {
+    // The rule parsers this manager drives find the expression classes in the loaders' registry.
+    rul::SetExpArgmentInfo(&CArticExpUtil::GetArgmentInfo);
 }
 
 CArticLoadMgr::~CArticLoadMgr() = default;

@@ -24,7 +24,6 @@ class CArticRul;
 class CArticRulProc;
 class CArticRulSet;
 class CArticWrk;
-class CQVConvPrm;
 
 class CArticLoadMgr : public qv::Object {
     QV_DECLARE_CLASS(CArticLoadMgr)
@@ -63,10 +62,10 @@ public:
     virtual void SetGrpTime(std::uint32_t ticks);
 
     // ---- Rule loading ---------------------------------------------------------------------
-    // The whole phase over the script lines (not changed); of the request only the pitch-bend
-    // control byte is read. 0 without rule container; 1 when any rule set failed or nothing
-    // was left for rule sets; a failing step's result otherwise.
-    virtual int LoadRul(const CQVConvPrm& request, const qv::StringList& lines);
+    // The whole phase over the script lines (not changed). pbCtrl is the request's pitch-bend
+    // control byte (CQVConvPrm), which the caller reads. 0 without rule container; 1 when any
+    // rule set failed or nothing was left for rule sets; a failing step's result otherwise.
+    virtual int LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines);
     // One init unit into slot index (0 or 1); its three settings are copied in any case.
     virtual int LoadRulInit(int index, const qv::StringList& lines);
     // Every "#sub:" chunk of lines; 1 when one failed or none was loaded.

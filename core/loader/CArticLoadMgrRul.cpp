@@ -2,7 +2,6 @@
 #include "loader/CArticLoadMgr.h"
 
 #include "base/Texts.h"
-#include "host/CQVConvPrm.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
@@ -70,14 +69,19 @@ int CArticLoadMgr::LoadChunks(const qv::StringList& lines, const char* header, b
     return result;
 }
 
-int CArticLoadMgr::LoadRul(const CQVConvPrm& request, const qv::StringList& lines)
+int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
 {
     if (!m_rul) return 0;
     m_rul->Clear();
 
+    // The program sends every line with its terminating zero byte: a line ends at its first
+    // zero, as a C string does.
+    qv::StringList script;
+    for (const qv::ByteString& line : lines) script.AddTail(line.substr(0, line.find('\0')));
+
     qv::StringList working;
     qv::ByteString current;
-    if (int r = CArticRulUtil::Expand(lines, "", working, current)) {
+    if (int r = CArticRulUtil::Expand(script, "", working, current)) {
         DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadIncludeMsg, "LoadRul", current, 1);
         return r;
     }
@@ -95,7 +99,7 @@ int CArticLoadMgr::LoadRul(const CQVConvPrm& request, const qv::StringList& line
         if (unit == 0) firstInit = true;
     }
 
-    SetPbCtrl(request.m_pbCtrl);
+    SetPbCtrl(pbCtrl);
 
     qv::StringList subs;
     if (int r = CArticRulUtil::GetRulSub(working, subs, current)) {
@@ -141,8 +145,7 @@ int CArticLoadMgr::LoadRulSub(const qv::StringList& chunk)
     if (!m_wrk || !m_rul) return 1;
     std::unique_ptr<CArticRulSub> sub(new (std::nothrow) CArticRulSub(m_rul, m_wrk));
     if (!sub) return 1;
-    int dup = 0;
-    if (int r = sub->Load(chunk, &dup)) {
+    if (int r = sub->Load(chunk)) {
         DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadSubMsg, "LoadRulSub",
                    NumberDetail(qv::txt::kRulSubNoLabel, sub->GetSubNo()), 0);
         return r;

@@ -1,7 +1,6 @@
 #include "loader/CArticLoadMgr.h"
 
 #include "base/Texts.h"
-#include "host/CQVConvPrm.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "rules/CArticRul.h"
@@ -45,7 +44,7 @@ struct RuleLoading : ::testing::Test {
     qvtest::WrkModelBuilder model;
     CArticRul rul{&model.Wrk(), nullptr};
     CArticLoadMgr mgr{&model.Wrk(), nullptr, &rul};
-    CQVConvPrm request;
+    std::uint8_t pbCtrl = 0;  // the request's pitch-bend control byte
 
     void SetUp() override
     {
@@ -58,7 +57,7 @@ struct RuleLoading : ::testing::Test {
     {
         qv::StringList list;
         for (const std::string& line : lines) list.AddTail(line);
-        return mgr.LoadRul(request, list);
+        return mgr.LoadRul(pbCtrl, list);
     }
 
     std::vector<std::string> Names() const
@@ -114,27 +113,32 @@ TEST_F(RuleLoading, PitchBendFilterKeepsAndDropsByByteAndMode)
                             Set(5, "doubleHam"), Set(6, "vib1"), Set(7, "other")});
     struct Case {
         int pbCtrl;
-        const char* pbProc;  // null: no init unit (a fresh loader counts as mode 1)
+        // null: no init unit (a fresh loader counts as mode 1); "": a unit without the line (a
+        // new unit counts as mode 0)
+        const char* pbProc;
         std::vector<std::string> kept;
     };
     const std::vector<Case> cases = {
         {0, "0", {"init_cc", "Vib1", "BrassUnstab", "slideDown", "doubleHam", "vib1", "other"}},
         {0, "1", {"init_cc", "slideDown", "doubleHam", "vib1", "other"}},
         {0, nullptr, {"init_cc", "slideDown", "doubleHam", "vib1", "other"}},
+        {0, "", {"init_cc", "Vib1", "BrassUnstab", "slideDown", "doubleHam", "vib1", "other"}},
         {1, "0", {"vib1", "other"}},
         {1, "1", {"init_cc", "slideDown", "doubleHam", "vib1", "other"}},
     };
     for (const Case& c : cases) {
-        CArticLoadMgr fresh(&model.Wrk(), nullptr, &rul);
+        CArticRul freshRul(&model.Wrk(), nullptr);
+        CArticLoadMgr fresh(&model.Wrk(), nullptr, &freshRul);
         qv::StringList list;
         if (c.pbProc) {
             list.AddTail("#init:");
-            list.AddTail(std::string(";##PbProc:") + c.pbProc);
+            if (*c.pbProc) list.AddTail(std::string(";##PbProc:") + c.pbProc);
         }
         for (const std::string& line : sets) list.AddTail(line);
-        request.m_pbCtrl = static_cast<std::uint8_t>(c.pbCtrl);
-        EXPECT_EQ(fresh.LoadRul(request, list), 0);
-        EXPECT_EQ(Names(), c.kept) << "control " << c.pbCtrl << ", mode " << (c.pbProc ? c.pbProc : "none");
+        EXPECT_EQ(fresh.LoadRul(static_cast<std::uint8_t>(c.pbCtrl), list), 0);
+        std::vector<std::string> names;
+        for (qv::Position p = freshRul.GetHeadPos(); p;) names.push_back(freshRul.GetNext(p)->GetName());
+        EXPECT_EQ(names, c.kept) << "control " << c.pbCtrl << ", mode " << (c.pbProc ? c.pbProc : "none");
         EXPECT_EQ(fresh.GetSetCtrlPbLarge(), c.kept.front() == "init_cc" ? 1 : 0);
         EXPECT_EQ(fresh.GetSetCtrlPbSmall(), c.kept.size() == 7 ? 1 : 0);
     }
@@ -178,6 +182,19 @@ TEST_F(RuleLoading, DuplicateAndFaultySetsAreLeftOutAndReported)
     EXPECT_EQ(func, "LoadRulSet");
     EXPECT_EQ(detail, "bad");
     EXPECT_EQ(text, qv::txt::kRulLoadSetMsg);
+}
+
+TEST_F(RuleLoading, FaultyInitUnitIsReportedAndLoadingGoesOn)
+{
+    EXPECT_EQ(Load(Cat({{"#init:", ";##TgMode:5", "#bogus:1", ""}, Set(1, "a")})), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(mgr.GetTgMode(), 5);  // copied whatever the result
+    qv::ByteString text, cls, func, detail;
+    CArticErr::Get(text, cls, func, detail);
+    EXPECT_EQ(text, qv::txt::kRulLoadInitMsg);
+    EXPECT_EQ(cls, "CArticLoadMgr");
+    EXPECT_EQ(func, "LoadRulInit");
+    EXPECT_EQ(detail, "");
 }
 
 TEST_F(RuleLoading, FailingSubroutineLeavesNoRuleSet)
@@ -249,5 +266,18 @@ TEST_F(RuleLoading, UpdateReplacesTheSetOfTheSameNumber)
     EXPECT_EQ(bare.RemoveRulSet(1), 1);
     EXPECT_EQ(bare.SetProcNest(), 1);
     EXPECT_EQ(bare.LoadRulSet(chunk({"#set:1"})), 1);
-    EXPECT_EQ(bare.LoadRul(request, chunk({"#set:1"})), 0);  // no container: nothing to do
+    EXPECT_EQ(bare.LoadRul(pbCtrl, chunk({"#set:1"})), 0);  // no container: nothing to do
+}
+
+TEST_F(RuleLoading, LinesSentWithTheirTerminatingZeroLoad)
+{
+    // The program sends every line with its zero byte; a line ends at its first zero.
+    Lines lines = Cat({{"#init:", ";##PbProc:0", ""}, Set(1, "first"), {"; note", "#set:2", "#name:second\0junk",
+                                                                       "#prob:1"}});
+    qv::StringList list;
+    for (const std::string& line : lines) list.AddTail(line + std::string(1, '\0'));
+    EXPECT_EQ(mgr.LoadRul(pbCtrl, list), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(mgr.GetPbProc(), 0);
+    EXPECT_EQ(list.GetHead(), std::string("#init:\0", 7));  // the caller's lines stay as they are
 }

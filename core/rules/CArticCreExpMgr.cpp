@@ -1,12 +1,10 @@
 #include "rules/CArticCreExpMgr.h"
 
-#include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataExv.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulExpEvnt.h"
+#include "rules/CArticRulExpView.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulProc.h"
 #include "rules/CArticRulSet.h"
@@ -59,7 +57,8 @@ bool EndsWithMstr(const qv::ByteString& line)
 
 } // namespace
 
-CArticCreExpMgr::CArticCreExpMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul) : m_wrk(wrk), m_exp(exp), m_rul(rul)
+CArticCreExpMgr::CArticCreExpMgr(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul)
+    : m_wrk(wrk), m_exp(exp), m_rul(rul)
 {
 }
 
@@ -67,7 +66,7 @@ CArticCreExpMgr::~CArticCreExpMgr() = default;
 
 // ---- Links --------------------------------------------------------------------------------
 
-void CArticCreExpMgr::Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const
+void CArticCreExpMgr::Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const
 {
     if (wrk) *wrk = m_wrk;
     if (exp) *exp = m_exp;
@@ -76,11 +75,11 @@ void CArticCreExpMgr::Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CAr
 }
 
 CArticWrk* CArticCreExpMgr::GetWrk() const { return m_wrk; }
-CArticExp* CArticCreExpMgr::GetExp() const { return m_exp; }
+CArticRulExpTreeView* CArticCreExpMgr::GetExp() const { return m_exp; }
 CArticRul* CArticCreExpMgr::GetRul() const { return m_rul; }
 CArticTimeInfo* CArticCreExpMgr::GetTimeInfo() const { return m_timeInfo; }
 
-void CArticCreExpMgr::Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticTimeInfo* timeInfo)
+void CArticCreExpMgr::Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul, CArticTimeInfo* timeInfo)
 {
     if (wrk) m_wrk = wrk;
     if (exp) m_exp = exp;
@@ -90,19 +89,19 @@ void CArticCreExpMgr::Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArtic
 }
 
 void CArticCreExpMgr::SetWrk(CArticWrk* wrk) { m_wrk = wrk; }
-void CArticCreExpMgr::SetExp(CArticExp* exp) { m_exp = exp; }
+void CArticCreExpMgr::SetExp(CArticRulExpTreeView* exp) { m_exp = exp; }
 void CArticCreExpMgr::SetRul(CArticRul* rul) { m_rul = rul; }
 void CArticCreExpMgr::SetTimeInfo(CArticTimeInfo* timeInfo) { m_timeInfo = timeInfo; }
 void CArticCreExpMgr::SetProcDialog(CArticRulProc* proc) { m_proc = proc; }
 
-CArticExpBlk* CArticCreExpMgr::GetExpBlk(CArticWrkEvnt* evnt) const
+CArticRulExpBlkView* CArticCreExpMgr::GetExpBlk(CArticWrkEvnt* evnt) const
 {
     if (!m_exp || !evnt) return nullptr;
     CArticWrkBlk* blk = evnt->GetOwner();
     CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
     if (!trk) return nullptr;
-    CArticExpTrk* expTrk = m_exp->Get(trk->GetTrkNo());
-    return expTrk ? expTrk->Get(blk->GetBlkNo()) : nullptr;
+    CArticRulExpTrkView* expTrk = m_exp->GetTrkView(trk->GetTrkNo());
+    return expTrk ? expTrk->GetBlkView(blk->GetBlkNo()) : nullptr;
 }
 
 // ---- Resetting ----------------------------------------------------------------------------
@@ -151,12 +150,13 @@ int CArticCreExpMgr::ClearWrkBlk(CArticWrkBlk* blk, int flag)
 int CArticCreExpMgr::ClearExp()
 {
     if (!m_exp) return 0;
-    for (qv::Position p = m_exp->GetHeadPos(); p;)
-        if (CArticExpTrk* trk = m_exp->GetNext(p)) ClearExpTrk(trk);
+    const int count = m_exp->GetCount();
+    for (int i = 0; i < count; ++i)
+        if (CArticRulExpTrkView* trk = m_exp->GetTrkView(i)) ClearExpTrk(trk);
     return 0;
 }
 
-int CArticCreExpMgr::ClearExpTrk(CArticExpTrk* trk)
+int CArticCreExpMgr::ClearExpTrk(CArticRulExpTrkView* trk)
 {
     if (trk) trk->ClearEvntStrList();
     return 0;
@@ -192,20 +192,16 @@ int CArticCreExpMgr::CalcProb()
     m_exp->Clear();
 
     // Track 0 takes the master lines, tied to the work model's first track and block.
-    if (auto* trk0 = new (std::nothrow) CArticExpTrk(m_exp, 0, 0, 0)) {
-        m_exp->AddTail(trk0);
+    if (CArticRulExpTrkView* trk0 = m_exp->AddNewTrk(0, 0, 0)) {
         CArticWrkTrk* wrkTrk = m_wrk->Get(0);
         if (wrkTrk) trk0->SetWrkTrk(wrkTrk);
-        if (auto* blk0 = new (std::nothrow) CArticExpBlk(trk0, 0)) {
-            trk0->AddTail(blk0);
+        if (CArticRulExpBlkView* blk0 = trk0->AddNewBlk(0)) {
             if (CArticWrkBlk* wrkBlk = wrkTrk ? wrkTrk->Get(0) : nullptr) blk0->SetWrkBlk(wrkBlk);
         }
     }
     // Track 1 takes the other lines, tied to the first selected track (by number) with a block.
-    if (auto* trk1 = new (std::nothrow) CArticExpTrk(m_exp, 1, 0, 0)) {
-        m_exp->AddTail(trk1);
-        auto* blk1 = new (std::nothrow) CArticExpBlk(trk1, 0);
-        if (blk1) trk1->AddTail(blk1);
+    if (CArticRulExpTrkView* trk1 = m_exp->AddNewTrk(1, 0, 0)) {
+        CArticRulExpBlkView* blk1 = trk1->AddNewBlk(0);
         const int count = m_wrk->GetCount();
         for (int no = 1; no < count; ++no) {
             CArticWrkTrk* wrkTrk = m_wrk->Get(static_cast<std::uint32_t>(no));
@@ -336,7 +332,8 @@ int CArticCreExpMgr::SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forwar
 {
     if (!blk) return 1;
     if (set && set->GetSetNo() < 0) return 1;
-    WalkProgress progress(m_proc);
+    // Of the block walks, the forward walk of every set and the reverse walk of one set count.
+    WalkProgress progress(forward == (set == nullptr) ? m_proc : nullptr);
     for (qv::Position p = forward ? blk->GetHeadPos() : blk->GetTailPos(); p;) {
         CArticWrkEvnt* evnt = forward ? blk->GetNext(p) : blk->GetPrev(p);
         progress.Step();
@@ -418,9 +415,9 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
     for (const qv::ByteString& text : *lines) {
         CExString line(text);
         line.RemoveBlank();
-        CArticExpTrk* trk = m_exp ? m_exp->Get(master ? 0 : 1) : nullptr;
+        CArticRulExpTrkView* trk = m_exp ? m_exp->GetTrkView(master ? 0 : 1) : nullptr;
         if (!trk) continue;
-        CArticExpBlk* blk = trk->Get(0);
+        CArticRulExpBlkView* blk = trk->GetBlkView(0);
         if (!blk) {
             result = 1;
             continue;
@@ -452,11 +449,7 @@ int CArticCreExpMgr::CreateExpTrk(CArticRulInitTrk* trk)
 {
     if (!m_exp || !trk) return 1;
     const std::uint32_t trkNo = trk->GetTrkNo();
-    if (!m_exp->Get(trkNo)) {
-        auto* expTrk = new (std::nothrow) CArticExpTrk(m_exp, trkNo, kNoCh2, kNoPort);
-        if (!expTrk) return 1;
-        m_exp->AddTail(expTrk);
-    }
+    if (!m_exp->GetTrkView(trkNo) && !m_exp->AddNewTrk(trkNo, kNoCh2, kNoPort)) return 1;
     for (qv::Position p = trk->GetHeadPos(); p;) {
         CArticRulInitBlk* blk = trk->GetNext(p);
         if (!blk) continue;
@@ -468,14 +461,11 @@ int CArticCreExpMgr::CreateExpTrk(CArticRulInitTrk* trk)
 int CArticCreExpMgr::CreateExpBlk(CArticRulInitBlk* blk)
 {
     if (!m_exp || !blk || !blk->GetOwner()) return 1;
-    CArticExpTrk* expTrk = m_exp->Get(blk->GetOwner()->GetTrkNo());
+    CArticRulExpTrkView* expTrk = m_exp->GetTrkView(blk->GetOwner()->GetTrkNo());
     if (!expTrk) return 1;
-    CArticExpBlk* expBlk = expTrk->Get(blk->GetBlkNo());
-    if (!expBlk) {
-        expBlk = new (std::nothrow) CArticExpBlk(expTrk, blk->GetBlkNo());
-        if (!expBlk) return 1;
-        expTrk->AddTail(expBlk);
-    }
+    CArticRulExpBlkView* expBlk = expTrk->GetBlkView(blk->GetBlkNo());
+    if (!expBlk) expBlk = expTrk->AddNewBlk(blk->GetBlkNo());
+    if (!expBlk) return 1;
     qv::StringList* lines = expBlk->GetEvntStrList();
     if (!lines) return 1;
     for (qv::Position p = blk->GetHeadPos(); p;) {

@@ -10,7 +10,9 @@
 // engine's generator (CArticUtil::Rand2) and applies the exclusion marks between sets. It can
 // also write the expression lines kept on the notes as expression-data text.
 //
-// The manager owns none of the objects it points to. Results are 0 for success.
+// The expression tree (CArticExp, its tracks and blocks) is reached through the views of
+// CArticRulExpView.h. The manager owns none of the objects it points to. Results are 0 for
+// success.
 #pragma once
 
 #include "base/List.h"
@@ -18,10 +20,10 @@
 
 #include <cstdint>
 
-class CArticExp;
-class CArticExpBlk;
-class CArticExpTrk;
 class CArticRul;
+class CArticRulExpBlkView;
+class CArticRulExpTrkView;
+class CArticRulExpTreeView;
 class CArticRulInit;
 class CArticRulInitBlk;
 class CArticRulInitTrk;
@@ -38,7 +40,7 @@ class CArticCreExpMgr : public qv::Object {
     QV_DECLARE_CLASS(CArticCreExpMgr)
 
 public:
-    CArticCreExpMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul);
+    CArticCreExpMgr(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul);
     CArticCreExpMgr(const CArticCreExpMgr&) = delete;
     CArticCreExpMgr& operator=(const CArticCreExpMgr&) = delete;
     ~CArticCreExpMgr() override;
@@ -70,25 +72,25 @@ public:
     virtual int SetPrmExp(CArticWrkEvnt* evnt, std::uint32_t setNo);
 
     // Links.
-    virtual void Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const;
+    virtual void Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const;
     virtual CArticWrk* GetWrk() const;
-    virtual CArticExp* GetExp() const;
+    virtual CArticRulExpTreeView* GetExp() const;
     virtual CArticRul* GetRul() const;
     virtual CArticTimeInfo* GetTimeInfo() const;
     // Replaces each of the first three that is not null; the time range always, also in the
     // rule container.
-    virtual void Set(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticTimeInfo* timeInfo);
+    virtual void Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul, CArticTimeInfo* timeInfo);
     virtual void SetWrk(CArticWrk* wrk);
-    virtual void SetExp(CArticExp* exp);
+    virtual void SetExp(CArticRulExpTreeView* exp);
     virtual void SetRul(CArticRul* rul);
     virtual void SetTimeInfo(CArticTimeInfo* timeInfo);
     virtual void SetProcDialog(CArticRulProc* proc);
     // The expression block with the track and block numbers of the event's track and block.
-    virtual CArticExpBlk* GetExpBlk(CArticWrkEvnt* evnt) const;
+    virtual CArticRulExpBlkView* GetExpBlk(CArticWrkEvnt* evnt) const;
 
     virtual int ClearWrkTrk(CArticWrkTrk* trk, int flag);
     virtual int ClearWrkBlk(CArticWrkBlk* blk, int flag);
-    virtual int ClearExpTrk(CArticExpTrk* trk);
+    virtual int ClearExpTrk(CArticRulExpTrkView* trk);
 
     // ---- Visits ----------------------------------------------------------------------------
     // One set over all notes by its direction: 0 / 1 event numbers up / down, 2 / 3 selected
@@ -162,7 +164,7 @@ private:
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
 
     CArticWrk* m_wrk;                       // not owned
-    CArticExp* m_exp;                       // not owned
+    CArticRulExpTreeView* m_exp;            // not owned
     CArticRul* m_rul;                       // not owned
     CArticTimeInfo* m_timeInfo = nullptr;   // not owned
     CArticRulProc* m_proc = nullptr;        // not owned

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -47,11 +48,13 @@ struct RecordingProc : CArticRulProc {
     int progress = 0;
     bool refuse = false;
 
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticExpTrk* trk, CArticExpBlk* blk) override
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk,
+                    CArticRulExpBlkView* blk) override
     {
         calls.push_back({line, no, trk ? trk->GetTrkNo() : 0xFFFFFFFF});
         if (refuse) return 1;
-        blk->AddTail(new CArticExpEvnt(blk, no));
+        auto* expBlk = static_cast<CArticExpBlk*>(blk);
+        expBlk->AddTail(new CArticExpEvnt(expBlk, no));
         return 0;
     }
     void StepProgress(int) override { ++progress; }
@@ -248,6 +251,44 @@ TEST_F(RuleLoop, SetWithoutNumberFailsEveryVisit)
     EXPECT_EQ(mgr.OutExpBlk(qvtest::WrkModelBuilder::Blk(trk1), set), 1);
     EXPECT_TRUE(proc.calls.empty());
     EXPECT_DOUBLE_EQ(notes[0]->GetProb(0xFFFFFFFF), 0.0);
+}
+
+TEST_F(RuleLoop, EventWalksCallTheProgressHook)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(trk1);
+    for (int i = 0; i < 200; ++i) notes.push_back(model.Note(blk, 120 * i, 60, 100));
+    ASSERT_LT(model.Wrk().GetEvntPosArray()->GetSize(), 283);  // numbered walks look at 182 to 282 cells
+    CArticRulSet* set = AddSet({"#set:1", "#name:quiet", "#prob:1"});
+    // The count starts at 20 and calls the hook each time it passes 100: at the 81st and the
+    // 182nd event. Only the walks listed here with 2 count.
+    struct Case {
+        const char* walk;
+        std::function<int()> run;
+        int calls;
+    };
+    double count = 200.0, remaining = 200.0;
+    const std::vector<Case> cases = {
+        {"numbers up, one set", [&] { return mgr.SearchFwdWrk(&model.Wrk(), set); }, 2},
+        {"numbers down, one set", [&] { return mgr.SearchRvsWrk(&model.Wrk(), set); }, 2},
+        {"numbers up, every set", [&] { return mgr.SearchFwdWrk(&model.Wrk()); }, 0},
+        {"block forward, every set", [&] { return mgr.SearchFwdWrkBlk(blk); }, 2},
+        {"block forward, one set", [&] { return mgr.SearchFwdWrkBlk(blk, set); }, 0},
+        {"block reverse, one set", [&] { return mgr.SearchRvsWrkBlk(blk, set); }, 2},
+        {"block reverse, every set", [&] { return mgr.SearchRvsWrkBlk(blk); }, 0},
+        {"draw", [&] { return mgr.CreateExpBlk(blk, set, count, remaining); }, 2},
+    };
+    for (const Case& c : cases) {
+        proc.progress = 0;
+        for (CArticWrkEvnt* n : notes) n->ClearSearchArray();
+        EXPECT_EQ(c.run(), 0) << c.walk;
+        EXPECT_EQ(proc.progress, c.calls) << c.walk;
+    }
+    // Without a procedure nothing is counted.
+    mgr.SetProcDialog(nullptr);
+    proc.progress = 0;
+    EXPECT_EQ(mgr.SearchFwdWrkBlk(blk), 0);
+    EXPECT_EQ(proc.progress, 0);
 }
 
 // ---- Draw and exclusion -------------------------------------------------------------------

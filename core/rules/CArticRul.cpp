@@ -5,7 +5,6 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
-#include "search/CArticSrchUtil.h"
 #include "work/CArticErr.h"
 #include "work/CArticWrk.h"
 
@@ -122,7 +121,6 @@ void CArticRul::CopyRulSetList(const RulSetList& src)
         if (!from) continue;
         auto set = std::make_unique<CArticRulSet>(this, m_wrk);
         *set = *from;
-        CArticSrchUtil::CopySrchEvnt(*set, *from);
         m_rulSetList->AddTail(set.release());
     }
 }
@@ -134,7 +132,6 @@ void CArticRul::CopyRulSubList(const RulSubList& src)
         if (!from) continue;
         auto sub = std::make_unique<CArticRulSub>(this, m_wrk);
         *sub = *from;
-        CArticSrchUtil::CopySrchEvnt(*sub, *from);
         m_rulSubList->AddTail(sub.release());
     }
 }

@@ -11,15 +11,16 @@
 
 #include <cstdint>
 
-class CArticExpBlk;
-class CArticExpTrk;
+class CArticRulExpBlkView;
+class CArticRulExpTrkView;
 
 class CArticRulProc : public CArticProcView {
 public:
     // Reads one expression line (blanks removed) into an expression event of blk, numbered
-    // evntNo. 0 when read, non-zero otherwise.
-    virtual int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticExpTrk* trk,
-                            CArticExpBlk* blk) = 0;
+    // evntNo. trk and blk are a CArticExpTrk and a CArticExpBlk of the loop's expression tree.
+    // 0 when read, non-zero otherwise.
+    virtual int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+                            CArticRulExpBlkView* blk) = 0;
 
 protected:
     CArticRulProc() = default;

@@ -1,5 +1,6 @@
 #include "rules/CArticRulSet.h"
 
+#include "rules/CArticRul.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataExv.h"
@@ -10,6 +11,8 @@
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulExpEvnt.h"
 #include "search/CArticSrchEvnt.h"
+#include "search/CArticSrchSubRoutine.h"
+#include "search/CArticSrchUtil.h"
 
 #include <utility>
 
@@ -286,15 +289,41 @@ void CArticRulSet::CopyDataVAryArray(const CArticRulSet& src) { CopyVariables(m_
 
 void CArticRulSet::CopySrchEvntArray(const CArticRulSet& src)
 {
-    // Steps are rebuilt by name through the search-step factory, which comes with the rule
-    // container; until it is reached from here the copy starts with an empty step table.
-    if (src.m_srchEvntArray) NewSrchEvntArray();
+    if (!src.m_srchEvntArray) return;
+    NewSrchEvntArray();
+    const SrchEvntArray& from = *src.m_srchEvntArray;
+    for (int i = 0; i < from.GetSize(); ++i) {
+        CArticSrchEvnt* step = from.Get(i);
+        if (!step) continue;
+        // A new step of the same class over the source's argument elements, which are then
+        // re-pointed to this set's variables.
+        CArticSrchEvnt::RulElmPtrList args;
+        step->GetRulElmList(&args);
+        std::unique_ptr<CArticSrchEvnt> copy;
+        if (CArticSrchUtil::MakeEvnt(this, step->GetClassName(), step->GetEvntNo(), &args, &copy) != 0) continue;
+        CArticSrchEvnt::RulElmPtrList own;
+        copy->GetRulElmList(&own);
+        RebindRulElmList(&own, src);
+        m_srchEvntArray->Store(i, std::move(copy));
+    }
 }
 
 void CArticRulSet::CopySubRoutineArray(const CArticRulSet& src)
 {
-    // Subroutine calls are rebuilt with the subroutine-call step of the rule container.
-    if (src.m_subRoutineArray) NewSubRoutineArray();
+    if (!src.m_subRoutineArray) return;
+    NewSubRoutineArray();
+    const SubRoutineArray& from = *src.m_subRoutineArray;
+    for (int i = 0; i < from.GetSize(); ++i) {
+        CArticSrchEvnt* step = from.Get(i);
+        if (!step || step->GetClassName() != CArticSrchSubRoutine::StaticClassName()) continue;
+        const auto* call = static_cast<const CArticSrchSubRoutine*>(step);
+        auto copy = std::make_unique<CArticSrchSubRoutine>(this, call->GetEvntNo());
+        *copy = *call;
+        RebindRulElmList(copy->GetRulElmInList(), src);
+        RebindRulElmList(copy->GetRulElmOutList(), src);
+        copy->SetCondition(CArticRulDataCast<CArticRulDataVal>(MapRulData(call->GetCondition(), src)));
+        m_subRoutineArray->Store(i, std::move(copy));
+    }
 }
 
 void CArticRulSet::CopySrchEvntList(const CArticRulSet& src)
@@ -414,6 +443,16 @@ int CArticRulSet::GetWrk(CArticWrk** out) const
 }
 
 CArticWrk* CArticRulSet::GetWrk() const { return m_wrk; }
+
+int CArticRulSet::GetCEditor(CKPXManager** out) const
+{
+    CKPXManager* editor = GetCEditor();
+    if (out) *out = editor;
+    return editor ? 1 : 0;
+}
+
+CKPXManager* CArticRulSet::GetCEditor() const { return m_rul ? m_rul->GetCEditor() : nullptr; }
+
 std::int32_t CArticRulSet::GetSetNo() const { return m_setNo; }
 qv::ByteString CArticRulSet::GetName() const { return m_name ? *m_name : qv::ByteString(); }
 std::int32_t CArticRulSet::GetDirection() const { return m_direction; }

@@ -38,6 +38,7 @@ class CArticSrchEvnt;
 class CArticSrchSubRoutine;
 class CArticWrk;
 class CArticWrkEvnt;
+class CKPXManager;
 
 class CArticRulSet : public qv::Object, public CArticRulDataTables {
     QV_DECLARE_CLASS(CArticRulSet)
@@ -61,8 +62,8 @@ public:
     CArticRulSet(const CArticRulSet&) = delete;
     // Copies the header values, the single variables and every table and list the source
     // has, and rebinds everything copied to this set's own variables, so the copy outlives
-    // its source. Search steps and subroutine calls are rebuilt by the search-step factory,
-    // which lives with the rule container; here their tables are made afresh and empty.
+    // its source. Search steps are made anew by name (CArticSrchUtil::MakeEvnt), subroutine
+    // calls copied.
     CArticRulSet& operator=(const CArticRulSet& src);
     ~CArticRulSet() override;
 
@@ -142,6 +143,10 @@ public:
     virtual CArticRul* GetRul() const;
     virtual int GetWrk(CArticWrk** out) const;  // always 1
     virtual CArticWrk* GetWrk() const;
+    // The container's host-service facade; none without container. The status form returns 1
+    // when there is one.
+    virtual int GetCEditor(CKPXManager** out) const;
+    virtual CKPXManager* GetCEditor() const;
     virtual std::int32_t GetSetNo() const;
     virtual qv::ByteString GetName() const;
     virtual std::int32_t GetDirection() const;

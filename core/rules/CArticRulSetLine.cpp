@@ -427,7 +427,7 @@ int CArticRulSet::MakeExpFunc(CExString& body, const CExString& /*keyword*/, int
         int count = 0;
         int masks[rul::kMaxExpArg] = {};
         if (int r = rul::GetExpArgmentInfo(tok, &count, masks)) return r;
-        if (number < 0 || GetRulExpEvnt(number)) return 1;
+        if (GetRulExpEvnt(number)) return 1;
 
         auto elms = std::make_unique<CArticRulElmList>();
         int result = MakeExpArgument(rest, elms.get());

@@ -55,6 +55,19 @@ bool FollowsInto(const CArticRulDataEvnt* src, const CArticRulDataEvnt* target)
     return false;
 }
 
+// Deepest parenthesis nesting an arithmetic body may have; groups are built recursively.
+constexpr int kMaxGroupDepth = 100;
+
+bool TooDeep(const qv::ByteString& text)
+{
+    int depth = 0;
+    for (char c : text) {
+        if (c == '(' && ++depth > kMaxGroupDepth) return true;
+        if (c == ')' && depth > 0) --depth;
+    }
+    return false;
+}
+
 // "exv7" / "inv23": a condition token of a "#prob" line.
 bool IsCondition(const CExString& tok)
 {
@@ -108,11 +121,11 @@ int CArticRulSet::LoadLine1(CExString& line, int* dup)
     if (keyword == "evnt") return CheckEvntParam(body);
     if (keyword == "exv") return CheckExvParam(body);
     if (keyword == "searched") return CheckSrchdParam(body);
-    // A step or expression call needs its number; pass 2 would refuse it anyway.
-    if (keyword == "func") return number < 0 ? 1 : CheckSrchFunc(body);
+    // A step or expression call without number passes here; pass 2 cannot file it.
+    if (keyword == "func") return CheckSrchFunc(body);
     if (keyword == "sub") return number < 0 ? 0 : CheckSrchSubRoutine(body, number);
     if (keyword == "prob") return CheckProbParam(body);
-    if (keyword == "exp") return number < 0 ? 1 : CheckExpFunc(body);
+    if (keyword == "exp") return CheckExpFunc(body);
     return 0;
 }
 
@@ -229,6 +242,7 @@ int CArticRulSet::CheckSign(CExString& text, const qv::ByteString& /*delims*/)
 
 int CArticRulSet::CheckArithmetic(CExString& body)
 {
+    if (TooDeep(body)) return 1;
     int verdict = 1;
     CExString rest(body);
     while (!rest.empty()) {
@@ -324,7 +338,7 @@ int CArticRulSet::MakeArithmetic(CExString& body, const CExString& keyword, int 
         target = GetDataVal(number);
     else if (keyword == "prob" && number == -1)
         target = m_dataVal.get();
-    if (!target) return 1;
+    if (!target || TooDeep(body)) return 1;
 
     CArticRulElmList* list = target->GetRulElmList();
     int result = SetArithmetic(body, list);

@@ -94,6 +94,24 @@ TEST_F(RulSetLoad, DuplicateStepNumberFailsOnlyInPassTwo)
     EXPECT_EQ(args.GetHead()->GetData(), 1.0);
 }
 
+TEST_F(RulSetLoad, StepsAndRecordsWithoutNumberFailInPassTwo)
+{
+    for (const char* line : {"#func:CArticSrchBreak(1)", "#exp:CArticExpDel(1{_thisEvnt})"}) {
+        SCOPED_TRACE(line);
+        CArticErr::Clear();
+        int r = 0;
+        auto set = LoadSet(Lines({"#set:4", line}), &r);
+        EXPECT_EQ(r, 1);
+        ASSERT_EQ(CArticErr::GetMsgCount(), 2);
+        std::uint8_t kind = 0;
+        qv::ByteString text, cls, func, detail;
+        CArticErr::Get(kind, text, cls, func, detail);
+        EXPECT_EQ(func, "Load (Phase-2)");
+        EXPECT_EQ(set->GetSrchEvntList()->GetCount(), 0);
+        EXPECT_EQ(set->GetRulExpEvntList()->GetCount(), 0);
+    }
+}
+
 TEST_F(RulSetLoad, CommentsOnlyLoadAndNoLinesFail)
 {
     int r = 1;
@@ -143,6 +161,8 @@ TEST_F(RulSetLoad, LineVerdicts)
         {{"#val1:\"a\"+1"}, 1},  // a text passes pass 1 only
         {{"#val1:val2+0", "#val2:val1+0"}, 1},  // a cycle
         {{"#val3:_val3+1"}, 1},                 // reads itself
+        {{"#val1:((((1))))+1"}, 0},
+        {{"#val1:((((1))))"}, 0},
         // exclusion marks and result
         {{"#exv:7,23"}, 0},
         {{"#exv:"}, 1},
@@ -211,6 +231,18 @@ TEST_F(RulSetLoad, LineVerdicts)
         LoadSet(lines, &r);
         EXPECT_EQ(r, c.result) << shown;
     }
+}
+
+TEST_F(RulSetLoad, DeeplyNestedGroupsAreRefused)
+{
+    int r = 0;
+    const std::string deep = std::string(100, '(') + "1" + std::string(100, ')');
+    auto set = LoadSet(Lines({"#set:1", ("#val1:" + deep).c_str()}), &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_DOUBLE_EQ(set->GetDataVal(1)->GetData(), 1.0);
+    const std::string deeper = std::string(100000, '(') + "1" + std::string(100000, ')');
+    LoadSet(Lines({"#set:1", ("#val1:" + deeper).c_str()}), &r);
+    EXPECT_EQ(r, 1);
 }
 
 TEST_F(RulSetLoad, HeaderValuesAndTexts)

@@ -1,4 +1,4 @@
-// Shared pieces of the rule-set parser: delimiter sets, one classified operand, and the
+// Shared helpers of the rule-set parser: delimiter sets, one classified operand, and the
 // reading of whole numbers in C notation. Used only by the parser's own sources.
 #pragma once
 

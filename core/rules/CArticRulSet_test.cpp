@@ -311,7 +311,8 @@ TEST(CArticRulSet, ACopyOutlivesItsSourceAndUsesItsOwnVariables)
     check(rec->GetRulElmList());
     EXPECT_NE(static_cast<const void*>(srcAddr), static_cast<const void*>(&copy));
 
-    // The step table is made afresh; its steps are rebuilt by the search-step factory.
+    // The step table is made afresh and its steps are made anew by name; the bare base step
+    // has no name to be made by, so it is left out.
     EXPECT_EQ(copy.GetSrchEvntArraySize(), 20);
     EXPECT_EQ(copy.GetSrchEvntList()->GetCount(), 0);
 

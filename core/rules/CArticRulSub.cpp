@@ -275,7 +275,7 @@ int CArticRulSub::LoadLine1(CExString& line, int* dup)
     if (keyword == "val") return CheckArithmetic(body);
     if (keyword == "str") return CheckStrParam(body);
     if (keyword == "evnt") return CheckEvntParam(body);
-    if (keyword == "func") return number < 0 ? 1 : CheckSrchFunc(body);
+    if (keyword == "func") return CheckSrchFunc(body);
     if (keyword == "sub" && number >= 0) return CheckSrchSubRoutine(body, number);
     return 0;
 }

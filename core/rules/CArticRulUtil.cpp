@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "base/Path.h"
 #include "rules/ArticRulCodes.h"
+#include "rules/CArticRulElm.h"
 #include "work/CArticUtil.h"
 
 #include <algorithm>
@@ -362,4 +363,10 @@ int CArticRulUtil::GetArgType(CArticRulDataTables* set, const CExString& name, i
         }
     }
     return 0;
+}
+
+void CArticRulUtil::ClearRulElmList(qv::PtrList<CArticRulElm>* list)
+{
+    if (!list) return;
+    while (!list->IsEmpty()) delete list->RemoveHead();
 }

@@ -13,6 +13,8 @@
 #include "rules/ArticRulCodes.h"
 #include "work/CExString.h"
 
+class CArticRulElm;
+
 // The variables of a rule unit as the operand typing sees them. The rule set (and the
 // subroutine derived from it) answers for its variable tables.
 class CArticRulDataTables {
@@ -72,4 +74,7 @@ public:
     static int GetArgType(CArticRulDataTables* set, const CExString& name, int number,
                           const CExString& member, int memberNo, double value,
                           const CExString& text, int cls, int create, int& type);
+
+    // Deletes every element of list and empties it; a null list is left alone.
+    static void ClearRulElmList(qv::PtrList<CArticRulElm>* list);
 };

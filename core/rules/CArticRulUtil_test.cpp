@@ -2,6 +2,7 @@
 
 #include "base/TextFile.h"
 #include "rules/ArticRulCodes.h"
+#include "rules/CArticRulElm.h"
 #include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,21 @@ TEST(CArticRulUtilGetArgType, TypesFitTheCatalogueMasks)
     for (const Row& r : rows) EXPECT_EQ(rul::ArgFits(TypeOf(&set, r.token), r.mask), r.fits) << r.token;
     EXPECT_EQ(rul::kMaskNumIn, 4117);
     EXPECT_EQ(rul::kMaskEvntList, 17024);
+}
+
+TEST(CArticRulUtil, ClearRulElmListDeletesTheElements)
+{
+    // A view list whose elements the caller owns; ASan reports them if they are not deleted.
+    qv::PtrList<CArticRulElm> list;
+    auto* group = new CArticRulElm();
+    group->NewRulElmList();
+    group->GetRulElmList()->AddTail(new CArticRulElm());
+    list.AddTail(new CArticRulElm());
+    list.AddTail(nullptr);
+    list.AddTail(group);
+    CArticRulUtil::ClearRulElmList(&list);
+    EXPECT_TRUE(list.IsEmpty());
+    CArticRulUtil::ClearRulElmList(nullptr);
 }
 
 // ---- units ----

@@ -324,8 +324,8 @@ TEST(CArticRulEvntNo, ReservesNumbersAboveTheModelsFreeNumber)
     EXPECT_EQ(none.GetFreeEvntNo(), 0x7FFFFFFFu);
 }
 
-// Enabled once CArticRulDataVAry::GetFreeEvntNo asks the master container (the Rul of its
-// owner's container) for the number; until then value-event arrays reserve nothing.
+// Value-event arrays ask the master container (the Rul of their owner's container) for new
+// event numbers.
 TEST(CArticRulEvntNo, ValueEventArraysReserveFromTheMasterContainer)
 {
     Model m;
@@ -447,6 +447,17 @@ TEST(CArticRulLists, LinksAndSettingsAreCopied)
     EXPECT_EQ(rul.GetCEditor(&out), 1);
     EXPECT_EQ(out, editor);
     EXPECT_EQ(rul.GetRul(), nullptr);
+    // Rule sets reach the facade through their container.
+    CArticRulSet set(&rul, &m.wrk);
+    EXPECT_EQ(set.GetCEditor(), editor);
+    out = nullptr;
+    EXPECT_EQ(set.GetCEditor(&out), 1);
+    EXPECT_EQ(out, editor);
+    CArticRulSet loose(nullptr, &m.wrk);
+    EXPECT_EQ(loose.GetCEditor(), nullptr);
+    out = editor;
+    EXPECT_EQ(loose.GetCEditor(&out), 0);
+    EXPECT_EQ(out, nullptr);
     rul.SetRul(&top);
     rul.SetProcNest(1);
     rul.SetDirection(1);

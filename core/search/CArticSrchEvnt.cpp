@@ -25,6 +25,14 @@ std::uint32_t MeasOf(const CArticWrkEvnt* evnt)
     return meas;
 }
 
+// a - b; a bound pushed beyond the 64-bit range stays at its limit.
+std::int64_t SubSaturated(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r = 0;
+    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
+    return r;
+}
+
 template <class T>
 int VariableOf(const CArticRulElm* elm, T** out)
 {
@@ -188,8 +196,8 @@ int CArticSrchEvnt::MeasWindow(std::int64_t time, std::int64_t margin, bool useM
     if (int r = wrk->GetEvntTime(meas, 1, 0, &start); r != 0) return r;
     if (int r = wrk->GetEvntTime(meas + 1, 1, 0, &end); r != 0) return r;
     if (end > 0) end -= 1;
-    if (start >= margin) start -= margin;
-    if (end >= margin) end -= margin;
+    if (start >= margin) start = SubSaturated(start, margin);
+    if (end >= margin) end = SubSaturated(end, margin);
 
     CArticWrkBlk* blk = current->GetOwner();
     qv::Position pos = last ? blk->GetTailPos() : blk->GetHeadPos();

@@ -270,6 +270,11 @@ TEST(CArticSrchEvntNotes, BlockAndMeasureQueries)
     EXPECT_EQ(out, b);
     EXPECT_EQ(step.GetLastMeasWrkEvnt(std::int64_t{2000}, std::int64_t{30}, &out), 0);
     EXPECT_EQ(out, d);
+    // A negative margin moves the window later; one beyond the tick range finds nothing.
+    EXPECT_EQ(step.GetFirstMeasWrkEvnt(std::int64_t{0}, std::int64_t{-20}, &out), 0);
+    EXPECT_EQ(out, b);  // window 20 to 1939
+    EXPECT_EQ(step.GetFirstMeasWrkEvnt(std::int64_t{0}, INT64_MIN, &out), 1);
+    EXPECT_EQ(out, nullptr);
 
     // n-th neighbour on the same string: other strings and notes without fingering are skipped.
     EXPECT_EQ(step.GetNextWrkEvnt(a, 1u, &out), 0);

@@ -1,13 +1,9 @@
 #include "search/CArticSrchUtil.h"
 
 #include "rules/ArticRulCodes.h"
-#include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
-#include "rules/CArticRulSet.h"
 #include "search/CArticSrchBreak.h"
-#include "search/CArticSrchSubRoutine.h"
 
-#include <cstring>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -76,6 +72,13 @@ int CArticSrchUtil::GetArgmentInfo(const qv::ByteString& name, int* inCount, int
     return 0;
 }
 
+CArticRulElm* CArticSrchUtil::GetRulElm(const ElmPtrList* list, int index)
+{
+    if (!list) return nullptr;
+    qv::Position pos = list->FindIndex(index);
+    return pos ? list->GetAt(pos) : nullptr;
+}
+
 int CArticSrchUtil::MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
                              const ElmPtrList* elms, std::unique_ptr<CArticSrchEvnt>* out)
 {
@@ -84,58 +87,11 @@ int CArticSrchUtil::MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std:
     const Entry* e = FindEntry(name);
     if (!e) return 1;
     CArticRulElm* args[2 * kMaxArg] = {};
-    int n = 0;
-    for (CArticRulElm* elm : *elms) {
-        if (n >= e->inCount + e->outCount) break;
-        args[n++] = elm;
-    }
+    for (int i = 0; i < e->inCount + e->outCount; ++i) args[i] = GetRulElm(elms, i);
     try {
         *out = e->make(set, evntNo, args);
     } catch (const std::bad_alloc&) {
         out->reset();
     }
     return *out ? 0 : 1;
-}
-
-int CArticSrchUtil::CopyEvnt(CArticRulSet* set, const CArticRulSet& src, CArticSrchEvnt& srcStep,
-                             std::unique_ptr<CArticSrchEvnt>* out)
-{
-    if (out) out->reset();
-    if (!set || !out) return 1;
-    if (std::strcmp(srcStep.GetRuntimeClassName(), CArticSrchSubRoutine::StaticClassName()) == 0) {
-        auto* call = static_cast<CArticSrchSubRoutine*>(&srcStep);
-        auto copy = std::make_unique<CArticSrchSubRoutine>(set, call->GetEvntNo());
-        *copy = *call;
-        set->RebindRulElmList(copy->GetRulElmInList(), src);
-        set->RebindRulElmList(copy->GetRulElmOutList(), src);
-        copy->SetCondition(CArticRulDataCast<CArticRulDataVal>(set->MapRulData(call->GetCondition(), src)));
-        *out = std::move(copy);
-        return 0;
-    }
-    CArticSrchEvnt::RulElmPtrList args;
-    srcStep.GetRulElmList(&args);
-    if (MakeEvnt(set, srcStep.GetClassName(), srcStep.GetEvntNo(), &args, out) != 0) return 1;
-    CArticSrchEvnt::RulElmPtrList own;
-    (*out)->GetRulElmList(&own);
-    set->RebindRulElmList(&own, src);
-    return 0;
-}
-
-void CArticSrchUtil::CopySrchEvnt(CArticRulSet& dst, const CArticRulSet& src)
-{
-    // The step list points into the tables: empty it before they are rebuilt.
-    dst.ClearSrchEvntList();
-    dst.NewSrchEvntArray();
-    dst.NewSubRoutineArray();
-    for (int i = 0; i < src.GetSrchEvntArraySize(); ++i) {
-        CArticSrchEvnt* step = src.GetSrchEvnt(i);
-        std::unique_ptr<CArticSrchEvnt> copy;
-        if (step && CopyEvnt(&dst, src, *step, &copy) == 0) dst.SetSrchEvnt(std::move(copy));
-    }
-    for (int i = 0; i < src.GetSubRoutineArraySize(); ++i) {
-        CArticSrchEvnt* step = src.GetSubRoutine(i);
-        std::unique_ptr<CArticSrchEvnt> copy;
-        if (step && CopyEvnt(&dst, src, *step, &copy) == 0) dst.SetSubRoutine(std::move(copy));
-    }
-    dst.CopySrchEvntList(src);
 }

@@ -4,9 +4,8 @@
 // (input and output counts, one allowed argument-type mask per position) and builds the step
 // with MakeEvnt. One table holds an entry per callable name with its signature and its
 // constructor; every entry builds the class of its own name. Names compare exactly, case
-// included. The subroutine-call step and the shape bases are not callable by name.
-//
-// CopySrchEvnt rebuilds a copied rule set's steps (the container's copy uses it).
+// included. The subroutine-call step and the shape bases are not callable by name. A copied
+// rule set rebuilds its steps with MakeEvnt too.
 #pragma once
 
 #include "base/ByteString.h"
@@ -54,14 +53,8 @@ public:
     static int MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
                         const ElmPtrList* elms, std::unique_ptr<CArticSrchEvnt>* out);
 
-    // A step of set copied from srcStep, a step of src: a subroutine call is copied, any other
-    // step is made by name from its arguments; the elements (and a call's condition) are
-    // re-pointed from src's variables to set's. 0, or 1 when the step cannot be made.
-    static int CopyEvnt(CArticRulSet* set, const CArticRulSet& src, CArticSrchEvnt& srcStep,
-                        std::unique_ptr<CArticSrchEvnt>* out);
-    // Rebuilds dst's search-step table, subroutine-call table and step list as copies of
-    // src's (dst's variables must already be copies of src's).
-    static void CopySrchEvnt(CArticRulSet& dst, const CArticRulSet& src);
+    // The element at index (from 0) of the list; null when the list is null or shorter.
+    static CArticRulElm* GetRulElm(const ElmPtrList* list, int index);
 
     // The registered entries.
     static int GetEntryCount();

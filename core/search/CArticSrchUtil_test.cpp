@@ -325,6 +325,21 @@ TEST(CArticSrchUtil, MadeStepsKeepCopiesOfTheirArguments)
     EXPECT_EQ(list.GetHead(), brk->GetRulElmI1());
 }
 
+TEST(CArticSrchUtil, GetRulElmCountsFromZeroAndStopsAtTheEnd)
+{
+    CArticRulSet set;
+    ASSERT_EQ(set.NewRulData(CArticRulDataTables::kVal, 3), 1);
+    CArticRulElmList args;
+    args.AddTail(Ref(set.GetDataVal(3), 0, '\0', 0));
+    args.AddTail(Ref(set.GetDataVal(3), 0, '\0', 0));
+    EXPECT_EQ(CArticSrchUtil::GetRulElm(&args, 0), args.GetHead());
+    EXPECT_EQ(CArticSrchUtil::GetRulElm(&args, 1), args.GetTail());
+    EXPECT_EQ(CArticSrchUtil::GetRulElm(&args, 2), nullptr);
+    EXPECT_EQ(CArticSrchUtil::GetRulElm(&args, -1), nullptr);
+    EXPECT_EQ(CArticSrchUtil::GetRulElm(nullptr, 0), nullptr);
+    args.DeleteAll();
+}
+
 TEST(CArticSrchUtil, CopiedStepsReferToTheCopysVariables)
 {
     Model m;
@@ -351,8 +366,7 @@ TEST(CArticSrchUtil, CopiedStepsReferToTheCopysVariables)
     src->AddTailSrchEvntList(brkRaw);
 
     CArticRulSet copy(nullptr, &m.wrk);
-    copy = *src;
-    CArticSrchUtil::CopySrchEvnt(copy, *src);
+    copy = *src;  // steps made anew by name, calls copied
     src.reset();
 
     ASSERT_EQ(copy.GetSrchEvntList()->GetCount(), 2);

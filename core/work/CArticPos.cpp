@@ -3,8 +3,10 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/MpRecords.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <new>
 #include <unordered_map>
 
@@ -227,6 +229,29 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
     if (!m_mpEvnt) {
         m_mpEvnt.reset(new (std::nothrow) tagMPEVENT);
         if (!m_mpEvnt) return;
+    }
+    // A record whose data lies in this copy's own block (a record copied out of Get): keep
+    // its bytes before the block is freed.
+    std::vector<std::uint8_t> kept;
+    tagMPEVENT staged;
+    if (m_hasGmem && !m_gmem.empty()) {
+        const std::uint8_t* begin = m_gmem.data();
+        const std::uint8_t* end = begin + m_gmem.size();
+        const auto* data = static_cast<const std::uint8_t*>(
+            IsDataKind(rec->type) ? static_cast<const void*>(rec->dataBlock.data)
+                                  : rec->type == kTextKind ? static_cast<const void*>(rec->textItem.text) : nullptr);
+        if (data && std::less_equal<>()(begin, data) && std::less<>()(data, end)) {
+            kept.assign(data, end);
+            staged = *rec;
+            if (IsDataKind(rec->type)) {
+                staged.dataBlock.length = std::min<std::uint32_t>(rec->dataBlock.length,
+                                                                  static_cast<std::uint32_t>(kept.size()));
+                staged.dataBlock.data = kept.data();
+            } else {
+                staged.textItem.text = reinterpret_cast<wchar_t*>(kept.data());
+            }
+            rec = &staged;
+        }
     }
     DeleteGmem();
     tagMPEVENT& copy = *m_mpEvnt;

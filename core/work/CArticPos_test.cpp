@@ -155,3 +155,32 @@ TEST(CArticPos, HostHandlesGetRunWideNumbers)
     EXPECT_EQ(CArticPos::GetHandleById(0), nullptr);
     EXPECT_EQ(CArticPos::GetHandleById(0xFFFFFFF0u), nullptr);
 }
+
+TEST(CArticPos, RecordCopiedOutOfTheCopyCanBeSetBack)
+{
+    std::uint8_t bytes[] = {0x43, 0x10, 0x4C, 0x08, 0x01};
+    tagMPEVENT rec = SysExRecord(bytes, sizeof bytes);
+    CArticPos pos;
+    pos.Set(&rec);
+    tagMPEVENT* held = nullptr;
+    pos.Get(&held);
+    tagMPEVENT changed = *held;  // its data pointer is the copy's own block
+    changed.time = 1920;
+    pos.Set(&changed);
+    pos.Get(&held);
+    EXPECT_EQ(held->time, 1920);
+    ASSERT_EQ(held->dataBlock.length, 5u);
+    EXPECT_EQ(std::memcmp(held->dataBlock.data, bytes, 5), 0);
+
+    wchar_t text[] = L"cue";
+    tagMPEVENT item;
+    MpClear(item);
+    item.type = 0x200000;
+    item.textItem.text = text;
+    pos.Set(&item);
+    pos.Get(&held);
+    tagMPEVENT again = *held;
+    pos.Set(&again);
+    pos.Get(&held);
+    EXPECT_EQ(std::wcscmp(held->textItem.text, L"cue"), 0);
+}

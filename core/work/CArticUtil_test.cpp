@@ -700,6 +700,7 @@ TEST_F(CArticUtilFiles, LoadStrFile)
 
     EXPECT_EQ(CArticUtil::LoadStrFile((root_ / "missing.txt").string(), lines), 1);
     EXPECT_TRUE(lines.IsEmpty());
+    EXPECT_EQ(CArticUtil::LoadStrFile("", lines), 1);  // no name: nothing exists
 
     lines.AddTail("old");
     EXPECT_EQ(CArticUtil::LoadStrFile((root_ / "Lib").string(), lines), 0);  // exists, cannot be read

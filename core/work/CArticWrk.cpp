@@ -973,6 +973,8 @@ bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
 qv::Position FindSortPlace(CArticWrk::EvntList& list, qv::Position& cursor, const CArticWrkEvnt* e)
 {
     std::int64_t t = e->GetTime();
+    // An event earlier than the one before it (a source block out of order): search from the head.
+    if (cursor && list.GetAt(cursor)->GetTime() > t) cursor = nullptr;
     // The last non-null event whose time is at or before t.
     qv::Position p = cursor ? cursor->next : list.GetHeadPosition();
     while (p) {
@@ -1027,11 +1029,19 @@ int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
             }
         }
     }
-    // Events registered without a place in a block, in number order.
+    // Events registered without a place in a block, in number order. An event that sits in a
+    // block whose list position was not set yet is in the list already.
     if (m_evntPosArray) {
+        std::unordered_set<const CArticWrkEvnt*> inBlocks;
+        bool inBlocksMade = false;
         for (CArticPos* rec : *m_evntPosArray) {
             if (!rec || rec->GetTrk() || rec->GetBlk() || !rec->GetWrkEvnt()) continue;
             CArticWrkEvnt* e = rec->GetWrkEvnt();
+            if (!inBlocksMade) {
+                inBlocks = BlockEvents();
+                inBlocksMade = true;
+            }
+            if (inBlocks.count(e)) continue;
             if (clone) {
                 auto* copy = new CArticWrkEvnt(nullptr, e->GetEvntNo());
                 *copy = *e;
@@ -1081,45 +1091,73 @@ int CArticWrk::SortTrkList()
             CArticWrkBlk* blk = blks->GetAt(bp);
             EvntList* list = blk ? blk->GetEvntList() : nullptr;
             if (!list) return 1;
-            // One pass from the tail moves each event towards the head; an event passed by
-            // the cursor can still be out of place, so passes repeat until nothing moves.
-            while (SortPass(list)) {
-            }
+            SortPass(list);
         }
     }
     return 0;
 }
 
+// Exchanging neighbours until none is out of place ends in one order only: time ascending,
+// events of one time in their order, except that the note-ons between two other events of that
+// time ascend by note number (equal numbers keep their order); a null entry moves nothing past
+// it. That order is built here directly. Each node keeps its event number, so the numbers
+// along the list stay as they were and every event that lands on another node takes that
+// node's number.
 bool CArticWrk::SortPass(EvntList* list)
 {
     bool moved = false;
-    qv::Position cur = list->GetTailPosition();
-    while (cur && cur->prev) {
-        CArticWrkEvnt* x = list->GetAt(cur);
-        CArticWrkEvnt* y = list->GetAt(cur->prev);
-        if (!x || !y || !SortsBefore(x, y)) {
-            cur = cur->prev;
+    std::vector<qv::Position> nodes;
+    std::vector<CArticWrkEvnt*> run;
+    auto sortRun = [&]() {
+        bool ordered = true;
+        for (std::size_t i = 1; i < run.size() && ordered; ++i) ordered = !SortsBefore(run[i], run[i - 1]);
+        if (!ordered) {
+            std::vector<std::uint32_t> numbers;
+            numbers.reserve(run.size());
+            for (CArticWrkEvnt* e : run) numbers.push_back(e->GetEvntNo());
+            std::vector<CArticWrkEvnt*> sorted = run;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetTime() < b->GetTime(); });
+            // Note-ons of one time that stand together ascend by note number.
+            for (std::size_t i = 0; i < sorted.size();) {
+                if (!IsNoteOn(sorted[i])) {
+                    ++i;
+                    continue;
+                }
+                std::size_t j = i + 1;
+                while (j < sorted.size() && IsNoteOn(sorted[j]) && sorted[j]->GetTime() == sorted[i]->GetTime()) ++j;
+                std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
+                                 sorted.begin() + static_cast<std::ptrdiff_t>(j),
+                                 [](const CArticWrkEvnt* x, const CArticWrkEvnt* y) {
+                                     return x->GetPost1() < y->GetPost1();
+                                 });
+                i = j;
+            }
+            std::vector<CArticWrkEvnt*> changed;
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                if (sorted[i] == run[i]) continue;
+                CArticWrkEvnt* e = sorted[i];
+                list->SetAt(nodes[i], e);
+                e->SetEvntNo(numbers[i]);
+                e->SetPosEvnt(nodes[i]);
+                changed.push_back(e);
+            }
+            for (CArticWrkEvnt* e : changed) ResetEvntPos(e);
+            moved = moved || !changed.empty();
+        }
+        nodes.clear();
+        run.clear();
+    };
+    for (qv::Position p = list->GetHeadPosition(); p; p = p->next) {
+        CArticWrkEvnt* e = list->GetAt(p);
+        if (!e) {
+            sortRun();
             continue;
         }
-        // Bubble x towards the head, exchanging nodes and numbers on the way.
-        qv::Position p = cur;
-        while (p->prev) {
-            CArticWrkEvnt* a = list->GetAt(p);
-            CArticWrkEvnt* b = list->GetAt(p->prev);
-            if (!a || !b || !SortsBefore(a, b)) break;
-            list->SetAt(p, b);
-            list->SetAt(p->prev, a);
-            std::uint32_t na = a->GetEvntNo();
-            a->SetEvntNo(b->GetEvntNo());
-            b->SetEvntNo(na);
-            a->SetPosEvnt(p->prev);
-            b->SetPosEvnt(p);
-            ResetEvntPos(a);
-            ResetEvntPos(b);
-            p = p->prev;
-            moved = true;
-        }
+        nodes.push_back(p);
+        run.push_back(e);
     }
+    sortRun();
     return moved;
 }
 

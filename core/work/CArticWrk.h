@@ -242,7 +242,7 @@ private:
     CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);
     // Every event in a block list of this model.
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
-    // One insertion pass over a block list; true when an event moved.
+    // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
     void UnindexRecord(std::uint32_t n);
 

@@ -80,6 +80,7 @@ int CArticWrkCond::GetPrevEvntVoice(std::int64_t t, CArticWrkEvnt** out) { retur
 
 CArticWrkCond::EvntList* CArticWrkCond::GetPbRangeList()
 {
+    Invalidate(m_pbRange.get());
     return m_pbRange.get();
 }
 
@@ -116,37 +117,12 @@ void DeleteCopy(CArticWrkEvnt* evnt)
     delete evnt;
 }
 
-} // namespace
+// The plain scans from the head or the tail, for lists that are not strictly in time order.
 
-void CArticWrkCond::ClearEvntList(EvntList* list)
+int ScanEvnt(const CArticWrkCond::EvntList& list, std::int64_t t, CArticWrkEvnt** out)
 {
-    if (!list) return;
-    while (!list->IsEmpty()) DeleteCopy(list->RemoveHead());
-}
-
-void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst)
-{
-    if (!src || !dst) return;
-    for (CArticWrkEvnt* evnt : *src) {
-        if (!evnt) continue;
-        auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
-        if (!copy) continue;
-        *copy = *evnt;
-        dst->AddTail(copy);
-    }
-}
-
-void CArticWrkCond::DeleteEvntList(std::unique_ptr<EvntList>& list)
-{
-    ClearEvntList(list.get());
-    list.reset();
-}
-
-int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
-{
-    if (!list) return 1;
     CArticWrkEvnt* prev = nullptr;
-    for (CArticWrkEvnt* evnt : *list) {
+    for (CArticWrkEvnt* evnt : list) {
         if (!evnt) continue;
         if (evnt->GetTime() == t) {
             if (out) *out = evnt;
@@ -160,10 +136,9 @@ int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt**
     return 0;
 }
 
-int CArticWrkCond::GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+int ScanNext(const CArticWrkCond::EvntList& list, std::int64_t t, CArticWrkEvnt** out)
 {
-    if (!list) return 1;
-    for (CArticWrkEvnt* evnt : *list) {
+    for (CArticWrkEvnt* evnt : list) {
         if (evnt && evnt->GetTime() > t) {
             if (out) *out = evnt;
             return 0;
@@ -172,11 +147,10 @@ int CArticWrkCond::GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEv
     return 1;
 }
 
-int CArticWrkCond::GetPrevEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+int ScanPrev(const CArticWrkCond::EvntList& list, std::int64_t t, CArticWrkEvnt** out)
 {
-    if (!list) return 1;
-    for (qv::Position pos = list->GetTailPosition(); pos;) {
-        CArticWrkEvnt* evnt = list->GetPrev(pos);
+    for (qv::Position pos = list.GetTailPosition(); pos;) {
+        CArticWrkEvnt* evnt = list.GetPrev(pos);
         if (evnt && evnt->GetTime() < t) {
             if (out) *out = evnt;
             return 0;
@@ -185,41 +159,193 @@ int CArticWrkCond::GetPrevEvnt(const EvntList* list, std::int64_t t, CArticWrkEv
     return 1;
 }
 
+} // namespace
+
+CArticWrkCond::TimeIndex* CArticWrkCond::GetIndex(const EvntList* list)
+{
+    if (!list) return nullptr;
+    const EvntList* lists[] = {m_beat.get(), m_meter.get(), m_tempo.get(), m_pbRange.get(),
+                               m_expr.get(),  m_note.get(),  m_voice.get()};
+    for (std::size_t i = 0; i < m_index.size(); ++i) {
+        if (lists[i] != list) continue;
+        TimeIndex& index = m_index[i];
+        if (index.valid && index.byTime.size() == static_cast<std::size_t>(list->GetCount())) return &index;
+        index.byTime.clear();
+        index.valid = false;
+        for (qv::Position pos = list->GetHeadPosition(); pos;) {
+            const qv::Position here = pos;
+            const CArticWrkEvnt* evnt = list->GetNext(pos);
+            if (!evnt || (!index.byTime.empty() && evnt->GetTime() <= index.byTime.rbegin()->first)) {
+                index.byTime.clear();
+                return nullptr;
+            }
+            index.byTime.emplace_hint(index.byTime.end(), evnt->GetTime(), here);
+        }
+        index.valid = true;
+        return &index;
+    }
+    return nullptr;
+}
+
+void CArticWrkCond::Invalidate(const EvntList* list)
+{
+    const EvntList* lists[] = {m_beat.get(), m_meter.get(), m_tempo.get(), m_pbRange.get(),
+                               m_expr.get(),  m_note.get(),  m_voice.get()};
+    for (std::size_t i = 0; i < m_index.size(); ++i) {
+        if (list && lists[i] == list) {
+            m_index[i].byTime.clear();
+            m_index[i].valid = false;
+        }
+    }
+}
+
+void CArticWrkCond::ClearEvntList(EvntList* list)
+{
+    if (!list) return;
+    while (!list->IsEmpty()) DeleteCopy(list->RemoveHead());
+    Invalidate(list);
+}
+
+void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst)
+{
+    if (!src || !dst) return;
+    for (CArticWrkEvnt* evnt : *src) {
+        if (!evnt) continue;
+        auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
+        if (!copy) continue;
+        *copy = *evnt;
+        dst->AddTail(copy);
+    }
+    Invalidate(dst);
+}
+
+void CArticWrkCond::DeleteEvntList(std::unique_ptr<EvntList>& list)
+{
+    ClearEvntList(list.get());
+    list.reset();
+}
+
+// With the index the lookups give what the scans give on a list in ascending time with at most
+// one event per tick; an entry whose event no longer has its time sends them back to the scan.
+
+int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    if (!list) return 1;
+    if (TimeIndex* index = GetIndex(list)) {
+        auto it = index->byTime.upper_bound(t);
+        if (it == index->byTime.begin()) return 1;
+        --it;
+        CArticWrkEvnt* evnt = list->GetAt(it->second);
+        if (evnt->GetTime() == it->first) {
+            if (out) *out = evnt;
+            return 0;
+        }
+        Invalidate(list);
+    }
+    return ScanEvnt(*list, t, out);
+}
+
+int CArticWrkCond::GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    if (!list) return 1;
+    if (TimeIndex* index = GetIndex(list)) {
+        auto it = index->byTime.upper_bound(t);
+        if (it == index->byTime.end()) return 1;
+        CArticWrkEvnt* evnt = list->GetAt(it->second);
+        if (evnt->GetTime() == it->first) {
+            if (out) *out = evnt;
+            return 0;
+        }
+        Invalidate(list);
+    }
+    return ScanNext(*list, t, out);
+}
+
+int CArticWrkCond::GetPrevEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    if (!list) return 1;
+    if (TimeIndex* index = GetIndex(list)) {
+        auto it = index->byTime.lower_bound(t);
+        if (it == index->byTime.begin()) return 1;
+        --it;
+        CArticWrkEvnt* evnt = list->GetAt(it->second);
+        if (evnt->GetTime() == it->first) {
+            if (out) *out = evnt;
+            return 0;
+        }
+        Invalidate(list);
+    }
+    return ScanPrev(*list, t, out);
+}
+
 int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
 {
     if (!list || !evnt) return 1;
+    const std::int64_t t = evnt->GetTime();
+    TimeIndex* index = GetIndex(list);
     qv::Position after = nullptr;
-    for (qv::Position pos = list->GetTailPosition(); pos;) {
-        qv::Position here = pos;
-        CArticWrkEvnt* listed = list->GetPrev(pos);
-        if (!listed) continue;
-        if (listed == evnt) return 0; // recording a condition copy onto itself
-        if (listed->GetTime() == evnt->GetTime()) {
-            *listed = *evnt;
-            listed->SetOwner(evnt->GetOwner());
-            listed->SetEvntNo(evnt->GetEvntNo());
-            return 0;
+    CArticWrkEvnt* same = nullptr;
+    if (index) {
+        // The event at t, else the last one before t.
+        auto it = index->byTime.upper_bound(t);
+        if (it != index->byTime.begin()) {
+            --it;
+            CArticWrkEvnt* found = list->GetAt(it->second);
+            if (found->GetTime() != it->first) {
+                Invalidate(list);
+                index = nullptr;
+            } else if (it->first == t) {
+                same = found;
+            } else {
+                after = it->second;
+            }
         }
-        if (listed->GetTime() < evnt->GetTime()) {
-            after = here;
-            break;
+    }
+    if (!index) {
+        // Scanning from the tail.
+        for (qv::Position pos = list->GetTailPosition(); pos;) {
+            const qv::Position here = pos;
+            CArticWrkEvnt* listed = list->GetPrev(pos);
+            if (!listed) continue;
+            if (listed == evnt || listed->GetTime() == t) {
+                same = listed;
+                break;
+            }
+            if (listed->GetTime() < t) {
+                after = here;
+                break;
+            }
         }
+    }
+    if (same) {
+        if (same == evnt) return 0; // recording a condition copy onto itself
+        *same = *evnt;
+        same->SetOwner(evnt->GetOwner());
+        same->SetEvntNo(evnt->GetEvntNo());
+        return 0;
     }
     auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
     if (!copy) return 1;
     *copy = *evnt;
-    if (after)
-        list->InsertAfter(after, copy);
-    else
-        list->AddHead(copy);
+    const qv::Position pos = after ? list->InsertAfter(after, copy) : list->AddHead(copy);
+    if (index) index->byTime.emplace(t, pos);
     return 0;
 }
 
 int CArticWrkCond::DelEvnt(EvntList* list, std::int64_t t1, std::int64_t t2)
 {
     if (!list) return 1;
+    if (TimeIndex* index = GetIndex(list)) {
+        for (auto it = index->byTime.lower_bound(t1); it != index->byTime.end() && it->first <= t2;) {
+            CArticWrkEvnt* evnt = list->GetAt(it->second);
+            list->RemoveAt(it->second);
+            it = index->byTime.erase(it);
+            DeleteCopy(evnt);
+        }
+        return 0;
+    }
     for (qv::Position pos = list->GetHeadPosition(); pos;) {
-        qv::Position here = pos;
+        const qv::Position here = pos;
         CArticWrkEvnt* evnt = list->GetNext(pos);
         if (!evnt) continue;
         if (evnt->GetTime() > t2) break;

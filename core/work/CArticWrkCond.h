@@ -11,7 +11,9 @@
 #include "base/List.h"
 #include "base/Object.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 class CArticWrk;
@@ -55,6 +57,7 @@ public:
     virtual int GetPrevEvntExpr(std::int64_t t, CArticWrkEvnt** out);
     virtual int GetPrevEvntNote(std::int64_t t, CArticWrkEvnt** out);
     virtual int GetPrevEvntVoice(std::int64_t t, CArticWrkEvnt** out);
+    // The caller may change the list; the lookups then re-read it.
     virtual EvntList* GetPbRangeList();
     // Records a copy of the event (overwriting one at the same tick).
     virtual int SetEvntBeat(CArticWrkEvnt* evnt);
@@ -86,6 +89,17 @@ protected:
     virtual int DelEvnt(EvntList* list, std::int64_t t1, std::int64_t t2);
 
 private:
+    // Time -> list position of one list, so that the lookups stay fast on long lists (every
+    // note of a part is a note condition). Valid only while it mirrors the list exactly: a
+    // list that is not in strictly ascending time (or holds null entries) is scanned instead.
+    struct TimeIndex {
+        std::map<std::int64_t, qv::Position> byTime;
+        bool valid = false;
+    };
+    // The index of one of the seven lists, built when stale; null when the list must be scanned.
+    TimeIndex* GetIndex(const EvntList* list);
+    void Invalidate(const EvntList* list);
+
     CArticWrk* m_owner;
     std::unique_ptr<EvntList> m_beat;
     std::unique_ptr<EvntList> m_meter;
@@ -94,4 +108,5 @@ private:
     std::unique_ptr<EvntList> m_expr;
     std::unique_ptr<EvntList> m_note;
     std::unique_ptr<EvntList> m_voice;
+    std::array<TimeIndex, 7> m_index;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -273,4 +274,108 @@ TEST_F(CArticWrkCondTest, CopiesAreIndependentOfTheirSource)
     EXPECT_EQ(found->GetPost2(), 64);
     EXPECT_EQ(found->GetEvntNo(), ex->GetEvntNo());
     EXPECT_EQ(found->GetOwner(), m.blk);
+}
+
+TEST_F(CArticWrkCondTest, LookupsOnALongListAgreeWithAPlainScan)
+{
+    // Note conditions every 10 ticks from 0 to 9990, recorded in a scrambled order; the ones in
+    // [2000, 2995] deleted again.
+    CArticWrkCond cond(nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        CArticWrkEvnt e;
+        e.SetStatus(0x90);
+        e.SetTime((i * 379) % 1000 * 10, 0);
+        e.SetPost2(static_cast<std::uint8_t>(i % 128));
+        ASSERT_EQ(cond.SetEvntNote(&e), 0);
+    }
+    CArticWrkEvnt again;
+    again.SetStatus(0x90);
+    again.SetTime(500, 0);
+    again.SetPost2(1);
+    EXPECT_EQ(cond.SetEvntNote(&again), 0); // overwrites the one at 500
+    EXPECT_EQ(cond.DelEvntNote(2000, 2995), 0);
+
+    std::vector<std::int64_t> kept;
+    for (std::int64_t t = 0; t < 10000; t += 10)
+        if (t < 2000 || t > 2995) kept.push_back(t);
+    std::vector<std::int64_t> listed;
+    for (int i = 0; i < 1000; ++i) {
+        CArticWrkEvnt* e = nullptr;
+        if (cond.GetNextEvntNote(i == 0 ? -1 : listed.back(), &e) != 0) break;
+        listed.push_back(e->GetTime());
+    }
+    EXPECT_EQ(listed, kept);
+
+    for (std::int64_t t = -15; t <= 10015; t += 7) {
+        auto after = std::upper_bound(kept.begin(), kept.end(), t);
+        auto notBefore = std::lower_bound(kept.begin(), kept.end(), t);
+        CArticWrkEvnt* e = nullptr;
+        const int inForce = cond.GetEvntNote(t, &e);
+        ASSERT_EQ(inForce, after == kept.begin() ? 1 : 0) << t;
+        if (inForce == 0) {
+            EXPECT_EQ(e->GetTime(), *(after - 1)) << t;
+        }
+        const int next = cond.GetNextEvntNote(t, &e);
+        ASSERT_EQ(next, after == kept.end() ? 1 : 0) << t;
+        if (next == 0) {
+            EXPECT_EQ(e->GetTime(), *after) << t;
+        }
+        const int prev = cond.GetPrevEvntNote(t, &e);
+        ASSERT_EQ(prev, notBefore == kept.begin() ? 1 : 0) << t;
+        if (prev == 0) {
+            EXPECT_EQ(e->GetTime(), *(notBefore - 1)) << t;
+        }
+    }
+    CArticWrkEvnt* e = nullptr;
+    ASSERT_EQ(cond.GetEvntNote(505, &e), 0);
+    EXPECT_EQ(e->GetPost2(), 1);
+}
+
+TEST_F(CArticWrkCondTest, AListChangedOutOfOrderIsScanned)
+{
+    // Ranges at 100 and 200, then one at 50 appended behind them through the list itself.
+    CArticWrkCond cond(nullptr);
+    for (std::int64_t t : {200, 100}) {
+        CArticWrkEvnt e;
+        e.SetStatus(0x20);
+        e.SetTime(t, 0);
+        cond.SetEvntPbRange(&e);
+    }
+    CArticWrkEvnt* found = nullptr;
+    EXPECT_EQ(cond.GetEvntPbRange(150, &found), 0); // the lists are indexed by now
+    auto* late = new CArticWrkEvnt;
+    late->SetTime(50, 0);
+    cond.GetPbRangeList()->AddTail(late);
+
+    struct Case {
+        const char* what;
+        int (CArticWrkCond::*get)(std::int64_t, CArticWrkEvnt**);
+        std::int64_t t;
+        int result;
+        std::int64_t time;
+    };
+    const Case cases[] = {
+        {"in force at 60: the head lies later", &CArticWrkCond::GetEvntPbRange, 60, 1, -1},
+        {"in force at 150", &CArticWrkCond::GetEvntPbRange, 150, 0, 100},
+        {"in force at 500: the tail", &CArticWrkCond::GetEvntPbRange, 500, 0, 50},
+        {"previous before 300: from the tail", &CArticWrkCond::GetPrevEvntPbRange, 300, 0, 50},
+        {"next after 60: from the head", &CArticWrkCond::GetNextEvntPbRange, 60, 0, 100},
+    };
+    for (const Case& c : cases) {
+        CArticWrkEvnt* e = nullptr;
+        EXPECT_EQ((cond.*c.get)(c.t, &e), c.result) << c.what;
+        if (c.result == 0) {
+            ASSERT_NE(e, nullptr) << c.what;
+            EXPECT_EQ(e->GetTime(), c.time) << c.what;
+        }
+    }
+    // A new condition goes in after the first earlier one found from the tail.
+    CArticWrkEvnt at70;
+    at70.SetStatus(0x20);
+    at70.SetTime(70, 0);
+    EXPECT_EQ(cond.SetEvntPbRange(&at70), 0);
+    std::vector<std::int64_t> times = Times(cond.GetPbRangeList());
+    EXPECT_EQ(times, (std::vector<std::int64_t>{100, 200, 50, 70}));
+    EXPECT_EQ(cond.DelEvntPbRange(0, 150), 0); // stops at 200
+    EXPECT_EQ(Times(cond.GetPbRangeList()), (std::vector<std::int64_t>{200, 50, 70}));
 }

@@ -47,6 +47,15 @@ bool IsEmptyBeat(const CArticWrkEvnt* e)
     return ReadBeat(e, &n, &d) && n == 0;
 }
 
+// Bytes remaining in the block from p on when p points into it, else 0.
+std::uint32_t BytesFrom(const std::uint8_t* p, const std::uint8_t* block, std::uint32_t len)
+{
+    if (!p || !block) return 0;
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    return at >= begin && at - begin < len ? static_cast<std::uint32_t>(len - (at - begin)) : 0;
+}
+
 template <class T, class V>
 int StoreCell(CArticCells<T>* cells, std::uint32_t n, const V& value, bool zero)
 {
@@ -207,13 +216,19 @@ std::uint32_t CArticWrkEvnt::GetSys(std::uint8_t** data) const
 
 void CArticWrkEvnt::SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len)
 {
-    CreateGmem(len);
+    SetSys(data, len);
     m_metaType = type;
-    CopyGmem(data, len);
 }
 
 void CArticWrkEvnt::SetSys(const std::uint8_t* data, std::uint32_t len)
 {
+    // Bytes taken from the event's own block are saved before the block is replaced.
+    std::unique_ptr<std::uint8_t[]> own;
+    if (const std::uint32_t avail = BytesFrom(data, m_data.get(), m_dataLen)) {
+        own.reset(new (std::nothrow) std::uint8_t[len]());
+        if (own) std::memcpy(own.get(), data, std::min(len, avail));
+        data = own.get();
+    }
     CreateGmem(len);
     CopyGmem(data, len);
 }
@@ -253,8 +268,10 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
         m_dataLen = std::min(rec.Length, m_dataLen);
     } else {
         // Another event's bytes (a clone): take a copy, so that each event frees only its own.
-        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[rec.Length]);
-        if (copy) std::memcpy(copy.get(), rec.Data, rec.Length);
+        // A pointer into the own block never reads past it.
+        const std::uint32_t avail = BytesFrom(rec.Data, m_data.get(), m_dataLen);
+        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[rec.Length]());
+        if (copy) std::memcpy(copy.get(), rec.Data, avail ? std::min(rec.Length, avail) : rec.Length);
         m_data = std::move(copy);
         m_dataLen = m_data ? rec.Length : 0;
     }

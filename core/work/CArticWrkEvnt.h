@@ -175,7 +175,8 @@ public:
     virtual void SetPost3(std::uint8_t v) { m_post3 = v; }
     virtual void SetPost4(std::uint8_t v) { m_post4 = v; }
     virtual void SetMetaType(std::uint8_t type) { m_metaType = type; }
-    // New data block holding a copy of len bytes of data.
+    // New data block holding a copy of len bytes of data (which may lie in the event's own
+    // block; bytes past its end read as 0).
     virtual void SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len);
     virtual void SetSys(const std::uint8_t* data, std::uint32_t len);
     // 1 when stored (or when a zero needs no cell), 0 when the table is missing or the cell

@@ -300,6 +300,32 @@ TEST(CArticWrkEvnt, DataBlocksAreOwnedCopies)
     EXPECT_EQ(p, nullptr);
 }
 
+TEST(CArticWrkEvnt, DataTakenFromTheOwnBlock)
+{
+    // Bytes handed in from the event's own block are read before that block is replaced, and
+    // never past its end (the rest of a longer block is zero).
+    const std::uint8_t abc[] = {'a', 'b', 'c'};
+    CArticWrkEvnt e;
+    e.SetMeta(0x01, abc, 3);
+    std::uint8_t* own = nullptr;
+    e.GetSys(&own);
+    e.SetMeta(0x05, own + 1, 4);
+    EXPECT_EQ(e.GetMetaType(), 0x05);
+    EXPECT_EQ(Data(e), (std::vector<std::uint8_t>{'b', 'c', 0, 0}));
+
+    e.GetSys(&own);
+    e.SetSys(own, 2);
+    EXPECT_EQ(e.GetMetaType(), 0);
+    EXPECT_EQ(Data(e), (std::vector<std::uint8_t>{'b', 'c'}));
+
+    _WRK_EVNT rec;
+    e.Get(rec);
+    rec.Data += 1;
+    rec.Length = 3;
+    e.Set(rec);
+    EXPECT_EQ(Data(e), (std::vector<std::uint8_t>{'c', 0, 0}));
+}
+
 TEST(CArticWrkEvnt, CopyAssignment)
 {
     Model m;

@@ -4,6 +4,7 @@
 #include "base/Texts.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrMsg.h"
+#include "work/CArticFngrInfo.h"
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 #include "work/CArticUtil.h"
@@ -549,6 +550,47 @@ TEST_F(CArticWrkTest, SortTrkListRestoresBlockOrderAndKeepsNumbersInPlace)
     }
 }
 
+TEST_F(CArticWrkTest, SortTrkListOrdersLikeTheBlocksSortedInsertion)
+{
+    struct Ev {
+        std::uint8_t status;
+        std::int64_t t;
+        int key;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Ev> events;
+        std::vector<int> keys;  // keys in list order afterwards
+    };
+    const Row rows[] = {
+        // One walk from the tail would leave 3 behind 1.
+        {"late head", {{0x90, 960, 3}, {0x90, 0, 1}, {0x90, 480, 2}}, {1, 2, 3}},
+        // The scan of a sorted insertion stops at the control change of the same time.
+        {"control change between", {{0x90, 0, 64}, {0xB0, 0, 7}, {0x90, 0, 60}}, {64, 7, 60}},
+        {"same tick", {{0x90, 0, 64}, {0x90, 0, 60}, {0x90, 0, 67}, {0xB0, 0, 7}}, {60, 64, 67, 7}},
+        {"equal keys keep their order", {{0x90, 480, 60}, {0x90, 0, 62}, {0x90, 0, 62}}, {62, 62, 60}},
+    };
+    for (const Row& r : rows) {
+        Model m;
+        CArticWrkBlk* a = m.AddPart(1);
+        std::vector<CArticWrkEvnt*> made;
+        for (const Ev& ev : r.events) {
+            CArticWrkEvnt* e = m.Make(a, ev.status, ev.t, static_cast<std::uint8_t>(ev.key));
+            a->AddTail(e, 1);
+            made.push_back(e);
+        }
+        EXPECT_EQ(m.wrk.SortTrkList(), 0) << r.name;
+        EXPECT_EQ(Keys(a), r.keys) << r.name;
+        std::vector<std::uint32_t> inPlace;
+        for (std::uint32_t i = 0; i < r.events.size(); ++i) inPlace.push_back(i);
+        EXPECT_EQ(Numbers(a), inPlace) << r.name;
+        ExpectRegistrationsCurrent(m.wrk);
+        if (r.keys == std::vector<int>{62, 62, 60}) {
+            EXPECT_EQ(a->Get(0), made[1]);
+        }
+    }
+}
+
 TEST_F(CArticWrkTest, MergeBlkMovesNotesAndTextsIntoTheFirstSelectedBlock)
 {
     Model m;
@@ -614,6 +656,64 @@ TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
     e->SetFngrInfo(0, 0, 0, 0);
     EXPECT_EQ(core.SetFngrInfo(&m.wrk), 0);
     EXPECT_EQ(e->GetFngrInfo()->GetGen(), 2);
+}
+
+TEST_F(CArticWrkTest, MergeBlkPlacesEventsOfAnUnorderedBlockByTime)
+{
+    Model m;
+    CArticWrkBlk* target = m.AddPart(1);
+    CArticWrkBlk* other = m.AddPart(2);
+    m.Note(target, 0, 60);
+    m.Note(target, 960, 62);
+    for (std::int64_t t : {1440, 480}) other->AddTail(m.Make(other, 0x90, t, 70), 1);  // out of order
+    EXPECT_EQ(m.wrk.MergeBlk(), 0);
+    std::vector<std::int64_t> times;
+    for (qv::Position p = target->GetHeadPos(); p;) times.push_back(target->GetNext(p)->GetTime());
+    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 480, 960, 1440}));
+    ExpectRegistrationsCurrent(m.wrk);
+}
+
+TEST_F(CArticWrkTest, RenumberCountsAnEventOfAnUnplacedBlockOnce)
+{
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    m.Note(a, 0, 60);
+    // Registered while its track and block had no list position yet.
+    auto* lateTrk = new CArticWrkTrk(&m.wrk, 2, 1, 0);
+    auto* lateBlk = new CArticWrkBlk(lateTrk, 0);
+    auto* late = new CArticWrkEvnt(lateBlk, 1);
+    late->SetStatus(0x90);
+    late->SetTime(480, 0);
+    lateBlk->AddTail(late, 1);
+    m.wrk.AddTail(lateTrk);
+    lateTrk->AddTail(lateBlk);
+
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_EQ(late->GetEvntNo(), 1u);
+    EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 2);  // two events, two numbers
+    EXPECT_EQ(m.wrk.GetMaxEvntNo(), 1u);
+    ExpectRegistrationsCurrent(m.wrk);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+}
+
+TEST_F(CArticWrkTest, FingeringLinesGoToTheEventOfTheirNumber)
+{
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    m.Note(a, 0, 60);
+    CArticWrkEvnt* second = m.Note(a, 480, 62);
+    qv::StringList bad;
+    bad.AddTail("x1:0[]");
+    bad.AddTail(qv::Cp932::FromUtf8("w9:0[ﾎﾟｼﾞｼｮﾝ:5,弦:2,指:1,ﾌﾚｯﾄ:7,ﾁｮｰｷﾝｸﾞ:0]"));  // no such event
+    EXPECT_EQ(m.wrk.SetFngrInfo(bad), 1);
+    qv::StringList lines = bad;
+    lines.AddTail(qv::Cp932::FromUtf8("w1:0[ﾎﾟｼﾞｼｮﾝ:5,弦:2,指:1,ﾌﾚｯﾄ:7,ﾁｮｰｷﾝｸﾞ:3]"));
+    EXPECT_EQ(m.wrk.SetFngrInfo(lines), 0);
+    ASSERT_NE(second->GetFngrInfo(), nullptr);
+    EXPECT_EQ(second->GetFngrInfo()->GetPos(), 5);
+    EXPECT_EQ(second->GetFngrInfo()->GetGen(), 2);
+    EXPECT_EQ(second->GetFngrInfo()->GetFng(), 1);
+    EXPECT_EQ(second->GetFngrInfo()->GetCho(), 3);
 }
 
 // ---- Navigation -------------------------------------------------------------------------------
@@ -738,6 +838,15 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(m.wrk.Renumber(), 0);
     EXPECT_EQ(m.wrk.SortTrkList(), 0);
+    // An event moved to the end without re-sorting: one pass per position would be quadratic.
+    CArticWrkEvnt* moved = a->Get(0);
+    moved->SetTime(kPerBlock * 24, 0);
+    EXPECT_EQ(m.wrk.SortTrkList(), 0);
+    EXPECT_EQ(a->Get(kPerBlock - 1), moved);
+    EXPECT_EQ(moved->GetEvntNo(), 2u * kPerBlock - 2);  // the number of the last node of a
+    moved->SetTime(0, 0);
+    EXPECT_EQ(m.wrk.SortTrkList(), 0);
+    EXPECT_EQ(moved->GetEvntNo(), 0u);
     std::uint32_t last = 2 * kPerBlock - 1;
     EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(last, 1)->GetTime(), (kPerBlock - 1) * 24 + 12);
     int registered = 0;
@@ -756,5 +865,6 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
     copy = m.wrk;
     EXPECT_EQ(copy.GetEvntNum(), static_cast<std::uint32_t>(2 * kPerBlock));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);  // linear work; a quadratic walk would take minutes here
+    // Linear work takes a second or two under the sanitizers; a quadratic walk takes minutes.
+    EXPECT_LT(seconds, 30.0);
 }
