@@ -37,9 +37,27 @@ int CArticWrkUtil::SortByTime(EvntList* list)
     if (!list) return 1;
     std::vector<CArticWrkEvnt*> events;
     events.reserve(static_cast<std::size_t>(list->GetCount()));
-    for (CArticWrkEvnt* e : *list) events.push_back(e);
+    for (CArticWrkEvnt* e : *list)
+        if (e) events.push_back(e);
     list->RemoveAll();
-    for (CArticWrkEvnt* e : events) SortByTime(list, e);
+    // Inserting the events one by one in this order gathers each time's events in time order;
+    // within a time, each insertion passes back over the notes whose number is not below its
+    // own. That walk is done per time, on the time's events alone.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetTime() < b->GetTime(); });
+    std::vector<CArticWrkEvnt*> same;
+    for (std::size_t i = 0; i < events.size();) {
+        const std::int64_t t = events[i]->GetTime();
+        same.clear();
+        for (; i < events.size() && events[i]->GetTime() == t; ++i) {
+            CArticWrkEvnt* e = events[i];
+            std::size_t at = same.size();
+            if (IsNoteOn(e))
+                while (at > 0 && IsNoteOn(same[at - 1]) && same[at - 1]->GetPost1() >= e->GetPost1()) --at;
+            same.insert(same.begin() + static_cast<std::ptrdiff_t>(at), e);
+        }
+        for (CArticWrkEvnt* e : same) list->AddTail(e);
+    }
     return 0;
 }
 

@@ -74,6 +74,41 @@ TEST(CArticWrkUtilList, WholeListSortReinsertsInTheOldOrder)
     EXPECT_EQ(CArticWrkUtil::SortByTime(nullptr), 1);
 }
 
+TEST(CArticWrkUtilList, WholeListSortMatchesReinsertionOneByOne)
+{
+    std::uint32_t seed = 99;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Events ev;
+        CArticWrkUtil::EvntList list;
+        CArticWrkUtil::EvntList reinserted;
+        // Few times and keys, so that times hold runs of notes and other events with equal keys.
+        for (int i = 0, n = static_cast<int>(next(40)); i < n; ++i) {
+            if (next(8) == 0) list.AddTail(nullptr);
+            const std::uint8_t status = next(3) ? 0x90 : (next(2) ? 0xB0 : 0x91);
+            list.AddTail(ev.Make(status, static_cast<std::int64_t>(next(5)) * 10 - 10,
+                                 static_cast<std::uint8_t>(60 + next(4))));
+        }
+        for (CArticWrkEvnt* e : list) CArticWrkUtil::SortByTime(&reinserted, e);
+        ASSERT_EQ(CArticWrkUtil::SortByTime(&list), 0);
+        ASSERT_EQ(Items(list), Items(reinserted)) << "round " << round;
+    }
+
+    // A long list in reverse order: one pass, not one walk per event.
+    Events ev;
+    CArticWrkUtil::EvntList list;
+    for (int i = 60000; i-- > 0;) list.AddTail(ev.Make(i % 2 ? 0x90 : 0xE0, i / 2, static_cast<std::uint8_t>(i % 128)));
+    ASSERT_EQ(CArticWrkUtil::SortByTime(&list), 0);
+    std::int64_t prev = -1;
+    for (CArticWrkEvnt* e : list) {
+        ASSERT_LE(prev, e->GetTime());
+        prev = e->GetTime();
+    }
+}
+
 TEST(CArticWrkUtilList, ShiftPackedEvntChangesMatchingValuesOfTheWindowClamped)
 {
     Events ev;

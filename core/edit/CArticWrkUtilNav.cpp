@@ -301,20 +301,12 @@ CArticWrkEvnt* CArticWrkUtil::GetAllPrevProbNote(CArticWrkEvnt* e, int set)
 std::int64_t CArticWrkUtil::GetPrevRest(CArticWrkEvnt* e)
 {
     if (!e || !IsNote(e)) return 0;
-    const std::int64_t start = e->GetTime();
-    std::int64_t rest = -1;
-    bool sounding = false;
-    WalkBlock(e, false, [&](CArticWrkEvnt* n) {
-        if (!IsNote(n) || n->GetTime() >= start) return true;
-        const std::int64_t gap = start - (n->GetTime() + n->GetGateTime());
-        if (gap <= 0) {  // still sounding, or legato: nothing can make the rest larger than 0
-            sounding = true;
-            return false;
-        }
-        if (rest < 0 || gap < rest) rest = gap;
-        return true;
-    });
-    return sounding || rest < 0 ? 0 : rest;
+    CArticWrkBlk* blk = e->GetOwner();
+    std::int64_t end = 0;
+    // The latest end of the earlier notes decides: at or after e's start there is no rest.
+    if (!blk || !blk->GetPrevNoteEnd(e, &end) || end >= e->GetTime()) return 0;
+    std::int64_t rest = 0;
+    return __builtin_sub_overflow(e->GetTime(), end, &rest) ? INT64_MAX : rest;
 }
 
 std::int64_t CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* e)
@@ -373,31 +365,41 @@ int CArticWrkUtil::GetSameWrkMeasNote(CArticWrkEvnt* e, EvntList* list)
     return 0;
 }
 
-int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, EvntList* list)
+namespace {
+
+// Appends the notes of blk (of note number key unless key < 0; exclude left out) with
+// t1 <= time <= t2 in block order. A block known to be in time order is entered at t1 and left
+// after t2; otherwise every event is looked at.
+int AreaNotes(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::int64_t t2, int key, EvntList* list)
 {
     EvntList* events = blk ? blk->GetEvntList() : nullptr;
     if (!blk || !list) return 1;
     if (!events) return 0;
-    for (CArticWrkEvnt* ev : *events) {
+    int ordered = 0;
+    for (qv::Position p = blk->GetTimePos(t1, &ordered); p;) {
+        CArticWrkEvnt* ev = events->GetNext(p);
         if (!ev) continue;
-        if (ev->GetTime() > t2) break;
-        if (IsNote(ev) && ev->GetTime() >= t1) list->AddTail(ev);
+        if (ev->GetTime() > t2) {
+            if (ordered) break;
+            continue;
+        }
+        if (ev != exclude && IsNote(ev) && (key < 0 || ev->GetPost1() == key) && ev->GetTime() >= t1)
+            list->AddTail(ev);
     }
     return 0;
+}
+
+} // namespace
+
+int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, EvntList* list)
+{
+    return AreaNotes(blk, nullptr, t1, t2, -1, list);
 }
 
 int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::int64_t t2,
                                std::uint8_t note, EvntList* list)
 {
-    EvntList* events = blk ? blk->GetEvntList() : nullptr;
-    if (!blk || !list) return 1;
-    if (!events) return 0;
-    for (CArticWrkEvnt* ev : *events) {
-        if (!ev) continue;
-        if (ev->GetTime() > t2) break;
-        if (ev != exclude && IsNote(ev) && ev->GetPost1() == note && ev->GetTime() >= t1) list->AddTail(ev);
-    }
-    return 0;
+    return AreaNotes(blk, exclude, t1, t2, note, list);
 }
 
 int CArticWrkUtil::GetAreaNoteByEvnt(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)

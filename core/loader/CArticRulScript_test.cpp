@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using rultest::Lines;
+
 namespace {
 
 const std::initializer_list<const char*> kInit = {
@@ -78,13 +80,6 @@ const std::initializer_list<const char*> kSetTie = {
     "#prob:_val4 / 960",
     "#exp1:CArticExpArrayTie( 2{_evnt2, _thisEvnt}, 15)",
 };
-
-qv::StringList Lines(std::initializer_list<const char*> lines)
-{
-    qv::StringList out;
-    for (const char* line : lines) out.AddTail(line);
-    return out;
-}
 
 std::vector<std::string> ToVector(const qv::StringList& list)
 {

@@ -55,6 +55,39 @@ bool EndsWithMstr(const qv::ByteString& line)
     return line.size() >= n && line.compare(line.size() - n, n, kMstrSuffix) == 0;
 }
 
+struct NeverDone {
+    bool operator()() const { return false; }
+};
+
+// Runs visit on each selected track of wrk in order until a visit fails or done() holds after
+// one: the failure, else 0, or 1 when no track is selected.
+template <class Visit, class Done = NeverDone>
+int EachSelectedTrk(CArticWrk* wrk, Visit visit, Done done = {})
+{
+    bool selected = false;
+    for (qv::Position p = wrk->GetHeadPos(); p;) {
+        CArticWrkTrk* trk = wrk->GetNext(p);
+        if (!trk || !trk->GetSelTrk()) continue;
+        selected = true;
+        if (int r = visit(trk)) return r;
+        if (done()) break;
+    }
+    return selected ? 0 : 1;
+}
+
+// Runs visit on each block of trk in order until a visit fails or done() holds after one: the
+// failure, else 0; 1 for a missing or empty track.
+template <class Visit, class Done = NeverDone>
+int EachBlk(CArticWrkTrk* trk, Visit visit, Done done = {})
+{
+    if (!trk || trk->GetCount() == 0) return 1;
+    for (qv::Position p = trk->GetHeadPos(); p;) {
+        if (int r = visit(trk->GetNext(p))) return r;
+        if (done()) break;
+    }
+    return 0;
+}
+
 } // namespace
 
 CArticCreExpMgr::CArticCreExpMgr(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul)
@@ -265,14 +298,7 @@ int CArticCreExpMgr::SearchWrk()
 int CArticCreExpMgr::SearchWrk(CArticRulSet* set)
 {
     if (!m_wrk || !set) return 1;
-    bool selected = false;
-    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
-        CArticWrkTrk* trk = m_wrk->GetNext(p);
-        if (!trk || !trk->GetSelTrk()) continue;
-        selected = true;
-        if (int r = SearchWrkTrk(trk, set)) return r;
-    }
-    return selected ? 0 : 1;
+    return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) { return SearchWrkTrk(trk, set); });
 }
 
 int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
@@ -309,11 +335,7 @@ int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk)
 
 int CArticCreExpMgr::SearchWrkTrk(CArticWrkTrk* trk, CArticRulSet* set)
 {
-    if (!trk || trk->GetCount() == 0) return 1;
-    for (qv::Position p = trk->GetHeadPos(); p;) {
-        if (int r = SearchWrkBlk(trk->GetNext(p), set)) return r;
-    }
-    return 0;
+    return EachBlk(trk, [&](CArticWrkBlk* blk) { return SearchWrkBlk(blk, set); });
 }
 
 int CArticCreExpMgr::SearchWrkBlk(CArticWrkBlk* blk)
@@ -534,25 +556,16 @@ double CArticCreExpMgr::GetProbAllBlk(CArticWrkBlk* blk, std::uint32_t setNo)
 int CArticCreExpMgr::CreateExp(CArticRulSet* set, double& count, double& remaining)
 {
     if (!m_wrk || !set) return 1;
-    bool selected = false;
-    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
-        CArticWrkTrk* trk = m_wrk->GetNext(p);
-        if (!trk || !trk->GetSelTrk()) continue;
-        selected = true;
-        if (int r = CreateExpTrk(trk, set, count, remaining)) return r;
-        if (remaining <= 0.0) break;
-    }
-    return selected ? 0 : 1;
+    return EachSelectedTrk(
+        m_wrk, [&](CArticWrkTrk* trk) { return CreateExpTrk(trk, set, count, remaining); },
+        [&remaining] { return remaining <= 0.0; });
 }
 
 int CArticCreExpMgr::CreateExpTrk(CArticWrkTrk* trk, CArticRulSet* set, double& count, double& remaining)
 {
-    if (!trk || trk->GetCount() == 0) return 1;
-    for (qv::Position p = trk->GetHeadPos(); p;) {
-        if (int r = CreateExpBlk(trk->GetNext(p), set, count, remaining)) return r;
-        if (remaining <= 0.0) break;
-    }
-    return 0;
+    return EachBlk(
+        trk, [&](CArticWrkBlk* blk) { return CreateExpBlk(blk, set, count, remaining); },
+        [&remaining] { return remaining <= 0.0; });
 }
 
 int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& count, double& remaining)
@@ -581,23 +594,12 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
 int CArticCreExpMgr::OutExp(CArticRulSet* set)
 {
     if (!m_wrk || !set) return 1;
-    bool selected = false;
-    for (qv::Position p = m_wrk->GetHeadPos(); p;) {
-        CArticWrkTrk* trk = m_wrk->GetNext(p);
-        if (!trk || !trk->GetSelTrk()) continue;
-        selected = true;
-        if (int r = OutExpTrk(trk, set)) return r;
-    }
-    return selected ? 0 : 1;
+    return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) { return OutExpTrk(trk, set); });
 }
 
 int CArticCreExpMgr::OutExpTrk(CArticWrkTrk* trk, CArticRulSet* set)
 {
-    if (!trk || trk->GetCount() == 0) return 1;
-    for (qv::Position p = trk->GetHeadPos(); p;) {
-        if (int r = OutExpBlk(trk->GetNext(p), set)) return r;
-    }
-    return 0;
+    return EachBlk(trk, [&](CArticWrkBlk* blk) { return OutExpBlk(blk, set); });
 }
 
 int CArticCreExpMgr::OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set)

@@ -10,6 +10,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulProc.h"
 #include "rules/CArticRulSet.h"
+#include "rules/RulTestKit.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticPrmExp.h"
@@ -97,14 +98,7 @@ struct RuleLoop : ::testing::Test {
 
     CArticRulSet* AddSet(std::initializer_list<const char*> lines)
     {
-        qv::StringList list;
-        for (const char* line : lines) list.AddTail(line);
-        auto set = std::make_unique<CArticRulSet>(&rul, &model.Wrk());
-        int dup = 0;
-        EXPECT_EQ(set->Load(list, &dup), 0);
-        CArticRulSet* raw = set.get();
-        rul.AddTail(std::move(set));
-        return raw;
+        return rultest::AddLoadedSet(rul, &model.Wrk(), lines);
     }
 
     std::string No(int i) const { return std::to_string(notes[static_cast<std::size_t>(i)]->GetEvntNo()); }

@@ -36,6 +36,14 @@ std::int64_t AddSat(std::int64_t a, std::int64_t b)
     return a > INT64_MAX - b ? INT64_MAX : a + b;
 }
 
+// The entry at index, created (no owner, number = index) when the slot is empty.
+CArticRulDataEvnt* EntryAt(CArticRulEvntArray::EntryTable& table, std::uint32_t index)
+{
+    if (CArticRulDataEvnt* entry = table.Get(index)) return entry;
+    table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
+    return table.Get(index);
+}
+
 } // namespace
 
 CArticRulEvntArray::CArticRulEvntArray() = default;
@@ -75,11 +83,7 @@ int CArticRulEvntArray::Set(std::uint32_t index, CArticWrkEvnt* evnt)
         m_table.Erase(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = m_table.Get(index);
-    if (!entry) {
-        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
-        entry = m_table.Get(index);
-    }
+    CArticRulDataEvnt* entry = EntryAt(m_table, index);
     entry->SetEvnt(evnt, 1);
     return 1;
 }
@@ -91,11 +95,7 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
         m_table.Erase(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = m_table.Get(index);
-    if (!entry) {
-        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
-        entry = m_table.Get(index);
-    }
+    CArticRulDataEvnt* entry = EntryAt(m_table, index);
     if (entry != src) *entry = *src;
     return 1;
 }
@@ -296,105 +296,106 @@ int CArticRulEvntArray::RmvAttri(int type, int value)
 
 namespace {
 
+// First (reverse: last) note of the array that fits match, in *out (set to null first).
+// 0, or 1 without out.
 template <class Match>
-void SearchNote(const CArticRulEvntArray& array, bool reverse, Match match, CArticWrkEvnt** out)
+int SearchNote(const CArticRulEvntArray& array, bool reverse, Match match, CArticWrkEvnt** out)
 {
+    if (!out) return 1;
+    *out = nullptr;
     int n = array.GetSize();
     for (int k = 0; k < n; ++k) {
         int i = reverse ? n - 1 - k : k;
         CArticWrkEvnt* e = CArticRulEvntArray::EvntOf(array.Get(i));
         if (CArticRulEvntArray::IsNote(e) && match(e)) {
             *out = e;
-            return;
+            break;
         }
     }
+    return 0;
+}
+
+auto KeyIs(std::uint8_t key)
+{
+    return [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; };
+}
+
+auto TimeIs(std::uint32_t time)
+{
+    return [time](const CArticWrkEvnt* e) { return e->GetTime() == static_cast<std::int64_t>(time); };
+}
+
+auto GenIs(std::uint8_t gen)
+{
+    return [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; };
+}
+
+// 1 when there are two notes or more and each one after the first passes close(previous, it).
+template <class Close>
+int EachCloseToPrevious(const CArticRulEvntArray::EvntList& notes, Close close)
+{
+    if (notes.GetCount() < 2) return 0;
+    const CArticWrkEvnt* p = nullptr;
+    for (const CArticWrkEvnt* r : notes) {
+        if (p && !close(p, r)) return 0;
+        p = r;
+    }
+    return 1;
 }
 
 } // namespace
 
 int CArticRulEvntArray::SearchFwdKey(std::uint8_t key, CArticWrkEvnt** out) const
 {
-    if (!out) return 1;
-    *out = nullptr;
-    SearchNote(*this, false, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
-    return 0;
+    return SearchNote(*this, false, KeyIs(key), out);
 }
 
 int CArticRulEvntArray::SearchRvsKey(std::uint8_t key, CArticWrkEvnt** out) const
 {
-    if (!out) return 1;
-    *out = nullptr;
-    SearchNote(*this, true, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; }, out);
-    return 0;
+    return SearchNote(*this, true, KeyIs(key), out);
 }
 
 int CArticRulEvntArray::SearchFwdTime(std::uint32_t time, CArticWrkEvnt** out) const
 {
-    if (!out) return 1;
-    *out = nullptr;
-    SearchNote(*this, false, [time](const CArticWrkEvnt* e) { return e->GetTime() == static_cast<std::int64_t>(time); }, out);
-    return 0;
+    return SearchNote(*this, false, TimeIs(time), out);
 }
 
 int CArticRulEvntArray::SearchRvsTime(std::uint32_t time, CArticWrkEvnt** out) const
 {
-    if (!out) return 1;
-    *out = nullptr;
-    SearchNote(*this, true, [time](const CArticWrkEvnt* e) { return e->GetTime() == static_cast<std::int64_t>(time); }, out);
-    return 0;
+    return SearchNote(*this, true, TimeIs(time), out);
 }
 
 int CArticRulEvntArray::SearchFwdGen(std::uint8_t gen, CArticWrkEvnt** out) const
 {
-    if (!out) return 1;
-    *out = nullptr;
-    SearchNote(*this, false, [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; }, out);
-    return 0;
+    return SearchNote(*this, false, GenIs(gen), out);
 }
 
 int CArticRulEvntArray::SearchRvsGen(std::uint8_t gen, CArticWrkEvnt** out) const
 {
-    if (!out) return 1;
-    *out = nullptr;
-    SearchNote(*this, true, [gen](const CArticWrkEvnt* e) { return e->GetFngrInfo() && e->GetFngrInfo()->GetGen() == gen; }, out);
-    return 0;
+    return SearchNote(*this, true, GenIs(gen), out);
 }
 
 int CArticRulEvntArray::GapTime(std::uint32_t a) const
 {
     EvntList notes;
     NotesByTime(notes);
-    if (notes.GetCount() < 2) return 0;
-    const CArticWrkEvnt* p = nullptr;
-    for (const CArticWrkEvnt* r : notes) {
-        if (p && !(r->GetTime() < AddSat(EndTime(p), a))) return 0;
-        p = r;
-    }
-    return 1;
+    return EachCloseToPrevious(
+        notes, [a](const CArticWrkEvnt* p, const CArticWrkEvnt* r) { return r->GetTime() < AddSat(EndTime(p), a); });
 }
 
 int CArticRulEvntArray::IntervalTime(std::uint32_t a) const
 {
     EvntList notes;
     NotesByTime(notes);
-    if (notes.GetCount() < 2) return 0;
-    const CArticWrkEvnt* p = nullptr;
-    for (const CArticWrkEvnt* r : notes) {
-        if (p && !(r->GetTime() < AddSat(p->GetTime(), a))) return 0;
-        p = r;
-    }
-    return 1;
+    return EachCloseToPrevious(
+        notes, [a](const CArticWrkEvnt* p, const CArticWrkEvnt* r) { return r->GetTime() < AddSat(p->GetTime(), a); });
 }
 
 int CArticRulEvntArray::IntervalKey(std::uint8_t a) const
 {
     EvntList notes;
     NotesByTime(notes);
-    if (notes.GetCount() < 2) return 0;
-    const CArticWrkEvnt* p = nullptr;
-    for (const CArticWrkEvnt* r : notes) {
-        if (p && !(std::abs(r->GetPost1() - p->GetPost1()) < a)) return 0;
-        p = r;
-    }
-    return 1;
+    return EachCloseToPrevious(notes, [a](const CArticWrkEvnt* p, const CArticWrkEvnt* r) {
+        return std::abs(r->GetPost1() - p->GetPost1()) < a;
+    });
 }

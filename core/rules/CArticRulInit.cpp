@@ -92,6 +92,27 @@ qv::Position FindIn(const qv::PtrList<T>* list, const T* item, qv::Position star
     return nullptr;
 }
 
+enum class Place { kHead, kTail, kAfter, kBefore };
+
+// Hands item over to the owning list at place (at: the node for kAfter / kBefore); setPos, when
+// given, tells the item its node. Null without list or item (the item is deleted then).
+template <class T>
+qv::Position Adopt(qv::PtrList<T>* list, Place place, qv::Position at, std::unique_ptr<T> item,
+                   void (T::*setPos)(qv::Position) = nullptr)
+{
+    if (!list || !item) return nullptr;
+    T* raw = item.release();
+    qv::Position pos = nullptr;
+    switch (place) {
+    case Place::kHead: pos = list->AddHead(raw); break;
+    case Place::kTail: pos = list->AddTail(raw); break;
+    case Place::kAfter: pos = list->InsertAfter(at, raw); break;
+    case Place::kBefore: pos = list->InsertBefore(at, raw); break;
+    }
+    if (setPos) (raw->*setPos)(pos);
+    return pos;
+}
+
 } // namespace
 
 // ============================================================================================
@@ -153,26 +174,22 @@ CArticRulExpEvnt* CArticRulInitBlk::Get(qv::Position pos) const { return At(m_ev
 
 qv::Position CArticRulInitBlk::AddHead(std::unique_ptr<CArticRulExpEvnt> rec)
 {
-    if (!m_evntList || !rec) return nullptr;
-    return m_evntList->AddHead(rec.release());
+    return Adopt(m_evntList.get(), Place::kHead, nullptr, std::move(rec));
 }
 
 qv::Position CArticRulInitBlk::AddTail(std::unique_ptr<CArticRulExpEvnt> rec)
 {
-    if (!m_evntList || !rec) return nullptr;
-    return m_evntList->AddTail(rec.release());
+    return Adopt(m_evntList.get(), Place::kTail, nullptr, std::move(rec));
 }
 
 qv::Position CArticRulInitBlk::InsertAfter(qv::Position pos, std::unique_ptr<CArticRulExpEvnt> rec)
 {
-    if (!m_evntList || !rec) return nullptr;
-    return m_evntList->InsertAfter(pos, rec.release());
+    return Adopt(m_evntList.get(), Place::kAfter, pos, std::move(rec));
 }
 
 qv::Position CArticRulInitBlk::InsertBefore(qv::Position pos, std::unique_ptr<CArticRulExpEvnt> rec)
 {
-    if (!m_evntList || !rec) return nullptr;
-    return m_evntList->InsertBefore(pos, rec.release());
+    return Adopt(m_evntList.get(), Place::kBefore, pos, std::move(rec));
 }
 
 qv::Position CArticRulInitBlk::Find(const CArticRulExpEvnt* rec, qv::Position start) const
@@ -330,38 +347,22 @@ int CArticRulInitTrk::GetIndex(const CArticRulInitBlk* blk) const { return Index
 
 qv::Position CArticRulInitTrk::AddHead(std::unique_ptr<CArticRulInitBlk> blk)
 {
-    if (!m_blkList || !blk) return nullptr;
-    CArticRulInitBlk* raw = blk.release();
-    qv::Position pos = m_blkList->AddHead(raw);
-    raw->SetPosBlk(pos);
-    return pos;
+    return Adopt(m_blkList.get(), Place::kHead, nullptr, std::move(blk), &CArticRulInitBlk::SetPosBlk);
 }
 
 qv::Position CArticRulInitTrk::AddTail(std::unique_ptr<CArticRulInitBlk> blk)
 {
-    if (!m_blkList || !blk) return nullptr;
-    CArticRulInitBlk* raw = blk.release();
-    qv::Position pos = m_blkList->AddTail(raw);
-    raw->SetPosBlk(pos);
-    return pos;
+    return Adopt(m_blkList.get(), Place::kTail, nullptr, std::move(blk), &CArticRulInitBlk::SetPosBlk);
 }
 
 qv::Position CArticRulInitTrk::InsertAfter(qv::Position at, std::unique_ptr<CArticRulInitBlk> blk)
 {
-    if (!m_blkList || !blk) return nullptr;
-    CArticRulInitBlk* raw = blk.release();
-    qv::Position pos = m_blkList->InsertAfter(at, raw);
-    raw->SetPosBlk(pos);
-    return pos;
+    return Adopt(m_blkList.get(), Place::kAfter, at, std::move(blk), &CArticRulInitBlk::SetPosBlk);
 }
 
 qv::Position CArticRulInitTrk::InsertBefore(qv::Position at, std::unique_ptr<CArticRulInitBlk> blk)
 {
-    if (!m_blkList || !blk) return nullptr;
-    CArticRulInitBlk* raw = blk.release();
-    qv::Position pos = m_blkList->InsertBefore(at, raw);
-    raw->SetPosBlk(pos);
-    return pos;
+    return Adopt(m_blkList.get(), Place::kBefore, at, std::move(blk), &CArticRulInitBlk::SetPosBlk);
 }
 
 qv::Position CArticRulInitTrk::Find(const CArticRulInitBlk* blk, qv::Position start) const
@@ -526,38 +527,22 @@ int CArticRulInit::GetIndex(const CArticRulInitTrk* trk) const { return IndexOf(
 
 qv::Position CArticRulInit::AddHead(std::unique_ptr<CArticRulInitTrk> trk)
 {
-    if (!m_trkList || !trk) return nullptr;
-    CArticRulInitTrk* raw = trk.release();
-    qv::Position pos = m_trkList->AddHead(raw);
-    raw->SetPosTrk(pos);
-    return pos;
+    return Adopt(m_trkList.get(), Place::kHead, nullptr, std::move(trk), &CArticRulInitTrk::SetPosTrk);
 }
 
 qv::Position CArticRulInit::AddTail(std::unique_ptr<CArticRulInitTrk> trk)
 {
-    if (!m_trkList || !trk) return nullptr;
-    CArticRulInitTrk* raw = trk.release();
-    qv::Position pos = m_trkList->AddTail(raw);
-    raw->SetPosTrk(pos);
-    return pos;
+    return Adopt(m_trkList.get(), Place::kTail, nullptr, std::move(trk), &CArticRulInitTrk::SetPosTrk);
 }
 
 qv::Position CArticRulInit::InsertAfter(qv::Position at, std::unique_ptr<CArticRulInitTrk> trk)
 {
-    if (!m_trkList || !trk) return nullptr;
-    CArticRulInitTrk* raw = trk.release();
-    qv::Position pos = m_trkList->InsertAfter(at, raw);
-    raw->SetPosTrk(pos);
-    return pos;
+    return Adopt(m_trkList.get(), Place::kAfter, at, std::move(trk), &CArticRulInitTrk::SetPosTrk);
 }
 
 qv::Position CArticRulInit::InsertBefore(qv::Position at, std::unique_ptr<CArticRulInitTrk> trk)
 {
-    if (!m_trkList || !trk) return nullptr;
-    CArticRulInitTrk* raw = trk.release();
-    qv::Position pos = m_trkList->InsertBefore(at, raw);
-    raw->SetPosTrk(pos);
-    return pos;
+    return Adopt(m_trkList.get(), Place::kBefore, at, std::move(trk), &CArticRulInitTrk::SetPosTrk);
 }
 
 qv::Position CArticRulInit::Find(const CArticRulInitTrk* trk, qv::Position start) const

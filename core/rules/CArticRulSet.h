@@ -287,6 +287,10 @@ protected:
     // variable a "#val", "#str" or "#evnt" header names.
     virtual int CheckHeader(CExString& header, CExString& body, CExString& keyword, CExString& member,
                             int& number, int create, int* dup);
+    // The start of LoadLine1 / LoadLine2: splits a prepared line into its "#" header and body and
+    // classifies the header with CheckHeader (create as it takes it). 0 with keyword and number
+    // for a header without member; 0 with keyword empty for a comment line; else the line's result.
+    int ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create, int* dup);
     // Pass-1 checks, each taking the line's body.
     virtual int CheckArithmetic(CExString& body);
     virtual int CheckEvntParam(CExString& body);
@@ -318,6 +322,10 @@ protected:
     virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);
     // Reads an operand's sign: 1 positive, 0 after a "-"; removes what it read.
     virtual int CheckSign(CExString& text, const qv::ByteString& delims);
+    // Reads the next argument of a "#func" / "#sub" line from body into elm: its sign and its
+    // operand (text constants only with textOk); cls is the operand's class. elm stays null for
+    // an empty token. 0, or the failure of the classification or of the operand.
+    int ReadCallArgument(CExString& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm);
     // Reports a faulty line (nothing for result 0): the pass name, the line as written.
     virtual void DispLoadErrMsg(const qv::ByteString& pass, const qv::ByteString& line, int result);
     // An error record of kind 3, the error dialog, and a kind-5 record carrying the detail.

@@ -29,6 +29,22 @@ namespace {
 // Room for the masks of a search signature (inputs or outputs).
 constexpr int kSrchMasks = CArticSrchUtil::kMaxArg;
 
+// The argument signature of a search-step class.
+struct SrchSignature {
+    int inCount = 0;
+    int outCount = 0;
+    int inMasks[kSrchMasks] = {};
+    int outMasks[kSrchMasks] = {};
+};
+
+// Reads the class name that opens a "#func" body (rest: what follows it) and its signature.
+int ReadSrchClass(CExString& body, CExString& rest, CExString& className, SrchSignature& sig)
+{
+    if (body.empty()) return 1;
+    className = body.GetToken(rest, kDelims);
+    return CArticSrchUtil::GetArgmentInfo(className, &sig.inCount, sig.inMasks, &sig.outCount, sig.outMasks);
+}
+
 // Whether an input argument of type fits a subroutine parameter bound to data.
 bool FitsInput(int type, CArticRulData* data)
 {
@@ -119,19 +135,31 @@ static int FillArgument(const CArticRulSet& set, const Operand& op, int textOk, 
     return 1;
 }
 
+int CArticRulSet::ReadCallArgument(CExString& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm)
+{
+    SkipArgSeparators(body);
+    const int plus = CheckSign(body, kDelims);
+    const CExString tok = body.GetToken(body, kArgDelims);
+    if (tok.empty()) return 0;
+    Operand op;
+    if (int r = op.Classify(tok)) return r;
+    cls = op.cls;
+    auto read = std::make_unique<CArticRulElm>();
+    read->SetPlus(plus);
+    if (int r = FillArgument(*this, op, textOk, *read)) return r;
+    elm = std::move(read);
+    return 0;
+}
+
 // ---- search steps ----
 
 int CArticRulSet::CheckSrchFunc(CExString& body)
 {
-    if (body.empty()) return 1;
     CExString rest;
-    const CExString className = body.GetToken(rest, kDelims);
-    int inCount = 0;
-    int outCount = 0;
-    int inMasks[kSrchMasks] = {};
-    int outMasks[kSrchMasks] = {};
-    if (int r = CArticSrchUtil::GetArgmentInfo(className, &inCount, inMasks, &outCount, outMasks)) return r;
-    return CheckSrchArgument(rest, inCount, inMasks, outCount, outMasks);
+    CExString className;
+    SrchSignature sig;
+    if (int r = ReadSrchClass(body, rest, className, sig)) return r;
+    return CheckSrchArgument(rest, sig.inCount, sig.inMasks, sig.outCount, sig.outMasks);
 }
 
 int CArticRulSet::CheckSrchArgument(CExString& body, int inCount, const int* inMasks, int outCount,
@@ -160,17 +188,13 @@ int CArticRulSet::CheckSrchArgument(CExString& body, int inCount, const int* inM
 
 int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, int number)
 {
-    if (body.empty()) return 1;
     CExString rest;
-    const CExString className = body.GetToken(rest, kDelims);
-    int inCount = 0;
-    int outCount = 0;
-    int inMasks[kSrchMasks] = {};
-    int outMasks[kSrchMasks] = {};
-    if (int r = CArticSrchUtil::GetArgmentInfo(className, &inCount, inMasks, &outCount, outMasks)) return r;
+    CExString className;
+    SrchSignature sig;
+    if (int r = ReadSrchClass(body, rest, className, sig)) return r;
     if (number < 0) return 1;
-    return MakeSrchArgument(rest, className, static_cast<std::uint32_t>(number), inCount, inMasks, outCount,
-                            outMasks);
+    return MakeSrchArgument(rest, className, static_cast<std::uint32_t>(number), sig.inCount, sig.inMasks,
+                            sig.outCount, sig.outMasks);
 }
 
 int CArticRulSet::MakeSrchArgument(CExString& body, const CExString& className, std::uint32_t stepNo, int inCount,
@@ -178,17 +202,11 @@ int CArticRulSet::MakeSrchArgument(CExString& body, const CExString& className, 
 {
     CArticRulElmList elms;  // deletes what it holds when the line is done
     while (!body.empty()) {
-        SkipArgSeparators(body);
-        const int plus = CheckSign(body, kDelims);
-        const CExString tok = body.GetToken(body, kArgDelims);
-        if (tok.empty()) continue;
-        Operand op;
-        if (int r = op.Classify(tok)) return r;
-        auto elm = std::make_unique<CArticRulElm>();
-        elm->SetPlus(plus);
+        int cls = 0;
+        std::unique_ptr<CArticRulElm> elm;
         // Text constants are no search-step arguments, whatever a signature admits.
-        if (int r = FillArgument(*this, op, 0, *elm)) return r;
-        elms.AddTail(elm.release());
+        if (int r = ReadCallArgument(body, 0, cls, elm)) return r;
+        if (elm) elms.AddTail(elm.release());
     }
     if (elms.GetCount() != inCount + outCount) return 1;
     if (GetSrchEvnt(static_cast<int>(stepNo))) return 1;
@@ -297,18 +315,11 @@ int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticS
 
     int result = 0;
     while (!body.empty()) {
-        SkipArgSeparators(body);
-        const int plus = CheckSign(body, kDelims);
-        const CExString tok = body.GetToken(body, kArgDelims);
-        if (tok.empty()) continue;
-        Operand op;
-        result = op.Classify(tok);
+        int cls = 0;
+        std::unique_ptr<CArticRulElm> elm;
+        result = ReadCallArgument(body, 1, cls, elm);
         if (result) break;
-        auto elm = std::make_unique<CArticRulElm>();
-        elm->SetPlus(plus);
-        result = FillArgument(*this, op, 1, *elm);
-        if (result) break;
-        (op.cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
+        if (elm) (cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
     }
     if (result == 0 && (ins->GetCount() != sub->GetInCount() || outs->GetCount() != sub->GetOutCount()))
         result = 1;

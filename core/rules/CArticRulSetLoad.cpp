@@ -101,20 +101,26 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     return 0;
 }
 
-int CArticRulSet::LoadLine1(CExString& line, int* dup)
+int CArticRulSet::ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create,
+                                 int* dup)
 {
     if (line.empty()) return 1;
-    CExString body;
     const CExString token = line.GetToken(body, kDelims);
     if (!token.empty() && token[0] == ';') return 0;
     if (token.empty() || token[0] != '#') return 1;
 
     CExString header(token.substr(1));
-    CExString keyword;
     CExString member;
+    if (int r = CheckHeader(header, body, keyword, member, number, create, dup)) return r;
+    return member.empty() ? 0 : 1;
+}
+
+int CArticRulSet::LoadLine1(CExString& line, int* dup)
+{
+    CExString body;
+    CExString keyword;
     int number = -1;
-    if (int r = CheckHeader(header, body, keyword, member, number, 1, dup)) return r;
-    if (!member.empty()) return 1;
+    if (int r = ReadLineHeader(line, body, keyword, number, 1, dup)) return r;
 
     if (keyword == "val") return CheckArithmetic(body);
     if (keyword == "str") return CheckStrParam(body);
@@ -131,18 +137,10 @@ int CArticRulSet::LoadLine1(CExString& line, int* dup)
 
 int CArticRulSet::LoadLine2(CExString& line, int* dup)
 {
-    if (line.empty()) return 1;
     CExString body;
-    const CExString token = line.GetToken(body, kDelims);
-    if (!token.empty() && token[0] == ';') return 0;
-    if (token.empty() || token[0] != '#') return 1;
-
-    CExString header(token.substr(1));
     CExString keyword;
-    CExString member;
     int number = -1;
-    if (int r = CheckHeader(header, body, keyword, member, number, 0, dup)) return r;
-    if (!member.empty()) return 1;
+    if (int r = ReadLineHeader(line, body, keyword, number, 0, dup)) return r;
 
     if (keyword == "val") return MakeArithmetic(body, keyword, number);
     if (keyword == "str") return MakeStrInfo(body, keyword, number);

@@ -242,33 +242,11 @@ void CArticRulSub::Clear()
     ClearDataOutArray();
 }
 
-namespace {
-
-// Splits a prepared line into its header (without "#") and body. 0, or the line's result
-// when it is a comment (0) or no header (1); done is set then.
-int SplitLine(CExString& line, CExString& header, CExString& body, bool& done)
-{
-    done = true;
-    if (line.empty()) return 1;
-    const CExString token = line.GetToken(body, kDelims);
-    if (!token.empty() && token[0] == ';') return 0;
-    if (token.empty() || token[0] != '#') return 1;
-    header = token.substr(1);
-    done = false;
-    return 0;
-}
-
-} // namespace
-
 int CArticRulSub::LoadLine1(CExString& line, int* dup)
 {
-    CExString header, body;
-    bool done = false;
-    if (int r = SplitLine(line, header, body, done); done) return r;
-    CExString keyword, member;
+    CExString body, keyword;
     int number = -1;
-    if (int r = CheckHeader(header, body, keyword, member, number, 1, dup)) return r;
-    if (!member.empty()) return 1;
+    if (int r = ReadLineHeader(line, body, keyword, number, 1, dup)) return r;
 
     if (keyword == "in") return CheckInParam(body);
     if (keyword == "out") return CheckOutParam(body);
@@ -282,13 +260,9 @@ int CArticRulSub::LoadLine1(CExString& line, int* dup)
 
 int CArticRulSub::LoadLine2(CExString& line, int* dup)
 {
-    CExString header, body;
-    bool done = false;
-    if (int r = SplitLine(line, header, body, done); done) return r;
-    CExString keyword, member;
+    CExString body, keyword;
     int number = -1;
-    if (int r = CheckHeader(header, body, keyword, member, number, 0, dup)) return r;
-    if (!member.empty()) return 1;
+    if (int r = ReadLineHeader(line, body, keyword, number, 0, dup)) return r;
 
     if (keyword == "in") return MakeInInfo(body, keyword, number);
     if (keyword == "out") return MakeOutInfo(body, keyword, number);

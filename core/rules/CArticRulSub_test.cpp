@@ -22,13 +22,6 @@ using namespace rultest;
 
 namespace {
 
-qv::StringList Lines(std::initializer_list<const char*> lines)
-{
-    qv::StringList list;
-    for (const char* line : lines) list.AddTail(line);
-    return list;
-}
-
 struct Subs : ::testing::Test {
     Model m;
     CArticRul rul{&m.wrk, nullptr};

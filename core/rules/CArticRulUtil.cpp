@@ -103,6 +103,33 @@ int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
     return 0;
 }
 
+// What happens to a line of the source while one unit is taken out.
+enum class UnitStep { kSkip, kTake, kStop, kFail };
+
+// Walks the source lines that have a first token (current: the line looked at last), moving
+// those decide(first token) takes to target. 0 at the end or a stop, 1 on a failure.
+template <class Decide>
+int MoveUnitLines(qv::StringList& source, qv::StringList& target, qv::ByteString& current, Decide decide)
+{
+    for (qv::Position pos = source.GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        const qv::ByteString line = source.GetNext(pos);
+        current = line;
+        if (line.empty()) continue;
+        const CExString head = FirstToken(line);
+        if (head.empty()) continue;
+        switch (decide(head)) {
+        case UnitStep::kSkip: continue;
+        case UnitStep::kStop: return 0;
+        case UnitStep::kFail: return 1;
+        case UnitStep::kTake: break;
+        }
+        target.AddTail(line);
+        source.RemoveAt(at);
+    }
+    return 0;
+}
+
 } // namespace
 
 int CArticRulUtil::Expand(const qv::StringList& source, qv::ByteString path, qv::StringList& target,
@@ -118,25 +145,15 @@ int CArticRulUtil::Expand(const qv::StringList& source, qv::ByteString path, qv:
 int CArticRulUtil::GetRulInit(qv::StringList& source, qv::StringList& target, qv::ByteString& current)
 {
     bool collecting = false;
-    for (qv::Position pos = source.GetHeadPosition(); pos;) {
-        const qv::Position at = pos;
-        const qv::ByteString line = source.GetNext(pos);
-        current = line;
-        if (line.empty()) continue;
-        const CExString head = FirstToken(line);
-        if (head.empty()) continue;
+    return MoveUnitLines(source, target, current, [&collecting](const CExString& head) {
         if (StartsWith(head, "#init")) {
-            if (collecting) break;
+            if (collecting) return UnitStep::kStop;
             collecting = true;
-        } else if (head == "#set" || head == "#sub") {
-            break;
-        } else if (!collecting) {
-            continue;
+            return UnitStep::kTake;
         }
-        target.AddTail(line);
-        source.RemoveAt(at);
-    }
-    return 0;
+        if (head == "#set" || head == "#sub") return UnitStep::kStop;
+        return collecting ? UnitStep::kTake : UnitStep::kSkip;
+    });
 }
 
 int CArticRulUtil::GetRulInit(qv::StringList& source, int unitNo, qv::StringList& target,
@@ -144,47 +161,28 @@ int CArticRulUtil::GetRulInit(qv::StringList& source, int unitNo, qv::StringList
 {
     const qv::ByteString header = unitNo > 0 ? qv::Format("#init%d", unitNo) : qv::ByteString("#init");
     bool collecting = false;
-    for (qv::Position pos = source.GetHeadPosition(); pos;) {
-        const qv::Position at = pos;
-        const qv::ByteString line = source.GetNext(pos);
-        current = line;
-        if (line.empty()) continue;
-        const CExString head = FirstToken(line);
-        if (head.empty()) continue;
+    return MoveUnitLines(source, target, current, [&](const CExString& head) {
         if (head == header || (unitNo == 2 && head == "#init")) {
-            if (collecting) return 1;
+            if (collecting) return UnitStep::kFail;
             collecting = true;
-        } else if (StartsWith(head, "#init") || head == "#set" || head == "#sub") {
-            break;
-        } else if (!collecting) {
-            continue;
+            return UnitStep::kTake;
         }
-        target.AddTail(line);
-        source.RemoveAt(at);
-    }
-    return 0;
+        if (StartsWith(head, "#init") || head == "#set" || head == "#sub") return UnitStep::kStop;
+        return collecting ? UnitStep::kTake : UnitStep::kSkip;
+    });
 }
 
 int CArticRulUtil::GetRulSub(qv::StringList& source, qv::StringList& target, qv::ByteString& current)
 {
     bool collecting = false;
-    for (qv::Position pos = source.GetHeadPosition(); pos;) {
-        const qv::Position at = pos;
-        const qv::ByteString line = source.GetNext(pos);
-        current = line;
-        if (line.empty()) continue;
-        const CExString head = FirstToken(line);
-        if (head.empty()) continue;
+    return MoveUnitLines(source, target, current, [&collecting](const CExString& head) {
         if (StartsWith(head, "#init") || head == "#set") {
             collecting = false;
-            continue;
+            return UnitStep::kSkip;
         }
         if (head == "#sub") collecting = true;
-        if (!collecting) continue;
-        target.AddTail(line);
-        source.RemoveAt(at);
-    }
-    return 0;
+        return collecting ? UnitStep::kTake : UnitStep::kSkip;
+    });
 }
 
 // ---- operands ----

@@ -48,6 +48,19 @@ struct SharedArray : ::testing::Test {
         while (!out.empty() && !out.back()) out.pop_back();
         return out;
     }
+
+    // A note (number no, key) in the one block of a new track with the given attribute.
+    CArticWrkEvnt* NoteOnNewTrk(std::int32_t attr, std::uint32_t no, std::uint8_t key)
+    {
+        CArticWrkTrk* trk = m.wrk.NewTrk(0);
+        trk->SetTrkAttr(attr);
+        CArticWrkBlk* blk = trk->NewBlk();
+        auto* e = new CArticWrkEvnt(blk, no);
+        e->SetStatus(0x90);
+        e->SetPost1(key);
+        blk->AddTail(e, 1);
+        return e;
+    }
 };
 
 } // namespace
@@ -207,20 +220,8 @@ TEST_F(SharedArray, AttributeFilterKeepsByTrackAttribute)
 {
     m.trk1->SetTrkAttr(2);
     CArticWrkEvnt* two = m.Note(10, 0, 60);
-    CArticWrkTrk* trkZero = m.wrk.NewTrk(0);
-    trkZero->SetTrkAttr(0);
-    CArticWrkBlk* blkZero = trkZero->NewBlk();
-    auto* zero = new CArticWrkEvnt(blkZero, 20);
-    zero->SetStatus(0x90);
-    zero->SetPost1(61);
-    blkZero->AddTail(zero, 1);
-    CArticWrkTrk* trkFive = m.wrk.NewTrk(0);
-    trkFive->SetTrkAttr(5);
-    CArticWrkBlk* blkFive = trkFive->NewBlk();
-    auto* five = new CArticWrkEvnt(blkFive, 30);
-    five->SetStatus(0x90);
-    five->SetPost1(62);
-    blkFive->AddTail(five, 1);
+    CArticWrkEvnt* zero = NoteOnNewTrk(0, 20, 61);
+    CArticWrkEvnt* five = NoteOnNewTrk(5, 30, 62);
 
     using V = std::vector<CArticWrkEvnt*>;
     struct Case {

@@ -1,11 +1,16 @@
 // Helpers for the rule-engine tests: hand-built element lists and loose notes.
 #pragma once
 
+#include "base/List.h"
+#include "rules/CArticRul.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulSet.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -74,6 +79,25 @@ inline CArticRulElm* Group(std::initializer_list<CArticRulElm*> elms, char op = 
     elm->SetSign(Op(op));
     elm->SetPlus(plus);
     return elm;
+}
+
+// Script lines as a loader takes them.
+inline qv::StringList Lines(std::initializer_list<const char*> lines)
+{
+    qv::StringList list;
+    for (const char* line : lines) list.AddTail(line);
+    return list;
+}
+
+// A rule set over wrk loaded from lines (expected to load) and handed to rul.
+inline CArticRulSet* AddLoadedSet(CArticRul& rul, CArticWrk* wrk, std::initializer_list<const char*> lines)
+{
+    auto set = std::make_unique<CArticRulSet>(&rul, wrk);
+    int dup = 0;
+    EXPECT_EQ(set->Load(Lines(lines), &dup), 0);
+    CArticRulSet* raw = set.get();
+    rul.AddTail(std::move(set));
+    return raw;
 }
 
 // Loose events (no block) owned by the test.

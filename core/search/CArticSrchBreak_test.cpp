@@ -68,17 +68,7 @@ struct LoadedSet : ::testing::Test {
     }
     void TearDown() override { CArticErr::Delete(); }
 
-    CArticRulSet* Load(std::initializer_list<const char*> lines)
-    {
-        qv::StringList list;
-        for (const char* line : lines) list.AddTail(line);
-        auto set = std::make_unique<CArticRulSet>(&rul, &m.wrk);
-        int dup = 0;
-        EXPECT_EQ(set->Load(list, &dup), 0);
-        CArticRulSet* raw = set.get();
-        rul.AddTail(std::move(set));
-        return raw;
-    }
+    CArticRulSet* Load(std::initializer_list<const char*> lines) { return AddLoadedSet(rul, &m.wrk, lines); }
 };
 
 } // namespace

@@ -41,6 +41,19 @@ int VariableOf(const CArticRulElm* elm, T** out)
     return var ? 0 : 1;
 }
 
+// Reads the event elm designates with step's GetWrkEvnt and passes it to then; a failure to
+// read is returned with *out cleared.
+template <class Then>
+int WithElmEvnt(CArticSrchEvnt& step, const CArticRulElm* elm, CArticWrkEvnt** out, Then then)
+{
+    CArticWrkEvnt* evnt = nullptr;
+    if (int r = step.GetWrkEvnt(elm, &evnt); r != 0) {
+        if (out) *out = nullptr;
+        return r;
+    }
+    return then(evnt);
+}
+
 } // namespace
 
 CArticSrchEvnt::CArticSrchEvnt(CArticRulSet* rulSet, std::uint32_t evntNo) : m_rulSet(rulSet), m_evntNo(evntNo) {}
@@ -105,22 +118,12 @@ int CArticSrchEvnt::GetLastWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
 
 int CArticSrchEvnt::GetFirstWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetFirstWrkEvnt(evnt, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetFirstWrkEvnt(evnt, out); });
 }
 
 int CArticSrchEvnt::GetLastWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetLastWrkEvnt(evnt, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetLastWrkEvnt(evnt, out); });
 }
 
 // ---- notes of a measure ----
@@ -159,22 +162,12 @@ int CArticSrchEvnt::GetLastMeasWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
 
 int CArticSrchEvnt::GetFirstMeasWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetFirstMeasWrkEvnt(evnt, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetFirstMeasWrkEvnt(evnt, out); });
 }
 
 int CArticSrchEvnt::GetLastMeasWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetLastMeasWrkEvnt(evnt, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetLastMeasWrkEvnt(evnt, out); });
 }
 
 int CArticSrchEvnt::MeasWindow(std::int64_t time, std::int64_t margin, bool useMargin, bool last,
@@ -273,22 +266,12 @@ int CArticSrchEvnt::GetPrevWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t n, CArticW
 
 int CArticSrchEvnt::GetNextWrkEvnt(const CArticRulElm* elm, std::uint32_t n, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetNextWrkEvnt(evnt, n, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetNextWrkEvnt(evnt, n, out); });
 }
 
 int CArticSrchEvnt::GetPrevWrkEvnt(const CArticRulElm* elm, std::uint32_t n, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetPrevWrkEvnt(evnt, n, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetPrevWrkEvnt(evnt, n, out); });
 }
 
 int CArticSrchEvnt::GetNextWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
@@ -307,22 +290,12 @@ int CArticSrchEvnt::GetPrevWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
 
 int CArticSrchEvnt::GetNextWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetNextWrkEvnt(evnt, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetNextWrkEvnt(evnt, out); });
 }
 
 int CArticSrchEvnt::GetPrevWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* evnt = nullptr;
-    if (int r = GetWrkEvnt(elm, &evnt); r != 0) {
-        if (out) *out = nullptr;
-        return r;
-    }
-    return GetPrevWrkEvnt(evnt, out);
+    return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetPrevWrkEvnt(evnt, out); });
 }
 
 // ---- variables and values of elements ----

@@ -40,26 +40,14 @@ struct Calls : ::testing::Test {
 
     CArticRulSub* Sub(std::initializer_list<const char*> lines)
     {
-        qv::StringList list;
-        for (const char* line : lines) list.AddTail(line);
         auto sub = std::make_unique<CArticRulSub>(&rul, &m.wrk);
-        EXPECT_EQ(sub->Load(list), 0);
+        EXPECT_EQ(sub->Load(Lines(lines)), 0);
         CArticRulSub* raw = sub.get();
         rul.AddSubTail(std::move(sub));
         return raw;
     }
 
-    CArticRulSet* Set(std::initializer_list<const char*> lines)
-    {
-        qv::StringList list;
-        for (const char* line : lines) list.AddTail(line);
-        auto set = std::make_unique<CArticRulSet>(&rul, &m.wrk);
-        int dup = 0;
-        EXPECT_EQ(set->Load(list, &dup), 0);
-        CArticRulSet* raw = set.get();
-        rul.AddTail(std::move(set));
-        return raw;
-    }
+    CArticRulSet* Set(std::initializer_list<const char*> lines) { return AddLoadedSet(rul, &m.wrk, lines); }
 
     static double Result(CArticRulSet* set)
     {

@@ -45,13 +45,6 @@ int ScriptExpInfo(const qv::ByteString& name, int* count, int* masks)
     return 1;
 }
 
-qv::StringList Lines(std::initializer_list<const char*> lines)
-{
-    qv::StringList list;
-    for (const char* line : lines) list.AddTail(line);
-    return list;
-}
-
 struct RuleScript : ::testing::Test {
     Model m;
     CArticRul rul{&m.wrk, nullptr};

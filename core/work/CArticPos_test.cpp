@@ -28,6 +28,15 @@ tagMPEVENT SysExRecord(std::uint8_t* data, std::uint32_t len)
     return rec;
 }
 
+tagMPEVENT TextRecord(wchar_t* text)
+{
+    tagMPEVENT rec;
+    MpClear(rec);
+    rec.type = 0x200000;
+    rec.textItem.text = text;
+    return rec;
+}
+
 } // namespace
 
 TEST(CArticPos, KeysFollowTheWorkEvent)
@@ -129,10 +138,7 @@ TEST(CArticPos, ShortAndTextKindsCopyTheirOwnFields)
     EXPECT_EQ(held->shortMsg.reserved[0], 0u);
 
     wchar_t text[] = L"marker";
-    tagMPEVENT item;
-    MpClear(item);
-    item.type = 0x200000;
-    item.textItem.text = text;
+    tagMPEVENT item = TextRecord(text);
     pos.Set(&item);
     pos.Get(&held);
     ASSERT_NE(held->textItem.text, nullptr);
@@ -173,10 +179,7 @@ TEST(CArticPos, RecordCopiedOutOfTheCopyCanBeSetBack)
     EXPECT_EQ(std::memcmp(held->dataBlock.data, bytes, 5), 0);
 
     wchar_t text[] = L"cue";
-    tagMPEVENT item;
-    MpClear(item);
-    item.type = 0x200000;
-    item.textItem.text = text;
+    tagMPEVENT item = TextRecord(text);
     pos.Set(&item);
     pos.Get(&held);
     tagMPEVENT again = *held;

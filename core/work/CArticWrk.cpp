@@ -47,6 +47,43 @@ bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* beatLen
     return true;
 }
 
+// Hands item to *out (when given): 1 for an item, 0 for none.
+template <class T>
+int OutOf(T* item, T** out)
+{
+    if (out) *out = item;
+    return item ? 1 : 0;
+}
+
+// The first event in the block lists of trks (track by track, block by block) that fits
+// match; null when none does.
+template <class Match>
+CArticWrkEvnt* FindEvnt(CArticWrk::TrkList* trks, Match match)
+{
+    if (!trks) return nullptr;
+    for (CArticWrkTrk* trk : *trks) {
+        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+        if (!blks) continue;
+        for (CArticWrkBlk* blk : *blks) {
+            CArticWrk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
+            if (!list) continue;
+            for (CArticWrkEvnt* e : *list)
+                if (e && match(e)) return e;
+        }
+    }
+    return nullptr;
+}
+
+// Calls fn for every event in the block lists of trks, in FindEvnt's order.
+template <class Fn>
+void ForEachEvnt(CArticWrk::TrkList* trks, Fn fn)
+{
+    FindEvnt(trks, [&fn](CArticWrkEvnt* e) {
+        fn(e);
+        return false;
+    });
+}
+
 } // namespace
 
 CArticWrk::CArticWrk() : m_trkList(std::make_unique<TrkList>()), m_evntPosArray(std::make_unique<PosArray>())
@@ -221,26 +258,11 @@ int CArticWrk::GetPrev(qv::Position& pos, CArticWrkTrk** out)
 
 CArticWrkTrk* CArticWrk::GetPrev(qv::Position& pos) { return m_trkList ? m_trkList->GetPrev(pos) : nullptr; }
 
-int CArticWrk::Get(std::uint32_t trkNo, CArticWrkTrk** out)
-{
-    CArticWrkTrk* trk = Get(trkNo);
-    if (out) *out = trk;
-    return trk ? 1 : 0;
-}
+int CArticWrk::Get(std::uint32_t trkNo, CArticWrkTrk** out) { return OutOf(Get(trkNo), out); }
 
-int CArticWrk::Get(int index, CArticWrkTrk** out)
-{
-    CArticWrkTrk* trk = Get(index);
-    if (out) *out = trk;
-    return trk ? 1 : 0;
-}
+int CArticWrk::Get(int index, CArticWrkTrk** out) { return OutOf(Get(index), out); }
 
-int CArticWrk::Get(qv::Position pos, CArticWrkTrk** out)
-{
-    CArticWrkTrk* trk = Get(pos);
-    if (out) *out = trk;
-    return trk ? 1 : 0;
-}
+int CArticWrk::Get(qv::Position pos, CArticWrkTrk** out) { return OutOf(Get(pos), out); }
 
 CArticWrkTrk* CArticWrk::Get(std::uint32_t trkNo)
 {
@@ -265,9 +287,7 @@ CArticWrkTrk* CArticWrk::Get(qv::Position pos)
 
 int CArticWrk::GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out)
 {
-    CArticWrkTrk* trk = GetOrigTrk(origTrkNo);
-    if (out) *out = trk;
-    return trk ? 1 : 0;
+    return OutOf(GetOrigTrk(origTrkNo), out);
 }
 
 CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t origTrkNo)
@@ -553,26 +573,30 @@ void CArticWrk::GrowTo(std::uint32_t n)
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     if (n + 1 <= size) return;
     std::uint32_t need = n + 1 - size;
+    ++m_cellStamp;
     m_evntPosArray->SetSize(static_cast<int>(size + 2 * ((need + 1) / 2)));
 }
 
-void CArticWrk::IndexRecord(std::uint32_t n, CArticWrkEvnt* evnt)
+void CArticWrk::IndexRecord(std::uint32_t n)
 {
-    if (evnt) m_evntIndex[evnt] = n;
+    ++m_cellStamp;
+    CArticPos* rec = Cell(n);
+    if (rec && rec->GetWrkEvnt()) ++m_evntIndex[rec->GetWrkEvnt()];
 }
 
 void CArticWrk::UnindexRecord(std::uint32_t n)
 {
+    ++m_cellStamp;
     CArticPos* rec = Cell(n);
     if (!rec || !rec->GetWrkEvnt()) return;
     auto it = m_evntIndex.find(rec->GetWrkEvnt());
-    if (it != m_evntIndex.end() && it->second == n) m_evntIndex.erase(it);
+    if (it != m_evntIndex.end() && --it->second == 0) m_evntIndex.erase(it);
 }
 
 void CArticWrk::PutCell(std::uint32_t n, CArticPos* rec)
 {
     m_evntPosArray->SetAt(static_cast<int>(n), rec);
-    IndexRecord(n, rec->GetWrkEvnt());
+    IndexRecord(n);
 }
 
 void CArticWrk::DropCell(std::uint32_t n)
@@ -654,7 +678,7 @@ int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
         if (!rec) return 1;
         UnindexRecord(n);
         FillRecord(rec, evnt);
-        IndexRecord(n, evnt);
+        IndexRecord(n);
         return 0;
     }
     evnt->DispErrMsg(qv::txt::kWrkResetEvntPosTitle, qv::txt::kWrkResetEvntPosText, qv::txt::kWrkResetEvntPosFunc,
@@ -666,17 +690,7 @@ int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
 std::unordered_set<const CArticWrkEvnt*> CArticWrk::BlockEvents() const
 {
     std::unordered_set<const CArticWrkEvnt*> events;
-    if (!m_trkList) return events;
-    for (CArticWrkTrk* trk : *m_trkList) {
-        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
-        if (!blks) continue;
-        for (CArticWrkBlk* blk : *blks) {
-            EvntList* list = blk ? blk->GetEvntList() : nullptr;
-            if (!list) continue;
-            for (CArticWrkEvnt* e : *list)
-                if (e) events.insert(e);
-        }
-    }
+    ForEachEvnt(m_trkList.get(), [&events](CArticWrkEvnt* e) { events.insert(e); });
     return events;
 }
 
@@ -700,7 +714,7 @@ int CArticWrk::ResetAllEvntPos()
         if (e && inBlocks.count(e)) {
             UnindexRecord(n);
             FillRecord(rec, e);
-            IndexRecord(n, e);
+            IndexRecord(n);
             m_maxEvntNo = std::max(m_maxEvntNo, n);
             continue;
         }
@@ -737,15 +751,7 @@ int CArticWrk::GetEvntPos(CArticWrkEvnt* evnt, CArticPos** pos)
 int CArticWrk::IsEvntPos(CArticWrkEvnt* evnt)
 {
     if (!evnt || !m_evntPosArray) return 0;
-    auto it = m_evntIndex.find(evnt);
-    if (it != m_evntIndex.end()) {
-        CArticPos* rec = Cell(it->second);
-        if (rec && rec->GetWrkEvnt() == evnt) return 1;
-    }
-    // Records may have been changed from outside: look at every cell.
-    for (CArticPos* rec : *m_evntPosArray)
-        if (rec && rec->GetWrkEvnt() == evnt) return 1;
-    return 0;
+    return m_evntIndex.count(evnt) ? 1 : 0;
 }
 
 int CArticWrk::DeleteEvntPos(CArticWrkEvnt* evnt)
@@ -797,6 +803,7 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
     }
     m_evntPosArray->SetSize(0);
     m_evntIndex.clear();
+    ++m_cellStamp;
     m_maxEvntNo = 0;
 }
 
@@ -844,9 +851,7 @@ bool CArticWrk::IsSelected(CArticWrkEvnt* evnt) const
 
 int CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt** out)
 {
-    CArticWrkEvnt* e = GetEvnt(trk, blk, evnt);
-    if (out) *out = e;
-    return e ? 1 : 0;
+    return OutOf(GetEvnt(trk, blk, evnt), out);
 }
 
 CArticWrkEvnt* CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt)
@@ -857,12 +862,7 @@ CArticWrkEvnt* CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Positi
     return b ? b->Get(evnt) : nullptr;
 }
 
-int CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out)
-{
-    CArticWrkEvnt* e = Resolve(n);
-    if (out) *out = e;
-    return e ? 1 : 0;
-}
+int CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out) { return OutOf(Resolve(n), out); }
 
 CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
 {
@@ -872,12 +872,7 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
     return rec ? rec->GetWrkEvnt() : nullptr;
 }
 
-int CArticWrk::GetOutArray(std::uint32_t no, OutArray** out)
-{
-    OutArray* array = GetOutArray(no);
-    if (out) *out = array;
-    return array ? 1 : 0;
-}
+int CArticWrk::GetOutArray(std::uint32_t no, OutArray** out) { return OutOf(GetOutArray(no), out); }
 
 CArticWrk::OutArray* CArticWrk::GetOutArray(std::uint32_t no)
 {
@@ -887,34 +882,14 @@ CArticWrk::OutArray* CArticWrk::GetOutArray(std::uint32_t no)
 
 CArticWrkEvnt* CArticWrk::GetEvntBySeqEvnt(std::uint32_t no)
 {
-    if (!m_trkList) return nullptr;
-    for (CArticWrkTrk* trk : *m_trkList) {
-        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
-        if (!blks) continue;
-        for (CArticWrkBlk* blk : *blks) {
-            EvntList* list = blk ? blk->GetEvntList() : nullptr;
-            if (!list) continue;
-            for (CArticWrkEvnt* e : *list)
-                if (e && e->GetSeqWrkEvnt() && e->GetSeqWrkEvnt()->GetEvntNo() == no) return e;
-        }
-    }
-    return nullptr;
+    return FindEvnt(m_trkList.get(), [no](const CArticWrkEvnt* e) {
+        return e->GetSeqWrkEvnt() && e->GetSeqWrkEvnt()->GetEvntNo() == no;
+    });
 }
 
 CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 {
-    if (!m_trkList) return nullptr;
-    for (CArticWrkTrk* trk : *m_trkList) {
-        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
-        if (!blks) continue;
-        for (CArticWrkBlk* blk : *blks) {
-            EvntList* list = blk ? blk->GetEvntList() : nullptr;
-            if (!list) continue;
-            for (CArticWrkEvnt* e : *list)
-                if (e && e->GetEvntNo() == no) return e;
-        }
-    }
-    return nullptr;
+    return FindEvnt(m_trkList.get(), [no](const CArticWrkEvnt* e) { return e->GetEvntNo() == no; });
 }
 
 // ---- Renumbering, sorting, merging ----------------------------------------------------------
@@ -1347,26 +1322,6 @@ int CArticWrk::UsedPortCh(std::uint32_t port, std::uint32_t ch)
     }
     return 0;
 }
-
-namespace {
-
-template <class Fn>
-void ForEachEvnt(CArticWrk::TrkList* trks, Fn fn)
-{
-    if (!trks) return;
-    for (CArticWrkTrk* trk : *trks) {
-        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
-        if (!blks) continue;
-        for (CArticWrkBlk* blk : *blks) {
-            CArticWrk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
-            if (!list) continue;
-            for (CArticWrkEvnt* e : *list)
-                if (e) fn(e);
-        }
-    }
-}
-
-} // namespace
 
 int CArticWrk::ClearExv()
 {

@@ -126,7 +126,8 @@ public:
     virtual int GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt);
     // 0 with the record of a registered event, 1 otherwise (out then null).
     virtual int GetEvntPos(CArticWrkEvnt* evnt, CArticPos** pos);
-    // 1 when some record's work event is evnt (the pointer is never dereferenced).
+    // 1 when some record's work event is evnt (the pointer is never dereferenced). Records are
+    // changed through the model only: the array and records handed out are for reading.
     virtual int IsEvntPos(CArticWrkEvnt* evnt);
     virtual int DeleteEvntPos(CArticWrkEvnt* evnt);
     virtual int DeleteEvnt(CArticWrkEvnt* evnt);
@@ -231,7 +232,9 @@ private:
     bool IsSelected(CArticWrkEvnt* evnt) const;
     // Fills the record from the event's list positions with the event as work and reference event.
     void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);
-    void IndexRecord(std::uint32_t n, CArticWrkEvnt* evnt);
+    // Called after (before) the record of cell n was set (is changed or freed).
+    void IndexRecord(std::uint32_t n);
+    void UnindexRecord(std::uint32_t n);
     // Navigation walks: dir +1 over the numbers above no, -1 over those below.
     CArticWrkEvnt* NthMatch(std::uint32_t no, std::uint32_t n, int filter, int dir, bool selectedOnly);
     int NextMatches(std::uint32_t no, std::uint32_t n, int filter, EvntList* list, int dir, bool selectedOnly);
@@ -244,7 +247,18 @@ private:
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
-    void UnindexRecord(std::uint32_t n);
+
+    // Indexes of the cells for the navigation walks (CArticWrkNav.cpp): "resolved" over the
+    // events found through the stored list positions, "stored" over the stored work events.
+    class NavIndex;
+    struct NavIndexDeleter {
+        void operator()(NavIndex* index) const;
+    };
+    using NavIndexPtr = std::unique_ptr<NavIndex, NavIndexDeleter>;
+    // The index when it is current, else null: the caller walks the cells and reports the
+    // cells it looked at (Charge), which builds the index once the walks have cost more.
+    NavIndex* UseIndex(NavIndexPtr& slot, bool stored);
+    void Charge(NavIndexPtr& slot, std::int64_t cells);
 
     std::unique_ptr<TrkList> m_trkList;
     CArticWrkBlk* m_measBlk = nullptr;
@@ -254,6 +268,11 @@ private:
     int m_maxPartNum = 16;
     std::uint32_t m_maxEvntNo = 0;
     int m_fng = 0;
-    // Work event -> cell that holds it, for a constant-time IsEvntPos in the usual case.
+    // Work event -> number of cells whose record holds it (IsEvntPos).
     std::unordered_map<const CArticWrkEvnt*, std::uint32_t> m_evntIndex;
+    // Counts every change of a cell or record; with the events' edit count and the selection
+    // of their tracks it tells whether a navigation index is current.
+    std::uint64_t m_cellStamp = 0;
+    NavIndexPtr m_resolvedIndex;
+    NavIndexPtr m_storedIndex;
 };

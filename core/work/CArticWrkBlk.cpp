@@ -9,7 +9,11 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,266 @@ bool IsPartSysEx(const std::uint8_t* data, std::uint32_t len)
 }
 
 } // namespace
+
+// ---- Time index ----------------------------------------------------------------------------
+//
+// Expression stages insert many events into the middle of big blocks, and rule search functions
+// ask for the rest before every note and for the notes of a window around it. Walking the list
+// for each costs time linear in the block, so a block that is asked often keeps this index. It
+// only answers while the list is known to be in time order, where its answers are those of the
+// walks; any change it cannot follow drops it, and the next calls walk again until the walks
+// have cost more than a rebuild.
+class CArticWrkBlkIndex {
+public:
+    using EvntList = CArticWrkBlk::EvntList;
+
+    explicit CArticWrkBlkIndex(const CArticWrkBlk* blk) : m_blk(blk) {}
+
+    // Any change of the list or of a listed event's time, gate or status.
+    void Edit() { ++m_edits; }
+
+    // In order and the list has the shape last seen (else dropped); a stray other than
+    // `moving` makes it wait.
+    bool Ready(const EvntList& list, const CArticWrkEvnt* moving)
+    {
+        if (!m_ordered) return false;
+        if (!SameShape(list, m_count, m_head, m_tail)) {
+            Drop();
+            return false;
+        }
+        return !m_stray || m_stray == moving;
+    }
+    bool Ordered() const { return m_ordered; }
+    void Drop()
+    {
+        m_ordered = false;
+        m_last.clear();
+        m_stray = nullptr;
+        m_plainWork = 0;
+    }
+
+    void AddPlainWork(std::int64_t nodes) { m_plainWork += nodes; }
+    bool BuildDue(const EvntList& list) const
+    {
+        return list.GetCount() >= kMinCount && m_plainWork >= 16 * static_cast<std::int64_t>(list.GetCount()) + 256;
+    }
+    // False (and the count of plain walks starts again) when the list is not in order.
+    bool Build(const EvntList& list)
+    {
+        Drop();
+        for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
+            const CArticWrkEvnt* e = list.GetAt(p);
+            if (!Settled(e, p) || (!m_last.empty() && e->GetTime() < std::prev(m_last.end())->first)) {
+                Drop();
+                return false;
+            }
+            if (!m_last.empty() && std::prev(m_last.end())->first == e->GetTime())
+                std::prev(m_last.end())->second = p;
+            else
+                m_last.emplace_hint(m_last.end(), e->GetTime(), p);
+        }
+        m_ordered = true;
+        Sync(list);
+        return true;
+    }
+
+    // After node was linked (its event's PosEvnt set).
+    void AfterLink(const EvntList& list, qv::Position node)
+    {
+        if (!m_ordered) return;
+        const CArticWrkEvnt* e = list.GetAt(node);
+        if (!Settled(e, node)) {
+            Drop();
+            return;
+        }
+        const std::int64_t t = e->GetTime();
+        if ((node->prev && Time(list, node->prev) > t) || (node->next && Time(list, node->next) < t)) {
+            Drop();
+            return;
+        }
+        if (!node->next || Time(list, node->next) != t) m_last[t] = node;
+        Sync(list);
+    }
+    // Before node is unlinked; Sync after it.
+    void BeforeUnlink(const EvntList& list, qv::Position node)
+    {
+        if (!m_ordered) return;
+        if (list.GetAt(node) == m_stray) {
+            m_stray = nullptr;
+            return;
+        }
+        const std::int64_t t = Time(list, node);
+        auto it = m_last.find(t);
+        if (it != m_last.end() && it->second == node) {
+            if (node->prev && Time(list, node->prev) == t)
+                it->second = node->prev;
+            else
+                m_last.erase(it);
+        }
+    }
+    void Sync(const EvntList& list)
+    {
+        if (!m_ordered) return;
+        m_count = list.GetCount();
+        m_head = list.GetHeadPosition();
+        m_tail = list.GetTailPosition();
+    }
+
+    // A listed event's time, gate or status changed in place.
+    void Changed(const EvntList& list, CArticWrkEvnt* e)
+    {
+        Edit();
+        if (!m_ordered) return;
+        const qv::Position node = e->GetPosEvnt();
+        if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !node || list.GetAt(node) != e) {
+            Drop();
+            return;
+        }
+        const qv::Position prev = node->prev;
+        const qv::Position next = node->next;
+        if (m_stray != e) {
+            // Out of its old time: that time lies between the neighbours' times.
+            const std::int64_t lo = prev ? Time(list, prev) : INT64_MIN;
+            const std::int64_t hi = next ? Time(list, next) : INT64_MAX;
+            for (auto it = m_last.lower_bound(lo); it != m_last.end() && it->first <= hi; ++it) {
+                if (it->second != node) continue;
+                if (prev && Time(list, prev) == it->first)
+                    it->second = prev;
+                else
+                    m_last.erase(it);
+                break;
+            }
+        }
+        const std::int64_t t = e->GetTime();
+        if ((!prev || Time(list, prev) <= t) && (!next || Time(list, next) >= t)) {
+            if (!next || Time(list, next) != t) m_last[t] = node;
+            m_stray = nullptr;
+        } else {
+            m_stray = e; // out of order until it is moved or removed
+        }
+    }
+
+    // Node after which Sort inserts e (null: at the head).
+    qv::Position SortAfter(const EvntList& list, const CArticWrkEvnt* e) const
+    {
+        const std::int64_t t = e->GetTime();
+        auto it = m_last.upper_bound(t);
+        if (it == m_last.begin()) return nullptr;
+        --it;
+        if (it->first < t) return it->second;
+        const bool note = IsNoteOn(e);
+        const std::uint8_t key = e->GetPost1();
+        for (qv::Position p = it->second; p; p = p->prev) {
+            const CArticWrkEvnt* q = list.GetAt(p);
+            if (q->GetTime() == t && note && IsNoteOn(q) && key < q->GetPost1()) continue;
+            return p;
+        }
+        return nullptr;
+    }
+    // Last node not later than t (null: none).
+    qv::Position LastAtOrBefore(std::int64_t t) const
+    {
+        auto it = m_last.upper_bound(t);
+        return it == m_last.begin() ? nullptr : std::prev(it)->second;
+    }
+    // First node not earlier than t (null: none).
+    qv::Position FirstAtOrAfter(const EvntList& list, std::int64_t t) const
+    {
+        auto it = m_last.lower_bound(t);
+        if (it == m_last.end()) return nullptr;
+        return it == m_last.begin() ? list.GetHeadPosition() : std::prev(it)->second->next;
+    }
+
+    // Rest cache: the notes' times in list order and the running latest end.
+    bool RestReady(const EvntList& list) const
+    {
+        return m_restValid && m_restEdits == m_edits && SameShape(list, m_restCount, m_restHead, m_restTail);
+    }
+    void AddRestWork(std::int64_t nodes) { m_restWork += nodes; }
+    bool RestDue(const EvntList& list) const
+    {
+        return list.GetCount() >= kMinCount && m_restWork >= 2 * static_cast<std::int64_t>(list.GetCount()) + 64;
+    }
+    bool BuildRest(const EvntList& list)
+    {
+        m_restValid = false;
+        m_restWork = 0;
+        m_noteTimes.clear();
+        m_noteEnds.clear();
+        std::int64_t prev = INT64_MIN;
+        for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
+            const CArticWrkEvnt* e = list.GetAt(p);
+            if (!Settled(e, p) || e->GetTime() < prev) {
+                m_noteTimes.clear();
+                m_noteEnds.clear();
+                return false;
+            }
+            prev = e->GetTime();
+            if (!IsNoteOn(e)) continue;
+            const std::int64_t end = NoteEnd(e);
+            m_noteEnds.push_back(m_noteEnds.empty() ? end : std::max(m_noteEnds.back(), end));
+            m_noteTimes.push_back(e->GetTime());
+        }
+        m_restValid = true;
+        m_restEdits = m_edits;
+        m_restCount = list.GetCount();
+        m_restHead = list.GetHeadPosition();
+        m_restTail = list.GetTailPosition();
+        return true;
+    }
+    // Latest end of the notes earlier than t; false when there is none.
+    bool NoteEndBefore(std::int64_t t, std::int64_t* end) const
+    {
+        const auto i = std::lower_bound(m_noteTimes.begin(), m_noteTimes.end(), t) - m_noteTimes.begin();
+        if (i == 0) return false;
+        *end = m_noteEnds[static_cast<std::size_t>(i - 1)];
+        return true;
+    }
+
+    static std::int64_t NoteEnd(const CArticWrkEvnt* e)
+    {
+        std::int64_t end = 0;
+        if (__builtin_add_overflow(e->GetTime(), e->GetGateTime(), &end))
+            end = e->GetGateTime() > 0 ? INT64_MAX : INT64_MIN;
+        return end;
+    }
+
+private:
+    static constexpr int kMinCount = 64;
+
+    static std::int64_t Time(const EvntList& list, qv::Position p) { return list.GetAt(p)->GetTime(); }
+    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail)
+    {
+        return list.GetCount() == count && list.GetHeadPosition() == head && list.GetTailPosition() == tail;
+    }
+    // An event the index can follow: owned by the block and knowing its node.
+    bool Settled(const CArticWrkEvnt* e, qv::Position p) const
+    {
+        return e && e->GetOwner() == m_blk && e->GetPosEvnt() == p;
+    }
+
+    const CArticWrkBlk* m_blk;
+    // Usable while m_ordered: every event settled, times ascending, m_last maps each time to
+    // its last node; one event whose time changed in place may stand out of order (m_stray)
+    // until it is moved or removed.
+    bool m_ordered = false;
+    std::map<std::int64_t, qv::Position> m_last;
+    CArticWrkEvnt* m_stray = nullptr;
+    int m_count = 0;
+    qv::Position m_head = nullptr;
+    qv::Position m_tail = nullptr;
+    std::int64_t m_plainWork = 0;
+
+    std::uint64_t m_edits = 0;
+    bool m_restValid = false;
+    std::uint64_t m_restEdits = 0;
+    int m_restCount = 0;
+    qv::Position m_restHead = nullptr;
+    qv::Position m_restTail = nullptr;
+    std::vector<std::int64_t> m_noteTimes;
+    std::vector<std::int64_t> m_noteEnds;
+    std::int64_t m_restWork = 0;
+};
 
 CArticWrkBlk::CArticWrkBlk(CArticWrkTrk* owner, std::uint32_t blkNo)
     : m_owner(owner),
@@ -181,6 +445,10 @@ void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
 void CArticWrkBlk::ClearEvntList()
 {
     if (!m_evntList) return;
+    if (m_index) {
+        m_index->Edit();
+        m_index->Drop();
+    }
     while (!m_evntList->IsEmpty()) {
         CArticWrkEvnt* e = m_evntList->RemoveHead();
         if (!e) continue;
@@ -428,88 +696,153 @@ CArticWrkEvnt* CArticWrkBlk::Get(std::uint32_t evntNo) const
     return nullptr;
 }
 
-qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag)
+// The index to keep up during a list operation: the block's index when it is in order and
+// current (moving: the event the operation moves, which may stand out of order), built first
+// when mayBuild and plain walks have cost enough; null otherwise (then dropped).
+CArticWrkBlkIndex* CArticWrkBlk::CurrentIndex(const CArticWrkEvnt* moving, bool mayBuild)
 {
-    if (evnt) {
-        evnt->SetPosEvnt(node);
-        if (flag) SetEvntPos(evnt);
-    }
+    if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
+    CArticWrkBlkIndex& index = *m_index;
+    if (index.Ready(*m_evntList, moving)) return &index;
+    if (index.Ordered()) index.Drop();
+    if (mayBuild && index.BuildDue(*m_evntList) && index.Build(*m_evntList)) return &index;
+    return nullptr;
+}
+
+qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index)
+{
+    if (evnt) evnt->SetPosEvnt(node);
+    if (m_index) m_index->Edit();
+    if (index) index->AfterLink(*m_evntList, node);
+    if (evnt && flag) SetEvntPos(evnt);
     return node;
+}
+
+void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
+{
+    CArticWrkEvnt* e = m_evntList->GetAt(node);
+    if (index) index->BeforeUnlink(*m_evntList, node);
+    m_evntList->RemoveAt(node);
+    if (m_index) m_index->Edit();
+    if (index) index->Sync(*m_evntList);
+    if (e && e->GetPosEvnt() == node) e->SetPosEvnt(nullptr);
+}
+
+// The node of an event of this list: its own PosEvnt, else found by a walk.
+qv::Position CArticWrkBlk::OwnPos(CArticWrkEvnt* evnt) const
+{
+    qv::Position pos = evnt->GetPosEvnt();
+    if (evnt->GetOwner() == this && pos && m_evntList->GetAt(pos) == evnt) return pos;
+    return m_evntList->Find(evnt);
 }
 
 qv::Position CArticWrkBlk::AddHead(CArticWrkEvnt* evnt, int flag)
 {
     if (!m_evntList) return nullptr;
-    return Link(m_evntList->AddHead(evnt), evnt, flag);
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
+    return Link(m_evntList->AddHead(evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::AddTail(CArticWrkEvnt* evnt, int flag)
 {
     if (!m_evntList) return nullptr;
-    return Link(m_evntList->AddTail(evnt), evnt, flag);
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
+    return Link(m_evntList->AddTail(evnt), evnt, flag, index);
 }
 
 // The node after which Sort inserts evnt (null: at the head). Scans from the tail, so an event
 // later than every listed one costs one comparison.
-qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead) const
+qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead)
 {
     *atHead = true;
     const std::int64_t t = evnt->GetTime();
     const bool note = IsNoteOn(evnt);
     const std::uint8_t key = evnt->GetPost1();
+    std::int64_t visited = 0;
+    qv::Position found = nullptr;
     for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
         qv::Position here = pos;
         CArticWrkEvnt* p = m_evntList->GetPrev(pos);
+        ++visited;
         if (!p) continue;
         const std::int64_t pt = p->GetTime();
         if (pt > t) continue;
         if (pt == t && note && IsNoteOn(p) && key < p->GetPost1()) continue;
         *atHead = false;
-        return here;
+        found = here;
+        break;
     }
-    return nullptr;
+    m_index->AddPlainWork(visited);
+    return found;
 }
 
 qv::Position CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int flag)
 {
     if (!m_evntList || !evnt) return nullptr;
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     bool atHead = true;
-    qv::Position after = SortPos(evnt, &atHead);
+    qv::Position after = nullptr;
+    if (index) {
+        after = index->SortAfter(*m_evntList, evnt);
+        atHead = !after;
+    } else {
+        after = SortPos(evnt, &atHead);
+    }
     qv::Position node = atHead ? m_evntList->AddHead(evnt) : m_evntList->InsertAfter(after, evnt);
-    return Link(node, evnt, flag);
+    return Link(node, evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
 {
     if (!m_evntList || !evnt) return nullptr;
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     const std::int64_t t = evnt->GetTime();
-    for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
-        qv::Position here = pos;
-        CArticWrkEvnt* p = m_evntList->GetNext(pos);
-        if (p && p->GetTime() >= t) return Link(m_evntList->InsertBefore(here, evnt), evnt, flag);
+    qv::Position before = nullptr;
+    if (index) {
+        before = index->FirstAtOrAfter(*m_evntList, t);
+    } else {
+        std::int64_t visited = 0;
+        for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
+            qv::Position here = pos;
+            CArticWrkEvnt* p = m_evntList->GetNext(pos);
+            ++visited;
+            if (p && p->GetTime() >= t) {
+                before = here;
+                break;
+            }
+        }
+        m_index->AddPlainWork(visited);
     }
-    return Link(m_evntList->AddTail(evnt), evnt, flag);
+    qv::Position node = before ? m_evntList->InsertBefore(before, evnt) : m_evntList->AddTail(evnt);
+    return Link(node, evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 {
-    if (!m_evntList || !evnt) return nullptr;
-    qv::Position old = evnt->GetOwner() == this ? evnt->GetPosEvnt() : m_evntList->Find(evnt);
+    if (!m_evntList || !evnt || (evnt->GetOwner() == this && !evnt->GetPosEvnt())) return nullptr;
+    qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
-    m_evntList->RemoveAt(old);
-    evnt->SetPosEvnt(nullptr);
+    CArticWrkBlkIndex* index = CurrentIndex(evnt, true);
+    Unlink(old, index);
     const std::int64_t t = evnt->GetTime();
-    qv::Position node = nullptr;
-    for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
-        qv::Position here = pos;
-        CArticWrkEvnt* p = m_evntList->GetPrev(pos);
-        if (p && p->GetTime() <= t) {
-            node = m_evntList->InsertAfter(here, evnt);
-            break;
+    qv::Position after = nullptr;
+    if (index) {
+        after = index->LastAtOrBefore(t);
+    } else {
+        std::int64_t visited = 0;
+        for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
+            qv::Position here = pos;
+            CArticWrkEvnt* p = m_evntList->GetPrev(pos);
+            ++visited;
+            if (p && p->GetTime() <= t) {
+                after = here;
+                break;
+            }
         }
+        m_index->AddPlainWork(visited);
     }
-    if (!node) node = m_evntList->AddHead(evnt);
-    evnt->SetPosEvnt(node);
+    qv::Position node = after ? m_evntList->InsertAfter(after, evnt) : m_evntList->AddHead(evnt);
+    Link(node, evnt, 0, index);
     ResetEvntPos(evnt);
     return node;
 }
@@ -517,25 +850,27 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 qv::Position CArticWrkBlk::InsertAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
     if (!m_evntList) return nullptr;
-    return Link(m_evntList->InsertAfter(pos, evnt), evnt, flag);
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
+    return Link(m_evntList->InsertAfter(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
     if (!m_evntList) return nullptr;
-    return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag);
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
+    return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || !evnt) return nullptr;
-    qv::Position old = evnt->GetPosEvnt();
+    if (!m_evntList || !evnt || !evnt->GetPosEvnt()) return nullptr;
+    qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
     qv::Position node = old;
     if (pos != old) {
-        m_evntList->RemoveAt(old);
-        node = m_evntList->InsertAfter(pos, evnt);
-        evnt->SetPosEvnt(node);
+        CArticWrkBlkIndex* index = CurrentIndex(evnt, false);
+        Unlink(old, index);
+        node = Link(m_evntList->InsertAfter(pos, evnt), evnt, 0, index);
     }
     if (flag) ResetEvntPos(evnt);
     return node;
@@ -543,14 +878,14 @@ qv::Position CArticWrkBlk::MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int 
 
 qv::Position CArticWrkBlk::MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || !evnt) return nullptr;
-    qv::Position old = evnt->GetPosEvnt();
+    if (!m_evntList || !evnt || !evnt->GetPosEvnt()) return nullptr;
+    qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
     qv::Position node = old;
     if (pos != old) {
-        m_evntList->RemoveAt(old);
-        node = m_evntList->InsertBefore(pos, evnt);
-        evnt->SetPosEvnt(node);
+        CArticWrkBlkIndex* index = CurrentIndex(evnt, false);
+        Unlink(old, index);
+        node = Link(m_evntList->InsertBefore(pos, evnt), evnt, 0, index);
     }
     if (flag) ResetEvntPos(evnt);
     return node;
@@ -581,17 +916,75 @@ int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 void CArticWrkBlk::Remove(qv::Position pos)
 {
     if (!m_evntList || !pos) return;
-    CArticWrkEvnt* e = m_evntList->GetAt(pos);
-    m_evntList->RemoveAt(pos);
-    if (e && e->GetPosEvnt() == pos) e->SetPosEvnt(nullptr);
+    Unlink(pos, CurrentIndex(m_evntList->GetAt(pos), false));
 }
 
 void CArticWrkBlk::RemoveAll()
 {
     if (!m_evntList) return;
+    if (m_index) {
+        m_index->Edit();
+        m_index->Drop();
+    }
     for (CArticWrkEvnt* e : *m_evntList)
         if (e) e->SetPosEvnt(nullptr);
     m_evntList->RemoveAll();
+}
+
+int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
+{
+    if (!m_evntList || !evnt || !end) return 0;
+    qv::Position node = evnt->GetPosEvnt();
+    if (!node || m_evntList->GetAt(node) != evnt) node = m_evntList->Find(evnt);
+    if (!node) return 0;
+    if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
+    CArticWrkBlkIndex& index = *m_index;
+    const std::int64_t t = evnt->GetTime();
+    if (index.RestReady(*m_evntList) || (index.RestDue(*m_evntList) && index.BuildRest(*m_evntList)))
+        return index.NoteEndBefore(t, end) ? 1 : 0;
+    // Every earlier note of the list counts (any may still sound), notes of its time do not.
+    bool found = false;
+    std::int64_t latest = 0;
+    std::int64_t visited = 0;
+    for (qv::Position p = node->prev; p;) {
+        const CArticWrkEvnt* n = m_evntList->GetPrev(p);
+        ++visited;
+        if (!n || !IsNoteOn(n) || n->GetTime() >= t) continue;
+        const std::int64_t e = CArticWrkBlkIndex::NoteEnd(n);
+        if (!found || e > latest) latest = e;
+        found = true;
+        if (latest >= t) break;
+    }
+    index.AddRestWork(visited);
+    if (found) *end = latest;
+    return found ? 1 : 0;
+}
+
+qv::Position CArticWrkBlk::GetTimePos(std::int64_t t, int* ordered)
+{
+    if (ordered) *ordered = 0;
+    if (!m_evntList) return nullptr;
+    if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
+    CArticWrkBlkIndex& index = *m_index;
+    if (index.Ready(*m_evntList, nullptr) ||
+        (!index.Ordered() && index.BuildDue(*m_evntList) && index.Build(*m_evntList))) {
+        if (ordered) *ordered = 1;
+        return index.FirstAtOrAfter(*m_evntList, t);
+    }
+    index.AddPlainWork(m_evntList->GetCount());
+    return m_evntList->GetHeadPosition();
+}
+
+void CArticWrkBlk::EvntChanged(CArticWrkEvnt* evnt)
+{
+    if (m_index && m_evntList && evnt) m_index->Changed(*m_evntList, evnt);
+}
+
+void CArticWrkBlk::EvntRelinked(CArticWrkEvnt*)
+{
+    if (!m_index) return;
+    m_index->Edit();
+    m_index->Drop();
 }
 
 int CArticWrkBlk::GetEvntList(EvntList** out)

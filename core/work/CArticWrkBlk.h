@@ -18,6 +18,7 @@
 
 class CArticPos;
 class CArticWrk;
+class CArticWrkBlkIndex;
 class CArticWrkCond;
 class CArticWrkEvnt;
 class CArticWrkTrk;
@@ -152,6 +153,23 @@ public:
     // As the copy-assignment, each event made with the event's CopyForCore.
     virtual void CopyForCore(const CArticWrkBlk& src);
 
+    // Shortcuts for big blocks. Results are those of plain walks over the list; while the list
+    // is known to be in time order a time index answers instead (built once plain walks have
+    // cost more than building it, kept up by the list operations above and by the events).
+    //
+    // Latest end (time + gate, saturated) of the notes listed before evnt that start earlier
+    // than evnt; the walk may stop at the first such end that is not before evnt's time. 1 with
+    // *end set, 0 when evnt is not in the list or there is no such note.
+    int GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end);
+    // For a walk over the events from time t on: with *ordered = 1 (the list is in time order)
+    // the first position whose event is not earlier than t; with *ordered = 0 the head, and the
+    // caller must look at every event.
+    qv::Position GetTimePos(std::int64_t t, int* ordered);
+    // Called by a listed event of this block after its time, gate or status changed, and when
+    // its list position or owner is changed outside the list operations.
+    void EvntChanged(CArticWrkEvnt* evnt);
+    void EvntRelinked(CArticWrkEvnt* evnt);
+
 protected:
     virtual void ClearEvntList();
     virtual void ClearPosArray();
@@ -162,8 +180,11 @@ protected:
     virtual void CopyEvntListForCore(const CArticWrkBlk& src);
 
 private:
-    qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag);
-    qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead) const;
+    CArticWrkBlkIndex* CurrentIndex(const CArticWrkEvnt* moving, bool mayBuild);
+    qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index);
+    void Unlink(qv::Position node, CArticWrkBlkIndex* index);
+    qv::Position OwnPos(CArticWrkEvnt* evnt) const;
+    qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead);
     void CopyCommon(const CArticWrkBlk& src, bool withTimes);
 
     CArticWrkTrk* m_owner;
@@ -181,4 +202,5 @@ private:
     std::uint8_t m_bselMsb = 0;
     std::uint8_t m_bselLsb = 0;
     std::int32_t m_outVceSet = 1;
+    std::unique_ptr<CArticWrkBlkIndex> m_index;
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -113,6 +114,15 @@ TEST_F(CArticWrkBlkTest, SortBeforeMoveAndRelinkingKeepPositionsCurrent)
     m.blk->AddHead(b, 0);
     m.wrk.ResetEvntPos(b);
     ExpectPositionsCurrent(m.wrk, *m.blk);
+
+    // An event of another block is not in this list: nothing is unlinked or moved.
+    CArticWrkBlk* other = m.trk1->NewBlk();
+    CArticWrkEvnt* foreign = m.Make(other, 0xB0, 0, 6);
+    other->AddTail(foreign, 1);
+    EXPECT_EQ(m.blk->MoveAfter(m.blk->GetHeadPos(), foreign, 1), nullptr);
+    EXPECT_EQ(m.blk->MoveBefore(m.blk->GetTailPos(), foreign, 1), nullptr);
+    EXPECT_EQ(Events(*other), (std::vector<CArticWrkEvnt*>{foreign}));
+    EXPECT_EQ(Events(*m.blk), (std::vector<CArticWrkEvnt*>{b, c, d, s, a}));
 }
 
 TEST_F(CArticWrkBlkTest, AscendingInsertionOfManyEventsStaysCheap)
@@ -403,5 +413,303 @@ TEST_F(CArticWrkBlkTest, MergingTwoLargeInterleavedBlocksStaysCheap)
     for (CArticWrkEvnt* e : list) {
         EXPECT_EQ(e->GetTime(), expected);
         expected += 5;
+    }
+}
+
+namespace {
+
+// The block's list kept as a plain array, changed by the walks that define the list operations.
+struct PlainList {
+    std::vector<CArticWrkEvnt*> v;
+
+    static bool Note(const CArticWrkEvnt* e) { return (e->GetStatus() & 0xF0) == 0x90; }
+    std::size_t IndexOf(const CArticWrkEvnt* e) const
+    {
+        return static_cast<std::size_t>(std::find(v.begin(), v.end(), e) - v.begin());
+    }
+    void Sort(CArticWrkEvnt* e)
+    {
+        for (std::size_t i = v.size(); i-- > 0;) {
+            CArticWrkEvnt* p = v[i];
+            if (p->GetTime() > e->GetTime()) continue;
+            if (p->GetTime() == e->GetTime() && Note(e) && Note(p) && e->GetPost1() < p->GetPost1()) continue;
+            v.insert(v.begin() + static_cast<std::ptrdiff_t>(i + 1), e);
+            return;
+        }
+        v.insert(v.begin(), e);
+    }
+    void SortBefore(CArticWrkEvnt* e)
+    {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (v[i]->GetTime() >= e->GetTime()) {
+                v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), e);
+                return;
+            }
+        }
+        v.push_back(e);
+    }
+    void Move(CArticWrkEvnt* e)
+    {
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(IndexOf(e)));
+        for (std::size_t i = v.size(); i-- > 0;) {
+            if (v[i]->GetTime() <= e->GetTime()) {
+                v.insert(v.begin() + static_cast<std::ptrdiff_t>(i + 1), e);
+                return;
+            }
+        }
+        v.insert(v.begin(), e);
+    }
+    // Rest before e: every earlier note of the list that starts before it.
+    std::int64_t Rest(const CArticWrkEvnt* e) const
+    {
+        std::int64_t rest = -1;
+        for (std::size_t i = IndexOf(e); i-- > 0;) {
+            const CArticWrkEvnt* n = v[i];
+            if (!Note(n) || n->GetTime() >= e->GetTime()) continue;
+            const std::int64_t gap = e->GetTime() - (n->GetTime() + n->GetGateTime());
+            if (gap <= 0) return 0;
+            if (rest < 0 || gap < rest) rest = gap;
+        }
+        return rest < 0 ? 0 : rest;
+    }
+    std::vector<CArticWrkEvnt*> Area(std::int64_t t1, std::int64_t t2, const CArticWrkEvnt* exclude, int key) const
+    {
+        std::vector<CArticWrkEvnt*> out;
+        for (CArticWrkEvnt* e : v)
+            if (e != exclude && Note(e) && (key < 0 || e->GetPost1() == key) && e->GetTime() >= t1 &&
+                e->GetTime() <= t2)
+                out.push_back(e);
+        return out;
+    }
+};
+
+} // namespace
+
+// Insertions, moves, removals and in-place changes of big blocks, checked step by step against
+// the plain walks (the block answers from its time index while its list is in order).
+TEST_F(CArticWrkBlkTest, BigBlocksMatchThePlainWalksUnderRandomEdits)
+{
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 3; ++round) {
+        Model m;
+        PlainList plain;
+        auto make = [&](std::uint8_t status, std::int64_t t) {
+            CArticWrkEvnt* e = m.Make(m.blk, status, t, static_cast<std::uint8_t>(60 + 2 * next(3)));
+            e->SetGateTime(static_cast<std::int64_t>(next(4)) * 40);
+            return e;
+        };
+        auto randomStatus = [&]() -> std::uint8_t { return next(3) ? 0x90 : (next(2) ? 0xB0 : 0xE0); };
+        auto randomTime = [&]() { return static_cast<std::int64_t>(next(300)) * 10; };
+        auto erase = [&](CArticWrkEvnt* e) {
+            plain.v.erase(plain.v.begin() + static_cast<std::ptrdiff_t>(plain.IndexOf(e)));
+        };
+        for (int i = 0; i < 300; ++i) {
+            CArticWrkEvnt* e = make(randomStatus(), i * 10);
+            m.blk->AddTail(e, 1);
+            plain.v.push_back(e);
+        }
+        int queries = 0;  // a run of queries without edits
+        int repairIn = -1; // steps until a list out of order is put back in order
+        for (int step = 0; step < 12000; ++step) {
+            CArticWrkEvnt* some = plain.v.empty() ? nullptr : plain.v[next(static_cast<std::uint32_t>(plain.v.size()))];
+            // Runs of queries now and then see a gate or status change in place.
+            const std::uint32_t op = queries > 0 ? (next(20) ? 800 + next(200) : 700) : next(1000);
+            if (queries > 0) --queries;
+            if (repairIn > 0 && --repairIn == 0) {
+                repairIn = -1;
+                m.blk->RemoveAll();
+                std::vector<CArticWrkEvnt*> events;
+                events.swap(plain.v);
+                for (CArticWrkEvnt* e : events) {
+                    m.blk->Sort(e, 0);
+                    plain.Sort(e);
+                }
+            } else if (op < 250) {
+                CArticWrkEvnt* e = make(randomStatus(), randomTime());
+                m.blk->Sort(e, 1);
+                plain.Sort(e);
+            } else if (op < 300) {
+                CArticWrkEvnt* e = make(randomStatus(), randomTime());
+                m.blk->SortBefore(e, 1);
+                plain.SortBefore(e);
+            } else if (op < 540 && some) {
+                EXPECT_EQ(next(2) ? m.blk->Remove(some, nullptr) : (m.blk->Remove(some->GetPosEvnt()), 1), 1);
+                erase(some);
+                delete some;
+            } else if (op < 545 && some) {
+                // Taken out of the list directly and destroyed, as the toolkit's deletions do.
+                m.blk->GetEvntList()->RemoveAt(some->GetPosEvnt());
+                some->SetPosEvnt(nullptr);
+                erase(some);
+                delete some;
+            } else if (op < 680 && some) {
+                // A new time, then mostly at once its move.
+                some->SetTime(next(4) ? some->GetTime() + static_cast<std::int64_t>(next(41)) - 20 : randomTime(), 0);
+                if (next(20)) {
+                    m.blk->Move(some);
+                    plain.Move(some);
+                } else if (repairIn < 0) {
+                    repairIn = static_cast<int>(next(60)) + 1;
+                }
+            } else if (op < 740 && some) {
+                if (next(2))
+                    some->SetGateTime(static_cast<std::int64_t>(next(6)) * 40);
+                else
+                    some->SetStatus(randomStatus());
+            } else if (op < 745 && some && plain.v.size() > 1) {
+                CArticWrkEvnt* at = plain.v[next(static_cast<std::uint32_t>(plain.v.size()))];
+                if (at != some) {
+                    const bool after = next(2);
+                    if (after)
+                        m.blk->MoveAfter(at->GetPosEvnt(), some, 1);
+                    else
+                        m.blk->MoveBefore(at->GetPosEvnt(), some, 1);
+                    erase(some);
+                    plain.v.insert(plain.v.begin() + static_cast<std::ptrdiff_t>(plain.IndexOf(at) + (after ? 1 : 0)),
+                                   some);
+                    if (repairIn < 0) repairIn = static_cast<int>(next(60)) + 1;
+                }
+            } else if (op < 750) {
+                CArticWrkEvnt* e = make(randomStatus(), next(2) ? randomTime() : 3000);
+                if (!some || next(2)) {
+                    m.blk->AddTail(e, 1);
+                    plain.v.push_back(e);
+                } else {
+                    m.blk->InsertBefore(some->GetPosEvnt(), e, 1);
+                    plain.v.insert(plain.v.begin() + static_cast<std::ptrdiff_t>(plain.IndexOf(some)), e);
+                }
+                if (repairIn < 0) repairIn = static_cast<int>(next(60)) + 1;
+            } else if (op < 753 && plain.v.size() > 1) {
+                // Neighbours exchanging their nodes directly, as the model's renumbering does.
+                const std::size_t i = next(static_cast<std::uint32_t>(plain.v.size() - 1));
+                CArticWrkEvnt* a = plain.v[i];
+                CArticWrkEvnt* b = plain.v[i + 1];
+                qv::Position pa = a->GetPosEvnt();
+                qv::Position pb = b->GetPosEvnt();
+                m.blk->GetEvntList()->SetAt(pa, b);
+                m.blk->GetEvntList()->SetAt(pb, a);
+                a->SetPosEvnt(pb);
+                b->SetPosEvnt(pa);
+                std::swap(plain.v[i], plain.v[i + 1]);
+                if (repairIn < 0) repairIn = static_cast<int>(next(60)) + 1;
+            } else if (op < 800) {
+                queries = static_cast<int>(next(200));
+            } else if (op < 900 && some) {
+                if (PlainList::Note(some)) {
+                    ASSERT_EQ(CArticWrkUtil::GetPrevRest(some), plain.Rest(some)) << "step " << step;
+                }
+            } else {
+                const std::int64_t t1 = randomTime() - 100;
+                const std::int64_t t2 = t1 + static_cast<std::int64_t>(next(400));
+                CArticWrkUtil::EvntList found;
+                if (next(2)) {
+                    CArticWrkUtil::GetAreaNote(m.blk, t1, t2, &found);
+                    ASSERT_EQ(std::vector<CArticWrkEvnt*>(found.begin(), found.end()), plain.Area(t1, t2, nullptr, -1))
+                        << "step " << step;
+                } else if (some) {
+                    CArticWrkUtil::GetAreaNote(m.blk, some, t1, t2, 62, &found);
+                    ASSERT_EQ(std::vector<CArticWrkEvnt*>(found.begin(), found.end()), plain.Area(t1, t2, some, 62))
+                        << "step " << step;
+                }
+            }
+            if (queries == 0 || step % 16 == 0) {
+                ASSERT_EQ(Events(*m.blk), plain.v) << "round " << round << " step " << step << " op " << op;
+            }
+        }
+        for (qv::Position p = m.blk->GetHeadPos(); p;) {
+            qv::Position node = p;
+            EXPECT_EQ(m.blk->GetNext(p)->GetPosEvnt(), node);
+        }
+    }
+}
+
+// Once asked often, a block answers rests and windows from its caches; changes made in place
+// through the events' setters must show at once.
+TEST_F(CArticWrkBlkTest, RestsAndWindowsFollowChangesMadeInPlace)
+{
+    Model m;
+    std::vector<CArticWrkEvnt*> n;
+    for (int i = 0; i < 100; ++i) {
+        CArticWrkEvnt* e = m.Make(m.blk, 0x90, i * 100, 60);
+        e->SetGateTime(50);
+        m.blk->AddTail(e, 1);
+        n.push_back(e);
+    }
+    auto window = [&](std::int64_t t1, std::int64_t t2) {
+        CArticWrkUtil::EvntList found;
+        CArticWrkUtil::GetAreaNote(m.blk, t1, t2, &found);
+        return std::vector<CArticWrkEvnt*>(found.begin(), found.end());
+    };
+    for (int round = 0; round < 3; ++round)
+        for (CArticWrkEvnt* e : n) {
+            EXPECT_EQ(CArticWrkUtil::GetPrevRest(e), e == n[0] ? 0 : 50);
+            window(e->GetTime(), e->GetTime());
+        }
+
+    n[50]->SetGateTime(80);
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[51]), 20);
+    n[60]->SetStatus(0xB0); // no longer a note: the one before it decides
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[61]), 150);
+    EXPECT_EQ(window(5950, 6050), (std::vector<CArticWrkEvnt*>{}));
+    n[70]->SetTime(7090, 0); // still in order
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[70]), 140);
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[71]), 0);
+    EXPECT_EQ(window(7050, 7095), (std::vector<CArticWrkEvnt*>{n[70]}));
+
+    // Out of order until it is moved: the list is walked as it stands.
+    n[80]->SetTime(7850, 0);
+    EXPECT_EQ(window(7801, 7860), (std::vector<CArticWrkEvnt*>{n[80]}));
+    EXPECT_EQ(window(7860, 8000), (std::vector<CArticWrkEvnt*>{n[79]}));
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[80]), 0); // n[78] ends at 7850; n[79] starts later
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[81]), 150);
+    m.blk->Move(n[80]);
+    EXPECT_EQ(Events(*m.blk)[79], n[80]);
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n[79]), 0); // n[80] now ends at 7900
+    EXPECT_EQ(window(7801, 7900), (std::vector<CArticWrkEvnt*>{n[80], n[79]}));
+}
+
+// Stage-like work on a big block: bends inserted around every note, times reset and rests and
+// windows asked for every note. Plain walks would visit about a billion nodes here.
+TEST_F(CArticWrkBlkTest, BigBlocksStayCheapForInsertionsRestsAndWindows)
+{
+    Model m;
+    constexpr int kNotes = 20000;
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < kNotes; ++i) {
+        CArticWrkEvnt* e = m.Make(m.blk, 0x90, i * 240LL, 60);
+        e->SetGateTime(i % 5 ? 200 : 260);
+        m.blk->AddTail(e, 1);
+        notes.push_back(e);
+    }
+    std::int64_t rests = 0;
+    std::size_t inWindows = 0;
+    for (CArticWrkEvnt* e : notes) {
+        rests += CArticWrkUtil::GetPrevRest(e);
+        CArticWrkUtil::EvntList found;
+        CArticWrkUtil::GetAreaNote(m.blk, e->GetTime() - 240, e->GetTime() + 240, &found);
+        inWindows += static_cast<std::size_t>(found.GetCount());
+    }
+    // 40 after each note but those that overlap their next (every fifth, from the first).
+    EXPECT_EQ(rests, 40LL * ((kNotes - 1) - ((kNotes - 2) / 5 + 1)));
+    EXPECT_EQ(inWindows, 3u * kNotes - 2);
+    for (CArticWrkEvnt* e : notes) {
+        for (int k = 0; k < 4; ++k) m.blk->Sort(m.Make(m.blk, 0xE0, e->GetTime() + k * 30), 1);
+        e->SetTime(e->GetTime() + 5, 0);
+        m.blk->Move(e);
+    }
+    ASSERT_EQ(m.blk->GetCount(), 5 * kNotes);
+    std::int64_t prev = INT64_MIN;
+    std::size_t at = 0;
+    for (CArticWrkEvnt* e : Events(*m.blk)) {
+        EXPECT_LE(prev, e->GetTime());
+        prev = e->GetTime();
+        if (at % 5 == 1) {
+            EXPECT_EQ(e, notes[at / 5]); // after the bend at the note's old time
+        }
+        ++at;
     }
 }

@@ -228,54 +228,47 @@ void CArticWrkCond::DeleteEvntList(std::unique_ptr<EvntList>& list)
 // With the index the lookups give what the scans give on a list in ascending time with at most
 // one event per tick; an entry whose event no longer has its time sends them back to the scan.
 
-int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+int CArticWrkCond::FindEvnt(const EvntList* list, std::int64_t t, Lookup lookup, CArticWrkEvnt** out)
 {
     if (!list) return 1;
     if (TimeIndex* index = GetIndex(list)) {
-        auto it = index->byTime.upper_bound(t);
-        if (it == index->byTime.begin()) return 1;
-        --it;
+        auto& byTime = index->byTime;
+        // The entry after the one wanted (for kNext the one wanted).
+        auto it = lookup == Lookup::kPrev ? byTime.lower_bound(t) : byTime.upper_bound(t);
+        if (lookup == Lookup::kNext) {
+            if (it == byTime.end()) return 1;
+        } else {
+            if (it == byTime.begin()) return 1;
+            --it;
+        }
         CArticWrkEvnt* evnt = list->GetAt(it->second);
         if (evnt->GetTime() == it->first) {
             if (out) *out = evnt;
             return 0;
         }
         Invalidate(list);
+    }
+    switch (lookup) {
+    case Lookup::kNext: return ScanNext(*list, t, out);
+    case Lookup::kPrev: return ScanPrev(*list, t, out);
+    case Lookup::kInForce: break;
     }
     return ScanEvnt(*list, t, out);
 }
 
+int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
+{
+    return FindEvnt(list, t, Lookup::kInForce, out);
+}
+
 int CArticWrkCond::GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
 {
-    if (!list) return 1;
-    if (TimeIndex* index = GetIndex(list)) {
-        auto it = index->byTime.upper_bound(t);
-        if (it == index->byTime.end()) return 1;
-        CArticWrkEvnt* evnt = list->GetAt(it->second);
-        if (evnt->GetTime() == it->first) {
-            if (out) *out = evnt;
-            return 0;
-        }
-        Invalidate(list);
-    }
-    return ScanNext(*list, t, out);
+    return FindEvnt(list, t, Lookup::kNext, out);
 }
 
 int CArticWrkCond::GetPrevEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
 {
-    if (!list) return 1;
-    if (TimeIndex* index = GetIndex(list)) {
-        auto it = index->byTime.lower_bound(t);
-        if (it == index->byTime.begin()) return 1;
-        --it;
-        CArticWrkEvnt* evnt = list->GetAt(it->second);
-        if (evnt->GetTime() == it->first) {
-            if (out) *out = evnt;
-            return 0;
-        }
-        Invalidate(list);
-    }
-    return ScanPrev(*list, t, out);
+    return FindEvnt(list, t, Lookup::kPrev, out);
 }
 
 int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)

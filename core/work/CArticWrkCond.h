@@ -99,6 +99,10 @@ private:
     // The index of one of the seven lists, built when stale; null when the list must be scanned.
     TimeIndex* GetIndex(const EvntList* list);
     void Invalidate(const EvntList* list);
+    // Which event GetEvnt (kInForce), GetNextEvnt (kNext) and GetPrevEvnt (kPrev) look up.
+    enum class Lookup { kInForce, kNext, kPrev };
+    // Through the index, or by a scan when there is none or it turns out stale.
+    int FindEvnt(const EvntList* list, std::int64_t t, Lookup lookup, CArticWrkEvnt** out);
 
     CArticWrk* m_owner;
     std::unique_ptr<EvntList> m_beat;

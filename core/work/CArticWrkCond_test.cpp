@@ -42,6 +42,28 @@ std::vector<std::int64_t> Times(CArticWrkCond::EvntList* list)
     return out;
 }
 
+// One lookup of a condition list: result, and the time of the event found.
+struct LookupCase {
+    const char* what;
+    int (CArticWrkCond::*get)(std::int64_t, CArticWrkEvnt**);
+    std::int64_t t;
+    int result;
+    std::int64_t time;
+};
+
+// Runs the lookup of c and checks its result and the time found; the event found, or null.
+CArticWrkEvnt* ExpectLookup(CArticWrkCond& cond, const LookupCase& c)
+{
+    CArticWrkEvnt* e = nullptr;
+    EXPECT_EQ((cond.*c.get)(c.t, &e), c.result) << c.what;
+    if (c.result != 0) return nullptr;
+    EXPECT_NE(e, nullptr) << c.what;
+    if (e) {
+        EXPECT_EQ(e->GetTime(), c.time) << c.what;
+    }
+    return e;
+}
+
 class CArticWrkCondTest : public ::testing::Test {
 protected:
     void SetUp() override { CArticErr::Clear(); }
@@ -181,14 +203,7 @@ TEST_F(CArticWrkCondTest, ListLookupsByTick)
     CArticWrkEvnt* second = m.Meta(m.blk, 0x58, 1920, {beat, beat + 4});
     m.blk->SetCondPos(second);
     m.blk->SetCondPos(first);
-    struct Case {
-        const char* what;
-        int (CArticWrkCond::*get)(std::int64_t, CArticWrkEvnt**);
-        std::int64_t t;
-        int result;
-        std::int64_t time;
-    };
-    const Case cases[] = {
+    const LookupCase cases[] = {
         {"in force at 1919", &CArticWrkCond::GetEvntBeat, 1919, 0, 0},
         {"in force at 1920", &CArticWrkCond::GetEvntBeat, 1920, 0, 1920},
         {"next after 0", &CArticWrkCond::GetNextEvntBeat, 0, 0, 1920},
@@ -197,12 +212,8 @@ TEST_F(CArticWrkCondTest, ListLookupsByTick)
         {"previous before 0", &CArticWrkCond::GetPrevEvntBeat, 0, 1, -1},
         {"previous before 5000", &CArticWrkCond::GetPrevEvntBeat, 5000, 0, 1920},
     };
-    for (const Case& c : cases) {
-        CArticWrkEvnt* e = nullptr;
-        EXPECT_EQ((cond->*c.get)(c.t, &e), c.result) << c.what;
-        if (c.result == 0) {
-            ASSERT_NE(e, nullptr) << c.what;
-            EXPECT_EQ(e->GetTime(), c.time) << c.what;
+    for (const LookupCase& c : cases) {
+        if (CArticWrkEvnt* e = ExpectLookup(*cond, c)) {
             EXPECT_NE(e, c.time ? second : first) << c.what; // a copy, not the block's event
         }
     }
@@ -347,28 +358,14 @@ TEST_F(CArticWrkCondTest, AListChangedOutOfOrderIsScanned)
     late->SetTime(50, 0);
     cond.GetPbRangeList()->AddTail(late);
 
-    struct Case {
-        const char* what;
-        int (CArticWrkCond::*get)(std::int64_t, CArticWrkEvnt**);
-        std::int64_t t;
-        int result;
-        std::int64_t time;
-    };
-    const Case cases[] = {
+    const LookupCase cases[] = {
         {"in force at 60: the head lies later", &CArticWrkCond::GetEvntPbRange, 60, 1, -1},
         {"in force at 150", &CArticWrkCond::GetEvntPbRange, 150, 0, 100},
         {"in force at 500: the tail", &CArticWrkCond::GetEvntPbRange, 500, 0, 50},
         {"previous before 300: from the tail", &CArticWrkCond::GetPrevEvntPbRange, 300, 0, 50},
         {"next after 60: from the head", &CArticWrkCond::GetNextEvntPbRange, 60, 0, 100},
     };
-    for (const Case& c : cases) {
-        CArticWrkEvnt* e = nullptr;
-        EXPECT_EQ((cond.*c.get)(c.t, &e), c.result) << c.what;
-        if (c.result == 0) {
-            ASSERT_NE(e, nullptr) << c.what;
-            EXPECT_EQ(e->GetTime(), c.time) << c.what;
-        }
-    }
+    for (const LookupCase& c : cases) ExpectLookup(cond, c);
     // A new condition goes in after the first earlier one found from the tail.
     CArticWrkEvnt at70;
     at70.SetStatus(0x20);

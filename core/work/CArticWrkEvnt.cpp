@@ -8,10 +8,13 @@
 #include "work/CArticWrkTrk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
+
+std::atomic<std::uint64_t> g_editCount{0};
 
 constexpr std::uint32_t kNoSet = 0xFFFFFFFF;  // the set number -1 is never a cell index
 constexpr std::uint8_t kMeta = 0xFF;
@@ -106,6 +109,17 @@ int ClearCells(CArticCells<T>* cells)
     if (!cells) return 0;
     cells->Clear();
     return 1;
+}
+
+// Gives evnt a new table filled from src when src has one; make and copy are the event's
+// New... / Copy... pair of that table.
+template <class Cells>
+void CopyTable(CArticWrkEvnt& evnt, const std::unique_ptr<Cells>& src, void (CArticWrkEvnt::*make)(),
+               void (CArticWrkEvnt::*copy)(const Cells*))
+{
+    if (!src) return;
+    (evnt.*make)();
+    (evnt.*copy)(src.get());
 }
 
 } // namespace
@@ -260,6 +274,7 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
     m_meas->Set(rec.Meas, rec.Beat, rec.Tick);
     m_time = rec.Time;
     m_gate = rec.Gate;
+    Edited();
     if (!rec.Data || rec.Length == 0) {
         m_data.reset();
         m_dataLen = 0;
@@ -281,49 +296,16 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
 CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
 {
     if (this == &src) return *this;
-    *m_meas = *src.m_meas;
-    m_time = src.m_time;
-    m_gate = src.m_gate;
-    m_status = src.m_status;
-    m_post1 = src.m_post1;
-    m_post2 = src.m_post2;
-    m_post3 = src.m_post3;
-    m_post4 = src.m_post4;
-    CopyData(src);
-    if (src.m_exv) {
-        NewExvArray();
-        CopyExvArray(src.m_exv.get());
-    }
-    if (src.m_search) {
-        NewSearchArray();
-        CopySearchArray(src.m_search.get());
-    }
-    if (src.m_prob) {
-        NewProbArray();
-        CopyProbArray(src.m_prob.get());
-    }
-    if (src.m_out) {
-        NewOutArray();
-        CopyOutArray(src.m_out.get());
-    }
-    if (src.m_err) {
-        NewErrArray();
-        CopyErrArray(src.m_err.get());
-    }
-    if (src.m_expEvntList) {
-        NewExpEvntListArray();
-        CopyExpEvntListArray(src.m_expEvntList.get());
-    }
+    CopyMessage(src);
+    CopyTable(*this, src.m_exv, &CArticWrkEvnt::NewExvArray, &CArticWrkEvnt::CopyExvArray);
+    CopyTable(*this, src.m_search, &CArticWrkEvnt::NewSearchArray, &CArticWrkEvnt::CopySearchArray);
+    CopyTable(*this, src.m_prob, &CArticWrkEvnt::NewProbArray, &CArticWrkEvnt::CopyProbArray);
+    CopyTable(*this, src.m_out, &CArticWrkEvnt::NewOutArray, &CArticWrkEvnt::CopyOutArray);
+    CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
+    CopyTable(*this, src.m_expEvntList, &CArticWrkEvnt::NewExpEvntListArray, &CArticWrkEvnt::CopyExpEvntListArray);
     CopyFngr(src);
     std::copy(std::begin(src.m_noteInfo), std::end(src.m_noteInfo), std::begin(m_noteInfo));
-    m_vceSet = src.m_vceSet;
-    m_vceOtherBlk = src.m_vceOtherBlk;
-    m_selVce = src.m_selVce;
-    m_graced = src.m_graced;
-    m_pbWhiten = src.m_pbWhiten;
-    CopyPrmExpArray(src.m_prmExp.get());
-    m_seqWrkEvnt = src.m_seqWrkEvnt;
-    m_create = src.m_create;
+    CopyNoteState(src);
     if (m_chordList && src.m_chordList)
         for (CArticWrkEvnt* e : *src.m_chordList) m_chordList->AddTail(e);
     if (m_harmoList && src.m_harmoList)
@@ -333,6 +315,32 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
     m_keyShift = src.m_keyShift;
     m_procWrkEvnt = src.m_procWrkEvnt;
     return *this;
+}
+
+void CArticWrkEvnt::CopyMessage(const CArticWrkEvnt& src)
+{
+    *m_meas = *src.m_meas;
+    m_time = src.m_time;
+    m_gate = src.m_gate;
+    m_status = src.m_status;
+    Edited();
+    m_post1 = src.m_post1;
+    m_post2 = src.m_post2;
+    m_post3 = src.m_post3;
+    m_post4 = src.m_post4;
+    CopyData(src);
+}
+
+void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
+{
+    m_vceSet = src.m_vceSet;
+    m_vceOtherBlk = src.m_vceOtherBlk;
+    m_selVce = src.m_selVce;
+    m_graced = src.m_graced;
+    m_pbWhiten = src.m_pbWhiten;
+    CopyPrmExpArray(src.m_prmExp.get());
+    m_seqWrkEvnt = src.m_seqWrkEvnt;
+    m_create = src.m_create;
 }
 
 void CArticWrkEvnt::CopyFngr(const CArticWrkEvnt& src)
@@ -348,29 +356,11 @@ void CArticWrkEvnt::CopyFngr(const CArticWrkEvnt& src)
 void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
 {
     if (this == &src) return;
-    *m_meas = *src.m_meas;
-    m_time = src.m_time;
-    m_gate = src.m_gate;
-    m_status = src.m_status;
-    m_post1 = src.m_post1;
-    m_post2 = src.m_post2;
-    m_post3 = src.m_post3;
-    m_post4 = src.m_post4;
-    CopyData(src);
-    if (src.m_err) {
-        NewErrArray();
-        CopyErrArray(src.m_err.get());
-    }
+    CopyMessage(src);
+    CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
     CopyFngr(src);
     if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkUtil::SetFng(1);
-    m_vceSet = src.m_vceSet;
-    m_vceOtherBlk = src.m_vceOtherBlk;
-    m_selVce = src.m_selVce;
-    m_graced = src.m_graced;
-    m_pbWhiten = src.m_pbWhiten;
-    CopyPrmExpArray(src.m_prmExp.get());
-    m_seqWrkEvnt = src.m_seqWrkEvnt;
-    m_create = src.m_create;
+    CopyNoteState(src);
     m_procWrkEvnt = src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
 }
 
@@ -378,18 +368,9 @@ int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
 {
     if (!src) return 1;
     if (src == this) return 0;
-    if (src->m_prob) {
-        NewProbArray();
-        CopyProbArray(src->m_prob.get());
-    }
-    if (src->m_out) {
-        NewOutArray();
-        CopyOutArray(src->m_out.get());
-    }
-    if (src->m_err) {
-        NewErrArray();
-        CopyErrArray(src->m_err.get());
-    }
+    CopyTable(*this, src->m_prob, &CArticWrkEvnt::NewProbArray, &CArticWrkEvnt::CopyProbArray);
+    CopyTable(*this, src->m_out, &CArticWrkEvnt::NewOutArray, &CArticWrkEvnt::CopyOutArray);
+    CopyTable(*this, src->m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
     return 0;
 }
 
@@ -655,9 +636,19 @@ void CArticWrkEvnt::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint3
     if (m_meas) m_meas->Get(meas, beat, tick);
 }
 
+std::uint64_t CArticWrkEvnt::GetEditCount() { return g_editCount.load(std::memory_order_relaxed); }
+
+void CArticWrkEvnt::Edited(bool relinked)
+{
+    g_editCount.fetch_add(1, std::memory_order_relaxed);
+    if (!m_owner || !m_posEvnt) return;
+    if (relinked) m_owner->EvntRelinked(this); else m_owner->EvntChanged(this);
+}
+
 void CArticWrkEvnt::SetTime(std::int64_t t, int recalc)
 {
     m_time = t;
+    Edited();
     if (recalc) SetMeas(t);
 }
 
@@ -669,13 +660,17 @@ void CArticWrkEvnt::SetMeas(std::int64_t t)
     // In the measure block only the meta events other than time signatures follow their time.
     if (m_owner == measBlk && (m_status != kMeta || m_metaType == kMetaBeat)) return;
     std::uint32_t meas = m_meas->GetMeas(), beat = m_meas->GetBeat(), tick = m_meas->GetTick();
-    if (wrk->GetEvntMeas(t, &meas, &beat, &tick) == 0) m_meas->Set(meas, beat, tick);
+    if (wrk->GetEvntMeas(t, &meas, &beat, &tick) != 0) return;
+    if (meas != m_meas->GetMeas() || beat != m_meas->GetBeat() || tick != m_meas->GetTick())
+        g_editCount.fetch_add(1, std::memory_order_relaxed);
+    m_meas->Set(meas, beat, tick);
 }
 
 void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
 {
     if (!m_meas) return;
     m_meas->Set(meas, beat, tick);
+    g_editCount.fetch_add(1, std::memory_order_relaxed);
     CArticWrk* wrk = GetWrk();
     CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
     if (!measBlk) return;
@@ -686,6 +681,7 @@ void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_
     }
     std::int64_t t = m_time;
     if (wrk->GetEvntTime(meas, beat, tick, &t) == 0) m_time = t;
+    Edited();
 }
 
 CArticWrkEvnt* CArticWrkEvnt::GetPrevBeatEvnt(qv::Position pos)

@@ -168,8 +168,8 @@ public:
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     // With recalc non-zero the measure position follows the time.
     virtual void SetTime(std::int64_t t, int recalc);
-    virtual void SetGateTime(std::int64_t gate) { m_gate = gate; }
-    virtual void SetStatus(std::uint8_t status) { m_status = status; }
+    virtual void SetGateTime(std::int64_t gate) { m_gate = gate; Edited(); }
+    virtual void SetStatus(std::uint8_t status) { m_status = status; Edited(); }
     virtual void SetPost1(std::uint8_t v) { m_post1 = v; }
     virtual void SetPost2(std::uint8_t v) { m_post2 = v; }
     virtual void SetPost3(std::uint8_t v) { m_post3 = v; }
@@ -224,7 +224,7 @@ public:
     // Event list position, the owner block's position in its track and the track's position in
     // the model; null where a link is missing. Null out-pointers are skipped.
     virtual void GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const;
-    virtual void SetPosEvnt(qv::Position pos) { m_posEvnt = pos; }
+    virtual void SetPosEvnt(qv::Position pos) { if (pos && pos != m_posEvnt) Edited(true); m_posEvnt = pos; }
     // Blanks the registration under EvntNo in the owning model; 1 when there is no model.
     virtual int DeleteEvntPos();
     // Takes the Prob, Out and Err tables of src; 1 for a null src.
@@ -250,7 +250,7 @@ public:
     virtual CArticWrkBlk* GetOwner() const { return m_owner; }
     virtual std::uint32_t GetEvntNo() const { return m_evntNo; }
     virtual void SetEvntNo(std::uint32_t no) { m_evntNo = no; }
-    virtual void SetOwner(CArticWrkBlk* owner) { m_owner = owner; }
+    virtual void SetOwner(CArticWrkBlk* owner) { if (owner != m_owner) Edited(true); m_owner = owner; }
     // Measure block of the owning model; the status form always returns 1.
     virtual int GetWrkMeasBlk(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetWrkMeasBlk() const;
@@ -265,9 +265,19 @@ public:
 
     // The model of the owner block's track; null when a link is missing.
     CArticWrk* GetWrk() const;
+    // Changes so far to the time, gate, status, measure position, list position or owner of
+    // any event (caches over many events compare it).
+    static std::uint64_t GetEditCount();
 
 private:
+    // Tells the owner block of a listed event that its time, gate or status changed, or
+    // (relinked) that its list position or owner is being changed.
+    void Edited(bool relinked = false);
     void CopyData(const CArticWrkEvnt& src);
+    // Measure, time, gate, status, the four message bytes and the data block.
+    void CopyMessage(const CArticWrkEvnt& src);
+    // Voice flags, expression-parameter records, sequence link and creation mark.
+    void CopyNoteState(const CArticWrkEvnt& src);
     void CopyFngr(const CArticWrkEvnt& src);
     // Recomputes the time of r from the measure position under the time signature s.
     static void CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s);

@@ -1,4 +1,8 @@
 // Navigation of the working model by event number.
+//
+// The walks that per-note callers repeat over a whole song (rests and chord partners, time
+// windows, measures, times) are answered from an index of the cells once plain walks over an
+// unchanged model have cost more than building it; the index gives the plain walks' results.
 #include "work/CArticWrk.h"
 
 #include "work/CArticPos.h"
@@ -7,8 +11,15 @@
 #include "work/CArticWrkTrk.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace {
+
+constexpr std::int64_t kMinTime = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
 
 bool IsNoteOn(const CArticWrkEvnt* e)
 {
@@ -27,7 +38,257 @@ std::uint32_t MeasOf(const CArticWrkEvnt* e)
     return meas;
 }
 
+// Time + gate, held at the ends of the 64-bit range rather than overflowing.
+std::int64_t EndOf(std::int64_t time, std::int64_t gate)
+{
+    std::int64_t end = 0;
+    if (__builtin_add_overflow(time, gate, &end)) end = gate > 0 ? kMaxTime : kMinTime;
+    return end;
+}
+
+std::int64_t EndOf(const CArticWrkEvnt* e)
+{
+    return EndOf(e->GetTime(), e->GetGateTime());
+}
+
+// a - b for a >= b, exact.
+std::uint64_t Span(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
+}
+
+// Overlap of a chord partner p (ending at pEnd) with the note [start, end]: the earlier end
+// minus start, 0 when p ends before start.
+std::int64_t OverlapFromStart(std::int64_t pEnd, std::int64_t start, std::int64_t end)
+{
+    return pEnd >= start ? std::min(pEnd, end) - start : 0;
+}
+
 } // namespace
+
+// ---- Index of the cells ---------------------------------------------------------------------
+
+// The events of the cells (resolved, or the stored work events) with the values the walks
+// test, under a tree of per-range bounds so that a walk passes over ranges that cannot match.
+class CArticWrk::NavIndex {
+public:
+    // Classes of a leaf: every event, note-ons, events of selected tracks, note-ons of selected
+    // tracks (bit 1 << class).
+    enum Class { kAll = 0, kNotes = 1, kSel = 2, kSelNotes = 3 };
+    enum class Step { Descend, Skip, Stop };
+
+    struct Leaf {
+        CArticWrkEvnt* evnt = nullptr;
+        std::int64_t time = 0;
+        std::int64_t end = 0;
+        std::int64_t gate = 0;
+        std::int64_t meas = 0;
+        std::uint8_t classes = 0;
+
+        bool Is(Class c) const { return (classes >> c) & 1; }
+    };
+    // Bounds of a range of leaves per class; the end and gate bounds over kSelNotes, the
+    // measure bounds over kSel. An empty class has min > max.
+    struct Bounds {
+        std::int64_t minTime[4] = {kMaxTime, kMaxTime, kMaxTime, kMaxTime};
+        std::int64_t maxTime[4] = {kMinTime, kMinTime, kMinTime, kMinTime};
+        std::int64_t maxEnd = kMinTime;
+        std::int64_t maxGate = kMinTime;
+        std::int64_t minMeas = kMaxTime;
+        std::int64_t maxMeas = kMinTime;
+
+        bool Has(Class c) const { return minTime[c] <= maxTime[c]; }
+        void Add(const Leaf& leaf);
+        void Add(const Bounds& other);
+    };
+
+    explicit NavIndex(bool stored) : m_stored(stored) {}
+
+    void Build(CArticWrk& wrk);
+    // The tracks of the listed events still have the selection and blocks the index saw.
+    bool SelectionHolds() const;
+
+    // Visits the leaves of cells [a, b) that hold an event, ascending (descending when not
+    // forward); node(bounds, whole) decides per range (whole: the range lies inside [a, b)),
+    // leaf(leaf) returns true to stop. Returns true when stopped.
+    template <class NodeFn, class LeafFn>
+    bool Walk(std::int64_t a, std::int64_t b, bool forward, NodeFn node, LeafFn leaf) const
+    {
+        return WalkNode(1, 0, m_width, std::max<std::int64_t>(a, 0), std::min(b, Size()), forward, node, leaf);
+    }
+
+    std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
+
+    bool built = false;
+    std::uint64_t seenCells = ~std::uint64_t{0};
+    std::uint64_t seenEdits = ~std::uint64_t{0};
+    std::int64_t debt = 0;
+
+private:
+    static constexpr std::int64_t kBlock = 8;
+
+    struct Owner {
+        CArticWrkBlk* blk;
+        CArticWrkTrk* trk;
+        bool sel;
+    };
+
+    template <class NodeFn, class LeafFn>
+    bool WalkNode(std::size_t k, std::int64_t lo, std::int64_t hi, std::int64_t a, std::int64_t b, bool forward,
+                  NodeFn& node, LeafFn& leaf) const
+    {
+        std::int64_t from = lo * kBlock;
+        std::int64_t to = std::min(hi * kBlock, Size());
+        if (to <= a || from >= b || from >= to) return false;
+        Step step = node(m_bounds[k], a <= from && to <= b);
+        if (step == Step::Skip) return false;
+        if (step == Step::Stop) return true;
+        if (hi - lo == 1) {
+            from = std::max(from, a);
+            to = std::min(to, b);
+            if (forward) {
+                for (std::int64_t i = from; i < to; ++i)
+                    if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
+            } else {
+                for (std::int64_t i = to - 1; i >= from; --i)
+                    if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
+            }
+            return false;
+        }
+        std::int64_t mid = (lo + hi) / 2;
+        if (forward)
+            return WalkNode(2 * k, lo, mid, a, b, forward, node, leaf) ||
+                   WalkNode(2 * k + 1, mid, hi, a, b, forward, node, leaf);
+        return WalkNode(2 * k + 1, mid, hi, a, b, forward, node, leaf) ||
+               WalkNode(2 * k, lo, mid, a, b, forward, node, leaf);
+    }
+
+    bool m_stored;
+    std::vector<Leaf> m_leaves;
+    std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
+    std::int64_t m_width = 1;
+    std::vector<Owner> m_owners;
+};
+
+void CArticWrk::NavIndex::Bounds::Add(const Leaf& leaf)
+{
+    for (int c = 0; c < 4; ++c) {
+        if (!leaf.Is(static_cast<Class>(c))) continue;
+        minTime[c] = std::min(minTime[c], leaf.time);
+        maxTime[c] = std::max(maxTime[c], leaf.time);
+    }
+    if (leaf.Is(kSelNotes)) {
+        maxEnd = std::max(maxEnd, leaf.end);
+        maxGate = std::max(maxGate, leaf.gate);
+    }
+    if (leaf.Is(kSel)) {
+        minMeas = std::min(minMeas, leaf.meas);
+        maxMeas = std::max(maxMeas, leaf.meas);
+    }
+}
+
+void CArticWrk::NavIndex::Bounds::Add(const Bounds& other)
+{
+    for (int c = 0; c < 4; ++c) {
+        minTime[c] = std::min(minTime[c], other.minTime[c]);
+        maxTime[c] = std::max(maxTime[c], other.maxTime[c]);
+    }
+    maxEnd = std::max(maxEnd, other.maxEnd);
+    maxGate = std::max(maxGate, other.maxGate);
+    minMeas = std::min(minMeas, other.minMeas);
+    maxMeas = std::max(maxMeas, other.maxMeas);
+}
+
+void CArticWrk::NavIndex::Build(CArticWrk& wrk)
+{
+    const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
+    m_leaves.assign(static_cast<std::size_t>(size), Leaf{});
+    m_owners.clear();
+    std::unordered_set<const CArticWrkBlk*> seen;
+    const CArticWrkBlk* lastBlk = nullptr;
+    for (std::int64_t i = 0; i < size; ++i) {
+        auto n = static_cast<std::uint32_t>(i);
+        CArticWrkEvnt* e = nullptr;
+        if (m_stored) {
+            CArticPos* rec = wrk.Cell(n);
+            e = rec ? rec->GetWrkEvnt() : nullptr;
+        } else {
+            e = wrk.Resolve(n);
+        }
+        if (!e) continue;
+        CArticWrkBlk* blk = e->GetOwner();
+        CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+        bool sel = trk && trk->GetSelTrk() != 0;
+        if (blk && blk != lastBlk) {
+            lastBlk = blk;
+            if (seen.insert(blk).second) m_owners.push_back(Owner{blk, trk, sel});
+        }
+        bool note = IsNoteOn(e);
+        Leaf& leaf = m_leaves[static_cast<std::size_t>(i)];
+        leaf.evnt = e;
+        leaf.time = e->GetTime();
+        leaf.gate = e->GetGateTime();
+        leaf.end = EndOf(leaf.time, leaf.gate);
+        leaf.meas = MeasOf(e);
+        leaf.classes = static_cast<std::uint8_t>((1u << kAll) | (note ? 1u << kNotes : 0u) | (sel ? 1u << kSel : 0u) |
+                                                 (sel && note ? 1u << kSelNotes : 0u));
+    }
+    const std::int64_t blocks = (size + kBlock - 1) / kBlock;
+    m_width = 1;
+    while (m_width < blocks) m_width *= 2;
+    m_bounds.assign(static_cast<std::size_t>(2 * m_width), Bounds{});
+    for (std::int64_t i = 0; i < size; ++i)
+        if (m_leaves[i].classes) m_bounds[static_cast<std::size_t>(m_width + i / kBlock)].Add(m_leaves[i]);
+    for (std::int64_t k = m_width - 1; k >= 1; --k) {
+        Bounds& b = m_bounds[static_cast<std::size_t>(k)];
+        b.Add(m_bounds[static_cast<std::size_t>(2 * k)]);
+        b.Add(m_bounds[static_cast<std::size_t>(2 * k + 1)]);
+    }
+}
+
+bool CArticWrk::NavIndex::SelectionHolds() const
+{
+    for (const Owner& o : m_owners) {
+        CArticWrkTrk* trk = o.blk->GetOwner();
+        if (trk != o.trk || (trk && trk->GetSelTrk() != 0) != o.sel) return false;
+    }
+    return true;
+}
+
+void CArticWrk::NavIndexDeleter::operator()(NavIndex* index) const
+{
+    delete index;
+}
+
+CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
+{
+    if (!m_evntPosArray) return nullptr;
+    if (!slot) slot.reset(new NavIndex(stored));
+    NavIndex& index = *slot;
+    const std::uint64_t edits = CArticWrkEvnt::GetEditCount();
+    if (index.seenCells != m_cellStamp || index.seenEdits != edits) {
+        index.seenCells = m_cellStamp;
+        index.seenEdits = edits;
+        index.built = false;
+        index.debt = 0;
+    } else if (index.built && !index.SelectionHolds()) {
+        index.built = false;
+        index.debt = 0;
+    }
+    return index.built ? &index : nullptr;
+}
+
+void CArticWrk::Charge(NavIndexPtr& slot, std::int64_t cells)
+{
+    if (!slot || !m_evntPosArray) return;
+    NavIndex& index = *slot;
+    index.debt += cells;
+    // Building costs a few plain steps per cell.
+    if (index.debt <= 2 * static_cast<std::int64_t>(m_evntPosArray->GetSize()) + 64) return;
+    index.Build(*this);
+    index.built = true;
+    index.debt = 0;
+}
 
 // ---- n-th match forms ----------------------------------------------------------------------
 
@@ -144,31 +405,75 @@ int CArticWrk::GetLastEvntInEvntPosArray(std::uint32_t n, int filter, EvntList* 
 
 // ---- Measures and time windows --------------------------------------------------------------
 
+// The first event of the selected tracks in measure meas that passes the filter, walking up
+// from number 0 and stopping at the first event of a later measure.
 CArticWrkEvnt* CArticWrk::FirstInMeas(std::uint32_t meas, int filter)
 {
     if (!m_evntPosArray) return nullptr;
+    const std::int64_t q = meas;
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        index->Walk(
+            0, index->Size(), true,
+            [&](const NavIndex::Bounds& b, bool) { return b.maxMeas < q ? Step::Skip : Step::Descend; },
+            [&](const NavIndex::Leaf& leaf) {
+                if (!leaf.Is(NavIndex::kSel)) return false;
+                if (leaf.meas > q) return true;
+                if (leaf.meas == q && Passes(leaf.evnt, filter)) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-    for (std::uint32_t i = 0; i < size; ++i) {
+    std::uint32_t i = 0;
+    for (; i < size; ++i) {
         CArticWrkEvnt* e = Resolve(i);
         if (!e || !IsSelected(e)) continue;
         std::uint32_t m = MeasOf(e);
-        if (m > meas) return nullptr;
-        if (m == meas && Passes(e, filter)) return e;
+        if (m > meas) break;
+        if (m == meas && Passes(e, filter)) {
+            found = e;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_resolvedIndex, i + 1);
+    return found;
 }
 
+// The mirror of FirstInMeas from the highest number down.
 CArticWrkEvnt* CArticWrk::LastInMeas(std::uint32_t meas, int filter)
 {
     if (!m_evntPosArray) return nullptr;
-    for (std::int64_t i = m_evntPosArray->GetSize() - 1; i >= 0; --i) {
+    const std::int64_t q = meas;
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        index->Walk(
+            0, index->Size(), false,
+            [&](const NavIndex::Bounds& b, bool) { return b.minMeas > q ? Step::Skip : Step::Descend; },
+            [&](const NavIndex::Leaf& leaf) {
+                if (!leaf.Is(NavIndex::kSel)) return false;
+                if (leaf.meas < q) return true;
+                if (leaf.meas == q && Passes(leaf.evnt, filter)) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
+    std::int64_t size = m_evntPosArray->GetSize();
+    std::int64_t i = size - 1;
+    for (; i >= 0; --i) {
         CArticWrkEvnt* e = Resolve(static_cast<std::uint32_t>(i));
         if (!e || !IsSelected(e)) continue;
         std::uint32_t m = MeasOf(e);
-        if (m < meas) return nullptr;
-        if (m == meas && Passes(e, filter)) return e;
+        if (m < meas) break;
+        if (m == meas && Passes(e, filter)) {
+            found = e;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_resolvedIndex, size - i);
+    return found;
 }
 
 bool CArticWrk::MeasWindow(std::int64_t t, std::int64_t offset, std::int64_t* start, std::int64_t* end)
@@ -204,14 +509,37 @@ CArticWrkEvnt* CArticWrk::GetFirstMeasEvntInEvntPosArray(std::int64_t t, std::in
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!m_evntPosArray || !MeasWindow(t, offset, &start, &end)) return nullptr;
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        index->Walk(
+            0, index->Size(), true,
+            [&](const NavIndex::Bounds& b, bool) {
+                // Skip a range that neither matches nor stops the walk.
+                const std::int64_t latest = b.maxTime[NavIndex::kSel];
+                return !b.Has(NavIndex::kSel) || (latest < start && latest <= end) ? Step::Skip : Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) {
+                if (!leaf.Is(NavIndex::kSel)) return false;
+                if (leaf.time > end) return true;
+                if (leaf.time >= start && Passes(leaf.evnt, filter)) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-    for (std::uint32_t i = 0; i < size; ++i) {
+    std::uint32_t i = 0;
+    for (; i < size; ++i) {
         CArticWrkEvnt* e = Resolve(i);
         if (!e || !IsSelected(e)) continue;
-        if (e->GetTime() > end) return nullptr;
-        if (e->GetTime() >= start && Passes(e, filter)) return e;
+        if (e->GetTime() > end) break;
+        if (e->GetTime() >= start && Passes(e, filter)) {
+            found = e;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_resolvedIndex, i + 1);
+    return found;
 }
 
 CArticWrkEvnt* CArticWrk::GetLastMeasEvntInEvntPosArray(CArticWrkEvnt* evnt, int filter)
@@ -232,24 +560,62 @@ CArticWrkEvnt* CArticWrk::GetLastMeasEvntInEvntPosArray(std::int64_t t, std::int
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!m_evntPosArray || !MeasWindow(t, offset, &start, &end)) return nullptr;
-    for (std::int64_t i = m_evntPosArray->GetSize() - 1; i >= 0; --i) {
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        index->Walk(
+            0, index->Size(), false,
+            [&](const NavIndex::Bounds& b, bool) {
+                const std::int64_t earliest = b.minTime[NavIndex::kSel];
+                return !b.Has(NavIndex::kSel) || (earliest > end && earliest >= start) ? Step::Skip : Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) {
+                if (!leaf.Is(NavIndex::kSel)) return false;
+                if (leaf.time < start) return true;
+                if (leaf.time <= end && Passes(leaf.evnt, filter)) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
+    std::int64_t size = m_evntPosArray->GetSize();
+    std::int64_t i = size - 1;
+    for (; i >= 0; --i) {
         CArticWrkEvnt* e = Resolve(static_cast<std::uint32_t>(i));
         if (!e || !IsSelected(e)) continue;
-        if (e->GetTime() < start) return nullptr;
-        if (e->GetTime() <= end && Passes(e, filter)) return e;
+        if (e->GetTime() < start) break;
+        if (e->GetTime() <= end && Passes(e, filter)) {
+            found = e;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_resolvedIndex, size - i);
+    return found;
 }
 
 int CArticWrk::GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list)
 {
     if (!m_evntPosArray || !list || t2 < t1) return 1;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        const NavIndex::Class c = filter ? NavIndex::kSelNotes : NavIndex::kSel;
+        index->Walk(
+            0, index->Size(), true,
+            [&](const NavIndex::Bounds& b, bool) {
+                return b.maxTime[c] < t1 || b.minTime[c] > t2 ? Step::Skip : Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) {
+                if (leaf.Is(c) && leaf.time >= t1 && leaf.time <= t2) list->AddTail(leaf.evnt);
+                return false;
+            });
+        return 0;
+    }
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     for (std::uint32_t i = 0; i < size; ++i) {
         CArticWrkEvnt* e = Resolve(i);
         if (!e || !IsSelected(e) || !Passes(e, filter)) continue;
         if (e->GetTime() >= t1 && e->GetTime() <= t2) list->AddTail(e);
     }
+    Charge(m_resolvedIndex, size);
     return 0;
 }
 
@@ -257,8 +623,26 @@ int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(std::uint32_t meas, int filter, 
 {
     if (!m_evntPosArray || !list) return 1;
     bool found = false;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        const std::int64_t q = meas;
+        index->Walk(
+            0, index->Size(), true,
+            [&](const NavIndex::Bounds& b, bool) { return b.maxMeas < q ? Step::Skip : Step::Descend; },
+            [&](const NavIndex::Leaf& leaf) {
+                if (!leaf.Is(NavIndex::kSel)) return false;
+                if (leaf.meas > q) return true;
+                if (leaf.meas == q && Passes(leaf.evnt, filter)) {
+                    list->AddTail(leaf.evnt);
+                    found = true;
+                }
+                return false;
+            });
+        return found ? 0 : 1;
+    }
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-    for (std::uint32_t i = 0; i < size; ++i) {
+    std::uint32_t i = 0;
+    for (; i < size; ++i) {
         CArticWrkEvnt* e = Resolve(i);
         if (!e || !IsSelected(e)) continue;
         std::uint32_t m = MeasOf(e);
@@ -268,6 +652,7 @@ int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(std::uint32_t meas, int filter, 
             found = true;
         }
     }
+    Charge(m_resolvedIndex, i + 1);
     return found ? 0 : 1;
 }
 
@@ -276,12 +661,31 @@ int CArticWrk::GetSameMeasWrkEvntInEvntPosArray(std::uint32_t meas, int filter, 
 CArticWrkEvnt* CArticWrk::NextByTime(std::int64_t t, int filter, bool selectedOnly)
 {
     if (!m_evntPosArray) return nullptr;
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_storedIndex, true)) {
+        using Step = NavIndex::Step;
+        const auto c = static_cast<NavIndex::Class>((selectedOnly ? NavIndex::kSel : NavIndex::kAll) + (filter ? 1 : 0));
+        index->Walk(
+            0, index->Size(), true,
+            [&](const NavIndex::Bounds& b, bool) { return b.maxTime[c] <= t ? Step::Skip : Step::Descend; },
+            [&](const NavIndex::Leaf& leaf) {
+                if (leaf.Is(c) && leaf.time > t) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
+    std::int64_t steps = 0;
     for (CArticPos* rec : *m_evntPosArray) {
+        ++steps;
         CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
         if (!e || !Passes(e, filter) || (selectedOnly && !IsSelected(e))) continue;
-        if (e->GetTime() > t) return e;
+        if (e->GetTime() > t) {
+            found = e;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_storedIndex, steps);
+    return found;
 }
 
 int CArticWrk::GetNextTimeInEvntPosArray(std::uint32_t t, int filter, CArticWrkEvnt** out)
@@ -316,22 +720,38 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
     *rest = 0;
     CArticWrkEvnt* e = Resolve(no);
     if (!e || !IsNoteOn(e)) return 1;
-    std::int64_t start = e->GetTime();
+    const std::int64_t start = e->GetTime();
+    const std::int64_t top = std::min<std::int64_t>(no, m_evntPosArray->GetSize());
+    // The rest is the gap after the latest end of the earlier-starting notes below no.
     bool any = false;
-    std::int64_t best = 0;
-    for (std::int64_t i = std::min<std::int64_t>(no, m_evntPosArray->GetSize()) - 1; i >= 0; --i) {
-        CArticWrkEvnt* p = Resolve(static_cast<std::uint32_t>(i));
-        if (!p || !IsNoteOn(p) || !IsSelected(p) || p->GetTime() >= start) continue;
-        std::int64_t gap = start - (p->GetTime() + p->GetGateTime());
-        if (gap <= 0) {
-            best = 0;
-            any = true;
-            break;
-        }
-        if (!any || gap < best) best = gap;
+    std::int64_t latest = 0;
+    auto fold = [&](std::int64_t end) {
+        if (!any || end > latest) latest = end;
         any = true;
+        return latest >= start;  // one still sounds: no rest
+    };
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        const NavIndex::Class c = NavIndex::kSelNotes;
+        index->Walk(
+            0, top, false,
+            [&](const NavIndex::Bounds& b, bool whole) {
+                if (b.minTime[c] >= start) return Step::Skip;
+                if (whole && b.maxTime[c] <= start) return fold(b.maxEnd) ? Step::Stop : Step::Skip;
+                if (any && b.maxEnd <= latest) return Step::Skip;
+                return Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) { return leaf.Is(c) && leaf.time < start && fold(leaf.end); });
+    } else {
+        std::int64_t i = top - 1;
+        for (; i >= 0; --i) {
+            CArticWrkEvnt* p = Resolve(static_cast<std::uint32_t>(i));
+            if (!p || !IsNoteOn(p) || !IsSelected(p) || p->GetTime() >= start) continue;
+            if (fold(EndOf(p))) break;
+        }
+        Charge(m_resolvedIndex, top - i);
     }
-    *rest = any ? best : 0;
+    *rest = any && latest < start ? start - latest : 0;
     return 0;
 }
 
@@ -340,16 +760,39 @@ CArticWrkEvnt* CArticWrk::GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::i
     if (!m_evntPosArray || minOverlap <= 0) return nullptr;
     CArticWrkEvnt* e = Resolve(no);
     if (!e || !IsNoteOn(e)) return nullptr;
-    std::int64_t start = e->GetTime();
-    std::int64_t end = start + e->GetGateTime();
-    for (std::int64_t i = std::min<std::int64_t>(no, m_evntPosArray->GetSize()) - 1; i >= 0; --i) {
+    const std::int64_t start = e->GetTime();
+    const std::int64_t end = EndOf(e);
+    const std::int64_t top = std::min<std::int64_t>(no, m_evntPosArray->GetSize());
+    // No overlap can exceed the note's own length.
+    if (end < start || Span(end, start) <= static_cast<std::uint64_t>(minOverlap)) return nullptr;
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        const NavIndex::Class c = NavIndex::kSelNotes;
+        index->Walk(
+            0, top, false,
+            [&](const NavIndex::Bounds& b, bool) {
+                if (b.minTime[c] > start || b.maxEnd < start) return Step::Skip;
+                return Span(b.maxEnd, start) <= static_cast<std::uint64_t>(minOverlap) ? Step::Skip : Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) {
+                if (!leaf.Is(c) || leaf.time > start) return false;
+                if (OverlapFromStart(leaf.end, start, end) > minOverlap) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
+    std::int64_t i = top - 1;
+    for (; i >= 0; --i) {
         CArticWrkEvnt* p = Resolve(static_cast<std::uint32_t>(i));
         if (!p || !IsNoteOn(p) || !IsSelected(p) || p->GetTime() > start) continue;
-        std::int64_t pEnd = p->GetTime() + p->GetGateTime();
-        std::int64_t overlap = pEnd >= start ? std::min(pEnd, end) - start : 0;
-        if (overlap > minOverlap) return p;
+        if (OverlapFromStart(EndOf(p), start, end) > minOverlap) {
+            found = p;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_resolvedIndex, top - i);
+    return found;
 }
 
 CArticWrkEvnt* CArticWrk::GetWrkNextChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap)
@@ -357,15 +800,40 @@ CArticWrkEvnt* CArticWrk::GetWrkNextChordInEvntPosArray(std::uint32_t no, std::i
     if (!m_evntPosArray || minOverlap <= 0) return nullptr;
     CArticWrkEvnt* e = Resolve(no);
     if (!e || !IsNoteOn(e)) return nullptr;
-    std::int64_t start = e->GetTime();
-    std::int64_t end = start + e->GetGateTime();
-    std::int64_t size = m_evntPosArray->GetSize();
-    for (std::int64_t i = static_cast<std::int64_t>(no) + 1; i < size; ++i) {
+    const std::int64_t start = e->GetTime();
+    const std::int64_t end = EndOf(e);
+    const std::int64_t size = m_evntPosArray->GetSize();
+    const std::int64_t first = static_cast<std::int64_t>(no) + 1;
+    // A partner p overlaps by min(p's end, end) - p's start > minOverlap.
+    auto overlaps = [&](std::int64_t pTime, std::int64_t pEnd) {
+        return pTime >= start && pTime <= end && std::min(pEnd, end) - pTime > minOverlap;
+    };
+    CArticWrkEvnt* found = nullptr;
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        const NavIndex::Class c = NavIndex::kSelNotes;
+        const auto least = static_cast<std::uint64_t>(minOverlap);
+        index->Walk(
+            first, size, true,
+            [&](const NavIndex::Bounds& b, bool) {
+                if (b.maxTime[c] < start || b.minTime[c] > end || b.maxGate <= minOverlap) return Step::Skip;
+                return Span(end, b.minTime[c]) <= least ? Step::Skip : Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) {
+                if (leaf.Is(c) && overlaps(leaf.time, leaf.end)) found = leaf.evnt;
+                return found != nullptr;
+            });
+        return found;
+    }
+    std::int64_t i = first;
+    for (; i < size; ++i) {
         CArticWrkEvnt* p = Resolve(static_cast<std::uint32_t>(i));
         if (!p || !IsNoteOn(p) || !IsSelected(p)) continue;
-        if (p->GetTime() < start || p->GetTime() > end) continue;
-        std::int64_t pEnd = p->GetTime() + p->GetGateTime();
-        if (std::min(pEnd, end) - p->GetTime() > minOverlap) return p;
+        if (overlaps(p->GetTime(), EndOf(p))) {
+            found = p;
+            break;
+        }
     }
-    return nullptr;
+    Charge(m_resolvedIndex, i - first + 1);
+    return found;
 }

@@ -24,6 +24,15 @@ struct Meas {
     bool operator==(const Meas&) const = default;
 };
 
+// A track (number trkNo, channel ch, port 0) with one block of the given part mode, added to wrk.
+CArticWrkTrk* AddTrk(CArticWrk& wrk, std::uint32_t trkNo, std::uint32_t ch, std::uint8_t partMode = 0)
+{
+    auto* trk = new CArticWrkTrk(&wrk, trkNo, ch, 0);
+    wrk.AddTail(trk);
+    trk->NewBlk()->SetPartMode(partMode);
+    return trk;
+}
+
 // A model with track 0 (measure block) and any number of part tracks.
 class Model {
 public:
@@ -393,15 +402,8 @@ TEST_F(CArticWrkTest, AssignWrkGivesDrumPartsTheirChannel)
     for (const Row& r : rows) {
         CArticWrk wrk;
         std::vector<CArticWrkTrk*> normals;
-        for (int i = 0; i < r.normals; ++i) {
-            auto* trk = new CArticWrkTrk(&wrk, 15, 0, 0);
-            wrk.AddTail(trk);
-            trk->NewBlk();
-            normals.push_back(trk);
-        }
-        auto* drum = new CArticWrkTrk(&wrk, 3, 9, 0);
-        wrk.AddTail(drum);
-        drum->NewBlk()->SetPartMode(1);
+        for (int i = 0; i < r.normals; ++i) normals.push_back(AddTrk(wrk, 15, 0));
+        CArticWrkTrk* drum = AddTrk(wrk, 3, 9, 1);
         EXPECT_EQ(wrk.AssignWrk(), 0);
         std::vector<std::uint32_t> got;
         for (CArticWrkTrk* t : normals) got.push_back(t->GetTrkNo());
@@ -414,11 +416,7 @@ TEST_F(CArticWrkTest, AssignWrkReportsWhenNoNormalNumberIsLeft)
 {
     CArticWrk wrk;
     wrk.SetMaxPartNum(4);
-    for (int i = 0; i < 4; ++i) {
-        auto* trk = new CArticWrkTrk(&wrk, 0, 0, 0);
-        wrk.AddTail(trk);
-        trk->NewBlk()->SetPartMode(i == 3 ? 1 : 0);
-    }
+    for (int i = 0; i < 4; ++i) AddTrk(wrk, 0, 0, i == 3 ? 1 : 0);
     // Numbers 0-3 hold three normal parts; the drum part finds 16k+10 beyond the range and
     // takes the free number 3.
     EXPECT_EQ(wrk.AssignWrk(), 0);
@@ -426,11 +424,7 @@ TEST_F(CArticWrkTest, AssignWrkReportsWhenNoNormalNumberIsLeft)
 
     CArticWrk full;
     full.SetMaxPartNum(2);
-    for (int i = 0; i < 3; ++i) {
-        auto* trk = new CArticWrkTrk(&full, 0, 0, 0);
-        full.AddTail(trk);
-        trk->NewBlk();
-    }
+    for (int i = 0; i < 3; ++i) AddTrk(full, 0, 0);
     EXPECT_EQ(full.AssignWrk(), 1);  // more tracks than numbers
     full.SetMaxPartNum(3);
     full.Get(2)->Get(0)->SetPartMode(2);
@@ -443,11 +437,7 @@ TEST_F(CArticWrkTest, AssignWrkReportsWhenNoNormalNumberIsLeft)
     // 26 normal parts skip 10 and 26 and need 27, beyond 0-26.
     CArticWrk tight;
     tight.SetMaxPartNum(27);
-    for (int i = 0; i < 27; ++i) {
-        auto* trk = new CArticWrkTrk(&tight, 0, 0, 0);
-        tight.AddTail(trk);
-        trk->NewBlk()->SetPartMode(i == 26 ? 1 : 0);
-    }
+    for (int i = 0; i < 27; ++i) AddTrk(tight, 0, 0, i == 26 ? 1 : 0);
     EXPECT_EQ(tight.AssignWrk(), 1);
     EXPECT_EQ(CArticErr::GetErrDlg()->GetAllMsg(),
               Shown("中間音符ﾃﾞｰﾀ内のNormalﾊﾟｰﾄを再ｱｻｲﾝでｴﾗｰが発生した。", "空いているNormalのﾄﾗｯｸがありません。",

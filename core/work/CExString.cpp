@@ -19,6 +19,33 @@ bool RadixOk(int radix)
     return radix == 0 || (radix >= 2 && radix <= 36);
 }
 
+// Reads a number at the start of s with read(text, &end), a base-layer reader: the value, with
+// the text after it in rest; 0 with all of s in rest when nothing was read. rest may be s.
+template <class T, class Read>
+T ReadNumber(const qv::ByteString& s, qv::ByteString& rest, Read read)
+{
+    const char* p = s.c_str();
+    const char* end = p;
+    const T v = read(p, &end);
+    if (end == nullptr || end == p) {
+        rest = s;
+        return T{};
+    }
+    rest = s.substr(static_cast<std::size_t>(end - p));
+    return v;
+}
+
+// ReadNumber with an integer reader of the base layer; a radix other than 0 or 2-36 reads nothing.
+template <class T>
+T ReadInteger(const qv::ByteString& s, qv::ByteString& rest, int radix, T (*read)(const char*, const char**, int))
+{
+    if (!RadixOk(radix)) {
+        rest = s;
+        return 0;
+    }
+    return ReadNumber<T>(s, rest, [read, radix](const char* p, const char** end) { return read(p, end, radix); });
+}
+
 qv::ByteString Digits(std::uint32_t value, int radix)
 {
     if (radix < 2 || radix > 36) return {};
@@ -34,6 +61,22 @@ qv::ByteString Digits(std::uint32_t value, int radix)
     out.reserve(static_cast<std::size_t>(n) + 1);
     while (n > 0) out.push_back(buf[--n]);
     return out;
+}
+
+// The token [begin, end) of s ("" when begin is npos); rest is s from end on, or empty when
+// end is the last byte or beyond. rest may be s.
+CExString TakeToken(const qv::ByteString& s, std::size_t begin, std::size_t end, qv::ByteString& rest)
+{
+    if (begin == qv::ByteString::npos) {
+        rest.clear();
+        return {};
+    }
+    CExString token(s.substr(begin, end - begin));
+    if (end + 1 < s.size())
+        rest = s.substr(end);
+    else
+        rest.clear();
+    return token;
 }
 
 // Token rule shared by GetToken and GetTokenMB: the token begins at the first non-delimiter
@@ -57,16 +100,7 @@ CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, const qv::Byt
         }
         ++i;
     }
-    if (begin == qv::ByteString::npos) {
-        rest.clear();
-        return {};
-    }
-    CExString token(s.substr(begin, i - begin));
-    if (i + 1 < len)
-        rest = s.substr(i);
-    else
-        rest.clear();
-    return token;
+    return TakeToken(s, begin, i, rest);
 }
 
 void CheckPos(int pos)
@@ -157,16 +191,7 @@ CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, const qv::B
         rest = s.substr(groupEnd + 1);
         return token;
     }
-    if (begin == none) {
-        rest.clear();
-        return {};
-    }
-    CExString token(s.substr(begin, i - begin));
-    if (i + 1 < len)
-        rest = s.substr(i);
-    else
-        rest.clear();
-    return token;
+    return TakeToken(s, begin, i, rest);
 }
 
 CExString CExString::GetTokenReverse(qv::ByteString& rest, const qv::ByteString& delims) const
@@ -187,19 +212,7 @@ CExString CExString::GetTokenReverse(qv::ByteString& rest, const qv::ByteString&
 
 std::int32_t CExString::ToLong(qv::ByteString& rest, int radix) const
 {
-    if (!RadixOk(radix)) {
-        rest = *this;
-        return 0;
-    }
-    const char* p = c_str();
-    const char* end = p;
-    const std::int32_t v = qv::Numbers::StrToL(p, &end, radix);
-    if (end == nullptr || end == p) {
-        rest = *this;
-        return 0;
-    }
-    rest = substr(static_cast<std::size_t>(end - p));
-    return v;
+    return ReadInteger(*this, rest, radix, &qv::Numbers::StrToL);
 }
 
 std::int32_t CExString::ToLong(int radix) const
@@ -210,19 +223,7 @@ std::int32_t CExString::ToLong(int radix) const
 
 std::uint32_t CExString::ToULong(qv::ByteString& rest, int radix) const
 {
-    if (!RadixOk(radix)) {
-        rest = *this;
-        return 0;
-    }
-    const char* p = c_str();
-    const char* end = p;
-    const std::uint32_t v = qv::Numbers::StrToUL(p, &end, radix);
-    if (end == nullptr || end == p) {
-        rest = *this;
-        return 0;
-    }
-    rest = substr(static_cast<std::size_t>(end - p));
-    return v;
+    return ReadInteger(*this, rest, radix, &qv::Numbers::StrToUL);
 }
 
 std::uint32_t CExString::ToULong(int radix) const
@@ -233,15 +234,7 @@ std::uint32_t CExString::ToULong(int radix) const
 
 double CExString::ToDouble(qv::ByteString& rest) const
 {
-    const char* p = c_str();
-    const char* end = p;
-    const double v = qv::Numbers::StrToD(p, &end);
-    if (end == nullptr || end == p) {
-        rest = *this;
-        return 0.0;
-    }
-    rest = substr(static_cast<std::size_t>(end - p));
-    return v;
+    return ReadNumber<double>(*this, rest, [](const char* p, const char** end) { return qv::Numbers::StrToD(p, end); });
 }
 
 double CExString::ToDouble() const

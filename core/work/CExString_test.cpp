@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -20,6 +21,21 @@ struct TokenCase {
     const char* token;
     const char* rest;
 };
+
+using Tokenizer = CExString (CExString::*)(ByteString&, const ByteString&) const;
+
+// Each case read with tokenize into a rest that held other text before.
+template <std::size_t N>
+void ExpectTokens(Tokenizer tokenize, const TokenCase (&cases)[N])
+{
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CExString s(c.text);
+        ByteString rest = "untouched";
+        EXPECT_EQ((s.*tokenize)(rest, c.delims), c.token);
+        EXPECT_EQ(rest, c.rest);
+    }
+}
 
 } // namespace
 
@@ -41,13 +57,7 @@ TEST(CExString, GetTokenCases)
         // Each byte of a two-byte delimiter counts on its own.
         {"a\x81\x5B" "b", "\x81\x5B", "a", "\x81[b"},
     };
-    for (const TokenCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const CExString s(c.text);
-        ByteString rest = "untouched";
-        EXPECT_EQ(s.GetToken(rest, c.delims), c.token);
-        EXPECT_EQ(rest, c.rest);
-    }
+    ExpectTokens(&CExString::GetToken, cases);
 }
 
 TEST(CExString, GetTokenMBKeepsTwoByteCharactersWhole)
@@ -66,13 +76,7 @@ TEST(CExString, GetTokenMBKeepsTwoByteCharactersWhole)
         {"abc,", ",", "abc", ""},
         {"", ",", "", ""},
     };
-    for (const TokenCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const CExString s(c.text);
-        ByteString rest = "untouched";
-        EXPECT_EQ(s.GetTokenMB(rest, c.delims), c.token);
-        EXPECT_EQ(rest, c.rest);
-    }
+    ExpectTokens(&CExString::GetTokenMB, cases);
 }
 
 TEST(CExString, ReadingIdiomWithTheStringAsItsOwnRest)
@@ -139,13 +143,7 @@ TEST(CExString, GetTokenReverseCases)
         {",,,", ",", "", ""},
         {"", ",", "", ""},
     };
-    for (const TokenCase& c : cases) {
-        SCOPED_TRACE(c.text);
-        const CExString s(c.text);
-        ByteString rest = "untouched";
-        EXPECT_EQ(s.GetTokenReverse(rest, c.delims), c.token);
-        EXPECT_EQ(rest, c.rest);
-    }
+    ExpectTokens(&CExString::GetTokenReverse, cases);
 }
 
 TEST(CExString, ToLongAndToULongReadAsStrtolWithA32BitLong)

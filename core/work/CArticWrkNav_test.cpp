@@ -1,0 +1,405 @@
+#include "work/CArticWrk.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+namespace {
+
+using qvtest::WrkModelBuilder;
+using EvntList = CArticWrk::EvntList;
+
+bool IsNote(const CArticWrkEvnt* e)
+{
+    return (e->GetStatus() & 0xF0) == 0x90;
+}
+
+bool IsSel(CArticWrkEvnt* e)
+{
+    CArticWrkBlk* blk = e->GetOwner();
+    CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+    return trk && trk->GetSelTrk() != 0;
+}
+
+bool Passes(const CArticWrkEvnt* e, int filter)
+{
+    return !filter || IsNote(e);
+}
+
+std::uint32_t MeasOf(const CArticWrkEvnt* e)
+{
+    std::uint32_t m = 0;
+    e->GetMeas(&m, nullptr, nullptr);
+    return m;
+}
+
+// The navigation walks written the plain way, over the model's public registration.
+class PlainWalks {
+public:
+    explicit PlainWalks(CArticWrk& wrk) : w(wrk) {}
+
+    std::int64_t Size() const { return w.GetEvntPosArray()->GetSize(); }
+    CArticWrkEvnt* At(std::int64_t i) const { return w.GetEvntInEvntPosArray(static_cast<std::uint32_t>(i), 1); }
+
+    int PrevRest(std::uint32_t no, std::int64_t* rest) const
+    {
+        *rest = 0;
+        CArticWrkEvnt* e = At(no);
+        if (!e || !IsNote(e)) return 1;
+        std::int64_t start = e->GetTime();
+        bool any = false;
+        std::int64_t best = 0;
+        for (std::int64_t i = std::min<std::int64_t>(no, Size()) - 1; i >= 0; --i) {
+            CArticWrkEvnt* p = At(i);
+            if (!p || !IsNote(p) || !IsSel(p) || p->GetTime() >= start) continue;
+            std::int64_t gap = start - (p->GetTime() + p->GetGateTime());
+            if (gap <= 0) {
+                best = 0;
+                any = true;
+                break;
+            }
+            if (!any || gap < best) best = gap;
+            any = true;
+        }
+        *rest = any ? best : 0;
+        return 0;
+    }
+
+    CArticWrkEvnt* PrevChord(std::uint32_t no, std::int64_t minOverlap) const
+    {
+        CArticWrkEvnt* e = At(no);
+        if (minOverlap <= 0 || !e || !IsNote(e)) return nullptr;
+        std::int64_t start = e->GetTime();
+        std::int64_t end = start + e->GetGateTime();
+        for (std::int64_t i = std::min<std::int64_t>(no, Size()) - 1; i >= 0; --i) {
+            CArticWrkEvnt* p = At(i);
+            if (!p || !IsNote(p) || !IsSel(p) || p->GetTime() > start) continue;
+            std::int64_t pEnd = p->GetTime() + p->GetGateTime();
+            std::int64_t overlap = pEnd >= start ? std::min(pEnd, end) - start : 0;
+            if (overlap > minOverlap) return p;
+        }
+        return nullptr;
+    }
+
+    CArticWrkEvnt* NextChord(std::uint32_t no, std::int64_t minOverlap) const
+    {
+        CArticWrkEvnt* e = At(no);
+        if (minOverlap <= 0 || !e || !IsNote(e)) return nullptr;
+        std::int64_t start = e->GetTime();
+        std::int64_t end = start + e->GetGateTime();
+        for (std::int64_t i = std::int64_t{no} + 1; i < Size(); ++i) {
+            CArticWrkEvnt* p = At(i);
+            if (!p || !IsNote(p) || !IsSel(p) || p->GetTime() < start || p->GetTime() > end) continue;
+            if (std::min(p->GetTime() + p->GetGateTime(), end) - p->GetTime() > minOverlap) return p;
+        }
+        return nullptr;
+    }
+
+    std::vector<CArticWrkEvnt*> Area(std::int64_t t1, std::int64_t t2, int filter) const
+    {
+        std::vector<CArticWrkEvnt*> out;
+        for (std::int64_t i = 0; i < Size(); ++i) {
+            CArticWrkEvnt* e = At(i);
+            if (e && IsSel(e) && Passes(e, filter) && e->GetTime() >= t1 && e->GetTime() <= t2) out.push_back(e);
+        }
+        return out;
+    }
+
+    // Events of measure meas, up to the first event of a later one (all of them when all is set,
+    // else the first match only).
+    std::vector<CArticWrkEvnt*> InMeas(std::uint32_t meas, int filter, bool all) const
+    {
+        std::vector<CArticWrkEvnt*> out;
+        for (std::int64_t i = 0; i < Size(); ++i) {
+            CArticWrkEvnt* e = At(i);
+            if (!e || !IsSel(e)) continue;
+            if (MeasOf(e) > meas) break;
+            if (MeasOf(e) == meas && Passes(e, filter)) {
+                out.push_back(e);
+                if (!all) break;
+            }
+        }
+        return out;
+    }
+
+    CArticWrkEvnt* LastInMeas(std::uint32_t meas, int filter) const
+    {
+        for (std::int64_t i = Size() - 1; i >= 0; --i) {
+            CArticWrkEvnt* e = At(i);
+            if (!e || !IsSel(e)) continue;
+            if (MeasOf(e) < meas) return nullptr;
+            if (MeasOf(e) == meas && Passes(e, filter)) return e;
+        }
+        return nullptr;
+    }
+
+    bool Window(std::int64_t t, std::int64_t offset, std::int64_t* start, std::int64_t* end) const
+    {
+        std::uint32_t meas = 0;
+        if (w.GetEvntMeas(t, &meas, nullptr, nullptr) || w.GetEvntTime(meas, 1, 0, start) ||
+            w.GetEvntTime(meas + 1, 1, 0, end))
+            return false;
+        *end -= 1;
+        if (*start >= offset) *start -= offset;
+        if (*end >= offset) *end -= offset;
+        return true;
+    }
+
+    CArticWrkEvnt* FirstInWindow(std::int64_t t, std::int64_t offset, int filter) const
+    {
+        std::int64_t start = 0, end = 0;
+        if (!Window(t, offset, &start, &end)) return nullptr;
+        for (std::int64_t i = 0; i < Size(); ++i) {
+            CArticWrkEvnt* e = At(i);
+            if (!e || !IsSel(e)) continue;
+            if (e->GetTime() > end) return nullptr;
+            if (e->GetTime() >= start && Passes(e, filter)) return e;
+        }
+        return nullptr;
+    }
+
+    CArticWrkEvnt* LastInWindow(std::int64_t t, std::int64_t offset, int filter) const
+    {
+        std::int64_t start = 0, end = 0;
+        if (!Window(t, offset, &start, &end)) return nullptr;
+        for (std::int64_t i = Size() - 1; i >= 0; --i) {
+            CArticWrkEvnt* e = At(i);
+            if (!e || !IsSel(e)) continue;
+            if (e->GetTime() < start) return nullptr;
+            if (e->GetTime() <= end && Passes(e, filter)) return e;
+        }
+        return nullptr;
+    }
+
+    CArticWrkEvnt* NextTime(std::int64_t t, int filter, bool selectedOnly) const
+    {
+        for (std::int64_t i = 0; i < Size(); ++i) {
+            CArticWrkEvnt* e = nullptr;
+            w.GetEvntPos(static_cast<std::uint32_t>(i), &e);
+            if (!e || !Passes(e, filter) || (selectedOnly && !IsSel(e))) continue;
+            if (e->GetTime() > t) return e;
+        }
+        return nullptr;
+    }
+
+private:
+    CArticWrk& w;
+};
+
+std::vector<CArticWrkEvnt*> Items(const EvntList& list)
+{
+    return std::vector<CArticWrkEvnt*>(list.begin(), list.end());
+}
+
+// The events of every part track (the measure track 0 left out).
+std::vector<CArticWrkEvnt*> PartEvents(CArticWrk& wrk)
+{
+    std::vector<CArticWrkEvnt*> out;
+    for (CArticWrkTrk* trk : *wrk.GetTrkList()) {
+        if (trk->GetTrkNo() == 0) continue;
+        for (CArticWrkBlk* blk : *trk->GetBlkList())
+            for (CArticWrkEvnt* e : *blk->GetEvntList()) out.push_back(e);
+    }
+    return out;
+}
+
+class CArticWrkNavTest : public ::testing::Test {
+protected:
+    void SetUp() override { CArticErr::Clear(); }
+    void TearDown() override { CArticErr::Delete(); }
+};
+
+// Every walk of the model against its plain form, for every event number and a few arguments.
+void ExpectSameAsPlainWalks(CArticWrk& w, const std::vector<CArticWrkEvnt*>& foreign, std::mt19937& rnd)
+{
+    PlainWalks plain(w);
+    const std::int64_t size = plain.Size();
+    const std::int64_t overlaps[] = {-5, 0, 1, 40, 300};
+    for (std::int64_t i = 0; i <= size; ++i) {
+        auto no = static_cast<std::uint32_t>(i);
+        SCOPED_TRACE(testing::Message() << "number " << no);
+        std::int64_t rest = -1, expectRest = -1;
+        int r = plain.PrevRest(no, &expectRest);
+        EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(no, &rest), r);
+        EXPECT_EQ(rest, expectRest);
+        std::int64_t minOverlap = overlaps[rnd() % 5];
+        EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(no, minOverlap), plain.PrevChord(no, minOverlap));
+        EXPECT_EQ(w.GetWrkNextChordInEvntPosArray(no, minOverlap), plain.NextChord(no, minOverlap));
+
+        CArticWrkEvnt* e = plain.At(i);
+        std::int64_t t = e ? e->GetTime() : static_cast<std::int64_t>(rnd() % 9000);
+        int filter = static_cast<int>(rnd() % 2);
+        std::int64_t reach = rnd() % 700;
+        EvntList list;
+        EXPECT_EQ(w.GetAreaWrkEvntInEvntPosArray(t - reach, t + reach, filter, &list), 0);
+        EXPECT_EQ(Items(list), plain.Area(t - reach, t + reach, filter));
+
+        std::uint32_t meas = e ? MeasOf(e) : static_cast<std::uint32_t>(rnd() % 8);
+        list.RemoveAll();
+        std::vector<CArticWrkEvnt*> same = plain.InMeas(meas, filter, true);
+        EXPECT_EQ(w.GetSameMeasWrkEvntInEvntPosArray(meas, filter, &list), same.empty() ? 1 : 0);
+        EXPECT_EQ(Items(list), same);
+        std::vector<CArticWrkEvnt*> first = plain.InMeas(meas, filter, false);
+        if (e) {
+            EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(e, filter), first.empty() ? nullptr : first[0]);
+            EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(e, filter), plain.LastInMeas(meas, filter));
+        }
+        std::uint32_t tMeas = 0;
+        w.GetEvntMeas(t, &tMeas, nullptr, nullptr);
+        std::vector<CArticWrkEvnt*> firstOfT = plain.InMeas(tMeas, filter, false);
+        EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(t, filter), firstOfT.empty() ? nullptr : firstOfT[0]);
+        EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(t, filter), plain.LastInMeas(tMeas, filter));
+        std::int64_t offset = rnd() % 4 ? static_cast<std::int64_t>(rnd() % 600) : 1500;
+        EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(t, offset, filter), plain.FirstInWindow(t, offset, filter));
+        EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(t, offset, filter), plain.LastInWindow(t, offset, filter));
+
+        EXPECT_EQ(w.GetNextTimeInEvntPosArray(t, filter), plain.NextTime(t, filter, true));
+        EXPECT_EQ(w.GetWrkNextTimeInEvntPosArray(t, filter), plain.NextTime(t, filter, false));
+        if (e) {
+            EXPECT_EQ(w.IsEvntPos(e), 1);
+        }
+    }
+    for (CArticWrkEvnt* f : foreign) EXPECT_EQ(w.IsEvntPos(f), 0);
+}
+
+} // namespace
+
+// Random models, edited between sweeps: the first sweep after an edit walks the cells, later
+// ones are answered from the index; both must give what the plain walks give.
+TEST_F(CArticWrkNavTest, WalksMatchThePlainWalksOnRandomModelsAndEdits)
+{
+    WrkModelBuilder other;
+    CArticWrkBlk* otherBlk = WrkModelBuilder::Blk(other.AddTrk(1));
+    std::vector<CArticWrkEvnt*> foreign = {other.Note(otherBlk, 0, 60, 100), other.Note(otherBlk, 50, 62, 100)};
+
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rnd(seed);
+        WrkModelBuilder b;
+        CArticWrk& w = b.Wrk();
+        b.TimeSig(0, 3, 4);
+        b.TimeSig(2880, 6, 8);  // measure 3
+        std::vector<CArticWrkTrk*> trks = {b.AddTrk(1), b.AddTrk(2), b.AddTrk(3, 0)};
+        b.AddBlk(trks[0]);
+        std::vector<CArticWrkBlk*> blks;
+        for (CArticWrkTrk* trk : trks)
+            for (CArticWrkBlk* blk : *trk->GetBlkList()) blks.push_back(blk);
+        auto addEvent = [&]() {
+            CArticWrkBlk* blk = blks[rnd() % blks.size()];
+            std::int64_t t = static_cast<std::int64_t>(rnd() % 40) * 200;
+            std::int64_t gate = rnd() % 5 ? static_cast<std::int64_t>(rnd() % 900) : 0;
+            unsigned kind = rnd() % 10;
+            std::uint8_t key = static_cast<std::uint8_t>(48 + rnd() % 24);
+            if (kind < 7) b.Note(blk, t, key, gate);
+            else if (kind < 9) b.Cc(blk, t, 7, 100);
+            else b.Event(blk, 0x80, t, key, 0, 0, gate);
+        };
+        for (int i = 0; i < 40; ++i) addEvent();
+        if (seed % 2) w.Renumber();
+
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            std::vector<CArticWrkEvnt*> events = PartEvents(w);
+            CArticWrkEvnt* e = events[rnd() % events.size()];
+            switch (rnd() % 9) {
+            case 0: e->SetTime(static_cast<std::int64_t>(rnd() % 8000), 1); break;
+            case 1: e->SetGateTime(static_cast<std::int64_t>(rnd() % 1200)); break;
+            case 2: e->SetStatus(IsNote(e) ? 0x80 : 0x90); break;
+            case 3: trks[rnd() % trks.size()]->SetSelTrk(rnd() % 2); break;
+            case 4: w.DeleteEvnt(e); break;
+            case 5: addEvent(); break;
+            case 6: EXPECT_EQ(w.Renumber(), 0); break;
+            case 7: EXPECT_EQ(w.SortTrkList(), 0); break;
+            default: EXPECT_EQ(w.MergeBlk(), 0); break;
+            }
+            for (int sweep = 0; sweep < 2; ++sweep) ExpectSameAsPlainWalks(w, foreign, rnd);
+        }
+    }
+}
+
+TEST_F(CArticWrkNavTest, IsEvntPosFollowsEveryCellThatHoldsTheEvent)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+    CArticWrkEvnt* a = b.Note(blk, 0, 60, 100);
+    CArticWrkEvnt* c = b.Note(blk, 10, 62, 100);
+    const std::uint32_t first = a->GetEvntNo();
+    // Registered a second time under another number: two cells hold it.
+    a->SetEvntNo(w.GetFreeEvntNo());
+    const std::uint32_t second = a->GetEvntNo();
+    ASSERT_EQ(w.SetEvntPos(a), 0);
+    ASSERT_NE(first, second);
+
+    EvntList list;
+    list.AddTail(a);
+    list.AddTail(c);
+    qv::ByteString text;
+    EXPECT_EQ(w.IsEvntPos(a), 1);
+    EXPECT_EQ(w.ResetEvntPos(first), 0);  // blanks one of the two
+    EXPECT_EQ(w.IsEvntPos(a), 1);
+    EXPECT_EQ(CArticWrkUtil::GetWrkEvntListParam(&w, &list, text), 0);
+    EXPECT_EQ(text, qv::Format("2{:w%u,:w%u}", second, c->GetEvntNo()));
+    EXPECT_EQ(w.DeleteEvntPos(a), 0);  // frees the other
+    EXPECT_EQ(w.IsEvntPos(a), 0);
+    EXPECT_EQ(CArticWrkUtil::GetWrkEvntListParam(&w, &list, text), 0);
+    EXPECT_EQ(text, qv::Format("2{:w??,:w%u}", c->GetEvntNo()));
+    EXPECT_EQ(w.ResetEvntPos(c), 0);
+    EXPECT_EQ(w.IsEvntPos(c), 1);
+    EXPECT_EQ(w.IsEvntPos(nullptr), 0);
+}
+
+// Per-note walks over a song of tens of thousands of notes stay far from quadratic.
+TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
+    CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
+    std::vector<CArticWrkEvnt*> notes;
+    const int kNotes = 20000;
+    for (int i = 0; i < kNotes; ++i) {
+        notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));  // rests of 40
+        if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);
+    }
+    ASSERT_EQ(w.Renumber(), 0);
+    EvntList foreign;
+    WrkModelBuilder other;
+    foreign.AddTail(other.Note(WrkModelBuilder::Blk(other.AddTrk(1)), 0, 60, 10));
+
+    auto start = std::chrono::steady_clock::now();
+    std::int64_t rests = 0;
+    int partners = 0, found = 0;
+    for (CArticWrkEvnt* e : notes) {
+        std::int64_t rest = 0;
+        w.GetWrkPrevRestInEvntPosArray(e->GetEvntNo(), &rest);
+        rests += rest;
+        partners += w.GetWrkPrevChordInEvntPosArray(e->GetEvntNo(), 10) != nullptr;
+        partners += w.GetWrkNextChordInEvntPosArray(e->GetEvntNo(), 10) != nullptr;
+        EvntList list;
+        w.GetAreaWrkEvntInEvntPosArray(e->GetTime() - 240, e->GetTime() + 240, 1, &list);
+        w.GetSameMeasWrkEvntInEvntPosArray(e->GetEvntNo() / 8 + 1, 1, &list);
+        found += list.GetCount();
+        found += w.GetFirstMeasEvntInEvntPosArray(e, 1) != nullptr;
+        found += w.GetLastMeasEvntInEvntPosArray(e->GetTime(), std::int64_t{0}, 1) != nullptr;
+        found += w.GetNextTimeInEvntPosArray(e->GetTime(), 1) != nullptr;
+        qv::ByteString text;
+        CArticWrkUtil::GetWrkEvntListParam(&w, &foreign, text);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(rests, std::int64_t{40} * (kNotes - 1));  // the accompaniment is not selected
+    EXPECT_EQ(partners, 0);
+    EXPECT_GT(found, 3 * kNotes);
+    // Quadratic walks take minutes here; the indexed ones well under a second.
+    EXPECT_LT(seconds, 10.0);
+}
