@@ -105,7 +105,7 @@ public:
     explicit NavIndex(bool stored) : m_stored(stored) {}
 
     void Build(CArticWrk& wrk);
-    // The tracks of the listed events still have the selection and blocks the index saw.
+    // The owner blocks of the indexed events are still in the same tracks, selected as before.
     bool SelectionHolds() const;
 
     // Visits the leaves of cells [a, b) that hold an event, ascending (descending when not
@@ -119,6 +119,7 @@ public:
 
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
 
+    // Built for the cell and event edit counts last seen; plain walk cost since then.
     bool built = false;
     std::uint64_t seenCells = ~std::uint64_t{0};
     std::uint64_t seenEdits = ~std::uint64_t{0};
@@ -737,7 +738,7 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
             0, top, false,
             [&](const NavIndex::Bounds& b, bool whole) {
                 if (b.minTime[c] >= start) return Step::Skip;
-                if (whole && b.maxTime[c] <= start) return fold(b.maxEnd) ? Step::Stop : Step::Skip;
+                if (whole && b.maxTime[c] < start) return fold(b.maxEnd) ? Step::Stop : Step::Skip;
                 if (any && b.maxEnd <= latest) return Step::Skip;
                 return Step::Descend;
             },

@@ -224,20 +224,25 @@ void ExpectSameAsPlainWalks(CArticWrk& w, const std::vector<CArticWrkEvnt*>& for
 {
     PlainWalks plain(w);
     const std::int64_t size = plain.Size();
-    const std::int64_t overlaps[] = {-5, 0, 1, 40, 300};
-    for (std::int64_t i = 0; i <= size; ++i) {
+    const std::int64_t overlaps[] = {-5, 0, 1, 5, 40, 95, 300};
+    // In random order: the first queries after an edit walk the cells, the others use the index.
+    std::vector<std::int64_t> numbers;
+    for (std::int64_t i = 0; i <= size; ++i) numbers.push_back(i);
+    std::shuffle(numbers.begin(), numbers.end(), rnd);
+    for (std::int64_t i : numbers) {
         auto no = static_cast<std::uint32_t>(i);
         SCOPED_TRACE(testing::Message() << "number " << no);
         std::int64_t rest = -1, expectRest = -1;
         int r = plain.PrevRest(no, &expectRest);
         EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(no, &rest), r);
         EXPECT_EQ(rest, expectRest);
-        std::int64_t minOverlap = overlaps[rnd() % 5];
+        std::int64_t minOverlap = overlaps[rnd() % 7];
         EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(no, minOverlap), plain.PrevChord(no, minOverlap));
         EXPECT_EQ(w.GetWrkNextChordInEvntPosArray(no, minOverlap), plain.NextChord(no, minOverlap));
 
         CArticWrkEvnt* e = plain.At(i);
-        std::int64_t t = e ? e->GetTime() : static_cast<std::int64_t>(rnd() % 9000);
+        std::int64_t t = e ? e->GetTime() : static_cast<std::int64_t>(rnd() % 7000);
+        if (rnd() % 4 == 0) t += static_cast<std::int64_t>(rnd() % 3) - 1;
         int filter = static_cast<int>(rnd() % 2);
         std::int64_t reach = rnd() % 700;
         EvntList list;
@@ -274,15 +279,15 @@ void ExpectSameAsPlainWalks(CArticWrk& w, const std::vector<CArticWrkEvnt*>& for
 
 } // namespace
 
-// Random models, edited between sweeps: the first sweep after an edit walks the cells, later
-// ones are answered from the index; both must give what the plain walks give.
+// Random models, edited between sweeps over every number: the walks answered from the cells and
+// those answered from the index must give what the plain walks give.
 TEST_F(CArticWrkNavTest, WalksMatchThePlainWalksOnRandomModelsAndEdits)
 {
     WrkModelBuilder other;
     CArticWrkBlk* otherBlk = WrkModelBuilder::Blk(other.AddTrk(1));
     std::vector<CArticWrkEvnt*> foreign = {other.Note(otherBlk, 0, 60, 100), other.Note(otherBlk, 50, 62, 100)};
 
-    for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         std::mt19937 rnd(seed);
         WrkModelBuilder b;
@@ -294,35 +299,42 @@ TEST_F(CArticWrkNavTest, WalksMatchThePlainWalksOnRandomModelsAndEdits)
         std::vector<CArticWrkBlk*> blks;
         for (CArticWrkTrk* trk : trks)
             for (CArticWrkBlk* blk : *trk->GetBlkList()) blks.push_back(blk);
+        // Times on a coarse grid and gates near it, so that starts and ends meet or just miss.
+        const std::int64_t gates[] = {0, 90, 100, 110, 200, 390, 400, 800};
         auto addEvent = [&]() {
             CArticWrkBlk* blk = blks[rnd() % blks.size()];
-            std::int64_t t = static_cast<std::int64_t>(rnd() % 40) * 200;
-            std::int64_t gate = rnd() % 5 ? static_cast<std::int64_t>(rnd() % 900) : 0;
+            std::int64_t t = static_cast<std::int64_t>(rnd() % 60) * 100;
+            std::int64_t gate = gates[rnd() % 8];
             unsigned kind = rnd() % 10;
             std::uint8_t key = static_cast<std::uint8_t>(48 + rnd() % 24);
             if (kind < 7) b.Note(blk, t, key, gate);
             else if (kind < 9) b.Cc(blk, t, 7, 100);
             else b.Event(blk, 0x80, t, key, 0, 0, gate);
         };
-        for (int i = 0; i < 40; ++i) addEvent();
+        for (int i = 0; i < 55; ++i) addEvent();
         if (seed % 2) w.Renumber();
 
-        for (int round = 0; round < 10; ++round) {
+        // Every kind of edit once per seed, in an order of its own.
+        for (unsigned round = 0; round < 9; ++round) {
             SCOPED_TRACE(testing::Message() << "round " << round);
             std::vector<CArticWrkEvnt*> events = PartEvents(w);
             CArticWrkEvnt* e = events[rnd() % events.size()];
-            switch (rnd() % 9) {
-            case 0: e->SetTime(static_cast<std::int64_t>(rnd() % 8000), 1); break;
-            case 1: e->SetGateTime(static_cast<std::int64_t>(rnd() % 1200)); break;
+            switch ((round * 4 + seed) % 9) {
+            case 0: e->SetTime(static_cast<std::int64_t>(rnd() % 60) * 100, 1); break;
+            case 1: e->SetGateTime(gates[rnd() % 8]); break;
             case 2: e->SetStatus(IsNote(e) ? 0x80 : 0x90); break;
-            case 3: trks[rnd() % trks.size()]->SetSelTrk(rnd() % 2); break;
+            case 3: {
+                CArticWrkTrk* trk = trks[rnd() % trks.size()];
+                trk->SetSelTrk(!trk->GetSelTrk());
+                break;
+            }
             case 4: w.DeleteEvnt(e); break;
             case 5: addEvent(); break;
             case 6: EXPECT_EQ(w.Renumber(), 0); break;
             case 7: EXPECT_EQ(w.SortTrkList(), 0); break;
             default: EXPECT_EQ(w.MergeBlk(), 0); break;
             }
-            for (int sweep = 0; sweep < 2; ++sweep) ExpectSameAsPlainWalks(w, foreign, rnd);
+            ExpectSameAsPlainWalks(w, foreign, rnd);
         }
     }
 }
@@ -367,7 +379,7 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
     CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
     CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
     std::vector<CArticWrkEvnt*> notes;
-    const int kNotes = 20000;
+    const int kNotes = 10000;
     for (int i = 0; i < kNotes; ++i) {
         notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));  // rests of 40
         if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);

@@ -246,7 +246,9 @@ double CExString::ToDouble() const
 void CExString::SetLong(std::int32_t value, int radix)
 {
     if (radix == 10 && value < 0) {
-        assign("-" + Digits(0u - static_cast<std::uint32_t>(value), 10));
+        qv::ByteString digits = Digits(0u - static_cast<std::uint32_t>(value), 10);
+        assign(1, '-');
+        append(digits);
         return;
     }
     assign(Digits(static_cast<std::uint32_t>(value), radix));
@@ -286,7 +288,7 @@ void CExString::SetDouble(double value, int decimals)
     qv::ByteString whole;
     qv::ByteString fraction;
     if (decpt <= 0) {
-        whole = "0";
+        whole.assign(1, '0');
         fraction = qv::ByteString(static_cast<std::size_t>(-decpt), '0') + digits;
     } else {
         whole = digits.substr(0, static_cast<std::size_t>(decpt));
@@ -295,7 +297,7 @@ void CExString::SetDouble(double value, int decimals)
     std::size_t keep = fraction.size();
     while (keep > 1 && fraction[keep - 1] == '0') --keep;
     fraction.resize(keep);
-    if (fraction.empty()) fraction = "0";
+    if (fraction.empty()) fraction.assign(1, '0');
     assign((negative ? "-" : "") + whole + "." + fraction);
 }
 
