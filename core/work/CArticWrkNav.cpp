@@ -752,7 +752,9 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
         }
         Charge(m_resolvedIndex, top - i);
     }
-    *rest = any && latest < start ? start - latest : 0;
+    // A gap wider than the 64-bit range (an end held at its lower limit) is held at the top.
+    std::int64_t gap = 0;
+    if (any && latest < start) *rest = __builtin_sub_overflow(start, latest, &gap) ? kMaxTime : gap;
     return 0;
 }
 

@@ -371,6 +371,24 @@ TEST_F(CArticWrkNavTest, IsEvntPosFollowsEveryCellThatHoldsTheEvent)
     EXPECT_EQ(w.IsEvntPos(nullptr), 0);
 }
 
+// An earlier note whose end lies below the 64-bit range leaves a gap too wide to subtract: the
+// rest is held at the top, as the block's own rest query does.
+TEST_F(CArticWrkNavTest, PrevRestAfterAnEndHeldAtTheLowerLimitIsHeldAtTheTop)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+    b.Note(blk, -100, 60, INT64_MIN);  // ends at the lower limit
+    CArticWrkEvnt* n = b.Note(blk, 100, 62, 10);
+    // Asked often enough that the index answers too.
+    for (int i = 0; i < 50; ++i) {
+        std::int64_t rest = 0;
+        EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(n->GetEvntNo(), &rest), 0);
+        EXPECT_EQ(rest, INT64_MAX);
+    }
+    EXPECT_EQ(CArticWrkUtil::GetPrevRest(n), INT64_MAX);
+}
+
 // Per-note walks over a song of tens of thousands of notes stay far from quadratic.
 TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
 {
