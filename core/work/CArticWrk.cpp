@@ -880,16 +880,164 @@ CArticWrk::OutArray* CArticWrk::GetOutArray(std::uint32_t no)
     return e ? e->GetOutArray() : nullptr;
 }
 
+// ---- Events by number, over the block lists -------------------------------------------------
+//
+// Callers ask once per note, so a walk per call is quadratic over a song. Once plain walks over
+// an unchanged model have cost more than building it, a map from the number to the first event
+// in walk order answers instead. It holds while the cells, every event's list position, number
+// and sequence link (the event edit count) and the order of tracks and blocks and the shape of
+// each block's list stay as they were.
+
+namespace {
+
+// The number an event is looked up by: its own, or its sequence partner's (false: none).
+bool KeyOf(const CArticWrkEvnt* e, bool bySeq, std::uint32_t* key)
+{
+    if (!bySeq) {
+        *key = e->GetEvntNo();
+        return true;
+    }
+    const CArticWrkEvnt* seq = e->GetSeqWrkEvnt();
+    if (!seq) return false;
+    *key = seq->GetEvntNo();
+    return true;
+}
+
+} // namespace
+
+class CArticWrk::EvntMap {
+public:
+    explicit EvntMap(bool bySeq) : m_bySeq(bySeq) {}
+
+    void Build(TrkList* trks)
+    {
+        m_first.clear();
+        ForEachEvnt(trks, [this](CArticWrkEvnt* e) {
+            std::uint32_t key = 0;
+            if (KeyOf(e, m_bySeq, &key)) m_first.try_emplace(key, e);
+        });
+        m_shape.clear();
+        EachList(trks, [this](const Shape& s) {
+            m_shape.push_back(s);
+            return true;
+        });
+        built = true;
+        debt = 0;
+    }
+    void Drop()
+    {
+        built = false;
+        debt = 0;
+        longest = 0;
+    }
+    // The tracks, their blocks and the block lists' ends and counts are those the map was built on.
+    bool ShapeHolds(TrkList* trks) const
+    {
+        std::size_t i = 0;
+        const bool same = EachList(trks, [&](const Shape& s) { return i < m_shape.size() && m_shape[i++] == s; });
+        return same && i == m_shape.size();
+    }
+    CArticWrkEvnt* Find(std::uint32_t key) const
+    {
+        auto it = m_first.find(key);
+        return it == m_first.end() ? nullptr : it->second;
+    }
+
+    bool built = false;
+    std::uint64_t seenCells = ~std::uint64_t{0};
+    std::uint64_t seenEdits = ~std::uint64_t{0};
+    std::int64_t debt = 0;     // plain walk steps since the model last changed
+    std::int64_t longest = 0;  // longest plain walk since then (at most the event count)
+
+private:
+    // One list in walk order: the track list, a track's block list or a block's event list.
+    struct Shape {
+        const void* owner;
+        const void* list;
+        int count;
+        const void* head;
+        const void* tail;
+        bool operator==(const Shape&) const = default;
+    };
+    template <class List>
+    static Shape ShapeOf(const void* owner, List* list)
+    {
+        if (!list) return Shape{owner, nullptr, -1, nullptr, nullptr};
+        return Shape{owner, list, list->GetCount(), list->GetHeadPosition(), list->GetTailPosition()};
+    }
+    // Calls fn with every list in walk order until fn returns false; false when it did.
+    template <class Fn>
+    static bool EachList(TrkList* trks, Fn fn)
+    {
+        if (!fn(ShapeOf(nullptr, trks))) return false;
+        if (!trks) return true;
+        for (CArticWrkTrk* trk : *trks) {
+            CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
+            if (!fn(ShapeOf(trk, blks))) return false;
+            if (!blks) continue;
+            for (CArticWrkBlk* blk : *blks)
+                if (!fn(ShapeOf(blk, blk ? blk->GetEvntList() : nullptr))) return false;
+        }
+        return true;
+    }
+
+    bool m_bySeq;
+    std::unordered_map<std::uint32_t, CArticWrkEvnt*> m_first;
+    std::vector<Shape> m_shape;
+};
+
+void CArticWrk::EvntMapDeleter::operator()(EvntMap* map) const
+{
+    delete map;
+}
+
+CArticWrk::EvntMap* CArticWrk::UseMap(EvntMapPtr& slot, bool bySeq)
+{
+    if (!slot) slot.reset(new EvntMap(bySeq));
+    EvntMap& map = *slot;
+    const std::uint64_t edits = CArticWrkEvnt::GetEditCount();
+    if (map.seenCells != m_cellStamp || map.seenEdits != edits) {
+        map.seenCells = m_cellStamp;
+        map.seenEdits = edits;
+        map.Drop();
+    } else if (map.built && !map.ShapeHolds(m_trkList.get())) {
+        map.Drop();
+    }
+    return map.built ? &map : nullptr;
+}
+
+void CArticWrk::ChargeMap(EvntMapPtr& slot, std::int64_t steps)
+{
+    if (!slot) return;
+    EvntMap& map = *slot;
+    map.debt += steps;
+    map.longest = std::max(map.longest, steps);
+    // Building costs a few plain steps per event.
+    const std::int64_t events = std::max<std::int64_t>(map.longest, m_evntPosArray ? m_evntPosArray->GetSize() : 0);
+    if (map.debt > 4 * events + 64) map.Build(m_trkList.get());
+}
+
+CArticWrkEvnt* CArticWrk::FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no)
+{
+    if (EvntMap* map = UseMap(slot, bySeq)) return map->Find(no);
+    std::int64_t steps = 1;
+    CArticWrkEvnt* found = FindEvnt(m_trkList.get(), [&](const CArticWrkEvnt* e) {
+        ++steps;
+        std::uint32_t key = 0;
+        return KeyOf(e, bySeq, &key) && key == no;
+    });
+    ChargeMap(slot, steps);
+    return found;
+}
+
 CArticWrkEvnt* CArticWrk::GetEvntBySeqEvnt(std::uint32_t no)
 {
-    return FindEvnt(m_trkList.get(), [no](const CArticWrkEvnt* e) {
-        return e->GetSeqWrkEvnt() && e->GetSeqWrkEvnt()->GetEvntNo() == no;
-    });
+    return FindByNo(m_seqMap, true, no);
 }
 
 CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 {
-    return FindEvnt(m_trkList.get(), [no](const CArticWrkEvnt* e) { return e->GetEvntNo() == no; });
+    return FindByNo(m_noMap, false, no);
 }
 
 // ---- Renumbering, sorting, merging ----------------------------------------------------------

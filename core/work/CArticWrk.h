@@ -260,6 +260,17 @@ private:
     NavIndex* UseIndex(NavIndexPtr& slot, bool stored);
     void Charge(NavIndexPtr& slot, std::int64_t cells);
 
+    // Maps from event number (or the sequence partner's number) to the first event of the block
+    // lists with it, for GetEvntByEvntNo and GetEvntBySeqEvnt; used as UseIndex and Charge above.
+    class EvntMap;
+    struct EvntMapDeleter {
+        void operator()(EvntMap* map) const;
+    };
+    using EvntMapPtr = std::unique_ptr<EvntMap, EvntMapDeleter>;
+    EvntMap* UseMap(EvntMapPtr& slot, bool bySeq);
+    void ChargeMap(EvntMapPtr& slot, std::int64_t steps);
+    CArticWrkEvnt* FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no);
+
     std::unique_ptr<TrkList> m_trkList;
     CArticWrkBlk* m_measBlk = nullptr;
     std::unique_ptr<PosArray> m_evntPosArray;
@@ -275,4 +286,6 @@ private:
     std::uint64_t m_cellStamp = 0;
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
+    EvntMapPtr m_noMap;
+    EvntMapPtr m_seqMap;
 };

@@ -455,6 +455,7 @@ void CArticWrkBlk::ClearEvntList()
         e->SetPosEvnt(nullptr);
         delete e;
     }
+    CArticWrkEvnt::CountEdit();
 }
 
 void CArticWrkBlk::DeleteEvntList()
@@ -723,6 +724,7 @@ void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
     CArticWrkEvnt* e = m_evntList->GetAt(node);
     if (index) index->BeforeUnlink(*m_evntList, node);
     m_evntList->RemoveAt(node);
+    CArticWrkEvnt::CountEdit();
     if (m_index) m_index->Edit();
     if (index) index->Sync(*m_evntList);
     if (e && e->GetPosEvnt() == node) e->SetPosEvnt(nullptr);
@@ -929,6 +931,7 @@ void CArticWrkBlk::RemoveAll()
     for (CArticWrkEvnt* e : *m_evntList)
         if (e) e->SetPosEvnt(nullptr);
     m_evntList->RemoveAll();
+    CArticWrkEvnt::CountEdit();
 }
 
 int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)

@@ -339,6 +339,7 @@ void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
     m_graced = src.m_graced;
     m_pbWhiten = src.m_pbWhiten;
     CopyPrmExpArray(src.m_prmExp.get());
+    if (m_seqWrkEvnt != src.m_seqWrkEvnt) CountEdit();
     m_seqWrkEvnt = src.m_seqWrkEvnt;
     m_create = src.m_create;
 }
@@ -637,6 +638,8 @@ void CArticWrkEvnt::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint3
 }
 
 std::uint64_t CArticWrkEvnt::GetEditCount() { return g_editCount.load(std::memory_order_relaxed); }
+
+void CArticWrkEvnt::CountEdit() { g_editCount.fetch_add(1, std::memory_order_relaxed); }
 
 void CArticWrkEvnt::Edited(bool relinked)
 {

@@ -197,7 +197,7 @@ public:
     // Cell n takes rec (null empties it), deleting the record held before. 0 when stored;
     // 1 when the table cannot be made or n is 0xFFFFFFFF, and rec is then deleted.
     virtual int SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp> rec);
-    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { m_seqWrkEvnt = e; }
+    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { if (e != m_seqWrkEvnt) CountEdit(); m_seqWrkEvnt = e; }
     virtual void SetSeqEvntNo(std::uint32_t no) { m_seqEvntNo = no; }
     virtual void SetCreate(std::int32_t v) { m_create = v; }
     virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { m_chordFirstEvnt = e; }
@@ -249,7 +249,7 @@ public:
     virtual int GetOwner(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetOwner() const { return m_owner; }
     virtual std::uint32_t GetEvntNo() const { return m_evntNo; }
-    virtual void SetEvntNo(std::uint32_t no) { m_evntNo = no; }
+    virtual void SetEvntNo(std::uint32_t no) { if (no != m_evntNo) CountEdit(); m_evntNo = no; }
     virtual void SetOwner(CArticWrkBlk* owner) { if (owner != m_owner) Edited(true); m_owner = owner; }
     // Measure block of the owning model; the status form always returns 1.
     virtual int GetWrkMeasBlk(CArticWrkBlk** out) const;
@@ -265,9 +265,11 @@ public:
 
     // The model of the owner block's track; null when a link is missing.
     CArticWrk* GetWrk() const;
-    // Changes so far to the time, gate, status, measure position, list position or owner of
-    // any event (caches over many events compare it).
+    // Changes so far to the time, gate, status, measure position, list position, owner, number
+    // or sequence link of any event (caches over many events compare it).
     static std::uint64_t GetEditCount();
+    // Counts one change for GetEditCount (a block calls it when events leave its list).
+    static void CountEdit();
 
 private:
     // Tells the owner block of a listed event that its time, gate or status changed, or

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -811,6 +814,120 @@ TEST_F(NavTest, RestsAndChordPartners)
     EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(3, 0), nullptr);
     EXPECT_EQ(w.GetWrkNextChordInEvntPosArray(0, 200), n3);
     EXPECT_EQ(w.GetWrkNextChordInEvntPosArray(0, 240), nullptr);
+}
+
+// ---- Events by number ------------------------------------------------------------------------
+
+// The lookups by number answer as the walk over tracks, blocks and lists does, whether a walk or
+// the map built for repeated calls answers, through signalled and unsignalled changes.
+TEST_F(CArticWrkTest, LookupsByNumberMatchTheWalkThroughRandomChanges)
+{
+    constexpr std::uint32_t kKeys = 40;
+    std::mt19937 rng(12345);
+    auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto key = [&] { return static_cast<std::uint32_t>(pick(kKeys)); };
+
+    // Sequence partners live in a second model.
+    CArticWrk other;
+    auto* otrk = new CArticWrkTrk(&other, 1, 1, 0);
+    other.AddTail(otrk);
+    CArticWrkBlk* oblk = otrk->NewBlk();
+    std::vector<CArticWrkEvnt*> partners;
+    for (int i = 0; i < 30; ++i) {
+        partners.push_back(new CArticWrkEvnt(oblk, key()));
+        oblk->AddTail(partners.back(), 0);
+    }
+
+    // Four tracks of one to three blocks; numbers repeat, nothing is registered.
+    CArticWrk wrk;
+    std::vector<CArticWrkTrk*> trks;
+    std::vector<CArticWrkBlk*> blks;
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        trks.push_back(new CArticWrkTrk(&wrk, t, t, 0));
+        wrk.AddTail(trks.back());
+        for (std::uint32_t b = 0; b <= t % 3; ++b) blks.push_back(trks.back()->NewBlk());
+    }
+    auto newEvnt = [&](CArticWrkBlk* blk) {
+        auto* e = new CArticWrkEvnt(blk, key());
+        if (pick(3)) e->SetSeqWrkEvnt(partners[pick(partners.size())]);
+        return e;
+    };
+    for (int i = 0; i < 150; ++i) {
+        CArticWrkBlk* blk = blks[pick(blks.size())];
+        blk->AddTail(newEvnt(blk), 0);
+    }
+    std::vector<std::unique_ptr<CArticWrkEvnt>> loose;  // taken out of every list
+    auto listed = [&] {
+        std::vector<std::pair<CArticWrkBlk*, CArticWrkEvnt*>> out;
+        for (CArticWrkTrk* trk : *wrk.GetTrkList())
+            for (CArticWrkBlk* blk : *trk->GetBlkList())
+                for (CArticWrkEvnt* e : *blk->GetEvntList()) out.emplace_back(blk, e);
+        return out;
+    };
+    auto anyListed = [&] {
+        auto all = listed();
+        return all[pick(all.size())];
+    };
+
+    const std::vector<std::function<void()>> changes = {
+        [&] { anyListed().second->SetEvntNo(key()); },
+        [&] { anyListed().second->SetSeqWrkEvnt(pick(4) ? partners[pick(partners.size())] : nullptr); },
+        [&] { partners[pick(partners.size())]->SetEvntNo(key()); },
+        [&] { anyListed().second->SetTime(static_cast<std::int64_t>(pick(1000)), 0); },
+        [&] {
+            auto [blk, e] = anyListed();
+            EXPECT_EQ(blk->Remove(e, nullptr), 1);
+            loose.emplace_back(e);
+        },
+        [&] {
+            CArticWrkBlk* blk = blks[pick(blks.size())];
+            CArticWrkEvnt* e = nullptr;
+            if (loose.empty()) {
+                e = newEvnt(blk);
+            } else {
+                e = loose.back().release();
+                loose.pop_back();
+                e->SetOwner(blk);
+            }
+            blk->InsertBefore(blk->GetPos(static_cast<int>(pick(blk->GetCount() + 1))), e, 0);
+        },
+        // Unsignalled: a raw list edit, a track moved to the head, a block moved to the tail.
+        [&] {
+            CArticWrkBlk* blk = blks[pick(blks.size())];
+            if (blk->GetCount() < 2) return;
+            CArticWrkEvnt* e = blk->GetEvntList()->RemoveHead();
+            e->SetPosEvnt(nullptr);
+            blk->GetEvntList()->InsertAfter(blk->GetEvntList()->GetHeadPosition(), e);
+        },
+        [&] {
+            CArticWrkTrk* trk = trks[pick(trks.size())];
+            EXPECT_EQ(wrk.Remove(trk, nullptr), 1);
+            wrk.AddHead(trk);
+        },
+        [&] {
+            CArticWrkTrk::BlkList* list = trks[pick(trks.size())]->GetBlkList();
+            list->AddTail(list->RemoveHead());
+        },
+        [] {},
+    };
+
+    for (int round = 0; round < 300; ++round) {
+        // The first event of each number (partner number) in walk order.
+        std::vector<CArticWrkEvnt*> byNo(kKeys + 1, nullptr);
+        std::vector<CArticWrkEvnt*> bySeq(kKeys + 1, nullptr);
+        for (auto [blk, e] : listed()) {
+            if (!byNo[e->GetEvntNo()]) byNo[e->GetEvntNo()] = e;
+            if (e->GetSeqWrkEvnt() && !bySeq[e->GetSeqWrkEvnt()->GetEvntNo()])
+                bySeq[e->GetSeqWrkEvnt()->GetEvntNo()] = e;
+        }
+        // Twice: walks first, then the map they build.
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::uint32_t k = 0; k <= kKeys; ++k) {
+                ASSERT_EQ(wrk.GetEvntByEvntNo(k), byNo[k]) << "round " << round << " number " << k;
+                ASSERT_EQ(wrk.GetEvntBySeqEvnt(k), bySeq[k]) << "round " << round << " number " << k;
+            }
+        changes[pick(changes.size())]();
+    }
 }
 
 // ---- Speed ------------------------------------------------------------------------------------
