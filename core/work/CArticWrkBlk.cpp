@@ -863,7 +863,7 @@ qv::Position CArticWrkBlk::InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, i
     return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag, index);
 }
 
-qv::Position CArticWrkBlk::MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
+qv::Position CArticWrkBlk::MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after)
 {
     if (!m_evntList || !evnt || !evnt->GetPosEvnt()) return nullptr;
     qv::Position old = OwnPos(evnt);
@@ -872,25 +872,21 @@ qv::Position CArticWrkBlk::MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int 
     if (pos != old) {
         CArticWrkBlkIndex* index = CurrentIndex(evnt, false);
         Unlink(old, index);
-        node = Link(m_evntList->InsertAfter(pos, evnt), evnt, 0, index);
+        qv::Position inserted = after ? m_evntList->InsertAfter(pos, evnt) : m_evntList->InsertBefore(pos, evnt);
+        node = Link(inserted, evnt, 0, index);
     }
     if (flag) ResetEvntPos(evnt);
     return node;
 }
 
+qv::Position CArticWrkBlk::MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
+{
+    return MoveNextTo(pos, evnt, flag, true);
+}
+
 qv::Position CArticWrkBlk::MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || !evnt || !evnt->GetPosEvnt()) return nullptr;
-    qv::Position old = OwnPos(evnt);
-    if (!old) return nullptr;
-    qv::Position node = old;
-    if (pos != old) {
-        CArticWrkBlkIndex* index = CurrentIndex(evnt, false);
-        Unlink(old, index);
-        node = Link(m_evntList->InsertBefore(pos, evnt), evnt, 0, index);
-    }
-    if (flag) ResetEvntPos(evnt);
-    return node;
+    return MoveNextTo(pos, evnt, flag, false);
 }
 
 qv::Position CArticWrkBlk::Find(CArticWrkEvnt* evnt) const

@@ -184,6 +184,8 @@ private:
     qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index);
     void Unlink(qv::Position node, CArticWrkBlkIndex* index);
     qv::Position OwnPos(CArticWrkEvnt* evnt) const;
+    // Moves an event of this list next to pos (after or before it).
+    qv::Position MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after);
     qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead);
     void CopyCommon(const CArticWrkBlk& src, bool withTimes);
 
