@@ -1,7 +1,7 @@
 # Set-up commands: `make test` and `make run` (see README.md).
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps test run build-test build-release clean
+.PHONY: deps test run build-test build-release fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -23,6 +23,10 @@ run: build-release
 	else \
 		echo "The engine is built (build/release/core). The program QuorvelApp is not built yet."; \
 	fi
+
+# Runs every libFuzzer target for FUZZ_SECONDS (default 60) each; not part of `make test`.
+fuzz: deps
+	bash scripts/fuzz.sh
 
 clean:
 	rm -rf build
