@@ -10,16 +10,15 @@
 
 namespace {
 
-void initTables()
-{
-    EXPECT_FALSE(initDrumInformation());
-    EXPECT_FALSE(initVoiceTable());
-    EXPECT_FALSE(initVexaVoiceTable());
-}
-
 class VoiceTables : public ::testing::Test {
 protected:
-    void SetUp() override { initTables(); }
+    // The initialisers have no failure path; running them again gives the same tables.
+    void SetUp() override
+    {
+        EXPECT_FALSE(initDrumInformation());
+        EXPECT_FALSE(initVoiceTable());
+        EXPECT_FALSE(initVexaVoiceTable());
+    }
 
     static std::vector<int> voicesWhere(bool (*match)(const VoiceTableEntry&, int), int value)
     {
