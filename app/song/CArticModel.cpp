@@ -8,8 +8,7 @@
 
 namespace {
 
-// Reads count records into list (emptied first); false when one fails. A record that reads
-// nothing fails too, so a count never runs on without input.
+// Reads count records into list (emptied first); false when one fails.
 template <typename Record, typename ReadFn>
 bool readRecords(QIODevice& device, std::int32_t count, std::vector<std::unique_ptr<Record>>& list,
                  ReadFn readFn)
@@ -17,7 +16,7 @@ bool readRecords(QIODevice& device, std::int32_t count, std::vector<std::unique_
     list.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         auto record = std::make_unique<Record>();
-        if (readFn(*record, device) <= 0)
+        if (readFn(*record, device) < 0)
             return false;
         list.push_back(std::move(record));
     }

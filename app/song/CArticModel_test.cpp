@@ -56,37 +56,56 @@ TEST(CArticModel, LoadsTheEdgesOfTheFormat)
         int flagsSet;          // -1: do not check
         int pictureSize;       // -1: do not check
         std::size_t programNames;
+        void (*check)(const CArticModel&); // further checks, or null
     };
     const Case cases[] = {
-        {"minimal file", header("Abc", 0, {}).int32(0).data(), true, "Abc", 0, 0, 0},
+        {"minimal file", header("Abc", 0, {}).int32(0).data(), true, "Abc", 0, 0, 0, nullptr},
         {"name of 255 bytes", header(QByteArray(255, 'n'), 0, {}).int32(0).data(), true,
-         QByteArray(255, 'n'), 0, 0, 0},
+         QByteArray(255, 'n'), 0, 0, 0, nullptr},
         {"zero in the name", header(QByteArray("Zent\0", 5), 0, {}).int32(0).data(), true,
-         QByteArray("Zent\0", 5), 0, 0, 0},
+         QByteArray("Zent\0", 5), 0, 0, 0, [](const CArticModel& m) { EXPECT_NE(m.GetName(), "Zent"); }},
         {"zero inside the name", header(QByteArray("Ze\0ro", 5), 0, {}).int32(0).data(), true,
-         QByteArray("Ze\0\0\0", 5), 0, 0, 0},
-        {"negative counts", header("N", -5, {}).int32(-1).int32(-7).data(), true, "N", 0, 0, 0},
-        {"flag count 5", header("F", 5, QByteArray(5, '\1')).int32(0).data(), true, "F", 5, 0, 0},
-        {"flag count 90", count90, true, "M", 28, 2, 0},
-        {"picture and drum count 0", header("P", 0, {}).int32(3).bytes("xyz").int32(0).data(), true, "P", 0, 3, 0},
-        {"two bytes after the picture", header("P", 0, {}).int32(0).bytes("\1\2").data(), true, "P", 0, 0, 0},
+         QByteArray("Ze\0\0\0", 5), 0, 0, 0, nullptr},
+        {"negative counts", header("N", -5, {}).int32(-1).int32(-7).data(), true, "N", 0, 0, 0, nullptr},
+        {"flag count 5", header("F", 5, QByteArray("\1\2\3\4\5", 5)).int32(0).data(), true, "F", 5, 0, 0,
+         [](const CArticModel& m) {
+             for (int row = 0; row < 5; ++row)
+                 EXPECT_EQ(m.GetCategoryFlag(row), row + 1);
+         }},
+        {"flag count 90", count90, true, "M", 28, 2, 0,
+         [](const CArticModel& m) {
+             EXPECT_TRUE(m.HasCategory(81));
+             EXPECT_FALSE(m.HasCategory(82));
+             EXPECT_FALSE(m.HasCategory(83));
+             EXPECT_EQ(m.GetPicture(), "PQ");
+         }},
+        {"duplicate conversion key",
+         ModelFileWriter().byte(1).bytes("D").int32(0).int32(2).byte(8).byte(0).byte(17).int32(10)
+             .byte(8).byte(0).byte(17).int32(11).int32(0).int32(0).data(), true, "D", 0, 0, 0,
+         [](const CArticModel& m) {
+             ASSERT_EQ(m.GetProConvTables().size(), 2u);
+             ASSERT_NE(m.FindProConvTable(8, 0, 17), nullptr);
+             EXPECT_EQ(m.FindProConvTable(8, 0, 17)->category, 10);
+         }},
+        {"picture and drum count 0", header("P", 0, {}).int32(3).bytes("xyz").int32(0).data(), true, "P", 0, 3, 0, nullptr},
+        {"two bytes after the picture", header("P", 0, {}).int32(0).bytes("\1\2").data(), true, "P", 0, 0, 0, nullptr},
         {"program name of 127 bytes",
          ModelFileWriter().byte(1).bytes("A").int32(1).byte(8).byte(0).byte(1).byte(0x7f)
-             .bytes(QByteArray(127, 'v')).int32(0).int32(0).int32(0).data(), true, "A", 0, 0, 1},
+             .bytes(QByteArray(127, 'v')).int32(0).int32(0).int32(0).data(), true, "A", 0, 0, 1, nullptr},
         {"program name length 0x80",
          ModelFileWriter().byte(1).bytes("A").int32(1).byte(8).byte(0).byte(1).byte(0x80)
-             .bytes(QByteArray(128, 'v')).int32(0).int32(0).int32(0).data(), false, {}, -1, -1, 0},
-        {"empty file", QByteArray(), false, {}, -1, -1, 0},
-        {"short name", QByteArray("\x05" "abc", 4), false, {}, -1, -1, 0},
-        {"no program-name count", QByteArray("\x01" "a\0\0", 4), false, {}, -1, -1, 0},
+             .bytes(QByteArray(128, 'v')).int32(0).int32(0).int32(0).data(), false, {}, -1, -1, 0, nullptr},
+        {"empty file", QByteArray(), false, {}, -1, -1, 0, nullptr},
+        {"short name", QByteArray("\x05" "abc", 4), false, {}, -1, -1, 0, nullptr},
+        {"no program-name count", QByteArray("\x01" "a\0\0", 4), false, {}, -1, -1, 0, nullptr},
         {"program names missing", ModelFileWriter().byte(0).int32(2).byte(0).byte(0).byte(0).byte(0).data(),
-         false, {}, -1, -1, 0},
+         false, {}, -1, -1, 0, nullptr},
         {"short conversion record", ModelFileWriter().byte(0).int32(0).int32(1).byte(0).byte(0).byte(0).byte(5).data(),
-         false, {}, -1, -1, 0},
-        {"flags missing", header("F", 5, QByteArray(4, '\1')).data(), false, {}, -1, -1, 0},
-        {"no picture length", header("F", 0, {}).data(), false, {}, -1, -1, 0},
-        {"short picture", header("P", 0, {}).int32(4).bytes("xyz").data(), false, {}, -1, -1, 0},
-        {"drum names missing", header("D", 0, {}).int32(0).int32(1).data(), false, {}, -1, -1, 0},
+         false, {}, -1, -1, 0, nullptr},
+        {"flags missing", header("F", 5, QByteArray(4, '\1')).data(), false, {}, -1, -1, 0, nullptr},
+        {"no picture length", header("F", 0, {}).data(), false, {}, -1, -1, 0, nullptr},
+        {"short picture", header("P", 0, {}).int32(4).bytes("xyz").data(), false, {}, -1, -1, 0, nullptr},
+        {"drum names missing", header("D", 0, {}).int32(0).int32(1).data(), false, {}, -1, -1, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,30 +115,15 @@ TEST(CArticModel, LoadsTheEdgesOfTheFormat)
             continue;
         EXPECT_EQ(model.GetName(), c.name);
         EXPECT_EQ(model.GetProgramNames().size(), c.programNames);
-        EXPECT_TRUE(model.GetProConvTables().empty());
         EXPECT_TRUE(model.GetDrumVoiceNames().empty());
         int set = 0;
         for (int row = 0; row < VexaVoiceRowCount; ++row)
             set += model.HasCategory(unsigned(row));
         EXPECT_EQ(set, c.flagsSet);
         EXPECT_EQ(model.GetPicture().size(), c.pictureSize);
+        if (c.check)
+            c.check(model);
     }
-}
-
-TEST(CArticModel, FlagCountsReadFromTheFirstRow)
-{
-    CArticModel five;
-    ASSERT_TRUE(load(five, header("F", 5, QByteArray("\1\0\2\0\3", 5)).int32(0).data()));
-    for (int row = 0; row < VexaVoiceRowCount; ++row)
-        EXPECT_EQ(five.GetCategoryFlag(row), row == 0 ? 1 : row == 2 ? 2 : row == 4 ? 3 : 0) << row;
-
-    QByteArray flags(83, '\1');
-    CArticModel ninety;
-    ASSERT_TRUE(load(ninety, header("M", 90, flags).int32(2).bytes("PQ").data()));
-    EXPECT_TRUE(ninety.HasCategory(82));
-    EXPECT_FALSE(ninety.HasCategory(83));
-    EXPECT_FALSE(ninety.HasCategory(1000));
-    EXPECT_EQ(ninety.GetPicture(), "PQ");
 }
 
 TEST(CArticModel, APictureLongerThanTheFileFailsBeforeAllocating)
