@@ -10,6 +10,7 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "edit/OwnedTimeList.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,19 +55,19 @@ class CPgBsel : public qv::Object {
     QV_DECLARE_CLASS(CPgBsel)
 
 public:
-    using EvntList = qv::PtrList<CPgBselEvnt>;  // owns its entries
+    using EvntList = qv::OwnedTimeList<CPgBselEvnt>::Entries;  // owns its entries
 
-    CPgBsel();
+    CPgBsel() = default;
     CPgBsel(const CPgBsel&) = delete;
     // Replaces the list by copies of src's entries.
     CPgBsel& operator=(const CPgBsel& src);
-    ~CPgBsel() override;
+    ~CPgBsel() override = default;
 
     virtual void SetKPXManager(CKPXManager* manager) { m_manager = manager; }
     virtual CKPXManager* GetKPXManager() const { return m_manager; }
     // Installs list (with its entries) as the object's list, deleting the one it held.
     virtual void SetPgBselList(EvntList* list);
-    virtual EvntList* GetPgBselList() const { return m_list.get(); }
+    virtual EvntList* GetPgBselList() const { return m_list.Get(); }
     virtual void ClearPgBselList();
     // Takes ownership of entry and inserts it by time (after entries of the same time).
     virtual void InsertEvnt(CPgBselEvnt* entry);
@@ -79,5 +80,5 @@ public:
 
 private:
     CKPXManager* m_manager = nullptr;  // not owned
-    std::unique_ptr<EvntList> m_list;
+    qv::OwnedTimeList<CPgBselEvnt> m_list;
 };

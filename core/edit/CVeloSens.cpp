@@ -1,54 +1,22 @@
 #include "edit/CVeloSens.h"
 
-#include "edit/TimeOrderedInsert.h"
-
-CVeloSens::CVeloSens() : m_list(std::make_unique<EvntList>()) {}
-
-CVeloSens::~CVeloSens() { ClearVeloSensList(); }
-
 CVeloSens& CVeloSens::operator=(const CVeloSens& src)
 {
-    if (this != &src) CopyVeloSensList(src.m_list.get());
+    if (this != &src) m_list.CopyFrom(src.m_list.Get());
     return *this;
 }
 
-void CVeloSens::SetVeloSensList(EvntList* list)
-{
-    if (list == m_list.get()) return;
-    ClearVeloSensList();
-    m_list.reset(list);
-}
-
-void CVeloSens::ClearVeloSensList()
-{
-    if (!m_list) return;
-    for (CVeloSensEvnt* e : *m_list) delete e;
-    m_list->RemoveAll();
-}
-
-void CVeloSens::InsertEvnt(CVeloSensEvnt* entry)
-{
-    if (!entry) return;
-    if (!m_list) m_list = std::make_unique<EvntList>();
-    qv::InsertByTime(*m_list, entry);
-}
-
-void CVeloSens::CopyVeloSensList(const EvntList* list)
-{
-    if (!m_list) m_list = std::make_unique<EvntList>();
-    if (list == m_list.get()) return;
-    ClearVeloSensList();
-    if (!list) return;
-    for (const CVeloSensEvnt* e : *list)
-        if (e) m_list->AddTail(new CVeloSensEvnt(*e));
-}
+void CVeloSens::SetVeloSensList(EvntList* list) { m_list.Install(list); }
+void CVeloSens::ClearVeloSensList() { m_list.Clear(); }
+void CVeloSens::InsertEvnt(CVeloSensEvnt* entry) { m_list.Insert(entry); }
+void CVeloSens::CopyVeloSensList(const EvntList* list) { m_list.CopyFrom(list); }
 
 std::uint8_t CVeloSens::GetConvVal(std::int64_t time, std::uint8_t velocity) const
 {
-    if (!m_list) return velocity;
+    if (!m_list.Get()) return velocity;
     int depth = 64;
     int offset = 64;
-    for (const CVeloSensEvnt* e : *m_list) {
+    for (const CVeloSensEvnt* e : *m_list.Get()) {
         if (e->GetTime() >= time) continue;
         if (e->GetKind() == 0) depth = e->GetValue();
         else if (e->GetKind() == 1) offset = e->GetValue();

@@ -8,6 +8,7 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "edit/OwnedTimeList.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,17 +39,17 @@ class CVeloSens : public qv::Object {
     QV_DECLARE_CLASS(CVeloSens)
 
 public:
-    using EvntList = qv::PtrList<CVeloSensEvnt>;  // owns its entries
+    using EvntList = qv::OwnedTimeList<CVeloSensEvnt>::Entries;  // owns its entries
 
-    CVeloSens();
+    CVeloSens() = default;
     CVeloSens(const CVeloSens&) = delete;
     // Replaces the list by copies of src's entries.
     CVeloSens& operator=(const CVeloSens& src);
-    ~CVeloSens() override;
+    ~CVeloSens() override = default;
 
     // Installs list (with its entries) as the object's list, deleting the one it held.
     virtual void SetVeloSensList(EvntList* list);
-    virtual EvntList* GetVeloSensList() const { return m_list.get(); }
+    virtual EvntList* GetVeloSensList() const { return m_list.Get(); }
     virtual void ClearVeloSensList();
     // Takes ownership of entry and inserts it by time (after entries of the same time).
     virtual void InsertEvnt(CVeloSensEvnt* entry);
@@ -59,5 +60,5 @@ public:
     virtual std::uint8_t GetConvVal(std::int64_t time, std::uint8_t velocity) const;
 
 private:
-    std::unique_ptr<EvntList> m_list;
+    qv::OwnedTimeList<CVeloSensEvnt> m_list;
 };
