@@ -35,7 +35,7 @@ bool IsOtherSystemStatus(std::uint8_t status) { return status > 0xF0 && status <
 class CArticSmf::Reader {
 public:
     Reader(std::unique_ptr<std::uint8_t[]> data, std::size_t size, std::uint16_t division)
-        : m_data(std::move(data)), m_size(size), m_used(size, false), m_division(division) {}
+        : m_data(std::move(data)), m_used(size, false), m_division(division) {}
 
     // Reads one track [begin, end) into the lists; false when the file is refused.
     bool ReadTrack(std::size_t begin, std::size_t end, bool format1, bool firstTrack,
@@ -73,7 +73,6 @@ private:
                               std::uint8_t note);
 
     std::unique_ptr<std::uint8_t[]> m_data;
-    std::size_t m_size;
     std::vector<bool> m_used;  // note bytes of note-offs already taken by a note-on
     std::uint16_t m_division;
     std::uint8_t m_status = 0;  // running status
@@ -88,9 +87,8 @@ std::uint32_t CArticSmf::Reader::FindNoteOff(std::size_t p, std::size_t end, std
         std::uint32_t delta = 0;
         if (!Number(p, end, delta)) break;
         sum += Convert(delta, remainder);
-        std::uint8_t b = 0;
         if (p >= end) break;
-        b = m_data[p];
+        const std::uint8_t b = m_data[p];
         if (b >= 0x80) {
             ++p;
             if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
@@ -105,7 +103,7 @@ std::uint32_t CArticSmf::Reader::FindNoteOff(std::size_t p, std::size_t end, std
             status = b;
         }
         const std::size_t notePos = p;
-        if (DataCount(status) > static_cast<int>(end - p)) break;
+        if (static_cast<std::size_t>(DataCount(status)) > end - p) break;
         p += DataCount(status);
         const std::uint8_t hi = status & 0xF0;
         const bool off = hi == 0x80 || (hi == 0x90 && m_data[notePos + 1] == 0);
@@ -142,7 +140,7 @@ bool CArticSmf::Reader::ReadTrack(std::size_t begin, std::size_t end, bool forma
         if (status < 0xF0) {
             m_status = status;
             const int count = DataCount(status);
-            if (count > static_cast<int>(end - p)) return false;
+            if (static_cast<std::size_t>(count) > end - p) return false;
             const std::uint8_t d1 = m_data[p];
             const std::uint8_t d2 = count > 1 ? m_data[p + 1] : 0;
             p += count;
