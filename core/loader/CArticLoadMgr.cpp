@@ -12,8 +12,9 @@ CArticLoadMgr::CArticLoadMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CAr
                              CArticPasn* pasn, CArticWrk* midWrk)
     : m_wrk(wrk), m_exp(exp), m_rul(rul), m_flatBlk(flatBlk), m_pasn(pasn), m_midWrk(midWrk)
 {
-    // The rule parsers this manager drives find the expression classes in the loaders' registry.
-    rul::SetExpArgmentInfo(&CArticExpUtil::GetArgmentInfo);
+    // The rule parsers and the expression tree this manager drives find the expression
+    // classes in the loaders' registry.
+    CArticExpUtil::PlugIn();
 }
 
 CArticLoadMgr::~CArticLoadMgr() = default;
