@@ -5,7 +5,9 @@
 
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
+#include "work/CArticPasn.h"
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 
@@ -219,4 +221,26 @@ TEST_F(CArticExpTreeTest, StageProgressAtTheFirstAndThenEvery51stEvent)
     blk->SetProcDialog(&view);
     blk->ConvToWrk();
     EXPECT_EQ(view.calls, (std::vector<int>{0, 0, 0}));  // events 1, 52 and 103
+}
+
+TEST_F(CArticExpTreeTest, BlockOperationsCountProgressFromZero)
+{
+    qvtest::WrkModelBuilder b;
+    CArticExpBlk* blk = AddTrkBlk(1, 0);
+    blk->SetWrkBlk(b.AddTrk(1)->Get(0));
+    for (std::uint32_t i = 0; i < 120; ++i) blk->AddTail(new CArticExpEvnt(blk, i));
+    CountingView view;
+    blk->SetProcDialog(&view);
+    CArticPasn pasn(nullptr);
+    EXPECT_EQ(blk->PasnExp(&pasn), 0);
+    EXPECT_EQ(view.calls.size(), 2u);  // events 51 and 102
+    CArticExpBlk flat(nullptr, 0);
+    EXPECT_EQ(blk->CopyExp(&flat), 1);
+    EXPECT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(flat.GetCount(), 120);
+    qv::StringList names;
+    names.AddTail("CArticExpEvnt");
+    EXPECT_EQ(blk->SortExp(names), 0);
+    EXPECT_EQ(view.calls.size(), 6u);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
