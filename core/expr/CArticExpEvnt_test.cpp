@@ -1,4 +1,5 @@
 #include "expr/CArticExpEvnt.h"
+#include "expr/ArticExpRegistry.h"
 
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
@@ -15,14 +16,21 @@
 
 namespace {
 
+// The event alone: no class registry writes its expression line.
 class CArticExpEvntTest : public ::testing::Test {
 protected:
-    void SetUp() override { CArticErr::Clear(); }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        registry_ = expr::SetRegistry({});
+    }
     void TearDown() override
     {
+        expr::SetRegistry(registry_);
         CArticWrkUtil::SetExpEvnt(nullptr);
         CArticErr::Delete();
     }
+    expr::Registry registry_;
 };
 
 } // namespace

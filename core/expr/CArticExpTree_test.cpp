@@ -1,3 +1,4 @@
+#include "expr/ArticExpRegistry.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpEvnt.h"
@@ -45,10 +46,20 @@ struct CountingView : CArticProcView {
     void StepProgress(int step) override { calls.push_back(step); }
 };
 
+// The tree alone: no class registry clones or prints its events.
 class CArticExpTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override { CArticErr::Clear(); }
-    void TearDown() override { CArticErr::Delete(); }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        registry_ = expr::SetRegistry({});
+    }
+    void TearDown() override
+    {
+        expr::SetRegistry(registry_);
+        CArticErr::Delete();
+    }
+    expr::Registry registry_;
 
     // A track of the tree with one block; both returned.
     CArticExpBlk* AddTrkBlk(std::uint32_t trkNo, std::uint32_t blkNo, std::uint32_t ch = 0, std::uint32_t port = 0)

@@ -47,7 +47,6 @@ protected:
     void SetUp() override
     {
         CArticErr::Clear();
-        CArticExpUtil::PlugIn();
         wrkTrk1_ = b_.AddTrk(1);
         wrkTrk2_ = b_.AddTrk(2);
         n1_ = b_.Note(wrkTrk1_->Get(0), 0, 60, 240);

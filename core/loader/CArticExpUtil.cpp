@@ -2,7 +2,6 @@
 
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
-#include "expr/ArticExpRegistry.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpDebug.h"
@@ -187,17 +186,6 @@ qv::ByteString Long(std::int32_t value)
 }
 
 } // namespace
-
-// The rule parsers find the registry from the moment the engine is loaded.
-static const struct Plug {
-    Plug() { CArticExpUtil::PlugIn(); }
-} kPlug;
-
-void CArticExpUtil::PlugIn()
-{
-    rul::SetExpArgmentInfo(&CArticExpUtil::GetArgmentInfo);
-    expr::SetRegistry({&CArticExpUtil::CopyEvnt, &CArticExpUtil::GetEvntParam});
-}
 
 int CArticExpUtil::GetArgmentInfo(const qv::ByteString& name, int* count, int* masks)
 {

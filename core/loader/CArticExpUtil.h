@@ -8,8 +8,8 @@
 // cloner: printing and cloning treat it as not registered. Names compare exactly, case
 // included, and the first equal name decides.
 //
-// The registry is plugged into the rule engine (rul::SetExpArgmentInfo) and into the
-// expression tree (expr::SetRegistry) by PlugIn, which the load manager calls.
+// The engine's start-up plugs the registry into the rule engine (rul::SetExpArgmentInfo) and
+// into the expression tree (expr::SetRegistry): CArticLoadMgr::PlugRulEngine.
 #pragma once
 
 #include "base/ByteString.h"
@@ -54,9 +54,6 @@ public:
 
     CArticExpUtil() = default;
     ~CArticExpUtil() override = default;
-
-    // Plugs the registry into the rule parsers and the expression tree.
-    static void PlugIn();
 
     // 0 when the name is a registered class, with the argument count and the first count
     // masks written (masks holds kMaxArg entries); 1 otherwise, nothing written.

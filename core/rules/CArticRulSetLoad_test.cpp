@@ -9,7 +9,7 @@
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/RulParseTestKit.h"
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "work/CArticErrDlg.h"
 
