@@ -256,9 +256,17 @@ void CArticExpBlk::SetProcDialog(CArticProcView* proc) { m_procDialog = proc; }
 
 // ---- Stages -------------------------------------------------------------------------------
 
-void CArticExpBlk::StepProgress(int& count) const
+void CArticExpBlk::StepProgress(int& count, std::size_t steps) const
 {
-    if (m_procDialog && ++count > 50) {
+    if (!m_procDialog) return;
+    // As many single steps: the hook runs each time the count passes 50, then starts from 0.
+    for (std::size_t left = steps; left > 0;) {
+        const std::size_t toHook = count >= 50 ? 1 : static_cast<std::size_t>(51 - count);
+        if (left < toHook) {
+            count += static_cast<int>(left);
+            return;
+        }
+        left -= toHook;
         m_procDialog->StepProgress(0);
         count = 0;
     }
@@ -338,30 +346,49 @@ void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
     else m_borrowed.erase(evnt);
 }
 
+CArticExpBlk::ClassGroups CArticExpBlk::GroupByClass(const EvntList& list)
+{
+    ClassGroups groups;
+    for (qv::Position pos = list.GetHeadPosition(); pos;) {
+        qv::Position at = pos;
+        if (CArticExpEvnt* evnt = list.GetNext(pos)) groups[evnt->GetClassName()].push_back(at);
+    }
+    return groups;
+}
+
+void CArticExpBlk::ReportUnsorted(CArticExpEvnt* evnt)
+{
+    evnt->DispErrMsg(qv::txt::kExpSortTitle, qv::txt::kExpSortText, qv::txt::kExpSortFunc,
+                     qv::txt::kEvntNoLabel + qv::Format("%lu", static_cast<unsigned long>(evnt->GetEvntNo())));
+    evnt->SetErrKind(0);
+}
+
+// Both sorts take each class's events in one go; the progress counter still counts what a
+// pass over the list per class name would look at.
 int CArticExpBlk::SortExp(const qv::StringList& classNames)
 {
     if (classNames.IsEmpty() || !m_evntList || m_evntList->IsEmpty()) return 0;
     auto sorted = std::unique_ptr<EvntList>(new (std::nothrow) EvntList);
     if (!sorted) return 1;
+    ClassGroups groups = GroupByClass(*m_evntList);
+    std::size_t listed = 0;
+    for (const auto& group : groups) listed += group.second.size();
     // The nodes themselves move, so every stored list position stays valid.
     int progress = 0;
     for (const qv::ByteString& name : classNames) {
-        for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
-            qv::Position at = pos;
-            CArticExpEvnt* evnt = m_evntList->GetNext(pos);
-            if (!evnt) continue;
-            StepProgress(progress);
-            if (evnt->GetClassName() == name) m_evntList->MoveToTail(at, *sorted);
-        }
+        StepProgress(progress, listed);
+        auto group = groups.find(name);
+        if (group == groups.end()) continue;
+        for (qv::Position at : group->second) m_evntList->MoveToTail(at, *sorted);
+        listed -= group->second.size();
+        groups.erase(group);
     }
     for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
         qv::Position at = pos;
         CArticExpEvnt* evnt = m_evntList->GetNext(pos);
         if (!evnt) continue;
         StepProgress(progress);
-        evnt->DispErrMsg(qv::txt::kExpSortTitle, qv::txt::kExpSortText, qv::txt::kExpSortFunc,
-                         qv::txt::kEvntNoLabel + qv::Format("%lu", static_cast<unsigned long>(evnt->GetEvntNo())));
-        evnt->SetErrKind(0);
+        ReportUnsorted(evnt);
         m_evntList->MoveToTail(at, *sorted);
     }
     m_evntList = std::move(sorted);  // the old list holds only null entries now
@@ -374,23 +401,23 @@ int CArticExpBlk::SortExp(const qv::StringList& classNames, CArticWrk* wrk)
     if (!m_evntList || m_evntList->IsEmpty()) return 0;
     EvntList pending;
     pending.Swap(*m_evntList);
+    ClassGroups groups = GroupByClass(pending);
     int progress = 0;
     for (const qv::ByteString& name : classNames) {
-        for (qv::Position pos = pending.GetHeadPosition(); pos;) {
-            qv::Position at = pos;
-            CArticExpEvnt* evnt = pending.GetNext(pos);
-            StepProgress(progress);
-            if (!evnt || evnt->GetClassName() != name) continue;
+        StepProgress(progress, static_cast<std::size_t>(pending.GetCount()));
+        auto group = groups.find(name);
+        if (group == groups.end()) continue;
+        for (qv::Position at : group->second) {
+            CArticExpEvnt* evnt = pending.GetAt(at);
             pending.RemoveAt(at);
             AppendClone(evnt, wrk);
         }
+        groups.erase(group);
     }
     for (CArticExpEvnt* evnt : pending) {
         StepProgress(progress);
         if (!evnt) continue;
-        evnt->DispErrMsg(qv::txt::kExpSortTitle, qv::txt::kExpSortText, qv::txt::kExpSortFunc,
-                         qv::txt::kEvntNoLabel + qv::Format("%lu", static_cast<unsigned long>(evnt->GetEvntNo())));
-        evnt->SetErrKind(0);
+        ReportUnsorted(evnt);
         AppendClone(evnt, wrk);
     }
     return 0;

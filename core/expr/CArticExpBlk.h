@@ -20,7 +20,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CArticExp;
 class CArticExpEvnt;
@@ -141,8 +143,13 @@ protected:
 private:
     enum class Stage { One, OneTwo, Two, Three };
     int RunStage(Stage stage);
-    // One more event counted; the progress hook runs when the count passes 50.
-    void StepProgress(int& count) const;
+    // steps more events counted; the progress hook runs whenever the count passes 50.
+    void StepProgress(int& count, std::size_t steps = 1) const;
+    // The list positions of the events of each class, in list order.
+    using ClassGroups = std::unordered_map<qv::ByteString, std::vector<qv::Position>>;
+    static ClassGroups GroupByClass(const EvntList& list);
+    // The sort's report on an event of a class not listed; its error kind goes back to 0.
+    static void ReportUnsorted(CArticExpEvnt* evnt);
     // Appends the clone of evnt against wrk (or evnt itself when it cannot be cloned) to the
     // event list; a cloned event this block owned is deleted.
     void AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk);

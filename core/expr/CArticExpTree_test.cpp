@@ -253,5 +253,9 @@ TEST_F(CArticExpTreeTest, BlockOperationsCountProgressFromZero)
     names.AddTail("CArticExpEvnt");
     EXPECT_EQ(blk->SortExp(names), 0);
     EXPECT_EQ(view.calls.size(), 6u);
+    // Each listed name counts every event still unsorted: 120 + 120 here.
+    names.AddHead("CArticExpNone");
+    EXPECT_EQ(blk->SortExp(names), 0);
+    EXPECT_EQ(view.calls.size(), 10u);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
