@@ -248,7 +248,7 @@ void BM_ExpTree(benchmark::State& state)
         blk->AddTail(new CArticExpDebug_d(blk, no++, &targets, 0.5));
     }
     qv::StringList names;
-    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) names.AddTail(CArticExpUtil::GetEntry(i)->name);
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) names.AddTail(std::string(CArticExpUtil::GetEntry(i)->name));
     for (auto _ : state) {
         CArticExp copy;
         CArticExpUtil::CopyExp(&tree, &copy, &model->Wrk());
