@@ -32,11 +32,12 @@ int CArticWrkUtil::DelEvnt(CArticWrkEvnt* e)
 {
     CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
     qv::Position pos = e ? e->GetPosEvnt() : nullptr;
-    if (!blk || !pos || !blk->GetWrk()) {
+    // The block unlinks its own node of e; an event that is not in its block's list (its
+    // position is another list's) stays where it is.
+    if (!blk || !pos || !blk->GetWrk() || !blk->Remove(e, nullptr)) {
         DispExpEvntErr(qv::txt::kWrkUtilEditStage2Title, qv::txt::kWrkUtilDelEvntMsg, "CArticWrkUtil::DelEvnt", "");
         return 1;
     }
-    blk->Remove(pos);
     delete e;
     return 0;
 }

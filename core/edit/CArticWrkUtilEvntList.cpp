@@ -277,9 +277,14 @@ void CArticWrkUtil::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst
         if (!e) continue;
         CArticWrkEvnt* own = wrk->GetEvntInEvntPosArray(e->GetEvntNo(), 1);
         if (!own) {
+            // The placeholder belongs to wrk once registered (dst never deletes it); one that
+            // cannot be registered (the number is taken) belongs to no one and is not made.
             own = new (std::nothrow) CArticWrkEvnt(nullptr, e->GetEvntNo());
             if (!own) continue;
-            wrk->SetEvntPos(own);
+            if (wrk->SetEvntPos(own) != 0) {
+                delete own;
+                continue;
+            }
         }
         dst->AddTail(own);
     }
@@ -392,8 +397,12 @@ int CArticWrkUtil::SortByKey(EvntList* list, int ascending)
 {
     if (!list) return 1;
     std::vector<CArticWrkEvnt*> events(list->begin(), list->end());
+    const std::unordered_set<CArticWrkEvnt*> own = TakeOwnPositions(list);
     list->RemoveAll();
-    for (CArticWrkEvnt* e : events) SortByKey(list, e, ascending);
+    for (CArticWrkEvnt* e : events) {
+        const qv::Position p = SortByKey(list, e, ascending);
+        if (p && own.count(e)) e->SetPosEvnt(p);
+    }
     return 0;
 }
 

@@ -32,6 +32,17 @@ qv::Position CArticWrkUtil::SortByTime(EvntList* list, CArticWrkEvnt* e)
     return list->AddHead(e);
 }
 
+std::unordered_set<CArticWrkEvnt*> CArticWrkUtil::TakeOwnPositions(EvntList* list)
+{
+    std::unordered_set<CArticWrkEvnt*> own;
+    for (qv::Position p = list->GetHeadPosition(); p; p = p->next) {
+        CArticWrkEvnt* e = list->GetAt(p);
+        if (e && e->GetPosEvnt() == p) own.insert(e);
+    }
+    for (CArticWrkEvnt* e : own) e->SetPosEvnt(nullptr);
+    return own;
+}
+
 int CArticWrkUtil::SortByTime(EvntList* list)
 {
     if (!list) return 1;
@@ -39,6 +50,7 @@ int CArticWrkUtil::SortByTime(EvntList* list)
     events.reserve(static_cast<std::size_t>(list->GetCount()));
     for (CArticWrkEvnt* e : *list)
         if (e) events.push_back(e);
+    const std::unordered_set<CArticWrkEvnt*> own = TakeOwnPositions(list);
     list->RemoveAll();
     // Inserting the events one by one in this order gathers each time's events in time order;
     // within a time, each insertion passes back over the notes whose number is not below its
@@ -56,7 +68,10 @@ int CArticWrkUtil::SortByTime(EvntList* list)
                 while (at > 0 && IsNoteOn(same[at - 1]) && same[at - 1]->GetPost1() >= e->GetPost1()) --at;
             same.insert(same.begin() + static_cast<std::ptrdiff_t>(at), e);
         }
-        for (CArticWrkEvnt* e : same) list->AddTail(e);
+        for (CArticWrkEvnt* e : same) {
+            const qv::Position p = list->AddTail(e);
+            if (own.count(e)) e->SetPosEvnt(p);
+        }
     }
     return 0;
 }

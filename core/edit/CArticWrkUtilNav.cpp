@@ -32,7 +32,7 @@ qv::Position BlockPos(CArticWrkEvnt* e, EvntList** list)
     *list = blk ? blk->GetEvntList() : nullptr;
     if (!*list) return nullptr;
     qv::Position pos = e->GetPosEvnt();
-    if (!pos || (*list)->GetAt(pos) != e) pos = (*list)->Find(e);
+    if (!(*list)->Holds(pos) || (*list)->GetAt(pos) != e) pos = (*list)->Find(e);
     return pos;
 }
 

@@ -159,9 +159,12 @@ int CArticWrkUtil::EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt
     }
     if (t == kNoTime || gate <= 0) return 0;
     if (!blk->GetEvntList()) return 1;
-    if (CArticWrkBlk* old = e->GetOwner()) {
-        if (e->GetPosEvnt()) old->Remove(e->GetPosEvnt());
-        else old->Remove(e, nullptr);
+    // The present block unlinks its own node of e. An event that sits in a list other than
+    // its block's cannot be taken out of it here: it is left alone.
+    CArticWrkBlk* old = e->GetOwner();
+    if (!(old && old->Remove(e, nullptr)) && e->GetPosEvnt()) {
+        ReportStage1(qv::txt::kWrkUtilEditNoteMsg, "CArticWrkUtil::EditNoteTime");
+        return 1;
     }
     e->SetPosEvnt(nullptr);
     e->SetOwner(blk);

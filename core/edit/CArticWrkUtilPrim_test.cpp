@@ -173,6 +173,23 @@ TEST_F(CArticWrkUtilPrimTest, EditNoteTimeMovesAnEventIntoABlockAsANote)
                  "CArticWrkUtil::EditNoteTime");
 }
 
+TEST_F(CArticWrkUtilPrimTest, EditNoteTimeLeavesAnEventOfAnotherList)
+{
+    // e sits in `other` but names blk as its owner: it cannot be taken out of a list by blk.
+    CArticWrkBlk* other = m.AddBlk(trk);
+    CArticWrkBlk* to = m.AddBlk(trk);
+    CArticWrkEvnt* e = m.Note(other, 0, 60, 10);
+    CArticWrkEvnt* mine = m.Note(blk, 0, 62, 10);
+    e->SetOwner(blk);
+    EXPECT_EQ(U::EditNoteTime(&m.Wrk(), to, e, 480, 65, 70, 120), 1);
+    ExpectReport(kStage1, "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ（Note）を編集するための情報に誤りがある。",
+                 "CArticWrkUtil::EditNoteTime");
+    EXPECT_EQ(Events(other), (Evs{e}));
+    EXPECT_EQ(Events(blk), (Evs{mine}));
+    EXPECT_EQ(to->GetCount(), 0);
+    e->SetOwner(other);
+}
+
 TEST_F(CArticWrkUtilPrimTest, ResetNoteOnOffRetimesTheNoteAndItsSourceShift)
 {
     CArticWrkEvnt* a = m.Note(blk, 0, 60, 100);

@@ -19,12 +19,15 @@
 
 namespace {
 
-// Highest event number the array can hold.
-constexpr std::uint32_t kMaxCellNo = 0x7FFFFFF0u;
-
 bool IsNoteOn(const CArticWrkEvnt* e)
 {
     return (e->GetStatus() & 0xF0) == 0x90;
+}
+
+// An event in no block: no owner block and no list position.
+bool IsDetached(const CArticWrkEvnt* e)
+{
+    return !e->GetOwner() && !e->GetPosEvnt();
 }
 
 // A time signature with data bytes and a non-zero numerator: numerator and beat length.
@@ -93,6 +96,7 @@ CArticWrk::CArticWrk() : m_trkList(std::make_unique<TrkList>()), m_evntPosArray(
 
 CArticWrk::~CArticWrk()
 {
+    DeleteDetachedEvnts();
     DeleteTrkList();
     DeleteEvntPosArray();
 }
@@ -405,7 +409,7 @@ qv::Position CArticWrk::Sort(CArticWrkTrk* trk)
 
 qv::Position CArticWrk::InsertAfter(qv::Position& pos, CArticWrkTrk* trk)
 {
-    if (!m_trkList) return nullptr;
+    if (!m_trkList || (pos && !m_trkList->Holds(pos))) return nullptr;
     qv::Position p = m_trkList->InsertAfter(pos, trk);
     if (trk) trk->SetPosTrk(p);
     return p;
@@ -413,7 +417,7 @@ qv::Position CArticWrk::InsertAfter(qv::Position& pos, CArticWrkTrk* trk)
 
 qv::Position CArticWrk::InsertBefore(qv::Position& pos, CArticWrkTrk* trk)
 {
-    if (!m_trkList) return nullptr;
+    if (!m_trkList || (pos && !m_trkList->Holds(pos))) return nullptr;
     qv::Position p = m_trkList->InsertBefore(pos, trk);
     if (trk) trk->SetPosTrk(p);
     return p;
@@ -426,11 +430,11 @@ qv::Position CArticWrk::Find(CArticWrkTrk* trk)
 
 int CArticWrk::Remove(CArticWrkTrk* trk, qv::Position start)
 {
-    if (!m_trkList) return 0;
+    if (!m_trkList || (start && !m_trkList->Holds(start))) return 0;
     for (qv::Position p = start ? start : m_trkList->GetHeadPosition(); p; p = p->next) {
         if (m_trkList->GetAt(p) == trk) {
-            m_trkList->RemoveAt(p);
-            return 1;
+            qv::Position here = p;
+            return Remove(here);
         }
     }
     return 0;
@@ -438,15 +442,20 @@ int CArticWrk::Remove(CArticWrkTrk* trk, qv::Position start)
 
 int CArticWrk::Remove(qv::Position& pos)
 {
-    if (!m_trkList || !pos) return 0;
+    if (!m_trkList || !m_trkList->Holds(pos)) return 0;
+    CArticWrkTrk* trk = m_trkList->GetAt(pos);
     m_trkList->RemoveAt(pos);
+    if (trk && trk->GetPosTrk() == pos) trk->SetPosTrk(nullptr);
     pos = nullptr;
     return 1;
 }
 
 void CArticWrk::RemoveAll()
 {
-    if (m_trkList) m_trkList->RemoveAll();
+    if (!m_trkList) return;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk) trk->SetPosTrk(nullptr);
+    m_trkList->RemoveAll();
 }
 
 int CArticWrk::GetTrkList(TrkList** out)
@@ -477,6 +486,7 @@ std::int64_t CArticWrk::GetEndTime()
 
 void CArticWrk::Clear()
 {
+    DeleteDetachedEvnts();
     ClearTrkList();
     ClearEvntPosArray(0);
     m_measBlk = nullptr;
@@ -581,16 +591,22 @@ void CArticWrk::IndexRecord(std::uint32_t n)
 {
     ++m_cellStamp;
     CArticPos* rec = Cell(n);
-    if (rec && rec->GetWrkEvnt()) ++m_evntIndex[rec->GetWrkEvnt()];
+    CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
+    if (!e) return;
+    ++m_evntIndex[e];
+    e->m_regWrk = this;
 }
 
 void CArticWrk::UnindexRecord(std::uint32_t n)
 {
     ++m_cellStamp;
     CArticPos* rec = Cell(n);
-    if (!rec || !rec->GetWrkEvnt()) return;
-    auto it = m_evntIndex.find(rec->GetWrkEvnt());
-    if (it != m_evntIndex.end() && --it->second == 0) m_evntIndex.erase(it);
+    CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
+    if (!e) return;
+    auto it = m_evntIndex.find(e);
+    if (it == m_evntIndex.end() || --it->second != 0) return;
+    m_evntIndex.erase(it);
+    if (e->m_regWrk == this) e->m_regWrk = nullptr;
 }
 
 void CArticWrk::PutCell(std::uint32_t n, CArticPos* rec)
@@ -631,7 +647,8 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
 {
     if (!m_evntPosArray || !evnt) return 1;
     std::uint32_t n = evnt->GetEvntNo();
-    if (n <= kMaxCellNo) {
+    // An event registered in another model stays there: one model answers for it.
+    if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
         auto* rec = new CArticPos;
         FillRecord(rec, evnt);
         GrowTo(n);
@@ -642,7 +659,7 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
         }
         if (m_changeEvntNo) {
             std::uint32_t m = GetFreeEvntNo(n);
-            if (m != n && m <= kMaxCellNo) {
+            if (m != n && m <= kMaxEvntNo) {
                 GrowTo(m);
                 if (!Cell(m)) {
                     evnt->SetEvntNo(m);
@@ -670,7 +687,7 @@ int CArticWrk::ResetEvntPos(std::uint32_t n)
 
 int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
 {
-    if (!m_evntPosArray || !evnt) return 1;
+    if (!m_evntPosArray || !evnt || (evnt->m_regWrk && evnt->m_regWrk != this)) return 1;
     std::uint32_t n = evnt->GetEvntNo();
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     if (n < size) {
@@ -719,9 +736,37 @@ int CArticWrk::ResetAllEvntPos()
             continue;
         }
         DropCell(n);
-        if (e && deleted.insert(e).second) delete e;
+        // An event of a block elsewhere belongs to that block; only a detached one is ours.
+        if (e && IsDetached(e) && deleted.insert(e).second) delete e;
     }
     return 0;
+}
+
+void CArticWrk::DeleteDetachedEvnts()
+{
+    std::vector<CArticWrkEvnt*> detached;
+    for (const auto& [e, count] : m_evntIndex)
+        if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
+    for (CArticWrkEvnt* e : detached) delete e;  // each blanks its own records
+}
+
+int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
+{
+    if (!evnt) return 1;
+    int dropped = 0;
+    auto drop = [&](std::uint32_t n) {
+        CArticPos* rec = Cell(n);
+        if (!rec || rec->GetWrkEvnt() != evnt) return;
+        ResetEvntPos(n);
+        dropped = 1;
+    };
+    drop(evnt->GetEvntNo());
+    // Also held under other numbers (registered again after a number change).
+    if (m_evntIndex.count(evnt) && m_evntPosArray) {
+        const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+        for (std::uint32_t n = 0; n < size && m_evntIndex.count(evnt); ++n) drop(n);
+    }
+    return dropped ? 0 : 1;
 }
 
 int CArticWrk::GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt, CArticWrkEvnt** ref)
@@ -788,7 +833,7 @@ int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
 void CArticWrk::ClearEvntPosArray(int withEvents)
 {
     if (!m_evntPosArray) return;
-    std::unordered_set<CArticWrkEvnt*> deleted;
+    std::unordered_set<CArticWrkEvnt*> doomed;
     std::unordered_set<const CArticWrkEvnt*> inBlocks;
     if (withEvents) inBlocks = BlockEvents();  // their blocks delete them
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
@@ -796,15 +841,17 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
         CArticPos* rec = Cell(n);
         if (!rec) continue;
         CArticWrkEvnt* e = (withEvents && !rec->GetTrk() && !rec->GetBlk()) ? rec->GetWrkEvnt() : nullptr;
-        if (e && inBlocks.count(e)) e = nullptr;
+        if (e && !inBlocks.count(e) && IsDetached(e)) doomed.insert(e);
         m_evntPosArray->SetAt(static_cast<int>(n), nullptr);
         delete rec;
-        if (e && deleted.insert(e).second) delete e;
     }
     m_evntPosArray->SetSize(0);
+    for (const auto& [e, count] : m_evntIndex)
+        if (e->m_regWrk == this) const_cast<CArticWrkEvnt*>(e)->m_regWrk = nullptr;
     m_evntIndex.clear();
     ++m_cellStamp;
     m_maxEvntNo = 0;
+    for (CArticWrkEvnt* e : doomed) delete e;
 }
 
 void CArticWrk::DeleteEvntPosArray()
@@ -831,15 +878,24 @@ std::uint32_t CArticWrk::GetFreeEvntNo(std::uint32_t no)
 
 CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
 {
+    // The stored positions may have been freed since: they are only compared, never followed.
+    // The record's event is alive (a dying event blanks its records), and its own positions
+    // lead through lists that hold them back to this model.
     CArticPos* rec = Cell(n);
-    if (!rec) return nullptr;
-    qv::Position tp = rec->GetTrk();
-    qv::Position bp = rec->GetBlk();
-    qv::Position ep = rec->GetEvnt();
-    if (!tp || !bp || !ep || !m_trkList) return nullptr;
-    CArticWrkTrk* trk = m_trkList->GetAt(tp);
-    CArticWrkBlk* blk = trk ? trk->Get(bp) : nullptr;
-    return blk ? blk->Get(ep) : nullptr;
+    CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
+    if (!e || !m_trkList) return nullptr;
+    qv::Position ep = e->GetPosEvnt();
+    CArticWrkBlk* blk = e->GetOwner();
+    if (!ep || ep != rec->GetEvnt() || !blk) return nullptr;
+    CArticWrkBlk::EvntList* events = blk->GetEvntList();
+    CArticWrkTrk* trk = blk->GetOwner();
+    if (!events || !events->Holds(ep) || !trk) return nullptr;
+    qv::Position bp = blk->GetPosBlk();
+    CArticWrkTrk::BlkList* blks = trk->GetBlkList();
+    if (!bp || bp != rec->GetBlk() || !blks || !blks->Holds(bp) || blks->GetAt(bp) != blk) return nullptr;
+    qv::Position tp = trk->GetPosTrk();
+    if (!tp || tp != rec->GetTrk() || !m_trkList->Holds(tp) || m_trkList->GetAt(tp) != trk) return nullptr;
+    return events->GetAt(ep) == e ? e : nullptr;
 }
 
 bool CArticWrk::IsSelected(CArticWrkEvnt* evnt) const

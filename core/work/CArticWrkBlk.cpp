@@ -170,7 +170,8 @@ public:
         Edit();
         if (!m_ordered) return;
         const qv::Position node = e->GetPosEvnt();
-        if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !node || list.GetAt(node) != e) {
+        if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !list.Holds(node) ||
+            list.GetAt(node) != e) {
             Drop();
             return;
         }
@@ -730,11 +731,12 @@ void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
     if (e && e->GetPosEvnt() == node) e->SetPosEvnt(nullptr);
 }
 
-// The node of an event of this list: its own PosEvnt, else found by a walk.
+// The node of an event of this list: its own PosEvnt when that is a node of this list holding
+// it, else found by a walk; null when the event is not in the list.
 qv::Position CArticWrkBlk::OwnPos(CArticWrkEvnt* evnt) const
 {
     qv::Position pos = evnt->GetPosEvnt();
-    if (evnt->GetOwner() == this && pos && m_evntList->GetAt(pos) == evnt) return pos;
+    if (evnt->GetOwner() == this && m_evntList->Holds(pos) && m_evntList->GetAt(pos) == evnt) return pos;
     return m_evntList->Find(evnt);
 }
 
@@ -851,21 +853,21 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 
 qv::Position CArticWrkBlk::InsertAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList) return nullptr;
+    if (!m_evntList || (pos && !m_evntList->Holds(pos))) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
     return Link(m_evntList->InsertAfter(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList) return nullptr;
+    if (!m_evntList || (pos && !m_evntList->Holds(pos))) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
     return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after)
 {
-    if (!m_evntList || !evnt || !evnt->GetPosEvnt()) return nullptr;
+    if (!m_evntList || !evnt || !evnt->GetPosEvnt() || (pos && !m_evntList->Holds(pos))) return nullptr;
     qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
     qv::Position node = old;
@@ -897,13 +899,12 @@ qv::Position CArticWrkBlk::Find(CArticWrkEvnt* evnt) const
 
 int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 {
-    if (!m_evntList) return 0;
+    if (!m_evntList || (start && !m_evntList->Holds(start))) return 0;
     qv::Position pos = nullptr;
     if (start)
         pos = m_evntList->GetAt(start) == evnt ? start : m_evntList->Find(evnt, start);
-    else if (evnt && evnt->GetOwner() == this && evnt->GetPosEvnt() &&
-             m_evntList->GetAt(evnt->GetPosEvnt()) == evnt)
-        pos = evnt->GetPosEvnt();
+    else if (evnt)
+        pos = OwnPos(evnt);
     else
         pos = m_evntList->Find(evnt);
     if (!pos) return 0;
@@ -913,7 +914,7 @@ int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 
 void CArticWrkBlk::Remove(qv::Position pos)
 {
-    if (!m_evntList || !pos) return;
+    if (!m_evntList || !m_evntList->Holds(pos)) return;
     Unlink(pos, CurrentIndex(m_evntList->GetAt(pos), false));
 }
 
@@ -934,7 +935,7 @@ int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
 {
     if (!m_evntList || !evnt || !end) return 0;
     qv::Position node = evnt->GetPosEvnt();
-    if (!node || m_evntList->GetAt(node) != evnt) node = m_evntList->Find(evnt);
+    if (!m_evntList->Holds(node) || m_evntList->GetAt(node) != evnt) node = m_evntList->Find(evnt);
     if (!node) return 0;
     if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
     CArticWrkBlkIndex& index = *m_index;
@@ -1367,7 +1368,11 @@ void CArticWrkBlk::Clear()
 }
 
 qv::Position CArticWrkBlk::GetPosBlk() const { return m_posBlk; }
-void CArticWrkBlk::SetPosBlk(qv::Position pos) { m_posBlk = pos; }
+void CArticWrkBlk::SetPosBlk(qv::Position pos)
+{
+    if (pos != m_posBlk) CArticWrkEvnt::CountEdit();  // the events' registrations resolve differently
+    m_posBlk = pos;
+}
 
 int CArticWrkBlk::GetCond(CArticWrkCond** out)
 {

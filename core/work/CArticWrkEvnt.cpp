@@ -138,12 +138,17 @@ CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo)
 
 CArticWrkEvnt::~CArticWrkEvnt()
 {
-    DeleteEvntPos();
-    m_seqWrkEvnt = nullptr;
+    if (m_regWrk) m_regWrk->DropEvnt(this);
+    DropLinks();
+    if (m_linkedBy) {
+        const std::unique_ptr<std::vector<CArticWrkEvnt*>> from = std::move(m_linkedBy);
+        for (CArticWrkEvnt* e : *from) e->ForgetPartner(this);
+    }
 }
 
 void CArticWrkEvnt::Init()
 {
+    DropLinks();
     m_owner = nullptr;
     m_posEvnt = nullptr;
     m_evntNo = 0;
@@ -168,15 +173,10 @@ void CArticWrkEvnt::Init()
     m_vceSet = m_vceOtherBlk = m_selVce = 0;
     m_graced = 0;
     m_pbWhiten = 0;
-    m_seqWrkEvnt = nullptr;
     m_seqEvntNo = 0xFFFFFFFF;
     m_create = 0;
-    m_chordList.reset();
-    m_harmoList.reset();
-    m_chordFirstEvnt = nullptr;
     m_timeShift = 0;
     m_keyShift = 0;
-    m_procWrkEvnt = nullptr;
 }
 
 // ---- Data block ---------------------------------------------------------------------------
@@ -307,13 +307,13 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
     std::copy(std::begin(src.m_noteInfo), std::end(src.m_noteInfo), std::begin(m_noteInfo));
     CopyNoteState(src);
     if (m_chordList && src.m_chordList)
-        for (CArticWrkEvnt* e : *src.m_chordList) m_chordList->AddTail(e);
+        for (CArticWrkEvnt* e : *src.m_chordList) AddChordEvnt(e);
     if (m_harmoList && src.m_harmoList)
         for (CArticWrkEvnt* e : *src.m_harmoList) AddHarmoEvnt(e);
-    m_chordFirstEvnt = src.m_chordFirstEvnt;
+    Relink(m_chordFirstEvnt, src.m_chordFirstEvnt);
     m_timeShift = src.m_timeShift;
     m_keyShift = src.m_keyShift;
-    m_procWrkEvnt = src.m_procWrkEvnt;
+    Relink(m_procWrkEvnt, src.m_procWrkEvnt);
     return *this;
 }
 
@@ -339,8 +339,7 @@ void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
     m_graced = src.m_graced;
     m_pbWhiten = src.m_pbWhiten;
     CopyPrmExpArray(src.m_prmExp.get());
-    if (m_seqWrkEvnt != src.m_seqWrkEvnt) CountEdit();
-    m_seqWrkEvnt = src.m_seqWrkEvnt;
+    SetSeqWrkEvnt(src.m_seqWrkEvnt);
     m_create = src.m_create;
 }
 
@@ -362,7 +361,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
     CopyFngr(src);
     if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkUtil::SetFng(1);
     CopyNoteState(src);
-    m_procWrkEvnt = src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
+    Relink(m_procWrkEvnt, src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src));
 }
 
 int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
@@ -552,21 +551,83 @@ void CArticWrkEvnt::AddKeyShift(std::int8_t d)
 
 void CArticWrkEvnt::ClearChordInfo()
 {
+    for (const auto* list : {m_chordList.get(), m_harmoList.get()})
+        if (list)
+            for (CArticWrkEvnt* e : *list)
+                if (e) e->RemoveLinkFrom(this);
     m_chordList.reset();
     m_harmoList.reset();
-    m_chordFirstEvnt = nullptr;
+    Relink(m_chordFirstEvnt, nullptr);
 }
 
 void CArticWrkEvnt::AddChordEvnt(CArticWrkEvnt* e)
 {
     if (!m_chordList) m_chordList = std::make_unique<CArticWrkEvntList>();
     m_chordList->AddTail(e);
+    if (e) e->AddLinkFrom(this);
 }
 
 void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e)
 {
     if (!m_harmoList) m_harmoList = std::make_unique<CArticWrkEvntList>();
-    if (!m_harmoList->Find(e)) m_harmoList->AddTail(e);
+    if (m_harmoList->Find(e)) return;
+    m_harmoList->AddTail(e);
+    if (e) e->AddLinkFrom(this);
+}
+
+// ---- Links between events -----------------------------------------------------------------
+
+void CArticWrkEvnt::SetSeqWrkEvnt(CArticWrkEvnt* e)
+{
+    if (e != m_seqWrkEvnt) CountEdit();
+    Relink(m_seqWrkEvnt, e);
+}
+
+void CArticWrkEvnt::Relink(CArticWrkEvnt*& field, CArticWrkEvnt* partner)
+{
+    if (field == partner) return;
+    if (field) field->RemoveLinkFrom(this);
+    field = partner;
+    if (partner) partner->AddLinkFrom(this);
+}
+
+void CArticWrkEvnt::AddLinkFrom(CArticWrkEvnt* from)
+{
+    if (!m_linkedBy) m_linkedBy = std::make_unique<std::vector<CArticWrkEvnt*>>();
+    m_linkedBy->push_back(from);
+}
+
+void CArticWrkEvnt::RemoveLinkFrom(CArticWrkEvnt* from)
+{
+    if (!m_linkedBy) return;
+    auto it = std::find(m_linkedBy->begin(), m_linkedBy->end(), from);
+    if (it == m_linkedBy->end()) return;
+    *it = m_linkedBy->back();
+    m_linkedBy->pop_back();
+}
+
+void CArticWrkEvnt::ForgetPartner(const CArticWrkEvnt* partner)
+{
+    if (m_seqWrkEvnt == partner) {
+        CountEdit();
+        m_seqWrkEvnt = nullptr;
+    }
+    if (m_procWrkEvnt == partner) m_procWrkEvnt = nullptr;
+    if (m_chordFirstEvnt == partner) m_chordFirstEvnt = nullptr;
+    for (CArticWrkEvntList* list : {m_chordList.get(), m_harmoList.get()}) {
+        if (!list) continue;
+        for (qv::Position p = list->GetHeadPosition(); p;) {
+            qv::Position here = p;
+            if (list->GetNext(p) == partner) list->RemoveAt(here);
+        }
+    }
+}
+
+void CArticWrkEvnt::DropLinks()
+{
+    SetSeqWrkEvnt(nullptr);
+    Relink(m_procWrkEvnt, nullptr);
+    ClearChordInfo();
 }
 
 // ---- Links to block, track and model ------------------------------------------------------
@@ -610,11 +671,13 @@ void CArticWrkEvnt::GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Posit
 
 int CArticWrkEvnt::DeleteEvntPos()
 {
+    if (m_regWrk) return m_regWrk->DropEvnt(this);
     CArticWrk* wrk = GetWrk();
     if (!wrk) return 1;
-    // A copy that carries the number of another registered event leaves that registration alone.
+    // An unregistered event (a copy carrying the number of another registered event, say)
+    // leaves every registration of another event alone.
     CArticWrkEvnt* registered = nullptr;
-    if (wrk->GetEvntPos(m_evntNo, &registered) == 0 && registered && registered != this) return 1;
+    if (wrk->GetEvntPos(m_evntNo, &registered) != 0 || registered) return 1;
     return wrk->ResetEvntPos(m_evntNo);
 }
 
