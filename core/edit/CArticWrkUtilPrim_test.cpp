@@ -216,6 +216,12 @@ TEST_F(CArticWrkUtilPrimTest, ResetNoteOnOffRetimesTheNoteAndItsSourceShift)
     EXPECT_EQ(U::ResetNoteOnOff(b, 600, 599), 1);
     ExpectReport(kStage1, msg, "CArticWrkUtil::ResetNoteOnOff", "Note-Onの時刻がNote-Offの時刻を越えている。");
     EXPECT_EQ(b->GetTime(), 500);
+
+    // Extreme times: the gate and the source's shift hold at the ends of the range.
+    source.SetTimeShift(-10);
+    EXPECT_EQ(U::ResetNoteOnOff(a, INT64_MIN, INT64_MAX), 0);
+    EXPECT_EQ(a->GetGateTime(), INT64_MAX);
+    EXPECT_EQ(source.GetTimeShift(), INT64_MIN);
 }
 
 TEST_F(CArticWrkUtilPrimTest, LimitDurationRaisesShortGatesOnly)

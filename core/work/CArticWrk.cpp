@@ -10,10 +10,10 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -28,26 +28,6 @@ bool IsNoteOn(const CArticWrkEvnt* e)
 bool IsDetached(const CArticWrkEvnt* e)
 {
     return !e->GetOwner() && !e->GetPosEvnt();
-}
-
-// A time signature with data bytes and a non-zero numerator: numerator and beat length.
-// One with numerator 0 has no measure length and is passed over like one without data.
-bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* beatLen)
-{
-    if (e->GetStatus() != 0xFF || e->GetMetaType() != 0x58) return false;
-    std::uint8_t* data = nullptr;
-    std::uint32_t len = e->GetMeta(nullptr, &data);
-    if (len == 0 || !data) return false;
-    std::uint8_t body[4] = {};
-    std::memcpy(body, data, std::min<std::uint32_t>(len, 4));
-    std::uint8_t n = 0;
-    std::uint8_t d = 0;
-    std::uint32_t unused = 0;
-    CArticUtil::GetBeat(body, &n, &d, &unused);
-    if (n == 0 || d == 0) return false;
-    *num = n;
-    *beatLen = (1920u * 2u / d + 1u) / 2u;  // floor(1920 / d + 0.5)
-    return true;
 }
 
 // Hands item to *out (when given): 1 for an item, 0 for none.
@@ -121,7 +101,7 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
     if (EvntList* list = m_measBlk->GetEvntList()) {
         for (qv::Position p = list->GetTailPosition(); p;) {
             CArticWrkEvnt* e = list->GetPrev(p);
-            if (e && e->GetTime() <= t && ReadBeat(e, &num, &len)) {
+            if (e && e->GetTime() <= t && e->GetTimeSig(&num, &len)) {
                 sig = e;
                 break;
             }
@@ -135,7 +115,7 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
         std::uint32_t bb = 1;
         std::uint32_t tt = 0;
         sig->GetMeas(&a, &bb, &tt);
-        std::uint32_t d = static_cast<std::uint32_t>(t - sig->GetTime());
+        std::uint32_t d = static_cast<std::uint32_t>(WrkTime::Sub(t, sig->GetTime()));
         std::uint32_t measLen = num * len;
         std::uint32_t q1 = d / measLen;
         std::uint32_t r = d % measLen;
@@ -170,7 +150,7 @@ int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t
     if (EvntList* list = m_measBlk->GetEvntList()) {
         for (qv::Position p = list->GetTailPosition(); p;) {
             CArticWrkEvnt* e = list->GetPrev(p);
-            if (!e || !ReadBeat(e, &num, &len)) continue;
+            if (!e || !e->GetTimeSig(&num, &len)) continue;
             e->GetMeas(&a, &b, &k);
             bool atOrBefore = a != meas ? a < meas : (b != beat ? b < beat : k <= tick);
             if (atOrBefore) {
@@ -181,9 +161,9 @@ int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t
     }
     std::int64_t t;
     if (sig) {
-        t = sig->GetTime() +
-            ((static_cast<std::int64_t>(meas) - a) * num + (static_cast<std::int64_t>(beat) - b)) * len +
-            (static_cast<std::int64_t>(tick) - k);
+        t = WrkTime::Add(sig->GetTime(),
+                         ((static_cast<std::int64_t>(meas) - a) * num + (static_cast<std::int64_t>(beat) - b)) * len +
+                             (static_cast<std::int64_t>(tick) - k));
     } else {
         t = ((static_cast<std::int64_t>(meas) - 1) * 4 + (static_cast<std::int64_t>(beat) - 1)) * 480 + tick;
     }
@@ -225,7 +205,8 @@ int CArticWrk::NewTrk(std::uint8_t kind, CArticWrkTrk** out)
     if (!m_trkList) return 0;
     std::uint32_t no = GetFreeTrkNo(kind);
     if (no >= 16) return 0;
-    auto* trk = new CArticWrkTrk(this, no, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    auto* trk = new (std::nothrow) CArticWrkTrk(this, no, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    if (!trk) return 0;
     AddTail(trk);
     if (out) *out = trk;
     return 1;
@@ -543,7 +524,8 @@ void CArticWrk::CopyTrkList(const TrkList& src)
     if (!m_trkList) return;
     for (CArticWrkTrk* s : src) {
         if (!s) continue;
-        auto* trk = new CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        auto* trk = new (std::nothrow) CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        if (!trk) continue;
         AddTail(trk);
         *trk = *s;
     }
@@ -554,7 +536,8 @@ void CArticWrk::CopyTrkListForCore(const TrkList& src)
     if (!m_trkList) return;
     for (CArticWrkTrk* s : src) {
         if (!s) continue;
-        auto* trk = new CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        auto* trk = new (std::nothrow) CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        if (!trk) continue;
         AddTail(trk);
         trk->CopyForCore(*s);
     }
@@ -649,7 +632,8 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
     std::uint32_t n = evnt->GetEvntNo();
     // An event registered in another model stays there: one model answers for it.
     if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
-        auto* rec = new CArticPos;
+        auto* rec = new (std::nothrow) CArticPos;
+        if (!rec) return 1;
         FillRecord(rec, evnt);
         GrowTo(n);
         if (!Cell(n)) {
@@ -1100,46 +1084,6 @@ CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 
 namespace {
 
-// Inserts events into one list in the order of CArticWrkUtil::SortByTime (after the events of
-// their time; a note-on before the same-time note-ons whose note number is not below its
-// own), finding the place through an index of the last node of each time instead of a walk
-// from the tail.
-class TimeOrderedInsert {
-public:
-    explicit TimeOrderedInsert(CArticWrk::EvntList& list) : m_list(list) {}
-
-    void Insert(CArticWrkEvnt* e)
-    {
-        std::int64_t t = e->GetTime();
-        auto it = m_lastOfTime.upper_bound(t);
-        if (it == m_lastOfTime.begin()) {
-            qv::Position pos = m_list.AddHead(e);
-            if (m_lastOfTime.find(t) == m_lastOfTime.end()) m_lastOfTime[t] = pos;
-            return;
-        }
-        --it;
-        qv::Position last = it->second;
-        if (it->first < t) {
-            m_lastOfTime[t] = m_list.InsertAfter(last, e);
-            return;
-        }
-        // Same time: pass over the trailing note-ons of that time whose note number is not
-        // below e's.
-        qv::Position q = last;
-        while (q) {
-            CArticWrkEvnt* p = m_list.GetAt(q);
-            if (p->GetTime() != t || !(IsNoteOn(p) && IsNoteOn(e) && p->GetPost1() >= e->GetPost1())) break;
-            q = q->prev;
-        }
-        qv::Position pos = q ? m_list.InsertAfter(q, e) : m_list.AddHead(e);
-        if (q == last) it->second = pos;
-    }
-
-private:
-    CArticWrk::EvntList& m_list;
-    std::map<std::int64_t, qv::Position> m_lastOfTime;
-};
-
 // True when a must come before b in a block (earlier, or a lower note-on of the same time).
 bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
 {
@@ -1147,67 +1091,14 @@ bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
     return IsNoteOn(a) && IsNoteOn(b) && a->GetPost1() < b->GetPost1();
 }
 
-// The node after which the block's Sort would insert e, given a node at or before that place
-// (null: the head). Null result: insert at the head. The block must be in time order.
-qv::Position FindSortPlace(CArticWrk::EvntList& list, qv::Position& cursor, const CArticWrkEvnt* e)
-{
-    std::int64_t t = e->GetTime();
-    // An event earlier than the one before it (a source block out of order): search from the head.
-    if (cursor && list.GetAt(cursor)->GetTime() > t) cursor = nullptr;
-    // The last non-null event whose time is at or before t.
-    qv::Position p = cursor ? cursor->next : list.GetHeadPosition();
-    while (p) {
-        CArticWrkEvnt* q = list.GetAt(p);
-        if (q && q->GetTime() > t) break;
-        if (q) cursor = p;
-        p = p->next;
-    }
-    qv::Position place = cursor;
-    while (place) {
-        CArticWrkEvnt* q = list.GetAt(place);
-        if (q) {
-            if (q->GetTime() < t) break;
-            if (!(IsNoteOn(q) && IsNoteOn(e) && e->GetPost1() < q->GetPost1())) break;
-        }
-        place = place->prev;
-    }
-    return place;
-}
-
 } // namespace
 
 int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
 {
     if (!m_trkList || !list) return 1;
-    // A list that already holds events takes the toolkit's insertion walk.
-    bool fast = list->IsEmpty();
-    TimeOrderedInsert fastInsert(*list);
-    auto insert = [&](CArticWrkEvnt* e) {
-        if (fast) {
-            fastInsert.Insert(e);
-        } else {
-            CArticWrkUtil::SortByTime(list, e);
-        }
-    };
-    for (CArticWrkTrk* trk : *m_trkList) {
-        if (!trk) continue;
-        CArticWrkTrk::BlkList* blks = trk->GetBlkList();
-        if (!blks || blks->IsEmpty()) return 1;
-        for (CArticWrkBlk* blk : *blks) {
-            EvntList* events = blk ? blk->GetEvntList() : nullptr;
-            if (!events) continue;
-            for (CArticWrkEvnt* e : *events) {
-                if (!e) continue;
-                if (clone) {
-                    auto* copy = new CArticWrkEvnt(blk, e->GetEvntNo());
-                    *copy = *e;
-                    insert(copy);
-                } else {
-                    insert(e);
-                }
-            }
-        }
-    }
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk)
+            if (int r = trk->MakeWrkEvntList(list, clone)) return r;
     // Events registered without a place in a block, in number order. An event that sits in a
     // block whose list position was not set yet is in the list already.
     if (m_evntPosArray) {
@@ -1222,7 +1113,8 @@ int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
             }
             if (inBlocks.count(e)) continue;
             if (clone) {
-                auto* copy = new CArticWrkEvnt(nullptr, e->GetEvntNo());
+                auto* copy = new (std::nothrow) CArticWrkEvnt(nullptr, e->GetEvntNo());
+                if (!copy) return 1;
                 *copy = *e;
                 list->AddTail(copy);
             } else {
@@ -1356,9 +1248,7 @@ int CArticWrk::MergeBlk()
             }
             if (blk == target) continue;
             EvntList* list = blk->GetEvntList();
-            EvntList* dst = target->GetEvntList();
-            if (!list || !dst) continue;
-            qv::Position cursor = nullptr;
+            if (!list || !target->GetEvntList()) continue;
             for (qv::Position p = list->GetHeadPosition(); p;) {
                 qv::Position here = p;
                 CArticWrkEvnt* e = list->GetNext(p);
@@ -1367,12 +1257,7 @@ int CArticWrk::MergeBlk()
                 if (!move) continue;
                 blk->Remove(here);
                 e->SetOwner(target);
-                qv::Position place = FindSortPlace(*dst, cursor, e);
-                if (place) {
-                    target->InsertAfter(place, e, 0);
-                } else {
-                    target->AddHead(e, 0);
-                }
+                target->Sort(e, 0);
                 ResetEvntPos(e);
             }
         }

@@ -8,6 +8,7 @@
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,24 +23,22 @@ bool IsNoteOn(const CArticWrkEvnt* e)
     return (e->GetStatus() & 0xF0) == 0x90;
 }
 
-// Beat length of a denominator: floor(1920 / d + 0.5).
-std::int32_t BeatLength(std::uint8_t denominator)
+// The time signature in force at t among the block's conditions, passing over those that do
+// not count (CArticWrkEvnt::GetTimeSig): true with its numerator and beat length.
+bool TimeSigInForce(CArticWrkCond& cond, std::int64_t t, std::int32_t* numerator, std::int32_t* length)
 {
-    if (denominator == 0) return 480;
-    return static_cast<std::int32_t>(1920.0 / denominator + 0.5);
-}
-
-// Numerator and beat length of the time signature in force; false when the event has no body.
-bool ReadBeat(const CArticWrkEvnt* beat, std::int32_t* numerator, std::int32_t* length)
-{
-    std::uint8_t* data = nullptr;
-    if (!beat || beat->GetMeta(nullptr, &data) < 4 || !data) return false;
-    std::uint8_t n = 0;
-    std::uint8_t d = 0;
-    std::uint32_t clocks = 0;
-    CArticUtil::GetBeat(data, &n, &d, &clocks);
-    *numerator = n;
-    *length = BeatLength(d);
+    CArticWrkEvnt* sig = nullptr;
+    if (cond.GetEvntBeat(t, &sig) != 0) return false;
+    std::uint32_t n = 0;
+    std::uint32_t len = 0;
+    while (sig && !sig->GetTimeSig(&n, &len)) {
+        CArticWrkEvnt* prev = nullptr;
+        if (cond.GetPrevEvntBeat(sig->GetTime(), &prev) != 0) return false;
+        sig = prev;
+    }
+    if (!sig) return false;
+    *numerator = static_cast<std::int32_t>(n);
+    *length = static_cast<std::int32_t>(len);
     return true;
 }
 
@@ -52,7 +51,7 @@ void Put(std::int32_t* out, std::int32_t value)
 bool IsPbRangeRpn(const _WRK_EVNT& r) { return r.Status == 0x20 && r.Post1 == 0 && r.Post2 == 0; }
 bool IsExpr(const _WRK_EVNT& r) { return r.Status == 0xB0 && r.Post1 == 11; }
 
-// Yamaha multi-part parameter change 43 10 4C 08 pp kk vv (status F0 apart).
+// Multi-part parameter change: the bytes 43 10 4C 08 pp kk vv after the status byte F0.
 bool IsPartSysEx(const std::uint8_t* data, std::uint32_t len)
 {
     return data && len >= 7 && data[0] == 0x43 && data[1] == 0x10 && data[2] == 0x4C && data[3] == 0x08;
@@ -276,13 +275,7 @@ public:
         return true;
     }
 
-    static std::int64_t NoteEnd(const CArticWrkEvnt* e)
-    {
-        std::int64_t end = 0;
-        if (__builtin_add_overflow(e->GetTime(), e->GetGateTime(), &end))
-            end = e->GetGateTime() > 0 ? INT64_MAX : INT64_MIN;
-        return end;
-    }
+    static std::int64_t NoteEnd(const CArticWrkEvnt* e) { return WrkTime::End(e->GetTime(), e->GetGateTime()); }
 
 private:
     static constexpr int kMinCount = 64;
@@ -1151,7 +1144,7 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t*
         case 0x58: {
             std::int32_t n = 4;
             std::int32_t len = 480;
-            if (m_cond->GetEvntBeat(t, &found) == 0 && !ReadBeat(found, &n, &len)) {
+            if (!TimeSigInForce(*m_cond, t, &n, &len)) {
                 n = 4;
                 len = 480;
             }
@@ -1176,11 +1169,10 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t*
         }
         case 0x51: {
             std::int32_t bpm = 120;
-            CArticWrkEvnt* beat = nullptr;
             std::int32_t n = 0;
             std::int32_t len = 0;
             std::uint8_t* data = nullptr;
-            if (m_cond->GetEvntBeat(t, &beat) == 0 && ReadBeat(beat, &n, &len) &&
+            if (TimeSigInForce(*m_cond, t, &n, &len) &&
                 m_cond->GetEvntTempo(t, &found) == 0 && found->GetMeta(nullptr, &data) >= 3 && data) {
                 std::uint16_t value = 0;
                 CArticUtil::GetTempo(data, static_cast<std::uint16_t>(len), &value);
@@ -1356,7 +1348,7 @@ std::int64_t CArticWrkBlk::GetEndTime() const
     if (!m_evntList) return 0;
     std::int64_t end = 0;
     for (CArticWrkEvnt* e : *m_evntList)
-        if (e && e->GetTime() + e->GetGateTime() > end) end = e->GetTime() + e->GetGateTime();
+        if (e) end = std::max(end, WrkTime::End(e->GetTime(), e->GetGateTime()));
     return end;
 }
 

@@ -6,6 +6,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,29 +26,10 @@ bool IsBeatEvnt(const CArticWrkEvnt* e)
     return e && e->GetStatus() == kMeta && e->GetMetaType() == kMetaBeat;
 }
 
-// Numerator and denominator of a time signature; false when it carries no data bytes.
-bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* den)
+// A time signature without data bytes: the measure block's time recalculation stops at it.
+bool IsBareBeat(const CArticWrkEvnt* e)
 {
-    std::uint8_t* data = nullptr;
-    std::uint32_t len = e->GetSys(&data);
-    if (!data || len == 0) return false;
-    std::uint8_t body[4] = {};  // a short body reads as zeros past its end
-    std::memcpy(body, data, std::min<std::uint32_t>(len, sizeof body));
-    std::uint8_t n = 0;
-    std::uint8_t d = 4;
-    std::uint32_t beatLen = 0;
-    CArticUtil::GetBeat(body, &n, &d, &beatLen);
-    *num = n;
-    *den = d;
-    return true;
-}
-
-// A time signature with data and numerator 0 would give measures of no length: it is passed
-// over as if it were not there.
-bool IsEmptyBeat(const CArticWrkEvnt* e)
-{
-    std::uint32_t n = 0, d = 0;
-    return ReadBeat(e, &n, &d) && n == 0;
+    return IsBeatEvnt(e) && e->GetSys(nullptr) == 0;
 }
 
 // Bytes remaining in the block from p on when p points into it, else 0.
@@ -577,6 +559,11 @@ void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e)
 
 // ---- Links between events -----------------------------------------------------------------
 
+void CArticWrkEvnt::AddTimeShift(std::int64_t d)
+{
+    m_timeShift = WrkTime::Add(m_timeShift, d);
+}
+
 void CArticWrkEvnt::SetSeqWrkEvnt(CArticWrkEvnt* e)
 {
     if (e != m_seqWrkEvnt) CountEdit();
@@ -758,7 +745,7 @@ CArticWrkEvnt* CArticWrkEvnt::GetPrevBeatEvnt(qv::Position pos)
     measBlk->GetPrev(p);  // step over the event at pos itself
     while (p) {
         CArticWrkEvnt* e = measBlk->GetPrev(p);
-        if (IsBeatEvnt(e) && !IsEmptyBeat(e)) return e;
+        if (e && (e->GetTimeSig(nullptr, nullptr) || IsBareBeat(e))) return e;
     }
     return nullptr;
 }
@@ -768,19 +755,20 @@ void CArticWrkEvnt::CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s)
     std::int64_t num = 4, beatLen = 480, anchor = 0;
     std::int64_t a = 1, b = 1, t = 0;
     if (s) {
-        std::uint32_t n = 0, d = 0;
-        ReadBeat(s, &n, &d);
+        std::uint32_t n = 0, len = 0;
+        s->GetTimeSig(&n, &len);
         num = n;
-        beatLen = static_cast<std::int64_t>(1920.0 / d + 0.5);
+        beatLen = len;
         anchor = s->m_time;
         a = s->m_meas->GetMeas();
         b = s->m_meas->GetBeat();
         t = s->m_meas->GetTick();
     }
     const CArticMeas& m = *r->m_meas;
-    std::int64_t time = anchor + ((static_cast<std::int64_t>(m.GetMeas()) - a) * num +
-                                  (static_cast<std::int64_t>(m.GetBeat()) - b)) * beatLen +
-                        (static_cast<std::int64_t>(m.GetTick()) - t);
+    const std::int64_t offset = ((static_cast<std::int64_t>(m.GetMeas()) - a) * num +
+                                 (static_cast<std::int64_t>(m.GetBeat()) - b)) * beatLen +
+                                (static_cast<std::int64_t>(m.GetTick()) - t);
+    const std::int64_t time = WrkTime::Add(anchor, offset);
     r->SetTime(time, 1);
 }
 
@@ -796,13 +784,24 @@ int CArticWrkEvnt::CalcEvntTime(qv::Position& pos)
     for (qv::Position p = pos; p;) {
         CArticWrkEvnt* r = measBlk->GetNext(p);
         if (!r) continue;
-        std::uint32_t n = 0, d = 0;
-        bool changed = !s || ReadBeat(s, &n, &d);
+        bool changed = !s || s->GetTimeSig(nullptr, nullptr);
         if (changed) CalcTimeFrom(r, s);
         result = changed ? 0 : 1;
-        if (IsBeatEvnt(r) && !IsEmptyBeat(r)) s = r;
+        if (r->GetTimeSig(nullptr, nullptr) || IsBareBeat(r)) s = r;
     }
     return result;
+}
+
+bool CArticWrkEvnt::GetTimeSig(std::uint32_t* numerator, std::uint32_t* beatLength) const
+{
+    if (!IsBeatEvnt(this) || m_dataLen < 4 || !m_data) return false;
+    std::uint8_t n = 0;
+    std::uint8_t d = 4;
+    CArticUtil::GetBeat(m_data.get(), &n, &d, nullptr);
+    if (n == 0) return false;
+    if (numerator) *numerator = n;
+    if (beatLength) *beatLength = (1920u * 2u / d + 1u) / 2u;  // floor(1920 / d + 0.5)
+    return true;
 }
 
 // ---- Errors -------------------------------------------------------------------------------

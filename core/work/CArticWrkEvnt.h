@@ -84,8 +84,14 @@ public:
     // end from their measure positions. 0 when the last event got a new time, else 1.
     virtual int CalcEvntTime(qv::Position& pos);
     virtual int GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out);
-    // The time signature that governs the event at pos in its block (null: none).
+    // The time signature that governs the event at pos in its block (null: none): the nearest
+    // earlier one that counts (GetTimeSig) or has no data bytes at all.
     virtual CArticWrkEvnt* GetPrevBeatEvnt(qv::Position pos);
+    // The one rule for time signatures, used by the measure arithmetic and the condition
+    // queries: a meta event of type 0x58 with a body of at least four bytes and a numerator
+    // above 0 counts (true, with its numerator and beat length floor(1920 / denominator + 0.5);
+    // null out-pointers skipped). Any other is passed over as if it were not there.
+    bool GetTimeSig(std::uint32_t* numerator, std::uint32_t* beatLength) const;
 
     // --- Per-rule-set tables ---------------------------------------------------------------
     virtual void NewExvArray();
@@ -208,7 +214,8 @@ public:
     virtual void SetCreate(std::int32_t v) { m_create = v; }
     virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { Relink(m_chordFirstEvnt, e); }
     virtual void SetTimeShift(std::int64_t v) { m_timeShift = v; }
-    virtual void AddTimeShift(std::int64_t d) { m_timeShift += d; }
+    // Saturates at the ends of the 64-bit range.
+    virtual void AddTimeShift(std::int64_t d);
     virtual void SetKeyShift(std::int8_t v) { m_keyShift = v; }
     // Saturates at -128 and 127.
     virtual void AddKeyShift(std::int8_t d);

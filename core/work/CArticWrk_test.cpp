@@ -231,6 +231,39 @@ TEST_F(CArticWrkTest, TimeSignatureWithoutNumeratorIsPassedOver)
     only.Beat(0, 1, 0, 4);
     EXPECT_EQ(only.MeasOf(1920), (Meas{2, 1, 0}));
     EXPECT_EQ(only.TimeOf({2, 1, 0}), 1920);
+
+    // A body shorter than four bytes is passed over the same way, here and in the block's time
+    // recalculation.
+    Model shortBody;
+    shortBody.Beat(0, 1, 3, 4);
+    CArticWrkEvnt* cut = shortBody.Make(shortBody.measBlk, 0xFF, 1440);
+    const std::uint8_t twoBytes[2] = {5, 3};  // read as 5/8 it would give 3/2/120 below
+    cut->SetMeta(0x58, twoBytes, 2);
+    cut->SetMeas(2, 1, 0);
+    shortBody.measBlk->Sort(cut, 1);
+    EXPECT_EQ(shortBody.MeasOf(3000), (Meas{3, 1, 120}));
+    EXPECT_EQ(shortBody.TimeOf({3, 1, 120}), 3000);
+    EXPECT_EQ(cut->GetTimeSig(nullptr, nullptr), false);
+    CArticWrkEvnt* later = shortBody.Make(shortBody.measBlk, 0xFF, 2000);
+    later->SetMeta(0x01, twoBytes, 2);
+    shortBody.measBlk->Sort(later, 1);
+    later->SetMeas(3, 1, 120);
+    EXPECT_EQ(later->GetTime(), 3000);
+}
+
+TEST_F(CArticWrkTest, ExtremeTimesSaturateInTheMeasureArithmetic)
+{
+    Model m;
+    m.Beat(-960, 1, 3, 4);
+    std::int64_t t = 0;
+    EXPECT_EQ(m.wrk.GetEvntMeas(CArticWrk::kNoTime, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(m.wrk.GetEvntTime(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, &t), 0);
+    EXPECT_GT(t, 0);
+
+    Model late;
+    late.Beat(CArticWrk::kNoTime - 10, 1, 4, 4);
+    EXPECT_EQ(late.wrk.GetEvntTime(0xFFFFFFFFu, 1, 0, &t), 0);
+    EXPECT_EQ(t, CArticWrk::kNoTime);
 }
 
 // ---- Registration -----------------------------------------------------------------------------
@@ -637,6 +670,25 @@ TEST_F(CArticWrkTest, RenumberFollowsTimeOrderAcrossTracks)
     ExpectRegistrationsCurrent(m.wrk);
 }
 
+TEST_F(CArticWrkTest, RenumberFailsOnABlockWithoutEventList)
+{
+    // A block whose list could not be made: the model's list is built through the tracks' and
+    // blocks' walks, and the block's failure stops the renumbering.
+    struct ListlessBlk : CArticWrkBlk {
+        using CArticWrkBlk::CArticWrkBlk;
+        void DropList() { DeleteEvntList(); }
+    };
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    m.nextNo = 7;
+    CArticWrkEvnt* a = m.Note(blk, 480, 60);
+    auto* listless = new ListlessBlk(blk->GetOwner(), 1);
+    blk->GetOwner()->AddTail(listless);
+    listless->DropList();
+    EXPECT_EQ(m.wrk.Renumber(), 1);
+    EXPECT_EQ(a->GetEvntNo(), 7u);
+}
+
 TEST_F(CArticWrkTest, RenumberEdgeCases)
 {
     {
@@ -815,6 +867,22 @@ TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
     e->SetFngrInfo(0, 0, 0, 0);
     EXPECT_EQ(core.SetFngrInfo(&m.wrk), 0);
     EXPECT_EQ(e->GetFngrInfo()->GetGen(), 2);
+}
+
+TEST_F(CArticWrkTest, MergeBlkSortsIntoAnUnorderedTarget)
+{
+    // Each event goes in with the block's Sort: scanning from the tail, after the first event
+    // that is not later. Target 0, 960, 480 plus 600 gives 0, 960, 480, 600.
+    Model m;
+    CArticWrkBlk* target = m.AddPart(1);
+    CArticWrkBlk* from = m.AddPart(2);
+    for (std::int64_t t : {0, 960, 480}) target->AddTail(m.Make(target, 0x90, t, 60), 1);
+    m.Note(from, 600, 62);
+    EXPECT_EQ(m.wrk.MergeBlk(), 0);
+    std::vector<std::int64_t> times;
+    for (qv::Position p = target->GetHeadPos(); p;) times.push_back(target->GetNext(p)->GetTime());
+    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 960, 480, 600}));
+    ExpectRegistrationsCurrent(m.wrk);
 }
 
 TEST_F(CArticWrkTest, MergeBlkPlacesEventsOfAnUnorderedBlockByTime)
