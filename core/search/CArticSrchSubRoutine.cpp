@@ -7,7 +7,7 @@
 #include "rules/CArticRulSub.h"
 
 CArticSrchSubRoutine::CArticSrchSubRoutine(CArticRulSet* rulSet, std::uint32_t evntNo)
-    : CArticSrchEvnt(rulSet, evntNo)
+    : CArticRulCallStep(rulSet, evntNo)
 {
     NewRulElmInList();
     NewRulElmOutList();
