@@ -205,6 +205,8 @@ qv::Position CQuorvelDoc::ApplyTrackInfo(qv::Position pos, const TrackInfo& info
         if (!pos) return nullptr;
     }
     if (flags) track->SetInfo(info, withParts);
+    // A move up the list lands one place behind the index asked for; the list stays numbered.
+    if (flags & kFieldIndex) RenumberTracks();
     DocChangeNotice n = EditNotice(kNoticeLevelTrack, flags & ~kFieldIndex);
     n.oldTrack = oldPos;
     UpdateNotice(n);
