@@ -37,31 +37,21 @@ int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out)
 
 qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev)
 {
-    if (!ev || m_info.type == kBlockReference) return nullptr;
+    if (m_info.type == kBlockReference) return nullptr;
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    try {
-        qv::Position pos = qv::InsertInTimeOrder(m_events, ev.get(), [](const CSongEvent& e) { return e.GetTime(); });
-        ev.release();
-        return pos;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return qv::AddOwnedInTimeOrder(m_events, ev, [](const CSongEvent& e) { return e.GetTime(); });
 }
 
 std::unique_ptr<CSongEvent> CBlock::RemoveEventAt(qv::Position pos)
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    if (!m_events.IsLive(pos)) return nullptr;
-    std::unique_ptr<CSongEvent> ev(m_events.GetAt(pos));
-    m_events.RemoveAt(pos);
-    return ev;
+    return qv::TakeOwnedAt(m_events, pos);
 }
 
 void CBlock::DeleteAllEvents()
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    for (CSongEvent* ev : m_events) delete ev;
-    m_events.RemoveAll();
+    qv::DeleteAllOwned(m_events);
 }
 
 std::int32_t CBlock::GetLatestEventEnd() const

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <random>
+#include <set>
 #include <vector>
 
 using qvtest::HostSongBuilder;
@@ -232,4 +234,48 @@ TEST(CBlock, StoredAndLoadedBlockKeepsRecordAndEvents)
         EXPECT_EQ(e.GetCause(), qv::ArchiveException::EndOfFile);
     }
     EXPECT_TRUE(none.GetEventList().IsEmpty());
+}
+
+TEST(CBlock, LivePositionsFollowRandomAddsAndRemovalsOfEventsAndBlocks)
+{
+    HostSongBuilder song;
+    CTrack* trk = song.AddTrack(0);
+    CBlock* blk = song.AddBlock(trk, 0, 0);
+    std::vector<std::unique_ptr<CSongEvent>> outEvents;
+    std::vector<std::unique_ptr<CBlock>> outBlocks;
+    std::vector<qv::Position> eventPositions, blockPositions;
+    std::mt19937 rng(150);
+
+    // Checks that exactly the list's positions among those ever handed out are live.
+    auto check = [](const auto& list, const std::vector<qv::Position>& seen) {
+        std::set<qv::Position> elements;
+        for (qv::Position p = list.GetHeadPosition(); p; list.GetNext(p)) elements.insert(p);
+        for (qv::Position p : seen) ASSERT_EQ(list.IsLive(p), elements.count(p) == 1);
+    };
+    for (int step = 0; step < 400; ++step) {
+        const unsigned op = rng() % 4;
+        if (op == 0) {
+            auto ev = EventAt(static_cast<std::int32_t>(rng() % 50));
+            eventPositions.push_back(blk->AddEvent(ev));
+        } else if (op == 1 && !blk->GetEventList().IsEmpty()) {
+            const int i = static_cast<int>(rng() % blk->GetEventList().GetCount());
+            outEvents.push_back(blk->RemoveEventAt(blk->FindEventByIndex(i)));
+            ASSERT_NE(outEvents.back(), nullptr);
+        } else if (op == 2) {
+            std::unique_ptr<CBlock> b;
+            ASSERT_EQ(trk->NewBlock(b), 1);
+            BlockInfo info;
+            info.start = static_cast<std::int32_t>(rng() % 50);
+            b->SetInfo(info, 1);
+            blockPositions.push_back(trk->AddBlock(b));
+        } else if (trk->GetBlockList().GetCount() > 1) {
+            const int i = 1 + static_cast<int>(rng() % (trk->GetBlockList().GetCount() - 1));  // keep blk
+            outBlocks.push_back(trk->RemoveBlockAt(trk->GetBlockList().FindIndex(i)));
+            ASSERT_NE(outBlocks.back(), nullptr);
+        }
+        check(blk->GetEventList(), eventPositions);
+        check(trk->GetBlockList(), blockPositions);
+    }
+    EXPECT_FALSE(outEvents.empty());
+    EXPECT_FALSE(outBlocks.empty());
 }

@@ -60,8 +60,7 @@ qv::Position CQuorvelDoc::AddTrack(std::unique_ptr<CTrack>& track)
 void CQuorvelDoc::RemoveAllTracks()
 {
     auto lock = LockOf(this);
-    for (CTrack* track : m_tracks) delete track;
-    m_tracks.RemoveAll();
+    qv::DeleteAllOwned(m_tracks);
 }
 
 CBlock* CQuorvelDoc::GetConductorBlock() const

@@ -139,6 +139,18 @@ CSongEvent::~CSongEvent()
     FreeData();
 }
 
+void CSongEvent::TakeShortFields(const SongEventRecord& rec)
+{
+    m_rec.time = rec.time;
+    m_rec.kind = rec.kind;
+    m_rec.channel = rec.channel;
+    m_rec.data1 = rec.data1;
+    m_rec.data2 = rec.data2;
+    m_rec.data3 = rec.data3;
+    m_rec.data4 = rec.data4;
+    m_rec.gate = rec.gate;
+}
+
 bool CSongEvent::HasTextSlot() const
 {
     return m_rec.kind == kSongText && m_block && m_rec.dataLength >= sizeof(wchar_t*);
@@ -179,14 +191,7 @@ int CSongEvent::SetRecord(const SongEventRecord& rec, int withExtensions)
 
     if (IsShortKind(rec.kind)) {
         FreeData();  // a short kind holds no data block
-        m_rec.time = rec.time;
-        m_rec.kind = rec.kind;
-        m_rec.channel = rec.channel;
-        m_rec.data1 = rec.data1;
-        m_rec.data2 = rec.data2;
-        m_rec.data3 = rec.data3;
-        m_rec.data4 = rec.data4;
-        m_rec.gate = rec.gate;
+        TakeShortFields(rec);
     } else {
         // A text item needs room for its string pointer; stated bytes need a source.
         if ((rec.dataLength > 0 && !rec.data) || (isText && rec.dataLength < sizeof(wchar_t*))) {
@@ -258,14 +263,7 @@ void CSongEvent::Serialize(qv::Archive& ar)
     if (in.dataLength > ar.Remaining()) throw qv::ArchiveException(qv::ArchiveException::EndOfFile);
 
     FreeData();
-    m_rec.time = in.time;
-    m_rec.kind = in.kind;
-    m_rec.channel = in.channel;
-    m_rec.data1 = in.data1;
-    m_rec.data2 = in.data2;
-    m_rec.data3 = in.data3;
-    m_rec.data4 = in.data4;
-    m_rec.gate = in.gate;
+    TakeShortFields(in);
     if (in.dataLength > 0) {
         if (!AllocData(in.dataLength)) throw std::bad_alloc();
         ar.Read(m_block.get(), in.dataLength);

@@ -104,6 +104,8 @@ public:
     void Serialize(qv::Archive& ar) override;
 
 private:
+    // Time, kind, channel, the four data bytes and the gate; the data block is the caller's care.
+    void TakeShortFields(const SongEventRecord& rec);
     bool HasTextSlot() const;
     void SetTextSlot(wchar_t* text);
 

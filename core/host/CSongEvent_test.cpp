@@ -350,11 +350,11 @@ TEST(CSongEvent, TruncatedArchivesRaiseEndOfFile)
     ASSERT_EQ(textEv.SetRecord(TextRecord(item, text), 1), 1);
     const std::vector<std::uint8_t> full = Store(textEv);
 
-    // Cut inside extension 4, inside the string, inside the data bytes, and a data length
-    // larger than what follows.
+    // Cut inside extension 4, inside the string (the 21 bytes of extensions follow it),
+    // inside the data bytes, and a data length larger than what follows.
     std::vector<std::vector<std::uint8_t>> cuts{
         std::vector<std::uint8_t>(full.begin(), full.end() - 3),
-        std::vector<std::uint8_t>(full.begin(), full.end() - 20),
+        std::vector<std::uint8_t>(full.begin(), full.end() - 24),
         std::vector<std::uint8_t>(full.begin(), full.begin() + 30),
     };
     std::vector<std::uint8_t> huge = full;

@@ -39,32 +39,20 @@ int CTrack::NewBlock(std::unique_ptr<CBlock>& out) const
 
 qv::Position CTrack::AddBlock(std::unique_ptr<CBlock>& block)
 {
-    if (!block) return nullptr;
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    try {
-        qv::Position pos =
-            qv::InsertInTimeOrder(m_blocks, block.get(), [](const CBlock& b) { return b.GetInfo().start; });
-        block.release();
-        return pos;
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return qv::AddOwnedInTimeOrder(m_blocks, block, [](const CBlock& b) { return b.GetInfo().start; });
 }
 
 std::unique_ptr<CBlock> CTrack::RemoveBlockAt(qv::Position pos)
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    if (!m_blocks.IsLive(pos)) return nullptr;
-    std::unique_ptr<CBlock> block(m_blocks.GetAt(pos));
-    m_blocks.RemoveAt(pos);
-    return block;
+    return qv::TakeOwnedAt(m_blocks, pos);
 }
 
 void CTrack::DeleteAllBlocks()
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    for (CBlock* block : m_blocks) delete block;
-    m_blocks.RemoveAll();
+    qv::DeleteAllOwned(m_blocks);
 }
 
 void CTrack::Serialize(qv::Archive& ar)

@@ -17,6 +17,8 @@
 #include "base/List.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <unordered_set>
 
 namespace qv {
@@ -106,6 +108,41 @@ Position InsertInTimeOrder(LivePtrList<T>& list, T* p, TimeOf timeOf)
         if (timeOf(*list.GetPrev(pos)) <= time) return list.InsertAfter(here, p);
     }
     return list.AddHead(p);
+}
+
+// The owning containers' forms: the list owns what its elements point to.
+//
+// Inserts owned in time order and takes it over (owned becomes null); null, leaving owned and
+// the list as they were, when memory runs out.
+template <class T, class TimeOf>
+Position AddOwnedInTimeOrder(LivePtrList<T>& list, std::unique_ptr<T>& owned, TimeOf timeOf)
+{
+    if (!owned) return nullptr;
+    try {
+        Position pos = InsertInTimeOrder(list, owned.get(), timeOf);
+        owned.release();
+        return pos;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Unlinks the element at a live pos and hands it over; null for any other position.
+template <class T>
+std::unique_ptr<T> TakeOwnedAt(LivePtrList<T>& list, Position pos)
+{
+    if (!list.IsLive(pos)) return nullptr;
+    std::unique_ptr<T> owned(list.GetAt(pos));
+    list.RemoveAt(pos);
+    return owned;
+}
+
+// Deletes every element and empties the list.
+template <class T>
+void DeleteAllOwned(LivePtrList<T>& list)
+{
+    for (T* p : list) delete p;
+    list.RemoveAll();
 }
 
 } // namespace qv
