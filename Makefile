@@ -1,7 +1,7 @@
 # Set-up commands: `make test` and `make run` (see README.md).
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps test run build-test build-release fuzz clean
+.PHONY: deps test run build-test build-release fuzz bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -27,6 +27,12 @@ run: build-release
 # Runs every libFuzzer target for FUZZ_SECONDS (default 60) each; not part of `make test`.
 fuzz: deps
 	bash scripts/fuzz.sh
+
+# Timed cases in a Release build; not part of `make test`. BENCH_FILTER narrows the cases.
+bench: deps
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS) --target quorvel_bench
+	build/bench/bench/quorvel_bench --benchmark_filter='$(or $(BENCH_FILTER),.)'
 
 clean:
 	rm -rf build

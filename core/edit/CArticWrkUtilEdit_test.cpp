@@ -1,7 +1,7 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "base/Texts.h"
-#include "edit/CArticExpEvntReport.h"
+#include "work/CArticExpEvntReport.h"
 #include "work/CArticErr.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"

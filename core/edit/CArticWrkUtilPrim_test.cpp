@@ -1,7 +1,7 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "base/Cp932.h"
-#include "edit/CArticExpEvntReport.h"
+#include "work/CArticExpEvntReport.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticMeas.h"
 

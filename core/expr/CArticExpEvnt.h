@@ -9,7 +9,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
-#include "edit/CArticExpEvntReport.h"
+#include "work/CArticExpEvntReport.h"
 
 #include <cstdint>
 

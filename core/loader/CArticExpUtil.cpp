@@ -30,11 +30,6 @@ const Entry kEntries[] = {
     {"CArticExpDebug_i2", 3, {L, T, N}},
 };
 
-// The rule parsers find the registry from the moment the engine is loaded.
-const struct Plug {
-    Plug() { rul::SetExpArgmentInfo(&CArticExpUtil::GetArgmentInfo); }
-} kPlug;
-
 } // namespace
 
 int CArticExpUtil::GetArgmentInfo(const qv::ByteString& name, int* count, int* masks)

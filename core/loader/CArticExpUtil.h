@@ -2,8 +2,8 @@
 //
 // The rule parsers check every "#exp" line against the argument description of the class it
 // names (GetArgmentInfo): the argument count and one allowed argument-type mask per
-// position. The registry plugs its look-up into the rule engine (rul::SetExpArgmentInfo)
-// when the engine is loaded. Names compare exactly, case included, in registry order.
+// position. The engine's start-up plugs its look-up into the rule engine
+// (CArticLoadMgr::PlugRulEngine). Names compare exactly, case included, in registry order.
 #pragma once
 
 #include "base/ByteString.h"

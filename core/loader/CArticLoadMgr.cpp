@@ -2,18 +2,27 @@
 
 #include "loader/CArticExpUtil.h"
 #include "rules/ArticRulExpCatalog.h"
+#include "rules/ArticRulSrchCatalog.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
+#include "search/CArticSrchUtil.h"
 #include "work/CArticErr.h"
 
 CArticLoadMgr::CArticLoadMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CArticExpBlk* flatBlk,
                              CArticPasn* pasn, CArticWrk* midWrk)
     : m_wrk(wrk), m_exp(exp), m_rul(rul), m_flatBlk(flatBlk), m_pasn(pasn), m_midWrk(midWrk)
 {
-    // The rule parsers this manager drives find the expression classes in the loaders' registry.
+    PlugRulEngine();
+}
+
+void CArticLoadMgr::PlugRulEngine()
+{
+    // The rule parsers find the expression classes in the loaders' registry and the search
+    // steps in the search binding.
     rul::SetExpArgmentInfo(&CArticExpUtil::GetArgmentInfo);
+    rul::SetSrchBinding(&CArticSrchUtil::GetBinding());
 }
 
 CArticLoadMgr::~CArticLoadMgr() = default;

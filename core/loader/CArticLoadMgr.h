@@ -35,6 +35,10 @@ public:
     CArticLoadMgr& operator=(const CArticLoadMgr&) = delete;
     ~CArticLoadMgr() override;
 
+    // Plugs the expression registry and the search binding into the rule engine. Called at
+    // start-up, and by every manager's constructor, before rule scripts are read.
+    static void PlugRulEngine();
+
     // Getters; Get fills each out-pointer that is not null.
     virtual void Get(CArticWrk** wrk, CArticExp** exp, CArticRul** rul) const;
     virtual CArticWrk* GetWrk() const;

@@ -1,5 +1,6 @@
 #include "rules/CArticRulSet.h"
 
+#include "rules/ArticRulSrchCatalog.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
@@ -8,11 +9,10 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulCallStep.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulExpEvnt.h"
-#include "search/CArticSrchEvnt.h"
-#include "search/CArticSrchSubRoutine.h"
-#include "search/CArticSrchUtil.h"
+#include "rules/CArticSrchEvnt.h"
 
 #include <utility>
 
@@ -300,7 +300,7 @@ void CArticRulSet::CopySrchEvntArray(const CArticRulSet& src)
         CArticSrchEvnt::RulElmPtrList args;
         step->GetRulElmList(&args);
         std::unique_ptr<CArticSrchEvnt> copy;
-        if (CArticSrchUtil::MakeEvnt(this, step->GetClassName(), step->GetEvntNo(), &args, &copy) != 0) continue;
+        if (rul::MakeSrchEvnt(this, step->GetClassName(), step->GetEvntNo(), &args, &copy) != 0) continue;
         CArticSrchEvnt::RulElmPtrList own;
         copy->GetRulElmList(&own);
         RebindRulElmList(&own, src);
@@ -315,10 +315,10 @@ void CArticRulSet::CopySubRoutineArray(const CArticRulSet& src)
     const SubRoutineArray& from = *src.m_subRoutineArray;
     for (int i = 0; i < from.GetSize(); ++i) {
         CArticSrchEvnt* step = from.Get(i);
-        if (!step || step->GetClassName() != CArticSrchSubRoutine::StaticClassName()) continue;
-        const auto* call = static_cast<const CArticSrchSubRoutine*>(step);
-        auto copy = std::make_unique<CArticSrchSubRoutine>(this, call->GetEvntNo());
-        *copy = *call;
+        if (!step || step->GetClassName() != "CArticSrchSubRoutine") continue;
+        const auto* call = static_cast<const CArticRulCallStep*>(step);
+        std::unique_ptr<CArticRulCallStep> copy = rul::MakeSrchCall(this, call->GetEvntNo(), call);
+        if (!copy) continue;
         RebindRulElmList(copy->GetRulElmInList(), src);
         RebindRulElmList(copy->GetRulElmOutList(), src);
         copy->SetCondition(CArticRulDataCast<CArticRulDataVal>(MapRulData(call->GetCondition(), src)));

@@ -22,6 +22,7 @@
 #include <memory>
 
 class CArticRul;
+class CArticRulCallStep;
 class CArticRulData;
 class CArticRulDataAry;
 class CArticRulDataEvnt;
@@ -35,7 +36,6 @@ class CArticRulElmList;
 class CArticRulExpEvnt;
 class CArticRulSub;
 class CArticSrchEvnt;
-class CArticSrchSubRoutine;
 class CArticWrk;
 class CArticWrkEvnt;
 class CKPXManager;
@@ -62,7 +62,7 @@ public:
     CArticRulSet(const CArticRulSet&) = delete;
     // Copies the header values, the single variables and every table and list the source
     // has, and rebinds everything copied to this set's own variables, so the copy outlives
-    // its source. Search steps are made anew by name (CArticSrchUtil::MakeEvnt), subroutine
+    // its source. Search steps are made anew by name (rul::MakeSrchEvnt), subroutine
     // calls copied.
     CArticRulSet& operator=(const CArticRulSet& src);
     ~CArticRulSet() override;
@@ -318,7 +318,7 @@ protected:
     virtual int SetSrchdParam(CExString& body, CArticRulElmList* list);
     virtual int MakeSrchArgument(CExString& body, const CExString& className, std::uint32_t stepNo,
                                  int inCount, const int* inMasks, int outCount, const int* outMasks);
-    virtual int MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticSrchSubRoutine* step);
+    virtual int MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticRulCallStep* step);
     virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);
     // Reads an operand's sign: 1 positive, 0 after a "-"; removes what it read.
     virtual int CheckSign(CExString& text, const qv::ByteString& delims);

@@ -3,7 +3,9 @@
 #include "rules/CArticRulSet.h"
 
 #include "rules/ArticRulExpCatalog.h"
+#include "rules/ArticRulSrchCatalog.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulCallStep.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataInOut.h"
@@ -14,9 +16,7 @@
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticRulSetParse.h"
 #include "rules/CArticRulSub.h"
-#include "search/CArticSrchEvnt.h"
-#include "search/CArticSrchSubRoutine.h"
-#include "search/CArticSrchUtil.h"
+#include "rules/CArticSrchEvnt.h"
 
 #include <memory>
 
@@ -27,7 +27,7 @@ using rulparse::Operand;
 namespace {
 
 // Room for the masks of a search signature (inputs or outputs).
-constexpr int kSrchMasks = CArticSrchUtil::kMaxArg;
+constexpr int kSrchMasks = rul::kMaxSrchArg;
 
 // The argument signature of a search-step class.
 struct SrchSignature {
@@ -42,7 +42,7 @@ int ReadSrchClass(CExString& body, CExString& rest, CExString& className, SrchSi
 {
     if (body.empty()) return 1;
     className = body.GetToken(rest, kDelims);
-    return CArticSrchUtil::GetArgmentInfo(className, &sig.inCount, sig.inMasks, &sig.outCount, sig.outMasks);
+    return rul::GetSrchArgmentInfo(className, &sig.inCount, sig.inMasks, &sig.outCount, sig.outMasks);
 }
 
 // Whether an input argument of type fits a subroutine parameter bound to data.
@@ -212,7 +212,7 @@ int CArticRulSet::MakeSrchArgument(CExString& body, const CExString& className, 
     if (GetSrchEvnt(static_cast<int>(stepNo))) return 1;
 
     std::unique_ptr<CArticSrchEvnt> step;
-    if (int r = CArticSrchUtil::MakeEvnt(this, className, stepNo, &elms, &step)) return r;
+    if (int r = rul::MakeSrchEvnt(this, className, stepNo, &elms, &step)) return r;
     if (!step) return 1;
     CArticSrchEvnt* raw = step.get();
     if (!SetSrchEvnt(std::move(step))) return 1;
@@ -296,17 +296,18 @@ int CArticRulSet::MakeSrchSubRoutine(CExString& body, const CExString& /*keyword
     CArticRulSub* sub = m_rul->GetBySubNo(subNo);
     if (!sub) return verdict;  // accepted only with a condition; nothing is built
 
-    auto step = std::make_unique<CArticSrchSubRoutine>(this, static_cast<std::uint32_t>(m_subRoutineCount));
+    std::unique_ptr<CArticRulCallStep> step = rul::MakeSrchCall(this, static_cast<std::uint32_t>(m_subRoutineCount));
+    if (!step) return 1;
     if (int r = MakeSrchSubArgment(body, sub, step.get())) return r;
     step->SetCondition(cond);
     step->SetSubNo(subNo);
-    CArticSrchSubRoutine* raw = step.get();
+    CArticRulCallStep* raw = step.get();
     int result = SetSubRoutine(std::move(step)) && AddTailSrchEvntList(raw) ? 0 : 1;
     ++m_subRoutineCount;
     return result;
 }
 
-int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticSrchSubRoutine* step)
+int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticRulCallStep* step)
 {
     if (!sub || !step) return 1;
     CArticRulElmList* ins = step->GetRulElmInList();

@@ -6,7 +6,7 @@
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataSrchd.h"
 #include "rules/CArticRulExpEvnt.h"
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
 int CArticRulSet::Search(CArticWrkEvnt* evnt)

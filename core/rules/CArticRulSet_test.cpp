@@ -10,7 +10,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/RulTestKit.h"
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 
 #include <gtest/gtest.h>
 

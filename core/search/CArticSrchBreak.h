@@ -5,7 +5,7 @@
 // An unreadable input is reported by name and does not stop the set.
 #pragma once
 
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 
 #include <memory>
 

@@ -8,15 +8,15 @@
 // container or working model is not an error: the call does nothing.
 #pragma once
 
+#include "rules/CArticRulCallStep.h"
 #include "rules/CArticRulElm.h"
-#include "search/CArticSrchEvnt.h"
 
 #include <cstdint>
 #include <memory>
 
 class CArticRulDataVal;
 
-class CArticSrchSubRoutine : public CArticSrchEvnt {
+class CArticSrchSubRoutine : public CArticRulCallStep {
     QV_DECLARE_CLASS(CArticSrchSubRoutine)
 
 public:
@@ -40,13 +40,13 @@ public:
     virtual std::int32_t GetSubNo() const;
     // The lists the parser appends the built argument elements to (they own them).
     virtual int GetRulElmInList(CArticRulElmList** out) const;  // always 1
-    virtual CArticRulElmList* GetRulElmInList() const;
+    CArticRulElmList* GetRulElmInList() const override;
     virtual int GetRulElmOutList(CArticRulElmList** out) const;  // always 1
-    virtual CArticRulElmList* GetRulElmOutList() const;
-    virtual CArticRulDataVal* GetCondition() const;
-    virtual void SetSubNo(std::int32_t subNo);
+    CArticRulElmList* GetRulElmOutList() const override;
+    CArticRulDataVal* GetCondition() const override;
+    void SetSubNo(std::int32_t subNo) override;
     // A value variable of the calling set (not owned), or none.
-    virtual void SetCondition(CArticRulDataVal* condition);
+    void SetCondition(CArticRulDataVal* condition) override;
 
     void GetInRulElmList(RulElmPtrList* list) override;
     void GetOutRulElmList(RulElmPtrList* list) override;

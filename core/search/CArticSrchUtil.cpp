@@ -3,6 +3,7 @@
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
 #include "search/CArticSrchBreak.h"
+#include "search/CArticSrchSubRoutine.h"
 
 #include <new>
 #include <string_view>
@@ -94,4 +95,19 @@ int CArticSrchUtil::MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std:
         out->reset();
     }
     return *out ? 0 : 1;
+}
+
+std::unique_ptr<CArticRulCallStep> CArticSrchUtil::MakeCall(CArticRulSet* set, std::uint32_t evntNo,
+                                                            const CArticRulCallStep* from)
+{
+    // Every call step is made here, so a call step is always a CArticSrchSubRoutine.
+    auto step = std::make_unique<CArticSrchSubRoutine>(set, evntNo);
+    if (from) *step = static_cast<const CArticSrchSubRoutine&>(*from);
+    return step;
+}
+
+const rul::SrchBinding& CArticSrchUtil::GetBinding()
+{
+    static constexpr rul::SrchBinding kBinding{&GetArgmentInfo, &MakeEvnt, &MakeCall};
+    return kBinding;
 }

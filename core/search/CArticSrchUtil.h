@@ -5,16 +5,19 @@
 // with MakeEvnt. One table holds an entry per callable name with its signature and its
 // constructor; every entry builds the class of its own name. Names compare exactly, case
 // included. The subroutine-call step and the shape bases are not callable by name. A copied
-// rule set rebuilds its steps with MakeEvnt too.
+// rule set rebuilds its steps with MakeEvnt too. The rule engine reaches this binding and the
+// call-step factory through the plug it declares (GetBinding, plugged by rul::SetSrchBinding).
 #pragma once
 
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/ArticRulSrchCatalog.h"
 
 #include <cstdint>
 #include <memory>
 
+class CArticRulCallStep;
 class CArticRulElm;
 class CArticRulSet;
 class CArticSrchEvnt;
@@ -24,7 +27,7 @@ class CArticSrchUtil : public qv::Object {
 
 public:
     // Largest input and output counts of a signature.
-    static constexpr int kMaxArg = 8;
+    static constexpr int kMaxArg = rul::kMaxSrchArg;
 
     using ElmPtrList = qv::PtrList<CArticRulElm>;
     // Builds the step with the set, the step number and one element per argument (inputs,
@@ -52,6 +55,12 @@ public:
     // or the name is not callable. The caller keeps its elements.
     static int MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
                         const ElmPtrList* elms, std::unique_ptr<CArticSrchEvnt>* out);
+
+    // A new subroutine-call step of the set; with from, a copy of that call step.
+    static std::unique_ptr<CArticRulCallStep> MakeCall(CArticRulSet* set, std::uint32_t evntNo,
+                                                       const CArticRulCallStep* from);
+    // This binding and call-step factory, for rul::SetSrchBinding.
+    static const rul::SrchBinding& GetBinding();
 
     // The element at index (from 0) of the list; null when the list is null or shorter.
     static CArticRulElm* GetRulElm(const ElmPtrList* list, int index);

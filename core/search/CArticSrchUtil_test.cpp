@@ -6,7 +6,7 @@
 #include "rules/CArticRulSet.h"
 #include "rules/RulTestKit.h"
 #include "search/CArticSrchBreak.h"
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 
 #include <gtest/gtest.h>

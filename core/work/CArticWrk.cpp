@@ -1,7 +1,7 @@
 #include "work/CArticWrk.h"
 
 #include "base/Texts.h"
-#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkPrim.h"
 #include "work/CArticErr.h"
 #include "work/CArticPos.h"
 #include "work/CArticPref.h"
@@ -554,9 +554,9 @@ void CArticWrk::CopyForCore(const CArticWrk& src)
 {
     if (this == &src) return;
     Clear();
-    CArticWrkUtil::SetFng(0);
+    CArticWrkPrim::SetFng(0);
     if (src.m_trkList) CopyTrkListForCore(*src.m_trkList);
-    m_fng = CArticWrkUtil::GetFng();
+    m_fng = CArticWrkPrim::GetFng();
     m_maxPartNum = src.m_maxPartNum;
 }
 
@@ -782,7 +782,7 @@ int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
     }
     if (!found) return 1;
     int r = DeleteEvntPos(evnt);
-    return r | CArticWrkUtil::DelEvnt(evnt);
+    return r | CArticWrkPrim::DelEvnt(evnt);
 }
 
 void CArticWrk::ClearEvntPosArray(int withEvents)
@@ -1044,7 +1044,7 @@ CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 
 namespace {
 
-// Inserts events into one list in the order of CArticWrkUtil::SortByTime (after the events of
+// Inserts events into one list in the order of CArticWrkPrim::SortByTime (after the events of
 // their time; a note-on before the same-time note-ons whose note number is not below its
 // own), finding the place through an index of the last node of each time instead of a walk
 // from the tail.
@@ -1130,7 +1130,7 @@ int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
         if (fast) {
             fastInsert.Insert(e);
         } else {
-            CArticWrkUtil::SortByTime(list, e);
+            CArticWrkPrim::SortByTime(list, e);
         }
     };
     for (CArticWrkTrk* trk : *m_trkList) {
@@ -1434,7 +1434,7 @@ int CArticWrk::SetFngrInfo(qv::StringList& lines)
         std::uint8_t gen = 0;
         std::uint8_t fng = 0;
         std::int8_t cho = 0;
-        if (CArticWrkUtil::GetFngrInfo(line, &no, &pos, &gen, &fng, &cho) != 0) continue;
+        if (CArticWrkPrim::GetFngrInfo(line, &no, &pos, &gen, &fng, &cho) != 0) continue;
         CArticWrkEvnt* e = Resolve(no);
         if (!e) continue;
         e->SetFngrInfo(pos, gen, fng, cho);

@@ -1,6 +1,6 @@
 #include "work/CArticWrkBlk.h"
 
-#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkPrim.h"
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 #include "work/CArticUtil.h"
@@ -531,7 +531,7 @@ bool NonDecreasing(const qv::PtrList<CArticWrkEvnt>& list)
 }
 
 // Inserts the events of a time-ordered run into a time-ordered list with the result of
-// CArticWrkUtil::SortByTime event by event, in one forward walk: the walk from the tail would
+// CArticWrkPrim::SortByTime event by event, in one forward walk: the walk from the tail would
 // stop at the last node of the new event's time that it may follow, or else at the last
 // earlier node.
 class TimeMerge {
@@ -588,7 +588,7 @@ int CArticWrkBlk::MakeWrkEvntList(EvntList* list, int clone)
         }
         if (merge) {
             merge->Insert(item);
-        } else if (!CArticWrkUtil::SortByTime(list, item)) {
+        } else if (!CArticWrkPrim::SortByTime(list, item)) {
             if (clone) {
                 item->SetOwner(nullptr);
                 delete item;

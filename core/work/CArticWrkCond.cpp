@@ -1,6 +1,6 @@
 #include "work/CArticWrkCond.h"
 
-#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkPrim.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <new>
@@ -103,7 +103,7 @@ int CArticWrkCond::DelEvntVoice(std::int64_t t1, std::int64_t t2) { return DelEv
 int CArticWrkCond::ShiftEvntPbRange(std::int64_t t1, std::int64_t t2, short delta)
 {
     if (!m_pbRange) return 1;
-    return CArticWrkUtil::ShiftPackedEvnt(m_pbRange.get(), 0x20, 0, 0, t1, t2, delta);
+    return CArticWrkPrim::ShiftPackedEvnt(m_pbRange.get(), 0x20, 0, 0, t1, t2, delta);
 }
 
 namespace {

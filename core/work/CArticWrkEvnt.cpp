@@ -1,6 +1,6 @@
 #include "work/CArticWrkEvnt.h"
 
-#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkPrim.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
@@ -360,7 +360,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
     CopyMessage(src);
     CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
     CopyFngr(src);
-    if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkUtil::SetFng(1);
+    if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkPrim::SetFng(1);
     CopyNoteState(src);
     m_procWrkEvnt = src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
 }

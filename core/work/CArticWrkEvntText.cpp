@@ -2,7 +2,7 @@
 #include "work/CArticWrkEvnt.h"
 
 #include "base/ByteString.h"
-#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkPrim.h"
 
 int CArticWrkEvnt::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
 {
@@ -11,11 +11,11 @@ int CArticWrkEvnt::GetStrList(qv::StringList& out, std::uint32_t setNo, int with
     qv::ByteString line = qv::Format("w%u:%u/%u/%u", m_evntNo, m_meas->GetMeas(), m_meas->GetBeat(),
                                      m_meas->GetTick());
     qv::ByteString word;
-    if (int r = CArticWrkUtil::GetEvntStatus(m_status, m_metaType, word)) return r;
+    if (int r = CArticWrkPrim::GetEvntStatus(m_status, m_metaType, word)) return r;
     if (word == "META") word = "SysEx";
     line += ", " + word;
     qv::StringList params;
-    if (int r = CArticWrkUtil::GetEvntParam(this, params)) return r;
+    if (int r = CArticWrkPrim::GetEvntParam(this, params)) return r;
     for (const auto& p : params) line += ", " + p;
     if (withResult && setNo != 0x7FFFFFFF) {
         line += qv::Format(", prob = %.9f, err = %d, out = %d", GetProb(setNo), GetErr(setNo),

@@ -1,6 +1,6 @@
 #include "work/CArticWrkEvnt.h"
 
-#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkPrim.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrDlg.h"
 #include "work/CArticUtil.h"
@@ -393,20 +393,20 @@ TEST(CArticWrkEvnt, CopyForCoreLeadsBackToTheFirstEvent)
     first.SetErr(1, 1);
     first.SetFngrInfo(0, 0, 1, 0);
 
-    CArticWrkUtil::SetFng(0);
+    CArticWrkPrim::SetFng(0);
     CArticWrkEvnt core1;
     core1.CopyForCore(first);
     EXPECT_EQ(core1.GetProcWrkEvnt(), &first);
     EXPECT_EQ(core1.GetProb(1), 0.0);  // only the Err cells travel
     EXPECT_EQ(core1.GetErr(1), 1);
-    EXPECT_EQ(CArticWrkUtil::GetFng(), 0);  // string number 0: no fingering
+    EXPECT_EQ(CArticWrkPrim::GetFng(), 0);  // string number 0: no fingering
 
     core1.SetFngrInfo(0, 3, 1, 0);
     CArticWrkEvnt core2;
     core2.CopyForCore(core1);
     EXPECT_EQ(core2.GetProcWrkEvnt(), &first);
-    EXPECT_EQ(CArticWrkUtil::GetFng(), 1);
-    CArticWrkUtil::SetFng(0);
+    EXPECT_EQ(CArticWrkPrim::GetFng(), 1);
+    CArticWrkPrim::SetFng(0);
 
     CArticWrkEvnt restored;
     EXPECT_EQ(restored.RestoreProb(nullptr), 1);

@@ -1,9 +1,49 @@
-#include "edit/CArticWrkUtil.h"
+// Time-order insertion, deletion, the current expression event and the fingering flag.
+#include "work/CArticWrkPrim.h"
 
+#include "base/Texts.h"
+#include "work/CArticExpEvntReport.h"
+#include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// The expression event whose stage operation is running.
+CArticExpEvntReport* g_expEvnt = nullptr;
+
+} // namespace
+
+void CArticWrkPrim::SetExpEvnt(CArticExpEvntReport* evnt)
+{
+    g_expEvnt = evnt;
+}
+
+CArticExpEvntReport* CArticWrkPrim::GetExpEvnt()
+{
+    return g_expEvnt;
+}
+
+void CArticWrkPrim::DispExpEvntErr(const qv::ByteString& title, const qv::ByteString& message,
+                                   const qv::ByteString& function, const qv::ByteString& detail)
+{
+    if (g_expEvnt && g_expEvnt->GetErrKind() == 0) g_expEvnt->DispErrMsg(title, message, function, detail);
+}
+
+int CArticWrkPrim::DelEvnt(CArticWrkEvnt* e)
+{
+    CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+    qv::Position pos = e ? e->GetPosEvnt() : nullptr;
+    if (!blk || !pos || !blk->GetWrk()) {
+        DispExpEvntErr(qv::txt::kWrkUtilEditStage2Title, qv::txt::kWrkUtilDelEvntMsg, "CArticWrkUtil::DelEvnt", "");
+        return 1;
+    }
+    blk->Remove(pos);
+    delete e;
+    return 0;
+}
 
 namespace {
 
@@ -14,7 +54,7 @@ bool IsNoteOn(const CArticWrkEvnt* e)
 
 } // namespace
 
-qv::Position CArticWrkUtil::SortByTime(EvntList* list, CArticWrkEvnt* e)
+qv::Position CArticWrkPrim::SortByTime(EvntList* list, CArticWrkEvnt* e)
 {
     if (!list || !e) return nullptr;
     const std::int64_t t = e->GetTime();
@@ -32,7 +72,7 @@ qv::Position CArticWrkUtil::SortByTime(EvntList* list, CArticWrkEvnt* e)
     return list->AddHead(e);
 }
 
-int CArticWrkUtil::SortByTime(EvntList* list)
+int CArticWrkPrim::SortByTime(EvntList* list)
 {
     if (!list) return 1;
     std::vector<CArticWrkEvnt*> events;
@@ -61,7 +101,7 @@ int CArticWrkUtil::SortByTime(EvntList* list)
     return 0;
 }
 
-int CArticWrkUtil::ShiftPackedEvnt(EvntList* list, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
+int CArticWrkPrim::ShiftPackedEvnt(EvntList* list, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
                                    std::int64_t t1, std::int64_t t2, short delta)
 {
     if (!list) return 1;
@@ -75,4 +115,19 @@ int CArticWrkUtil::ShiftPackedEvnt(EvntList* list, std::uint8_t kind, std::uint8
         e->Set(rec);
     }
     return 0;
+}
+
+// The process-wide fingering flag.
+namespace {
+int g_fng = 0;
+} // namespace
+
+int CArticWrkPrim::GetFng()
+{
+    return g_fng;
+}
+
+void CArticWrkPrim::SetFng(int fng)
+{
+    g_fng = fng;
 }

@@ -1,4 +1,4 @@
-#include "host/CQVConvPrm.h"
+#include "work/CQVConvPrm.h"
 
 #include <gtest/gtest.h>
 

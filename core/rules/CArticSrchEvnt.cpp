@@ -1,4 +1,4 @@
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 
 #include "base/Numbers.h"
 #include "edit/CArticWrkUtil.h"

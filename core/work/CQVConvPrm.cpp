@@ -1,4 +1,4 @@
-#include "host/CQVConvPrm.h"
+#include "work/CQVConvPrm.h"
 
 CQVConvPrm::CQVConvPrm() : m_rulLines(std::make_unique<qv::StringList>()) {}
 

@@ -1,5 +1,5 @@
-// Event words, parameter words and fingering texts of the editing toolkit.
-#include "edit/CArticWrkUtil.h"
+// Event words, parameter words and fingering texts.
+#include "work/CArticWrkPrim.h"
 
 #include "base/Numbers.h"
 #include "base/Texts.h"
@@ -76,7 +76,7 @@ qv::ByteString NextToken(qv::ByteString& text)
 
 } // namespace
 
-int CArticWrkUtil::GetEvntStatus(std::uint8_t status, std::uint8_t metaType, qv::ByteString& word)
+int CArticWrkPrim::GetEvntStatus(std::uint8_t status, std::uint8_t metaType, qv::ByteString& word)
 {
     const char* found = nullptr;
     if (status == 0xFF) {
@@ -102,7 +102,7 @@ int CArticWrkUtil::GetEvntStatus(std::uint8_t status, std::uint8_t metaType, qv:
     return 0;
 }
 
-int CArticWrkUtil::GetEvntStatus(const qv::ByteString& word, std::uint8_t* status, std::uint8_t* metaType)
+int CArticWrkPrim::GetEvntStatus(const qv::ByteString& word, std::uint8_t* status, std::uint8_t* metaType)
 {
     for (const EvntWord& w : kWords) {
         if (word == w.word) {
@@ -115,7 +115,7 @@ int CArticWrkUtil::GetEvntStatus(const qv::ByteString& word, std::uint8_t* statu
     return 1;
 }
 
-int CArticWrkUtil::GetEvntParam(CArticWrkEvnt* e, qv::StringList& words)
+int CArticWrkPrim::GetEvntParam(CArticWrkEvnt* e, qv::StringList& words)
 {
     if (!e) return 0;
     qv::ByteString word;
@@ -178,7 +178,7 @@ int CArticWrkUtil::GetEvntParam(CArticWrkEvnt* e, qv::StringList& words)
     return 0;
 }
 
-void CArticWrkUtil::ConvMetaString(const _WRK_EVNT& rec, qv::ByteString& text)
+void CArticWrkPrim::ConvMetaString(const _WRK_EVNT& rec, qv::ByteString& text)
 {
     if (!rec.Data || rec.Length == 0) return;
     text = "\"";
@@ -186,7 +186,7 @@ void CArticWrkUtil::ConvMetaString(const _WRK_EVNT& rec, qv::ByteString& text)
     text += "\"";
 }
 
-int CArticWrkUtil::GetWrkEvntListParam(CArticWrk* wrk, EvntList* list, qv::ByteString& text)
+int CArticWrkPrim::GetWrkEvntListParam(CArticWrk* wrk, EvntList* list, qv::ByteString& text)
 {
     if (!wrk || !list) return 1;
     qv::ByteString items;
@@ -199,7 +199,7 @@ int CArticWrkUtil::GetWrkEvntListParam(CArticWrk* wrk, EvntList* list, qv::ByteS
     return 0;
 }
 
-int CArticWrkUtil::GetFngrEvntNo(qv::ByteString& text, std::int32_t* out)
+int CArticWrkPrim::GetFngrEvntNo(qv::ByteString& text, std::int32_t* out)
 {
     qv::ByteString token = NextToken(text);
     if (token.empty() || token[0] != 'w') return 1;
@@ -209,7 +209,7 @@ int CArticWrkUtil::GetFngrEvntNo(qv::ByteString& text, std::int32_t* out)
     return 0;
 }
 
-int CArticWrkUtil::GetFngrParam(qv::ByteString& text, const qv::ByteString& word, std::int32_t* out)
+int CArticWrkPrim::GetFngrParam(qv::ByteString& text, const qv::ByteString& word, std::int32_t* out)
 {
     if (NextToken(text) != word) return 1;
     qv::ByteString value = NextToken(text);
@@ -219,7 +219,7 @@ int CArticWrkUtil::GetFngrParam(qv::ByteString& text, const qv::ByteString& word
     return 0;
 }
 
-int CArticWrkUtil::GetFngrInfo(qv::ByteString text, std::uint32_t* evntNo, std::int32_t* pos, std::uint8_t* gen,
+int CArticWrkPrim::GetFngrInfo(qv::ByteString text, std::uint32_t* evntNo, std::int32_t* pos, std::uint8_t* gen,
                                std::uint8_t* fng, std::int8_t* cho)
 {
     if (text.empty()) return 1;

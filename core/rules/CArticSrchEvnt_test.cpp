@@ -1,4 +1,4 @@
-#include "search/CArticSrchEvnt.h"
+#include "rules/CArticSrchEvnt.h"
 
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataAry.h"

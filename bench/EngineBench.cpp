@@ -1,0 +1,234 @@
+// Timed cases of the engine: the rule loop, per-note query and edit, rule loading and the
+// work-data text. Each case reports the time per note (or per line) so that growth with size
+// shows at a glance; cell_bytes and held_bytes are the heap the notes' cells keep after a run.
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpEvnt.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvtest::WrkModelBuilder;
+using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+// One selected part track of count notes: a walking line with varied gates and velocities,
+// four notes to the beat, a 4/4 bar.
+std::unique_ptr<WrkModelBuilder> Channel(int count)
+{
+    auto b = std::make_unique<WrkModelBuilder>();
+    b->TimeSig(0, 4, 2);
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(b->AddTrk(1));
+    for (int i = 0; i < count; ++i) {
+        const auto key = static_cast<std::uint8_t>(40 + (i * 7) % 36);
+        const auto velo = static_cast<std::uint8_t>(60 + (i * 13) % 60);
+        b->Note(blk, std::int64_t{i} * 120, key, 60 + (i * 11) % 100, velo);
+    }
+    b->Wrk().Renumber();
+    return b;
+}
+
+void AddLines(qv::StringList& out, std::initializer_list<std::string> lines)
+{
+    for (const std::string& l : lines) out.AddTail(l);
+}
+
+// A rule set as scripts write them: neighbours, arithmetic on their members, a break step,
+// a result that fires on some notes, one expression line.
+void RealisticSet(qv::StringList& out, int no)
+{
+    const std::string n = std::to_string(no);
+    AddLines(out, {"#set:" + n, "#name:rule" + n, "#dir:0", "#evnt1:_thisEvnt.Pre", "#evnt2:_thisEvnt.Next",
+                   "#val1:_thisEvnt.Key - _evnt1.Key", "#val2:_evnt2.Time - _thisEvnt.Time - _thisEvnt.Dur",
+                   "#val3:_val1 * 2 + _val2 / 10 + " + std::to_string(no % 9),
+                   "#val4:_thisEvnt.Key - " + std::to_string(40 + no % 36), "#func1:CArticSrchBreak( _val4 )",
+                   "#prob:(_thisEvnt.Velo - " + std::to_string(60 + no % 50) + ") / 100",
+                   "#exp1:CArticExpTimeSft( 1{_thisEvnt}, _val3)", "", ""});
+}
+
+qv::StringList RealisticScript(int sets, int firstNo = 1)
+{
+    qv::StringList lines;
+    for (int i = 0; i < sets; ++i) RealisticSet(lines, firstNo + i);
+    return lines;
+}
+
+// One set whose value lines each read the one before.
+qv::StringList ChainedScript(int count)
+{
+    qv::StringList lines;
+    AddLines(lines, {"#set:1", "#name:chain", "#val1:_thisEvnt.Key"});
+    for (int i = 2; i <= count; ++i)
+        lines.AddTail("#val" + std::to_string(i) + ":_val" + std::to_string(i - 1) + " + 1");
+    AddLines(lines, {"#prob:_val" + std::to_string(count) + " / 1000", "", ""});
+    return lines;
+}
+
+// The host procedure as the loop sees it: files one expression event per line.
+struct FilingProc : CArticRulProc {
+    int LoadExpEvnt(const qv::ByteString&, std::uint32_t no, CArticRulExpTrkView*, CArticRulExpBlkView* blk) override
+    {
+        auto* expBlk = static_cast<CArticExpBlk*>(blk);
+        expBlk->AddTail(new CArticExpEvnt(expBlk, no));
+        return 0;
+    }
+    void StepProgress(int) override {}
+};
+
+// Reports a script that does not load, with the loader's messages.
+bool Loaded(benchmark::State& state, int result)
+{
+    if (result == 0) return true;
+    qv::StringList msgs;
+    CArticErr::GetMsgStrList(msgs);
+    for (const qv::ByteString& m : msgs) std::fprintf(stderr, "%s\n", m.c_str());
+    state.SkipWithError("script did not load");
+    return false;
+}
+
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void RuleLoop(benchmark::State& state, int sets, int firstNo)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    CArticWrk& wrk = model->Wrk();
+    CArticRul rul{&wrk, nullptr};
+    CArticLoadMgr loader{&wrk, nullptr, &rul};
+    if (!Loaded(state, loader.LoadRul(0, RealisticScript(sets, firstNo)))) return;
+    CArticExp exp;
+    CArticCreExpMgr mgr{&wrk, &exp, &rul};
+    FilingProc proc;
+    mgr.SetProcDialog(&proc);
+    std::size_t held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mgr.ClearWrk(1);
+        exp.Clear();
+        const std::size_t before = HeapInUse();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mgr.Create());
+        state.PauseTiming();
+        held = HeapInUse() - before;
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    state.counters["held_bytes"] = static_cast<double>(held);
+    CArticErr::Delete();
+}
+
+// The rule loop over one channel with 100 rule sets.
+void BM_RuleLoop(benchmark::State& state)
+{
+    RuleLoop(state, 100, 1);
+}
+BENCHMARK(BM_RuleLoop)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// One set numbered 1 against one numbered 99,999: the cells a note keeps must not grow with the number.
+void BM_RuleLoopSetNumber(benchmark::State& state)
+{
+    RuleLoop(state, 1, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_RuleLoopSetNumber)->Args({1750, 1})->Args({1750, 99999})->Unit(benchmark::kMillisecond);
+
+// A stage that asks for the notes around each note and then changes that note's gate.
+void BM_AreaQueryAndEdit(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    CArticWrk& wrk = model->Wrk();
+    std::vector<CArticWrkEvnt*> order;
+    for (CArticWrkEvnt* e = wrk.GetFirstEvntInEvntPosArray(1); e;
+         e = wrk.GetWrkNextEvntInEvntPosArray(e->GetEvntNo(), 1))
+        order.push_back(e);
+    std::int64_t delta = 1;
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (CArticWrkEvnt* e : order) {
+            EvntList list;
+            wrk.GetAreaWrkEvntInEvntPosArray(e->GetTime() - 240, e->GetTime() + 240, 1, &list);
+            found += static_cast<std::size_t>(list.GetCount());
+            e->SetGateTime(e->GetGateTime() + delta);
+        }
+        delta = -delta;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AreaQueryAndEdit)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+void LoadScript(benchmark::State& state, const qv::StringList& lines)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    auto model = Channel(1);
+    for (auto _ : state) {
+        CArticRul rul{&model->Wrk(), nullptr};
+        CArticLoadMgr loader{&model->Wrk(), nullptr, &rul};
+        if (!Loaded(state, loader.LoadRul(0, lines))) break;
+    }
+    state.counters["per_line"] = benchmark::Counter(lines.GetCount(), benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
+    CArticErr::Delete();
+}
+
+// Loading 100 rule sets.
+void BM_LoadRuleSets(benchmark::State& state)
+{
+    LoadScript(state, RealisticScript(100));
+}
+BENCHMARK(BM_LoadRuleSets)->Unit(benchmark::kMillisecond);
+
+// Loading one set of chained value lines.
+void BM_LoadChainedScript(benchmark::State& state)
+{
+    LoadScript(state, ChainedScript(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LoadChainedScript)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// The work-data text of a whole model.
+void BM_WorkDataText(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    for (auto _ : state) {
+        qv::StringList out;
+        benchmark::DoNotOptimize(model->Wrk().GetStrList(out, 0, 0));
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WorkDataText)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CArticLoadMgr::PlugRulEngine();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

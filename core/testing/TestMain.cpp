@@ -1,0 +1,12 @@
+// Entry point of every folder's test program: plugs the engine together as its start-up does,
+// then runs the tests.
+#include "loader/CArticLoadMgr.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    CArticLoadMgr::PlugRulEngine();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
