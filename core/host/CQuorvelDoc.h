@@ -260,6 +260,9 @@ private:
     void RetargetReferences(qv::Position oldTrack, qv::Position oldBlock, qv::Position newTrack,
                             qv::Position newBlock);
     void RetargetReferenceTrack(qv::Position oldTrack, qv::Position newTrack);
+    // fn(block) for every reference block of the song and of the deleted tracks kept for undo.
+    template <class Fn>
+    void ForEachTrackedReference(Fn fn);
     void FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk);
 
     DocSettings m_settings;

@@ -93,30 +93,36 @@ int CQuorvelDoc::RemoveReferencesTo(qv::Position track, qv::Position block, bool
     return 1;
 }
 
+template <class Fn>
+void CQuorvelDoc::ForEachTrackedReference(Fn fn)
+{
+    // A deleted track keeps its reference blocks for undo, so they follow too.
+    for (const auto* list : {&m_tracks, &m_keptTracks})
+        for (CTrack* t : *list)
+            for (CBlock* blk : t->GetBlockList())
+                if (blk->GetInfo().type == kBlockReference) fn(*blk);
+}
+
 void CQuorvelDoc::RetargetReferences(qv::Position oldTrack, qv::Position oldBlock, qv::Position newTrack,
                                      qv::Position newBlock)
 {
-    for (CTrack* t : m_tracks) {
-        for (CBlock* blk : t->GetBlockList()) {
-            if (!RefersTo(*blk, oldTrack, oldBlock)) continue;
-            BlockInfo info = blk->GetInfo();
-            info.refTrack = newTrack;
-            info.refBlock = newBlock;
-            blk->SetInfo(info, 0);
-        }
-    }
+    ForEachTrackedReference([&](CBlock& blk) {
+        if (!RefersTo(blk, oldTrack, oldBlock)) return;
+        BlockInfo info = blk.GetInfo();
+        info.refTrack = newTrack;
+        info.refBlock = newBlock;
+        blk.SetInfo(info, 0);
+    });
 }
 
 void CQuorvelDoc::RetargetReferenceTrack(qv::Position oldTrack, qv::Position newTrack)
 {
-    for (CTrack* t : m_tracks) {
-        for (CBlock* blk : t->GetBlockList()) {
-            BlockInfo info = blk->GetInfo();
-            if (info.type != kBlockReference || info.refTrack != oldTrack) continue;
-            info.refTrack = newTrack;
-            blk->SetInfo(info, 0);
-        }
-    }
+    ForEachTrackedReference([&](CBlock& blk) {
+        if (blk.GetInfo().refTrack != oldTrack) return;
+        BlockInfo info = blk.GetInfo();
+        info.refTrack = newTrack;
+        blk.SetInfo(info, 0);
+    });
 }
 
 void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk)

@@ -271,3 +271,19 @@ TEST(CQuorvelDocBlocks, ReferenceBlocksFollowWhatTheyStandFor)
     EXPECT_EQ(ref->GetInfo().refBlock, s.Blk());
     EXPECT_EQ(doc.GetEventCount(s.B(), HostSongBuilder::PosOf(s.b, ref)), 2);
 }
+
+TEST(CQuorvelDocBlocks, ReferencesInADeletedTrackFollowTracksMovedMeanwhile)
+{
+    TwoTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    CTrack* c = s.song.AddTrack(2);
+    CBlock* ref = s.song.AddReference(c, 0, 1920, s.a, s.blk);
+    ASSERT_TRUE(doc.BeginUndoGroup("delete and move"));
+    ASSERT_TRUE(doc.DeleteTrack(s.song.PosOf(c)));
+    ASSERT_NE(doc.MoveTrack(s.A(), s.B()), nullptr);
+    doc.EndUndoGroup();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(ref->GetInfo().refTrack, s.A());
+    EXPECT_EQ(ref->GetInfo().refBlock, s.Blk());
+    EXPECT_EQ(doc.GetEventCount(s.song.PosOf(c), HostSongBuilder::PosOf(c, ref)), 2);
+}
