@@ -512,7 +512,7 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
         CSongEvent* ev = block->GetEventList().GetAt(pos);
         {
             auto lock = LockOf(this);
-            if (!SetWholeRecord(*ev, *saved)) return false;
+            if (!ev->SetRecord(saved->GetRecord(), 1)) return false;  // the time is unchanged
         }
         MarkConductorEvent(trackPos, ev->GetRecord(), &copy->GetRecord(), n);
     } else {

@@ -90,6 +90,7 @@ public:
     const SongEventRecord& GetRecord() const { return m_rec; }
     void GetRecord(SongEventRecord& out) const { out = m_rec; }
     std::int32_t GetTime() const { return m_rec.time; }
+    // Only for an event in no block: a block's list stays in time order.
     void SetTime(std::int32_t time) { m_rec.time = time; }
     std::uint32_t GetKind() const { return m_rec.kind; }
     std::uint32_t GetDataLength() const { return m_rec.dataLength; }
