@@ -159,6 +159,10 @@ public:
     qv::Position KeepTrack(CTrack* track);
     qv::Position KeepBlock(CBlock* block);
     qv::Position KeepEvent(CSongEvent* event);
+    // Unlinks the element at a live position onto its kept list; its kept position, null
+    // (nothing changed) when memory runs out.
+    qv::Position UnlinkToKept(CTrack& track, qv::Position block);
+    qv::Position UnlinkToKept(CBlock& block, qv::Position event);
     int GetUndoLevel() const { return m_undoLevel; }
     int GetUndoIndex() const { return m_undoIndex; }
     int GetUndoGroupCount() const { return static_cast<int>(m_history.size()); }
@@ -235,6 +239,12 @@ private:
     void RebuildStaleMaps(bool normalise);
     void ForgetBlockSelection(qv::Position block, bool clearEventsIfSelected);
     qv::Position InsertTrackAt(qv::Position pos, std::unique_ptr<CTrack>& track, bool before);
+    // Moves the track at a live pos onto the kept list, remapping the history and references;
+    // renumbers, clears both selections and posts the removal.
+    bool TakeOutTrack(qv::Position pos);
+    // Relinks the track at pos behind after, remapping the history, references and selections,
+    // and renumbers; the new position, null when memory runs out.
+    qv::Position RelinkTrack(qv::Position pos, qv::Position after);
     void DeleteUndoFrom(int index);
     bool Replay(CUndoObj& obj, bool undo);
     bool ReplayRemoveTrack(UndoRecord& r);
@@ -248,7 +258,9 @@ private:
     bool ReplayRemoveEvent(UndoRecord& r);
     bool ReplayAddEvent(UndoRecord& r);
     bool ReplaySwapEvent(CUndoObj& obj);
-    static DocChangeNotice EditNotice(std::uint32_t level, std::uint32_t flags);
+    // A notice of the edit kind with the positions before and after the change.
+    static DocChangeNotice EditNotice(std::uint32_t level, std::uint32_t flags, const NoticePositions& before = {},
+                                      const NoticePositions& after = {});
     // A new event holding ev's whole record; null when memory runs out.
     static std::unique_ptr<CSongEvent> CopyEvent(const CSongEvent& ev);
     static bool SetWholeRecord(CSongEvent& ev, const CSongEvent& from);

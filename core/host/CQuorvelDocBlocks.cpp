@@ -76,18 +76,14 @@ int CQuorvelDoc::RemoveReferencesTo(qv::Position track, qv::Position block, bool
             const qv::Position refPos = b;
             CBlock* blk = ownerTrack->GetBlockList().GetNext(b);
             if (!RefersTo(*blk, track, block)) continue;
-            const qv::Position kept = KeepBlock(blk);
+            const qv::Position kept = UnlinkToKept(*ownerTrack, refPos);
             if (!kept) return 0;
-            ownerTrack->RemoveBlockAt(refPos).release();
             if (!AddUndoStep({kUndoBlockRemove, UndoRecord::Pos(owner), UndoRecord::Pos(refPos), UndoRecord::Pos(track),
                               UndoRecord::Pos(block), ownerTrack->GetInfo().type, 0}))
                 return 0;
             RemapBlockPosition(refPos, kept);
             ForgetBlockSelection(refPos, false);
-            DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeRemoved);
-            n.oldTrack = owner;
-            n.oldBlock = refPos;
-            UpdateNotice(n);
+            UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeRemoved, {owner, refPos}));
         }
     }
     return 1;
@@ -139,10 +135,7 @@ void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CB
         if (end != info.end) {
             info.end = end;
             blk.SetInfo(info, 0);
-            DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel);
-            n.oldTrack = track;
-            n.oldBlock = block;
-            UpdateNotice(n);
+            UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {track, block}));
         }
         return;
     }
@@ -166,9 +159,7 @@ qv::Position CQuorvelDoc::InsertBlock(qv::Position track, const BlockInfo& info,
         TrackInfo ti = t->GetInfo();
         ti.type = kTrackMidi;
         t->SetInfo(ti, 0);
-        DocChangeNotice n = EditNotice(kNoticeLevelTrack, kFieldType);
-        n.oldTrack = track;
-        UpdateNotice(n);
+        UpdateNotice(EditNotice(kNoticeLevelTrack, kFieldType, {track}));
     }
     const qv::Position pos = AddBlockToTrack(*t, info, withColour);
     if (!pos) return nullptr;
@@ -176,10 +167,7 @@ qv::Position CQuorvelDoc::InsertBlock(qv::Position track, const BlockInfo& info,
     if (!AddUndoStep({kUndoBlockInsert, UndoRecord::Pos(track), UndoRecord::Pos(pos), UndoRecord::Pos(info.refTrack),
                       UndoRecord::Pos(info.refBlock), t->GetInfo().type, 0}))
         return nullptr;
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, 0x80000000u | kNoticeAdded);
-    n.newTrack = track;
-    n.newBlock = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, 0x80000000u | kNoticeAdded, {}, {track, pos}));
     if (flags & 4) {
         SelectBlock(track, pos);
         DocChangeNotice s;
@@ -203,18 +191,14 @@ int CQuorvelDoc::RemoveBlock(qv::Position track, qv::Position block)
         m_changeFlags |= kChangedReferencedRemoved;
         if (!RemoveReferencesTo(track, block, false)) return 0;
     }
-    const qv::Position kept = KeepBlock(blk);
+    const qv::Position kept = UnlinkToKept(*t, block);
     if (!kept) return 0;
-    t->RemoveBlockAt(block).release();
     if (!AddUndoStep({kUndoBlockRemove, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(info.refTrack),
                       UndoRecord::Pos(info.refBlock), t->GetInfo().type, 0}))
         return 0;
     RemapBlockPosition(block, kept);
     ForgetBlockSelection(block, true);
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeRemoved);
-    n.oldTrack = track;
-    n.oldBlock = block;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeRemoved, {track, block}));
     return 1;
 }
 
@@ -250,12 +234,7 @@ qv::Position CQuorvelDoc::MoveBlock(qv::Position srcTrack, qv::Position block, q
     RekeyBlockSelection(block, dstTrack, pos);
     MoveEventSelectionBlock(block, dstTrack, pos);
     FitBlockToTimedItem(dstTrack, pos, *blk);
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeMovedTrack);
-    n.oldTrack = srcTrack;
-    n.oldBlock = block;
-    n.newTrack = dstTrack;
-    n.newBlock = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeMovedTrack, {srcTrack, block}, {dstTrack, pos}));
     return pos;
 }
 
@@ -271,10 +250,7 @@ int CQuorvelDoc::SetBlockEnd(qv::Position track, qv::Position block, std::int32_
     info.end = std::max(end, ClampToTick(static_cast<std::int64_t>(info.start) + blk->GetLatestEventEnd()));
     blk->SetInfo(info, 0);
     SetReferenceLengths(track, block, ClampToTick(static_cast<std::int64_t>(info.end) - info.start));
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel);
-    n.oldTrack = track;
-    n.oldBlock = block;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {track, block}));
     return 1;
 }
 
@@ -320,10 +296,7 @@ qv::Position CQuorvelDoc::SetBlockInfo(qv::Position track, qv::Position block, c
             m_nameOrColourChanged = true;
             m_unrecordedChange = true;
         }
-        DocChangeNotice n = EditNotice(kNoticeLevelBlock, flags);
-        n.oldTrack = track;
-        n.oldBlock = pos;
-        UpdateNotice(n);
+        UpdateNotice(EditNotice(kNoticeLevelBlock, flags, {track, pos}));
     }
     return pos;
 }
@@ -344,10 +317,7 @@ int CQuorvelDoc::UnlinkReferenceBlock(qv::Position track, qv::Position block)
     if (!AddUndoStep({kUndoBlockUnlink, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(oldRefTrack),
                       UndoRecord::Pos(oldRefBlock)}))
         return 0;
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeContent | kNoticeFields | kFieldType);
-    n.oldTrack = track;
-    n.oldBlock = block;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeContent | kNoticeFields | kFieldType, {track, block}));
     auto lock = LockOf(this);
     for (const CSongEvent* ev : referenced->GetEventList())
         if (!InsertEvent(track, block, ev->GetRecord(), 0, 0)) return 0;

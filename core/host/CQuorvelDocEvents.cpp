@@ -39,12 +39,19 @@ bool ExtensionsDiffer(const SongEventRecord& a, const SongEventRecord& b)
 
 // ---- Shared helpers
 
-DocChangeNotice CQuorvelDoc::EditNotice(std::uint32_t level, std::uint32_t flags)
+DocChangeNotice CQuorvelDoc::EditNotice(std::uint32_t level, std::uint32_t flags, const NoticePositions& before,
+                                        const NoticePositions& after)
 {
     DocChangeNotice n;
     n.kind = MpGuid(MPGUID_NOTICE_SONGDATA);
     n.level = level;
     n.flags = flags;
+    n.oldTrack = before.track;
+    n.oldBlock = before.block;
+    n.oldEvent = before.event;
+    n.newTrack = after.track;
+    n.newBlock = after.block;
+    n.newEvent = after.event;
     return n;
 }
 
@@ -216,10 +223,7 @@ void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock&
     if (end <= info.end) return;
     info.end = end;
     blk.SetInfo(info, 0);
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel);
-    n.oldTrack = track;
-    n.oldBlock = block;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {track, block}));
     SetReferenceLengths(track, block, ClampToTick(static_cast<std::int64_t>(end) - info.start));
 }
 
@@ -249,10 +253,7 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
     if (!AddUndoStep({kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)}))
         return nullptr;
     if (flags & 4) SelectEvent(track, block, pos);
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded);
-    n.newTrack = track;
-    n.newBlock = block;
-    n.newEvent = pos;
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
     MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
     UpdateNotice(n);
     ExtendBlockEnd(track, block, *blk, *ev);
@@ -277,17 +278,13 @@ int CQuorvelDoc::RemoveEvent(qv::Position track, qv::Position block, qv::Positio
         m_changeFlags |= kRefusedTempoLock;
         return 0;
     }
-    const qv::Position kept = KeepEvent(ev);
+    const qv::Position kept = UnlinkToKept(*blk, event);
     if (!kept) return 0;
-    blk->RemoveEventAt(event).release();
     if (!AddUndoStep({kUndoEventRemove, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(event)}))
         return 0;
     RemapEventPosition(event, kept);
     DeselectEvent(event);
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeRemoved);
-    n.oldTrack = track;
-    n.oldBlock = block;
-    n.oldEvent = event;
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeRemoved, {track, block, event});
     MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
     UpdateNotice(n);
     return 1;
@@ -308,10 +305,7 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
     OwnedRecord r(rec);
     if (r.rec.time < 0) r.rec.time = 0;
 
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent | kNoticeFields);
-    n.oldTrack = track;
-    n.oldBlock = block;
-    n.oldEvent = event;
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent | kNoticeFields, {track, block, event});
     if (IsConductor(track)) {
         const bool timeFromZero = old.time == 0 && r.rec.time != old.time;
         if (IsMeterEvent(old) || IsMeterEvent(r.rec)) {

@@ -119,9 +119,7 @@ qv::Position CQuorvelDoc::InsertNewTrack(const TrackInfo& info, int withParts)
     track->SetInfo(info, withParts);
     if (!AddUndoStep({kUndoTrackInsert, UndoRecord::Pos(pos), index})) return nullptr;
     RenumberTracks();
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, kNoticeAdded);
-    n.newTrack = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelTrack, kNoticeAdded, {}, {pos}));
     return pos;
 }
 
@@ -138,8 +136,12 @@ bool CQuorvelDoc::DeleteTrack(qv::Position pos)
     }
     int index = 0;
     FindTrackIndex(pos, index);
-    if (!AddUndoStep({kUndoTrackDelete, UndoRecord::Pos(pos), index})) return false;
-    const qv::Position kept = KeepTrack(track);
+    return AddUndoStep({kUndoTrackDelete, UndoRecord::Pos(pos), index}) && TakeOutTrack(pos);
+}
+
+bool CQuorvelDoc::TakeOutTrack(qv::Position pos)
+{
+    const qv::Position kept = KeepTrack(m_tracks.GetAt(pos));
     if (!kept) return false;
     RemapTrackPosition(pos, kept);
     RetargetReferenceTrack(pos, kept);
@@ -147,10 +149,25 @@ bool CQuorvelDoc::DeleteTrack(qv::Position pos)
     RenumberTracks();
     ClearBlockSelection();
     ClearEventSelection();
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, kNoticeRemoved);
-    n.oldTrack = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelTrack, kNoticeRemoved, {pos}));
     return true;
+}
+
+qv::Position CQuorvelDoc::RelinkTrack(qv::Position pos, qv::Position after)
+{
+    qv::Position moved = nullptr;
+    try {
+        moved = m_tracks.InsertAfter(after, m_tracks.GetAt(pos));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    m_tracks.RemoveAt(pos);
+    RemapTrackPosition(pos, moved);
+    RetargetReferenceTrack(pos, moved);
+    RenumberTracks();
+    ReplaceBlockSelectionTrack(pos, moved);
+    ReplaceEventSelectionTrack(pos, moved);
+    return moved;
 }
 
 qv::Position CQuorvelDoc::MoveTrack(qv::Position pos, qv::Position after)
@@ -160,23 +177,9 @@ qv::Position CQuorvelDoc::MoveTrack(qv::Position pos, qv::Position after)
     if (m_undoLevel <= 0 || !track || IsConductor(pos) || !m_tracks.IsLive(after)) return nullptr;
     int indexBefore = 0;
     FindTrackIndex(pos, indexBefore);
-    qv::Position moved = nullptr;
-    try {
-        moved = m_tracks.InsertAfter(after, track);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    m_tracks.RemoveAt(pos);
-    RemapTrackPosition(pos, moved);
-    RetargetReferenceTrack(pos, moved);
-    if (!AddUndoStep({kUndoTrackMove, UndoRecord::Pos(moved), indexBefore})) return nullptr;
-    RenumberTracks();
-    ReplaceBlockSelectionTrack(pos, moved);
-    ReplaceEventSelectionTrack(pos, moved);
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, kNoticeFields | kFieldIndex);
-    n.oldTrack = pos;
-    n.newTrack = moved;
-    UpdateNotice(n);
+    const qv::Position moved = RelinkTrack(pos, after);
+    if (!moved || !AddUndoStep({kUndoTrackMove, UndoRecord::Pos(moved), indexBefore})) return nullptr;
+    UpdateNotice(EditNotice(kNoticeLevelTrack, kNoticeFields | kFieldIndex, {pos}, {moved}));
     return moved;
 }
 
@@ -207,9 +210,7 @@ qv::Position CQuorvelDoc::ApplyTrackInfo(qv::Position pos, const TrackInfo& info
     if (flags) track->SetInfo(info, withParts);
     // A move up the list lands one place behind the index asked for; the list stays numbered.
     if (flags & kFieldIndex) RenumberTracks();
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, flags & ~kFieldIndex);
-    n.oldTrack = oldPos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelTrack, flags & ~kFieldIndex, {oldPos}));
     return pos;
 }
 

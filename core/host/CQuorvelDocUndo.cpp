@@ -223,6 +223,20 @@ qv::Position CQuorvelDoc::KeepEvent(CSongEvent* event)
     return Keep(m_keptEvents, event);
 }
 
+qv::Position CQuorvelDoc::UnlinkToKept(CTrack& track, qv::Position block)
+{
+    const qv::Position kept = KeepBlock(track.GetBlockList().GetAt(block));
+    if (kept) track.RemoveBlockAt(block).release();
+    return kept;
+}
+
+qv::Position CQuorvelDoc::UnlinkToKept(CBlock& block, qv::Position event)
+{
+    const qv::Position kept = KeepEvent(block.GetEventList().GetAt(event));
+    if (kept) block.RemoveEventAt(event).release();
+    return kept;
+}
+
 // ---- Replay
 
 bool CQuorvelDoc::Replay(CUndoObj& obj, bool undo)
@@ -248,20 +262,7 @@ bool CQuorvelDoc::Replay(CUndoObj& obj, bool undo)
 bool CQuorvelDoc::ReplayRemoveTrack(UndoRecord& r)
 {
     const qv::Position pos = P(r.v1);
-    CTrack* track = TrackAt(pos);
-    if (!track || IsConductor(pos)) return false;
-    const qv::Position kept = KeepTrack(track);
-    if (!kept) return false;
-    RemapTrackPosition(pos, kept);
-    RetargetReferenceTrack(pos, kept);
-    m_tracks.RemoveAt(pos);
-    RenumberTracks();
-    ClearBlockSelection();
-    ClearEventSelection();
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, kNoticeRemoved);
-    n.oldTrack = pos;
-    UpdateNotice(n);
-    return true;
+    return TrackAt(pos) && !IsConductor(pos) && TakeOutTrack(pos);
 }
 
 bool CQuorvelDoc::ReplayInsertTrack(UndoRecord& r)
@@ -280,39 +281,22 @@ bool CQuorvelDoc::ReplayInsertTrack(UndoRecord& r)
     m_keptTracks.RemoveAt(kept);
     RemapTrackPosition(kept, pos);
     RenumberTracks();
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, kNoticeAdded);
-    n.newTrack = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelTrack, kNoticeAdded, {}, {pos}));
     return true;
 }
 
 bool CQuorvelDoc::ReplayMoveTrack(UndoRecord& r)
 {
     const qv::Position pos = P(r.v1);
-    CTrack* track = TrackAt(pos);
-    if (r.v2 <= 0 || !track) return false;
+    if (r.v2 <= 0 || !TrackAt(pos)) return false;
     int noted = 0;
     FindTrackIndex(pos, noted);
     // The track goes to index v2: behind the track now there, when it moves up the list.
     const qv::Position after = m_tracks.FindIndex(static_cast<int>(noted < r.v2 ? r.v2 : r.v2 - 1));
-    if (!after) return false;
-    qv::Position moved = nullptr;
-    try {
-        moved = m_tracks.InsertAfter(after, track);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    m_tracks.RemoveAt(pos);
-    RemapTrackPosition(pos, moved);
-    RetargetReferenceTrack(pos, moved);
+    const qv::Position moved = after ? RelinkTrack(pos, after) : nullptr;
+    if (!moved) return false;
     r.v2 = noted;
-    RenumberTracks();
-    ReplaceBlockSelectionTrack(pos, moved);
-    ReplaceEventSelectionTrack(pos, moved);
-    DocChangeNotice n = EditNotice(kNoticeLevelTrack, kNoticeFields | kFieldIndex);
-    n.oldTrack = pos;
-    n.newTrack = moved;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelTrack, kNoticeFields | kFieldIndex, {pos}, {moved}));
     return true;
 }
 
@@ -322,16 +306,12 @@ bool CQuorvelDoc::ReplayRemoveBlock(UndoRecord& r)
     const qv::Position pos = P(r.v2);
     CBlock* block = BlockAt(trackPos, pos);
     if (!block) return false;
-    const qv::Position kept = KeepBlock(block);
+    const qv::Position kept = UnlinkToKept(*TrackAt(trackPos), pos);
     if (!kept) return false;
-    TrackAt(trackPos)->RemoveBlockAt(pos).release();
     RemapBlockPosition(pos, kept);
     DeselectBlock(pos);
     ClearEventSelection();
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeRemoved);
-    n.oldTrack = trackPos;
-    n.oldBlock = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeRemoved, {trackPos, pos}));
     return true;
 }
 
@@ -350,9 +330,7 @@ bool CQuorvelDoc::ReplayAddBlock(UndoRecord& r)
         TrackInfo ti = track->GetInfo();
         ti.type = static_cast<std::int32_t>(r.v5);
         track->SetInfo(ti, 0);
-        DocChangeNotice n = EditNotice(kNoticeLevelTrack, kFieldType);
-        n.oldTrack = trackPos;
-        UpdateNotice(n);
+        UpdateNotice(EditNotice(kNoticeLevelTrack, kFieldType, {trackPos}));
     }
     m_keptBlocks.RemoveAt(kept);
     const qv::Position pos = track->AddBlock(block);
@@ -364,10 +342,7 @@ bool CQuorvelDoc::ReplayAddBlock(UndoRecord& r)
         return false;
     }
     RemapBlockPosition(kept, pos);
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeAdded);
-    n.newTrack = trackPos;
-    n.newBlock = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeAdded, {}, {trackPos, pos}));
     return true;
 }
 
@@ -395,12 +370,7 @@ bool CQuorvelDoc::ReplayMoveBlock(UndoRecord& r)
     RetargetReferences(fromTrack, oldPos, toTrack, pos);
     RekeyBlockSelection(oldPos, toTrack, pos);
     MoveEventSelectionBlock(oldPos, toTrack, pos);
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeMovedTrack);
-    n.oldTrack = fromTrack;
-    n.oldBlock = oldPos;
-    n.newTrack = toTrack;
-    n.newBlock = pos;
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeMovedTrack, {fromTrack, oldPos}, {toTrack, pos}));
     return true;
 }
 
@@ -421,10 +391,7 @@ bool CQuorvelDoc::ReplayReference(UndoRecord& r, bool makeReference)
         info.refBlock = nullptr;
     }
     block->SetInfo(info, 0);
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeContent | kNoticeFields | kFieldType);
-    n.oldTrack = P(r.v1);
-    n.oldBlock = P(r.v2);
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeContent | kNoticeFields | kFieldType, {P(r.v1), P(r.v2)}));
     return true;
 }
 
@@ -437,10 +404,7 @@ bool CQuorvelDoc::ReplaySwapEnd(UndoRecord& r)
     info.end = static_cast<std::int32_t>(r.v6);
     block->SetInfo(info, 0);
     r.v6 = endNow;
-    DocChangeNotice n = EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel);
-    n.oldTrack = P(r.v1);
-    n.oldBlock = P(r.v2);
-    UpdateNotice(n);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {P(r.v1), P(r.v2)}));
     return true;
 }
 
@@ -452,15 +416,11 @@ bool CQuorvelDoc::ReplayRemoveEvent(UndoRecord& r)
     CBlock* block = BlockAt(trackPos, blockPos);
     if (!block || !block->GetEventList().IsLive(pos)) return false;
     CSongEvent* ev = block->GetEventList().GetAt(pos);
-    const qv::Position kept = KeepEvent(ev);
+    const qv::Position kept = UnlinkToKept(*block, pos);
     if (!kept) return false;
     RemapEventPosition(pos, kept);
-    block->RemoveEventAt(pos).release();
     DeselectEvent(pos);
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeRemoved);
-    n.oldTrack = trackPos;
-    n.oldBlock = blockPos;
-    n.oldEvent = pos;
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeRemoved, {trackPos, blockPos, pos});
     MarkConductorEvent(trackPos, ev->GetRecord(), nullptr, n);
     UpdateNotice(n);
     return true;
@@ -484,10 +444,7 @@ bool CQuorvelDoc::ReplayAddEvent(UndoRecord& r)
         return false;
     }
     RemapEventPosition(kept, pos);
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded);
-    n.newTrack = trackPos;
-    n.newBlock = blockPos;
-    n.newEvent = pos;
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {trackPos, blockPos, pos});
     MarkConductorEvent(trackPos, raw->GetRecord(), nullptr, n);
     UpdateNotice(n);
     return true;
@@ -504,10 +461,7 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
     if (!block || !saved || !block->GetEventList().IsLive(pos)) return false;
     std::unique_ptr<CSongEvent> copy = CopyEvent(*block->GetEventList().GetAt(pos));
     if (!copy) return false;
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent);
-    n.oldTrack = n.newTrack = trackPos;
-    n.oldBlock = n.newBlock = blockPos;
-    n.oldEvent = n.newEvent = pos;
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent, {trackPos, blockPos, pos}, {trackPos, blockPos, pos});
     if (r.type == kUndoEventChange) {
         CSongEvent* ev = block->GetEventList().GetAt(pos);
         {

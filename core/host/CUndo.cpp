@@ -9,6 +9,13 @@ void Rewrite(std::intptr_t& value, qv::Position oldPos, qv::Position newPos)
 {
     if (value == UndoRecord::Pos(oldPos)) value = UndoRecord::Pos(newPos);
 }
+
+// Makes room for one more element, so that the push_back that follows cannot throw.
+template <class T>
+void RoomForOne(std::vector<T>& v)
+{
+    if (v.size() == v.capacity()) v.reserve(v.size() * 2 + 4);
+}
 } // namespace
 
 CUndoObj::~CUndoObj()
@@ -29,11 +36,11 @@ void CUndoObj::ReplaceSavedEvent(CSongEvent* copy)
 
 void CUndo::Add(const UndoRecord& rec)
 {
-    m_records.reserve(m_records.size() + 1);
+    RoomForOne(m_records);
     std::vector<CUndoObj*>* slot = nullptr;
     if (UndoRecord::IsEventType(rec.type)) {
         slot = &m_eventIndex[UndoRecord::Pos(rec.v3)];
-        slot->reserve(slot->size() + 1);
+        RoomForOne(*slot);
     }
     m_records.push_back(std::make_unique<CUndoObj>(rec));
     if (slot) slot->push_back(m_records.back().get());

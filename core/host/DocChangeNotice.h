@@ -32,6 +32,13 @@ inline constexpr std::uint32_t kFieldName = 0x200;
 inline constexpr std::uint32_t kFieldSolo = 0x1000;
 inline constexpr std::uint32_t kFieldMute = 0x2000;
 
+// The positions of one side of a notice.
+struct NoticePositions {
+    qv::Position track = nullptr;
+    qv::Position block = nullptr;
+    qv::Position event = nullptr;
+};
+
 struct DocChangeNotice {
     qv::Guid kind;
     std::int64_t time = 0;         // tick of the conductor event concerned, else 0
