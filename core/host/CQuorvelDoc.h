@@ -246,6 +246,8 @@ private:
     // and renumbers; the new position, null when memory runs out.
     qv::Position RelinkTrack(qv::Position pos, qv::Position after);
     void DeleteUndoFrom(int index);
+    // The group at index, null when there is none.
+    CUndo* GroupAt(int index);
     bool Replay(CUndoObj& obj, bool undo);
     bool ReplayRemoveTrack(UndoRecord& r);
     bool ReplayInsertTrack(UndoRecord& r);

@@ -135,7 +135,7 @@ void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CB
         if (end != info.end) {
             info.end = end;
             blk.SetInfo(info, 0);
-            UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {track, block}));
+            UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {track, block}));
         }
         return;
     }
@@ -250,7 +250,7 @@ int CQuorvelDoc::SetBlockEnd(qv::Position track, qv::Position block, std::int32_
     info.end = std::max(end, ClampToTick(static_cast<std::int64_t>(info.start) + blk->GetLatestEventEnd()));
     blk->SetInfo(info, 0);
     SetReferenceLengths(track, block, ClampToTick(static_cast<std::int64_t>(info.end) - info.start));
-    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {track, block}));
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {track, block}));
     return 1;
 }
 
@@ -266,25 +266,25 @@ qv::Position CQuorvelDoc::SetBlockInfo(qv::Position track, qv::Position block, c
         flags |= kNoticeFields | kFieldType;
         unlink = true;
     }
-    if (info.start != cur.start) flags |= kNoticeFields | kFieldPort;
-    if (info.end != cur.end) flags |= kNoticeFields | kFieldChannel;
+    if (info.start != cur.start) flags |= kNoticeFields | kFieldStart;
+    if (info.end != cur.end) flags |= kNoticeFields | kFieldEnd;
     if (info.mute != cur.mute) flags |= kNoticeFields | kFieldMute;
     if (!unlink && (info.refTrack != cur.refTrack || info.refBlock != cur.refBlock)) return nullptr;
     // An empty name stays empty: the replacement text is not among the resources.
     const bool renamed = qv::Cp932::Compare(info.name, cur.name) != 0;
     const bool recoloured = withColour && info.colour != cur.colour;
     if (renamed) flags |= kNoticeFields | kFieldName;
-    if (recoloured) flags |= kNoticeFields | kFieldParts;
+    if (recoloured) flags |= kNoticeFields | kFieldColour;
 
     qv::Position pos = block;
-    if (flags & kFieldPort) {
+    if (flags & kFieldStart) {
         pos = MoveBlock(track, pos, track, info.start);
         if (!pos) return nullptr;
     }
     if (unlink && !UnlinkReferenceBlock(track, pos)) return nullptr;
-    if ((flags & kFieldChannel) && !SetBlockEnd(track, pos, info.end)) return nullptr;
+    if ((flags & kFieldEnd) && !SetBlockEnd(track, pos, info.end)) return nullptr;
 
-    if (flags & (kFieldName | kFieldParts | kFieldMute)) {
+    if (flags & (kFieldName | kFieldColour | kFieldMute)) {
         // Only the fields that record no step; start, end and type are set above.
         CBlock* target = BlockAt(track, pos);
         BlockInfo next = target->GetInfo();

@@ -223,7 +223,7 @@ void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock&
     if (end <= info.end) return;
     info.end = end;
     blk.SetInfo(info, 0);
-    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {track, block}));
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {track, block}));
     SetReferenceLengths(track, block, ClampToTick(static_cast<std::int64_t>(end) - info.start));
 }
 
@@ -327,8 +327,8 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
         MarkConductorEvent(track, old, &r.rec, n);
     }
     const bool retimed = old.time != r.rec.time;
-    if (retimed) n.flags |= kFieldPort;
-    if (withExtension && ExtensionsDiffer(old, r.rec)) n.flags |= kFieldParts;
+    if (retimed) n.flags |= kFieldStart;
+    if (withExtension && ExtensionsDiffer(old, r.rec)) n.flags |= kFieldColour;
 
     std::unique_ptr<CSongEvent> copy = CopyEvent(*ev);
     if (!copy) return nullptr;

@@ -87,8 +87,8 @@ void CQuorvelDoc::EndUndoGroup()
         --m_undoLevel;
         return;
     }
-    if (m_undoIndex >= 0 && m_undoIndex < GetUndoGroupCount()) {
-        if (m_history[static_cast<std::size_t>(m_undoIndex)]->GetCount() > 0) {
+    if (const CUndo* group = GroupAt(m_undoIndex)) {
+        if (group->GetCount() > 0) {
             SetModifiedFlag(true);
         } else {
             m_history.erase(m_history.begin() + m_undoIndex);
@@ -102,15 +102,17 @@ void CQuorvelDoc::EndUndoGroup()
 bool CQuorvelDoc::AddUndoStep(const UndoRecord& rec)
 {
     if (m_undoLevel <= 0) return false;
+    CUndo* group = GroupAt(m_undoIndex);
     try {
-        if (m_undoIndex < 0 || m_undoIndex >= GetUndoGroupCount()) throw std::bad_alloc();
-        m_history[static_cast<std::size_t>(m_undoIndex)]->Add(rec);
+        if (group) group->Add(rec);
     } catch (const std::bad_alloc&) {
+        group = nullptr;
+    }
+    if (!group) {
         EndUndoGroup();
         ClearUndo();
-        return false;
     }
-    return true;
+    return group != nullptr;
 }
 
 void CQuorvelDoc::ClearUndo()
@@ -135,6 +137,11 @@ const CUndo* CQuorvelDoc::GetUndoGroup(int index) const
     return index >= 0 && index < GetUndoGroupCount() ? m_history[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
+CUndo* CQuorvelDoc::GroupAt(int index)
+{
+    return const_cast<CUndo*>(GetUndoGroup(index));
+}
+
 bool CQuorvelDoc::GetUndoNameAt(int index, qv::ByteString& out) const
 {
     const CUndo* group = GetUndoGroup(index);
@@ -155,7 +162,7 @@ bool CQuorvelDoc::GetRedoName(qv::ByteString& out) const
 
 bool CQuorvelDoc::Undo()
 {
-    CUndo* group = m_undoLevel > 0 ? nullptr : const_cast<CUndo*>(GetUndoGroup(m_undoIndex));
+    CUndo* group = m_undoLevel > 0 ? nullptr : GroupAt(m_undoIndex);
     if (!group) return false;
     m_changeFlags = 0;
     bool ok = true;
@@ -174,7 +181,7 @@ bool CQuorvelDoc::Undo()
 
 bool CQuorvelDoc::Redo()
 {
-    CUndo* group = m_undoLevel > 0 ? nullptr : const_cast<CUndo*>(GetUndoGroup(m_undoIndex + 1));
+    CUndo* group = m_undoLevel > 0 ? nullptr : GroupAt(m_undoIndex + 1);
     if (!group) return false;
     m_changeFlags = 0;
     bool ok = true;
@@ -404,7 +411,7 @@ bool CQuorvelDoc::ReplaySwapEnd(UndoRecord& r)
     info.end = static_cast<std::int32_t>(r.v6);
     block->SetInfo(info, 0);
     r.v6 = endNow;
-    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldChannel, {P(r.v1), P(r.v2)}));
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {P(r.v1), P(r.v2)}));
     return true;
 }
 
@@ -485,7 +492,7 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
         if (!set) return false;
         RemapEventPosition(pos, moved);
         RekeyEventSelection(pos, moved);
-        n.flags |= kFieldPort;
+        n.flags |= kFieldStart;
         n.newEvent = moved;
         MarkConductorEvent(trackPos, raw->GetRecord(), &copy->GetRecord(), n);
     }

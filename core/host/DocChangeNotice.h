@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kFieldFifth = 0x80;
 inline constexpr std::uint32_t kFieldIndex = 0x100;
 inline constexpr std::uint32_t kFieldName = 0x200;
 inline constexpr std::uint32_t kFieldSolo = 0x1000;
+// The same bits for blocks and events.
+inline constexpr std::uint32_t kFieldColour = 0x2;  // block colour; event extensions
+inline constexpr std::uint32_t kFieldStart = 0x10;  // block start; event time
+inline constexpr std::uint32_t kFieldEnd = 0x20;
 inline constexpr std::uint32_t kFieldMute = 0x2000;
 
 // The positions of one side of a notice.
