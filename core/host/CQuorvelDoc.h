@@ -6,6 +6,13 @@
 // beat and tick and into real time. The SMF reader fills it, the host services serve it to the
 // engine and the SMF writer turns it back into bytes. Every change of a track's block list, a
 // block's event list or their records holds the document's re-entrant lock.
+//
+// Every change of the song (the load, the engine's write-back, the pass after it) goes through
+// the editing operations below. They keep time order, block ends over their events, reference
+// blocks in step with what they stand for and the conductor's time-0 meter and tempo; they
+// record each change in the open undo group, keep the selections and the undo records on live
+// positions (removed objects stay on the kept lists until the history is cleared), and post a
+// change notice. Closing a group rebuilds the tables that its changes made stale.
 #pragma once
 
 #include "base/Result.h"
