@@ -208,6 +208,14 @@ TEST(CQuorvelDocBlocks, BlockRecordChangesTakeTheMatchingSteps)
     EXPECT_EQ(s.blk->GetInfo().mute, 1);
     EXPECT_EQ(log.Last().flags, 0x12030u);
 
+    // An end before the events' end is raised, and the mute written after it keeps that end.
+    info.end = 1000;
+    info.mute = 0;
+    ASSERT_EQ(doc.SetBlockInfo(s.A(), moved, info, 1), moved);
+    EXPECT_EQ(s.blk->GetInfo().end, 960 + 1440);
+    EXPECT_EQ(s.blk->GetInfo().mute, 0);
+    EXPECT_EQ(log.Last().flags, 0x12020u);
+
     info.type = kBlockReference;  // only a reference may become ordinary
     EXPECT_EQ(doc.SetBlockInfo(s.A(), moved, info, 1), nullptr);
     info.type = kBlockOrdinary;
@@ -215,7 +223,7 @@ TEST(CQuorvelDocBlocks, BlockRecordChangesTakeTheMatchingSteps)
     EXPECT_EQ(doc.SetBlockInfo(s.A(), moved, info, 1), nullptr);
     doc.EndUndoGroup();
     ASSERT_EQ(doc.GetUndoGroupCount(), 1);
-    EXPECT_EQ(doc.GetUndoGroup(0)->GetCount(), 2);  // the move and the end
+    EXPECT_EQ(doc.GetUndoGroup(0)->GetCount(), 3);  // the move and two ends
 }
 
 TEST(CQuorvelDocBlocks, ReferenceBlocksFollowWhatTheyStandFor)

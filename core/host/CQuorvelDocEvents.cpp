@@ -301,7 +301,7 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
     }
     CSongEvent* ev = blk->GetEventList().GetAt(event);
     const SongEventRecord& old = ev->GetRecord();
-    // The new record may point into the event's own data, which SetRecord replaces.
+    // A copy whose tempo may be limited; rec may also point into the event's own data.
     OwnedRecord r(rec);
     if (r.rec.time < 0) r.rec.time = 0;
 

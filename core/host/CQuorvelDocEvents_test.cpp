@@ -195,6 +195,17 @@ TEST(CQuorvelDocEvents, ReplacedEventKeepsItsPositionUnlessItsTimeChanges)
     EXPECT_EQ(note->GetTime(), 500);
     EXPECT_EQ(note->GetRecord().data2, 30);
     EXPECT_EQ(s.blk->GetEventList().GetTail(), note);
+
+    // A record read from the event itself points into the data that the change replaces.
+    CSongEvent* text = s.song.Meta(s.blk, 50, 0x01, {'a', 'b', 'c'});
+    SongEventRecord own;
+    ASSERT_EQ(doc.GetEventRecord(s.track, s.block, HostSongBuilder::PosOf(s.blk, text), own, 0), 1);
+    own.time = 700;
+    ASSERT_TRUE(doc.BeginUndoGroup("text"));
+    ASSERT_NE(doc.ReplaceEvent(s.track, s.block, HostSongBuilder::PosOf(s.blk, text), own, 0), nullptr);
+    doc.EndUndoGroup();
+    EXPECT_EQ(text->GetTime(), 700);
+    EXPECT_EQ(Bytes(text), (std::vector<std::uint8_t>{0x01, 'a', 'b', 'c'}));
 }
 
 TEST(CQuorvelDocEvents, ClosingAGroupPutsTimeSignaturesOnBarLinesAndDropsDuplicateTempos)
