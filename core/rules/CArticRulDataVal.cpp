@@ -9,11 +9,27 @@
 
 namespace {
 
+// One top-level read of a value variable: nothing the expressions read changes while it runs,
+// so each variable's value is computed once per read. t_read numbers the reads, t_depth counts
+// the evaluations in progress, t_cuts the operands passed over because they came back to a
+// variable under evaluation (a value computed past such a cut depends on the path: not kept).
+thread_local std::uint64_t t_read = 0;
+thread_local int t_depth = 0;
+thread_local std::uint64_t t_cuts = 0;
+
 // Marks a value variable as being evaluated for the lifetime of the guard.
 class EvalGuard {
 public:
-    explicit EvalGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~EvalGuard() { m_flag = false; }
+    explicit EvalGuard(bool& flag) : m_flag(flag)
+    {
+        m_flag = true;
+        if (t_depth++ == 0) ++t_read;
+    }
+    ~EvalGuard()
+    {
+        m_flag = false;
+        --t_depth;
+    }
     EvalGuard(const EvalGuard&) = delete;
     EvalGuard& operator=(const EvalGuard&) = delete;
 
@@ -107,9 +123,18 @@ void CArticRulDataVal::CopyInvNoList(const CArticDataList* src)
 
 double CArticRulDataVal::GetData()
 {
-    if (m_evaluating) return 0.0;
+    if (m_evaluating) {
+        ++t_cuts;
+        return 0.0;
+    }
+    if (t_depth > 0 && m_cacheRead == t_read) return m_cacheValue;
     EvalGuard guard(m_evaluating);
-    return GetData(m_rulElmList.get());
+    const std::uint64_t cuts = t_cuts;
+    ++m_evalCount;
+    const double value = GetData(m_rulElmList.get());
+    m_cacheRead = cuts == t_cuts ? t_read : 0;
+    m_cacheValue = value;
+    return value;
 }
 
 double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
@@ -132,6 +157,8 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
                 if (elm->GetDataType() == 0 && !val->IsEvaluating()) {
                     value = val->GetData();
                     readable = true;
+                } else if (elm->GetDataType() == 0) {
+                    ++t_cuts;
                 }
             } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
                 if (elm->GetDataType() == 0) {

@@ -25,7 +25,8 @@ public:
     ~CArticRulDataVal() override;
 
     // The current value of the own expression (0.0 while it is being evaluated: a variable
-    // that reaches itself reads as no value inside its own expression).
+    // that reaches itself reads as no value inside its own expression). Within one read the
+    // value of every variable it reaches is computed once and then reused.
     virtual double GetData();
 
     virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
@@ -51,6 +52,9 @@ public:
 
     // True while the own expression is being evaluated.
     bool IsEvaluating() const { return m_evaluating; }
+    // How often the own expression has been computed (reads answered from the value kept for
+    // the read in progress do not count).
+    std::uint64_t GetEvalCount() const { return m_evalCount; }
 
 protected:
     virtual void NewRulElmList();
@@ -74,4 +78,8 @@ private:
     std::unique_ptr<CArticDataList> m_exvNoList;
     std::unique_ptr<CArticDataList> m_invNoList;
     bool m_evaluating = false;
+    std::uint64_t m_evalCount = 0;
+    // Value kept for the top-level read numbered m_cacheRead (0: none).
+    std::uint64_t m_cacheRead = 0;
+    double m_cacheValue = 0.0;
 };

@@ -169,3 +169,24 @@ TEST_F(ValFixture, ExvAndInvConditionsOnTheCurrentNote)
     EXPECT_EQ(result->GetExv(), 1);
     EXPECT_EQ(result->GetInv(), 1);
 }
+
+TEST_F(ValFixture, EachVariableIsComputedOncePerTopLevelRead)
+{
+    // _val1 = 1, _valK = _val(K-1) + _val(K-1) for K up to 26: without reuse one read of _val26
+    // computed _val1 2^25 times.
+    constexpr int kChain = 26;
+    for (int i = 5; i <= kChain; ++i) ASSERT_EQ(set.NewRulData(CArticRulDataTables::kVal, i), 1);
+    Val(1)->SetData(1.0);
+    for (int k = 2; k <= kChain; ++k) Val(k)->SetRulElmList(List({Ref(Val(k - 1), 0, '+'), Ref(Val(k - 1))}));
+
+    EXPECT_DOUBLE_EQ(Val(kChain)->GetData(), 33554432.0);
+    for (int k = 1; k <= kChain; ++k) EXPECT_EQ(Val(k)->GetEvalCount(), 1u) << "_val" << k;
+
+    // The next read computes afresh: a step may have written a variable in between.
+    Val(1)->SetData(2.0);
+    EXPECT_DOUBLE_EQ(Val(kChain)->GetData(), 67108864.0);
+    EXPECT_EQ(Val(1)->GetEvalCount(), 2u);
+    EXPECT_EQ(Val(kChain)->GetEvalCount(), 2u);
+    EXPECT_DOUBLE_EQ(Val(13)->GetData(), 8192.0);
+    EXPECT_EQ(Val(13)->GetEvalCount(), 3u);
+}

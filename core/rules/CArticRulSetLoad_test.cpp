@@ -94,6 +94,27 @@ TEST_F(RulSetLoad, DuplicateStepNumberFailsOnlyInPassTwo)
     EXPECT_EQ(args.GetHead()->GetData(), 1.0);
 }
 
+TEST_F(RulSetLoad, ProbAndCreWithoutSetNumberFailInPassOne)
+{
+    // Also the form without underscore, which pass 1 used to let through to pass 2.
+    for (const char* line : {"#val1:thisEvnt.Prob+1", "#val1:_thisEvnt.Cre*2", "#prob:thisEvnt.Cre+1",
+                             "#prob:exv3:_thisEvnt.Prob-1"}) {
+        SCOPED_TRACE(line);
+        CArticErr::Clear();
+        int r = 0;
+        LoadSet(Lines({"#set:4", line}), &r);
+        EXPECT_EQ(r, 1);
+        ASSERT_EQ(CArticErr::GetMsgCount(), 2);
+        std::uint8_t kind = 0;
+        qv::ByteString text, cls, func, detail;
+        CArticErr::Get(kind, text, cls, func, detail);
+        EXPECT_EQ(func, "Load (Phase-1)");
+    }
+    int r = 1;
+    LoadSet(Lines({"#set:4", "#val1:thisEvnt.Prob3+1", "#prob:_thisEvnt.Cre12"}), &r);
+    EXPECT_EQ(r, 0);
+}
+
 TEST_F(RulSetLoad, StepsAndRecordsWithoutNumberFailInPassTwo)
 {
     for (const char* line : {"#func:CArticSrchBreak(1)", "#exp:CArticExpDel(1{_thisEvnt})"}) {

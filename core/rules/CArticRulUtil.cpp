@@ -297,7 +297,8 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
         number = n;
     }
 
-    if (cls == rul::kClassRef && !hasMemberNo && (member == "Prob" || member == "Cre")) return 1;
+    // Prob and Cre always carry a rule-set number, also in the forms without underscore.
+    if (!hasMemberNo && (member == "Prob" || member == "Cre")) return 1;
     if (hasMemberNo && (memberNo < 0 || memberNo > rul::kMaxNo)) return 1;
     return 0;
 }

@@ -144,6 +144,8 @@ TEST(CArticRulUtilDivParam, MalformedTokens)
         "_val-1",       // negative number
         "1-2",
         "_evnt2.Cre",   // Cre without rule-set number
+        "thisEvnt.Prob",  // also without underscore
+        "evnt1.Cre",
         "_val100001",   // above the number bound
         "_val99999999999",
         "_evnt1.Prob100001",

@@ -102,11 +102,23 @@ void CArticSrchSubRoutine::GetOutRulElmList(RulElmPtrList* list)
 
 namespace {
 
-// Marks the subroutine as running for the life of the call.
+// Deepest chain of subroutine calls in progress; every level costs stack.
+constexpr int kMaxCallDepth = 256;
+thread_local int t_callDepth = 0;
+
+// Marks the subroutine as running, and one more level of calls, for the life of the call.
 class RunningGuard {
 public:
-    explicit RunningGuard(CArticRulSub* sub) : m_sub(sub) { m_sub->SetRunning(1); }
-    ~RunningGuard() { m_sub->SetRunning(0); }
+    explicit RunningGuard(CArticRulSub* sub) : m_sub(sub)
+    {
+        m_sub->SetRunning(1);
+        ++t_callDepth;
+    }
+    ~RunningGuard()
+    {
+        m_sub->SetRunning(0);
+        --t_callDepth;
+    }
     RunningGuard(const RunningGuard&) = delete;
     RunningGuard& operator=(const RunningGuard&) = delete;
 
@@ -128,6 +140,11 @@ int CArticSrchSubRoutine::Search()
     // A subroutine that comes back to itself would call without end and overwrite the
     // variables of the run in progress.
     if (sub->IsRunning()) return 1;
+    if (t_callDepth >= kMaxCallDepth) {
+        const qv::ByteString name = qv::Format("sub%d", m_subNo);
+        SetErrInfo(&name);  // the runner reports this step
+        return 1;
+    }
     RunningGuard running(sub);
 
     sub->SetSetNo(set->GetSetNo());

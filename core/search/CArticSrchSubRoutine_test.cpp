@@ -183,3 +183,40 @@ TEST_F(Calls, CopiesOwnTheirElementsAndShareTheCondition)
     copy.CopyRulElmOutList(call->GetRulElmOutList());  // nothing without a list
     EXPECT_EQ(copy.GetRulElmOutList(), nullptr);
 }
+
+TEST_F(Calls, ACallDeeperThanTheBoundIsRefusedWithTheStepReport)
+{
+    // Subroutine 1000 adds 1 to its input; 1000 + k calls 1000 + k - 1. A set calls the top of a
+    // chain of `levels` subroutines. Without a bound a long enough chain overflowed the stack.
+    Sub({"#sub:1000", "#in1:_val1", "#val2:_val1 + 1", "#out1:_val2"});
+    int top = 1000;
+    auto extendTo = [&](int levels) {
+        for (; top < 1000 + levels - 1; ++top) {
+            const std::string call = "#sub" + std::to_string(top) + "(_val1, &_val2)";
+            const std::string head = "#sub:" + std::to_string(top + 1);
+            Sub({head.c_str(), "#in1:_val1", call.c_str(), "#out1:_val2"});
+        }
+    };
+    auto runTop = [&](int setNo) {
+        const std::string call = "#sub" + std::to_string(top) + "(0, &_val1)";
+        const std::string head = "#set:" + std::to_string(setNo);
+        CArticRulSet* set = Set({head.c_str(), call.c_str(), "#prob:_val1"});
+        EXPECT_EQ(set->Search(n60), 0);
+        return Result(set);
+    };
+
+    extendTo(256);
+    EXPECT_DOUBLE_EQ(runTop(1), 1.0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+
+    extendTo(2000);
+    runTop(2);
+    // The 256th level reports its call step, once, naming the callee it did not call.
+    const std::string callee = "sub" + std::to_string(top - 256);
+    qv::StringList lines;
+    CArticErr::GetMsgStrList(lines);
+    int refusals = 0;
+    for (const auto& line : lines) refusals += line.find(callee) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refusals, 1);
+    for (int no = 1000; no <= top; ++no) EXPECT_EQ(rul.GetBySubNo(no)->IsRunning(), 0);
+}

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 
 namespace {
 
@@ -103,11 +102,6 @@ CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, const qv::Byt
     return TakeToken(s, begin, i, rest);
 }
 
-void CheckPos(int pos)
-{
-    if (pos < 0) throw std::invalid_argument("CExString: negative position");
-}
-
 } // namespace
 
 CExString::CExString(const char* text)
@@ -184,8 +178,9 @@ CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, const qv::B
 
     if (inGroup) {
         if (groupEnd == none) {
+            CExString token(s.substr(groupStart + 1));  // before rest, which may be this string
             rest.clear();
-            return CExString(s.substr(groupStart + 1));
+            return token;
         }
         CExString token(s.substr(groupStart + 1, groupEnd - groupStart - 1));
         rest = s.substr(groupEnd + 1);
@@ -331,8 +326,7 @@ void CExString::CutComment()
 
 int CExString::ByteAt(int pos) const
 {
-    CheckPos(pos);
-    if (static_cast<std::size_t>(pos) >= size()) return -1;
+    if (pos < 0 || static_cast<std::size_t>(pos) >= size()) return -1;
     return static_cast<unsigned char>((*this)[static_cast<std::size_t>(pos)]);
 }
 

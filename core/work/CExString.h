@@ -79,8 +79,8 @@ public:
     void RemoveBlankOutsideQuote();  // removes tabs, and spaces outside double quotes
     void CutComment();               // keeps the text before the first ';'
 
-    // Byte tests and case changes at one position. A position at or past the end gives
-    // false / 0 and changes nothing; a negative position throws std::invalid_argument.
+    // Byte tests and case changes at one position. A negative position, or one at or past the
+    // end, gives false / 0 and changes nothing.
     bool IsLower(int pos) const;
     bool IsUpper(int pos) const;
     bool IsAlpha(int pos) const;
@@ -102,5 +102,5 @@ public:
     void GetWithoutTail(qv::ByteString& out) const;
 
 private:
-    int ByteAt(int pos) const;  // -1 past the end
+    int ByteAt(int pos) const;  // -1 outside the string
 };

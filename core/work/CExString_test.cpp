@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 using qv::ByteString;
@@ -107,6 +106,8 @@ TEST(CExString, GetTokenParenCases)
         {"(a+(b*c))*d", kArith, "a+(b*c)", 1, "*d"},
         {"((x))", kArith, "(x)", 1, ""},
         {"(x", kArith, "x", 1, ""},
+        {"(5", kArith, "5", 1, ""},
+        {"((a)+b", kArith, "(a)+b", 1, ""},
         {"ab(c)", "+", "ab(c)", 0, ""},
         {"ab(c)", kArith, "ab", 0, "(c)"},
         {"(a,b),c", ",", "a,b", 1, ",c"},
@@ -128,6 +129,12 @@ TEST(CExString, GetTokenParenCases)
         EXPECT_EQ(s.GetTokenParen(rest, &group, c.delims), c.token);
         EXPECT_EQ(group, c.group);
         EXPECT_EQ(rest, c.rest);
+        // The reading idiom: the string is its own rest (an unclosed group used to throw here).
+        CExString own(c.text);
+        group = -1;
+        EXPECT_EQ(own.GetTokenParen(own, &group, c.delims), c.token);
+        EXPECT_EQ(group, c.group);
+        EXPECT_EQ(own, c.rest);
     }
     CExString s = "(a)*b";
     EXPECT_EQ(s.GetTokenParen(s, nullptr, kArith), "a");
@@ -303,10 +310,11 @@ TEST(CExString, PerPositionMembers)
     EXPECT_TRUE(s.IsAscii(6));
     EXPECT_FALSE(s.IsAscii(7));
     EXPECT_FALSE(s.IsCntrl(7));
-    // Past the end: false, nothing changed; negative: rejected.
+    // Past the end or negative: false, nothing changed (no exception leaves the class).
     EXPECT_FALSE(s.IsAscii(8));
     EXPECT_FALSE(s.IsCntrl(100));
-    EXPECT_THROW(s.IsDigit(-1), std::invalid_argument);
+    EXPECT_FALSE(s.IsDigit(-1));
+    EXPECT_FALSE(s.IsAscii(-1));
 
     CExString t = "aB1";
     EXPECT_EQ(t.SetUpper(0), 1);
@@ -314,6 +322,7 @@ TEST(CExString, PerPositionMembers)
     EXPECT_EQ(t.SetLower(1), 1);
     EXPECT_EQ(t.SetLower(2), 0);
     EXPECT_EQ(t.SetLower(3), 0);
+    EXPECT_EQ(t.SetUpper(-1), 0);
     EXPECT_EQ(t, "Ab1");
 }
 
