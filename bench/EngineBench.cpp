@@ -8,6 +8,7 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "testing/HostSongBuilder.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 
@@ -102,7 +103,8 @@ bool Loaded(benchmark::State& state, int result)
 
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void RuleLoop(benchmark::State& state, int sets, int firstNo)
@@ -220,6 +222,36 @@ void BM_WorkDataText(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WorkDataText)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// The song host side of a channel: count notes appended to one block as the SMF reader appends
+// them (time order, a chord of two on every beat), each note's time converted to real time and
+// to measure, beat and tick over a conductor block of tempo and meter changes, then the whole
+// song deleted.
+void BM_HostBlockFillAndTimes(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        qvtest::HostSongBuilder song;
+        for (int i = 0; i < 16; ++i) {
+            song.Tempo(i * 15360, 400000 + 20000 * static_cast<std::uint32_t>(i));
+            song.TimeSig(i * 15360, static_cast<std::uint8_t>(3 + i % 3), 2);
+        }
+        song.BuildMaps();
+        CBlock* blk = song.AddBlock(song.AddTrack(0), 0, 0);
+        std::int64_t sum = 0;
+        for (int i = 0; i < notes; ++i) {
+            const std::int32_t t = (i / 2) * 240;
+            song.Note(blk, t, 0, static_cast<std::uint8_t>(40 + i % 36), 200);
+            MeasureBeatTick mbt;
+            song.Doc().GetMeterMap().TickToMeasure(t, mbt);
+            sum += song.Doc().TickToRealTime(t) + mbt.measure;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostBlockFillAndTimes)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

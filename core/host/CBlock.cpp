@@ -1,0 +1,99 @@
+#include "host/CBlock.h"
+
+#include "host/CQuorvelDoc.h"
+#include "host/CTrack.h"
+#include "host/HostArchive.h"
+
+#include <algorithm>
+#include <new>
+
+CBlock::~CBlock()
+{
+    DeleteAllEvents();
+}
+
+int CBlock::SetInfo(const BlockInfo& info, int withColour)
+{
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    const std::uint32_t colour = m_info.colour;
+    m_info = info;
+    if (!withColour) m_info.colour = colour;
+    return 1;
+}
+
+void CBlock::SetName(const qv::ByteString& name)
+{
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    m_info.name = name;
+}
+
+int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out)
+{
+    CSongEvent* ev = new (std::nothrow) CSongEvent;
+    if (!ev) return 0;
+    out.reset(ev);
+    return 1;
+}
+
+qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev)
+{
+    if (m_info.type == kBlockReference) return nullptr;
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    return qv::AddOwnedInTimeOrder(m_events, ev, [](const CSongEvent& e) { return e.GetTime(); });
+}
+
+std::unique_ptr<CSongEvent> CBlock::RemoveEventAt(qv::Position pos)
+{
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    return qv::TakeOwnedAt(m_events, pos);
+}
+
+void CBlock::DeleteAllEvents()
+{
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    qv::DeleteAllOwned(m_events);
+}
+
+std::int32_t CBlock::GetLatestEventEnd() const
+{
+    std::int64_t latest = 0;
+    for (const CSongEvent* ev : m_events) {
+        const std::int64_t time = ev->GetTime();
+        latest = std::max({latest, time, time + ev->GetDuration()});
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(latest, INT32_MAX));
+}
+
+void CBlock::Serialize(qv::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        std::int32_t trackPlace = 0;
+        std::int32_t blockPlace = 0;
+        if (m_info.type == kBlockReference && m_doc) {
+            const auto& tracks = m_doc->GetTrackList();
+            const int t = tracks.IndexOf(m_info.refTrack);
+            const int b = t >= 0 ? tracks.GetAt(m_info.refTrack)->GetBlockList().IndexOf(m_info.refBlock) : -1;
+            if (t >= 0 && b >= 0) {
+                trackPlace = t;
+                blockPlace = b;
+            }
+        }
+        ar << m_info.type << m_info.start << m_info.end << m_info.mute << trackPlace << blockPlace;
+        ar << m_info.name << m_info.colour;
+        StoreObjectList(ar, m_events);
+        return;
+    }
+
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    ar >> m_info.type >> m_info.start >> m_info.end >> m_info.mute >> m_loadedRefTrack >> m_loadedRefBlock;
+    m_info.refTrack = nullptr;
+    m_info.refBlock = nullptr;
+    ar >> m_info.name >> m_info.colour;
+    DeleteAllEvents();
+    for (std::uint32_t n = LoadObjectCount(ar); n > 0; --n) {
+        auto ev = std::make_unique<CSongEvent>();
+        ev->Serialize(ar);
+        m_events.AddTail(ev.get());
+        ev.release();
+    }
+}

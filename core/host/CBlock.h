@@ -1,0 +1,83 @@
+// A block of the song host: one stretch of a track's time holding its events in time order.
+//
+// Tracks (CTrack) own their blocks; a block owns its events (CSongEvent), whose times count
+// from the block's start. The document, the SMF reader and writer and the host services reach
+// events through a block's list positions; every change of the list or the record holds the
+// owner document's lock, when the block has an owner document. A reference block (type 4)
+// stands for another block and holds no events of its own.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/Object.h"
+#include "host/CSongEvent.h"
+#include "host/LivePtrList.h"
+
+#include <cstdint>
+#include <memory>
+
+class CQuorvelDoc;
+
+// The descriptive record of a block.
+struct BlockInfo {
+    std::int32_t type = 2;  // 2 holds its own events; 4 reference block; others kept as they are
+    std::int32_t start = 0;  // absolute ticks
+    std::int32_t end = 0;
+    std::int32_t mute = 0;
+    qv::Position refTrack = nullptr;  // reference block: the referenced block's track
+    qv::Position refBlock = nullptr;  // reference block: the referenced block
+    qv::ByteString name;
+    std::uint32_t colour = 0xCDCDCD;  // RGB
+};
+
+inline constexpr std::int32_t kBlockReference = 4;
+
+class CBlock : public qv::Object {
+    QV_DECLARE_CLASS(CBlock)
+public:
+    CBlock() = default;
+    explicit CBlock(CQuorvelDoc* doc) : m_doc(doc) {}
+    CBlock(const CBlock&) = delete;
+    CBlock& operator=(const CBlock&) = delete;
+    ~CBlock() override;
+
+    CQuorvelDoc* GetDocument() const { return m_doc; }
+    void SetDocument(CQuorvelDoc* doc) { m_doc = doc; }
+
+    void GetInfo(BlockInfo& out) const { out = m_info; }
+    const BlockInfo& GetInfo() const { return m_info; }
+    // Copies every field but the colour, which only when withColour is non-zero; returns 1.
+    int SetInfo(const BlockInfo& info, int withColour);
+    const qv::ByteString& GetName() const { return m_info.name; }
+    void SetName(const qv::ByteString& name);
+
+    // A new empty event in out; 1, or 0 when memory runs out (out untouched).
+    static int NewEvent(std::unique_ptr<CSongEvent>& out);
+    // Inserts the event after every event of the same or an earlier time and takes it over
+    // (out of ev). Null, leaving ev and the list as they were, for a reference block or when
+    // memory runs out.
+    qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev);
+    // Unlinks the event at a live position and hands it back; null for any other position.
+    std::unique_ptr<CSongEvent> RemoveEventAt(qv::Position pos);
+    void DeleteAllEvents();
+
+    // Block-relative end of the latest-ending event; 0 for an empty block.
+    std::int32_t GetLatestEventEnd() const;
+    // Position of the event at a 0-based place; null beyond the end.
+    qv::Position FindEventByIndex(int index) const { return m_events.FindIndex(index); }
+
+    const qv::LivePtrList<CSongEvent>& GetEventList() const { return m_events; }
+
+    // Reference places read by Serialize, turned back into positions by the document.
+    std::int32_t GetLoadedRefTrackPlace() const { return m_loadedRefTrack; }
+    std::int32_t GetLoadedRefBlockPlace() const { return m_loadedRefBlock; }
+
+    // Record, reference places (0, 0 unless a reference block), name, colour, events.
+    void Serialize(qv::Archive& ar) override;
+
+private:
+    CQuorvelDoc* m_doc = nullptr;
+    BlockInfo m_info;
+    qv::LivePtrList<CSongEvent> m_events;  // owned
+    std::int32_t m_loadedRefTrack = 0;
+    std::int32_t m_loadedRefBlock = 0;
+};
