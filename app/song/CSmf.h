@@ -1,0 +1,66 @@
+// The program's Standard MIDI File in memory: header, tracks of events at absolute ticks in the
+// song's own division, and the raw data of the "XFIH" and "XFKM" chunks.
+//
+// The main window keeps the open song in one CSmf: it loads it from the file's bytes, checks it
+// (tempo, meter, first ticks, GS/GM/XG resets, each channel's voice, the note grid), prepares it
+// for conversion (XG System On at tick 0, a lead-in before the first set-up event), strips drum
+// edits from channels converted to a drum kit and serialises it for the conversion thread. The
+// save road changes the format of the converted bytes and normalises their lead-in on a local
+// CSmf.
+//
+// Every operation returns 0 or a failure code nested as SmfResult.h describes. Ticks are
+// unsigned 32-bit and compare unsigned. The song owns its tracks; lists handed out by
+// CollectEvents and CollectEventRefs point into them.
+#pragma once
+
+#include "song/CChunkBase.h"
+#include "song/CEvnt.h"
+#include "song/CHead.h"
+#include "song/CTrk.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CSmf : public CChunkBase {
+public:
+    using TrackList = std::vector<std::unique_ptr<CTrk>>;
+    using ByteArray = std::vector<std::uint8_t>;
+
+    CSmf() = default;
+    CSmf(const CSmf&) = delete;
+    CSmf& operator=(const CSmf&) = delete;
+    ~CSmf() override = default;
+
+    // Called at the end of ResetSong; a negative result fails the reset.
+    virtual std::int32_t OnReset() { return 0; }
+
+    // --- Model
+    CHead& GetHeader() { return m_header; }
+    const CHead& GetHeader() const { return m_header; }
+    TrackList& GetTracks() { return m_tracks; }
+    const TrackList& GetTracks() const { return m_tracks; }
+    ByteArray& GetXfihData() { return m_xfih; }
+    ByteArray& GetXfkmData() { return m_xfkm; }
+
+    // Deletes tracks and XF data; format 0, no tracks, division 480.
+    std::int32_t ResetSong();
+    // Stores the format and sets the header's track count to the number of tracks.
+    std::int32_t SetFormat(std::uint16_t format);
+    std::int32_t DeleteTracks();
+    std::int32_t RemoveXfChunks();
+    // Both XF chunks become 00 FF 2F 00 (an empty track body).
+    std::int32_t AddXfChunks();
+    // All tracks become one time-ordered track with one end-of-track (format 1 to 0).
+    std::int32_t MergeTracks();
+    // One track per channel that has events, in channel order; meta and system-exclusive events
+    // go with channel 0 (format 0 to 1).
+    std::int32_t SplitTracks();
+
+private:
+    CHead m_header;
+    TrackList m_tracks;
+    ByteArray m_xfih;
+    ByteArray m_xfkm;
+};
