@@ -58,6 +58,13 @@ public:
     // go with channel 0 (format 0 to 1).
     std::int32_t SplitTracks();
 
+    // --- Chunk reader and writer
+    // Fills header, tracks and XF data from the bytes of a file (the caller resets first).
+    std::int32_t Parse(const std::uint8_t* data, std::size_t length);
+    std::int32_t ParseBuffer(const ByteArray& bytes);
+    // Writes the whole song: header, tracks, then the XF chunks that hold data.
+    std::int32_t Serialize(ByteArray& out) const;
+
 private:
     CHead m_header;
     TrackList m_tracks;
