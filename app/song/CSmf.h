@@ -18,6 +18,8 @@
 #include "song/CHead.h"
 #include "song/CTrk.h"
 
+#include <QByteArray>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,6 +66,14 @@ public:
     std::int32_t ParseBuffer(const ByteArray& bytes);
     // Writes the whole song: header, tracks, then the XF chunks that hold data.
     std::int32_t Serialize(ByteArray& out) const;
+
+    // --- Image and format (format codes 0, 1 and 3 = format 0 with XF chunks)
+    std::int32_t Clear();
+    std::int32_t Load(const QByteArray& image);
+    // Replaces target's content by the serialised song; on failure target is unchanged.
+    std::int32_t Save(QByteArray* target) const;
+    std::int32_t GetFormat(std::uint16_t* format) const;
+    std::int32_t ConvertFormat(std::uint16_t from, std::uint16_t to);
 
 private:
     CHead m_header;

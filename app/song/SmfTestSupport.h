@@ -36,6 +36,16 @@ inline std::vector<std::uint8_t> ToBytes(const QByteArray& bytes)
     return std::vector<std::uint8_t>(p, p + bytes.size());
 }
 
+// Loads a song of the given tracks (format 0 for one track, else format 1).
+inline void LoadTracks(CSmf& song, std::initializer_list<TrackBytes> tracks, std::uint16_t division = 480)
+{
+    SmfBytes file;
+    file.Header(tracks.size() > 1 ? 1 : 0, static_cast<std::uint16_t>(tracks.size()), division);
+    for (const TrackBytes& t : tracks)
+        file.Track(t);
+    ASSERT_EQ(0, song.Load(ToQByteArray(file.Data())));
+}
+
 inline std::unique_ptr<CEvnt> MakeEvnt(std::uint8_t status, std::uint32_t time, std::uint8_t channel = 0,
                                        std::uint8_t d0 = 0, std::uint8_t d1 = 0, std::uint8_t metaType = 0)
 {
