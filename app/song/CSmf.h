@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+struct ChannelVoiceRecord;
+
 class CSmf : public CChunkBase {
 public:
     using TrackList = std::vector<std::unique_ptr<CTrk>>;
@@ -75,7 +77,42 @@ public:
     std::int32_t GetFormat(std::uint16_t* format) const;
     std::int32_t ConvertFormat(std::uint16_t from, std::uint16_t to);
 
+    // --- Analysis
+    // Appends the events with from <= tick <= to, then sorts the list stably by tick (equal
+    // ticks in track order, then event order).
+    std::int32_t CollectEvents(std::vector<CEvnt*>& list, std::uint32_t from, std::uint32_t to);
+    std::int32_t GetSongInfo(std::uint16_t& division, std::int32_t& tempo, std::uint8_t& numerator,
+                             std::uint8_t& denominator, std::uint32_t& firstEventTick,
+                             std::uint32_t& firstNoteTick, std::uint32_t& xgSystemOnTick,
+                             bool& hasXgSystemOn) const;
+    // The note grid (at 960 per quarter note) that most counted note-ons lie on.
+    std::int32_t DetectBeatResolution(const std::uint8_t (&channelMask)[16], std::int32_t& resolution) const;
+    // 1 when a program event was met for the channel, 0 when not.
+    std::int32_t GetChannelVoice(std::uint8_t channel, ChannelVoiceRecord& record);
+    std::int32_t FindResetMessages(std::uint32_t tickLimit, bool& resetInForce, bool& gsFound, bool& gmFound);
+    // Flags: 1 GM system messages, 2 GS reset and mode messages, 4 bank selects.
+    std::int32_t RemoveEvents(std::int32_t flags);
+
 private:
+    // Calls add(track, event) for every event with from <= tick <= to, track by track; a track is
+    // left at its first event beyond to.
+    template <class Add>
+    void ForEventsInRange(std::uint32_t from, std::uint32_t to, Add add)
+    {
+        for (const auto& track : m_tracks) {
+            for (const auto& event : track->GetEvents()) {
+                if (!event)
+                    continue;
+                std::uint32_t t = 0;
+                event->GetTime(t);
+                if (t > to)
+                    break;
+                if (t >= from)
+                    add(track.get(), event.get());
+            }
+        }
+    }
+
     CHead m_header;
     TrackList m_tracks;
     ByteArray m_xfih;

@@ -1,5 +1,7 @@
-// Outside song bytes through the program's song model: loading, every format change and saving.
+// Outside song bytes through the program's song model: loading, the checks of an opened song,
+// every format change and saving.
 #include "song/CSmf.h"
+#include "song/ChannelVoiceRecord.h"
 
 #include <QByteArray>
 
@@ -25,8 +27,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CSmf song;
     song.Load(image);
 
-    std::uint16_t format = 0;
+    std::uint16_t division = 0, format = 0;
+    std::int32_t tempo = 0;
+    std::uint8_t numerator = 0, denominator = 0;
+    std::uint32_t firstEvent = 0, firstNote = 0, xgTick = 0;
+    bool hasXg = false;
     song.GetFormat(&format);
+    song.GetSongInfo(division, tempo, numerator, denominator, firstEvent, firstNote, xgTick, hasXg);
+    bool reset = false, gs = false, gm = false;
+    song.FindResetMessages(firstNote, reset, gs, gm);
+    const std::int32_t flags = (gs || gm ? 3 : 0) | (reset ? 4 : 0);
+    if (flags != 0)
+        song.RemoveEvents(flags);
+
+    ChannelVoiceRecord records[16];
+    for (std::uint8_t c = 0; c < 16; ++c) {
+        records[c].bankMsb = c == 9 ? 127 : 0;
+        records[c].partMode = c == 9 ? 2 : 0;
+        song.GetChannelVoice(c, records[c]);
+    }
+    const std::uint8_t mask[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    std::int32_t resolution = 0;
+    song.DetectBeatResolution(mask, resolution);
 
     QByteArray saved;
     if (song.Save(&saved) != 0)
