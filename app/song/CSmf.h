@@ -93,6 +93,24 @@ public:
     // Flags: 1 GM system messages, 2 GS reset and mode messages, 4 bank selects.
     std::int32_t RemoveEvents(std::int32_t flags);
 
+    // --- Preparation
+    std::int32_t PrepareForConversion(std::uint16_t division, std::int32_t tempo, std::uint8_t numerator,
+                                      std::uint8_t denominator, std::uint32_t firstEventTick,
+                                      std::uint32_t firstNoteTick, std::uint32_t xgSystemOnTick,
+                                      bool hasXgSystemOn);
+    // Loads the image, makes the lead-in and writes the image back.
+    std::int32_t NormalizeSong(QByteArray& image);
+    std::int32_t InsertXgSystemOn();
+    std::int32_t MoveXgSystemOn(std::uint32_t xgSystemOnTick);
+    std::int32_t MakeLeadIn(std::uint16_t division, std::int32_t tempo, std::uint8_t numerator,
+                            std::uint8_t denominator, std::uint32_t firstEventTick, std::uint32_t firstNoteTick,
+                            std::uint32_t xgSystemOnTick);
+    std::int32_t ShiftSetupEvents(const std::vector<CEvnt*>& list, std::uint32_t shift, std::uint32_t firstEventTick,
+                                  std::uint32_t firstNoteTick, std::uint32_t xgSystemOnTick, bool apply,
+                                  bool& fits);
+    std::int32_t InsertLeadInMeasures(std::uint16_t division, std::int32_t tempo, std::uint8_t numerator,
+                                      std::uint8_t denominator, std::uint32_t leadIn);
+
 private:
     // Calls add(track, event) for every event with from <= tick <= to, track by track; a track is
     // left at its first event beyond to.

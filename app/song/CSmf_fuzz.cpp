@@ -1,5 +1,5 @@
-// Outside song bytes through the program's song model: loading, the checks of an opened song,
-// every format change and saving.
+// Outside song bytes through the program's song model: loading, the checks and preparation of
+// an opened song, every format change, saving and the normalisation of saved bytes.
 #include "song/CSmf.h"
 #include "song/ChannelVoiceRecord.h"
 
@@ -16,7 +16,10 @@ void ChangeFormatAndSave(const QByteArray& image, std::uint16_t from, std::uint1
     song.Load(image);
     song.ConvertFormat(from, to);
     QByteArray saved;
-    song.Save(&saved);
+    if (song.Save(&saved) != 0)
+        return;
+    CSmf normal;
+    normal.NormalizeSong(saved);
 }
 
 } // namespace
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t flags = (gs || gm ? 3 : 0) | (reset ? 4 : 0);
     if (flags != 0)
         song.RemoveEvents(flags);
+    song.PrepareForConversion(division, tempo, numerator, denominator, firstEvent, firstNote, xgTick, hasXg);
 
     ChannelVoiceRecord records[16];
     for (std::uint8_t c = 0; c < 16; ++c) {
