@@ -26,11 +26,18 @@
 #include <vector>
 
 struct ChannelVoiceRecord;
+class VoiceNoteTable;
 
 class CSmf : public CChunkBase {
 public:
     using TrackList = std::vector<std::unique_ptr<CTrk>>;
     using ByteArray = std::vector<std::uint8_t>;
+
+    // One event of the song with its track, for walks that delete as they go.
+    struct EventRef {
+        CTrk* track = nullptr;
+        CEvnt* event = nullptr;
+    };
 
     CSmf() = default;
     CSmf(const CSmf&) = delete;
@@ -110,6 +117,15 @@ public:
                                   bool& fits);
     std::int32_t InsertLeadInMeasures(std::uint16_t division, std::int32_t tempo, std::uint8_t numerator,
                                       std::uint8_t denominator, std::uint32_t leadIn);
+
+    // --- Drum channel pass
+    // ORs into out the notes played on the channel that the table's deleted-note set holds.
+    std::int32_t CollectDeletedNotes(std::uint8_t channel, const VoiceNoteTable* table, std::uint32_t (&out)[4]);
+    // Removes the channel's drum-instrument NRPN edits and the XG drum set-up messages of its
+    // part mode.
+    std::int32_t RemoveDrumEdits(std::uint8_t channel, std::uint8_t partMode);
+    std::int32_t CollectEventRefs(std::vector<EventRef>& list, std::uint32_t from, std::uint32_t to);
+    static bool IsDrumInstrumentNrpn(std::uint8_t msb, std::uint8_t lsb);
 
 private:
     // Calls add(track, event) for every event with from <= tick <= to, track by track; a track is

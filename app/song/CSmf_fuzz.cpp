@@ -1,7 +1,8 @@
 // Outside song bytes through the program's song model: loading, the checks and preparation of
-// an opened song, every format change, saving and the normalisation of saved bytes.
+// an opened song, the drum pass, every format change, saving and the normalisation of saved bytes.
 #include "song/CSmf.h"
 #include "song/ChannelVoiceRecord.h"
+#include "song/VoiceNoteTable.h"
 
 #include <QByteArray>
 
@@ -9,6 +10,15 @@
 #include <cstdint>
 
 namespace {
+
+// A drum kit's table that drops a spread of notes.
+VoiceNoteTable DrumTemplate()
+{
+    VoiceNoteTable table;
+    for (int note = 13; note < 128; note += 7)
+        table.insert(VoiceNoteTable::DeletedNotes, note);
+    return table;
+}
 
 void ChangeFormatAndSave(const QByteArray& image, std::uint16_t from, std::uint16_t to)
 {
@@ -53,6 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mask[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     std::int32_t resolution = 0;
     song.DetectBeatResolution(mask, resolution);
+
+    // Channel 9 and one that the song picks, as if both were converted to a drum kit.
+    static const VoiceNoteTable drumKit = DrumTemplate();
+    for (std::uint8_t c : {std::uint8_t(9), std::uint8_t(records[0].program & 0x0F)}) {
+        std::uint32_t deleted[4] = {0, 0, 0, 0};
+        song.CollectDeletedNotes(c, &drumKit, deleted);
+        song.RemoveDrumEdits(c, records[c].partMode);
+    }
 
     QByteArray saved;
     if (song.Save(&saved) != 0)
