@@ -185,8 +185,8 @@ TEST(CSmfAnalysisTest, ChannelVoice)
 
 TEST(CSmfAnalysisTest, ChannelVoiceFollowsXgPartReceiveChannels)
 {
-    // XG part 3: bank MSB 0, program 48, then received on channel 5, program 49; part 5 mode 1
-    // after channel 5's first note.
+    // XG part 3: bank MSB 0, program 48, then received on channel 5, program 49; its part mode
+    // becomes 1 after channel 5's first note.
     const auto part = [](std::uint8_t p, std::uint8_t param, std::uint8_t value) {
         return qvtest::Bytes{0x43, 0x10, 0x4C, 0x08, p, param, value, 0xF7};
     };
