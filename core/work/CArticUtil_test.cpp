@@ -442,7 +442,7 @@ TEST(CArticUtilSysEx, SystemParameterMessages)
         Bytes message;  // empty: refused
     };
     const Case cases[] = {
-        {0, 0, 0x7E, 5, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},  // XG System On, value forced to 0
+        {0, 0, 0x7E, 5, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}},  // system-on message, value forced to 0
         {0, 0, 0x04, 0x123, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x23, 0xF7}},
         {0, 0, 0x7F, 0, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7F, 0x00, 0xF7}},
         {0, 0, 0x00, 0x1234, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0xF7}},
@@ -705,6 +705,39 @@ TEST_F(CArticUtilFiles, LoadStrFile)
     lines.AddTail("old");
     EXPECT_EQ(CArticUtil::LoadStrFile((root_ / "Lib").string(), lines), 0);  // exists, cannot be read
     EXPECT_TRUE(lines.IsEmpty());
+}
+
+TEST_F(CArticUtilFiles, FindLibFileIgnoresTheLetterCaseOfLibraryNames)
+{
+    Write(root_ / "Lib" / "vib3-g02.mid", "x");
+    fs::create_directories(root_ / "Lib" / "Sub");
+    Write(root_ / "Lib" / "Sub" / "GlisDn.mid", "x");
+    Write(root_ / "Other.mid", "x");
+    const std::string lib = (root_ / "Lib").string();
+    CArticUtil::SetLibPath((lib + "\\").c_str());
+    const std::string root = root_.string();
+    struct Case {
+        std::string path;
+        int result;
+        std::string found;
+    };
+    const Case cases[] = {
+        {lib + "/vib3-g02.mid", 0, lib + "/vib3-g02.mid"},
+        {CArticUtil::GetLibFullPath("Vib3-G02.MID"), 0, lib + "/vib3-g02.mid"},
+        {CArticUtil::GetLibFullPath("sub\\glisdn.mid"), 0, lib + "/Sub/GlisDn.mid"},
+        {root + "/other.MID", 0, root + "/Other.mid"},
+        {CArticUtil::GetLibFullPath("vib4-g02.mid"), 1, ""},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        qv::ByteString found;
+        EXPECT_EQ(CArticUtil::FindLibFile(c.path, &found), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(found, c.found);
+        }
+    }
+    EXPECT_EQ(CArticUtil::FindLibFile(lib + "/vib3-g02.mid", nullptr), 1);
 }
 
 // ---------------------------------------------------------------------------------------------
