@@ -1035,10 +1035,9 @@ CArticWrk::EvntMap* CArticWrk::UseMap(EvntMapPtr& slot, bool bySeq)
 {
     if (!slot) slot.reset(new EvntMap(bySeq));
     EvntMap& map = *slot;
-    const std::uint64_t edits = CArticWrkEvnt::GetEditCount();
-    if (map.seenCells != m_cellStamp || map.seenEdits != edits) {
+    if (map.seenCells != m_cellStamp || map.seenEdits != m_editStamp) {
         map.seenCells = m_cellStamp;
-        map.seenEdits = edits;
+        map.seenEdits = m_editStamp;
         map.Drop();
     } else if (map.built && !map.ShapeHolds(m_trkList.get())) {
         map.Drop();

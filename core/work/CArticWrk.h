@@ -226,6 +226,14 @@ public:
     // Work done by the navigation queries so far: cells looked at by the plain walks and nodes
     // and leaves visited in the indexes. Tests bound it instead of timing the queries.
     std::uint64_t GetNavSteps() const;
+    // Counts a change that alters which event a cell resolves to or the walk order of the
+    // block lists: a list position, owner, number or sequence link of an event registered here
+    // or listed in a block here, or a track or block joining or leaving a list. It drops the
+    // navigation indexes and the number maps; changes in other models leave them alone.
+    void CountEdit() { ++m_editStamp; }
+    // An event registered here changed its time, gate, status or measure: the navigation
+    // indexes rewrite its leaf (or drop themselves when the event is held in several cells).
+    void EvntValuesChanged(CArticWrkEvnt* evnt);
 
 protected:
     virtual void ClearTrkList();
@@ -307,9 +315,10 @@ private:
     int m_fng = 0;
     // Work event -> number of cells whose record holds it (IsEvntPos).
     std::unordered_map<const CArticWrkEvnt*, std::uint32_t> m_evntIndex;
-    // Counts every change of a cell or record; with the events' edit count and the selection
-    // of their tracks it tells whether a navigation index is current.
+    // Counts every change of a cell or record; with m_editStamp and the selection of their
+    // tracks it tells whether a navigation index is current.
     std::uint64_t m_cellStamp = 0;
+    std::uint64_t m_editStamp = 0;  // CountEdit
     std::uint64_t m_navWalked = 0;  // cells of the plain navigation walks
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;

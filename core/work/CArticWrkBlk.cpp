@@ -449,7 +449,7 @@ void CArticWrkBlk::ClearEvntList()
         e->SetPosEvnt(nullptr);
         delete e;
     }
-    CArticWrkEvnt::CountEdit();
+    CountEdit();
 }
 
 void CArticWrkBlk::DeleteEvntList()
@@ -718,7 +718,8 @@ void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
     CArticWrkEvnt* e = m_evntList->GetAt(node);
     if (index) index->BeforeUnlink(*m_evntList, node);
     m_evntList->RemoveAt(node);
-    CArticWrkEvnt::CountEdit();
+    CountEdit();
+    if (e) e->CountEdit();
     if (m_index) m_index->Edit();
     if (index) index->Sync(*m_evntList);
     if (e && e->GetPosEvnt() == node) e->SetPosEvnt(nullptr);
@@ -918,10 +919,13 @@ void CArticWrkBlk::RemoveAll()
         m_index->Edit();
         m_index->Drop();
     }
-    for (CArticWrkEvnt* e : *m_evntList)
-        if (e) e->SetPosEvnt(nullptr);
+    for (CArticWrkEvnt* e : *m_evntList) {
+        if (!e) continue;
+        e->CountEdit();
+        e->SetPosEvnt(nullptr);
+    }
     m_evntList->RemoveAll();
-    CArticWrkEvnt::CountEdit();
+    CountEdit();
 }
 
 int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
@@ -1020,6 +1024,11 @@ int CArticWrkBlk::GetWrk(CArticWrk** out) const
 CArticWrk* CArticWrkBlk::GetWrk() const
 {
     return m_owner ? m_owner->GetOwner() : nullptr;
+}
+
+void CArticWrkBlk::CountEdit()
+{
+    if (CArticWrk* wrk = GetWrk()) wrk->CountEdit();
 }
 
 std::uint32_t CArticWrkBlk::GetBlkNo() const { return m_blkNo; }
@@ -1362,7 +1371,7 @@ void CArticWrkBlk::Clear()
 qv::Position CArticWrkBlk::GetPosBlk() const { return m_posBlk; }
 void CArticWrkBlk::SetPosBlk(qv::Position pos)
 {
-    if (pos != m_posBlk) CArticWrkEvnt::CountEdit();  // the events' registrations resolve differently
+    if (pos != m_posBlk) CountEdit();  // the events' registrations resolve differently
     m_posBlk = pos;
 }
 

@@ -180,6 +180,8 @@ protected:
     virtual void CopyEvntListForCore(const CArticWrkBlk& src);
 
 private:
+    // Counts a change of the list in the block's model.
+    void CountEdit();
     CArticWrkBlkIndex* CurrentIndex(const CArticWrkEvnt* moving, bool mayBuild);
     qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index);
     void Unlink(qv::Position node, CArticWrkBlkIndex* index);

@@ -9,13 +9,10 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
-
-std::atomic<std::uint64_t> g_editCount{0};
 
 constexpr std::uint32_t kNoSet = 0xFFFFFFFF;  // the set number -1 is never a cell index
 constexpr std::uint8_t kMeta = 0xFF;
@@ -676,13 +673,39 @@ void CArticWrkEvnt::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint3
     if (m_meas) m_meas->Get(meas, beat, tick);
 }
 
-std::uint64_t CArticWrkEvnt::GetEditCount() { return g_editCount.load(std::memory_order_relaxed); }
+void CArticWrkEvnt::CountEdit()
+{
+    CArticWrk* wrk = GetWrk();
+    if (m_regWrk) m_regWrk->CountEdit();
+    if (wrk && wrk != m_regWrk) wrk->CountEdit();
+}
 
-void CArticWrkEvnt::CountEdit() { g_editCount.fetch_add(1, std::memory_order_relaxed); }
+void CArticWrkEvnt::SetEvntNo(std::uint32_t no)
+{
+    if (no == m_evntNo) return;
+    m_evntNo = no;
+    CountEdit();
+    // The events linked to this one are looked up by its number (GetEvntBySeqEvnt).
+    if (m_linkedBy)
+        for (CArticWrkEvnt* from : *m_linkedBy) from->CountEdit();
+}
+
+void CArticWrkEvnt::ValuesChanged()
+{
+    if (m_regWrk) m_regWrk->EvntValuesChanged(this);
+}
+
+void CArticWrkEvnt::SetOwner(CArticWrkBlk* owner)
+{
+    if (owner == m_owner) return;
+    Edited(true);
+    m_owner = owner;
+    CountEdit();
+}
 
 void CArticWrkEvnt::Edited(bool relinked)
 {
-    g_editCount.fetch_add(1, std::memory_order_relaxed);
+    if (relinked) CountEdit(); else ValuesChanged();
     if (!m_owner || !m_posEvnt) return;
     if (relinked) m_owner->EvntRelinked(this); else m_owner->EvntChanged(this);
 }
@@ -703,16 +726,16 @@ void CArticWrkEvnt::SetMeas(std::int64_t t)
     if (m_owner == measBlk && (m_status != kMeta || m_metaType == kMetaBeat)) return;
     std::uint32_t meas = m_meas->GetMeas(), beat = m_meas->GetBeat(), tick = m_meas->GetTick();
     if (wrk->GetEvntMeas(t, &meas, &beat, &tick) != 0) return;
-    if (meas != m_meas->GetMeas() || beat != m_meas->GetBeat() || tick != m_meas->GetTick())
-        g_editCount.fetch_add(1, std::memory_order_relaxed);
+    const bool moved = meas != m_meas->GetMeas() || beat != m_meas->GetBeat() || tick != m_meas->GetTick();
     m_meas->Set(meas, beat, tick);
+    if (moved) ValuesChanged();
 }
 
 void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
 {
     if (!m_meas) return;
     m_meas->Set(meas, beat, tick);
-    g_editCount.fetch_add(1, std::memory_order_relaxed);
+    ValuesChanged();
     CArticWrk* wrk = GetWrk();
     CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
     if (!measBlk) return;

@@ -263,8 +263,8 @@ public:
     virtual int GetOwner(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetOwner() const { return m_owner; }
     virtual std::uint32_t GetEvntNo() const { return m_evntNo; }
-    virtual void SetEvntNo(std::uint32_t no) { if (no != m_evntNo) CountEdit(); m_evntNo = no; }
-    virtual void SetOwner(CArticWrkBlk* owner) { if (owner != m_owner) Edited(true); m_owner = owner; }
+    virtual void SetEvntNo(std::uint32_t no);
+    virtual void SetOwner(CArticWrkBlk* owner);
     // Measure block of the owning model; the status form always returns 1.
     virtual int GetWrkMeasBlk(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetWrkMeasBlk() const;
@@ -281,16 +281,17 @@ public:
     CArticWrk* GetWrk() const;
     // The model whose event-position array holds this event; null when none does.
     CArticWrk* GetRegWrk() const { return m_regWrk; }
-    // Changes so far to the time, gate, status, measure position, list position, owner, number
-    // or sequence link of any event (caches over many events compare it).
-    static std::uint64_t GetEditCount();
-    // Counts one change for GetEditCount (a block calls it when events leave its list).
-    static void CountEdit();
+    // Counts a change of list position, owner, number or sequence link in the model the event
+    // is registered in and in its owner's model (their caches over many events compare it).
+    void CountEdit();
 
 private:
     // Tells the owner block of a listed event that its time, gate or status changed, or
-    // (relinked) that its list position or owner is being changed.
+    // (relinked) that its list position or owner is being changed; tells the models through
+    // ValuesChanged or CountEdit.
     void Edited(bool relinked = false);
+    // Tells the model the event is registered in that its time, gate, status or measure changed.
+    void ValuesChanged();
     void CopyData(const CArticWrkEvnt& src);
     // Measure, time, gate, status, the four message bytes and the data block.
     void CopyMessage(const CArticWrkEvnt& src);

@@ -98,6 +98,8 @@ public:
     explicit NavIndex(bool stored) : m_stored(stored) {}
 
     void Build(CArticWrk& wrk);
+    // Fills leaf n again from its cell and updates the bounds above it.
+    void Refresh(CArticWrk& wrk, std::int64_t n);
     // The owner blocks of the indexed events are still in the same tracks, selected as before.
     bool SelectionHolds() const;
 
@@ -167,6 +169,11 @@ private:
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;
     std::vector<Owner> m_owners;
+
+    // The event of cell n as this index sees it; null when none.
+    CArticWrkEvnt* EvntAt(CArticWrk& wrk, std::int64_t n) const;
+    // Fills leaf with e (of a track selected or not).
+    static void Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel);
 };
 
 void CArticWrk::NavIndex::Bounds::Add(const Leaf& leaf)
@@ -198,6 +205,26 @@ void CArticWrk::NavIndex::Bounds::Add(const Bounds& other)
     maxMeas = std::max(maxMeas, other.maxMeas);
 }
 
+CArticWrkEvnt* CArticWrk::NavIndex::EvntAt(CArticWrk& wrk, std::int64_t n) const
+{
+    const auto no = static_cast<std::uint32_t>(n);
+    if (!m_stored) return wrk.Resolve(no);
+    CArticPos* rec = wrk.Cell(no);
+    return rec ? rec->GetWrkEvnt() : nullptr;
+}
+
+void CArticWrk::NavIndex::Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel)
+{
+    const bool note = IsNoteOn(e);
+    leaf.evnt = e;
+    leaf.time = e->GetTime();
+    leaf.gate = e->GetGateTime();
+    leaf.end = WrkTime::End(leaf.time, leaf.gate);
+    leaf.meas = MeasOf(e);
+    leaf.classes = static_cast<std::uint8_t>((1u << kAll) | (note ? 1u << kNotes : 0u) | (sel ? 1u << kSel : 0u) |
+                                             (sel && note ? 1u << kSelNotes : 0u));
+}
+
 void CArticWrk::NavIndex::Build(CArticWrk& wrk)
 {
     const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
@@ -206,14 +233,7 @@ void CArticWrk::NavIndex::Build(CArticWrk& wrk)
     std::unordered_set<const CArticWrkBlk*> seen;
     const CArticWrkBlk* lastBlk = nullptr;
     for (std::int64_t i = 0; i < size; ++i) {
-        auto n = static_cast<std::uint32_t>(i);
-        CArticWrkEvnt* e = nullptr;
-        if (m_stored) {
-            CArticPos* rec = wrk.Cell(n);
-            e = rec ? rec->GetWrkEvnt() : nullptr;
-        } else {
-            e = wrk.Resolve(n);
-        }
+        CArticWrkEvnt* e = EvntAt(wrk, i);
         if (!e) continue;
         CArticWrkBlk* blk = e->GetOwner();
         CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
@@ -222,15 +242,7 @@ void CArticWrk::NavIndex::Build(CArticWrk& wrk)
             lastBlk = blk;
             if (seen.insert(blk).second) m_owners.push_back(Owner{blk, trk, sel});
         }
-        bool note = IsNoteOn(e);
-        Leaf& leaf = m_leaves[static_cast<std::size_t>(i)];
-        leaf.evnt = e;
-        leaf.time = e->GetTime();
-        leaf.gate = e->GetGateTime();
-        leaf.end = WrkTime::End(leaf.time, leaf.gate);
-        leaf.meas = MeasOf(e);
-        leaf.classes = static_cast<std::uint8_t>((1u << kAll) | (note ? 1u << kNotes : 0u) | (sel ? 1u << kSel : 0u) |
-                                                 (sel && note ? 1u << kSelNotes : 0u));
+        Fill(m_leaves[static_cast<std::size_t>(i)], e, sel);
     }
     const std::int64_t blocks = (size + kBlock - 1) / kBlock;
     m_width = 1;
@@ -242,6 +254,22 @@ void CArticWrk::NavIndex::Build(CArticWrk& wrk)
         Bounds& b = m_bounds[static_cast<std::size_t>(k)];
         b.Add(m_bounds[static_cast<std::size_t>(2 * k)]);
         b.Add(m_bounds[static_cast<std::size_t>(2 * k + 1)]);
+    }
+}
+
+void CArticWrk::NavIndex::Refresh(CArticWrk& wrk, std::int64_t n)
+{
+    Leaf& leaf = m_leaves[static_cast<std::size_t>(n)];
+    leaf = Leaf{};
+    if (CArticWrkEvnt* e = EvntAt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
+    const std::int64_t block = n / kBlock;
+    auto k = static_cast<std::size_t>(m_width + block);
+    m_bounds[k] = Bounds{};
+    for (std::int64_t i = block * kBlock; i < std::min((block + 1) * kBlock, Size()); ++i)
+        if (m_leaves[i].classes) m_bounds[k].Add(m_leaves[i]);
+    for (k /= 2; k >= 1; k /= 2) {
+        m_bounds[k] = m_bounds[2 * k];
+        m_bounds[k].Add(m_bounds[2 * k + 1]);
     }
 }
 
@@ -264,10 +292,9 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
     if (!m_evntPosArray) return nullptr;
     if (!slot) slot.reset(new NavIndex(stored));
     NavIndex& index = *slot;
-    const std::uint64_t edits = CArticWrkEvnt::GetEditCount();
-    if (index.seenCells != m_cellStamp || index.seenEdits != edits) {
+    if (index.seenCells != m_cellStamp || index.seenEdits != m_editStamp) {
         index.seenCells = m_cellStamp;
-        index.seenEdits = edits;
+        index.seenEdits = m_editStamp;
         index.built = false;
         index.debt = 0;
     } else if (index.built && !index.SelectionHolds()) {
@@ -275,6 +302,26 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
         index.debt = 0;
     }
     return index.built ? &index : nullptr;
+}
+
+void CArticWrk::EvntValuesChanged(CArticWrkEvnt* evnt)
+{
+    NavIndex* indexes[] = {m_resolvedIndex.get(), m_storedIndex.get()};
+    if (std::none_of(std::begin(indexes), std::end(indexes), [](NavIndex* i) { return i && i->built; })) return;
+    // Held in one cell, the one of its number: only that leaf changes.
+    const std::uint32_t n = evnt->GetEvntNo();
+    const auto it = m_evntIndex.find(evnt);
+    CArticPos* rec = Cell(n);
+    const bool single = it != m_evntIndex.end() && it->second == 1 && rec && rec->GetWrkEvnt() == evnt;
+    for (NavIndex* index : indexes) {
+        if (!index || !index->built) continue;
+        if (single && n < index->Size()) {
+            index->Refresh(*this, n);
+        } else {
+            index->built = false;
+            index->debt = 0;
+        }
+    }
 }
 
 std::uint64_t CArticWrk::GetNavSteps() const

@@ -433,3 +433,65 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
     // billion); the indexed ones at a few hundred nodes per note.
     EXPECT_LT(steps, std::uint64_t{1000} * kNotes) << steps;
 }
+
+// Time, gate, status and measure edits of registered events rewrite their leaves: the index
+// stays (the work per note stays small) and answers as the plain walks do. Edits in another
+// model and of a detached event leave it alone.
+TEST_F(CArticWrkNavTest, ValueEditsKeepTheIndexAndItsAnswers)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
+    CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
+    std::vector<CArticWrkEvnt*> notes;
+    const int kNotes = 1500;
+    for (int i = 0; i < kNotes; ++i) {
+        notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));
+        if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);
+    }
+    ASSERT_EQ(w.Renumber(), 0);
+    WrkModelBuilder other;
+    CArticWrkEvnt* foreign = other.Note(WrkModelBuilder::Blk(other.AddTrk(1)), 0, 60, 10);
+    CArticWrkEvnt detached;
+    for (CArticWrkEvnt* e : notes) {  // enough plain walks that the index is built
+        EvntList list;
+        w.GetAreaWrkEvntInEvntPosArray(e->GetTime() - 240, e->GetTime() + 240, 1, &list);
+    }
+
+    PlainWalks plain(w);
+    std::mt19937 rnd(7);
+    std::uint64_t steps = 0;
+    for (int i = 0; i < kNotes; ++i) {
+        SCOPED_TRACE(testing::Message() << "note " << i);
+        CArticWrkEvnt* e = notes[static_cast<std::size_t>(i)];
+        switch (i % 6) {
+        case 0: e->SetTime(e->GetTime() + static_cast<std::int64_t>(rnd() % 480) - 240, 1); break;
+        case 1: e->SetGateTime(static_cast<std::int64_t>(rnd() % 600)); break;
+        case 2: e->SetStatus(rnd() % 2 ? 0x80 : 0x90); break;
+        case 3: e->SetMeas(static_cast<std::uint32_t>(i / 8 + 1 + rnd() % 2), 1 + rnd() % 4, 0); break;
+        case 4:
+            foreign->SetTime(static_cast<std::int64_t>(rnd() % 1000), 1);
+            foreign->SetEvntNo(static_cast<std::uint32_t>(rnd() % 50));
+            break;
+        default:
+            detached.SetTime(i, 0);
+            detached.SetEvntNo(static_cast<std::uint32_t>(i));
+            break;
+        }
+        const std::int64_t t = e->GetTime(), reach = static_cast<std::int64_t>(rnd() % 700);
+        const int filter = i % 2;
+        const std::uint32_t no = e->GetEvntNo();
+        const std::uint64_t stepsBefore = w.GetNavSteps();
+        EvntList list;
+        ASSERT_EQ(w.GetAreaWrkEvntInEvntPosArray(t - reach, t + reach, filter, &list), 0);
+        std::int64_t rest = -1;
+        const int restFound = w.GetWrkPrevRestInEvntPosArray(no, &rest);
+        steps += w.GetNavSteps() - stepsBefore;
+        EXPECT_EQ(Items(list), plain.Area(t - reach, t + reach, filter));
+        std::int64_t expectRest = -1;
+        EXPECT_EQ(restFound, plain.PrevRest(no, &expectRest));
+        EXPECT_EQ(rest, expectRest);
+    }
+    // A dropped index would send each query over the cells (thousands per note).
+    EXPECT_LT(steps, std::uint64_t{500} * kNotes) << steps;
+}

@@ -422,7 +422,7 @@ void CArticWrkTrk::Clear()
 qv::Position CArticWrkTrk::GetPosTrk() const { return m_posTrk; }
 void CArticWrkTrk::SetPosTrk(qv::Position pos)
 {
-    if (pos != m_posTrk) CArticWrkEvnt::CountEdit();  // the events' registrations resolve differently
+    if (pos != m_posTrk && m_owner) m_owner->CountEdit();  // the events' registrations resolve differently
     m_posTrk = pos;
 }
 std::int32_t CArticWrkTrk::GetSelTrk() const { return m_selTrk; }
