@@ -5,6 +5,7 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
+#include "work/CArticWrkOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,10 +17,7 @@ namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
 
-bool IsNote(const CArticWrkEvnt* e)
-{
-    return (e->GetStatus() & 0xF0) == 0x90;
-}
+constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
 
 // A text meta event whose data is exactly the three bytes of word ("SOD" / "EOD").
 bool IsMarker(const CArticWrkEvnt* e, const char* word)

@@ -5,15 +5,13 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/WrkTime.h"
+#include "work/CArticWrkOrder.h"
 
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
 
-bool IsNote(const CArticWrkEvnt* e)
-{
-    return (e->GetStatus() & 0xF0) == 0x90;
-}
+constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
 
 std::uint8_t StringOf(const CArticWrkEvnt* e)
 {

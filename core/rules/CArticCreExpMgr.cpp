@@ -15,6 +15,7 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
+#include "work/CArticWrkOrder.h"
 
 #include <memory>
 #include <new>
@@ -26,10 +27,7 @@ constexpr std::uint32_t kNoCh2 = 0xFFFFFFFE;  // channel -2
 constexpr std::uint32_t kNoPort = 0xFFFFFFFF;
 const char kMstrSuffix[] = ", Mstr";
 
-bool IsNoteOn(const CArticWrkEvnt* e)
-{
-    return e && (e->GetStatus() & 0xF0) == 0x90;
-}
+constexpr auto IsNoteOn = &CArticWrkOrder::IsNoteOn;
 
 // The progress hook of the event walks: the count starts at 20 and the hook runs each time it
 // passes 100.

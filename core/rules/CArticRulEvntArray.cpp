@@ -5,6 +5,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/CArticWrkOrder.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,7 +72,7 @@ CArticWrkEvnt* CArticRulEvntArray::EvntOf(CArticRulDataEvnt* entry)
 
 bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
 {
-    return evnt && (evnt->GetStatus() & 0xF0) == 0x90;
+    return CArticWrkOrder::IsNoteOn(evnt);
 }
 
 void CArticRulEvntArray::Clear() { m_table.Clear(); }

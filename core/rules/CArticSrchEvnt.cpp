@@ -14,10 +14,11 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/WrkTime.h"
+#include "work/CArticWrkOrder.h"
 
 namespace {
 
-bool IsNote(const CArticWrkEvnt* evnt) { return evnt && (evnt->GetStatus() & 0xF0) == 0x90; }
+constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
 
 std::uint32_t MeasOf(const CArticWrkEvnt* evnt)
 {

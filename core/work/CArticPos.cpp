@@ -2,6 +2,7 @@
 
 #include "work/CArticWrkEvnt.h"
 #include "work/MpRecords.h"
+#include "work/CArticWrkOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -156,7 +157,7 @@ void CArticPos::SetEvnt(qv::Position evnt) { m_evnt = evnt; }
 void CArticPos::SetWrkEvnt(CArticWrkEvnt* evnt)
 {
     m_wrkEvnt = evnt;
-    if (evnt && (evnt->GetStatus() & 0xF0) == 0x90) {
+    if (CArticWrkOrder::IsNoteOn(evnt)) {
         m_keyHead = m_keyTail = evnt->GetPost1();
     } else {
         m_keyHead = m_keyTail = 255;

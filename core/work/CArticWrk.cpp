@@ -9,6 +9,7 @@
 #include "work/CArticUtil.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
@@ -19,10 +20,7 @@
 
 namespace {
 
-bool IsNoteOn(const CArticWrkEvnt* e)
-{
-    return (e->GetStatus() & 0xF0) == 0x90;
-}
+using Order = CArticWrkOrder;
 
 // An event in no block: no owner block and no list position.
 bool IsDetached(const CArticWrkEvnt* e)
@@ -1081,17 +1079,6 @@ CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 
 // ---- Renumbering, sorting, merging ----------------------------------------------------------
 
-namespace {
-
-// True when a must come before b in a block (earlier, or a lower note-on of the same time).
-bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
-{
-    if (a->GetTime() != b->GetTime()) return a->GetTime() < b->GetTime();
-    return IsNoteOn(a) && IsNoteOn(b) && a->GetPost1() < b->GetPost1();
-}
-
-} // namespace
-
 int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
 {
     if (!m_trkList || !list) return 1;
@@ -1180,7 +1167,7 @@ bool CArticWrk::SortPass(EvntList* list)
     std::vector<CArticWrkEvnt*> run;
     auto sortRun = [&]() {
         bool ordered = true;
-        for (std::size_t i = 1; i < run.size() && ordered; ++i) ordered = !SortsBefore(run[i], run[i - 1]);
+        for (std::size_t i = 1; i < run.size() && ordered; ++i) ordered = !Order::SortGoesBefore(run[i], run[i - 1]);
         if (!ordered) {
             std::vector<std::uint32_t> numbers;
             numbers.reserve(run.size());
@@ -1190,12 +1177,12 @@ bool CArticWrk::SortPass(EvntList* list)
                              [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) { return a->GetTime() < b->GetTime(); });
             // Note-ons of one time that stand together ascend by note number.
             for (std::size_t i = 0; i < sorted.size();) {
-                if (!IsNoteOn(sorted[i])) {
+                if (!Order::IsNoteOn(sorted[i])) {
                     ++i;
                     continue;
                 }
                 std::size_t j = i + 1;
-                while (j < sorted.size() && IsNoteOn(sorted[j]) && sorted[j]->GetTime() == sorted[i]->GetTime()) ++j;
+                while (j < sorted.size() && Order::IsNoteOn(sorted[j]) && sorted[j]->GetTime() == sorted[i]->GetTime()) ++j;
                 std::stable_sort(sorted.begin() + static_cast<std::ptrdiff_t>(i),
                                  sorted.begin() + static_cast<std::ptrdiff_t>(j),
                                  [](const CArticWrkEvnt* x, const CArticWrkEvnt* y) {
@@ -1252,7 +1239,7 @@ int CArticWrk::MergeBlk()
                 qv::Position here = p;
                 CArticWrkEvnt* e = list->GetNext(p);
                 if (!e) continue;
-                bool move = IsNoteOn(e) || (e->GetStatus() == 0xFF && e->GetMetaType() == 0x01);
+                bool move = Order::IsNoteOn(e) || (e->GetStatus() == 0xFF && e->GetMetaType() == 0x01);
                 if (!move) continue;
                 blk->Remove(here);
                 e->SetOwner(target);
@@ -1358,7 +1345,7 @@ int CArticWrk::SetFngrInfo(CArticWrk* src)
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     for (std::uint32_t n = 0; n < size; ++n) {
         CArticWrkEvnt* e = Resolve(n);
-        if (!e || !IsNoteOn(e)) continue;
+        if (!e || !Order::IsNoteOn(e)) continue;
         CArticWrkEvnt* s = src->GetEvntInEvntPosArray(n, 1);
         if (s && s->GetFngrInfo() && e->GetFngrInfo()) e->SetFngrInfo(s->GetFngrInfo());
     }

@@ -7,6 +7,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
@@ -18,10 +19,7 @@
 
 namespace {
 
-bool IsNoteOn(const CArticWrkEvnt* e)
-{
-    return (e->GetStatus() & 0xF0) == 0x90;
-}
+using Order = CArticWrkOrder;
 
 // The time signature in force at t among the block's conditions, passing over those that do
 // not count (CArticWrkEvnt::GetTimeSig): true with its numerator and beat length.
@@ -206,11 +204,9 @@ public:
         if (it == m_last.begin()) return nullptr;
         --it;
         if (it->first < t) return it->second;
-        const bool note = IsNoteOn(e);
-        const std::uint8_t key = e->GetPost1();
         for (qv::Position p = it->second; p; p = p->prev) {
             const CArticWrkEvnt* q = list.GetAt(p);
-            if (q->GetTime() == t && note && IsNoteOn(q) && key < q->GetPost1()) continue;
+            if (q->GetTime() == t && Order::SortGoesBefore(e, q)) continue;
             return p;
         }
         return nullptr;
@@ -254,7 +250,7 @@ public:
                 return false;
             }
             prev = e->GetTime();
-            if (!IsNoteOn(e)) continue;
+            if (!Order::IsNoteOn(e)) continue;
             const std::int64_t end = NoteEnd(e);
             m_noteEnds.push_back(m_noteEnds.empty() ? end : std::max(m_noteEnds.back(), end));
             m_noteTimes.push_back(e->GetTime());
@@ -535,8 +531,6 @@ public:
     void Insert(CArticWrkEvnt* e)
     {
         const std::int64_t t = e->GetTime();
-        const bool note = IsNoteOn(e);
-        const std::uint8_t key = e->GetPost1();
         while (start_) {
             CArticWrkEvnt* q = list_->GetAt(start_);
             if (q && q->GetTime() >= t) break;
@@ -548,7 +542,7 @@ public:
             CArticWrkEvnt* q = list_->GetAt(pos);
             if (!q) continue;
             if (q->GetTime() != t) break;
-            if (!(note && IsNoteOn(q) && q->GetPost1() >= key)) stop = pos;
+            if (!Order::TimeGoesBefore(e, q)) stop = pos;
         }
         if (stop) {
             list_->InsertAfter(stop, e);
@@ -753,19 +747,13 @@ qv::Position CArticWrkBlk::AddTail(CArticWrkEvnt* evnt, int flag)
 qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead)
 {
     *atHead = true;
-    const std::int64_t t = evnt->GetTime();
-    const bool note = IsNoteOn(evnt);
-    const std::uint8_t key = evnt->GetPost1();
     std::int64_t visited = 0;
     qv::Position found = nullptr;
     for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
         qv::Position here = pos;
         CArticWrkEvnt* p = m_evntList->GetPrev(pos);
         ++visited;
-        if (!p) continue;
-        const std::int64_t pt = p->GetTime();
-        if (pt > t) continue;
-        if (pt == t && note && IsNoteOn(p) && key < p->GetPost1()) continue;
+        if (!p || Order::SortGoesBefore(evnt, p)) continue;
         *atHead = false;
         found = here;
         break;
@@ -946,7 +934,7 @@ int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
     for (qv::Position p = node->prev; p;) {
         const CArticWrkEvnt* n = m_evntList->GetPrev(p);
         ++visited;
-        if (!n || !IsNoteOn(n) || n->GetTime() >= t) continue;
+        if (!n || !Order::IsNoteOn(n) || n->GetTime() >= t) continue;
         const std::int64_t e = CArticWrkBlkIndex::NoteEnd(n);
         if (!found || e > latest) latest = e;
         found = true;

@@ -8,6 +8,7 @@
 #include "work/CArticPos.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
@@ -22,10 +23,7 @@ namespace {
 constexpr std::int64_t kMinTime = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
 
-bool IsNoteOn(const CArticWrkEvnt* e)
-{
-    return (e->GetStatus() & 0xF0) == 0x90;
-}
+constexpr auto IsNoteOn = &CArticWrkOrder::IsNoteOn;
 
 bool Passes(const CArticWrkEvnt* e, int filter)
 {

@@ -5,6 +5,7 @@
 #include "work/CArticExpEvntReport.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 
 #include <algorithm>
 #include <vector>
@@ -46,28 +47,13 @@ int CArticWrkPrim::DelEvnt(CArticWrkEvnt* e)
     return 0;
 }
 
-namespace {
-
-bool IsNoteOn(const CArticWrkEvnt* e)
-{
-    return (e->GetStatus() & 0xF0) == 0x90;
-}
-
-} // namespace
-
 qv::Position CArticWrkPrim::SortByTime(EvntList* list, CArticWrkEvnt* e)
 {
     if (!list || !e) return nullptr;
-    const std::int64_t t = e->GetTime();
-    const bool note = IsNoteOn(e);
-    const std::uint8_t key = e->GetPost1();
     for (qv::Position pos = list->GetTailPosition(); pos;) {
         qv::Position here = pos;
         CArticWrkEvnt* q = list->GetPrev(pos);
-        if (!q) continue;
-        const std::int64_t qt = q->GetTime();
-        if (qt > t) continue;
-        if (qt == t && note && IsNoteOn(q) && q->GetPost1() >= key) continue;
+        if (!q || CArticWrkOrder::TimeGoesBefore(e, q)) continue;
         return list->InsertAfter(here, e);
     }
     return list->AddHead(e);
@@ -105,8 +91,7 @@ int CArticWrkPrim::SortByTime(EvntList* list)
         for (; i < events.size() && events[i]->GetTime() == t; ++i) {
             CArticWrkEvnt* e = events[i];
             std::size_t at = same.size();
-            if (IsNoteOn(e))
-                while (at > 0 && IsNoteOn(same[at - 1]) && same[at - 1]->GetPost1() >= e->GetPost1()) --at;
+            while (at > 0 && CArticWrkOrder::TimeGoesBefore(e, same[at - 1])) --at;
             same.insert(same.begin() + static_cast<std::ptrdiff_t>(at), e);
         }
         for (CArticWrkEvnt* e : same) {
