@@ -796,9 +796,12 @@ int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
     bool found = false;
     CArticWrkBlk* owner = evnt->GetOwner();
     CArticWrkTrk* ownerTrk = owner ? owner->GetOwner() : nullptr;
-    if (ownerTrk && ownerTrk->GetOwner() == this && owner->Find(evnt)) {
+    EvntList* ownerList = owner ? owner->GetEvntList() : nullptr;
+    const qv::Position pos = evnt->GetPosEvnt();
+    if (ownerTrk && ownerTrk->GetOwner() == this && ownerList && ownerList->Holds(pos) && ownerList->GetAt(pos) == evnt) {
         found = true;
     } else {
+        // Listed away from its own position (or in a block of another owner): look everywhere.
         for (CArticWrkTrk* trk : *m_trkList) {
             CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
             if (!blks) continue;
