@@ -73,7 +73,10 @@ int CQuorvelDoc::RunCreationStep()
     m_messageLog.clear();
     m_batch = BatchState{};
     SetTitle(qv::ByteString());
-    return m_plugins && m_outPortMap && m_inPortMap ? 0 : 1;
+    // The host-service parts and their facade are not built yet, so the step reports 1 even
+    // with the manager and both port maps in place.
+    constexpr bool kServicePartsBuilt = false;
+    return kServicePartsBuilt && m_plugins && m_outPortMap && m_inPortMap ? 0 : 1;
 }
 
 int CQuorvelDoc::MessageBox(unsigned textId, unsigned style, unsigned)

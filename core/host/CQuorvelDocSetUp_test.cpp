@@ -51,7 +51,7 @@ TEST(CQuorvelDocSetUp, NewDocumentHoldsTheDefaultSongAndEmptyPortMaps)
     ASSERT_TRUE(GetQuorvelApp().InitInstance());
     auto doc = CQuorvelDoc::Create();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->GetSetUpFailed(), 0);
+    EXPECT_EQ(doc->GetSetUpFailed(), 1);  // no host-service parts yet
     ASSERT_NE(doc->GetPluginManager(), nullptr);
     EXPECT_EQ(doc->GetPluginManager()->GetDocument(), doc.get());
     EXPECT_EQ(doc->GetSongKind(), 0);
