@@ -5,6 +5,7 @@
 #include "host/CTrack.h"
 
 #include <new>
+#include <utility>
 
 namespace {
 
