@@ -7,25 +7,10 @@
 #include <QSet>
 #include <QtEndian>
 
+#include "song/InstrumentIcons.h"
 #include "ui/RowLook.h"
 
 namespace {
-
-// The instrument-icon table of the conversion context, icon numbers 0 to 68.
-const char *const kIconTable[] = {
-    "Icon_NylonGtr_off", "Icon_NylonGtr_on", "SteelGOff", "SteelGOn", "12StringOff", "12StringOn",
-    "CleanGOff", "CleanGOn", "Icon_CleanGtr-A_off", "Icon_CleanGtr-A_on", "Icon_CleanGtr-B_off",
-    "Icon_CleanGtr-B_on", "StratOff", "StratOn", "Tele1Off", "Tele1On", "Tele1Off", "Tele1On",
-    "Tele2Off", "Tele2On", "Tele2Off", "Tele2On", "Tele2Off", "Tele2On", "OrverDOff", "OrverDOn",
-    "DistortionOff", "DistortionOn", "JazzGOff", "JazzGOn", "Icon_EthnicGtr_off",
-    "Icon_EthnicGtr_on", "AcoBOff", "AcoBOn", "FingerBOff", "FingerBOn", "PrecRWOff", "PrecRWOn",
-    "PrecFWOff", "PrecFWOn", "PickBOff", "PickBOn", "PrecPickOff", "PrecPickOn", "FretlessBOff",
-    "FretlessBOn", "Icon_StringsSmall_off", "Icon_StringsSmall_on", "Icon_StringsLarge_off",
-    "Icon_StringsLarge_on", "Icon_StringsSmall_off", "Icon_StringsSmall_on",
-    "Icon_StringsLarge_off", "Icon_StringsLarge_on", "Icon_Brass_off", "Icon_Brass_on",
-    "Icon_Trumpet_off", "Icon_Trumpet_on", "Icon_TenorSax_off", "Icon_TenorSax_on", "Choir1Off",
-    "Choir1On", "Choir3Off", "Choir3On", "Choir5Off", "Choir5On", "Icon_Drum_off", "Icon_Drum_on",
-    "DebugIOn"};
 
 QString iconPath(const char *stem)
 {
@@ -63,8 +48,8 @@ QSet<QString> expectedNamedFiles()
     for (int frame = 1; frame <= 30; ++frame)
         files << QStringLiteral(":/res/Movie/MovieFrame%1.bmp").arg(frame, 2, 10, QLatin1Char('0'));
     files << QStringLiteral(":/res/Movie/MovieFrameBack.bmp");
-    for (const char *stem : kIconTable)
-        files << iconPath(stem);
+    for (const char *path : InstrumentIconPaths)
+        files << QLatin1String(path);
     files << iconPath("Choir2Off") << iconPath("Choir2On");
     return files;
 }
@@ -183,8 +168,8 @@ TEST(ResourceBundle, ThePathsTheWindowBuildsResolve)
         const QPixmap note = noteSelectIcon(index).pixmap(QSize(67, 43));
         EXPECT_EQ(note.size(), QSize(67, 43)) << index;
     }
-    for (const char *stem : kIconTable)
-        EXPECT_FALSE(QImage(iconPath(stem)).isNull()) << stem;
+    for (const char *path : InstrumentIconPaths)
+        EXPECT_FALSE(QImage(QLatin1String(path)).isNull()) << path;
 }
 
 TEST(ResourceBundle, PicturesThatMustDifferDoDiffer)
