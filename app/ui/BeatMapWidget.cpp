@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QSignalMapper>
 
+#include "ui/RowLook.h"
+
 namespace {
 
 using U = Ui_BeatMapWidget;
@@ -19,10 +21,7 @@ bool isNoteIndex(int i)
 
 QIcon singleImageIcon(const QPixmap &pixmap)
 {
-    QIcon icon;
-    icon.addPixmap(pixmap, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(pixmap, QIcon::Normal, QIcon::On);
-    return icon;
+    return iconFromImages(pixmap, pixmap);
 }
 
 }  // namespace

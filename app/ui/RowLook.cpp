@@ -36,20 +36,20 @@ void setSolid(QPalette &palette, std::initializer_list<QPalette::ColorGroup> gro
 
 const QColor kTransparentLight(255, 255, 255, 0);
 
-QIcon iconOf(const QPixmap &off, const QPixmap &on)
-{
-    QIcon icon;
-    icon.addPixmap(off, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(on, QIcon::Normal, QIcon::On);
-    return icon;
-}
-
 QPixmap picture(const QString &pattern, int number)
 {
     return QPixmap(pattern.arg(number));
 }
 
 }  // namespace
+
+QIcon iconFromImages(const QPixmap &off, const QPixmap &on)
+{
+    QIcon icon;
+    icon.addPixmap(off, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(on, QIcon::Normal, QIcon::On);
+    return icon;
+}
 
 QFont fontBold12()
 {
@@ -142,9 +142,9 @@ QIcon afterButtonIcon(int channel, bool highlighted, bool enabled)
     const int n = channel + 1;
     if (!enabled) {
         const QPixmap disabled = picture(QStringLiteral(":/res/AfterBtn/After%1BtnDis.bmp"), n);
-        return iconOf(disabled, disabled);
+        return iconFromImages(disabled, disabled);
     }
-    return iconOf(picture(QStringLiteral(":/res/AfterBtn/After%1BtnOff.bmp"), n),
+    return iconFromImages(picture(QStringLiteral(":/res/AfterBtn/After%1BtnOff.bmp"), n),
                   picture(highlighted ? QStringLiteral(":/res/AfterBtn/After%1BtnEnt.bmp")
                                       : QStringLiteral(":/res/AfterBtn/After%1BtnOn.bmp"),
                           n));
@@ -161,14 +161,14 @@ QPixmap afterBasePixmap(int channel, bool highlighted, bool multiple)
 
 QIcon rcmdButtonIcon(int channel)
 {
-    return iconOf(picture(QStringLiteral(":/res/RcmdBtn/Rcmd%1BtnOff.bmp"), channel + 1),
+    return iconFromImages(picture(QStringLiteral(":/res/RcmdBtn/Rcmd%1BtnOff.bmp"), channel + 1),
                   picture(QStringLiteral(":/res/RcmdBtn/Rcmd%1BtnOn.bmp"), channel + 1));
 }
 
 QIcon noteSelectIcon(int index)
 {
     const QPixmap note = QPixmap(QStringLiteral(":/res/NoteArray.bmp")).copy(0, 43 * index, 67, 43);
-    return iconOf(note, note);
+    return iconFromImages(note, note);
 }
 
 QPixmap movieFramePixmap(int frame)

@@ -32,6 +32,9 @@ QPalette afterTextPalette();
 QPalette afterListPalette();
 QPalette statusTextPalette();
 
+// An icon of two pictures, off and on, both in the normal mode at their natural size.
+QIcon iconFromImages(const QPixmap &off, const QPixmap &on);
+
 // channel is 0 to 15; the pictures carry the channel number channel + 1.
 QIcon afterButtonIcon(int channel, bool highlighted, bool enabled);
 QPixmap afterBasePixmap(int channel, bool highlighted, bool multiple);

@@ -118,13 +118,13 @@ TEST(Screenshots, ChooserWithOneButtonHighlighted)
 
 TEST(Screenshots, EveryPictureOfTheBundleOnOneSheet)
 {
-    // Small pictures first, at twice their size, for a close look.
+    // Small pictures at twice their size, for a close look; the window background is left out.
     QStringList files;
     QDirIterator it(QStringLiteral(":/res"), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
-    QImage sheet(1400, 1800, QImage::Format_RGB32);
+    QImage sheet(1400, 5600, QImage::Format_RGB32);
     sheet.fill(Qt::darkGray);
     QPainter p(&sheet);
     int x = 4, y = 4, rowHeight = 0;
@@ -132,7 +132,7 @@ TEST(Screenshots, EveryPictureOfTheBundleOnOneSheet)
         const QImage image(file);
         if (image.width() > 200)
             continue;
-        const QSize size = image.size() * 2;
+        const QSize size = image.size() * (image.width() > 100 ? 1 : 2);
         if (x + size.width() > sheet.width()) {
             x = 4;
             y += rowHeight + 4;
@@ -143,5 +143,9 @@ TEST(Screenshots, EveryPictureOfTheBundleOnOneSheet)
         rowHeight = std::max(rowHeight, size.height());
     }
     p.end();
-    EXPECT_TRUE(save(sheet.copy(0, 0, 1400, std::min(1800, y + rowHeight + 4)), QStringLiteral("pictures.png")));
+    // Pages of 1400 x 1400, for viewers that shrink tall pictures.
+    const int height = y + rowHeight + 4;
+    for (int page = 0; page * 1400 < height; ++page)
+        EXPECT_TRUE(save(sheet.copy(0, page * 1400, 1400, std::min(1400, height - page * 1400)),
+                         QStringLiteral("pictures_%1.png").arg(page + 1)));
 }

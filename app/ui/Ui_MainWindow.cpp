@@ -2,8 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFrame>
-#include <QIcon>
 #include <QPixmap>
+
+#include "ui/RowLook.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ IconPushButton *makeIconButton(QLabel *parent, const char *name, const QRect &ge
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
     if (!off.isEmpty()) {
-        QIcon icon;
-        icon.addFile(off, QSize(), QIcon::Normal, QIcon::Off);
-        icon.addFile(on, QSize(), QIcon::Normal, QIcon::On);
-        button->setIcon(icon);
+        button->setIcon(iconFromImages(QPixmap(off), QPixmap(on)));
         button->setIconSize(geometry.size());
     }
     return button;

@@ -167,8 +167,7 @@ void noteCell(QPainter &p, const QRect &r, int index, bool on)
         p.setPen(kCyan);
         p.drawRect(r.adjusted(0, 0, -1, -1));
     }
-    const qreal size = 14;
-    drawNote(p, QPointF(r.x() + 10, r.y() + r.height() - 8), size, index / 3, index % 3,
+    drawNote(p, QPointF(r.x() + 10, r.y() + r.height() - 5), 13, index / 3, index % 3,
              on ? kCyan : kGrey);
 }
 
@@ -177,8 +176,9 @@ void noteButton(QPainter &p, const QRect &r, int index, bool on)
 {
     panel(p, r, on ? QColor(0, 110, 190) : kDeep, on ? kCyan : kLine, 4);
     const QColor c = on ? kCyan : kGrey;
-    drawNote(p, QPointF(r.x() + 16, r.y() + r.height() - 11), 19, index / 3, index % 3, c);
-    text(p, QRectF(r.x() + 29, r.y(), r.width() - 31, r.height()), noteLabel(index), c, font(12));
+    drawNote(p, QPointF(r.x() + 12, r.y() + 34), 18, index / 3, index % 3, c);
+    text(p, QRectF(r.x() + 30, r.y(), r.width() - 32, r.height()), noteLabel(index), c,
+         font(noteLabel(index).size() > 4 ? 10 : 12));
 }
 
 // --- Root pictures ----------------------------------------------------------------------
