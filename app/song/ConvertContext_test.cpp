@@ -199,9 +199,14 @@ TEST_F(ConvertContextTest, SwitchesRefusedAndWarnedChannelsOff)
     EXPECT_EQ(context.setAfterOnOff(2, true), 0); // a warning does not prevent it
     context.isAfterOn(2, on);
     EXPECT_TRUE(on);
-    EXPECT_EQ(context.resetAfter(2), 0); // back to the default voice, warned again
+    // Storing the song voice clears the snapshot's switch too; going back to the default voice
+    // clears only the switch.
+    const CVexaChInfo& warnedRecord = *context.database()->channel(2);
+    EXPECT_EQ(warnedRecord.snapshot.afterOn, 0);
+    EXPECT_EQ(context.resetAfter(2), 0);
     context.isAfterOn(2, on);
     EXPECT_FALSE(on);
+    EXPECT_EQ(warnedRecord.snapshot.afterOn, 1);
     EXPECT_EQ(context.setAfterOnOff(0, false), 0);
     context.isAfterOn(0, on);
     EXPECT_FALSE(on);
