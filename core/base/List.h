@@ -157,6 +157,20 @@ public:
         delete N(pos);
         --count_;
     }
+    // Moves the node at pos from this list to the tail of dest (a different list); pos stays
+    // the element's position, now in dest.
+    void MoveToTail(Position pos, List& dest)
+    {
+        assert(pos && &dest != this);
+        if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
+        if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
+        --count_;
+        pos->next = nullptr;
+        pos->prev = dest.tail_;
+        if (dest.tail_) dest.tail_->next = pos; else dest.head_ = pos;
+        dest.tail_ = pos;
+        ++dest.count_;
+    }
     T RemoveHead()
     {
         T v = std::move(N(head_)->value);

@@ -13,6 +13,14 @@ CArticExp::CArticExp() : m_trkList(std::make_unique<TrkList>()), m_evntPosArray(
     m_evntPosArray->SetSize(2);
 }
 
+CArticExp& CArticExp::operator=(const CArticExp& src)
+{
+    if (this == &src) return *this;
+    Clear();
+    CopyTrkList(src.m_trkList.get());
+    return *this;
+}
+
 CArticExp::~CArticExp()
 {
     DeleteTrkList();
@@ -304,6 +312,33 @@ int CArticExp::ConvToWrkCombine() { return FanOut([](CArticExpTrk& t) { return t
 int CArticExp::ConvToWrk2() { return FanOut([](CArticExpTrk& t) { return t.ConvToWrk2(); }); }
 int CArticExp::ConvToWrk3() { return FanOut([](CArticExpTrk& t) { return t.ConvToWrk3(); }); }
 
+template <class Fn>
+int CArticExp::ForEachTrk(Fn fn)
+{
+    if (!m_trkList) return 1;
+    for (CArticExpTrk* trk : *m_trkList)
+        if (trk) fn(*trk);
+    return 0;
+}
+
+int CArticExp::PasnExp(CArticPasn* pasn) { return ForEachTrk([&](CArticExpTrk& t) { t.PasnExp(pasn); }); }
+int CArticExp::CopyExp(CArticExpBlk* target) { return ForEachTrk([&](CArticExpTrk& t) { t.CopyExp(target); }); }
+
+int CArticExp::SortExp(const qv::StringList& classNames)
+{
+    return ForEachTrk([&](CArticExpTrk& t) { t.SortExp(classNames); });
+}
+
+void CArticExp::DebugPasn()
+{
+    ForEachTrk([](CArticExpTrk& t) {
+        for (qv::Position pos = t.GetHeadPos(); pos;)
+            if (CArticExpBlk* blk = t.GetNext(pos))
+                for (qv::Position e = blk->GetHeadPos(); e;)
+                    if (CArticExpEvnt* evnt = blk->GetNext(e)) static_cast<void>(evnt->GetMidWrkBlk(0));
+    });
+}
+
 int CArticExp::GetExpTrkByWrkTrk(const CArticWrkTrk* wrkTrk, CArticExpTrk** out) const
 {
     if (out) *out = nullptr;
@@ -335,6 +370,23 @@ void CArticExp::ClearTrkList()
     for (CArticExpTrk* trk : *m_trkList) delete trk;
     m_trkList->RemoveAll();
     m_evntNum = 0;
+}
+
+void CArticExp::CopyTrkList(const TrkList* list)
+{
+    if (!list || list == m_trkList.get()) return;
+    for (const CArticExpTrk* src : *list) {
+        if (!src) continue;
+        auto* trk = new (std::nothrow) CArticExpTrk(this, src->GetTrkNo(), src->GetCh(), src->GetPort());
+        if (!trk) continue;
+        qv::Position pos = AddTail(trk);
+        if (!pos) {
+            delete trk;
+            return;
+        }
+        *trk = *src;
+        trk->SetPosTrk(pos);
+    }
 }
 
 void CArticExp::DeleteTrkList()

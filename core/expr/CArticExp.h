@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <memory>
 
+class CArticExpBlk;
 class CArticExpEvnt;
 class CArticExpTrk;
+class CArticPasn;
 class CArticPos;
 class CArticWrkTrk;
 
@@ -29,7 +31,8 @@ public:
 
     CArticExp();
     CArticExp(const CArticExp&) = delete;
-    CArticExp& operator=(const CArticExp&) = delete;
+    // Clear, then copies of src's tracks (their events registered here).
+    CArticExp& operator=(const CArticExp& src);
     ~CArticExp() override;
 
     // Text: every track in order.
@@ -97,6 +100,13 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
+    // Tree-wide fan-outs: every track, results ignored; 0, or 1 without track list.
+    virtual int PasnExp(CArticPasn* pasn);
+    virtual int CopyExp(CArticExpBlk* target);
+    virtual int SortExp(const qv::StringList& classNames);
+    // Reads every event's part-assignment block 0; no effect.
+    virtual void DebugPasn();
+
     // The first track linked to the work track; 1 (out null) when none.
     virtual int GetExpTrkByWrkTrk(const CArticWrkTrk* wrkTrk, CArticExpTrk** out) const;
 
@@ -107,6 +117,8 @@ public:
 
 protected:
     virtual void ClearTrkList();
+    // Appends a copy of every track of list (number, channel, port, copied blocks).
+    virtual void CopyTrkList(const TrkList* list);
     virtual void DeleteTrkList();
     virtual void ClearEvntPosArray();
     virtual void DeleteEvntPosArray();
@@ -114,6 +126,8 @@ protected:
 private:
     template <class Fn>
     int FanOut(Fn fn);
+    template <class Fn>
+    int ForEachTrk(Fn fn);
 
     std::unique_ptr<TrkList> m_trkList;
     std::unique_ptr<PosArray> m_evntPosArray;

@@ -1,10 +1,15 @@
 #include "expr/CArticExpBlk.h"
 
+#include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
+#include "expr/ArticExpRegistry.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpEvnt.h"
 #include "expr/CArticExpTrk.h"
+#include "work/CArticPasn.h"
 #include "work/CArticProcView.h"
+
+#include <new>
 
 CArticExpBlk::CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo)
     : m_owner(owner),
@@ -12,6 +17,16 @@ CArticExpBlk::CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo)
       m_evntStrList(std::make_unique<qv::StringList>()),
       m_blkNo(blkNo)
 {
+}
+
+CArticExpBlk& CArticExpBlk::operator=(const CArticExpBlk& src)
+{
+    if (this == &src) return *this;
+    m_blkName = src.m_blkName;
+    Clear();
+    if (src.m_evntList) CopyEvntList(*src.m_evntList);
+    if (src.m_evntStrList) CopyEvntStrList(*src.m_evntStrList);
+    return *this;
 }
 
 CArticExpBlk::~CArticExpBlk()
@@ -148,18 +163,21 @@ int CArticExpBlk::Remove(const CArticExpEvnt* evnt, qv::Position start)
     if (!m_evntList) return 0;
     qv::Position pos = m_evntList->Find(const_cast<CArticExpEvnt*>(evnt), start);
     if (!pos) return 0;
-    m_evntList->RemoveAt(pos);
+    Remove(pos);
     return 1;
 }
 
 void CArticExpBlk::Remove(qv::Position pos)
 {
-    if (m_evntList && pos) m_evntList->RemoveAt(pos);
+    if (!m_evntList || !pos) return;
+    m_borrowed.erase(m_evntList->GetAt(pos));
+    m_evntList->RemoveAt(pos);
 }
 
 void CArticExpBlk::RemoveAll()
 {
     if (m_evntList) m_evntList->RemoveAll();
+    m_borrowed.clear();
 }
 
 int CArticExpBlk::GetEvntList(EvntList** out) const
@@ -238,6 +256,22 @@ void CArticExpBlk::SetProcDialog(CArticProcView* proc) { m_procDialog = proc; }
 
 // ---- Stages -------------------------------------------------------------------------------
 
+void CArticExpBlk::StepProgress(int& count, std::size_t steps) const
+{
+    if (!m_procDialog) return;
+    // As many single steps: the hook runs each time the count passes 50, then starts from 0.
+    for (std::size_t left = steps; left > 0;) {
+        const std::size_t toHook = count >= 50 ? 1 : static_cast<std::size_t>(51 - count);
+        if (left < toHook) {
+            count += static_cast<int>(left);
+            return;
+        }
+        left -= toHook;
+        m_procDialog->StepProgress(0);
+        count = 0;
+    }
+}
+
 int CArticExpBlk::RunStage(Stage stage)
 {
     if (!m_evntList) return 0;
@@ -256,10 +290,7 @@ int CArticExpBlk::RunStage(Stage stage)
         if (r != 0 && (stage == Stage::One || stage == Stage::OneTwo)) evnt->SetError(r);
         CArticWrkUtil::SetExpEvnt(nullptr);
         if (r != 0) result = r;
-        if (m_procDialog && ++progress > 50) {
-            m_procDialog->StepProgress(0);
-            progress = 0;
-        }
+        StepProgress(progress);
     }
     return result;
 }
@@ -269,13 +300,164 @@ int CArticExpBlk::ConvToWrkCombine() { return RunStage(Stage::OneTwo); }
 int CArticExpBlk::ConvToWrk2() { return RunStage(Stage::Two); }
 int CArticExpBlk::ConvToWrk3() { return RunStage(Stage::Three); }
 
+// ---- Part assignment, flattening, re-linking and sorting ---------------------------------
+
+int CArticExpBlk::PasnExp(CArticPasn* pasn)
+{
+    if (!m_wrkBlk || !pasn) return 1;
+    auto data = std::unique_ptr<CArticPasnData>(new (std::nothrow) CArticPasnData(pasn));
+    if (!data) return 1;
+    // Data the part assignment did not take would be left to no one: the events get none.
+    if (!data->AddTail(m_wrkBlk)) return 1;
+    if (!pasn->AddTail(data.get())) return 1;
+    CArticPasnData* taken = data.release();  // the part assignment owns it now
+    if (!m_evntList) return 0;
+    int progress = 0;
+    for (CArticExpEvnt* evnt : *m_evntList) {
+        if (!evnt) continue;
+        evnt->SetPasnData(taken);
+        StepProgress(progress);
+    }
+    return 0;
+}
+
+int CArticExpBlk::CopyExp(CArticExpBlk* target)
+{
+    if (!m_evntList || !target || target == this || !target->m_evntList) return 1;
+    int progress = 0;
+    for (CArticExpEvnt* evnt : *m_evntList) {
+        if (!evnt) continue;
+        target->m_evntList->AddTail(evnt);
+        target->m_borrowed.insert(evnt);
+        StepProgress(progress);
+    }
+    return 1;
+}
+
+void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
+{
+    CArticExpEvnt* clone = nullptr;
+    if (expr::CopyEvnt(evnt, &clone, this, evnt->GetEvntNo(), wrk) != 0 || !clone) {
+        m_evntList->AddTail(evnt);  // kept as it was, owned or borrowed as before
+        return;
+    }
+    m_evntList->AddTail(clone);
+    if (Owns(evnt)) delete evnt;
+    else m_borrowed.erase(evnt);
+}
+
+CArticExpBlk::ClassGroups CArticExpBlk::GroupByClass(const EvntList& list)
+{
+    ClassGroups groups;
+    for (qv::Position pos = list.GetHeadPosition(); pos;) {
+        qv::Position at = pos;
+        if (CArticExpEvnt* evnt = list.GetNext(pos)) groups[evnt->GetClassName()].push_back(at);
+    }
+    return groups;
+}
+
+void CArticExpBlk::ReportUnsorted(CArticExpEvnt* evnt)
+{
+    evnt->DispErrMsg(qv::txt::kExpSortTitle, qv::txt::kExpSortText, qv::txt::kExpSortFunc,
+                     qv::txt::kEvntNoLabel + qv::Format("%lu", static_cast<unsigned long>(evnt->GetEvntNo())));
+    evnt->SetErrKind(0);
+}
+
+// Both sorts take each class's events in one go; the progress counter still counts what a
+// pass over the list per class name would look at.
+int CArticExpBlk::SortExp(const qv::StringList& classNames)
+{
+    if (classNames.IsEmpty() || !m_evntList || m_evntList->IsEmpty()) return 0;
+    auto sorted = std::unique_ptr<EvntList>(new (std::nothrow) EvntList);
+    if (!sorted) return 1;
+    ClassGroups groups = GroupByClass(*m_evntList);
+    std::size_t listed = 0;
+    for (const auto& group : groups) listed += group.second.size();
+    // The nodes themselves move, so every stored list position stays valid.
+    int progress = 0;
+    for (const qv::ByteString& name : classNames) {
+        StepProgress(progress, listed);
+        auto group = groups.find(name);
+        if (group == groups.end()) continue;
+        for (qv::Position at : group->second) m_evntList->MoveToTail(at, *sorted);
+        listed -= group->second.size();
+        groups.erase(group);
+    }
+    for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
+        qv::Position at = pos;
+        CArticExpEvnt* evnt = m_evntList->GetNext(pos);
+        if (!evnt) continue;
+        StepProgress(progress);
+        ReportUnsorted(evnt);
+        m_evntList->MoveToTail(at, *sorted);
+    }
+    m_evntList = std::move(sorted);  // the old list holds only null entries now
+    return 0;
+}
+
+int CArticExpBlk::SortExp(const qv::StringList& classNames, CArticWrk* wrk)
+{
+    if (!wrk) return 1;
+    if (!m_evntList || m_evntList->IsEmpty()) return 0;
+    EvntList pending;
+    pending.Swap(*m_evntList);
+    ClassGroups groups = GroupByClass(pending);
+    int progress = 0;
+    for (const qv::ByteString& name : classNames) {
+        StepProgress(progress, static_cast<std::size_t>(pending.GetCount()));
+        auto group = groups.find(name);
+        if (group == groups.end()) continue;
+        for (qv::Position at : group->second) {
+            CArticExpEvnt* evnt = pending.GetAt(at);
+            pending.RemoveAt(at);
+            AppendClone(evnt, wrk);
+        }
+        groups.erase(group);
+    }
+    for (CArticExpEvnt* evnt : pending) {
+        StepProgress(progress);
+        if (!evnt) continue;
+        ReportUnsorted(evnt);
+        AppendClone(evnt, wrk);
+    }
+    return 0;
+}
+
+int CArticExpBlk::ReLinkExp(CArticWrk* wrk)
+{
+    if (!wrk || !m_evntList) return 1;
+    EvntList pending;
+    pending.Swap(*m_evntList);
+    int progress = 0;
+    for (CArticExpEvnt* evnt : pending) {
+        if (!evnt) continue;
+        AppendClone(evnt, wrk);
+        StepProgress(progress);
+    }
+    return 0;
+}
+
 // ---- Protected list handling --------------------------------------------------------------
 
 void CArticExpBlk::ClearEvntList()
 {
     if (!m_evntList) return;
-    for (CArticExpEvnt* evnt : *m_evntList) delete evnt;
+    for (CArticExpEvnt* evnt : *m_evntList)
+        if (Owns(evnt)) delete evnt;
     m_evntList->RemoveAll();
+    m_borrowed.clear();
+}
+
+void CArticExpBlk::CopyEvntList(const EvntList& list)
+{
+    if (!GetExp() || &list == m_evntList.get()) return;
+    int progress = 0;
+    for (CArticExpEvnt* src : list) {
+        if (!src) continue;
+        CArticExpEvnt* clone = nullptr;
+        if (expr::CopyEvnt(src, &clone, this, src->GetEvntNo(), nullptr) == 0 && clone) AddTail(clone);
+        StepProgress(progress);
+    }
 }
 
 void CArticExpBlk::DeleteEvntList()

@@ -7,6 +7,10 @@
 // reads; the stage driver runs ConvToWrk .. ConvToWrk3 over every block.
 //
 // List operations do nothing and return 0 or null when the event list is absent.
+//
+// Ownership: the block owns the events in its list, except those that CopyExp appended from
+// another block (the stage driver's flat block borrows the tree's events that way). Re-linking
+// and sorting with re-linking replace every entry by a clone the block owns.
 #pragma once
 
 #include "base/ByteString.h"
@@ -16,11 +20,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class CArticExp;
 class CArticExpEvnt;
 class CArticExpTrk;
+class CArticPasn;
 class CArticProcView;
+class CArticWrk;
 class CArticWrkBlk;
 
 class CArticExpBlk : public qv::Object, public CArticRulExpBlkView {
@@ -31,7 +40,9 @@ public:
 
     CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo);
     CArticExpBlk(const CArticExpBlk&) = delete;
-    CArticExpBlk& operator=(const CArticExpBlk&) = delete;
+    // Copies the name, then replaces the events by clones of src's (registered with this
+    // block's tree) and the stored lines by src's.
+    CArticExpBlk& operator=(const CArticExpBlk& src);
     ~CArticExpBlk() override;
 
     // Text.
@@ -103,8 +114,27 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
+    // Gives every event new part-assignment data holding the linked work block in slot 0 and
+    // appended to pasn. 1 without link, part assignment or event list, else 0.
+    virtual int PasnExp(CArticPasn* pasn);
+    // Appends every event to target's list without registering it; target borrows them.
+    // Always 1.
+    virtual int CopyExp(CArticExpBlk* target);
+    // Moves the events into the order of the class names (one group per name, the order within
+    // a group kept), then those of other classes, reported once each. The events keep their
+    // list positions. 0, or 1 when the new list cannot be made.
+    virtual int SortExp(const qv::StringList& classNames);
+    // As SortExp, but every event is replaced by its clone against wrk (not registered).
+    // 1 without wrk, else 0.
+    virtual int SortExp(const qv::StringList& classNames, CArticWrk* wrk);
+    // Replaces every event by its clone against wrk, in order (not registered). 1 without wrk
+    // or event list, else 0.
+    virtual int ReLinkExp(CArticWrk* wrk);
+
 protected:
     virtual void ClearEvntList();
+    // Appends clones of the events of list (registered with the tree); nothing without a tree.
+    virtual void CopyEvntList(const EvntList& list);
     virtual void DeleteEvntList();
     // Appends every non-empty line of lines.
     virtual void CopyEvntStrList(const qv::StringList& lines);
@@ -113,6 +143,17 @@ protected:
 private:
     enum class Stage { One, OneTwo, Two, Three };
     int RunStage(Stage stage);
+    // steps more events counted; the progress hook runs whenever the count passes 50.
+    void StepProgress(int& count, std::size_t steps = 1) const;
+    // The list positions of the events of each class, in list order.
+    using ClassGroups = std::unordered_map<qv::ByteString, std::vector<qv::Position>>;
+    static ClassGroups GroupByClass(const EvntList& list);
+    // The sort's report on an event of a class not listed; its error kind goes back to 0.
+    static void ReportUnsorted(CArticExpEvnt* evnt);
+    // Appends the clone of evnt against wrk (or evnt itself when it cannot be cloned) to the
+    // event list; a cloned event this block owned is deleted.
+    void AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk);
+    bool Owns(const CArticExpEvnt* evnt) const { return m_borrowed.count(evnt) == 0; }
 
     CArticExpTrk* m_owner;  // not owned
     qv::Position m_posBlk = nullptr;
@@ -122,4 +163,5 @@ private:
     qv::ByteString m_blkName;
     CArticWrkBlk* m_wrkBlk = nullptr;        // not owned
     CArticProcView* m_procDialog = nullptr;  // not owned
+    std::unordered_set<const CArticExpEvnt*> m_borrowed;  // listed, owned by another block
 };

@@ -1,6 +1,16 @@
 #include "expr/CArticExpEvnt.h"
 
+#include "edit/CArticWrkUtil.h"
+#include "expr/ArticExpRegistry.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
 #include "work/CArticErr.h"
+#include "work/CArticPasn.h"
+#include "work/CArticPos.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkTrk.h"
 
 CArticExpEvnt::CArticExpEvnt() = default;
 
@@ -14,15 +24,58 @@ CArticExpEvnt& CArticExpEvnt::operator=(const CArticExpEvnt& src)
     return *this;
 }
 
-CArticExpEvnt::~CArticExpEvnt() = default;
+CArticExpEvnt::~CArticExpEvnt()
+{
+    CArticExp* exp = m_owner ? m_owner->GetExp() : nullptr;
+    CArticPos* rec = nullptr;
+    if (exp && exp->GetEvntPos(this, &rec) == 0 && rec->GetEvnt() == m_posEvnt) exp->DeleteEvntPos(this);
+}
 
 qv::Position CArticExpEvnt::GetPosEvnt() const { return m_posEvnt; }
+
+void CArticExpEvnt::GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const
+{
+    if (evntPos) *evntPos = m_posEvnt;
+    if (!m_owner) return;
+    if (blkPos) *blkPos = m_owner->GetPosBlk();
+    if (CArticExpTrk* trk = m_owner->GetOwner(); trk && trkPos) *trkPos = trk->GetPosTrk();
+}
 void CArticExpEvnt::SetPosEvnt(qv::Position pos) { m_posEvnt = pos; }
 
-int CArticExpEvnt::GetStrList(qv::StringList&)
+int CArticExpEvnt::ReLinkWrkEvntList(CArticWrk*) { return 0; }
+int CArticExpEvnt::ReLinkWrkEvntList2(CArticWrk*) { return 0; }
+
+int CArticExpEvnt::ReLinkTargets(CArticWrk* wrk, qv::PtrList<CArticWrkEvnt>* list)
 {
-    // The parameter words come from the writer of the expression classes; without it no line.
-    return 1;
+    if (!wrk || !list) return 1;
+    qv::PtrList<CArticWrkEvnt> old;
+    old.Swap(*list);
+    CArticWrkUtil::ReLinkEvntList(wrk, &old, list);
+    return 0;
+}
+
+int CArticExpEvnt::ReLinkWrkBlk(CArticWrk* wrk)
+{
+    if (!m_pasnData || !wrk) return 1;
+    CArticWrkBlk* base = m_pasnData->Get(0u);
+    CArticWrkTrk* trk = base ? base->GetOwner() : nullptr;
+    if (!trk || !trk->GetOwner()) return 1;
+    return m_pasnData->ReLinkWrkBlk(wrk);
+}
+
+int CArticExpEvnt::GetStrList(qv::StringList& out)
+{
+    qv::StringList params;
+    if (int r = expr::GetEvntParam(this, params)) return r;
+    qv::ByteString line = qv::Format("e%lu:", static_cast<unsigned long>(m_evntNo)) + GetClassName() + "( ";
+    bool first = true;
+    for (const qv::ByteString& word : params) {
+        if (!first) line += ", ";
+        line += word;
+        first = false;
+    }
+    out.AddTail(line + " )");
+    return 0;
 }
 
 void CArticExpEvnt::SetErrMsgList()
@@ -59,6 +112,96 @@ int CArticExpEvnt::GetPasnData(CArticPasnData** out) const
 
 CArticPasnData* CArticExpEvnt::GetPasnData() const { return m_pasnData; }
 void CArticExpEvnt::SetPasnData(CArticPasnData* data) { m_pasnData = data; }
+
+CArticWrkBlk* CArticExpEvnt::NewMidWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src)
+{
+    CArticWrk* wrk = src ? src->GetWrk() : nullptr;
+    CArticWrkTrk* trk = wrk ? wrk->NewTrk(blkType) : nullptr;
+    CArticWrkBlk* blk = trk ? trk->NewBlk() : nullptr;
+    if (blk) SetMidWrkBlk(index, blk);
+    return blk;
+}
+
+CArticWrkBlk* CArticExpEvnt::NewMidCommonWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src)
+{
+    CArticWrk* wrk = src ? src->GetWrk() : nullptr;
+    CArticWrkTrk* trk = wrk ? wrk->NewTrk(blkType) : nullptr;
+    CArticWrkBlk* blk = trk ? trk->NewBlk() : nullptr;
+    if (blk) SetMidCommonWrkBlk(index, blk, src);
+    return blk;
+}
+
+int CArticExpEvnt::GetMidWrkBlk(std::uint32_t index, CArticWrkBlk** out) const
+{
+    CArticWrkBlk* blk = GetMidWrkBlk(index);
+    if (out) *out = blk;
+    return blk ? 1 : 0;
+}
+
+CArticWrkBlk* CArticExpEvnt::GetMidWrkBlk(std::uint32_t index) const
+{
+    return m_pasnData ? m_pasnData->Get(index) : nullptr;
+}
+
+void CArticExpEvnt::SetMidWrkBlk(std::uint32_t index, CArticWrkBlk* blk)
+{
+    if (m_pasnData) m_pasnData->Set(index, blk);
+}
+
+CArticPasnCommon* CArticExpEvnt::GetCommon() const
+{
+    CArticPasn* pasn = m_pasnData ? m_pasnData->GetOwner() : nullptr;
+    return pasn ? pasn->GetCommon() : nullptr;
+}
+
+int CArticExpEvnt::GetMidCommonWrkBlk(std::uint32_t index, CArticWrkBlk** out) const
+{
+    CArticWrkBlk* blk = GetMidCommonWrkBlk(index);
+    if (out) *out = blk;
+    return blk ? 1 : 0;
+}
+
+CArticWrkBlk* CArticExpEvnt::GetMidCommonWrkBlk(std::uint32_t index) const
+{
+    CArticPasnCommon* common = GetCommon();
+    return common ? common->Get(index) : nullptr;
+}
+
+void CArticExpEvnt::SetMidCommonWrkBlk(std::uint32_t index, CArticWrkBlk* blk, CArticWrkBlk* src)
+{
+    if (CArticPasnCommon* common = GetCommon()) common->Set(index, blk, src);
+}
+
+void CArticExpEvnt::EntryMidCommonWrkBlk(std::uint32_t index, CArticWrkBlk* src)
+{
+    if (CArticPasnCommon* common = GetCommon()) common->Entry(index, src);
+}
+
+int CArticExpEvnt::GetMidWrk(CArticWrk** out) const
+{
+    CArticWrk* wrk = GetMidWrk();
+    if (out) *out = wrk;
+    return wrk ? 1 : 0;
+}
+
+CArticWrk* CArticExpEvnt::GetMidWrk() const
+{
+    CArticWrkBlk* blk = GetMidWrkBlk(0);
+    return blk ? blk->GetWrk() : nullptr;
+}
+
+int CArticExpEvnt::GetWrk(CArticWrk** out) const
+{
+    CArticWrk* wrk = GetWrk();
+    if (out) *out = wrk;
+    return wrk ? 1 : 0;
+}
+
+CArticWrk* CArticExpEvnt::GetWrk() const
+{
+    CArticWrkBlk* blk = m_owner ? m_owner->GetWrkBlk() : nullptr;
+    return blk ? blk->GetWrk() : nullptr;
+}
 
 int CArticExpEvnt::ConvToWrk() { return 0; }
 int CArticExpEvnt::ConvToWrkCombine() { return 0; }

@@ -14,7 +14,11 @@
 #include <cstdint>
 
 class CArticExpBlk;
+class CArticPasnCommon;
 class CArticPasnData;
+class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkEvnt;
 
 class CArticExpEvnt : public qv::Object, public CArticExpEvntReport {
     QV_DECLARE_CLASS(CArticExpEvnt)
@@ -25,10 +29,22 @@ public:
     // Copies EvntType, TgNeed and PasnData; owner, position, number and error state stay.
     CArticExpEvnt& operator=(const CArticExpEvnt& src);
     CArticExpEvnt(const CArticExpEvnt&) = delete;
+    // Unregisters the event from its tree when the tree's record is this event's.
     ~CArticExpEvnt() override;
 
     virtual qv::Position GetPosEvnt() const;
+    // Writes the event's list position, its block's and its track's; an output without a
+    // source is left alone.
+    virtual void GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const;
     virtual void SetPosEvnt(qv::Position pos);
+
+    // Re-point the target lists into wrk; 0 in the base. The families with target lists
+    // override them.
+    virtual int ReLinkWrkEvntList(CArticWrk* wrk);
+    virtual int ReLinkWrkEvntList2(CArticWrk* wrk);
+    // Re-points part-assignment block 0 to wrk's block of the same track (by first-assigned
+    // number) and block number; 0 when done or already there, 1 otherwise (nothing changes).
+    virtual int ReLinkWrkBlk(CArticWrk* wrk);
 
     // The expression line "e<number>:<class>( ... )"; non-zero and no line when the parameter
     // words cannot be written.
@@ -53,6 +69,27 @@ public:
     virtual CArticPasnData* GetPasnData() const;
     virtual void SetPasnData(CArticPasnData* data);
 
+    // Part-assignment blocks. Each gives null, or does nothing, when a link on the way is
+    // missing. "Mid" blocks are the part blocks of this event's block; "common" blocks are
+    // shared by several parts.
+    // A new track of kind blkType (CArticWrk::NewTrk) and block in src's model, stored at
+    // index; null (nothing stored) when no track number is free.
+    virtual CArticWrkBlk* NewMidWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src);
+    // As NewMidWrkBlk, stored as shared block index used by src.
+    virtual CArticWrkBlk* NewMidCommonWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src);
+    virtual int GetMidWrkBlk(std::uint32_t index, CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* GetMidWrkBlk(std::uint32_t index) const;
+    virtual void SetMidWrkBlk(std::uint32_t index, CArticWrkBlk* blk);
+    virtual int GetMidCommonWrkBlk(std::uint32_t index, CArticWrkBlk** out) const;
+    virtual CArticWrkBlk* GetMidCommonWrkBlk(std::uint32_t index) const;
+    virtual void SetMidCommonWrkBlk(std::uint32_t index, CArticWrkBlk* blk, CArticWrkBlk* src);
+    virtual void EntryMidCommonWrkBlk(std::uint32_t index, CArticWrkBlk* src);
+    // The model of part-assignment block 0 / of the work block linked to this event's block.
+    virtual int GetMidWrk(CArticWrk** out) const;
+    virtual CArticWrk* GetMidWrk() const;
+    virtual int GetWrk(CArticWrk** out) const;
+    virtual CArticWrk* GetWrk() const;
+
     // Stage operations; 0 in the base.
     virtual int ConvToWrk();
     virtual int ConvToWrkCombine();
@@ -67,7 +104,14 @@ public:
     void DispErrMsg(qv::ByteString title, qv::ByteString message, qv::ByteString function,
                     qv::ByteString detail) override;
 
+protected:
+    // The target-list re-link of the families: the entries of list become the events of wrk
+    // with the same numbers (entries without one are dropped). 1 without wrk or list, else 0.
+    static int ReLinkTargets(CArticWrk* wrk, qv::PtrList<CArticWrkEvnt>* list);
+
 private:
+    CArticPasnCommon* GetCommon() const;
+
     CArticExpBlk* m_owner = nullptr;
     qv::Position m_posEvnt = nullptr;
     std::uint32_t m_evntNo = 0;

@@ -1,3 +1,4 @@
+#include "expr/ArticExpRegistry.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpEvnt.h"
@@ -5,7 +6,9 @@
 
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
+#include "work/CArticPasn.h"
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 
@@ -43,10 +46,20 @@ struct CountingView : CArticProcView {
     void StepProgress(int step) override { calls.push_back(step); }
 };
 
+// The tree alone: no class registry clones or prints its events.
 class CArticExpTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override { CArticErr::Clear(); }
-    void TearDown() override { CArticErr::Delete(); }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        registry_ = expr::SetRegistry({});
+    }
+    void TearDown() override
+    {
+        expr::SetRegistry(registry_);
+        CArticErr::Delete();
+    }
+    expr::Registry registry_;
 
     // A track of the tree with one block; both returned.
     CArticExpBlk* AddTrkBlk(std::uint32_t trkNo, std::uint32_t blkNo, std::uint32_t ch = 0, std::uint32_t port = 0)
@@ -219,4 +232,30 @@ TEST_F(CArticExpTreeTest, StageProgressAtTheFirstAndThenEvery51stEvent)
     blk->SetProcDialog(&view);
     blk->ConvToWrk();
     EXPECT_EQ(view.calls, (std::vector<int>{0, 0, 0}));  // events 1, 52 and 103
+}
+
+TEST_F(CArticExpTreeTest, BlockOperationsCountProgressFromZero)
+{
+    qvtest::WrkModelBuilder b;
+    CArticExpBlk* blk = AddTrkBlk(1, 0);
+    blk->SetWrkBlk(b.AddTrk(1)->Get(0));
+    for (std::uint32_t i = 0; i < 120; ++i) blk->AddTail(new CArticExpEvnt(blk, i));
+    CountingView view;
+    blk->SetProcDialog(&view);
+    CArticPasn pasn(nullptr);
+    EXPECT_EQ(blk->PasnExp(&pasn), 0);
+    EXPECT_EQ(view.calls.size(), 2u);  // events 51 and 102
+    CArticExpBlk flat(nullptr, 0);
+    EXPECT_EQ(blk->CopyExp(&flat), 1);
+    EXPECT_EQ(view.calls.size(), 4u);
+    EXPECT_EQ(flat.GetCount(), 120);
+    qv::StringList names;
+    names.AddTail("CArticExpEvnt");
+    EXPECT_EQ(blk->SortExp(names), 0);
+    EXPECT_EQ(view.calls.size(), 6u);
+    // Each listed name counts every event still unsorted: 120 + 120 here.
+    names.AddHead("CArticExpNone");
+    EXPECT_EQ(blk->SortExp(names), 0);
+    EXPECT_EQ(view.calls.size(), 10u);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }

@@ -9,6 +9,18 @@ CArticExpTrk::CArticExpTrk(CArticExp* owner, std::uint32_t trkNo, std::uint32_t 
 {
 }
 
+CArticExpTrk& CArticExpTrk::operator=(const CArticExpTrk& src)
+{
+    if (this == &src) return *this;
+    m_trkName = src.m_trkName;
+    m_ch = src.m_ch;
+    m_port = src.m_port;
+    m_wrkTrk = src.m_wrkTrk;
+    Clear();
+    CopyBlkList(src.m_blkList.get());
+    return *this;
+}
+
 CArticExpTrk::~CArticExpTrk()
 {
     DeleteBlkList();
@@ -232,6 +244,23 @@ void CArticExpTrk::ClearBlkList()
     m_blkList->RemoveAll();
 }
 
+void CArticExpTrk::CopyBlkList(const BlkList* list)
+{
+    if (!list || list == m_blkList.get()) return;
+    for (const CArticExpBlk* src : *list) {
+        if (!src) continue;
+        auto* blk = new (std::nothrow) CArticExpBlk(this, src->GetBlkNo());
+        if (!blk) continue;
+        qv::Position pos = AddTail(blk);
+        if (!pos) {
+            delete blk;
+            return;
+        }
+        *blk = *src;
+        blk->SetPosBlk(pos);
+    }
+}
+
 void CArticExpTrk::DeleteBlkList()
 {
     ClearBlkList();
@@ -258,6 +287,23 @@ CArticRulExpBlkView* CArticExpTrk::AddNewBlk(std::uint32_t blkNo)
     std::unique_ptr<CArticExpBlk> blk(new (std::nothrow) CArticExpBlk(this, blkNo));
     if (!blk || !AddTail(blk.get())) return nullptr;
     return blk.release();
+}
+
+template <class Fn>
+int CArticExpTrk::ForEachBlk(Fn fn)
+{
+    if (!m_blkList) return 1;
+    for (CArticExpBlk* blk : *m_blkList)
+        if (blk) fn(*blk);
+    return 0;
+}
+
+int CArticExpTrk::PasnExp(CArticPasn* pasn) { return ForEachBlk([&](CArticExpBlk& b) { b.PasnExp(pasn); }); }
+int CArticExpTrk::CopyExp(CArticExpBlk* target) { return ForEachBlk([&](CArticExpBlk& b) { b.CopyExp(target); }); }
+
+int CArticExpTrk::SortExp(const qv::StringList& classNames)
+{
+    return ForEachBlk([&](CArticExpBlk& b) { b.SortExp(classNames); });
 }
 
 int CArticExpTrk::ConvToWrk() { return FanOut([](CArticExpBlk& b) { return b.ConvToWrk(); }); }

@@ -18,6 +18,7 @@
 
 class CArticExp;
 class CArticExpBlk;
+class CArticPasn;
 class CArticWrkTrk;
 
 class CArticExpTrk : public qv::Object, public CArticRulExpTrkView {
@@ -32,7 +33,9 @@ public:
 
     CArticExpTrk(CArticExp* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port);
     CArticExpTrk(const CArticExpTrk&) = delete;
-    CArticExpTrk& operator=(const CArticExpTrk&) = delete;
+    // Copies the name, channel, port and work-track link (not the number), then replaces the
+    // blocks by copies of src's.
+    CArticExpTrk& operator=(const CArticExpTrk& src);
     ~CArticExpTrk() override;
 
     void ClearEvntStrList() override;
@@ -90,6 +93,8 @@ public:
     void SetWrkTrk(CArticWrkTrk* trk) override;
     // Deletes every block; the list stays.
     virtual void ClearBlkList();
+    // Appends a copy of every block of list (same number, copied events and lines).
+    virtual void CopyBlkList(const BlkList* list);
     virtual void DeleteBlkList();
 
     // The rule loop's view: Get by index and by number, and AddTail of a new CArticExpBlk.
@@ -103,10 +108,17 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
+    // Tree-wide fan-outs: every block, results ignored; 0, or 1 without block list.
+    virtual int PasnExp(CArticPasn* pasn);
+    virtual int CopyExp(CArticExpBlk* target);
+    virtual int SortExp(const qv::StringList& classNames);
+
 private:
     qv::ByteString Header() const;
     template <class Fn>
     int FanOut(Fn fn);
+    template <class Fn>
+    int ForEachBlk(Fn fn);
 
     CArticExp* m_owner;  // not owned
     qv::Position m_posTrk = nullptr;

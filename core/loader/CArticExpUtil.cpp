@@ -1,46 +1,199 @@
 #include "loader/CArticExpUtil.h"
 
+#include "base/Texts.h"
+#include "edit/CArticWrkUtil.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpDebug.h"
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
+#include "work/CArticErr.h"
+#include "work/CArticProcView.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkTrk.h"
+#include "work/CExString.h"
 
 #include <iterator>
+#include <new>
 
 namespace {
 
 constexpr int N = rul::kMaskNumIn;     // a number
 constexpr int T = rul::kMaskTextIn;    // a text
 constexpr int L = rul::kMaskEvntList;  // a target list
+constexpr int S = rul::kArgStrIn;      // a text variable
 constexpr int V = rul::kArgVAryOut;    // a value-array output
 
 using Entry = CArticExpUtil::Entry;
 
-// Argument descriptions, in registry order. Each expression family adds its rows here with
-// its classes.
 static_assert(CArticExpUtil::kMaxArg <= rul::kMaxExpArg);
 
+template <class C, int (*Print)(C*, qv::StringList&)>
+int PrintAs(CArticExpEvnt* evnt, qv::StringList& params)
+{
+    return Print(static_cast<C*>(evnt), params);
+}
+
+template <class C>
+CArticExpEvnt* CloneAs(const CArticExpEvnt& src, CArticExpBlk* owner, std::uint32_t evntNo)
+{
+    auto* clone = new (std::nothrow) C(owner, evntNo);
+    if (clone) *clone = static_cast<const C&>(src);
+    return clone;
+}
+
+// Printer and cloner of a built class CArticExp<Name>.
+#define QV_BUILT(Name) &PrintAs<CArticExp##Name, &CArticExpUtil::GetExp##Name##Param>, &CloneAs<CArticExp##Name>, nullptr
+
+// Every expression class in registry order; each family completes its rows with its classes.
 const Entry kEntries[] = {
-    {"CArticExpDurRel", 2, {L, N}},
-    {"CArticExpDurAll", 4, {T, T, N, N}},
-    {"CArticExpKeySft", 2, {L, N}},
-    {"CArticExpArrayTie", 2, {L, N}},
-    {"CArticExpTimeSft", 2, {L, N}},
-    {"CArticExpLayerNote2", 11, {L, N, N, N, N, N, N, N, N, N, V}},
-    {"CArticExpDel", 1, {L}},
-    {"CArticExpDebug_i", 2, {L, N}},
-    {"CArticExpDebug_i2", 3, {L, T, N}},
+    {"CArticExpTempoAbs", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTempoAbsRel", 2, {N, T}, nullptr, nullptr, nullptr},
+    {"CArticExpTempoRelFix", 3, {N, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTempoRelCrv", 7, {N, T, T, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTempoFermata", 4, {N, L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTempoBreath", 4, {N, L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChange", 4, {T, T, T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChange2", 6, {N, N, T, T, T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChange3", 5, {L, N, T, T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChangeXg", 3, {T, T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChangeXg2", 5, {N, N, T, T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChangeXg3", 4, {L, N, T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitXginit", 1, {T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitXginit2", 3, {N, N, T}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPro", 4, {T, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPro2", 6, {N, N, T, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPro3", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPbRange", 3, {N, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPbRange2", 5, {N, N, N, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPbRange3", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresVeloNoteAbs", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresVeloNoteRel", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresVeloTimeAbs", 3, {N, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresVeloTimeRel", 3, {N, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresVeloTimeRelCrv", 7, {N, L, T, T, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpDurRel", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpDurRel2", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpDurAbs", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpDurBp", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpDurAll", 4, {T, T, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpKeySft", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArraySlurPb", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArraySlurDur", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTie", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTurn1", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTurn2", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTurn3", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTurn4", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTurn5", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTurn6", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTrill1", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayTrill2", 9, {L, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayStop", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArrayUsrStop", 8, {L, T, N, T, T, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcTimeAbs", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCrv", 9, {L, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCreAbs", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCreAbs2", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCreRel", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCreRel2", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPackRpnNoteCreRel", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPitchCrv2", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPitchSlide2", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTimeSft", 2, {L, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTimeSft2", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTimeSwing", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpTimeWaltz", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContCc", 7, {L, T, N, S, S, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContCc2", 7, {L, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContCc3", 8, {L, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContPb", 6, {L, T, N, S, S, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContPb2", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContPb3", 7, {L, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContPb4", 8, {L, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContPbEg", 10, {L, T, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfContPbEg2", 11, {L, T, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteMord2", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteGlis1", 3, {L, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfNoteArpg", 3, {L, T, N}, nullptr, nullptr, nullptr},
+    {"CArticExpFileSmfFree", 2, {T, T}, nullptr, nullptr, nullptr},
+    {"CArticExpOrgContCc", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpLayerBow1", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpLayerBow2", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpLayerNote1", 10, {L, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpLayerNote2", 11, {L, N, N, N, N, N, N, N, N, N, V}, nullptr, nullptr, nullptr},
+    {"CArticExpCreNote", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpCreNote2", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpDel", 1, {L}, nullptr, nullptr, nullptr},
+    {"CArticExpDebug_i", 2, {L, N}, QV_BUILT(Debug_i)},
+    {"CArticExpDebug_i2", 3, {L, T, N}, QV_BUILT(Debug_i2)},
+    {"CArticExpDebug_d", 2, {L, N}, QV_BUILT(Debug_d)},
 };
+
+#undef QV_BUILT
+
+// Classes with a second work-event list, re-linked too when cloned against a model.
+bool HasSecondList(const qv::ByteString& name)
+{
+    return name == "CArticExpLayerNote2" || name == "CArticExpFileSmfNoteTrml2";
+}
+
+bool IsTrace(const qv::ByteString& name)
+{
+    return name == "CArticExpDebug_i" || name == "CArticExpDebug_i2" || name == "CArticExpDebug_d";
+}
+
+void SetRegistryError(const char* message, const char* function, const qv::ByteString& name)
+{
+    CArticErr::Set(message, "CArticExpUtil", function, qv::txt::kClassNameLabel + name);
+}
+
+// The target list as the expression lines write it, against the event's model or, without
+// one, its part-assignment model. Non-zero (nothing appended) when it cannot be written.
+int AddTargetList(CArticExpEvnt* evnt, CArticWrkUtil::EvntList* list, qv::StringList& params)
+{
+    CArticWrk* wrk = evnt->GetWrk();
+    if (!wrk) wrk = evnt->GetMidWrk();
+    qv::ByteString text;
+    if (int r = CArticWrkUtil::GetWrkEvntListParam(wrk, list, text)) return r;
+    params.AddTail(text);
+    return 0;
+}
+
+qv::ByteString Long(std::int32_t value)
+{
+    CExString text;
+    text.SetLong(value);
+    return text;
+}
 
 } // namespace
 
 int CArticExpUtil::GetArgmentInfo(const qv::ByteString& name, int* count, int* masks)
 {
-    for (const Entry& e : kEntries) {
-        if (name != e.name) continue;
-        if (count) *count = e.count;
-        for (int i = 0; masks && i < e.count; ++i) masks[i] = e.masks[i];
-        return 0;
-    }
-    return 1;
+    const Entry* e = Find(name);
+    if (!e) return 1;
+    if (count) *count = e->count;
+    for (int i = 0; masks && i < e->count; ++i) masks[i] = e->masks[i];
+    return 0;
 }
 
 int CArticExpUtil::GetEntryCount() { return static_cast<int>(std::size(kEntries)); }
@@ -49,4 +202,171 @@ const CArticExpUtil::Entry* CArticExpUtil::GetEntry(int index)
 {
     if (index < 0 || index >= GetEntryCount()) return nullptr;
     return &kEntries[index];
+}
+
+const CArticExpUtil::Entry* CArticExpUtil::Find(const qv::ByteString& name)
+{
+    for (const Entry& e : kEntries)
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+int CArticExpUtil::GetEvntParam(CArticExpEvnt* evnt, qv::StringList& params)
+{
+    if (!evnt) return 0;
+    const qv::ByteString name = evnt->GetClassName();
+    const Entry* e = Find(name);
+    if (!e || !e->print) {
+        SetRegistryError(qv::txt::kExpUtilParamUnknown, "GetEvntParam", name);
+        return 1;
+    }
+    if (int r = e->print(evnt, params)) {
+        SetRegistryError(qv::txt::kExpUtilParamFailed, "GetEvntParam", name);
+        return r;
+    }
+    return 0;
+}
+
+int CArticExpUtil::CopyEvnt(CArticExpEvnt* src, CArticExpEvnt** out, CArticExpBlk* owner, std::uint32_t evntNo,
+                            CArticWrk* wrk)
+{
+    if (!src) return 0;
+    const qv::ByteString name = src->GetClassName();
+    const Entry* e = Find(name);
+    if (!e || !e->clone) {
+        SetRegistryError(qv::txt::kExpUtilCopyUnknown, "CopyEvnt", name);
+        return 1;
+    }
+    if (!out) return 1;
+    CArticExpEvnt* clone = e->clone(*src, owner, evntNo);
+    if (!clone) return 1;
+    if (wrk) {
+        clone->ReLinkWrkBlk(wrk);
+        clone->ReLinkWrkEvntList(wrk);
+        if (HasSecondList(name)) clone->ReLinkWrkEvntList2(wrk);
+    }
+    *out = clone;
+    return 0;
+}
+
+void CArticExpUtil::CopyEvntList(const qv::PtrList<CArticExpEvnt>* src, qv::PtrList<CArticExpEvnt>* dst)
+{
+    if (!src || !dst || src == dst) return;
+    for (CArticExpEvnt* evnt : *src)
+        if (evnt) dst->AddTail(evnt);
+}
+
+int CArticExpUtil::CopyExp(CArticExp* src, CArticExp* dst, CArticWrk* wrk) { return CopyExp(src, dst, wrk, false); }
+
+int CArticExpUtil::CopyExpForCore(CArticExp* src, CArticExp* dst, CArticWrk* wrk)
+{
+    return CopyExp(src, dst, wrk, true);
+}
+
+int CArticExpUtil::CopyExp(CArticExp* src, CArticExp* dst, CArticWrk* wrk, bool skipTrace)
+{
+    if (!src || !dst || !wrk || src == dst) return 1;
+    dst->Clear();
+    if (!src->GetTrkList() || src->GetCount() == 0) return 1;
+    int result = 1;
+    CArticProgressCount progress;
+    for (qv::Position tp = src->GetHeadPos(); tp;) {
+        CArticExpTrk* srcTrk = src->GetNext(tp);
+        if (!srcTrk) continue;
+        const std::uint32_t trkNo = srcTrk->GetTrkNo();
+        CArticExpTrk* trk = dst->Get(trkNo);
+        if (!trk) {
+            trk = new (std::nothrow) CArticExpTrk(dst, trkNo, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+            if (!trk) continue;
+            if (!dst->AddTail(trk)) {
+                delete trk;
+                continue;
+            }
+            if (CArticWrkTrk* wrkTrk = wrk->Get(trkNo)) trk->SetWrkTrk(wrkTrk);
+        }
+        for (qv::Position bp = srcTrk->GetHeadPos(); bp;) {
+            CArticExpBlk* srcBlk = srcTrk->GetNext(bp);
+            if (!srcBlk) continue;
+            const std::uint32_t blkNo = srcBlk->GetBlkNo();
+            CArticExpBlk* blk = trk->Get(blkNo);
+            if (!blk) {
+                blk = new (std::nothrow) CArticExpBlk(trk, blkNo);
+                if (!blk) continue;
+                if (!trk->AddTail(blk)) {
+                    delete blk;
+                    continue;
+                }
+                CArticWrkTrk* wrkTrk = trk->GetWrkTrk();
+                if (CArticWrkBlk* wrkBlk = wrkTrk ? wrkTrk->Get(blkNo) : nullptr) blk->SetWrkBlk(wrkBlk);
+            }
+            for (qv::Position ep = srcBlk->GetHeadPos(); ep;) {
+                CArticExpEvnt* evnt = srcBlk->GetNext(ep);
+                progress.Step();
+                if (!evnt || (skipTrace && IsTrace(evnt->GetClassName()))) continue;
+                CArticExpEvnt* clone = nullptr;
+                result = CopyEvnt(evnt, &clone, blk, evnt->GetEvntNo(), wrk);
+                if (result != 0) break;
+                blk->AddTail(clone);
+            }
+        }
+    }
+    return result;
+}
+
+int CArticExpUtil::GetFileName(CExString& args, qv::ByteString& fileName)
+{
+    if (args.empty()) return 1;
+    const CExString token = args.GetTokenMB(args, ",(){}");
+    if (args.empty() || args[0] != ',') return 1;
+    fileName = GetQuotedText(token);
+    return 0;
+}
+
+qv::ByteString CArticExpUtil::GetQuotedText(const qv::ByteString& token)
+{
+    qv::ByteString text;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(token[i]);
+        if (byte == '"') continue;
+        text += token[i];
+        // The byte after a high byte goes with it, but never one beyond the token: a
+        // half-width katakana byte may be the token's last.
+        if (byte >= 0x80 && i + 1 < token.size()) text += token[++i];
+    }
+    return text;
+}
+
+CArticExpBlk* CArticExpUtil::GetExpBlk(CArticExp* exp, int trkNo, int blkNo)
+{
+    CArticExpTrk* trk = exp ? exp->Get(static_cast<std::uint32_t>(trkNo)) : nullptr;
+    return trk ? trk->Get(static_cast<std::uint32_t>(blkNo)) : nullptr;
+}
+
+// ---- Printers -----------------------------------------------------------------------------
+
+int CArticExpUtil::GetExpDebug_iParam(CArticExpDebug_i* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetValue()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpDebug_i2Param(CArticExpDebug_i2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail("\"" + evnt->GetInfo() + "\"");
+    params.AddTail(Long(evnt->GetValue()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    CExString text;
+    text.SetDouble(evnt->GetValue(), 7);
+    params.AddTail(text);
+    return 0;
 }

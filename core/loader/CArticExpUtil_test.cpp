@@ -1,7 +1,11 @@
 #include "loader/CArticExpUtil.h"
 
+#include "base/Texts.h"
+#include "expr/CArticExpEvnt.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -63,28 +67,130 @@ TEST(CArticExpUtil, ClassNamesAreTheNinetySevenInRegistryOrder)
 
 TEST(CArticExpUtil, ArgumentDescriptions)
 {
-    struct Case {
+    // Each class's masks in argument order: N number, T text, L target list, S text variable,
+    // V value-array output.
+    struct Row {
         const char* name;
-        std::vector<int> masks;
+        const char* masks;
     };
-    const Case cases[] = {
-        {"CArticExpDel", {17024}},
-        {"CArticExpTimeSft", {17024, 4117}},
-        {"CArticExpDurAll", {34, 34, 4117, 4117}},
-        {"CArticExpArrayTie", {17024, 4117}},
-        {"CArticExpDebug_i2", {17024, 34, 4117}},
-        {"CArticExpLayerNote2", {17024, 4117, 4117, 4117, 4117, 4117, 4117, 4117, 4117, 4117, 1024}},
+    const Row rows[] = {
+        {"CArticExpTempoAbs", "NTNN"},
+        {"CArticExpTempoAbsRel", "NT"},
+        {"CArticExpTempoRelFix", "NTN"},
+        {"CArticExpTempoRelCrv", "NTTNNNN"},
+        {"CArticExpTempoFermata", "NLNN"},
+        {"CArticExpTempoBreath", "NLNN"},
+        {"CArticExpInitPrmChange", "TTTT"},
+        {"CArticExpInitPrmChange2", "NNTTTT"},
+        {"CArticExpInitPrmChange3", "LNTTT"},
+        {"CArticExpInitPrmChangeXg", "TTT"},
+        {"CArticExpInitPrmChangeXg2", "NNTTT"},
+        {"CArticExpInitPrmChangeXg3", "LNTT"},
+        {"CArticExpInitXginit", "T"},
+        {"CArticExpInitXginit2", "NNT"},
+        {"CArticExpInitPro", "TNNN"},
+        {"CArticExpInitPro2", "NNTNNN"},
+        {"CArticExpInitPro3", "LNNNN"},
+        {"CArticExpInitPbRange", "NTN"},
+        {"CArticExpInitPbRange2", "NNNTN"},
+        {"CArticExpInitPbRange3", "LNN"},
+        {"CArticExpStresVeloNoteAbs", "LN"},
+        {"CArticExpStresVeloNoteRel", "LN"},
+        {"CArticExpStresVeloTimeAbs", "NTN"},
+        {"CArticExpStresVeloTimeRel", "NTN"},
+        {"CArticExpStresVeloTimeRelCrv", "NLTTNNN"},
+        {"CArticExpDurRel", "LN"},
+        {"CArticExpDurRel2", "LN"},
+        {"CArticExpDurAbs", "LN"},
+        {"CArticExpDurBp", "LNN"},
+        {"CArticExpDurAll", "TTNN"},
+        {"CArticExpKeySft", "LN"},
+        {"CArticExpArraySlurPb", "LN"},
+        {"CArticExpArraySlurDur", "LNN"},
+        {"CArticExpArrayTie", "LN"},
+        {"CArticExpArrayTurn1", "LNNN"},
+        {"CArticExpArrayTurn2", "LNNN"},
+        {"CArticExpArrayTurn3", "LNNN"},
+        {"CArticExpArrayTurn4", "LNNNN"},
+        {"CArticExpArrayTurn5", "LNNNN"},
+        {"CArticExpArrayTurn6", "LNNNN"},
+        {"CArticExpArrayTrill1", "LNNNNNNN"},
+        {"CArticExpArrayTrill2", "LNNNNNNNN"},
+        {"CArticExpArrayStop", "LNNN"},
+        {"CArticExpArrayUsrStop", "LTNTTNNN"},
+        {"CArticExpStresContCcTimeAbs", "NTNN"},
+        {"CArticExpStresContCcTimeRelFix", "NTNN"},
+        {"CArticExpStresContCcTimeRelAreaFix", "NTTNNN"},
+        {"CArticExpStresContCcTimeRelCrv", "NTTNNNNN"},
+        {"CArticExpStresContCcNoteCrv", "LNNNNNNNN"},
+        {"CArticExpStresContCcNoteCreAbs", "LNNNN"},
+        {"CArticExpStresContCcNoteCreAbs2", "LNNNNN"},
+        {"CArticExpStresContCcNoteCreRel", "LNNNN"},
+        {"CArticExpStresContCcNoteCreRel2", "LNNNNN"},
+        {"CArticExpPackNrpnNoteCreAbs", "LNNNNN"},
+        {"CArticExpPackNrpnNoteCreRel", "LNNNNN"},
+        {"CArticExpPackRpnNoteCreAbs", "LNNNNN"},
+        {"CArticExpPackRpnNoteCreRel", "LNNNNN"},
+        {"CArticExpPitchCrv", "NTTNNNN"},
+        {"CArticExpPitchCrv2", "LNNNNNNN"},
+        {"CArticExpPitchSlide", "LNNNNNNN"},
+        {"CArticExpPitchSlide2", "LNNNNNNN"},
+        {"CArticExpPitchGtrBend", "LNNNNNN"},
+        {"CArticExpPitchGtrSlide", "LNNNNNN"},
+        {"CArticExpTimeSft", "LN"},
+        {"CArticExpTimeSft2", "LNN"},
+        {"CArticExpTimeSwing", "LNNNNN"},
+        {"CArticExpTimeWaltz", "LNNNNNNN"},
+        {"CArticExpFileSmfContCc", "LTNSSNN"},
+        {"CArticExpFileSmfContCc2", "LTNNNNN"},
+        {"CArticExpFileSmfContCc3", "LTNNNNNN"},
+        {"CArticExpFileSmfContPb", "LTNSSN"},
+        {"CArticExpFileSmfContPb2", "LTNNNN"},
+        {"CArticExpFileSmfContPb3", "LTNNNNN"},
+        {"CArticExpFileSmfContPb4", "LTNNNNNN"},
+        {"CArticExpFileSmfContPbEg", "LTNNNNNNNN"},
+        {"CArticExpFileSmfContPbEg2", "LTNNNNNNNNN"},
+        {"CArticExpFileSmfNoteTril2", "LTTTNNNNNNNNN"},
+        {"CArticExpFileSmfNoteTril3", "LTTTNNNNNN"},
+        {"CArticExpFileSmfNoteTurn", "LTNNNNN"},
+        {"CArticExpFileSmfNoteTurn2", "LTNNNN"},
+        {"CArticExpFileSmfNoteMord2", "LTNNNN"},
+        {"CArticExpFileSmfNoteTrml1", "LTNNNN"},
+        {"CArticExpFileSmfNoteTrml2", "LLTNNNNNN"},
+        {"CArticExpFileSmfNoteGlis1", "LTN"},
+        {"CArticExpFileSmfNoteArpg", "LTN"},
+        {"CArticExpFileSmfFree", "TT"},
+        {"CArticExpOrgContCc", "LNNNNNN"},
+        {"CArticExpLayerBow1", "LNN"},
+        {"CArticExpLayerBow2", "LNNN"},
+        {"CArticExpLayerNote1", "LNNNNNNNNN"},
+        {"CArticExpLayerNote2", "LNNNNNNNNNV"},
+        {"CArticExpCreNote", "LNNNNN"},
+        {"CArticExpCreNote2", "LNNNNNN"},
+        {"CArticExpDel", "L"},
+        {"CArticExpDebug_i", "LN"},
+        {"CArticExpDebug_i2", "LTN"},
+        {"CArticExpDebug_d", "LN"},
     };
-    for (const Case& c : cases) {
+    ASSERT_EQ(std::size(rows), std::size(kClassNames));
+    ASSERT_EQ(CArticExpUtil::GetEntryCount(), 97);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        EXPECT_STREQ(row.name, kClassNames[i]);
+        std::vector<int> expected;
+        for (const char* m = row.masks; *m; ++m)
+            expected.push_back(*m == 'N' ? 4117 : *m == 'T' ? 34 : *m == 'L' ? 17024 : *m == 'S' ? 32 : 1024);
         int count = -1;
         int masks[CArticExpUtil::kMaxArg] = {};
-        ASSERT_EQ(CArticExpUtil::GetArgmentInfo(c.name, &count, masks), 0) << c.name;
-        EXPECT_EQ(std::vector<int>(masks, masks + count), c.masks) << c.name;
+        ASSERT_EQ(CArticExpUtil::GetArgmentInfo(row.name, &count, masks), 0) << row.name;
+        EXPECT_EQ(std::vector<int>(masks, masks + count), expected) << row.name;
     }
-    for (const char* name : {"CArticExpdel", "CArticExpDebug", "CArticExpEvnt", ""}) {
+    for (const char* name : {"CArticExpdel", "CArticExpDebug", "CArticExpEvnt", "CArticExpDel ", ""}) {
         int count = -7;
-        EXPECT_EQ(CArticExpUtil::GetArgmentInfo(name, &count, nullptr), 1) << name;
+        int masks[CArticExpUtil::kMaxArg] = {-7};
+        EXPECT_EQ(CArticExpUtil::GetArgmentInfo(name, &count, masks), 1) << name;
         EXPECT_EQ(count, -7);
+        EXPECT_EQ(masks[0], -7);
     }
 }
 
@@ -96,6 +202,59 @@ TEST(CArticExpUtil, TheRuleParsersFindTheRegistry)
     EXPECT_EQ(count, 2);
     EXPECT_EQ(masks[0], rul::kMaskEvntList);
     EXPECT_EQ(rul::GetExpArgmentInfo("CArticExpNone", &count, masks), 1);
+}
+
+TEST(CArticExpUtil, FileNameArgumentsStayInsideTheirToken)
+{
+    struct Case {
+        const char* args;
+        int result;
+        const char* name;  // when taken
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"\"C:\\lib\\a.mid\",3)", 0, "C:\\lib\\a.mid", ",3)"},  // quotes go, the colon stays
+        {"a\"b\"c,1", 0, "abc", ",1"},
+        {"ab\xB1,5)", 0, "ab\xB1", ",5)"},                // ends in a half-width katakana byte
+        {"\"\x83\x41\x83\x22x\",1)", 0, "\x83\x41\x83\x22x", ",1)"},  // a quote as trail byte stays
+        {"abc)", 1, nullptr, ""},  // a closing delimiter at the end is not kept
+        {"abc", 1, nullptr, ""},
+        {"", 1, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        CExString args(c.args);
+        qv::ByteString name = "before";
+        EXPECT_EQ(CArticExpUtil::GetFileName(args, name), c.result) << c.args;
+        EXPECT_EQ(name, c.name ? c.name : "before") << c.args;
+        EXPECT_EQ(args, c.rest) << c.args;
+    }
+}
+
+TEST(CArticExpUtil, ClassesNotBuiltAreNotPrintedNorCloned)
+{
+    CArticErr::Clear();
+    qv::StringList params;
+    EXPECT_EQ(CArticExpUtil::GetEvntParam(nullptr, params), 0);
+    EXPECT_TRUE(params.IsEmpty());
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+
+    // A registered class whose expression class is not built yet.
+    struct Unbuilt : CArticExpEvnt {
+        const char* GetRuntimeClassName() const override { return "CArticExpCreNote"; }
+    } unbuilt;
+    EXPECT_EQ(CArticExpUtil::GetEvntParam(&unbuilt, params), 1);
+    CArticExpEvnt* out = nullptr;
+    EXPECT_EQ(CArticExpUtil::CopyEvnt(&unbuilt, &out, nullptr, 1, nullptr), 1);
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(CArticErr::GetMsgCount(), 2);
+    qv::ByteString text, cls, func, detail;
+    CArticErr::Get(text, cls, func, detail);
+    EXPECT_EQ(text, qv::txt::kExpUtilCopyUnknown);
+    EXPECT_EQ(cls, "CArticExpUtil");
+    EXPECT_EQ(func, "CopyEvnt");
+    EXPECT_EQ(detail, qv::ByteString(qv::txt::kClassNameLabel) + "CArticExpCreNote");
+    EXPECT_EQ(CArticErr::IsError(), 1);
+    CArticErr::Delete();
 }
 
 } // namespace

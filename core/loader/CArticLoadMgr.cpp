@@ -1,5 +1,6 @@
 #include "loader/CArticLoadMgr.h"
 
+#include "expr/ArticExpRegistry.h"
 #include "loader/CArticExpUtil.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "rules/ArticRulSrchCatalog.h"
@@ -20,8 +21,9 @@ CArticLoadMgr::CArticLoadMgr(CArticWrk* wrk, CArticExp* exp, CArticRul* rul, CAr
 void CArticLoadMgr::PlugRulEngine()
 {
     // The rule parsers find the expression classes in the loaders' registry and the search
-    // steps in the search binding.
+    // steps in the search binding; the expression tree clones and prints through the registry.
     rul::SetExpArgmentInfo(&CArticExpUtil::GetArgmentInfo);
+    expr::SetRegistry({&CArticExpUtil::CopyEvnt, &CArticExpUtil::GetEvntParam});
     rul::SetSrchBinding(&CArticSrchUtil::GetBinding());
 }
 

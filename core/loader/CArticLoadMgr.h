@@ -35,8 +35,9 @@ public:
     CArticLoadMgr& operator=(const CArticLoadMgr&) = delete;
     ~CArticLoadMgr() override;
 
-    // Plugs the expression registry and the search binding into the rule engine. Called at
-    // start-up, and by every manager's constructor, before rule scripts are read.
+    // Plugs the expression registry and the search binding into the rule engine, and the
+    // registry into the expression tree. Called at start-up, and by every manager's
+    // constructor, before rule scripts are read.
     static void PlugRulEngine();
 
     // Getters; Get fills each out-pointer that is not null.

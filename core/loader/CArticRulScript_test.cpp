@@ -213,3 +213,35 @@ TEST_F(RulScript, FaultyUnitsAreRefused)
 }
 
 } // namespace
+
+TEST_F(RulScript, ExpressionLinesOfEveryFamilyAreCheckedAgainstTheirRows)
+{
+    struct Case {
+        const char* line;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"#exp1:CArticExpCreNote( 1{_thisEvnt}, 0, _val1, 120, _val1, 100)", true},
+        {"#exp1:CArticExpCreNote2( 1{_thisEvnt}, 0, -10, 120, 60, 100, 5)", true},
+        {"#exp1:CArticExpArraySlurPb( 2{_thisEvnt, _thisEvnt.Next}, 3)", true},
+        {"#exp1:CArticExpDebug_i2( 1{_thisEvnt}, \"Pg\", _val1)", true},
+        {"#exp1:_val1:CArticExpTimeSft2( 1{_thisEvnt}, _val1, 1)", true},
+        {"#exp1:CArticExpInitPro3( 1{_thisEvnt}, 0, 0, 0, 5)", true},
+        {"#exp1:CArticExpTempoAbs( 0, \"5/3/120\", 480, 96)", true},
+        {"#exp1:CArticExpStresVeloTimeRelCrv( 0, 1{_thisEvnt}, \"1/1/0\", \"2/1/0\", 10, 20, 0)", true},
+        {"#exp1:CArticExpFileSmfContPbEg2( 1{_thisEvnt}, _str1, 0, 0, 0, 0, 0, 0, 0, 0, 0)", true},
+        {"#exp1:CArticExpFileSmfContCc( 1{_thisEvnt}, \"GlisDn.mid\", 1, _str1, _str1, 11, 100)", true},
+        // A text-variable position takes no quoted text; a number takes no target list.
+        {"#exp1:CArticExpFileSmfContCc( 1{_thisEvnt}, \"a.mid\", 1, \"1/1/0\", _str1, 11, 100)", false},
+        {"#exp1:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, 1{_thisEvnt})", false},
+        {"#exp1:CArticExpCreNote( 1{_thisEvnt}, 0, 0, 120, 60)", false},  // too few
+        {"#exp1:CArticExpDebug( 1{_thisEvnt}, 1)", false},              // a family base
+    };
+    int setNo = 200;
+    for (const Case& c : cases) {
+        const std::string number = "#set:" + std::to_string(setNo++);
+        const int r = LoadSet({number.c_str(), "#name:set_Line", "#str1:Vib3-g02.mid", "#val1:_thisEvnt.Key",
+                               "#prob:1.00", c.line, ""});
+        EXPECT_EQ(r == 0, c.loads) << c.line;
+    }
+}
