@@ -225,6 +225,45 @@ void BM_WorkDataText(benchmark::State& state)
 }
 BENCHMARK(BM_WorkDataText)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// The expression tree of one channel, three trace expressions per note: the tree copied into
+// another, flattened into one block, sorted by the registry's class names with re-linking, and
+// listed.
+void BM_ExpTree(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    CArticWrkTrk* wrkTrk = model->Wrk().Get(1u);
+    CArticExp tree;
+    auto* trk = new CArticExpTrk(&tree, 1, 0, 0);
+    tree.AddTail(trk);
+    trk->SetWrkTrk(wrkTrk);
+    auto* blk = new CArticExpBlk(trk, 0);
+    trk->AddTail(blk);
+    blk->SetWrkBlk(WrkModelBuilder::Blk(wrkTrk));
+    std::uint32_t no = 0;
+    for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(wrkTrk))) {
+        EvntList targets;
+        targets.AddTail(e);
+        blk->AddTail(new CArticExpDebug_i2(blk, no++, &targets, "Pg", 1));
+        blk->AddTail(new CArticExpDebug_i(blk, no++, &targets, 2));
+        blk->AddTail(new CArticExpDebug_d(blk, no++, &targets, 0.5));
+    }
+    qv::StringList names;
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) names.AddTail(std::string(CArticExpUtil::GetEntry(i)->name));
+    for (auto _ : state) {
+        CArticExp copy;
+        CArticExpUtil::CopyExp(&tree, &copy, &model->Wrk());
+        CArticExpBlk flat(nullptr, 0);
+        copy.CopyExp(&flat);
+        flat.SortExp(names, &model->Wrk());
+        qv::StringList out;
+        benchmark::DoNotOptimize(copy.GetStrList(out));
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExpTree)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // The song host side of a channel: count notes appended to one block as the SMF reader appends
 // them (time order, a chord of two on every beat), each note's time converted to real time and
 // to measure, beat and tick over a conductor block of tempo and meter changes, then the whole
@@ -254,45 +293,6 @@ void BM_HostBlockFillAndTimes(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostBlockFillAndTimes)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
-
-// The expression tree of one channel, three trace expressions per note: the tree copied into
-// another, flattened into one block, sorted by the registry's class names with re-linking, and
-// listed.
-void BM_ExpTree(benchmark::State& state)
-{
-    const int notes = static_cast<int>(state.range(0));
-    auto model = Channel(notes);
-    CArticWrkTrk* wrkTrk = model->Wrk().Get(1u);
-    CArticExp tree;
-    auto* trk = new CArticExpTrk(&tree, 1, 0, 0);
-    tree.AddTail(trk);
-    trk->SetWrkTrk(wrkTrk);
-    auto* blk = new CArticExpBlk(trk, 0);
-    trk->AddTail(blk);
-    blk->SetWrkBlk(WrkModelBuilder::Blk(wrkTrk));
-    std::uint32_t no = 0;
-    for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(wrkTrk))) {
-        EvntList targets;
-        targets.AddTail(e);
-        blk->AddTail(new CArticExpDebug_i2(blk, no++, &targets, "Pg", 1));
-        blk->AddTail(new CArticExpDebug_i(blk, no++, &targets, 2));
-        blk->AddTail(new CArticExpDebug_d(blk, no++, &targets, 0.5));
-    }
-    qv::StringList names;
-    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) names.AddTail(CArticExpUtil::GetEntry(i)->name);
-    for (auto _ : state) {
-        CArticExp copy;
-        CArticExpUtil::CopyExp(&tree, &copy, &model->Wrk());
-        CArticExpBlk flat(nullptr, 0);
-        copy.CopyExp(&flat);
-        flat.SortExp(names, &model->Wrk());
-        qv::StringList out;
-        benchmark::DoNotOptimize(copy.GetStrList(out));
-    }
-    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_ExpTree)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

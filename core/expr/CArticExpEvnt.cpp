@@ -113,20 +113,23 @@ int CArticExpEvnt::GetPasnData(CArticPasnData** out) const
 CArticPasnData* CArticExpEvnt::GetPasnData() const { return m_pasnData; }
 void CArticExpEvnt::SetPasnData(CArticPasnData* data) { m_pasnData = data; }
 
-CArticWrkBlk* CArticExpEvnt::NewMidWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src)
+CArticWrkBlk* CArticExpEvnt::NewPartBlk(std::uint8_t blkType, CArticWrkBlk* src)
 {
     CArticWrk* wrk = src ? src->GetWrk() : nullptr;
     CArticWrkTrk* trk = wrk ? wrk->NewTrk(blkType) : nullptr;
-    CArticWrkBlk* blk = trk ? trk->NewBlk() : nullptr;
+    return trk ? trk->NewBlk() : nullptr;
+}
+
+CArticWrkBlk* CArticExpEvnt::NewMidWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src)
+{
+    CArticWrkBlk* blk = NewPartBlk(blkType, src);
     if (blk) SetMidWrkBlk(index, blk);
     return blk;
 }
 
 CArticWrkBlk* CArticExpEvnt::NewMidCommonWrkBlk(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* src)
 {
-    CArticWrk* wrk = src ? src->GetWrk() : nullptr;
-    CArticWrkTrk* trk = wrk ? wrk->NewTrk(blkType) : nullptr;
-    CArticWrkBlk* blk = trk ? trk->NewBlk() : nullptr;
+    CArticWrkBlk* blk = NewPartBlk(blkType, src);
     if (blk) SetMidCommonWrkBlk(index, blk, src);
     return blk;
 }

@@ -29,7 +29,8 @@ public:
     // Copies EvntType, TgNeed and PasnData; owner, position, number and error state stay.
     CArticExpEvnt& operator=(const CArticExpEvnt& src);
     CArticExpEvnt(const CArticExpEvnt&) = delete;
-    // Unregisters the event from its tree when the tree's record is this event's.
+    // Unregisters the event from its tree when the tree's record is this event's. An event
+    // taken out of its block (Remove) must not outlive that block.
     ~CArticExpEvnt() override;
 
     virtual qv::Position GetPosEvnt() const;
@@ -111,6 +112,8 @@ protected:
 
 private:
     CArticPasnCommon* GetCommon() const;
+    // A block on a new track of src's model; null when either cannot be made.
+    static CArticWrkBlk* NewPartBlk(std::uint8_t blkType, CArticWrkBlk* src);
 
     CArticExpBlk* m_owner = nullptr;
     qv::Position m_posEvnt = nullptr;

@@ -17,6 +17,7 @@
 #include "base/Object.h"
 
 #include <cstdint>
+#include <string_view>
 
 class CArticExp;
 class CArticExpBlk;
@@ -44,7 +45,7 @@ public:
 
     // One registered class.
     struct Entry {
-        const char* name;
+        std::string_view name;  // a literal: its length makes most comparisons one step
         int count;
         int masks[kMaxArg];
         PrintFn print;  // null while the class is not built
