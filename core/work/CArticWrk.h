@@ -37,6 +37,8 @@ public:
 
     // The greatest 64-bit time: no time.
     static constexpr std::int64_t kNoTime = INT64_MAX;
+    // Highest event number a model registers; readers of event numbers refuse higher ones.
+    static constexpr std::uint32_t kMaxEvntNo = 0xFFFFFF;
 
     CArticWrk();
     CArticWrk(const CArticWrk&) = delete;
