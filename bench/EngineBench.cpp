@@ -106,7 +106,8 @@ bool Loaded(benchmark::State& state, int result)
 
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void RuleLoop(benchmark::State& state, int sets, int firstNo)

@@ -23,6 +23,7 @@
 
 class CArticRul;
 class CArticRulCallStep;
+class CArticRulVarGraph;
 class CArticRulData;
 class CArticRulDataAry;
 class CArticRulDataEvnt;
@@ -368,4 +369,5 @@ private:
     std::uint8_t m_errKind = 0;
     std::unique_ptr<qv::ByteString> m_errInfo;
     std::int32_t m_hasExp = 0;
+    CArticRulVarGraph* m_varGraph = nullptr;  // not owned; the running Load's cycle checks
 };

@@ -11,10 +11,8 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulSetParse.h"
+#include "rules/CArticRulVarGraph.h"
 #include "work/CArticErr.h"
-
-#include <algorithm>
-#include <vector>
 
 using rulparse::kDelims;
 using rulparse::Operand;
@@ -23,37 +21,6 @@ namespace {
 
 const qv::ByteString kPass1 = "Load (Phase-1)";
 const qv::ByteString kPass2 = "Load (Phase-2)";
-
-// True when the expression of target reaches target again through the value variables it
-// reads (directly, in groups, or through other variables).
-bool ReachesVal(const CArticRulDataVal* target, const qv::PtrList<CArticRulElm>* list,
-                std::vector<const CArticRulDataVal*>& seen)
-{
-    if (!list) return false;
-    for (const CArticRulElm* elm : *list) {
-        if (!elm) continue;
-        if (ReachesVal(target, elm->GetRulElmList(), seen)) return true;
-        const auto* val = CArticRulDataCast<const CArticRulDataVal>(elm->GetRulData());
-        if (!val) continue;
-        if (val == target) return true;
-        if (std::find(seen.begin(), seen.end(), val) != seen.end()) continue;
-        seen.push_back(val);
-        if (ReachesVal(target, val->GetRulElmList(), seen)) return true;
-    }
-    return false;
-}
-
-// True when following from src, through the variables each one follows, comes to target.
-bool FollowsInto(const CArticRulDataEvnt* src, const CArticRulDataEvnt* target)
-{
-    std::vector<const CArticRulDataEvnt*> seen;
-    for (const CArticRulDataEvnt* v = src; v; v = v->GetDataEvnt()) {
-        if (v == target) return true;
-        if (std::find(seen.begin(), seen.end(), v) != seen.end()) return false;
-        seen.push_back(v);
-    }
-    return false;
-}
 
 // Deepest parenthesis nesting an arithmetic body may have; groups are built recursively.
 constexpr int kMaxGroupDepth = 100;
@@ -82,6 +49,14 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
 {
     Clear();
     if (lines.IsEmpty()) return 1;
+
+    // The cycle checks of this load share one variable graph.
+    CArticRulVarGraph graph;
+    struct GraphScope {
+        CArticRulVarGraph*& slot;
+        ~GraphScope() { slot = nullptr; }
+    } scope{m_varGraph};
+    m_varGraph = &graph;
 
     int result = 0;
     for (int pass = 1; pass <= 2; ++pass) {
@@ -342,8 +317,10 @@ int CArticRulSet::MakeArithmetic(CExString& body, const CExString& keyword, int 
     int result = SetArithmetic(body, list);
     if (result == 0) {
         // A value variable whose expression comes back to itself could never be computed.
-        std::vector<const CArticRulDataVal*> seen;
-        if (ReachesVal(target, list, seen)) result = 1;
+        if (m_varGraph ? m_varGraph->ReachesVal(target, list) : CArticRulVarGraph::WalkReachesVal(target, list))
+            result = 1;
+        else if (m_varGraph)
+            m_varGraph->AcceptVal(list);
     }
     if (result && list) list->DeleteAll();
     return result;
@@ -440,8 +417,9 @@ int CArticRulSet::MakeEvntInfo(CExString& body, const CExString& keyword, int nu
     const std::uint8_t code = rul::NavCodeOf(op.member);
     if (code == 0) return 1;
     // A variable that follows itself (directly or round a chain) designates nothing.
-    if (FollowsInto(src, target)) return 1;
+    if (m_varGraph ? m_varGraph->FollowsInto(src, target) : CArticRulVarGraph::WalkFollowsInto(src, target)) return 1;
     target->SetDataEvnt(src, code);
+    if (m_varGraph) m_varGraph->AcceptEvnt(src);
     return 0;
 }
 

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -566,6 +569,99 @@ TEST_F(RulSetLoad, CallToASubroutineLoadedLaterFails)
     LoadSet(caller, &r);
     EXPECT_EQ(r, 0);
     EXPECT_NE(AddSub(Lines({"#sub:21", "#in1:_val1", "#sub20(_val1,&_val2)", "#out1:_val2"})), nullptr);
+}
+
+// Random value and event lines, some closing cycles, against a plain line-by-line walk: each
+// line is refused when, over the lines accepted before it, its variable comes back to itself.
+TEST_F(RulSetLoad, CycleChecksRefuseTheLinesThePlainWalkRefuses)
+{
+    std::mt19937 rng(7);
+    int refusing = 0;
+    for (int round = 0; round < 60; ++round) {
+        CArticErr::Clear();
+        const int n = 2 + static_cast<int>(rng() % 10);
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i + 1;
+        std::shuffle(order.begin(), order.end(), rng);
+
+        qv::StringList lines;
+        lines.AddTail("#set:12");
+        std::vector<std::string> expected;
+        std::vector<std::set<int>> reads(static_cast<std::size_t>(n + 1));  // accepted value lines
+        std::vector<int> follows(static_cast<std::size_t>(n + 1), 0);        // accepted event lines
+        auto reaches = [&](int from, int target) {
+            std::vector<int> stack{from};
+            std::set<int> seen;
+            while (!stack.empty()) {
+                const int v = stack.back();
+                stack.pop_back();
+                if (v == target) return true;
+                if (!seen.insert(v).second) continue;
+                for (int w : reads[static_cast<std::size_t>(v)]) stack.push_back(w);
+            }
+            return false;
+        };
+        for (int k : order) {
+            std::set<int> refs;
+            // Bare names may read variables of later lines; the line ends with a number.
+            std::string line = "#val" + std::to_string(k) + ":";
+            for (int c = static_cast<int>(rng() % 3); c > 0; --c) {
+                const int ref = 1 + static_cast<int>(rng() % static_cast<unsigned>(n));
+                refs.insert(ref);
+                line += "val" + std::to_string(ref) + (rng() % 2 ? "+" : "*");
+            }
+            line += "1";
+            bool cycle = false;
+            for (int ref : refs) cycle = cycle || reaches(ref, k);
+            if (cycle)
+                expected.push_back(line);
+            else
+                reads[static_cast<std::size_t>(k)] = refs;
+            lines.AddTail(line);
+        }
+        // An event line follows a variable of an earlier line, or its own.
+        std::vector<int> defined;
+        for (int k : order) {
+            defined.push_back(k);
+            const int src = defined[rng() % defined.size()];
+            const std::string line = "#evnt" + std::to_string(k) + ":_evnt" + std::to_string(src) + ".Pre";
+            bool cycle = false;
+            for (int v = src; v != 0 && !cycle; v = follows[static_cast<std::size_t>(v)]) cycle = v == k;
+            if (cycle)
+                expected.push_back(line);
+            else
+                follows[static_cast<std::size_t>(k)] = src;
+            lines.AddTail(line);
+        }
+
+        int r = 0;
+        auto set = LoadSet(lines, &r);
+        std::vector<std::string> reported;
+        for (const qv::ByteString& d : Details()) reported.push_back(d.substr(d.find(Sj("行内容 = ")) + Sj("行内容 = ").size()));
+        EXPECT_EQ(reported, expected) << "round " << round;
+        EXPECT_EQ(r, expected.empty() ? 0 : 1) << "round " << round;
+        refusing += !expected.empty();
+    }
+    EXPECT_GT(refusing, 20);  // the table does close cycles
+}
+
+// Thousands of chained value and event lines load (each reads the one before).
+TEST_F(RulSetLoad, LongChainsOfVariablesLoad)
+{
+    qv::StringList lines;
+    lines.AddTail("#set:3");
+    lines.AddTail("#val1:_thisEvnt.Key");
+    lines.AddTail("#evnt1:_thisEvnt.Pre");
+    const int kCount = 3000;
+    for (int i = 2; i <= kCount; ++i) {
+        lines.AddTail("#val" + std::to_string(i) + ":_val" + std::to_string(i - 1) + "+1");
+        lines.AddTail("#evnt" + std::to_string(i) + ":_evnt" + std::to_string(i - 1) + ".Pre");
+    }
+    lines.AddTail("#prob:_val" + std::to_string(kCount) + "/1000");
+    int r = 0;
+    auto set = LoadSet(lines, &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
 } // namespace

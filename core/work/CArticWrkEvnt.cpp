@@ -64,12 +64,9 @@ int StoreCell(CArticCells<T>* cells, std::uint32_t n, const V& value, bool zero)
 {
     if (!cells || n == kNoSet) return 0;
     if (!cells->Grow(n)) return 0;
-    std::unique_ptr<T>& cell = cells->Cell(n);
-    if (!cell && zero) return 1;
-    if (!cell) {
-        cell.reset(new (std::nothrow) T());
-        if (!cell) return 0;
-    }
+    if (zero && !cells->GetAt(n)) return 1;  // a zero needs no cell
+    T* cell = cells->Put(n);
+    if (!cell) return 0;
     *cell = value;
     return 1;
 }
@@ -80,12 +77,6 @@ T ReadCell(const CArticCells<T>* cells, std::uint32_t n)
     if (!cells) return T();
     const T* v = cells->GetAt(n);
     return v ? *v : T();
-}
-
-template <class T>
-std::unique_ptr<T> CopyValue(const T& v)
-{
-    return std::make_unique<T>(v);
 }
 
 std::unique_ptr<qv::StringList> CopyLines(const qv::StringList& src)
@@ -393,27 +384,27 @@ void CArticWrkEvnt::DeletePrmExpArray() { m_prmExp.reset(); }
 
 void CArticWrkEvnt::CopyExvArray(const IntCells* src)
 {
-    if (src && m_exv) m_exv->CopyFrom(*src, CopyValue<std::int32_t>);
+    if (src && m_exv) m_exv->CopyFrom(*src);
 }
 
 void CArticWrkEvnt::CopySearchArray(const IntCells* src)
 {
-    if (src && m_search) m_search->CopyFrom(*src, CopyValue<std::int32_t>);
+    if (src && m_search) m_search->CopyFrom(*src);
 }
 
 void CArticWrkEvnt::CopyProbArray(const ProbCells* src)
 {
-    if (src && m_prob) m_prob->CopyFrom(*src, CopyValue<double>);
+    if (src && m_prob) m_prob->CopyFrom(*src);
 }
 
 void CArticWrkEvnt::CopyOutArray(const IntCells* src)
 {
-    if (src && m_out) m_out->CopyFrom(*src, CopyValue<std::int32_t>);
+    if (src && m_out) m_out->CopyFrom(*src);
 }
 
 void CArticWrkEvnt::CopyErrArray(const IntCells* src)
 {
-    if (src && m_err) m_err->CopyFrom(*src, CopyValue<std::int32_t>);
+    if (src && m_err) m_err->CopyFrom(*src);
 }
 
 void CArticWrkEvnt::CopyExpEvntListArray(const LineCells* src)
@@ -474,9 +465,7 @@ int CArticWrkEvnt::SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp>
     if (n == kNoSet) return 1;
     if (CreatePrmExpArray() != 0) return 1;
     if (!m_prmExp->Grow(n)) return 1;
-    std::unique_ptr<CArticPrmExp>& cell = m_prmExp->Cell(n);
-    if (!cell && !rec) return 0;
-    cell = std::move(rec);
+    m_prmExp->Set(n, std::move(rec));
     return 0;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ TEST(CArticWrkEvnt, SparseCellsGrowFiveAtATime)
         {4, 0, 15, 2},
         {7, 0, 15, 2},   // an existing cell keeps holding the zero
         {15, 2, 20, 3},
+        {99999, 3, 100000, 4},  // a high set number adds one cell, not a hundred thousand
+        {5, 4, 100000, 5},      // a cell between held ones
     };
     CArticWrkEvnt e;
     for (const Step& s : steps) {
@@ -130,6 +133,10 @@ TEST(CArticWrkEvnt, SparseCellsGrowFiveAtATime)
     }
     EXPECT_EQ(e.GetOut(8), 0);
     EXPECT_EQ(e.GetOut(1000), 0);
+    EXPECT_EQ(e.GetOut(10), 1);
+    EXPECT_EQ(e.GetOut(15), 2);
+    EXPECT_EQ(e.GetOut(99999), 3);
+    EXPECT_EQ(e.GetOut(100000), 0);
 
     EXPECT_EQ(e.SetProb(3, 0.0), 1);
     EXPECT_EQ(e.SetProb(2, 0.75), 1);
@@ -155,6 +162,36 @@ TEST(CArticWrkEvnt, SparseCellsGrowFiveAtATime)
     EXPECT_EQ(e.ClearSearchArray(), 0);
     EXPECT_EQ(e.ClearOutArray(), 1);
     EXPECT_EQ(e.GetOutArray()->GetSize(), 0u);
+}
+
+// Random stores in any set order against a plain table of every index.
+TEST(CArticWrkEvnt, SparseCellsAnswerAsAPlainTable)
+{
+    std::mt19937 rng(3);
+    CArticWrkEvnt e;
+    std::vector<std::int32_t> plain;           // the value of every index below the size
+    std::vector<bool> held;                    // whether the index has a cell
+    int cells = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint32_t n = rng() % 4 == 0 ? rng() % 100000 : rng() % 300;
+        const std::int32_t value = rng() % 3 == 0 ? 0 : static_cast<std::int32_t>(rng() % 1000) - 500;
+        if (plain.size() < n + 1) {
+            const std::size_t grown = plain.size() + (n + 1 - plain.size() + 4) / 5 * 5;
+            plain.resize(grown, 0);
+            held.resize(grown, false);
+        }
+        if (value != 0 || held[n]) {
+            plain[n] = value;
+            cells += !held[n];
+            held[n] = true;
+        }
+        ASSERT_EQ(e.SetOut(n, value), 1);
+        ASSERT_EQ(e.GetOutArray()->GetSize(), plain.size());
+        ASSERT_EQ(e.GetOutArray()->GetExist(), cells);
+        const std::uint32_t probe = rng() % static_cast<std::uint32_t>(plain.size() + 10);
+        ASSERT_EQ(e.GetOut(probe), probe < plain.size() ? plain[probe] : 0) << probe;
+    }
+    for (std::uint32_t n = 0; n < plain.size(); ++n) ASSERT_EQ(e.GetOut(n), plain[n]) << n;
 }
 
 TEST(CArticWrkEvnt, ExpressionLineCells)
