@@ -115,7 +115,7 @@ public:
     virtual int ConvToWrk3();
 
     // Gives every event new part-assignment data holding the linked work block in slot 0 and
-    // appended to pasn. 1 without link, part assignment or event list, else 0.
+    // appended to pasn. 1 (nothing made) without link or part assignment, else 0.
     virtual int PasnExp(CArticPasn* pasn);
     // Appends every event to target's list without registering it; target borrows them.
     // Always 1.
