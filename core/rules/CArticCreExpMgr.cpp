@@ -99,7 +99,7 @@ CArticCreExpMgr::~CArticCreExpMgr() = default;
 
 // ---- Links --------------------------------------------------------------------------------
 
-void CArticCreExpMgr::Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const
+void CArticCreExpMgr::Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul** rul, CArticRulTimeView** timeInfo) const
 {
     if (wrk) *wrk = m_wrk;
     if (exp) *exp = m_exp;
@@ -110,9 +110,9 @@ void CArticCreExpMgr::Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul
 CArticWrk* CArticCreExpMgr::GetWrk() const { return m_wrk; }
 CArticRulExpTreeView* CArticCreExpMgr::GetExp() const { return m_exp; }
 CArticRul* CArticCreExpMgr::GetRul() const { return m_rul; }
-CArticTimeInfo* CArticCreExpMgr::GetTimeInfo() const { return m_timeInfo; }
+CArticRulTimeView* CArticCreExpMgr::GetTimeInfo() const { return m_timeInfo; }
 
-void CArticCreExpMgr::Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul, CArticTimeInfo* timeInfo)
+void CArticCreExpMgr::Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul, CArticRulTimeView* timeInfo)
 {
     if (wrk) m_wrk = wrk;
     if (exp) m_exp = exp;
@@ -124,7 +124,7 @@ void CArticCreExpMgr::Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* 
 void CArticCreExpMgr::SetWrk(CArticWrk* wrk) { m_wrk = wrk; }
 void CArticCreExpMgr::SetExp(CArticRulExpTreeView* exp) { m_exp = exp; }
 void CArticCreExpMgr::SetRul(CArticRul* rul) { m_rul = rul; }
-void CArticCreExpMgr::SetTimeInfo(CArticTimeInfo* timeInfo) { m_timeInfo = timeInfo; }
+void CArticCreExpMgr::SetTimeInfo(CArticRulTimeView* timeInfo) { m_timeInfo = timeInfo; }
 void CArticCreExpMgr::SetProcDialog(CArticRulProc* proc) { m_proc = proc; }
 
 CArticRulExpBlkView* CArticCreExpMgr::GetExpBlk(CArticWrkEvnt* evnt) const

@@ -29,7 +29,7 @@ class CArticRulInitBlk;
 class CArticRulInitTrk;
 class CArticRulProc;
 class CArticRulSet;
-class CArticTimeInfo;
+class CArticRulTimeView;
 class CArticWrk;
 class CArticWrkBlk;
 class CArticWrkEvnt;
@@ -72,18 +72,18 @@ public:
     virtual int SetPrmExp(CArticWrkEvnt* evnt, std::uint32_t setNo);
 
     // Links.
-    virtual void Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul** rul, CArticTimeInfo** timeInfo) const;
+    virtual void Get(CArticWrk** wrk, CArticRulExpTreeView** exp, CArticRul** rul, CArticRulTimeView** timeInfo) const;
     virtual CArticWrk* GetWrk() const;
     virtual CArticRulExpTreeView* GetExp() const;
     virtual CArticRul* GetRul() const;
-    virtual CArticTimeInfo* GetTimeInfo() const;
+    virtual CArticRulTimeView* GetTimeInfo() const;
     // Replaces each of the first three that is not null; the time range always, also in the
     // rule container.
-    virtual void Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul, CArticTimeInfo* timeInfo);
+    virtual void Set(CArticWrk* wrk, CArticRulExpTreeView* exp, CArticRul* rul, CArticRulTimeView* timeInfo);
     virtual void SetWrk(CArticWrk* wrk);
     virtual void SetExp(CArticRulExpTreeView* exp);
     virtual void SetRul(CArticRul* rul);
-    virtual void SetTimeInfo(CArticTimeInfo* timeInfo);
+    virtual void SetTimeInfo(CArticRulTimeView* timeInfo);
     virtual void SetProcDialog(CArticRulProc* proc);
     // The expression block with the track and block numbers of the event's track and block.
     virtual CArticRulExpBlkView* GetExpBlk(CArticWrkEvnt* evnt) const;
@@ -166,7 +166,7 @@ private:
     CArticWrk* m_wrk;                       // not owned
     CArticRulExpTreeView* m_exp;            // not owned
     CArticRul* m_rul;                       // not owned
-    CArticTimeInfo* m_timeInfo = nullptr;   // not owned
+    CArticRulTimeView* m_timeInfo = nullptr;   // not owned
     CArticRulProc* m_proc = nullptr;        // not owned
     int m_lineCount = 0;
 };

@@ -177,7 +177,7 @@ int CArticRul::GetRul(CArticRul** out) const
 }
 
 CArticRul* CArticRul::GetRul() const { return m_rul; }
-CArticTimeInfo* CArticRul::GetTimeInfo() const { return m_timeInfo; }
+CArticRulTimeView* CArticRul::GetTimeInfo() const { return m_timeInfo; }
 
 int CArticRul::GetCEditor(CKPXManager** out) const
 {
@@ -235,7 +235,7 @@ CArticRulEvntArray* CArticRul::GetRulDataEvntArray() const { return m_rulDataEvn
 
 void CArticRul::SetWrk(CArticWrk* wrk) { m_wrk = wrk; }
 void CArticRul::SetRul(CArticRul* master) { m_rul = master; }
-void CArticRul::SetTimeInfo(CArticTimeInfo* info) { m_timeInfo = info; }
+void CArticRul::SetTimeInfo(CArticRulTimeView* info) { m_timeInfo = info; }
 void CArticRul::SetCEditor(CKPXManager* editor) { m_editor = editor; }
 void CArticRul::SetProcNestFlag(std::int32_t flag) { m_procNestFlag = flag; }
 void CArticRul::SetProcNest(std::int32_t nest) { m_procNest = nest; }

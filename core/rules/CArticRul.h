@@ -24,7 +24,7 @@ class CArticRulEvntArray;
 class CArticRulInit;
 class CArticRulSet;
 class CArticRulSub;
-class CArticTimeInfo;
+class CArticRulTimeView;
 class CArticWrk;
 class CArticWrkEvnt;
 class CKPXManager;
@@ -58,7 +58,7 @@ public:
     virtual CArticWrk* GetWrk() const;
     virtual int GetRul(CArticRul** out) const;  // always 1
     virtual CArticRul* GetRul() const;
-    virtual CArticTimeInfo* GetTimeInfo() const;
+    virtual CArticRulTimeView* GetTimeInfo() const;
     virtual int GetCEditor(CKPXManager** out) const;  // always 1
     virtual CKPXManager* GetCEditor() const;
     virtual std::int32_t GetProcNestFlag() const;
@@ -84,7 +84,7 @@ public:
     // Setters.
     virtual void SetWrk(CArticWrk* wrk);
     virtual void SetRul(CArticRul* master);
-    virtual void SetTimeInfo(CArticTimeInfo* info);
+    virtual void SetTimeInfo(CArticRulTimeView* info);
     virtual void SetCEditor(CKPXManager* editor);
     virtual void SetProcNestFlag(std::int32_t flag);
     virtual void SetProcNest(std::int32_t nest);
@@ -214,7 +214,7 @@ protected:
 private:
     CArticWrk* m_wrk = nullptr;            // not owned
     CArticRul* m_rul = nullptr;            // not owned: the master container
-    CArticTimeInfo* m_timeInfo = nullptr;  // not owned
+    CArticRulTimeView* m_timeInfo = nullptr;  // not owned
     CKPXManager* m_editor = nullptr;       // not owned
     std::unique_ptr<CArticRulInit> m_rulInit[kInitCount];
     std::unique_ptr<RulSetList> m_rulSetList;

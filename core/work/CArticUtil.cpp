@@ -678,19 +678,8 @@ int CArticUtil::AddTailStr(const qv::StringList& source, qv::StringList& target,
 int CArticUtil::LoadStrFile(const qv::ByteString& path, qv::StringList& list)
 {
     list.RemoveAll();
-    qv::ByteString name = qv::Path::Normalize(path);
-    if (!qv::Path::Exists(name)) {
-        // Library file names are matched without regard to letter case.
-        qv::ByteString lib = qv::Path::Normalize(GetLibPath());
-        qv::ByteString found;
-        bool inLib = !lib.empty() && name.compare(0, lib.size(), lib) == 0;
-        if (inLib && qv::Path::FindNoCase(lib, name.substr(lib.size()), found))
-            name = found;
-        else if (qv::Path::FindNoCase(qv::Path::Folder(name), qv::Path::FileName(name), found))
-            name = found;
-        else
-            return 1;
-    }
+    qv::ByteString name;
+    if (FindLibFile(path, &name) != 0) return 1;
     qv::TextFile::ReadLines(name, list);
     return 0;
 }
@@ -719,6 +708,21 @@ qv::ByteString CArticUtil::GetLibFullPath(const qv::ByteString& name)
     if (folder.empty()) return name;
     if (!EndsWithSeparator(folder)) folder += '\\';
     return folder + name;
+}
+
+int CArticUtil::FindLibFile(const qv::ByteString& path, qv::ByteString* found)
+{
+    if (!found) return 1;
+    const qv::ByteString name = qv::Path::Normalize(path);
+    if (qv::Path::Exists(name)) {
+        *found = name;
+        return 0;
+    }
+    const qv::ByteString lib = qv::Path::Normalize(GetLibPath());
+    const bool inLib = !lib.empty() && name.compare(0, lib.size(), lib) == 0;
+    if (inLib && qv::Path::FindNoCase(lib, name.substr(lib.size()), *found)) return 0;
+    if (qv::Path::FindNoCase(qv::Path::Folder(name), qv::Path::FileName(name), *found)) return 0;
+    return 1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -139,6 +139,10 @@ public:
     static qv::ByteString GetLibPath();
     // A name with a drive ("c:x.mid") unchanged; otherwise folder + "\" (when needed) + name.
     static qv::ByteString GetLibFullPath(const qv::ByteString& name);
+    // The existing file a path names, whatever the letter case of its library part: the path
+    // itself, else its part below the library folder matched without regard to case, else its
+    // file name matched so in its own folder. 0 with found set, 1 when there is none.
+    static int FindLibFile(const qv::ByteString& path, qv::ByteString* found);
 
     // Wide text to CP932, at most kMultiByteMax bytes, never cutting a two-byte character;
     // "" for null.

@@ -707,6 +707,39 @@ TEST_F(CArticUtilFiles, LoadStrFile)
     EXPECT_TRUE(lines.IsEmpty());
 }
 
+TEST_F(CArticUtilFiles, FindLibFileIgnoresTheLetterCaseOfLibraryNames)
+{
+    Write(root_ / "Lib" / "vib3-g02.mid", "x");
+    fs::create_directories(root_ / "Lib" / "Sub");
+    Write(root_ / "Lib" / "Sub" / "GlisDn.mid", "x");
+    Write(root_ / "Other.mid", "x");
+    const std::string lib = (root_ / "Lib").string();
+    CArticUtil::SetLibPath((lib + "\\").c_str());
+    const std::string root = root_.string();
+    struct Case {
+        std::string path;
+        int result;
+        std::string found;
+    };
+    const Case cases[] = {
+        {lib + "/vib3-g02.mid", 0, lib + "/vib3-g02.mid"},
+        {CArticUtil::GetLibFullPath("Vib3-G02.MID"), 0, lib + "/vib3-g02.mid"},
+        {CArticUtil::GetLibFullPath("sub\\glisdn.mid"), 0, lib + "/Sub/GlisDn.mid"},
+        {root + "/other.MID", 0, root + "/Other.mid"},
+        {CArticUtil::GetLibFullPath("vib4-g02.mid"), 1, ""},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        qv::ByteString found;
+        EXPECT_EQ(CArticUtil::FindLibFile(c.path, &found), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(found, c.found);
+        }
+    }
+    EXPECT_EQ(CArticUtil::FindLibFile(lib + "/vib3-g02.mid", nullptr), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Wide texts
 
