@@ -44,10 +44,9 @@ int CArticExpDel::DelWrkNoteType(CArticWrk* wrk)
         const qv::Position at = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e || !wrk->IsEvntPos(e)) continue;
+        // Only an event its block holds is deleted (the block unlinks its own node).
         CArticWrkBlk* blk = e->GetOwner();
-        if (!blk) continue;
-        if (e->GetPosEvnt()) blk->Remove(e->GetPosEvnt());
-        else blk->Remove(e, nullptr);
+        if (!blk || !blk->Remove(e, nullptr)) continue;
         delete e;
         list->RemoveAt(at);
         result = 0;

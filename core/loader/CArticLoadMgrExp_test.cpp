@@ -261,6 +261,38 @@ TEST_F(ExpReading, TargetListsAreBoundedByTheirCountAndMustResolve)
     EXPECT_EQ(list, nullptr);
 }
 
+TEST_F(ExpReading, NewEventListsRegisterDetachedEventsTheModelOwns)
+{
+    auto list = std::make_unique<EvntList>();
+    CExString text("{:w100,:w101},7");
+    EXPECT_EQ(mgr.LoadWrkEvntList2(text, 2, list), 0);
+    EXPECT_EQ(text, "},7");
+    const std::vector<CArticWrkEvnt*> made = Items(list.get());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->GetEvntNo(), 100u);
+    EXPECT_EQ(made[0]->GetOwner(), nullptr);
+    EXPECT_EQ(made[0]->GetRegWrk(), &model.Wrk());
+    // Numbers the model holds are refused: a placed note, a detached event, a number above the
+    // bound. A refusal frees the list, not the events made before it.
+    const qv::ByteString taken[] = {"{" + W(a) + "}", "{:w101}", "{:w16777216}", "{:w102,:wx}"};
+    for (const qv::ByteString& t : taken) {
+        auto refused = std::make_unique<EvntList>();
+        CExString line(t);
+        EXPECT_EQ(mgr.LoadWrkEvntList2(line, 2, refused), 1) << t;
+        EXPECT_EQ(refused, nullptr) << t;
+    }
+    ASSERT_NE(model.Wrk().GetEvntInEvntPosArray(102, 0), nullptr);
+    // Dropped by the reader's caller, the events stay the model's: still found, never freed twice
+    // (the sanitizers check both), and a record never holds a freed event.
+    list.reset();
+    EXPECT_EQ(model.Wrk().GetEvntInEvntPosArray(100, 0), made[0]);
+    model.Wrk().ResetAllEvntPos();
+    CArticWrkEvnt* held = nullptr;
+    if (model.Wrk().GetEvntPos(100, &held) == 0 && held) {
+        EXPECT_EQ(held->GetEvntNo(), 100u);
+    }
+}
+
 TEST_F(ExpReading, ArgumentRulesOfTheLoadedClasses)
 {
     const qv::ByteString t = ListOf({a});
