@@ -3,15 +3,13 @@
 // stages.
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
-#include "expr/CArticExpMgr.h"
 #include "expr/CArticExpTrk.h"
-#include "loader/CArticExpUtil.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CArticPasn.h"
 #include "work/CExString.h"
 
 #include <gtest/gtest.h>
@@ -80,25 +78,13 @@ TEST(ExpRun, CreatedAndDeletedNotesReachTheIntermediateModelOnly)
 
     // The staged front: copies of the model and the tree, part assignment, the intermediate
     // model, re-linking and the stages.
-    CArticWrk core;
-    core.CopyForCore(model.Wrk());
-    CArticExp coreExp;
-    ASSERT_EQ(CArticExpUtil::CopyExpForCore(&exp, &coreExp, &core), 0);
-    CArticWrk mid;
-    CArticPasn pasn(nullptr);
-    CArticExpBlk flat(nullptr, 0);
-    CArticLoadMgr front(&core, &coreExp, nullptr, &flat, &pasn, &mid);
-    EXPECT_EQ(front.PasnExp(), 0);
-    EXPECT_EQ(front.CopyWrk(), 0);
-    EXPECT_EQ(front.AssignWrk(), 0);
-    CArticExpMgr run(&core, &coreExp, &flat, &pasn, &mid);
-    EXPECT_EQ(run.ReLinkExp(), 0);
-    EXPECT_EQ(run.GetSortExpEvntNum(), 2);
-    EXPECT_EQ(run.ConvToWrk(), 0);
-    EXPECT_EQ(run.ConvToWrkCombine(), 0);
-    EXPECT_EQ(run.ConvToWrk2(), 0);
-    EXPECT_EQ(run.ConvToWrk3(), 0);
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(static_cast<qvtest::ExpStagedRun::Step>(step)), 0) << step;
+    EXPECT_EQ(run.Mgr().GetSortExpEvntNum(), 2);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    CArticWrk& mid = run.Mid();
+    CArticWrk& core = run.Core();
 
     const int k = mid.GetOrigTrkIndex(1);
     ASSERT_GE(k, 0);
@@ -118,7 +104,7 @@ TEST(ExpRun, CreatedAndDeletedNotesReachTheIntermediateModelOnly)
     // The work block of track 1 was written to the intermediate track of the same number.
     std::vector<int> trks, blks;
     int count = 0;
-    EXPECT_EQ(run.GetMidTrkBlkNo(core.GetIndex(core.Get(1u)), 0, &count, trks, blks), 0);
+    EXPECT_EQ(run.Mgr().GetMidTrkBlkNo(core.GetIndex(core.Get(1u)), 0, &count, trks, blks), 0);
     EXPECT_EQ(count, 1);
     EXPECT_EQ(trks, std::vector<int>{k});
     EXPECT_EQ(blks, std::vector<int>{0});

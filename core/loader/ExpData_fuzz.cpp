@@ -3,14 +3,13 @@
 // tree read is then printed and run through the staged front onto an intermediate model.
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
-#include "expr/CArticExpMgr.h"
 #include "expr/CArticExpTrk.h"
-#include "loader/CArticExpUtil.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticRul.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/FuzzInput.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CArticPasn.h"
 #include "work/CExString.h"
 
 #include <cstddef>
@@ -33,18 +32,7 @@ void Fill(qvtest::WrkModelBuilder& model)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    qv::StringList lines;
-    std::string line;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            lines.AddTail(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    if (!line.empty()) lines.AddTail(line);
+    const qv::StringList lines = qvtest::SplitLines(data, size);
 
     CArticErr::Clear();
     CArticErr::DispErrDlg(0);
@@ -71,25 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loader.CheckExp();
         qv::StringList printed;
         exp.GetStrList(printed);
-        CArticWrk core;
-        core.CopyForCore(model.Wrk());
-        CArticExp coreExp;
-        CArticExpUtil::CopyExpForCore(&exp, &coreExp, &core);
-        CArticWrk mid;
-        CArticPasn pasn(nullptr);
-        CArticExpBlk flat(nullptr, 0);
-        CArticLoadMgr front(&core, &coreExp, nullptr, &flat, &pasn, &mid);
-        front.PasnExp();
-        front.CopyWrk();
-        front.AssignWrk();
-        CArticExpMgr run(&core, &coreExp, &flat, &pasn, &mid);
-        run.ReLinkExp();
-        run.ConvToWrk();
-        run.ConvToWrkCombine();
-        run.ConvToWrk2();
-        run.ConvToWrk3();
+        qvtest::ExpStagedRun run(model.Wrk(), exp);
         qv::StringList out;
-        mid.GetStrList(out, 0x7FFFFFFF, 0);
+        run.Mid().GetStrList(out, 0x7FFFFFFF, 0);
     }
     CArticErr::Delete();
     return 0;
