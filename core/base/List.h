@@ -175,11 +175,11 @@ public:
         if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         --count_;
+        pos->list = &dest;
         pos->next = nullptr;
         pos->prev = dest.tail_;
         if (dest.tail_) dest.tail_->next = pos; else dest.head_ = pos;
         dest.tail_ = pos;
-        pos->list = &dest;
         ++dest.count_;
     }
     T RemoveHead()
