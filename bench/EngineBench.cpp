@@ -339,6 +339,39 @@ void BM_HostBlockFillAndTimes(benchmark::State& state)
 }
 BENCHMARK(BM_HostBlockFillAndTimes)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// A write-back as the engine makes it under the host lock: inside one undo group the source
+// block is removed, a new block inserted and count notes inserted into it in time order (each
+// recorded for undo); then the group is undone and redone.
+void BM_HostWriteBackUndoRedo(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        CQuorvelDoc doc;
+        doc.EmptyDocument();
+        const qv::Position track = doc.GetTrackList().FindIndex(10);
+        BlockInfo info;
+        doc.BeginUndoGroup("source");
+        const qv::Position source = doc.InsertBlock(track, info, 0, 0);
+        doc.EndUndoGroup();
+
+        doc.BeginUndoGroup("write-back");
+        doc.RemoveBlock(track, source);
+        const qv::Position block = doc.InsertBlock(track, info, 0, 0);
+        for (int i = 0; i < notes; ++i) {
+            const SongEventRecord rec = qvtest::HostSongBuilder::ShortRecord(
+                kSongNoteOn, (i / 2) * 240, 0, static_cast<std::uint8_t>(40 + i % 36), 100, 64, 0, 200);
+            doc.InsertEvent(track, block, rec, 0, 0);
+        }
+        doc.EndUndoGroup();
+        doc.Undo();
+        doc.Redo();
+        benchmark::DoNotOptimize(doc.GetUndoIndex());
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostWriteBackUndoRedo)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
