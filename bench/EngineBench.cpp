@@ -11,15 +11,21 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "host/CDataManager.h"
+#include "testing/ExpStagedRun.h"
 #include "testing/HostSongBuilder.h"
+#include "testing/SmfBytes.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
+#include "work/CExString.h"
+#include "work/CQVConvPrm.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -265,6 +271,48 @@ void BM_ExpTree(benchmark::State& state)
 }
 BENCHMARK(BM_ExpTree)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// The expressions of one channel on their road: per note a created note, a trace line and, on
+// every fourth note, a deletion and a slur by gate, read as the rule loop hands them over,
+// copied by the front onto the intermediate model, re-linked and run through the four stages.
+void BM_ExpLoadAndStages(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    std::vector<std::string> lines;
+    std::uint32_t prev = 0;
+    for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(model->Wrk().Get(1u)))) {
+        const std::string w = std::to_string(e->GetEvntNo());
+        lines.push_back("CArticExpCreNote(1{:w" + w + "},0,-30,20,70,50)");
+        lines.push_back("CArticExpDebug_i2(1{:w" + w + "},\"Pg\",3)");
+        if (e->GetEvntNo() % 4 == 3) {
+            lines.push_back("CArticExpDel(1{:w" + w + "})");
+            lines.push_back("CArticExpArraySlurDur(2{:w" + std::to_string(prev) + ",:w" + w + "},0,5)");
+        }
+        prev = e->GetEvntNo();
+    }
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    for (auto _ : state) {
+        CArticExp exp;
+        CArticRul rul(&model->Wrk(), nullptr);
+        CArticLoadMgr loader(&model->Wrk(), &exp, &rul);
+        loader.CheckExp();
+        CArticExpTrk* trk = exp.Get(1u);
+        CArticExpBlk* blk = trk->Get(0u);
+        std::uint32_t no = 0;
+        for (const std::string& l : lines) {
+            CExString text(l);
+            loader.LoadExpEvnt(text, no++, trk, blk);
+        }
+        qvtest::ExpStagedRun run(model->Wrk(), exp);
+        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
+    }
+    CArticErr::Delete();
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExpLoadAndStages)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // The song host side of a channel: count notes appended to one block as the SMF reader appends
 // them (time order, a chord of two on every beat), each note's time converted to real time and
 // to measure, beat and tick over a conductor block of tempo and meter changes, then the whole
@@ -327,6 +375,70 @@ void BM_HostWriteBackUndoRedo(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostWriteBackUndoRedo)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// A format-1 song of count notes at division 480: a tempo track and sixteen channel tracks with
+// a program change, a control change every fourth note and overlapping notes.
+qvtest::Bytes HostBenchSong(int notes)
+{
+    qvtest::SmfBytes smf;
+    smf.Header(1, 17, 480).Track(qvtest::TrackBytes().Tempo(0, 500000).TimeSig(0, 4, 2).End(0));
+    const int perTrack = notes / 16;
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        qvtest::TrackBytes track;
+        track.Program(0, ch, ch);
+        for (int i = 0; i < perTrack; ++i) {
+            const auto t = static_cast<std::uint32_t>(i * 120);
+            if (i % 4 == 0) track.Control(t, ch, 11, static_cast<std::uint8_t>(i % 128));
+            track.NoteOn(t, ch, static_cast<std::uint8_t>(40 + i % 40), 100);
+            if (i > 0) track.NoteOff(t, ch, static_cast<std::uint8_t>(40 + (i - 1) % 40), 64);
+        }
+        track.NoteOff(static_cast<std::uint32_t>(perTrack * 120), ch, static_cast<std::uint8_t>(40 + (perTrack - 1) % 40), 64);
+        smf.Track(track.End(static_cast<std::uint32_t>(perTrack * 120)));
+    }
+    return smf.Data();
+}
+
+// Reading the song's bytes into a new document.
+void BM_HostReadSong(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    const qvtest::Bytes song = HostBenchSong(notes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+        state.ResumeTiming();
+        CDataManager mgr(doc.get());
+        SongFileHeader header;
+        benchmark::DoNotOptimize(mgr.ReadSong(song.data(), song.size(), header));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostReadSong)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// Writing the read song back as bytes.
+void BM_HostWriteSong(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    const qvtest::Bytes song = HostBenchSong(notes);
+    std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+    CDataManager mgr(doc.get());
+    SongFileHeader header;
+    mgr.ReadSong(song.data(), song.size(), header);
+    CQVConvPrm request;
+    for (auto _ : state) {
+        std::uint8_t* buffer = nullptr;
+        std::size_t length = 0;
+        benchmark::DoNotOptimize(mgr.WriteSong(buffer, length, request));
+        std::free(buffer);
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostWriteSong)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
