@@ -5,6 +5,7 @@
 #include "rules/CArticRulSet.h"
 #include "edit/CArticWrkUtil.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 
 CArticRulDataEvnt::CArticRulDataEvnt(CArticRulSet* owner, std::uint32_t dataNo, CArticWrkEvnt* evnt)
     : CArticRulData(owner, dataNo)
@@ -238,7 +239,7 @@ void CArticRulDataEvnt::SetEvnt(CArticWrkEvnt* evnt, int noteOnly)
     m_evnt = evnt;
     m_dataEvnt = nullptr;
     m_dataType = 0;
-    if (evnt && noteOnly && (evnt->GetStatus() & 0xF0) != 0x90) m_evnt = nullptr;
+    if (evnt && noteOnly && !CArticWrkOrder::IsNoteOn(evnt)) m_evnt = nullptr;
 }
 
 void CArticRulDataEvnt::SetDataType(std::uint8_t dataType) { m_dataType = dataType; }
