@@ -3,9 +3,9 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
-#include "work/CArticWrkOrder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/WrkTime.h"
 #include "work/CArticWrkOrder.h"
+#include "work/WrkTime.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
-#include "work/CArticWrkOrder.h"
 
 #include <memory>
 #include <new>

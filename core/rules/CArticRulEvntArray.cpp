@@ -4,8 +4,8 @@
 #include "work/CArticFngrInfo.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/CArticWrkTrk.h"
 #include "work/CArticWrkOrder.h"
+#include "work/CArticWrkTrk.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,8 +1,8 @@
 #include "work/CArticPos.h"
 
 #include "work/CArticWrkEvnt.h"
-#include "work/MpRecords.h"
 #include "work/CArticWrkOrder.h"
+#include "work/MpRecords.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "work/CArticWrk.h"
 
 #include "base/Texts.h"
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkPrim.h"
 #include "work/CArticErr.h"
 #include "work/CArticPos.h"
@@ -9,7 +10,6 @@
 #include "work/CArticUtil.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 

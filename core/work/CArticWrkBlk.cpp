@@ -1,5 +1,6 @@
 #include "work/CArticWrkBlk.h"
 
+#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkPrim.h"
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
@@ -7,7 +8,6 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
