@@ -89,7 +89,7 @@ struct Variant {
     int accent = 96;        // lowest velocity of an accent
     int ghostPct = 35;      // ghost-note velocity in percent of the accent
     int ghostLead = 30;     // ticks a ghost note comes ahead
-    int restWidth = 20;     // width of a rest band of the quick slurs
+    int restWidth = 10;     // width of a rest band of the quick slurs
     int legatoRest = 0;     // longest rest a legato slur bridges
     int swellDepth = 12;    // controller-11 swell depth
 };
@@ -112,7 +112,6 @@ Variant variantOf(const QByteArray& displayName)
     } else if (displayName.contains("(Legato)")) {
         v.label = "legato";
         v.legatoRest = 60;
-        v.restWidth = 30;
     } else if (displayName.contains("(Active)")) {
         v.label = "active";
         v.accent = 80;
@@ -206,6 +205,13 @@ QByteArray minus(const QByteArray& x, int k) { return k >= 0 ? x + " - " + num(k
 
 int slurStep(int i) { return (i / 2 + 1) * (i % 2 ? -1 : 1); }
 
+// Plucked and bass slurs join close steps only; sustained voices slur up to an octave.
+constexpr int kCloseSteps = 10;
+constexpr int kLegatoSteps = 24;
+// Quick slurs bridge rests up to 12 bands; dead notes sit in longer rests.
+constexpr int kQuickBands = 12;
+constexpr int kDeadNoteRest = 121;
+
 // Rest band b of a slur: b 0 holds touching and overlapping notes.
 std::pair<int, int> restBand(int b, int width)
 {
@@ -225,15 +231,18 @@ std::vector<std::pair<Kind, int>> sweeps(const Script& s)
     const Variant& v = s.variant;
     switch (s.plan.family) {
     case RuleFamily::Plucked:
-        return {{Kind::Slur, 24 * 6}, {Kind::Ghost, 128 - v.accent}};
+        return {{Kind::Slur, kCloseSteps * kQuickBands}, {Kind::Ghost, 128 - v.accent}};
     case RuleFamily::Bass:
-        return {{Kind::Slur, 24 * 6}, {Kind::Ghost, 128 - v.accent}, {Kind::DeadNote, 40}, {Kind::AccentJump, 30}};
+        return {{Kind::Slur, kCloseSteps * kQuickBands},
+                {Kind::Ghost, 128 - v.accent},
+                {Kind::DeadNote, 40},
+                {Kind::AccentJump, 30}};
     case RuleFamily::Sustained:
-        return {{Kind::Slur, 24 * 6}, {Kind::Swell, 100}, {Kind::PhraseEntry, 60}};
+        return {{Kind::Slur, kLegatoSteps * 6}, {Kind::Swell, 100}, {Kind::PhraseEntry, 60}};
     case RuleFamily::Kit:
         return {{Kind::Flam, 128 - int(s.deleted.size())}};
     case RuleFamily::Debug:
-        return {{Kind::Slur, 24}, {Kind::Trace, 4 * 32}};
+        return {{Kind::Slur, kLegatoSteps}, {Kind::Trace, 4 * 32}};
     case RuleFamily::Empty: break;
     }
     return {};
@@ -263,14 +272,22 @@ std::vector<SetSpec> setSpecs(const Script& s)
         const int n = counts[k];
         for (int i = 0; i < n; ++i) {
             switch (kinds[k].first) {
-            case Kind::Slur: specs.push_back({Kind::Slur, slurStep(i % 24), i / 24}); break;
+            case Kind::Slur: {
+                const int steps = s.plan.family == RuleFamily::Plucked || s.plan.family == RuleFamily::Bass
+                                      ? kCloseSteps
+                                      : kLegatoSteps;
+                specs.push_back({Kind::Slur, slurStep(i % steps), i / steps});
+                break;
+            }
             case Kind::Ghost: {
                 const int width = std::max(1, (128 - v.accent) / n);
                 const int lo = v.accent + i * width;
                 specs.push_back({Kind::Ghost, lo, i == n - 1 ? 127 : lo + width - 1});
                 break;
             }
-            case Kind::DeadNote: specs.push_back({Kind::DeadNote, 10 * i + 1, 10 * i + 10}); break;
+            case Kind::DeadNote:
+                specs.push_back({Kind::DeadNote, kDeadNoteRest + 10 * i, kDeadNoteRest + 10 * i + 9});
+                break;
             case Kind::AccentJump: specs.push_back({Kind::AccentJump, 2 * i + 8, 2 * i + 9}); break;
             case Kind::Swell: specs.push_back({Kind::Swell, 480 + 40 * i, 480 + 40 * i + 39}); break;
             case Kind::PhraseEntry: specs.push_back({Kind::PhraseEntry, 960 + 60 * i, 960 + 60 * i + 59}); break;
@@ -407,11 +424,13 @@ RuleSetPlan writeSet(const Script& s, const SetSpec& spec, int no, SetWriter& w)
         const QByteArray jump = w.call(VeloStep, {"_evnt1", "_thisEvnt"});
         w.line("#prob:" + w.call(InBand, {jump, num(spec.a), num(spec.b)}));
         const QByteArray at = w.call(Negate, {num(v.ghostLead + spec.a)});
-        const QByteArray velo = w.call(Percent, {"_evnt1.Velo", num(v.ghostPct)});
-        w.line("#exp1:CArticExpCreNote2( 1{_thisEvnt}, 0, " + at + ", " + num(v.ghostLead) + ", _thisEvnt.Key, " + velo +
-               ", 0)");
-        t.velo = 60 + spec.a;
-        t.preVelo = 60;
+        const QByteArray velo = w.call(Percent, {"_thisEvnt.Velo", num(v.ghostPct)});
+        // Accents get their ghost from their own sets.
+        const QByteArray soft = w.call(Below, {"_thisEvnt.Velo", num(v.accent)});
+        w.line("#exp1:" + soft + ":CArticExpCreNote2( 1{_thisEvnt}, 0, " + at + ", " + num(v.ghostLead) +
+               ", _thisEvnt.Key, " + velo + ", 0)");
+        t.velo = 10 + spec.a;
+        t.preVelo = 10;
         break;
     }
     case Kind::Swell: {

@@ -55,6 +55,52 @@ TEST_F(RuleScripts, EmptyIsItsOneCommentLine)
     EXPECT_TRUE(line.startsWith("; PC"));
     EXPECT_TRUE(line.endsWith("\t2017/9/12"));
     EXPECT_EQ(line.size(), 4 + 16 * 2 + 10);  // sixteen two-byte characters
+
+    // Handed over as one line whose length counts its terminating zero.
+    struct Sink : RuleLineSink {
+        std::vector<QByteArray> lines;
+        void ClearRuleLines() override { lines.clear(); }
+        void AddRuleLine(const char* text, int length) override { lines.emplace_back(text, length); }
+        int GetRuleLineCount() override { return int(lines.size()); }
+    } sink;
+    EXPECT_EQ(handOverRuleLines(*empty, sink), 1);
+    EXPECT_EQ(sink.lines, std::vector<QByteArray>{line + '\0'});
+}
+
+TEST_F(RuleScripts, FamiliesFollowTheVoiceTypesOfTheNamingRows)
+{
+    const struct {
+        const char* name;
+        RuleFamily family;
+        std::vector<int> rows;
+    } cases[] = {
+        {"01", RuleFamily::Plucked, {0}},
+        {"02_3", RuleFamily::Plucked, {8, 10}},
+        {"8_4_13", RuleFamily::Plucked, {72}},
+        {"18", RuleFamily::Bass, {26}},
+        {"8_0_21", RuleFamily::Bass, {86}},
+        {"49_1_1", RuleFamily::Sustained, {39, 42}},
+        {"57", RuleFamily::Sustained, {45}},
+        {"65", RuleFamily::Sustained, {51}},
+        {"L96_12", RuleFamily::Sustained, {71}},
+        {"127_08_18_1", RuleFamily::Kit, {122, 128, 134, 140}},
+        {"127_08_76_2", RuleFamily::Kit, {145}},
+        {"Debug", RuleFamily::Debug, {}},
+        {"Empty", RuleFamily::Empty, {125, 131, 137, 143, 146, 152, 153}},
+    };
+    for (const auto& c : cases) {
+        const RuleScriptPlan plan = ruleScriptPlan(c.name);
+        EXPECT_EQ(plan.family, c.family) << c.name;
+        EXPECT_EQ(plan.voiceRows, c.rows) << c.name;
+    }
+    // Variants: hot voices accent from lower velocities than smooth ones.
+    auto accent = [](const char* name) {
+        for (const RuleSetPlan& set : ruleScriptPlan(name).sets)
+            if (set.name.startsWith("GhostAhead_v")) return set.trigger.velo;
+        return -1;
+    };
+    EXPECT_LT(accent("01"), accent("01_1"));   // NylonGuitar (Hot), (Smooth)
+    EXPECT_GT(accent("01"), 0);
 }
 
 // Every line is short, free of CR, LF and zero; comments are ASCII; only the kinds and the
