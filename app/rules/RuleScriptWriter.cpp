@@ -85,42 +85,30 @@ const std::array<HelperDef, HelperCount>& helperDefs()
 
 // Variant parameters, from the voices' display names.
 struct Variant {
-    const char* label = "plain";
-    int accent = 96;        // lowest velocity of an accent
-    int ghostPct = 35;      // ghost-note velocity in percent of the accent
-    int ghostLead = 30;     // ticks a ghost note comes ahead
-    int restWidth = 10;     // width of a rest band of the quick slurs
-    int legatoRest = 0;     // longest rest a legato slur bridges
-    int swellDepth = 12;    // controller-11 swell depth
+    const char* suffix;     // in the display name; null for the plain variant
+    const char* label;
+    int accent;             // lowest velocity of an accent
+    int ghostPct;           // ghost-note velocity in percent of the accent
+    int ghostLead;          // ticks a ghost note comes ahead
+    int restWidth;          // width of a rest band of the quick slurs
+    int legatoRest;         // longest rest a legato slur bridges
+    int swellDepth;         // controller-11 swell depth
+};
+
+constexpr Variant kVariants[] = {
+    {"(Hot)", "hot", 88, 45, 20, 10, 0, 18},
+    {"(Smooth)", "smooth", 104, 25, 40, 10, 0, 10},
+    {"(Legato)", "legato", 96, 35, 30, 10, 60, 12},
+    {"(Active)", "active", 80, 35, 30, 10, 0, 20},
+    {"(Pop)", "pop", 96, 35, 30, 10, 0, 16},
+    {nullptr, "plain", 96, 35, 30, 10, 0, 12},
 };
 
 Variant variantOf(const QByteArray& displayName)
 {
-    Variant v;
-    if (displayName.contains("(Hot)")) {
-        v.label = "hot";
-        v.accent = 88;
-        v.ghostPct = 45;
-        v.ghostLead = 20;
-        v.swellDepth = 18;
-    } else if (displayName.contains("(Smooth)")) {
-        v.label = "smooth";
-        v.accent = 104;
-        v.ghostPct = 25;
-        v.ghostLead = 40;
-        v.swellDepth = 10;
-    } else if (displayName.contains("(Legato)")) {
-        v.label = "legato";
-        v.legatoRest = 60;
-    } else if (displayName.contains("(Active)")) {
-        v.label = "active";
-        v.accent = 80;
-        v.swellDepth = 20;
-    } else if (displayName.contains("(Pop)")) {
-        v.label = "pop";
-        v.swellDepth = 16;
-    }
-    return v;
+    for (const Variant& v : kVariants)
+        if (!v.suffix || displayName.contains(v.suffix)) return v;
+    return kVariants[std::size(kVariants) - 1];
 }
 
 RuleFamily familyOfType(int type)
@@ -221,7 +209,7 @@ std::pair<int, int> restBand(int b, int width)
 
 struct Script {
     RuleScriptPlan plan;
-    Variant variant;
+    Variant variant = variantOf({});
     std::vector<int> deleted;  // kits: the voice's deleted notes
 };
 
