@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -166,7 +165,6 @@ public:
             const QByteArray v = "_val" + num(++m_vals);
             QByteArray text = "#sub" + num(h + 1) + "( ";
             for (const QByteArray& a : args) text += a + ", ";
-            m_used[h] = true;
             line(text + "&" + v + ")");
             return v;
         }
@@ -177,14 +175,12 @@ public:
             body.replace("@" + num(int(i)) + "@", args[i].contains(' ') ? "(" + args[i] + ")" : args[i]);
         return val(body);
     }
-    bool used(int h) const { return m_used[h]; }
     void reset() { m_vals = 0; }
 
 private:
     int m_subs;
     QList<QByteArray>& m_out;
     int m_vals = 0;
-    std::array<bool, HelperCount> m_used{};
 };
 
 // Offsets of the slur steps: 1, -1, 2, -2, ... 12, -12.
