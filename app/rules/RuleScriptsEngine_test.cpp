@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <vector>
 
