@@ -9,6 +9,7 @@
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
 #include "loader/CArticExpUtil.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticCreExpMgr.h"
@@ -16,35 +17,47 @@
 #include "rules/CArticRulProc.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Stands in for the host procedure until the expression loaders are in: checks that each line
-// names a known class with a non-empty target group, and files an expression event.
+// The host procedure as the conversion driver will be: a line of a class whose loader is built
+// goes to the load manager's expression-line reader; for the other classes it checks that the
+// line names a known class with a non-empty target group and files a bare expression event.
 struct CheckingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
     std::vector<std::string> refused;
     int lines = 0;
+    int loaded = 0;  // read by the class's own loader
 
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView*, CArticRulExpBlkView* blk) override
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
     {
         ++lines;
         const std::string text = line;
         const std::size_t open = text.find('(');
-        int count = 0;
-        int masks[CArticExpUtil::kMaxArg] = {};
-        if (open == std::string::npos || text.find("{}") != std::string::npos ||
-            CArticExpUtil::GetArgmentInfo(text.substr(0, open), &count, masks) != 0) {
+        const CArticExpUtil::Entry* entry =
+            open == std::string::npos ? nullptr : CArticExpUtil::Find(text.substr(0, open));
+        if (!entry || text.find("{}") != std::string::npos) {
             refused.push_back(text);
             return 1;
         }
         auto* expBlk = static_cast<CArticExpBlk*>(blk);
+        if (entry->load) {
+            CExString copy(line);
+            if (mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), expBlk) != 0) {
+                refused.push_back(text);
+                return 1;
+            }
+            ++loaded;
+            return 0;
+        }
         expBlk->AddTail(new CArticExpEvnt(expBlk, no));
         return 0;
     }
@@ -131,8 +144,9 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     CArticWrkTrk* trk = model.AddTrk(1);
     addPhrases(model, qvtest::WrkModelBuilder::Blk(trk), plan);
 
+    CArticExp exp;
     CArticRul rul(&model.Wrk(), nullptr);
-    CArticLoadMgr loader(&model.Wrk(), nullptr, &rul);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
     qv::StringList lines;
     for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
     ASSERT_EQ(loader.LoadRul(0, lines), 0) << FirstError();
@@ -140,13 +154,14 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     EXPECT_EQ(rul.GetCount(), plan.setCount);
     EXPECT_EQ(rul.GetSubCount(), plan.subCount);
 
-    CArticExp exp;
     RecordingLoop loop(&model.Wrk(), &exp, &rul);
     CheckingProc proc;
+    proc.mgr = &loader;
     loop.SetProcDialog(&proc);
     EXPECT_EQ(loop.Create(), 0);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
     EXPECT_GT(proc.lines, 0);
+    EXPECT_GT(proc.loaded, 0);  // every family emits lines of classes whose loaders are built
     EXPECT_EQ(proc.refused, std::vector<std::string>{});
     EXPECT_EQ(exp.GetCount(), 2);
     std::vector<std::string> silent;
