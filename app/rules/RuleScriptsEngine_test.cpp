@@ -15,6 +15,7 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CExString.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,40 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
         if (set.emits && loop.handed[std::uint32_t(set.no)] == 0) silent.push_back(set.name.toStdString());
     EXPECT_EQ(silent, std::vector<std::string>{});
     RecordProperty("lines", proc.lines);
+
+    // Kits emit only classes whose loaders are built: run the staged road on them. A kit's
+    // deleted notes are gone from the intermediate model, its flams come on top.
+    if (plan.family != RuleFamily::Kit) return;
+    ASSERT_EQ(proc.loaded, proc.lines);
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+    std::multiset<int> before, after;
+    auto keys = [](CArticWrk& wrk, std::multiset<int>& out) {
+        for (qv::Position p = wrk.GetHeadPos(); p;) {
+            CArticWrkTrk* trk = wrk.GetNext(p);
+            if (!trk || trk->GetTrkNo() == 0) continue;
+            for (int b = 0; b < trk->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(trk->Get(b)))
+                    if ((e->GetStatus() & 0xF0) == 0x90) out.insert(e->GetPost1());
+        }
+    };
+    keys(model.Wrk(), before);
+    keys(run.Mid(), after);
+    std::set<int> deleted;
+    for (const RuleSetPlan& set : plan.sets)
+        if (set.name.startsWith("DeleteKey")) deleted.insert(set.trigger.key);
+    for (int key = 0; key < 128; ++key) {
+        if (deleted.count(key)) {
+            EXPECT_EQ(after.count(key), 0u) << "deleted key " << key;
+        } else {
+            EXPECT_GE(after.count(key), before.count(key)) << "key " << key;
+        }
+    }
+    std::size_t kept = before.size();
+    for (int key : deleted) kept -= before.count(key);
+    EXPECT_GT(after.size(), kept);  // flams added
 }
 
 std::vector<const char*> scriptsButEmpty()
