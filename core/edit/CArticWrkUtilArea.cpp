@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -28,16 +29,14 @@ template <class Match, class Visit>
 int WindowWalk(EvntList* list, std::int64_t t1, std::int64_t t2, Match match, Visit visit)
 {
     if (!list) return 1;
-    for (qv::Position pos = list->GetHeadPosition(); pos;) {
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, t1, &ordered); pos;) {
         const qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e) continue;
         if (e->GetTime() > t2) break;
         if (e->GetTime() < t1 || !match(e)) continue;
-        if (visit(e)) {
-            list->RemoveAt(here);
-            delete e;
-        }
+        if (visit(e)) qv::edit::RemoveAndDelete(list, here);
     }
     return 0;
 }

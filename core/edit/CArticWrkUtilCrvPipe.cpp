@@ -1,6 +1,7 @@
 // The pitch-bend and controller curve pipelines: existing list, samples, trimming, alignment
 // and merge, written once over the two value forms.
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 
 #include "base/Texts.h"
 #include "work/CArticUtil.h"
@@ -116,19 +117,21 @@ int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out,
 {
     EvntList* list = blk->GetEvntList();
     if (!list) return 1;
-    int before = form.Default();
+    const CArticWrkEvnt* prev = qv::edit::LastBefore(list, from, false, [&form](const CArticWrkEvnt* e) {
+        return form.Takes(e);
+    });
+    int before = prev ? form.Plain(prev) : form.Default();
     int latest = before;
     bool atFrom = false;
     bool atEnd = false;
-    for (CArticWrkEvnt* e : *list) {
-        if (!e || !form.Takes(e)) continue;
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, from, &ordered); pos;) {
+        CArticWrkEvnt* e = list->GetNext(pos);
+        if (!e) continue;
         const std::int64_t t = e->GetTime();
         if (t > end) break;
+        if (t < from || !form.Takes(e)) continue;
         const int v = form.Plain(e);
-        if (t < from) {
-            before = latest = v;
-            continue;
-        }
         latest = v;
         atFrom |= t == from;
         atEnd |= t == end;
@@ -397,17 +400,18 @@ int RelCurve(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t status, std::uint8_
     if (!wrk || !list || status != 0xB0) return 1;
     const Form form = CcForm(status, controller, 0);
     EvntList orig;
-    int before = form.Default();
+    auto takes = [controller](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == controller; };
+    const CArticWrkEvnt* prev = qv::edit::LastBefore(list, t1, false, takes);
+    int before = prev ? prev->GetPost2() : form.Default();
     int latest = before;
     bool atT1 = false;
     bool atT2 = false;
-    for (CArticWrkEvnt* e : *list) {
-        if (!e || e->GetStatus() != 0xB0 || e->GetPost1() != controller) continue;
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, t1, &ordered); pos;) {
+        CArticWrkEvnt* e = list->GetNext(pos);
+        if (!e) continue;
         if (e->GetTime() > t2) break;
-        if (e->GetTime() < t1) {
-            before = latest = e->GetPost2();
-            continue;
-        }
+        if (e->GetTime() < t1 || !takes(e)) continue;
         latest = e->GetPost2();
         atT1 |= e->GetTime() == t1;
         atT2 |= e->GetTime() == t2;

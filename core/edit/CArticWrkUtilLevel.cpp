@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 #include "edit/WrkNumberWalk.h"
 
 #include "base/Numbers.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
+using qv::edit::LastBefore;
 using qv::edit::WalkNumbers;
 
 bool IsCc(const CArticWrkEvnt* e, std::uint8_t controller)
@@ -61,19 +63,6 @@ CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Mat
         return !found;
     });
     return found;
-}
-
-// The last event of a time-ordered list that match takes, before t (or at t).
-template <class Match>
-CArticWrkEvnt* LastBefore(EvntList* list, std::int64_t t, bool atOrBefore, Match match)
-{
-    CArticWrkEvnt* last = nullptr;
-    for (CArticWrkEvnt* e : *list) {
-        if (!e) continue;
-        if (atOrBefore ? e->GetTime() > t : e->GetTime() >= t) break;
-        if (match(e)) last = e;
-    }
-    return last;
 }
 
 short Cents(CArticWrkEvnt* e)

@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 
 #include "base/Numbers.h"
 #include "base/Texts.h"
@@ -73,15 +74,13 @@ template <class Match>
 int DelAtTime(EvntList* list, std::int64_t t, Match match)
 {
     if (!list) return 1;
-    for (qv::Position pos = list->GetHeadPosition(); pos;) {
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, t, &ordered); pos;) {
         qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e) continue;
         if (e->GetTime() > t) break;
-        if (e->GetTime() == t && match(e)) {
-            list->RemoveAt(here);
-            delete e;
-        }
+        if (e->GetTime() == t && match(e)) qv::edit::RemoveAndDelete(list, here);
     }
     return 0;
 }
