@@ -1,7 +1,9 @@
 // Ordered list with stable positions.
 //
 // A Position names one element and stays valid while other elements are inserted or removed;
-// only removing that element invalidates it. Walking with GetNext/GetPrev returns the element
+// only removing that element invalidates it. Each node knows its list, so a position can be
+// checked against a list (Holds); the list's own operations insist on their own nodes in debug
+// builds. Walking with GetNext/GetPrev returns the element
 // and moves the position on (to null past the end). PtrList holds pointers it does not own;
 // StringList holds byte strings by value. Used throughout the engine for event lists,
 // rule lines and expression lists.
@@ -18,6 +20,7 @@ namespace qv {
 struct ListNodeBase {
     ListNodeBase* prev = nullptr;
     ListNodeBase* next = nullptr;
+    const void* list = nullptr;  // the List that holds the node
 };
 
 // Opaque place in a List; null means "none" or "past the end".
@@ -54,6 +57,8 @@ public:
     ~List() { RemoveAll(); }
 
     int GetCount() const { return count_; }
+    // True when pos is a node of this list (pos must be a live node of some list, or null).
+    bool Holds(Position pos) const { return pos && pos->list == this; }
     int GetSize() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
 
@@ -117,10 +122,13 @@ public:
         for (Position p = other.tail_; p; p = p->prev) AddHead(N(p)->value);
     }
 
-    // Null pos inserts at the head (InsertBefore) or the tail (InsertAfter).
+    // Null pos inserts at the head (InsertBefore) or the tail (InsertAfter); any other pos must
+    // be a node of this list.
     Position InsertBefore(Position pos, const T& value)
     {
+        assert(!pos || Holds(pos));
         Node* n = new Node(value);
+        n->list = this;
         if (!pos) pos = head_;
         if (!pos) {
             head_ = tail_ = n;
@@ -135,7 +143,9 @@ public:
     }
     Position InsertAfter(Position pos, const T& value)
     {
+        assert(!pos || Holds(pos));
         Node* n = new Node(value);
+        n->list = this;
         if (!pos) pos = tail_;
         if (!pos) {
             head_ = tail_ = n;
@@ -151,7 +161,7 @@ public:
 
     void RemoveAt(Position pos)
     {
-        assert(pos);
+        assert(Holds(pos));
         if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         delete N(pos);
@@ -161,10 +171,11 @@ public:
     // the element's position, now in dest.
     void MoveToTail(Position pos, List& dest)
     {
-        assert(pos && &dest != this);
+        assert(Holds(pos) && &dest != this);
         if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         --count_;
+        pos->list = &dest;
         pos->next = nullptr;
         pos->prev = dest.tail_;
         if (dest.tail_) dest.tail_->next = pos; else dest.head_ = pos;
@@ -222,6 +233,8 @@ public:
         std::swap(head_, other.head_);
         std::swap(tail_, other.tail_);
         std::swap(count_, other.count_);
+        for (Position p = head_; p; p = p->next) p->list = this;
+        for (Position p = other.head_; p; p = p->next) p->list = &other;
     }
 
     template <class V, class NodeT>

@@ -109,6 +109,8 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     EXPECT_EQ(to.GetCount(), 4);
     EXPECT_EQ(to.GetTailPosition(), a);
     EXPECT_EQ(to.GetAt(b), "b");
+    EXPECT_TRUE(to.Holds(a));
+    EXPECT_FALSE(from.Holds(a));
     // The moved positions walk and unlink in their new list.
     Position p = b;
     to.GetPrev(p);
@@ -117,4 +119,33 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "a"}));
     from.AddTail("y");
     EXPECT_EQ(Items(from), (std::vector<std::string>{"y"}));
+}
+
+TEST(List, NodesKnowTheirListAcrossCopiesAndMoves)
+{
+    StringList a;
+    StringList b;
+    Position pa = a.AddTail("a");
+    Position pb = b.AddTail("b");
+    EXPECT_TRUE(a.Holds(pa));
+    EXPECT_FALSE(a.Holds(pb));
+    EXPECT_FALSE(a.Holds(nullptr));
+
+    StringList moved(std::move(a));
+    EXPECT_TRUE(moved.Holds(pa));
+    EXPECT_FALSE(a.Holds(pa));
+    b = std::move(moved);
+    EXPECT_TRUE(b.Holds(pa));
+    const StringList copy(b);
+    EXPECT_FALSE(copy.Holds(pa));
+    EXPECT_TRUE(copy.Holds(copy.GetHeadPosition()));
+
+#ifndef NDEBUG
+    // Another list's node would relink that list's neighbours and leave both counts wrong.
+    StringList other;
+    Position foreign = other.AddTail("x");
+    EXPECT_DEATH(b.RemoveAt(foreign), "Holds");
+    EXPECT_DEATH(b.InsertAfter(foreign, "y"), "Holds");
+    EXPECT_DEATH(b.InsertBefore(foreign, "y"), "Holds");
+#endif
 }

@@ -73,6 +73,36 @@ TEST_F(CArticWrkUtilEditTest, DelEvntUnlinksDestroysAndBlanksTheRegistration)
     EXPECT_EQ(found, c);
 }
 
+TEST_F(CArticWrkUtilEditTest, DelEvntUnlinksOnlyTheNodeOfTheEventsOwnBlock)
+{
+    CArticWrkEvnt* a = Add(0, 0);
+    CArticWrkEvnt* b = Add(1, 480);
+    CArticWrkBlk* other = trk->NewBlk();
+    auto* x = new CArticWrkEvnt(other, 2);
+    other->AddTail(x, 1);
+    ReportDouble current;
+    CArticWrkUtil::SetExpEvnt(&current);
+
+    // A position that is another list's node: a is found in its own list instead.
+    a->SetPosEvnt(x->GetPosEvnt());
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(a), 0);
+    EXPECT_EQ(blk->GetCount(), 1);
+    EXPECT_EQ(blk->Get(0), b);
+    ASSERT_EQ(other->GetCount(), 1);
+    EXPECT_EQ(other->GetEvntList()->GetHeadPosition(), other->GetEvntList()->GetTailPosition());
+    EXPECT_EQ(other->Get(0), x);
+
+    // x sits in the other block's list but names blk as its owner: blk cannot unlink it.
+    x->SetOwner(blk);
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(x), 1);
+    EXPECT_EQ(current.reports.size(), 1u);
+    EXPECT_EQ(blk->GetCount(), 1);
+    EXPECT_EQ(other->Get(0), x);
+    x->SetOwner(other);
+    EXPECT_EQ(CArticWrkUtil::DelEvnt(x), 0);
+    EXPECT_EQ(other->GetCount(), 0);
+}
+
 TEST_F(CArticWrkUtilEditTest, FailuresReportOnceThroughTheCurrentExpressionEvent)
 {
     CArticWrkEvnt loose; // no block, no list position

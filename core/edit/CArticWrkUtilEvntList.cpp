@@ -4,6 +4,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,14 +45,6 @@ CArticWrkEvnt* Clone(const CArticWrkEvnt* src)
     src->Get(rec);
     c->Set(rec);
     return c;
-}
-
-std::int64_t AddTime(std::int64_t t, std::int64_t offset)
-{
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(t, offset, &r))
-        return offset > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
 }
 
 // The bracket of SearchWrkEvntList over a value read by value(e); with eitherWay a value also
@@ -229,7 +222,7 @@ void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t stat
                     s = t;
                     startSet = true;
                 }
-                if (!endFrozen) en = std::max(en, IsNote(e) ? AddTime(t, e->GetGateTime()) : t);
+                if (!endFrozen) en = std::max(en, IsNote(e) ? WrkTime::End(t, e->GetGateTime()) : t);
             }
         }
     }
@@ -243,7 +236,7 @@ int CArticWrkUtil::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* li
     int stored = 0;
     for (CArticWrkEvnt* src : *list) {
         if (!src || src->GetStatus() == 0xFF) continue;
-        const std::int64_t t = std::max<std::int64_t>(AddTime(src->GetTime(), offset), 0);
+        const std::int64_t t = std::max<std::int64_t>(WrkTime::Add(src->GetTime(), offset), 0);
         CArticWrkEvnt* e = nullptr;
         if (const int r = CreateWrkEvnt(wrk, blk, &e)) return r;
         _WRK_EVNT rec;
@@ -277,9 +270,14 @@ void CArticWrkUtil::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst
         if (!e) continue;
         CArticWrkEvnt* own = wrk->GetEvntInEvntPosArray(e->GetEvntNo(), 1);
         if (!own) {
+            // The placeholder belongs to wrk once registered (dst never deletes it); one that
+            // cannot be registered (the number is taken) belongs to no one and is not made.
             own = new (std::nothrow) CArticWrkEvnt(nullptr, e->GetEvntNo());
             if (!own) continue;
-            wrk->SetEvntPos(own);
+            if (wrk->SetEvntPos(own) != 0) {
+                delete own;
+                continue;
+            }
         }
         dst->AddTail(own);
     }
@@ -290,7 +288,8 @@ int CArticWrkUtil::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
     if (!wrk || !trk) return 1;
     CArticWrkBlk* target = trk->Get(static_cast<int>(1));
     if (!target) {
-        target = new CArticWrkBlk(trk, 0);
+        target = new (std::nothrow) CArticWrkBlk(trk, 0);
+        if (!target) return 1;
         if (!trk->AddTail(target)) {
             delete target;
             return 1;
@@ -314,7 +313,8 @@ int CArticWrkUtil::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
             if (!events || b == target) continue;
             for (CArticWrkEvnt* src : *events) {
                 if (!src) continue;
-                CArticWrkEvnt* copy = new CArticWrkEvnt(target, src->GetEvntNo());
+                CArticWrkEvnt* copy = new (std::nothrow) CArticWrkEvnt(target, src->GetEvntNo());
+                if (!copy) continue;  // memory exhaustion skips the copy
                 *copy = *src;
                 copies.push_back({src, copy});
             }
@@ -392,8 +392,12 @@ int CArticWrkUtil::SortByKey(EvntList* list, int ascending)
 {
     if (!list) return 1;
     std::vector<CArticWrkEvnt*> events(list->begin(), list->end());
+    const std::unordered_set<CArticWrkEvnt*> own = TakeOwnPositions(list);
     list->RemoveAll();
-    for (CArticWrkEvnt* e : events) SortByKey(list, e, ascending);
+    for (CArticWrkEvnt* e : events) {
+        const qv::Position p = SortByKey(list, e, ascending);
+        if (p && own.count(e)) e->SetPosEvnt(p);
+    }
     return 0;
 }
 
@@ -431,7 +435,7 @@ int CArticWrkUtil::GetNoteTimeRange(EvntList* list, std::int64_t* start, std::in
         if (!ev) continue;
         if (ev->GetStatus() == 0x90) {
             const std::int64_t t = ev->GetTime();
-            const std::int64_t stop = AddTime(t, ev->GetGateTime());
+            const std::int64_t stop = WrkTime::End(t, ev->GetGateTime());
             s = note ? std::min(s, t) : t;
             e = note ? std::max(e, stop) : stop;
             note = true;

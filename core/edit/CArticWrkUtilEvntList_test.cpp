@@ -1,6 +1,7 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
 
 #include <gtest/gtest.h>
 
@@ -425,6 +426,33 @@ TEST(CArticWrkUtilEvntList, RelinkFindsTheEventsOfTheSameNumbersInAnotherModel)
     delete holder;
     U::ReLinkEvntList(nullptr, &src, &again);
     EXPECT_EQ(again.GetCount(), 3);
+}
+
+TEST(CArticWrkUtilEvntList, ReLinkPlaceholdersBelongToTheModelThatRegistersThem)
+{
+    CArticWrkEvnt watcher;
+    List src;
+    CArticWrkEvnt a(nullptr, 5);
+    CArticWrkEvnt b(nullptr, 6);
+    src.AddTail(&a);
+    src.AddTail(&b);
+    List dst;
+    {
+        CArticErr::DispErrDlg(0);
+        WrkModelBuilder m;
+        // Number 6 is taken by an event without a place: its placeholder cannot be registered
+        // and is not made.
+        auto* taken = new CArticWrkEvnt(nullptr, 6);
+        ASSERT_EQ(m.Wrk().SetEvntPos(taken), 0);
+        U::ReLinkEvntList2(&m.Wrk(), &src, &dst);
+        ASSERT_EQ(dst.GetCount(), 1);
+        watcher.SetSeqWrkEvnt(dst.GetHead());
+        EXPECT_EQ(dst.GetHead()->GetRegWrk(), &m.Wrk());
+        U::ClearEvntList(&dst);  // the list holder lets go; the model still owns the placeholder
+        EXPECT_NE(watcher.GetSeqWrkEvnt(), nullptr);
+        CArticErr::Delete();
+    }
+    EXPECT_EQ(watcher.GetSeqWrkEvnt(), nullptr);  // deleted with its model
 }
 
 TEST(CArticWrkUtilEvntList, MergeCopiesTheSelectedTracksIntoOneBlock)

@@ -5,6 +5,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ qv::Position BlockPos(CArticWrkEvnt* e, EvntList** list)
     *list = blk ? blk->GetEvntList() : nullptr;
     if (!*list) return nullptr;
     qv::Position pos = e->GetPosEvnt();
-    if (!pos || (*list)->GetAt(pos) != e) pos = (*list)->Find(e);
+    if (!(*list)->Holds(pos) || (*list)->GetAt(pos) != e) pos = (*list)->Find(e);
     return pos;
 }
 
@@ -288,8 +289,7 @@ std::int64_t CArticWrkUtil::GetPrevRest(CArticWrkEvnt* e)
     std::int64_t end = 0;
     // The latest end of the earlier notes decides: at or after e's start there is no rest.
     if (!blk || !blk->GetPrevNoteEnd(e, &end) || end >= e->GetTime()) return 0;
-    std::int64_t rest = 0;
-    return __builtin_sub_overflow(e->GetTime(), end, &rest) ? INT64_MAX : rest;
+    return WrkTime::Sub(e->GetTime(), end);
 }
 
 std::int64_t CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* e)
@@ -305,34 +305,17 @@ std::int64_t CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* e)
 int CArticWrkUtil::GetSameMeasNote(CArticWrkEvnt* e, EvntList* list)
 {
     if (!e || !list) return 0;
-    EvntList* events = nullptr;
-    qv::Position pos = BlockPos(e, &events);
+    CArticWrkBlk* blk = e->GetOwner();
+    EvntList* events = blk ? blk->GetEvntList() : nullptr;
     if (!events) return 0;
     std::uint32_t meas = 0;
     e->GetMeas(&meas, nullptr, nullptr);
-    auto measOf = [](const CArticWrkEvnt* ev) {
+    // Every note of the block counts, wherever it stands: the block need not be in order.
+    for (CArticWrkEvnt* ev : *events) {
+        if (!ev || !IsNote(ev)) continue;
         std::uint32_t m = 0;
         ev->GetMeas(&m, nullptr, nullptr);
-        return m;
-    };
-    // The block is in time order, so the measure's events lie together around e: step back to
-    // the first of them, then collect forward until a later measure starts.
-    qv::Position first = events->GetHeadPosition();
-    if (pos) {
-        first = pos;
-        for (qv::Position p = pos; p;) {
-            qv::Position here = p;
-            CArticWrkEvnt* ev = events->GetPrev(p);
-            if (ev && measOf(ev) != meas) break;
-            first = here;
-        }
-    }
-    for (qv::Position p = first; p;) {
-        CArticWrkEvnt* ev = events->GetNext(p);
-        if (!ev) continue;
-        const std::uint32_t m = measOf(ev);
-        if (m > meas) break;
-        if (m == meas && IsNote(ev)) list->AddTail(ev);
+        if (m == meas) list->AddTail(ev);
     }
     return 0;
 }

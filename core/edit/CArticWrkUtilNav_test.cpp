@@ -284,6 +284,14 @@ TEST(CArticWrkUtilNav, NotesOfTheSameMeasure)
     EXPECT_EQ(Events(list), (Evs{first, there, e, last}));
     EXPECT_EQ(U::GetSameMeasNote(nullptr, &list), 0);
     EXPECT_EQ(U::GetSameWrkMeasNote(e, nullptr), 1);
+
+    // A block out of time order: every note of the measure counts, wherever it stands.
+    CArticWrkEvnt* stray = m.Note(blk, 0, 70, 10);  // measure 1 ...
+    blk->MoveAfter(blk->GetTailPos(), stray, 1);     // ... after the notes of measure 3
+    stray->SetMeas(2, 3, 0);                         // now in measure 2
+    list.RemoveAll();
+    EXPECT_EQ(U::GetSameMeasNote(e, &list), 0);
+    EXPECT_EQ(Events(list), (Evs{first, e, last, stray}));
     CArticWrkEvnt loose;
     EXPECT_EQ(U::GetSameWrkMeasNote(&loose, &list), 1);
 }

@@ -8,6 +8,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,14 +38,6 @@ std::int64_t TruncToInt64(double v)
     if (v >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
     if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v);
-}
-
-std::int64_t AddSat(std::int64_t a, std::int64_t b)
-{
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
 }
 
 // b - a for b >= a, exact as an unsigned value.
@@ -158,9 +151,12 @@ int CArticWrkUtil::EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt
     }
     if (t == kNoTime || gate <= 0) return 0;
     if (!blk->GetEvntList()) return 1;
-    if (CArticWrkBlk* old = e->GetOwner()) {
-        if (e->GetPosEvnt()) old->Remove(e->GetPosEvnt());
-        else old->Remove(e, nullptr);
+    // The present block unlinks its own node of e. An event that sits in a list other than
+    // its block's cannot be taken out of it here: it is left alone.
+    CArticWrkBlk* old = e->GetOwner();
+    if (!(old && old->Remove(e, nullptr)) && e->GetPosEvnt()) {
+        ReportStage1(qv::txt::kWrkUtilEditNoteMsg, "CArticWrkUtil::EditNoteTime");
+        return 1;
     }
     e->SetPosEvnt(nullptr);
     e->SetOwner(blk);
@@ -186,9 +182,9 @@ int CArticWrkUtil::ResetNoteOnOff(CArticWrkEvnt* e, std::int64_t on, std::int64_
     }
     const std::int64_t old = e->GetTime();
     e->SetTime(on, 1);
-    e->SetGateTime(off - on);
+    e->SetGateTime(WrkTime::Sub(off, on));
     if (CArticWrkBlk* blk = e->GetOwner(); blk && e->GetPosEvnt()) blk->Move(e);
-    if (CArticWrkEvnt* src = e->GetProcWrkEvnt()) src->AddTimeShift(on - old);
+    if (CArticWrkEvnt* src = e->GetProcWrkEvnt()) src->AddTimeShift(WrkTime::Sub(on, old));
     return 0;
 }
 
@@ -374,7 +370,7 @@ int CArticWrkUtil::GetMathCopyFig(std::int64_t start, std::int64_t end, std::int
     const double d = Span(start, t);
     const double tg = static_cast<double>(target);
     const double image = d <= p ? MapSegment(d, 0.0, 0.0, p, tg, tg) : MapSegment(d, p, tg, len, len, tg);
-    *out = AddSat(start, TruncToInt64(image));
+    *out = WrkTime::Add(start, TruncToInt64(image));
     if (*out < start) {
         ReportStage1(qv::txt::kWrkUtilCopyFigMsg, "CArticWrkUtil::GetMathCopyFig",
                      qv::txt::kWrkUtilCopyFigImageBeforeStart);
@@ -410,7 +406,7 @@ int CArticWrkUtil::GetMathCopyFig2(std::int64_t start, std::int64_t end, std::in
     if (d <= p1) image = MapSegment(d, 0.0, 0.0, p1, tg1, tg1);
     else if (d <= p2) image = MapSegment(d, p1, tg1, p2, tg2, tg1);
     else image = MapSegment(d, p2, tg2, len, len, tg2);
-    *out = AddSat(start, TruncToInt64(image));
+    *out = WrkTime::Add(start, TruncToInt64(image));
     if (*out < start) {
         ReportStage1(qv::txt::kWrkUtilCopyFigMsg, "CArticWrkUtil::GetMathCopyFig2",
                      qv::txt::kWrkUtilCopyFigImageBeforeStart);

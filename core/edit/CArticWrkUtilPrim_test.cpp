@@ -173,6 +173,23 @@ TEST_F(CArticWrkUtilPrimTest, EditNoteTimeMovesAnEventIntoABlockAsANote)
                  "CArticWrkUtil::EditNoteTime");
 }
 
+TEST_F(CArticWrkUtilPrimTest, EditNoteTimeLeavesAnEventOfAnotherList)
+{
+    // e sits in `other` but names blk as its owner: it cannot be taken out of a list by blk.
+    CArticWrkBlk* other = m.AddBlk(trk);
+    CArticWrkBlk* to = m.AddBlk(trk);
+    CArticWrkEvnt* e = m.Note(other, 0, 60, 10);
+    CArticWrkEvnt* mine = m.Note(blk, 0, 62, 10);
+    e->SetOwner(blk);
+    EXPECT_EQ(U::EditNoteTime(&m.Wrk(), to, e, 480, 65, 70, 120), 1);
+    ExpectReport(kStage1, "中間音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ（Note）を編集するための情報に誤りがある。",
+                 "CArticWrkUtil::EditNoteTime");
+    EXPECT_EQ(Events(other), (Evs{e}));
+    EXPECT_EQ(Events(blk), (Evs{mine}));
+    EXPECT_EQ(to->GetCount(), 0);
+    e->SetOwner(other);
+}
+
 TEST_F(CArticWrkUtilPrimTest, ResetNoteOnOffRetimesTheNoteAndItsSourceShift)
 {
     CArticWrkEvnt* a = m.Note(blk, 0, 60, 100);
@@ -199,6 +216,12 @@ TEST_F(CArticWrkUtilPrimTest, ResetNoteOnOffRetimesTheNoteAndItsSourceShift)
     EXPECT_EQ(U::ResetNoteOnOff(b, 600, 599), 1);
     ExpectReport(kStage1, msg, "CArticWrkUtil::ResetNoteOnOff", "Note-Onの時刻がNote-Offの時刻を越えている。");
     EXPECT_EQ(b->GetTime(), 500);
+
+    // Extreme times: the gate and the source's shift hold at the ends of the range.
+    source.SetTimeShift(-10);
+    EXPECT_EQ(U::ResetNoteOnOff(a, INT64_MIN, INT64_MAX), 0);
+    EXPECT_EQ(a->GetGateTime(), INT64_MAX);
+    EXPECT_EQ(source.GetTimeShift(), INT64_MIN);
 }
 
 TEST_F(CArticWrkUtilPrimTest, LimitDurationRaisesShortGatesOnly)

@@ -29,6 +29,7 @@ struct BlockInfo {
     std::uint32_t colour = 0xCDCDCD;  // RGB
 };
 
+inline constexpr std::int32_t kBlockOrdinary = 2;
 inline constexpr std::int32_t kBlockReference = 4;
 
 class CBlock : public qv::Object {

@@ -28,6 +28,7 @@ std::int64_t UnitsPerQuarter(std::uint32_t tempo)
 CQuorvelDoc::~CQuorvelDoc()
 {
     RemoveAllTracks();
+    ClearUndo();
     RemoveAllKeySigs();
     m_meterMap.RemoveAllMeters();
     RemoveAllTempos();

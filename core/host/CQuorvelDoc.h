@@ -6,21 +6,39 @@
 // beat and tick and into real time. The SMF reader fills it, the host services serve it to the
 // engine and the SMF writer turns it back into bytes. Every change of a track's block list, a
 // block's event list or their records holds the document's re-entrant lock.
+//
+// Every change of the song (the load, the engine's write-back, the pass after it) goes through
+// the editing operations below. They keep time order, block ends over their events, reference
+// blocks in step with what they stand for and the conductor's time-0 meter and tempo; they
+// record each change in the open undo group, keep the selections and the undo records on live
+// positions (removed objects stay on the kept lists until the history is cleared), and post a
+// change notice. Closing a group rebuilds the tables that its changes made stale.
 #pragma once
 
+#include "base/Result.h"
 #include "host/CHostDocBase.h"
 #include "host/CMeterMap.h"
+#include "host/CPosObj.h"
+#include "host/CUndo.h"
+#include "host/DocChangeNotice.h"
+#include "host/DocSettings.h"
 #include "host/HostMaps.h"
 #include "host/LivePtrList.h"
+#include "work/MpRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 class CBlock;
 class CMidiPortMap;
+class CPluginManager;
 class CTrack;
+struct BlockInfo;
+struct TrackInfo;
 
 class CQuorvelDoc : public CHostDocBase {
 public:
@@ -73,6 +91,141 @@ public:
     int GetTempoIndex(std::int32_t tick) const;
     int GetTempo(int index, TempoData& out) const;
 
+    // ---- Track list (an insertion, deletion or move needs an open undo group)
+    // Insert track (taken over, out of track) before / after the track at pos.
+    qv::Position InsertTrackBefore(qv::Position pos, std::unique_ptr<CTrack>& track);
+    qv::Position InsertTrackAfter(qv::Position pos, std::unique_ptr<CTrack>& track);
+    bool FindTrackIndex(qv::Position pos, int& index) const;
+    bool GetTrackInfo(qv::Position pos, TrackInfo& out) const;
+    // Copy the record and step pos forward / backward; FALSE for a position not in the list.
+    bool GetNextTrackInfo(qv::Position& pos, TrackInfo& out) const;
+    bool GetPrevTrackInfo(qv::Position& pos, TrackInfo& out) const;
+    // Writes each track's place into its index.
+    void RenumberTracks();
+    // A new track at info.index (at least 1, appended past the end).
+    qv::Position InsertNewTrack(const TrackInfo& info, int withParts);
+    // Never the conductor track; the track is kept for undo.
+    bool DeleteTrack(qv::Position pos);
+    // Moves the track behind after; the track's new position.
+    qv::Position MoveTrack(qv::Position pos, qv::Position after);
+    // Writes info into the track, moving it when the index differs; the track's position.
+    qv::Position ApplyTrackInfo(qv::Position pos, const TrackInfo& info, int withParts);
+    // The conductor track (4/4, 120 bpm), eight tracks of type 4 and sixteen MIDI tracks.
+    bool CreateDefaultSong();
+    void ResetSettings();
+    // Deletes every track and the history, builds the default song and its maps, clears the
+    // selections.
+    void EmptyDocument();
+    CPluginManager* GetTrackPluginManager(qv::Position pos) const;
+    DocSettings& Settings() { return m_settings; }
+    const DocSettings& Settings() const { return m_settings; }
+
+    // ---- Selection: tables keyed by block / event position
+    // Selects the non-reference blocks of the first non-conductor track on channel.
+    bool SelectChannelBlocks(std::int32_t channel);
+    bool ClearBlockSelection();
+    bool ClearEventSelection();
+    void SelectBlock(qv::Position track, qv::Position block);
+    bool DeselectBlock(qv::Position block);
+    bool IsBlockSelected(qv::Position block) const;
+    void SelectEvent(qv::Position track, qv::Position block, qv::Position event);
+    bool DeselectEvent(qv::Position event);
+    bool IsEventSelected(qv::Position event) const;
+    bool RekeyBlockSelection(qv::Position oldBlock, qv::Position newTrack, qv::Position newBlock);
+    bool RekeyEventSelection(qv::Position oldEvent, qv::Position newEvent);
+    bool ReplaceBlockSelectionTrack(qv::Position oldTrack, qv::Position newTrack);
+    bool ReplaceEventSelectionTrack(qv::Position oldTrack, qv::Position newTrack);
+    bool MoveEventSelectionBlock(qv::Position oldBlock, qv::Position newTrack, qv::Position newBlock);
+    const std::unordered_map<qv::Position, CPosObj>& GetBlockSelection() const { return m_blockSel; }
+    const std::unordered_map<qv::Position, CPosObj>& GetEventSelection() const { return m_eventSel; }
+    // A client's selection request: kind 1 track, 2 block, 3 event; the mask's sign bit
+    // selects, its other bits are matched against block types or event kinds.
+    qv::HResult PostClientNotice(int kind, int action, std::uint32_t mask, const _MPPOSITION* pos);
+
+    // ---- Change notices
+    // Keeps the notice as the last one, hands it to the observer, then clears its kind.
+    void UpdateNotice(const DocChangeNotice& notice);
+    const DocChangeNotice& GetLastNotice() const { return m_lastNotice; }
+    void SetNoticeObserver(std::function<void(const DocChangeNotice&)> observer) { m_observer = std::move(observer); }
+
+    // ---- Undo history
+    bool BeginUndoGroup(const qv::ByteString& name);
+    void EndUndoGroup();
+    // Appends rec to the open group (taking over the event copy of types 302 and 303).
+    bool AddUndoStep(const UndoRecord& rec);
+    void ClearUndo();
+    bool Undo();
+    bool Redo();
+    bool GetUndoName(qv::ByteString& out) const;
+    bool GetRedoName(qv::ByteString& out) const;
+    bool GetUndoNameAt(int index, qv::ByteString& out) const;
+    void RemapTrackPosition(qv::Position oldPos, qv::Position newPos);
+    void RemapBlockPosition(qv::Position oldPos, qv::Position newPos);
+    void RemapEventPosition(qv::Position oldPos, qv::Position newPos);
+    // Append the object to its kept list (owned there); its kept position, null on failure.
+    qv::Position KeepTrack(CTrack* track);
+    qv::Position KeepBlock(CBlock* block);
+    qv::Position KeepEvent(CSongEvent* event);
+    // Unlinks the element at a live position onto its kept list; its kept position, null
+    // (nothing changed) when memory runs out.
+    qv::Position UnlinkToKept(CTrack& track, qv::Position block);
+    qv::Position UnlinkToKept(CBlock& block, qv::Position event);
+    int GetUndoLevel() const { return m_undoLevel; }
+    int GetUndoIndex() const { return m_undoIndex; }
+    int GetUndoGroupCount() const { return static_cast<int>(m_history.size()); }
+    const CUndo* GetUndoGroup(int index) const;
+    std::uint32_t GetChangeFlags() const { return m_changeFlags; }
+    void SetUnrecordedChange(bool on) { m_unrecordedChange = on; }
+    bool HasUnrecordedChange() const { return m_unrecordedChange; }
+    const qv::LivePtrList<CTrack>& GetKeptTracks() const { return m_keptTracks; }
+    const qv::LivePtrList<CBlock>& GetKeptBlocks() const { return m_keptBlocks; }
+    const qv::LivePtrList<CSongEvent>& GetKeptEvents() const { return m_keptEvents; }
+
+    // ---- Navigation (a reference block reads through to the block it stands for)
+    int GetBlock(qv::Position track, qv::Position block, CBlock*& out) const;
+    int GetBlockInfo(qv::Position track, qv::Position block, BlockInfo& out) const;
+    int GetNextBlockInfo(qv::Position track, qv::Position& block, BlockInfo& out) const;
+    int GetPrevBlockInfo(qv::Position track, qv::Position& block, BlockInfo& out) const;
+    qv::Position GetFirstBlockPosition(qv::Position track) const;
+    qv::Position GetLastBlockPosition(qv::Position track) const;
+    int GetBlockIndex(qv::Position track, qv::Position block, int& index) const;
+    qv::Position FindBlockByIndex(qv::Position track, int index) const;
+    qv::Position GetFirstEventPosition(qv::Position track, qv::Position block) const;
+    qv::Position GetLastEventPosition(qv::Position track, qv::Position block) const;
+    int GetEventCount(qv::Position track, qv::Position block) const;
+    int GetEventIndex(qv::Position track, qv::Position block, qv::Position event, int& index) const;
+    qv::Position FindEventByIndex(qv::Position track, qv::Position block, int index) const;
+    // songTime adds the start of the named block.
+    int GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
+                       int songTime) const;
+    int GetNextEventRecord(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
+                           int songTime) const;
+    int GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
+                           int songTime) const;
+
+    // ---- Event editing (inside an undo group; failures leave the reason in the change flags)
+    qv::Position InsertEvent(qv::Position track, qv::Position block, const SongEventRecord& rec, int withExtension,
+                             int flags);
+    int RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force);
+    qv::Position ReplaceEvent(qv::Position track, qv::Position block, qv::Position event,
+                              const SongEventRecord& rec, int withExtension);
+    // Takes over the tracks read from a song file (the vector is emptied).
+    int FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks);
+    // Puts the conductor block's time signatures on bar lines.
+    int NormalizeMeters();
+    // Keeps the last of the conductor block's tempos at one tick; direct deletes at once.
+    int RemoveDuplicateTempos(int direct);
+
+    // ---- Block editing (inside an undo group, never in the conductor track)
+    qv::Position InsertBlock(qv::Position track, const BlockInfo& info, int withColour, int flags);
+    int RemoveBlock(qv::Position track, qv::Position block);
+    qv::Position MoveBlock(qv::Position srcTrack, qv::Position block, qv::Position dstTrack, std::int32_t newStart);
+    int SetBlockEnd(qv::Position track, qv::Position block, std::int32_t end);
+    qv::Position SetBlockInfo(qv::Position track, qv::Position block, const BlockInfo& info, int withColour);
+    int UnlinkReferenceBlock(qv::Position track, qv::Position block);
+    int IsBlockReferenced(qv::Position track, qv::Position block) const;
+    bool IsNameOrColourChanged() const { return m_nameOrColourChanged; }
+
 private:
     std::recursive_mutex m_cs;
     qv::LivePtrList<CTrack> m_tracks;  // owned
@@ -80,4 +233,72 @@ private:
     CMeterMap m_meterMap;
     std::vector<std::unique_ptr<CTempo>> m_tempos;
     CMidiPortMap* m_outPortMap = nullptr;
+
+    // Resolving stored positions: null unless the position is live in its list.
+    CTrack* TrackAt(qv::Position track) const;
+    CBlock* BlockAt(qv::Position track, qv::Position block) const;
+    // The block whose events a reference block reads (the block itself otherwise).
+    const CBlock* ResolvedBlock(qv::Position track, qv::Position block) const;
+    bool IsConductor(qv::Position track) const { return track && track == m_tracks.GetHeadPosition(); }
+    // Conductor events switch the notice kind and mark their table stale.
+    void MarkConductorEvent(qv::Position track, const SongEventRecord& a, const SongEventRecord* b,
+                            DocChangeNotice& notice);
+    void RebuildStaleMaps(bool normalise);
+    void ForgetBlockSelection(qv::Position block, bool clearEventsIfSelected);
+    qv::Position InsertTrackAt(qv::Position pos, std::unique_ptr<CTrack>& track, bool before);
+    // Moves the track at a live pos onto the kept list, remapping the history and references;
+    // renumbers, clears both selections and posts the removal.
+    bool TakeOutTrack(qv::Position pos);
+    // Relinks the track at pos behind after, remapping the history, references and selections,
+    // and renumbers; the new position, null when memory runs out.
+    qv::Position RelinkTrack(qv::Position pos, qv::Position after);
+    void DeleteUndoFrom(int index);
+    // The group at index, null when there is none.
+    CUndo* GroupAt(int index);
+    bool Replay(CUndoObj& obj, bool undo);
+    bool ReplayRemoveTrack(UndoRecord& r);
+    bool ReplayInsertTrack(UndoRecord& r);
+    bool ReplayMoveTrack(UndoRecord& r);
+    bool ReplayRemoveBlock(UndoRecord& r);
+    bool ReplayAddBlock(UndoRecord& r);
+    bool ReplayMoveBlock(UndoRecord& r);
+    bool ReplayReference(UndoRecord& r, bool makeReference);
+    bool ReplaySwapEnd(UndoRecord& r);
+    bool ReplayRemoveEvent(UndoRecord& r);
+    bool ReplayAddEvent(UndoRecord& r);
+    bool ReplaySwapEvent(CUndoObj& obj);
+    // A notice of the edit kind with the positions before and after the change.
+    static DocChangeNotice EditNotice(std::uint32_t level, std::uint32_t flags, const NoticePositions& before = {},
+                                      const NoticePositions& after = {});
+    // A new event holding ev's whole record; null when memory runs out.
+    static std::unique_ptr<CSongEvent> CopyEvent(const CSongEvent& ev);
+    static bool SetWholeRecord(CSongEvent& ev, const CSongEvent& from);
+    void ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev);
+    qv::Position AddBlockToTrack(CTrack& track, const BlockInfo& info, int withColour);
+    void EnsureBlockName(CBlock& block);
+    int SetReferenceLengths(qv::Position track, qv::Position block, std::int32_t length);
+    int RemoveReferencesTo(qv::Position track, qv::Position block, bool skipOwnTrack);
+    void RetargetReferences(qv::Position oldTrack, qv::Position oldBlock, qv::Position newTrack,
+                            qv::Position newBlock);
+    void RetargetReferenceTrack(qv::Position oldTrack, qv::Position newTrack);
+    // fn(block) for every reference block of the song and of the deleted tracks kept for undo.
+    template <class Fn>
+    void ForEachTrackedReference(Fn fn);
+    void FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk);
+
+    DocSettings m_settings;
+    std::unordered_map<qv::Position, CPosObj> m_blockSel;
+    std::unordered_map<qv::Position, CPosObj> m_eventSel;
+    DocChangeNotice m_lastNotice;
+    std::function<void(const DocChangeNotice&)> m_observer;
+    std::vector<std::unique_ptr<CUndo>> m_history;
+    int m_undoIndex = -1;
+    int m_undoLevel = 0;
+    std::uint32_t m_changeFlags = 0;
+    bool m_unrecordedChange = false;
+    bool m_nameOrColourChanged = false;
+    // Objects removed from the song, owned here until the history is cleared.
+    qv::LivePtrList<CTrack> m_keptTracks;
+    qv::LivePtrList<CBlock> m_keptBlocks;
+    qv::LivePtrList<CSongEvent> m_keptEvents;
 };

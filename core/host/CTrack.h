@@ -44,6 +44,7 @@ struct TrackInfo {
 };
 
 inline constexpr std::int32_t kTrackMidi = 2;
+inline constexpr std::int32_t kTrackTimedItems = 4;  // its blocks follow their timed items
 
 class CTrack : public qv::Object {
     QV_DECLARE_CLASS(CTrack)

@@ -13,6 +13,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ std::uint32_t MeasOf(const CArticWrkEvnt* evnt)
     std::uint32_t meas = 0;
     evnt->GetMeas(&meas, nullptr, nullptr);
     return meas;
-}
-
-// a - b; a bound pushed beyond the 64-bit range stays at its limit.
-std::int64_t SubSaturated(std::int64_t a, std::int64_t b)
-{
-    std::int64_t r = 0;
-    if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN;
-    return r;
 }
 
 template <class T>
@@ -189,8 +182,8 @@ int CArticSrchEvnt::MeasWindow(std::int64_t time, std::int64_t margin, bool useM
     if (int r = wrk->GetEvntTime(meas, 1, 0, &start); r != 0) return r;
     if (int r = wrk->GetEvntTime(meas + 1, 1, 0, &end); r != 0) return r;
     if (end > 0) end -= 1;
-    if (start >= margin) start = SubSaturated(start, margin);
-    if (end >= margin) end = SubSaturated(end, margin);
+    if (start >= margin) start = WrkTime::Sub(start, margin);
+    if (end >= margin) end = WrkTime::Sub(end, margin);
 
     CArticWrkBlk* blk = current->GetOwner();
     qv::Position pos = last ? blk->GetTailPos() : blk->GetHeadPos();

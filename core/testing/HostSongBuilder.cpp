@@ -63,6 +63,12 @@ CSongEvent* HostSongBuilder::Short(CBlock* blk, std::uint32_t kind, std::int32_t
                                    std::uint8_t d1, std::uint8_t d2, std::uint8_t d3, std::uint8_t d4,
                                    std::int32_t gate)
 {
+    return Event(blk, ShortRecord(kind, t, ch, d1, d2, d3, d4, gate));
+}
+
+SongEventRecord HostSongBuilder::ShortRecord(std::uint32_t kind, std::int32_t t, std::uint32_t ch, std::uint8_t d1,
+                                             std::uint8_t d2, std::uint8_t d3, std::uint8_t d4, std::int32_t gate)
+{
     SongEventRecord rec;
     InitEventRecord(rec);
     rec.kind = kind;
@@ -73,7 +79,40 @@ CSongEvent* HostSongBuilder::Short(CBlock* blk, std::uint32_t kind, std::int32_t
     rec.data3 = d3;
     rec.data4 = d4;
     rec.gate = gate;
-    return Event(blk, rec);
+    return rec;
+}
+
+SongEventRecord HostSongBuilder::MetaRecord(std::int32_t t, std::vector<std::uint8_t>& data)
+{
+    SongEventRecord rec;
+    InitEventRecord(rec);
+    rec.kind = kSongMeta;
+    rec.time = t;
+    rec.dataLength = static_cast<std::uint32_t>(data.size());
+    rec.data = data.data();
+    return rec;
+}
+
+CBlock* HostSongBuilder::AddReference(CTrack* trk, std::int32_t start, std::int32_t end, CTrack* refTrk,
+                                      CBlock* refBlk)
+{
+    CBlock* blk = AddBlock(trk, start, end, kBlockReference);
+    if (!blk) return nullptr;
+    BlockInfo info = blk->GetInfo();
+    info.refTrack = PosOf(refTrk);
+    info.refBlock = PosOf(refTrk, refBlk);
+    blk->SetInfo(info, 0);
+    return blk;
+}
+
+void HostSongBuilder::Select(CTrack* trk, CBlock* blk)
+{
+    m_doc.SelectBlock(PosOf(trk), PosOf(trk, blk));
+}
+
+void HostSongBuilder::Select(CTrack* trk, CBlock* blk, CSongEvent* ev)
+{
+    m_doc.SelectEvent(PosOf(trk), PosOf(trk, blk), PosOf(blk, ev));
 }
 
 CSongEvent* HostSongBuilder::Note(CBlock* blk, std::int32_t t, std::uint32_t ch, std::uint8_t key,
@@ -152,6 +191,14 @@ void HostSongBuilder::BuildMaps()
     m_doc.BuildKeySigList();
     m_doc.BuildMeterMap();
     m_doc.BuildTempoList();
+}
+
+std::vector<DocChangeNotice> NoticeRecorder::OfKind(MpGuidEntry kind) const
+{
+    std::vector<DocChangeNotice> out;
+    for (const DocChangeNotice& n : notices)
+        if (n.kind == MpGuid(kind)) out.push_back(n);
+    return out;
 }
 
 } // namespace qvtest

@@ -35,6 +35,9 @@ public:
     // A block of the track's document, inserted by start.
     CBlock* AddBlock(CTrack* trk, std::int32_t start, std::int32_t end, std::int32_t type = 2);
 
+    // A reference block (type 4) of trk standing for refBlk of refTrk.
+    CBlock* AddReference(CTrack* trk, std::int32_t start, std::int32_t end, CTrack* refTrk, CBlock* refBlk);
+
     // Any event: SetRecord of rec (with extensions), then AddEvent; null when either fails.
     CSongEvent* Event(CBlock* blk, const SongEventRecord& rec);
     // A short kind with its data bytes and gate.
@@ -58,16 +61,44 @@ public:
     CSongEvent* TimeSig(std::int32_t t, std::uint8_t numerator, std::uint8_t exponent);
     CSongEvent* KeySig(std::int32_t t, std::int8_t sharpsFlats, std::uint8_t minor);
 
+    // The record of a short kind (see Short).
+    static SongEventRecord ShortRecord(std::uint32_t kind, std::int32_t t, std::uint32_t ch, std::uint8_t d1,
+                                       std::uint8_t d2 = 0, std::uint8_t d3 = 0, std::uint8_t d4 = 0,
+                                       std::int32_t gate = 0);
+    // The record of a meta event whose data (type byte first) stay the caller's.
+    static SongEventRecord MetaRecord(std::int32_t t, std::vector<std::uint8_t>& data);
+
+    // Puts a block, or an event of it, into the document's selection.
+    void Select(CTrack* trk, CBlock* blk);
+    void Select(CTrack* trk, CBlock* blk, CSongEvent* ev);
+
     // Builds the key-signature list, the meter map and the tempo list.
     void BuildMaps();
 
     // The position of ev in blk's list; null when it is not there.
     static qv::Position PosOf(const CBlock* blk, CSongEvent* ev) { return blk->GetEventList().Find(ev); }
+    // The position of trk in the document's track list, of blk in trk's block list.
+    qv::Position PosOf(CTrack* trk) const { return m_doc.GetTrackList().Find(trk); }
+    static qv::Position PosOf(const CTrack* trk, CBlock* blk) { return trk->GetBlockList().Find(blk); }
 
 private:
     CQuorvelDoc m_doc;
     CTrack* m_condTrack = nullptr;
     CBlock* m_condBlock = nullptr;
+};
+
+// Records every change notice a document posts, as its observer.
+class NoticeRecorder {
+public:
+    explicit NoticeRecorder(CQuorvelDoc& doc)
+    {
+        doc.SetNoticeObserver([this](const DocChangeNotice& n) { notices.push_back(n); });
+    }
+    // The notices of a kind, in order.
+    std::vector<DocChangeNotice> OfKind(MpGuidEntry kind) const;
+    const DocChangeNotice& Last() const { return notices.back(); }
+
+    std::vector<DocChangeNotice> notices;
 };
 
 } // namespace qvtest

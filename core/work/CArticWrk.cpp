@@ -10,41 +10,24 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
 namespace {
-
-// Highest event number the array can hold.
-constexpr std::uint32_t kMaxCellNo = 0x7FFFFFF0u;
 
 bool IsNoteOn(const CArticWrkEvnt* e)
 {
     return (e->GetStatus() & 0xF0) == 0x90;
 }
 
-// A time signature with data bytes and a non-zero numerator: numerator and beat length.
-// One with numerator 0 has no measure length and is passed over like one without data.
-bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* beatLen)
+// An event in no block: no owner block and no list position.
+bool IsDetached(const CArticWrkEvnt* e)
 {
-    if (e->GetStatus() != 0xFF || e->GetMetaType() != 0x58) return false;
-    std::uint8_t* data = nullptr;
-    std::uint32_t len = e->GetMeta(nullptr, &data);
-    if (len == 0 || !data) return false;
-    std::uint8_t body[4] = {};
-    std::memcpy(body, data, std::min<std::uint32_t>(len, 4));
-    std::uint8_t n = 0;
-    std::uint8_t d = 0;
-    std::uint32_t unused = 0;
-    CArticUtil::GetBeat(body, &n, &d, &unused);
-    if (n == 0 || d == 0) return false;
-    *num = n;
-    *beatLen = (1920u * 2u / d + 1u) / 2u;  // floor(1920 / d + 0.5)
-    return true;
+    return !e->GetOwner() && !e->GetPosEvnt();
 }
 
 // Hands item to *out (when given): 1 for an item, 0 for none.
@@ -93,6 +76,7 @@ CArticWrk::CArticWrk() : m_trkList(std::make_unique<TrkList>()), m_evntPosArray(
 
 CArticWrk::~CArticWrk()
 {
+    DeleteDetachedEvnts();
     DeleteTrkList();
     DeleteEvntPosArray();
 }
@@ -117,7 +101,7 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
     if (EvntList* list = m_measBlk->GetEvntList()) {
         for (qv::Position p = list->GetTailPosition(); p;) {
             CArticWrkEvnt* e = list->GetPrev(p);
-            if (e && e->GetTime() <= t && ReadBeat(e, &num, &len)) {
+            if (e && e->GetTime() <= t && e->GetTimeSig(&num, &len)) {
                 sig = e;
                 break;
             }
@@ -131,7 +115,7 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
         std::uint32_t bb = 1;
         std::uint32_t tt = 0;
         sig->GetMeas(&a, &bb, &tt);
-        std::uint32_t d = static_cast<std::uint32_t>(t - sig->GetTime());
+        std::uint32_t d = static_cast<std::uint32_t>(WrkTime::Sub(t, sig->GetTime()));
         std::uint32_t measLen = num * len;
         std::uint32_t q1 = d / measLen;
         std::uint32_t r = d % measLen;
@@ -166,7 +150,7 @@ int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t
     if (EvntList* list = m_measBlk->GetEvntList()) {
         for (qv::Position p = list->GetTailPosition(); p;) {
             CArticWrkEvnt* e = list->GetPrev(p);
-            if (!e || !ReadBeat(e, &num, &len)) continue;
+            if (!e || !e->GetTimeSig(&num, &len)) continue;
             e->GetMeas(&a, &b, &k);
             bool atOrBefore = a != meas ? a < meas : (b != beat ? b < beat : k <= tick);
             if (atOrBefore) {
@@ -177,9 +161,9 @@ int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t
     }
     std::int64_t t;
     if (sig) {
-        t = sig->GetTime() +
-            ((static_cast<std::int64_t>(meas) - a) * num + (static_cast<std::int64_t>(beat) - b)) * len +
-            (static_cast<std::int64_t>(tick) - k);
+        t = WrkTime::Add(sig->GetTime(),
+                         ((static_cast<std::int64_t>(meas) - a) * num + (static_cast<std::int64_t>(beat) - b)) * len +
+                             (static_cast<std::int64_t>(tick) - k));
     } else {
         t = ((static_cast<std::int64_t>(meas) - 1) * 4 + (static_cast<std::int64_t>(beat) - 1)) * 480 + tick;
     }
@@ -221,7 +205,8 @@ int CArticWrk::NewTrk(std::uint8_t kind, CArticWrkTrk** out)
     if (!m_trkList) return 0;
     std::uint32_t no = GetFreeTrkNo(kind);
     if (no >= 16) return 0;
-    auto* trk = new CArticWrkTrk(this, no, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    auto* trk = new (std::nothrow) CArticWrkTrk(this, no, 0xFFFFFFFEu, 0xFFFFFFFFu);
+    if (!trk) return 0;
     AddTail(trk);
     if (out) *out = trk;
     return 1;
@@ -405,7 +390,7 @@ qv::Position CArticWrk::Sort(CArticWrkTrk* trk)
 
 qv::Position CArticWrk::InsertAfter(qv::Position& pos, CArticWrkTrk* trk)
 {
-    if (!m_trkList) return nullptr;
+    if (!m_trkList || (pos && !m_trkList->Holds(pos))) return nullptr;
     qv::Position p = m_trkList->InsertAfter(pos, trk);
     if (trk) trk->SetPosTrk(p);
     return p;
@@ -413,7 +398,7 @@ qv::Position CArticWrk::InsertAfter(qv::Position& pos, CArticWrkTrk* trk)
 
 qv::Position CArticWrk::InsertBefore(qv::Position& pos, CArticWrkTrk* trk)
 {
-    if (!m_trkList) return nullptr;
+    if (!m_trkList || (pos && !m_trkList->Holds(pos))) return nullptr;
     qv::Position p = m_trkList->InsertBefore(pos, trk);
     if (trk) trk->SetPosTrk(p);
     return p;
@@ -426,11 +411,11 @@ qv::Position CArticWrk::Find(CArticWrkTrk* trk)
 
 int CArticWrk::Remove(CArticWrkTrk* trk, qv::Position start)
 {
-    if (!m_trkList) return 0;
+    if (!m_trkList || (start && !m_trkList->Holds(start))) return 0;
     for (qv::Position p = start ? start : m_trkList->GetHeadPosition(); p; p = p->next) {
         if (m_trkList->GetAt(p) == trk) {
-            m_trkList->RemoveAt(p);
-            return 1;
+            qv::Position here = p;
+            return Remove(here);
         }
     }
     return 0;
@@ -438,15 +423,20 @@ int CArticWrk::Remove(CArticWrkTrk* trk, qv::Position start)
 
 int CArticWrk::Remove(qv::Position& pos)
 {
-    if (!m_trkList || !pos) return 0;
+    if (!m_trkList || !m_trkList->Holds(pos)) return 0;
+    CArticWrkTrk* trk = m_trkList->GetAt(pos);
     m_trkList->RemoveAt(pos);
+    if (trk && trk->GetPosTrk() == pos) trk->SetPosTrk(nullptr);
     pos = nullptr;
     return 1;
 }
 
 void CArticWrk::RemoveAll()
 {
-    if (m_trkList) m_trkList->RemoveAll();
+    if (!m_trkList) return;
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk) trk->SetPosTrk(nullptr);
+    m_trkList->RemoveAll();
 }
 
 int CArticWrk::GetTrkList(TrkList** out)
@@ -477,6 +467,7 @@ std::int64_t CArticWrk::GetEndTime()
 
 void CArticWrk::Clear()
 {
+    DeleteDetachedEvnts();
     ClearTrkList();
     ClearEvntPosArray(0);
     m_measBlk = nullptr;
@@ -533,7 +524,8 @@ void CArticWrk::CopyTrkList(const TrkList& src)
     if (!m_trkList) return;
     for (CArticWrkTrk* s : src) {
         if (!s) continue;
-        auto* trk = new CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        auto* trk = new (std::nothrow) CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        if (!trk) continue;
         AddTail(trk);
         *trk = *s;
     }
@@ -544,7 +536,8 @@ void CArticWrk::CopyTrkListForCore(const TrkList& src)
     if (!m_trkList) return;
     for (CArticWrkTrk* s : src) {
         if (!s) continue;
-        auto* trk = new CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        auto* trk = new (std::nothrow) CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
+        if (!trk) continue;
         AddTail(trk);
         trk->CopyForCore(*s);
     }
@@ -581,16 +574,22 @@ void CArticWrk::IndexRecord(std::uint32_t n)
 {
     ++m_cellStamp;
     CArticPos* rec = Cell(n);
-    if (rec && rec->GetWrkEvnt()) ++m_evntIndex[rec->GetWrkEvnt()];
+    CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
+    if (!e) return;
+    ++m_evntIndex[e];
+    e->m_regWrk = this;
 }
 
 void CArticWrk::UnindexRecord(std::uint32_t n)
 {
     ++m_cellStamp;
     CArticPos* rec = Cell(n);
-    if (!rec || !rec->GetWrkEvnt()) return;
-    auto it = m_evntIndex.find(rec->GetWrkEvnt());
-    if (it != m_evntIndex.end() && --it->second == 0) m_evntIndex.erase(it);
+    CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
+    if (!e) return;
+    auto it = m_evntIndex.find(e);
+    if (it == m_evntIndex.end() || --it->second != 0) return;
+    m_evntIndex.erase(it);
+    if (e->m_regWrk == this) e->m_regWrk = nullptr;
 }
 
 void CArticWrk::PutCell(std::uint32_t n, CArticPos* rec)
@@ -631,8 +630,10 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
 {
     if (!m_evntPosArray || !evnt) return 1;
     std::uint32_t n = evnt->GetEvntNo();
-    if (n <= kMaxCellNo) {
-        auto* rec = new CArticPos;
+    // An event registered in another model stays there: one model answers for it.
+    if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
+        auto* rec = new (std::nothrow) CArticPos;
+        if (!rec) return 1;
         FillRecord(rec, evnt);
         GrowTo(n);
         if (!Cell(n)) {
@@ -642,7 +643,7 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
         }
         if (m_changeEvntNo) {
             std::uint32_t m = GetFreeEvntNo(n);
-            if (m != n && m <= kMaxCellNo) {
+            if (m != n && m <= kMaxEvntNo) {
                 GrowTo(m);
                 if (!Cell(m)) {
                     evnt->SetEvntNo(m);
@@ -670,7 +671,7 @@ int CArticWrk::ResetEvntPos(std::uint32_t n)
 
 int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
 {
-    if (!m_evntPosArray || !evnt) return 1;
+    if (!m_evntPosArray || !evnt || (evnt->m_regWrk && evnt->m_regWrk != this)) return 1;
     std::uint32_t n = evnt->GetEvntNo();
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     if (n < size) {
@@ -719,9 +720,37 @@ int CArticWrk::ResetAllEvntPos()
             continue;
         }
         DropCell(n);
-        if (e && deleted.insert(e).second) delete e;
+        // An event of a block elsewhere belongs to that block; only a detached one is ours.
+        if (e && IsDetached(e) && deleted.insert(e).second) delete e;
     }
     return 0;
+}
+
+void CArticWrk::DeleteDetachedEvnts()
+{
+    std::vector<CArticWrkEvnt*> detached;
+    for (const auto& [e, count] : m_evntIndex)
+        if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
+    for (CArticWrkEvnt* e : detached) delete e;  // each blanks its own records
+}
+
+int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
+{
+    if (!evnt) return 1;
+    int dropped = 0;
+    auto drop = [&](std::uint32_t n) {
+        CArticPos* rec = Cell(n);
+        if (!rec || rec->GetWrkEvnt() != evnt) return;
+        ResetEvntPos(n);
+        dropped = 1;
+    };
+    drop(evnt->GetEvntNo());
+    // Also held under other numbers (registered again after a number change).
+    if (m_evntIndex.count(evnt) && m_evntPosArray) {
+        const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+        for (std::uint32_t n = 0; n < size && m_evntIndex.count(evnt); ++n) drop(n);
+    }
+    return dropped ? 0 : 1;
 }
 
 int CArticWrk::GetEvntPos(std::uint32_t n, CArticWrkEvnt** evnt, CArticWrkEvnt** ref)
@@ -788,7 +817,7 @@ int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
 void CArticWrk::ClearEvntPosArray(int withEvents)
 {
     if (!m_evntPosArray) return;
-    std::unordered_set<CArticWrkEvnt*> deleted;
+    std::unordered_set<CArticWrkEvnt*> doomed;
     std::unordered_set<const CArticWrkEvnt*> inBlocks;
     if (withEvents) inBlocks = BlockEvents();  // their blocks delete them
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
@@ -796,15 +825,17 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
         CArticPos* rec = Cell(n);
         if (!rec) continue;
         CArticWrkEvnt* e = (withEvents && !rec->GetTrk() && !rec->GetBlk()) ? rec->GetWrkEvnt() : nullptr;
-        if (e && inBlocks.count(e)) e = nullptr;
+        if (e && !inBlocks.count(e) && IsDetached(e)) doomed.insert(e);
         m_evntPosArray->SetAt(static_cast<int>(n), nullptr);
         delete rec;
-        if (e && deleted.insert(e).second) delete e;
     }
     m_evntPosArray->SetSize(0);
+    for (const auto& [e, count] : m_evntIndex)
+        if (e->m_regWrk == this) const_cast<CArticWrkEvnt*>(e)->m_regWrk = nullptr;
     m_evntIndex.clear();
     ++m_cellStamp;
     m_maxEvntNo = 0;
+    for (CArticWrkEvnt* e : doomed) delete e;
 }
 
 void CArticWrk::DeleteEvntPosArray()
@@ -831,15 +862,24 @@ std::uint32_t CArticWrk::GetFreeEvntNo(std::uint32_t no)
 
 CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
 {
+    // The stored positions may have been freed since: they are only compared, never followed.
+    // The record's event is alive (a dying event blanks its records), and its own positions
+    // lead through lists that hold them back to this model.
     CArticPos* rec = Cell(n);
-    if (!rec) return nullptr;
-    qv::Position tp = rec->GetTrk();
-    qv::Position bp = rec->GetBlk();
-    qv::Position ep = rec->GetEvnt();
-    if (!tp || !bp || !ep || !m_trkList) return nullptr;
-    CArticWrkTrk* trk = m_trkList->GetAt(tp);
-    CArticWrkBlk* blk = trk ? trk->Get(bp) : nullptr;
-    return blk ? blk->Get(ep) : nullptr;
+    CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
+    if (!e || !m_trkList) return nullptr;
+    qv::Position ep = e->GetPosEvnt();
+    CArticWrkBlk* blk = e->GetOwner();
+    if (!ep || ep != rec->GetEvnt() || !blk) return nullptr;
+    CArticWrkBlk::EvntList* events = blk->GetEvntList();
+    CArticWrkTrk* trk = blk->GetOwner();
+    if (!events || !events->Holds(ep) || !trk) return nullptr;
+    qv::Position bp = blk->GetPosBlk();
+    CArticWrkTrk::BlkList* blks = trk->GetBlkList();
+    if (!bp || bp != rec->GetBlk() || !blks || !blks->Holds(bp) || blks->GetAt(bp) != blk) return nullptr;
+    qv::Position tp = trk->GetPosTrk();
+    if (!tp || tp != rec->GetTrk() || !m_trkList->Holds(tp) || m_trkList->GetAt(tp) != trk) return nullptr;
+    return events->GetAt(ep) == e ? e : nullptr;
 }
 
 bool CArticWrk::IsSelected(CArticWrkEvnt* evnt) const
@@ -1044,46 +1084,6 @@ CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 
 namespace {
 
-// Inserts events into one list in the order of CArticWrkPrim::SortByTime (after the events of
-// their time; a note-on before the same-time note-ons whose note number is not below its
-// own), finding the place through an index of the last node of each time instead of a walk
-// from the tail.
-class TimeOrderedInsert {
-public:
-    explicit TimeOrderedInsert(CArticWrk::EvntList& list) : m_list(list) {}
-
-    void Insert(CArticWrkEvnt* e)
-    {
-        std::int64_t t = e->GetTime();
-        auto it = m_lastOfTime.upper_bound(t);
-        if (it == m_lastOfTime.begin()) {
-            qv::Position pos = m_list.AddHead(e);
-            if (m_lastOfTime.find(t) == m_lastOfTime.end()) m_lastOfTime[t] = pos;
-            return;
-        }
-        --it;
-        qv::Position last = it->second;
-        if (it->first < t) {
-            m_lastOfTime[t] = m_list.InsertAfter(last, e);
-            return;
-        }
-        // Same time: pass over the trailing note-ons of that time whose note number is not
-        // below e's.
-        qv::Position q = last;
-        while (q) {
-            CArticWrkEvnt* p = m_list.GetAt(q);
-            if (p->GetTime() != t || !(IsNoteOn(p) && IsNoteOn(e) && p->GetPost1() >= e->GetPost1())) break;
-            q = q->prev;
-        }
-        qv::Position pos = q ? m_list.InsertAfter(q, e) : m_list.AddHead(e);
-        if (q == last) it->second = pos;
-    }
-
-private:
-    CArticWrk::EvntList& m_list;
-    std::map<std::int64_t, qv::Position> m_lastOfTime;
-};
-
 // True when a must come before b in a block (earlier, or a lower note-on of the same time).
 bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
 {
@@ -1091,67 +1091,14 @@ bool SortsBefore(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
     return IsNoteOn(a) && IsNoteOn(b) && a->GetPost1() < b->GetPost1();
 }
 
-// The node after which the block's Sort would insert e, given a node at or before that place
-// (null: the head). Null result: insert at the head. The block must be in time order.
-qv::Position FindSortPlace(CArticWrk::EvntList& list, qv::Position& cursor, const CArticWrkEvnt* e)
-{
-    std::int64_t t = e->GetTime();
-    // An event earlier than the one before it (a source block out of order): search from the head.
-    if (cursor && list.GetAt(cursor)->GetTime() > t) cursor = nullptr;
-    // The last non-null event whose time is at or before t.
-    qv::Position p = cursor ? cursor->next : list.GetHeadPosition();
-    while (p) {
-        CArticWrkEvnt* q = list.GetAt(p);
-        if (q && q->GetTime() > t) break;
-        if (q) cursor = p;
-        p = p->next;
-    }
-    qv::Position place = cursor;
-    while (place) {
-        CArticWrkEvnt* q = list.GetAt(place);
-        if (q) {
-            if (q->GetTime() < t) break;
-            if (!(IsNoteOn(q) && IsNoteOn(e) && e->GetPost1() < q->GetPost1())) break;
-        }
-        place = place->prev;
-    }
-    return place;
-}
-
 } // namespace
 
 int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
 {
     if (!m_trkList || !list) return 1;
-    // A list that already holds events takes the toolkit's insertion walk.
-    bool fast = list->IsEmpty();
-    TimeOrderedInsert fastInsert(*list);
-    auto insert = [&](CArticWrkEvnt* e) {
-        if (fast) {
-            fastInsert.Insert(e);
-        } else {
-            CArticWrkPrim::SortByTime(list, e);
-        }
-    };
-    for (CArticWrkTrk* trk : *m_trkList) {
-        if (!trk) continue;
-        CArticWrkTrk::BlkList* blks = trk->GetBlkList();
-        if (!blks || blks->IsEmpty()) return 1;
-        for (CArticWrkBlk* blk : *blks) {
-            EvntList* events = blk ? blk->GetEvntList() : nullptr;
-            if (!events) continue;
-            for (CArticWrkEvnt* e : *events) {
-                if (!e) continue;
-                if (clone) {
-                    auto* copy = new CArticWrkEvnt(blk, e->GetEvntNo());
-                    *copy = *e;
-                    insert(copy);
-                } else {
-                    insert(e);
-                }
-            }
-        }
-    }
+    for (CArticWrkTrk* trk : *m_trkList)
+        if (trk)
+            if (int r = trk->MakeWrkEvntList(list, clone)) return r;
     // Events registered without a place in a block, in number order. An event that sits in a
     // block whose list position was not set yet is in the list already.
     if (m_evntPosArray) {
@@ -1166,7 +1113,8 @@ int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
             }
             if (inBlocks.count(e)) continue;
             if (clone) {
-                auto* copy = new CArticWrkEvnt(nullptr, e->GetEvntNo());
+                auto* copy = new (std::nothrow) CArticWrkEvnt(nullptr, e->GetEvntNo());
+                if (!copy) return 1;
                 *copy = *e;
                 list->AddTail(copy);
             } else {
@@ -1300,9 +1248,7 @@ int CArticWrk::MergeBlk()
             }
             if (blk == target) continue;
             EvntList* list = blk->GetEvntList();
-            EvntList* dst = target->GetEvntList();
-            if (!list || !dst) continue;
-            qv::Position cursor = nullptr;
+            if (!list || !target->GetEvntList()) continue;
             for (qv::Position p = list->GetHeadPosition(); p;) {
                 qv::Position here = p;
                 CArticWrkEvnt* e = list->GetNext(p);
@@ -1311,12 +1257,7 @@ int CArticWrk::MergeBlk()
                 if (!move) continue;
                 blk->Remove(here);
                 e->SetOwner(target);
-                qv::Position place = FindSortPlace(*dst, cursor, e);
-                if (place) {
-                    target->InsertAfter(place, e, 0);
-                } else {
-                    target->AddHead(e, 0);
-                }
+                target->Sort(e, 0);
                 ResetEvntPos(e);
             }
         }

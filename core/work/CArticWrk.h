@@ -7,6 +7,22 @@
 // tracks after Renumber), renumbers, merges, re-assigns track numbers for output and copies
 // whole models. The engine front keeps three per conversion; every engine subsystem reads
 // them through this class.
+//
+// Ownership and links:
+// - Events in block lists belong to their blocks. An event registered while it sits in no block
+//   (a detached event: no owner block and no list position, such as the placeholders of
+//   CArticWrkUtil::ReLinkEvntList2) belongs to the model that registered it: Clear and the
+//   destructor delete it, ResetAllEvntPos and ClearEvntPosArray(1) may. Whoever holds it in a
+//   list of its own never deletes it. When its registration is blanked or overwritten by a
+//   call (ResetEvntPos), it goes back to the caller.
+// - An event is registered in one model at most; it knows that model and unregisters itself
+//   when it dies, so no record ever holds a freed event.
+// - A stored list position is followed only through the record's event: the number resolves
+//   when the event's own track, block and list positions are those stored and each is a node
+//   of the list that holds it in this model.
+// - Links between events (SeqWrkEvnt, ProcWrkEvnt, ChordFirstEvnt, chord and harmony lists),
+//   which may point into other models, are two-way: when either event dies the link goes on
+//   both sides (CArticWrkEvnt).
 #pragma once
 
 #include "base/ByteString.h"
@@ -37,6 +53,8 @@ public:
 
     // The greatest 64-bit time: no time.
     static constexpr std::int64_t kNoTime = INT64_MAX;
+    // Highest event number a model registers; readers of event numbers refuse higher ones.
+    static constexpr std::uint32_t kMaxEvntNo = 0xFFFFFF;
 
     CArticWrk();
     CArticWrk(const CArticWrk&) = delete;
@@ -114,7 +132,8 @@ public:
     virtual PosArray* GetEvntPosArray();
     virtual int GetOutArray(std::uint32_t no, OutArray** out);
     virtual OutArray* GetOutArray(std::uint32_t no);
-    // Registers an event under its number (0, 1 on a conflict, reported once per event).
+    // Registers an event under its number (0, 1 on a conflict, reported once per event; also
+    // for a number above kMaxEvntNo and for an event registered in another model).
     virtual int SetEvntPos(CArticWrkEvnt* evnt);
     // Blanks the record of number n (positions and events) without freeing the cell.
     virtual int ResetEvntPos(std::uint32_t n);
@@ -131,6 +150,8 @@ public:
     virtual int IsEvntPos(CArticWrkEvnt* evnt);
     virtual int DeleteEvntPos(CArticWrkEvnt* evnt);
     virtual int DeleteEvnt(CArticWrkEvnt* evnt);
+    // Blanks every record that holds the event (a dying event calls it); 0 when one did.
+    int DropEvnt(CArticWrkEvnt* evnt);
     // 1 with the event found through the stored list positions of number n.
     virtual int GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out);
     // flag set: only the resolution counts; clear: falls back to the stored work event.
@@ -245,6 +266,8 @@ private:
     CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);
     // Every event in a block list of this model.
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
+    // Deletes the registered events that sit in no block (they belong to the model).
+    void DeleteDetachedEvnts();
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
 

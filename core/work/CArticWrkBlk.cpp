@@ -8,6 +8,7 @@
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,24 +23,22 @@ bool IsNoteOn(const CArticWrkEvnt* e)
     return (e->GetStatus() & 0xF0) == 0x90;
 }
 
-// Beat length of a denominator: floor(1920 / d + 0.5).
-std::int32_t BeatLength(std::uint8_t denominator)
+// The time signature in force at t among the block's conditions, passing over those that do
+// not count (CArticWrkEvnt::GetTimeSig): true with its numerator and beat length.
+bool TimeSigInForce(CArticWrkCond& cond, std::int64_t t, std::int32_t* numerator, std::int32_t* length)
 {
-    if (denominator == 0) return 480;
-    return static_cast<std::int32_t>(1920.0 / denominator + 0.5);
-}
-
-// Numerator and beat length of the time signature in force; false when the event has no body.
-bool ReadBeat(const CArticWrkEvnt* beat, std::int32_t* numerator, std::int32_t* length)
-{
-    std::uint8_t* data = nullptr;
-    if (!beat || beat->GetMeta(nullptr, &data) < 4 || !data) return false;
-    std::uint8_t n = 0;
-    std::uint8_t d = 0;
-    std::uint32_t clocks = 0;
-    CArticUtil::GetBeat(data, &n, &d, &clocks);
-    *numerator = n;
-    *length = BeatLength(d);
+    CArticWrkEvnt* sig = nullptr;
+    if (cond.GetEvntBeat(t, &sig) != 0) return false;
+    std::uint32_t n = 0;
+    std::uint32_t len = 0;
+    while (sig && !sig->GetTimeSig(&n, &len)) {
+        CArticWrkEvnt* prev = nullptr;
+        if (cond.GetPrevEvntBeat(sig->GetTime(), &prev) != 0) return false;
+        sig = prev;
+    }
+    if (!sig) return false;
+    *numerator = static_cast<std::int32_t>(n);
+    *length = static_cast<std::int32_t>(len);
     return true;
 }
 
@@ -52,7 +51,7 @@ void Put(std::int32_t* out, std::int32_t value)
 bool IsPbRangeRpn(const _WRK_EVNT& r) { return r.Status == 0x20 && r.Post1 == 0 && r.Post2 == 0; }
 bool IsExpr(const _WRK_EVNT& r) { return r.Status == 0xB0 && r.Post1 == 11; }
 
-// Yamaha multi-part parameter change 43 10 4C 08 pp kk vv (status F0 apart).
+// Multi-part parameter change: the bytes 43 10 4C 08 pp kk vv after the status byte F0.
 bool IsPartSysEx(const std::uint8_t* data, std::uint32_t len)
 {
     return data && len >= 7 && data[0] == 0x43 && data[1] == 0x10 && data[2] == 0x4C && data[3] == 0x08;
@@ -170,7 +169,8 @@ public:
         Edit();
         if (!m_ordered) return;
         const qv::Position node = e->GetPosEvnt();
-        if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !node || list.GetAt(node) != e) {
+        if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !list.Holds(node) ||
+            list.GetAt(node) != e) {
             Drop();
             return;
         }
@@ -275,13 +275,7 @@ public:
         return true;
     }
 
-    static std::int64_t NoteEnd(const CArticWrkEvnt* e)
-    {
-        std::int64_t end = 0;
-        if (__builtin_add_overflow(e->GetTime(), e->GetGateTime(), &end))
-            end = e->GetGateTime() > 0 ? INT64_MAX : INT64_MIN;
-        return end;
-    }
+    static std::int64_t NoteEnd(const CArticWrkEvnt* e) { return WrkTime::End(e->GetTime(), e->GetGateTime()); }
 
 private:
     static constexpr int kMinCount = 64;
@@ -730,11 +724,12 @@ void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
     if (e && e->GetPosEvnt() == node) e->SetPosEvnt(nullptr);
 }
 
-// The node of an event of this list: its own PosEvnt, else found by a walk.
+// The node of an event of this list: its own PosEvnt when that is a node of this list holding
+// it, else found by a walk; null when the event is not in the list.
 qv::Position CArticWrkBlk::OwnPos(CArticWrkEvnt* evnt) const
 {
     qv::Position pos = evnt->GetPosEvnt();
-    if (evnt->GetOwner() == this && pos && m_evntList->GetAt(pos) == evnt) return pos;
+    if (evnt->GetOwner() == this && m_evntList->Holds(pos) && m_evntList->GetAt(pos) == evnt) return pos;
     return m_evntList->Find(evnt);
 }
 
@@ -851,21 +846,21 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 
 qv::Position CArticWrkBlk::InsertAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList) return nullptr;
+    if (!m_evntList || (pos && !m_evntList->Holds(pos))) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
     return Link(m_evntList->InsertAfter(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList) return nullptr;
+    if (!m_evntList || (pos && !m_evntList->Holds(pos))) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
     return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after)
 {
-    if (!m_evntList || !evnt || !evnt->GetPosEvnt()) return nullptr;
+    if (!m_evntList || !evnt || !evnt->GetPosEvnt() || (pos && !m_evntList->Holds(pos))) return nullptr;
     qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
     qv::Position node = old;
@@ -897,13 +892,12 @@ qv::Position CArticWrkBlk::Find(CArticWrkEvnt* evnt) const
 
 int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 {
-    if (!m_evntList) return 0;
+    if (!m_evntList || (start && !m_evntList->Holds(start))) return 0;
     qv::Position pos = nullptr;
     if (start)
         pos = m_evntList->GetAt(start) == evnt ? start : m_evntList->Find(evnt, start);
-    else if (evnt && evnt->GetOwner() == this && evnt->GetPosEvnt() &&
-             m_evntList->GetAt(evnt->GetPosEvnt()) == evnt)
-        pos = evnt->GetPosEvnt();
+    else if (evnt)
+        pos = OwnPos(evnt);
     else
         pos = m_evntList->Find(evnt);
     if (!pos) return 0;
@@ -913,7 +907,7 @@ int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 
 void CArticWrkBlk::Remove(qv::Position pos)
 {
-    if (!m_evntList || !pos) return;
+    if (!m_evntList || !m_evntList->Holds(pos)) return;
     Unlink(pos, CurrentIndex(m_evntList->GetAt(pos), false));
 }
 
@@ -934,7 +928,7 @@ int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
 {
     if (!m_evntList || !evnt || !end) return 0;
     qv::Position node = evnt->GetPosEvnt();
-    if (!node || m_evntList->GetAt(node) != evnt) node = m_evntList->Find(evnt);
+    if (!m_evntList->Holds(node) || m_evntList->GetAt(node) != evnt) node = m_evntList->Find(evnt);
     if (!node) return 0;
     if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
     CArticWrkBlkIndex& index = *m_index;
@@ -1150,7 +1144,7 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t*
         case 0x58: {
             std::int32_t n = 4;
             std::int32_t len = 480;
-            if (m_cond->GetEvntBeat(t, &found) == 0 && !ReadBeat(found, &n, &len)) {
+            if (!TimeSigInForce(*m_cond, t, &n, &len)) {
                 n = 4;
                 len = 480;
             }
@@ -1175,11 +1169,10 @@ int CArticWrkBlk::GetCondPos(const _WRK_EVNT& rec, std::int64_t t, std::int32_t*
         }
         case 0x51: {
             std::int32_t bpm = 120;
-            CArticWrkEvnt* beat = nullptr;
             std::int32_t n = 0;
             std::int32_t len = 0;
             std::uint8_t* data = nullptr;
-            if (m_cond->GetEvntBeat(t, &beat) == 0 && ReadBeat(beat, &n, &len) &&
+            if (TimeSigInForce(*m_cond, t, &n, &len) &&
                 m_cond->GetEvntTempo(t, &found) == 0 && found->GetMeta(nullptr, &data) >= 3 && data) {
                 std::uint16_t value = 0;
                 CArticUtil::GetTempo(data, static_cast<std::uint16_t>(len), &value);
@@ -1355,7 +1348,7 @@ std::int64_t CArticWrkBlk::GetEndTime() const
     if (!m_evntList) return 0;
     std::int64_t end = 0;
     for (CArticWrkEvnt* e : *m_evntList)
-        if (e && e->GetTime() + e->GetGateTime() > end) end = e->GetTime() + e->GetGateTime();
+        if (e) end = std::max(end, WrkTime::End(e->GetTime(), e->GetGateTime()));
     return end;
 }
 
@@ -1367,7 +1360,11 @@ void CArticWrkBlk::Clear()
 }
 
 qv::Position CArticWrkBlk::GetPosBlk() const { return m_posBlk; }
-void CArticWrkBlk::SetPosBlk(qv::Position pos) { m_posBlk = pos; }
+void CArticWrkBlk::SetPosBlk(qv::Position pos)
+{
+    if (pos != m_posBlk) CArticWrkEvnt::CountEdit();  // the events' registrations resolve differently
+    m_posBlk = pos;
+}
 
 int CArticWrkBlk::GetCond(CArticWrkCond** out)
 {

@@ -178,6 +178,15 @@ TEST_F(CArticWrkBlkTest, ListAccessAndTimesOfEmptyAndFilledBlocks)
     EXPECT_EQ(loose.SetCondPos(a), 1);
 }
 
+TEST_F(CArticWrkBlkTest, EndTimeHoldsAtTheTopOfTheRange)
+{
+    Model m;
+    CArticWrkEvnt* e = m.Sorted(0x90, INT64_MAX - 5, 60);
+    e->SetGateTime(100);
+    EXPECT_EQ(m.blk->GetEndTime(), INT64_MAX);
+    EXPECT_EQ(m.wrk.GetEndTime(), INT64_MAX);
+}
+
 TEST_F(CArticWrkBlkTest, HostPositionsGrowInPairsAndAreStoredOnce)
 {
     int anchors[4] = {};

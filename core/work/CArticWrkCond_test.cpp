@@ -103,6 +103,43 @@ TEST_F(CArticWrkCondTest, NothingInForceGivesTheDefaults)
     EXPECT_EQ(m.blk->GetCondPos(static_cast<CArticWrkEvnt*>(nullptr), 0, nullptr, nullptr, nullptr), 1);
 }
 
+TEST_F(CArticWrkCondTest, TimeSignaturesThatDoNotCountArePassedOver)
+{
+    // The measure arithmetic's rule: numerator 0, or a body shorter than four bytes, is not a
+    // time signature; the one before it stays in force.
+    std::uint8_t threeFour[4], zero[4], tempo[3];
+    CArticUtil::SetBeat(threeFour, 3, 4, 480);
+    CArticUtil::SetBeat(zero, 0, 8, 240);
+    CArticUtil::SetTempo(tempo, 500000);
+    for (CArticWrkEvnt* e : {m.Meta(m.blk, 0x58, 0, {threeFour, threeFour + 4}), m.Meta(m.blk, 0x58, 960, {zero, zero + 4}),
+                             m.Meta(m.blk, 0x58, 1920, {6, 3}), m.Meta(m.blk, 0x51, 1920, {tempo, tempo + 3})})
+        EXPECT_EQ(m.blk->SetCondPos(e), 0);
+    struct Case {
+        std::int64_t t;
+        Values beat;
+        Values bpm;
+    };
+    const Case cases[] = {
+        {0, {0, 3, 480, -99}, {0, 120, 0, -99}},
+        {960, {0, 3, 480, -99}, {0, 120, 0, -99}},
+        {2000, {0, 3, 480, -99}, {0, 120, 0, -99}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        const Values beat = Query(m.blk, Rec(0xFF, 0x58), c.t);
+        EXPECT_EQ(beat.first, c.beat.first);
+        EXPECT_EQ(beat.second, c.beat.second);
+        EXPECT_EQ(Query(m.blk, Rec(0xFF, 0x51), c.t).first, c.bpm.first);
+    }
+
+    WrkTestModel none;  // only signatures that do not count: the default
+    const std::vector<std::uint8_t> zeroBody(zero, zero + 4);
+    EXPECT_EQ(none.blk->SetCondPos(none.Meta(none.blk, 0x58, 0, zeroBody)), 0);
+    const Values v = Query(none.blk, Rec(0xFF, 0x58), 100);
+    EXPECT_EQ(v.first, 4);
+    EXPECT_EQ(v.second, 480);
+}
+
 TEST_F(CArticWrkCondTest, ValuesOfTheConditionsInForce)
 {
     std::uint8_t beat[4], tempo[3];

@@ -6,6 +6,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,29 +26,10 @@ bool IsBeatEvnt(const CArticWrkEvnt* e)
     return e && e->GetStatus() == kMeta && e->GetMetaType() == kMetaBeat;
 }
 
-// Numerator and denominator of a time signature; false when it carries no data bytes.
-bool ReadBeat(const CArticWrkEvnt* e, std::uint32_t* num, std::uint32_t* den)
+// A time signature without data bytes: the measure block's time recalculation stops at it.
+bool IsBareBeat(const CArticWrkEvnt* e)
 {
-    std::uint8_t* data = nullptr;
-    std::uint32_t len = e->GetSys(&data);
-    if (!data || len == 0) return false;
-    std::uint8_t body[4] = {};  // a short body reads as zeros past its end
-    std::memcpy(body, data, std::min<std::uint32_t>(len, sizeof body));
-    std::uint8_t n = 0;
-    std::uint8_t d = 4;
-    std::uint32_t beatLen = 0;
-    CArticUtil::GetBeat(body, &n, &d, &beatLen);
-    *num = n;
-    *den = d;
-    return true;
-}
-
-// A time signature with data and numerator 0 would give measures of no length: it is passed
-// over as if it were not there.
-bool IsEmptyBeat(const CArticWrkEvnt* e)
-{
-    std::uint32_t n = 0, d = 0;
-    return ReadBeat(e, &n, &d) && n == 0;
+    return IsBeatEvnt(e) && e->GetSys(nullptr) == 0;
 }
 
 // Bytes remaining in the block from p on when p points into it, else 0.
@@ -129,12 +111,17 @@ CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo)
 
 CArticWrkEvnt::~CArticWrkEvnt()
 {
-    DeleteEvntPos();
-    m_seqWrkEvnt = nullptr;
+    if (m_regWrk) m_regWrk->DropEvnt(this);
+    DropLinks();
+    if (m_linkedBy) {
+        const std::unique_ptr<std::vector<CArticWrkEvnt*>> from = std::move(m_linkedBy);
+        for (CArticWrkEvnt* e : *from) e->ForgetPartner(this);
+    }
 }
 
 void CArticWrkEvnt::Init()
 {
+    DropLinks();
     m_owner = nullptr;
     m_posEvnt = nullptr;
     m_evntNo = 0;
@@ -159,15 +146,10 @@ void CArticWrkEvnt::Init()
     m_vceSet = m_vceOtherBlk = m_selVce = 0;
     m_graced = 0;
     m_pbWhiten = 0;
-    m_seqWrkEvnt = nullptr;
     m_seqEvntNo = 0xFFFFFFFF;
     m_create = 0;
-    m_chordList.reset();
-    m_harmoList.reset();
-    m_chordFirstEvnt = nullptr;
     m_timeShift = 0;
     m_keyShift = 0;
-    m_procWrkEvnt = nullptr;
 }
 
 // ---- Data block ---------------------------------------------------------------------------
@@ -298,13 +280,13 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
     std::copy(std::begin(src.m_noteInfo), std::end(src.m_noteInfo), std::begin(m_noteInfo));
     CopyNoteState(src);
     if (m_chordList && src.m_chordList)
-        for (CArticWrkEvnt* e : *src.m_chordList) m_chordList->AddTail(e);
+        for (CArticWrkEvnt* e : *src.m_chordList) AddChordEvnt(e);
     if (m_harmoList && src.m_harmoList)
         for (CArticWrkEvnt* e : *src.m_harmoList) AddHarmoEvnt(e);
-    m_chordFirstEvnt = src.m_chordFirstEvnt;
+    Relink(m_chordFirstEvnt, src.m_chordFirstEvnt);
     m_timeShift = src.m_timeShift;
     m_keyShift = src.m_keyShift;
-    m_procWrkEvnt = src.m_procWrkEvnt;
+    Relink(m_procWrkEvnt, src.m_procWrkEvnt);
     return *this;
 }
 
@@ -330,8 +312,7 @@ void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
     m_graced = src.m_graced;
     m_pbWhiten = src.m_pbWhiten;
     CopyPrmExpArray(src.m_prmExp.get());
-    if (m_seqWrkEvnt != src.m_seqWrkEvnt) CountEdit();
-    m_seqWrkEvnt = src.m_seqWrkEvnt;
+    SetSeqWrkEvnt(src.m_seqWrkEvnt);
     m_create = src.m_create;
 }
 
@@ -353,7 +334,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
     CopyFngr(src);
     if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkPrim::SetFng(1);
     CopyNoteState(src);
-    m_procWrkEvnt = src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src);
+    Relink(m_procWrkEvnt, src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src));
 }
 
 int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
@@ -541,21 +522,88 @@ void CArticWrkEvnt::AddKeyShift(std::int8_t d)
 
 void CArticWrkEvnt::ClearChordInfo()
 {
+    for (const auto* list : {m_chordList.get(), m_harmoList.get()})
+        if (list)
+            for (CArticWrkEvnt* e : *list)
+                if (e) e->RemoveLinkFrom(this);
     m_chordList.reset();
     m_harmoList.reset();
-    m_chordFirstEvnt = nullptr;
+    Relink(m_chordFirstEvnt, nullptr);
 }
 
 void CArticWrkEvnt::AddChordEvnt(CArticWrkEvnt* e)
 {
     if (!m_chordList) m_chordList = std::make_unique<CArticWrkEvntList>();
     m_chordList->AddTail(e);
+    if (e) e->AddLinkFrom(this);
 }
 
 void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e)
 {
     if (!m_harmoList) m_harmoList = std::make_unique<CArticWrkEvntList>();
-    if (!m_harmoList->Find(e)) m_harmoList->AddTail(e);
+    if (m_harmoList->Find(e)) return;
+    m_harmoList->AddTail(e);
+    if (e) e->AddLinkFrom(this);
+}
+
+// ---- Links between events -----------------------------------------------------------------
+
+void CArticWrkEvnt::AddTimeShift(std::int64_t d)
+{
+    m_timeShift = WrkTime::Add(m_timeShift, d);
+}
+
+void CArticWrkEvnt::SetSeqWrkEvnt(CArticWrkEvnt* e)
+{
+    if (e != m_seqWrkEvnt) CountEdit();
+    Relink(m_seqWrkEvnt, e);
+}
+
+void CArticWrkEvnt::Relink(CArticWrkEvnt*& field, CArticWrkEvnt* partner)
+{
+    if (field == partner) return;
+    if (field) field->RemoveLinkFrom(this);
+    field = partner;
+    if (partner) partner->AddLinkFrom(this);
+}
+
+void CArticWrkEvnt::AddLinkFrom(CArticWrkEvnt* from)
+{
+    if (!m_linkedBy) m_linkedBy = std::make_unique<std::vector<CArticWrkEvnt*>>();
+    m_linkedBy->push_back(from);
+}
+
+void CArticWrkEvnt::RemoveLinkFrom(CArticWrkEvnt* from)
+{
+    if (!m_linkedBy) return;
+    auto it = std::find(m_linkedBy->begin(), m_linkedBy->end(), from);
+    if (it == m_linkedBy->end()) return;
+    *it = m_linkedBy->back();
+    m_linkedBy->pop_back();
+}
+
+void CArticWrkEvnt::ForgetPartner(const CArticWrkEvnt* partner)
+{
+    if (m_seqWrkEvnt == partner) {
+        CountEdit();
+        m_seqWrkEvnt = nullptr;
+    }
+    if (m_procWrkEvnt == partner) m_procWrkEvnt = nullptr;
+    if (m_chordFirstEvnt == partner) m_chordFirstEvnt = nullptr;
+    for (CArticWrkEvntList* list : {m_chordList.get(), m_harmoList.get()}) {
+        if (!list) continue;
+        for (qv::Position p = list->GetHeadPosition(); p;) {
+            qv::Position here = p;
+            if (list->GetNext(p) == partner) list->RemoveAt(here);
+        }
+    }
+}
+
+void CArticWrkEvnt::DropLinks()
+{
+    SetSeqWrkEvnt(nullptr);
+    Relink(m_procWrkEvnt, nullptr);
+    ClearChordInfo();
 }
 
 // ---- Links to block, track and model ------------------------------------------------------
@@ -599,11 +647,13 @@ void CArticWrkEvnt::GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Posit
 
 int CArticWrkEvnt::DeleteEvntPos()
 {
+    if (m_regWrk) return m_regWrk->DropEvnt(this);
     CArticWrk* wrk = GetWrk();
     if (!wrk) return 1;
-    // A copy that carries the number of another registered event leaves that registration alone.
+    // An unregistered event (a copy carrying the number of another registered event, say)
+    // leaves every registration of another event alone.
     CArticWrkEvnt* registered = nullptr;
-    if (wrk->GetEvntPos(m_evntNo, &registered) == 0 && registered && registered != this) return 1;
+    if (wrk->GetEvntPos(m_evntNo, &registered) != 0 || registered) return 1;
     return wrk->ResetEvntPos(m_evntNo);
 }
 
@@ -684,7 +734,7 @@ CArticWrkEvnt* CArticWrkEvnt::GetPrevBeatEvnt(qv::Position pos)
     measBlk->GetPrev(p);  // step over the event at pos itself
     while (p) {
         CArticWrkEvnt* e = measBlk->GetPrev(p);
-        if (IsBeatEvnt(e) && !IsEmptyBeat(e)) return e;
+        if (e && (e->GetTimeSig(nullptr, nullptr) || IsBareBeat(e))) return e;
     }
     return nullptr;
 }
@@ -694,19 +744,20 @@ void CArticWrkEvnt::CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s)
     std::int64_t num = 4, beatLen = 480, anchor = 0;
     std::int64_t a = 1, b = 1, t = 0;
     if (s) {
-        std::uint32_t n = 0, d = 0;
-        ReadBeat(s, &n, &d);
+        std::uint32_t n = 0, len = 0;
+        s->GetTimeSig(&n, &len);
         num = n;
-        beatLen = static_cast<std::int64_t>(1920.0 / d + 0.5);
+        beatLen = len;
         anchor = s->m_time;
         a = s->m_meas->GetMeas();
         b = s->m_meas->GetBeat();
         t = s->m_meas->GetTick();
     }
     const CArticMeas& m = *r->m_meas;
-    std::int64_t time = anchor + ((static_cast<std::int64_t>(m.GetMeas()) - a) * num +
-                                  (static_cast<std::int64_t>(m.GetBeat()) - b)) * beatLen +
-                        (static_cast<std::int64_t>(m.GetTick()) - t);
+    const std::int64_t offset = ((static_cast<std::int64_t>(m.GetMeas()) - a) * num +
+                                 (static_cast<std::int64_t>(m.GetBeat()) - b)) * beatLen +
+                                (static_cast<std::int64_t>(m.GetTick()) - t);
+    const std::int64_t time = WrkTime::Add(anchor, offset);
     r->SetTime(time, 1);
 }
 
@@ -722,13 +773,24 @@ int CArticWrkEvnt::CalcEvntTime(qv::Position& pos)
     for (qv::Position p = pos; p;) {
         CArticWrkEvnt* r = measBlk->GetNext(p);
         if (!r) continue;
-        std::uint32_t n = 0, d = 0;
-        bool changed = !s || ReadBeat(s, &n, &d);
+        bool changed = !s || s->GetTimeSig(nullptr, nullptr);
         if (changed) CalcTimeFrom(r, s);
         result = changed ? 0 : 1;
-        if (IsBeatEvnt(r) && !IsEmptyBeat(r)) s = r;
+        if (r->GetTimeSig(nullptr, nullptr) || IsBareBeat(r)) s = r;
     }
     return result;
+}
+
+bool CArticWrkEvnt::GetTimeSig(std::uint32_t* numerator, std::uint32_t* beatLength) const
+{
+    if (!IsBeatEvnt(this) || m_dataLen < 4 || !m_data) return false;
+    std::uint8_t n = 0;
+    std::uint8_t d = 4;
+    CArticUtil::GetBeat(m_data.get(), &n, &d, nullptr);
+    if (n == 0) return false;
+    if (numerator) *numerator = n;
+    if (beatLength) *beatLength = (1920u * 2u / d + 1u) / 2u;  // floor(1920 / d + 0.5)
+    return true;
 }
 
 // ---- Errors -------------------------------------------------------------------------------

@@ -8,8 +8,12 @@
 // values, fingering, chord and harmony links, accumulated shifts and links to its copies.
 //
 // Events live in the time-ordered list of one CArticWrkBlk, which deletes them; the work model
-// (CArticWrk) registers each under its event number. The editing toolkit (CArticWrkUtil), the
-// rule engine and the text writers and readers all work through this class.
+// (CArticWrk) registers each under its event number. An event registered without a block is
+// owned by the model that registered it (see CArticWrk). A registered event knows its model and
+// unregisters itself when it dies. The links to other events (SeqWrkEvnt, ProcWrkEvnt,
+// ChordFirstEvnt, the chord and harmony lists) are two-way: when either event dies the link is
+// cleared on the other side. The editing toolkit (CArticWrkUtil), the rule engine and the text
+// writers and readers all work through this class.
 #pragma once
 
 #include "base/ByteString.h"
@@ -22,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CArticWrk;
 class CArticWrkBlk;
@@ -48,6 +53,7 @@ using CArticWrkEvntList = qv::PtrList<CArticWrkEvnt>;
 
 class CArticWrkEvnt : public qv::Object {
     QV_DECLARE_CLASS(CArticWrkEvnt)
+    friend class CArticWrk;  // keeps the link to the model the event is registered in
 
 public:
     using IntCells = CArticCells<std::int32_t>;
@@ -63,7 +69,7 @@ public:
     CArticWrkEvnt(const CArticWrkEvnt&) = delete;
     // Copies everything but EvntNo, Owner, PosEvnt, ErrKind and SeqEvntNo.
     CArticWrkEvnt& operator=(const CArticWrkEvnt& src);
-    // Blanks the event's registration in its model first.
+    // Blanks the event's registrations in its model first and clears the links on both sides.
     ~CArticWrkEvnt() override;
 
     // --- Internal set-up -------------------------------------------------------------------
@@ -78,8 +84,14 @@ public:
     // end from their measure positions. 0 when the last event got a new time, else 1.
     virtual int CalcEvntTime(qv::Position& pos);
     virtual int GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out);
-    // The time signature that governs the event at pos in its block (null: none).
+    // The time signature that governs the event at pos in its block (null: none): the nearest
+    // earlier one that counts (GetTimeSig) or has no data bytes at all.
     virtual CArticWrkEvnt* GetPrevBeatEvnt(qv::Position pos);
+    // The one rule for time signatures, used by the measure arithmetic and the condition
+    // queries: a meta event of type 0x58 with a body of at least four bytes and a numerator
+    // above 0 counts (true, with its numerator and beat length floor(1920 / denominator + 0.5);
+    // null out-pointers skipped). Any other is passed over as if it were not there.
+    bool GetTimeSig(std::uint32_t* numerator, std::uint32_t* beatLength) const;
 
     // --- Per-rule-set tables ---------------------------------------------------------------
     virtual void NewExvArray();
@@ -197,16 +209,17 @@ public:
     // Cell n takes rec (null empties it), deleting the record held before. 0 when stored;
     // 1 when the table cannot be made or n is 0xFFFFFFFF, and rec is then deleted.
     virtual int SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp> rec);
-    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e) { if (e != m_seqWrkEvnt) CountEdit(); m_seqWrkEvnt = e; }
+    virtual void SetSeqWrkEvnt(CArticWrkEvnt* e);
     virtual void SetSeqEvntNo(std::uint32_t no) { m_seqEvntNo = no; }
     virtual void SetCreate(std::int32_t v) { m_create = v; }
-    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { m_chordFirstEvnt = e; }
+    virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { Relink(m_chordFirstEvnt, e); }
     virtual void SetTimeShift(std::int64_t v) { m_timeShift = v; }
-    virtual void AddTimeShift(std::int64_t d) { m_timeShift += d; }
+    // Saturates at the ends of the 64-bit range.
+    virtual void AddTimeShift(std::int64_t d);
     virtual void SetKeyShift(std::int8_t v) { m_keyShift = v; }
     // Saturates at -128 and 127.
     virtual void AddKeyShift(std::int8_t d);
-    virtual void SetProcWrkEvnt(CArticWrkEvnt* e) { m_procWrkEvnt = e; }
+    virtual void SetProcWrkEvnt(CArticWrkEvnt* e) { Relink(m_procWrkEvnt, e); }
 
     // --- Clearing: free every cell, size 0; 1, or 0 when the table is missing ----------------
     virtual int ClearExvArray();
@@ -225,7 +238,8 @@ public:
     // the model; null where a link is missing. Null out-pointers are skipped.
     virtual void GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const;
     virtual void SetPosEvnt(qv::Position pos) { if (pos && pos != m_posEvnt) Edited(true); m_posEvnt = pos; }
-    // Blanks the registration under EvntNo in the owning model; 1 when there is no model.
+    // Blanks the registration under EvntNo in the model it is registered in (or, unregistered,
+    // an empty record under EvntNo in the owner's model); 1 when there is none.
     virtual int DeleteEvntPos();
     // Takes the Prob, Out and Err tables of src; 1 for a null src.
     virtual int RestoreProb(const CArticWrkEvnt* src);
@@ -265,6 +279,8 @@ public:
 
     // The model of the owner block's track; null when a link is missing.
     CArticWrk* GetWrk() const;
+    // The model whose event-position array holds this event; null when none does.
+    CArticWrk* GetRegWrk() const { return m_regWrk; }
     // Changes so far to the time, gate, status, measure position, list position, owner, number
     // or sequence link of any event (caches over many events compare it).
     static std::uint64_t GetEditCount();
@@ -283,8 +299,17 @@ private:
     void CopyFngr(const CArticWrkEvnt& src);
     // Recomputes the time of r from the measure position under the time signature s.
     static void CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s);
+    // Points a link field at partner, keeping the partners' lists of the events that link them.
+    void Relink(CArticWrkEvnt*& field, CArticWrkEvnt* partner);
+    void AddLinkFrom(CArticWrkEvnt* from);
+    void RemoveLinkFrom(CArticWrkEvnt* from);
+    // partner is dying: every link of this event to it goes.
+    void ForgetPartner(const CArticWrkEvnt* partner);
+    // Drops every link this event holds.
+    void DropLinks();
 
     CArticWrkBlk* m_owner = nullptr;
+    CArticWrk* m_regWrk = nullptr;
     qv::Position m_posEvnt = nullptr;
     std::uint8_t m_errKind = 0;
     std::uint32_t m_evntNo = 0;
@@ -322,4 +347,6 @@ private:
     std::int64_t m_timeShift = 0;
     std::int8_t m_keyShift = 0;
     CArticWrkEvnt* m_procWrkEvnt = nullptr;
+    // The events that link this one, once per link (made on first use).
+    std::unique_ptr<std::vector<CArticWrkEvnt*>> m_linkedBy;
 };

@@ -9,6 +9,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,17 +39,9 @@ std::uint32_t MeasOf(const CArticWrkEvnt* e)
     return meas;
 }
 
-// Time + gate, held at the ends of the 64-bit range rather than overflowing.
-std::int64_t EndOf(std::int64_t time, std::int64_t gate)
-{
-    std::int64_t end = 0;
-    if (__builtin_add_overflow(time, gate, &end)) end = gate > 0 ? kMaxTime : kMinTime;
-    return end;
-}
-
 std::int64_t EndOf(const CArticWrkEvnt* e)
 {
-    return EndOf(e->GetTime(), e->GetGateTime());
+    return WrkTime::End(e->GetTime(), e->GetGateTime());
 }
 
 // a - b for a >= b, exact.
@@ -229,7 +222,7 @@ void CArticWrk::NavIndex::Build(CArticWrk& wrk)
         leaf.evnt = e;
         leaf.time = e->GetTime();
         leaf.gate = e->GetGateTime();
-        leaf.end = EndOf(leaf.time, leaf.gate);
+        leaf.end = WrkTime::End(leaf.time, leaf.gate);
         leaf.meas = MeasOf(e);
         leaf.classes = static_cast<std::uint8_t>((1u << kAll) | (note ? 1u << kNotes : 0u) | (sel ? 1u << kSel : 0u) |
                                                  (sel && note ? 1u << kSelNotes : 0u));
@@ -753,8 +746,7 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
         Charge(m_resolvedIndex, top - i);
     }
     // A gap wider than the 64-bit range (an end held at its lower limit) is held at the top.
-    std::int64_t gap = 0;
-    if (any && latest < start) *rest = __builtin_sub_overflow(start, latest, &gap) ? kMaxTime : gap;
+    if (any && latest < start) *rest = WrkTime::Sub(start, latest);
     return 0;
 }
 

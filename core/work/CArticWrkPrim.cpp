@@ -36,11 +36,12 @@ int CArticWrkPrim::DelEvnt(CArticWrkEvnt* e)
 {
     CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
     qv::Position pos = e ? e->GetPosEvnt() : nullptr;
-    if (!blk || !pos || !blk->GetWrk()) {
+    // The block unlinks its own node of e; an event that is not in its block's list (its
+    // position is another list's) stays where it is.
+    if (!blk || !pos || !blk->GetWrk() || !blk->Remove(e, nullptr)) {
         DispExpEvntErr(qv::txt::kWrkUtilEditStage2Title, qv::txt::kWrkUtilDelEvntMsg, "CArticWrkUtil::DelEvnt", "");
         return 1;
     }
-    blk->Remove(pos);
     delete e;
     return 0;
 }
@@ -72,6 +73,17 @@ qv::Position CArticWrkPrim::SortByTime(EvntList* list, CArticWrkEvnt* e)
     return list->AddHead(e);
 }
 
+std::unordered_set<CArticWrkEvnt*> CArticWrkPrim::TakeOwnPositions(EvntList* list)
+{
+    std::unordered_set<CArticWrkEvnt*> own;
+    for (qv::Position p = list->GetHeadPosition(); p; p = p->next) {
+        CArticWrkEvnt* e = list->GetAt(p);
+        if (e && e->GetPosEvnt() == p) own.insert(e);
+    }
+    for (CArticWrkEvnt* e : own) e->SetPosEvnt(nullptr);
+    return own;
+}
+
 int CArticWrkPrim::SortByTime(EvntList* list)
 {
     if (!list) return 1;
@@ -79,6 +91,7 @@ int CArticWrkPrim::SortByTime(EvntList* list)
     events.reserve(static_cast<std::size_t>(list->GetCount()));
     for (CArticWrkEvnt* e : *list)
         if (e) events.push_back(e);
+    const std::unordered_set<CArticWrkEvnt*> own = TakeOwnPositions(list);
     list->RemoveAll();
     // Inserting the events one by one in this order gathers each time's events in time order;
     // within a time, each insertion passes back over the notes whose number is not below its
@@ -96,7 +109,10 @@ int CArticWrkPrim::SortByTime(EvntList* list)
                 while (at > 0 && IsNoteOn(same[at - 1]) && same[at - 1]->GetPost1() >= e->GetPost1()) --at;
             same.insert(same.begin() + static_cast<std::ptrdiff_t>(at), e);
         }
-        for (CArticWrkEvnt* e : same) list->AddTail(e);
+        for (CArticWrkEvnt* e : same) {
+            const qv::Position p = list->AddTail(e);
+            if (own.count(e)) e->SetPosEvnt(p);
+        }
     }
     return 0;
 }

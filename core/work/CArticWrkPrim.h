@@ -11,6 +11,7 @@
 #include "base/Object.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 class CArticExpEvntReport;
 class CArticWrk;
@@ -31,6 +32,7 @@ public:
     // goes before the same-time note-ons whose note number is not below its own.
     static qv::Position SortByTime(EvntList* list, CArticWrkEvnt* e);
     // Re-sorts a whole list by re-inserting every event in the old order; 1 for a null list.
+    // Events of a block list keep their own positions current (also in SortByKey).
     static int SortByTime(EvntList* list);
     // Adds delta to Post3 of the packed events of that kind and parameter in [t1, t2] (0..127).
     static int ShiftPackedEvnt(EvntList* list, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
@@ -68,4 +70,10 @@ public:
     // Process-wide flag: some copied event carries fingering with a string number.
     static int GetFng();
     static void SetFng(int fng);
+
+protected:
+    // Before a list operation empties list (which may be a block's own list): the events whose
+    // own list position is a node of it, their positions cleared. The operation gives each the
+    // node it is inserted at, so that no event keeps a freed position.
+    static std::unordered_set<CArticWrkEvnt*> TakeOwnPositions(EvntList* list);
 };

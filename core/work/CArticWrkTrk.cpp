@@ -2,6 +2,7 @@
 
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
 
 #include <new>
 
@@ -292,7 +293,7 @@ qv::Position CArticWrkTrk::AddTail(CArticWrkBlk* blk)
 
 qv::Position CArticWrkTrk::InsertAfter(qv::Position at, CArticWrkBlk* blk)
 {
-    if (!m_blkList) return nullptr;
+    if (!m_blkList || (at && !m_blkList->Holds(at))) return nullptr;
     qv::Position pos = m_blkList->InsertAfter(at, blk);
     if (blk) blk->SetPosBlk(pos);
     return pos;
@@ -300,7 +301,7 @@ qv::Position CArticWrkTrk::InsertAfter(qv::Position at, CArticWrkBlk* blk)
 
 qv::Position CArticWrkTrk::InsertBefore(qv::Position at, CArticWrkBlk* blk)
 {
-    if (!m_blkList) return nullptr;
+    if (!m_blkList || (at && !m_blkList->Holds(at))) return nullptr;
     qv::Position pos = m_blkList->InsertBefore(at, blk);
     if (blk) blk->SetPosBlk(pos);
     return pos;
@@ -313,7 +314,7 @@ qv::Position CArticWrkTrk::Find(CArticWrkBlk* blk) const
 
 int CArticWrkTrk::Remove(CArticWrkBlk* blk, qv::Position start)
 {
-    if (!m_blkList) return 0;
+    if (!m_blkList || (start && !m_blkList->Holds(start))) return 0;
     qv::Position pos = nullptr;
     if (start)
         pos = m_blkList->GetAt(start) == blk ? start : m_blkList->Find(blk, start);
@@ -326,7 +327,7 @@ int CArticWrkTrk::Remove(CArticWrkBlk* blk, qv::Position start)
 
 void CArticWrkTrk::Remove(qv::Position pos)
 {
-    if (!m_blkList || !pos) return;
+    if (!m_blkList || !m_blkList->Holds(pos)) return;
     CArticWrkBlk* blk = m_blkList->GetAt(pos);
     m_blkList->RemoveAt(pos);
     if (blk && blk->GetPosBlk() == pos) blk->SetPosBlk(nullptr);
@@ -419,7 +420,11 @@ void CArticWrkTrk::Clear()
 }
 
 qv::Position CArticWrkTrk::GetPosTrk() const { return m_posTrk; }
-void CArticWrkTrk::SetPosTrk(qv::Position pos) { m_posTrk = pos; }
+void CArticWrkTrk::SetPosTrk(qv::Position pos)
+{
+    if (pos != m_posTrk) CArticWrkEvnt::CountEdit();  // the events' registrations resolve differently
+    m_posTrk = pos;
+}
 std::int32_t CArticWrkTrk::GetSelTrk() const { return m_selTrk; }
 void CArticWrkTrk::SetSelTrk(std::int32_t sel) { m_selTrk = sel; }
 std::int32_t CArticWrkTrk::GetTrkAttr() const { return m_trkAttr; }

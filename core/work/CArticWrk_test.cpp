@@ -231,6 +231,39 @@ TEST_F(CArticWrkTest, TimeSignatureWithoutNumeratorIsPassedOver)
     only.Beat(0, 1, 0, 4);
     EXPECT_EQ(only.MeasOf(1920), (Meas{2, 1, 0}));
     EXPECT_EQ(only.TimeOf({2, 1, 0}), 1920);
+
+    // A body shorter than four bytes is passed over the same way, here and in the block's time
+    // recalculation.
+    Model shortBody;
+    shortBody.Beat(0, 1, 3, 4);
+    CArticWrkEvnt* cut = shortBody.Make(shortBody.measBlk, 0xFF, 1440);
+    const std::uint8_t twoBytes[2] = {5, 3};  // read as 5/8 it would give 3/2/120 below
+    cut->SetMeta(0x58, twoBytes, 2);
+    cut->SetMeas(2, 1, 0);
+    shortBody.measBlk->Sort(cut, 1);
+    EXPECT_EQ(shortBody.MeasOf(3000), (Meas{3, 1, 120}));
+    EXPECT_EQ(shortBody.TimeOf({3, 1, 120}), 3000);
+    EXPECT_EQ(cut->GetTimeSig(nullptr, nullptr), false);
+    CArticWrkEvnt* later = shortBody.Make(shortBody.measBlk, 0xFF, 2000);
+    later->SetMeta(0x01, twoBytes, 2);
+    shortBody.measBlk->Sort(later, 1);
+    later->SetMeas(3, 1, 120);
+    EXPECT_EQ(later->GetTime(), 3000);
+}
+
+TEST_F(CArticWrkTest, ExtremeTimesSaturateInTheMeasureArithmetic)
+{
+    Model m;
+    m.Beat(-960, 1, 3, 4);
+    std::int64_t t = 0;
+    EXPECT_EQ(m.wrk.GetEvntMeas(CArticWrk::kNoTime, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(m.wrk.GetEvntTime(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, &t), 0);
+    EXPECT_GT(t, 0);
+
+    Model late;
+    late.Beat(CArticWrk::kNoTime - 10, 1, 4, 4);
+    EXPECT_EQ(late.wrk.GetEvntTime(0xFFFFFFFFu, 1, 0, &t), 0);
+    EXPECT_EQ(t, CArticWrk::kNoTime);
 }
 
 // ---- Registration -----------------------------------------------------------------------------
@@ -371,6 +404,172 @@ TEST_F(CArticWrkTest, ResetAllEvntPosDeletesOnlyEventsOutsideEveryBlock)
     // The model's destruction deletes the late event once (sanitizers watch).
 }
 
+// ---- Safe positions, owned events, two-way links ---------------------------------------------
+
+TEST_F(CArticWrkTest, UnlinkedEventsAndBlocksNoLongerResolve)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkEvnt* a = m.Note(blk, 0, 60);
+    CArticWrkEvnt* b = m.Note(blk, 480, 62);
+    CArticWrkEvnt* c = m.Note(blk, 960, 64);
+    CArticWrkEvnt* found = nullptr;
+
+    // Unlinking frees a's list node; its record keeps the old positions, which are never followed.
+    blk->Remove(a, nullptr);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), &found), 0);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), 1), nullptr);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), 0), a);  // the stored event, still alive
+    EXPECT_EQ(m.wrk.GetPrevEvntInEvntPosArray(b->GetEvntNo(), 1), nullptr);  // a is passed over
+    EXPECT_EQ(m.wrk.GetFirstEvntInEvntPosArray(1), b);
+    // Put back elsewhere without re-registration: still not the stored place.
+    blk->AddTail(a, 0);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), 1), nullptr);
+    m.wrk.ResetEvntPos(a);
+    EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), 1), a);
+
+    // A block taken out of its track: none of its events resolve, in any walk.
+    CArticWrkTrk* trk = blk->GetOwner();
+    EXPECT_EQ(trk->Remove(blk, nullptr), 1);
+    EXPECT_EQ(blk->GetPosBlk(), nullptr);
+    for (CArticWrkEvnt* e : {a, b, c}) EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(e->GetEvntNo(), &found), 0);
+    EXPECT_EQ(m.wrk.GetFirstEvntInEvntPosArray(1), nullptr);
+    EXPECT_EQ(m.wrk.GetLastEvntInEvntPosArray(0), nullptr);
+    std::int64_t rest = -1;
+    EXPECT_EQ(m.wrk.GetWrkPrevRestInEvntPosArray(c->GetEvntNo(), &rest), 1);
+    CArticWrk other;
+    EXPECT_EQ(m.wrk.SetFngrInfo(&other), 0);
+    EXPECT_EQ(m.wrk.RestoreProb(&other), 0);
+
+    // Its destruction blanks the records; nothing is read from the freed events afterwards.
+    delete blk;
+    for (std::uint32_t n = 0; n < 3; ++n) {
+        EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(n, 0), nullptr);
+        EXPECT_EQ(m.wrk.GetEvntPos(n, &found), 0);
+        EXPECT_EQ(found, nullptr);
+    }
+    EXPECT_EQ(m.wrk.GetOutArray(1u), nullptr);
+    EXPECT_EQ(m.wrk.ResetAllEvntPos(), 0);
+}
+
+TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
+{
+    // A detached event's death (by whoever) unregisters it: ResetAllEvntPos finds nothing to free.
+    {
+        Model m;
+        auto* gone = new CArticWrkEvnt(nullptr, 4);
+        ASSERT_EQ(m.wrk.SetEvntPos(gone), 0);
+        EXPECT_EQ(gone->GetRegWrk(), &m.wrk);
+        delete gone;
+        CArticWrkEvnt* found = nullptr;
+        EXPECT_EQ(m.wrk.GetEvntPos(4u, &found), 0);
+        EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(m.wrk.ResetAllEvntPos(), 0);
+        EXPECT_EQ(m.wrk.GetEvntPos(4u, nullptr), 1);
+    }
+    // Clear, the destructor and ResetAllEvntPos delete the detached events the model holds (a
+    // link to each tells when it dies), never an event of a block, here or in another model.
+    CArticWrk elsewhere;
+    auto* foreignTrk = new CArticWrkTrk(&elsewhere, 1, 0, 0);
+    elsewhere.AddTail(foreignTrk);
+    CArticWrkBlk* foreignBlk = foreignTrk->NewBlk();
+    CArticWrkEvnt watcher;
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        auto m = std::make_unique<Model>();
+        CArticWrkBlk* blk = m->AddPart(1);
+        CArticWrkEvnt* note = m->Note(blk, 0, 60);
+        auto* detached = new CArticWrkEvnt(nullptr, 9);
+        ASSERT_EQ(m->wrk.SetEvntPos(detached), 0);
+        // An event of another model's block registered here with no place of its own in this model.
+        auto* visitor = new CArticWrkEvnt(nullptr, 11);
+        ASSERT_EQ(m->wrk.SetEvntPos(visitor), 0);
+        foreignBlk->AddTail(visitor, 0);
+        visitor->SetOwner(foreignBlk);
+        watcher.SetSeqWrkEvnt(detached);
+        watcher.SetProcWrkEvnt(note);
+        if (way == 0) {
+            m->wrk.Clear();
+        } else if (way == 1) {
+            m.reset();
+        } else {
+            EXPECT_EQ(m->wrk.ResetAllEvntPos(), 0);
+        }
+        EXPECT_EQ(watcher.GetSeqWrkEvnt(), nullptr);
+        EXPECT_EQ(watcher.GetProcWrkEvnt(), way == 2 ? note : nullptr);
+        EXPECT_EQ(foreignBlk->Find(visitor) != nullptr, true);
+        EXPECT_EQ(visitor->GetRegWrk(), nullptr);
+    }
+    EXPECT_EQ(foreignBlk->GetCount(), 3);  // deleted with `elsewhere`
+}
+
+TEST_F(CArticWrkTest, AnEventIsRegisteredInOneModelAndBelowTheNumberBound)
+{
+    CArticErr::DispErrDlg(0);
+    Model a;
+    Model b;
+    CArticWrkEvnt* note = a.Note(a.AddPart(1), 0, 60);
+    // Registered in a: b refuses it with the registration report.
+    EXPECT_EQ(b.wrk.SetEvntPos(note), 1);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 2);
+    EXPECT_EQ(note->GetRegWrk(), &a.wrk);
+    EXPECT_EQ(b.wrk.ResetEvntPos(note), 1);
+
+    // Numbers above 16,777,215 are refused before the array grows (0x7FFFFFF0 would be 16 GB).
+    for (std::uint32_t no : {0x7FFFFFF0u, 0x1000000u}) {
+        CArticWrkEvnt far(nullptr, no);
+        EXPECT_EQ(b.wrk.SetEvntPos(&far), 1) << no;
+        EXPECT_EQ(far.GetRegWrk(), nullptr);
+    }
+    EXPECT_EQ(b.wrk.GetEvntPosArray()->GetSize(), 2);
+    EXPECT_EQ(CArticWrk::kMaxEvntNo, 16777215u);
+}
+
+TEST_F(CArticWrkTest, LinksIntoAnotherModelAreClearedWhenEitherSideDies)
+{
+    Model src;
+    CArticWrkBlk* blk = src.AddPart(1);
+    CArticWrkEvnt* a = src.Note(blk, 0, 60);
+    CArticWrkEvnt* b = src.Note(blk, 480, 64);
+    std::uint32_t copyNoOfA = 0;
+    {
+        Model dst;
+        CArticWrkBlk* copy = dst.AddPart(1);
+        EXPECT_EQ(copy->CopyBlkByNewEvntNo(blk, 1), 0);
+        ASSERT_NE(a->GetSeqWrkEvnt(), nullptr);
+        copyNoOfA = a->GetSeqWrkEvnt()->GetEvntNo();
+        EXPECT_EQ(src.wrk.GetEvntBySeqEvnt(copyNoOfA), a);
+
+        CArticWrk core;
+        core.CopyForCore(src.wrk);
+        CArticWrkEvnt* coreA = core.GetEvntByEvntNo(a->GetEvntNo());
+        ASSERT_NE(coreA, nullptr);
+        EXPECT_EQ(coreA->GetProcWrkEvnt(), a);
+        // Chord links in both directions.
+        a->AddChordEvnt(coreA);
+        a->AddChordEvnt(coreA);
+        a->AddHarmoEvnt(coreA);
+        a->SetChordFirstEvnt(coreA);
+        coreA->AddChordEvnt(a);
+    }
+    // The copies are gone: the links into them went with them.
+    EXPECT_EQ(a->GetSeqWrkEvnt(), nullptr);
+    EXPECT_EQ(b->GetSeqWrkEvnt(), nullptr);
+    EXPECT_EQ(src.wrk.GetEvntBySeqEvnt(copyNoOfA), nullptr);
+    EXPECT_EQ(a->GetChordEvntList()->GetCount(), 0);
+    EXPECT_EQ(a->GetHarmoEvntList()->GetCount(), 0);
+    EXPECT_EQ(a->GetChordFirstEvnt(), nullptr);
+
+    // The other way round: a core copy outlives its source.
+    auto core = std::make_unique<CArticWrk>();
+    core->CopyForCore(src.wrk);
+    CArticWrkEvnt* coreB = core->GetEvntByEvntNo(b->GetEvntNo());
+    ASSERT_NE(coreB, nullptr);
+    EXPECT_EQ(coreB->GetProcWrkEvnt(), b);
+    src.wrk.Clear();
+    EXPECT_EQ(coreB->GetProcWrkEvnt(), nullptr);
+}
+
 // ---- Track numbers ----------------------------------------------------------------------------
 
 TEST_F(CArticWrkTest, NewTrkTakesFreeNumbersByKind)
@@ -469,6 +668,25 @@ TEST_F(CArticWrkTest, RenumberFollowsTimeOrderAcrossTracks)
     EXPECT_EQ(Numbers(b), (std::vector<std::uint32_t>{1, 2, 4}));
     EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 6);
     ExpectRegistrationsCurrent(m.wrk);
+}
+
+TEST_F(CArticWrkTest, RenumberFailsOnABlockWithoutEventList)
+{
+    // A block whose list could not be made: the model's list is built through the tracks' and
+    // blocks' walks, and the block's failure stops the renumbering.
+    struct ListlessBlk : CArticWrkBlk {
+        using CArticWrkBlk::CArticWrkBlk;
+        void DropList() { DeleteEvntList(); }
+    };
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    m.nextNo = 7;
+    CArticWrkEvnt* a = m.Note(blk, 480, 60);
+    auto* listless = new ListlessBlk(blk->GetOwner(), 1);
+    blk->GetOwner()->AddTail(listless);
+    listless->DropList();
+    EXPECT_EQ(m.wrk.Renumber(), 1);
+    EXPECT_EQ(a->GetEvntNo(), 7u);
 }
 
 TEST_F(CArticWrkTest, RenumberEdgeCases)
@@ -649,6 +867,22 @@ TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
     e->SetFngrInfo(0, 0, 0, 0);
     EXPECT_EQ(core.SetFngrInfo(&m.wrk), 0);
     EXPECT_EQ(e->GetFngrInfo()->GetGen(), 2);
+}
+
+TEST_F(CArticWrkTest, MergeBlkSortsIntoAnUnorderedTarget)
+{
+    // Each event goes in with the block's Sort: scanning from the tail, after the first event
+    // that is not later. Target 0, 960, 480 plus 600 gives 0, 960, 480, 600.
+    Model m;
+    CArticWrkBlk* target = m.AddPart(1);
+    CArticWrkBlk* from = m.AddPart(2);
+    for (std::int64_t t : {0, 960, 480}) target->AddTail(m.Make(target, 0x90, t, 60), 1);
+    m.Note(from, 600, 62);
+    EXPECT_EQ(m.wrk.MergeBlk(), 0);
+    std::vector<std::int64_t> times;
+    for (qv::Position p = target->GetHeadPos(); p;) times.push_back(target->GetNext(p)->GetTime());
+    EXPECT_EQ(times, (std::vector<std::int64_t>{0, 960, 480, 600}));
+    ExpectRegistrationsCurrent(m.wrk);
 }
 
 TEST_F(CArticWrkTest, MergeBlkPlacesEventsOfAnUnorderedBlockByTime)

@@ -1,0 +1,494 @@
+// CQuorvelDoc: navigation, event editing, load completion and the conductor clean-ups.
+#include "host/CQuorvelDoc.h"
+
+#include "host/CBlock.h"
+#include "host/CTrack.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A record whose data the caller may keep using while the event it came from changes.
+struct OwnedRecord {
+    SongEventRecord rec;
+    std::vector<std::uint8_t> bytes;
+
+    explicit OwnedRecord(const SongEventRecord& from) : rec(from)
+    {
+        if (rec.data && rec.dataLength) {
+            bytes.assign(rec.data, rec.data + rec.dataLength);
+            rec.data = bytes.data();
+        }
+    }
+    // Writes the tempo, limited to the table's range, into the data.
+    void LimitTempoData()
+    {
+        if (!IsTempoEvent(rec)) return;
+        SetTempoData(LimitTempo(GetTempoValue(rec)), rec.data);
+    }
+};
+
+bool ExtensionsDiffer(const SongEventRecord& a, const SongEventRecord& b)
+{
+    return a.ext1 != b.ext1 || std::memcmp(a.ext2, b.ext2, sizeof a.ext2) != 0 || a.ext3 != b.ext3 ||
+           a.ext4 != b.ext4;
+}
+
+} // namespace
+
+// ---- Shared helpers
+
+DocChangeNotice CQuorvelDoc::EditNotice(std::uint32_t level, std::uint32_t flags, const NoticePositions& before,
+                                        const NoticePositions& after)
+{
+    DocChangeNotice n;
+    n.kind = MpGuid(MPGUID_NOTICE_SONGDATA);
+    n.level = level;
+    n.flags = flags;
+    n.oldTrack = before.track;
+    n.oldBlock = before.block;
+    n.oldEvent = before.event;
+    n.newTrack = after.track;
+    n.newBlock = after.block;
+    n.newEvent = after.event;
+    return n;
+}
+
+std::unique_ptr<CSongEvent> CQuorvelDoc::CopyEvent(const CSongEvent& ev)
+{
+    std::unique_ptr<CSongEvent> copy;
+    if (!CBlock::NewEvent(copy) || !SetWholeRecord(*copy, ev)) return nullptr;
+    return copy;
+}
+
+bool CQuorvelDoc::SetWholeRecord(CSongEvent& ev, const CSongEvent& from)
+{
+    // A text item keeps its time through SetRecord, so the time is set on its own.
+    if (!ev.SetRecord(from.GetRecord(), 1)) return false;
+    ev.SetTime(from.GetTime());
+    return true;
+}
+
+void CQuorvelDoc::MarkConductorEvent(qv::Position track, const SongEventRecord& a, const SongEventRecord* b,
+                                     DocChangeNotice& notice)
+{
+    if (!IsConductor(track)) return;
+    auto either = [&](bool (*test)(const SongEventRecord&)) { return test(a) || (b && test(*b)); };
+    if (either(IsMeterEvent)) {
+        notice.kind = MpGuid(MPGUID_NOTICE_METER);
+        m_changeFlags |= kChangedMeter;
+    } else if (either(IsTempoEvent)) {
+        notice.kind = MpGuid(MPGUID_NOTICE_TEMPO);
+        m_changeFlags |= kChangedTempo;
+    } else if (either(IsKeySigEvent)) {
+        notice.kind = MpGuid(MPGUID_NOTICE_KEY);
+        m_changeFlags |= kChangedKey;
+    } else {
+        return;
+    }
+    notice.time = a.time;
+}
+
+const CBlock* CQuorvelDoc::ResolvedBlock(qv::Position track, qv::Position block) const
+{
+    const CBlock* blk = BlockAt(track, block);
+    if (blk && blk->GetInfo().type == kBlockReference) blk = BlockAt(blk->GetInfo().refTrack, blk->GetInfo().refBlock);
+    return blk;
+}
+
+// ---- Navigation
+
+int CQuorvelDoc::GetBlock(qv::Position track, qv::Position block, CBlock*& out) const
+{
+    CBlock* blk = BlockAt(track, block);
+    if (!blk) return 0;
+    out = blk;
+    return 1;
+}
+
+int CQuorvelDoc::GetBlockInfo(qv::Position track, qv::Position block, BlockInfo& out) const
+{
+    const CBlock* blk = BlockAt(track, block);
+    if (!blk) return 0;
+    blk->GetInfo(out);
+    return 1;
+}
+
+int CQuorvelDoc::GetNextBlockInfo(qv::Position track, qv::Position& block, BlockInfo& out) const
+{
+    if (!GetBlockInfo(track, block, out)) return 0;
+    TrackAt(track)->GetBlockList().GetNext(block);
+    return 1;
+}
+
+int CQuorvelDoc::GetPrevBlockInfo(qv::Position track, qv::Position& block, BlockInfo& out) const
+{
+    if (!GetBlockInfo(track, block, out)) return 0;
+    TrackAt(track)->GetBlockList().GetPrev(block);
+    return 1;
+}
+
+qv::Position CQuorvelDoc::GetFirstBlockPosition(qv::Position track) const
+{
+    const CTrack* t = TrackAt(track);
+    return t ? t->GetBlockList().GetHeadPosition() : nullptr;
+}
+
+qv::Position CQuorvelDoc::GetLastBlockPosition(qv::Position track) const
+{
+    const CTrack* t = TrackAt(track);
+    return t ? t->GetBlockList().GetTailPosition() : nullptr;
+}
+
+int CQuorvelDoc::GetBlockIndex(qv::Position track, qv::Position block, int& index) const
+{
+    if (!BlockAt(track, block)) return 0;
+    index = TrackAt(track)->GetBlockList().IndexOf(block);
+    return 1;
+}
+
+qv::Position CQuorvelDoc::FindBlockByIndex(qv::Position track, int index) const
+{
+    const CTrack* t = TrackAt(track);
+    return t ? t->GetBlockList().FindIndex(index) : nullptr;
+}
+
+qv::Position CQuorvelDoc::GetFirstEventPosition(qv::Position track, qv::Position block) const
+{
+    const CBlock* blk = ResolvedBlock(track, block);
+    return blk ? blk->GetEventList().GetHeadPosition() : nullptr;
+}
+
+qv::Position CQuorvelDoc::GetLastEventPosition(qv::Position track, qv::Position block) const
+{
+    const CBlock* blk = ResolvedBlock(track, block);
+    return blk ? blk->GetEventList().GetTailPosition() : nullptr;
+}
+
+int CQuorvelDoc::GetEventCount(qv::Position track, qv::Position block) const
+{
+    const CBlock* blk = ResolvedBlock(track, block);
+    return blk ? blk->GetEventList().GetCount() : 0;
+}
+
+int CQuorvelDoc::GetEventIndex(qv::Position track, qv::Position block, qv::Position event, int& index) const
+{
+    const CBlock* blk = ResolvedBlock(track, block);
+    if (!blk || !blk->GetEventList().IsLive(event)) return 0;
+    index = blk->GetEventList().IndexOf(event);
+    return 1;
+}
+
+qv::Position CQuorvelDoc::FindEventByIndex(qv::Position track, qv::Position block, int index) const
+{
+    const CBlock* blk = ResolvedBlock(track, block);
+    return blk ? blk->FindEventByIndex(index) : nullptr;
+}
+
+int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
+                                int songTime) const
+{
+    const CBlock* named = BlockAt(track, block);
+    const CBlock* blk = ResolvedBlock(track, block);
+    if (!named || !blk || !blk->GetEventList().IsLive(event)) return 0;
+    blk->GetEventList().GetAt(event)->GetRecord(out);
+    if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + named->GetInfo().start);
+    return 1;
+}
+
+int CQuorvelDoc::GetNextEventRecord(qv::Position track, qv::Position block, qv::Position& event,
+                                    SongEventRecord& out, int songTime) const
+{
+    if (!GetEventRecord(track, block, event, out, songTime)) return 0;
+    ResolvedBlock(track, block)->GetEventList().GetNext(event);
+    return 1;
+}
+
+int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event,
+                                    SongEventRecord& out, int songTime) const
+{
+    if (!GetEventRecord(track, block, event, out, songTime)) return 0;
+    ResolvedBlock(track, block)->GetEventList().GetPrev(event);
+    return 1;
+}
+
+// ---- Event editing
+
+void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev)
+{
+    BlockInfo info = blk.GetInfo();
+    const std::int32_t end =
+        ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
+    if (end <= info.end) return;
+    info.end = end;
+    blk.SetInfo(info, 0);
+    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {track, block}));
+    SetReferenceLengths(track, block, ClampToTick(static_cast<std::int64_t>(end) - info.start));
+}
+
+qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, const SongEventRecord& rec,
+                                      int withExtension, int flags)
+{
+    CBlock* blk = BlockAt(track, block);
+    if (!blk || m_undoLevel <= 0) return nullptr;
+    if (blk->GetInfo().type == kBlockReference) {
+        m_changeFlags |= kRefusedReference;
+        return nullptr;
+    }
+    OwnedRecord r(rec);
+    if (IsTempoEvent(r.rec)) {
+        if (m_settings.tempoLock) {
+            m_changeFlags |= kRefusedTempoLock;
+            return nullptr;
+        }
+        r.LimitTempoData();
+    }
+    if (r.rec.time < 0) r.rec.time = 0;
+    std::unique_ptr<CSongEvent> created;
+    if (!CBlock::NewEvent(created) || !created->SetRecord(r.rec, withExtension)) return nullptr;
+    CSongEvent* ev = created.get();
+    const qv::Position pos = blk->AddEvent(created);
+    if (!pos) return nullptr;
+    if (!AddUndoStep({kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)}))
+        return nullptr;
+    if (flags & 4) SelectEvent(track, block, pos);
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
+    MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
+    UpdateNotice(n);
+    ExtendBlockEnd(track, block, *blk, *ev);
+    return pos;
+}
+
+int CQuorvelDoc::RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force)
+{
+    CBlock* blk = BlockAt(track, block);
+    if (!blk || m_undoLevel <= 0 || !blk->GetEventList().IsLive(event)) return 0;
+    if (blk->GetInfo().type == kBlockReference) {
+        m_changeFlags |= kRefusedReference;
+        return 0;
+    }
+    CSongEvent* ev = blk->GetEventList().GetAt(event);
+    const SongEventRecord& rec = ev->GetRecord();
+    if (rec.time == 0 && !force && (IsMeterEvent(rec) || IsTempoEvent(rec))) {
+        m_changeFlags |= kRefusedTimeZero;
+        return 1;
+    }
+    if (m_settings.tempoLock && IsTempoEvent(rec)) {
+        m_changeFlags |= kRefusedTempoLock;
+        return 0;
+    }
+    const qv::Position kept = UnlinkToKept(*blk, event);
+    if (!kept) return 0;
+    if (!AddUndoStep({kUndoEventRemove, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(event)}))
+        return 0;
+    RemapEventPosition(event, kept);
+    DeselectEvent(event);
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeRemoved, {track, block, event});
+    MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
+    UpdateNotice(n);
+    return 1;
+}
+
+qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, qv::Position event,
+                                       const SongEventRecord& rec, int withExtension)
+{
+    CBlock* blk = BlockAt(track, block);
+    if (!blk || m_undoLevel <= 0 || !blk->GetEventList().IsLive(event)) return nullptr;
+    if (blk->GetInfo().type == kBlockReference) {
+        m_changeFlags |= kRefusedReference;
+        return nullptr;
+    }
+    CSongEvent* ev = blk->GetEventList().GetAt(event);
+    const SongEventRecord& old = ev->GetRecord();
+    // A copy whose tempo may be limited; rec may also point into the event's own data.
+    OwnedRecord r(rec);
+    if (r.rec.time < 0) r.rec.time = 0;
+
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent | kNoticeFields, {track, block, event});
+    if (IsConductor(track)) {
+        const bool timeFromZero = old.time == 0 && r.rec.time != old.time;
+        if (IsMeterEvent(old) || IsMeterEvent(r.rec)) {
+            if (timeFromZero) {
+                m_changeFlags |= kRefusedTimeZero;
+                return nullptr;
+            }
+        } else if (IsTempoEvent(old) || IsTempoEvent(r.rec)) {
+            if (m_settings.tempoLock) {
+                m_changeFlags |= kRefusedTempoLock;
+                return nullptr;
+            }
+            if (timeFromZero) {
+                m_changeFlags |= kRefusedTimeZero;
+                return nullptr;
+            }
+            r.LimitTempoData();
+        }
+        MarkConductorEvent(track, old, &r.rec, n);
+    }
+    const bool retimed = old.time != r.rec.time;
+    if (retimed) n.flags |= kFieldStart;
+    if (withExtension && ExtensionsDiffer(old, r.rec)) n.flags |= kFieldColour;
+
+    std::unique_ptr<CSongEvent> copy = CopyEvent(*ev);
+    if (!copy) return nullptr;
+    UndoRecord undo{retimed ? kUndoEventRetime : kUndoEventChange, UndoRecord::Pos(track), UndoRecord::Pos(block),
+                    UndoRecord::Pos(event), old.time, reinterpret_cast<std::intptr_t>(copy.get())};
+    if (!AddUndoStep(undo)) return nullptr;
+    copy.release();
+
+    qv::Position pos = event;
+    if (retimed) {
+        std::unique_ptr<CSongEvent> taken = blk->RemoveEventAt(event);
+        taken->SetRecord(r.rec, withExtension);
+        pos = blk->AddEvent(taken);
+        if (!pos) {
+            // Kept aside so that nothing is lost; the history still names it.
+            const qv::Position kept = KeepEvent(ev);
+            if (kept) taken.release();
+            RemapEventPosition(event, kept);
+            DeselectEvent(event);
+            return nullptr;
+        }
+        RemapEventPosition(event, pos);
+        RekeyEventSelection(event, pos);
+        n.newTrack = track;
+        n.newBlock = block;
+        n.newEvent = pos;
+    } else {
+        auto lock = LockOf(this);
+        ev->SetRecord(r.rec, withExtension);
+    }
+    UpdateNotice(n);
+    ExtendBlockEnd(track, block, *blk, *ev);
+    return pos;
+}
+
+// ---- Load completion and the conductor clean-ups
+
+int CQuorvelDoc::FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks)
+{
+    // The history names objects of the song being replaced.
+    ClearUndo();
+    RemoveAllTracks();
+    ClearBlockSelection();
+    ClearEventSelection();
+    for (auto& track : tracks) {
+        if (!AddTrack(track)) {
+            tracks.clear();
+            EmptyDocument();
+            return 0;
+        }
+    }
+    tracks.clear();
+    if (!RemoveDuplicateTempos(1)) return 0;
+    for (CTrack* track : m_tracks) {
+        track->SetDocument(this);
+        for (CBlock* blk : track->GetBlockList()) {
+            if (blk->GetInfo().type == kBlockReference) {
+                BlockInfo info = blk->GetInfo();
+                info.refTrack = m_tracks.FindIndex(blk->GetLoadedRefTrackPlace());
+                const CTrack* refTrack = TrackAt(info.refTrack);
+                info.refBlock = refTrack ? refTrack->GetBlockList().FindIndex(blk->GetLoadedRefBlockPlace()) : nullptr;
+                blk->SetInfo(info, 0);
+            }
+            blk->SetDocument(this);
+        }
+    }
+    RenumberTracks();
+    BuildMeterMap();
+    BuildTempoList();
+    BuildKeySigList();
+    ClearBlockSelection();
+    ClearEventSelection();
+    return 1;
+}
+
+int CQuorvelDoc::RemoveDuplicateTempos(int direct)
+{
+    CBlock* conductor = GetConductorBlock();
+    if (!conductor) return 0;
+    const qv::Position track = m_tracks.GetHeadPosition();
+    const qv::Position block = TrackAt(track)->GetBlockList().GetHeadPosition();
+    bool haveLater = false;
+    std::int32_t laterTime = 0;
+    for (qv::Position pos = conductor->GetEventList().GetTailPosition(); pos;) {
+        const qv::Position here = pos;
+        const SongEventRecord& rec = conductor->GetEventList().GetPrev(pos)->GetRecord();
+        if (!IsTempoEvent(rec)) continue;
+        if (!haveLater || rec.time != laterTime) {
+            haveLater = true;
+            laterTime = rec.time;
+            continue;
+        }
+        if (direct) {
+            conductor->RemoveEventAt(here);
+        } else if (!RemoveEvent(track, block, here, 1)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CQuorvelDoc::NormalizeMeters()
+{
+    CBlock* conductor = GetConductorBlock();
+    if (!conductor) return 0;
+    const qv::Position track = m_tracks.GetHeadPosition();
+    const qv::Position block = TrackAt(track)->GetBlockList().GetHeadPosition();
+
+    // Of time signatures at one time the last in list order stays.
+    std::vector<qv::Position> meters;
+    bool haveLater = false;
+    std::int32_t laterTime = 0;
+    for (qv::Position pos = conductor->GetEventList().GetTailPosition(); pos;) {
+        const qv::Position here = pos;
+        const SongEventRecord& rec = conductor->GetEventList().GetPrev(pos)->GetRecord();
+        if (!IsMeterEvent(rec)) continue;
+        if (!haveLater || rec.time != laterTime) {
+            haveLater = true;
+            laterTime = rec.time;
+            meters.insert(meters.begin(), here);
+        } else if (!RemoveEvent(track, block, here, 1)) {
+            return 0;
+        }
+    }
+
+    MeterData current;
+    for (qv::Position pos : meters) {
+        const SongEventRecord& rec = conductor->GetEventList().GetAt(pos)->GetRecord();
+        // A signature with a zero beat or measure length stays where it is.
+        const std::uint8_t numerator = rec.data[1];
+        const std::uint8_t exponent = rec.data[2];
+        if (numerator != 0 && (exponent >= 32 || (static_cast<std::uint32_t>(kTicksPerWhole) >> exponent) == 0 ||
+                               ((numerator * static_cast<std::uint32_t>(kTicksPerWhole)) >> exponent) == 0))
+            continue;
+        MeterData meter;
+        MeterDataFromEvent(rec, meter);
+        const std::int32_t time = rec.time;
+        if (time == 0) {
+            current = meter;
+            continue;
+        }
+        const std::int64_t length = current.measureLength;
+        if (length <= 0) return 0;
+        const std::int64_t delta = static_cast<std::int64_t>(time) - current.tick;
+        std::int64_t measure = current.measure + delta / length;
+        const std::int64_t rest = delta % length;
+        std::int64_t newTime = time;
+        if (rest != 0) {
+            newTime = time - rest;
+            while (measure <= current.measure) {
+                ++measure;
+                newTime += length;
+            }
+            OwnedRecord moved(rec);
+            moved.rec.time = ClampToTick(newTime);
+            if (!ReplaceEvent(track, block, pos, moved.rec, 0)) return 0;
+        }
+        meter.tick = ClampToTick(newTime);
+        meter.measure = static_cast<std::int32_t>(measure);
+        current = meter;
+    }
+    return 1;
+}

@@ -1,0 +1,550 @@
+#include "host/CQuorvelDoc.h"
+
+#include "base/MessageSink.h"
+#include "host/CBlock.h"
+#include "host/CTrack.h"
+#include "testing/HostSongBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
+using qvtest::HostSongBuilder;
+using qvtest::NoticeRecorder;
+
+namespace {
+
+std::vector<CTrack*> Tracks(const CQuorvelDoc& doc)
+{
+    return std::vector<CTrack*>(doc.GetTrackList().begin(), doc.GetTrackList().end());
+}
+
+std::vector<CBlock*> Blocks(const CTrack* trk)
+{
+    return std::vector<CBlock*>(trk->GetBlockList().begin(), trk->GetBlockList().end());
+}
+
+// A song of a conductor and six MIDI tracks, each with one block at 0 holding one note.
+struct SixTracks {
+    SixTracks()
+    {
+        tracks.push_back(song.CondTrack());
+        for (int ch = 0; ch < 6; ++ch) {
+            CTrack* trk = song.AddTrack(ch);
+            tracks.push_back(trk);
+            song.Note(song.AddBlock(trk, 0, 1920), 0, static_cast<std::uint32_t>(ch), 60, 480);
+        }
+        song.Tempo(0, 500000);
+        song.TimeSig(0, 4, 2);
+        song.BuildMaps();
+    }
+    CQuorvelDoc& Doc() { return song.Doc(); }
+    HostSongBuilder song;
+    std::vector<CTrack*> tracks;
+};
+
+} // namespace
+
+TEST(CQuorvelDocUndo, NestedGroupsMakeOneNamedGroupAndEmptyGroupsVanish)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    NoticeRecorder log(doc);
+
+    ASSERT_TRUE(doc.BeginUndoGroup("empty"));
+    doc.EndUndoGroup();
+    EXPECT_EQ(doc.GetUndoGroupCount(), 0);
+    EXPECT_EQ(doc.GetUndoIndex(), -1);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(log.OfKind(MPGUID_NOTICE_UNDO).size(), 1u);
+
+    ASSERT_TRUE(doc.BeginUndoGroup("outer"));
+    ASSERT_TRUE(doc.BeginUndoGroup("middle"));
+    ASSERT_TRUE(doc.BeginUndoGroup("inner"));
+    EXPECT_EQ(doc.GetUndoLevel(), 3);
+    ASSERT_TRUE(doc.DeleteTrack(s.song.PosOf(s.tracks[2])));
+    doc.EndUndoGroup();
+    doc.EndUndoGroup();
+    EXPECT_EQ(doc.GetUndoLevel(), 1);
+    EXPECT_FALSE(doc.IsModified());
+    doc.EndUndoGroup();
+    EXPECT_EQ(doc.GetUndoLevel(), 0);
+    EXPECT_EQ(doc.GetUndoGroupCount(), 1);
+    EXPECT_TRUE(doc.IsModified());
+    qv::ByteString name;
+    EXPECT_TRUE(doc.GetUndoName(name));
+    EXPECT_EQ(name, "outer");
+    EXPECT_FALSE(doc.GetRedoName(name));
+    EXPECT_EQ(log.OfKind(MPGUID_NOTICE_UNDO).size(), 2u);
+
+    // A record outside any group is refused.
+    EXPECT_FALSE(doc.AddUndoStep({kUndoTrackInsert}));
+}
+
+TEST(CQuorvelDocUndo, UndoAndRedoNeedAGroupToReplayAndNoOpenGroup)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    EXPECT_FALSE(doc.Undo());
+    EXPECT_FALSE(doc.Redo());
+
+    ASSERT_TRUE(doc.BeginUndoGroup("delete"));
+    ASSERT_TRUE(doc.DeleteTrack(s.song.PosOf(s.tracks[3])));
+    EXPECT_FALSE(doc.Undo());  // the group is still open
+    doc.EndUndoGroup();
+    EXPECT_FALSE(doc.Redo());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_FALSE(doc.Undo());
+    qv::ByteString name;
+    EXPECT_TRUE(doc.GetRedoName(name));
+    EXPECT_EQ(name, "delete");
+
+    // A new group drops the redo step.
+    ASSERT_TRUE(doc.BeginUndoGroup("move"));
+    EXPECT_EQ(doc.GetUndoGroupCount(), 1);
+    ASSERT_NE(doc.MoveTrack(s.song.PosOf(s.tracks[1]), s.song.PosOf(s.tracks[4])), nullptr);
+    doc.EndUndoGroup();
+    EXPECT_FALSE(doc.Redo());
+    ASSERT_TRUE(doc.GetUndoName(name));
+    EXPECT_EQ(name, "move");
+}
+
+TEST(CQuorvelDocUndo, DeletedTrackComesBackAsTheSameObjectWithItsBlocksAndEvents)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    CTrack* victim = s.tracks[3];
+    CBlock* blk = victim->GetBlockList().GetHead();
+    const qv::Position blockPos = victim->GetBlockList().GetHeadPosition();
+    const qv::Position eventPos = blk->GetEventList().GetHeadPosition();
+    const std::vector<CTrack*> before = Tracks(doc);
+
+    ASSERT_TRUE(doc.BeginUndoGroup("delete"));
+    ASSERT_TRUE(doc.DeleteTrack(s.song.PosOf(victim)));
+    doc.EndUndoGroup();
+    ASSERT_TRUE(doc.Undo());
+
+    EXPECT_EQ(Tracks(doc), before);
+    EXPECT_EQ(victim->GetInfo().index, 3);
+    EXPECT_EQ(victim->GetBlockList().GetHeadPosition(), blockPos);
+    EXPECT_EQ(blk->GetEventList().GetHeadPosition(), eventPos);
+    EXPECT_TRUE(doc.GetKeptTracks().IsEmpty());
+    EXPECT_FALSE(doc.IsModified());
+
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.GetTrackCount(), 6);
+    EXPECT_EQ(doc.GetKeptTracks().GetHead(), victim);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Tracks(doc), before);
+}
+
+TEST(CQuorvelDocUndo, TrackMovesUndoAndRedoInBothDirections)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    const std::vector<CTrack*> t = s.tracks;
+    const std::vector<CTrack*> start = Tracks(doc);
+    ASSERT_TRUE(doc.BeginUndoGroup("moves"));
+    ASSERT_NE(doc.MoveTrack(s.song.PosOf(t[2]), s.song.PosOf(t[5])), nullptr);  // towards the end
+    ASSERT_NE(doc.MoveTrack(s.song.PosOf(t[6]), s.song.PosOf(t[1])), nullptr);  // towards the front
+    doc.EndUndoGroup();
+    const std::vector<CTrack*> end = Tracks(doc);
+    EXPECT_EQ(end, (std::vector<CTrack*>{t[0], t[1], t[6], t[3], t[4], t[5], t[2]}));
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Tracks(doc), start);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Tracks(doc), end);
+    }
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Tracks(doc)[static_cast<std::size_t>(i)]->GetInfo().index, i);
+}
+
+TEST(CQuorvelDocUndo, BlockMovedToAnotherTrackGoesBackAndForth)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    CTrack* from = s.tracks[2];
+    CTrack* to = s.tracks[5];
+    CBlock* blk = from->GetBlockList().GetHead();
+    s.song.Select(from, blk);
+    s.song.Select(from, blk, blk->GetEventList().GetHead());
+
+    ASSERT_TRUE(doc.BeginUndoGroup("move block"));
+    const qv::Position moved =
+        doc.MoveBlock(s.song.PosOf(from), HostSongBuilder::PosOf(from, blk), s.song.PosOf(to), 3840);
+    ASSERT_NE(moved, nullptr);
+    doc.EndUndoGroup();
+    auto expectAt = [&](CTrack* trk, std::int32_t start, std::int32_t end) {
+        ASSERT_EQ(HostSongBuilder::PosOf(trk, blk) != nullptr, true);
+        EXPECT_EQ(blk->GetInfo().start, start);
+        EXPECT_EQ(blk->GetInfo().end, end);
+        const qv::Position key = HostSongBuilder::PosOf(trk, blk);
+        ASSERT_TRUE(doc.IsBlockSelected(key));
+        EXPECT_EQ(doc.GetBlockSelection().at(key).m_track, s.song.PosOf(trk));
+        ASSERT_EQ(doc.GetEventSelection().size(), 1u);
+        EXPECT_EQ(doc.GetEventSelection().begin()->second.m_block, key);
+    };
+    expectAt(to, 3840, 5760);
+    EXPECT_EQ(Blocks(to).size(), 2u);
+    EXPECT_EQ(Blocks(to).back(), blk);
+
+    ASSERT_TRUE(doc.Undo());
+    expectAt(from, 0, 1920);
+    EXPECT_EQ(Blocks(from), std::vector<CBlock*>{blk});
+    EXPECT_EQ(Blocks(to).size(), 1u);
+    ASSERT_TRUE(doc.Redo());
+    expectAt(to, 3840, 5760);
+    EXPECT_TRUE(Blocks(from).empty());
+}
+
+TEST(CQuorvelDocUndo, UndoBackToTheStartClearsTheModifiedFlagUnlessAChangeWentUnrecorded)
+{
+    for (bool unrecorded : {false, true}) {
+        SCOPED_TRACE(unrecorded);
+        SixTracks s;
+        CQuorvelDoc& doc = s.Doc();
+        CTrack* trk = s.tracks[1];
+        const qv::Position trackPos = s.song.PosOf(trk);
+        const qv::Position blockPos = trk->GetBlockList().GetHeadPosition();
+        ASSERT_TRUE(doc.BeginUndoGroup("end"));
+        ASSERT_EQ(doc.SetBlockEnd(trackPos, blockPos, 3840), 1);
+        doc.EndUndoGroup();
+        if (unrecorded) {
+            BlockInfo info = trk->GetBlockList().GetHead()->GetInfo();
+            info.name = "renamed";
+            ASSERT_EQ(doc.SetBlockInfo(trackPos, blockPos, info, 0), blockPos);
+        }
+        ASSERT_TRUE(doc.BeginUndoGroup("end again"));
+        ASSERT_EQ(doc.SetBlockEnd(trackPos, blockPos, 7680), 1);
+        doc.EndUndoGroup();
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_TRUE(doc.IsModified());
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(trk->GetBlockList().GetHead()->GetInfo().end, 1920);
+        EXPECT_EQ(doc.IsModified(), unrecorded);
+    }
+}
+
+TEST(CQuorvelDocUndo, ConductorChangesRebuildTheMapsOnUndoAndRedo)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    const qv::Position cond = s.song.PosOf(s.song.CondTrack());
+    const qv::Position condBlock = s.song.CondTrack()->GetBlockList().GetHeadPosition();
+    const std::int64_t before = doc.TickToRealTime(3840);
+    std::vector<std::uint8_t> tempo{0x51, 0x0F, 0x42, 0x40};  // 1000000
+    NoticeRecorder log(doc);
+
+    ASSERT_TRUE(doc.BeginUndoGroup("tempo"));
+    ASSERT_NE(doc.InsertEvent(cond, condBlock, HostSongBuilder::MetaRecord(1920, tempo), 0, 0), nullptr);
+    EXPECT_EQ(doc.GetChangeFlags(), kChangedTempo);
+    ASSERT_EQ(log.OfKind(MPGUID_NOTICE_TEMPO).size(), 1u);
+    EXPECT_EQ(log.OfKind(MPGUID_NOTICE_TEMPO)[0].time, 1920);
+    EXPECT_EQ(log.OfKind(MPGUID_NOTICE_TEMPO)[0].level, 3u);
+    doc.EndUndoGroup();
+    const std::int64_t after = doc.TickToRealTime(3840);
+    EXPECT_EQ(after, before + 10000000);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.TickToRealTime(3840), before);
+    EXPECT_EQ(log.OfKind(MPGUID_NOTICE_TEMPO).size(), 2u);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.TickToRealTime(3840), after);
+    EXPECT_EQ(doc.GetChangeFlags(), 0u);
+}
+
+TEST(CQuorvelDocUndo, ReplayOfAStaleRecordFailsAndDiscardsTheHistory)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    ASSERT_TRUE(doc.BeginUndoGroup("broken"));
+    ASSERT_TRUE(doc.AddUndoStep({kUndoTrackMove, 0, 2}));  // no such track
+    ASSERT_TRUE(doc.AddUndoStep({999}));                   // no such type
+    doc.EndUndoGroup();
+    EXPECT_FALSE(doc.Undo());
+    EXPECT_EQ(doc.GetUndoGroupCount(), 0);
+    EXPECT_EQ(doc.GetUndoIndex(), -1);
+}
+
+namespace {
+
+// What the song holds, by object identity: tracks in order, their blocks (start, type, the
+// block a reference stands for) and their events (time and content). Block ends are left out:
+// ends that grow to cover an event are not recorded. Elements put back go behind others of the
+// same time, so blocks and events of one time are compared as a set.
+struct Snapshot {
+    struct Event {
+        const CSongEvent* ev;
+        std::int32_t time;
+        std::uint32_t kind;
+        std::uint8_t d2;
+        std::vector<std::uint8_t> data;
+        bool operator==(const Event&) const = default;
+    };
+    struct Block {
+        const CBlock* blk;
+        std::int32_t type, start;
+        const CBlock* refers;
+        std::vector<Event> events;
+        bool operator==(const Block&) const = default;
+    };
+    struct Track {
+        const CTrack* trk;
+        std::int32_t index;
+        std::vector<Block> blocks;
+        bool operator==(const Track&) const = default;
+    };
+    std::vector<Track> tracks;
+    bool operator==(const Snapshot&) const = default;
+
+    explicit Snapshot(const CQuorvelDoc& doc)
+    {
+        for (const CTrack* trk : doc.GetTrackList()) {
+            Track t{trk, trk->GetInfo().index, {}};
+            for (const CBlock* blk : trk->GetBlockList()) {
+                const BlockInfo& info = blk->GetInfo();
+                CBlock* refers = nullptr;
+                if (info.type == kBlockReference) doc.GetBlock(info.refTrack, info.refBlock, refers);
+                Block b{blk, info.type, info.start, refers, {}};
+                for (const CSongEvent* ev : blk->GetEventList()) {
+                    const SongEventRecord& r = ev->GetRecord();
+                    b.events.push_back(
+                        {ev, r.time, r.kind, r.data2, std::vector<std::uint8_t>(r.data, r.data + r.dataLength)});
+                }
+                std::sort(b.events.begin(), b.events.end(), [](const Event& x, const Event& y) {
+                    return std::pair(x.time, x.ev) < std::pair(y.time, y.ev);
+                });
+                t.blocks.push_back(std::move(b));
+            }
+            std::sort(t.blocks.begin(), t.blocks.end(), [](const Block& x, const Block& y) {
+                return std::pair(x.start, x.blk) < std::pair(y.start, y.blk);
+            });
+            tracks.push_back(std::move(t));
+        }
+    }
+};
+
+// Every live position of the song and of the kept lists, by level.
+struct LivePositions {
+    std::set<qv::Position> tracks, blocks, events;
+
+    explicit LivePositions(const CQuorvelDoc& doc)
+    {
+        auto addBlock = [this](const CBlock* blk) {
+            for (qv::Position e = blk->GetEventList().GetHeadPosition(); e; blk->GetEventList().GetNext(e))
+                events.insert(e);
+        };
+        auto addTrack = [&](const CTrack* trk) {
+            for (qv::Position b = trk->GetBlockList().GetHeadPosition(); b;) {
+                blocks.insert(b);
+                addBlock(trk->GetBlockList().GetNext(b));
+            }
+        };
+        for (const auto* list : {&doc.GetTrackList(), &doc.GetKeptTracks()}) {
+            for (qv::Position t = list->GetHeadPosition(); t;) {
+                tracks.insert(t);
+                addTrack(list->GetNext(t));
+            }
+        }
+        for (qv::Position b = doc.GetKeptBlocks().GetHeadPosition(); b;) {
+            blocks.insert(b);
+            addBlock(doc.GetKeptBlocks().GetNext(b));
+        }
+        for (qv::Position e = doc.GetKeptEvents().GetHeadPosition(); e; doc.GetKeptEvents().GetNext(e))
+            events.insert(e);
+    }
+};
+
+// Selections name live song positions; undo records name live positions of the song or of
+// the kept lists.
+void ExpectPositionsLive(const CQuorvelDoc& doc)
+{
+    for (const auto& [key, obj] : doc.GetBlockSelection()) {
+        CBlock* blk = nullptr;
+        ASSERT_EQ(key, obj.m_block);
+        ASSERT_EQ(doc.GetBlock(obj.m_track, obj.m_block, blk), 1);
+    }
+    for (const auto& [key, obj] : doc.GetEventSelection()) {
+        CBlock* blk = nullptr;
+        ASSERT_EQ(key, obj.m_event);
+        ASSERT_EQ(doc.GetBlock(obj.m_track, obj.m_block, blk), 1);
+        ASSERT_TRUE(blk->GetEventList().IsLive(obj.m_event));
+    }
+    const LivePositions live(doc);
+    auto expectIn = [](const std::set<qv::Position>& set, std::intptr_t v, bool mayBeNull) {
+        if (mayBeNull && v == 0) return;
+        EXPECT_EQ(set.count(UndoRecord::Pos(v)), 1u);
+    };
+    for (int g = 0; g < doc.GetUndoGroupCount(); ++g) {
+        const CUndo* group = doc.GetUndoGroup(g);
+        for (int i = 0; i < group->GetCount(); ++i) {
+            const UndoRecord& r = group->GetAt(i)->Record();
+            SCOPED_TRACE(r.type);
+            expectIn(live.tracks, r.v1, false);
+            if (UndoRecord::IsBlockType(r.type)) {
+                if (r.type != kUndoBlockMove) expectIn(live.blocks, r.v2, false);
+                expectIn(live.tracks, r.v3, r.type != kUndoBlockMove);
+                expectIn(live.blocks, r.v4, r.type != kUndoBlockMove);
+            } else if (UndoRecord::IsEventType(r.type)) {
+                expectIn(live.blocks, r.v2, false);
+                expectIn(live.events, r.v3, false);
+            }
+        }
+    }
+}
+
+// Of all positions ever seen, a list's live ones are exactly its elements'.
+template <class T>
+void ExpectExactlyElementsLive(const qv::LivePtrList<T>& list, const std::set<qv::Position>& seen)
+{
+    std::set<qv::Position> elements;
+    for (qv::Position p = list.GetHeadPosition(); p; list.GetNext(p)) elements.insert(p);
+    ASSERT_EQ(static_cast<int>(elements.size()), list.GetCount());
+    for (qv::Position p : seen) ASSERT_EQ(list.IsLive(p), elements.count(p) == 1);
+}
+
+} // namespace
+
+TEST(CQuorvelDocUndo, MixedEditsUndosAndRedosKeepPositionsLiveAndReplayExactly)
+{
+    SixTracks s;
+    CQuorvelDoc& doc = s.Doc();
+    std::set<qv::Position> seen;
+    doc.SetNoticeObserver([&seen](const DocChangeNotice& n) {
+        for (qv::Position p : {n.oldTrack, n.oldBlock, n.oldEvent, n.newTrack, n.newBlock, n.newEvent})
+            if (p) seen.insert(p);
+    });
+    std::vector<Snapshot> states{Snapshot(doc)};
+    std::mt19937 rng(16);
+    auto pick = [&rng](int n) { return n > 0 ? static_cast<int>(rng() % static_cast<unsigned>(n)) : -1; };
+    auto anyTrack = [&]() -> qv::Position { return doc.GetTrackList().FindIndex(1 + pick(doc.GetTrackCount() - 1)); };
+    auto anyBlock = [&](qv::Position t) -> qv::Position {
+        const CTrack* trk = t ? doc.GetTrackList().GetAt(t) : nullptr;
+        return trk ? trk->GetBlockList().FindIndex(pick(trk->GetBlockList().GetCount())) : nullptr;
+    };
+    auto anyEvent = [&](qv::Position t, qv::Position b) -> qv::Position {
+        CBlock* blk = nullptr;
+        if (!b || !doc.GetBlock(t, b, blk)) return nullptr;
+        return blk->FindEventByIndex(pick(blk->GetEventList().GetCount()));
+    };
+    const qv::Position cond = doc.GetTrackList().GetHeadPosition();
+    const qv::Position condBlock = doc.GetTrackList().GetHead()->GetBlockList().GetHeadPosition();
+
+    auto edit = [&]() {
+        const qv::Position t = anyTrack();
+        const qv::Position b = anyBlock(t);
+        const qv::Position e = anyEvent(t, b);
+        const std::int32_t time = pick(8000);
+        switch (pick(13)) {
+        case 0:
+            doc.InsertEvent(t, b, HostSongBuilder::ShortRecord(kSongNoteOn, time, 0, 60, 90, 64, 0, pick(2000)), 0,
+                            pick(2) * 4);
+            break;
+        case 1: doc.RemoveEvent(t, b, e, pick(2)); break;
+        case 2: {
+            SongEventRecord rec;
+            if (!doc.GetEventRecord(t, b, e, rec, 0)) break;
+            if (pick(2)) rec.time = time; else rec.data2 = static_cast<std::uint8_t>(pick(128));
+            doc.ReplaceEvent(t, b, e, rec, 0);
+            break;
+        }
+        case 3: {
+            BlockInfo info;
+            info.start = time;
+            info.end = time + 960;
+            const qv::Position rt = anyTrack();
+            const qv::Position rb = anyBlock(rt);
+            BlockInfo target;
+            if (pick(2) && doc.GetBlockInfo(rt, rb, target) && target.type == kBlockOrdinary) {
+                info.type = kBlockReference;
+                info.refTrack = rt;
+                info.refBlock = rb;
+            }
+            doc.InsertBlock(t, info, 0, pick(2) * 4);
+            break;
+        }
+        case 4: doc.RemoveBlock(t, b); break;
+        case 5: doc.MoveBlock(t, b, anyTrack(), time - 500); break;
+        case 6: doc.SetBlockEnd(t, b, time); break;
+        case 7: {
+            TrackInfo info;
+            info.index = pick(doc.GetTrackCount() + 2);
+            doc.InsertNewTrack(info, 1);
+            break;
+        }
+        case 8: if (doc.GetTrackCount() > 3) doc.DeleteTrack(t); break;
+        case 9: doc.MoveTrack(t, doc.GetTrackList().FindIndex(pick(doc.GetTrackCount()))); break;
+        case 10: doc.UnlinkReferenceBlock(t, b); break;
+        case 11: {
+            std::vector<std::uint8_t> data = pick(2) ? std::vector<std::uint8_t>{0x51, 0x07, 0xA1, 0x20}
+                                                     : std::vector<std::uint8_t>{0x58, 3, 2, 0x18, 0x08};
+            if (pick(3)) {
+                doc.InsertEvent(cond, condBlock, HostSongBuilder::MetaRecord(time / 4, data), 0, 0);
+            } else {
+                doc.RemoveEvent(cond, condBlock, anyEvent(cond, condBlock), 0);
+            }
+            break;
+        }
+        default:
+            if (b) doc.SelectBlock(t, b);
+            if (e && doc.GetTrackList().GetAt(t)->GetBlockList().GetAt(b)->GetInfo().type == kBlockOrdinary)
+                doc.SelectEvent(t, b, e);
+            break;
+        }
+    };
+
+    int undos = 0, redos = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const int what = pick(10);
+        if (what < 6) {
+            const int before = doc.GetUndoIndex();
+            ASSERT_TRUE(doc.BeginUndoGroup("step"));
+            for (int n = 1 + pick(3); n > 0; --n) edit();
+            doc.EndUndoGroup();
+            if (doc.GetUndoIndex() != before) {  // a group that recorded nothing changed nothing
+                states.erase(states.begin() + doc.GetUndoIndex() + 1, states.end());
+                states.push_back(Snapshot(doc));
+            }
+        } else if (what < 8) {
+            if (doc.Undo()) ++undos;
+        } else if (doc.Redo()) {
+            ++redos;
+        }
+        ASSERT_EQ(doc.GetUndoIndex() + 2 <= static_cast<int>(states.size()), true);
+        ASSERT_TRUE(Snapshot(doc) == states[static_cast<std::size_t>(doc.GetUndoIndex() + 1)]);
+        ExpectPositionsLive(doc);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(undos, 20);
+    EXPECT_GT(redos, 10);
+
+    // Back to the start and forward again, replaying every group.
+    while (doc.Undo()) {}
+    EXPECT_TRUE(Snapshot(doc) == states.front());
+    while (doc.Redo()) {}
+    EXPECT_TRUE(Snapshot(doc) == states[static_cast<std::size_t>(doc.GetUndoIndex() + 1)]);
+    ExpectPositionsLive(doc);
+
+    const LivePositions live(doc);
+    seen.insert(live.tracks.begin(), live.tracks.end());
+    seen.insert(live.blocks.begin(), live.blocks.end());
+    seen.insert(live.events.begin(), live.events.end());
+    ExpectExactlyElementsLive(doc.GetTrackList(), seen);
+    ExpectExactlyElementsLive(doc.GetKeptTracks(), seen);
+    ExpectExactlyElementsLive(doc.GetKeptBlocks(), seen);
+    ExpectExactlyElementsLive(doc.GetKeptEvents(), seen);
+    for (const auto* list : {&doc.GetTrackList(), &doc.GetKeptTracks()}) {
+        for (const CTrack* trk : *list) {
+            ExpectExactlyElementsLive(trk->GetBlockList(), seen);
+            for (const CBlock* blk : trk->GetBlockList()) ExpectExactlyElementsLive(blk->GetEventList(), seen);
+        }
+    }
+    for (const CBlock* blk : doc.GetKeptBlocks()) ExpectExactlyElementsLive(blk->GetEventList(), seen);
+}

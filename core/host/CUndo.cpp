@@ -1,0 +1,81 @@
+#include "host/CUndo.h"
+
+#include "host/CSongEvent.h"
+
+namespace {
+bool HoldsEventCopy(std::int32_t type) { return type == kUndoEventRetime || type == kUndoEventChange; }
+
+void Rewrite(std::intptr_t& value, qv::Position oldPos, qv::Position newPos)
+{
+    if (value == UndoRecord::Pos(oldPos)) value = UndoRecord::Pos(newPos);
+}
+
+// Makes room for one more element, so that the push_back that follows cannot throw.
+template <class T>
+void RoomForOne(std::vector<T>& v)
+{
+    if (v.size() == v.capacity()) v.reserve(v.size() * 2 + 4);
+}
+} // namespace
+
+CUndoObj::~CUndoObj()
+{
+    delete SavedEvent();
+}
+
+CSongEvent* CUndoObj::SavedEvent() const
+{
+    return HoldsEventCopy(m_rec.type) ? reinterpret_cast<CSongEvent*>(m_rec.v5) : nullptr;
+}
+
+void CUndoObj::ReplaceSavedEvent(CSongEvent* copy)
+{
+    delete SavedEvent();
+    m_rec.v5 = reinterpret_cast<std::intptr_t>(copy);
+}
+
+void CUndo::Add(const UndoRecord& rec)
+{
+    RoomForOne(m_records);
+    std::vector<CUndoObj*>* slot = nullptr;
+    if (UndoRecord::IsEventType(rec.type)) {
+        slot = &m_eventIndex[UndoRecord::Pos(rec.v3)];
+        RoomForOne(*slot);
+    }
+    m_records.push_back(std::make_unique<CUndoObj>(rec));
+    if (slot) slot->push_back(m_records.back().get());
+}
+
+void CUndo::RemapTrack(qv::Position oldPos, qv::Position newPos)
+{
+    for (auto& obj : m_records) {
+        UndoRecord& r = obj->Record();
+        Rewrite(r.v1, oldPos, newPos);
+        if (UndoRecord::IsBlockType(r.type)) Rewrite(r.v3, oldPos, newPos);
+    }
+}
+
+void CUndo::RemapBlock(qv::Position oldPos, qv::Position newPos)
+{
+    for (auto& obj : m_records) {
+        UndoRecord& r = obj->Record();
+        if (UndoRecord::IsBlockType(r.type)) {
+            Rewrite(r.v2, oldPos, newPos);
+            Rewrite(r.v4, oldPos, newPos);
+        } else if (UndoRecord::IsEventType(r.type)) {
+            Rewrite(r.v2, oldPos, newPos);
+        }
+    }
+}
+
+void CUndo::RemapEvent(qv::Position oldPos, qv::Position newPos)
+{
+    if (oldPos == newPos) return;
+    auto it = m_eventIndex.find(oldPos);
+    if (it == m_eventIndex.end()) return;
+    std::vector<CUndoObj*> moved = std::move(it->second);
+    m_eventIndex.erase(it);
+    for (CUndoObj* obj : moved) Rewrite(obj->Record().v3, oldPos, newPos);
+    std::vector<CUndoObj*>& target = m_eventIndex[newPos];
+    target.insert(target.end(), moved.begin(), moved.end());
+}

@@ -1,0 +1,106 @@
+// Undo groups and records of the song document.
+//
+// CQuorvelDoc records every change of its tracks, blocks and events as an UndoRecord inside the
+// open CUndo group; Undo and Redo replay whole groups. Records hold list positions, which the
+// document rewrites through the Remap operations whenever an object gets a new list node, so a
+// record always names the object's current node. Values are as wide as a pointer: positions,
+// indexes, times and, for the event-change records, the owned copy of the event before.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CSongEvent;
+
+// Record types.
+enum UndoType : std::int32_t {
+    kUndoTrackInsert = 100,    // new track, its index
+    kUndoTrackDelete = 101,    // track (kept), its index before
+    kUndoTrackMove = 102,      // track, index before the move
+    kUndoBlockInsert = 201,    // track, block, ref track, ref block, track type, 0
+    kUndoBlockRemove = 202,    // track, block (kept), ref track, ref block, track type, 0
+    kUndoBlockMove = 203,      // from track, former block, to track, block, track type, start before
+    kUndoBlockUnlink = 206,    // track, block, former ref track, former ref block
+    kUndoBlockEnd = 207,       // track, block, ref track, ref block, track type or 0, end before
+    kUndoEventInsert = 300,    // track, block, event
+    kUndoEventRemove = 301,    // track, block, event (kept)
+    kUndoEventRetime = 302,    // track, block, event, time before, copy of the event before
+    kUndoEventChange = 303,    // as 302, the time unchanged
+};
+
+struct UndoRecord {
+    std::int32_t type = 0;
+    std::intptr_t v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0, v6 = 0;
+
+    static std::intptr_t Pos(qv::Position p) { return reinterpret_cast<std::intptr_t>(p); }
+    static qv::Position Pos(std::intptr_t v) { return reinterpret_cast<qv::Position>(v); }
+    static bool IsEventType(std::int32_t t) { return t >= kUndoEventInsert && t <= kUndoEventChange; }
+    static bool IsBlockType(std::int32_t t) { return t >= kUndoBlockInsert && t <= kUndoBlockEnd; }
+};
+
+// One record. For the event-change types it owns the event copy held in v5.
+class CUndoObj : public qv::Object {
+    QV_DECLARE_CLASS(CUndoObj)
+public:
+    explicit CUndoObj(const UndoRecord& rec) : m_rec(rec) {}
+    CUndoObj(const CUndoObj&) = delete;
+    CUndoObj& operator=(const CUndoObj&) = delete;
+    ~CUndoObj() override;
+
+    UndoRecord& Record() { return m_rec; }
+    const UndoRecord& Record() const { return m_rec; }
+    // The saved copy of an event-change record (null for other types).
+    CSongEvent* SavedEvent() const;
+    // Replaces the saved copy by copy (taking it over) and deletes the old one.
+    void ReplaceSavedEvent(CSongEvent* copy);
+
+private:
+    UndoRecord m_rec;
+};
+
+// One named group of records, replayed as one step.
+class CUndo : public qv::Object {
+    QV_DECLARE_CLASS(CUndo)
+public:
+    CUndo() = default;
+    CUndo(const CUndo&) = delete;
+    CUndo& operator=(const CUndo&) = delete;
+
+    const qv::ByteString& GetName() const { return m_name; }
+    void SetName(const qv::ByteString& name) { m_name = name; }
+
+    int GetCount() const { return static_cast<int>(m_records.size()); }
+    CUndoObj* GetAt(int index) const { return m_records[static_cast<std::size_t>(index)].get(); }
+
+    // Appends a copy of rec (taking over an event copy in v5); may throw std::bad_alloc, and
+    // then nothing is added and the caller keeps the copy.
+    void Add(const UndoRecord& rec);
+
+    // Rewrites the stored positions equal to oldPos (see the document's remapping rules).
+    void RemapTrack(qv::Position oldPos, qv::Position newPos);
+    void RemapBlock(qv::Position oldPos, qv::Position newPos);
+    void RemapEvent(qv::Position oldPos, qv::Position newPos);
+
+private:
+    qv::ByteString m_name;
+    std::vector<std::unique_ptr<CUndoObj>> m_records;
+    // Event position -> the event records that hold it in v3.
+    std::unordered_map<qv::Position, std::vector<CUndoObj*>> m_eventIndex;
+};
+
+// The document's change flags: tables to rebuild when a group closes, and refusal reasons.
+inline constexpr std::uint32_t kChangedMeter = 0x1;
+inline constexpr std::uint32_t kChangedTempo = 0x2;
+inline constexpr std::uint32_t kChangedKey = 0x4;
+inline constexpr std::uint32_t kChangedReferencedRemoved = 0x100;
+inline constexpr std::uint32_t kRefusedMerge = 0x10000000;
+inline constexpr std::uint32_t kRefusedTempoLock = 0x20000000;
+inline constexpr std::uint32_t kRefusedReference = 0x40000000;
+inline constexpr std::uint32_t kRefusedTimeZero = 0x80000000;
+inline constexpr std::uint32_t kRefusals = 0xF0000000;
