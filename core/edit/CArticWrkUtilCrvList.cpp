@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,13 +53,6 @@ CArticWrkEvnt* Copy(const CArticWrkEvnt* src)
     return e;
 }
 
-std::int64_t AddTime(std::int64_t t, std::int64_t d)
-{
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(t, d, &r)) return d > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-    return r;
-}
-
 bool IsPatternEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t controller)
 {
     return e->GetStatus() == status && (status != 0xB0 || e->GetPost1() == controller);
@@ -85,7 +79,7 @@ void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::i
         if (joined && !list->IsEmpty()) delete list->RemoveTail();
         const double f = scale();
         for (CArticWrkEvnt* p : pattern) {
-            const std::int64_t t = AddTime(p->GetTime(), k * period);
+            const std::int64_t t = WrkTime::Add(p->GetTime(), k * period);
             if (t > length || static_cast<std::uint64_t>(list->GetCount()) >= CArticWrkUtil::kMaxStepEvnt) {
                 more = false;
                 break;
@@ -223,7 +217,7 @@ void CArticWrkUtil::ShiftTimeEvntList(EvntList* list, std::int64_t offset)
 {
     if (!list) return;
     for (CArticWrkEvnt* e : *list)
-        if (e) e->SetTime(std::max<std::int64_t>(AddTime(e->GetTime(), offset), 0), 1);
+        if (e) e->SetTime(std::max<std::int64_t>(WrkTime::Add(e->GetTime(), offset), 0), 1);
 }
 
 void CArticWrkUtil::DupLastEvntList(EvntList* list, std::int64_t t, int reset, int centre)
