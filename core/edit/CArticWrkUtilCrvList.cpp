@@ -61,7 +61,7 @@ bool IsPatternEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t con
 // Pattern repetition; scale (null: none) gives each repetition's factor.
 template <class Scale>
 void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1, std::int64_t t2,
-            Scale scale)
+            std::uint8_t mode, Scale scale)
 {
     if (!list || t2 <= t1) return;
     EvntList pattern;
@@ -90,7 +90,7 @@ void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::i
                 break;
             }
             c->SetTime(t, 1);
-            if (f != 1.0) ScaleEvnt(c, f, 0, 0);
+            if (f != 1.0) ScaleEvnt(c, f, 0, mode);
             list->AddTail(c);
         }
     }
@@ -249,14 +249,13 @@ void CArticWrkUtil::AddInitEvntList(EvntList* list, std::int64_t t)
 void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
                                 std::int64_t t2)
 {
-    Repeat(list, status, controller, t1, t2, [] { return 1.0; });
+    Repeat(list, status, controller, t1, t2, 0, [] { return 1.0; });
 }
 
 void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::uint8_t mode,
                                 std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2)
 {
-    (void)mode;
-    Repeat(list, status, controller, t1, t2,
+    Repeat(list, status, controller, t1, t2, mode,
            [=] { return (CArticUtil::Rand1() * spread / 100.0 + 1.0) * percent / 100.0; });
 }
 
