@@ -93,10 +93,14 @@ template <class PerTarget>
 int CArticExpStresContCcNote::ForTargets(const char* message, PerTarget perTarget)
 {
     int result = 1;
-    if (EvntList* list = GetWrkEvntList()) {
+    // A target that an earlier expression deleted is no longer registered in the model: it is
+    // passed over, never dereferenced.
+    CArticWrk* model = GetMidWrk();
+    if (!model) model = GetWrk();
+    if (EvntList* list = model ? GetWrkEvntList() : nullptr) {
         bool processed = false;
         for (CArticWrkEvnt* e : *list) {
-            CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+            CArticWrkBlk* blk = (e && model->IsEvntPos(e)) ? e->GetOwner() : nullptr;
             if (!blk) continue;
             processed = true;
             result = perTarget(blk, e);
