@@ -1,6 +1,7 @@
 // Timed cases of the engine: the rule loop, per-note query and edit, rule loading and the
 // work-data text. Each case reports the time per note (or per line) so that growth with size
 // shows at a glance; cell_bytes and held_bytes are the heap the notes' cells keep after a run.
+#include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpDebug.h"
@@ -11,9 +12,11 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
 #include "testing/HostSongBuilder.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
+#include "work/CExString.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +186,34 @@ void BM_AreaQueryAndEdit(benchmark::State& state)
 }
 BENCHMARK(BM_AreaQueryAndEdit)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// A controller swell and a pitch bend drawn under every note (eleven points each), as the
+// note-anchored curve expressions do: curve pipelines inserting into a growing block.
+void BM_CurvePipelines(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    std::size_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = Channel(notes);
+        CArticWrk& wrk = model->Wrk();
+        CArticWrkBlk* blk = model->Blk(wrk.Get(1));
+        state.ResumeTiming();
+        for (int i = 0; i < notes; ++i) {
+            const std::int64_t t = std::int64_t{i} * 120;
+            CArticWrkUtil::CreContCcCrv(&wrk, blk, 1, 1, 0, 0, t, t + 100, t + 100, 0xB0, 11, 0, -20, 8, 10);
+            CArticWrkUtil::CrePitchCrv(&wrk, blk, 1, 1, 0, 0, t, t + 100, t + 100, 0xE0, 0, 500, -8, 10);
+        }
+        state.PauseTiming();
+        events = static_cast<std::size_t>(blk->GetCount());
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CurvePipelines)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 void LoadScript(benchmark::State& state, const qv::StringList& lines)
 {
     CArticErr::Clear();
@@ -264,6 +295,48 @@ void BM_ExpTree(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ExpTree)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// The expressions of one channel on their road: per note a created note, a trace line and, on
+// every fourth note, a deletion and a slur by gate, read as the rule loop hands them over,
+// copied by the front onto the intermediate model, re-linked and run through the four stages.
+void BM_ExpLoadAndStages(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    std::vector<std::string> lines;
+    std::uint32_t prev = 0;
+    for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(model->Wrk().Get(1u)))) {
+        const std::string w = std::to_string(e->GetEvntNo());
+        lines.push_back("CArticExpCreNote(1{:w" + w + "},0,-30,20,70,50)");
+        lines.push_back("CArticExpDebug_i2(1{:w" + w + "},\"Pg\",3)");
+        if (e->GetEvntNo() % 4 == 3) {
+            lines.push_back("CArticExpDel(1{:w" + w + "})");
+            lines.push_back("CArticExpArraySlurDur(2{:w" + std::to_string(prev) + ",:w" + w + "},0,5)");
+        }
+        prev = e->GetEvntNo();
+    }
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    for (auto _ : state) {
+        CArticExp exp;
+        CArticRul rul(&model->Wrk(), nullptr);
+        CArticLoadMgr loader(&model->Wrk(), &exp, &rul);
+        loader.CheckExp();
+        CArticExpTrk* trk = exp.Get(1u);
+        CArticExpBlk* blk = trk->Get(0u);
+        std::uint32_t no = 0;
+        for (const std::string& l : lines) {
+            CExString text(l);
+            loader.LoadExpEvnt(text, no++, trk, blk);
+        }
+        qvtest::ExpStagedRun run(model->Wrk(), exp);
+        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
+    }
+    CArticErr::Delete();
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExpLoadAndStages)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 // The song host side of a channel: count notes appended to one block as the SMF reader appends
 // them (time order, a chord of two on every beat), each note's time converted to real time and

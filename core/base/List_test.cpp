@@ -90,6 +90,37 @@ TEST(List, HeadTailRemovalCopyAndAppend)
     EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
+{
+    StringList from;
+    Position a = from.AddTail("a");
+    Position b = from.AddTail("b");
+    Position c = from.AddTail("c");
+    StringList to;
+    to.AddTail("x");
+
+    from.MoveToTail(b, to);  // from the middle
+    from.MoveToTail(c, to);  // the tail
+    from.MoveToTail(a, to);  // the last one left
+    EXPECT_TRUE(from.IsEmpty());
+    EXPECT_EQ(from.GetHeadPosition(), nullptr);
+    EXPECT_EQ(from.GetTailPosition(), nullptr);
+    EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "c", "a"}));
+    EXPECT_EQ(to.GetCount(), 4);
+    EXPECT_EQ(to.GetTailPosition(), a);
+    EXPECT_EQ(to.GetAt(b), "b");
+    EXPECT_TRUE(to.Holds(a));
+    EXPECT_FALSE(from.Holds(a));
+    // The moved positions walk and unlink in their new list.
+    Position p = b;
+    to.GetPrev(p);
+    EXPECT_EQ(to.GetAt(p), "x");
+    to.RemoveAt(c);
+    EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "a"}));
+    from.AddTail("y");
+    EXPECT_EQ(Items(from), (std::vector<std::string>{"y"}));
+}
+
 TEST(List, NodesKnowTheirListAcrossCopiesAndMoves)
 {
     StringList a;
@@ -117,33 +148,4 @@ TEST(List, NodesKnowTheirListAcrossCopiesAndMoves)
     EXPECT_DEATH(b.InsertAfter(foreign, "y"), "Holds");
     EXPECT_DEATH(b.InsertBefore(foreign, "y"), "Holds");
 #endif
-}
-
-TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
-{
-    StringList from;
-    Position a = from.AddTail("a");
-    Position b = from.AddTail("b");
-    Position c = from.AddTail("c");
-    StringList to;
-    to.AddTail("x");
-
-    from.MoveToTail(b, to);  // from the middle
-    from.MoveToTail(c, to);  // the tail
-    from.MoveToTail(a, to);  // the last one left
-    EXPECT_TRUE(from.IsEmpty());
-    EXPECT_EQ(from.GetHeadPosition(), nullptr);
-    EXPECT_EQ(from.GetTailPosition(), nullptr);
-    EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "c", "a"}));
-    EXPECT_EQ(to.GetCount(), 4);
-    EXPECT_EQ(to.GetTailPosition(), a);
-    EXPECT_EQ(to.GetAt(b), "b");
-    // The moved positions walk and unlink in their new list.
-    Position p = b;
-    to.GetPrev(p);
-    EXPECT_EQ(to.GetAt(p), "x");
-    to.RemoveAt(c);
-    EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "a"}));
-    from.AddTail("y");
-    EXPECT_EQ(Items(from), (std::vector<std::string>{"y"}));
 }

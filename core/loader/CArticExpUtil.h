@@ -20,8 +20,17 @@
 #include <string_view>
 
 class CArticExp;
+class CArticExpArraySlurDur;
 class CArticExpBlk;
+class CArticExpCreNote;
+class CArticExpStresContCcNoteCrv;
+class CArticExpStresContCcNoteCreAbs;
+class CArticExpStresContCcNoteCreAbs2;
+class CArticExpStresContCcNoteCreRel;
+class CArticExpStresContCcNoteCreRel2;
+class CArticExpCreNote2;
 class CArticExpDebug_d;
+class CArticExpDel;
 class CArticExpDebug_i;
 class CArticExpDebug_i2;
 class CArticExpEvnt;
@@ -97,6 +106,15 @@ public:
     static CArticExpBlk* GetExpBlk(CArticExp* exp, int trkNo, int blkNo);
 
     // Printers of the built classes.
+    static int GetExpArraySlurDurParam(CArticExpArraySlurDur* evnt, qv::StringList& params);
+    static int GetExpCreNoteParam(CArticExpCreNote* evnt, qv::StringList& params);
+    static int GetExpCreNote2Param(CArticExpCreNote2* evnt, qv::StringList& params);
+    static int GetExpDelParam(CArticExpDel* evnt, qv::StringList& params);
+    static int GetExpStresContCcNoteCrvParam(CArticExpStresContCcNoteCrv* evnt, qv::StringList& params);
+    static int GetExpStresContCcNoteCreAbsParam(CArticExpStresContCcNoteCreAbs* evnt, qv::StringList& params);
+    static int GetExpStresContCcNoteCreAbs2Param(CArticExpStresContCcNoteCreAbs2* evnt, qv::StringList& params);
+    static int GetExpStresContCcNoteCreRelParam(CArticExpStresContCcNoteCreRel* evnt, qv::StringList& params);
+    static int GetExpStresContCcNoteCreRel2Param(CArticExpStresContCcNoteCreRel2* evnt, qv::StringList& params);
     static int GetExpDebug_iParam(CArticExpDebug_i* evnt, qv::StringList& params);
     static int GetExpDebug_i2Param(CArticExpDebug_i2* evnt, qv::StringList& params);
     static int GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& params);
