@@ -90,6 +90,35 @@ TEST(List, HeadTailRemovalCopyAndAppend)
     EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(List, NodesKnowTheirListAcrossCopiesAndMoves)
+{
+    StringList a;
+    StringList b;
+    Position pa = a.AddTail("a");
+    Position pb = b.AddTail("b");
+    EXPECT_TRUE(a.Holds(pa));
+    EXPECT_FALSE(a.Holds(pb));
+    EXPECT_FALSE(a.Holds(nullptr));
+
+    StringList moved(std::move(a));
+    EXPECT_TRUE(moved.Holds(pa));
+    EXPECT_FALSE(a.Holds(pa));
+    b = std::move(moved);
+    EXPECT_TRUE(b.Holds(pa));
+    const StringList copy(b);
+    EXPECT_FALSE(copy.Holds(pa));
+    EXPECT_TRUE(copy.Holds(copy.GetHeadPosition()));
+
+#ifndef NDEBUG
+    // Another list's node would relink that list's neighbours and leave both counts wrong.
+    StringList other;
+    Position foreign = other.AddTail("x");
+    EXPECT_DEATH(b.RemoveAt(foreign), "Holds");
+    EXPECT_DEATH(b.InsertAfter(foreign, "y"), "Holds");
+    EXPECT_DEATH(b.InsertBefore(foreign, "y"), "Holds");
+#endif
+}
+
 TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
 {
     StringList from;
@@ -119,33 +148,4 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "a"}));
     from.AddTail("y");
     EXPECT_EQ(Items(from), (std::vector<std::string>{"y"}));
-}
-
-TEST(List, NodesKnowTheirListAcrossCopiesAndMoves)
-{
-    StringList a;
-    StringList b;
-    Position pa = a.AddTail("a");
-    Position pb = b.AddTail("b");
-    EXPECT_TRUE(a.Holds(pa));
-    EXPECT_FALSE(a.Holds(pb));
-    EXPECT_FALSE(a.Holds(nullptr));
-
-    StringList moved(std::move(a));
-    EXPECT_TRUE(moved.Holds(pa));
-    EXPECT_FALSE(a.Holds(pa));
-    b = std::move(moved);
-    EXPECT_TRUE(b.Holds(pa));
-    const StringList copy(b);
-    EXPECT_FALSE(copy.Holds(pa));
-    EXPECT_TRUE(copy.Holds(copy.GetHeadPosition()));
-
-#ifndef NDEBUG
-    // Another list's node would relink that list's neighbours and leave both counts wrong.
-    StringList other;
-    Position foreign = other.AddTail("x");
-    EXPECT_DEATH(b.RemoveAt(foreign), "Holds");
-    EXPECT_DEATH(b.InsertAfter(foreign, "y"), "Holds");
-    EXPECT_DEATH(b.InsertBefore(foreign, "y"), "Holds");
-#endif
 }
