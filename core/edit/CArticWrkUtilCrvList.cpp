@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,13 +53,6 @@ CArticWrkEvnt* Copy(const CArticWrkEvnt* src)
     return e;
 }
 
-std::int64_t AddTime(std::int64_t t, std::int64_t d)
-{
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(t, d, &r)) return d > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-    return r;
-}
-
 bool IsPatternEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t controller)
 {
     return e->GetStatus() == status && (status != 0xB0 || e->GetPost1() == controller);
@@ -67,7 +61,7 @@ bool IsPatternEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t con
 // Pattern repetition; scale (null: none) gives each repetition's factor.
 template <class Scale>
 void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1, std::int64_t t2,
-            Scale scale)
+            std::uint8_t mode, Scale scale)
 {
     if (!list || t2 <= t1) return;
     EvntList pattern;
@@ -85,7 +79,7 @@ void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::i
         if (joined && !list->IsEmpty()) delete list->RemoveTail();
         const double f = scale();
         for (CArticWrkEvnt* p : pattern) {
-            const std::int64_t t = AddTime(p->GetTime(), k * period);
+            const std::int64_t t = WrkTime::Add(p->GetTime(), k * period);
             if (t > length || static_cast<std::uint64_t>(list->GetCount()) >= CArticWrkUtil::kMaxStepEvnt) {
                 more = false;
                 break;
@@ -96,7 +90,7 @@ void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::i
                 break;
             }
             c->SetTime(t, 1);
-            if (f != 1.0) ScaleEvnt(c, f, 0, 0);
+            if (f != 1.0) ScaleEvnt(c, f, 0, mode);
             list->AddTail(c);
         }
     }
@@ -223,7 +217,7 @@ void CArticWrkUtil::ShiftTimeEvntList(EvntList* list, std::int64_t offset)
 {
     if (!list) return;
     for (CArticWrkEvnt* e : *list)
-        if (e) e->SetTime(std::max<std::int64_t>(AddTime(e->GetTime(), offset), 0), 1);
+        if (e) e->SetTime(std::max<std::int64_t>(WrkTime::Add(e->GetTime(), offset), 0), 1);
 }
 
 void CArticWrkUtil::DupLastEvntList(EvntList* list, std::int64_t t, int reset, int centre)
@@ -255,14 +249,13 @@ void CArticWrkUtil::AddInitEvntList(EvntList* list, std::int64_t t)
 void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
                                 std::int64_t t2)
 {
-    Repeat(list, status, controller, t1, t2, [] { return 1.0; });
+    Repeat(list, status, controller, t1, t2, 0, [] { return 1.0; });
 }
 
 void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::uint8_t mode,
                                 std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2)
 {
-    (void)mode;
-    Repeat(list, status, controller, t1, t2,
+    Repeat(list, status, controller, t1, t2, mode,
            [=] { return (CArticUtil::Rand1() * spread / 100.0 + 1.0) * percent / 100.0; });
 }
 

@@ -295,6 +295,18 @@ TEST(CurveListTransforms, PointsCopiesAndRepetition)
     EXPECT_EQ(rep({0}, 960), (std::vector<std::int64_t>{}));
     EXPECT_EQ(rep({0, 1}, INT64_MAX).size(), U::kMaxStepEvnt);
 
+    // Each repetition scaled (spread 0: the percentage alone), centred on 64 in mode 1.
+    OwnedList scaled;
+    scaled.list.AddTail(Loose(0xB0, 0, 10, 100));
+    scaled.list.AddTail(Loose(0xB0, 240, 10, 0));
+    U::RepEvntList(&scaled.list, 0xB0, 10, 1, 50, 0, 0, 480);
+    std::vector<int> values;
+    for (CArticWrkEvnt* e : scaled.list) values.push_back(e->GetPost2());
+    // The third repetition's first point replaces the second one's end point at 480.
+    EXPECT_EQ(values, (std::vector<int>{82, 82, 82}));
+    U::MagEvntList(&scaled.list, 200, 0, 1);
+    EXPECT_EQ(Events(scaled.list)[2]->GetPost2(), 100);
+
     EXPECT_EQ(U::ResetCcType(0x3F), 0x08 + 0x04 + 0x10 + 0x20 + 0x40);
     EXPECT_EQ(U::ResetPbType(0x3F), 0x08 + 0x04 + 0x10 + 0x20);
     EXPECT_EQ(U::ResetCcType(0xC2), 0);

@@ -5,25 +5,17 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
 using U = CArticWrkUtil;
 constexpr std::int64_t kNoTime = CArticWrkUtil::kNoTime;
 
-std::int64_t AddSat(std::int64_t a, std::int64_t b)
-{
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
-}
-
 // Start (or end) of a target plus an offset, never below 0.
-std::int64_t At(std::int64_t base, std::int64_t offset) { return std::max<std::int64_t>(AddSat(base, offset), 0); }
+std::int64_t At(std::int64_t base, std::int64_t offset) { return std::max<std::int64_t>(WrkTime::Add(base, offset), 0); }
 
 // The value of controller in force at x: the last change at or before x, else the default.
 std::uint8_t ValueAt(CArticWrkBlk* blk, std::int64_t x, std::uint8_t controller)
@@ -101,10 +93,14 @@ template <class PerTarget>
 int CArticExpStresContCcNote::ForTargets(const char* message, PerTarget perTarget)
 {
     int result = 1;
-    if (EvntList* list = GetWrkEvntList()) {
+    // A target that an earlier expression deleted is no longer registered in the model: it is
+    // passed over, never dereferenced.
+    CArticWrk* model = GetMidWrk();
+    if (!model) model = GetWrk();
+    if (EvntList* list = model ? GetWrkEvntList() : nullptr) {
         bool processed = false;
         for (CArticWrkEvnt* e : *list) {
-            CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+            CArticWrkBlk* blk = (e && model->IsEvntPos(e)) ? e->GetOwner() : nullptr;
             if (!blk) continue;
             processed = true;
             result = perTarget(blk, e);
@@ -135,7 +131,7 @@ int CArticExpStresContCcNote::SetAt(CArticWrkBlk* blk, std::int64_t t, std::int6
     CArticWrk* wrk = blk->GetWrk();
     U::EvntList* list = blk->GetEvntList();
     const std::uint8_t cc = GetContNo();
-    const std::int64_t after = AddSat(t, 1);
+    const std::int64_t after = WrkTime::Add(t, 1);
     // The upper ends of the windows: before r, or everything later when no note follows.
     const std::int64_t beforeR = found ? r - 1 : kNoTime;
     const std::int64_t uptoR = found ? r : kNoTime;
@@ -233,7 +229,7 @@ int CArticExpStresContCcNoteCreAbs2::CreWrkContCc(CArticWrkBlk* blk, std::int64_
 {
     if (!Usable(blk)) return 1;
     int found = 0;
-    const std::int64_t base = fromEnd ? AddSat(noteTime, noteGate) : noteTime;
+    const std::int64_t base = fromEnd ? WrkTime::End(noteTime, noteGate) : noteTime;
     const std::int64_t r = RestorePoint(blk, base, m_timeR, &found);
     return SetAt(blk, t, r, found, GetVal(), restore, clear, 0, 0);
 }
@@ -325,7 +321,7 @@ int CArticExpStresContCcNoteCreRel2::CreWrkContCc(CArticWrkBlk* blk, std::int64_
 {
     if (!Usable(blk)) return 1;
     int found = 0;
-    const std::int64_t base = fromEnd ? AddSat(noteTime, noteGate) : noteTime;
+    const std::int64_t base = fromEnd ? WrkTime::End(noteTime, noteGate) : noteTime;
     const std::int64_t r = RestorePoint(blk, base, m_timeR, &found);
     return SetAt(blk, t, r, found, RelValue(blk, t), restore, clear, shift, GetAdd());
 }

@@ -79,9 +79,10 @@ public:
     virtual void SetType(std::uint8_t type);
 
 protected:
-    // The stage frame: runs perTarget(target's block, target) over the targets with an owner
-    // block (null entries and loose events skipped), stops at the first failure; 1 when there
-    // is no list or nothing was processed. A failure is reported with message.
+    // The stage frame: runs perTarget(target's block, target) over the targets that the
+    // expression's model still holds and that have an owner block (null entries, loose and
+    // deleted events skipped), stops at the first failure; 1 when there is no list or model or
+    // nothing was processed. A failure is reported with message.
     template <class PerTarget>
     int ForTargets(const char* message, PerTarget perTarget);
     // The restore point after base (with fromEnd the note's end): the following note start

@@ -193,6 +193,19 @@ TEST_F(StresCc, FailuresReportTheMessageOfTheirClassOnce)
     EXPECT_EQ(crv->ConvToWrkCombine() + crv->ConvToWrk2() + crv->ConvToWrk3(), 0);
 }
 
+TEST_F(StresCc, TargetsDeletedBeforeTheStageArePassedOver)
+{
+    Targets both;
+    both.AddTail(n0);
+    both.AddTail(n1);
+    auto* abs = new CArticExpStresContCcNoteCreAbs(blk, 1, &both, 1, 11, 0, 90);
+    ASSERT_EQ(CArticWrkUtil::DelEvnt(n0), 0);  // freed: the expression must not read it
+    EXPECT_EQ(Run(abs), 0);
+    EXPECT_EQ(Cc(), (Points{{480, 90}}));
+    ASSERT_EQ(CArticWrkUtil::DelEvnt(n1), 0);
+    EXPECT_EQ(abs->ConvToWrk(), 1);  // nothing left to process
+}
+
 TEST_F(StresCc, CurveEndsAtEndOrRunsToTheNextNote)
 {
     m.Cc(wblk, 0, 11, 50);
