@@ -38,6 +38,14 @@ bool qv::init::Insert(CArticWrkBlk* blk, CArticWrkEvnt* e, bool before)
     return true;
 }
 
+std::int64_t qv::init::NoteTime(const CArticWrkEvnt* note, std::int32_t offset)
+{
+    std::int64_t t = 0;
+    if (__builtin_add_overflow(note->GetTime(), std::int64_t{offset}, &t))
+        return offset > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    return std::max<std::int64_t>(t, 0);
+}
+
 // ---- CArticExpInit ----------------------------------------------------------------------------
 
 CArticExpInit::CArticExpInit(CArticExpBlk* owner, std::uint32_t evntNo, std::int64_t time)
@@ -275,10 +283,7 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note)
     CArticWrkBlk* blk = note ? note->GetOwner() : nullptr;
     CArticWrk* wrk = blk ? blk->GetWrk() : nullptr;
     if (!wrk) return 1;
-    std::int64_t t = 0;
-    if (__builtin_add_overflow(note->GetTime(), std::int64_t{m_time}, &t))
-        t = m_time > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-    t = std::max<std::int64_t>(t, 0);
+    const std::int64_t t = qv::init::NoteTime(note, m_time);
     if (t >= qv::init::kLastTime) return 0;
 
     // The controllers in force just before t: 101, 100 (RPN), 6 (data entry), 99, 98 (NRPN).

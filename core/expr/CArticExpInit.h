@@ -26,6 +26,8 @@ inline constexpr std::int64_t kLastTime = INT64_MAX - 5;
 // Inserts e into blk after (before) the events at its time and marks it created; deletes e and
 // gives false when it cannot be inserted.
 bool Insert(CArticWrkBlk* blk, CArticWrkEvnt* e, bool before = false);
+// The start of note plus offset, never below 0 (an overflow saturates).
+std::int64_t NoteTime(const CArticWrkEvnt* note, std::int32_t offset);
 } // namespace qv::init
 
 class CArticExpInit : public CArticExpEvnt {

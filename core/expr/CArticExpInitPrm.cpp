@@ -7,7 +7,6 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -201,7 +200,7 @@ int CArticExpInitPrmChange3::CreInitPrmChange(CArticWrkEvnt* note)
 {
     CArticWrkBlk* blk = note ? note->GetOwner() : nullptr;
     if (!blk || !blk->GetWrk()) return 1;
-    const std::int64_t t = std::max<std::int64_t>(note->GetTime() + m_time, 0);
+    const std::int64_t t = qv::init::NoteTime(note, m_time);
     int code = 0;
     switch (WriteParamChange(blk, t, m_model, m_adrs, m_data, &code)) {
     case Written::kDone: return 0;

@@ -132,10 +132,7 @@ int CArticExpInitPro3::CreInitPro(CArticWrkEvnt* note)
     CArticWrkBlk* blk = note ? note->GetOwner() : nullptr;
     CArticWrk* wrk = blk ? blk->GetWrk() : nullptr;
     if (!wrk) return 1;
-    std::int64_t t = 0;
-    if (__builtin_add_overflow(note->GetTime(), std::int64_t{m_time}, &t))
-        t = m_time > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-    t = std::max<std::int64_t>(t, 0);
+    const std::int64_t t = qv::init::NoteTime(note, m_time);
     if (t >= std::numeric_limits<std::int64_t>::max() - 1) return 0;
     // The bank selects go one tick ahead, never below tick 0 (then after nothing but each other).
     const std::int64_t bank = std::max<std::int64_t>(t - 1, 0);
