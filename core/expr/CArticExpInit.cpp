@@ -3,7 +3,6 @@
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExpBlk.h"
-#include "work/CArticPasn.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
