@@ -43,6 +43,13 @@ public:
     template <class PerNote>
     int RunPerTarget(CArticExpEvnt& evnt, PerNote perNote) const
     {
+        return RunPerTarget(evnt, qv::txt::kExpNoteEditMsg, perNote);
+    }
+    // The same, reported with message and detail.
+    template <class PerNote>
+    int RunPerTarget(CArticExpEvnt& evnt, const char* message, PerNote perNote,
+                     const qv::ByteString& detail = qv::ByteString()) const
+    {
         int result = 1;
         if (m_list && !m_list->IsEmpty()) {
             CArticWrk* model = ModelOf(evnt);
@@ -52,7 +59,7 @@ public:
             }
             if (result == 0) return 0;
         }
-        evnt.DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpNoteEditMsg, "ConvToWrk", "");
+        evnt.DispErrMsg(qv::txt::kWrkUtilEditStage1Title, message, "ConvToWrk", detail);
         return result;
     }
 
