@@ -1,8 +1,10 @@
 #include "ui/CoreClient.h"
 
+#include "ui/EngineMessageBox.h"
+
 namespace {
 
-const QuorvelModule programModule{kQuorvelModuleVersion, nullptr};
+const QuorvelModule programModule{kQuorvelModuleVersion, &EngineMessageBox::show};
 
 } // namespace
 
