@@ -9,6 +9,7 @@
 #include "expr/CArticExpDebug.h"
 #include "expr/CArticExpDel.h"
 #include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpStres.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/ArticRulCodes.h"
@@ -103,11 +104,11 @@ const Entry kEntries[] = {
     {"CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCrv", 9, {L, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreAbs", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreAbs2", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreRel", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreRel2", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCrv", 9, {L, N, N, N, N, N, N, N, N}, QV_BUILT(StresContCcNoteCrv)},
+    {"CArticExpStresContCcNoteCreAbs", 5, {L, N, N, N, N}, QV_BUILT(StresContCcNoteCreAbs)},
+    {"CArticExpStresContCcNoteCreAbs2", 6, {L, N, N, N, N, N}, QV_BUILT(StresContCcNoteCreAbs2)},
+    {"CArticExpStresContCcNoteCreRel", 5, {L, N, N, N, N}, QV_BUILT(StresContCcNoteCreRel)},
+    {"CArticExpStresContCcNoteCreRel2", 6, {L, N, N, N, N, N}, QV_BUILT(StresContCcNoteCreRel2)},
     {"CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
@@ -409,4 +410,61 @@ int CArticExpUtil::GetExpDelParam(CArticExpDel* evnt, qv::StringList& params)
 {
     if (!evnt) return 1;
     return AddTargetList(evnt, evnt->GetWrkEvntList(), params);
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreAbsParam(CArticExpStresContCcNoteCreAbs* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetVal()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreAbs2Param(CArticExpStresContCcNoteCreAbs2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetTimeR()));
+    params.AddTail(Long(evnt->GetVal()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreRelParam(CArticExpStresContCcNoteCreRel* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetAdd()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreRel2Param(CArticExpStresContCcNoteCreRel2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetTimeR()));
+    params.AddTail(Long(evnt->GetAdd()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCrvParam(CArticExpStresContCcNoteCrv* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    for (const std::int32_t v : {std::int32_t{evnt->GetType()}, std::int32_t{evnt->GetContNo()}, evnt->GetStart(),
+                                 evnt->GetEnd(), std::int32_t{evnt->GetStartAdd()}, std::int32_t{evnt->GetEndAdd()},
+                                 std::int32_t{evnt->GetCurve()}, std::int32_t{evnt->GetDevide()}})
+        params.AddTail(Long(v));
+    return 0;
 }

@@ -122,6 +122,11 @@ public:
     virtual int LoadExpCreNote(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpCreNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDel(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpStresContCcNoteCrv(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpStresContCcNoteCreAbs(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpStresContCcNoteCreAbs2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpStresContCcNoteCreRel(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpStresContCcNoteCreRel2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_d(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
