@@ -70,10 +70,10 @@ CBlock* CQuorvelDoc::GetConductorBlock() const
     return blocks.IsEmpty() ? nullptr : blocks.GetHead();
 }
 
-bool CQuorvelDoc::IsUsableOutPort(std::int32_t) const
+bool CQuorvelDoc::IsUsableOutPort(std::int32_t port) const
 {
-    // No port map yet, so no port is usable.
-    return false;
+    return m_outPortMap && port >= 0 &&
+           m_outPortMap->IsPortActive(static_cast<std::uint32_t>(port), kPortDevice | kPortAdded);
 }
 
 int CQuorvelDoc::BuildKeySigList()

@@ -18,6 +18,8 @@
 #include "base/Result.h"
 #include "host/CHostDocBase.h"
 #include "host/CMeterMap.h"
+#include "host/CMidiPortMap.h"
+#include "host/CPluginManager.h"
 #include "host/CPosObj.h"
 #include "host/CUndo.h"
 #include "host/DocChangeNotice.h"
@@ -30,20 +32,62 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 class CBlock;
-class CMidiPortMap;
-class CPluginManager;
 class CTrack;
 struct BlockInfo;
 struct TrackInfo;
 
 class CQuorvelDoc : public CHostDocBase {
 public:
+    // A bare document: no tracks, no host services, no port maps (tests build songs into it).
     CQuorvelDoc() = default;
     ~CQuorvelDoc() override;
+
+    // ---- Set-up
+    // The document factory: a document run through its creation step (host services, copies
+    // of the application's port maps, the default song); null when memory runs out.
+    static std::unique_ptr<CQuorvelDoc> Create();
+    // Song kind 0, the plug-in manager, the settings reset, the port maps and their indexes,
+    // the emptied document, cleared texts and batch fields. 0 when every host object exists.
+    int RunCreationStep();
+    int GetSetUpFailed() const { return m_setUpFailed; }
+    CPluginManager* GetPluginManager() const { return m_plugins.get(); }
+    // How the song was read, and so how it is written: 0 none, 1 format 0, 2 format 1,
+    // 3 format 0 with both XF chunks.
+    int GetSongKind() const { return m_songKind; }
+    void SetSongKind(int kind) { m_songKind = kind; }
+    CMidiPortMap* GetInPortMap() const { return m_inPortMap.get(); }
+    // Device numbers of the enabled, available device ports: output by port id, input port
+    // ids by device number.
+    const std::unordered_map<std::uint32_t, std::int32_t>& GetOutPortIndex() const { return m_outPortIndex; }
+    const std::unordered_map<std::int32_t, std::uint32_t>& GetInPortIndex() const { return m_inPortIndex; }
+
+    // The document's message box (texts from absent resources, so empty). In batch mode the
+    // line "    <tag> : <text>" goes to the message log; a warning with skip-warnings set is
+    // answered 0 there, every other box goes to the message sink.
+    int MessageBox(unsigned textId, unsigned style, unsigned language = 0);
+    // The reset notice (CDlgGSReset) run modally; in batch mode logged as a warning and, with
+    // skip-warnings set, answered 1.
+    int ShowResetNotice();
+    // TRUE exactly when the low byte of value is 8.
+    static int IsVoiceTest(std::uint32_t value, std::uint32_t, std::uint32_t) { return (value & 0xFF) == 8; }
+    static int StatusBegin(std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
+    static int StatusEnd(std::uint32_t, std::uint32_t, std::uint32_t) { return 0; }
+    // Path and title; in batch mode the title gains "  (index + 1/count)".
+    void SetPathAndTitle(const qv::ByteString& path, const qv::ByteString& fileTitle);
+    struct BatchState {
+        int messagesCollected = 0;
+        int batch = 0;
+        int skipWarnings = 0;
+        int count = 0;
+        int index = 0;
+    };
+    BatchState& Batch() { return m_batch; }
+    const std::vector<qv::ByteString>& GetMessageLog() const { return m_messageLog; }
 
     // The document's re-entrant lock.
     std::recursive_mutex& GetCriticalSection() { return m_cs; }
@@ -65,7 +109,7 @@ public:
     CBlock* GetConductorBlock() const;
 
     // The output port map; null until the document is set up with its ports.
-    CMidiPortMap* GetOutPortMap() const { return m_outPortMap; }
+    CMidiPortMap* GetOutPortMap() const { return m_outPortMap.get(); }
     // Whether the output port map holds port as usable for tracks of kinds 1 and 2.
     bool IsUsableOutPort(std::int32_t port) const;
 
@@ -232,7 +276,18 @@ private:
     std::vector<std::unique_ptr<CKeySig>> m_keySigs;
     CMeterMap m_meterMap;
     std::vector<std::unique_ptr<CTempo>> m_tempos;
-    CMidiPortMap* m_outPortMap = nullptr;
+
+    // Set-up: texts and batch fields, the song kind, host services, port maps and indexes.
+    std::vector<qv::ByteString> m_textList;
+    std::vector<qv::ByteString> m_messageLog;
+    BatchState m_batch;
+    int m_songKind = 0;
+    int m_setUpFailed = 0;
+    std::unique_ptr<CPluginManager> m_plugins;
+    std::unique_ptr<CMidiPortMap> m_outPortMap;
+    std::unique_ptr<CMidiPortMap> m_inPortMap;
+    std::unordered_map<std::uint32_t, std::int32_t> m_outPortIndex;
+    std::unordered_map<std::int32_t, std::uint32_t> m_inPortIndex;
 
     // Resolving stored positions: null unless the position is live in its list.
     CTrack* TrackAt(qv::Position track) const;

@@ -245,6 +245,7 @@ bool CQuorvelDoc::CreateDefaultSong()
     // Without an output port map the MIDI tracks keep the record's default port.
     for (std::int32_t ch = 0; ch < 16; ++ch) {
         TrackInfo info;
+        if (m_outPortMap) info.port = static_cast<std::int32_t>(m_outPortMap->GetPortIdByIndex(0, kPortDevice));
         info.type = kTrackMidi;
         info.channel = ch;
         info.parts.first = ch == 9 ? 0 : 1;

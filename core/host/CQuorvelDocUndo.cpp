@@ -1,13 +1,15 @@
 // CQuorvelDoc: undo groups, records and their replay.
 #include "host/CQuorvelDoc.h"
 
-#include "base/MessageSink.h"
 #include "host/CBlock.h"
 #include "host/CTrack.h"
 
 #include <new>
 
 namespace {
+
+// The host's out-of-memory message.
+constexpr unsigned kOutOfMemoryMessage = 0xF023;
 
 DocChangeNotice HistoryNotice()
 {
@@ -49,7 +51,7 @@ bool CQuorvelDoc::BeginUndoGroup(const qv::ByteString& name)
     try {
         m_history.push_back(std::make_unique<CUndo>());
     } catch (const std::bad_alloc&) {
-        qv::MessageSink::Show(qv::ByteString(), qv::ByteString(), 0x30);
+        MessageBox(kOutOfMemoryMessage, 0x30);
         ClearUndo();
         return false;
     }

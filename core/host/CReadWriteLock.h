@@ -1,0 +1,40 @@
+// The host data lock: many readers or one writer, not recursive, no time-out.
+//
+// One per CPluginManager; the engine takes it in write mode around its write-back. Built like
+// a pair of events and a writer mutex: the first reader of a group takes the data for the
+// whole group, and a reader arriving while a group holds the data enters at once, even when a
+// writer waits. Writers queue on the writer mutex. The reader count starts at -1 (readers
+// inside minus one). A lock must be released by the thread that took it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class CReadWriteLock {
+public:
+    CReadWriteLock() { Create(); }
+    CReadWriteLock(const CReadWriteLock&) = delete;
+    CReadWriteLock& operator=(const CReadWriteLock&) = delete;
+
+    // Data free, no reader group, writer mutex free, count -1, mode 0.
+    void Create();
+    // Mode 1 takes write access; any other mode read access.
+    void Lock(int mode);
+    // Releases what the holder took.
+    void Unlock();
+    void Close() {}
+
+    // 1 while a writer holds the lock, otherwise the mode of the reader group's first reader.
+    std::int32_t GetMode() const { return m_mode; }
+
+private:
+    std::mutex m_state;  // guards the three flags below
+    std::condition_variable m_changed;
+    bool m_dataFree = true;      // the data event: auto-reset, taken by a writer or a group
+    bool m_readersIn = false;    // the reader event: manual-reset
+    bool m_writerOwned = false;  // the writer mutex
+    std::atomic<std::int32_t> m_readers{-1};
+    std::int32_t m_mode = 0;
+};
