@@ -52,7 +52,7 @@ void AddLines(qv::StringList& out, std::initializer_list<std::string> lines)
 }
 
 // A rule set as scripts write them: neighbours, arithmetic on their members, a break step,
-// a result that fires on some notes, one expression line.
+// a result that fires on a few notes (one in ten or fewer), one expression line.
 void RealisticSet(qv::StringList& out, int no)
 {
     const std::string n = std::to_string(no);
@@ -60,7 +60,7 @@ void RealisticSet(qv::StringList& out, int no)
                    "#val1:_thisEvnt.Key - _evnt1.Key", "#val2:_evnt2.Time - _thisEvnt.Time - _thisEvnt.Dur",
                    "#val3:_val1 * 2 + _val2 / 10 + " + std::to_string(no % 9),
                    "#val4:_thisEvnt.Key - " + std::to_string(40 + no % 36), "#func1:CArticSrchBreak( _val4 )",
-                   "#prob:(_thisEvnt.Velo - " + std::to_string(60 + no % 50) + ") / 100",
+                   "#prob:(_thisEvnt.Velo - " + std::to_string(110 + no % 8) + ") / 100",
                    "#exp1:CArticExpTimeSft( 1{_thisEvnt}, _val3)", "", ""});
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 
@@ -34,6 +35,13 @@ static std::size_t Clamp(int v, std::size_t limit)
 {
     if (v <= 0) return 0;
     return static_cast<std::size_t>(v) > limit ? limit : static_cast<std::size_t>(v);
+}
+
+ByteString IntText(long long value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return ByteString(text, end);
 }
 
 ByteString Left(const ByteString& s, int count)

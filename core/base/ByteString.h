@@ -14,6 +14,9 @@ using ByteString = std::string;
 // printf-style formatting in the "C" locale ("%f" always writes a point).
 ByteString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A whole number in decimal ("-12"), as Format("%lld") writes it; for the hot paths.
+ByteString IntText(long long value);
+
 // Substrings that clamp their arguments: a negative count or first counts as 0, a count past
 // the end stops at the end.
 ByteString Left(const ByteString& s, int count);

@@ -36,3 +36,9 @@ TEST(ByteString, FormatHandlesLongOutput)
     ByteString big(1000, 'x');
     EXPECT_EQ(Format("%s-%d", big.c_str(), 5), big + "-5");
 }
+
+TEST(ByteString, IntTextWritesAsFormatDoes)
+{
+    for (long long v : {0LL, 7LL, -1LL, 2147483647LL, -2147483648LL, 4294967295LL, -9223372036854775807LL - 1})
+        EXPECT_EQ(IntText(v), Format("%lld", v)) << v;
+}

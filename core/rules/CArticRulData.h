@@ -3,23 +3,35 @@
 // Every variable of a rule set or subroutine (value, text, event, event array, value-event
 // array, exclusion and searched lists, subroutine input and output slots) derives from
 // CArticRulData, which holds its owner and its number (_val12 is value variable 12 of the set
-// whose line names it). Callers tell the kinds apart by the run-time class name, compared as
-// text; CArticRulDataCast does that test, so a searched list (derived from the value
-// variable) never passes for a value variable.
+// whose line names it). Callers tell the kinds apart by the exact class: every class has its
+// own kind (GetKind, one per class name) and CArticRulDataCast compares kinds, so a searched
+// list (derived from the value variable) never passes for a value variable.
 #pragma once
 
 #include "base/ByteString.h"
 #include "base/Object.h"
 
 #include <cstdint>
-#include <cstring>
 
 class CArticRulSet;
+
+// The exact class of a rule variable.
+enum class CArticRulDataKind : std::uint8_t { kData, kVal, kSrchd, kStr, kEvnt, kAry, kVAry, kVEvnt, kExv, kIn, kOut };
+
+// Declares the kind of a variable class next to its class name.
+#define QV_DECLARE_RULDATA_KIND(Kind)                                  \
+public:                                                                \
+    static constexpr CArticRulDataKind kKind = CArticRulDataKind::Kind; \
+    CArticRulDataKind GetKind() const override { return kKind; }       \
+private:
 
 class CArticRulData : public qv::Object {
     QV_DECLARE_CLASS(CArticRulData)
 
 public:
+    static constexpr CArticRulDataKind kKind = CArticRulDataKind::kData;
+    virtual CArticRulDataKind GetKind() const { return kKind; }
+
     explicit CArticRulData(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)
         : m_rulSet(owner), m_dataNo(dataNo) {}
     CArticRulData(const CArticRulData&) = delete;
@@ -41,10 +53,10 @@ private:
     std::uint32_t m_dataNo;
 };
 
-// data as T when its run-time class is exactly T, else null.
+// data as T when its class is exactly T, else null.
 template <class T, class D>
 T* CArticRulDataCast(D* data)
 {
-    if (!data || std::strcmp(data->GetRuntimeClassName(), T::StaticClassName()) != 0) return nullptr;
+    if (!data || data->GetKind() != T::kKind) return nullptr;
     return static_cast<T*>(data);
 }

@@ -18,6 +18,7 @@ class CArticWrkEvnt;
 
 class CArticRulDataAry : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataAry)
+    QV_DECLARE_RULDATA_KIND(kAry)
 
 public:
     using EntryArray = CArticRulTable<CArticRulDataEvnt>;

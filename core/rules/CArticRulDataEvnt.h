@@ -17,6 +17,7 @@ class CArticWrkEvnt;
 
 class CArticRulDataEvnt : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataEvnt)
+    QV_DECLARE_RULDATA_KIND(kEvnt)
 
 public:
     // Event number meaning "no event".

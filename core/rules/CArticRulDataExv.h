@@ -12,6 +12,7 @@
 
 class CArticRulDataExv : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataExv)
+    QV_DECLARE_RULDATA_KIND(kExv)
 
 public:
     explicit CArticRulDataExv(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);

@@ -18,6 +18,7 @@ class CArticWrkEvnt;
 
 class CArticRulDataIn : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataIn)
+    QV_DECLARE_RULDATA_KIND(kIn)
 
 public:
     explicit CArticRulDataIn(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)
@@ -49,6 +50,7 @@ private:
 
 class CArticRulDataOut : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataOut)
+    QV_DECLARE_RULDATA_KIND(kOut)
 
 public:
     explicit CArticRulDataOut(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)

@@ -11,6 +11,7 @@ class CArticWrkEvnt;
 
 class CArticRulDataSrchd : public CArticRulDataVal {
     QV_DECLARE_CLASS(CArticRulDataSrchd)
+    QV_DECLARE_RULDATA_KIND(kSrchd)
 
 public:
     explicit CArticRulDataSrchd(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)

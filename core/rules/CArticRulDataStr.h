@@ -7,6 +7,7 @@
 
 class CArticRulDataStr : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataStr)
+    QV_DECLARE_RULDATA_KIND(kStr)
 
 public:
     explicit CArticRulDataStr(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)

@@ -15,6 +15,7 @@
 
 class CArticRulDataVEvnt : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataVEvnt)
+    QV_DECLARE_RULDATA_KIND(kVEvnt)
 
 public:
     static constexpr std::uint32_t kNoEvntNo = 0x7FFFFFFF;
@@ -37,6 +38,7 @@ private:
 
 class CArticRulDataVAry : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataVAry)
+    QV_DECLARE_RULDATA_KIND(kVAry)
 
 public:
     using EntryArray = CArticRulTable<CArticRulDataVEvnt>;

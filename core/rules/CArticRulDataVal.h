@@ -16,6 +16,7 @@
 
 class CArticRulDataVal : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataVal)
+    QV_DECLARE_RULDATA_KIND(kVal)
 
 public:
     explicit CArticRulDataVal(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);

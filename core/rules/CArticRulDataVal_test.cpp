@@ -1,8 +1,13 @@
 #include "rules/CArticRulDataVal.h"
 
 #include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulDataInOut.h"
+#include "rules/CArticRulDataSrchd.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulSet.h"
 #include "rules/RulTestKit.h"
 
@@ -11,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace rultest;
 
@@ -189,4 +196,37 @@ TEST_F(ValFixture, EachVariableIsComputedOncePerTopLevelRead)
     EXPECT_EQ(Val(kChain)->GetEvalCount(), 2u);
     EXPECT_DOUBLE_EQ(Val(13)->GetData(), 8192.0);
     EXPECT_EQ(Val(13)->GetEvalCount(), 3u);
+}
+
+// Every variable class is its own kind: a cast succeeds for the exact class only, never for a
+// base class or a derived one.
+TEST(CArticRulDataCast, MatchesTheExactClassOnly)
+{
+    std::vector<std::unique_ptr<CArticRulData>> vars;
+    vars.push_back(std::make_unique<CArticRulData>());
+    vars.push_back(std::make_unique<CArticRulDataVal>());
+    vars.push_back(std::make_unique<CArticRulDataSrchd>());
+    vars.push_back(std::make_unique<CArticRulDataStr>());
+    vars.push_back(std::make_unique<CArticRulDataEvnt>());
+    vars.push_back(std::make_unique<CArticRulDataAry>());
+    vars.push_back(std::make_unique<CArticRulDataVAry>());
+    vars.push_back(std::make_unique<CArticRulDataVEvnt>());
+    vars.push_back(std::make_unique<CArticRulDataExv>());
+    vars.push_back(std::make_unique<CArticRulDataIn>());
+    vars.push_back(std::make_unique<CArticRulDataOut>());
+    auto matches = [](CArticRulData* d) {
+        return std::vector<bool>{
+            CArticRulDataCast<CArticRulData>(d) != nullptr,  CArticRulDataCast<CArticRulDataVal>(d) != nullptr,
+            CArticRulDataCast<CArticRulDataSrchd>(d) != nullptr, CArticRulDataCast<CArticRulDataStr>(d) != nullptr,
+            CArticRulDataCast<CArticRulDataEvnt>(d) != nullptr, CArticRulDataCast<CArticRulDataAry>(d) != nullptr,
+            CArticRulDataCast<CArticRulDataVAry>(d) != nullptr, CArticRulDataCast<CArticRulDataVEvnt>(d) != nullptr,
+            CArticRulDataCast<CArticRulDataExv>(d) != nullptr,  CArticRulDataCast<CArticRulDataIn>(d) != nullptr,
+            CArticRulDataCast<CArticRulDataOut>(d) != nullptr};
+    };
+    for (std::size_t i = 0; i < vars.size(); ++i) {
+        std::vector<bool> expected(vars.size(), false);
+        expected[i] = true;
+        EXPECT_EQ(matches(vars[i].get()), expected) << vars[i]->GetRuntimeClassName();
+    }
+    EXPECT_EQ(CArticRulDataCast<CArticRulDataVal>(static_cast<CArticRulData*>(nullptr)), nullptr);
 }

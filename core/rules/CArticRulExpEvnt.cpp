@@ -12,10 +12,11 @@
 #include "work/CArticWrkEvnt.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
-qv::ByteString IntText(double value) { return qv::Format("%d", qv::Numbers::TruncToInt32(value)); }
+qv::ByteString IntText(double value) { return qv::IntText(qv::Numbers::TruncToInt32(value)); }
 
 } // namespace
 
@@ -71,6 +72,25 @@ qv::ByteString CArticRulExpEvnt::GetExpEvnt()
     return m_expEvntName + "(" + GetArgument(m_rulElmList.get()) + ")";
 }
 
+bool CArticRulExpEvnt::RenderStoresCount() const
+{
+    std::vector<const CArticRulElmList*> stack{m_rulElmList.get()};
+    while (!stack.empty()) {
+        const CArticRulElmList* list = stack.back();
+        stack.pop_back();
+        if (!list) continue;
+        for (const CArticRulElm* elm : *list) {
+            if (!elm) continue;
+            if (CArticRulData* data = elm->GetRulData()) {
+                if (elm->GetDataType() == kVAryOut && CArticRulDataCast<CArticRulDataVAry>(data)) return true;
+            } else {
+                stack.push_back(elm->GetRulElmList());
+            }
+        }
+    }
+    return false;
+}
+
 qv::ByteString CArticRulExpEvnt::GetArgument(const qv::PtrList<CArticRulElm>* list)
 {
     qv::ByteString text;
@@ -115,7 +135,7 @@ qv::ByteString CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAry
             if (dataType >= rul::kNavSelf && dataType <= rul::kNavAllPre) {
                 CArticWrkEvnt* target = evnt->GetNavEvnt(dataType, 0);
                 if (target && target->GetEvntNo() != CArticRulDataEvnt::kNoEvntNo)
-                    return qv::Format(":w%u", target->GetEvntNo());
+                    return ":w" + qv::IntText(target->GetEvntNo());
             } else if (dataType == rul::kMemProb) {
                 double value = 0.0;
                 evnt->GetMember(dataType, elm->GetData(), &value);
@@ -130,7 +150,7 @@ qv::ByteString CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAry
     }
 
     if (const CArticRulElmList* group = elm->GetRulElmList()) {
-        return qv::Format("%d{", group->GetCount()) + GetArgument(group) + "}";
+        return qv::IntText(group->GetCount()) + "{" + GetArgument(group) + "}";
     }
     if (dataType == 0) {
         qv::ByteString text = elm->GetStrData();

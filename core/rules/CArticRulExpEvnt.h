@@ -41,6 +41,10 @@ public:
     virtual qv::ByteString GetExpEvntName() const;
     // The expression line: the class name, then "(" arguments ")" (empty without a name).
     virtual qv::ByteString GetExpEvnt();
+    // Whether GetExpEvnt gives an empty text (no class name).
+    bool RendersEmpty() const { return m_expEvntName.empty(); }
+    // Whether GetExpEvnt also stores a count into an output-array argument.
+    bool RenderStoresCount() const;
     virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
     virtual CArticRulElmList* GetRulElmList() const;
     virtual int GetRulDataVal(CArticRulDataVal** out) const;  // always 1

@@ -337,6 +337,8 @@ protected:
     void ReportLoadErr(const qv::ByteString& unit, const qv::ByteString& pass, const qv::ByteString& line,
                        int result);
     void ReportSrchErr(const qv::ByteString& unit, CArticSrchEvnt* step, int errFlag);
+    // Whether ReportSrchErr would report the step's failure.
+    bool IsSrchErrReported(const CArticSrchEvnt* step, int errFlag) const;
 
     // ---- end of parser and runner ----
 

@@ -31,20 +31,26 @@ int CArticRulSet::Search()
 
 void CArticRulSet::DispSrchErrMsg(CArticSrchEvnt* step, int errFlag)
 {
-    ReportSrchErr(qv::txt::kRulSetNoLabel + qv::Format("%d", m_setNo), step, errFlag);
+    if (!IsSrchErrReported(step, errFlag)) return;  // the text is built only when reported
+    ReportSrchErr(qv::txt::kRulSetNoLabel + qv::IntText(m_setNo), step, errFlag);
+}
+
+bool CArticRulSet::IsSrchErrReported(const CArticSrchEvnt* step, int errFlag) const
+{
+    return step && errFlag && m_errKind == 0;
 }
 
 void CArticRulSet::ReportSrchErr(const qv::ByteString& unit, CArticSrchEvnt* step, int errFlag)
 {
-    if (!step || !errFlag || m_errKind != 0) return;
+    if (!IsSrchErrReported(step, errFlag)) return;
     qv::ByteString detail = unit;
-    detail += qv::txt::kRulStepNoLabel + qv::Format("%u", step->GetEvntNo()) + " ( " + step->GetClassName() + " )";
+    detail += qv::txt::kRulStepNoLabel + qv::IntText(step->GetEvntNo()) + " ( " + step->GetClassName() + " )";
     if (IsErrInfo()) {
         detail += qv::txt::kRulDataLabel + GetErrInfo();
         ClearErrInfo();
     }
     if (const CArticWrkEvnt* evnt = GetWrkEvnt())
-        detail += qv::txt::kRulNoteNoLabel + qv::Format("%u", evnt->GetEvntNo());
+        detail += qv::txt::kRulNoteNoLabel + qv::IntText(evnt->GetEvntNo());
     DispErrMsg(qv::txt::kRulSrchErrTitle, qv::txt::kRulSrchErrMsg, "Search", detail);
 }
 
@@ -76,11 +82,16 @@ int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
     if (mstr) *mstr = 0;
     if (!m_rulExpEvntList) return 1;
     for (CArticRulExpEvnt* rec : *m_rulExpEvntList) {
-        if (!rec) continue;
-        const qv::ByteString text = rec->GetExpEvnt();
-        if (text.empty()) continue;
+        if (!rec || rec->RendersEmpty()) continue;
         if (mstr) *mstr = rec->GetMstr();
-        if (rec->GetCreateFlag() > 0.0) lines.AddTail(rec->GetMstr() ? text + ", Mstr" : text);
+        // The text is rendered only for a line that is kept, unless rendering also fills an
+        // output array (then it is rendered first, as always).
+        qv::ByteString text;
+        const bool stores = rec->RenderStoresCount();
+        if (stores) text = rec->GetExpEvnt();
+        if (!(rec->GetCreateFlag() > 0.0)) continue;
+        if (!stores) text = rec->GetExpEvnt();
+        lines.AddTail(rec->GetMstr() ? text + ", Mstr" : text);
     }
     return lines.IsEmpty() ? 1 : 0;
 }

@@ -1,11 +1,16 @@
 #include "rules/CArticRulSet.h"
 
+#include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulExpEvnt.h"
 #include "rules/RulParseTestKit.h"
+#include "rules/RulTestKit.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +176,36 @@ TEST_F(RulSetRun, MasterLinesAndTheMasterFlag)
     // The "searched" list marks its events even without expression lines.
     EXPECT_EQ(none->SetSearchFlag(1), 0);
     EXPECT_EQ(later->GetSearch(10), 1);
+}
+
+// A line whose condition is not met is not kept, but its output-array argument still takes its
+// entries, as rendering the line does.
+TEST_F(RulSetRun, UnmetLineStillFillsItsOutputArray)
+{
+    CArticRulSet* set = AddSet(Lines({"#set:9", "#val1:0", "#exp2:_val1:CArticExpDel(1{_thisEvnt})", "#prob:1"}));
+    ASSERT_NE(set, nullptr);
+    rules.SetRul(&rules);  // the container reserves the array's event numbers itself
+    set->NewRulData(CArticRulDataTables::kAry, 1);
+    set->NewRulData(CArticRulDataTables::kVAry, 1);
+    // "#exp1:_val1:CArticExpArrayOut(_ary1, &_vary1)" as the parser files it.
+    auto rec = std::make_unique<CArticRulExpEvnt>(set, 1);
+    rec->SetExpEvntName("CArticExpArrayOut");
+    rec->SetRulElmList(rultest::List({rultest::Ref(set->GetDataAry(1)),
+                                      rultest::Ref(set->GetDataVAry(1), CArticRulExpEvnt::kVAryOut)}));
+    rec->SetRulDataVal(set->GetDataVal(1));
+    CArticRulExpEvnt* raw = rec.get();
+    set->SetRulExpEvnt(std::move(rec));
+    set->AddTailRulExpEvntList(raw);
+
+    CArticWrkEvnt* note = model.Note(21, 0);
+    set->Search(note);
+    ASSERT_EQ(set->GetDataAry(1)->SetDataEvnt(0, note), 1);
+    ASSERT_EQ(set->GetDataAry(1)->SetDataEvnt(1, note), 1);
+    qv::StringList lines;
+    int mstr = -1;
+    EXPECT_EQ(set->GetExpEvnt(lines, &mstr), 1);
+    EXPECT_TRUE(lines.IsEmpty());
+    EXPECT_EQ(set->GetDataVAry(1)->GetData().substr(0, 2), "2{");
 }
 
 TEST_F(RulSetRun, SubroutineCallsPassArgumentsAndResults)

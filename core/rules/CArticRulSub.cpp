@@ -328,5 +328,6 @@ void CArticRulSub::DispLoadErrMsg(const qv::ByteString& pass, const qv::ByteStri
 
 void CArticRulSub::DispSrchErrMsg(CArticSrchEvnt* step, int errFlag)
 {
-    ReportSrchErr(qv::txt::kRulSubNoLabel + qv::Format("%d", m_subNo), step, errFlag);
+    if (!IsSrchErrReported(step, errFlag)) return;  // the text is built only when reported
+    ReportSrchErr(qv::txt::kRulSubNoLabel + qv::IntText(m_subNo), step, errFlag);
 }

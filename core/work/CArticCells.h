@@ -141,7 +141,10 @@ private:
 
     std::size_t Find(std::uint32_t n) const
     {
-        if (n >= m_size || m_cells.empty() || m_cells.back().first < n) return kNone;
+        if (n >= m_size || m_cells.empty() || m_cells.back().first < n || n < m_cells.front().first) return kNone;
+        // Consecutive set numbers (the usual script) sit at their offset from the first.
+        const std::size_t guess = n - m_cells.front().first;
+        if (guess < m_cells.size() && m_cells[guess].first == n) return guess;
         auto it = std::lower_bound(m_cells.begin(), m_cells.end(), n,
                                    [](const auto& cell, std::uint32_t key) { return cell.first < key; });
         return it != m_cells.end() && it->first == n ? static_cast<std::size_t>(it - m_cells.begin()) : kNone;

@@ -223,6 +223,9 @@ public:
 
     // Highest event number registered so far.
     std::uint32_t GetMaxEvntNo() const { return m_maxEvntNo; }
+    // Work done by the navigation queries so far: cells looked at by the plain walks and nodes
+    // and leaves visited in the indexes. Tests bound it instead of timing the queries.
+    std::uint64_t GetNavSteps() const;
 
 protected:
     virtual void ClearTrkList();
@@ -307,6 +310,7 @@ private:
     // Counts every change of a cell or record; with the events' edit count and the selection
     // of their tracks it tells whether a navigation index is current.
     std::uint64_t m_cellStamp = 0;
+    std::uint64_t m_navWalked = 0;  // cells of the plain navigation walks
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     EvntMapPtr m_noMap;

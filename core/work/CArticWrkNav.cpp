@@ -112,6 +112,9 @@ public:
 
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
 
+    // Nodes and leaves visited by Walk over the index's life.
+    mutable std::uint64_t visits = 0;
+
     // Built for the cell and event edit counts last seen; plain walk cost since then.
     bool built = false;
     std::uint64_t seenCells = ~std::uint64_t{0};
@@ -134,12 +137,14 @@ private:
         std::int64_t from = lo * kBlock;
         std::int64_t to = std::min(hi * kBlock, Size());
         if (to <= a || from >= b || from >= to) return false;
+        ++visits;
         Step step = node(m_bounds[k], a <= from && to <= b);
         if (step == Step::Skip) return false;
         if (step == Step::Stop) return true;
         if (hi - lo == 1) {
             from = std::max(from, a);
             to = std::min(to, b);
+            visits += static_cast<std::uint64_t>(std::max<std::int64_t>(to - from, 0));
             if (forward) {
                 for (std::int64_t i = from; i < to; ++i)
                     if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
@@ -272,8 +277,17 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
     return index.built ? &index : nullptr;
 }
 
+std::uint64_t CArticWrk::GetNavSteps() const
+{
+    std::uint64_t steps = m_navWalked;
+    if (m_resolvedIndex) steps += m_resolvedIndex->visits;
+    if (m_storedIndex) steps += m_storedIndex->visits;
+    return steps;
+}
+
 void CArticWrk::Charge(NavIndexPtr& slot, std::int64_t cells)
 {
+    if (cells > 0) m_navWalked += static_cast<std::uint64_t>(cells);
     if (!slot || !m_evntPosArray) return;
     NavIndex& index = *slot;
     index.debt += cells;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <vector>
 
@@ -407,7 +406,7 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
     WrkModelBuilder other;
     foreign.AddTail(other.Note(WrkModelBuilder::Blk(other.AddTrk(1)), 0, 60, 10));
 
-    auto start = std::chrono::steady_clock::now();
+    const std::uint64_t stepsBefore = w.GetNavSteps();
     std::int64_t rests = 0;
     int partners = 0, found = 0;
     for (CArticWrkEvnt* e : notes) {
@@ -426,10 +425,11 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
         qv::ByteString text;
         CArticWrkUtil::GetWrkEvntListParam(&w, &foreign, text);
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::uint64_t steps = w.GetNavSteps() - stepsBefore;
     EXPECT_EQ(rests, std::int64_t{40} * (kNotes - 1));  // the accompaniment is not selected
     EXPECT_EQ(partners, 0);
     EXPECT_GT(found, 3 * kNotes);
-    // Quadratic walks take minutes here; the indexed ones well under a second.
-    EXPECT_LT(seconds, 10.0);
+    // Plain walks would look at about a cell per event for each query of each note (over a
+    // billion); the indexed ones at a few hundred nodes per note.
+    EXPECT_LT(steps, std::uint64_t{1000} * kNotes) << steps;
 }

@@ -298,11 +298,7 @@ void CExString::SetDouble(double value, int decimals)
 
 void CExString::RemoveBlank()
 {
-    qv::ByteString out;
-    out.reserve(size());
-    for (char c : *this)
-        if (c != ' ' && c != '\t') out.push_back(c);
-    assign(out);
+    std::erase_if(static_cast<qv::ByteString&>(*this), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 void CExString::RemoveBlankOutsideQuote()
