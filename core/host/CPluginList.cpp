@@ -9,7 +9,7 @@ qv::Position CPluginList::Add(std::unique_ptr<CPluginTable>& rec, Insert insert)
     std::lock_guard<std::mutex> guard(m_cs);
     try {
         qv::Position pos = insert(rec.get());
-        rec.release();
+        if (pos) rec.release();
         return pos;
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -28,14 +28,16 @@ qv::Position CPluginList::AddTail(std::unique_ptr<CPluginTable> rec)
 
 qv::Position CPluginList::InsertBefore(qv::Position pos, std::unique_ptr<CPluginTable> rec)
 {
-    if (pos && !m_list.IsLive(pos)) return nullptr;
-    return Add(rec, [this, pos](CPluginTable* p) { return m_list.InsertBefore(pos, p); });
+    return Add(rec, [this, pos](CPluginTable* p) {
+        return pos && !m_list.IsLive(pos) ? nullptr : m_list.InsertBefore(pos, p);
+    });
 }
 
 qv::Position CPluginList::InsertAfter(qv::Position pos, std::unique_ptr<CPluginTable> rec)
 {
-    if (pos && !m_list.IsLive(pos)) return nullptr;
-    return Add(rec, [this, pos](CPluginTable* p) { return m_list.InsertAfter(pos, p); });
+    return Add(rec, [this, pos](CPluginTable* p) {
+        return pos && !m_list.IsLive(pos) ? nullptr : m_list.InsertAfter(pos, p);
+    });
 }
 
 void CPluginList::RemoveAt(qv::Position pos)

@@ -43,10 +43,11 @@ public:
     // Take the record over; null (record destroyed) when memory runs out.
     qv::Position AddHead(std::unique_ptr<CPluginTable> rec);
     qv::Position AddTail(std::unique_ptr<CPluginTable> rec);
-    // pos must be live (null: head for InsertBefore, tail for InsertAfter).
+    // Null (record destroyed) for a pos that is not live; a null pos means the head for
+    // InsertBefore and the tail for InsertAfter.
     qv::Position InsertBefore(qv::Position pos, std::unique_ptr<CPluginTable> rec);
     qv::Position InsertAfter(qv::Position pos, std::unique_ptr<CPluginTable> rec);
-    // Destroys the record at a live position.
+    // Destroys the record at a live position; any other position does nothing.
     void RemoveAt(qv::Position pos);
     void RemoveAll();
     int GetCount() const;

@@ -219,3 +219,23 @@ TEST(CPluginManager, PortServicesListAddAndRemoveOutputPorts)
     EXPECT_EQ(mgr.RemovePort(id), qv::hr::Ok);
     EXPECT_EQ(doc->GetOutPortMap()->GetCount(), 1);
 }
+
+TEST(CPluginList, OwnsItsRecordsInListOrder)
+{
+    CPluginList list;
+    const qv::Position b = list.AddTail(std::make_unique<CPluginTable>());
+    const qv::Position a = list.AddHead(std::make_unique<CPluginTable>());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(list.InsertAfter(a, std::make_unique<CPluginTable>()), nullptr);
+    ASSERT_NE(list.InsertBefore(b, std::make_unique<CPluginTable>()), nullptr);
+    EXPECT_EQ(list.AddTail(nullptr), nullptr);
+    EXPECT_EQ(list.GetCount(), 4);
+    list.RemoveAt(b);
+    list.RemoveAt(b);  // no longer live: nothing happens
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.InsertAfter(b, std::make_unique<CPluginTable>()), nullptr);
+    list.RemoveAll();
+    EXPECT_EQ(list.GetCount(), 0);
+    CPluginEnumrater registered;
+    EXPECT_EQ(registered.GetCount(), 0);
+}

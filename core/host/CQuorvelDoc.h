@@ -53,7 +53,8 @@ public:
     // of the application's port maps, the default song); null when memory runs out.
     static std::unique_ptr<CQuorvelDoc> Create();
     // Song kind 0, the plug-in manager, the settings reset, the port maps and their indexes,
-    // the emptied document, cleared texts and batch fields. 0 when every host object exists.
+    // the emptied document, cleared texts and batch fields. 0 when every host object exists
+    // (so far 1: the host-service parts and the facade come later).
     int RunCreationStep();
     int GetSetUpFailed() const { return m_setUpFailed; }
     CPluginManager* GetPluginManager() const { return m_plugins.get(); }

@@ -52,6 +52,7 @@ TEST(CQuorvelDocSetUp, NewDocumentHoldsTheDefaultSongAndEmptyPortMaps)
     auto doc = CQuorvelDoc::Create();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(doc->GetSetUpFailed(), 0);
+    ASSERT_NE(doc->GetKPXManager(), nullptr);
     ASSERT_NE(doc->GetPluginManager(), nullptr);
     EXPECT_EQ(doc->GetPluginManager()->GetDocument(), doc.get());
     EXPECT_EQ(doc->GetSongKind(), 0);

@@ -1,0 +1,442 @@
+// CDataManager: the SMF reader.
+#include "host/CDataManager.h"
+
+#include "base/ByteString.h"
+#include "host/CBlock.h"
+#include "host/CMidiPortMap.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CTrack.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kHeaderSearch = 1024;
+constexpr std::uint32_t kHostDivision = 960;
+constexpr int kSysexBucket = 1;
+
+std::uint32_t Be32(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::uint16_t Be16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+bool TagAt(const std::uint8_t* bytes, std::size_t pos, const char* tag)
+{
+    return std::memcmp(bytes + pos, tag, 4) == 0;
+}
+
+// Bucket of an event: metas 0, system exclusive and lyrics 1, channel events channel + 1.
+int BucketOf(const SongEventRecord& rec)
+{
+    if (rec.kind == kSongMeta) return rec.dataLength > 0 && rec.data[0] == 0x05 ? kSysexBucket : 0;
+    if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) return kSysexBucket;
+    return static_cast<int>(rec.channel & 15) + 1;
+}
+
+bool IsMetaType(const SongEventRecord& rec, std::uint8_t type)
+{
+    return rec.kind == kSongMeta && rec.dataLength > 0 && rec.data[0] == type;
+}
+
+// The 17 buckets' notes paired: a note-on takes the first later note-off of its channel and
+// note (first in, first out); one without gets gate 1 and release velocity 64. Paired note-offs
+// leave the block.
+void PairNotes(CBlock& block)
+{
+    constexpr std::size_t kKeys = 16 * 128;
+    std::vector<std::vector<qv::Position>> pending(kKeys);
+    std::vector<std::size_t> head(kKeys, 0);
+    const auto& list = block.GetEventList();
+    for (qv::Position pos = list.GetHeadPosition(); pos;) {
+        const qv::Position here = pos;
+        CSongEvent* ev = list.GetNext(pos);
+        const SongEventRecord& rec = ev->GetRecord();
+        if (rec.channel > 15) continue;
+        const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
+        if (rec.kind == kSongNoteOn && rec.gate <= 0) {
+            pending[key].push_back(here);
+        } else if (rec.kind == kSongNoteOff && head[key] < pending[key].size()) {
+            CSongEvent* on = list.GetAt(pending[key][head[key]++]);
+            SongEventRecord paired = on->GetRecord();
+            paired.gate = rec.time - paired.time;
+            paired.data3 = rec.data2;
+            on->SetRecord(paired, 1);
+            block.RemoveEventAt(here);
+        }
+    }
+    for (std::size_t key = 0; key < kKeys; ++key) {
+        for (std::size_t i = head[key]; i < pending[key].size(); ++i) {
+            CSongEvent* on = list.GetAt(pending[key][i]);
+            SongEventRecord rec = on->GetRecord();
+            rec.gate = 1;
+            rec.data3 = 64;
+            on->SetRecord(rec, 1);
+        }
+    }
+}
+
+// Each F0 event takes the bytes of the F7 packets after it, up to the next F0; F7 packets that
+// no F0 takes are dropped. False when a joined event would reach the length limit.
+bool MergeSysexPackets(CBlock& block)
+{
+    if (block.GetInfo().type == kBlockReference) return true;
+    const auto& list = block.GetEventList();
+    CSongEvent* open = nullptr;
+    std::vector<std::uint8_t> joined;
+    auto close = [&]() -> bool {
+        if (!open || joined.size() == open->GetDataLength()) return true;
+        if (joined.size() >= CDataManager::kValueLimit) return false;
+        SongEventRecord rec = open->GetRecord();
+        rec.data = joined.data();
+        rec.dataLength = static_cast<std::uint32_t>(joined.size());
+        return open->SetRecord(rec, 1) != 0;
+    };
+    try {
+        for (qv::Position pos = list.GetHeadPosition(); pos;) {
+            const qv::Position here = pos;
+            CSongEvent* ev = list.GetNext(pos);
+            if (ev->GetKind() == kSongSysex) {
+                if (!close()) return false;
+                open = ev;
+                joined.assign(ev->GetData(), ev->GetData() + ev->GetDataLength());
+            } else if (ev->GetKind() == kSongSysexCont) {
+                if (open) joined.insert(joined.end(), ev->GetData(), ev->GetData() + ev->GetDataLength());
+                block.RemoveEventAt(here);
+                if (joined.size() >= CDataManager::kValueLimit) return false;
+            }
+        }
+        return close();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+} // namespace
+
+// The input with its read position; nothing is read past its end.
+struct CDataManager::Input {
+    const std::uint8_t* bytes;
+    std::size_t length;
+    std::size_t pos = 0;
+
+    bool Byte(std::uint8_t& out)
+    {
+        if (pos >= length) return false;
+        out = bytes[pos++];
+        return true;
+    }
+    // A variable-length quantity of at most four bytes.
+    bool Vlq(std::uint32_t& out)
+    {
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            std::uint8_t b;
+            if (!Byte(b)) return false;
+            out = (out << 7) | (b & 0x7F);
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    }
+    bool Block(std::uint32_t size, const std::uint8_t*& out)
+    {
+        if (size > length - pos) return false;
+        out = bytes + pos;
+        pos += size;
+        return true;
+    }
+};
+
+// The 17 tracks and blocks events are read into, and the running time of the stream.
+struct CDataManager::Buckets {
+    std::vector<std::unique_ptr<CTrack>> tracks;
+    std::vector<std::unique_ptr<CBlock>> blocks;
+    std::uint32_t division = 0;
+    std::uint64_t time = 0;
+    std::uint64_t remainder = 0;
+
+    // Adds a delta: false once the time reaches the limit.
+    bool Advance(std::uint32_t delta)
+    {
+        const std::uint64_t s = std::uint64_t{delta} * kHostDivision + remainder;
+        time += s / division;
+        remainder = s % division;
+        return time < kValueLimit;
+    }
+    void Restart()
+    {
+        time = 0;
+        remainder = 0;
+    }
+};
+
+int CDataManager::ReadSong(const std::uint8_t* bytes, std::size_t length, SongFileHeader& header)
+{
+    header = SongFileHeader{};
+    header.totalLength = length;
+    if (!bytes || length <= 14) return 0;
+
+    std::size_t p = 0;
+    while (p < kHeaderSearch && p + 4 <= length && !TagAt(bytes, p, "MThd")) ++p;
+    if (p >= kHeaderSearch || p + 14 > length) return 0;
+    header.headerOffset = p;
+    header.headerLength = Be32(bytes + p + 4);
+    header.format = Be16(bytes + p + 8);
+    header.trackCount = Be16(bytes + p + 10);
+    header.division = Be16(bytes + p + 12);
+    const bool format0 = header.format == 0 && header.trackCount == 1;
+    const bool format1 = header.format == 1 && header.trackCount >= 1;
+    if ((!format0 && !format1) || header.division == 0) return 0;
+
+    // Track chunks, found byte by byte; positions are 64-bit, so no length wraps back.
+    std::uint64_t pos = p + 14;
+    for (int j = 0; j < header.trackCount; ++j) {
+        while (pos + 8 <= length && !TagAt(bytes, static_cast<std::size_t>(pos), "MTrk")) ++pos;
+        if (pos + 8 > length) return 0;
+        const std::uint32_t chunkLength = Be32(bytes + pos + 4);
+        if (j == 0) {
+            header.firstTrackOffset = static_cast<std::size_t>(pos);
+            header.firstTrackLength = chunkLength;
+        }
+        pos += 8 + std::uint64_t{chunkLength};
+    }
+
+    // The XF chunks after the last track chunk.
+    while (pos + 9 <= length && (header.xfInfoOffset == 0 || header.xfKaraokeOffset == 0)) {
+        const auto at = static_cast<std::size_t>(pos);
+        if (header.xfInfoOffset == 0 && TagAt(bytes, at, "XFIH")) {
+            header.xfInfoOffset = at;
+            header.xfInfoLength = Be32(bytes + at + 4);
+            pos += 8 + std::uint64_t{header.xfInfoLength};
+        } else if (header.xfKaraokeOffset == 0 && TagAt(bytes, at, "XFKM")) {
+            header.xfKaraokeOffset = at;
+            header.xfKaraokeLength = Be32(bytes + at + 4);
+            pos += 8 + std::uint64_t{header.xfKaraokeLength};
+        } else {
+            ++pos;
+        }
+    }
+
+    if (header.format == 1)
+        header.songKind = 2;
+    else
+        header.songKind = header.xfInfoOffset != 0 && header.xfKaraokeOffset != 0 ? 3 : 1;
+    if (m_doc) m_doc->SetSongKind(header.songKind);
+    return Load(bytes, length, header);
+}
+
+int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const SongFileHeader& header)
+{
+    if (!m_doc) return 0;
+    Buckets buckets;
+    buckets.division = header.division;
+    const CMidiPortMap* ports = m_doc->GetOutPortMap();
+    try {
+        for (int i = 0; i < kBucketCount; ++i) {
+            auto track = std::make_unique<CTrack>();
+            TrackInfo info;
+            info.index = i;
+            info.channel = i == 0 ? 0 : (i - 1) & 15;
+            info.parts.first = info.channel == 9 ? 0 : 1;
+            info.port = ports ? static_cast<std::int32_t>(ports->GetPortIdByIndex(0, kPortDevice)) : 0;
+            track->SetInfo(info, 1);
+            auto block = std::make_unique<CBlock>();
+            BlockInfo binfo;
+            binfo.name = qv::Format("Block%d", i);
+            binfo.end = static_cast<std::int32_t>(kHostDivision);
+            block->SetInfo(binfo, 1);
+            buckets.tracks.push_back(std::move(track));
+            buckets.blocks.push_back(std::move(block));
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+
+    Input in{bytes, length};
+    auto stream = [&](std::size_t tag, std::uint32_t chunkLength) {
+        const std::uint64_t end = std::min<std::uint64_t>(tag + 8 + std::uint64_t{chunkLength}, length);
+        return ParseStream(in, tag + 8, static_cast<std::size_t>(end), buckets);
+    };
+    if (header.songKind == 2) {
+        std::size_t pos = header.firstTrackOffset;
+        for (int j = 0; j < header.trackCount; ++j)
+            if (!ParseTrack(j, in, pos, buckets)) return 0;
+    } else {
+        if (!stream(header.firstTrackOffset, header.firstTrackLength)) return 0;
+        if (header.songKind == 3 && (!stream(header.xfInfoOffset, header.xfInfoLength) ||
+                                     !stream(header.xfKaraokeOffset, header.xfKaraokeLength)))
+            return 0;
+    }
+
+    for (int j = 0; j < kBucketCount; ++j)
+        if (!buckets.tracks[j]->AddBlock(buckets.blocks[j])) return 0;
+    if (header.songKind == 2 && buckets.tracks[1]->GetBlockList().GetHead()->GetEventList().IsEmpty())
+        buckets.tracks.erase(buckets.tracks.begin() + 1);
+    for (const auto& track : buckets.tracks) {
+        for (CBlock* block : track->GetBlockList()) {
+            PairNotes(*block);
+            if (!MergeSysexPackets(*block)) return 0;
+        }
+    }
+    return m_doc->FinishLoad(buckets.tracks);
+}
+
+int CDataManager::ParseStream(Input& in, std::size_t start, std::size_t end, Buckets& buckets)
+{
+    in.pos = start;
+    buckets.Restart();
+    std::uint8_t running = 0;
+    while (in.pos < end && in.pos < in.length) {
+        std::uint32_t delta = 0;
+        std::unique_ptr<CSongEvent> ev;
+        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, ev)) return 0;
+        if (!ev) continue;
+        ev->SetTime(static_cast<std::int32_t>(buckets.time));
+        if (IsSeqSpecificMeta(ev->GetRecord()) || TakeSmpteOffset(*ev)) continue;
+        if (!StoreEvent(ev, buckets)) return 0;
+    }
+    return 1;
+}
+
+int CDataManager::ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets)
+{
+    if (pos > in.length || in.length - pos < 8) return 0;
+    const std::uint64_t dataEnd = pos + 8 + std::uint64_t{Be32(in.bytes + pos + 4)};
+    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
+    in.pos = pos + 8;
+    buckets.Restart();
+    std::uint8_t running = 0;
+    const CMidiPortMap* ports = m_doc->GetOutPortMap();
+    CTrack& conductor = *buckets.tracks[0];
+    while (in.pos < end) {
+        std::uint32_t delta = 0;
+        std::unique_ptr<CSongEvent> ev;
+        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, ev)) return 0;
+        if (!ev) continue;
+        ev->SetTime(static_cast<std::int32_t>(buckets.time));
+        const SongEventRecord& rec = ev->GetRecord();
+
+        // The bucket's track takes the event's channel.
+        CTrack& track = *buckets.tracks[static_cast<std::size_t>(BucketOf(rec))];
+        const std::int32_t channel = static_cast<std::int32_t>(rec.channel);
+        const std::int32_t first = channel == 9 ? 0 : 1;
+        if (track.GetInfo().channel != channel || track.GetInfo().parts.first != first) {
+            TrackInfo info = track.GetInfo();
+            info.channel = channel;
+            info.parts.first = first;
+            track.SetInfo(info, 1);
+        }
+
+        if (IsSeqSpecificMeta(rec)) {
+            // 7F 43 00 01 p: the port of the song's p-th port.
+            if (rec.dataLength == 5 && rec.data[3] == 0x01 && ports) {
+                TrackInfo info = conductor.GetInfo();
+                info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(rec.data[4], kPortDevice));
+                conductor.SetInfo(info, 0);
+            }
+            continue;
+        }
+        if (TakeSmpteOffset(*ev)) continue;
+        if ((IsMetaType(rec, 0x01) || IsMetaType(rec, 0x03)) && rec.time == 0 && rec.dataLength >= 2) {
+            if (index != 0) {
+                TrackInfo info = conductor.GetInfo();
+                info.name.assign(reinterpret_cast<const char*>(rec.data) + 1, rec.dataLength - 1);
+                conductor.SetInfo(info, 0);
+            }
+            continue;
+        }
+        if (!StoreEvent(ev, buckets)) return 0;
+    }
+    pos = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
+    return 1;
+}
+
+int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_ptr<CSongEvent>& ev)
+{
+    std::uint8_t b = 0;
+    if (!in.Byte(b)) return 0;
+    SongEventRecord rec;
+    InitEventRecord(rec);
+    rec.channel = 0;
+    std::vector<std::uint8_t> meta;  // a meta's type byte and data
+    if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
+        std::uint8_t type = 0;
+        if (b == 0xFF && !in.Byte(type)) return 0;
+        std::uint32_t size = 0;
+        const std::uint8_t* data = nullptr;
+        if (!in.Vlq(size) || !in.Block(size, data)) return 0;
+        if (b == 0xFF && type == 0x2F) return 1;  // end of track
+        if (b == 0xFF) {
+            if (size + std::uint64_t{1} >= kValueLimit) return 0;
+            meta.reserve(size + 1);
+            meta.push_back(type);
+            meta.insert(meta.end(), data, data + size);
+            data = meta.data();
+            ++size;
+        }
+        rec.kind = b == 0xF0 ? kSongSysex : b == 0xF7 ? kSongSysexCont : kSongMeta;
+        rec.data = const_cast<std::uint8_t*>(data);
+        rec.dataLength = size;
+    } else {
+        if (b & 0x80) {
+            runningStatus = b;
+            if (!in.Byte(b)) return 0;
+        }
+        const std::uint8_t status = runningStatus;
+        rec.channel = status & 15;
+        rec.data1 = b;
+        switch (status & 0xF0) {
+        case 0x80:
+        case 0x90:
+        case 0xA0:
+        case 0xB0:
+        case 0xE0:
+            if (!in.Byte(rec.data2)) return 0;
+            break;
+        case 0xC0:
+        case 0xD0:
+            break;
+        default:
+            return 0;  // F1-FE, or data before any status
+        }
+        rec.kind = StatusToKind(status & 0xF0);
+        if (rec.kind == kSongNoteOn && rec.data2 == 0) {
+            rec.kind = kSongNoteOff;
+            rec.data2 = 64;
+        }
+    }
+    std::unique_ptr<CSongEvent> made;
+    if (!CBlock::NewEvent(made) || !made->SetRecord(rec, 0)) return 0;
+    ev = std::move(made);
+    return 1;
+}
+
+int CDataManager::StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets)
+{
+    CBlock& block = *buckets.blocks[static_cast<std::size_t>(BucketOf(ev->GetRecord()))];
+    const std::int32_t end = ev->GetTime() + ev->GetDuration();
+    if (!block.AddEvent(ev)) return 0;
+    const BlockInfo& info = block.GetInfo();
+    if (end > info.end - info.start) {
+        BlockInfo raised = info;
+        raised.end = info.start + end;
+        block.SetInfo(raised, 0);
+    }
+    return 1;
+}
+
+bool CDataManager::TakeSmpteOffset(const CSongEvent& ev)
+{
+    const SongEventRecord& rec = ev.GetRecord();
+    if (!IsMetaType(rec, 0x54) || rec.dataLength != 6) return false;
+    m_smpteTime = Be32(rec.data + 1);
+    m_smpteFraction = rec.data[5];
+    return true;
+}

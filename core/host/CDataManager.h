@@ -1,0 +1,77 @@
+// The song host's Standard MIDI File reader and writer.
+//
+// One manager serves one conversion: ReadSong parses the caller's bytes into the document (17
+// tracks of one block each, at 960 ticks per quarter note, notes as note-ons with a gate), the
+// engine works on the document, and WriteSong turns it back into bytes in the form it was read
+// (the song kind kept in the document). Between the two the manager keeps the SMPTE offset of
+// the song read. Songs come from outside: nothing is read past the input, and a song that
+// loads can always be written back.
+#pragma once
+
+#include "base/Object.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CBlock;
+class CQVConvPrm;
+class CQuorvelDoc;
+class CSongEvent;
+class CTrack;
+
+// What the probes found in the input; positions are offsets into it.
+struct SongFileHeader {
+    std::int32_t songKind = 0;  // 0 none, 1 format 0, 2 format 1, 3 format 0 with both XF chunks
+    std::uint32_t division = 0;
+    std::size_t totalLength = 0;
+    std::uint16_t format = 0;
+    std::uint16_t trackCount = 0;
+    std::size_t headerOffset = 0;
+    std::uint32_t headerLength = 0;
+    std::size_t firstTrackOffset = 0;
+    std::uint32_t firstTrackLength = 0;
+    std::size_t xfInfoOffset = 0;  // 0: absent
+    std::uint32_t xfInfoLength = 0;
+    std::size_t xfKaraokeOffset = 0;  // 0: absent
+    std::uint32_t xfKaraokeLength = 0;
+};
+
+class CDataManager : public qv::Object {
+    QV_DECLARE_CLASS(CDataManager)
+public:
+    // Times and data lengths of a song read stay below this, so it can be written back.
+    static constexpr std::uint64_t kValueLimit = 1u << 28;
+    static constexpr int kBucketCount = 17;
+
+    CDataManager() = default;
+    explicit CDataManager(CQuorvelDoc* doc) : m_doc(doc) {}
+
+    // 1 when the song was loaded into the document, 0 otherwise (the document then keeps its
+    // tracks; the song kind is already set when the header was understood).
+    int ReadSong(const std::uint8_t* bytes, std::size_t length, SongFileHeader& header);
+    // The song as SMF bytes in a malloc'ed buffer that the caller frees; non-zero on success.
+    // On failure the buffer is null and the length 0.
+    int WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
+
+    std::uint32_t GetSmpteTime() const { return m_smpteTime; }
+    std::uint32_t GetSmpteFraction() const { return m_smpteFraction; }
+
+private:
+    struct Input;
+    struct Buckets;
+
+    int Load(const std::uint8_t* bytes, std::size_t length, const SongFileHeader& header);
+    int ParseStream(Input& in, std::size_t start, std::size_t end, Buckets& buckets);
+    int ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets);
+    // One event without its delta; ev stays null for an end of track.
+    int ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_ptr<CSongEvent>& ev);
+    // Discards or inserts an event read; 0 when a block refuses it.
+    int StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets);
+    // Remembers the offset of an SMPTE-offset meta; false for any other event.
+    bool TakeSmpteOffset(const CSongEvent& ev);
+
+    CQuorvelDoc* m_doc = nullptr;
+    std::uint32_t m_smpteTime = 0;      // hours, minutes, seconds, frames from the top byte down
+    std::uint32_t m_smpteFraction = 0;  // fractional frames
+};

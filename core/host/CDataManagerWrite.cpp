@@ -1,0 +1,397 @@
+// CDataManager: the SMF writer.
+#include "host/CDataManager.h"
+
+#include "host/CBlock.h"
+#include "host/CEventSortList.h"
+#include "host/CMidiPortMap.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CTrack.h"
+#include "work/CQVConvPrm.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The output: a malloc'ed buffer grown with realloc; any failure sticks.
+class OutBuffer {
+public:
+    OutBuffer() = default;
+    OutBuffer(const OutBuffer&) = delete;
+    OutBuffer& operator=(const OutBuffer&) = delete;
+    ~OutBuffer() { std::free(m_data); }
+
+    bool Ok() const { return m_ok; }
+    void Fail() { m_ok = false; }
+    std::size_t Size() const { return m_size; }
+
+    void Append(const void* bytes, std::size_t n)
+    {
+        if (!m_ok || n == 0) return;
+        if (n > m_capacity - m_size) {
+            std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
+            while (capacity - m_size < n) capacity *= 2;
+            void* grown = std::realloc(m_data, capacity);
+            if (!grown) {
+                m_ok = false;
+                return;
+            }
+            m_data = static_cast<std::uint8_t*>(grown);
+            m_capacity = capacity;
+        }
+        std::memcpy(m_data + m_size, bytes, n);
+        m_size += n;
+    }
+    void Append(std::initializer_list<std::uint8_t> bytes) { Append(bytes.begin(), bytes.size()); }
+    void Byte(std::uint8_t b) { Append(&b, 1); }
+    // A variable-length quantity of at most four bytes; a value of 2^28 or more fails.
+    void Vlq(std::uint64_t value)
+    {
+        if (value >= CDataManager::kValueLimit) {
+            m_ok = false;
+            return;
+        }
+        std::uint8_t bytes[4];
+        int n = 0;
+        for (int shift = 21; shift > 0; shift -= 7)
+            if (n > 0 || (value >> shift) != 0) bytes[n++] = static_cast<std::uint8_t>(0x80 | ((value >> shift) & 0x7F));
+        bytes[n++] = static_cast<std::uint8_t>(value & 0x7F);
+        Append(bytes, static_cast<std::size_t>(n));
+    }
+    void PutBe(std::size_t at, std::uint64_t value, int width)
+    {
+        if (!m_ok) return;
+        for (int i = 0; i < width; ++i) m_data[at + i] = static_cast<std::uint8_t>(value >> (8 * (width - 1 - i)));
+    }
+    // Hands the buffer over.
+    std::uint8_t* Release()
+    {
+        std::uint8_t* data = m_data;
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+        return data;
+    }
+
+private:
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    bool m_ok = true;
+};
+
+bool IsMetaType(const SongEventRecord& rec, std::uint8_t type)
+{
+    return rec.kind == kSongMeta && rec.dataLength > 0 && rec.data[0] == type;
+}
+
+bool MetaTextStarts(const SongEventRecord& rec, const char* text)
+{
+    const std::size_t n = std::strlen(text);
+    return rec.dataLength >= n + 1 && std::memcmp(rec.data + 1, text, n) == 0;
+}
+
+std::uint8_t ShiftNote(std::uint8_t note, std::int32_t shift)
+{
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(std::int64_t{note} + shift, 0, 127));
+}
+
+// A new event from rec (without extensions); null when memory runs out.
+std::unique_ptr<CSongEvent> MakeEvent(const SongEventRecord& rec)
+{
+    std::unique_ptr<CSongEvent> ev;
+    if (!CBlock::NewEvent(ev) || !ev->SetRecord(rec, 0)) return nullptr;
+    return ev;
+}
+
+SongEventRecord ShortRecord(std::uint32_t kind, std::int32_t time, std::uint32_t channel, std::uint8_t d1,
+                            std::uint8_t d2 = 0)
+{
+    SongEventRecord rec;
+    InitEventRecord(rec);
+    rec.kind = kind;
+    rec.time = time;
+    rec.channel = channel;
+    rec.data1 = d1;
+    rec.data2 = d2;
+    return rec;
+}
+
+// Events of one track (MIDI tracks that are not muted) in time order; equal times keep the
+// order track, block, event. The first track of index 0 takes the SMPTE offset read.
+bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& info, CEventSortList& list,
+                  std::uint32_t smpteTime, std::uint32_t smpteFraction)
+{
+    if (info.type != kTrackMidi || info.mute != 0) return true;
+    const bool channelled = static_cast<std::uint32_t>(info.channel) < 16;
+    const std::int32_t shift = info.parts.first != 0 ? info.keyShift : 0;
+    qv::Position block = doc.GetFirstBlockPosition(track);
+    BlockInfo binfo;
+    while (block) {
+        const qv::Position here = block;
+        if (!doc.GetNextBlockInfo(track, block, binfo)) break;
+        qv::Position start = nullptr;
+        qv::Position event = doc.GetFirstEventPosition(track, here);
+        SongEventRecord rec;
+        while (event && doc.GetNextEventRecord(track, here, event, rec, 1)) {
+            std::unique_ptr<CSongEvent> ev = MakeEvent(rec);
+            if (!ev) return false;
+            if (channelled || shift != 0) {
+                SongEventRecord r = ev->GetRecord();
+                if (channelled) r.channel = static_cast<std::uint32_t>(info.channel);
+                if (shift != 0 && r.kind == kSongNoteOn) r.data1 = ShiftNote(r.data1, shift);
+                if (shift != 0 && IsPackedNote(r)) r.data[1] = ShiftNote(r.data[1], shift);
+                ev->SetRecord(r, 0);
+            }
+            start = list.InsertAfterSameTime(ev, start);
+            if (!start) return false;
+        }
+    }
+    if (info.index == 0 && (smpteTime != 0 || smpteFraction != 0)) {
+        std::uint8_t data[6] = {0x54,
+                                static_cast<std::uint8_t>(smpteTime >> 24),
+                                static_cast<std::uint8_t>(smpteTime >> 16),
+                                static_cast<std::uint8_t>(smpteTime >> 8),
+                                static_cast<std::uint8_t>(smpteTime),
+                                static_cast<std::uint8_t>(smpteFraction)};
+        SongEventRecord rec;
+        InitEventRecord(rec);
+        rec.kind = kSongMeta;
+        rec.data = data;
+        rec.dataLength = sizeof data;
+        std::unique_ptr<CSongEvent> ev = MakeEvent(rec);
+        if (!ev || !list.InsertAfterSameTime(ev, nullptr)) return false;
+    }
+    return true;
+}
+
+// Replaces every event of kind (packed notes for kSongHostVar) by the events parts makes of
+// it, each inserted in front of the events of its time or later found from the composite's
+// place on. Note-ons stay: their note-off goes in, and right behind them at their own time.
+template <class Parts>
+bool Expand(CEventSortList& list, std::uint32_t kind, Parts parts)
+{
+    const bool keep = kind == kSongNoteOn;
+    std::vector<SongEventRecord> made;
+    for (qv::Position pos = list.GetHeadPosition(); pos;) {
+        const qv::Position here = pos;
+        const CSongEvent* composite = list.GetNext(pos);
+        if (kind == kSongHostVar ? !IsPackedNote(composite->GetRecord()) : composite->GetKind() != kind) continue;
+        made.clear();
+        parts(composite->GetRecord(), made);
+        for (const SongEventRecord& rec : made) {
+            std::unique_ptr<CSongEvent> ev = MakeEvent(rec);
+            if (!ev) return false;
+            const bool rightAfter = keep && rec.time == composite->GetTime();
+            if (!(rightAfter ? list.InsertAfter(ev, here) : list.InsertBeforeSameTime(ev, here))) return false;
+        }
+        if (!keep) list.TakeAt(here);
+    }
+    return true;
+}
+
+bool ExpandHostEvents(CEventSortList& list)
+{
+    return Expand(list, kSongHostVar,
+                  [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+                      SongEventRecord note, sysex;
+                      SplitPackedNote(rec, note, sysex);
+                      sysex.time = rec.time;
+                      note.time = rec.time + 5;
+                      note.channel = rec.channel;
+                      out.push_back(sysex);
+                      out.push_back(note);
+                  }) &&
+           Expand(
+               list, kSongNoteOn,
+               [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+                   const std::int32_t gate = std::max(rec.gate, 0);
+                   out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
+               }) &&
+           Expand(list, kSongBankProgram,
+                  [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+                      out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
+                      out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
+                      out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
+                  }) &&
+           Expand(list, kSongRpn,
+                  [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+                      for (auto [cc, v] : {std::pair{101, rec.data1}, {100, rec.data2}, {6, rec.data3}, {38, rec.data4}})
+                          out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
+                  }) &&
+           Expand(list, kSongNrpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+               for (auto [cc, v] : {std::pair{99, rec.data1}, {98, rec.data2}, {6, rec.data3}, {38, rec.data4}})
+                   out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
+           });
+}
+
+// An XG multi-part parameter change of the converted channel that the request controls.
+bool IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request)
+{
+    if (rec.kind != kSongSysex || rec.dataLength < 6) return false;
+    const std::uint8_t* d = rec.data;
+    if (d[0] != 0x43 || d[1] != 0x10 || d[2] != 0x4C || d[3] != 0x08 || (d[4] & 0x0F) != request.m_ch) return false;
+    switch (d[5]) {
+    case 0x05:
+    case 0x0C:
+    case 0x0D:
+    case 0x67:
+    case 0x69:
+    case 0x6A:
+    case 0x6B:
+    case 0x6C: return true;
+    case 0x18: return request.m_procKind == 3 && request.m_procFlag == 0;
+    case 0x1A: return request.m_procKind >= 2 && request.m_procKind <= 4;
+    case 0x23: return request.m_pbCtrl == 0;
+    default: return false;
+    }
+}
+
+bool IsWritableKind(std::uint32_t kind)
+{
+    switch (kind) {
+    case kSongNoteOff:
+    case kSongNoteOn:
+    case kSongKeyPressure:
+    case kSongControl:
+    case kSongProgram:
+    case kSongChanPressure:
+    case kSongPitchBend:
+    case kSongSysex:
+    case kSongSysexCont:
+    case kSongMeta: return true;
+    default: return false;
+    }
+}
+
+// What a format-1 track chunk of index above 0 starts with.
+struct TrackHead {
+    std::uint8_t port;
+    const qv::ByteString* name;
+};
+
+void WriteChunk(OutBuffer& out, const char* tag, const CEventSortList& list, const CQVConvPrm& request,
+                const TrackHead* head)
+{
+    const std::size_t start = out.Size();
+    out.Append(tag, 4);
+    out.Append({0, 0, 0, 0});
+    if (head) {
+        out.Append({0x00, 0xFF, 0x7F, 0x04, 0x43, 0x00, 0x01, head->port});
+        if (!head->name->empty()) {
+            out.Append({0x00, 0xFF, 0x03});
+            out.Vlq(head->name->size());
+            out.Append(head->name->data(), head->name->size());
+        }
+    }
+    std::int64_t previous = 0;
+    for (qv::Position pos = list.GetHeadPosition(); pos && out.Ok();) {
+        const SongEventRecord& rec = list.GetNext(pos)->GetRecord();
+        if (IsFilteredXgParameter(rec, request) || !IsWritableKind(rec.kind) || IsSeqSpecificMeta(rec)) continue;
+        if (rec.kind == kSongMeta && rec.dataLength == 0) continue;  // no type byte to write
+        const std::int64_t delta = std::int64_t{rec.time} - previous;
+        if (delta < 0) {
+            out.Fail();
+            break;
+        }
+        out.Vlq(static_cast<std::uint64_t>(delta));
+        previous = rec.time;
+        switch (rec.kind) {
+        case kSongSysex:
+        case kSongSysexCont:
+            out.Byte(rec.kind == kSongSysex ? 0xF0 : 0xF7);
+            out.Vlq(rec.dataLength);
+            out.Append(rec.data, rec.dataLength);
+            break;
+        case kSongMeta:
+            out.Append({0xFF, rec.data[0]});
+            out.Vlq(rec.dataLength - 1);
+            out.Append(rec.data + 1, rec.dataLength - 1);
+            break;
+        default:
+            out.Byte(static_cast<std::uint8_t>(KindToStatus(rec.kind) | (rec.channel & 0x0F)));
+            out.Byte(rec.data1);
+            if (rec.kind != kSongProgram && rec.kind != kSongChanPressure) out.Byte(rec.data2);
+        }
+    }
+    out.Append({0x00, 0xFF, 0x2F, 0x00});
+    out.PutBe(start + 4, out.Size() - start - 8, 4);
+}
+
+const std::uint8_t kHeader0[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0};
+const std::uint8_t kHeader1[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0};
+
+} // namespace
+
+int CDataManager::WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request)
+{
+    buffer = nullptr;
+    length = 0;
+    if (!m_doc) return 0;
+    const int kind = m_doc->GetSongKind();
+    if (kind < 1 || kind > 3) return 0;
+
+    OutBuffer out;
+    auto eachTrack = [&](auto fn) {
+        TrackInfo info;
+        for (qv::Position pos = m_doc->GetTrackList().GetHeadPosition(); pos;) {
+            const qv::Position here = pos;
+            if (!m_doc->GetNextTrackInfo(pos, info) || !fn(here, info)) return false;
+        }
+        return true;
+    };
+
+    if (kind == 2) {
+        out.Append(kHeader1, sizeof kHeader1);
+        std::size_t written = 0;
+        const CMidiPortMap* ports = m_doc->GetOutPortMap();
+        const bool ok = eachTrack([&](qv::Position track, const TrackInfo& info) {
+            CEventSortList list;
+            if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
+            if (list.IsEmpty()) return true;
+            if (!ExpandHostEvents(list)) return false;
+            int index = 0;
+            TrackHead head{0xFF, &info.name};
+            if (ports && info.port >= 0 && ports->GetIndexOfPortId(static_cast<std::uint32_t>(info.port), kPortDevice, index))
+                head.port = static_cast<std::uint8_t>(index);
+            WriteChunk(out, "MTrk", list, request, info.index != 0 ? &head : nullptr);
+            ++written;
+            return out.Ok();
+        });
+        if (!ok || written > 0xFFFF) return 0;
+        out.PutBe(10, written, 2);
+    } else {
+        CEventSortList list;
+        if (!eachTrack([&](qv::Position track, const TrackInfo& info) {
+                return CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction);
+            }))
+            return 0;
+        CEventSortList xfInfo, xfKaraoke;
+        if (kind == 3) {
+            qv::Position infoTail = nullptr, karaokeTail = nullptr;
+            for (qv::Position pos = list.GetHeadPosition(); pos;) {
+                const qv::Position here = pos;
+                const SongEventRecord& rec = list.GetNext(pos)->GetRecord();
+                const bool header = IsMetaType(rec, 0x01) && (MetaTextStarts(rec, "XFhd") || MetaTextStarts(rec, "XFln"));
+                const bool karaoke = IsMetaType(rec, 0x05) || IsMetaType(rec, 0x07);
+                if (!header && !karaoke) continue;
+                std::unique_ptr<CSongEvent> ev = list.TakeAt(here);
+                qv::Position& tail = header ? infoTail : karaokeTail;
+                tail = (header ? xfInfo : xfKaraoke).InsertAfterSameTime(ev, tail);
+                if (!tail) return 0;
+            }
+        }
+        if (!ExpandHostEvents(list)) return 0;
+        out.Append(kHeader0, sizeof kHeader0);
+        WriteChunk(out, "MTrk", list, request, nullptr);
+        if (kind == 3) {
+            WriteChunk(out, "XFIH", xfInfo, request, nullptr);
+            WriteChunk(out, "XFKM", xfKaraoke, request, nullptr);
+        }
+    }
+    if (!out.Ok()) return 0;
+    length = out.Size();
+    buffer = out.Release();
+    return 1;
+}

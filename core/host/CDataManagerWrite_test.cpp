@@ -1,0 +1,287 @@
+#include "host/CDataManager.h"
+
+#include "host/CBlock.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CTrack.h"
+#include "testing/HostSongBuilder.h"
+#include "testing/SmfBytes.h"
+#include "work/CQVConvPrm.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using qvtest::Bytes;
+using qvtest::HostSongBuilder;
+using qvtest::SmfBytes;
+using qvtest::TrackBytes;
+
+namespace {
+
+// The bytes WriteSong gives for the document (empty when it fails).
+Bytes Write(CQuorvelDoc& doc, const CQVConvPrm& request, int* result = nullptr, CDataManager* mgr = nullptr)
+{
+    CDataManager own(&doc);
+    std::uint8_t* buffer = reinterpret_cast<std::uint8_t*>(1);
+    std::size_t length = 99;
+    const int r = (mgr ? *mgr : own).WriteSong(buffer, length, request);
+    if (result) *result = r;
+    if (!r) {
+        EXPECT_EQ(buffer, nullptr);
+        EXPECT_EQ(length, 0u);
+        return {};
+    }
+    Bytes out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+Bytes Write(CQuorvelDoc& doc)
+{
+    CQVConvPrm request;
+    request.m_ch = 15;
+    return Write(doc, request);
+}
+
+// A format-0 file of the track at division 960, ended at tick end.
+Bytes Format0(TrackBytes track, std::uint32_t end)
+{
+    return SmfBytes().Header(0, 1, 960).Track(track.End(end)).Data();
+}
+
+SongEventRecord Composite(std::uint32_t kind, std::int32_t t, std::uint8_t d1, std::uint8_t d2, std::uint8_t d3,
+                          std::uint8_t d4 = 0)
+{
+    return HostSongBuilder::ShortRecord(kind, t, 0, d1, d2, d3, d4);
+}
+
+} // namespace
+
+TEST(CDataManagerWrite, NotesGetTheirNoteOffsBack)
+{
+    HostSongBuilder song;
+    song.Doc().SetSongKind(1);
+    CBlock* blk = song.AddBlock(song.AddTrack(2), 0, 2000);
+    song.Note(blk, 0, 0, 60, 480, 100, 64);
+    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes().NoteOn(0, 2, 60, 100).NoteOff(480, 2, 60, 64), 480));
+    const Bytes bytes = Write(song.Doc());
+    EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.end()), (Bytes{0x00, 0x92, 60, 100, 0x83, 0x60, 0x82, 60, 0x40, 0x00, 0xFF, 0x2F, 0x00}));
+
+    // A note-off made at 960 goes before a note-on already there; gate 0 follows its note-on.
+    song.Note(blk, 960, 0, 62, 0, 90, 10);
+    song.Note(blk, 960, 0, 64, 100, 80, 20);
+    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+                                             .NoteOn(0, 2, 60, 100)
+                                             .NoteOff(480, 2, 60, 64)
+                                             .NoteOn(960, 2, 62, 90)
+                                             .NoteOff(960, 2, 62, 10)
+                                             .NoteOn(960, 2, 64, 80)
+                                             .NoteOff(1060, 2, 64, 20),
+                                         1060));
+}
+
+TEST(CDataManagerWrite, CompositeEventsBecomePlainMessages)
+{
+    HostSongBuilder song;
+    song.Doc().SetSongKind(1);
+    CBlock* blk = song.AddBlock(song.AddTrack(1), 0, 2000);
+    song.Event(blk, Composite(kSongBankProgram, 100, 8, 3, 27));
+    song.Event(blk, Composite(kSongRpn, 200, 0, 0, 12, 0));
+    song.Event(blk, Composite(kSongNrpn, 300, 1, 8, 64, 1));
+    // A packed note: marker, note, velocity, release, gate 100, then its system exclusive.
+    song.Data(blk, kSongHostVar, 400, {0x00, 62, 90, 30, 100, 0, 0, 0, 0x43, 0x10, 0x4C, 0xF7});
+    song.Short(blk, kSongHostShort, 450, 0, 1);  // host data is not written
+    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+                                             .Control(100, 1, 0, 8)
+                                             .Control(105, 1, 32, 3)
+                                             .Program(110, 1, 27)
+                                             .Control(200, 1, 101, 0)
+                                             .Control(200, 1, 100, 0)
+                                             .Control(200, 1, 6, 12)
+                                             .Control(200, 1, 38, 0)
+                                             .Control(300, 1, 99, 1)
+                                             .Control(300, 1, 98, 8)
+                                             .Control(300, 1, 6, 64)
+                                             .Control(300, 1, 38, 1)
+                                             .SysEx(400, {0x43, 0x10, 0x4C, 0xF7})
+                                             .NoteOn(405, 1, 62, 90)
+                                             .NoteOff(505, 1, 62, 30),
+                                         505));
+}
+
+TEST(CDataManagerWrite, DeltasUseAtMostFourBytesAndStayBelowTwoToThe28)
+{
+    struct Case {
+        std::int32_t delta;
+        Bytes vlq;
+    } cases[] = {{127, {0x7F}}, {128, {0x81, 0x00}}, {16384, {0x81, 0x80, 0x00}}, {1 << 21, {0x81, 0x80, 0x80, 0x00}}, {(1 << 28) - 1, {0xFF, 0xFF, 0xFF, 0x7F}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        HostSongBuilder song;
+        song.Doc().SetSongKind(1);
+        song.Cc(song.AddBlock(song.AddTrack(0), 0, c.delta), c.delta, 0, 7, 1);
+        const Bytes bytes = Write(song.Doc());
+        EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.begin() + 22 + c.vlq.size()), c.vlq);
+    }
+    HostSongBuilder song;
+    song.Doc().SetSongKind(1);
+    song.Cc(song.AddBlock(song.AddTrack(0), 0, 1 << 28), 1 << 28, 0, 7, 1);
+    int result = -1;
+    CQVConvPrm request;
+    EXPECT_TRUE(Write(song.Doc(), request, &result).empty());
+    EXPECT_EQ(result, 0);
+}
+
+TEST(CDataManagerWrite, FormatOneWritesEveryTrackThatHeldEvents)
+{
+    HostSongBuilder song;
+    song.Doc().SetSongKind(2);
+    song.Tempo(0, 500000);
+    TrackInfo info;
+    info.channel = 0;
+    info.index = 1;
+    info.name = "Left out";
+    song.Meta(song.AddBlock(song.AddTrack(info), 0, 10), 0, 0x7F, {0x43, 0x00, 0x01, 0x00});  // never written
+    song.AddBlock(song.AddTrack(1), 0, 10);  // no events: no chunk
+    info.index = 3;
+    info.mute = 1;
+    song.Cc(song.AddBlock(song.AddTrack(info), 0, 10), 0, 0, 7, 1);  // muted: no events
+    info.mute = 0;
+    info.type = 4;
+    song.Cc(song.AddBlock(song.AddTrack(info), 0, 10), 0, 0, 7, 1);  // not a MIDI track
+    song.Cc(song.AddBlock(song.AddTrack(5), 0, 10), 5, 0, 7, 1);
+
+    const Bytes expected = SmfBytes()
+                               .Header(1, 3, 960)
+                               .Track(TrackBytes().Tempo(0, 500000).End(0))
+                               .Track(TrackBytes().Meta(0, 0x7F, {0x43, 0x00, 0x01, 0xFF}).Name(0, "Left out").End(0))
+                               .Track(TrackBytes().Meta(0, 0x7F, {0x43, 0x00, 0x01, 0xFF}).Control(5, 5, 7, 1).End(5))
+                               .Data();
+    EXPECT_EQ(Write(song.Doc()), expected);
+}
+
+TEST(CDataManagerWrite, XfTextsAndLyricsGoToTheirChunks)
+{
+    HostSongBuilder song;
+    song.Doc().SetSongKind(3);
+    song.Meta(song.CondBlock(), 0, 0x01, {'X', 'F', 'h', 'd', ':', '1'});
+    song.Meta(song.CondBlock(), 0, 0x01, {'V', 'e', 'r', 's', 'e'});
+    song.Meta(song.CondBlock(), 10, 0x01, {'X', 'F', 'l', 'n', ':'});
+    song.Meta(song.CondBlock(), 20, 0x05, {'l', 'a'});
+    song.Meta(song.CondBlock(), 30, 0x07, {'c'});
+    song.Note(song.AddBlock(song.AddTrack(0), 0, 100), 40, 0, 60, 10, 100, 64);
+
+    const Bytes expected = SmfBytes()
+                               .Header(0, 1, 960)
+                               .Track(TrackBytes().Meta(0, 0x01, {'V', 'e', 'r', 's', 'e'}).NoteOn(40, 0, 60).NoteOff(50, 0, 60, 64).End(50))
+                               .Chunk("XFIH", TrackBytes().Meta(0, 0x01, {'X', 'F', 'h', 'd', ':', '1'}).Meta(10, 0x01, {'X', 'F', 'l', 'n', ':'}).End(10).Data())
+                               .Chunk("XFKM", TrackBytes().Meta(20, 0x05, {'l', 'a'}).Meta(30, 0x07, {'c'}).End(30).Data())
+                               .Data();
+    EXPECT_EQ(Write(song.Doc()), expected);
+
+    // Both XF chunks are written even when empty; song kind 0 writes nothing.
+    HostSongBuilder empty;
+    empty.Doc().SetSongKind(3);
+    EXPECT_EQ(Write(empty.Doc()), SmfBytes().Header(0, 1, 960).Track(TrackBytes().End(0)).Chunk("XFIH", TrackBytes().End(0).Data()).Chunk("XFKM", TrackBytes().End(0).Data()).Data());
+    empty.Doc().SetSongKind(0);
+    int result = -1;
+    EXPECT_TRUE(Write(empty.Doc(), CQVConvPrm(), &result).empty());
+    EXPECT_EQ(result, 0);
+}
+
+TEST(CDataManagerWrite, RequestLeavesOutTheXgPartMessagesItControls)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t part, param;
+        std::int32_t procKind;
+        std::uint8_t procFlag, pbCtrl;
+        bool written;
+    } cases[] = {
+        {"element reserve", 0x00, 0x05, 0, 0, 1, false},
+        {"part mode", 0x10, 0x67, 0, 0, 1, false},  // the part's low nibble is the channel
+        {"other part", 0x01, 0x05, 0, 0, 1, true},
+        {"receive channel, kind 2", 0x00, 0x1A, 2, 0, 1, false},
+        {"receive channel, kind 5", 0x00, 0x1A, 5, 0, 1, true},
+        {"velocity sense, kind 3 flag 0", 0x00, 0x18, 3, 0, 1, false},
+        {"velocity sense, kind 3 flag 1", 0x00, 0x18, 3, 1, 1, true},
+        {"pitch bend, control byte 1", 0x00, 0x23, 0, 0, 1, true},
+        {"pitch bend, control byte 0", 0x00, 0x23, 0, 0, 0, false},
+        {"unlisted parameter", 0x00, 0x07, 3, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostSongBuilder song;
+        song.Doc().SetSongKind(1);
+        const Bytes sysex{0x43, 0x10, 0x4C, 0x08, c.part, c.param, 0x01, 0xF7};
+        song.Data(song.AddBlock(song.AddTrack(0), 0, 10), kSongSysex, 0, sysex);
+        CQVConvPrm request;
+        request.m_ch = 0;
+        request.m_procKind = c.procKind;
+        request.m_procFlag = c.procFlag;
+        request.m_pbCtrl = c.pbCtrl;
+        TrackBytes track;
+        if (c.written) track.SysEx(0, sysex);
+        EXPECT_EQ(Write(song.Doc(), request), Format0(track, 0));
+    }
+}
+
+TEST(CDataManagerWrite, KeyShiftAppliesToNotesOfTracksThatAllowIt)
+{
+    struct Case {
+        std::int32_t first, shift;
+        std::uint8_t note, written;
+    } cases[] = {{1, 5, 60, 65}, {1, 5, 126, 127}, {1, -70, 60, 0}, {0, 5, 60, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " " << c.shift << " " << int(c.note));
+        HostSongBuilder song;
+        song.Doc().SetSongKind(1);
+        TrackInfo info;
+        info.channel = 4;
+        info.keyShift = c.shift;
+        info.parts.first = c.first;
+        CBlock* blk = song.AddBlock(song.AddTrack(info), 0, 100);
+        song.Note(blk, 0, 0, c.note, 10, 100, 64);
+        song.Data(blk, kSongHostVar, 20, {0x00, c.note, 90, 30, 10, 0, 0, 0, 0x7E, 0xF7});
+        EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+                                                 .NoteOn(0, 4, c.written)
+                                                 .NoteOff(10, 4, c.written, 64)
+                                                 .SysEx(20, {0x7E, 0xF7})
+                                                 .NoteOn(25, 4, c.written, 90)
+                                                 .NoteOff(35, 4, c.written, 30),
+                                             35));
+    }
+}
+
+TEST(CDataManagerWrite, SongsComeBackInTheFormTheyWereRead)
+{
+    // Format 0 with an SMPTE offset, which comes back at time 0 of the first track.
+    {
+        auto doc = CQuorvelDoc::Create();
+        CDataManager mgr(doc.get());
+        const Bytes in = Format0(TrackBytes().Tempo(0, 500000).Meta(0, 0x54, {1, 2, 3, 4, 5}).NoteOn(0, 3, 60).NoteOff(480, 3, 60, 64), 480);
+        SongFileHeader header;
+        ASSERT_EQ(mgr.ReadSong(in.data(), in.size(), header), 1);
+        CQVConvPrm request;
+        EXPECT_EQ(Write(*doc, request, nullptr, &mgr), in);
+    }
+    // Format 1 at another division: rescaled, with a port meta before each track but the first.
+    {
+        auto doc = CQuorvelDoc::Create();
+        CDataManager mgr(doc.get());
+        const Bytes in = SmfBytes()
+                             .Header(1, 2, 480)
+                             .Track(TrackBytes().Tempo(0, 500000).End(0))
+                             .Track(TrackBytes().NoteOn(240, 3, 60).NoteOff(480, 3, 60, 64).End(480))
+                             .Data();
+        SongFileHeader header;
+        ASSERT_EQ(mgr.ReadSong(in.data(), in.size(), header), 1);
+        const Bytes out = SmfBytes()
+                              .Header(1, 2, 960)
+                              .Track(TrackBytes().Tempo(0, 500000).End(0))
+                              .Track(TrackBytes().Meta(0, 0x7F, {0x43, 0x00, 0x01, 0xFF}).NoteOn(480, 3, 60).NoteOff(960, 3, 60, 64).End(960))
+                              .Data();
+        CQVConvPrm request;
+        EXPECT_EQ(Write(*doc, request, nullptr, &mgr), out);
+    }
+}
