@@ -241,6 +241,13 @@ private:
     // fn(data) for every data in slot order until one gives non-zero; that result, else 0.
     template <class Fn>
     int EachData(Fn fn) const;
+    // fn for every data, stopping at a failure, then for the common.
+    template <class Fn>
+    int DataThenCommon(Fn fn) const;
+    // fn(data, first) for every data with a first-part flag set at the start, stopping at a
+    // failure; 1 when there is no data.
+    template <class Fn>
+    int EachBase(Fn fn) const;
 
     CKPXManager* m_facade;  // not owned; used by the port and channel searches
     std::uint32_t m_dataNum = 0;

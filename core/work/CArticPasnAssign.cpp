@@ -345,11 +345,26 @@ int CArticPasn::EachData(Fn fn) const
     return 0;
 }
 
+template <class Fn>
+int CArticPasn::DataThenCommon(Fn fn) const
+{
+    if (m_dataArray)
+        if (const int r = EachData(fn)) return r;
+    return m_common ? fn(*m_common) : 0;
+}
+
+template <class Fn>
+int CArticPasn::EachBase(Fn fn) const
+{
+    if (!m_dataArray || m_dataNum == 0) return 1;
+    int first = 1;
+    return EachData([&](CArticPasnData& d) { return fn(d, first); });
+}
+
 int CArticPasn::ResetAll(std::uint32_t port, std::uint32_t ch)
 {
     if (!m_dataArray) return 1;
-    if (const int r = EachData([&](CArticPasnData& d) { return d.ResetAll(port, ch); })) return r;
-    return m_common ? m_common->ResetAll(port, ch) : 0;
+    return DataThenCommon([&](CArticPasnData& d) { return d.ResetAll(port, ch); });
 }
 
 int CArticPasn::ResetOrig(std::uint32_t port, std::uint32_t ch)
@@ -374,36 +389,25 @@ int CArticPasn::ResetSeqOrig(std::uint32_t port, std::uint32_t ch, CArticArrayCh
 int CArticPasn::ResetSeqAll(std::uint32_t port, std::uint32_t ch, CArticArrayCh* a1, CArticArrayCh* a2,
                             CArticArrayCh* a3, CArticArrayCh* a4)
 {
-    if (m_dataArray)
-        if (const int r = EachData([&](CArticPasnData& d) { return d.ResetSeqAll(port, ch, a1, a2, a3, a4); }))
-            return r;
-    return m_common ? m_common->ResetSeqAll(port, ch, a1, a2, a3, a4) : 0;
+    return DataThenCommon([&](CArticPasnData& d) { return d.ResetSeqAll(port, ch, a1, a2, a3, a4); });
 }
 
 int CArticPasn::ResetSeqOrig(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch)
 {
-    if (!m_dataArray || m_dataNum == 0) return 1;
-    int first = 1;
-    return EachData([&](CArticPasnData& d) { return d.ResetSeqOrig(portCount, port, ch, first); });
+    return EachBase([&](CArticPasnData& d, int& first) { return d.ResetSeqOrig(portCount, port, ch, first); });
 }
 
 int CArticPasn::ResetSeqAll(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch)
 {
-    if (m_dataArray)
-        if (const int r = EachData([&](CArticPasnData& d) { return d.ResetSeqAll(portCount, port, ch); })) return r;
-    return m_common ? m_common->ResetSeqAll(portCount, port, ch) : 0;
+    return DataThenCommon([&](CArticPasnData& d) { return d.ResetSeqAll(portCount, port, ch); });
 }
 
 int CArticPasn::ResetSeqOrig2(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch)
 {
-    if (!m_dataArray || m_dataNum == 0) return 1;
-    int first = 1;
-    return EachData([&](CArticPasnData& d) { return d.ResetSeqOrig2(portCount, port, ch, first); });
+    return EachBase([&](CArticPasnData& d, int& first) { return d.ResetSeqOrig2(portCount, port, ch, first); });
 }
 
 int CArticPasn::ResetSeqAll2(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch)
 {
-    if (m_dataArray)
-        if (const int r = EachData([&](CArticPasnData& d) { return d.ResetSeqAll2(portCount, port, ch); })) return r;
-    return m_common ? m_common->ResetSeqAll2(portCount, port, ch) : 0;
+    return DataThenCommon([&](CArticPasnData& d) { return d.ResetSeqAll2(portCount, port, ch); });
 }
