@@ -19,6 +19,9 @@ public:
     // Program bytes 0, the texts empty, icon numbers 0; the name list stays.
     virtual void Reset();
 
+    // Puts prefix before the name (the channel lists mark one special entry so).
+    void PrefixName(const QByteArray& prefix) { name_.prepend(prefix); }
+
     // The lowest ordinary voice row (0..153) whose name equals the record's; -1 when none.
     int GetVoiceIndex() const;
 
