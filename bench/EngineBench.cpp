@@ -11,17 +11,21 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "host/CDataManager.h"
 #include "testing/HostSongBuilder.h"
 #include "testing/ServedHostSong.h"
+#include "testing/SmfBytes.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticArrayCh.h"
 #include "work/CArticErr.h"
+#include "work/CQVConvPrm.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -329,6 +333,70 @@ void BM_HostWriteBackUndoRedo(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostWriteBackUndoRedo)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// A format-1 song of count notes at division 480: a tempo track and sixteen channel tracks with
+// a program change, a control change every fourth note and overlapping notes.
+qvtest::Bytes HostBenchSong(int notes)
+{
+    qvtest::SmfBytes smf;
+    smf.Header(1, 17, 480).Track(qvtest::TrackBytes().Tempo(0, 500000).TimeSig(0, 4, 2).End(0));
+    const int perTrack = notes / 16;
+    for (std::uint8_t ch = 0; ch < 16; ++ch) {
+        qvtest::TrackBytes track;
+        track.Program(0, ch, ch);
+        for (int i = 0; i < perTrack; ++i) {
+            const auto t = static_cast<std::uint32_t>(i * 120);
+            if (i % 4 == 0) track.Control(t, ch, 11, static_cast<std::uint8_t>(i % 128));
+            track.NoteOn(t, ch, static_cast<std::uint8_t>(40 + i % 40), 100);
+            if (i > 0) track.NoteOff(t, ch, static_cast<std::uint8_t>(40 + (i - 1) % 40), 64);
+        }
+        track.NoteOff(static_cast<std::uint32_t>(perTrack * 120), ch, static_cast<std::uint8_t>(40 + (perTrack - 1) % 40), 64);
+        smf.Track(track.End(static_cast<std::uint32_t>(perTrack * 120)));
+    }
+    return smf.Data();
+}
+
+// Reading the song's bytes into a new document.
+void BM_HostReadSong(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    const qvtest::Bytes song = HostBenchSong(notes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+        state.ResumeTiming();
+        CDataManager mgr(doc.get());
+        SongFileHeader header;
+        benchmark::DoNotOptimize(mgr.ReadSong(song.data(), song.size(), header));
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostReadSong)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// Writing the read song back as bytes.
+void BM_HostWriteSong(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    const qvtest::Bytes song = HostBenchSong(notes);
+    std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+    CDataManager mgr(doc.get());
+    SongFileHeader header;
+    mgr.ReadSong(song.data(), song.size(), header);
+    CQVConvPrm request;
+    for (auto _ : state) {
+        std::uint8_t* buffer = nullptr;
+        std::size_t length = 0;
+        benchmark::DoNotOptimize(mgr.WriteSong(buffer, length, request));
+        std::free(buffer);
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostWriteSong)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 // The engine reading a channel through the host services: count notes (a control change on
 // every beat) in a block of a track without fixed channel, walked event by event through the

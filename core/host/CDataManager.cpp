@@ -41,11 +41,6 @@ int BucketOf(const SongEventRecord& rec)
     return static_cast<int>(rec.channel & 15) + 1;
 }
 
-bool IsMetaType(const SongEventRecord& rec, std::uint8_t type)
-{
-    return rec.kind == kSongMeta && rec.dataLength > 0 && rec.data[0] == type;
-}
-
 // The 17 buckets' notes paired: a note-on takes the first later note-off of its channel and
 // note (first in, first out); one without gets gate 1 and release velocity 64. Paired note-offs
 // leave the block.

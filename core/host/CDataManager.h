@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/Object.h"
+#include "host/CSongEvent.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,6 @@
 class CBlock;
 class CQVConvPrm;
 class CQuorvelDoc;
-class CSongEvent;
 class CTrack;
 
 // What the probes found in the input; positions are offsets into it.
@@ -53,6 +53,12 @@ public:
     // The song as SMF bytes in a malloc'ed buffer that the caller frees; non-zero on success.
     // On failure the buffer is null and the length 0.
     int WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
+
+    // A meta event of that type, whatever its length.
+    static bool IsMetaType(const SongEventRecord& rec, std::uint8_t type)
+    {
+        return rec.kind == kSongMeta && rec.dataLength > 0 && rec.data[0] == type;
+    }
 
     std::uint32_t GetSmpteTime() const { return m_smpteTime; }
     std::uint32_t GetSmpteFraction() const { return m_smpteFraction; }

@@ -81,11 +81,6 @@ private:
     bool m_ok = true;
 };
 
-bool IsMetaType(const SongEventRecord& rec, std::uint8_t type)
-{
-    return rec.kind == kSongMeta && rec.dataLength > 0 && rec.data[0] == type;
-}
-
 bool MetaTextStarts(const SongEventRecord& rec, const char* text)
 {
     const std::size_t n = std::strlen(text);

@@ -5,9 +5,11 @@
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
 #include "testing/SmfBytes.h"
+#include "work/CQVConvPrm.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,8 +115,15 @@ TEST(CDataManagerRead, DeltasAreRescaledWithTheirRemainderCarried)
         for (const SongEventRecord& rec : song.Events(1)) times.push_back(rec.time);
         EXPECT_EQ(times, c.times);
     }
-    // A time that reaches 2^28 fails the load.
-    Loaded late(Format0(TrackBytes().Control(0x0FFFFFFF, 0, 7, 1).Control(0x10000000, 0, 7, 2)));
+    // The latest time a song may hold is 2^28 - 1, and such a song is written back; a time that
+    // reaches 2^28 fails the load.
+    Loaded latest(Format0(TrackBytes().NoteOn(0x0FFFFFFF, 0, 60)));
+    ASSERT_EQ(latest.result, 1);
+    std::uint8_t* buffer = nullptr;
+    std::size_t length = 0;
+    EXPECT_EQ(latest.mgr.WriteSong(buffer, length, CQVConvPrm()), 1);
+    std::free(buffer);
+    Loaded late(Format0(TrackBytes().NoteOn(0x0FFFFFFF, 0, 60).Control(0x10000000, 0, 7, 2)));
     EXPECT_EQ(late.result, 0);
 }
 
