@@ -12,12 +12,14 @@
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
 #include "host/CDataManager.h"
+#include "testing/ExpStagedRun.h"
 #include "testing/HostSongBuilder.h"
 #include "testing/ServedHostSong.h"
 #include "testing/SmfBytes.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticArrayCh.h"
 #include "work/CArticErr.h"
+#include "work/CExString.h"
 #include "work/CQVConvPrm.h"
 
 #include <benchmark/benchmark.h>
@@ -270,6 +272,48 @@ void BM_ExpTree(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ExpTree)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// The expressions of one channel on their road: per note a created note, a trace line and, on
+// every fourth note, a deletion and a slur by gate, read as the rule loop hands them over,
+// copied by the front onto the intermediate model, re-linked and run through the four stages.
+void BM_ExpLoadAndStages(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    std::vector<std::string> lines;
+    std::uint32_t prev = 0;
+    for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(model->Wrk().Get(1u)))) {
+        const std::string w = std::to_string(e->GetEvntNo());
+        lines.push_back("CArticExpCreNote(1{:w" + w + "},0,-30,20,70,50)");
+        lines.push_back("CArticExpDebug_i2(1{:w" + w + "},\"Pg\",3)");
+        if (e->GetEvntNo() % 4 == 3) {
+            lines.push_back("CArticExpDel(1{:w" + w + "})");
+            lines.push_back("CArticExpArraySlurDur(2{:w" + std::to_string(prev) + ",:w" + w + "},0,5)");
+        }
+        prev = e->GetEvntNo();
+    }
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    for (auto _ : state) {
+        CArticExp exp;
+        CArticRul rul(&model->Wrk(), nullptr);
+        CArticLoadMgr loader(&model->Wrk(), &exp, &rul);
+        loader.CheckExp();
+        CArticExpTrk* trk = exp.Get(1u);
+        CArticExpBlk* blk = trk->Get(0u);
+        std::uint32_t no = 0;
+        for (const std::string& l : lines) {
+            CExString text(l);
+            loader.LoadExpEvnt(text, no++, trk, blk);
+        }
+        qvtest::ExpStagedRun run(model->Wrk(), exp);
+        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
+    }
+    CArticErr::Delete();
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ExpLoadAndStages)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 // The song host side of a channel: count notes appended to one block as the SMF reader appends
 // them (time order, a chord of two on every beat), each note's time converted to real time and

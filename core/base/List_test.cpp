@@ -138,6 +138,8 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     EXPECT_EQ(to.GetCount(), 4);
     EXPECT_EQ(to.GetTailPosition(), a);
     EXPECT_EQ(to.GetAt(b), "b");
+    EXPECT_TRUE(to.Holds(a));
+    EXPECT_FALSE(from.Holds(a));
     // The moved positions walk and unlink in their new list.
     Position p = b;
     to.GetPrev(p);

@@ -1,13 +1,10 @@
 #include "expr/CArticExpDebug.h"
 
-#include "edit/CArticWrkUtil.h"
-
 // ---- CArticExpDebug -----------------------------------------------------------------------
 
 CArticExpDebug::CArticExpDebug(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_wrkEvntList(std::make_unique<EvntList>())
+    : CArticExpEvnt(owner, evntNo), m_targets(targets)
 {
-    CopyEvntList(targets);
 }
 
 CArticExpDebug& CArticExpDebug::operator=(const CArticExpDebug& src)
@@ -15,30 +12,25 @@ CArticExpDebug& CArticExpDebug::operator=(const CArticExpDebug& src)
     if (this == &src) return *this;
     CArticExpEvnt::operator=(src);
     ClearEvntList();
-    CopyEvntList(src.m_wrkEvntList.get());
+    CopyEvntList(src.GetWrkEvntList());
     return *this;
 }
 
 CArticExpDebug::~CArticExpDebug() { DeleteEvntList(); }
 
-int CArticExpDebug::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_wrkEvntList.get()); }
+int CArticExpDebug::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
 
 int CArticExpDebug::GetWrkEvntList(EvntList** out) const
 {
-    if (out) *out = m_wrkEvntList.get();
+    if (out) *out = m_targets.Get();
     return 1;
 }
 
-CArticExpDebug::EvntList* CArticExpDebug::GetWrkEvntList() const { return m_wrkEvntList.get(); }
-void CArticExpDebug::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_wrkEvntList = std::move(list); }
-void CArticExpDebug::ClearEvntList() { CArticWrkUtil::ClearEvntList(m_wrkEvntList.get()); }
-
-void CArticExpDebug::CopyEvntList(const EvntList* list)
-{
-    if (list && m_wrkEvntList) CArticWrkUtil::CopyEvntList(const_cast<EvntList*>(list), m_wrkEvntList.get());
-}
-
-void CArticExpDebug::DeleteEvntList() { m_wrkEvntList.reset(); }
+CArticExpDebug::EvntList* CArticExpDebug::GetWrkEvntList() const { return m_targets.Get(); }
+void CArticExpDebug::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
+void CArticExpDebug::ClearEvntList() { m_targets.Clear(); }
+void CArticExpDebug::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
+void CArticExpDebug::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- Leaves -------------------------------------------------------------------------------
 

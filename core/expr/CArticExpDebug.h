@@ -9,6 +9,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTargetList.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ class CArticExpDebug : public CArticExpEvnt {
     QV_DECLARE_CLASS(CArticExpDebug)
 
 public:
-    using EvntList = qv::PtrList<CArticWrkEvnt>;  // the events are not owned
+    using EvntList = CArticExpTargetList::EvntList;
 
     // The target list takes every non-null entry of targets (none for null).
     CArticExpDebug(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets);
@@ -40,7 +41,7 @@ public:
     virtual void DeleteEvntList();
 
 private:
-    std::unique_ptr<EvntList> m_wrkEvntList;
+    CArticExpTargetList m_targets;
 };
 
 class CArticExpDebug_i : public CArticExpDebug {

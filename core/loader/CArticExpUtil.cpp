@@ -3,10 +3,14 @@
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
+#include "expr/CArticExpArray.h"
 #include "expr/CArticExpBlk.h"
+#include "expr/CArticExpCre.h"
 #include "expr/CArticExpDebug.h"
+#include "expr/CArticExpDel.h"
 #include "expr/CArticExpEvnt.h"
 #include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "work/CArticErr.h"
@@ -44,8 +48,10 @@ CArticExpEvnt* CloneAs(const CArticExpEvnt& src, CArticExpBlk* owner, std::uint3
     return clone;
 }
 
-// Printer and cloner of a built class CArticExp<Name>.
-#define QV_BUILT(Name) &PrintAs<CArticExp##Name, &CArticExpUtil::GetExp##Name##Param>, &CloneAs<CArticExp##Name>, nullptr
+// Printer, cloner and loader of a built class CArticExp<Name>.
+#define QV_BUILT(Name)                                                                                     \
+    &PrintAs<CArticExp##Name, &CArticExpUtil::GetExp##Name##Param>, &CloneAs<CArticExp##Name>,             \
+        &CArticLoadMgr::LoadExp##Name
 
 // Every expression class in registry order; each family completes its rows with its classes.
 const Entry kEntries[] = {
@@ -81,7 +87,7 @@ const Entry kEntries[] = {
     {"CArticExpDurAll", 4, {T, T, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpKeySft", 2, {L, N}, nullptr, nullptr, nullptr},
     {"CArticExpArraySlurPb", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArraySlurDur", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpArraySlurDur", 3, {L, N, N}, QV_BUILT(ArraySlurDur)},
     {"CArticExpArrayTie", 2, {L, N}, nullptr, nullptr, nullptr},
     {"CArticExpArrayTurn1", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpArrayTurn2", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
@@ -140,9 +146,9 @@ const Entry kEntries[] = {
     {"CArticExpLayerBow2", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpLayerNote1", 10, {L, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpLayerNote2", 11, {L, N, N, N, N, N, N, N, N, N, V}, nullptr, nullptr, nullptr},
-    {"CArticExpCreNote", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpCreNote2", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpDel", 1, {L}, nullptr, nullptr, nullptr},
+    {"CArticExpCreNote", 6, {L, N, N, N, N, N}, QV_BUILT(CreNote)},
+    {"CArticExpCreNote2", 7, {L, N, N, N, N, N, N}, QV_BUILT(CreNote2)},
+    {"CArticExpDel", 1, {L}, QV_BUILT(Del)},
     {"CArticExpDebug_i", 2, {L, N}, QV_BUILT(Debug_i)},
     {"CArticExpDebug_i2", 3, {L, T, N}, QV_BUILT(Debug_i2)},
     {"CArticExpDebug_d", 2, {L, N}, QV_BUILT(Debug_d)},
@@ -369,4 +375,38 @@ int CArticExpUtil::GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& pa
     text.SetDouble(evnt->GetValue(), 7);
     params.AddTail(text);
     return 0;
+}
+
+int CArticExpUtil::GetExpArraySlurDurParam(CArticExpArraySlurDur* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetGap()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpCreNoteParam(CArticExpCreNote* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(static_cast<std::int32_t>(evnt->GetDur())));
+    params.AddTail(Long(evnt->GetKey()));
+    params.AddTail(Long(evnt->GetVelo()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpCreNote2Param(CArticExpCreNote2* evnt, qv::StringList& params)
+{
+    if (int r = GetExpCreNoteParam(evnt, params)) return r;
+    params.AddTail(Long(evnt->GetGen()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpDelParam(CArticExpDel* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    return AddTargetList(evnt, evnt->GetWrkEvntList(), params);
 }

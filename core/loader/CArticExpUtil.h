@@ -20,8 +20,12 @@
 #include <string_view>
 
 class CArticExp;
+class CArticExpArraySlurDur;
 class CArticExpBlk;
+class CArticExpCreNote;
+class CArticExpCreNote2;
 class CArticExpDebug_d;
+class CArticExpDel;
 class CArticExpDebug_i;
 class CArticExpDebug_i2;
 class CArticExpEvnt;
@@ -97,6 +101,10 @@ public:
     static CArticExpBlk* GetExpBlk(CArticExp* exp, int trkNo, int blkNo);
 
     // Printers of the built classes.
+    static int GetExpArraySlurDurParam(CArticExpArraySlurDur* evnt, qv::StringList& params);
+    static int GetExpCreNoteParam(CArticExpCreNote* evnt, qv::StringList& params);
+    static int GetExpCreNote2Param(CArticExpCreNote2* evnt, qv::StringList& params);
+    static int GetExpDelParam(CArticExpDel* evnt, qv::StringList& params);
     static int GetExpDebug_iParam(CArticExpDebug_i* evnt, qv::StringList& params);
     static int GetExpDebug_i2Param(CArticExpDebug_i2* evnt, qv::StringList& params);
     static int GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& params);

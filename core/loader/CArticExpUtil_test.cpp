@@ -240,7 +240,7 @@ TEST(CArticExpUtil, ClassesNotBuiltAreNotPrintedNorCloned)
 
     // A registered class whose expression class is not built yet.
     struct Unbuilt : CArticExpEvnt {
-        const char* GetRuntimeClassName() const override { return "CArticExpCreNote"; }
+        const char* GetRuntimeClassName() const override { return "CArticExpDurRel"; }
     } unbuilt;
     EXPECT_EQ(CArticExpUtil::GetEvntParam(&unbuilt, params), 1);
     CArticExpEvnt* out = nullptr;
@@ -252,7 +252,7 @@ TEST(CArticExpUtil, ClassesNotBuiltAreNotPrintedNorCloned)
     EXPECT_EQ(text, qv::txt::kExpUtilCopyUnknown);
     EXPECT_EQ(cls, "CArticExpUtil");
     EXPECT_EQ(func, "CopyEvnt");
-    EXPECT_EQ(detail, qv::ByteString(qv::txt::kClassNameLabel) + "CArticExpCreNote");
+    EXPECT_EQ(detail, qv::ByteString(qv::txt::kClassNameLabel) + "CArticExpDurRel");
     EXPECT_EQ(CArticErr::IsError(), 1);
     CArticErr::Delete();
 }

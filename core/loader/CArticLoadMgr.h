@@ -8,6 +8,11 @@
 // gives the "GetGrpTime" set the grouping time. The engine front creates one per front and
 // runs LoadRul once per channel, before the rule loop.
 //
+// It also reads expression-data text into the expression tree (LoadExp: comments, track and
+// block headers, expression lines "e<no>:<class>(<arguments>)"), and the expression lines the
+// rule loop hands over one by one (LoadExpEvnt), each through the loader of its class; and it
+// carries out the engine front's work-model steps (CheckExp, PasnExp, CopyWrk, AssignWrk).
+//
 // Results are 0 for success and non-zero for failure.
 #pragma once
 
@@ -16,9 +21,13 @@
 #include "base/Object.h"
 
 #include <cstdint>
+#include <memory>
 
 class CArticExp;
 class CArticExpBlk;
+class CArticExpTrk;
+class CArticWrkEvnt;
+class CExString;
 class CArticPasn;
 class CArticRul;
 class CArticRulProc;
@@ -66,6 +75,57 @@ public:
     // Grouping time (engine ticks) that the "GetGrpTime" rule set receives.
     virtual void SetGrpTime(std::uint32_t ticks);
 
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+    // ---- Expression data ------------------------------------------------------------------
+    // Empties the tree (after dropping the model's stale position records and zeroing the
+    // rule container's expression count), then reads every line with blanks removed. A refused
+    // line is reported and reading goes on. 1 when a link is missing or lines is empty; else
+    // 0, or 1 when some line was refused.
+    virtual int LoadExp(const qv::StringList& lines);
+    // One line: a comment (";..."), a track header "TRK:<no>[,ch<n>][,port<n>]" (creates a
+    // track and links or creates its work track), a block header "BLK:<no>" (likewise, in the
+    // current track) or an expression line "e<no>:<class>(...)" for the current block. 0
+    // accepted, 1 refused.
+    virtual int LoadExpEvnt(CExString& line, CArticExpTrk** trk, CArticExpBlk** blk);
+    // One expression "<class>(<arguments>)" numbered evntNo into blk through its class's
+    // loader; a refused or unknown class is reported and counts as read. 1 only for an empty
+    // text.
+    virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
+
+    // ---- Work-model steps of the engine front ----------------------------------------------
+    // Adds an expression track and block, linked to it, for every work block without one. 1
+    // without work model or tree.
+    virtual int CheckExp();
+    // Gives the expressions their part-assignment data; 1 without tree or part assignment.
+    virtual int PasnExp();
+    // Replaces the intermediate model by the core copy of the work model (fingering value
+    // too); 1 without either model.
+    virtual int CopyWrk();
+    // Output track numbers of the intermediate model; 1 without it.
+    virtual int AssignWrk();
+
+    // ---- Argument readers -----------------------------------------------------------------
+    // The items ":w<no>" of a target list after its "{", resolved in the work model (a removed
+    // event through its kept copy), at most count of them; "}" ends them early. 1 refuses:
+    // list is then emptied and freed.
+    virtual int LoadWrkEvntList(CExString& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
+    // The same for new events: each number must be free in the work model; a new detached
+    // event (owned by the model) is registered under it.
+    virtual int LoadWrkEvntList2(CExString& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
+    // A position "measure/beat/tick" off the front of text; 1 when one is missing or not a
+    // number. Text after a third "/" stays.
+    virtual int GetMeas(CExString& text, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);
+
+    // ---- Class loaders (argument text from the "(" on, event number, owner block) --------
+    virtual int LoadExpArraySlurDur(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpCreNote(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpCreNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpDel(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpDebug_i(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpDebug_i2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpDebug_d(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+
     // ---- Rule loading ---------------------------------------------------------------------
     // The whole phase over the script lines (not changed). pbCtrl is the request's pitch-bend
     // control byte (CQVConvPrm), which the caller reads. 0 without rule container; 1 when any
@@ -99,6 +159,10 @@ public:
                             const qv::ByteString& function, const qv::ByteString& detail, int detailFlag);
 
 private:
+    // Reads one header word's line; see LoadExpEvnt.
+    int LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpBlk** blk);
+    int LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBlk** blk);
+
     // Cuts lines into chunks that start at a line beginning with header and loads each with
     // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded.
     template <class LoadFn>

@@ -7,6 +7,7 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "testing/FuzzInput.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
@@ -52,18 +53,7 @@ void Fill(qvtest::WrkModelBuilder& model)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    qv::StringList lines;
-    std::string line;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            lines.AddTail(line);
-            line.clear();
-        } else {
-            line.push_back(c);
-        }
-    }
-    if (!line.empty()) lines.AddTail(line);
+    const qv::StringList lines = qvtest::SplitLines(data, size);
 
     CArticErr::Clear();
     CArticErr::DispErrDlg(0);

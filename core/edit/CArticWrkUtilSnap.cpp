@@ -1,0 +1,268 @@
+// Note-time snapping and event tests of the editing toolkit.
+#include "edit/CArticWrkUtil.h"
+
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
+
+// Distance of a candidate at d from t under mode; false when the mode does not accept it.
+bool Accept(std::uint8_t mode, std::int64_t d, std::int64_t* dist)
+{
+    switch (mode) {
+    case 0: *dist = d < 0 ? -d : d; return true;
+    case 1: *dist = -d; return d <= 0;
+    case 2:
+    case 3: *dist = d; return d >= 0;
+    case 10: *dist = d < 0 ? -d : d; return d != 0;
+    case 11: *dist = -d; return d < 0;
+    case 12:
+    case 13: *dist = d; return d > 0;
+    default: return false;
+    }
+}
+
+// The nearest note start (ends: end) accepted by mode, walking from the tail so that the later
+// of equals wins; false when there is none.
+bool Nearest(CArticWrkUtil::EvntList* list, std::int64_t t, std::uint8_t mode, bool ends, std::int64_t* out)
+{
+    if (ends && (mode == 3 || mode == 13)) return false;  // start modes only
+    bool found = false;
+    std::int64_t best = 0;
+    for (qv::Position pos = list->GetTailPosition(); pos;) {
+        const CArticWrkEvnt* e = list->GetPrev(pos);
+        if (!IsNote(e)) continue;
+        const std::int64_t at = ends ? e->GetTime() + e->GetGateTime() : e->GetTime();
+        std::int64_t dist = 0;
+        if (!Accept(mode, at - t, &dist)) continue;
+        if (!found || dist < best) {
+            found = true;
+            best = dist;
+            *out = at;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+std::int64_t CArticWrkUtil::GetNearNoteOnTime(EvntList* list, std::int64_t t, std::uint8_t mode)
+{
+    int found = 0;
+    return GetNearNoteOnTime2(list, t, mode, &found);
+}
+
+std::int64_t CArticWrkUtil::GetNearNoteOnTime2(EvntList* list, std::int64_t t, std::uint8_t mode, int* found)
+{
+    if (!list) return t;
+    std::int64_t at = 0;
+    if (Nearest(list, t, mode, false, &at)) {
+        if (found) *found = 1;
+        return at;
+    }
+    if (mode == 2 || mode == 12) return GetNearNoteOffTime2(list, t, 2, found);
+    if (mode == 3 || mode == 13) return kNoTime;
+    return t;
+}
+
+std::int64_t CArticWrkUtil::GetNearNoteOffTime(EvntList* list, std::int64_t t, std::uint8_t mode)
+{
+    int found = 0;
+    return GetNearNoteOffTime2(list, t, mode, &found);
+}
+
+std::int64_t CArticWrkUtil::GetNearNoteOffTime2(EvntList* list, std::int64_t t, std::uint8_t mode, int* found)
+{
+    if (!list) return t;
+    std::int64_t at = 0;
+    if (Nearest(list, t, mode, true, &at)) {
+        if (found) *found = 1;
+        return at;
+    }
+    if (mode == 12) return GetNearNoteOffTime2(list, t, 2, found);
+    return t;
+}
+
+int CArticWrkUtil::GetNearNoteTime(CArticWrkBlk* blk, std::uint8_t mode, std::int64_t* t)
+{
+    int found = 0;
+    return GetNearNoteTime2(blk, mode, t, &found);
+}
+
+int CArticWrkUtil::GetNearNoteTime2(CArticWrkBlk* blk, std::uint8_t mode, std::int64_t* t, int* found)
+{
+    int dummy = 0;
+    if (!found) found = &dummy;
+    *found = 0;
+    EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list || !t) return 1;
+    // mode % 100: which search (start or end) with which start / end mode.
+    struct Snap {
+        bool ends;
+        std::uint8_t mode;
+    };
+    Snap snap{};
+    switch (mode % 100) {
+    case 0: snap = {false, 0}; break;
+    case 1: snap = {false, 2}; break;
+    case 2: snap = {true, 0}; break;
+    case 3: snap = {false, 3}; break;
+    case 4: snap = {true, 2}; break;
+    case 10: snap = {false, 10}; break;
+    case 11: snap = {false, 12}; break;
+    case 12: snap = {true, 10}; break;
+    case 13: snap = {false, 13}; break;
+    case 14: snap = {true, 12}; break;
+    default: return 0;
+    }
+    *t = snap.ends ? GetNearNoteOffTime2(list, *t, snap.mode, found)
+                   : GetNearNoteOnTime2(list, *t, snap.mode, found);
+    if (mode / 100 != 0) {
+        *found = 0;
+        _WRK_EVNT expr;
+        expr.Status = 0xB0;
+        expr.Post1 = 11;
+        std::int32_t time = 0;
+        if (blk->GetNextCondPos(expr, *t, nullptr, &time) == 0) {
+            *t = time < 0 ? 0 : time;
+            *found = 1;
+        } else {
+            *t = kNoTime;
+        }
+    }
+    return 0;
+}
+
+int CArticWrkUtil::CheckNoteEvnt(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, int reset, int* flags)
+{
+    EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list || !flags) return 1;
+    if (reset != 0) *flags = 0;
+    for (const CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        if (e->GetTime() > t2) break;
+        if (!IsNote(e)) continue;
+        const std::int64_t start = e->GetTime();
+        const std::int64_t end = start + e->GetGateTime();
+        if (start >= t1) *flags |= 1;
+        if (t1 <= end && end <= t2) *flags |= 2;
+        if (start < t1 && end > t2) *flags |= 4;
+    }
+    return 0;
+}
+
+int CArticWrkUtil::CheckNoteWrkEvnt(CArticWrk* wrk, std::int64_t t1, std::int64_t t2, int* flags)
+{
+    if (flags) *flags = 0;
+    CArticWrk::TrkList* tracks = wrk ? wrk->GetTrkList() : nullptr;
+    if (!tracks || !flags) return 1;
+    int result = 1;
+    for (CArticWrkTrk* trk : *tracks) {
+        if (!trk || trk->GetSelTrk() == 0) continue;
+        for (int i = 0; i < trk->GetCount(); ++i)
+            if (CArticWrkBlk* blk = trk->Get(i)) result = CheckNoteEvnt(blk, t1, t2, 0, flags);
+    }
+    return result;
+}
+
+namespace {
+
+// The shared walk of the three list checks: the first entry must be a registered note-on;
+// every further non-null entry must be one too and pass same(first, entry).
+template <class Same>
+int CheckNotes(CArticWrk* wrk, CArticWrkUtil::EvntList* list, Same same)
+{
+    if (!wrk || !list || list->IsEmpty()) return 1;
+    CArticWrkEvnt* first = list->GetHead();
+    if (!first || !wrk->IsEvntPos(first) || !IsNote(first)) return 1;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e || e == first) continue;
+        if (!wrk->IsEvntPos(e) || !IsNote(e) || !same(first, e)) return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CArticWrkUtil::CheckSameNoteNo(CArticWrk* wrk, EvntList* list)
+{
+    return CheckNotes(wrk, list, [](CArticWrkEvnt* a, CArticWrkEvnt* b) { return a->GetPost1() == b->GetPost1(); });
+}
+
+int CArticWrkUtil::CheckSameBlk(CArticWrk* wrk, EvntList* list)
+{
+    return CheckNotes(wrk, list, [](CArticWrkEvnt* a, CArticWrkEvnt* b) { return a->GetOwner() == b->GetOwner(); });
+}
+
+int CArticWrkUtil::CheckAllNoteEvnt(CArticWrk* wrk, EvntList* list)
+{
+    if (!wrk || !list) return 1;
+    bool any = false;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        if (!wrk->IsEvntPos(e) || !IsNote(e)) return 1;
+        any = true;
+    }
+    return any ? 0 : 1;
+}
+
+int CArticWrkUtil::CheckSameWrkBlk(EvntList* list, int notesOnly)
+{
+    if (!list || list->IsEmpty()) return 1;
+    const CArticWrkBlk* blk = nullptr;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e || (notesOnly != 0 && !IsNote(e))) return 1;
+        if (!blk) blk = e->GetOwner();
+        if (!blk || e->GetOwner() != blk) return 1;
+    }
+    return 0;
+}
+
+int CArticWrkUtil::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b)
+{
+    if (!a || !b) return 1;
+    if (a->GetTime() != b->GetTime()) return 1;
+    const bool post12 = a->GetPost1() == b->GetPost1() && a->GetPost2() == b->GetPost2();
+    switch (a->GetStatus()) {
+    case 0x10:
+    case 0x20:
+    case 0xB0:
+    case 0xD0:
+    case 0xE0: return post12 ? 0 : 1;
+    case 0x30: return post12 && a->GetPost3() == b->GetPost3() ? 0 : 1;
+    case 0x90: return post12 && a->GetGateTime() == b->GetGateTime() ? 0 : 1;
+    case 0xA0:
+    case 0xC0: return a->GetPost1() == b->GetPost1() ? 0 : 1;
+    case 0xF0:
+    case 0xFF: {
+        std::uint8_t typeA = 0;
+        std::uint8_t typeB = 0;
+        std::uint8_t* dataA = nullptr;
+        std::uint8_t* dataB = nullptr;
+        const std::uint32_t lenA = a->GetMeta(&typeA, &dataA);
+        const std::uint32_t lenB = b->GetMeta(&typeB, &dataB);
+        if (!dataA || !dataB || typeA != typeB || lenA != lenB) return 1;
+        return std::memcmp(dataA, dataB, lenA) == 0 ? 0 : 1;
+    }
+    default: return 1;
+    }
+}
+
+int CArticWrkUtil::IsCopyEvnt(CArticWrkEvnt* e, std::uint32_t part, std::uint32_t port)
+{
+    if (!e) return 0;
+    const std::uint8_t status = e->GetStatus();
+    if ((status >= 0x10 && status <= 0x3F) || (status >= 0xB0 && status <= 0xCF)) return 1;
+    if (status != 0xF0) return 0;
+    std::uint8_t* data = nullptr;
+    const std::uint32_t len = e->GetSys(&data);
+    if (!data || len < 7) return 0;
+    const bool head = data[0] == 0x43 && data[1] == 0x10 && data[2] == 0x4C && (data[3] == 0x08 || data[3] == 0x0A);
+    return head && data[4] == static_cast<std::uint8_t>(part + 16 * port) ? 1 : 0;
+}

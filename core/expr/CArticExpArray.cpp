@@ -1,0 +1,154 @@
+#include "expr/CArticExpArray.h"
+
+#include "base/Texts.h"
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <vector>
+
+// ---- CArticExpArray -----------------------------------------------------------------------
+
+CArticExpArray::CArticExpArray(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
+    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+{
+}
+
+CArticExpArray& CArticExpArray::operator=(const CArticExpArray& src)
+{
+    if (this == &src) return *this;
+    CArticExpEvnt::operator=(src);
+    ClearEvntList();
+    CopyEvntList(src.GetWrkEvntList());
+    return *this;
+}
+
+CArticExpArray::~CArticExpArray() { DeleteEvntList(); }
+
+int CArticExpArray::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
+
+int CArticExpArray::GetWrkEvntList(EvntList** out) const
+{
+    if (out) *out = m_targets.Get();
+    return 1;
+}
+
+CArticExpArray::EvntList* CArticExpArray::GetWrkEvntList() const { return m_targets.Get(); }
+void CArticExpArray::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
+void CArticExpArray::ClearEvntList() { m_targets.Clear(); }
+void CArticExpArray::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
+void CArticExpArray::DeleteEvntList() { m_targets.Delete(); }
+
+// ---- CArticExpArraySlur -------------------------------------------------------------------
+
+CArticExpArraySlur::CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
+                                       std::uint8_t type)
+    : CArticExpArray(owner, evntNo, targets), m_type(type)
+{
+}
+
+CArticExpArraySlur& CArticExpArraySlur::operator=(const CArticExpArraySlur& src)
+{
+    CArticExpArray::operator=(src);
+    m_type = src.m_type;
+    return *this;
+}
+
+std::uint8_t CArticExpArraySlur::GetType() const { return m_type; }
+void CArticExpArraySlur::SetType(std::uint8_t type) { m_type = type; }
+
+namespace {
+
+// 1 when [first, last) holds at least two entries, none null, all owned by the first one's block.
+template <class It>
+int AllInFirstBlk(It first, It last)
+{
+    if (first == last || !*first || !(*first)->GetOwner()) return 0;
+    const CArticWrkBlk* blk = (*first)->GetOwner();
+    int count = 0;
+    for (It it = first; it != last; ++it, ++count)
+        if (!*it || (*it)->GetOwner() != blk) return 0;
+    return count >= 2 ? 1 : 0;
+}
+
+} // namespace
+
+int CArticExpArraySlur::IsSameWrkBlkType0() const
+{
+    const EvntList* list = GetWrkEvntList();
+    return list ? AllInFirstBlk(list->begin(), list->end()) : 0;
+}
+
+int CArticExpArraySlur::IsSameWrkBlkType1() const
+{
+    const EvntList* list = GetWrkEvntList();
+    if (!list) return 0;
+    std::vector<CArticWrkEvnt*> reversed(list->begin(), list->end());
+    return AllInFirstBlk(reversed.rbegin(), reversed.rend());
+}
+
+CArticWrkBlk* CArticExpArraySlur::GetWrkBlk() const
+{
+    const EvntList* list = GetWrkEvntList();
+    if (!list || list->GetCount() < 2) return nullptr;
+    return Targets().FirstRegisteredBlk(GetMidWrk());
+}
+
+// ---- CArticExpArraySlurDur ----------------------------------------------------------------
+
+CArticExpArraySlurDur::CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
+                                             std::uint8_t type, std::int32_t gap)
+    : CArticExpArraySlur(owner, evntNo, targets, type), m_gap(gap)
+{
+}
+
+CArticExpArraySlurDur& CArticExpArraySlurDur::operator=(const CArticExpArraySlurDur& src)
+{
+    CArticExpArraySlur::operator=(src);
+    m_gap = src.m_gap;
+    return *this;
+}
+
+std::int32_t CArticExpArraySlurDur::GetGap() const { return m_gap; }
+void CArticExpArraySlurDur::SetGap(std::int32_t gap) { m_gap = gap; }
+
+int CArticExpArraySlurDur::CreWrkSlurDur()
+{
+    const EvntList* list = GetWrkEvntList();
+    if (!list || list->GetCount() < 2 || !list->GetHead()) return 1;
+    CArticWrkEvnt* p = nullptr;
+    for (CArticWrkEvnt* q : *list) {
+        if (!p) {
+            p = q;
+            continue;
+        }
+        if (!q || q->GetTime() <= p->GetTime()) return 1;
+        // Both differences are signed 32-bit and wrap.
+        const auto d = static_cast<std::uint32_t>(q->GetTime()) - static_cast<std::uint32_t>(p->GetTime());
+        const auto g = static_cast<std::int32_t>(d - static_cast<std::uint32_t>(m_gap));
+        if (g <= 0) return 1;
+        p->SetGateTime(g);
+        p = q;
+    }
+    return 0;
+}
+
+int CArticExpArraySlurDur::ConvToWrk()
+{
+    CArticWrk* model = GetMidWrk();
+    EvntList* list = GetWrkEvntList();
+    if (!model || !list) {
+        DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpSlurMsg, "ConvToWrk", "");
+        return 1;
+    }
+    if (list->GetCount() < 2) return 0;
+    if (const int r = CArticWrkUtil::CheckAllNoteEvnt(model, list)) {
+        DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpNotAllNoteMsg, "ConvToWrk -> CheckAllNoteEvnt", "");
+        return r;
+    }
+    if (const int r = CreWrkSlurDur()) {
+        DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpSlurMsg, "ConvToWrk", "");
+        return r;
+    }
+    return 0;
+}

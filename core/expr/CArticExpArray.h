@@ -1,0 +1,93 @@
+// Base of the expressions that act on a fixed list of target notes, and the legato by gate
+// times.
+//
+// CArticExpArray owns the target list (CArticExpTargetList) and keeps it pointing into the
+// model the stages edit (ReLinkWrkEvntList, called by the cloner). The stops, trills, turns,
+// the deletion CArticExpDel and the set-up expressions with target lists derive from it.
+// CArticExpArraySlur is the base of the legato family (processing mode Type, one-block tests);
+// CArticExpArraySlurDur holds each target note until the next one starts, less Gap ticks.
+#pragma once
+
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTargetList.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticWrkBlk;
+class CArticWrkEvnt;
+
+class CArticExpArray : public CArticExpEvnt {
+    QV_DECLARE_CLASS(CArticExpArray)
+
+public:
+    using EvntList = CArticExpTargetList::EvntList;
+
+    // The target list takes every non-null entry of targets (none for null).
+    CArticExpArray(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
+    CArticExpArray(const CArticExpArray&) = delete;
+    // The base's copy, then the target list (cleared, then copied).
+    CArticExpArray& operator=(const CArticExpArray& src);
+    ~CArticExpArray() override;
+
+    int ReLinkWrkEvntList(CArticWrk* wrk) override;
+
+    virtual int GetWrkEvntList(EvntList** out) const;  // always 1
+    virtual EvntList* GetWrkEvntList() const;
+    // Takes list over as the target list.
+    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
+    virtual void ClearEvntList();
+    // Appends every non-null entry of list.
+    virtual void CopyEvntList(const EvntList* list);
+    virtual void DeleteEvntList();
+
+protected:
+    const CArticExpTargetList& Targets() const { return m_targets; }
+
+private:
+    CArticExpTargetList m_targets;
+};
+
+class CArticExpArraySlur : public CArticExpArray {
+    QV_DECLARE_CLASS(CArticExpArraySlur)
+
+public:
+    CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
+                       std::uint8_t type = 0);
+    CArticExpArraySlur& operator=(const CArticExpArraySlur& src);
+
+    virtual std::uint8_t GetType() const;
+    virtual void SetType(std::uint8_t type);
+    // 1 when the list holds at least two entries, none null, all in the first entry's block
+    // (walked from the head / from the tail); else 0.
+    virtual int IsSameWrkBlkType0() const;
+    virtual int IsSameWrkBlkType1() const;
+    // The block of the first target the part-assignment model has registered; null for fewer
+    // than two targets or without that model.
+    virtual CArticWrkBlk* GetWrkBlk() const;
+
+private:
+    std::uint8_t m_type;
+};
+
+class CArticExpArraySlurDur : public CArticExpArraySlur {
+    QV_DECLARE_CLASS(CArticExpArraySlurDur)
+
+public:
+    CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
+                          std::uint8_t type = 0, std::int32_t gap = 0);
+    CArticExpArraySlurDur& operator=(const CArticExpArraySlurDur& src);
+
+    virtual std::int32_t GetGap() const;
+    virtual void SetGap(std::int32_t gap);
+    // Each target's gate becomes the next target's start minus Gap. 1 for fewer than two
+    // targets, a null entry, starts not strictly rising or a gate of 0 or less; gates set
+    // before the failure stay.
+    virtual int CreWrkSlurDur();
+
+    // Stage 1 on the part-assignment model; reports its failures once.
+    int ConvToWrk() override;
+
+private:
+    std::int32_t m_gap;
+};

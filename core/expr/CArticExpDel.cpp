@@ -1,0 +1,55 @@
+#include "expr/CArticExpDel.h"
+
+#include "base/Texts.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+CArticExpDel::CArticExpDel(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
+    : CArticExpArray(owner, evntNo, targets)
+{
+}
+
+CArticExpDel& CArticExpDel::operator=(const CArticExpDel& src)
+{
+    CArticExpArray::operator=(src);
+    return *this;
+}
+
+CArticWrkBlk* CArticExpDel::GetWrkBlk() const
+{
+    const EvntList* list = GetWrkEvntList();
+    if (!list || list->IsEmpty()) return nullptr;
+    return Targets().FirstRegisteredBlk(GetMidWrk());
+}
+
+int CArticExpDel::ConvToWrk2()
+{
+    if (GetError() != 0) return 0;
+    // Only a missing model is silent: targets all gone is a failure worth reporting.
+    CArticWrk* model = GetMidWrk();
+    if (!model) return 1;
+    const int r = DelWrkNoteType(model);
+    if (r != 0)
+        DispErrMsg(qv::txt::kWrkUtilEditStage2Title, qv::txt::kExpDelMsg, "ConvToWrk2 => DelWrkNoteType", "");
+    return r;
+}
+
+int CArticExpDel::DelWrkNoteType(CArticWrk* wrk)
+{
+    EvntList* list = GetWrkEvntList();
+    if (!wrk || !list) return 1;
+    int result = 1;
+    for (qv::Position pos = list->GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        CArticWrkEvnt* e = list->GetNext(pos);
+        if (!e || !wrk->IsEvntPos(e)) continue;
+        // Only an event its block holds is deleted (the block unlinks its own node).
+        CArticWrkBlk* blk = e->GetOwner();
+        if (!blk || !blk->Remove(e, nullptr)) continue;
+        delete e;
+        list->RemoveAt(at);
+        result = 0;
+    }
+    return result;
+}

@@ -1,0 +1,25 @@
+#include "expr/CArticExpTargetList.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkEvnt.h"
+
+CArticExpTargetList::CArticExpTargetList(const EvntList* targets) : m_list(std::make_unique<EvntList>())
+{
+    Copy(targets);
+}
+
+void CArticExpTargetList::Clear() { CArticWrkUtil::ClearEvntList(m_list.get()); }
+
+void CArticExpTargetList::Copy(const EvntList* list)
+{
+    if (list && m_list && list != m_list.get()) CArticWrkUtil::CopyEvntList(const_cast<EvntList*>(list), m_list.get());
+}
+
+CArticWrkBlk* CArticExpTargetList::FirstRegisteredBlk(CArticWrk* wrk) const
+{
+    if (!wrk || !m_list) return nullptr;
+    for (CArticWrkEvnt* e : *m_list)
+        if (e && wrk->IsEvntPos(e)) return e->GetOwner();
+    return nullptr;
+}

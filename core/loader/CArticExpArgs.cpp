@@ -1,0 +1,98 @@
+#include "loader/CArticExpArgs.h"
+
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpEvnt.h"
+#include "loader/CArticExpUtil.h"
+#include "loader/CArticLoadMgr.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+
+namespace {
+
+// A decimal whole number with nothing after it; the empty token reads as 0.
+bool ReadWhole(const CExString& token, std::int32_t* value)
+{
+    qv::ByteString rest;
+    *value = token.ToLong(rest, 10);
+    return rest.empty();
+}
+
+template <class T, int (*Limit)(std::int32_t, T*)>
+bool ReadLimited(const CExString& token, T* field)
+{
+    std::int32_t v = 0;
+    return ReadWhole(token, &v) && Limit(v, field) == 0;
+}
+
+} // namespace
+
+bool CArticExpArgs::TargetList()
+{
+    if (m_text.empty()) return false;
+    std::uint32_t count = 0;
+    if (!Convert(m_text.GetToken(m_text, kDelims), &count)) return false;
+    if (m_text.empty() || m_text[0] != '{') return false;
+    m_targets = std::make_unique<EvntList>();
+    return m_mgr.LoadWrkEvntList(m_text, count, m_targets) == 0 && m_targets;
+}
+
+bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
+{
+    std::uint32_t v = 0;
+    if (digits.empty() || !Convert(digits, &v) || v > CArticWrk::kMaxEvntNo) return false;
+    *no = v;
+    return true;
+}
+
+bool CArticExpArgs::Text(qv::ByteString* field) { return CArticExpUtil::GetFileName(m_text, *field) == 0; }
+
+int CArticExpArgs::Append(CArticExpBlk* blk, CArticExpEvnt* evnt)
+{
+    if (!evnt) return 1;
+    if (!blk->AddTail(evnt)) {
+        delete evnt;
+        return 1;
+    }
+    return 0;
+}
+
+bool CArticExpArgs::Convert(const CExString& token, std::uint32_t* field)
+{
+    return ReadLimited<std::uint32_t, &CArticUtil::LimitULong>(token, field);
+}
+
+bool CArticExpArgs::Convert(const CExString& token, std::uint8_t* field)
+{
+    return ReadLimited<std::uint8_t, &CArticUtil::LimitByte>(token, field);
+}
+
+bool CArticExpArgs::Convert(const CExString& token, std::int8_t* field)
+{
+    return ReadLimited<std::int8_t, &CArticUtil::LimitChar>(token, field);
+}
+
+bool CArticExpArgs::Convert(const CExString& token, std::int16_t* field)
+{
+    return ReadLimited<std::int16_t, &CArticUtil::LimitShort>(token, field);
+}
+
+bool CArticExpArgs::Convert(const CExString& token, std::uint16_t* field)
+{
+    std::int32_t v = 0;
+    std::uint16_t narrowed = 0;
+    // LimitWord writes the low 16 bits even when it refuses: test on a copy.
+    if (!ReadWhole(token, &v) || CArticUtil::LimitWord(v, &narrowed) != 0) return false;
+    *field = narrowed;
+    return true;
+}
+
+bool CArticExpArgs::Convert(const CExString& token, std::int32_t* field) { return ReadWhole(token, field); }
+
+bool CArticExpArgs::Convert(const CExString& token, double* field)
+{
+    qv::ByteString rest;
+    const double v = token.ToDouble(rest);
+    if (!rest.empty()) return false;
+    *field = v;
+    return true;
+}

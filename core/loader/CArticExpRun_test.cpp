@@ -1,0 +1,114 @@
+// The road of a channel's expressions: lines from the rule loop through the host procedure
+// into the tree, the front's copy steps, re-linking onto the intermediate model and the four
+// stages.
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<qv::ByteString>;
+
+// The host procedure as the conversion driver will be: it hands each line to the load
+// manager's expression-line reader.
+struct LoaderProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk,
+                    CArticRulExpBlkView* blk) override
+    {
+        CExString text(line);
+        return mgr->LoadExpEvnt(text, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
+
+Lines Listing(CArticWrk& wrk)
+{
+    qv::StringList out;
+    wrk.GetStrList(out, 0x7FFFFFFF, 0);
+    return ToLines(out);
+}
+
+Lines Listing(CArticExp& exp)
+{
+    qv::StringList out;
+    exp.GetStrList(out);
+    return ToLines(out);
+}
+
+TEST(ExpRun, CreatedAndDeletedNotesReachTheIntermediateModelOnly)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    qvtest::WrkModelBuilder model;
+    CArticWrkTrk* trk1 = model.AddTrk(1);
+    CArticWrkEvnt* a = model.Note(trk1->Get(0), 480, 60, 240, 100);
+    CArticWrkEvnt* b = model.Note(trk1->Get(0), 960, 62, 240, 100);
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    ASSERT_EQ(loader.CheckExp(), 0);
+    LoaderProc proc;
+    proc.mgr = &loader;
+    CArticExpTrk* expTrk = exp.Get(1u);
+    ASSERT_NE(expTrk, nullptr);
+    const std::string wa = std::to_string(a->GetEvntNo());
+    const std::string wb = std::to_string(b->GetEvntNo());
+    CArticRulProc& road = proc;
+    EXPECT_EQ(road.LoadExpEvnt("CArticExpCreNote(1{:w" + wa + "},0,240,120,67,80)", 0, expTrk, expTrk->Get(0u)), 0);
+    EXPECT_EQ(road.LoadExpEvnt("CArticExpDel(1{:w" + wb + "})", 1, expTrk, expTrk->Get(0u)), 0);
+    ASSERT_EQ(CArticErr::GetMsgCount(), 0);
+    const Lines wrkBefore = Listing(model.Wrk());
+    const Lines expBefore = Listing(exp);
+    ASSERT_EQ(expBefore.size(), 6u);  // TRK:0, BLK:0, TRK:1, BLK:0 and the two lines
+
+    // The staged front: copies of the model and the tree, part assignment, the intermediate
+    // model, re-linking and the stages.
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(static_cast<qvtest::ExpStagedRun::Step>(step)), 0) << step;
+    EXPECT_EQ(run.Mgr().GetSortExpEvntNum(), 2);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    CArticWrk& mid = run.Mid();
+    CArticWrk& core = run.Core();
+
+    const int k = mid.GetOrigTrkIndex(1);
+    ASSERT_GE(k, 0);
+    struct Note {
+        std::int64_t time, gate;
+        int key, velo, create;
+        bool operator==(const Note&) const = default;
+    };
+    std::vector<Note> notes;
+    for (CArticWrkEvnt* e : qvtest::Events(mid.Get(k)->Get(0)))
+        if (e->GetStatus() == 0x90)
+            notes.push_back({e->GetTime(), e->GetGateTime(), e->GetPost1(), e->GetPost2(), e->GetCreate()});
+    EXPECT_EQ(notes, (std::vector<Note>{{480, 240, 60, 100, 0}, {720, 120, 67, 80, 1}}));
+    // The working model and its tree are as they were.
+    EXPECT_EQ(Listing(model.Wrk()), wrkBefore);
+    EXPECT_EQ(Listing(exp), expBefore);
+    // The work block of track 1 was written to the intermediate track of the same number.
+    std::vector<int> trks, blks;
+    int count = 0;
+    EXPECT_EQ(run.Mgr().GetMidTrkBlkNo(core.GetIndex(core.Get(1u)), 0, &count, trks, blks), 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(trks, std::vector<int>{k});
+    EXPECT_EQ(blks, std::vector<int>{0});
+    CArticErr::Delete();
+}
+
+} // namespace
