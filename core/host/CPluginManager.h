@@ -20,7 +20,6 @@
 #include <cstdint>
 
 class CQuorvelDoc;
-struct SongEventRecord;
 
 class CPluginManager : public CMPServiceProvider {
 public:
