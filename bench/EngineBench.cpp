@@ -1,6 +1,7 @@
 // Timed cases of the engine: the rule loop, per-note query and edit, rule loading and the
 // work-data text. Each case reports the time per note (or per line) so that growth with size
 // shows at a glance; cell_bytes and held_bytes are the heap the notes' cells keep after a run.
+#include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpDebug.h"
@@ -190,6 +191,34 @@ void BM_AreaQueryAndEdit(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AreaQueryAndEdit)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// A controller swell and a pitch bend drawn under every note (eleven points each), as the
+// note-anchored curve expressions do: curve pipelines inserting into a growing block.
+void BM_CurvePipelines(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    std::size_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = Channel(notes);
+        CArticWrk& wrk = model->Wrk();
+        CArticWrkBlk* blk = model->Blk(wrk.Get(1));
+        state.ResumeTiming();
+        for (int i = 0; i < notes; ++i) {
+            const std::int64_t t = std::int64_t{i} * 120;
+            CArticWrkUtil::CreContCcCrv(&wrk, blk, 1, 1, 0, 0, t, t + 100, t + 100, 0xB0, 11, 0, -20, 8, 10);
+            CArticWrkUtil::CrePitchCrv(&wrk, blk, 1, 1, 0, 0, t, t + 100, t + 100, 0xE0, 0, 500, -8, 10);
+        }
+        state.PauseTiming();
+        events = static_cast<std::size_t>(blk->GetCount());
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CurvePipelines)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 void LoadScript(benchmark::State& state, const qv::StringList& lines)
 {

@@ -20,6 +20,7 @@ class CArticWrkBlk;
 class CArticMeas;
 class CArticWrkEvnt;
 class CArticWrkTrk;
+struct _WRK_EVNT;
 
 class CArticWrkUtil : public CArticWrkPrim {
     QV_DECLARE_CLASS(CArticWrkUtil)
@@ -205,4 +206,159 @@ public:
                            std::int32_t* out);
     static int GetFirstTime(EvntList* list, std::int64_t* out);
     static std::int64_t GetFirstTime(EvntList* list);
+    // ---- Controller and pitch-bend level queries (they never change the model) ----
+    // Sensitivity (semitones) of blk's PbRange condition in force at t; 2 without one.
+    static std::int32_t GetPbRange(CArticWrkBlk* blk, std::int64_t t);
+    // Pitch-bend value of a shift by semitones under that sensitivity (not clamped).
+    static std::int32_t GetPitchSft(CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones);
+    // Bank MSB, LSB and program of the Voice condition in force at t (0, 0, 0 without one).
+    static void GetVoice(CArticWrkBlk* blk, std::int64_t t, std::uint8_t* msb, std::uint8_t* lsb,
+                         std::uint8_t* program);
+    // Controller 11 only: one before the next Expr condition after t (at least 0); else kNoTime.
+    static std::int64_t GetEndTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t status, std::uint8_t controller);
+    // Sensitivity set by the events of a block up to t (RPN 0/0 data entry, packed RPN 0/0,
+    // the part parameter message); 2 when nothing sets it.
+    static short GetPbRangeWrk(CArticWrkBlk* blk, std::int64_t t);
+    static short GetPbRangeWrk(CArticWrkEvnt* e, std::int64_t t);
+    // Last pitch bend at or before t of a time-ordered list; 0 without one.
+    static short GetPbLevel(EvntList* list, std::int64_t t);
+    // Pitch bend in force at t found around e in event-number order; cents when inCents != 0.
+    static short GetPbLevel(CArticWrkEvnt* e, std::int64_t t, std::uint8_t inCents);
+    // Last change of controller at or before t of a time-ordered list; else the default.
+    static short GetContCcLevel(EvntList* list, std::int64_t t, std::uint8_t controller);
+    static std::uint8_t GetContCcLevel(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller);
+    // The change of controller in force strictly before t, found around e (null: none).
+    static CArticWrkEvnt* GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller);
+    // Strictly before t in a time-ordered list; the default without one, 0 for a null list.
+    static std::uint8_t GetFrontContVal(EvntList* list, std::int64_t t, std::uint8_t controller);
+    static std::uint8_t GetFrontPackedVal(EvntList* list, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
+                                          std::uint8_t lsb);
+    // The event in force strictly before t setting the bank MSB (which 0), LSB (1) or program (2).
+    static CArticWrkEvnt* GetFrontVoiceEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t which);
+    // 1 when an event of status with Post1 = key lies exactly at t (*out = it); *level = the value
+    // of the last such event before t. 0 for a null list, outputs untouched.
+    static int CheckSameTimeEvnt(EvntList* list, std::int64_t t, std::uint8_t status, std::uint8_t key,
+                                 std::int32_t* level, CArticWrkEvnt** out);
+    // 1 when such a meta event lies exactly at t (*out = it); else *out = the last one before t.
+    static int CheckSameTimeMetaEvnt(EvntList* list, std::int64_t t, std::uint8_t status, std::uint8_t metaType,
+                                     CArticWrkEvnt** out);
+    // Extent of a controller (pitch, in semitones) curve over [t1, t2]; 1 when it leaves the range.
+    static int GetAreaCcMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                               int* found, double* max, double* min);
+    static int GetAreaPbMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found, double* max,
+                               double* min);
+    // Direction over [t1, t2]: 3 flat, 1 never falling, 2 never rising, 0 both.
+    static int GetAreaPbNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* direction);
+    static int GetAreaCcNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                                 int* direction);
+
+    // ---- Window deletions and shifts ([t1, t2] closed; 1 for a null list or block) ----
+    static int DelContCcTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t controller);
+    static int DelPackedTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t kind,
+                                 std::uint8_t msb, std::uint8_t lsb);
+    static int DelPbTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2);
+    // For RPN 0/0 also removes the block's PbRange conditions of the window.
+    static int DelPackedTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint8_t kind,
+                                 std::uint8_t msb, std::uint8_t lsb);
+    static int ShiftPbEvnt(EvntList* list, std::int64_t t1, std::int64_t t2, short delta);
+    static int ShiftCcEvnt(EvntList* list, std::uint8_t controller, std::int64_t t1, std::int64_t t2, short delta);
+    using CArticWrkPrim::ShiftPackedEvnt;
+    // For RPN 0/0 also shifts the block's PbRange conditions of the window.
+    static int ShiftPackedEvnt(CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
+                               std::int64_t t1, std::int64_t t2, short delta);
+    // Moves every non-note-on event of the window to t1 in place (the list is left unsorted).
+    static int WipeContDataTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2);
+
+    // ---- Curve-list transforms ----
+    static short GetPitchBend(const _WRK_EVNT& rec);
+    static void SetPitchBend(_WRK_EVNT& rec, short value);
+    static short GetEvntLevel(const _WRK_EVNT& rec);
+    static void SetEvntLevel(_WRK_EVNT& rec, short level);
+    static void ClearEvntLevel(_WRK_EVNT& rec);
+    static int ResetCcType(std::uint8_t type);
+    static int ResetPbType(std::uint8_t type);
+    // Scale (and offset) controller and pitch-bend values; mode 1 centres controllers on 64.
+    static void MagEvntList(EvntList* list, std::uint16_t percent, std::uint8_t mode);
+    static void MagEvntList(EvntList* list, std::uint16_t percent, std::uint16_t spread, std::uint8_t mode);
+    static void MagEvnt(CArticWrkEvnt* e, double factor, std::uint8_t mode);
+    static void MagAddEvntList(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint16_t percent, short add,
+                               std::uint8_t mode);
+    static int MagAddEvntList(EvntList* list, std::uint8_t controller, std::int8_t add);
+    static void TimeMagEvntList(EvntList* list, std::uint16_t percent, std::int64_t t1, std::int64_t t2);
+    // Last event at or before 0: times stay as they are.
+    static void ExpsEvntList(EvntList* list, std::int64_t t1, std::int64_t t2);
+    static void ShiftTimeEvntList(EvntList* list, std::int64_t offset);
+    static void DupLastEvntList(EvntList* list, std::int64_t t, int reset, int centre);
+    static void AddInitEvntList(EvntList* list, std::int64_t t);
+    // Stops at kMaxStepEvnt events.
+    static void RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
+                            std::int64_t t2);
+    static void RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::uint8_t mode,
+                            std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2);
+    // Inserts a point at t carrying the value in force there (nothing when one exists).
+    static int CreateWrkEvnt(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t);
+
+    // ---- Curve arithmetic ----
+    // Shaped interpolation from start (pos 0) to start + range (pos len) by the curve table.
+    static std::int8_t CalcCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
+                                    std::int8_t curve);
+    static short CalcPitchCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
+                                   std::int8_t curve);
+    static std::int32_t CalcTempoCrvMag(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
+                                        std::int8_t curve);
+    // The shared step of the three above: shape / 127 x range, rounded half away from zero.
+    static double CalcCrvOffset(std::int64_t pos, std::int64_t len, std::int32_t range, std::int8_t curve);
+    static short CalcMagLevel(std::uint8_t mode, short level, std::uint16_t mag, std::int8_t add);
+    static std::int32_t ConvToPBFromCent(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::int32_t cents);
+    // unit 1: value in cents; otherwise pitch-bend units. Clamped to -8192..8191.
+    static short GetPitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t unit, std::int64_t t, short value);
+    static std::int32_t CalcPbLevel(CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones, short base);
+
+    // ---- Pitch-bend and controller curve lists ----
+    // Most points a stepped curve may draw.
+    static constexpr std::uint64_t kMaxStepEvnt = 65536;
+    // 1 for a step of 0, or when t1 < t2 and [t1, t2] in steps of step needs more than
+    // kMaxStepEvnt points (counted in unsigned 64-bit arithmetic); else 0.
+    static int CheckStepCount(std::int64_t t1, std::int64_t t2, std::uint16_t step);
+    // kind 0 replaces, 1 adds; trim 0 none, 1 by the curve, 2 both ends; unit 1 cents.
+    static int CrePitchCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                           std::uint8_t trim, std::uint8_t unit, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                           std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step);
+    static int CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                            std::uint8_t trim, std::uint8_t unit, std::int64_t t0, std::int64_t t1, std::int64_t t2,
+                            std::int64_t t3, std::uint8_t status, short start, short end, std::int8_t curve,
+                            std::uint16_t step);
+    static int ConvToWrkForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                               std::uint8_t trim, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                               std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step);
+    static int ConvToWrkForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                std::uint8_t trim, std::int64_t t0, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step);
+    static int ConvToWrkForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                   std::uint8_t trim, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                   std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step);
+    static int ConvToWrkForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                    std::uint8_t trim, std::int64_t t0, std::int64_t t1, std::int64_t t2,
+                                    std::int64_t t3, std::uint8_t status, short start, short end, std::int8_t curve,
+                                    std::uint16_t step);
+    static int CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                            std::uint8_t trim, std::uint8_t centred, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                            std::uint8_t status, std::uint8_t controller, short start, short end, std::int8_t curve,
+                            std::uint16_t step);
+    static int CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                             std::uint8_t trim, std::uint8_t centred, std::int64_t t0, std::int64_t t1, std::int64_t t2,
+                             std::int64_t t3, std::uint8_t status, std::uint8_t controller, short start, short end,
+                             std::int8_t curve, std::uint16_t step);
+    // Relative controller curve over [t1, t2]; then end is added to the follow-on list.
+    static int ContCcTimeRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                std::uint8_t status, std::uint8_t controller, std::int8_t start, std::int8_t end,
+                                std::int8_t curve, std::uint16_t step, EvntList* follow);
+    // Area steps over a list of the controller's events already collected.
+    static int ConvToWrkForNoEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                  std::int64_t t2, std::uint8_t status, std::uint8_t controller, std::uint16_t mag,
+                                  std::int8_t add, std::uint8_t clamp, std::uint8_t mode, std::uint8_t value);
+    static int ConvToWrkForSomeEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                    std::int64_t t2, std::uint8_t status, std::uint8_t controller, std::uint16_t mag,
+                                    std::int8_t add, std::uint8_t clamp, std::uint8_t mode, std::uint8_t value,
+                                    std::uint8_t restore);
 };

@@ -127,5 +127,5 @@ TEST(CArticWrkUtilList, ShiftPackedEvntChangesMatchingValuesOfTheWindowClamped)
     std::vector<int> values;
     for (CArticWrkEvnt* e : list) values.push_back(e->GetPost3());
     EXPECT_EQ(values, (std::vector<int>{10, 127, 10, 10, 0, 10, 10}));
-    EXPECT_EQ(CArticWrkUtil::ShiftPackedEvnt(nullptr, 0x20, 0, 0, 0, 1, 1), 1);
+    EXPECT_EQ(CArticWrkUtil::ShiftPackedEvnt(static_cast<CArticWrkUtil::EvntList*>(nullptr), 0x20, 0, 0, 0, 1, 1), 1);
 }

@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkNumberWalk.h"
 
 #include "work/CArticFngrInfo.h"
 #include "work/CArticWrk.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
+using qv::edit::WalkNumbers;
 
 bool IsNote(const CArticWrkEvnt* e)
 {
@@ -49,25 +51,6 @@ bool WalkBlock(CArticWrkEvnt* e, bool forward, Visit visit)
     while (pos) {
         CArticWrkEvnt* ev = forward ? list->GetNext(pos) : list->GetPrev(pos);
         if (ev && !visit(ev)) break;
-    }
-    return true;
-}
-
-// Visits the resolvable events above (below) e's number in the model's event-position array,
-// nearest first, of the selected tracks only when selOnly, until visit returns false.
-// False when e has no block or model.
-template <class Visit>
-bool WalkNumbers(CArticWrkEvnt* e, bool forward, bool selOnly, Visit visit)
-{
-    CArticWrk* wrk = (e && e->GetOwner()) ? e->GetWrk() : nullptr;
-    CArticWrk::PosArray* cells = wrk ? wrk->GetEvntPosArray() : nullptr;
-    if (!cells) return false;
-    const std::int64_t size = cells->GetSize();
-    const std::int64_t step = forward ? 1 : -1;
-    for (std::int64_t i = static_cast<std::int64_t>(e->GetEvntNo()) + step; i >= 0 && i < size; i += step) {
-        CArticWrkEvnt* ev = wrk->GetEvntInEvntPosArray(static_cast<std::uint32_t>(i), 1);
-        if (!ev || (selOnly && !ev->GetSelTrk())) continue;
-        if (!visit(ev)) break;
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 
 #include "base/Numbers.h"
 #include "base/Texts.h"
@@ -66,15 +67,13 @@ template <class Match>
 int DelAtTime(EvntList* list, std::int64_t t, Match match)
 {
     if (!list) return 1;
-    for (qv::Position pos = list->GetHeadPosition(); pos;) {
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, t, &ordered); pos;) {
         qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e) continue;
         if (e->GetTime() > t) break;
-        if (e->GetTime() == t && match(e)) {
-            list->RemoveAt(here);
-            delete e;
-        }
+        if (e->GetTime() == t && match(e)) qv::edit::RemoveAndDelete(list, here);
     }
     return 0;
 }
@@ -212,17 +211,7 @@ int CArticWrkUtil::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, 
         ReportStage1(qv::txt::kWrkUtilCrePbMsg, "CArticWrkUtil::CrePbTime");
         return r;
     }
-    double v = 0.0;
-    if (semitones != 0) {
-        std::int32_t range = 2;
-        blk->GetCondPos(PbRangeRecord(), t, &range, nullptr, nullptr);
-        if (range != 0) {
-            v = semitones >= 0 ? std::trunc(8191.0 / range * semitones + 0.5)
-                               : std::trunc(8192.0 / range * semitones - 0.5);
-        }
-    }
-    const std::int64_t value =
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(qv::Numbers::TruncToInt32(v)) + offset, -8192, 8191);
+    const std::int64_t value = CalcPbLevel(blk, t, semitones, offset);
     const std::int64_t u = value + 8192;
     e->SetStatus(0xE0);
     e->SetPost1(static_cast<std::uint8_t>(u & 0x7F));

@@ -7,6 +7,8 @@
 #include "expr/CArticExpDel.h"
 #include "expr/CArticExpTrk.h"
 
+#include "edit/CArticWrkUtil.h"
+
 #include "base/Texts.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -126,6 +128,16 @@ TEST_F(ExpFamilies, CreNoteFailsOnAMissingOrBadTargetAndReportsOnce)
     EXPECT_EQ(CArticErr::GetMsgCount(), 4);
     // Every other stage does nothing.
     EXPECT_EQ(empty->ConvToWrkCombine() + empty->ConvToWrk2() + empty->ConvToWrk3(), 0);
+}
+
+TEST_F(ExpFamilies, CreNoteStopsAtATargetDeletedBeforeTheStage)
+{
+    Targets both = MakeTargets({n0, n1, n2});
+    auto* cre = Add(new CArticExpCreNote(blk, 1, &both, 0, 5, 10, 50, 50));
+    ASSERT_EQ(CArticWrkUtil::DelEvnt(n1), 0);  // freed: the expression must not read it
+    EXPECT_EQ(cre->ConvToWrk(), 1);
+    EXPECT_EQ(Notes(wblk).size(), 3u);  // n0, its created note and n2; n2 is not reached
+    EXPECT_EQ(CArticErr::GetMsgCount(), 2);
 }
 
 TEST_F(ExpFamilies, CreNote2WritesIntoTheGeneratedTrack)

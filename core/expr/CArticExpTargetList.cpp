@@ -16,6 +16,17 @@ void CArticExpTargetList::Copy(const EvntList* list)
     if (list && m_list && list != m_list.get()) CArticWrkUtil::CopyEvntList(const_cast<EvntList*>(list), m_list.get());
 }
 
+CArticWrk* CArticExpTargetList::ModelOf(const CArticExpEvnt& evnt)
+{
+    CArticWrk* model = evnt.GetMidWrk();
+    return model ? model : evnt.GetWrk();
+}
+
+bool CArticExpTargetList::Usable(CArticWrk* model, CArticWrkEvnt* e)
+{
+    return e && (!model || model->IsEvntPos(e));
+}
+
 CArticWrkBlk* CArticExpTargetList::FirstRegisteredBlk(CArticWrk* wrk) const
 {
     if (!wrk || !m_list) return nullptr;

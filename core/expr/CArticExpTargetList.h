@@ -37,22 +37,37 @@ public:
 
     // The per-target frame of a stage: perNote(entry) for the entries in order, stopping at a
     // null entry (1) or a failure. 0 when every entry succeeded; otherwise the failure (1 for
-    // a missing or empty list), reported once on evnt with the stage-1 heading.
+    // a missing or empty list), reported once on evnt with the stage-1 heading. An entry that
+    // evnt's model no longer registers (deleted by an earlier expression) counts as null and
+    // is never dereferenced.
     template <class PerNote>
     int RunPerTarget(CArticExpEvnt& evnt, PerNote perNote) const
     {
+        return RunPerTarget(evnt, qv::txt::kExpNoteEditMsg, perNote);
+    }
+    // The same, reported with message and detail.
+    template <class PerNote>
+    int RunPerTarget(CArticExpEvnt& evnt, const char* message, PerNote perNote,
+                     const qv::ByteString& detail = qv::ByteString()) const
+    {
         int result = 1;
         if (m_list && !m_list->IsEmpty()) {
+            CArticWrk* model = ModelOf(evnt);
             for (CArticWrkEvnt* e : *m_list) {
-                result = e ? perNote(e) : 1;
+                result = Usable(model, e) ? perNote(e) : 1;
                 if (result != 0) break;
             }
             if (result == 0) return 0;
         }
-        evnt.DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpNoteEditMsg, "ConvToWrk", "");
+        evnt.DispErrMsg(qv::txt::kWrkUtilEditStage1Title, message, "ConvToWrk", detail);
         return result;
     }
 
 private:
+    // The model evnt edits: its intermediate model, else its working model.
+    static CArticWrk* ModelOf(const CArticExpEvnt& evnt);
+    // e is non-null and, when there is a model, still registered in it.
+    static bool Usable(CArticWrk* model, CArticWrkEvnt* e);
+
     std::unique_ptr<EvntList> m_list;
 };

@@ -46,6 +46,43 @@ bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
 
 bool CArticExpArgs::Text(qv::ByteString* field) { return CArticExpUtil::GetFileName(m_text, *field) == 0; }
 
+bool CArticExpArgs::Time(TimeArg* field, bool last)
+{
+    if (m_text.empty()) return false;
+    CExString token = m_text.GetToken(m_text, kDelims);
+    if (!last) {
+        if (m_text.empty()) return false;
+        if (m_text[0] != ',') return true;
+    }
+    field->given = true;
+    if (const auto slash = token.find('/'); slash != CExString::npos && slash > 0) {
+        std::uint32_t meas = 0, beat = 0, tick = 0;
+        if (m_mgr.GetMeas(token, &meas, &beat, &tick) != 0) return false;
+        field->isMeas = true;
+        field->meas.Set(meas, beat, tick);
+        return true;
+    }
+    std::uint32_t tick = 0;
+    if (!Convert(token, &tick)) return false;
+    field->tick = tick;
+    return true;
+}
+
+bool CArticExpArgs::Hex(qv::ByteString* field, std::size_t length, bool last)
+{
+    if (m_text.empty()) return false;
+    const CExString token = m_text.GetToken(m_text, kDelims);
+    if (!last) {
+        if (m_text.empty()) return false;
+        if (m_text[0] != ',') return true;
+    }
+    CExString inner = token;
+    if (CArticUtil::EraseDQ(inner) != 0) return false;
+    if (length ? inner.size() != length : (inner.size() < 2 || inner.size() % 2 != 0)) return false;
+    *field = inner;
+    return true;
+}
+
 int CArticExpArgs::Append(CArticExpBlk* blk, CArticExpEvnt* evnt)
 {
     if (!evnt) return 1;

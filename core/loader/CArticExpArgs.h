@@ -13,6 +13,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
+#include "work/CArticMeas.h"
 #include "work/CExString.h"
 
 #include <cstdint>
@@ -57,6 +58,31 @@ public:
     }
     // A text argument (text delimiters, double quotes removed) that a "," must follow.
     bool Text(qv::ByteString* field);
+
+    // A time argument: a position (measure/beat/tick) when a "/" follows its first character,
+    // else a tick 0..2147483647. Under the comma rule given stays false when no "," follows.
+    struct TimeArg {
+        bool given = false;
+        bool isMeas = false;
+        CArticMeas meas;
+        std::int64_t tick = 0;
+    };
+    bool Time(TimeArg* field, bool last = false);
+
+    // A hex-text argument: a token in double quotes whose inner text has exactly length
+    // characters (0: an even number, at least 2); the inner text is kept. Unless last, a ","
+    // must follow for it to be converted (else passed over, field unchanged).
+    bool Hex(qv::ByteString* field, std::size_t length, bool last = false);
+
+    // Creates C(blk, evntNo, values...) (no target list) and appends it to blk. 0, or 1
+    // (nothing built) without block.
+    template <class C, class... Values>
+    int BuildPlain(CArticExpBlk* blk, std::uint32_t evntNo, const Values&... values)
+    {
+        if (!blk) return 1;
+        auto* evnt = new (std::nothrow) C(blk, evntNo, values...);
+        return Append(blk, evnt);
+    }
 
     // Creates C(blk, evntNo, targets, values...) and appends it to blk. 0, or 1 (nothing
     // built) without block or target list.

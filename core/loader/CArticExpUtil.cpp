@@ -9,12 +9,17 @@
 #include "expr/CArticExpDebug.h"
 #include "expr/CArticExpDel.h"
 #include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpInit.h"
+#include "expr/CArticExpInitPrm.h"
+#include "expr/CArticExpInitPro.h"
+#include "expr/CArticExpStres.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "work/CArticErr.h"
 #include "work/CArticProcView.h"
+#include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
@@ -61,20 +66,20 @@ const Entry kEntries[] = {
     {"CArticExpTempoRelCrv", 7, {N, T, T, N, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpTempoFermata", 4, {N, L, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpTempoBreath", 4, {N, L, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChange", 4, {T, T, T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChange2", 6, {N, N, T, T, T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChange3", 5, {L, N, T, T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChangeXg", 3, {T, T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChangeXg2", 5, {N, N, T, T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChangeXg3", 4, {L, N, T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitXginit", 1, {T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitXginit2", 3, {N, N, T}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPro", 4, {T, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPro2", 6, {N, N, T, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPro3", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPbRange", 3, {N, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPbRange2", 5, {N, N, N, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPbRange3", 3, {L, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpInitPrmChange", 4, {T, T, T, T}, QV_BUILT(InitPrmChange)},
+    {"CArticExpInitPrmChange2", 6, {N, N, T, T, T, T}, QV_BUILT(InitPrmChange2)},
+    {"CArticExpInitPrmChange3", 5, {L, N, T, T, T}, QV_BUILT(InitPrmChange3)},
+    {"CArticExpInitPrmChangeXg", 3, {T, T, T}, QV_BUILT(InitPrmChangeXg)},
+    {"CArticExpInitPrmChangeXg2", 5, {N, N, T, T, T}, QV_BUILT(InitPrmChangeXg2)},
+    {"CArticExpInitPrmChangeXg3", 4, {L, N, T, T}, QV_BUILT(InitPrmChangeXg3)},
+    {"CArticExpInitXginit", 1, {T}, QV_BUILT(InitXginit)},
+    {"CArticExpInitXginit2", 3, {N, N, T}, QV_BUILT(InitXginit2)},
+    {"CArticExpInitPro", 4, {T, N, N, N}, QV_BUILT(InitPro)},
+    {"CArticExpInitPro2", 6, {N, N, T, N, N, N}, QV_BUILT(InitPro2)},
+    {"CArticExpInitPro3", 5, {L, N, N, N, N}, QV_BUILT(InitPro3)},
+    {"CArticExpInitPbRange", 3, {N, T, N}, QV_BUILT(InitPbRange)},
+    {"CArticExpInitPbRange2", 5, {N, N, N, T, N}, QV_BUILT(InitPbRange2)},
+    {"CArticExpInitPbRange3", 3, {L, N, N}, QV_BUILT(InitPbRange3)},
     {"CArticExpStresVeloNoteAbs", 2, {L, N}, nullptr, nullptr, nullptr},
     {"CArticExpStresVeloNoteRel", 2, {L, N}, nullptr, nullptr, nullptr},
     {"CArticExpStresVeloTimeAbs", 3, {N, T, N}, nullptr, nullptr, nullptr},
@@ -103,11 +108,11 @@ const Entry kEntries[] = {
     {"CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCrv", 9, {L, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreAbs", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreAbs2", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreRel", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCreRel2", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
+    {"CArticExpStresContCcNoteCrv", 9, {L, N, N, N, N, N, N, N, N}, QV_BUILT(StresContCcNoteCrv)},
+    {"CArticExpStresContCcNoteCreAbs", 5, {L, N, N, N, N}, QV_BUILT(StresContCcNoteCreAbs)},
+    {"CArticExpStresContCcNoteCreAbs2", 6, {L, N, N, N, N, N}, QV_BUILT(StresContCcNoteCreAbs2)},
+    {"CArticExpStresContCcNoteCreRel", 5, {L, N, N, N, N}, QV_BUILT(StresContCcNoteCreRel)},
+    {"CArticExpStresContCcNoteCreRel2", 6, {L, N, N, N, N, N}, QV_BUILT(StresContCcNoteCreRel2)},
     {"CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
     {"CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
@@ -189,6 +194,24 @@ qv::ByteString Long(std::int32_t value)
     CExString text;
     text.SetLong(value);
     return text;
+}
+
+// The time word of a placed set-up expression: the position by event type 1, else the tick.
+qv::ByteString InitTime(const CArticExpInit* evnt)
+{
+    if (evnt->GetEvntType() != 1) return Long(static_cast<std::int32_t>(evnt->GetTime()));
+    std::uint32_t meas = 0, beat = 0, tick = 0;
+    evnt->GetMeas(&meas, &beat, &tick);
+    return Long(static_cast<std::int32_t>(meas)) + "/" + Long(static_cast<std::int32_t>(beat)) + "/" +
+           Long(static_cast<std::int32_t>(tick));
+}
+
+// A hex text as the lines write it: between double quotes.
+qv::ByteString Quoted(const qv::ByteString& text)
+{
+    CExString quoted(text);
+    CArticUtil::AddDQ(quoted);
+    return quoted;
 }
 
 } // namespace
@@ -409,4 +432,190 @@ int CArticExpUtil::GetExpDelParam(CArticExpDel* evnt, qv::StringList& params)
 {
     if (!evnt) return 1;
     return AddTargetList(evnt, evnt->GetWrkEvntList(), params);
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreAbsParam(CArticExpStresContCcNoteCreAbs* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetVal()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreAbs2Param(CArticExpStresContCcNoteCreAbs2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetTimeR()));
+    params.AddTail(Long(evnt->GetVal()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreRelParam(CArticExpStresContCcNoteCreRel* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetAdd()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCreRel2Param(CArticExpStresContCcNoteCreRel2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetContNo()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetTimeR()));
+    params.AddTail(Long(evnt->GetAdd()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpStresContCcNoteCrvParam(CArticExpStresContCcNoteCrv* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    for (const std::int32_t v : {std::int32_t{evnt->GetType()}, std::int32_t{evnt->GetContNo()}, evnt->GetStart(),
+                                 evnt->GetEnd(), std::int32_t{evnt->GetStartAdd()}, std::int32_t{evnt->GetEndAdd()},
+                                 std::int32_t{evnt->GetCurve()}, std::int32_t{evnt->GetDevide()}})
+        params.AddTail(Long(v));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPbRangeParam(CArticExpInitPbRange* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(InitTime(evnt));
+    params.AddTail(Long(evnt->GetRange()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPbRange2Param(CArticExpInitPbRange2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetTrkNo()));
+    params.AddTail(Long(evnt->GetBlkNo()));
+    params.AddTail(InitTime(evnt));
+    params.AddTail(Long(evnt->GetRange()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPbRange3Param(CArticExpInitPbRange3* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetRange()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPrmChangeParam(CArticExpInitPrmChange* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(InitTime(evnt));
+    params.AddTail(Quoted(evnt->GetModelID()));
+    params.AddTail(Quoted(evnt->GetPrmAdrs()));
+    params.AddTail(Quoted(evnt->GetPrmData()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPrmChange2Param(CArticExpInitPrmChange2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(Long(evnt->GetTrkNo()));
+    params.AddTail(Long(evnt->GetBlkNo()));
+    return GetExpInitPrmChangeParam(evnt, params);
+}
+
+int CArticExpUtil::GetExpInitPrmChange3Param(CArticExpInitPrmChange3* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Quoted(evnt->GetModelID()));
+    params.AddTail(Quoted(evnt->GetPrmAdrs()));
+    params.AddTail(Quoted(evnt->GetPrmData()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPrmChangeXgParam(CArticExpInitPrmChangeXg* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(InitTime(evnt));
+    params.AddTail(Quoted(evnt->GetPrmAdrs()));
+    params.AddTail(Quoted(evnt->GetPrmData()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPrmChangeXg2Param(CArticExpInitPrmChangeXg2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(Long(evnt->GetTrkNo()));
+    params.AddTail(Long(evnt->GetBlkNo()));
+    return GetExpInitPrmChangeXgParam(evnt, params);
+}
+
+int CArticExpUtil::GetExpInitPrmChangeXg3Param(CArticExpInitPrmChangeXg3* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Quoted(evnt->GetPrmAdrs()));
+    params.AddTail(Quoted(evnt->GetPrmData()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitXginitParam(CArticExpInitXginit* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(InitTime(evnt));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitXginit2Param(CArticExpInitXginit2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(Long(evnt->GetTrkNo()));
+    params.AddTail(Long(evnt->GetBlkNo()));
+    return GetExpInitXginitParam(evnt, params);
+}
+
+int CArticExpUtil::GetExpInitProParam(CArticExpInitPro* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(InitTime(evnt));
+    params.AddTail(Long(evnt->GetBsMsb()));
+    params.AddTail(Long(evnt->GetBsLsb()));
+    params.AddTail(Long(evnt->GetProgNo()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpInitPro2Param(CArticExpInitPro2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    params.AddTail(Long(evnt->GetTrkNo()));
+    params.AddTail(Long(evnt->GetBlkNo()));
+    return GetExpInitProParam(evnt, params);
+}
+
+int CArticExpUtil::GetExpInitPro3Param(CArticExpInitPro3* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(evnt->GetBsMsb()));
+    params.AddTail(Long(evnt->GetBsLsb()));
+    params.AddTail(Long(evnt->GetProgNo()));
+    return 0;
 }

@@ -1,0 +1,49 @@
+// Writes the text of the built-in rule scripts from their family templates.
+//
+// The rule-script program (write_rules) stores the texts in data/Rules, one file per script; the
+// program compiles those files in, and the tests regenerate them and build fixtures from the
+// same plans. Every script but "Empty" is an init unit, helper subroutines and rule sets made
+// from its family's parameter tables; the family follows the voice type of the voice rows that
+// name the script. Needs the voice table (initDrumInformation, initVoiceTable).
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <vector>
+
+enum class RuleFamily { Empty, Plucked, Bass, Sustained, Kit, Debug };
+
+// What one rule set reacts to, so that a test can play a note that makes it fire. A set fires on
+// a note of velocity velo and length dur that is followed, gap ticks after its onset, by a note
+// step semitones away; key is the note's own key (0-127), -1 for any.
+struct RuleSetTrigger {
+    int key = -1;
+    int velo = 100;
+    int dur = 240;
+    int gap = 480;   // onset of the next note
+    int step = 0;    // key of the next note minus the note's key
+    int pre = 480;   // onset distance from the previous note
+    int preVelo = 100; // velocity of the previous note
+};
+
+struct RuleSetPlan {
+    int no = 0;
+    QByteArray name;
+    bool emits = false;          // has expression lines
+    RuleSetTrigger trigger;
+};
+
+struct RuleScriptPlan {
+    QByteArray name;
+    RuleFamily family = RuleFamily::Empty;
+    int subCount = 0;
+    int setCount = 0;
+    std::vector<int> voiceRows;
+    std::vector<RuleSetPlan> sets;
+};
+
+// The plan and the text (lines ended by LF) of the script name; an empty plan and text for a
+// name not in the registry.
+RuleScriptPlan ruleScriptPlan(const char* name);
+QByteArray ruleScriptText(const char* name);

@@ -1,0 +1,222 @@
+// The built-in rule scripts on the static engine: each loads without error, and on a model made
+// from its own parameter tables every rule set with expression lines hands lines over.
+#include "rules/RuleFileList.h"
+#include "rules/RuleScriptWriter.h"
+
+#include "song/VoiceTables.h"
+
+#include "base/Cp932.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticExpUtil.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The host procedure as the conversion driver will be: a line of a class whose loader is built
+// goes to the load manager's expression-line reader; for the other classes it checks that the
+// line names a known class with a non-empty target group and files a bare expression event.
+struct CheckingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    std::vector<std::string> refused;
+    int lines = 0;
+    int loaded = 0;  // read by the class's own loader
+
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        ++lines;
+        const std::string text = line;
+        const std::size_t open = text.find('(');
+        const CArticExpUtil::Entry* entry =
+            open == std::string::npos ? nullptr : CArticExpUtil::Find(text.substr(0, open));
+        if (!entry || text.find("{}") != std::string::npos) {
+            refused.push_back(text);
+            return 1;
+        }
+        auto* expBlk = static_cast<CArticExpBlk*>(blk);
+        if (entry->load) {
+            CExString copy(line);
+            if (mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), expBlk) != 0) {
+                refused.push_back(text);
+                return 1;
+            }
+            ++loaded;
+            return 0;
+        }
+        expBlk->AddTail(new CArticExpEvnt(expBlk, no));
+        return 0;
+    }
+    void StepProgress(int) override {}
+};
+
+// Notes which set handed lines over.
+struct RecordingLoop : CArticCreExpMgr {
+    using CArticCreExpMgr::CArticCreExpMgr;
+    std::map<std::uint32_t, int> handed;  // set number -> notes with lines
+
+    int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines, int master,
+                           CTolvanPrm* prm) override
+    {
+        if (lines && !lines->IsEmpty()) ++handed[setNo];
+        return CArticCreExpMgr::SetPrmExpOnWrkEvnt(evnt, setNo, lines, master, prm);
+    }
+};
+
+// One phrase per set of the plan: a previous note, the note the set reacts to and the next note,
+// spaced and stepped as the set's trigger says.
+void addPhrases(qvtest::WrkModelBuilder& model, CArticWrkBlk* blk, const RuleScriptPlan& plan)
+{
+    std::int64_t t = 0;
+    for (const RuleSetPlan& set : plan.sets) {
+        if (!set.emits) continue;
+        const RuleSetTrigger& g = set.trigger;
+        const int key = g.key >= 0 ? g.key : 60;
+        model.Note(blk, t, 60, 120, std::uint8_t(g.preVelo));
+        t += g.pre;
+        model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
+        model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), 240, 100);
+        t += g.gap + 1920;
+    }
+}
+
+struct RuleScriptsOnTheEngine : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+    }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+    }
+    void TearDown() override { CArticErr::Delete(); }
+
+    static std::string FirstError()
+    {
+        qv::ByteString text, cls, func, detail;
+        if (CArticErr::GetMsgCount() == 0) return {};
+        CArticErr::Get(text, cls, func, detail);
+        return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
+    }
+};
+
+} // namespace
+
+TEST_F(RuleScriptsOnTheEngine, EmptyLineIsTheCommentOfTheChangePcVoices)
+{
+    const RuleFileList list;
+    const RuleFile* empty = list.Find("Empty");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(empty->GetLines().size(), 1);
+    const QByteArray& line = empty->GetLines().front();
+    EXPECT_EQ(qv::Cp932::ToUtf8(qv::ByteString(line.constData(), std::size_t(line.size()))),
+              "; PC変更のみのための空のアルゴリズム\t2017/9/12");
+    EXPECT_EQ(qv::Cp932::FromUtf8("; PC変更のみのための空のアルゴリズム\t2017/9/12"), line.toStdString());
+}
+
+struct EachScript : RuleScriptsOnTheEngine, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
+{
+    const RuleFileList list;
+    const RuleFile* file = list.Find(GetParam());
+    ASSERT_NE(file, nullptr);
+    const RuleScriptPlan plan = ruleScriptPlan(GetParam());
+
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    CArticWrkTrk* trk = model.AddTrk(1);
+    addPhrases(model, qvtest::WrkModelBuilder::Blk(trk), plan);
+
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    qv::StringList lines;
+    for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
+    ASSERT_EQ(loader.LoadRul(0, lines), 0) << FirstError();
+    ASSERT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+    EXPECT_EQ(rul.GetCount(), plan.setCount);
+    EXPECT_EQ(rul.GetSubCount(), plan.subCount);
+
+    RecordingLoop loop(&model.Wrk(), &exp, &rul);
+    CheckingProc proc;
+    proc.mgr = &loader;
+    loop.SetProcDialog(&proc);
+    EXPECT_EQ(loop.Create(), 0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+    EXPECT_GT(proc.lines, 0);
+    EXPECT_GT(proc.loaded, 0);  // every family emits lines of classes whose loaders are built
+    EXPECT_EQ(proc.refused, std::vector<std::string>{});
+    EXPECT_EQ(exp.GetCount(), 2);
+    std::vector<std::string> silent;
+    for (const RuleSetPlan& set : plan.sets)
+        if (set.emits && loop.handed[std::uint32_t(set.no)] == 0) silent.push_back(set.name.toStdString());
+    EXPECT_EQ(silent, std::vector<std::string>{});
+    RecordProperty("lines", proc.lines);
+
+    // Kits emit only classes whose loaders are built: run the staged road on them. A kit's
+    // deleted notes are gone from the intermediate model, its flams come on top.
+    if (plan.family != RuleFamily::Kit) return;
+    ASSERT_EQ(proc.loaded, proc.lines);
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+    std::multiset<int> before, after;
+    auto keys = [](CArticWrk& wrk, std::multiset<int>& out) {
+        for (qv::Position p = wrk.GetHeadPos(); p;) {
+            CArticWrkTrk* trk = wrk.GetNext(p);
+            if (!trk || trk->GetTrkNo() == 0) continue;
+            for (int b = 0; b < trk->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(trk->Get(b)))
+                    if ((e->GetStatus() & 0xF0) == 0x90) out.insert(e->GetPost1());
+        }
+    };
+    keys(model.Wrk(), before);
+    keys(run.Mid(), after);
+    std::set<int> deleted;
+    for (const RuleSetPlan& set : plan.sets)
+        if (set.name.startsWith("DeleteKey")) deleted.insert(set.trigger.key);
+    for (int key = 0; key < 128; ++key) {
+        if (deleted.count(key)) {
+            EXPECT_EQ(after.count(key), 0u) << "deleted key " << key;
+        } else {
+            EXPECT_GE(after.count(key), before.count(key)) << "key " << key;
+        }
+    }
+    std::size_t kept = before.size();
+    for (int key : deleted) kept -= before.count(key);
+    EXPECT_GT(after.size(), kept);  // flams added
+}
+
+std::vector<const char*> scriptsButEmpty()
+{
+    std::vector<const char*> names;
+    for (const char* name : RuleFileNames)
+        if (std::string(name) != "Empty") names.push_back(name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltIn, EachScript, ::testing::ValuesIn(scriptsButEmpty()),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = std::string("s") + info.param;
+                             return name;
+                         });

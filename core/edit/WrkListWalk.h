@@ -1,0 +1,77 @@
+// Starting points of walks over time-ordered event lists (internal to the edit folder).
+//
+// A block's own event list that is known to be in time order answers "the first event not
+// earlier than t" from the block's time index, so walks over a window of a big block need not
+// pass over everything before it. Any other list is walked from its head.
+#pragma once
+
+#include "base/List.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <cstdint>
+
+namespace qv::edit {
+
+// The first position whose event is not earlier than t, with *ordered = true, when list is its
+// block's own ordered list (null: every event is earlier); else the head and *ordered = false.
+inline qv::Position TimeStart(qv::PtrList<CArticWrkEvnt>* list, std::int64_t t, bool* ordered)
+{
+    *ordered = false;
+    CArticWrkEvnt* head = list->IsEmpty() ? nullptr : list->GetHead();
+    CArticWrkBlk* blk = head ? head->GetOwner() : nullptr;
+    if (blk && blk->GetEvntList() == list) {
+        int inOrder = 0;
+        const qv::Position pos = blk->GetTimePos(t, &inOrder);
+        if (inOrder) {
+            *ordered = true;
+            return pos;
+        }
+    }
+    return list->GetHeadPosition();
+}
+
+// The last event that match takes and that lies before t (at or before t with atOrBefore),
+// in a time-ordered list.
+template <class Match>
+CArticWrkEvnt* LastBefore(qv::PtrList<CArticWrkEvnt>* list, std::int64_t t, bool atOrBefore, Match match)
+{
+    bool ordered = false;
+    if (!(atOrBefore && t == INT64_MAX)) {
+        qv::Position pos = TimeStart(list, atOrBefore ? t + 1 : t, &ordered);
+        if (ordered) {
+            // Backward from the first event not before the limit.
+            if (pos) list->GetPrev(pos);
+            else pos = list->GetTailPosition();
+            while (pos) {
+                CArticWrkEvnt* e = list->GetPrev(pos);
+                if (e && match(e)) return e;
+            }
+            return nullptr;
+        }
+    }
+    CArticWrkEvnt* last = nullptr;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        if (atOrBefore ? e->GetTime() > t : e->GetTime() >= t) break;
+        if (match(e)) last = e;
+    }
+    return last;
+}
+
+} // namespace qv::edit
+
+namespace qv::edit {
+
+// Takes the event at pos out of list (through its block when list is the block's own list,
+// which keeps the block's index) and destroys it.
+inline void RemoveAndDelete(qv::PtrList<CArticWrkEvnt>* list, qv::Position pos)
+{
+    CArticWrkEvnt* e = list->GetAt(pos);
+    CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+    if (blk && blk->GetEvntList() == list) blk->Remove(pos);
+    else list->RemoveAt(pos);
+    delete e;
+}
+
+} // namespace qv::edit

@@ -1,0 +1,203 @@
+#include "expr/CArticExpInitPro.h"
+
+#include "base/Texts.h"
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+// ---- CArticExpInitPro -------------------------------------------------------------------------
+
+CArticExpInitPro::CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, std::int64_t time,
+                                   std::uint8_t bsMsb, std::uint8_t bsLsb, std::uint8_t progNo)
+    : CArticExpInit(owner, evntNo, time), m_bsMsb(bsMsb), m_bsLsb(bsLsb), m_progNo(progNo)
+{
+}
+
+CArticExpInitPro::CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas,
+                                   std::uint8_t bsMsb, std::uint8_t bsLsb, std::uint8_t progNo)
+    : CArticExpInit(owner, evntNo, meas), m_bsMsb(bsMsb), m_bsLsb(bsLsb), m_progNo(progNo)
+{
+}
+
+CArticExpInitPro& CArticExpInitPro::operator=(const CArticExpInitPro& src)
+{
+    CArticExpInit::operator=(src);
+    m_bsMsb = src.m_bsMsb;
+    m_bsLsb = src.m_bsLsb;
+    m_progNo = src.m_progNo;
+    return *this;
+}
+
+std::uint8_t CArticExpInitPro::GetBsMsb() const { return m_bsMsb; }
+std::uint8_t CArticExpInitPro::GetBsLsb() const { return m_bsLsb; }
+std::uint8_t CArticExpInitPro::GetProgNo() const { return m_progNo; }
+void CArticExpInitPro::SetBsMsb(std::uint8_t v) { m_bsMsb = v; }
+void CArticExpInitPro::SetBsLsb(std::uint8_t v) { m_bsLsb = v; }
+void CArticExpInitPro::SetProgNo(std::uint8_t v) { m_progNo = v; }
+
+int CArticExpInitPro::ConvToWrk()
+{
+    if (!GetOwner()) return 1;
+    CArticWrkBlk* blk = nullptr;
+    CArticWrk* wrk = nullptr;
+    std::int64_t t = 0;
+    if (!Placed(&blk, &wrk, &t)) {
+        DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpInitEditInfoMsg, "ConvToWrk", Detail("", ""));
+        return 1;
+    }
+    if (t >= qv::init::kLastTime) return 0;
+    CArticWrkEvnt* e = nullptr;
+    if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
+    if (!e) return 0;
+    e->SetStatus(0x30);
+    e->SetPost1(m_bsMsb);
+    e->SetPost2(m_bsLsb);
+    e->SetPost3(m_progNo);
+    e->SetTime(t, 1);
+    if (!qv::init::Insert(blk, e)) return 1;
+    return blk->SetCondPos(e);
+}
+
+CArticExpInitPro2::CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
+                                     std::uint16_t blkNo, std::int64_t time, std::uint8_t bsMsb, std::uint8_t bsLsb,
+                                     std::uint8_t progNo)
+    : CArticExpInitPro(owner, evntNo, time, bsMsb, bsLsb, progNo), m_trkNo(trkNo), m_blkNo(blkNo)
+{
+}
+
+CArticExpInitPro2::CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
+                                     std::uint16_t blkNo, const CArticMeas& meas, std::uint8_t bsMsb,
+                                     std::uint8_t bsLsb, std::uint8_t progNo)
+    : CArticExpInitPro(owner, evntNo, meas, bsMsb, bsLsb, progNo), m_trkNo(trkNo), m_blkNo(blkNo)
+{
+}
+
+CArticExpInitPro2& CArticExpInitPro2::operator=(const CArticExpInitPro2& src)
+{
+    CArticExpInitPro::operator=(src);
+    m_trkNo = src.m_trkNo;
+    m_blkNo = src.m_blkNo;
+    return *this;
+}
+
+std::uint16_t CArticExpInitPro2::GetTrkNo() const { return m_trkNo; }
+std::uint16_t CArticExpInitPro2::GetBlkNo() const { return m_blkNo; }
+void CArticExpInitPro2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
+void CArticExpInitPro2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
+CArticWrkBlk* CArticExpInitPro2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
+
+// ---- CArticExpInitPro3 ------------------------------------------------------------------------
+
+CArticExpInitPro3::CArticExpInitPro3(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
+                                     std::int32_t time, std::uint8_t bsMsb, std::uint8_t bsLsb,
+                                     std::uint8_t progNo)
+    : CArticExpArray(owner, evntNo, targets), m_time(time), m_bsMsb(bsMsb), m_bsLsb(bsLsb), m_progNo(progNo)
+{
+}
+
+CArticExpInitPro3& CArticExpInitPro3::operator=(const CArticExpInitPro3& src)
+{
+    if (this == &src) return *this;
+    CArticExpArray::operator=(src);
+    m_time = src.m_time;
+    m_bsMsb = src.m_bsMsb;
+    m_bsLsb = src.m_bsLsb;
+    m_progNo = src.m_progNo;
+    return *this;
+}
+
+std::int32_t CArticExpInitPro3::GetTime() const { return m_time; }
+std::uint8_t CArticExpInitPro3::GetBsMsb() const { return m_bsMsb; }
+std::uint8_t CArticExpInitPro3::GetBsLsb() const { return m_bsLsb; }
+std::uint8_t CArticExpInitPro3::GetProgNo() const { return m_progNo; }
+void CArticExpInitPro3::SetTime(std::int32_t time) { m_time = time; }
+void CArticExpInitPro3::SetBsMsb(std::uint8_t v) { m_bsMsb = v; }
+void CArticExpInitPro3::SetBsLsb(std::uint8_t v) { m_bsLsb = v; }
+void CArticExpInitPro3::SetProgNo(std::uint8_t v) { m_progNo = v; }
+
+int CArticExpInitPro3::ConvToWrk()
+{
+    return Targets().RunPerTarget(*this, qv::txt::kExpInitEditInfoMsg,
+                                  [this](CArticWrkEvnt* e) { return CreInitPro(e); });
+}
+
+int CArticExpInitPro3::CreInitPro(CArticWrkEvnt* note)
+{
+    CArticWrkBlk* blk = note ? note->GetOwner() : nullptr;
+    CArticWrk* wrk = blk ? blk->GetWrk() : nullptr;
+    if (!wrk) return 1;
+    const std::int64_t t = qv::init::NoteTime(note, m_time);
+    if (t >= std::numeric_limits<std::int64_t>::max() - 1) return 0;
+    // The bank selects go one tick ahead, never below tick 0 (then after nothing but each other).
+    const std::int64_t bank = std::max<std::int64_t>(t - 1, 0);
+    if (const int r = CArticWrkUtil::CreContCcTime(wrk, blk, bank, 0, m_bsMsb)) return r;
+    if (const int r = CArticWrkUtil::CreContCcTime(wrk, blk, bank, 32, m_bsLsb)) return r;
+    CArticWrkEvnt* e = nullptr;
+    if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
+    if (!e) return 0;
+    e->SetStatus(0xC0);
+    e->SetPost1(m_progNo);
+    e->SetTime(t, 1);
+    if (!qv::init::Insert(blk, e)) return 1;
+    return blk->SetCondPosMulti(e, m_bsMsb, m_bsLsb);
+}
+
+// ---- CArticExpInitXginit ----------------------------------------------------------------------
+
+int CArticExpInitXginit::ConvToWrk()
+{
+    if (!GetOwner()) return 1;
+    CArticWrkBlk* blk = nullptr;
+    CArticWrk* wrk = nullptr;
+    std::int64_t t = 0;
+    if (Placed(&blk, &wrk, &t)) {
+        if (t >= qv::init::kLastTime) return 0;
+        CArticWrkEvnt* e = nullptr;
+        if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
+        std::unique_ptr<std::uint8_t[]> body;
+        std::uint8_t status = 0;
+        const std::uint32_t length = CArticUtil::SetSysExParam(&body, &status, 0, 0, 0x7E, 0);
+        if (e && body && length != 0) {
+            e->SetStatus(status);
+            e->SetTime(t, 1);
+            e->SetGateTime(0);
+            e->SetMeta(0, body.get(), length);
+            return qv::init::Insert(blk, e, true) ? 0 : 1;
+        }
+        delete e;
+    }
+    DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpInitEditInfoMsg, "ConvToWrk", Detail("", ""));
+    return 1;
+}
+
+CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
+                                           std::uint16_t blkNo, std::int64_t time)
+    : CArticExpInitXginit(owner, evntNo, time), m_trkNo(trkNo), m_blkNo(blkNo)
+{
+}
+
+CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
+                                           std::uint16_t blkNo, const CArticMeas& meas)
+    : CArticExpInitXginit(owner, evntNo, meas), m_trkNo(trkNo), m_blkNo(blkNo)
+{
+}
+
+CArticExpInitXginit2& CArticExpInitXginit2::operator=(const CArticExpInitXginit2& src)
+{
+    CArticExpInitXginit::operator=(src);
+    m_trkNo = src.m_trkNo;
+    m_blkNo = src.m_blkNo;
+    return *this;
+}
+
+std::uint16_t CArticExpInitXginit2::GetTrkNo() const { return m_trkNo; }
+std::uint16_t CArticExpInitXginit2::GetBlkNo() const { return m_blkNo; }
+void CArticExpInitXginit2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
+void CArticExpInitXginit2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
+CArticWrkBlk* CArticExpInitXginit2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }

@@ -1,0 +1,199 @@
+// Text forms of the set-up expressions: loading, printing, cloning.
+#include "loader/CArticLoadMgr.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpInit.h"
+#include "expr/CArticExpInitPrm.h"
+#include "expr/CArticExpInitPro.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticExpUtil.h"
+#include "rules/CArticRul.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<qv::ByteString>;
+
+Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
+
+// Track 1 with note A at 0, and a loader on the model.
+class InitText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        trk1 = model.AddTrk(1);
+        a = model.Note(trk1->Get(0), 0, 60, 240);
+        t = "1{:w" + std::to_string(a->GetEvntNo()) + "}";
+    }
+    void TearDown() override { CArticErr::Delete(); }
+    CArticExpBlk* NewBlk(CArticExp& tree)
+    {
+        tree.Clear();
+        auto* trk = new CArticExpTrk(&tree, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+        tree.AddTail(trk);
+        trk->SetWrkTrk(trk1);
+        auto* blk = new CArticExpBlk(trk, 0);
+        trk->AddTail(blk);
+        blk->SetWrkBlk(trk1->Get(0));
+        return blk;
+    }
+    // Reads one expression line; the event built, or null.
+    CArticExpEvnt* ReadOne(const qv::ByteString& text)
+    {
+        CArticExpBlk* blk = NewBlk(exp);
+        CExString line(text);
+        mgr.LoadExpEvnt(line, 7, exp.Get(0), blk);
+        return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
+    }
+    qv::ByteString Printed(CArticExpEvnt* evnt)
+    {
+        qv::StringList line;
+        EXPECT_EQ(evnt->GetStrList(line), 0);
+        return line.IsEmpty() ? qv::ByteString() : line.GetHead();
+    }
+
+    qvtest::WrkModelBuilder model;
+    CArticWrkTrk* trk1 = nullptr;
+    CArticWrkEvnt* a = nullptr;
+    qv::ByteString t;
+    CArticExp exp;
+    CArticRul rul{&model.Wrk(), nullptr};
+    CArticLoadMgr mgr{&model.Wrk(), &exp, &rul};
+};
+
+TEST_F(InitText, ArgumentRules)
+{
+    enum Outcome { kBuilt, kRefused, kNothing };
+    struct Case {
+        qv::ByteString text;
+        Outcome outcome;
+        qv::ByteString printed;
+        int evntType = 0;
+    };
+    const qv::ByteString r1 = "CArticExpInitPbRange(";
+    const qv::ByteString r2 = "CArticExpInitPbRange2(";
+    const qv::ByteString r3 = "CArticExpInitPbRange3(";
+    const Case cases[] = {
+        {r1 + "1,2/1/0,12)", kBuilt, "1, 2/1/0, 12", 1},
+        {r1 + "0,1920,200)", kBuilt, "0, 1920, 200", 2},
+        {r1 + "0,1920,255)", kBuilt, "0, 1920, 255", 2},
+        {r1 + "0,1920,256)", kRefused, ""},
+        {r1 + "0,2147483647,3)", kBuilt, "0, 2147483647, 3", 2},
+        {r1 + "0,-1,3)", kRefused, ""},
+        {r1 + "0,/1/0,3)", kRefused, ""},    // a leading "/" makes a tick, not a number
+        {r1 + "0,2/1,3)", kRefused, ""},     // a position needs three numbers
+        {r1 + "0,2/x/0,3)", kRefused, ""},
+        {r1 + "0,2/1/0)8,3)", kNothing, ""},  // time passed over: nothing built
+        {r1 + "0,1920,3,99)", kBuilt, "0, 1920, 3", 2},
+        {r1 + "0,1920,)", kBuilt, "0, 1920, 0", 2},
+        {r1 + "0,1920)", kRefused, ""},
+        {r1 + "0:1920,4)", kBuilt, "0, 1920, 4", 2},  // Type passed over
+        {r2 + "1,2,65535,3/2/1,12)", kBuilt, "1, 2, 65535, 3/2/1, 12", 1},
+        {r2 + "1,65536,0,0,12)", kRefused, ""},
+        {r3 + t + ",-200,12)", kBuilt, t + ", -200, 12"},
+        {r3 + "0{},-200,12)", kBuilt, "0{}, -200, 12"},
+        {r3 + t + ",-200,256)", kRefused, ""},
+        {r3 + t + ",-200x,12)", kRefused, ""},
+        {r3 + t + ",-200)", kRefused, ""},
+        // Hex texts: quoted, 2 / 6 / an even number of characters.
+        {"CArticExpInitPrmChange(2/1/0,\"4B\",\"080107\",\"0040\")", kBuilt, "2/1/0, \"4B\", \"080107\", \"0040\"", 1},
+        {"CArticExpInitPrmChange(0,\"4\",\"080107\",\"0040\")", kRefused, ""},
+        {"CArticExpInitPrmChange(0,4B,\"080107\",\"0040\")", kRefused, ""},
+        {"CArticExpInitPrmChange(0,\"4B\"x,\"080107\",\"0040\")", kRefused, ""},
+        {"CArticExpInitPrmChange2(1,2,960,\"4B\",\"080107\",\"00\")", kBuilt, "1, 2, 960, \"4B\", \"080107\", \"00\"", 2},
+        {"CArticExpInitPrmChange3(" + t + ",-5,\"4B\",\"080107\",\"00\")", kBuilt, t + ", -5, \"4B\", \"080107\", \"00\""},
+        {"CArticExpInitPrmChangeXg(0,\"00004\",\"7F\")", kRefused, ""},
+        {"CArticExpInitPrmChangeXg(0,\"000004\",\"7F0\")", kRefused, ""},
+        {"CArticExpInitPrmChangeXg(0,000004,\"7F\")", kRefused, ""},
+        {"CArticExpInitPrmChangeXg(0,\"000004\",\"\")", kRefused, ""},
+        {"CArticExpInitPrmChangeXg(0,\"000004\",\"7F\")", kBuilt, "0, \"000004\", \"7F\"", 2},
+        {"CArticExpInitPrmChangeXg(0,\"000004\",\"7F01\")", kBuilt, "0, \"000004\", \"7F01\"", 2},
+        {"CArticExpInitPrmChangeXg2(3,0,1/1/0,\"000004\",\"7F\")", kBuilt, "3, 0, 1/1/0, \"000004\", \"7F\"", 1},
+        {"CArticExpInitPrmChangeXg3(0{},0,\"000004\",\"7F\")", kBuilt, "0{}, 0, \"000004\", \"7F\""},
+        // Voice and system set-up.
+        {"CArticExpInitPro3(" + t + ",-240,8,0,25)", kBuilt, t + ", -240, 8, 0, 25"},
+        {"CArticExpInitPro3(" + t + ",-240,8,0,256)", kRefused, ""},
+        {"CArticExpInitPro3(" + t + ",-240,8,0,25x)", kRefused, ""},
+        {"CArticExpInitPro3(" + t + ",-240x,8,0,25)", kRefused, ""},
+        {"CArticExpInitPro3(" + t + ",-240,8,0)", kRefused, ""},
+        {"CArticExpInitPro3(" + t + ",-240,8,0,)", kBuilt, t + ", -240, 8, 0, 0"},
+        {"CArticExpInitPro3(" + t + ",-240,8,0,25,99)", kBuilt, t + ", -240, 8, 0, 25"},
+        {"CArticExpInitPro(2/1/0,0,0,5)", kBuilt, "2/1/0, 0, 0, 5", 1},
+        {"CArticExpInitPro(1920,0,0,5)", kBuilt, "1920, 0, 0, 5", 2},
+        {"CArticExpInitPro(/1/0,0,0,5)", kRefused, ""},
+        {"CArticExpInitPro(2/1/0)8,0,5)", kNothing, ""},
+        {"CArticExpInitPro2(1,0,1920,255,255,255)", kBuilt, "1, 0, 1920, 255, 255, 255", 2},
+        {"CArticExpInitXginit(1920)", kBuilt, "1920", 2},
+        {"CArticExpInitXginit(1/1/0)", kBuilt, "1/1/0", 1},
+        {"CArticExpInitXginit2(2,1,1920)", kBuilt, "2, 1, 1920", 2},
+        {"CArticExpInitXginit2(2,1,/1920)", kRefused, ""},
+    };
+    for (const Case& c : cases) {
+        CArticErr::Clear();
+        CArticExpEvnt* evnt = ReadOne(c.text);
+        EXPECT_EQ(evnt != nullptr, c.outcome == kBuilt) << c.text;
+        // Only a refusal is reported.
+        EXPECT_EQ(CArticErr::GetMsgCount() > 0, c.outcome == kRefused) << c.text;
+        if (!evnt) continue;
+        EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + c.printed + " )") << c.text;
+        if (c.evntType) {
+            EXPECT_EQ(evnt->GetEvntType(), c.evntType) << c.text;
+        }
+    }
+}
+
+TEST_F(InitText, PrintedLinesReadBackAndClonesPrintTheSame)
+{
+    CArticExp src;
+    CArticExpBlk* blk = NewBlk(src);
+    CArticExpInitPbRange3::EvntList one;
+    one.AddTail(a);
+    blk->AddTail(new CArticExpInitPbRange(blk, 1, 1, CArticMeas(4, 3, 7), 12));
+    blk->AddTail(new CArticExpInitPbRange(blk, 2, 0, std::int64_t{960}, 2));
+    blk->AddTail(new CArticExpInitPbRange2(blk, 3, 1, 2, 0, CArticMeas(1, 1, 0), 24));
+    blk->AddTail(new CArticExpInitPbRange2(blk, 4, 0, 65535, 9, std::int64_t{0}, 255));
+    blk->AddTail(new CArticExpInitPbRange3(blk, 5, &one, -2147483647 - 1, 12));
+    blk->AddTail(new CArticExpInitPrmChange(blk, 6, CArticMeas(2, 1, 0), "4B", "080107", "0040"));
+    blk->AddTail(new CArticExpInitPrmChange2(blk, 7, 1, 0, std::int64_t{5}, "43", "000000", "000102"));
+    blk->AddTail(new CArticExpInitPrmChange3(blk, 8, &one, -5, "4B", "080107", "00"));
+    blk->AddTail(new CArticExpInitPrmChangeXg(blk, 9, std::int64_t{0}, "000004", "7F"));
+    blk->AddTail(new CArticExpInitPrmChangeXg2(blk, 10, 2, 1, CArticMeas(3, 1, 0), "000004", "7F"));
+    blk->AddTail(new CArticExpInitPrmChangeXg3(blk, 11, &one, 0, "000004", "7F"));
+    blk->AddTail(new CArticExpInitXginit(blk, 12, CArticMeas(1, 1, 0)));
+    blk->AddTail(new CArticExpInitXginit2(blk, 13, 1, 0, std::int64_t{1920}));
+    blk->AddTail(new CArticExpInitPro(blk, 14, std::int64_t{1920}, 0, 0, 5));
+    blk->AddTail(new CArticExpInitPro2(blk, 15, 1, 0, CArticMeas(2, 1, 0), 8, 3, 24));
+    blk->AddTail(new CArticExpInitPro3(blk, 16, &one, -240, 8, 0, 25));
+    qv::StringList printed;
+    ASSERT_EQ(src.GetStrList(printed), 0);
+    EXPECT_EQ(mgr.LoadExp(printed), 0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    qv::StringList again;
+    ASSERT_EQ(exp.GetStrList(again), 0);
+    EXPECT_EQ(ToLines(again), ToLines(printed));
+    EXPECT_EQ(exp.GetEvntNum(), 16u);
+
+    for (int i = 0; i < blk->GetCount(); ++i) {
+        CArticExpEvnt* original = blk->Get(i);
+        CArticExpEvnt* clone = nullptr;
+        ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, blk, original->GetEvntNo(), nullptr), 0);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetClassName(), original->GetClassName());
+        EXPECT_EQ(clone->GetEvntType(), original->GetEvntType());
+        EXPECT_EQ(Printed(clone), Printed(original));
+        delete clone;
+    }
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// Text forms of the note-anchored controller expressions: loading, printing, cloning.
+#include "loader/CArticLoadMgr.h"
+
+#include "base/Texts.h"
+#include "edit/CArticWrkUtil.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpStres.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticExpUtil.h"
+#include "rules/CArticRul.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CArticErrDlg.h"
+#include "work/CExString.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<qv::ByteString>;
+
+Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
+
+// Track 1 with note A at 0 and note B at 480, and a loader on the model.
+class StresText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        trk1 = model.AddTrk(1);
+        a = model.Note(trk1->Get(0), 0, 60, 240);
+        b = model.Note(trk1->Get(0), 480, 62, 240);
+        t = "1{:w" + std::to_string(a->GetEvntNo()) + "}";
+    }
+    void TearDown() override
+    {
+        CArticWrkUtil::SetExpEvnt(nullptr);
+        CArticErr::Delete();
+    }
+    CArticExpBlk* NewBlk(CArticExp& tree)
+    {
+        tree.Clear();
+        auto* trk = new CArticExpTrk(&tree, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+        tree.AddTail(trk);
+        trk->SetWrkTrk(trk1);
+        auto* blk = new CArticExpBlk(trk, 0);
+        trk->AddTail(blk);
+        blk->SetWrkBlk(trk1->Get(0));
+        return blk;
+    }
+    // Reads one expression line; the event built, or null.
+    CArticExpEvnt* ReadOne(const qv::ByteString& text)
+    {
+        CArticExpBlk* blk = NewBlk(exp);
+        CExString line(text);
+        mgr.LoadExpEvnt(line, 7, exp.Get(0), blk);
+        return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
+    }
+    qv::ByteString Printed(CArticExpEvnt* evnt)
+    {
+        qv::StringList line;
+        EXPECT_EQ(evnt->GetStrList(line), 0);
+        return line.IsEmpty() ? qv::ByteString() : line.GetHead();
+    }
+
+    qvtest::WrkModelBuilder model;
+    CArticWrkTrk* trk1 = nullptr;
+    CArticWrkEvnt* a = nullptr;
+    CArticWrkEvnt* b = nullptr;
+    qv::ByteString t;
+    CArticExp exp;
+    CArticRul rul{&model.Wrk(), nullptr};
+    CArticLoadMgr mgr{&model.Wrk(), &exp, &rul};
+};
+
+TEST_F(StresText, ArgumentRules)
+{
+    struct Case {
+        qv::ByteString text;
+        bool loads;
+        qv::ByteString printed;
+    };
+    const qv::ByteString rel2 = "CArticExpStresContCcNoteCreRel2(";
+    const qv::ByteString crv = "CArticExpStresContCcNoteCrv(";
+    const Case cases[] = {
+        {rel2 + t + ",1,73,-5,0,20)", true, t + ", 1, 73, -5, 0, 20"},
+        {rel2 + t + ",1,73,-5,0,-128)", true, t + ", 1, 73, -5, 0, -128"},
+        {rel2 + t + ",1,73,-5,0,127)", true, t + ", 1, 73, -5, 0, 127"},
+        {rel2 + t + ",1,73,-5,0,128)", false, ""},
+        {rel2 + t + ",1,73,-5,0,20x)", false, ""},
+        {rel2 + t + ",1:73,-5,0,20)", true, t + ", 0, 73, -5, 0, 20"},  // Type passed over
+        {rel2 + t + ",1,73,-5,0)", false, ""},                           // runs out after TimeR
+        {rel2 + t + ",1,73,-5,0,20,7)", true, t + ", 1, 73, -5, 0, 20"},
+        {rel2 + t + ",1,73,-5,0,)", true, t + ", 1, 73, -5, 0, 0"},
+        {rel2 + "1" + t.substr(1) + ",1,300,-5,0,20)", false, ""},
+        {"CArticExpStresContCcNoteCreAbs(0{},3,73,-5,81)", true, "0{}, 3, 73, -5, 81"},
+        {"CArticExpStresContCcNoteCreAbs(" + t + ",3,200,-140,81)", true, t + ", 3, 200, -140, 81"},
+        {"CArticExpStresContCcNoteCreAbs(" + t + ",3,300,-140,81)", false, ""},
+        {"CArticExpStresContCcNoteCreAbs(" + t + ",3,73,70000,256)", false, ""},
+        {"CArticExpStresContCcNoteCreAbs2(" + t + ",4,73,70000,-30,255)", true, t + ", 4, 73, 70000, -30, 255"},
+        {"CArticExpStresContCcNoteCreRel(" + t + ",7,11,-5,-3)", true, t + ", 7, 11, -5, -3"},
+        {crv + t + ",65,11,30,0,12,12,0,400)", true, t + ", 65, 11, 30, 0, 12, 12, 0, 400"},
+        {crv + t + ",0,11,0,240,-32768,0,-8,65535)", true, t + ", 0, 11, 0, 240, -32768, 0, -8, 65535"},
+        {crv + t + ",0,11,0,240,32768,0,-8,10)", false, ""},
+        {crv + t + ",0,11,0,240,0,0,0,0)", false, ""},  // Devide 0
+        {crv + t + ",0,11,0,240,0,0,0,65536)", false, ""},
+        {crv + t + ",0,11,0,240,0,0,0)", false, ""},
+    };
+    for (const Case& c : cases) {
+        CArticExpEvnt* evnt = ReadOne(c.text);
+        EXPECT_EQ(evnt != nullptr, c.loads) << c.text;
+        if (!evnt) continue;
+        EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + c.printed + " )") << c.text;
+    }
+}
+
+TEST_F(StresText, PrintedLinesReadBackAndClonesPrintTheSame)
+{
+    CArticExp src;
+    CArticExpBlk* blk = NewBlk(src);
+    CArticExpStres::EvntList both;
+    both.AddTail(a);
+    both.AddTail(b);
+    blk->AddTail(new CArticExpStresContCcNoteCreAbs(blk, 1, &both, 3, 73, -5, 81));
+    blk->AddTail(new CArticExpStresContCcNoteCreAbs2(blk, 2, &both, 255, 7, -2147483647 - 1, 2147483647, 0));
+    blk->AddTail(new CArticExpStresContCcNoteCreRel(blk, 3, &both, 0, 10, 1, -128));
+    blk->AddTail(new CArticExpStresContCcNoteCreRel2(blk, 4, &both, 1, 11, -5, 30, 127));
+    blk->AddTail(new CArticExpStresContCcNoteCrv(blk, 5, &both, 65, 11, 30, 0, -32768, 32767, -128, 65535));
+    qv::StringList printed;
+    ASSERT_EQ(src.GetStrList(printed), 0);
+    EXPECT_EQ(mgr.LoadExp(printed), 0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    qv::StringList again;
+    ASSERT_EQ(exp.GetStrList(again), 0);
+    EXPECT_EQ(ToLines(again), ToLines(printed));
+    EXPECT_EQ(exp.GetEvntNum(), 5u);
+
+    for (int i = 0; i < blk->GetCount(); ++i) {
+        CArticExpEvnt* original = blk->Get(i);
+        CArticExpEvnt* clone = nullptr;
+        ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, blk, original->GetEvntNo(), nullptr), 0);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetClassName(), original->GetClassName());
+        EXPECT_EQ(Printed(clone), Printed(original));
+        EXPECT_EQ(static_cast<CArticExpStres*>(clone)->GetWrkEvntList()->GetHead(), a);
+        delete clone;
+    }
+}
+
+TEST_F(StresText, AHugeCurveLineFailsInStageOneWithTheCurveStepsReport)
+{
+    CArticExpEvnt* evnt = ReadOne("CArticExpStresContCcNoteCrv(" + t + ",0,11,0,2147483647,0,10,0,1)");
+    ASSERT_NE(evnt, nullptr);
+    CArticErr::Clear();
+    CArticWrkUtil::SetExpEvnt(evnt);
+    EXPECT_EQ(evnt->ConvToWrk(), 1);
+    const qv::ByteString all = CArticErr::GetErrDlg()->GetAllMsg();
+    EXPECT_NE(all.find(qv::txt::kWrkUtilCcCrvMsg), qv::ByteString::npos);
+    EXPECT_NE(all.find("CArticWrkUtil::CreContCcCrv"), qv::ByteString::npos);
+    EXPECT_EQ(all.find(qv::txt::kExpStresCcCrvMsg), qv::ByteString::npos);
+    int changes = 0;
+    for (CArticWrkEvnt* e : qvtest::Events(trk1->Get(0))) changes += e->GetStatus() == 0xB0;
+    EXPECT_EQ(changes, 0);
+}
+
+} // namespace
