@@ -15,8 +15,10 @@
 #include "host/CDataManager.h"
 #include "testing/ExpStagedRun.h"
 #include "testing/HostSongBuilder.h"
+#include "testing/ServedHostSong.h"
 #include "testing/SmfBytes.h"
 #include "testing/WrkModelBuilder.h"
+#include "work/CArticArrayCh.h"
 #include "work/CArticErr.h"
 #include "work/CExString.h"
 #include "work/CQVConvPrm.h"
@@ -468,6 +470,44 @@ void BM_HostWriteSong(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostWriteSong)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// The engine reading a channel through the host services: count notes (a control change on
+// every beat) in a block of a track without fixed channel, walked event by event through the
+// facade as the editor bridge reads them, then the song's channel and voice scan.
+void BM_HostServiceWalkAndScan(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    qvtest::ServedHostSong song;
+    CTrack* trk = song.AddTrack(11, -1);
+    CBlock* blk = song.b.AddBlock(trk, 0, 0);
+    for (int i = 0; i < notes; ++i) {
+        const std::int32_t t = (i / 2) * 240;
+        if (i % 8 == 0) song.b.Cc(blk, t, static_cast<std::uint32_t>(i % 3), 7, 100);
+        song.b.Note(blk, t, static_cast<std::uint32_t>(i % 3), static_cast<std::uint8_t>(40 + i % 36), 200);
+    }
+    _MPPOSITION pos{song.b.PosOf(trk), qvtest::HostSongBuilder::PosOf(trk, blk), nullptr};
+    for (auto _ : state) {
+        MpInfoBuffer buf;
+        MpClear(buf);
+        qv::Position next = nullptr;
+        std::int64_t sum = 0;
+        qv::HResult r = song.facade.GetFirst(&pos, MP_LEVEL_EVENT, &buf, &next, 0x3F0FFF);
+        while (qv::Succeeded(r) && pos.event) {
+            sum += buf.event.time;
+            MpFreeEventData(buf.event);
+            if (!next) break;
+            MpClear(buf);
+            r = song.facade.GetNext(&pos, MP_LEVEL_EVENT, &buf, &next, 0x3F0FFF);
+        }
+        CArticArrayCh channels;
+        int count = 0;
+        channels.ScanClientCh(&song.facade, 0, 1 << 30, &count);
+        benchmark::DoNotOptimize(sum + count);
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostServiceWalkAndScan)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,53 @@
 #include "engine/CArticEditorUtil.h"
 
+#include "base/TaskMemory.h"
+#include "engine/CArticEditorMgr.h"
+#include "work/ArticBridgePlug.h"
+#include "work/CArticPortInfo.h"
+#include "work/CArticPref.h"
 #include "work/CArticProcView.h"
+#include "work/CKPXManager.h"
+
+namespace {
+
+CArticEditorMgr* g_editorMgr = nullptr;
+CArticPref* g_pref = nullptr;
+
+// The tracks walked for used channels: MIDI tracks; each one's blocks of any kind.
+constexpr std::uint32_t kTrackMask = 2;
+constexpr std::uint32_t kBlockMask = 31;
+
+int UsedPortChIn(CKPXManager* facade, std::uint32_t port, std::uint32_t ch, bool skipMuted)
+{
+    if (!facade) return 0;
+    _MPPOSITION pos{};
+    MpInfoBuffer buf;
+    MpClear(buf);
+    qv::Position next = nullptr;
+    if (qv::Failed(facade->GetFirst(&pos, MP_LEVEL_TRACK, &buf, &next, kTrackMask))) return 0;
+    while (pos.track) {
+        const _MPTRACKINFO& t = buf.track;
+        if (t.index != 0 && t.channel == ch && !(skipMuted && (t.flags & MP_FLAG_MUTE)) &&
+            MpPortIndexOf(facade, t.port) == port) {
+            MpInfoBuffer bb;
+            MpClear(bb);
+            qv::Position blockNext = nullptr;
+            if (qv::Succeeded(facade->GetFirst(&pos, MP_LEVEL_BLOCK, &bb, &blockNext, kBlockMask)) && pos.block)
+                return 1;
+        }
+        if (!next) return 0;
+        MpClear(buf);
+        if (qv::Failed(facade->GetNext(&pos, MP_LEVEL_TRACK, &buf, &next, kTrackMask))) return 1;
+    }
+    return 0;
+}
+
+int PlugTimeConvert(std::int64_t time, _MPTIME_FORMAT from, std::int64_t* out)
+{
+    return CArticEditorUtil::TimeConvert(time, from, 0, out, MPTF_TICKS, 0);
+}
+
+} // namespace
 
 void CArticEditorUtil::SetView(CArticProcView* view)
 {
@@ -10,4 +57,114 @@ void CArticEditorUtil::SetView(CArticProcView* view)
 CArticProcView* CArticEditorUtil::GetView()
 {
     return CArticProcView::GetCurrent();
+}
+
+void CArticEditorUtil::SetEditorMgr(CArticEditorMgr* mgr)
+{
+    g_editorMgr = mgr;
+}
+
+int CArticEditorUtil::GetEditorMgr(CArticEditorMgr** out)
+{
+    if (out) *out = g_editorMgr;
+    return 1;
+}
+
+CArticEditorMgr* CArticEditorUtil::GetEditorMgr()
+{
+    return g_editorMgr;
+}
+
+void CArticEditorUtil::SetPref(CArticPref* pref)
+{
+    g_pref = pref;
+}
+
+CArticPref* CArticEditorUtil::GetPref()
+{
+    return g_pref;
+}
+
+int CArticEditorUtil::TimeConvert(std::int64_t time, _MPTIME_FORMAT from, std::uint32_t fromFlag, std::int64_t* out,
+                                  _MPTIME_FORMAT to, std::uint32_t toFlag)
+{
+    CArticProcView* view = GetView();
+    if (!view || !g_editorMgr || !out) return 0;
+    const std::int64_t mul = g_editorMgr->GetClientBeatMul();
+    if (mul == 0) return 0;
+    std::int64_t host = 0;
+    if (view->TimeConvert(time, from, fromFlag, &host, to, toFlag) != 1) return 0;
+    *out = host / mul;
+    return 1;
+}
+
+int CArticEditorUtil::TimeConvert(std::int32_t hostTime, std::int32_t* out)
+{
+    if (!g_editorMgr || !out) return 0;
+    const std::int64_t mul = g_editorMgr->GetClientBeatMul();
+    if (mul == 0) return 0;
+    *out = static_cast<std::int32_t>(hostTime / mul);
+    return 1;
+}
+
+void CArticEditorUtil::FreeMemTrk(_MPTRACKINFO& rec)
+{
+    qv::TaskMemory::Free(rec.name);
+    rec.name = nullptr;
+}
+
+void CArticEditorUtil::FreeMemBlk(_MPBLOCKINFO& rec)
+{
+    qv::TaskMemory::Free(rec.name);
+    rec.name = nullptr;
+}
+
+void CArticEditorUtil::FreeMemEvnt(tagMPEVENT& rec)
+{
+    MpFreeEventData(rec);
+}
+
+std::uint32_t CArticEditorUtil::GetPortFromPortID(CKPXManager* facade, std::uint32_t portId)
+{
+    return MpPortIndexOf(facade, portId);
+}
+
+int CArticEditorUtil::GetPortNoFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
+                                            std::uint32_t* portNo)
+{
+    CArticPrefSep* sep = g_pref ? g_pref->GetSep() : nullptr;
+    if (!sep || !portNo) return 1;
+    const CArticPortInfo* own = nullptr;
+    for (const CArticPortInfo* info : *sep->GetPortInfoList())
+        if (info && info->GetPortID() == portId) {
+            own = info;
+            break;
+        }
+    if (!own) return 1;
+    for (const CArticPortInfo* info : *sep->GetPortInfoList())
+        if (info && info->GetDevice() == own->GetDevice() && info->GetRank() == address) {
+            *portNo = GetPortFromPortID(facade, info->GetPortID());
+            return 0;
+        }
+    return 1;
+}
+
+int CArticEditorUtil::UsedPortCh(CKPXManager* facade, std::uint32_t port, std::uint32_t ch)
+{
+    return UsedPortChIn(facade, port, ch, false);
+}
+
+int CArticEditorUtil::UsedPortCh2(CKPXManager* facade, std::uint32_t port, std::uint32_t ch)
+{
+    return UsedPortChIn(facade, port, ch, true);
+}
+
+void CArticEditorUtil::PlugWork()
+{
+    ArticBridgePlug plug;
+    plug.timeConvert = &PlugTimeConvert;
+    plug.portNoFromPortAdrs = &CArticEditorUtil::GetPortNoFromPortAdrs;
+    plug.usedPortCh = &CArticEditorUtil::UsedPortCh;
+    plug.usedPortCh2 = &CArticEditorUtil::UsedPortCh2;
+    work::SetBridgePlug(plug);
 }

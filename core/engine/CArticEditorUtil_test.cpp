@@ -1,5 +1,7 @@
 #include "engine/CArticEditorUtil.h"
 
+#include "testing/ServedHostSong.h"
+
 #include "work/CArticProcView.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -46,4 +48,65 @@ TEST(CArticEditorUtil, TheRunningProcedureReceivesTheModelsProgressSteps)
     EXPECT_EQ(CArticEditorUtil::GetView(), nullptr);
     EXPECT_EQ(wrk.Renumber(), 0);
     EXPECT_EQ(proc.calls, 1);
+}
+
+TEST(CArticEditorUtil, HostTimesBecomeEngineTicksThroughTheRunningProcedure)
+{
+    qvtest::ServedHostSong s;
+    std::int64_t out = 0;
+    ASSERT_EQ(CArticEditorUtil::TimeConvert(961, MPTF_TICKS, 0, &out, MPTF_TICKS, 0), 1);
+    EXPECT_EQ(out, 480);
+    EXPECT_EQ(CArticEditorUtil::TimeConvert(1, MPTF_TICKS, 0, &out, MPTF_OTHER, 0), 0);
+    std::int32_t ticks = 0;
+    ASSERT_EQ(CArticEditorUtil::TimeConvert(-961, &ticks), 1);
+    EXPECT_EQ(ticks, -480);
+    s.mgr.SetClientBeatMul(0);
+    EXPECT_EQ(CArticEditorUtil::TimeConvert(961, MPTF_TICKS, 0, &out, MPTF_TICKS, 0), 0);
+    EXPECT_EQ(CArticEditorUtil::TimeConvert(961, &ticks), 0);
+    s.mgr.SetClientBeatMul(2);
+    CArticEditorUtil::SetView(nullptr);
+    EXPECT_EQ(CArticEditorUtil::TimeConvert(961, MPTF_TICKS, 0, &out, MPTF_TICKS, 0), 0);
+    CArticEditorMgr* mgr = nullptr;
+    EXPECT_EQ(CArticEditorUtil::GetEditorMgr(&mgr), 1);
+    EXPECT_EQ(mgr, &s.mgr);
+    EXPECT_EQ(s.mgr.GetCEditor(), &s.facade);
+}
+
+TEST(CArticEditorUtil, PortsAndUsedChannels)
+{
+    qvtest::ServedHostSong s;
+    EXPECT_EQ(CArticEditorUtil::GetPortFromPortID(&s.facade, 21), 2u);
+    EXPECT_EQ(CArticEditorUtil::GetPortFromPortID(&s.facade, 99), 0u);
+    // Address 1 on the device of "B 1" is "B 2", port index 3.
+    std::uint32_t port = 77;
+    ASSERT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 1, 21, &port), 0);
+    EXPECT_EQ(port, 3u);
+    ASSERT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 0, 12, &port), 0);
+    EXPECT_EQ(port, 0u);
+    EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 2, 21, &port), 1);
+    EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 0, 99, &port), 1);
+
+    CTrack* used = s.AddTrack(12, 4);
+    s.b.AddBlock(used, 0, 960);
+    s.AddTrack(12, 5);  // no block
+    CTrack* muted = s.AddTrack(21, 6, true);
+    s.b.AddBlock(muted, 0, 960);
+    struct Case {
+        std::uint32_t port, ch;
+        int used, used2;
+    };
+    for (const Case c : {Case{1, 4, 1, 1}, Case{1, 5, 0, 0}, Case{2, 6, 1, 0}, Case{0, 4, 0, 0}, Case{0, 0, 0, 0}}) {
+        EXPECT_EQ(CArticEditorUtil::UsedPortCh(&s.facade, c.port, c.ch), c.used) << c.port << "/" << c.ch;
+        EXPECT_EQ(CArticEditorUtil::UsedPortCh2(&s.facade, c.port, c.ch), c.used2) << c.port << "/" << c.ch;
+    }
+
+    tagMPEVENT ev{};
+    ev.type = 0x10000;
+    ev.dataBlock.data = static_cast<std::uint8_t*>(qv::TaskMemory::Alloc(4));
+    CArticEditorUtil::FreeMemEvnt(ev);
+    EXPECT_EQ(ev.dataBlock.data, nullptr);
+    _MPTRACKINFO t{};
+    t.name = qv::TaskMemory::DupWide(L"x");
+    CArticEditorUtil::FreeMemTrk(t);
+    EXPECT_EQ(t.name, nullptr);
 }

@@ -62,6 +62,7 @@ qv::HResult CPluginManager::Lock(int mode, const wchar_t* undoName)
         m_lock.Unlock();
         return qv::hr::Fail;
     }
+    m_writeHeld = true;
     return qv::hr::Ok;
 }
 
@@ -73,6 +74,7 @@ qv::HResult CPluginManager::Unlock(int flag)
         m_doc->EndUndoGroup();
         if (!flag) result = MP_S_UNLOCKED;
     }
+    m_writeHeld = false;
     m_lock.Unlock();
     return result;
 }
@@ -91,6 +93,11 @@ qv::HResult CPluginManager::GetUndoName(wchar_t** name, int redo)
     qv::ByteString step;
     if (redo ? m_doc->GetRedoName(step) : m_doc->GetUndoName(step)) *name = DupName(step);
     return qv::hr::Ok;
+}
+
+qv::HResult CPluginManager::PostClientNotice(int kind, int action, std::uint32_t mask, const _MPPOSITION* pos)
+{
+    return m_doc ? m_doc->PostClientNotice(kind, action, mask, pos) : qv::hr::Fail;
 }
 
 qv::HResult CPluginManager::GetPortList(int which, _MPPORTLIST* out)

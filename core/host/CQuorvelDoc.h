@@ -26,6 +26,7 @@
 #include "host/DocSettings.h"
 #include "host/HostMaps.h"
 #include "host/LivePtrList.h"
+#include "work/CKPXManager.h"
 #include "work/MpRecords.h"
 
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
     int RunCreationStep();
     int GetSetUpFailed() const { return m_setUpFailed; }
     CPluginManager* GetPluginManager() const { return m_plugins.get(); }
+    // The engine's facade over the plug-in manager's services; null until set up.
+    CKPXManager* GetKPXManager() const { return m_facade.get(); }
+    // Ticks per quarter note through the document's own facade; FALSE when it gives none.
+    int GetTimeBase(int& out) const;
     // How the song was read, and so how it is written: 0 none, 1 format 0, 2 format 1,
     // 3 format 0 with both XF chunks.
     int GetSongKind() const { return m_songKind; }
@@ -285,6 +290,11 @@ private:
     int m_songKind = 0;
     int m_setUpFailed = 0;
     std::unique_ptr<CPluginManager> m_plugins;
+    std::unique_ptr<CMPEventList> m_eventList;
+    std::unique_ptr<CMPTimeInfo> m_timeInfo;
+    std::unique_ptr<CMPClientInfo> m_clientInfo;
+    std::unique_ptr<CMPClientServices> m_clientServices;
+    std::unique_ptr<CKPXManager> m_facade;
     std::unique_ptr<CMidiPortMap> m_outPortMap;
     std::unique_ptr<CMidiPortMap> m_inPortMap;
     std::unordered_map<std::uint32_t, std::int32_t> m_outPortIndex;

@@ -49,7 +49,15 @@ std::unique_ptr<CQuorvelDoc> CQuorvelDoc::Create()
 int CQuorvelDoc::RunCreationStep()
 {
     m_songKind = 0;
+    m_facade.reset();
     m_plugins.reset(new (std::nothrow) CPluginManager(this, 0));
+    CPluginManager* services = m_plugins.get();
+    m_eventList.reset(new (std::nothrow) CMPEventList(services));
+    m_timeInfo.reset(new (std::nothrow) CMPTimeInfo(services));
+    m_clientInfo.reset(new (std::nothrow) CMPClientInfo(services));
+    m_clientServices.reset(new (std::nothrow) CMPClientServices(services));
+    m_facade.reset(new (std::nothrow)
+                       CKPXManager(m_eventList.get(), m_timeInfo.get(), m_clientInfo.get(), m_clientServices.get()));
     ResetSettings();
 
     const CQuorvelApp& app = GetQuorvelApp();
@@ -73,10 +81,16 @@ int CQuorvelDoc::RunCreationStep()
     m_messageLog.clear();
     m_batch = BatchState{};
     SetTitle(qv::ByteString());
-    // The host-service parts and their facade are not built yet, so the step reports 1 even
-    // with the manager and both port maps in place.
-    constexpr bool kServicePartsBuilt = false;
-    return kServicePartsBuilt && m_plugins && m_outPortMap && m_inPortMap ? 0 : 1;
+    const bool hostServices = m_plugins && m_eventList && m_timeInfo && m_clientInfo && m_clientServices && m_facade;
+    return hostServices && m_outPortMap && m_inPortMap ? 0 : 1;
+}
+
+int CQuorvelDoc::GetTimeBase(int& out) const
+{
+    int value = kTicksPerQuarter;
+    if (!m_facade || qv::Failed(m_facade->GetTimeBase(MPTF_TICKS, &value))) return 0;
+    out = value;
+    return 1;
 }
 
 int CQuorvelDoc::MessageBox(unsigned textId, unsigned style, unsigned)

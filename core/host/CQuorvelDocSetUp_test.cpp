@@ -51,7 +51,8 @@ TEST(CQuorvelDocSetUp, NewDocumentHoldsTheDefaultSongAndEmptyPortMaps)
     ASSERT_TRUE(GetQuorvelApp().InitInstance());
     auto doc = CQuorvelDoc::Create();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->GetSetUpFailed(), 1);  // no host-service parts yet
+    EXPECT_EQ(doc->GetSetUpFailed(), 0);
+    ASSERT_NE(doc->GetKPXManager(), nullptr);
     ASSERT_NE(doc->GetPluginManager(), nullptr);
     EXPECT_EQ(doc->GetPluginManager()->GetDocument(), doc.get());
     EXPECT_EQ(doc->GetSongKind(), 0);

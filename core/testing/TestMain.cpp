@@ -1,5 +1,6 @@
 // Entry point of every folder's test program: plugs the engine together as its start-up does,
 // then runs the tests.
+#include "engine/CArticEditorUtil.h"
 #include "loader/CArticLoadMgr.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv)
 {
     CArticLoadMgr::PlugRulEngine();
+    CArticEditorUtil::PlugWork();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

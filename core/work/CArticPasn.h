@@ -9,6 +9,14 @@
 // Slot arrays start with 16 empty slots and grow by eights to cover an index; a count is one
 // more than the highest slot set. Set, AddTail, Get and GetWrkBlkArray give non-zero for
 // success.
+//
+// Assignment gives the tracks of the blocks a port and channel (SetPort, SetCh): the part's
+// own, one of the song that already plays the wanted voice, or a free one. Only tracks with a
+// non-zero track number count, except in the common. The searches never give channel 9 and
+// take channels 0 to 15 in order. The arrays the array forms take, in order: A1 the channels the
+// part's selection uses (its first record carries the part's voice), A2 the channels of the
+// part's tracks (candidates for reuse), A3 every channel of the song (never taken), A4 the
+// channels assigned so far (filled here). Reset operations give 0 for success.
 #pragma once
 
 #include "base/List.h"
@@ -19,9 +27,11 @@
 #include <memory>
 #include <vector>
 
+class CArticArrayCh;
 class CArticPasn;
 class CArticWrk;
 class CArticWrkBlk;
+class CArticWrkTrk;
 class CKPXManager;
 
 // The work blocks of one part: slot 0 the base block, slots 1 and up its layer blocks.
@@ -61,6 +71,56 @@ public:
 
     const BlkArray* GetWrkBlkArray() const { return m_blkArray.get(); }
 
+    // ---- Searches (1 found, the pair written to *port and *ch; 0 none)
+    // The wanted voice (the block's with fingering, else A1's first record) on a channel of
+    // A2 not yet in A4, moving the search to that record's port; else the first channel of the
+    // search port in neither A3 nor A4. The block's voice-output flag is cleared for a reused
+    // channel and set otherwise. A found key is added to A4.
+    virtual int GetEmptyPortCh(CArticWrkTrk* trk, CArticWrkBlk* blk, std::uint32_t* port, std::uint32_t* ch,
+                               CArticArrayCh* a1, CArticArrayCh* a2, CArticArrayCh* a3, CArticArrayCh* a4);
+    // A pair neither the work model nor a song track holding a block uses: the channels of
+    // *port first, then ports 0 .. portCount - 1; GetEmptyPortCh2 leaves muted song tracks out.
+    virtual int GetEmptyPortCh(CArticWrkTrk* trk, std::uint32_t portCount, std::uint32_t* port, std::uint32_t* ch);
+    virtual int GetEmptyPortCh2(CArticWrkTrk* trk, std::uint32_t portCount, std::uint32_t* port, std::uint32_t* ch);
+    // The array search with the given voice, candidates, song channels and assigned set.
+    virtual int GetEmptyPortChLayer(CArticWrkTrk* trk, CArticWrkBlk* blk, std::uint32_t* port, std::uint32_t* ch,
+                                    CArticArrayCh* candidates, CArticArrayCh* song, CArticArrayCh* assigned,
+                                    std::uint8_t msb, std::uint8_t lsb, std::uint8_t program);
+    // The owner's port index of a host port id; 0 without owner.
+    virtual std::uint32_t GetPortFromPortID(std::uint32_t portId) const;
+
+    // ---- Assignment
+    // Every layer block's track gets (port, ch); 1 without array.
+    virtual int ResetAll(std::uint32_t port, std::uint32_t ch);
+    // The base block's track gets its host track's pair (with host positions), else (port, ch).
+    virtual int ResetOrig(std::uint32_t port, std::uint32_t ch);
+    // The base block keeps a real pair of the first part, or one already assigned; else a
+    // search from (port, ch) (1 when none found). first is cleared.
+    virtual int ResetSeqOrig(std::uint32_t port, std::uint32_t ch, int& first, CArticArrayCh* a1, CArticArrayCh* a2,
+                             CArticArrayCh* a3, CArticArrayCh* a4);
+    // Every layer block's track gets a searched pair, else (port, ch).
+    virtual int ResetSeqAll(std::uint32_t port, std::uint32_t ch, CArticArrayCh* a1, CArticArrayCh* a2,
+                            CArticArrayCh* a3, CArticArrayCh* a4);
+    // The port-count forms, and their "2" forms that leave muted song tracks out.
+    virtual int ResetSeqOrig(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch, int& first);
+    virtual int ResetSeqAll(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch);
+    virtual int ResetSeqOrig2(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch, int& first);
+    virtual int ResetSeqAll2(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch);
+
+protected:
+    // The common's blocks all count, from slot 0; a part's layers start at slot 1 and count
+    // only on a track with a non-zero number.
+    virtual bool IsShared() const { return false; }
+    // fn(block, its track) for every layer block that counts; 1 without array, else 0.
+    template <class Fn>
+    int ForEachLayer(Fn fn);
+    // The free-pair search of the port-count forms; used2 leaves muted song tracks out.
+    int SearchFreePair(CArticWrkTrk* trk, std::uint32_t portCount, std::uint32_t* port, std::uint32_t* ch,
+                       bool used2);
+    int ResetSeqOrigCount(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch, int& first, bool used2);
+    int ResetSeqAllCount(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch, bool used2);
+    CKPXManager* Facade() const;
+
 private:
     CArticPasn* m_owner;  // not owned
     std::uint32_t m_blkNum = 0;
@@ -79,6 +139,11 @@ public:
     ~CArticPasnCommon() override;
 
     void Clear() override;
+    // Assignment runs over every shared block from slot 0, whatever its track's number; the
+    // array form searches the layer voice (0, 0, 120) among A2 with A3 and A4.
+    int ResetSeqAll(std::uint32_t port, std::uint32_t ch, CArticArrayCh* a1, CArticArrayCh* a2, CArticArrayCh* a3,
+                    CArticArrayCh* a4) override;
+    using CArticPasnData::ResetSeqAll;
     virtual void InitWrkBlkListArray();  // 16 empty slots
     virtual void DeleteWrkBlkListArray();
     virtual void ClearWrkBlkListArray();  // no slot
@@ -95,6 +160,9 @@ public:
     // Appends the shared blocks whose user list holds blk and adds their number to *count;
     // 1 when one was found.
     virtual int GetWrkBlkArray(const CArticWrkBlk* blk, int* count, qv::PtrArray<CArticWrkBlk>& blocks) const;
+
+protected:
+    bool IsShared() const override { return true; }
 
 private:
     std::unique_ptr<std::vector<std::unique_ptr<BlkList>>> m_listArray;
@@ -149,7 +217,38 @@ public:
     // then the shared blocks registered for blk; *count their number. 1 when any was found.
     virtual int GetWrkBlkArray(const CArticWrkBlk* blk, int* count, qv::PtrArray<CArticWrkBlk>& blocks) const;
 
+    // Index (0-255) of the port with that id in the host's port list; 0 without facade or
+    // when the id is not there.
+    virtual std::uint32_t GetPortFromPortID(std::uint32_t portId) const;
+
+    // ---- Assignment over every data in slot order, then the common (see CArticPasnData)
+    // Stops at the first failure; 1 without data array.
+    virtual int ResetAll(std::uint32_t port, std::uint32_t ch);
+    // 1 when there is no data.
+    virtual int ResetOrig(std::uint32_t port, std::uint32_t ch);
+    // A first-part flag runs through the data; results ORed (a data is skipped without A4).
+    virtual int ResetSeqOrig(std::uint32_t port, std::uint32_t ch, CArticArrayCh* a1, CArticArrayCh* a2,
+                             CArticArrayCh* a3, CArticArrayCh* a4);
+    virtual int ResetSeqAll(std::uint32_t port, std::uint32_t ch, CArticArrayCh* a1, CArticArrayCh* a2,
+                            CArticArrayCh* a3, CArticArrayCh* a4);
+    // Port-count forms: stop at the first failure; ResetSeqOrig is 1 when there is no data.
+    virtual int ResetSeqOrig(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch);
+    virtual int ResetSeqAll(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch);
+    virtual int ResetSeqOrig2(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch);
+    virtual int ResetSeqAll2(std::uint32_t portCount, std::uint32_t port, std::uint32_t ch);
+
 private:
+    // fn(data) for every data in slot order until one gives non-zero; that result, else 0.
+    template <class Fn>
+    int EachData(Fn fn) const;
+    // fn for every data, stopping at a failure, then for the common.
+    template <class Fn>
+    int DataThenCommon(Fn fn) const;
+    // fn(data, first) for every data with a first-part flag set at the start, stopping at a
+    // failure; 1 when there is no data.
+    template <class Fn>
+    int EachBase(Fn fn) const;
+
     CKPXManager* m_facade;  // not owned; used by the port and channel searches
     std::uint32_t m_dataNum = 0;
     std::unique_ptr<DataArray> m_dataArray;

@@ -3,8 +3,10 @@
 // The copy, renumber and restore loops of the working model call StepProgress(0) on the
 // current view once more than 50 events have been counted since the last call. The host
 // procedure derives from this class and the editor bridge sets it as the current view;
-// tests set a small double.
+// tests set a small double. The editor bridge converts host times through the same view.
 #pragma once
+
+#include "work/MpRecords.h"
 
 #include <cstdint>
 
@@ -14,6 +16,14 @@ public:
 
     // Called with 0 by the long loops of the working model.
     virtual void StepProgress(int step) = 0;
+
+    // Converts a host time through the host's conversion service: 1 for a non-negative
+    // result, 0 otherwise. A view without a host converts nothing.
+    virtual int TimeConvert(std::int64_t, _MPTIME_FORMAT, std::uint32_t, std::int64_t*, _MPTIME_FORMAT,
+                            std::uint32_t)
+    {
+        return 0;
+    }
 
     // The process-wide current view; null when no procedure runs.
     static CArticProcView* GetCurrent();

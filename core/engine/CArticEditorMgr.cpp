@@ -1,0 +1,8 @@
+#include "engine/CArticEditorMgr.h"
+
+#include "engine/CArticEditorUtil.h"
+
+CArticEditorMgr::CArticEditorMgr(CKPXManager* facade) : m_facade(facade)
+{
+    CArticEditorUtil::PlugWork();
+}

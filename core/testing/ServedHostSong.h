@@ -1,0 +1,115 @@
+// A hand-built host song served to the engine as a conversion sees it: the document's
+// services with a fixed port list, the facade over them, a running procedure that converts
+// host times through the facade, the editor manager and the separation preference with the
+// same ports. Construction sets the bridge statics; destruction clears them.
+#pragma once
+
+#include "base/TaskMemory.h"
+#include "engine/CArticEditorMgr.h"
+#include "engine/CArticEditorUtil.h"
+#include "host/CPluginManager.h"
+#include "testing/HostSongBuilder.h"
+#include "work/CArticPref.h"
+#include "work/CArticProcView.h"
+#include "work/CKPXManager.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qvtest {
+
+// The document's services answering a fixed port list: (port id, name) in list order.
+class PortedServices : public CPluginManager {
+public:
+    PortedServices(CQuorvelDoc* doc, std::vector<std::pair<std::uint32_t, std::string>> ports)
+        : CPluginManager(doc, 0), m_ports(std::move(ports))
+    {
+    }
+    qv::HResult GetPortList(int, _MPPORTLIST* out) override
+    {
+        out->count = static_cast<std::uint32_t>(m_ports.size());
+        out->ports = static_cast<_MPPORTINFO*>(qv::TaskMemory::Alloc(sizeof(_MPPORTINFO) * m_ports.size()));
+        for (std::size_t i = 0; i < m_ports.size(); ++i) {
+            out->ports[i] = _MPPORTINFO{m_ports[i].first, {}, nullptr};
+            out->ports[i].name = qv::TaskMemory::DupWide(std::wstring(m_ports[i].second.begin(), m_ports[i].second.end()));
+        }
+        return qv::hr::Ok;
+    }
+
+private:
+    std::vector<std::pair<std::uint32_t, std::string>> m_ports;
+};
+
+// The running procedure: host times through the facade.
+class FacadeTimeView : public CArticProcView {
+public:
+    explicit FacadeTimeView(CKPXManager* facade) : m_facade(facade) {}
+    void StepProgress(int) override {}
+    int TimeConvert(std::int64_t time, _MPTIME_FORMAT from, std::uint32_t fromFlag, std::int64_t* out,
+                    _MPTIME_FORMAT to, std::uint32_t toFlag) override
+    {
+        return qv::Succeeded(m_facade->ConvertTime(time, from, fromFlag, out, to, toFlag)) ? 1 : 0;
+    }
+
+private:
+    CKPXManager* m_facade;
+};
+
+// Ports "A 1", "A 2" (ids 11, 12) and "B 1", "B 2" (ids 21, 22): two devices.
+struct ServedHostSong {
+    static std::vector<std::pair<std::uint32_t, std::string>> FourPorts()
+    {
+        return {{11, "A 1"}, {12, "A 2"}, {21, "B 1"}, {22, "B 2"}};
+    }
+
+    explicit ServedHostSong(std::vector<std::pair<std::uint32_t, std::string>> ports = FourPorts())
+        : services(&b.Doc(), ports)
+    {
+        qv::StringList names;
+        std::vector<std::uint32_t> ids;
+        for (const auto& [id, name] : ports) {
+            names.AddTail(name);
+            ids.push_back(id);
+        }
+        CArticPrefSep* sep = pref.GetSep();
+        sep->SetPortList(&names);
+        sep->SetPortIDArray(ids.data(), static_cast<int>(ids.size()));
+        sep->UpdatePortInfo();
+        CArticEditorUtil::SetView(&view);
+        CArticEditorUtil::SetEditorMgr(&mgr);
+        CArticEditorUtil::SetPref(&pref);
+    }
+    ~ServedHostSong()
+    {
+        CArticEditorUtil::SetView(nullptr);
+        CArticEditorUtil::SetEditorMgr(nullptr);
+        CArticEditorUtil::SetPref(nullptr);
+    }
+    ServedHostSong(const ServedHostSong&) = delete;
+    ServedHostSong& operator=(const ServedHostSong&) = delete;
+
+    // A MIDI track on the port id and channel (-1: no fixed channel).
+    CTrack* AddTrack(std::uint32_t portId, std::int32_t ch, bool muted = false)
+    {
+        TrackInfo info;
+        info.port = static_cast<std::int32_t>(portId);
+        info.channel = ch;
+        info.mute = muted ? 1 : 0;
+        info.index = b.Doc().GetTrackCount();
+        return b.AddTrack(info);
+    }
+
+    HostSongBuilder b;
+    PortedServices services;
+    CMPEventList events{&services};
+    CMPTimeInfo time{&services};
+    CMPClientInfo client{&services};
+    CMPClientServices ports{&services};
+    CKPXManager facade{&events, &time, &client, &ports};
+    FacadeTimeView view{&facade};
+    CArticEditorMgr mgr{&facade};
+    CArticPref pref;
+};
+
+} // namespace qvtest
