@@ -9,6 +9,7 @@
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticExpUtil.h"
+#include "loader/ExpLineTestFixture.h"
 #include "rules/CArticRul.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -21,56 +22,8 @@
 
 namespace {
 
-using Lines = std::vector<qv::ByteString>;
-
-Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
-
 // Track 1 with note A at 0, and a loader on the model.
-class InitText : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-        trk1 = model.AddTrk(1);
-        a = model.Note(trk1->Get(0), 0, 60, 240);
-        t = "1{:w" + std::to_string(a->GetEvntNo()) + "}";
-    }
-    void TearDown() override { CArticErr::Delete(); }
-    CArticExpBlk* NewBlk(CArticExp& tree)
-    {
-        tree.Clear();
-        auto* trk = new CArticExpTrk(&tree, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
-        tree.AddTail(trk);
-        trk->SetWrkTrk(trk1);
-        auto* blk = new CArticExpBlk(trk, 0);
-        trk->AddTail(blk);
-        blk->SetWrkBlk(trk1->Get(0));
-        return blk;
-    }
-    // Reads one expression line; the event built, or null.
-    CArticExpEvnt* ReadOne(const qv::ByteString& text)
-    {
-        CArticExpBlk* blk = NewBlk(exp);
-        CExString line(text);
-        mgr.LoadExpEvnt(line, 7, exp.Get(0), blk);
-        return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
-    }
-    qv::ByteString Printed(CArticExpEvnt* evnt)
-    {
-        qv::StringList line;
-        EXPECT_EQ(evnt->GetStrList(line), 0);
-        return line.IsEmpty() ? qv::ByteString() : line.GetHead();
-    }
-
-    qvtest::WrkModelBuilder model;
-    CArticWrkTrk* trk1 = nullptr;
-    CArticWrkEvnt* a = nullptr;
-    qv::ByteString t;
-    CArticExp exp;
-    CArticRul rul{&model.Wrk(), nullptr};
-    CArticLoadMgr mgr{&model.Wrk(), &exp, &rul};
-};
+using InitText = qvtest::ExpLineTestFixture;
 
 TEST_F(InitText, ArgumentRules)
 {

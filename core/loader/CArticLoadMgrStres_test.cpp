@@ -8,6 +8,7 @@
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticExpUtil.h"
+#include "loader/ExpLineTestFixture.h"
 #include "rules/CArticRul.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -21,61 +22,15 @@
 
 namespace {
 
-using Lines = std::vector<qv::ByteString>;
-
-Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
-
 // Track 1 with note A at 0 and note B at 480, and a loader on the model.
-class StresText : public ::testing::Test {
+class StresText : public qvtest::ExpLineTestFixture {
 protected:
     void SetUp() override
     {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-        trk1 = model.AddTrk(1);
-        a = model.Note(trk1->Get(0), 0, 60, 240);
+        ExpLineTestFixture::SetUp();
         b = model.Note(trk1->Get(0), 480, 62, 240);
-        t = "1{:w" + std::to_string(a->GetEvntNo()) + "}";
     }
-    void TearDown() override
-    {
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        CArticErr::Delete();
-    }
-    CArticExpBlk* NewBlk(CArticExp& tree)
-    {
-        tree.Clear();
-        auto* trk = new CArticExpTrk(&tree, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
-        tree.AddTail(trk);
-        trk->SetWrkTrk(trk1);
-        auto* blk = new CArticExpBlk(trk, 0);
-        trk->AddTail(blk);
-        blk->SetWrkBlk(trk1->Get(0));
-        return blk;
-    }
-    // Reads one expression line; the event built, or null.
-    CArticExpEvnt* ReadOne(const qv::ByteString& text)
-    {
-        CArticExpBlk* blk = NewBlk(exp);
-        CExString line(text);
-        mgr.LoadExpEvnt(line, 7, exp.Get(0), blk);
-        return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
-    }
-    qv::ByteString Printed(CArticExpEvnt* evnt)
-    {
-        qv::StringList line;
-        EXPECT_EQ(evnt->GetStrList(line), 0);
-        return line.IsEmpty() ? qv::ByteString() : line.GetHead();
-    }
-
-    qvtest::WrkModelBuilder model;
-    CArticWrkTrk* trk1 = nullptr;
-    CArticWrkEvnt* a = nullptr;
     CArticWrkEvnt* b = nullptr;
-    qv::ByteString t;
-    CArticExp exp;
-    CArticRul rul{&model.Wrk(), nullptr};
-    CArticLoadMgr mgr{&model.Wrk(), &exp, &rul};
 };
 
 TEST_F(StresText, ArgumentRules)
