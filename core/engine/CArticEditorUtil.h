@@ -17,9 +17,11 @@
 
 class CArticDriver;
 class CArticEditorMgr;
+class CArticExp;
 class CArticPos;
 class CArticPref;
 class CArticProcView;
+class CArticWrk;
 class CArticWrkBlk;
 class CKPXManager;
 
@@ -149,6 +151,10 @@ public:
     static int GetFirstSelectBlk(CArticWrkBlk* blk, qv::Position& track, qv::Position& block);
     // 1 when one of the work block's host positions has exactly that track and block.
     static int IsSelectBlk(CArticWrkBlk* blk, qv::Position track, qv::Position block);
+
+    // Keeps only the expression tracks of work track 0 and of selected work tracks, renumbered
+    // from 0 in their order: 0 (also for a missing argument), 1 when a number is taken.
+    static int DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp);
 
     // ---- Client list ----------------------------------------------------------------------
     // 0 added, 1 for null.

@@ -4,6 +4,8 @@
 #include "engine/CArticEditorMgr.h"
 #include "engine/CArticEditorUtil.h"
 #include "expr/CArticExp.h"
+#include "loader/CArticTimeInfo.h"
+#include "loader/CArticTimeMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulInit.h"
 #include "testing/WrkModelBuilder.h"
@@ -138,6 +140,23 @@ TEST(CArticProc, CreateAllSetsTheCreateFlagEvenWhenTheRuleLoopFails)
     // An empty work model: the rule loop has no track to visit.
     const int result = front.CreateAll();
     EXPECT_NE(result, 0);
+    EXPECT_EQ(front.GetCreate(), 1);
+}
+
+TEST(CArticProc, CreateOfATimeRangeReturnsTheMergeResultEvenWhenTheCreationFailed)
+{
+    CArticProc front(nullptr, nullptr);
+    CQVConvPrm prm;
+    SetRules(prm, kOneSet);
+    front.LoadRul_Reset(prm);
+    // The general range's own models are empty: the rule loop fails on them (as CreateAll does
+    // on an empty model), and the merge decides the result.
+    ASSERT_NE(front.GetTimeMgr()->GetTimeInfo(0), nullptr);
+    ASSERT_NE(front.GetTimeMgr()->GetTimeInfo(0)->GetWrk(), nullptr);
+    EXPECT_EQ(front.GetTimeMgr()->GetTimeInfo(0)->GetWrk()->GetCount(), 0);
+    EXPECT_EQ(front.Create(5), 0);  // no such range: nothing created, the merge's result
+    EXPECT_EQ(front.GetCreate(), 0);
+    EXPECT_EQ(front.Create(0), 0);
     EXPECT_EQ(front.GetCreate(), 1);
 }
 
