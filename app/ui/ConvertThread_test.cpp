@@ -8,8 +8,10 @@
 #include "song/NameTables.h"
 #include "song/VoiceTables.h"
 #include "testing/FakeCore.h"
+#include "testing/ModalAnswer.h"
 #include "ui/CoreClient.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -359,6 +361,35 @@ TEST_F(ConvertThreadRunTest, EachRunStartsAfreshAlsoAfterAnEarlyEnd)
     EXPECT_TRUE(thread.messages.isEmpty());
     EXPECT_TRUE(thread.converted);
     EXPECT_EQ(thread.songData, "run 3b");
+}
+
+TEST_F(ConvertThreadRunTest, RunsOnItsOwnThreadAndGoesOnAfterAnEngineBox)
+{
+    switchOn({0, bass});
+    fake_core::Script script;
+    script.conversions = {{true, "after 0", true, "algorithm error!"}};
+    fake_core::Reset(script);
+    ConvertThread thread(nullptr, std::make_shared<CoreClient>(), context);
+    thread.songData = song;
+    QSignalSpy finished(&thread, &QThread::finished);
+    ModalAnswer answer;
+    thread.start();
+    // The worker waits for the box, which the GUI thread shows; then the conversion is held.
+    while (answer.answered == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(answer.onGuiThread);
+    EXPECT_EQ(answer.title, QStringLiteral("QUORVEL"));
+    EXPECT_EQ(answer.text, QStringLiteral("algorithm error!"));
+    fake_core::WaitUntilHeld();
+    EXPECT_TRUE(thread.isRunning());
+    EXPECT_EQ(finished.count(), 0);
+    fake_core::Release();
+    thread.wait();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(fake_core::MessageAnswers(), std::vector<int>{1});
+    EXPECT_TRUE(thread.converted);
+    EXPECT_TRUE(thread.messages.isEmpty());
+    EXPECT_EQ(thread.songData, "after 0");
 }
 
 std::mutex traceMutex;
