@@ -103,7 +103,7 @@ void ConvertThread::run()
         if (!on)
             continue;
         std::uint8_t bankMsb = 255, bankLsb = 255, program = 255;
-        int voice = VoiceRowCount;
+        int voice = VoiceRowCount;  // none: outside the table
         bool pitchBend = false;
         if (convertContext->getConvertParams(channel, bankMsb, bankLsb, program, voice, pitchBend) < 0)
             return;
@@ -125,7 +125,8 @@ void ConvertThread::run()
             continue;
         }
         const int lines = handOverRuleLines(*file, ruleLines);
-        qCDebug(lcConvertTrace).noquote() << QStringLiteral("%1 - %2 lines").arg(QString::fromLatin1(name)).arg(lines);
+        qCDebug(lcConvertTrace).noquote()
+            << QStringLiteral("%1 - %2 lines").arg(QString::fromLatin1(name)).arg(lines);
 
         if (coreClient->convertSmf(songData) < 0)
             messages.append(QStringLiteral("Conversion Error!!"));
