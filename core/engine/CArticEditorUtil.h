@@ -10,6 +10,7 @@
 // conversions answer 0 for success.
 #pragma once
 
+#include "base/ByteString.h"
 #include "base/List.h"
 #include "work/MpRecords.h"
 
@@ -23,6 +24,7 @@ class CArticPref;
 class CArticProcView;
 class CArticWrk;
 class CArticWrkBlk;
+class CArticWrkEvnt;
 class CKPXManager;
 
 class CArticEditorUtil {
@@ -77,6 +79,10 @@ public:
     static int GetBlkNum(CKPXManager* facade, qv::Position track);
     // The track's last block, null when it has none or a host call fails.
     static qv::Position GetTailBlkID(CKPXManager* facade, qv::Position track);
+
+    // A track with a non-zero number and no blocks whose channel is 9 (drums) exactly when
+    // the low four bits of portCh are 0x0A; made a MIDI track when it is none: 0 found, 1 none.
+    static int GetEmptyTrk(CKPXManager* facade, std::uint32_t portCh, qv::Position* track, int* trackNo);
 
     // ---- Ports and channels ---------------------------------------------------------------
     // Id of the port at that index of the host's port list; 0 outside the list.
@@ -155,6 +161,16 @@ public:
     // Keeps only the expression tracks of work track 0 and of selected work tracks, renumbered
     // from 0 in their order: 0 (also for a missing argument), 1 when a number is taken.
     static int DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp);
+
+    // Empties the list; GetSelTrkNum answers 0.
+    static int GetBlkSelect(CKPXManager* facade, PosList* list);
+    static int GetSelTrkNum(CKPXManager* facade);
+
+    // ---- Diagnostics ----------------------------------------------------------------------
+    // Writes the work events as a phrase file: 0 written.
+    static int SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events);
+    // Writes the text into a new file: 0 written, 1 not.
+    static int DebugTextOut(const qv::ByteString& path, const qv::ByteString& text);
 
     // ---- Client list ----------------------------------------------------------------------
     // 0 added, 1 for null.

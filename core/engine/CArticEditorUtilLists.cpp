@@ -3,6 +3,8 @@
 
 #include "expr/CArticExp.h"
 #include "expr/CArticExpTrk.h"
+#include "base/TextFile.h"
+#include "work/CArticFileIO.h"
 #include "work/CArticPos.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,29 @@ int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp)
         ++no;
     }
     return 0;
+}
+
+int CArticEditorUtil::GetBlkSelect(CKPXManager*, PosList* list)
+{
+    ClearPosList(list);
+    return 0;
+}
+
+int CArticEditorUtil::GetSelTrkNum(CKPXManager*)
+{
+    return 0;
+}
+
+int CArticEditorUtil::SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events)
+{
+    CArticFileIO io;
+    io.SetEvntList(events);
+    return io.Save(path);
+}
+
+int CArticEditorUtil::DebugTextOut(const qv::ByteString& path, const qv::ByteString& text)
+{
+    return qv::TextFile::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end())) ? 0 : 1;
 }
 
 int CArticEditorUtil::AddClientList(void* client)

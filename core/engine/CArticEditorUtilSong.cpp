@@ -116,6 +116,30 @@ qv::Position CArticEditorUtil::GetTailBlkID(CKPXManager* facade, qv::Position tr
     return pos.block;
 }
 
+int CArticEditorUtil::GetEmptyTrk(CKPXManager* facade, std::uint32_t portCh, qv::Position* track, int* trackNo)
+{
+    if (!facade || !track || !trackNo) return 1;
+    const bool drums = (portCh & 0x0F) == 0x0A;
+    _MPPOSITION pos{};
+    bool found = false;
+    MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kAnyTrack, [&](const MpInfoBuffer& tb) {
+        const _MPTRACKINFO& t = tb.track;
+        if ((t.index & 0x1F) == 0 || ((t.channel & 0x0F) == 9) != drums) return MpStep::GoOn;
+        if (GetBlkNum(facade, pos.track) != 0) return MpStep::GoOn;
+        if (t.type != 2) {
+            MpInfoBuffer rec = tb;
+            rec.track.type = 2;
+            _MPPOSITION at{pos.track, nullptr, nullptr};
+            if (qv::Failed(facade->SetInfo(&at, MP_LEVEL_TRACK, &rec, MP_MASK_TYPE))) return MpStep::GoOn;
+        }
+        *track = pos.track;
+        *trackNo = static_cast<int>(t.index & 0x1F);
+        found = true;
+        return MpStep::Stop;
+    });
+    return found ? 0 : 1;
+}
+
 int CArticEditorUtil::GetCurBeat(CKPXManager* facade, std::uint32_t t, std::uint8_t* numerator,
                                  std::uint8_t* denominator)
 {

@@ -2,11 +2,16 @@
 
 #include "testing/ServedHostSong.h"
 #include "work/CArticPos.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticWrkBlk.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using qvtest::ServedHostSong;
 
@@ -264,4 +269,50 @@ TEST(CArticEditorUtilSong, ClientList)
     CArticEditorUtil::ClearClientList();
     EXPECT_EQ(CArticEditorUtil::FindClientList(&x), 0);
     EXPECT_EQ(CArticEditorUtil::RemoveClientList(&x), 1);
+}
+
+TEST(CArticEditorUtilSong, EmptyTrackForDrumsOrOtherParts)
+{
+    ServedHostSong s;
+    CTrack* used = s.AddTrack(11, 0);
+    s.b.AddBlock(used, 0, 960);
+    TrackInfo other;
+    other.type = 4;
+    other.channel = 2;
+    other.index = s.b.Doc().GetTrackCount();
+    CTrack* audio = s.b.AddTrack(other);  // not a MIDI track yet
+    CTrack* drums = s.AddTrack(11, 9);
+    ASSERT_TRUE(qv::Succeeded(s.facade.Lock(1, L"test")));
+    qv::Position track = nullptr;
+    int no = -1;
+    ASSERT_EQ(CArticEditorUtil::GetEmptyTrk(&s.facade, 0x0A, &track, &no), 0);
+    EXPECT_EQ(track, s.b.PosOf(drums));
+    EXPECT_EQ(no, 3);
+    ASSERT_EQ(CArticEditorUtil::GetEmptyTrk(&s.facade, 0x100 + 0x01, &track, &no), 0);
+    EXPECT_EQ(track, s.b.PosOf(audio));
+    EXPECT_EQ(audio->GetInfo().type, 2);  // made a MIDI track
+    s.facade.Unlock(1);
+    s.b.AddBlock(drums, 0, 960);
+    EXPECT_EQ(CArticEditorUtil::GetEmptyTrk(&s.facade, 0x0A, &track, &no), 1);
+}
+
+TEST(CArticEditorUtilSong, DiagnosticFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qv_bridge_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string text = (dir / "out.txt").string();
+    EXPECT_EQ(CArticEditorUtil::DebugTextOut(text, "a\r\nb"), 0);
+    EXPECT_EQ(fs::file_size(text), 4u);
+    EXPECT_EQ(CArticEditorUtil::DebugTextOut((dir / "no" / "x.txt").string(), "a"), 1);
+
+    qvtest::WrkModelBuilder w;
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(w.AddTrk(1));
+    qv::PtrList<CArticWrkEvnt> events;
+    events.AddTail(w.Note(blk, 0, 60, 240));
+    const std::string smf = (dir / "phrase.mid").string();
+    CArticEditorUtil::SaveSmf(smf, &events);
+    ASSERT_TRUE(fs::exists(smf));
+    EXPECT_GT(fs::file_size(smf), 14u);  // the header chunk and a track
+    fs::remove_all(dir);
 }
