@@ -127,6 +127,10 @@ public:
     static int GetTimeFromMeter(CKPXManager* facade, std::int64_t t, std::int64_t* out);
     static int GetTimeFromKey(CKPXManager* facade, std::int64_t t, std::int64_t* out);
 
+    // The same as GetTimeFromMeter through the host's meter information: 0, or 1 without
+    // facade or when the service fails.
+    static int GetTimeFromMeterClientInfo(CKPXManager* facade, std::int64_t t, std::int64_t* out);
+
     // ---- Solo and mute --------------------------------------------------------------------
     // Sets or clears the flag of the track with that number: 0 done, 1 no such track or failed.
     static int SetTrkSolo(CKPXManager* facade, int trackNo, int on);
@@ -167,6 +171,17 @@ public:
     static int GetSelTrkNum(CKPXManager* facade);
 
     // ---- Diagnostics ----------------------------------------------------------------------
+    // The bank and program in effect at engine time t on the port and channel of the track,
+    // from the unmuted tracks on that port: bank-select controllers and XG part messages set
+    // the bank, a program change, packed bank and program or XG program commits it; the
+    // latest commit wins. Outputs 0 by default; 1 for a missing argument or a failed host call.
+    static int GetProNum(CKPXManager* facade, qv::Position track, std::uint32_t flag, std::int64_t t,
+                         std::uint8_t* msb, std::uint8_t* lsb, std::uint8_t* program);
+    // The expression lines of the set kept on every event of the block, each appended as
+    // "e<count>:<line>": with master 0 the lines that do not begin with "Mstr", with master 1
+    // those that do, without that word. 1 without block.
+    static int OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo, std::uint32_t* count,
+                                int master);
     // Writes the work events as a phrase file: 0 written.
     static int SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events);
     // Writes the text into a new file: 0 written, 1 not.
