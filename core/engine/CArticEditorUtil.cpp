@@ -129,6 +129,24 @@ std::uint32_t CArticEditorUtil::GetPortFromPortID(CKPXManager* facade, std::uint
     return MpPortIndexOf(facade, portId);
 }
 
+std::uint32_t CArticEditorUtil::GetPortIDFromPort(CKPXManager* facade, std::uint32_t portIndex)
+{
+    return MpPortIdAt(facade, portIndex);
+}
+
+int CArticEditorUtil::GetPortAdrsFromPortNo(CKPXManager* facade, std::uint32_t portIndex, std::uint32_t* address)
+{
+    CArticPrefSep* sep = g_pref ? g_pref->GetSep() : nullptr;
+    if (!sep || !address) return 1;
+    const std::uint32_t id = GetPortIDFromPort(facade, portIndex);
+    for (const CArticPortInfo* info : *sep->GetPortInfoList())
+        if (info && info->GetPortID() == id) {
+            *address = info->GetRank();
+            return 0;
+        }
+    return 1;
+}
+
 int CArticEditorUtil::GetPortNoFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
                                             std::uint32_t* portNo)
 {
@@ -166,5 +184,6 @@ void CArticEditorUtil::PlugWork()
     plug.portNoFromPortAdrs = &CArticEditorUtil::GetPortNoFromPortAdrs;
     plug.usedPortCh = &CArticEditorUtil::UsedPortCh;
     plug.usedPortCh2 = &CArticEditorUtil::UsedPortCh2;
+    plug.portAdrsFromPortNo = &CArticEditorUtil::GetPortAdrsFromPortNo;
     work::SetBridgePlug(plug);
 }
