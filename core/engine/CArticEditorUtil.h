@@ -85,18 +85,19 @@ public:
     static int GetEmptyTrk(CKPXManager* facade, std::uint32_t portCh, qv::Position* track, int* trackNo);
 
     // ---- Ports and channels ---------------------------------------------------------------
-    // Id of the port at that index of the host's port list; 0 outside the list.
-    static std::uint32_t GetPortIDFromPort(CKPXManager* facade, std::uint32_t portIndex);
     // Index of the port with that id in the host's port list; 0 when not found.
     static std::uint32_t GetPortFromPortID(CKPXManager* facade, std::uint32_t portId);
+    // Id of the port at that index of the host's port list; 0 outside the list.
+    static std::uint32_t GetPortIDFromPort(CKPXManager* facade, std::uint32_t portIndex);
+    // The XG part address of the port at that index: the rank on its device of the
+    // preference's port record with the port's id. 0 found, 1 not (no preference, no such
+    // record); the address is untouched then.
+    static int GetPortAdrsFromPortNo(CKPXManager* facade, std::uint32_t portIndex, std::uint32_t* address);
     // The port of XG part address address on the device of port id: the host port index of
     // the preference's port record with that rank on the same device. 0 found, 1 not (no
     // preference, no such record).
     static int GetPortNoFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
                                      std::uint32_t* portNo);
-    // The XG part address (rank on its device) of the port at that index: 0 found, 1 not
-    // (no preference or no record for the port).
-    static int GetPortAdrsFromPortNo(CKPXManager* facade, std::uint32_t portIndex, std::uint32_t* address);
     // The id of the port with that address on the device of port id: 0 found, 1 not.
     static int GetPortIDFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
                                      std::uint32_t* outId);
