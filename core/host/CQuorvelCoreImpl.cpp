@@ -1,0 +1,227 @@
+#include "host/CQuorvelCoreImpl.h"
+
+#include "base/MessageSink.h"
+#include "host/CDataManager.h"
+#include "host/CQuorvelApp.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CQuorvelProc.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Runs an operation for the program: an exception that escapes becomes the failure answer.
+template <class Result, class Operation>
+Result Guarded(Result failure, Operation&& operation) noexcept
+{
+    try {
+        return operation();
+    } catch (...) {
+        return failure;
+    }
+}
+
+template <class Operation>
+void Guarded(Operation&& operation) noexcept
+{
+    try {
+        operation();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+CQuorvelCoreImpl::CQuorvelCoreImpl(bool appInitialised) : m_appInitialised(appInitialised) {}
+
+CQuorvelCoreImpl::~CQuorvelCoreImpl()
+{
+    Guarded([this] {
+        ReleaseOutput();
+        DeleteProcessor();
+        if (m_appInitialised) {
+            GetQuorvelApp().ExitInstance();
+            qv::MessageSink::SetHandler(nullptr);
+        }
+    });
+}
+
+void CQuorvelCoreImpl::ReleaseOutput()
+{
+    std::free(m_output);
+    m_output = nullptr;
+    m_outputLength = 0;
+}
+
+std::unique_ptr<CQuorvelProc> CQuorvelCoreImpl::NewProcessor()
+{
+    return std::make_unique<CQuorvelProc>();
+}
+
+std::unique_ptr<CQuorvelDoc> CQuorvelCoreImpl::NewDocument()
+{
+    return CQuorvelDoc::Create();
+}
+
+int CQuorvelCoreImpl::WriteSong(CDataManager& writer, std::uint8_t*& buffer, std::size_t& length)
+{
+    return writer.WriteSong(buffer, length, m_processor->GetConvPrm());
+}
+
+CQuorvelProc* CQuorvelCoreImpl::CreateProcessor()
+{
+    return Guarded<CQuorvelProc*>(nullptr, [this] {
+        if (m_processor) DeleteProcessor();
+        m_processor = NewProcessor();
+        return m_processor.get();
+    });
+}
+
+void CQuorvelCoreImpl::DeleteProcessor()
+{
+    Guarded([this] { m_processor.reset(); });
+}
+
+void CQuorvelCoreImpl::AttachManager(CKPXManager* manager, int withStagedFront)
+{
+    Guarded([&] {
+        if (!m_processor) return;
+        m_processor->PresetPreference();
+        m_processor->SetManager(manager);
+        (void)withStagedFront;
+    });
+}
+
+void CQuorvelCoreImpl::RefreshPorts()
+{
+    Guarded([this] {
+        if (m_processor) m_processor->ResetPortName();
+    });
+}
+
+void CQuorvelCoreImpl::CreateDocument()
+{
+    Guarded([this] {
+        if (m_document) DeleteDocument();
+        m_document = NewDocument().release();
+        if (m_document) AttachManager(m_document->GetKPXManager(), 1);
+    });
+}
+
+void CQuorvelCoreImpl::DeleteDocument()
+{
+    Guarded([this] {
+        if (!m_document) return;
+        // The processor must not keep the host services that die with the document.
+        if (m_processor && m_processor->GetManager() == m_document->GetKPXManager())
+            m_processor->SetManager(nullptr);
+        delete m_document;
+        m_document = nullptr;
+    });
+}
+
+void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)
+{
+    m_document = document;
+}
+
+int CQuorvelCoreImpl::CheckLibraryFiles()
+{
+    return Guarded(0, [this] { return 0; });
+}
+
+int CQuorvelCoreImpl::ConvertSmf(std::uint8_t** data, int* length)
+{
+    return Guarded(0, [&] { return Convert(data, length); });
+}
+
+int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
+{
+    if (!data || !length) return 0;
+    m_errorText.clear();
+    CDataManager song(m_document);
+    if (!m_processor) return 1;
+
+    SongFileHeader header;
+    if (!m_document || !*data || *length < 0 ||
+        !song.ReadSong(*data, static_cast<std::size_t>(*length), header)) {
+        m_errorText = kLoadError;
+        return 0;
+    }
+    m_document->SelectChannelBlocks(m_processor->GetConvPrm().m_ch);
+    m_errorText = m_processor->GetErrorText();
+
+    std::uint8_t* written = nullptr;
+    std::size_t writtenLength = 0;
+    if (!WriteSong(song, written, writtenLength) || !written || writtenLength > INT_MAX) {
+        std::free(written);
+        written = nullptr;
+        writtenLength = 0;
+        // The caller would take an empty result for the song.
+        if (m_errorText.empty()) m_errorText = kSaveError;
+    }
+    *data = written;
+    *length = static_cast<int>(writtenLength);
+    std::free(m_output);
+    m_output = written;
+    m_outputLength = *length;
+    return m_errorText.empty() ? 1 : 0;
+}
+
+void CQuorvelCoreImpl::SetResolution(int beatResolution)
+{
+    Guarded([&] {
+        if (m_processor) m_processor->SetResolution(beatResolution);
+    });
+}
+
+CQVConvPrm* CQuorvelCoreImpl::GetConvParam()
+{
+    return m_processor && m_document ? &m_processor->GetConvPrm() : nullptr;
+}
+
+void CQuorvelCoreImpl::ClearRuleLines()
+{
+    Guarded([this] {
+        if (CQVConvPrm* prm = GetConvParam()) prm->ClearRuleLines();
+    });
+}
+
+void CQuorvelCoreImpl::AddRuleLine(const char* text, int length)
+{
+    Guarded([&] {
+        CQVConvPrm* prm = GetConvParam();
+        if (prm && length >= 0 && (text || length == 0)) prm->AddRuleLine(text, static_cast<std::size_t>(length));
+    });
+}
+
+int CQuorvelCoreImpl::GetRuleLineCount()
+{
+    return Guarded(0, [this] {
+        const CQVConvPrm* prm = GetConvParam();
+        return prm ? prm->GetRuleLineCount() : 0;
+    });
+}
+
+// ---- The library's two exported functions
+
+extern "C" CQuorvelCoreIF* CreateQuorvelCore(const QuorvelModule* module)
+{
+    return Guarded<CQuorvelCoreIF*>(nullptr, [module]() -> CQuorvelCoreIF* {
+        if (module && module->version != kQuorvelModuleVersion) return nullptr;
+        auto core = std::make_unique<CQuorvelCoreImpl>(module != nullptr);
+        if (module) {
+            GetQuorvelApp().InitInstance();
+            if (QuorvelModule::MessageBoxFn show = module->messageBox)
+                qv::MessageSink::SetHandler([show](const qv::ByteString& text, const qv::ByteString& caption,
+                                                   unsigned type) { return show(text.c_str(), caption.c_str(), type); });
+        }
+        return core.release();
+    });
+}
+
+extern "C" void DeleteQuorvelCore(CQuorvelCoreIF* core)
+{
+    Guarded([core] { delete core; });
+}

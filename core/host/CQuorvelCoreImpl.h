@@ -1,0 +1,71 @@
+// The library's side of CQuorvelCoreIF: what CreateQuorvelCore hands to the program.
+//
+// It owns one conversion driver, the song document the program created through it and the
+// output buffer of the last conversion (the writer's C-heap buffer). The document is deleted
+// only by DeleteDocument, never by the destructor. No exception leaves an operation: each one
+// answers failure instead (null, FALSE, count 0 or nothing).
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/Object.h"
+#include "host/CQuorvelCoreIF.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class CDataManager;
+
+class CQuorvelCoreImpl : public qv::Object, public CQuorvelCoreIF {
+    QV_DECLARE_CLASS(CQuorvelCoreImpl)
+public:
+    // The error texts ConvertSmf stores itself.
+    static constexpr const char* kLoadError = "Data Load Error!!";
+    static constexpr const char* kSaveError = "Data Save Error!!";
+
+    // appInitialised: the core started the application object, so its destruction shuts it
+    // down and gives the message sink its default back.
+    explicit CQuorvelCoreImpl(bool appInitialised);
+    // Frees the output buffer and the processor; the document stays.
+    ~CQuorvelCoreImpl() override;
+
+    CQuorvelProc* CreateProcessor() override;
+    void DeleteProcessor() override;
+    void AttachManager(CKPXManager* manager, int withStagedFront) override;
+    void RefreshPorts() override;
+    void CreateDocument() override;
+    // Also detaches the processor from the dying document's host services.
+    void DeleteDocument() override;
+    void SetDocument(CQuorvelDoc* document) override;
+    int CheckLibraryFiles() override;
+    int ConvertSmf(std::uint8_t** data, int* length) override;
+    void SetResolution(int beatResolution) override;
+    CQVConvPrm* GetConvParam() override;
+    void ClearRuleLines() override;
+    void AddRuleLine(const char* text, int length) override;
+    int GetRuleLineCount() override;
+
+    CQuorvelProc* GetProcessor() const { return m_processor.get(); }
+    CQuorvelDoc* GetDocument() const { return m_document; }
+    bool IsAppInitialised() const { return m_appInitialised; }
+    // The error text of the last ConvertSmf; empty after a success.
+    const qv::ByteString& GetErrorText() const { return m_errorText; }
+
+protected:
+    // Where the core makes its parts and writes the song; tests replace them to fail or throw.
+    virtual std::unique_ptr<CQuorvelProc> NewProcessor();
+    virtual std::unique_ptr<CQuorvelDoc> NewDocument();
+    // Non-zero when the song was written into a new buffer.
+    virtual int WriteSong(CDataManager& writer, std::uint8_t*& buffer, std::size_t& length);
+
+private:
+    int Convert(std::uint8_t** data, int* length);
+    void ReleaseOutput();
+
+    std::unique_ptr<CQuorvelProc> m_processor;
+    CQuorvelDoc* m_document = nullptr;  // owned; deleted only by DeleteDocument
+    bool m_appInitialised;
+    std::uint8_t* m_output = nullptr;   // malloc'ed by the writer
+    int m_outputLength = 0;
+    qv::ByteString m_errorText;
+};

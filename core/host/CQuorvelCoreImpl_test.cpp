@@ -1,0 +1,216 @@
+#include "host/CQuorvelCoreImpl.h"
+
+#include "base/MessageSink.h"
+#include "host/CDataManager.h"
+#include "host/CQuorvelApp.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CQuorvelProc.h"
+#include "testing/SmfBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using qvtest::Bytes;
+
+namespace {
+
+// A core whose parts can be made to fail or to throw.
+class TestCore : public CQuorvelCoreImpl {
+public:
+    enum class Part { None, Processor, Document, Write };
+
+    TestCore() : CQuorvelCoreImpl(false) {}
+
+    Part throwing = Part::None;
+    bool writeFails = false;
+
+protected:
+    std::unique_ptr<CQuorvelProc> NewProcessor() override
+    {
+        if (throwing == Part::Processor) throw std::runtime_error("processor");
+        return CQuorvelCoreImpl::NewProcessor();
+    }
+    std::unique_ptr<CQuorvelDoc> NewDocument() override
+    {
+        if (throwing == Part::Document) throw std::bad_alloc();
+        return CQuorvelCoreImpl::NewDocument();
+    }
+    int WriteSong(CDataManager& writer, std::uint8_t*& buffer, std::size_t& length) override
+    {
+        if (throwing == Part::Write) throw 7;
+        if (writeFails) {
+            buffer = nullptr;
+            length = 0;
+            return 0;
+        }
+        return CQuorvelCoreImpl::WriteSong(writer, buffer, length);
+    }
+};
+
+Bytes OneNoteSong()
+{
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000).NoteOn(480, 0, 60, 100).NoteOff(960, 0, 60).End(960);
+    return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+}
+
+struct Shown {
+    std::string text, caption;
+    unsigned type;
+};
+std::vector<Shown> gShown;
+
+int RecordBox(const char* text, const char* caption, unsigned type)
+{
+    gShown.push_back({text, caption, type});
+    return 2;
+}
+
+} // namespace
+
+TEST(CQuorvelCoreImpl, AModuleStartsTheApplicationAndItsBoxFunctionUntilTheCoreGoes)
+{
+    struct Case {
+        const char* name;
+        bool module;
+        QuorvelModule::MessageBoxFn box;
+    };
+    const Case cases[] = {
+        {"null handle", false, nullptr},
+        {"module with a box", true, &RecordBox},
+        {"module without a box", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQuorvelApp& app = GetQuorvelApp();
+        app.ExitInstance();
+        gShown.clear();
+        const QuorvelModule record{kQuorvelModuleVersion, c.box};
+        CQuorvelCoreIF* core = CreateQuorvelCore(c.module ? &record : nullptr);
+        ASSERT_NE(core, nullptr);
+        EXPECT_EQ(static_cast<CQuorvelCoreImpl*>(core)->IsAppInitialised(), c.module);
+        EXPECT_EQ(app.GetOutPortMap() != nullptr, c.module);
+        EXPECT_EQ(app.GetToneMaps() != nullptr, c.module);
+        if (c.module) {
+            ASSERT_FALSE(app.GetProgramFolder().empty());
+            EXPECT_EQ(app.GetProgramFolder().back(), '/');
+        }
+
+        testing::internal::CaptureStderr();
+        const int answer = qv::MessageSink::Show("text", "caption", 0x30);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, c.box ? 2 : qv::MessageSink::kIdOk);
+        EXPECT_EQ(gShown.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(gShown[0].text, "text");
+            EXPECT_EQ(gShown[0].caption, "caption");
+            EXPECT_EQ(gShown[0].type, 0x30u);
+        }
+        EXPECT_EQ(err.find("text") != std::string::npos, !c.box);
+
+        // A core made without the module must not shut the application down.
+        DeleteQuorvelCore(CreateQuorvelCore(nullptr));
+        EXPECT_EQ(app.GetOutPortMap() != nullptr, c.module);
+
+        DeleteQuorvelCore(core);
+        EXPECT_EQ(app.GetOutPortMap(), nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(qv::MessageSink::Show("after", "caption", 0), qv::MessageSink::kIdOk);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("after"), std::string::npos);
+        EXPECT_EQ(gShown.size(), c.box ? 1u : 0u);
+    }
+}
+
+TEST(CQuorvelCoreImpl, AnOperationWhosePartThrowsAnswersFailure)
+{
+    const Bytes song = OneNoteSong();
+    TestCore core;
+
+    core.throwing = TestCore::Part::Processor;
+    EXPECT_EQ(core.CreateProcessor(), nullptr);
+    EXPECT_EQ(core.GetProcessor(), nullptr);
+
+    core.throwing = TestCore::Part::None;
+    ASSERT_NE(core.CreateProcessor(), nullptr);
+    core.throwing = TestCore::Part::Document;
+    core.CreateDocument();
+    EXPECT_EQ(core.GetDocument(), nullptr);
+    EXPECT_EQ(core.GetConvParam(), nullptr);
+
+    core.throwing = TestCore::Part::None;
+    core.CreateDocument();
+    ASSERT_NE(core.GetDocument(), nullptr);
+    core.throwing = TestCore::Part::Write;
+    Bytes copy = song;
+    std::uint8_t* data = copy.data();
+    int length = static_cast<int>(copy.size());
+    EXPECT_EQ(core.ConvertSmf(&data, &length), 0);
+    EXPECT_EQ(data, copy.data());
+    EXPECT_EQ(length, static_cast<int>(song.size()));
+
+    // The core still works afterwards.
+    core.throwing = TestCore::Part::None;
+    EXPECT_EQ(core.ConvertSmf(&data, &length), 1);
+    EXPECT_NE(data, copy.data());
+    core.DeleteDocument();
+}
+
+TEST(CQuorvelCoreImpl, AFailedWriteGivesFalseWithAnErrorText)
+{
+    const Bytes song = OneNoteSong();
+    TestCore core;
+    ASSERT_NE(core.CreateProcessor(), nullptr);
+    core.CreateDocument();
+
+    Bytes copy = song;
+    std::uint8_t* data = copy.data();
+    int length = static_cast<int>(copy.size());
+    ASSERT_EQ(core.ConvertSmf(&data, &length), 1);
+    EXPECT_TRUE(core.GetErrorText().empty());
+    ASSERT_NE(data, nullptr);
+    EXPECT_GT(length, 0);
+
+    core.writeFails = true;
+    copy = song;
+    data = copy.data();
+    length = static_cast<int>(copy.size());
+    EXPECT_EQ(core.ConvertSmf(&data, &length), 0);
+    EXPECT_EQ(core.GetErrorText(), CQuorvelCoreImpl::kSaveError);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(length, 0);
+    core.DeleteDocument();
+}
+
+TEST(CQuorvelCoreImpl, DeletingTheCoreLeavesTheDocument)
+{
+    auto* core = new CQuorvelCoreImpl(false);
+    core->CreateDocument();
+    std::unique_ptr<CQuorvelDoc> doc(core->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    DeleteQuorvelCore(core);
+    EXPECT_NE(doc->GetKPXManager(), nullptr);
+    int ticks = 0;
+    EXPECT_TRUE(doc->GetTimeBase(ticks));
+}
+
+TEST(CQuorvelCoreImpl, ReplacingTheDocumentMovesTheProcessorToTheNewOne)
+{
+    const Bytes song = OneNoteSong();
+    CQuorvelCoreImpl core(false);
+    ASSERT_NE(core.CreateProcessor(), nullptr);
+    core.CreateDocument();
+    core.CreateDocument();
+    ASSERT_NE(core.GetDocument(), nullptr);
+    EXPECT_EQ(core.GetProcessor()->GetManager(), core.GetDocument()->GetKPXManager());
+
+    Bytes copy = song;
+    std::uint8_t* data = copy.data();
+    int length = static_cast<int>(copy.size());
+    EXPECT_EQ(core.ConvertSmf(&data, &length), 1);
+
+    core.DeleteDocument();
+    EXPECT_EQ(core.GetProcessor()->GetManager(), nullptr);
+}
