@@ -17,11 +17,16 @@
 
 class CArticDriver;
 class CArticEditorMgr;
+class CArticExp;
 class CArticPos;
 class CArticPref;
 class CArticProcView;
+class CArticWrk;
 class CArticWrkBlk;
+class CArticWrkEvnt;
+class CArticWrkTrk;
 class CKPXManager;
+class CQVConvPrm;
 
 class CArticEditorUtil {
 public:
@@ -159,6 +164,49 @@ public:
     static int FindClientList(void* client);
     static void ClearClientList();
 
+    // ---- Host-to-work conversion ----------------------------------------------------------
+    // Copies the conductor track into work track 0, the selection (list: host positions) into
+    // one track per used port and channel and, with allWrk, unmuted tracks, the other blocks of
+    // the tracks concerned into further tracks; cleans the model up and writes the voice set-up
+    // (vceOutput). The velocity settings hold for this call. 0 done; 1 on failure.
+    static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int veloMusi,
+                          int veloLimit, int velo, int allWrk, CArticWrk* wrk, int noClean, const CQVConvPrm& prm,
+                          int vceMode, int patternMode, int patternKind, std::uint32_t patternStep);
+    // Clears the model, then track 0 (channel -2, port -1) and one track per used-channel
+    // record, each with an empty block: 0, or 1.
+    static int CreateWrkBlk(CArticWrk* wrk);
+    // 1 when the host event goes into the model (see the keepCont rules); may set its
+    // velocity to 64.
+    static int IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int keepCont);
+    // Fills w from the host event: 0 done, 1 not converted.
+    static int ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, int* drop, int unused);
+    // Work status of a host kind; 0 for a kind that is not converted.
+    static std::uint8_t CheckStatus(std::uint32_t type);
+    static int IsPbWrkEvnt(const tagMPEVENT& e);
+    // 1 when a position with track and block lies in the track.
+    static int FindSelection(const PosList* list, qv::Position track);
+    // 1 when a position has exactly these handles (one at least non-null).
+    static int FindEvnt(const PosList* list, qv::Position track, qv::Position block, qv::Position event);
+    static void ResetLastMultiStatusEvnt();
+    static void CheckLastMultiStatusEvnt(CArticWrkEvnt* e);
+    // Clean-up steps: 0 done.
+    static int ReassignPartPrmInWrkCond(CArticWrk* wrk);
+    static void MovePbEvnt(CArticWrk* wrk);
+    static int DelGrace(CArticWrk* wrk);
+    static int ProcWhiten(CArticWrk* wrk);
+    static int DelWrkMod(CArticWrk* wrk);
+    static int DelWrkPB(CArticWrk* wrk);
+    static int ProcVceSet(CArticWrk* wrk, const CQVConvPrm& prm, int vceMode);
+    // The selected work tracks in order; their number.
+    static int GetSelTrk(CArticWrk* wrk, CArticWrkTrk** out);
+    // An expression tree mirroring the model's tracks and blocks: 0, 1 for a missing argument.
+    static int CreExpFromWrk(CArticWrk* wrk, CArticExp* exp);
+
     // Fills the work model's bridge plug with the queries above.
     static void PlugWork();
+
+protected:
+    static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int allWrk,
+                         CArticWrk* wrk, int noClean, const CQVConvPrm& prm, int vceMode, int patternMode,
+                         int patternKind, std::uint32_t patternStep);
 };
