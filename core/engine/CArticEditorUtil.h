@@ -155,6 +155,10 @@ public:
     // 1 when one of the work block's host positions has exactly that track and block.
     static int IsSelectBlk(CArticWrkBlk* blk, qv::Position track, qv::Position block);
 
+    // Keeps only the expression tracks of work track 0 and of selected work tracks, renumbered
+    // from 0 in their order: 0 (also for a missing argument), 1 when a number is taken.
+    static int DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp);
+
     // ---- Client list ----------------------------------------------------------------------
     // 0 added, 1 for null.
     static int AddClientList(void* client);

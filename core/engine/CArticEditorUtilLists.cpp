@@ -1,8 +1,12 @@
 // CArticEditorUtil: position lists and the client list.
 #include "engine/CArticEditorUtil.h"
 
+#include "expr/CArticExp.h"
+#include "expr/CArticExpTrk.h"
 #include "work/CArticPos.h"
+#include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkTrk.h"
 #include "work/CKPXManager.h"
 #include "work/MpWalk.h"
 
@@ -109,6 +113,27 @@ int CArticEditorUtil::IsSelectBlk(CArticWrkBlk* blk, qv::Position track, qv::Pos
     for (int i = 0; i < cells->GetSize(); ++i) {
         CArticPos* cell = cells->GetAt(i);
         if (cell && cell->GetTrk() == track && cell->GetBlk() == block) return 1;
+    }
+    return 0;
+}
+
+int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp)
+{
+    if (!wrk || !exp) return 0;
+    CArticExp old;
+    old = *exp;
+    exp->Clear();
+    std::uint32_t no = 0;
+    for (qv::Position p = old.GetHeadPos(); p;) {
+        CArticExpTrk* trk = old.GetNext(p);
+        CArticWrkTrk* wrkTrk = trk ? trk->GetWrkTrk() : nullptr;
+        if (!wrkTrk || (wrkTrk->GetTrkNo() != 0 && !wrkTrk->GetSelTrk())) continue;
+        if (exp->Get(no)) return 1;
+        auto* kept = new CArticExpTrk(exp, no, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+        exp->AddTail(kept);
+        *kept = *trk;
+        kept->SetWrkTrk(wrkTrk);
+        ++no;
     }
     return 0;
 }

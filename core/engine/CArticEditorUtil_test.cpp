@@ -5,6 +5,10 @@
 
 #include "testing/ServedHostSong.h"
 
+#include "expr/CArticExp.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticPortInfo.h"
 #include "work/CArticProcView.h"
 #include "work/CArticWrk.h"
@@ -189,4 +193,28 @@ TEST(CArticEditorUtil, TheDriverIsReachedFromTheRunningViewOnlyWhenItIsOne)
     CArticEditorUtil::SetResetEvnt(1);
     EXPECT_EQ(CArticEditorUtil::GetResetEvnt(), 1);
     CArticEditorUtil::SetResetEvnt(0);
+}
+
+TEST(CArticEditorUtil, ExpressionTracksOfUnselectedWorkTracksAreDropped)
+{
+    qvtest::WrkModelBuilder w;
+    w.AddTrk(1, 1, 0);
+    w.AddTrk(2, 0, 1);
+    w.AddTrk(3, 1, 2);
+    CArticExp exp;
+    CArticLoadMgr loader(&w.Wrk(), &exp, nullptr);
+    ASSERT_EQ(loader.CheckExp(), 0);
+    ASSERT_EQ(exp.GetCount(), 4);
+
+    EXPECT_EQ(CArticEditorUtil::DeleteExpTrkNonSel(&w.Wrk(), &exp), 0);
+    ASSERT_EQ(exp.GetCount(), 3);
+    const std::uint32_t kept[] = {0, 1, 3};  // work track numbers, in order
+    for (int i = 0; i < 3; ++i) {
+        CArticExpTrk* t = exp.Get(i);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetTrkNo(), static_cast<std::uint32_t>(i));
+        ASSERT_NE(t->GetWrkTrk(), nullptr);
+        EXPECT_EQ(t->GetWrkTrk()->GetTrkNo(), kept[i]);
+    }
+    EXPECT_EQ(CArticEditorUtil::DeleteExpTrkNonSel(nullptr, &exp), 0);
 }

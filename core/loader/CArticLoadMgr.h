@@ -10,8 +10,10 @@
 //
 // It also reads expression-data text into the expression tree (LoadExp: comments, track and
 // block headers, expression lines "e<no>:<class>(<arguments>)"), and the expression lines the
-// rule loop hands over one by one (LoadExpEvnt), each through the loader of its class; and it
-// carries out the engine front's work-model steps (CheckExp, PasnExp, CopyWrk, AssignWrk).
+// rule loop hands over one by one (LoadExpEvnt), each through the loader of its class; it reads
+// the work model's own text dump back (LoadWrk: tracks, blocks, notes, time and key
+// signatures); and it carries out the engine front's work-model steps (CheckExp, PasnExp,
+// CopyWrk, AssignWrk) and the part separation (Separate).
 //
 // Results are 0 for success and non-zero for failure.
 #pragma once
@@ -19,6 +21,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/PtrArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,10 +32,13 @@ class CArticExpTrk;
 class CArticWrkEvnt;
 class CExString;
 class CArticPasn;
+class CArticPos;
 class CArticRul;
 class CArticRulProc;
 class CArticRulSet;
 class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkTrk;
 
 class CArticLoadMgr : public qv::Object {
     QV_DECLARE_CLASS(CArticLoadMgr)
@@ -92,6 +98,45 @@ public:
     // loader; a refused or unknown class is reported and counts as read. 1 only for an empty
     // text.
     virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
+
+    // ---- Work data ------------------------------------------------------------------------
+    using PosArray = qv::PtrArray<CArticPos>;
+
+    // Replaces the work model by the text's tracks, blocks and events (event numbers kept;
+    // renumbering switched off). A refused line is reported and reading goes on. 1 without
+    // work model or for an empty list (after clearing the model); else 0, or 1 when some line
+    // was refused.
+    virtual int LoadWrk(const qv::StringList& lines);
+    // One line: a comment (";..."), "TRK:<no>[,ch<n>][,port<n>]", "BLK:<no>[,<options>]" or an
+    // event "w<no>:<meas>/<beat>/<tick>,<kind>,<params>". trkIndex counts the track headers
+    // whose number is not 0 (from -1); trk and blk are the current track and block. 0 accepted,
+    // 1 refused.
+    virtual int LoadWrkEvnt(CExString& line, int& trkIndex, CArticWrkTrk** trk, CArticWrkBlk** blk);
+    // The options of a track header (at most two tokens: "ch<n>" with n >= 1, "port<n>"; others
+    // ignored). 1 for a bad channel or port.
+    virtual int LoadTrkParam(CExString& rest, CExString& token, std::uint32_t& ch, std::uint32_t& port);
+    // The options of a block header: part-mode words, name="<text>", posTrk<i>=0x<id> and
+    // posBlk<i>=0x<id>, where <id> is a per-run handle id (CArticPos::GetHandleId); an id that
+    // was not handed out in this run gives no position. Malformed items are ignored; always 0.
+    virtual int LoadBlkParam(CExString& rest, CExString& token, std::uint8_t& partMode, qv::ByteString& name,
+                             PosArray* positions);
+    // Status and meta type of a kind word; 1 (recorded) for an unknown word.
+    virtual int GetWrkStatus(CExString& word, std::uint8_t* status, std::uint8_t* metaType);
+    // The parameters of an event of that status: notes, time and key signatures; any other
+    // kind is refused (1).
+    virtual int LoadWrkEvnt(CExString& rest, std::uint8_t status, std::uint8_t metaType, CArticWrkEvnt* evnt);
+    // Note: key (number clamped to 0..127, or a note name), gate; the velocity is always 64.
+    virtual int LoadWrkNote(CExString& rest, CArticWrkEvnt* evnt);
+    // Time signature: beat length in ticks (gives the denominator), numerator.
+    virtual int LoadWrkBeat(CExString& rest, CArticWrkEvnt* evnt);
+    // Key signature: sharps (positive) or flats (negative), major.
+    virtual int LoadWrkMeter(CExString& rest, CArticWrkEvnt* evnt);
+    // The track (block) handle of the record at index, a new record when there is none; the
+    // array grows to hold the index. Nothing for a null array or handle.
+    virtual void SetPosTrk(PosArray* positions, std::uint32_t index, qv::Position handle);
+    virtual void SetPosBlk(PosArray* positions, std::uint32_t index, qv::Position handle);
+    // Deletes every record and empties the array.
+    virtual void ClearPosArray(PosArray* positions);
 
     // ---- Work-model steps of the engine front ----------------------------------------------
     // Adds an expression track and block, linked to it, for every work block without one. 1
@@ -181,6 +226,10 @@ private:
     // Reads one header word's line; see LoadExpEvnt.
     int LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpBlk** blk);
     int LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBlk** blk);
+    // The three kinds of work-data line; see LoadWrkEvnt.
+    int LoadWrkTrk(CExString& rest, int& trkIndex, CArticWrkTrk** trk, CArticWrkBlk** blk);
+    int LoadWrkBlk(CExString& rest, CArticWrkTrk* trk, CArticWrkBlk** blk);
+    int LoadWrkLine(const CExString& word, CExString& rest, int trkIndex, CArticWrkBlk* blk);
 
     // Cuts lines into chunks that start at a line beginning with header and loads each with
     // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded.

@@ -83,17 +83,8 @@ int CArticLoadMgr::LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpB
     if (CArticUtil::LimitULong(noToken.ToLong(10), &trkNo) != 0) return 1;
     std::uint32_t ch = CArticExpTrk::kNoCh;
     std::uint32_t port = CArticExpTrk::kNoPort;
-    for (int option = 0; option < 2 && !rest.empty(); ++option) {
-        const CExString token = rest.GetToken(rest, kDelims);
-        std::uint32_t n = 0;
-        if (StartsWith(token, "ch")) {
-            if (!ReadNo(token.substr(2), &n) || n < 1) return 1;
-            ch = n - 1;
-        } else if (StartsWith(token, "port")) {
-            if (!ReadNo(token.substr(4), &n)) return 1;
-            port = n;
-        }
-    }
+    CExString token;
+    if (LoadTrkParam(rest, token, ch, port) != 0) return 1;
     *blk = nullptr;
     *trk = new (std::nothrow) CArticExpTrk(m_exp, trkNo, ch, port);
     if (!*trk) return 0;
@@ -111,6 +102,22 @@ int CArticLoadMgr::LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpB
         }
     }
     if (wrkTrk) (*trk)->SetWrkTrk(wrkTrk);
+    return 0;
+}
+
+int CArticLoadMgr::LoadTrkParam(CExString& rest, CExString& token, std::uint32_t& ch, std::uint32_t& port)
+{
+    for (int option = 0; option < 2 && !rest.empty(); ++option) {
+        token = rest.GetToken(rest, kDelims);
+        std::uint32_t n = 0;
+        if (StartsWith(token, "ch")) {
+            if (!ReadNo(token.substr(2), &n) || n < 1) return 1;
+            ch = n - 1;
+        } else if (StartsWith(token, "port")) {
+            if (!ReadNo(token.substr(4), &n)) return 1;
+            port = n;
+        }
+    }
     return 0;
 }
 
