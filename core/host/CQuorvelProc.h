@@ -74,7 +74,7 @@ public:
     int GetResolution() const override { return m_resolution; }
     CQVConvPrm& GetConvPrm() override { return m_prm; }
 
-    CArticProc* GetArticProc() const { return m_articProc.get(); }
+    CArticProc* GetArticProc() const override { return m_articProc.get(); }
     CKPXManager* GetManager() const { return m_facade; }
     const qv::ByteString& GetErrorText() const { return m_errorText; }
 

@@ -54,6 +54,7 @@ public:
     std::uint8_t GetProcFlag() const override { return prm.m_procFlag; }
     int GetResolution() const override { return prm.m_resolution; }
     CQVConvPrm& GetConvPrm() override { return prm; }
+    CArticProc* GetArticProc() const override { return articProc; }
 
     CQVConvPrm prm;
     int notPrepared = 0;
@@ -61,6 +62,7 @@ public:
     int pbInUse = 0;
     int procMode = 2;
     int progress = 0;
+    CArticProc* articProc = nullptr;
     std::unique_ptr<CVeloSens> veloSens;
     std::unique_ptr<CPgBsel> pgBsel;
 
