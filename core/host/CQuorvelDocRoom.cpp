@@ -170,7 +170,7 @@ void CQuorvelDoc::MoveSetupRunEarlier(qv::Position track, qv::Position& block, s
                                       qv::Position first, qv::Position last)
 {
     const CBlock* blk = BlockAt(track, block);
-    if (!blk || !blk->GetEventList().IsLive(first)) return;
+    if (!blk || !blk->GetEventList().IsLive(first) || !blk->GetEventList().IsLive(last)) return;
     const BlockInfo info = blk->GetInfo();
     std::vector<HeldEvent> held;
     bool beforeStart = false;
