@@ -285,6 +285,9 @@ private:
     // The first non-zero status of a visit ends it.
     int WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_t port, const SetUpVisit& visit);
     static void TrackParamNumber(SetUpState& st, std::uint8_t controller, std::uint8_t value);
+    // Inserts the walk's event (an XG message's voice parameter given xgValue in a copy).
+    int InsSetUp(CArticWrk* wrk, CArticWrkBlk* blk, const SetUpEvent& c, const tagMPEVENT& e, bool outside,
+                 const std::uint8_t* xgValue);
 
     enum class Over { Blocks, Events };
     enum class Want { FirstNoteOn, FirstEvent, LastEvent };

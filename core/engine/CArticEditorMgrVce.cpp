@@ -77,6 +77,21 @@ void DriverVoice(std::uint8_t defMsb, std::uint8_t defLsb, std::uint8_t defProgr
     program = prm.m_program;
 }
 
+// Controllers other than the bank selects in the set-up of the other channels: modulation
+// goes, data entry stays unless it sets the pitch-bend range (RPN 0/0 and no NRPN).
+bool KeepOtherController(bool rpnZero, bool nrpn, std::uint8_t controller, const DropFlags& drop)
+{
+    if (controller == 1) return false;
+    if (controller == 6 || controller == 38) return !(rpnZero && !nrpn);
+    return !drop.Drops(controller);
+}
+
+// The voice value an XG part message's voice parameter takes.
+std::uint8_t VoiceValue(std::uint8_t param, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program)
+{
+    return param == XgPartMsg::kBankMsb ? msb : param == XgPartMsg::kBankLsb ? lsb : program;
+}
+
 void SetPacked(tagMPEVENT& rec, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program)
 {
     rec.type = 0x8;
@@ -358,6 +373,21 @@ void CArticEditorMgr::TrackParamNumber(SetUpState& st, std::uint8_t controller, 
     }
 }
 
+int CArticEditorMgr::InsSetUp(CArticWrk* wrk, CArticWrkBlk* blk, const SetUpEvent& c, const tagMPEVENT& e,
+                              bool outside, const std::uint8_t* xgValue)
+{
+    tagMPEVENT rec = e;
+    std::uint8_t* own = nullptr;
+    if (xgValue) {
+        if (AllocData(e.dataBlock.data, static_cast<int>(e.dataBlock.length), &own) != 0) return 1;
+        own[6] = *xgValue;
+        rec.dataBlock.data = own;
+    }
+    const int status = InsWrkEvnt(wrk, blk, &rec, c.blockStart, outside ? 1 : 0, c.listed ? 1 : 0);
+    qv::TaskMemory::Free(own);
+    return status;
+}
+
 // ---- The three outputs
 
 int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uint32_t ch, std::uint32_t port,
@@ -504,7 +534,8 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
         const bool chMatch = c.onPort && evCh == ch;
         if (IsChannelKind(e.type) && !chMatch) return 0;
         bool copy = false;
-        std::uint8_t* own = nullptr;
+        bool voice = false;  // an XG voice parameter takes value
+        std::uint8_t value = 0;
         switch (e.type) {
         case 0x4: copy = c.onPort && !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
         case 0x8:
@@ -518,12 +549,8 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             if (cc == 0 || cc == 32) {
                 if (vceMode) e.shortMsg.data2 = cc == 0 ? msb : lsb;
                 copy = true;
-            } else if (cc == 1) {
-                copy = false;
-            } else if (cc == 6 || cc == 38) {
-                copy = !(st.rpnLsb == 0 && st.rpnMsb == 0 && !st.nrpn);
             } else {
-                copy = !drop.Drops(cc);
+                copy = KeepOtherController(st.rpnMsb == 0 && st.rpnLsb == 0, st.nrpn, cc, drop);
             }
             break;
         }
@@ -537,22 +564,15 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             if (!XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) || !xg.IsPartGroup()) break;
             const bool chOk = c.onPort && (c.noFixedCh || c.trackCh == ch);
             copy = chOk && xg.part == expected;
-            if (copy && vceMode && xg.group == 0x08 && xg.IsVoiceParam()) {
-                if (AllocData(e.dataBlock.data, static_cast<int>(e.dataBlock.length), &own) != 0) return 1;
-                own[6] = xg.param == XgPartMsg::kBankMsb ? msb : xg.param == XgPartMsg::kBankLsb ? lsb : program;
-            }
+            voice = copy && vceMode && xg.group == 0x08 && xg.IsVoiceParam();
+            value = VoiceValue(xg.param, msb, lsb, program);
             break;
         }
         case 0x800:
         case 0x400: copy = true; break;
         default: copy = false; break;
         }
-        if (!copy) return 0;
-        tagMPEVENT rec = e;
-        if (own) rec.dataBlock.data = own;
-        const int status = InsWrkEvnt(wrk, blk, &rec, c.blockStart, c.outside ? 1 : 0, c.listed ? 1 : 0);
-        qv::TaskMemory::Free(own);
-        return status;
+        return copy ? InsSetUp(wrk, blk, c, e, c.outside, voice ? &value : nullptr) : 0;
     };
     return WalkSetUp(false, false, port, visit);
 }
@@ -574,7 +594,8 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
         const std::uint32_t trackPort = GetPortFromPortID(c.trackPortId);
         if (IsChannelKind(e.type) && (!c.noFixedCh || hasTrack(trackPort, e.channel))) return 0;
         bool copy = false;
-        std::uint8_t* own = nullptr;
+        bool voice = false;  // an XG voice parameter takes value
+        std::uint8_t value = 0;
         switch (e.type) {
         case 0x4: copy = !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
         case 0x8:
@@ -588,12 +609,8 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
             if (cc == 0 || cc == 32) {
                 copy = CheckPg(c.track, c.block, c.event, c.next, e.channel) != 0;
                 if (copy && vceMode) e.shortMsg.data2 = cc == 0 ? msb : lsb;
-            } else if (cc == 1) {
-                copy = false;
-            } else if (cc == 6 || cc == 38) {
-                copy = !(st.rpnLsb == 0 && st.rpnMsb == 0 && !st.nrpn);
             } else {
-                copy = !drop.Drops(cc);
+                copy = KeepOtherController(st.rpnMsb == 0 && st.rpnLsb == 0, st.nrpn, cc, drop);
             }
             break;
         }
@@ -607,20 +624,13 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
                 portNo = trackPort;
             copy = !hasTrack(portNo, xg.part & 0x0Fu);
             // Parts of a track with a fixed channel are not converted: their voice stays.
-            if (copy && vceMode && c.noFixedCh && xg.group == 0x08 && xg.IsVoiceParam()) {
-                if (AllocData(e.dataBlock.data, static_cast<int>(e.dataBlock.length), &own) != 0) return 1;
-                own[6] = xg.param == XgPartMsg::kBankMsb ? msb : xg.param == XgPartMsg::kBankLsb ? lsb : program;
-            }
+            voice = copy && vceMode && c.noFixedCh && xg.group == 0x08 && xg.IsVoiceParam();
+            value = VoiceValue(xg.param, msb, lsb, program);
             break;
         }
         default: copy = false; break;
         }
-        if (!copy) return 0;
-        tagMPEVENT rec = e;
-        if (own) rec.dataBlock.data = own;
-        const int status = InsWrkEvnt(wrk, blk, &rec, c.blockStart, 0, c.listed ? 1 : 0);
-        qv::TaskMemory::Free(own);
-        return status;
+        return copy ? InsSetUp(wrk, blk, c, e, false, voice ? &value : nullptr) : 0;
     };
     return WalkSetUp(false, true, 0xFFFFFFFFu, visit);
 }

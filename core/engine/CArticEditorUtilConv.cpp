@@ -123,6 +123,16 @@ void ForEachTrkEvnt(CArticWrkTrk* trk, Each each)
     }
 }
 
+// Every work track but the conductor's (the first).
+template <class Each>
+void ForEachPartTrk(CArticWrk* wrk, Each each)
+{
+    qv::Position tp = wrk->GetHeadPos();
+    if (tp) wrk->GetNext(tp);
+    while (tp)
+        if (CArticWrkTrk* trk = wrk->GetNext(tp)) each(trk);
+}
+
 CArticPrefSetting* DriverSetting()
 {
     CArticDriver* driver = CArticEditorUtil::GetDriver();
@@ -619,17 +629,7 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk)
         f.c = f.d = kind == 5;
     }
     const std::int64_t firstNote = mgr->GetFirstNoteOnTime();
-    bool first = true;
-    for (qv::Position tp = wrk->GetHeadPos(); tp;) {
-        CArticWrkTrk* trk = wrk->GetNext(tp);
-        if (first) {
-            first = false;
-            continue;
-        }
-        if (!trk) {
-            status |= 1;
-            continue;
-        }
+    ForEachPartTrk(wrk, [&](CArticWrkTrk* trk) {
         const bool selected = trk->GetSelTrk() != 0;
         std::uint8_t rpnMsb = 127;
         std::uint8_t rpnLsb = 127;
@@ -666,7 +666,7 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk)
                 del = true;
             if (del) status |= CArticWrkUtil::DelEvnt(e);
         });
-    }
+    });
     return status;
 }
 
@@ -674,14 +674,7 @@ int CArticEditorUtil::DelWrkPB(CArticWrk* wrk)
 {
     if (!wrk) return 1;
     int status = 0;
-    bool first = true;
-    for (qv::Position tp = wrk->GetHeadPos(); tp;) {
-        CArticWrkTrk* trk = wrk->GetNext(tp);
-        if (first) {
-            first = false;
-            continue;
-        }
-        if (!trk) continue;
+    ForEachPartTrk(wrk, [&](CArticWrkTrk* trk) {
         const bool selected = trk->GetSelTrk() != 0;
         int range[kMaxChTracks];
         std::uint8_t rpnMsb[kMaxChTracks] = {};
@@ -720,7 +713,7 @@ int CArticEditorUtil::DelWrkPB(CArticWrk* wrk)
             }
             if (!e->GetVceSet()) status |= CArticWrkUtil::DelEvnt(e);
         });
-    }
+    });
     return status;
 }
 
