@@ -6,6 +6,7 @@
 #include "edit/CPgBsel.h"
 #include "edit/CVeloSens.h"
 #include "engine/CArticEditorMgr.h"
+#include "engine/CArticCoreMN.h"
 #include "engine/CArticEditorUtil.h"
 #include "engine/CArticProc.h"
 #include "engine/XgPartMsg.h"
@@ -90,6 +91,7 @@ int CQuorvelProc::Prepare()
     }
     mgr->SetClientBeatMul(static_cast<std::uint32_t>(base / 480));
     m_articProc->Clear();
+    if (m_coreMN) m_coreMN->Clear();
     m_articProc->SetIsFirst(1);
     m_convPending = 0;
     m_notPrepared = 0;
