@@ -15,6 +15,7 @@
 #include "work/MpRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArticDriver;
 class CArticEditorMgr;
@@ -25,7 +26,9 @@ class CArticProcView;
 class CArticWrk;
 class CArticWrkBlk;
 class CArticWrkEvnt;
+class CArticWrkTrk;
 class CKPXManager;
+class CQVConvPrm;
 
 class CArticEditorUtil {
 public:
@@ -104,6 +107,9 @@ public:
     // Hands the host's port names and ids to the separation preference: 0, or 1 without list,
     // ids or preference.
     static int ResetPortName(const qv::StringList* names, const std::uint32_t* ids, int count);
+    // The host's output ports in its order: names narrowed ("NO PORT" listed as "---") and
+    // ids; the host's records freed. The number of ports, 0 without facade or on failure.
+    static int GetHostPortNames(CKPXManager* facade, qv::StringList& names, std::vector<std::uint32_t>& ids);
     // 1 when a song track other than the conductor, on that port index and channel, holds a
     // block (1 also when a walk fails); UsedPortCh2 leaves muted tracks out.
     static int UsedPortCh(CKPXManager* facade, std::uint32_t port, std::uint32_t ch);
@@ -197,6 +203,93 @@ public:
     static int FindClientList(void* client);
     static void ClearClientList();
 
+    // ---- Host-to-work conversion ----------------------------------------------------------
+    // Copies the conductor track into work track 0, the selection (list: host positions) into
+    // one track per used port and channel and, with allWrk, unmuted tracks, the other blocks of
+    // the tracks concerned into further tracks; cleans the model up and writes the voice set-up
+    // (vceOutput). The velocity settings hold for this call. 0 done; 1 on failure.
+    static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int veloMusi,
+                          int veloLimit, int velo, int allWrk, CArticWrk* wrk, int noClean, const CQVConvPrm& prm,
+                          int vceMode, int patternMode, int patternKind, std::uint32_t patternStep);
+    // Clears the model, then track 0 (channel -2, port -1) and one track per used-channel
+    // record, each with an empty block: 0, or 1.
+    static int CreateWrkBlk(CArticWrk* wrk);
+    // 1 when the host event goes into the model (see the keepCont rules); may set its
+    // velocity to 64.
+    static int IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int keepCont);
+    // Fills w from the host event: 0 done, 1 not converted.
+    static int ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, int* drop, int unused);
+    // Work status of a host kind; 0 for a kind that is not converted.
+    static std::uint8_t CheckStatus(std::uint32_t type);
+    static int IsPbWrkEvnt(const tagMPEVENT& e);
+    // 1 when a position with track and block lies in the track.
+    static int FindSelection(const PosList* list, qv::Position track);
+    // 1 when a position has exactly these handles (one at least non-null).
+    static int FindEvnt(const PosList* list, qv::Position track, qv::Position block, qv::Position event);
+    static void ResetLastMultiStatusEvnt();
+    static void CheckLastMultiStatusEvnt(CArticWrkEvnt* e);
+    // Clean-up steps: 0 done.
+    static int ReassignPartPrmInWrkCond(CArticWrk* wrk);
+    static void MovePbEvnt(CArticWrk* wrk);
+    static int DelGrace(CArticWrk* wrk);
+    static int ProcWhiten(CArticWrk* wrk);
+    static int DelWrkMod(CArticWrk* wrk);
+    static int DelWrkPB(CArticWrk* wrk);
+    static int ProcVceSet(CArticWrk* wrk, const CQVConvPrm& prm, int vceMode);
+    // The selected work tracks in order; their number.
+    static int GetSelTrk(CArticWrk* wrk, CArticWrkTrk** out);
+    // An expression tree mirroring the model's tracks and blocks: 0, 1 for a missing argument.
+    static int CreExpFromWrk(CArticWrk* wrk, CArticExp* exp);
+
+    // ---- Work-to-host write-back -----------------------------------------------------------
+    // Under the host write lock (one undo step): removes what an earlier write-back of this
+    // conversion created and, the first time, the selected source material; rewrites the
+    // master track as the preference's master write mode allows and writes every work track
+    // that holds a note into a new host block of its host track (block selection; selList
+    // receives the new blocks) or into selBlock (event selection). 0 written; 1 for a missing
+    // argument or driver, a refused lock (with a warning), a driver that is not prepared (with
+    // a warning) or a failed step. ResetEvnt is 1 from the start until success.
+    static int ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
+                              PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int* unused);
+    static int ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* selList, qv::Position defaultTrack,
+                          qv::Position selBlock);
+    // The master work track's n-th block into the n-th block of the host track with that number.
+    static int ConvBlk(CArticWrkTrk* trk, CKPXManager* facade, int hostTrackNo, int unused1, int unused2);
+    static int ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, int hostTrackNo, int blockIndex);
+    // One work block into one host block; recordEvents 1 records every new event as output.
+    static int ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Position hostTrack, qv::Position hostBlock,
+                        int recordEvents);
+    // The host record of a work event (*write 1 when it is to be written). Data bytes above
+    // 127 are written as 127; a controller or parameter number above 127 is not written.
+    // 1 for a missing argument, manager or multiplier, or an unreadable host block.
+    static int preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Position hostTrack, qv::Position hostBlock,
+                              tagMPEVENT* out, std::uint32_t origCh, std::uint32_t origPort, int* write);
+    // A host block per work block, spanning first to last, appended to list: 0, or 1.
+    static int CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList* list, qv::Position hostTrack,
+                         qv::Position* newBlock, std::int64_t first, std::int64_t last);
+    // The time-0 meter and tempo events of the host blocks paired with the work blocks.
+    static int CheckBlk(CArticWrkTrk* trk, CKPXManager* facade, qv::Position hostTrack);
+    static int CheckEvnt(CKPXManager* facade, qv::Position track, qv::Position block, std::int64_t blockStart);
+    // Clears the host master track's blocks as the master write mode says.
+    static int ClearBlk(CKPXManager* facade, qv::Position hostTrack);
+    static int DeleteEvnt(CKPXManager* facade, qv::Position track, qv::Position block);
+    // First time and last end of the events to be written (start values largest and -1).
+    static int GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::int64_t* last);
+    // Every event of the conductor's first block as a position with a record copy.
+    static int LoadMstrTrk(CKPXManager* facade, PosList* list);
+    static void ClearOutEvntList();
+    static void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);
+    static int DeleteOutEvnt(CKPXManager* facade);
+    // Master write mode of the preference: WrkMstr 1, WrkTempo 2, both 3, none 0.
+    static int IsOutMstrTrk();
+    // Resets the manager's master flags.
+    static void InitMeasTempoInfo();
+
     // Fills the work model's bridge plug with the queries above.
     static void PlugWork();
+
+protected:
+    static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int allWrk,
+                         CArticWrk* wrk, int noClean, const CQVConvPrm& prm, int vceMode, int patternMode,
+                         int patternKind, std::uint32_t patternStep);
 };
