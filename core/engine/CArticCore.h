@@ -178,6 +178,10 @@ protected:
     virtual void CreatePreference();
     virtual void DeletePreference();
 
+    std::unique_ptr<CArticLoadMgr> m_loadMgr;
+    std::unique_ptr<CArticExpMgr> m_expMgr;
+    std::unique_ptr<CArticTransMgr> m_transMgr;
+
 private:
     // Empties the five models and the part assignment.
     void ClearModels();
@@ -187,9 +191,6 @@ private:
     template <class Fn>
     int ExpMgrStep(const char* title, Fn fn);
 
-    std::unique_ptr<CArticLoadMgr> m_loadMgr;
-    std::unique_ptr<CArticExpMgr> m_expMgr;
-    std::unique_ptr<CArticTransMgr> m_transMgr;
     CArticEditorMgr* m_editorMgr = nullptr;  // not owned: the bridge's
     std::unique_ptr<CArticWrk> m_wrk;
     std::unique_ptr<CArticWrk> m_backupWrk;

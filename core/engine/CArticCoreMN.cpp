@@ -25,8 +25,10 @@ constexpr const char* kLayerCaption = "Quorvel";
 
 } // namespace
 
-CArticCoreMN::CArticCoreMN(CKPXManager* facade)
-    : m_facade(facade), m_core(std::make_unique<CArticCore>(facade))
+CArticCoreMN::CArticCoreMN(CKPXManager* facade) : CArticCoreMN(facade, std::make_unique<CArticCore>(facade)) {}
+
+CArticCoreMN::CArticCoreMN(CKPXManager* facade, std::unique_ptr<CArticCore> core)
+    : m_facade(facade), m_core(std::move(core))
 {
     Preset();
 }

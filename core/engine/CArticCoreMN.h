@@ -34,6 +34,8 @@ public:
     // Creates the engine object on the facade and presets its preferences (library folder:
     // the program folder followed by "Lib\").
     explicit CArticCoreMN(CKPXManager* facade);
+    // The same around an engine object made by the caller (null: none); presets it.
+    CArticCoreMN(CKPXManager* facade, std::unique_ptr<CArticCore> core);
     CArticCoreMN(const CArticCoreMN&) = delete;
     CArticCoreMN& operator=(const CArticCoreMN&) = delete;
     ~CArticCoreMN() override;

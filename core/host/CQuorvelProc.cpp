@@ -36,11 +36,11 @@ CQuorvelProc::CQuorvelProc()
 
 CQuorvelProc::~CQuorvelProc()
 {
+    m_coreMN.reset();  // before the front: its models' condition copies point into the front's
     if (m_articProc) {
         m_articProc->Clear();
         m_articProc.reset();
     }
-    m_coreMN.reset();
     DeletePositions(m_posList);
     DeletePositions(m_selEvntList);
     if (CArticEditorUtil::GetView() == this) CArticEditorUtil::SetView(nullptr);

@@ -90,8 +90,8 @@ int CQuorvelProc::Prepare()
         return 1;
     }
     mgr->SetClientBeatMul(static_cast<std::uint32_t>(base / 480));
+    if (m_coreMN) m_coreMN->Clear();  // its models' condition copies point into the front's
     m_articProc->Clear();
-    if (m_coreMN) m_coreMN->Clear();
     m_articProc->SetIsFirst(1);
     m_convPending = 0;
     m_notPrepared = 0;
