@@ -2,11 +2,14 @@
 #include "host/CQuorvelCoreIF.h"
 
 #include "SmfBytes.h"
+#include "SmfEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <elf.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <cstring>
@@ -66,6 +69,68 @@ Bytes OneNoteSong()
     qvtest::TrackBytes track;
     track.Tempo(0, 500000).NoteOn(480, 0, 60, 100).NoteOff(960, 0, 60).End(960);
     return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+}
+
+struct Shown {
+    std::string text, caption;
+};
+std::vector<Shown> gShown;
+
+int RecordBox(const char* text, const char* caption, unsigned)
+{
+    gShown.push_back({text, caption});
+    return 1;
+}
+
+// What the program asks of one channel's conversion.
+struct Request {
+    std::uint8_t ch = 0;
+    std::uint8_t bankMsb = 0;
+    std::uint8_t bankLsb = 0;
+    std::uint8_t program = 0;
+    std::vector<std::string> lines{"; one comment line"};
+};
+
+struct Outcome {
+    int result = -1;
+    bool pointerKept = false;  // the caller's pointer came back unchanged
+    Bytes song;                // the bytes behind the pointer afterwards
+};
+
+// One run in the program's calling order, converting only the request's channel.
+Outcome ConvertChannel(CQuorvelCoreIF& core, const Bytes& input, const Request& request)
+{
+    Outcome out;
+    core.CreateProcessor();
+    core.CreateDocument();
+    core.SetResolution(480);
+    for (int ch = 0; ch < 16; ++ch) {
+        CQVConvPrm* prm = core.GetConvParam();
+        if (!prm) return out;
+        prm->m_resolution = 480;
+        if (ch != request.ch) continue;
+        prm->m_active = 1;
+        prm->m_procKind = 0;
+        prm->m_procFlag = 1;
+        prm->m_ch = request.ch;
+        prm->m_bankMsb = request.bankMsb;
+        prm->m_bankLsb = request.bankLsb;
+        prm->m_program = request.program;
+        prm->m_pbCtrl = 0;
+        core.ClearRuleLines();
+        for (const std::string& line : request.lines)
+            core.AddRuleLine(line.c_str(), static_cast<int>(line.size() + 1));
+        EXPECT_EQ(core.GetRuleLineCount(), static_cast<int>(request.lines.size()));
+        Bytes copy = input;
+        std::uint8_t* data = copy.data();
+        int length = static_cast<int>(copy.size());
+        out.result = core.ConvertSmf(&data, &length);
+        out.pointerKept = data == copy.data();
+        if (data) out.song.assign(data, data + length);
+    }
+    core.DeleteProcessor();
+    core.DeleteDocument();
+    return out;
 }
 
 } // namespace
@@ -183,9 +248,143 @@ TEST(QuorvelDll, ConversionsThatDoNotReachASongLeaveTheCallersBuffer)
     EXPECT_EQ(core->ConvertSmf(&data, nullptr), 0);
 }
 
-TEST(QuorvelDll, CheckLibraryFilesNeedsAProcessor)
+TEST(QuorvelDll, CheckLibraryFilesFindsTheFiveTemplatesByTheirExactNames)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    ASSERT_TRUE(fs::exists(home / "Lib" / "vib3-g02.mid"));
+    const fs::path other = fs::path(testing::TempDir()) / "qv_lib_check";
+    fs::remove_all(other);
+    fs::create_directories(other);
+    fs::copy(home / "Lib", other / "Lib");
+    fs::rename(other / "Lib" / "vib3-g02.mid", other / "Lib" / "Vib3-g02.mid");
+
+    Core core(CreateQuorvelCore(nullptr));
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->CheckLibraryFiles(), 0);  // no processor
+    // The program's start-up probe.
+    ASSERT_NE(core->CreateProcessor(), nullptr);
+    core->CreateDocument();
+    EXPECT_EQ(core->CheckLibraryFiles(), 1);
+    fs::current_path(other);
+    const int renamed = core->CheckLibraryFiles();
+    fs::current_path(home);
+    EXPECT_EQ(renamed, 0);
+    core->DeleteProcessor();
+    core->DeleteDocument();
+    fs::remove_all(other);
+}
+
+TEST(QuorvelDll, ConvertsAFormat0SongForTheTargetVoiceOfItsChannel)
 {
     Core core(CreateQuorvelCore(nullptr));
     ASSERT_NE(core, nullptr);
-    EXPECT_EQ(core->CheckLibraryFiles(), 0);
+    Request request;
+    request.bankMsb = 0x40;
+    request.bankLsb = 3;
+    request.program = 25;
+    const Outcome out = ConvertChannel(*core, OneNoteSong(), request);
+    ASSERT_EQ(out.result, 1);
+
+    const qvtest::SmfFile file = qvtest::ReadSmf(out.song);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.format, 0);
+    EXPECT_EQ(file.trackCount, 1);
+    EXPECT_EQ(file.division, 960);
+    const qvtest::SmfEvent* msb = nullptr;
+    const qvtest::SmfEvent* lsb = nullptr;
+    const qvtest::SmfEvent* program = nullptr;
+    std::vector<const qvtest::SmfEvent*> notes;
+    for (const qvtest::SmfEvent& ev : file.events) {
+        if (ev.Channel() != 0) continue;
+        if (ev.IsControl(0)) msb = &ev;
+        if (ev.IsControl(32)) lsb = &ev;
+        if (ev.IsProgram()) program = &ev;
+        if (ev.Kind() == 0x80 || ev.Kind() == 0x90) notes.push_back(&ev);
+    }
+    // The note, unchanged at the new division, and its end.
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_TRUE(notes[0]->IsNoteOn());
+    EXPECT_EQ(notes[0]->tick, 960u);
+    EXPECT_EQ(notes[0]->data, (Bytes{60, 100}));
+    EXPECT_FALSE(notes[1]->IsNoteOn());
+    EXPECT_EQ(notes[1]->data[0], 60);
+    EXPECT_EQ(notes[1]->tick, 1920u);
+    // The target voice 60, 40 and 20 ticks (at 960) before it.
+    ASSERT_NE(msb, nullptr);
+    ASSERT_NE(lsb, nullptr);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(msb->tick, 900u);
+    EXPECT_EQ(msb->data[1], 0x40);
+    EXPECT_EQ(lsb->tick, 920u);
+    EXPECT_EQ(lsb->data[1], 3);
+    EXPECT_EQ(program->tick, 940u);
+    EXPECT_EQ(program->data[0], 25);
+}
+
+TEST(QuorvelDll, FailedRunsGiveFalseAndAnEmptyScriptLeavesTheSong)
+{
+    // A channel without notes: the song as parsed comes back, with FALSE.
+    Core core(CreateQuorvelCore(nullptr));
+    ASSERT_NE(core, nullptr);
+    Request other;
+    other.ch = 3;
+    const Bytes song = OneNoteSong();
+    Outcome out = ConvertChannel(*core, song, other);
+    EXPECT_EQ(out.result, 0);
+    EXPECT_FALSE(out.pointerKept);
+    qvtest::SmfFile file = qvtest::ReadSmf(out.song);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.division, 960);
+    const qvtest::SmfFile parsed = file;
+
+    // No rule lines: the program's box says so, and the song comes back as parsed, with TRUE.
+    gShown.clear();
+    const QuorvelModule module{kQuorvelModuleVersion, &RecordBox};
+    Core withBox(CreateQuorvelCore(&module));
+    ASSERT_NE(withBox, nullptr);
+    Request empty;
+    empty.bankMsb = 0x40;
+    empty.program = 25;
+    empty.lines.clear();
+    out = ConvertChannel(*withBox, song, empty);
+    EXPECT_EQ(out.result, 1);
+    ASSERT_EQ(gShown.size(), 1u);
+    EXPECT_EQ(gShown[0].text, "algorithm error!");
+    file = qvtest::ReadSmf(out.song);
+    ASSERT_TRUE(file.ok);
+    EXPECT_EQ(file.events.size(), parsed.events.size());
+    for (const qvtest::SmfEvent& ev : file.events) {
+        EXPECT_FALSE(ev.IsProgram());
+        EXPECT_FALSE(ev.IsControl(0));
+    }
+}
+
+TEST(QuorvelDll, SuccessiveConversionsAndDocumentsKeepNoStaleMemory)
+{
+    // Run under the sanitizers: each conversion takes the previous output buffer as its input,
+    // which the core frees only after parsing it; a replaced document leaves nothing behind.
+    Core core(CreateQuorvelCore(nullptr));
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(core->CreateProcessor(), nullptr);
+    core->CreateDocument();
+    core->CreateDocument();
+    CQVConvPrm* prm = core->GetConvParam();
+    ASSERT_NE(prm, nullptr);
+    prm->m_resolution = 480;
+    prm->m_bankMsb = 0x40;
+    prm->m_program = 25;
+    const char line[] = "; one comment line";
+    core->AddRuleLine(line, sizeof line);
+
+    Bytes song = OneNoteSong();
+    std::uint8_t* data = song.data();
+    int length = static_cast<int>(song.size());
+    ASSERT_EQ(core->ConvertSmf(&data, &length), 1);
+    const Bytes first(data, data + length);
+    ASSERT_EQ(core->ConvertSmf(&data, &length), 1);
+    const Bytes second(data, data + length);
+    EXPECT_EQ(second, first);  // the target voice is already there
+    core->DeleteProcessor();
+    core->DeleteDocument();
 }

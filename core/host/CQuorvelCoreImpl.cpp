@@ -89,7 +89,7 @@ void CQuorvelCoreImpl::AttachManager(CKPXManager* manager, int withStagedFront)
         if (!m_processor) return;
         m_processor->PresetPreference();
         m_processor->SetManager(manager);
-        (void)withStagedFront;
+        m_processor->SetCoreMN(withStagedFront != 0);
     });
 }
 
@@ -113,9 +113,11 @@ void CQuorvelCoreImpl::DeleteDocument()
 {
     Guarded([this] {
         if (!m_document) return;
-        // The processor must not keep the host services that die with the document.
-        if (m_processor && m_processor->GetManager() == m_document->GetKPXManager())
+        // Nothing in the processor may keep the host services that die with the document.
+        if (m_processor && m_processor->GetManager() == m_document->GetKPXManager()) {
+            m_processor->SetCoreMN(false);
             m_processor->SetManager(nullptr);
+        }
         delete m_document;
         m_document = nullptr;
     });
@@ -128,7 +130,7 @@ void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)
 
 int CQuorvelCoreImpl::CheckLibraryFiles()
 {
-    return Guarded(0, [this] { return 0; });
+    return Guarded(0, [this] { return m_processor && m_processor->CheckLibFiles() ? 1 : 0; });
 }
 
 int CQuorvelCoreImpl::ConvertSmf(std::uint8_t** data, int* length)
@@ -150,6 +152,8 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
         return 0;
     }
     m_document->SelectChannelBlocks(m_processor->GetConvPrm().m_ch);
+    m_processor->SetConvPending(1);
+    m_processor->Run(m_document);
     m_errorText = m_processor->GetErrorText();
 
     std::uint8_t* written = nullptr;

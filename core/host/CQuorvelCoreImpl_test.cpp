@@ -1,6 +1,7 @@
 #include "host/CQuorvelCoreImpl.h"
 
 #include "base/MessageSink.h"
+#include "engine/CArticCoreMN.h"
 #include "host/CDataManager.h"
 #include "host/CQuorvelApp.h"
 #include "host/CQuorvelDoc.h"
@@ -196,7 +197,7 @@ TEST(CQuorvelCoreImpl, DeletingTheCoreLeavesTheDocument)
     EXPECT_TRUE(doc->GetTimeBase(ticks));
 }
 
-TEST(CQuorvelCoreImpl, ReplacingTheDocumentMovesTheProcessorToTheNewOne)
+TEST(CQuorvelCoreImpl, ReplacingTheDocumentMovesTheProcessorAndItsStagedFrontToTheNewOne)
 {
     const Bytes song = OneNoteSong();
     CQuorvelCoreImpl core(false);
@@ -204,13 +205,28 @@ TEST(CQuorvelCoreImpl, ReplacingTheDocumentMovesTheProcessorToTheNewOne)
     core.CreateDocument();
     core.CreateDocument();
     ASSERT_NE(core.GetDocument(), nullptr);
-    EXPECT_EQ(core.GetProcessor()->GetManager(), core.GetDocument()->GetKPXManager());
+    CQuorvelProc* proc = core.GetProcessor();
+    CKPXManager* facade = core.GetDocument()->GetKPXManager();
+    EXPECT_EQ(proc->GetManager(), facade);
+    ASSERT_NE(proc->GetCoreMN(), nullptr);
+    EXPECT_EQ(proc->GetCoreMN()->GetCEditor(), facade);
 
     Bytes copy = song;
     std::uint8_t* data = copy.data();
     int length = static_cast<int>(copy.size());
+    const char line[] = "; comment";
+    core.AddRuleLine(line, sizeof line);
     EXPECT_EQ(core.ConvertSmf(&data, &length), 1);
 
+    // A deleted document leaves nothing behind in the processor, whatever document comes next.
     core.DeleteDocument();
-    EXPECT_EQ(core.GetProcessor()->GetManager(), nullptr);
+    EXPECT_EQ(proc->GetManager(), nullptr);
+    EXPECT_EQ(proc->GetCoreMN(), nullptr);
+    CQuorvelDoc bare;
+    core.SetDocument(&bare);
+    copy = song;
+    data = copy.data();
+    length = static_cast<int>(copy.size());
+    EXPECT_EQ(core.ConvertSmf(&data, &length), 0);
+    core.SetDocument(nullptr);
 }
