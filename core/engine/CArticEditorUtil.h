@@ -5,9 +5,10 @@
 // queries the engine makes of the host through its facade: time conversion into engine ticks,
 // measures and beats, host tracks, blocks and ports, the channels the song uses, the meter,
 // tempo, key and chord at a time, track solo and mute, position lists, a list of client
-// pointers and the freeing of host records. PlugWork hands the work model's scans and part
-// assignment the queries they need; start-up calls it. Statics other than the time
-// conversions answer 0 for success.
+// pointers and the freeing of host records. It also carries one channel from the song into a
+// work model (ConvWrk_ch and its clean-up steps) and the converted model back into the song
+// (ConvAllEvntRep). PlugWork hands the work model's scans and part assignment the queries they
+// need; start-up calls it. Statics other than the time conversions answer 0 for success.
 #pragma once
 
 #include "base/List.h"
