@@ -554,7 +554,13 @@ int CArticEditorUtil::ReassignPartPrmInWrkCond(CArticWrk* wrk)
             WorkXg(e, 7, false, xg);
             const int to = trackFor(xg.part);
             if (to == static_cast<int>(i)) continue;
-            if (to >= 0 && conds[static_cast<std::size_t>(to)]) conds[static_cast<std::size_t>(to)]->SetEvntPbRange(e);
+            if (to >= 0 && conds[static_cast<std::size_t>(to)]) {
+                // The list's copy must belong to the block of that list: a copy naming another
+                // block would outlive it.
+                CArticWrkEvnt moved(tracks[static_cast<std::size_t>(to)]->Get(0), e->GetEvntNo());
+                moved = *e;
+                conds[static_cast<std::size_t>(to)]->SetEvntPbRange(&moved);
+            }
             const std::int64_t t = e->GetTime();
             cond->DelEvntPbRange(t, t);  // deletes e
         }

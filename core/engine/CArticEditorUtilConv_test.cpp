@@ -8,12 +8,14 @@
 #include "work/CArticPos.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using qvtest::DrivenHostSong;
@@ -297,4 +299,34 @@ TEST(CArticEditorUtilConv, BendsKeepOnlyTheirPartBelowASemitoneAndARangeOfZeroLe
     bend->SetVceSet(0);
     ASSERT_EQ(CArticEditorUtil::DelWrkPB(&m.wrk), 0);
     EXPECT_EQ(m.blk->GetCount(), 0);
+}
+
+TEST(CArticEditorUtilConv, RangeMessagesMoveToTheRangeListOfThePartTheyName)
+{
+    auto wrk = std::make_unique<CArticWrk>();
+    CArticWrkTrk* tracks[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        tracks[i] = new CArticWrkTrk(wrk.get(), i, i == 0 ? 0xFFFFFFFEu : i - 1, 0);
+        wrk->AddTail(tracks[i]);
+        tracks[i]->NewBlk();
+    }
+    // A range message for part 0x01 (channel 1) and one for a part no track plays, both
+    // found in channel 0's block.
+    CArticWrkBlk* from = tracks[1]->Get(0);
+    for (std::uint8_t part : {0x01, 0x07}) {
+        auto* e = new CArticWrkEvnt(from, wrk->GetFreeEvntNo());
+        e->SetStatus(0xF0);
+        e->SetTime(part, 0);
+        const std::uint8_t bytes[] = {0x43, 0x10, 0x4C, 0x08, part, 0x23, 0x4C, 0xF7};
+        e->SetMeta(0, bytes, 8);
+        from->Sort(e, 1);
+        ASSERT_EQ(from->SetCondPosMulti(e, 127, 127), 0);
+    }
+    ASSERT_EQ(from->GetCond()->GetPbRangeList()->GetCount(), 2);
+    EXPECT_EQ(CArticEditorUtil::ReassignPartPrmInWrkCond(wrk.get()), 0);
+    EXPECT_EQ(from->GetCond()->GetPbRangeList()->GetCount(), 0);
+    CArticWrkCond::EvntList* to = tracks[2]->Get(0)->GetCond()->GetPbRangeList();
+    ASSERT_EQ(to->GetCount(), 1);
+    EXPECT_EQ(to->GetHead()->GetOwner(), tracks[2]->Get(0));
+    wrk.reset();  // the copies go with their own blocks
 }
