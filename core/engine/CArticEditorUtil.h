@@ -243,6 +243,17 @@ public:
     static int GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::int64_t* last);
     // Every event of the conductor's first block as a position with a record copy.
     static int LoadMstrTrk(CKPXManager* facade, PosList* list);
+    // Writes a list made by LoadMstrTrk back: its first meter and tempo rewrite the remembered
+    // time-0 ones, the rest goes into the conductor's first block.
+    static int StoreMstrTrk(CKPXManager* facade, PosList* list);
+    // Clears the conductor's first block but its time-0 meter and tempos.
+    static int ClearMstrTrk(CKPXManager* facade);
+    // Removes every block of the song tracks, clears the conductor and sets its time-0 meter
+    // and tempo to 4/4 and 120 (DeleteAll is DeleteTrk; DeleteBlk empties one track).
+    static int DeleteAll(CKPXManager* facade);
+    static int DeleteTrk(CKPXManager* facade);
+    static int DeleteBlk(CKPXManager* facade, qv::Position track);
+    static int InitMeasTempo(CKPXManager* facade);
     static void ClearOutEvntList();
     static void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);
     static int DeleteOutEvnt(CKPXManager* facade);
