@@ -28,6 +28,7 @@ class CArticWrkEvnt;
 class CArticWrkTrk;
 class CKPXManager;
 class CQVConvPrm;
+struct _TIME_RANGE;
 
 class CArticEditorUtil {
 public:
@@ -261,6 +262,27 @@ public:
     static int IsOutMstrTrk();
     // Resets the manager's master flags.
     static void InitMeasTempoInfo();
+
+    // ---- Pattern mode (never switched on by the driver) ------------------------------------
+    using TimeList = qv::List<std::int64_t>;
+    using TimeRangeList = qv::List<_TIME_RANGE>;
+    // Fills the measures of the selected tracks that hold no event and lie in a range of the
+    // manager's time-range list (kind 0: the current chord's strings, 4: one fixed note, every
+    // step ticks), listing them in the manager's pattern position list.
+    static int CreatePattern(CArticWrk* wrk, CKPXManager* facade, int kind, std::uint32_t step);
+    // One measure of one block: 0, or 1 without model, block or step.
+    static int CreatePattern(CArticWrk* wrk, CArticWrkTrk* trk, CArticWrkBlk* blk, CKPXManager* facade, int kind,
+                             std::uint32_t measure, std::uint32_t step);
+    // 1 when the measure lies in a range (from its start measure to before its end measure).
+    static int IsEmptyMeas(CArticWrk* wrk, std::uint32_t measure, const TimeRangeList* list);
+    // Moves src's times into dst in ascending order, equal times once.
+    static void SortTimeList(TimeList* src, TimeList* dst);
+    // Merges a range: an equal or inner one is ignored, an outer one replaces, an overlapping
+    // one is extended, any other is appended.
+    static void SetTimeRangeList(TimeRangeList* list, std::int64_t start, std::int64_t end);
+    // Fills the listed measures again, or deletes every event in them (both answer 1).
+    static int ResetPattern(CArticWrk* wrk, CArticEditorMgr* mgr, int kind, std::uint32_t step);
+    static int DeleteStrokePattern(CArticWrk* wrk);
 
     // Fills the work model's bridge plug with the queries above.
     static void PlugWork();

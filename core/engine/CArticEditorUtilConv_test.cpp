@@ -330,3 +330,59 @@ TEST(CArticEditorUtilConv, RangeMessagesMoveToTheRangeListOfThePartTheyName)
     EXPECT_EQ(to->GetHead()->GetOwner(), tracks[2]->Get(0));
     wrk.reset();  // the copies go with their own blocks
 }
+
+TEST(CArticEditorUtilConv, TimeRangesMergeAndTimeListsSortOnce)
+{
+    CArticEditorUtil::TimeRangeList ranges;
+    CArticEditorUtil::SetTimeRangeList(&ranges, 100, 200);
+    const struct {
+        std::int64_t start, end;
+        std::vector<std::pair<std::int64_t, std::int64_t>> after;
+    } steps[] = {
+        {100, 200, {{100, 200}}},              // equal: ignored
+        {120, 150, {{100, 200}}},              // inside: ignored
+        {50, 300, {{50, 300}}},                // around: replaces
+        {250, 400, {{50, 400}}},               // overlapping: extended
+        {500, 600, {{50, 400}, {500, 600}}},   // apart: appended
+    };
+    for (const auto& st : steps) {
+        CArticEditorUtil::SetTimeRangeList(&ranges, st.start, st.end);
+        std::vector<std::pair<std::int64_t, std::int64_t>> got;
+        for (const _TIME_RANGE& r : ranges) got.emplace_back(r.start, r.end);
+        EXPECT_EQ(got, st.after) << st.start << ".." << st.end;
+    }
+
+    CArticEditorUtil::TimeList src;
+    CArticEditorUtil::TimeList dst;
+    dst.AddTail(15);
+    for (std::int64_t t : {30, 10, 20, 10, 15}) src.AddTail(t);
+    CArticEditorUtil::SortTimeList(&src, &dst);
+    EXPECT_TRUE(src.IsEmpty());
+    EXPECT_EQ(std::vector<std::int64_t>(dst.begin(), dst.end()), (std::vector<std::int64_t>{10, 15, 20, 30}));
+}
+
+TEST(CArticEditorUtilConv, PatternModeFillsTheEmptyMeasuresOfTheSelection)
+{
+    ConvSong s;
+    s.b.TimeSig(0, 4, 2);
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* blk = s.b.AddBlock(t, 0, 3 * 3840);  // three measures of 4/4
+    s.b.Note(blk, 0, 0, 60, 960);
+    s.b.Note(blk, 2 * 3840, 0, 64, 960);
+    s.SelectBlock(t, blk);
+    s.b.BuildMaps();
+    s.mgr.SetSelMode(0);
+    s.mgr.SetSelectBlkPosList(&s.facade, &s.sel);
+    s.mgr.SetBlkPosList();
+    ASSERT_EQ(CArticEditorUtil::ConvWrk_ch(&s.facade, &s.sel, 1, 0, 0, 0, 10, 0, &s.wrk, 0, s.driver.prm, 1, 1, 4, 480),
+              0);
+    // Measure 2 (engine 1920 .. 3839) gets the stroke note every 480 ticks.
+    const std::vector<Ev> filled{{0x90, 0}, {0x90, 3840}, {0x90, 4800}, {0x90, 5760}, {0x90, 6720}, {0x90, 7680}};
+    EXPECT_EQ(s.Events(1), filled);
+    ASSERT_EQ(s.mgr.GetPatternPosList()->GetCount(), 1);
+
+    EXPECT_EQ(CArticEditorUtil::DeleteStrokePattern(&s.wrk), 1);
+    EXPECT_EQ(s.Events(1), (std::vector<Ev>{{0x90, 0}, {0x90, 7680}}));
+    EXPECT_EQ(CArticEditorUtil::ResetPattern(&s.wrk, &s.mgr, 4, 480), 1);
+    EXPECT_EQ(s.Events(1), filled);
+}
