@@ -63,11 +63,11 @@ public:
         return result;
     }
 
-private:
     // The model evnt edits: its intermediate model, else its working model.
     static CArticWrk* ModelOf(const CArticExpEvnt& evnt);
     // e is non-null and, when there is a model, still registered in it.
     static bool Usable(CArticWrk* model, CArticWrkEvnt* e);
 
+private:
     std::unique_ptr<EvntList> m_list;
 };
