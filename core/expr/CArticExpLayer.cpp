@@ -113,7 +113,8 @@ int CArticExpLayer::LayerWrkBlk(std::uint8_t type, std::uint8_t layer, CArticWrk
             found = NewMidWrkBlk2(index, 0, own);
             if (found) found->SetBlkName(name + qv::Format("-L%u", index));
         }
-    } else {
+    } else if (GetPasnData()) {
+        // Without a part assignment a shared block could not be found again: none is made.
         found = GetMidCommonWrkBlk(layer);
         if (!found) {
             found = NewMidCommonWrkBlk(layer, 0, own);

@@ -53,7 +53,7 @@ public:
     std::vector<int> Run(std::initializer_list<CArticExpEvnt*> evnts)
     {
         for (CArticExpEvnt* e : evnts) blkA->AddTail(e);
-        exp.PasnExp(&pasn);
+        if (assign) exp.PasnExp(&pasn);
         std::vector<int> results;
         for (CArticExpEvnt* e : evnts) {
             CArticWrkUtil::SetExpEvnt(e);
@@ -121,6 +121,7 @@ public:
     CArticExp exp;
     CArticExpBlk* blkA = nullptr;
     CArticPasn pasn{nullptr};
+    bool assign = true;  // Run assigns the parts first
 
 private:
     CArticExpBlk* AddExpBlk(std::uint32_t trkNo, CArticWrkBlk* wblk)
@@ -308,7 +309,7 @@ TEST(ExpLayer, FailuresReportOnceAndWriteNothing)
 {
     using namespace qv::txt;
     enum Kind { kBow1, kBow2, kNote1, kNote2 };
-    enum Setup { kDevSizeZero, kOneTgPart, kNoFreeTrack };
+    enum Setup { kDevSizeZero, kOneTgPart, kNoFreeTrack, kNoAssignment };
     struct Case {
         Kind kind;
         Setup setup;
@@ -327,10 +328,15 @@ TEST(ExpLayer, FailuresReportOnceAndWriteNothing)
         {kBow1, kNoFreeTrack, kExpLayerNoPartMsg, "ConvToWrk", qv::ByteString(kExpLayerPasnLabel) + "1"},
         {kBow2, kNoFreeTrack, kExpLayerNoPartMsg, "GetLayerWrkBlk", noPart},
         {kNote1, kNoFreeTrack, kExpLayerNoPartMsg, "GetLayerWrkBlk", noPart},
+        // Without a part assignment no layer block could be found again: none is made.
+        {kBow1, kNoAssignment, kExpLayerNoPartMsg, "ConvToWrk", qv::ByteString(kExpLayerPasnLabel) + "1"},
+        {kBow2, kNoAssignment, kExpLayerNoPartMsg, "GetLayerWrkBlk", noPart},
+        {kNote2, kNoAssignment, kExpLayerNoPartMsg, "GetLayerWrkBlk", noPart},
     };
     for (const Case& c : cases) {
         LayerRun r;
         if (c.setup == kNoFreeTrack) r.FillTracks();
+        r.assign = c.setup != kNoAssignment;
         const Targets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240)});
         auto* extra = new CArticWrkEvnt(nullptr, 900);
         ASSERT_EQ(r.m.Wrk().SetEvntPos(extra), 0);  // the model owns it
