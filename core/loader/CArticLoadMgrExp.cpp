@@ -382,7 +382,7 @@ int CArticLoadMgr::LoadExpLayerNote2(CExString& text, std::uint32_t evntNo, CArt
     LayerNoteArgs f;
     if (!args.TargetList() || !f.Read(args, false) || !args.NewEvntList()) return 1;
     return args.Build<CArticExpLayerNote2>(blk, evntNo, f.type, f.layer, f.time, f.dur, f.key, f.velo, f.msb, f.lsb,
-                                           f.proNo, static_cast<const CArticExpArgs::EvntList*>(args.NewEvnts()));
+                                           f.proNo, args.NewEvnts());
 }
 
 int CArticLoadMgr::LoadExpDebug_i(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
