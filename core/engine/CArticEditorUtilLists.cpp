@@ -3,15 +3,20 @@
 
 #include "expr/CArticExp.h"
 #include "expr/CArticExpTrk.h"
+#include "base/TextFile.h"
+#include "work/CArticFileIO.h"
 #include "work/CArticPos.h"
+#include "work/CArticPrmExp.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CKPXManager.h"
 #include "work/MpWalk.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -136,6 +141,49 @@ int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp)
         ++no;
     }
     return 0;
+}
+
+int CArticEditorUtil::OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo,
+                                       std::uint32_t* count, int master)
+{
+    if (!blk || !count) return 1;
+    static constexpr char kMstr[] = "Mstr";
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        CArticPrmExp* rec = e ? e->GetPrmExp(setNo) : nullptr;
+        const qv::StringList* lines = rec ? rec->GetExpStr() : nullptr;
+        if (!lines) continue;
+        for (const qv::ByteString& line : *lines) {
+            const bool isMstr = line.rfind(kMstr, 0) == 0;
+            if (isMstr != (master != 0)) continue;
+            out.AddTail(qv::Format("e%u:", *count) + (isMstr ? line.substr(sizeof kMstr - 1) : line));
+            ++*count;
+        }
+    }
+    return 0;
+}
+
+int CArticEditorUtil::GetBlkSelect(CKPXManager*, PosList* list)
+{
+    ClearPosList(list);
+    return 0;
+}
+
+int CArticEditorUtil::GetSelTrkNum(CKPXManager*)
+{
+    return 0;
+}
+
+int CArticEditorUtil::SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events)
+{
+    CArticFileIO io;
+    io.SetEvntList(events);
+    return io.Save(path);
+}
+
+int CArticEditorUtil::DebugTextOut(const qv::ByteString& path, const qv::ByteString& text)
+{
+    return qv::TextFile::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end())) ? 0 : 1;
 }
 
 int CArticEditorUtil::AddClientList(void* client)

@@ -4,6 +4,7 @@
 #include "work/CQVConvPrm.h"
 
 #include "testing/ServedHostSong.h"
+#include "work/ArticBridgePlug.h"
 
 #include "expr/CArticExp.h"
 #include "expr/CArticExpTrk.h"
@@ -93,6 +94,18 @@ TEST(CArticEditorUtil, PortsAndUsedChannels)
     EXPECT_EQ(port, 0u);
     EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 2, 21, &port), 1);
     EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 0, 99, &port), 1);
+    // The other way: "B 2" (index 3, id 22) is address 1 of its device, through the plug too.
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 3), 22u);
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 4), 0u);
+    std::uint32_t address = 77;
+    ASSERT_EQ(work::GetBridgePlug().portAdrsFromPortNo(&s.facade, 3, &address), 0);
+    EXPECT_EQ(address, 1u);
+    ASSERT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 2, &address), 0);
+    EXPECT_EQ(address, 0u);
+    address = 77;
+    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 4, &address), 1);
+    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(nullptr, 3, &address), 1);
+    EXPECT_EQ(address, 77u);
 
     CTrack* used = s.AddTrack(12, 4);
     s.b.AddBlock(used, 0, 960);

@@ -67,8 +67,6 @@ void CArticProc::CreateBuffer()
 
 void CArticProc::DeleteBuffer()
 {
-    // The managers point at the models: unlink them first.
-    if (m_loadMgr) m_loadMgr->Set(nullptr, nullptr, nullptr);
     m_rul.reset();
     m_exp.reset();
     m_backupWrk.reset();

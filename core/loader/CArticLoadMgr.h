@@ -26,13 +26,17 @@
 #include <cstdint>
 #include <memory>
 
+class CArticArrayCh;
 class CArticExp;
 class CArticExpBlk;
 class CArticExpTrk;
 class CArticWrkEvnt;
 class CExString;
+class CKPXManager;
 class CArticPasn;
 class CArticPos;
+class CArticPrefSep;
+class CArticPrefSetting;
 class CArticRul;
 class CArticRulProc;
 class CArticRulSet;
@@ -150,6 +154,19 @@ public:
     // Output track numbers of the intermediate model; 1 without it.
     virtual int AssignWrk();
 
+    // ---- Part separation -------------------------------------------------------------------
+    // Fills out (cleared first) from the selected tracks of the work model: a copy of the
+    // master track (track 0), and up to twelve part tracks to which every event goes by the
+    // string (Gen) and owner track id of its fingering; notes of one string but of two owner
+    // tracks go to different parts. Parts take the separation settings' channels and ports,
+    // the source tracks' channels as their original ones, program and bank from the client
+    // channels, and copies of the events before the first note (all of them in part 0, the
+    // part's controller and parameter events in the others). The host manager is only asked
+    // for port addresses. Either channel array may be null. 0, or 1 without work model,
+    // settings or out.
+    virtual int Separate(CKPXManager* host, CArticPrefSep* sep, CArticPrefSetting* setting, CArticWrk* out,
+                         char unused, CArticArrayCh* usedCh, CArticArrayCh* clientCh);
+
     // ---- Argument readers -----------------------------------------------------------------
     // The items ":w<no>" of a target list after its "{", resolved in the work model (a removed
     // event through its kept copy), at most count of them; "}" ends them early. 1 refuses:
@@ -186,6 +203,10 @@ public:
     virtual int LoadExpInitPro(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpInitPro2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpInitPro3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerBow1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerBow2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerNote1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_d(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
@@ -221,6 +242,17 @@ public:
     // detailFlag set and a detail records it as a message line.
     virtual void DispErrMsg(const qv::ByteString& title, const qv::ByteString& message,
                             const qv::ByteString& function, const qv::ByteString& detail, int detailFlag);
+
+protected:
+    // Highest string number below 12 of the work model's fingered events; 0 when none.
+    virtual std::uint8_t GetMaxGenNo();
+    // Copies track 0's block 0 (events keep their numbers) into out as its track 0 and
+    // measure block; nothing when the work model has no such block.
+    virtual void CopyWrkTrkMstr(CArticWrk* out);
+    // Creates parts 0 to count - 1 in out, numbered from counter on (counter ends past them),
+    // each taking the attributes and host positions of the next selected work track.
+    virtual void AssignWrkTrk(CArticWrk* out, CArticWrkTrk** trks, CArticWrkBlk** blks, CArticPrefSep* sep,
+                              CArticPrefSetting* setting, int count, int& counter);
 
 private:
     // Reads one header word's line; see LoadExpEvnt.
