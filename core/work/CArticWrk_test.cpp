@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
@@ -1176,7 +1175,6 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
         m.Note(a, i * 24, static_cast<std::uint8_t>(40 + i % 40), 20);
         m.Note(b, i * 24 + 12, static_cast<std::uint8_t>(50 + i % 30), 20);
     }
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(m.wrk.Renumber(), 0);
     EXPECT_EQ(m.wrk.SortTrkList(), 0);
     // An event moved to the end without re-sorting: one pass per position would be quadratic.
@@ -1205,7 +1203,9 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
     CArticWrk copy;
     copy = m.wrk;
     EXPECT_EQ(copy.GetEvntNum(), static_cast<std::uint32_t>(2 * kPerBlock));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Linear work takes a second or two under the sanitizers; a quadratic walk takes minutes.
-    EXPECT_LT(seconds, 30.0);
+    // Linear work visits some tens of nodes per event (about 20 here: the merge walks until the
+    // block's time index pays); a walk per event visits hundreds of millions.
+    const std::uint64_t events = 2 * kPerBlock;
+    EXPECT_LT(m.wrk.GetListSteps(), 40 * events);
+    EXPECT_LT(copy.GetListSteps(), 2 * events);
 }
