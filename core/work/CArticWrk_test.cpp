@@ -9,6 +9,7 @@
 #include "work/CArticProcView.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 
@@ -827,6 +828,42 @@ TEST_F(CArticWrkTest, MergeBlkMovesNotesAndTextsIntoTheFirstSelectedBlock)
     EXPECT_EQ(n1->GetOwner(), target);
     EXPECT_EQ(n2->GetOwner(), target);
     ExpectRegistrationsCurrent(m.wrk);
+}
+
+// A block's conditions are copies of its events; the copies in a copied block belong to the
+// copy, so a copy lives on and dies cleanly after its source is gone.
+TEST_F(CArticWrkTest, CopiesOutliveTheirSource)
+{
+    auto src = std::make_unique<Model>();
+    CArticWrkBlk* part = src->AddPart(1);
+    ASSERT_EQ(src->measBlk->SetCondPos(src->Beat(0, 1, 3, 4)), 0);
+    ASSERT_EQ(part->SetCondPos(src->Note(part, 0, 60)), 0);
+    CArticWrk copy;
+    copy = src->wrk;
+    CArticWrk core;
+    core.CopyForCore(src->wrk);
+    Model other;
+    CArticWrkBlk* renumbered = other.AddPart(2);
+    ASSERT_EQ(renumbered->CopyBlkByNewEvntNo(part, 0), 0);
+    std::vector<CArticWrkBlk*> copies = {copy.Get(1u)->Get(0), core.Get(1u)->Get(0), renumbered};
+    for (CArticWrkBlk* blk : copies) {
+        CArticWrkEvnt* cond = nullptr;
+        ASSERT_EQ(blk->GetCond()->GetEvntNote(0, &cond), 0);
+        EXPECT_EQ(cond->GetOwner(), blk);
+    }
+    CArticWrkEvnt* beat = nullptr;
+    ASSERT_EQ(copy.GetMeasBlk()->GetCond()->GetEvntBeat(0, &beat), 0);
+    EXPECT_EQ(beat->GetOwner(), copy.GetMeasBlk());
+
+    src.reset();
+    for (CArticWrkBlk* blk : copies) {
+        std::int32_t velocity = 0;
+        EXPECT_EQ(blk->GetCondPos(blk->Get(0), 10, &velocity, nullptr, nullptr), 0);
+        EXPECT_EQ(velocity, 100);
+    }
+    copy.Clear();
+    core.Clear();
+    renumbered->Clear();
 }
 
 TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
