@@ -51,7 +51,6 @@ void CQuorvelCoreImpl::ReleaseOutput()
 {
     std::free(m_output);
     m_output = nullptr;
-    m_outputLength = 0;
 }
 
 std::unique_ptr<CQuorvelProc> CQuorvelCoreImpl::NewProcessor()
@@ -169,7 +168,6 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
     *length = static_cast<int>(writtenLength);
     std::free(m_output);
     m_output = written;
-    m_outputLength = *length;
     return m_errorText.empty() ? 1 : 0;
 }
 

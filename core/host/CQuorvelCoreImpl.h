@@ -65,7 +65,6 @@ private:
     std::unique_ptr<CQuorvelProc> m_processor;
     CQuorvelDoc* m_document = nullptr;  // owned; deleted only by DeleteDocument
     bool m_appInitialised;
-    std::uint8_t* m_output = nullptr;   // malloc'ed by the writer
-    int m_outputLength = 0;
+    std::uint8_t* m_output = nullptr;   // the last song written, malloc'ed by the writer
     qv::ByteString m_errorText;
 };
