@@ -346,7 +346,7 @@ CArticWrkBlk& CArticWrkBlk::operator=(const CArticWrkBlk& src)
     CopyPosArray(src.m_posArray.get());
     if (src.m_cond) {
         if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
-        *m_cond = *src.m_cond;
+        m_cond->CopyFrom(*src.m_cond, this);
     }
     m_partMode = src.m_partMode;
     m_proNo = src.m_proNo;
@@ -363,7 +363,7 @@ void CArticWrkBlk::CopyForCore(const CArticWrkBlk& src)
     CopyPosArray(src.m_posArray.get());
     if (src.m_cond) {
         if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
-        *m_cond = *src.m_cond;
+        m_cond->CopyFrom(*src.m_cond, this);
     }
     m_partMode = src.m_partMode;
     m_proNo = src.m_proNo;
@@ -379,7 +379,7 @@ int CArticWrkBlk::CopyBlkByNewEvntNo(CArticWrkBlk* src, int link)
     CopyPosArray(src->m_posArray.get());
     if (src->m_cond) {
         if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
-        *m_cond = *src->m_cond;
+        m_cond->CopyFrom(*src->m_cond, this);
     }
     m_partMode = src->m_partMode;
     m_proNo = src->m_proNo;

@@ -19,17 +19,22 @@ CArticWrkCond::CArticWrkCond(CArticWrk* owner)
 
 CArticWrkCond& CArticWrkCond::operator=(const CArticWrkCond& src)
 {
-    if (this == &src) return *this;
+    CopyFrom(src, nullptr);
+    return *this;
+}
+
+void CArticWrkCond::CopyFrom(const CArticWrkCond& src, CArticWrkBlk* owner)
+{
+    if (this == &src) return;
     m_owner = src.m_owner;
     Clear();
-    CopyEvntList(src.m_beat.get(), m_beat.get());
-    CopyEvntList(src.m_meter.get(), m_meter.get());
-    CopyEvntList(src.m_tempo.get(), m_tempo.get());
-    CopyEvntList(src.m_pbRange.get(), m_pbRange.get());
-    CopyEvntList(src.m_expr.get(), m_expr.get());
-    CopyEvntList(src.m_note.get(), m_note.get());
-    CopyEvntList(src.m_voice.get(), m_voice.get());
-    return *this;
+    CopyEvntList(src.m_beat.get(), m_beat.get(), owner);
+    CopyEvntList(src.m_meter.get(), m_meter.get(), owner);
+    CopyEvntList(src.m_tempo.get(), m_tempo.get(), owner);
+    CopyEvntList(src.m_pbRange.get(), m_pbRange.get(), owner);
+    CopyEvntList(src.m_expr.get(), m_expr.get(), owner);
+    CopyEvntList(src.m_note.get(), m_note.get(), owner);
+    CopyEvntList(src.m_voice.get(), m_voice.get(), owner);
 }
 
 CArticWrkCond::~CArticWrkCond()
@@ -206,12 +211,12 @@ void CArticWrkCond::ClearEvntList(EvntList* list)
     Invalidate(list);
 }
 
-void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst)
+void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst, CArticWrkBlk* owner)
 {
     if (!src || !dst) return;
     for (CArticWrkEvnt* evnt : *src) {
         if (!evnt) continue;
-        auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
+        auto* copy = new (std::nothrow) CArticWrkEvnt(owner ? owner : evnt->GetOwner(), evnt->GetEvntNo());
         if (!copy) continue;
         *copy = *evnt;
         dst->AddTail(copy);

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CArticWrk;
+class CArticWrkBlk;
 class CArticWrkEvnt;
 
 class CArticWrkCond : public qv::Object {
@@ -29,6 +30,9 @@ public:
     CArticWrkCond(const CArticWrkCond&) = delete;
     // Takes src's Owner value and replaces the seven lists by copies of src's.
     CArticWrkCond& operator=(const CArticWrkCond& src);
+    // As operator=, the copies belonging to owner (a block of the copying model) rather than to
+    // src's blocks, so that they outlive src's model.
+    void CopyFrom(const CArticWrkCond& src, CArticWrkBlk* owner);
     ~CArticWrkCond() override;
 
     virtual void Clear();
@@ -80,7 +84,8 @@ public:
 
 protected:
     virtual void ClearEvntList(EvntList* list);
-    virtual void CopyEvntList(const EvntList* src, EvntList* dst);
+    // Copies owned by owner; null keeps each source event's owner.
+    virtual void CopyEvntList(const EvntList* src, EvntList* dst, CArticWrkBlk* owner = nullptr);
     virtual void DeleteEvntList(std::unique_ptr<EvntList>& list);
     virtual int GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out);
     virtual int GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out);
