@@ -6,8 +6,9 @@
 // times of the selection, the three channel arrays (channels of the selected tracks, channels
 // the selection uses, the song's voices), the events the write-back created, the master-track
 // flags, the host data lock while it is held and the beat multiplier, the number of host ticks
-// per engine tick (2 for a host time base of 960). Statuses are 0 for success except where
-// noted.
+// per engine tick (2 for a host time base of 960). For the host-to-work conversion it copies the
+// set-up events before the first note into the work model, rewritten to the target voice
+// (OutEvntFirstBlk and its two companions). Statuses are 0 for success except where noted.
 #pragma once
 
 #include "base/List.h"

@@ -164,7 +164,7 @@ TEST(CArticEditorMgrVce, PitchBendsBeforeTheNoteKeepOnlyTheirPartBelowTheRange)
 
 TEST(CArticEditorMgrVce, MultiPartVoiceMessagesOfPartsWithoutATrackAreCopied)
 {
-    // Part 0x05 (port address 0, channel 5) has no work track; part 0x00 is the converted one.
+    // The part 0x05 (port address 0, channel 5) has no work track; part 0x00 is the converted one.
     for (bool fixed : {true, false}) {
         VceSong s;
         s.driver.prm.m_program = 40;

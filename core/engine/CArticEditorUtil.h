@@ -5,9 +5,10 @@
 // queries the engine makes of the host through its facade: time conversion into engine ticks,
 // measures and beats, host tracks, blocks and ports, the channels the song uses, the meter,
 // tempo, key and chord at a time, track solo and mute, position lists, a list of client
-// pointers and the freeing of host records. PlugWork hands the work model's scans and part
-// assignment the queries they need; start-up calls it. Statics other than the time
-// conversions answer 0 for success.
+// pointers and the freeing of host records. It also carries one channel from the song into a
+// work model (ConvWrk_ch and its clean-up steps) and the converted model back into the song
+// (ConvAllEvntRep). PlugWork hands the work model's scans and part assignment the queries they
+// need; start-up calls it. Statics other than the time conversions answer 0 for success.
 #pragma once
 
 #include "base/ByteString.h"
@@ -29,6 +30,7 @@ class CArticWrkEvnt;
 class CArticWrkTrk;
 class CKPXManager;
 class CQVConvPrm;
+struct _TIME_RANGE;
 
 class CArticEditorUtil {
 public:
@@ -277,6 +279,17 @@ public:
     static int GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::int64_t* last);
     // Every event of the conductor's first block as a position with a record copy.
     static int LoadMstrTrk(CKPXManager* facade, PosList* list);
+    // Writes a list made by LoadMstrTrk back: its first meter and tempo rewrite the remembered
+    // time-0 ones, the rest goes into the conductor's first block.
+    static int StoreMstrTrk(CKPXManager* facade, PosList* list);
+    // Clears the conductor's first block but its time-0 meter and tempos.
+    static int ClearMstrTrk(CKPXManager* facade);
+    // Removes every block of the song tracks, clears the conductor and sets its time-0 meter
+    // and tempo to 4/4 and 120 (DeleteAll is DeleteTrk; DeleteBlk empties one track).
+    static int DeleteAll(CKPXManager* facade);
+    static int DeleteTrk(CKPXManager* facade);
+    static int DeleteBlk(CKPXManager* facade, qv::Position track);
+    static int InitMeasTempo(CKPXManager* facade);
     static void ClearOutEvntList();
     static void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);
     static int DeleteOutEvnt(CKPXManager* facade);
@@ -284,6 +297,27 @@ public:
     static int IsOutMstrTrk();
     // Resets the manager's master flags.
     static void InitMeasTempoInfo();
+
+    // ---- Pattern mode (never switched on by the driver) ------------------------------------
+    using TimeList = qv::List<std::int64_t>;
+    using TimeRangeList = qv::List<_TIME_RANGE>;
+    // Fills the measures of the selected tracks that hold no event and lie in a range of the
+    // manager's time-range list (kind 0: the current chord's strings, 4: one fixed note, every
+    // step ticks), listing them in the manager's pattern position list.
+    static int CreatePattern(CArticWrk* wrk, CKPXManager* facade, int kind, std::uint32_t step);
+    // One measure of one block: 0, or 1 without model, block or step.
+    static int CreatePattern(CArticWrk* wrk, CArticWrkTrk* trk, CArticWrkBlk* blk, CKPXManager* facade, int kind,
+                             std::uint32_t measure, std::uint32_t step);
+    // 1 when the measure lies in a range (from its start measure to before its end measure).
+    static int IsEmptyMeas(CArticWrk* wrk, std::uint32_t measure, const TimeRangeList* list);
+    // Moves src's times into dst in ascending order, equal times once.
+    static void SortTimeList(TimeList* src, TimeList* dst);
+    // Merges a range: an equal or inner one is ignored, an outer one replaces, an overlapping
+    // one is extended, any other is appended.
+    static void SetTimeRangeList(TimeRangeList* list, std::int64_t start, std::int64_t end);
+    // Fills the listed measures again, or deletes every event in them (both answer 1).
+    static int ResetPattern(CArticWrk* wrk, CArticEditorMgr* mgr, int kind, std::uint32_t step);
+    static int DeleteStrokePattern(CArticWrk* wrk);
 
     // Fills the work model's bridge plug with the queries above.
     static void PlugWork();

@@ -386,7 +386,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
 
 int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int allWrk,
                                 CArticWrk* wrk, int noClean, const CQVConvPrm& prm, int vceMode, int patternMode,
-                                int, std::uint32_t)
+                                int patternKind, std::uint32_t patternStep)
 {
     if (!facade || !wrk) return 1;
     wrk->Clear();
@@ -404,6 +404,8 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     CArticEditorMgr::ClearTimeRangeList(mgr->GetTimeRangeList());
     CArticProcView* view = GetView();
 
+    const bool pattern = patternMode && (patternKind == 0 || patternKind == 4);
+    CArticWrkTrk* patternTrk = nullptr;
     int walkStatus = 1;
     int failed = 0;  // 1 when the walk must end with 1
     std::uint32_t extraTracks = 0;
@@ -424,6 +426,18 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
             const bool blockSel = (bb.block.flags & MP_FLAG_SELECTED) != 0 && selMode == 0;
             std::int64_t blockStart = 0;
             if (!ToEngine(bb.block.start, bb.block.timeFormat, blockStart)) return MpStep::Fail;
+            if (pattern && !isMaster && blockSel) {
+                std::int64_t blockEnd = 0;
+                if (!ToEngine(bb.block.end, bb.block.timeFormat, blockEnd)) return MpStep::Fail;
+                const int rec = arr->SearchOrigiCh(port * 256 + trackCh);
+                if (rec >= 0 && rec < static_cast<int>(kMaxChTracks)) patternTrk = wrk->Get(rec + 1);
+                if (CArticWrkBlk* first = patternTrk ? patternTrk->Get(0) : nullptr) {
+                    patternTrk->SetSelTrk(1);
+                    if (first->GetMinTime() > blockStart) first->SetMinTime(blockStart);
+                    if (first->GetMaxTime() < blockEnd) first->SetMaxTime(blockEnd);
+                }
+                SetTimeRangeList(mgr->GetTimeRangeList(), blockStart, blockEnd);
+            }
             bool seenNote = false;
             const bool events = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                 if (view && ++eventCount % 51 == 0) view->StepProgress(0);
@@ -513,6 +527,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     }
     if (vceOutput && ProcVceSet(wrk, prm, vceMode) != 0) return 1;
     mgr->SearchVceSet(wrk);
+    if (pattern) CreatePattern(wrk, facade, patternKind, patternStep);
     wrk->Renumber();
     return walkStatus;
 }
@@ -554,7 +569,13 @@ int CArticEditorUtil::ReassignPartPrmInWrkCond(CArticWrk* wrk)
             WorkXg(e, 7, false, xg);
             const int to = trackFor(xg.part);
             if (to == static_cast<int>(i)) continue;
-            if (to >= 0 && conds[static_cast<std::size_t>(to)]) conds[static_cast<std::size_t>(to)]->SetEvntPbRange(e);
+            if (to >= 0 && conds[static_cast<std::size_t>(to)]) {
+                // The list's copy must belong to the block of that list: a copy naming another
+                // block would outlive it.
+                CArticWrkEvnt moved(tracks[static_cast<std::size_t>(to)]->Get(0), e->GetEvntNo());
+                moved = *e;
+                conds[static_cast<std::size_t>(to)]->SetEvntPbRange(&moved);
+            }
             const std::int64_t t = e->GetTime();
             cond->DelEvntPbRange(t, t);  // deletes e
         }

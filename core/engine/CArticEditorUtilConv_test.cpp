@@ -8,12 +8,14 @@
 #include "work/CArticPos.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using qvtest::DrivenHostSong;
@@ -297,4 +299,90 @@ TEST(CArticEditorUtilConv, BendsKeepOnlyTheirPartBelowASemitoneAndARangeOfZeroLe
     bend->SetVceSet(0);
     ASSERT_EQ(CArticEditorUtil::DelWrkPB(&m.wrk), 0);
     EXPECT_EQ(m.blk->GetCount(), 0);
+}
+
+TEST(CArticEditorUtilConv, RangeMessagesMoveToTheRangeListOfThePartTheyName)
+{
+    auto wrk = std::make_unique<CArticWrk>();
+    CArticWrkTrk* tracks[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        tracks[i] = new CArticWrkTrk(wrk.get(), i, i == 0 ? 0xFFFFFFFEu : i - 1, 0);
+        wrk->AddTail(tracks[i]);
+        tracks[i]->NewBlk();
+    }
+    // A range message for part 0x01 (channel 1) and one for a part no track plays, both
+    // found in channel 0's block.
+    CArticWrkBlk* from = tracks[1]->Get(0);
+    for (std::uint8_t part : {0x01, 0x07}) {
+        auto* e = new CArticWrkEvnt(from, wrk->GetFreeEvntNo());
+        e->SetStatus(0xF0);
+        e->SetTime(part, 0);
+        const std::uint8_t bytes[] = {0x43, 0x10, 0x4C, 0x08, part, 0x23, 0x4C, 0xF7};
+        e->SetMeta(0, bytes, 8);
+        from->Sort(e, 1);
+        ASSERT_EQ(from->SetCondPosMulti(e, 127, 127), 0);
+    }
+    ASSERT_EQ(from->GetCond()->GetPbRangeList()->GetCount(), 2);
+    EXPECT_EQ(CArticEditorUtil::ReassignPartPrmInWrkCond(wrk.get()), 0);
+    EXPECT_EQ(from->GetCond()->GetPbRangeList()->GetCount(), 0);
+    CArticWrkCond::EvntList* to = tracks[2]->Get(0)->GetCond()->GetPbRangeList();
+    ASSERT_EQ(to->GetCount(), 1);
+    EXPECT_EQ(to->GetHead()->GetOwner(), tracks[2]->Get(0));
+    wrk.reset();  // the copies go with their own blocks
+}
+
+TEST(CArticEditorUtilConv, TimeRangesMergeAndTimeListsSortOnce)
+{
+    CArticEditorUtil::TimeRangeList ranges;
+    CArticEditorUtil::SetTimeRangeList(&ranges, 100, 200);
+    const struct {
+        std::int64_t start, end;
+        std::vector<std::pair<std::int64_t, std::int64_t>> after;
+    } steps[] = {
+        {100, 200, {{100, 200}}},              // equal: ignored
+        {120, 150, {{100, 200}}},              // inside: ignored
+        {50, 300, {{50, 300}}},                // around: replaces
+        {250, 400, {{50, 400}}},               // overlapping: extended
+        {500, 600, {{50, 400}, {500, 600}}},   // apart: appended
+    };
+    for (const auto& st : steps) {
+        CArticEditorUtil::SetTimeRangeList(&ranges, st.start, st.end);
+        std::vector<std::pair<std::int64_t, std::int64_t>> got;
+        for (const _TIME_RANGE& r : ranges) got.emplace_back(r.start, r.end);
+        EXPECT_EQ(got, st.after) << st.start << ".." << st.end;
+    }
+
+    CArticEditorUtil::TimeList src;
+    CArticEditorUtil::TimeList dst;
+    dst.AddTail(15);
+    for (std::int64_t t : {30, 10, 20, 10, 15}) src.AddTail(t);
+    CArticEditorUtil::SortTimeList(&src, &dst);
+    EXPECT_TRUE(src.IsEmpty());
+    EXPECT_EQ(std::vector<std::int64_t>(dst.begin(), dst.end()), (std::vector<std::int64_t>{10, 15, 20, 30}));
+}
+
+TEST(CArticEditorUtilConv, PatternModeFillsTheEmptyMeasuresOfTheSelection)
+{
+    ConvSong s;
+    s.b.TimeSig(0, 4, 2);
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* blk = s.b.AddBlock(t, 0, 3 * 3840);  // three measures of 4/4
+    s.b.Note(blk, 0, 0, 60, 960);
+    s.b.Note(blk, 2 * 3840, 0, 64, 960);
+    s.SelectBlock(t, blk);
+    s.b.BuildMaps();
+    s.mgr.SetSelMode(0);
+    s.mgr.SetSelectBlkPosList(&s.facade, &s.sel);
+    s.mgr.SetBlkPosList();
+    ASSERT_EQ(CArticEditorUtil::ConvWrk_ch(&s.facade, &s.sel, 1, 0, 0, 0, 10, 0, &s.wrk, 0, s.driver.prm, 1, 1, 4, 480),
+              0);
+    // Measure 2 (engine 1920 .. 3839) gets the stroke note every 480 ticks.
+    const std::vector<Ev> filled{{0x90, 0}, {0x90, 3840}, {0x90, 4800}, {0x90, 5760}, {0x90, 6720}, {0x90, 7680}};
+    EXPECT_EQ(s.Events(1), filled);
+    ASSERT_EQ(s.mgr.GetPatternPosList()->GetCount(), 1);
+
+    EXPECT_EQ(CArticEditorUtil::DeleteStrokePattern(&s.wrk), 1);
+    EXPECT_EQ(s.Events(1), (std::vector<Ev>{{0x90, 0}, {0x90, 7680}}));
+    EXPECT_EQ(CArticEditorUtil::ResetPattern(&s.wrk, &s.mgr, 4, 480), 1);
+    EXPECT_EQ(s.Events(1), filled);
 }

@@ -12,6 +12,7 @@
 #include "engine/XgPartMsg.h"
 #include "work/CArticPos.h"
 #include "work/CArticPref.h"
+#include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
@@ -462,6 +463,134 @@ int CArticEditorUtil::LoadMstrTrk(CKPXManager* facade, PosList* list)
            })
                ? 0
                : 1;
+}
+
+// ---- Master-track save, restore and reset
+
+namespace {
+
+// The conductor track and its first block; false when either is missing.
+bool MasterBlock(CKPXManager* facade, qv::Position& track, qv::Position& block)
+{
+    track = CArticEditorUtil::GetTrkID(facade, 0);
+    block = track ? CArticEditorUtil::GetBlkID(facade, track, 0) : nullptr;
+    return block != nullptr;
+}
+
+// Rewrites the remembered event at pos with a meta record of type and body: 0, or 1.
+int RewriteMeta(CKPXManager* facade, _MPPOSITION pos, std::uint8_t type, const std::uint8_t* body, std::uint32_t len)
+{
+    std::uint8_t data[8] = {type};
+    std::memcpy(data + 1, body, len);
+    MpInfoBuffer buf;
+    MpClear(buf);
+    buf.event.type = 0x100000;
+    buf.event.timeFormat = MPTF_TICKS;
+    buf.event.dataBlock.length = len + 1;
+    buf.event.dataBlock.data = data;
+    return qv::Failed(facade->SetInfo(&pos, MP_LEVEL_EVENT, &buf, 0xFFFF)) ? 1 : 0;
+}
+
+} // namespace
+
+int CArticEditorUtil::StoreMstrTrk(CKPXManager* facade, PosList* list)
+{
+    CArticEditorMgr* mgr = GetEditorMgr();
+    qv::Position track = nullptr;
+    qv::Position block = nullptr;
+    if (!facade || !list || !mgr || !MasterBlock(facade, track, block)) return 1;
+    bool meterDone = false;
+    bool tempoDone = false;
+    for (CArticPos* p : *list) {
+        tagMPEVENT* rec = nullptr;
+        if (p) p->Get(&rec);
+        if (!rec) continue;
+        const std::uint8_t type =
+            rec->type == 0x100000 && rec->dataBlock.data && rec->dataBlock.length > 0 ? rec->dataBlock.data[0] : 0;
+        MpInfoBuffer buf;
+        MpClear(buf);
+        buf.event = *rec;
+        _MPPOSITION pos{track, block, nullptr};
+        qv::HResult r = qv::hr::Ok;
+        if (type == kMetaMeter && !meterDone && mgr->GetIsMeas()) {
+            meterDone = true;
+            pos = {mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt()};
+            r = facade->SetInfo(&pos, MP_LEVEL_EVENT, &buf, 0xFFFF);
+        } else if (type == kMetaTempo && !tempoDone && mgr->GetIsTempo()) {
+            tempoDone = true;
+            pos = {mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt()};
+            r = facade->SetInfo(&pos, MP_LEVEL_EVENT, &buf, 0xFFFF);
+        } else {
+            r = facade->Insert(&pos, MP_LEVEL_EVENT, &buf);
+        }
+        if (qv::Failed(r)) return 1;
+    }
+    return 0;
+}
+
+int CArticEditorUtil::ClearMstrTrk(CKPXManager* facade)
+{
+    qv::Position track = nullptr;
+    qv::Position block = nullptr;
+    if (!facade || !GetEditorMgr() || !MasterBlock(facade, track, block)) return 1;
+    InitMeasTempoInfo();
+    if (CheckEvnt(facade, track, block, 0) != 0) return 1;
+    g_mstrMode = 3;
+    return DeleteEvnt(facade, track, block);
+}
+
+int CArticEditorUtil::DeleteBlk(CKPXManager* facade, qv::Position track)
+{
+    if (!facade || !track) return 1;
+    while (const qv::Position block = GetBlkID(facade, track, 0)) {
+        _MPPOSITION pos{track, block, nullptr};
+        if (qv::Failed(facade->Remove(MP_LEVEL_BLOCK, &pos))) return 1;
+    }
+    return 0;
+}
+
+int CArticEditorUtil::DeleteTrk(CKPXManager* facade)
+{
+    if (!facade) return 1;
+    InitMeasTempoInfo();
+    std::vector<qv::Position> tracks;
+    _MPPOSITION pos{};
+    if (!MpWalkLevel(facade, pos, MP_LEVEL_TRACK, 0x2, [&](const MpInfoBuffer& tb) {
+            if ((tb.track.index & 0x1F) != 0) tracks.push_back(pos.track);
+            return MpStep::GoOn;
+        }))
+        return 1;
+    for (qv::Position track : tracks)
+        if (DeleteBlk(facade, track) != 0) return 1;
+    if (ClearMstrTrk(facade) != 0) return 1;
+    qv::Position master = nullptr;
+    qv::Position block = nullptr;
+    if (!MasterBlock(facade, master, block)) return 1;
+    InitMeasTempoInfo();
+    if (CheckEvnt(facade, master, block, 0) != 0) return 1;
+    return InitMeasTempo(facade);
+}
+
+int CArticEditorUtil::DeleteAll(CKPXManager* facade)
+{
+    return DeleteTrk(facade);
+}
+
+int CArticEditorUtil::InitMeasTempo(CKPXManager* facade)
+{
+    CArticEditorMgr* mgr = GetEditorMgr();
+    if (!facade || !mgr) return 1;
+    int status = 0;
+    std::uint8_t body[4] = {};
+    if (mgr->GetIsMeas()) {
+        const std::uint32_t len = CArticUtil::SetBeat(body, 4, 4, 480);
+        status |= RewriteMeta(facade, {mgr->GetMeasTrk(), mgr->GetMeasBlk(), mgr->GetMeasEvnt()}, kMetaMeter, body, len);
+    }
+    if (mgr->GetIsTempo()) {
+        const std::uint32_t len = CArticUtil::SetTempo(body, static_cast<std::uint16_t>(480), static_cast<std::uint16_t>(120));
+        status |= RewriteMeta(facade, {mgr->GetTempoTrk(), mgr->GetTempoBlk(), mgr->GetTempoEvnt()}, kMetaTempo, body, len);
+    }
+    return status;
 }
 
 // ---- The write-back

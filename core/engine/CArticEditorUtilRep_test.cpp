@@ -278,3 +278,32 @@ TEST(CArticEditorUtilRep, ARefusedLockOrAnUnpreparedDriverIsReportedAndWritesNot
     CArticEditorUtil::SetResetEvnt(0);
     EXPECT_EQ(CArticEditorUtil::IsOutMstrTrk(), 2);
 }
+
+TEST(CArticEditorUtilRep, TheMasterTrackIsSavedResetToDefaultsAndRestored)
+{
+    RepSong s;
+    CSongEvent* tempo0 = s.b.Tempo(0, 600000);
+    CSongEvent* meter0 = s.b.TimeSig(0, 3, 2);
+    s.b.Tempo(960, 400000);
+    CTrack* t = s.AddTrack(11, 0);
+    s.b.Note(s.b.AddBlock(t, 0, 960), 0, 0, 60, 480);
+    s.b.BuildMaps();
+    ASSERT_EQ(s.Mgr().CreateMpLock(1), qv::hr::Ok);
+    ASSERT_EQ(CArticEditorUtil::LoadMstrTrk(&s.facade, &s.mstr), 0);
+    ASSERT_EQ(s.mstr.GetCount(), 3);
+
+    ASSERT_EQ(CArticEditorUtil::DeleteAll(&s.facade), 0);
+    EXPECT_EQ(t->GetBlockList().GetCount(), 0);
+    const CBlock* cond = s.b.CondBlock();
+    ASSERT_EQ(cond->GetEventList().GetCount(), 2);  // the time-0 meter and tempo, now 4/4 and 120
+    EXPECT_EQ(meter0->GetData()[1], 4);
+    EXPECT_EQ(meter0->GetData()[2], 2);
+    EXPECT_EQ((tempo0->GetData()[1] << 16) | (tempo0->GetData()[2] << 8) | tempo0->GetData()[3], 500000);
+
+    ASSERT_EQ(CArticEditorUtil::StoreMstrTrk(&s.facade, &s.mstr), 0);
+    ASSERT_EQ(cond->GetEventList().GetCount(), 3);
+    EXPECT_EQ(meter0->GetData()[1], 3);
+    EXPECT_EQ((tempo0->GetData()[1] << 16) | (tempo0->GetData()[2] << 8) | tempo0->GetData()[3], 600000);
+    EXPECT_EQ(RepSong::Events(cond)[2], (std::vector<long>{0x100000, 960, 0x51}));
+    s.Mgr().DeleteMpLock();
+}

@@ -32,6 +32,21 @@ bool ToEngine(std::int64_t time, _MPTIME_FORMAT format, std::int64_t& out)
     return CArticEditorUtil::TimeConvert(time, format, 0, &out, MPTF_TICKS, 0) == 1;
 }
 
+// An event's engine start and end (a note-on ends after its gate); false when a time does not
+// convert.
+bool EventSpan(const tagMPEVENT& e, std::int64_t blockStart, std::int64_t& start, std::int64_t& end)
+{
+    std::int64_t rel = 0;
+    if (!ToEngine(e.time, e.timeFormat, rel)) return false;
+    start = WrkTime::Add(blockStart, rel);
+    end = start;
+    if (e.type != 0x40) return true;
+    std::int64_t gate = 0;
+    if (!ToEngine(e.shortMsg.gate, e.timeFormat, gate)) return false;
+    end = WrkTime::Add(start, gate);
+    return true;
+}
+
 // Walks every song track but the conductor, its blocks and their events; visit(track record,
 // block record, event record, positions) per event and blockDone(positions) after each block.
 // False when a host query fails or a visitor asks to fail.
@@ -188,15 +203,9 @@ int CQuorvelProc::ScanSelection()
                 ++evTracks;
                 lastEvTrack = pos.track;
             }
-            std::int64_t rel = 0;
-            if (!ToEngine(e.time, e.timeFormat, rel)) return false;
-            const std::int64_t start = WrkTime::Add(blockStart, rel);
-            std::int64_t end = start;
-            if (e.type == 0x40) {
-                std::int64_t gate = 0;
-                if (!ToEngine(e.shortMsg.gate, e.timeFormat, gate)) return false;
-                end = WrkTime::Add(start, gate);
-            }
+            std::int64_t start = 0;
+            std::int64_t end = 0;
+            if (!EventSpan(e, blockStart, start, end)) return false;
             if (selEvents == 1) {
                 m_selStart = start;
                 m_selEnd = end;
@@ -287,15 +296,9 @@ int CQuorvelProc::MakePosList(int mode)
     };
     auto visit = [&](const _MPTRACKINFO& track, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos) {
         if (mode != 1 || !inSelection(pos.track, 0, true)) return true;
-        std::int64_t rel = 0;
-        if (!ToEngine(e.time, e.timeFormat, rel)) return false;
-        const std::int64_t start = WrkTime::Add(blockStart, rel);
-        std::int64_t end = start;
-        if (e.type == 0x40) {
-            std::int64_t gate = 0;
-            if (!ToEngine(e.shortMsg.gate, e.timeFormat, gate)) return false;
-            end = WrkTime::Add(start, gate);
-        }
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        if (!EventSpan(e, blockStart, start, end)) return false;
         if (start < m_selStart || end > m_selEnd) return true;
         if (track.channel == kNoFixedChannel && !inSelection(pos.track, e.channel, false)) return true;
         m_posList->AddTail(new CArticPos(pos.track, pos.block, pos.event));

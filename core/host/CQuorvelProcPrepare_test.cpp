@@ -286,3 +286,30 @@ TEST(CQuorvelProcPrepare, RoundTripThroughTheTidyUpTheWriteBackAndTheWriter)
     EXPECT_EQ(tempo->GetData()[0], 0x51);
     EXPECT_EQ((tempo->GetData()[1] << 16) | (tempo->GetData()[2] << 8) | tempo->GetData()[3], 600000);
 }
+
+TEST(CQuorvelProcPrepare, SelectedEventsGiveTheEventModeAndTheEventsInsideTheirSpan)
+{
+    ServedHostSong s;
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* blk = s.b.AddBlock(t, 0, 3840);
+    s.b.Note(blk, 0, 0, 60, 480);
+    CSongEvent* a = s.b.Note(blk, 480, 0, 62, 480);
+    s.b.Cc(blk, 600, 0, 11, 90);  // inside the selected span, not selected itself
+    CSongEvent* b = s.b.Note(blk, 960, 0, 64, 480);
+    s.b.Note(blk, 1440, 0, 65, 480);  // ends after the span
+    s.b.Select(t, blk, a);
+    s.b.Select(t, blk, b);
+    s.b.BuildMaps();
+    CQuorvelProc proc;
+    Attach(proc, &s.facade);
+    ASSERT_EQ(Prepare(proc), 0) << proc.GetErrorText();
+    EXPECT_EQ(proc.GetArticProc()->GetSelMode(), 1);
+    ASSERT_EQ(proc.GetPosList()->GetCount(), 3);
+    CArticWrk* wrk = proc.GetArticProc()->GetWrk();
+    // The listed events lead the channel track (the track's later events follow it there).
+    const auto events = WorkEvents(wrk, 1);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(std::vector<std::vector<long>>(events.begin(), events.begin() + 3),
+              (std::vector<std::vector<long>>{{0x90, 240, 62}, {0xB00B, 300, 90}, {0x90, 480, 64}}));
+    CArticEditorUtil::SetView(nullptr);
+}

@@ -30,9 +30,9 @@ public:
     CArticWrkCond(const CArticWrkCond&) = delete;
     // Takes src's Owner value and replaces the seven lists by copies of src's.
     CArticWrkCond& operator=(const CArticWrkCond& src);
-    // As operator=, the copies belonging to owner (a block of the copying model) rather than to
-    // src's blocks, so that they outlive src's model.
-    void CopyFrom(const CArticWrkCond& src, CArticWrkBlk* owner);
+    // As the assignment, except that the copies of events owned by block from are owned by to:
+    // a block copying another block's conditions keeps no pointer into the source.
+    void CopyFrom(const CArticWrkCond& src, const CArticWrkBlk* from, CArticWrkBlk* to);
     ~CArticWrkCond() override;
 
     virtual void Clear();
@@ -84,8 +84,7 @@ public:
 
 protected:
     virtual void ClearEvntList(EvntList* list);
-    // Copies owned by owner; null keeps each source event's owner.
-    virtual void CopyEvntList(const EvntList* src, EvntList* dst, CArticWrkBlk* owner = nullptr);
+    virtual void CopyEvntList(const EvntList* src, EvntList* dst);
     virtual void DeleteEvntList(std::unique_ptr<EvntList>& list);
     virtual int GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out);
     virtual int GetNextEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out);
@@ -101,6 +100,8 @@ private:
         std::map<std::int64_t, qv::Position> byTime;
         bool valid = false;
     };
+    // Copies of src's events into dst; those owned by from are owned by to.
+    void CopyList(const EvntList* src, EvntList* dst, const CArticWrkBlk* from, CArticWrkBlk* to);
     // The index of one of the seven lists, built when stale; null when the list must be scanned.
     TimeIndex* GetIndex(const EvntList* list);
     void Invalidate(const EvntList* list);
