@@ -47,7 +47,6 @@ CArticCore::CArticCore(CKPXManager* facade) : m_facade(facade)
     CreatePreference();
     CreateManager();
     CArticUtil::InitRand();
-    m_proc = nullptr;
 }
 
 CArticCore::~CArticCore()

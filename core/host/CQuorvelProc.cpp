@@ -36,7 +36,7 @@ CQuorvelProc::CQuorvelProc()
 
 CQuorvelProc::~CQuorvelProc()
 {
-    m_coreMN.reset();  // before the front: its models' condition copies point into the front's
+    m_coreMN.reset();  // first: its models are copies of the front's and link back to its events
     if (m_articProc) {
         m_articProc->Clear();
         m_articProc.reset();

@@ -105,7 +105,7 @@ int CQuorvelProc::Prepare()
         return 1;
     }
     mgr->SetClientBeatMul(static_cast<std::uint32_t>(base / 480));
-    if (m_coreMN) m_coreMN->Clear();  // its models' condition copies point into the front's
+    if (m_coreMN) m_coreMN->Clear();  // first: its models link back to the front's events
     m_articProc->Clear();
     m_articProc->SetIsFirst(1);
     m_convPending = 0;
