@@ -21,11 +21,12 @@
 
 namespace {
 
-// A format-0 song at 480 ticks per quarter: one bass note of channel 0 on the second beat.
+// A format-0 song at 480 ticks per quarter: the song's program at its start, then one bass note
+// of channel 0 on the second beat.
 QByteArray OneNoteSong()
 {
     qvtest::TrackBytes track;
-    track.Tempo(0, 500000).NoteOn(480, 0, 40, 100).NoteOff(960, 0, 40).End(960);
+    track.Tempo(0, 500000).Program(0, 0, 33).NoteOn(480, 0, 40, 100).NoteOff(960, 0, 40).End(960);
     const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }

@@ -388,3 +388,42 @@ TEST(QuorvelDll, SuccessiveConversionsAndDocumentsKeepNoStaleMemory)
     core->DeleteProcessor();
     core->DeleteDocument();
 }
+
+TEST(QuorvelDll, SetUpAtTheSongsStartIsWrittenInOrderAtTimeZero)
+{
+    // The program change at tick 0 is the block's first event: the bank select goes in ahead
+    // of it, before the song's start, and is written at time 0.
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000).Program(0, 0, 33).NoteOn(480, 0, 60, 100).NoteOff(960, 0, 60).End(960);
+    const Bytes song = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+    Core core(CreateQuorvelCore(nullptr));
+    ASSERT_NE(core, nullptr);
+    Request request;
+    request.bankMsb = 0x40;
+    request.bankLsb = 3;
+    request.program = 25;
+    const Outcome out = ConvertChannel(*core, song, request);
+    ASSERT_EQ(out.result, 1);
+
+    const qvtest::SmfFile file = qvtest::ReadSmf(out.song);
+    ASSERT_TRUE(file.ok);
+    std::vector<const qvtest::SmfEvent*> setUp;
+    const qvtest::SmfEvent* note = nullptr;
+    for (const qvtest::SmfEvent& ev : file.events) {
+        if (ev.Channel() != 0) continue;
+        if (ev.IsControl(0) || ev.IsControl(32) || ev.IsProgram()) setUp.push_back(&ev);
+        if (ev.IsNoteOn()) note = &ev;
+    }
+    ASSERT_EQ(setUp.size(), 3u);
+    EXPECT_TRUE(setUp[0]->IsControl(0));
+    EXPECT_EQ(setUp[0]->data[1], 0x40);
+    EXPECT_TRUE(setUp[1]->IsControl(32));
+    EXPECT_EQ(setUp[1]->data[1], 3);
+    EXPECT_TRUE(setUp[2]->IsProgram());
+    EXPECT_EQ(setUp[2]->data[0], 25);
+    for (const qvtest::SmfEvent* ev : setUp)
+        EXPECT_EQ(ev->tick, 0u);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->tick, 960u);
+    EXPECT_EQ(note->data, (Bytes{60, 100}));
+}
