@@ -1,8 +1,12 @@
 #include "engine/CArticEditorUtil.h"
 
-#include "testing/ServedHostSong.h"
-#include "work/ArticBridgePlug.h"
+#include "engine/CArticDriver.h"
+#include "work/CQVConvPrm.h"
 
+#include "testing/ServedHostSong.h"
+
+#include "work/ArticBridgePlug.h"
+#include "work/CArticPortInfo.h"
 #include "work/CArticProcView.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -86,18 +90,11 @@ TEST(CArticEditorUtil, PortsAndUsedChannels)
     EXPECT_EQ(port, 0u);
     EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 2, 21, &port), 1);
     EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 0, 99, &port), 1);
-    // The other way: "B 2" (index 3, id 22) is address 1 of its device, through the plug too.
-    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 3), 22u);
-    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 4), 0u);
+    // The part separation reaches a port's address through the work model's plug: "B 2"
+    // (index 3) is address 1 of its device.
     std::uint32_t address = 77;
     ASSERT_EQ(work::GetBridgePlug().portAdrsFromPortNo(&s.facade, 3, &address), 0);
     EXPECT_EQ(address, 1u);
-    ASSERT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 2, &address), 0);
-    EXPECT_EQ(address, 0u);
-    address = 77;
-    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 4, &address), 1);
-    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(nullptr, 3, &address), 1);
-    EXPECT_EQ(address, 77u);
 
     CTrack* used = s.AddTrack(12, 4);
     s.b.AddBlock(used, 0, 960);
@@ -122,4 +119,80 @@ TEST(CArticEditorUtil, PortsAndUsedChannels)
     t.name = qv::TaskMemory::DupWide(L"x");
     CArticEditorUtil::FreeMemTrk(t);
     EXPECT_EQ(t.name, nullptr);
+}
+
+TEST(CArticEditorUtil, PortIdsAddressesAndThePreferencesPortNames)
+{
+    qvtest::ServedHostSong s;
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 2), 21u);
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 4), 0u);
+    std::uint32_t v = 77;
+    ASSERT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 3, &v), 0);  // "B 2"
+    EXPECT_EQ(v, 1u);
+    ASSERT_EQ(CArticEditorUtil::GetPortIDFromPortAdrs(&s.facade, 1, 11, &v), 0);
+    EXPECT_EQ(v, 12u);
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPortAdrs(&s.facade, 2, 11, &v), 1);
+
+    qv::StringList names;
+    names.AddTail("C 1");
+    const std::uint32_t ids[] = {31};
+    EXPECT_EQ(CArticEditorUtil::ResetPortName(nullptr, ids, 1), 1);
+    EXPECT_EQ(CArticEditorUtil::ResetPortName(&names, nullptr, 1), 1);
+    ASSERT_EQ(CArticEditorUtil::ResetPortName(&names, ids, 1), 0);
+    ASSERT_EQ(s.pref.GetSep()->GetPortInfoList()->GetCount(), 1);
+    EXPECT_EQ(s.pref.GetSep()->GetPortInfoList()->GetHead()->GetPortID(), 31u);
+    CArticEditorUtil::SetPref(nullptr);
+    EXPECT_EQ(CArticEditorUtil::ResetPortName(&names, ids, 1), 1);
+    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 3, &v), 1);
+}
+
+namespace {
+
+class DriverDouble : public CArticDriver {
+public:
+    void StepProgress(int) override {}
+    int LoadExpEvnt(const qv::ByteString&, std::uint32_t, CArticRulExpTrkView*, CArticRulExpBlkView*) override
+    {
+        return 1;
+    }
+    int GetTimeBase(int* out) override
+    {
+        *out = 960;
+        return 1;
+    }
+    CArticPref* GetArticPref() override { return nullptr; }
+    CArticPrefSetting* GetPrefSetting() override { return nullptr; }
+    int GetNotPrepared() const override { return 1; }
+    int GetConvPending() const override { return 1; }
+    int GetPbInUse() const override { return 0; }
+    CVeloSens* GetVeloSens() override { return nullptr; }
+    CPgBsel* GetPgBsel() override { return nullptr; }
+    int GetProcKind() const override { return 0; }
+    int GetProcMode() const override { return 2; }
+    std::uint8_t GetProcFlag() const override { return 1; }
+    int GetResolution() const override { return 480; }
+    CQVConvPrm& GetConvPrm() override { return prm; }
+    CQVConvPrm prm;
+};
+
+} // namespace
+
+TEST(CArticEditorUtil, TheDriverIsReachedFromTheRunningViewOnlyWhenItIsOne)
+{
+    CountingProc proc;
+    CArticEditorUtil::SetView(&proc);
+    EXPECT_EQ(CArticEditorUtil::GetDriver(), nullptr);
+    DriverDouble driver;
+    CArticEditorUtil::SetView(&driver);
+    ASSERT_EQ(CArticEditorUtil::GetDriver(), &driver);
+    int base = 0;
+    EXPECT_EQ(CArticEditorUtil::GetDriver()->GetTimeBase(&base), 1);
+    EXPECT_EQ(base, 960);
+    CArticEditorUtil::SetView(nullptr);
+    EXPECT_EQ(CArticEditorUtil::GetDriver(), nullptr);
+
+    EXPECT_EQ(CArticEditorUtil::GetResetEvnt(), 0);
+    CArticEditorUtil::SetResetEvnt(1);
+    EXPECT_EQ(CArticEditorUtil::GetResetEvnt(), 1);
+    CArticEditorUtil::SetResetEvnt(0);
 }
