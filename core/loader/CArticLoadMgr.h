@@ -203,6 +203,10 @@ public:
     virtual int LoadExpInitPro(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpInitPro2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpInitPro3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerBow1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerBow2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerNote1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_d(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);

@@ -380,11 +380,11 @@ std::uint32_t MpPortIndexOf(CKPXManager* facade, std::uint32_t portId)
     return found && index < 256 ? index : 0;
 }
 
-std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t portIndex)
+std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t index)
 {
     std::uint32_t id = 0;
     VisitPorts(facade, [&](std::uint32_t i, const auto& port) {
-        if (i == portIndex) id = port.portId;
+        if (i == index) id = port.portId;
     });
     return id;
 }
