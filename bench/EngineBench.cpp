@@ -1,5 +1,5 @@
-// Timed cases of the engine: the rule loop, per-note query and edit, rule loading and the
-// work-data text. Each case reports the time per note (or per line) so that growth with size
+// Timed cases of the engine: the rule loop, per-note query and edit, the model's whole-song
+// operations, rule loading and the work-data text. Each case reports the time per note (or per line) so that growth with size
 // shows at a glance; cell_bytes and held_bytes are the heap the notes' cells keep after a run.
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
@@ -224,6 +224,40 @@ void BM_CurvePipelines(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CurvePipelines)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// The model's whole-song operations on two interleaved parts of half the notes each:
+// renumbering, sorting every block after one event moved to the end, merging the parts into
+// one block and copying the model.
+void BM_ModelOperations(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<WrkModelBuilder>();
+        b->TimeSig(0, 4, 2);
+        CArticWrkBlk* first = WrkModelBuilder::Blk(b->AddTrk(1));
+        CArticWrkBlk* second = WrkModelBuilder::Blk(b->AddTrk(2));
+        for (int i = 0; i < notes / 2; ++i) {
+            b->Note(first, std::int64_t{i} * 240, static_cast<std::uint8_t>(40 + i % 40), 100);
+            b->Note(second, std::int64_t{i} * 240 + 120, static_cast<std::uint8_t>(50 + i % 30), 100);
+        }
+        CArticWrk& wrk = b->Wrk();
+        state.ResumeTiming();
+        wrk.Renumber();
+        first->Get(0)->SetTime(std::int64_t{notes} * 240, 0);
+        wrk.SortTrkList();
+        wrk.MergeBlk();
+        CArticWrk copy;
+        copy = wrk;
+        benchmark::DoNotOptimize(copy.GetEvntNum());
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ModelOperations)->Arg(7000)->Arg(28000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void LoadScript(benchmark::State& state, const qv::StringList& lines)
 {
