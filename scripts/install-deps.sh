@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core)
+packages=(cmake make g++ libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core xvfb xauth)
 
 missing=()
 for p in "${packages[@]}"; do

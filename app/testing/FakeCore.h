@@ -46,6 +46,7 @@ struct Script {
     bool nullFactory = false;
     // Played in order; once used up, a conversion succeeds and hands back its input.
     std::deque<Conversion> conversions;
+    bool libraryFilesMissing = false;  // CheckLibraryFiles fails
 };
 
 // Forgets the calls and the answers and sets a new script.
