@@ -2,25 +2,14 @@
 # screenshot.sh <program> <picture.png> [seconds]: starts the program on a private Xvfb display
 # (1280x1024x24), waits until its window "QUORVEL V2.0" or its message box shows, lets it settle,
 # saves the whole screen to <picture.png> and ends the program and the display. Installs xdotool
-# and ImageMagick when they are missing, as install-deps.sh does.
+# and ImageMagick when they are missing.
 set -euo pipefail
 
 program=$1
 picture=$2
 settle=${3:-2}
 
-tools=(xdotool imagemagick)
-missing=()
-for p in "${tools[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install-deps.sh" xdotool imagemagick
 
 # The first free display number from 90.
 display=90

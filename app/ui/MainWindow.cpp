@@ -296,14 +296,20 @@ void MainWindow::setModel(QString text)
         lblModel->setPixmap(picture);
 }
 
+// The window's own actions, then those of the File, Preference and Help menus.
+void MainWindow::setActionsEnabled(bool enabled)
+{
+    for (const QList<QAction *> &actions :
+         {this->actions(), menuFile->actions(), menuPreference->actions(), menuHelp->actions()})
+        for (QAction *act : actions)
+            act->setEnabled(enabled);
+}
+
 void MainWindow::disableGUI()
 {
     setAcceptDrops(false);
     lblMask->show();
-    for (const QList<QAction *> &actions :
-         {this->actions(), menuFile->actions(), menuPreference->actions(), menuHelp->actions()})
-        for (QAction *act : actions)
-            act->setEnabled(false);
+    setActionsEnabled(false);
     btnConvert->hide();
     btnExit->hide();
 }
@@ -312,10 +318,7 @@ void MainWindow::enableGUI()
 {
     setAcceptDrops(true);
     lblMask->hide();
-    for (const QList<QAction *> &actions :
-         {this->actions(), menuFile->actions(), menuPreference->actions(), menuHelp->actions()})
-        for (QAction *act : actions)
-            act->setEnabled(true);
+    setActionsEnabled(true);
     btnExit->show();
 }
 

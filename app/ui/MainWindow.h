@@ -93,6 +93,7 @@ private:
     void styleRows();
     void buildModelMenu();
     void limitSize();
+    void setActionsEnabled(bool enabled);
     void setAfterLook(int ch, bool highlighted);
     void showAfterName(int ch, const QString &name);
 
