@@ -47,7 +47,6 @@ QByteArray builtInRuleText(const char* name)
 
 int handOverRuleLines(const RuleFile& file, RuleLineSink& sink)
 {
-    sink.ClearRuleLines();
     for (const QByteArray& line : file.GetLines()) sink.AddRuleLine(line.constData(), int(line.size()) + 1);
     return sink.GetRuleLineCount();
 }

@@ -51,6 +51,7 @@ public:
     virtual int GetRuleLineCount() = 0;
 };
 
-// Clears the engine's lines, adds every line of file in order, each with its terminating zero
-// counted, and returns the engine's line count.
+// Adds every line of file in order, each with its terminating zero counted, and returns the
+// engine's line count. The caller clears the engine's lines first: it clears them also for a
+// voice whose script is missing.
 int handOverRuleLines(const RuleFile& file, RuleLineSink& sink);

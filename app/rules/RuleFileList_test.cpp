@@ -81,11 +81,12 @@ TEST(RuleFileList, HandsEveryLineOverWithItsTerminatingZero)
 {
     const RuleFileList list(&namedText);
     RecordingSink sink;
-    sink.lines = {"stale"};
-    EXPECT_EQ(handOverRuleLines(*list.Find("01_1"), sink), 5);
-    EXPECT_EQ(sink.clears, 1);
+    sink.lines = {"kept"};
+    // The caller clears; the hand-over only appends.
+    EXPECT_EQ(handOverRuleLines(*list.Find("01_1"), sink), 6);
+    EXPECT_EQ(sink.clears, 0);
     using namespace std::string_literals;
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"; 01_1\0"s, "#init:\0"s, "\0"s, "\0"s, "#set:1\0"s}));
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"kept", "; 01_1\0"s, "#init:\0"s, "\0"s, "\0"s, "#set:1\0"s}));
 }
 
 TEST(RuleFileList, EveryVoiceRowButTheOtherVoicesNamesARegistryScript)

@@ -39,14 +39,6 @@ void record(Call call)
     state().calls.push_back(std::move(call));
 }
 
-void record(const char* op, int number = 0)
-{
-    Call call;
-    call.op = op;
-    call.number = number;
-    record(std::move(call));
-}
-
 RecordFields fieldsOf(const CQVConvPrm& r)
 {
     return {r.m_active, r.m_procKind, r.m_procFlag, r.m_ch, r.m_resolution,
@@ -113,6 +105,12 @@ public:
     CQVConvPrm* GetConvParam() override
     {
         record("GetConvParam");
+        std::lock_guard<std::mutex> lock(state().mutex);
+        int& records = state().script.records;
+        if (records == 0)
+            return nullptr;
+        if (records > 0)
+            --records;
         return requestRecord();
     }
     void ClearRuleLines() override
@@ -141,6 +139,22 @@ public:
 
 private:
     CQVConvPrm* requestRecord() { return m_processor && m_document ? &m_processor->record : nullptr; }
+    // Records the call with the request record's fields as they stand.
+    void record(Call call)
+    {
+        if (const CQVConvPrm* r = requestRecord()) {
+            call.hasRecord = true;
+            call.fields = fieldsOf(*r);
+        }
+        fake_core::record(std::move(call));
+    }
+    void record(const char* op, int number = 0)
+    {
+        Call call;
+        call.op = op;
+        call.number = number;
+        record(std::move(call));
+    }
     void freeOutput()
     {
         std::free(m_output);
@@ -161,8 +175,6 @@ int Core::ConvertSmf(std::uint8_t** data, int* length)
         call.number = *length;
     if (data && *data && length && *length > 0)
         call.bytes.assign(reinterpret_cast<const char*>(*data), static_cast<std::size_t>(*length));
-    if (const CQVConvPrm* r = requestRecord())
-        call.fields = fieldsOf(*r);
     record(call);
     if (!data || !length)
         return 0;
@@ -270,7 +282,10 @@ CQuorvelCoreIF* CreateQuorvelCore(const QuorvelModule* module)
 
 void DeleteQuorvelCore(CQuorvelCoreIF* core)
 {
-    fake_core::record("DeleteQuorvelCore", core ? 1 : 0);
+    fake_core::Call call;
+    call.op = "DeleteQuorvelCore";
+    call.number = core ? 1 : 0;
+    fake_core::record(std::move(call));
     delete core;
 }
 

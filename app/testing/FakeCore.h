@@ -31,7 +31,8 @@ struct Call {
     std::string op;
     int number = 0;        // SetResolution's value, AddRuleLine's length, ConvertSmf's byte count
     std::string bytes;     // AddRuleLine's bytes, ConvertSmf's input
-    RecordFields fields;   // ConvertSmf: the record at the call
+    bool hasRecord = false;  // a request record existed at the call
+    RecordFields fields;   // the record's fields at the call
 };
 
 // The result of one ConvertSmf.
@@ -46,6 +47,8 @@ struct Script {
     bool nullFactory = false;
     // Played in order; once used up, a conversion succeeds and hands back its input.
     std::deque<Conversion> conversions;
+    // GetConvParam hands out the record this many times, then null; -1: always.
+    int records = -1;
     bool libraryFilesMissing = false;  // CheckLibraryFiles fails
 };
 

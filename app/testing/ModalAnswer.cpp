@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QThread>
 
-ModalAnswer::ModalAnswer(QMessageBox::StandardButton button) : m_button(button)
+void ModalAnswer::startPolling()
 {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     m_timer.setInterval(10);
@@ -12,17 +14,52 @@ ModalAnswer::ModalAnswer(QMessageBox::StandardButton button) : m_button(button)
     m_timer.start();
 }
 
+ModalAnswer::ModalAnswer(QMessageBox::StandardButton button) : m_button(button)
+{
+    startPolling();
+}
+
+ModalAnswer::ModalAnswer(const QString& fileName) : m_fileDialog(true), m_fileName(fileName)
+{
+    startPolling();
+}
+
 void ModalAnswer::poll()
 {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible())
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
         return;
-    title = box->windowTitle();
-    text = box->text();
-    onGuiThread = box->thread() == QCoreApplication::instance()->thread();
+    if (m_fileDialog) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            answerFileDialog(*dialog);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        answerBox(*box);
+    }
+}
+
+void ModalAnswer::answerBox(QMessageBox& box)
+{
+    title = box.windowTitle();
+    text = box.text();
+    onGuiThread = box.thread() == QCoreApplication::instance()->thread();
     ++answered;
-    if (QAbstractButton* b = box->button(m_button))
+    if (QAbstractButton* b = box.button(m_button))
         b->click();
     else
-        box->reject();
+        box.reject();
+}
+
+void ModalAnswer::answerFileDialog(QFileDialog& dialog)
+{
+    title = dialog.windowTitle();
+    directory = dialog.directory().absolutePath();
+    offeredFiles = dialog.selectedFiles();
+    nameFilters = dialog.nameFilters();
+    ++answered;
+    if (m_fileName.isEmpty()) {
+        dialog.reject();
+        return;
+    }
+    dialog.selectFile(m_fileName);
+    static_cast<QDialog&>(dialog).accept();  // the file dialog's own checks run
 }

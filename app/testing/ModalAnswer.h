@@ -1,27 +1,43 @@
-// Answers the next modal message box in a GUI test.
+// Answers the next modal dialog in a GUI test: a message box or a file dialog.
 //
-// Armed on the GUI thread before the code that raises the box runs; when a QMessageBox becomes
-// the active modal widget it records the box's title and text and whether the box lives on the
-// GUI thread, then presses the chosen button. Native dialogs are off in tests.
+// Armed on the GUI thread before the code that raises the dialog runs; it polls for the active
+// modal widget, records what the dialog showed and answers it, and keeps answering every further
+// dialog of its kind until it is destroyed. A message-box answer presses the chosen button and
+// records whether the box lives on the GUI thread. A file-dialog answer fills in the given file
+// name and accepts, or cancels for an empty name; a refusal the dialog shows itself (a missing
+// file, an overwrite question) is a message box and needs a message-box answer armed as well.
+// Native dialogs are off in tests.
 #pragma once
 
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+
+class QFileDialog;
 
 class ModalAnswer : public QObject {
 public:
     explicit ModalAnswer(QMessageBox::StandardButton button = QMessageBox::Ok);
+    explicit ModalAnswer(const QString& fileName);
 
-    int answered = 0;          // boxes answered so far
-    QString title;             // of the last box answered
-    QString text;
-    bool onGuiThread = false;
+    int answered = 0;          // dialogs answered so far
+    QString title;             // of the last dialog answered
+    QString text;              // a message box's text
+    bool onGuiThread = false;  // a message box's thread
+    QString directory;         // a file dialog's folder when it showed
+    QStringList offeredFiles;  // a file dialog's files before it was filled in
+    QStringList nameFilters;   // a file dialog's filters
 
 private:
+    void startPolling();
     void poll();
+    void answerBox(QMessageBox& box);
+    void answerFileDialog(QFileDialog& dialog);
 
-    QMessageBox::StandardButton m_button;
+    bool m_fileDialog = false;
+    QMessageBox::StandardButton m_button = QMessageBox::Ok;
+    QString m_fileName;
     QTimer m_timer;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <QThread>
 
@@ -14,6 +15,9 @@
 class ConvertContext;
 class CoreClient;
 class CQVConvPrm;
+
+// The run's diagnostic traces (each channel's script name and line count); off by default.
+Q_DECLARE_LOGGING_CATEGORY(lcConvertTrace)
 
 class ConvertThread : public QThread {
     Q_OBJECT
@@ -28,6 +32,11 @@ public:
     // The name of the voice's built-in rule script; voice 5's ("02") outside 0..155.
     static QByteArray getRuleFileName(int voiceIndex);
 
+protected:
+    // One run: every switched-on channel in turn, each converting the previous result.
+    void run() override;
+
+public:
     std::shared_ptr<CoreClient> coreClient;
     std::shared_ptr<ConvertContext> convertContext;
     QByteArray songData;

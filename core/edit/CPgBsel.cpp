@@ -1,5 +1,7 @@
 #include "edit/CPgBsel.h"
 
+#include "work/CKPXManager.h"
+
 void CPgBselEvnt::GetEventIDs(qv::Position* track, qv::Position* block, qv::Position* event) const
 {
     if (track) *track = m_track;
@@ -24,6 +26,16 @@ void CPgBsel::SetPgBselList(EvntList* list) { m_list.Install(list); }
 void CPgBsel::ClearPgBselList() { m_list.Clear(); }
 void CPgBsel::InsertEvnt(CPgBselEvnt* entry) { m_list.Insert(entry); }
 void CPgBsel::CopyPgBselList(const EvntList* list) { m_list.CopyFrom(list); }
+
+void CPgBsel::DeleteAllEvnt()
+{
+    if (!m_manager || !m_list.Get()) return;
+    for (const CPgBselEvnt* e : *m_list.Get()) {
+        _MPPOSITION pos{};
+        e->GetEventIDs(&pos.track, &pos.block, &pos.event);
+        if (pos.track && pos.block && pos.event) m_manager->Remove(MP_LEVEL_EVENT, &pos);
+    }
+}
 
 void CPgBsel::GetPgBselByTime(std::int64_t time, std::uint8_t* msb, std::uint8_t* lsb, std::uint8_t* program,
                               char drum) const

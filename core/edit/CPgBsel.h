@@ -73,6 +73,10 @@ public:
     virtual void InsertEvnt(CPgBselEvnt* entry);
     // Replaces the list by copies of the entries of list (empty for null).
     virtual void CopyPgBselList(const EvntList* list);
+    // Removes from the song, through the facade, the event of every entry whose three host
+    // positions are all set; the results are not examined. Nothing without facade or list.
+    // The caller holds the host write lock.
+    virtual void DeleteAllEvnt();
     // MSB 127 for a drum part, else 0, LSB and program 0; then the values (0-127) of the entries
     // later than time, the last of each kind winning. Null outputs are skipped.
     virtual void GetPgBselByTime(std::int64_t time, std::uint8_t* msb, std::uint8_t* lsb, std::uint8_t* program,

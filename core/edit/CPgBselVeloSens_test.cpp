@@ -1,5 +1,7 @@
 #include "edit/CPgBsel.h"
 #include "edit/CVeloSens.h"
+#include "testing/ServedHostSong.h"
+#include "work/CArticMpLock.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,49 @@ TEST(CPgBselVeloSens, BankAndProgramAfterATime)
     EXPECT_EQ(t, nullptr);
     EXPECT_EQ(b, e.GetBlockID());
     EXPECT_EQ(ev, e.GetEventID());
+}
+
+TEST(CPgBselVeloSens, DeletesTheListedSongEventsUnderTheWriteLock)
+{
+    qvtest::ServedHostSong song;
+    qvtest::HostSongBuilder& b = song.b;
+    CTrack* trk = song.AddTrack(11, 0);
+    CBlock* blk = b.AddBlock(trk, 0, 1920);
+    const std::vector<std::uint8_t> program = {0x43, 0x10, 0x4C, 0x08, 0x00, 0x03, 0x18, 0xF7};
+    CSongEvent* listed = b.Data(blk, kSongSysex, 0, program);
+    CSongEvent* noEventId = b.Data(blk, kSongSysex, 10, program);
+    CSongEvent* note = b.Note(blk, 480, 0, 60, 240);
+    const qv::Position trkPos = b.PosOf(trk);
+    const qv::Position blkPos = qvtest::HostSongBuilder::PosOf(trk, blk);
+    auto fill = [&](CPgBsel& pg) {
+        for (auto [ev, eventId] : {std::pair{listed, true}, {noEventId, false}}) {
+            auto* e = MakeEntry<CPgBselEvnt>(3, ev->GetTime(), 0x18);
+            e->SetEventIDs(trkPos, blkPos, eventId ? qvtest::HostSongBuilder::PosOf(blk, ev) : nullptr);
+            pg.InsertEvnt(e);
+        }
+    };
+
+    CPgBsel withoutFacade;
+    fill(withoutFacade);
+    {
+        CArticMpLock lock(&song.facade, 1);
+        withoutFacade.DeleteAllEvnt();
+    }
+    EXPECT_EQ(blk->GetEventList().GetCount(), 3);
+
+    CPgBsel pg;
+    pg.SetKPXManager(&song.facade);
+    pg.DeleteAllEvnt();  // an empty list
+    fill(pg);
+    {
+        CArticMpLock lock(&song.facade, 1);
+        pg.DeleteAllEvnt();
+    }
+    EXPECT_EQ(qvtest::HostSongBuilder::PosOf(blk, listed), nullptr);
+    EXPECT_NE(qvtest::HostSongBuilder::PosOf(blk, noEventId), nullptr);
+    EXPECT_NE(qvtest::HostSongBuilder::PosOf(blk, note), nullptr);
+    EXPECT_EQ(blk->GetEventList().GetCount(), 2);
+    EXPECT_EQ(b.Doc().GetUndoGroupCount(), 1);  // one undo step
 }
 
 TEST(CPgBselVeloSens, ConvertedVelocity)

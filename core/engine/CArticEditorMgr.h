@@ -1,29 +1,252 @@
 // The editor manager: per-conversion state of the engine against the song host.
 //
-// For now it holds the host-service facade it was built on and the beat multiplier, the
-// number of host ticks per engine tick (2 for a host time base of 960).
+// The rule-driven front creates one on the host-service facade and registers it with the
+// editor bridge; the driver and the engine front use the registered one. It keeps the host
+// positions of the selection and of all song blocks, the first note-on, first and last event
+// times of the selection, the three channel arrays (channels of the selected tracks, channels
+// the selection uses, the song's voices), the events the write-back created, the master-track
+// flags, the host data lock while it is held and the beat multiplier, the number of host ticks
+// per engine tick (2 for a host time base of 960). Statuses are 0 for success except where
+// noted.
 #pragma once
 
+#include "base/List.h"
 #include "base/Object.h"
+#include "base/Result.h"
 
 #include <cstdint>
+#include <memory>
 
+class CArticArrayCh;
+class CArticMpLock;
+class CArticPos;
+class CArticPrefSep;
+class CArticWrk;
 class CKPXManager;
+
+// One host event, or a whole block (event null), that the write-back created.
+class CArticEvntID : public qv::Object {
+    QV_DECLARE_CLASS(CArticEvntID)
+public:
+    CArticEvntID() = default;
+    CArticEvntID(qv::Position track, qv::Position block, qv::Position event)
+        : m_track(track), m_block(block), m_event(event)
+    {
+    }
+    void GetEvntID(qv::Position* track, qv::Position* block, qv::Position* event) const;
+
+private:
+    qv::Position m_track = nullptr;
+    qv::Position m_block = nullptr;
+    qv::Position m_event = nullptr;
+};
+
+// A time range of two engine times.
+struct _TIME_RANGE {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
 
 class CArticEditorMgr : public qv::Object {
     QV_DECLARE_CLASS(CArticEditorMgr)
 public:
+    using PosList = qv::PtrList<CArticPos>;         // owns its positions where held here
+    using OutEvntList = qv::PtrList<CArticEvntID>;  // owns its records
+    using TimeRangeList = qv::List<_TIME_RANGE>;
+
     // Plugs the bridge's queries into the work model (CArticEditorUtil::PlugWork).
     explicit CArticEditorMgr(CKPXManager* facade);
     CArticEditorMgr(const CArticEditorMgr&) = delete;
     CArticEditorMgr& operator=(const CArticEditorMgr&) = delete;
-    ~CArticEditorMgr() override = default;
+    ~CArticEditorMgr() override;
 
-    CKPXManager* GetCEditor() const { return m_facade; }
-    std::uint32_t GetClientBeatMul() const { return m_clientBeatMul; }
-    void SetClientBeatMul(std::uint32_t mul) { m_clientBeatMul = mul; }
+    // Empties both position lists, FirstNoteOnTime and VoiceState 0.
+    virtual int Clear();
+
+    // ---- Links and plain values -----------------------------------------------------------
+    virtual int GetCEditor(CKPXManager** out) const;
+    virtual CKPXManager* GetCEditor() const { return m_facade; }
+    virtual void SetCEditor(CKPXManager* facade) { m_facade = facade; }
+    virtual int GetVoiceState() const { return m_voiceState; }
+    virtual void SetVoiceState(int v) { m_voiceState = v; }
+    virtual std::int64_t GetFirstNoteOnTime() const { return m_firstNoteOnTime; }
+    virtual void SetFirstNoteOnTime(std::int64_t t) { m_firstNoteOnTime = t; }
+    virtual std::int64_t GetFirstEventTime() const { return m_firstEventTime; }
+    virtual void SetFirstEventTime(std::int64_t t) { m_firstEventTime = t; }
+    virtual std::int64_t GetLastEventTime() const { return m_lastEventTime; }
+    virtual void SetLastEventTime(std::int64_t t) { m_lastEventTime = t; }
+    virtual char GetSelMode() const { return m_selMode; }
+    virtual void SetSelMode(char v) { m_selMode = v; }
+    virtual char GetTransMode() const { return m_transMode; }
+    virtual void SetTransMode(char v) { m_transMode = v; }
+    virtual void SetInitSep(int v) { m_initSep = v; }
+    virtual int GetPbExist() const { return m_pbExist; }
+    virtual void SetPbExist(int v) { m_pbExist = v; }
+    virtual std::uint32_t GetClientBeatMul() const { return m_clientBeatMul; }
+    virtual void SetClientBeatMul(std::uint32_t mul) { m_clientBeatMul = mul; }
+    virtual int GetSeqTrkNo() const { return m_seqTrkNo; }
+    virtual void SetSeqTrkNo(int v) { m_seqTrkNo = v; }
+    virtual int GetIsMaster() const { return m_isMaster; }
+    virtual void SetIsMaster(int v) { m_isMaster = v; }
+    virtual int GetIsMeas() const { return m_isMeas; }
+    virtual void SetIsMeas(int v) { m_isMeas = v; }
+    virtual qv::Position GetMeasTrk() const { return m_measTrk; }
+    virtual void SetMeasTrk(qv::Position p) { m_measTrk = p; }
+    virtual qv::Position GetMeasBlk() const { return m_measBlk; }
+    virtual void SetMeasBlk(qv::Position p) { m_measBlk = p; }
+    virtual qv::Position GetMeasEvnt() const { return m_measEvnt; }
+    virtual void SetMeasEvnt(qv::Position p) { m_measEvnt = p; }
+    virtual int GetIsTempo() const { return m_isTempo; }
+    virtual void SetIsTempo(int v) { m_isTempo = v; }
+    virtual qv::Position GetTempoTrk() const { return m_tempoTrk; }
+    virtual void SetTempoTrk(qv::Position p) { m_tempoTrk = p; }
+    virtual qv::Position GetTempoBlk() const { return m_tempoBlk; }
+    virtual void SetTempoBlk(qv::Position p) { m_tempoBlk = p; }
+    virtual qv::Position GetTempoEvnt() const { return m_tempoEvnt; }
+    virtual void SetTempoEvnt(qv::Position p) { m_tempoEvnt = p; }
+    virtual CArticArrayCh* GetOrigArrayCh() const { return m_origArrayCh.get(); }
+    virtual CArticArrayCh* GetUsedArrayCh() const { return m_usedArrayCh.get(); }
+    virtual CArticArrayCh* GetClientArrayCh() const { return m_clientArrayCh.get(); }
+    virtual OutEvntList* GetOutEvntList() const { return m_outEvntList.get(); }
+    // Installs a list (with its records), deleting the one held.
+    virtual void SetOutEvntList(OutEvntList* list);
+    // The out-sequence positions: held, and deleted with their positions at destruction.
+    virtual void SetOutSeqList(PosList* list);
+    virtual PosList* GetOutSeqList() const { return m_outSeqList; }
+    virtual const PosList* GetSelPosList() const { return m_selPosList.get(); }
+    virtual const PosList* GetBlkPosList() const { return m_blkPosList.get(); }
+    virtual PosList* GetPatternPosList() const { return m_patternPosList.get(); }
+    virtual TimeRangeList* GetTimeRangeList() const { return m_timeRangeList.get(); }
+
+    // ---- Selection and times --------------------------------------------------------------
+    // Copies the list into the selection, computes the first note-on, last and first event
+    // times over the selected blocks (events), then the channel arrays; the OR of the
+    // statuses, 1 without facade or list.
+    virtual int SetSelectBlkPosList(CKPXManager* facade, const PosList* list);
+    virtual int SetSelectEvntPosList(CKPXManager* facade, const PosList* list);
+    // Copies and computes the first note-on time only.
+    virtual int SetSelectBlkPosList(const PosList* list);
+    // Engine times over the selected blocks (Calc*) or events (EvntSelCalc*): the earliest
+    // note-on, the earliest event, the latest event end (a note-on counts to its end). The
+    // start values (largest time; -1 for the last) stay when there is none or a host call
+    // fails. 1 without facade or selection or on a failed host call.
+    virtual int CalcFirstNoteOnTime(std::int64_t* out);
+    virtual int EvntSelCalcFirstNoteOnTime(std::int64_t* out);
+    virtual int CalcFirstEventTime(std::int64_t* out);
+    virtual int EvntSelCalcFirstEventTime(std::int64_t* out);
+    virtual int CalcLastEventTime(std::int64_t* out);
+    virtual int EvntSelCalcLastEventTime(std::int64_t* out);
+    // Rebuilds the list of every block of the song tracks other than the conductor.
+    virtual int SetBlkPosList();
+    // 0 no selection; 1 one position; 2 all in the first's track; else 3, or 4 when one track
+    // holds several of them.
+    virtual int IsSelectBlk() const;
+    // 1 when a selected position lies in the track; the second form looks only at the
+    // positions before before.
+    virtual int IsSelectTrk(qv::Position track) const;
+    virtual int IsSelectTrk(qv::Position before, qv::Position track) const;
+    // Track and block of the first selected position: 0, or 1 when none or either is null.
+    virtual int GetFirstSelectBlk(qv::Position* track, qv::Position* block) const;
+    // Block of the first selected position in the track: 0 found, 1 not.
+    virtual int GetSelBlkID(qv::Position track, qv::Position* block) const;
+    // For track numbers 0, 1, ... while such a host track exists, the tracks that hold a
+    // selected position: their handles and numbers, at most capacity of them. The count.
+    virtual int GetSelTrk(qv::Position* trackIds, int* indexes, int capacity) const;
+    // Where the track's first selected position (with a block) comes: 0 and order 1 before
+    // any other track's, order 2 after one; 1 and order 0 when the track holds none.
+    virtual int EstimateTrkNo(qv::Position track, int* order) const;
+    // Marks the voice set-up events of every work block: from its start up to the first
+    // note-on, ending also at the first event after FirstNoteOnTime. 1 without model.
+    virtual int SearchVceSet(CArticWrk* wrk);
+
+    // ---- Channel arrays -------------------------------------------------------------------
+    // Fills the client-voice, selection and used-channel arrays (creating missing ones).
+    virtual int CalcArrayCh();
+    // Port index of a host port id; 0 without facade.
+    virtual std::uint32_t GetPortFromPortID(std::uint32_t portId) const;
+    // The host track's channel: 0, or 1 without facade or track or on failure.
+    virtual int GetTrkCh(qv::Position track, std::uint32_t* ch) const;
+    virtual qv::Position GetTrkID(CKPXManager* facade, int trackNo) const;
+    // A channel (0-15, never 9) that neither the separation preference nor a song track uses,
+    // first on *port, then on ports 0 .. portCount - 1: 1 found (*port, *ch set), 0 none.
+    // The second form ignores muted tracks.
+    virtual int GetEmptyPortCh(CArticPrefSep* sep, std::uint32_t portCount, std::uint32_t* port, std::uint32_t* ch);
+    virtual int GetEmptyPortCh2(CArticPrefSep* sep, std::uint32_t portCount, std::uint32_t* port,
+                                std::uint32_t* ch);
+
+    // ---- Host changes (the caller holds the write lock) -----------------------------------
+    // Every event of the tracks with a fixed channel and a selected block (event) gets the
+    // track's channel: 1 without facade or on a failed host call.
+    virtual int SetEvntChBlkSel();
+    virtual int SetEvntChEvntSel();
+    // Removes the selected events: 1 at the first failure or a position without event.
+    virtual int DeleteSelectEvent();
+    // Removes the selected blocks; always 1.
+    virtual int DeleteSelectBlock();
+
+    // ---- Out events -----------------------------------------------------------------------
+    virtual void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);
+    virtual void ClearOutEvntList();
+    // Removes every recorded event (or block) from the host: 1 at the first failure.
+    virtual int DeleteOutEvnt(CKPXManager* facade);
+    // The block of the track's first whole-block record; null when none.
+    virtual qv::Position IsOutTrkID(qv::Position track) const;
+
+    // ---- Lists ----------------------------------------------------------------------------
+    static void NewPosList(std::unique_ptr<PosList>& list);
+    static void DeletePosList(std::unique_ptr<PosList>& list);
+    static void ClearPosList(PosList* list);
+    // Empties dst, then appends a full copy of every source position.
+    static void CopyPosList(const PosList* src, PosList* dst);
+    static void ClearTimeRangeList(TimeRangeList* list);
+
+    // ---- Host data lock (result codes) ----------------------------------------------------
+    // E_FAIL without facade, E_UNEXPECTED while one is held; else the new lock's result.
+    virtual qv::HResult CreateMpLock(int mode);
+    // E_FAIL without facade, E_UNEXPECTED without lock; else releases it, 0.
+    virtual qv::HResult DeleteMpLock();
+    virtual CArticMpLock* GetMpLock() const { return m_mpLock.get(); }
+    // The held lock's mode; 1 without lock.
+    virtual int GetMpLockWR() const;
 
 private:
+    enum class Over { Blocks, Events };
+    enum class Want { FirstNoteOn, FirstEvent, LastEvent };
+    // One of the six time computations.
+    int CalcTime(Over over, Want want, std::int64_t* out) const;
+    int CopySelection(CKPXManager* facade, const PosList* list);
+    int SetEvntCh(bool byEvent);
+    int EmptyPortCh(CArticPrefSep* sep, std::uint32_t portCount, std::uint32_t* port, std::uint32_t* ch,
+                    bool skipMuted);
+
     CKPXManager* m_facade;  // not owned
+    std::unique_ptr<PosList> m_blkPosList;
+    std::unique_ptr<PosList> m_selPosList;
+    std::int64_t m_firstNoteOnTime = 0;
+    std::int64_t m_firstEventTime = 0;
+    std::int64_t m_lastEventTime = 0;
+    int m_voiceState = 0;
+    std::unique_ptr<CArticArrayCh> m_origArrayCh;
+    std::unique_ptr<CArticArrayCh> m_usedArrayCh;
+    std::unique_ptr<CArticArrayCh> m_clientArrayCh;
+    int m_initSep = 1;
+    int m_pbExist = 0;
+    char m_selMode = 0;
+    char m_transMode = 0;
+    std::unique_ptr<OutEvntList> m_outEvntList;
+    int m_isMaster = 0;
+    int m_isMeas = 0;
+    qv::Position m_measTrk = nullptr;
+    qv::Position m_measBlk = nullptr;
+    qv::Position m_measEvnt = nullptr;
+    int m_isTempo = 0;
+    qv::Position m_tempoTrk = nullptr;
+    qv::Position m_tempoBlk = nullptr;
+    qv::Position m_tempoEvnt = nullptr;
     std::uint32_t m_clientBeatMul = 2;
+    int m_seqTrkNo = -1;
+    PosList* m_outSeqList = nullptr;  // deleted with its positions at destruction
+    std::unique_ptr<PosList> m_patternPosList;
+    std::unique_ptr<TimeRangeList> m_timeRangeList;
+    std::unique_ptr<CArticMpLock> m_mpLock;
 };

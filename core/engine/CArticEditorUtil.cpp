@@ -1,6 +1,7 @@
 #include "engine/CArticEditorUtil.h"
 
 #include "base/TaskMemory.h"
+#include "engine/CArticDriver.h"
 #include "engine/CArticEditorMgr.h"
 #include "work/ArticBridgePlug.h"
 #include "work/CArticPortInfo.h"
@@ -12,6 +13,7 @@ namespace {
 
 CArticEditorMgr* g_editorMgr = nullptr;
 CArticPref* g_pref = nullptr;
+int g_resetEvnt = 0;
 
 // The tracks walked for used channels: MIDI tracks; each one's blocks of any kind.
 constexpr std::uint32_t kTrackMask = 2;
@@ -42,6 +44,26 @@ int UsedPortChIn(CKPXManager* facade, std::uint32_t port, std::uint32_t ch, bool
     return 0;
 }
 
+// The separation preference's record of a port id; null without preference or record.
+const CArticPortInfo* PortInfoOf(std::uint32_t portId)
+{
+    CArticPrefSep* sep = g_pref ? g_pref->GetSep() : nullptr;
+    if (!sep) return nullptr;
+    for (const CArticPortInfo* info : *sep->GetPortInfoList())
+        if (info && info->GetPortID() == portId) return info;
+    return nullptr;
+}
+
+// The record with that address on the device of the port id.
+const CArticPortInfo* PortInfoAtAddress(std::uint32_t address, std::uint32_t portId)
+{
+    const CArticPortInfo* own = PortInfoOf(portId);
+    if (!own) return nullptr;
+    for (const CArticPortInfo* info : *g_pref->GetSep()->GetPortInfoList())
+        if (info && info->GetDevice() == own->GetDevice() && info->GetRank() == address) return info;
+    return nullptr;
+}
+
 int PlugTimeConvert(std::int64_t time, _MPTIME_FORMAT from, std::int64_t* out)
 {
     return CArticEditorUtil::TimeConvert(time, from, 0, out, MPTF_TICKS, 0);
@@ -57,6 +79,21 @@ void CArticEditorUtil::SetView(CArticProcView* view)
 CArticProcView* CArticEditorUtil::GetView()
 {
     return CArticProcView::GetCurrent();
+}
+
+CArticDriver* CArticEditorUtil::GetDriver()
+{
+    return dynamic_cast<CArticDriver*>(GetView());
+}
+
+int CArticEditorUtil::GetResetEvnt()
+{
+    return g_resetEvnt;
+}
+
+void CArticEditorUtil::SetResetEvnt(int value)
+{
+    g_resetEvnt = value;
 }
 
 void CArticEditorUtil::SetEditorMgr(CArticEditorMgr* mgr)
@@ -107,6 +144,22 @@ int CArticEditorUtil::TimeConvert(std::int32_t hostTime, std::int32_t* out)
     return 1;
 }
 
+int CArticEditorUtil::TimeToMeas(std::int64_t time, _MPTIME_FORMAT format, std::uint32_t flag, std::uint32_t* meas,
+                                 std::uint32_t* beat, std::uint32_t* tick)
+{
+    CArticProcView* view = GetView();
+    if (!view || !g_editorMgr) return 0;
+    return view->TimeToMeas(time, format, flag, meas, beat, tick) == 1 ? 1 : 0;
+}
+
+int CArticEditorUtil::MeasToTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out,
+                                 _MPTIME_FORMAT format, std::uint32_t flag)
+{
+    CArticProcView* view = GetView();
+    if (!view || !g_editorMgr) return 0;
+    return view->MeasToTime(meas, beat, tick, out, format, flag) == 1 ? 1 : 0;
+}
+
 void CArticEditorUtil::FreeMemTrk(_MPTRACKINFO& rec)
 {
     qv::TaskMemory::Free(rec.name);
@@ -129,24 +182,45 @@ std::uint32_t CArticEditorUtil::GetPortFromPortID(CKPXManager* facade, std::uint
     return MpPortIndexOf(facade, portId);
 }
 
+std::uint32_t CArticEditorUtil::GetPortIDFromPort(CKPXManager* facade, std::uint32_t portIndex)
+{
+    return MpPortIdAt(facade, portIndex);
+}
+
+int CArticEditorUtil::GetPortAdrsFromPortNo(CKPXManager* facade, std::uint32_t portIndex, std::uint32_t* address)
+{
+    const CArticPortInfo* info = PortInfoOf(GetPortIDFromPort(facade, portIndex));
+    if (!info || !address) return 1;
+    *address = info->GetRank();
+    return 0;
+}
+
+int CArticEditorUtil::GetPortIDFromPortAdrs(CKPXManager*, std::uint32_t address, std::uint32_t portId,
+                                            std::uint32_t* outId)
+{
+    const CArticPortInfo* info = PortInfoAtAddress(address, portId);
+    if (!info || !outId) return 1;
+    *outId = info->GetPortID();
+    return 0;
+}
+
 int CArticEditorUtil::GetPortNoFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
                                             std::uint32_t* portNo)
 {
+    const CArticPortInfo* info = PortInfoAtAddress(address, portId);
+    if (!info || !portNo) return 1;
+    *portNo = GetPortFromPortID(facade, info->GetPortID());
+    return 0;
+}
+
+int CArticEditorUtil::ResetPortName(const qv::StringList* names, const std::uint32_t* ids, int count)
+{
     CArticPrefSep* sep = g_pref ? g_pref->GetSep() : nullptr;
-    if (!sep || !portNo) return 1;
-    const CArticPortInfo* own = nullptr;
-    for (const CArticPortInfo* info : *sep->GetPortInfoList())
-        if (info && info->GetPortID() == portId) {
-            own = info;
-            break;
-        }
-    if (!own) return 1;
-    for (const CArticPortInfo* info : *sep->GetPortInfoList())
-        if (info && info->GetDevice() == own->GetDevice() && info->GetRank() == address) {
-            *portNo = GetPortFromPortID(facade, info->GetPortID());
-            return 0;
-        }
-    return 1;
+    if (!names || !ids || !sep) return 1;
+    sep->SetPortList(names);
+    sep->SetPortIDArray(ids, count);
+    sep->UpdatePortInfo();
+    return 0;
 }
 
 int CArticEditorUtil::UsedPortCh(CKPXManager* facade, std::uint32_t port, std::uint32_t ch)

@@ -1,7 +1,11 @@
 #include "engine/CArticEditorUtil.h"
 
+#include "engine/CArticDriver.h"
+#include "work/CQVConvPrm.h"
+
 #include "testing/ServedHostSong.h"
 
+#include "work/CArticPortInfo.h"
 #include "work/CArticProcView.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -109,4 +113,80 @@ TEST(CArticEditorUtil, PortsAndUsedChannels)
     t.name = qv::TaskMemory::DupWide(L"x");
     CArticEditorUtil::FreeMemTrk(t);
     EXPECT_EQ(t.name, nullptr);
+}
+
+TEST(CArticEditorUtil, PortIdsAddressesAndThePreferencesPortNames)
+{
+    qvtest::ServedHostSong s;
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 2), 21u);
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 4), 0u);
+    std::uint32_t v = 77;
+    ASSERT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 3, &v), 0);  // "B 2"
+    EXPECT_EQ(v, 1u);
+    ASSERT_EQ(CArticEditorUtil::GetPortIDFromPortAdrs(&s.facade, 1, 11, &v), 0);
+    EXPECT_EQ(v, 12u);
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPortAdrs(&s.facade, 2, 11, &v), 1);
+
+    qv::StringList names;
+    names.AddTail("C 1");
+    const std::uint32_t ids[] = {31};
+    EXPECT_EQ(CArticEditorUtil::ResetPortName(nullptr, ids, 1), 1);
+    EXPECT_EQ(CArticEditorUtil::ResetPortName(&names, nullptr, 1), 1);
+    ASSERT_EQ(CArticEditorUtil::ResetPortName(&names, ids, 1), 0);
+    ASSERT_EQ(s.pref.GetSep()->GetPortInfoList()->GetCount(), 1);
+    EXPECT_EQ(s.pref.GetSep()->GetPortInfoList()->GetHead()->GetPortID(), 31u);
+    CArticEditorUtil::SetPref(nullptr);
+    EXPECT_EQ(CArticEditorUtil::ResetPortName(&names, ids, 1), 1);
+    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 3, &v), 1);
+}
+
+namespace {
+
+class DriverDouble : public CArticDriver {
+public:
+    void StepProgress(int) override {}
+    int LoadExpEvnt(const qv::ByteString&, std::uint32_t, CArticRulExpTrkView*, CArticRulExpBlkView*) override
+    {
+        return 1;
+    }
+    int GetTimeBase(int* out) override
+    {
+        *out = 960;
+        return 1;
+    }
+    CArticPref* GetArticPref() override { return nullptr; }
+    CArticPrefSetting* GetPrefSetting() override { return nullptr; }
+    int GetNotPrepared() const override { return 1; }
+    int GetConvPending() const override { return 1; }
+    int GetPbInUse() const override { return 0; }
+    CVeloSens* GetVeloSens() override { return nullptr; }
+    CPgBsel* GetPgBsel() override { return nullptr; }
+    int GetProcKind() const override { return 0; }
+    int GetProcMode() const override { return 2; }
+    std::uint8_t GetProcFlag() const override { return 1; }
+    int GetResolution() const override { return 480; }
+    CQVConvPrm& GetConvPrm() override { return prm; }
+    CQVConvPrm prm;
+};
+
+} // namespace
+
+TEST(CArticEditorUtil, TheDriverIsReachedFromTheRunningViewOnlyWhenItIsOne)
+{
+    CountingProc proc;
+    CArticEditorUtil::SetView(&proc);
+    EXPECT_EQ(CArticEditorUtil::GetDriver(), nullptr);
+    DriverDouble driver;
+    CArticEditorUtil::SetView(&driver);
+    ASSERT_EQ(CArticEditorUtil::GetDriver(), &driver);
+    int base = 0;
+    EXPECT_EQ(CArticEditorUtil::GetDriver()->GetTimeBase(&base), 1);
+    EXPECT_EQ(base, 960);
+    CArticEditorUtil::SetView(nullptr);
+    EXPECT_EQ(CArticEditorUtil::GetDriver(), nullptr);
+
+    EXPECT_EQ(CArticEditorUtil::GetResetEvnt(), 0);
+    CArticEditorUtil::SetResetEvnt(1);
+    EXPECT_EQ(CArticEditorUtil::GetResetEvnt(), 1);
+    CArticEditorUtil::SetResetEvnt(0);
 }

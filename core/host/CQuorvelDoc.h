@@ -276,6 +276,42 @@ public:
     int IsBlockReferenced(qv::Position track, qv::Position block) const;
     bool IsNameOrColourChanged() const { return m_nameOrColourChanged; }
 
+    // ---- Room for set-up events before the converted block's first note (CQuorvelDocRoom.cpp)
+    // Run inside the undo group of a write lock, after the engine's write-back. Keeps the last
+    // set-up event (anything but a note-on) of the block one engine tick before its first
+    // note, or 50 ms and 25 engine ticks after a GM or XG reset: moves the set-up events
+    // earlier, or inserts measures before the notes and delays the other tracks and the
+    // conductor to match. firstNoteOn is in engine ticks, beatMul host ticks per engine tick.
+    // Every change goes through the event and block editing operations; a failed step ends
+    // the pass, keeping what was done.
+    void MakeRoomBeforeFirstNote(qv::Position track, qv::Position block, std::int64_t firstNoteOn, int beatMul);
+    // Song time of the block's first note-on in list order (any velocity); kNoNoteOn without.
+    static constexpr std::int64_t kNoNoteOn = 0x7FFFFFFF;
+    std::int64_t GetFirstNoteOnTime(qv::Position track, qv::Position block) const;
+    // The last set-up event at song time t or earlier, before the first sounding note-on after
+    // t: 1 with its record (song time) and position, else 0.
+    int FindLastSetupEvent(qv::Position track, qv::Position block, std::int64_t t, SongEventRecord& rec,
+                           qv::Position& pos) const;
+    // Where a run of set-up events ending at last can start so that it moves distance ticks
+    // earlier without reaching the set-up event before it: 1 with first, 0 when there is no room.
+    int FindSetupRun(qv::Position track, qv::Position block, qv::Position last, std::int64_t distance,
+                     qv::Position& first) const;
+    // Moves the set-up events from first through last distance ticks earlier (not before 0);
+    // notes and lyrics stay. A copy before the block start moves the block start to 0, song
+    // times kept; block receives the block's new position.
+    void MoveSetupRunEarlier(qv::Position track, qv::Position& block, std::int64_t distance, qv::Position first,
+                             qv::Position last);
+    // Delays the block's note-ons and its other events at song time t or later by one measure;
+    // the end of that measure (t itself when there is none).
+    std::int64_t InsertMeasureBeforeNotes(qv::Position track, qv::Position block, std::int64_t t);
+    // Delays every other track's notes, from the first note-on of each block on, by shift; in
+    // the converted track only the blocks before the converted one. The earliest first note-on
+    // song time seen (kNoNoteOn when none, or when shift is not positive).
+    std::int64_t ShiftOtherTrackNotes(qv::Position track, qv::Position block, std::int64_t shift);
+    // Delays the conductor track's events at song time from or later by shift, but for the
+    // time signatures, key signatures and tempos at song time 0.
+    void ShiftConductorEvents(std::int64_t from, std::int64_t shift);
+
 private:
     std::recursive_mutex m_cs;
     qv::LivePtrList<CTrack> m_tracks;  // owned

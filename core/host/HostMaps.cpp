@@ -51,11 +51,6 @@ bool MeterDataFromEvent(const SongEventRecord& ev, MeterData& out)
     return true;
 }
 
-std::uint32_t LimitTempo(std::uint32_t tempo)
-{
-    return tempo < kMinTempo ? kMinTempo : tempo > kMaxTempo ? kMaxTempo : tempo;
-}
-
 std::int32_t ClampToTick(std::int64_t tick)
 {
     constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();

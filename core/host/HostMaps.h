@@ -8,6 +8,7 @@
 
 #include "base/Object.h"
 #include "host/CSongEvent.h"
+#include "work/TempoLimit.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,6 @@
 inline constexpr std::int32_t kTicksPerQuarter = 960;
 inline constexpr std::int32_t kTicksPerWhole = 3840;
 inline constexpr std::uint32_t kDefaultTempo = 500000;
-inline constexpr std::uint32_t kMinTempo = 200000;
-inline constexpr std::uint32_t kMaxTempo = 15000000;
 
 // One meter; the default is 4/4 from tick 0 at measure 1. Both lengths are at least 1.
 struct MeterData {
@@ -90,8 +89,6 @@ void SetTempoData(std::uint32_t tempo, std::uint8_t* out4);
 // signature whose numerator is 0 or whose beat or measure length comes out 0 (then false).
 // The measure number stays 1.
 bool MeterDataFromEvent(const SongEventRecord& ev, MeterData& out);
-// tempo clamped to kMinTempo ... kMaxTempo.
-std::uint32_t LimitTempo(std::uint32_t tempo);
 
 // A tick result clamped to the signed 32-bit tick range.
 std::int32_t ClampToTick(std::int64_t tick);

@@ -41,7 +41,7 @@ private:
     std::vector<std::pair<std::uint32_t, std::string>> m_ports;
 };
 
-// The running procedure: host times through the facade.
+// The running procedure: host times, measures and beats through the facade.
 class FacadeTimeView : public CArticProcView {
 public:
     explicit FacadeTimeView(CKPXManager* facade) : m_facade(facade) {}
@@ -50,6 +50,16 @@ public:
                     _MPTIME_FORMAT to, std::uint32_t toFlag) override
     {
         return qv::Succeeded(m_facade->ConvertTime(time, from, fromFlag, out, to, toFlag)) ? 1 : 0;
+    }
+    int TimeToMeas(std::int64_t time, _MPTIME_FORMAT format, std::uint32_t flag, std::uint32_t* meas,
+                   std::uint32_t* beat, std::uint32_t* tick) override
+    {
+        return qv::Succeeded(m_facade->TimeToMeas(time, format, flag, meas, beat, tick)) ? 1 : 0;
+    }
+    int MeasToTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out,
+                   _MPTIME_FORMAT format, std::uint32_t flag) override
+    {
+        return qv::Succeeded(m_facade->MeasToTime(meas, beat, tick, out, format, flag)) ? 1 : 0;
     }
 
 private:

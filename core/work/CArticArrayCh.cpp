@@ -3,6 +3,7 @@
 #include "work/ArticBridgePlug.h"
 #include "work/CArticPos.h"
 #include "work/CKPXManager.h"
+#include "work/MpWalk.h"
 
 #include <algorithm>
 #include <new>
@@ -20,8 +21,7 @@ constexpr std::uint32_t kProgram = 0x200;
 constexpr std::uint32_t kBankProgram = 0x8;
 constexpr std::uint32_t kSysex = 0x10000;
 
-// What a walk's visitor asks for.
-enum class Step { GoOn, Stop, Fail };
+using Step = MpStep;
 
 std::uint32_t Key(std::uint32_t port, std::uint32_t ch)
 {
@@ -62,28 +62,6 @@ std::uint32_t XgKey(CKPXManager* facade, const XgVoice& xg, std::uint32_t trackP
     const auto find = work::GetBridgePlug().portNoFromPortAdrs;
     if (!find || find(facade, xg.part >> 4, trackPortId, &port) != 0) port = 0;
     return Key(port, xg.part & 0x0F);
-}
-
-// Walks one level from its first item, handing each record to visit; an event's data is
-// freed after the visit. False when a host call fails or visit asks to fail.
-template <class Visit>
-bool WalkLevel(CKPXManager* facade, _MPPOSITION& pos, int level, std::uint32_t mask, Visit visit)
-{
-    qv::Position& member = level == MP_LEVEL_TRACK ? pos.track : level == MP_LEVEL_BLOCK ? pos.block : pos.event;
-    MpInfoBuffer buf;
-    MpClear(buf);
-    qv::Position next = nullptr;
-    qv::HResult r = facade->GetFirst(&pos, level, &buf, &next, mask);
-    while (qv::Succeeded(r) && member) {
-        const Step step = visit(buf);
-        if (level == MP_LEVEL_EVENT) MpFreeEventData(buf.event);
-        if (step == Step::Fail) return false;
-        if (step == Step::Stop || !next) return true;
-        MpClear(buf);
-        r = facade->GetNext(&pos, level, &buf, &next, mask);
-    }
-    if (level == MP_LEVEL_EVENT) MpFreeEventData(buf.event);
-    return qv::Succeeded(r);
 }
 
 } // namespace
@@ -208,7 +186,7 @@ int CArticArrayCh::ScanClientCh(CKPXManager* facade, int mode, std::int64_t limi
         return 1;
     }
     _MPPOSITION pos{};
-    const bool ok = WalkLevel(facade, pos, MP_LEVEL_TRACK, kTrackMask, [&](const MpInfoBuffer& tb) {
+    const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kTrackMask, [&](const MpInfoBuffer& tb) {
         const _MPTRACKINFO track = tb.track;
         if (track.index == 0) return Step::GoOn;  // the conductor track
         const bool muted = (track.flags & MP_FLAG_MUTE) != 0;
@@ -217,10 +195,10 @@ int CArticArrayCh::ScanClientCh(CKPXManager* facade, int mode, std::int64_t limi
 
         if (track.channel == kNoFixedChannel) {
             // Every channel event marks its channel; voices before the limit, the latest winning.
-            return WalkLevel(facade, pos, MP_LEVEL_BLOCK, kBlockMask, [&](const MpInfoBuffer& bb) {
+            return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kBlockMask, [&](const MpInfoBuffer& bb) {
                 std::int64_t start = 0;
                 if (!EngineTime(bb.block.start, bb.block.timeFormat, start)) return Step::Fail;
-                return WalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+                return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                     const tagMPEVENT& e = eb.event;
                     std::int64_t t = 0;
                     if (!EngineTime(e.time, e.timeFormat, t)) return Step::Fail;
@@ -254,9 +232,9 @@ int CArticArrayCh::ScanClientCh(CKPXManager* facade, int mode, std::int64_t limi
         // from that note; a later block overrides.
         const std::uint32_t key = Key(port, track.channel);
         bool hadEvent = false;
-        const bool blocksOk = WalkLevel(facade, pos, MP_LEVEL_BLOCK, kBlockMask, [&](const MpInfoBuffer&) {
+        const bool blocksOk = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kBlockMask, [&](const MpInfoBuffer&) {
             qv::Position note = nullptr;
-            if (!WalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+            if (!MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                     hadEvent = true;
                     if (eb.event.type != kNoteOn) return Step::GoOn;
                     note = pos.event;
@@ -342,8 +320,8 @@ int CArticArrayCh::ScanOrigiCh(CKPXManager* facade, const PosList* positions, in
             UpdateOrigiCh(Key(port, tb.track.channel));
         else
             eventMode = true;
-        const bool ok = WalkLevel(facade, pos, MP_LEVEL_BLOCK, kAllBlocks, [&](const MpInfoBuffer&) {
-            return WalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+        const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAllBlocks, [&](const MpInfoBuffer&) {
+            return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                 if (eventMode && IsChannelEvent(eb.event.type)) UpdateOrigiCh(Key(port, eb.event.channel));
                 return Step::GoOn;
             }) ? Step::GoOn : Step::Fail;
@@ -373,7 +351,7 @@ int CArticArrayCh::ScanUsedCh(CKPXManager* facade, const PosList* positions, int
             if (qv::Succeeded(r) && buf.event.type == kNoteOn) UpdateOrigiCh(Key(port, buf.event.channel));
             MpFreeEventData(buf.event);
             if (qv::Failed(r)) return Finish(1, count);
-        } else if (!WalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+        } else if (!MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                        if (IsChannelEvent(eb.event.type)) UpdateOrigiCh(Key(port, eb.event.channel));
                        return Step::GoOn;
                    })) {

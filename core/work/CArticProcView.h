@@ -3,7 +3,8 @@
 // The copy, renumber and restore loops of the working model call StepProgress(0) on the
 // current view once more than 50 events have been counted since the last call. The host
 // procedure derives from this class and the editor bridge sets it as the current view;
-// tests set a small double. The editor bridge converts host times through the same view.
+// tests set a small double. The editor bridge converts host times, measures and beats
+// through the same view.
 #pragma once
 
 #include "work/MpRecords.h"
@@ -21,6 +22,17 @@ public:
     // result, 0 otherwise. A view without a host converts nothing.
     virtual int TimeConvert(std::int64_t, _MPTIME_FORMAT, std::uint32_t, std::int64_t*, _MPTIME_FORMAT,
                             std::uint32_t)
+    {
+        return 0;
+    }
+    // A host time to measure, beat and tick, and back, through the host's services: 1 done,
+    // 0 otherwise. A view without a host converts nothing.
+    virtual int TimeToMeas(std::int64_t, _MPTIME_FORMAT, std::uint32_t, std::uint32_t*, std::uint32_t*,
+                           std::uint32_t*)
+    {
+        return 0;
+    }
+    virtual int MeasToTime(std::uint32_t, std::uint32_t, std::uint32_t, std::int64_t*, _MPTIME_FORMAT, std::uint32_t)
     {
         return 0;
     }

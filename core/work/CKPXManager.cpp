@@ -364,3 +364,17 @@ std::uint32_t MpPortIndexOf(CKPXManager* facade, std::uint32_t portId)
     qv::TaskMemory::Free(list.ports);
     return found && index < 256 ? index : 0;
 }
+
+std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t portIndex)
+{
+    if (!facade) return 0;
+    _MPPORTLIST list{};
+    if (qv::Failed(facade->GetPortList(1, &list))) return 0;
+    std::uint32_t id = 0;
+    for (std::uint32_t i = 0; i < list.count && list.ports; ++i) {
+        if (i == portIndex) id = list.ports[i].portId;
+        qv::TaskMemory::Free(list.ports[i].name);
+    }
+    qv::TaskMemory::Free(list.ports);
+    return id;
+}

@@ -1,0 +1,227 @@
+// CArticEditorUtil: host tracks and blocks, the musical context at a time, solo and mute.
+#include "engine/CArticEditorUtil.h"
+
+#include "work/CArticPos.h"
+#include "work/CKPXManager.h"
+#include "work/MpWalk.h"
+#include "work/TempoLimit.h"
+
+namespace {
+
+constexpr std::uint32_t kAnyTrack = 0x1F;
+constexpr std::uint32_t kAnyBlock = 0x1F;
+constexpr std::uint32_t kAnyEvent = 0x3F0FFF;
+constexpr std::uint32_t kMeta = 0x100000;
+
+bool IsTrackNo(const _MPTRACKINFO& t, int trackNo)
+{
+    return static_cast<int>(t.index & 0x1F) == trackNo;
+}
+
+// The conductor block's meta events at or before engine time t, in order, each with its
+// engine time. False without facade, conductor track or block, or on a failed host call.
+template <class Visit>
+bool WalkContext(CKPXManager* facade, std::int64_t t, Visit visit)
+{
+    if (!facade) return false;
+    _MPPOSITION pos{};
+    pos.track = CArticEditorUtil::GetTrkID(facade, 0);
+    if (!pos.track) return false;
+    MpInfoBuffer bb;
+    MpClear(bb);
+    qv::Position next = nullptr;
+    if (qv::Failed(facade->GetFirst(&pos, MP_LEVEL_BLOCK, &bb, &next, kAnyBlock)) || !pos.block) return false;
+    std::int64_t start = 0;
+    if (CArticEditorUtil::TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
+        return false;
+    return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
+        const tagMPEVENT& e = eb.event;
+        std::int64_t time = 0;
+        if (CArticEditorUtil::TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1) return MpStep::Fail;
+        time += start;
+        if (time > t) return MpStep::Stop;
+        if (e.type == kMeta && e.dataBlock.data && e.dataBlock.length > 0)
+            visit(e.dataBlock.data, e.dataBlock.length, time);
+        return MpStep::GoOn;
+    });
+}
+
+// Reads a track's record, changes its flag bit and writes it back: 0 done, 1 failed.
+int SetTrackFlag(CKPXManager* facade, qv::Position track, std::uint32_t flag, std::uint32_t mask, int on)
+{
+    _MPPOSITION pos{track, nullptr, nullptr};
+    MpInfoBuffer buf;
+    MpClear(buf);
+    if (qv::Failed(facade->GetInfo(&pos, MP_LEVEL_TRACK, &buf, 0))) return 1;
+    buf.track.flags = on ? (buf.track.flags | flag) : (buf.track.flags & ~flag);
+    return qv::Failed(facade->SetInfo(&pos, MP_LEVEL_TRACK, &buf, mask)) ? 1 : 0;
+}
+
+int SetFlagOfTrackNo(CKPXManager* facade, int trackNo, std::uint32_t flag, std::uint32_t mask, int on)
+{
+    if (!facade) return 1;
+    const qv::Position track = CArticEditorUtil::GetTrkID(facade, trackNo);
+    return track ? SetTrackFlag(facade, track, flag, mask, on) : 1;
+}
+
+} // namespace
+
+qv::Position CArticEditorUtil::GetTrkID(CKPXManager* facade, int trackNo)
+{
+    if (!facade) return nullptr;
+    _MPPOSITION pos{};
+    qv::Position found = nullptr;
+    MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kAnyTrack, [&](const MpInfoBuffer& tb) {
+        if (!IsTrackNo(tb.track, trackNo)) return MpStep::GoOn;
+        found = pos.track;
+        return MpStep::Stop;
+    });
+    return found;
+}
+
+qv::Position CArticEditorUtil::GetBlkID(CKPXManager* facade, qv::Position track, int index)
+{
+    if (!facade || !track || index < 0) return nullptr;
+    _MPPOSITION pos{track, nullptr, nullptr};
+    qv::Position found = nullptr;
+    int i = 0;
+    MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer&) {
+        if (i++ < index) return MpStep::GoOn;
+        found = pos.block;
+        return MpStep::Stop;
+    });
+    return found;
+}
+
+int CArticEditorUtil::GetBlkNum(CKPXManager* facade, qv::Position track)
+{
+    if (!facade || !track) return 0;
+    _MPPOSITION pos{track, nullptr, nullptr};
+    int count = 0;
+    const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer&) {
+        ++count;
+        return MpStep::GoOn;
+    });
+    return ok ? count : (count > 0 ? 1 : 0);
+}
+
+qv::Position CArticEditorUtil::GetTailBlkID(CKPXManager* facade, qv::Position track)
+{
+    if (!facade || !track) return nullptr;
+    _MPPOSITION pos{track, nullptr, nullptr};
+    MpInfoBuffer buf;
+    MpClear(buf);
+    qv::Position next = nullptr;
+    if (qv::Failed(facade->GetLast(&pos, MP_LEVEL_BLOCK, &buf, &next, kAnyBlock))) return nullptr;
+    return pos.block;
+}
+
+int CArticEditorUtil::GetCurBeat(CKPXManager* facade, std::uint32_t t, std::uint8_t* numerator,
+                                 std::uint8_t* denominator)
+{
+    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t) {
+        if (d[0] != 0x58 || len <= 2) return;
+        if (numerator) *numerator = d[1];
+        if (denominator) *denominator = d[2];
+    });
+    return ok ? 0 : 1;
+}
+
+int CArticEditorUtil::GetCurTempo(CKPXManager* facade, std::uint32_t t, std::uint16_t* bpm)
+{
+    std::uint32_t time = 0;
+    return GetCurTempo(facade, t, bpm, &time);
+}
+
+int CArticEditorUtil::GetCurTempo(CKPXManager* facade, std::uint32_t t, std::uint16_t* bpm, std::uint32_t* time)
+{
+    std::uint16_t value = 120;
+    std::uint32_t at = 0;
+    // A tempo meta shorter than its three bytes is passed over; the tempo is clamped as the
+    // host clamps it, so a zero or tiny value neither divides by zero nor overflows.
+    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t when) {
+        if (d[0] != 0x51 || len < 4) return;
+        const std::uint32_t us = LimitTempo((std::uint32_t{d[1]} << 16) | (std::uint32_t{d[2]} << 8) | d[3]);
+        value = static_cast<std::uint16_t>((60000000u + us / 2) / us);
+        at = static_cast<std::uint32_t>(when);
+    });
+    if (bpm) *bpm = value;
+    if (time) *time = at;
+    return ok ? 0 : 1;
+}
+
+int CArticEditorUtil::GetCurKey(CKPXManager* facade, std::uint32_t t, std::uint8_t* sf, std::uint8_t* mi)
+{
+    std::uint8_t s = 0;
+    std::uint8_t m = 0;
+    // A key meta shorter than its two bytes is passed over.
+    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t) {
+        if (d[0] != 0x59 || len < 3) return;
+        s = d[1];
+        m = d[2];
+    });
+    if (sf) *sf = s;
+    if (mi) *mi = m;
+    return ok ? 0 : 1;
+}
+
+int CArticEditorUtil::GetCurChord(CKPXManager* facade, std::uint32_t t, std::uint8_t* a, std::uint8_t* b,
+                                  std::uint8_t* c, std::uint8_t* d)
+{
+    std::uint8_t chord[4] = {};
+    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* x, std::uint32_t len, std::int64_t) {
+        if (len <= 7 || x[0] != 0x7F || x[1] != 0x43 || x[2] != 0x7B || x[3] != 0x01) return;
+        for (int i = 0; i < 4; ++i) chord[i] = x[4 + i];
+    });
+    if (a) *a = chord[0];
+    if (b) *b = chord[1];
+    if (c) *c = chord[2];
+    if (d) *d = chord[3];
+    return ok ? 0 : 1;
+}
+
+namespace {
+
+int TimeFromLast(CKPXManager* facade, std::int64_t t, std::int64_t* out, std::uint8_t type, std::uint32_t minLen)
+{
+    std::int64_t last = 0;
+    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t when) {
+        if (d[0] == type && len >= minLen) last = when;
+    });
+    if (out) *out = t - last;
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int CArticEditorUtil::GetTimeFromMeter(CKPXManager* facade, std::int64_t t, std::int64_t* out)
+{
+    return TimeFromLast(facade, t, out, 0x58, 3);
+}
+
+int CArticEditorUtil::GetTimeFromKey(CKPXManager* facade, std::int64_t t, std::int64_t* out)
+{
+    return TimeFromLast(facade, t, out, 0x59, 3);
+}
+
+int CArticEditorUtil::SetTrkSolo(CKPXManager* facade, int trackNo, int on)
+{
+    return SetFlagOfTrackNo(facade, trackNo, MP_FLAG_SOLO, MP_MASK_SOLO, on);
+}
+
+int CArticEditorUtil::SetTrkMute(CKPXManager* facade, int trackNo, int on)
+{
+    return SetFlagOfTrackNo(facade, trackNo, MP_FLAG_MUTE, MP_MASK_MUTE, on);
+}
+
+int CArticEditorUtil::SetTrkMute(CKPXManager* facade, const PosList* list, int on)
+{
+    if (!facade || !list) return 1;
+    const qv::Position conductor = GetTrkID(facade, 0);
+    int result = 1;
+    for (CArticPos* p : *list) {
+        if (!p || !p->GetTrk() || p->GetTrk() == conductor) continue;
+        if (SetTrackFlag(facade, p->GetTrk(), MP_FLAG_MUTE, MP_MASK_MUTE, on) == 0) result = 0;
+    }
+    return result;
+}

@@ -1,0 +1,227 @@
+#include "engine/CArticTransMgr.h"
+
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticPos.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <initializer_list>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Ticks earlier than a note-on that its controllers and pitch bends move to.
+constexpr std::int64_t kEarlyTicks = 5;
+
+std::uint8_t Kind(const CArticWrkEvnt* e) { return e->GetStatus() & 0xF0; }
+bool IsNoteOn(const CArticWrkEvnt* e) { return Kind(e) == 0x90; }
+bool IsProgram(const CArticWrkEvnt* e) { return Kind(e) == 0xC0; }
+bool IsControl(const CArticWrkEvnt* e) { return Kind(e) == 0xB0; }
+bool IsControlOf(const CArticWrkEvnt* e, std::initializer_list<std::uint8_t> numbers)
+{
+    if (!IsControl(e)) return false;
+    for (std::uint8_t n : numbers)
+        if (e->GetPost1() == n) return true;
+    return false;
+}
+bool IsBankSelect(const CArticWrkEvnt* e) { return IsControlOf(e, {0, 32}); }
+bool IsDataEntry(const CArticWrkEvnt* e) { return IsControlOf(e, {6, 38}); }
+bool IsParamNumber(const CArticWrkEvnt* e) { return IsControlOf(e, {98, 99, 100, 101}); }
+
+// The ordering scheme shared by the three sorts. A group is a run of adjacent members of one
+// tick; when it holds an anchor and a moved event, every moved event goes, in group order, just
+// before the group's first anchor. Nothing outside a group moves.
+template <class Member, class Anchor, class Moved>
+void SortGroups(CArticWrkBlk* blk, Member member, Anchor anchor, Moved moved)
+{
+    if (!blk) return;
+    std::vector<CArticWrkEvnt*> group;
+    auto flush = [&] {
+        CArticWrkEvnt* first = nullptr;
+        bool anyMoved = false;
+        for (CArticWrkEvnt* e : group) {
+            if (!first && anchor(e)) first = e;
+            anyMoved = anyMoved || moved(e);
+        }
+        if (first && anyMoved) {
+            for (CArticWrkEvnt* e : group)
+                if (moved(e)) blk->MoveBefore(blk->Find(first), e, 1);
+        }
+        group.clear();
+    };
+    for (qv::Position pos = blk->GetHeadPos(); pos;) {
+        CArticWrkEvnt* e = blk->GetNext(pos);
+        if (!e) continue;
+        const bool joins = member(e) && (group.empty() || group.front()->GetTime() == e->GetTime());
+        if (!joins) {
+            flush();
+            if (member(e)) group.push_back(e);
+            continue;
+        }
+        group.push_back(e);
+    }
+    flush();
+}
+
+} // namespace
+
+CArticTransMgr::CArticTransMgr(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref)
+    : m_wrk(wrk), m_facade(facade), m_pref(pref), m_posList(new (std::nothrow) PosList),
+      m_outPosList(new (std::nothrow) PosList), m_mstrPosList(new (std::nothrow) PosList)
+{
+}
+
+CArticTransMgr::~CArticTransMgr()
+{
+    ClearPosList(m_posList.get());
+    ClearPosList(m_outPosList.get());
+    ClearPosList(m_mstrPosList.get());
+}
+
+int CArticTransMgr::GetCEditor(CKPXManager** out) const
+{
+    if (out) *out = m_facade;
+    return 1;
+}
+
+int CArticTransMgr::GetPref(CArticPref** out) const
+{
+    if (out) *out = m_pref;
+    return 1;
+}
+
+int CArticTransMgr::GetPosList(PosList** out) const
+{
+    if (out) *out = m_posList.get();
+    return 1;
+}
+
+int CArticTransMgr::GetOutPosList(PosList** out) const
+{
+    if (out) *out = m_outPosList.get();
+    return 1;
+}
+
+void CArticTransMgr::ClearPosList(PosList* list)
+{
+    if (!list) return;
+    for (CArticPos* p : *list) delete p;
+    list->RemoveAll();
+}
+
+void CArticTransMgr::CopyPosList(const PosList* list)
+{
+    if (!list || !m_posList) return;
+    for (CArticPos* p : *list)
+        if (p) m_posList->AddTail(new CArticPos(*p));
+}
+
+int CArticTransMgr::DelOutPos(qv::Position track, qv::Position block)
+{
+    if (!m_outPosList || !track || !block) return 1;
+    for (qv::Position pos = m_outPosList->GetHeadPosition(); pos;) {
+        const qv::Position here = pos;
+        CArticPos* p = m_outPosList->GetNext(pos);
+        if (p && p->GetTrk() == track && p->GetBlk() == block) {
+            m_outPosList->RemoveAt(here);
+            delete p;
+            break;
+        }
+    }
+    return 0;
+}
+
+void CArticTransMgr::Clear()
+{
+    if (!m_facade || !m_posList || !m_mstrPosList) return;
+    ClearPosList(m_posList.get());
+    ClearPosList(m_outPosList.get());
+    if (!m_mstrPosList->IsEmpty()) ClearPosList(m_mstrPosList.get());
+}
+
+int CArticTransMgr::EditToWrk()
+{
+    if (!m_wrk) return 0;
+    for (qv::Position pos = m_wrk->GetHeadPos(); pos;) {
+        CArticWrkTrk* trk = m_wrk->GetNext(pos);
+        if (!trk || trk->GetTrkNo() == 0) continue;
+        if (const int r = EditToWrkTrk(trk)) return r;
+    }
+    return 0;
+}
+
+int CArticTransMgr::EditToWrkTrk(CArticWrkTrk* trk)
+{
+    if (!trk) return 0;
+    for (qv::Position pos = trk->GetHeadPos(); pos;) {
+        if (const int r = EditToWrkBlk(trk->GetNext(pos))) return r;
+    }
+    return 0;
+}
+
+int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk)
+{
+    if (const int r = MoveEarlyControls(blk)) return r;
+    if (const int r = SortProgChng(blk)) return r;
+    if (const int r = SortBankSel(blk)) return r;
+    return SortRpnNrpn(blk);
+}
+
+int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
+{
+    if (!blk || !blk->GetEvntList()) return 0;
+    std::vector<CArticWrkEvnt*> notes;
+    for (qv::Position pos = blk->GetHeadPos(); pos;) {
+        CArticWrkEvnt* e = blk->GetNext(pos);
+        if (e && IsNoteOn(e)) notes.push_back(e);
+    }
+    std::size_t note = 0;
+    qv::Position pos = blk->GetHeadPos();
+    CArticWrkEvnt* e = pos ? blk->GetNext(pos) : nullptr;
+    while (e && note < notes.size()) {
+        const std::int64_t t = notes[note]->GetTime();
+        if (e->GetTime() < t) {
+            e = pos ? blk->GetNext(pos) : nullptr;
+            continue;
+        }
+        if (e->GetTime() > t) {
+            ++note;
+            continue;
+        }
+        // Take the next event first: the current one may move behind the walk.
+        CArticWrkEvnt* cur = e;
+        e = pos ? blk->GetNext(pos) : nullptr;
+        const std::int64_t start = t > kEarlyTicks ? t - kEarlyTicks : 0;
+        const std::int64_t end = t > 1 ? t - 1 : 0;
+        if (start >= end || (!IsControl(cur) && Kind(cur) != 0xE0)) continue;
+        // The window lies before t, so it never holds the current or the next event.
+        const int r = IsControl(cur) ? CArticWrkUtil::DelContCcTimeArea(blk->GetEvntList(), start, end, cur->GetPost1())
+                                     : CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), start, end);
+        if (r != 0) return r;
+        cur->SetTime(start, 1);
+        blk->Move(cur);
+    }
+    return 0;
+}
+
+int CArticTransMgr::SortProgChng(CArticWrkBlk* blk)
+{
+    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }, IsNoteOn, IsProgram);
+    return 0;
+}
+
+int CArticTransMgr::SortBankSel(CArticWrkBlk* blk)
+{
+    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }, IsProgram, IsBankSelect);
+    return 0;
+}
+
+int CArticTransMgr::SortRpnNrpn(CArticWrkBlk* blk)
+{
+    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); }, IsDataEntry,
+               IsParamNumber);
+    return 0;
+}
