@@ -15,7 +15,15 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cstring>
 #include <memory>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +132,35 @@ QByteArray acknowledgement()
     QByteArray bytes(4, '\0');
     qToLittleEndian(InstanceMessage::Acknowledgement, bytes.data());
     return bytes;
+}
+
+// Sends bytes from a child process running as user uid; the child's exit status is 0 when the
+// connection closed without an answer, 1 when it was answered, 2 when it could not connect.
+int exchangeAs(uid_t uid, const QByteArray &path, const QByteArray &bytes)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0)
+            _exit(3);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (std::size_t(path.size()) >= sizeof address.sun_path)
+            _exit(3);
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            _exit(2);
+        if (write(fd, bytes.constData(), std::size_t(bytes.size())) != bytes.size())
+            _exit(3);
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, InstanceMessage::TimeoutMs + 3000) <= 0)
+            _exit(4);
+        char answer[4];
+        _exit(read(fd, answer, sizeof answer) > 0 ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void touch(const QString &path)
@@ -262,3 +299,25 @@ TEST(SingleInstance, ProgramNamesSpelledDifferentlyDoNotSeeEachOther)
     EXPECT_EQ(first.quit(), 0);
 }
 
+
+TEST(SingleInstance, AHandOffFromAnotherUserGetsNoAnswer)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mid"));
+    touch(a);
+    Probe first;
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    // Open the folder and the socket to everybody, so that only the peer check stands.
+    const QByteArray socketPath = QFile::encodeName(messagePath());
+    const QByteArray folder = QFile::encodeName(QFileInfo(messagePath()).absolutePath());
+    ASSERT_EQ(chmod(folder.constData(), 0711), 0);
+    ASSERT_EQ(chmod(socketPath.constData(), 0777), 0);
+    const uid_t nobody = 65534;
+    EXPECT_EQ(exchangeAs(nobody, socketPath, handOff({a})), 0);
+    EXPECT_EQ(exchangeAs(geteuid(), socketPath, handOff({})), 1);
+    chmod(folder.constData(), 0700);
+    EXPECT_TRUE(first.opened().isEmpty());
+    EXPECT_EQ(first.quit(), 0);
+}
