@@ -2,9 +2,9 @@
 // writes what happens to it on standard output, one line each: "first" once it runs as the first
 // instance, "open <path>" for each file-open event, "state normal" when it is restored, and
 // "box closed" after the slow box. Standard input "quit" or its end ends it normally.
-// Environment: QV_PROBE_MINIMIZED starts the window minimised, QV_PROBE_MODAL opens a modal
-// dialog at start, QV_PROBE_SLOW_BOX answers each file-open event with a modal box that closes
-// itself after 3.5 s.
+// Environment: QV_PROBE_MINIMIZED starts the window minimised, QV_PROBE_HIDDEN never shows it,
+// QV_PROBE_MODAL opens a modal dialog at start, QV_PROBE_SLOW_BOX answers each file-open event
+// with a modal box that closes itself after 3.5 s.
 #include <QDialog>
 #include <QFileOpenEvent>
 #include <QMessageBox>
@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         window.resize(200, 100);
         if (qEnvironmentVariableIsSet("QV_PROBE_MINIMIZED"))
             window.showMinimized();
-        else
+        else if (!qEnvironmentVariableIsSet("QV_PROBE_HIDDEN"))
             window.show();
         QDialog dialog(&window);
         if (qEnvironmentVariableIsSet("QV_PROBE_MODAL")) {

@@ -203,6 +203,18 @@ TEST(SingleInstance, AnEmptyListRestoresTheWindowAndOpensNothing)
     EXPECT_EQ(first.quit(), 0);
 }
 
+TEST(SingleInstance, AHiddenWindowAnswersNothing)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.mid"));
+    touch(a);
+    Probe first({}, {QStringLiteral("QV_PROBE_HIDDEN")});
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    EXPECT_EQ(exchange(handOff({a})), QByteArray());
+    EXPECT_TRUE(first.opened().isEmpty());
+    EXPECT_EQ(first.quit(), 0);
+}
+
 TEST(SingleInstance, WithAModalDialogOpenTheHandOffIsAnsweredButNothingOpens)
 {
     QTemporaryDir dir;

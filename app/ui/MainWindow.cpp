@@ -82,10 +82,8 @@ MainWindow::MainWindow(const QString &modelFolder)
 
     addActions({actionOpen, actionConvert, actionConvertFilder, actionExit, actionAbout});
 
-    const int width = lblBackground->width();
-    const int height = lblBackground->height() + menuBar()->sizeHint().height() + 1;
-    resize(width, height);
-    setMaximumSize(width, height);
+    limitSize();
+    resize(maximumSize());
 
     auto *afterEnabledMapper = new QSignalMapper(this);
     auto *resetAfterMapper = new QSignalMapper(this);
@@ -378,6 +376,7 @@ void MainWindow::setBeatResolution(int index)
     btnNoteSelect->setIcon(noteSelectIcon(beatResolutionIndex));
 }
 
+// No larger than the background and the menu bar.
 void MainWindow::limitSize()
 {
     setMaximumSize(lblBackground->width(), lblBackground->height() + menuBar()->sizeHint().height() + 1);
