@@ -1,5 +1,6 @@
-// The built-in rule scripts on the static engine: each loads without error, and on a model made
-// from its own parameter tables every rule set with expression lines hands lines over.
+// The built-in rule scripts on the static engine: each loads without error; on a model made from
+// its own parameter tables every rule set with expression lines hands lines over, the load
+// manager reads every line with its class's loader, and the staged road runs them.
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 
@@ -30,37 +31,30 @@
 
 namespace {
 
-// The host procedure as the conversion driver will be: a line of a class whose loader is built
-// goes to the load manager's expression-line reader; for the other classes it checks that the
-// line names a known class with a non-empty target group and files a bare expression event.
+// The host procedure as the conversion driver will be: every line goes to the load manager's
+// expression-line reader. A line counts as refused when it names no class with a loader or
+// when the reader builds nothing from it (the reader records its refusal and goes on).
 struct CheckingProc : CArticRulProc {
     CArticLoadMgr* mgr = nullptr;
     std::vector<std::string> refused;
     int lines = 0;
-    int loaded = 0;  // read by the class's own loader
+    int loaded = 0;
 
     int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
     {
         ++lines;
         const std::string text = line;
-        const std::size_t open = text.find('(');
-        const CArticExpUtil::Entry* entry =
-            open == std::string::npos ? nullptr : CArticExpUtil::Find(text.substr(0, open));
-        if (!entry || text.find("{}") != std::string::npos) {
+        const std::string name = text.substr(0, text.find('('));
+        const CArticExpUtil::Entry* entry = CArticExpUtil::Find(name);
+        auto* expBlk = static_cast<CArticExpBlk*>(blk);
+        const int before = expBlk ? expBlk->GetCount() : 0;
+        CExString copy(line);
+        if (!entry || !entry->load || mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), expBlk) != 0 ||
+            !expBlk || expBlk->GetCount() != before + 1) {
             refused.push_back(text);
             return 1;
         }
-        auto* expBlk = static_cast<CArticExpBlk*>(blk);
-        if (entry->load) {
-            CExString copy(line);
-            if (mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), expBlk) != 0) {
-                refused.push_back(text);
-                return 1;
-            }
-            ++loaded;
-            return 0;
-        }
-        expBlk->AddTail(new CArticExpEvnt(expBlk, no));
+        ++loaded;
         return 0;
     }
     void StepProgress(int) override {}
@@ -163,8 +157,9 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     EXPECT_EQ(loop.Create(), 0);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
     EXPECT_GT(proc.lines, 0);
-    EXPECT_GT(proc.loaded, 0);  // every family emits lines of classes whose loaders are built
+    // Every line is read by its class's own loader.
     EXPECT_EQ(proc.refused, std::vector<std::string>{});
+    EXPECT_EQ(proc.loaded, proc.lines);
     EXPECT_EQ(exp.GetCount(), 2);
     std::vector<std::string> silent;
     for (const RuleSetPlan& set : plan.sets)
@@ -172,14 +167,27 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     EXPECT_EQ(silent, std::vector<std::string>{});
     RecordProperty("lines", proc.lines);
 
-    // Kits emit only classes whose loaders are built: run the staged road on them. A kit's
-    // deleted notes are gone from the intermediate model, its flams come on top.
-    if (plan.family != RuleFamily::Kit) return;
-    ASSERT_EQ(proc.loaded, proc.lines);
+    // The staged road: every step succeeds and the expressions write events of their own (new
+    // notes, controller swells, the pitch-bend range). A kit's deleted notes are gone from the
+    // intermediate model, its flams come on top.
+    if (plan.family == RuleFamily::Debug) return;
     qvtest::ExpStagedRun run(model.Wrk(), exp);
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
     EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+    std::set<int> created;  // statuses of the events the stages made
+    for (qv::Position p = run.Mid().GetHeadPos(); p;)
+        if (CArticWrkTrk* t = run.Mid().GetNext(p))
+            for (int b = 0; b < t->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
+                    if (e->GetCreate() == 1) created.insert(e->GetStatus());
+    if (plan.family != RuleFamily::Sustained) {
+        EXPECT_TRUE(created.count(0x90)) << "ghost, dead, grace notes or flams";
+    }
+    if (plan.family != RuleFamily::Kit) {
+        EXPECT_TRUE(created.count(0xB0)) << "pitch-bend range or swells";
+    }
+    if (plan.family != RuleFamily::Kit) return;
     std::multiset<int> before, after;
     auto keys = [](CArticWrk& wrk, std::multiset<int>& out) {
         for (qv::Position p = wrk.GetHeadPos(); p;) {

@@ -240,5 +240,6 @@ void CArticEditorUtil::PlugWork()
     plug.portNoFromPortAdrs = &CArticEditorUtil::GetPortNoFromPortAdrs;
     plug.usedPortCh = &CArticEditorUtil::UsedPortCh;
     plug.usedPortCh2 = &CArticEditorUtil::UsedPortCh2;
+    plug.portAdrsFromPortNo = &CArticEditorUtil::GetPortAdrsFromPortNo;
     work::SetBridgePlug(plug);
 }

@@ -10,6 +10,7 @@
 // conversions answer 0 for success.
 #pragma once
 
+#include "base/ByteString.h"
 #include "base/List.h"
 #include "work/MpRecords.h"
 
@@ -17,10 +18,13 @@
 
 class CArticDriver;
 class CArticEditorMgr;
+class CArticExp;
 class CArticPos;
 class CArticPref;
 class CArticProcView;
+class CArticWrk;
 class CArticWrkBlk;
+class CArticWrkEvnt;
 class CKPXManager;
 
 class CArticEditorUtil {
@@ -76,19 +80,24 @@ public:
     // The track's last block, null when it has none or a host call fails.
     static qv::Position GetTailBlkID(CKPXManager* facade, qv::Position track);
 
+    // A track with a non-zero number and no blocks whose channel is 9 (drums) exactly when
+    // the low four bits of portCh are 0x0A; made a MIDI track when it is none: 0 found, 1 none.
+    static int GetEmptyTrk(CKPXManager* facade, std::uint32_t portCh, qv::Position* track, int* trackNo);
+
     // ---- Ports and channels ---------------------------------------------------------------
-    // Id of the port at that index of the host's port list; 0 outside the list.
-    static std::uint32_t GetPortIDFromPort(CKPXManager* facade, std::uint32_t portIndex);
     // Index of the port with that id in the host's port list; 0 when not found.
     static std::uint32_t GetPortFromPortID(CKPXManager* facade, std::uint32_t portId);
+    // Id of the port at that index of the host's port list; 0 outside the list.
+    static std::uint32_t GetPortIDFromPort(CKPXManager* facade, std::uint32_t portIndex);
+    // The XG part address of the port at that index: the rank on its device of the
+    // preference's port record with the port's id. 0 found, 1 not (no preference, no such
+    // record); the address is untouched then.
+    static int GetPortAdrsFromPortNo(CKPXManager* facade, std::uint32_t portIndex, std::uint32_t* address);
     // The port of XG part address address on the device of port id: the host port index of
     // the preference's port record with that rank on the same device. 0 found, 1 not (no
     // preference, no such record).
     static int GetPortNoFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
                                      std::uint32_t* portNo);
-    // The XG part address (rank on its device) of the port at that index: 0 found, 1 not
-    // (no preference or no record for the port).
-    static int GetPortAdrsFromPortNo(CKPXManager* facade, std::uint32_t portIndex, std::uint32_t* address);
     // The id of the port with that address on the device of port id: 0 found, 1 not.
     static int GetPortIDFromPortAdrs(CKPXManager* facade, std::uint32_t address, std::uint32_t portId,
                                      std::uint32_t* outId);
@@ -118,6 +127,10 @@ public:
     // t minus the time of the last time (key) signature at or before t; t when none.
     static int GetTimeFromMeter(CKPXManager* facade, std::int64_t t, std::int64_t* out);
     static int GetTimeFromKey(CKPXManager* facade, std::int64_t t, std::int64_t* out);
+
+    // The same as GetTimeFromMeter through the host's meter information: 0, or 1 without
+    // facade or when the service fails.
+    static int GetTimeFromMeterClientInfo(CKPXManager* facade, std::int64_t t, std::int64_t* out);
 
     // ---- Solo and mute --------------------------------------------------------------------
     // Sets or clears the flag of the track with that number: 0 done, 1 no such track or failed.
@@ -149,6 +162,31 @@ public:
     static int GetFirstSelectBlk(CArticWrkBlk* blk, qv::Position& track, qv::Position& block);
     // 1 when one of the work block's host positions has exactly that track and block.
     static int IsSelectBlk(CArticWrkBlk* blk, qv::Position track, qv::Position block);
+
+    // Keeps only the expression tracks of work track 0 and of selected work tracks, renumbered
+    // from 0 in their order: 0 (also for a missing argument), 1 when a number is taken.
+    static int DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp);
+
+    // Empties the list; GetSelTrkNum answers 0.
+    static int GetBlkSelect(CKPXManager* facade, PosList* list);
+    static int GetSelTrkNum(CKPXManager* facade);
+
+    // ---- Diagnostics ----------------------------------------------------------------------
+    // The bank and program in effect at engine time t on the port and channel of the track,
+    // from the unmuted tracks on that port: bank-select controllers and XG part messages set
+    // the bank, a program change, packed bank and program or XG program commits it; the
+    // latest commit wins. Outputs 0 by default; 1 for a missing argument or a failed host call.
+    static int GetProNum(CKPXManager* facade, qv::Position track, std::uint32_t flag, std::int64_t t,
+                         std::uint8_t* msb, std::uint8_t* lsb, std::uint8_t* program);
+    // The expression lines of the set kept on every event of the block, each appended as
+    // "e<count>:<line>": with master 0 the lines that do not begin with "Mstr", with master 1
+    // those that do, without that word. 1 without block.
+    static int OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo, std::uint32_t* count,
+                                int master);
+    // Writes the work events as a phrase file: 0 written.
+    static int SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events);
+    // Writes the text into a new file: 0 written, 1 not.
+    static int DebugTextOut(const qv::ByteString& path, const qv::ByteString& text);
 
     // ---- Client list ----------------------------------------------------------------------
     // 0 added, 1 for null.

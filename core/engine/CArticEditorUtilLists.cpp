@@ -1,13 +1,22 @@
 // CArticEditorUtil: position lists and the client list.
 #include "engine/CArticEditorUtil.h"
 
+#include "expr/CArticExp.h"
+#include "expr/CArticExpTrk.h"
+#include "base/TextFile.h"
+#include "work/CArticFileIO.h"
 #include "work/CArticPos.h"
+#include "work/CArticPrmExp.h"
+#include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
 #include "work/CKPXManager.h"
 #include "work/MpWalk.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -111,6 +120,70 @@ int CArticEditorUtil::IsSelectBlk(CArticWrkBlk* blk, qv::Position track, qv::Pos
         if (cell && cell->GetTrk() == track && cell->GetBlk() == block) return 1;
     }
     return 0;
+}
+
+int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp)
+{
+    if (!wrk || !exp) return 0;
+    CArticExp old;
+    old = *exp;
+    exp->Clear();
+    std::uint32_t no = 0;
+    for (qv::Position p = old.GetHeadPos(); p;) {
+        CArticExpTrk* trk = old.GetNext(p);
+        CArticWrkTrk* wrkTrk = trk ? trk->GetWrkTrk() : nullptr;
+        if (!wrkTrk || (wrkTrk->GetTrkNo() != 0 && !wrkTrk->GetSelTrk())) continue;
+        if (exp->Get(no)) return 1;
+        auto* kept = new CArticExpTrk(exp, no, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+        exp->AddTail(kept);
+        *kept = *trk;
+        kept->SetWrkTrk(wrkTrk);
+        ++no;
+    }
+    return 0;
+}
+
+int CArticEditorUtil::OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo,
+                                       std::uint32_t* count, int master)
+{
+    if (!blk || !count) return 1;
+    static constexpr char kMstr[] = "Mstr";
+    for (qv::Position p = blk->GetHeadPos(); p;) {
+        CArticWrkEvnt* e = blk->GetNext(p);
+        CArticPrmExp* rec = e ? e->GetPrmExp(setNo) : nullptr;
+        const qv::StringList* lines = rec ? rec->GetExpStr() : nullptr;
+        if (!lines) continue;
+        for (const qv::ByteString& line : *lines) {
+            const bool isMstr = line.rfind(kMstr, 0) == 0;
+            if (isMstr != (master != 0)) continue;
+            out.AddTail(qv::Format("e%u:", *count) + (isMstr ? line.substr(sizeof kMstr - 1) : line));
+            ++*count;
+        }
+    }
+    return 0;
+}
+
+int CArticEditorUtil::GetBlkSelect(CKPXManager*, PosList* list)
+{
+    ClearPosList(list);
+    return 0;
+}
+
+int CArticEditorUtil::GetSelTrkNum(CKPXManager*)
+{
+    return 0;
+}
+
+int CArticEditorUtil::SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events)
+{
+    CArticFileIO io;
+    io.SetEvntList(events);
+    return io.Save(path);
+}
+
+int CArticEditorUtil::DebugTextOut(const qv::ByteString& path, const qv::ByteString& text)
+{
+    return qv::TextFile::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end())) ? 0 : 1;
 }
 
 int CArticEditorUtil::AddClientList(void* client)

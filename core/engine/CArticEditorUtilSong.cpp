@@ -1,6 +1,7 @@
 // CArticEditorUtil: host tracks and blocks, the musical context at a time, solo and mute.
 #include "engine/CArticEditorUtil.h"
 
+#include "engine/CArticEditorMgr.h"
 #include "work/CArticPos.h"
 #include "work/CKPXManager.h"
 #include "work/MpWalk.h"
@@ -12,6 +13,10 @@ constexpr std::uint32_t kAnyTrack = 0x1F;
 constexpr std::uint32_t kAnyBlock = 0x1F;
 constexpr std::uint32_t kAnyEvent = 0x3F0FFF;
 constexpr std::uint32_t kMeta = 0x100000;
+constexpr std::uint32_t kSysex = 0x10000;
+constexpr std::uint32_t kControl = 0x100;
+constexpr std::uint32_t kProgram = 0x200;
+constexpr std::uint32_t kBankProgram = 0x8;
 
 bool IsTrackNo(const _MPTRACKINFO& t, int trackNo)
 {
@@ -116,6 +121,30 @@ qv::Position CArticEditorUtil::GetTailBlkID(CKPXManager* facade, qv::Position tr
     return pos.block;
 }
 
+int CArticEditorUtil::GetEmptyTrk(CKPXManager* facade, std::uint32_t portCh, qv::Position* track, int* trackNo)
+{
+    if (!facade || !track || !trackNo) return 1;
+    const bool drums = (portCh & 0x0F) == 0x0A;
+    _MPPOSITION pos{};
+    bool found = false;
+    MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kAnyTrack, [&](const MpInfoBuffer& tb) {
+        const _MPTRACKINFO& t = tb.track;
+        if ((t.index & 0x1F) == 0 || ((t.channel & 0x0F) == 9) != drums) return MpStep::GoOn;
+        if (GetBlkNum(facade, pos.track) != 0) return MpStep::GoOn;
+        if (t.type != 2) {
+            MpInfoBuffer rec = tb;
+            rec.track.type = 2;
+            _MPPOSITION at{pos.track, nullptr, nullptr};
+            if (qv::Failed(facade->SetInfo(&at, MP_LEVEL_TRACK, &rec, MP_MASK_TYPE))) return MpStep::GoOn;
+        }
+        *track = pos.track;
+        *trackNo = static_cast<int>(t.index & 0x1F);
+        found = true;
+        return MpStep::Stop;
+    });
+    return found ? 0 : 1;
+}
+
 int CArticEditorUtil::GetCurBeat(CKPXManager* facade, std::uint32_t t, std::uint8_t* numerator,
                                  std::uint8_t* denominator)
 {
@@ -202,6 +231,85 @@ int CArticEditorUtil::GetTimeFromMeter(CKPXManager* facade, std::int64_t t, std:
 int CArticEditorUtil::GetTimeFromKey(CKPXManager* facade, std::int64_t t, std::int64_t* out)
 {
     return TimeFromLast(facade, t, out, 0x59, 3);
+}
+
+int CArticEditorUtil::GetTimeFromMeterClientInfo(CKPXManager* facade, std::int64_t t, std::int64_t* out)
+{
+    CArticEditorMgr* mgr = GetEditorMgr();
+    if (!facade || !mgr || !out) return 1;
+    _MPMETERINFO meter{};
+    std::int64_t start = 0;
+    const std::int64_t host = t * mgr->GetClientBeatMul();
+    if (qv::Failed(facade->GetClientInfo(&MpGuid(MPGUID_INFO_METER), host, &start, sizeof meter, &meter))) return 1;
+    std::int64_t since = 0;
+    if (TimeConvert(start, MPTF_TICKS, 0, &since, MPTF_TICKS, 0) != 1) return 1;
+    *out = t - since;
+    return 0;
+}
+
+int CArticEditorUtil::GetProNum(CKPXManager* facade, qv::Position track, std::uint32_t, std::int64_t t,
+                                std::uint8_t* msb, std::uint8_t* lsb, std::uint8_t* program)
+{
+    if (!facade || !track || !msb || !lsb || !program) return 1;
+    *msb = *lsb = *program = 0;
+    _MPPOSITION at{track, nullptr, nullptr};
+    MpInfoBuffer tb;
+    MpClear(tb);
+    if (qv::Failed(facade->GetInfo(&at, MP_LEVEL_TRACK, &tb, 0))) return 1;
+    const std::uint32_t portId = tb.track.port;
+    const std::uint32_t ch = tb.track.channel;
+    std::uint32_t address = 0;
+    const bool xgPart = GetPortAdrsFromPortNo(facade, GetPortFromPortID(facade, portId), &address) == 0;
+    const std::uint32_t part = address * 16 + ch;
+
+    std::int64_t committedAt = -1;
+    _MPPOSITION pos{};
+    const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kAnyTrack, [&](const MpInfoBuffer& trk) {
+        const _MPTRACKINFO& info = trk.track;
+        if ((info.index & 0x1F) == 0 || info.port != portId || (info.flags & MP_FLAG_MUTE)) return MpStep::GoOn;
+        std::uint8_t pendingMsb = 0;
+        std::uint8_t pendingLsb = 0;
+        return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer& bb) {
+                   std::int64_t start = 0;
+                   if (TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
+                       return MpStep::Fail;
+                   return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
+                              const tagMPEVENT& e = eb.event;
+                              std::int64_t time = 0;
+                              if (TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1) return MpStep::Fail;
+                              time += start;
+                              if (time > t) return MpStep::Stop;
+                              auto commit = [&](std::uint8_t m, std::uint8_t l, std::uint8_t p) {
+                                  if (time < committedAt) return;
+                                  committedAt = time;
+                                  *msb = m;
+                                  *lsb = l;
+                                  *program = p;
+                              };
+                              const MPEVENT_SHORT& sm = e.shortMsg;
+                              const std::uint8_t* d = e.dataBlock.data;
+                              if (e.type == kSysex) {
+                                  if (!xgPart || !d || e.dataBlock.length < 7 || d[0] != 0x43 || d[1] != 0x10 ||
+                                      d[2] != 0x4C || d[3] != 0x08 || d[4] != part)
+                                      return MpStep::GoOn;
+                                  if (d[5] == 0x01) pendingMsb = d[6];
+                                  if (d[5] == 0x02) pendingLsb = d[6];
+                                  if (d[5] == 0x03) commit(pendingMsb, pendingLsb, d[6]);
+                              } else if (e.channel == ch) {
+                                  if (e.type == kControl && sm.data1 == 0) pendingMsb = sm.data2;
+                                  if (e.type == kControl && sm.data1 == 32) pendingLsb = sm.data2;
+                                  if (e.type == kProgram) commit(pendingMsb, pendingLsb, sm.data1);
+                                  if (e.type == kBankProgram) commit(sm.data1, sm.data2, sm.data3);
+                              }
+                              return MpStep::GoOn;
+                          })
+                              ? MpStep::GoOn
+                              : MpStep::Fail;
+               })
+                   ? MpStep::GoOn
+                   : MpStep::Fail;
+    });
+    return ok ? 0 : 1;
 }
 
 int CArticEditorUtil::SetTrkSolo(CKPXManager* facade, int trackNo, int on)

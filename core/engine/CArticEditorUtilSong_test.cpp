@@ -2,11 +2,18 @@
 
 #include "testing/ServedHostSong.h"
 #include "work/CArticPos.h"
+#include "work/CArticPrmExp.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticWrkBlk.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using qvtest::ServedHostSong;
 
@@ -264,4 +271,120 @@ TEST(CArticEditorUtilSong, ClientList)
     CArticEditorUtil::ClearClientList();
     EXPECT_EQ(CArticEditorUtil::FindClientList(&x), 0);
     EXPECT_EQ(CArticEditorUtil::RemoveClientList(&x), 1);
+}
+
+TEST(CArticEditorUtilSong, EmptyTrackForDrumsOrOtherParts)
+{
+    ServedHostSong s;
+    CTrack* used = s.AddTrack(11, 0);
+    s.b.AddBlock(used, 0, 960);
+    TrackInfo other;
+    other.type = 4;
+    other.channel = 2;
+    other.index = s.b.Doc().GetTrackCount();
+    CTrack* audio = s.b.AddTrack(other);  // not a MIDI track yet
+    CTrack* drums = s.AddTrack(11, 9);
+    ASSERT_TRUE(qv::Succeeded(s.facade.Lock(1, L"test")));
+    qv::Position track = nullptr;
+    int no = -1;
+    ASSERT_EQ(CArticEditorUtil::GetEmptyTrk(&s.facade, 0x0A, &track, &no), 0);
+    EXPECT_EQ(track, s.b.PosOf(drums));
+    EXPECT_EQ(no, 3);
+    ASSERT_EQ(CArticEditorUtil::GetEmptyTrk(&s.facade, 0x100 + 0x01, &track, &no), 0);
+    EXPECT_EQ(track, s.b.PosOf(audio));
+    EXPECT_EQ(audio->GetInfo().type, 2);  // made a MIDI track
+    s.facade.Unlock(1);
+    s.b.AddBlock(drums, 0, 960);
+    EXPECT_EQ(CArticEditorUtil::GetEmptyTrk(&s.facade, 0x0A, &track, &no), 1);
+}
+
+TEST(CArticEditorUtilSong, DiagnosticFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qv_bridge_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string text = (dir / "out.txt").string();
+    EXPECT_EQ(CArticEditorUtil::DebugTextOut(text, "a\r\nb"), 0);
+    EXPECT_EQ(fs::file_size(text), 4u);
+    EXPECT_EQ(CArticEditorUtil::DebugTextOut((dir / "no" / "x.txt").string(), "a"), 1);
+
+    qvtest::WrkModelBuilder w;
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(w.AddTrk(1));
+    qv::PtrList<CArticWrkEvnt> events;
+    events.AddTail(w.Note(blk, 0, 60, 240));
+    const std::string smf = (dir / "phrase.mid").string();
+    CArticEditorUtil::SaveSmf(smf, &events);
+    ASSERT_TRUE(fs::exists(smf));
+    EXPECT_GT(fs::file_size(smf), 14u);  // the header chunk and a track
+    fs::remove_all(dir);
+}
+
+TEST(CArticEditorUtilSong, ExpressionLinesKeptOnTheEventsOfABlock)
+{
+    qvtest::WrkModelBuilder w;
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(w.AddTrk(1));
+    CArticWrkEvnt* a = w.Note(blk, 0, 60, 240);
+    CArticWrkEvnt* b = w.Note(blk, 480, 62, 240);
+    auto rec = std::make_unique<CArticPrmExp>();
+    rec->AddExpStr("CArticExpDel(1{:w1})");
+    rec->AddExpStr("MstrCArticExpTimeSft(1{:w1}, 5)");
+    ASSERT_EQ(a->SetPrmExpArray(3, std::move(rec)), 0);
+    rec = std::make_unique<CArticPrmExp>();
+    rec->AddExpStr("CArticExpDel(1{:w2})");
+    ASSERT_EQ(b->SetPrmExpArray(3, std::move(rec)), 0);
+
+    qv::StringList out;
+    std::uint32_t count = 4;
+    ASSERT_EQ(CArticEditorUtil::OutExpStrListBlk(out, blk, 3, &count, 0), 0);
+    ASSERT_EQ(CArticEditorUtil::OutExpStrListBlk(out, blk, 3, &count, 1), 0);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.end()),
+              (std::vector<std::string>{"e4:CArticExpDel(1{:w1})", "e5:CArticExpDel(1{:w2})",
+                                        "e6:CArticExpTimeSft(1{:w1}, 5)"}));
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(CArticEditorUtil::OutExpStrListBlk(out, nullptr, 3, &count, 0), 1);
+}
+
+TEST(CArticEditorUtilSong, VoiceInEffectOnATracksPortAndChannel)
+{
+    ServedHostSong s;
+    CTrack* t1 = s.AddTrack(12, 3);  // port "A 2": XG part address 1
+    CBlock* b1 = s.b.AddBlock(t1, 0, 3840);
+    s.b.Cc(b1, 0, 3, 0, 8);
+    s.b.Cc(b1, 0, 3, 32, 1);
+    s.b.Short(b1, 0x200, 10, 3, 40);          // engine 5: 8 / 1 / 40
+    s.b.Short(b1, 0x200, 20, 4, 50);          // another channel
+    CTrack* t2 = s.AddTrack(12, 3);
+    CBlock* b2 = s.b.AddBlock(t2, 960, 3840);
+    s.b.Data(b2, 0x10000, 0, {0x43, 0x10, 0x4C, 0x08, 0x13, 0x01, 0x00, 0xF7});
+    s.b.Data(b2, 0x10000, 0, {0x43, 0x10, 0x4C, 0x08, 0x13, 0x03, 0x19, 0xF7});  // engine 480: 0 / 0 / 25
+    CTrack* muted = s.AddTrack(12, 3, true);
+    CBlock* b3 = s.b.AddBlock(muted, 1920, 3840);
+    s.b.Short(b3, 0x200, 0, 3, 99);
+
+    std::uint8_t m = 9, l = 9, p = 9;
+    const qv::Position tp = s.b.PosOf(t1);
+    ASSERT_EQ(CArticEditorUtil::GetProNum(&s.facade, tp, 0, 4, &m, &l, &p), 0);
+    EXPECT_EQ(p, 0);  // before the program change
+    ASSERT_EQ(CArticEditorUtil::GetProNum(&s.facade, tp, 0, 100, &m, &l, &p), 0);
+    EXPECT_EQ(m, 8);
+    EXPECT_EQ(l, 1);
+    EXPECT_EQ(p, 40);
+    ASSERT_EQ(CArticEditorUtil::GetProNum(&s.facade, tp, 0, 2000, &m, &l, &p), 0);
+    EXPECT_EQ(m, 0);
+    EXPECT_EQ(p, 25);  // the XG part message is later; the muted track does not count
+    EXPECT_EQ(CArticEditorUtil::GetProNum(&s.facade, nullptr, 0, 0, &m, &l, &p), 1);
+}
+
+TEST(CArticEditorUtilSong, TimeFromMeterThroughTheHostsMeterInformation)
+{
+    ServedHostSong s;
+    s.b.TimeSig(0, 4, 2);
+    s.b.TimeSig(Host(1920), 3, 2);
+    s.b.BuildMaps();
+    std::int64_t since = 0;
+    ASSERT_EQ(CArticEditorUtil::GetTimeFromMeterClientInfo(&s.facade, 2400, &since), 0);
+    EXPECT_EQ(since, 480);
+    ASSERT_EQ(CArticEditorUtil::GetTimeFromMeterClientInfo(&s.facade, 1000, &since), 0);
+    EXPECT_EQ(since, 1000);
+    EXPECT_EQ(CArticEditorUtil::GetTimeFromMeterClientInfo(nullptr, 1000, &since), 1);
 }

@@ -4,7 +4,12 @@
 #include "work/CQVConvPrm.h"
 
 #include "testing/ServedHostSong.h"
+#include "work/ArticBridgePlug.h"
 
+#include "expr/CArticExp.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticPortInfo.h"
 #include "work/CArticProcView.h"
 #include "work/CArticWrk.h"
@@ -89,6 +94,18 @@ TEST(CArticEditorUtil, PortsAndUsedChannels)
     EXPECT_EQ(port, 0u);
     EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 2, 21, &port), 1);
     EXPECT_EQ(CArticEditorUtil::GetPortNoFromPortAdrs(&s.facade, 0, 99, &port), 1);
+    // The other way: "B 2" (index 3, id 22) is address 1 of its device, through the plug too.
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 3), 22u);
+    EXPECT_EQ(CArticEditorUtil::GetPortIDFromPort(&s.facade, 4), 0u);
+    std::uint32_t address = 77;
+    ASSERT_EQ(work::GetBridgePlug().portAdrsFromPortNo(&s.facade, 3, &address), 0);
+    EXPECT_EQ(address, 1u);
+    ASSERT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 2, &address), 0);
+    EXPECT_EQ(address, 0u);
+    address = 77;
+    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(&s.facade, 4, &address), 1);
+    EXPECT_EQ(CArticEditorUtil::GetPortAdrsFromPortNo(nullptr, 3, &address), 1);
+    EXPECT_EQ(address, 77u);
 
     CTrack* used = s.AddTrack(12, 4);
     s.b.AddBlock(used, 0, 960);
@@ -189,4 +206,28 @@ TEST(CArticEditorUtil, TheDriverIsReachedFromTheRunningViewOnlyWhenItIsOne)
     CArticEditorUtil::SetResetEvnt(1);
     EXPECT_EQ(CArticEditorUtil::GetResetEvnt(), 1);
     CArticEditorUtil::SetResetEvnt(0);
+}
+
+TEST(CArticEditorUtil, ExpressionTracksOfUnselectedWorkTracksAreDropped)
+{
+    qvtest::WrkModelBuilder w;
+    w.AddTrk(1, 1, 0);
+    w.AddTrk(2, 0, 1);
+    w.AddTrk(3, 1, 2);
+    CArticExp exp;
+    CArticLoadMgr loader(&w.Wrk(), &exp, nullptr);
+    ASSERT_EQ(loader.CheckExp(), 0);
+    ASSERT_EQ(exp.GetCount(), 4);
+
+    EXPECT_EQ(CArticEditorUtil::DeleteExpTrkNonSel(&w.Wrk(), &exp), 0);
+    ASSERT_EQ(exp.GetCount(), 3);
+    const std::uint32_t kept[] = {0, 1, 3};  // work track numbers, in order
+    for (int i = 0; i < 3; ++i) {
+        CArticExpTrk* t = exp.Get(i);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->GetTrkNo(), static_cast<std::uint32_t>(i));
+        ASSERT_NE(t->GetWrkTrk(), nullptr);
+        EXPECT_EQ(t->GetWrkTrk()->GetTrkNo(), kept[i]);
+    }
+    EXPECT_EQ(CArticEditorUtil::DeleteExpTrkNonSel(nullptr, &exp), 0);
 }

@@ -1,9 +1,9 @@
 // The target list of an expression family: references to the work events the expression acts
 // on, owned as a list but not as events.
 //
-// The family bases with target lists (CArticExpArray, CArticExpCre, CArticExpDebug) keep one and forward their
-// list operations to it, so the list rules (null entries skipped on copy, the per-target
-// stage frame) are written once.
+// The family bases with target lists (CArticExpArray, CArticExpCre, CArticExpDebug,
+// CArticExpLayer) keep one and forward their list operations to it, so the list rules (null
+// entries skipped on copy, the per-target stage frame, the usable-entry test) are written once.
 #pragma once
 
 #include "base/List.h"
@@ -63,11 +63,11 @@ public:
         return result;
     }
 
-private:
     // The model evnt edits: its intermediate model, else its working model.
     static CArticWrk* ModelOf(const CArticExpEvnt& evnt);
     // e is non-null and, when there is a model, still registered in it.
     static bool Usable(CArticWrk* model, CArticWrkEvnt* e);
 
+private:
     std::unique_ptr<EvntList> m_list;
 };

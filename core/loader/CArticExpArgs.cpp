@@ -26,14 +26,27 @@ bool ReadLimited(const CExString& token, T* field)
 
 } // namespace
 
-bool CArticExpArgs::TargetList()
+bool CArticExpArgs::ListHead(std::uint32_t* count)
 {
     if (m_text.empty()) return false;
+    if (!Convert(m_text.GetToken(m_text, kDelims), count)) return false;
+    return !m_text.empty() && m_text[0] == '{';
+}
+
+bool CArticExpArgs::TargetList()
+{
     std::uint32_t count = 0;
-    if (!Convert(m_text.GetToken(m_text, kDelims), &count)) return false;
-    if (m_text.empty() || m_text[0] != '{') return false;
+    if (!ListHead(&count)) return false;
     m_targets = std::make_unique<EvntList>();
     return m_mgr.LoadWrkEvntList(m_text, count, m_targets) == 0 && m_targets;
+}
+
+bool CArticExpArgs::NewEvntList()
+{
+    std::uint32_t count = 0;
+    if (!ListHead(&count)) return false;
+    m_newEvnts = std::make_unique<EvntList>();
+    return m_mgr.LoadWrkEvntList2(m_text, count, m_newEvnts) == 0 && m_newEvnts;
 }
 
 bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)

@@ -7,8 +7,8 @@
 // last argument and text arguments. Each reader returns false to refuse the line. Numbers are
 // decimal with nothing after them (an empty token reads as 0) and range-tested by the field's
 // type: uint32 0..2147483647, uint8 0..255, int8 -128..127, int16, uint16 0..65535; int32 takes
-// any 32-bit value and double a real number. The reader owns the temporary target list and
-// frees it whatever the outcome; Build appends the expression to its block.
+// any 32-bit value and double a real number. The reader owns the temporary target lists and
+// frees them whatever the outcome; Build appends the expression to its block.
 #pragma once
 
 #include "base/ByteString.h"
@@ -38,6 +38,9 @@ public:
 
     // The element count, "{" directly after it, and the items (CArticLoadMgr::LoadWrkEvntList).
     bool TargetList();
+    // A new-event list: the element count, "{" directly after it, and the items, each a new
+    // event registered in the model (CArticLoadMgr::LoadWrkEvntList2).
+    bool NewEvntList();
     // An argument other than the last: text must remain after its token. With commaRule it is
     // converted only when a "," follows it.
     template <class T>
@@ -95,6 +98,7 @@ public:
     }
 
     EvntList* Targets() const { return m_targets.get(); }
+    EvntList* NewEvnts() const { return m_newEvnts.get(); }
 
     // An event number: decimal digits only, 0..CArticWrk::kMaxEvntNo (higher numbers would
     // make the position arrays claim gigabytes).
@@ -110,10 +114,13 @@ public:
     static bool Convert(const CExString& token, double* field);
 
 private:
+    // The element count of a list and the "{" directly after it (left at the front).
+    bool ListHead(std::uint32_t* count);
     // Appends evnt (taken over) to blk; 1 when it cannot be.
     static int Append(CArticExpBlk* blk, class CArticExpEvnt* evnt);
 
     CArticLoadMgr& m_mgr;
     CExString& m_text;
     std::unique_ptr<EvntList> m_targets;
+    std::unique_ptr<EvntList> m_newEvnts;
 };

@@ -12,6 +12,7 @@
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
+#include "expr/CArticExpLayer.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticLoadMgr.h"
@@ -147,10 +148,10 @@ const Entry kEntries[] = {
     {"CArticExpFileSmfNoteArpg", 3, {L, T, N}, nullptr, nullptr, nullptr},
     {"CArticExpFileSmfFree", 2, {T, T}, nullptr, nullptr, nullptr},
     {"CArticExpOrgContCc", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpLayerBow1", 3, {L, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpLayerBow2", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpLayerNote1", 10, {L, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpLayerNote2", 11, {L, N, N, N, N, N, N, N, N, N, V}, nullptr, nullptr, nullptr},
+    {"CArticExpLayerBow1", 3, {L, N, N}, QV_BUILT(LayerBow1)},
+    {"CArticExpLayerBow2", 4, {L, N, N, N}, QV_BUILT(LayerBow2)},
+    {"CArticExpLayerNote1", 10, {L, N, N, N, N, N, N, N, N, N}, QV_BUILT(LayerNote1)},
+    {"CArticExpLayerNote2", 11, {L, N, N, N, N, N, N, N, N, N, V}, QV_BUILT(LayerNote2)},
     {"CArticExpCreNote", 6, {L, N, N, N, N, N}, QV_BUILT(CreNote)},
     {"CArticExpCreNote2", 7, {L, N, N, N, N, N, N}, QV_BUILT(CreNote2)},
     {"CArticExpDel", 1, {L}, QV_BUILT(Del)},
@@ -426,6 +427,47 @@ int CArticExpUtil::GetExpCreNote2Param(CArticExpCreNote2* evnt, qv::StringList& 
     if (int r = GetExpCreNoteParam(evnt, params)) return r;
     params.AddTail(Long(evnt->GetGen()));
     return 0;
+}
+
+int CArticExpUtil::GetExpLayerBow1Param(CArticExpLayerBow1* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetDevSize()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpLayerBow2Param(CArticExpLayerBow2* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetLayer()));
+    params.AddTail(Long(evnt->GetDevSize()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpLayerNote1Param(CArticExpLayerNote1* evnt, qv::StringList& params)
+{
+    if (!evnt) return 1;
+    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
+    params.AddTail(Long(evnt->GetType()));
+    params.AddTail(Long(evnt->GetLayer()));
+    params.AddTail(Long(evnt->GetTime()));
+    params.AddTail(Long(static_cast<std::int32_t>(evnt->GetDur())));
+    params.AddTail(Long(evnt->GetKey()));
+    params.AddTail(Long(evnt->GetVelo()));
+    params.AddTail(Long(evnt->GetBSelMSB()));
+    params.AddTail(Long(evnt->GetBSelLSB()));
+    params.AddTail(Long(evnt->GetProNo()));
+    return 0;
+}
+
+int CArticExpUtil::GetExpLayerNote2Param(CArticExpLayerNote2* evnt, qv::StringList& params)
+{
+    if (int r = GetExpLayerNote1Param(evnt, params)) return r;
+    return AddTargetList(evnt, evnt->GetWrkEvntList2(), params);
 }
 
 int CArticExpUtil::GetExpDelParam(CArticExpDel* evnt, qv::StringList& params)

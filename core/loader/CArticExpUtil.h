@@ -32,6 +32,10 @@ class CArticExpCreNote2;
 class CArticExpDebug_d;
 class CArticExpDel;
 class CArticExpInitPbRange;
+class CArticExpLayerBow1;
+class CArticExpLayerBow2;
+class CArticExpLayerNote1;
+class CArticExpLayerNote2;
 class CArticExpInitPbRange2;
 class CArticExpInitPbRange3;
 class CArticExpInitPrmChange;
@@ -143,6 +147,12 @@ public:
     static int GetExpInitProParam(CArticExpInitPro* evnt, qv::StringList& params);
     static int GetExpInitPro2Param(CArticExpInitPro2* evnt, qv::StringList& params);
     static int GetExpInitPro3Param(CArticExpInitPro3* evnt, qv::StringList& params);
+    static int GetExpLayerBow1Param(CArticExpLayerBow1* evnt, qv::StringList& params);
+    static int GetExpLayerBow2Param(CArticExpLayerBow2* evnt, qv::StringList& params);
+    static int GetExpLayerNote1Param(CArticExpLayerNote1* evnt, qv::StringList& params);
+    // The ten words of a layer note, then the new-event list; 1 when that list cannot be
+    // written (the ten words stay appended).
+    static int GetExpLayerNote2Param(CArticExpLayerNote2* evnt, qv::StringList& params);
     static int GetExpDebug_iParam(CArticExpDebug_i* evnt, qv::StringList& params);
     static int GetExpDebug_i2Param(CArticExpDebug_i2* evnt, qv::StringList& params);
     static int GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& params);

@@ -10,8 +10,10 @@
 //
 // It also reads expression-data text into the expression tree (LoadExp: comments, track and
 // block headers, expression lines "e<no>:<class>(<arguments>)"), and the expression lines the
-// rule loop hands over one by one (LoadExpEvnt), each through the loader of its class; and it
-// carries out the engine front's work-model steps (CheckExp, PasnExp, CopyWrk, AssignWrk).
+// rule loop hands over one by one (LoadExpEvnt), each through the loader of its class; it reads
+// the work model's own text dump back (LoadWrk: tracks, blocks, notes, time and key
+// signatures); and it carries out the engine front's work-model steps (CheckExp, PasnExp,
+// CopyWrk, AssignWrk) and the part separation (Separate).
 //
 // Results are 0 for success and non-zero for failure.
 #pragma once
@@ -19,20 +21,28 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/PtrArray.h"
 
 #include <cstdint>
 #include <memory>
 
+class CArticArrayCh;
 class CArticExp;
 class CArticExpBlk;
 class CArticExpTrk;
 class CArticWrkEvnt;
 class CExString;
+class CKPXManager;
 class CArticPasn;
+class CArticPos;
+class CArticPrefSep;
+class CArticPrefSetting;
 class CArticRul;
 class CArticRulProc;
 class CArticRulSet;
 class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkTrk;
 
 class CArticLoadMgr : public qv::Object {
     QV_DECLARE_CLASS(CArticLoadMgr)
@@ -93,6 +103,45 @@ public:
     // text.
     virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
 
+    // ---- Work data ------------------------------------------------------------------------
+    using PosArray = qv::PtrArray<CArticPos>;
+
+    // Replaces the work model by the text's tracks, blocks and events (event numbers kept;
+    // renumbering switched off). A refused line is reported and reading goes on. 1 without
+    // work model or for an empty list (after clearing the model); else 0, or 1 when some line
+    // was refused.
+    virtual int LoadWrk(const qv::StringList& lines);
+    // One line: a comment (";..."), "TRK:<no>[,ch<n>][,port<n>]", "BLK:<no>[,<options>]" or an
+    // event "w<no>:<meas>/<beat>/<tick>,<kind>,<params>". trkIndex counts the track headers
+    // whose number is not 0 (from -1); trk and blk are the current track and block. 0 accepted,
+    // 1 refused.
+    virtual int LoadWrkEvnt(CExString& line, int& trkIndex, CArticWrkTrk** trk, CArticWrkBlk** blk);
+    // The options of a track header (at most two tokens: "ch<n>" with n >= 1, "port<n>"; others
+    // ignored). 1 for a bad channel or port.
+    virtual int LoadTrkParam(CExString& rest, CExString& token, std::uint32_t& ch, std::uint32_t& port);
+    // The options of a block header: part-mode words, name="<text>", posTrk<i>=0x<id> and
+    // posBlk<i>=0x<id>, where <id> is a per-run handle id (CArticPos::GetHandleId); an id that
+    // was not handed out in this run gives no position. Malformed items are ignored; always 0.
+    virtual int LoadBlkParam(CExString& rest, CExString& token, std::uint8_t& partMode, qv::ByteString& name,
+                             PosArray* positions);
+    // Status and meta type of a kind word; 1 (recorded) for an unknown word.
+    virtual int GetWrkStatus(CExString& word, std::uint8_t* status, std::uint8_t* metaType);
+    // The parameters of an event of that status: notes, time and key signatures; any other
+    // kind is refused (1).
+    virtual int LoadWrkEvnt(CExString& rest, std::uint8_t status, std::uint8_t metaType, CArticWrkEvnt* evnt);
+    // Note: key (number clamped to 0..127, or a note name), gate; the velocity is always 64.
+    virtual int LoadWrkNote(CExString& rest, CArticWrkEvnt* evnt);
+    // Time signature: beat length in ticks (gives the denominator), numerator.
+    virtual int LoadWrkBeat(CExString& rest, CArticWrkEvnt* evnt);
+    // Key signature: sharps (positive) or flats (negative), major.
+    virtual int LoadWrkMeter(CExString& rest, CArticWrkEvnt* evnt);
+    // The track (block) handle of the record at index, a new record when there is none; the
+    // array grows to hold the index. Nothing for a null array or handle.
+    virtual void SetPosTrk(PosArray* positions, std::uint32_t index, qv::Position handle);
+    virtual void SetPosBlk(PosArray* positions, std::uint32_t index, qv::Position handle);
+    // Deletes every record and empties the array.
+    virtual void ClearPosArray(PosArray* positions);
+
     // ---- Work-model steps of the engine front ----------------------------------------------
     // Adds an expression track and block, linked to it, for every work block without one. 1
     // without work model or tree.
@@ -104,6 +153,19 @@ public:
     virtual int CopyWrk();
     // Output track numbers of the intermediate model; 1 without it.
     virtual int AssignWrk();
+
+    // ---- Part separation -------------------------------------------------------------------
+    // Fills out (cleared first) from the selected tracks of the work model: a copy of the
+    // master track (track 0), and up to twelve part tracks to which every event goes by the
+    // string (Gen) and owner track id of its fingering; notes of one string but of two owner
+    // tracks go to different parts. Parts take the separation settings' channels and ports,
+    // the source tracks' channels as their original ones, program and bank from the client
+    // channels, and copies of the events before the first note (all of them in part 0, the
+    // part's controller and parameter events in the others). The host manager is only asked
+    // for port addresses. Either channel array may be null. 0, or 1 without work model,
+    // settings or out.
+    virtual int Separate(CKPXManager* host, CArticPrefSep* sep, CArticPrefSetting* setting, CArticWrk* out,
+                         char unused, CArticArrayCh* usedCh, CArticArrayCh* clientCh);
 
     // ---- Argument readers -----------------------------------------------------------------
     // The items ":w<no>" of a target list after its "{", resolved in the work model (a removed
@@ -141,6 +203,10 @@ public:
     virtual int LoadExpInitPro(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpInitPro2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpInitPro3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerBow1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerBow2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerNote1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
+    virtual int LoadExpLayerNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_i2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
     virtual int LoadExpDebug_d(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
@@ -177,10 +243,25 @@ public:
     virtual void DispErrMsg(const qv::ByteString& title, const qv::ByteString& message,
                             const qv::ByteString& function, const qv::ByteString& detail, int detailFlag);
 
+protected:
+    // Highest string number below 12 of the work model's fingered events; 0 when none.
+    virtual std::uint8_t GetMaxGenNo();
+    // Copies track 0's block 0 (events keep their numbers) into out as its track 0 and
+    // measure block; nothing when the work model has no such block.
+    virtual void CopyWrkTrkMstr(CArticWrk* out);
+    // Creates parts 0 to count - 1 in out, numbered from counter on (counter ends past them),
+    // each taking the attributes and host positions of the next selected work track.
+    virtual void AssignWrkTrk(CArticWrk* out, CArticWrkTrk** trks, CArticWrkBlk** blks, CArticPrefSep* sep,
+                              CArticPrefSetting* setting, int count, int& counter);
+
 private:
     // Reads one header word's line; see LoadExpEvnt.
     int LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpBlk** blk);
     int LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBlk** blk);
+    // The three kinds of work-data line; see LoadWrkEvnt.
+    int LoadWrkTrk(CExString& rest, int& trkIndex, CArticWrkTrk** trk, CArticWrkBlk** blk);
+    int LoadWrkBlk(CExString& rest, CArticWrkTrk* trk, CArticWrkBlk** blk);
+    int LoadWrkLine(const CExString& word, CExString& rest, int trkIndex, CArticWrkBlk* blk);
 
     // Cuts lines into chunks that start at a line beginning with header and loads each with
     // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded.

@@ -9,6 +9,7 @@
 #include "expr/CArticExpCre.h"
 #include "expr/CArticExpDebug.h"
 #include "expr/CArticExpDel.h"
+#include "expr/CArticExpLayer.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticExpArgs.h"
 #include "loader/CArticExpUtil.h"
@@ -83,17 +84,8 @@ int CArticLoadMgr::LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpB
     if (CArticUtil::LimitULong(noToken.ToLong(10), &trkNo) != 0) return 1;
     std::uint32_t ch = CArticExpTrk::kNoCh;
     std::uint32_t port = CArticExpTrk::kNoPort;
-    for (int option = 0; option < 2 && !rest.empty(); ++option) {
-        const CExString token = rest.GetToken(rest, kDelims);
-        std::uint32_t n = 0;
-        if (StartsWith(token, "ch")) {
-            if (!ReadNo(token.substr(2), &n) || n < 1) return 1;
-            ch = n - 1;
-        } else if (StartsWith(token, "port")) {
-            if (!ReadNo(token.substr(4), &n)) return 1;
-            port = n;
-        }
-    }
+    CExString token;
+    if (LoadTrkParam(rest, token, ch, port) != 0) return 1;
     *blk = nullptr;
     *trk = new (std::nothrow) CArticExpTrk(m_exp, trkNo, ch, port);
     if (!*trk) return 0;
@@ -111,6 +103,22 @@ int CArticLoadMgr::LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpB
         }
     }
     if (wrkTrk) (*trk)->SetWrkTrk(wrkTrk);
+    return 0;
+}
+
+int CArticLoadMgr::LoadTrkParam(CExString& rest, CExString& token, std::uint32_t& ch, std::uint32_t& port)
+{
+    for (int option = 0; option < 2 && !rest.empty(); ++option) {
+        token = rest.GetToken(rest, kDelims);
+        std::uint32_t n = 0;
+        if (StartsWith(token, "ch")) {
+            if (!ReadNo(token.substr(2), &n) || n < 1) return 1;
+            ch = n - 1;
+        } else if (StartsWith(token, "port")) {
+            if (!ReadNo(token.substr(4), &n)) return 1;
+            port = n;
+        }
+    }
     return 0;
 }
 
@@ -320,6 +328,68 @@ int CArticLoadMgr::LoadExpDel(CExString& text, std::uint32_t evntNo, CArticExpBl
     CArticExpArgs args(*this, text);
     if (!args.TargetList()) return 1;
     return args.Build<CArticExpDel>(blk, evntNo);
+}
+
+int CArticLoadMgr::LoadExpLayerBow1(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
+{
+    CArticExpArgs args(*this, text);
+    std::uint8_t type = 0;
+    std::uint16_t devSize = 0;
+    if (!args.TargetList() || !args.Next(&type) || !args.Last(&devSize)) return 1;
+    return args.Build<CArticExpLayerBow1>(blk, evntNo, type, devSize);
+}
+
+int CArticLoadMgr::LoadExpLayerBow2(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
+{
+    CArticExpArgs args(*this, text);
+    std::uint8_t type = 0;
+    std::uint8_t layer = 0;
+    std::uint16_t devSize = 0;
+    if (!args.TargetList() || !args.Next(&type) || !args.Next(&layer) || !args.Last(&devSize)) return 1;
+    return args.Build<CArticExpLayerBow2>(blk, evntNo, type, layer, devSize);
+}
+
+namespace {
+
+// The nine fields of a layer note, in the order of the lines.
+struct LayerNoteArgs {
+    std::uint8_t type = 0;
+    std::uint8_t layer = 0;
+    std::int32_t time = 0;
+    std::uint32_t dur = 0;
+    std::uint8_t key = 0;
+    std::uint8_t velo = 0;
+    std::uint8_t msb = 0;
+    std::uint8_t lsb = 0;
+    std::uint8_t proNo = 0;
+
+    // Reads them after the target list; ProNo is the line's last argument unless more follow.
+    bool Read(CArticExpArgs& args, bool proNoLast)
+    {
+        return args.Next(&type) && args.Next(&layer) && args.Next(&time) && args.Next(&dur) && args.Next(&key) &&
+               args.Next(&velo) && args.Next(&msb) && args.Next(&lsb) &&
+               (proNoLast ? args.Last(&proNo) : args.Next(&proNo));
+    }
+};
+
+} // namespace
+
+int CArticLoadMgr::LoadExpLayerNote1(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
+{
+    CArticExpArgs args(*this, text);
+    LayerNoteArgs f;
+    if (!args.TargetList() || !f.Read(args, true)) return 1;
+    return args.Build<CArticExpLayerNote1>(blk, evntNo, f.type, f.layer, f.time, f.dur, f.key, f.velo, f.msb, f.lsb,
+                                           f.proNo);
+}
+
+int CArticLoadMgr::LoadExpLayerNote2(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
+{
+    CArticExpArgs args(*this, text);
+    LayerNoteArgs f;
+    if (!args.TargetList() || !f.Read(args, false) || !args.NewEvntList()) return 1;
+    return args.Build<CArticExpLayerNote2>(blk, evntNo, f.type, f.layer, f.time, f.dur, f.key, f.velo, f.msb, f.lsb,
+                                           f.proNo, args.NewEvnts());
 }
 
 int CArticLoadMgr::LoadExpDebug_i(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)

@@ -1,8 +1,9 @@
-// The editor bridge's services that the channel scans and the part assignment call.
+// The editor bridge's services that the channel scans, the part assignment and the part
+// separation call.
 //
 // The bridge lives above the work model; its start-up fills this plug with explicit calls
-// (CArticEditorUtil::PlugWork). Unplugged, a time conversion fails and the used-channel
-// queries answer "not used".
+// (CArticEditorUtil::PlugWork). Unplugged, a time conversion fails, the used-channel
+// queries answer "not used" and no port address is found.
 #pragma once
 
 #include "work/MpRecords.h"
@@ -22,6 +23,9 @@ struct ArticBridgePlug {
     // usedPortCh2 leaves muted tracks out.
     int (*usedPortCh)(CKPXManager* facade, std::uint32_t port, std::uint32_t ch) = nullptr;
     int (*usedPortCh2)(CKPXManager* facade, std::uint32_t port, std::uint32_t ch) = nullptr;
+    // The XG part address of the port at host port index portNo (its rank on its device):
+    // 0 found (address written), 1 not found.
+    int (*portAdrsFromPortNo)(CKPXManager* facade, std::uint32_t portNo, std::uint32_t* address) = nullptr;
 };
 
 namespace work {

@@ -347,34 +347,44 @@ qv::HResult CKPXManager::ReservedService(std::uint32_t value)
 
 #undef QV_FORWARD
 
+namespace {
+
+// Calls visit(index, port) for every port of the host's port list (kind 1) and frees the
+// list; false without facade or list.
+template <class Visit>
+bool VisitPorts(CKPXManager* facade, Visit visit)
+{
+    if (!facade) return false;
+    _MPPORTLIST list{};
+    if (qv::Failed(facade->GetPortList(1, &list))) return false;
+    for (std::uint32_t i = 0; i < list.count && list.ports; ++i) {
+        visit(i, list.ports[i]);
+        qv::TaskMemory::Free(list.ports[i].name);
+    }
+    qv::TaskMemory::Free(list.ports);
+    return true;
+}
+
+} // namespace
+
 std::uint32_t MpPortIndexOf(CKPXManager* facade, std::uint32_t portId)
 {
-    if (!facade) return 0;
-    _MPPORTLIST list{};
-    if (qv::Failed(facade->GetPortList(1, &list))) return 0;
     std::uint32_t index = 0;
     bool found = false;
-    for (std::uint32_t i = 0; i < list.count && list.ports; ++i) {
-        if (!found && list.ports[i].portId == portId) {
+    VisitPorts(facade, [&](std::uint32_t i, const auto& port) {
+        if (!found && port.portId == portId) {
             index = i;
             found = true;
         }
-        qv::TaskMemory::Free(list.ports[i].name);
-    }
-    qv::TaskMemory::Free(list.ports);
+    });
     return found && index < 256 ? index : 0;
 }
 
-std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t portIndex)
+std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t index)
 {
-    if (!facade) return 0;
-    _MPPORTLIST list{};
-    if (qv::Failed(facade->GetPortList(1, &list))) return 0;
     std::uint32_t id = 0;
-    for (std::uint32_t i = 0; i < list.count && list.ports; ++i) {
-        if (i == portIndex) id = list.ports[i].portId;
-        qv::TaskMemory::Free(list.ports[i].name);
-    }
-    qv::TaskMemory::Free(list.ports);
+    VisitPorts(facade, [&](std::uint32_t i, const auto& port) {
+        if (i == index) id = port.portId;
+    });
     return id;
 }

@@ -149,6 +149,6 @@ private:
 // The index of the port with that id in the host's port list (kind 1), as the engine numbers
 // ports; 0 without facade or list, or when the id is not in it.
 std::uint32_t MpPortIndexOf(CKPXManager* facade, std::uint32_t portId);
-// The id of the port at that index of the host's port list (kind 1); 0 without facade or
-// list, or outside it.
-std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t portIndex);
+// The id of the port at that index of the same list; 0 without facade or list, or when the
+// index is outside it.
+std::uint32_t MpPortIdAt(CKPXManager* facade, std::uint32_t index);

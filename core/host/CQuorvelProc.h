@@ -1,0 +1,97 @@
+// The conversion driver: runs one channel's conversion between the library interface and the
+// engine.
+//
+// It owns the rule-driven front (CArticProc, created at the first attach), the per-channel
+// request record, the host positions of the selection and the multi-part parameter lists the
+// selection scan collects; it reaches the song only through the document's host-service
+// facade. While a conversion runs it is the editor bridge's running procedure, and the engine
+// calls back into it (CArticDriver) for time and measure conversion, the time base, the
+// preferences and the expression lines the rules emit. Failures it detects itself are stored
+// in its error text.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Object.h"
+#include "engine/CArticDriver.h"
+#include "work/CQVConvPrm.h"
+
+#include <cstdint>
+#include <memory>
+
+class CArticPos;
+class CArticProc;
+class CKPXManager;
+
+class CQuorvelProc : public qv::Object, public CArticDriver {
+    QV_DECLARE_CLASS(CQuorvelProc)
+public:
+    using PosList = qv::PtrList<CArticPos>;  // owns its positions
+
+    CQuorvelProc();
+    CQuorvelProc(const CQuorvelProc&) = delete;
+    CQuorvelProc& operator=(const CQuorvelProc&) = delete;
+    // Clears and deletes the front, releases the lists and leaves the bridge if it runs there.
+    ~CQuorvelProc() override;
+
+    // ---- Attaching ------------------------------------------------------------------------
+    // At the first attach only: creates the front on the current host services and presets
+    // its preferences.
+    void PresetPreference();
+    // Keeps the host services and hands them to the front and the program/bank list.
+    void SetManager(CKPXManager* facade);
+    // The host's port names (narrowed, "NO PORT" shown as "---") and ids to the bridge's
+    // separation preference; an empty list without host services.
+    void ResetPortName();
+    // Beat resolution in engine ticks; also the front's rule grouping time.
+    void SetResolution(int ticks);
+
+    // ---- Called back by the engine --------------------------------------------------------
+    // 1 when the host answers a non-negative code, 0 otherwise or without host services.
+    int TimeConvert(std::int64_t time, _MPTIME_FORMAT from, std::uint32_t fromFlag, std::int64_t* out,
+                    _MPTIME_FORMAT to, std::uint32_t toFlag) override;
+    int TimeToMeas(std::int64_t time, _MPTIME_FORMAT format, std::uint32_t flag, std::uint32_t* meas,
+                   std::uint32_t* beat, std::uint32_t* tick) override;
+    int MeasToTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out,
+                   _MPTIME_FORMAT format, std::uint32_t flag) override;
+    int GetTimeBase(int* out) override;
+    CArticPref* GetArticPref() override;
+    CArticPrefSetting* GetPrefSetting() override;
+    // Forwards to the front's loader: 1 without front or loader.
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+                    CArticRulExpBlkView* blk) override;
+    void StepProgress(int) override {}
+
+    // ---- Read by the engine ---------------------------------------------------------------
+    int GetNotPrepared() const override { return m_notPrepared; }
+    int GetConvPending() const override { return m_convPending; }
+    int GetPbInUse() const override { return m_pbInUse; }
+    CVeloSens* GetVeloSens() override { return m_veloSens.get(); }
+    CPgBsel* GetPgBsel() override { return m_pgBsel.get(); }
+    int GetProcKind() const override { return m_procKind; }
+    int GetProcMode() const override { return m_procMode; }
+    std::uint8_t GetProcFlag() const override { return m_procFlag; }
+    int GetResolution() const override { return m_resolution; }
+    CQVConvPrm& GetConvPrm() override { return m_prm; }
+
+    CArticProc* GetArticProc() const { return m_articProc.get(); }
+    CKPXManager* GetManager() const { return m_facade; }
+    const qv::ByteString& GetErrorText() const { return m_errorText; }
+
+private:
+    qv::ByteString m_errorText;
+    CKPXManager* m_facade = nullptr;  // not owned
+    std::unique_ptr<CArticProc> m_articProc;
+    int m_notPrepared = 1;
+    int m_convPending = 1;
+    int m_pbInUse = 0;
+    std::unique_ptr<PosList> m_posList;
+    std::unique_ptr<PosList> m_selEvntList;
+    CQVConvPrm m_prm;
+    std::unique_ptr<CVeloSens> m_veloSens;
+    std::unique_ptr<CPgBsel> m_pgBsel;
+    int m_procKind = 0;
+    int m_procMode = 0;
+    int m_resolution = 480;
+    std::uint8_t m_procFlag = 1;
+};
