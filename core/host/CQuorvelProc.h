@@ -21,6 +21,7 @@
 
 class CArticPos;
 class CArticProc;
+class CArticWrk;
 class CKPXManager;
 
 class CQuorvelProc : public qv::Object, public CArticDriver {
@@ -74,11 +75,33 @@ public:
     int GetResolution() const override { return m_resolution; }
     CQVConvPrm& GetConvPrm() override { return m_prm; }
 
-    CArticProc* GetArticProc() const { return m_articProc.get(); }
+    CArticProc* GetArticProc() const override { return m_articProc.get(); }
     CKPXManager* GetManager() const { return m_facade; }
     const qv::ByteString& GetErrorText() const { return m_errorText; }
 
+    // ---- Preparation of a run (CQuorvelProcPrepare.cpp) ------------------------------------
+    // Processing mode 2, then kind, flag and rule lines of the request.
+    void TakeConvPrm();
+    // Registers the driver, the front's manager and preferences with the bridge, reads the
+    // time base, then builds the working model from the song's selection and its expression
+    // skeleton in the front. 0 done; 1 with the error text set (none without front).
+    int Prepare();
+    // The selection mode (0 blocks, 1 events) or -1 nothing selected (or a failed host
+    // query), -2 several tracks, -3 a selected block without notes. Collects the selected
+    // events, their time range, the off-centre pitch bends and the part parameters.
+    int ScanSelection();
+    // Rebuilds the position list for the mode: 0, or 1 when a host query failed.
+    int MakePosList(int mode);
+    const PosList* GetPosList() const { return m_posList.get(); }
+    const qv::StringList* GetRulLines() const { return m_rulLines; }
+
 private:
+    // The preparation's steps; each failure stores its text.
+    std::unique_ptr<CArticWrk> HostToWrk();
+    int WrkToExp(std::unique_ptr<CArticWrk> wrk);
+    void ScanPartParam(const tagMPEVENT& e, const _MPPOSITION& pos, std::uint16_t channelMask);
+    void Report(const char* text) { m_errorText = text; }
+
     qv::ByteString m_errorText;
     CKPXManager* m_facade = nullptr;  // not owned
     std::unique_ptr<CArticProc> m_articProc;
@@ -94,4 +117,7 @@ private:
     int m_procMode = 0;
     int m_resolution = 480;
     std::uint8_t m_procFlag = 1;
+    qv::StringList* m_rulLines = nullptr;  // the request's, not owned
+    std::int64_t m_selStart = 0;           // selected time range, engine ticks
+    std::int64_t m_selEnd = 0;
 };
