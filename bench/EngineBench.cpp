@@ -15,6 +15,9 @@
 #include "engine/CArticEditorMgr.h"
 #include "engine/CArticEditorUtil.h"
 #include "host/CDataManager.h"
+#include "host/CQuorvelApp.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CQuorvelProc.h"
 #include "testing/ExpStagedRun.h"
 #include "testing/HostSongBuilder.h"
 #include "testing/ServedDriver.h"
@@ -547,6 +550,56 @@ void BM_HostServiceWalkAndScan(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostServiceWalkAndScan)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// One channel's whole conversion as the library runs it: a format-0 song of count notes on
+// channel 3 read into a document whose channel blocks are selected, then the driver's run with
+// 100 rule sets (preparation, rule loading, the rule loop, the staged conversion, the write-back
+// and the room before the first note). Reading the song is not timed.
+void BM_ChannelConversion(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000);
+    for (int i = 0; i < notes; ++i) {
+        const auto t = static_cast<std::uint32_t>(960 + i * 120);
+        const auto key = static_cast<std::uint8_t>(40 + (i * 7) % 36);
+        track.NoteOn(t, 3, key, static_cast<std::uint8_t>(60 + (i * 13) % 60));
+        track.NoteOff(t + static_cast<std::uint32_t>(60 + (i * 11) % 50), 3, key);
+    }
+    const qvtest::Bytes smf =
+        qvtest::SmfBytes().Header(0, 1, 480).Track(track.End(static_cast<std::uint32_t>(960 + notes * 120))).Data();
+    GetQuorvelApp().InitInstance();
+    CQuorvelProc proc;
+    proc.PresetPreference();
+    CQVConvPrm& prm = proc.GetConvPrm();
+    prm.m_ch = 3;
+    prm.m_program = 25;
+    const qv::StringList script = RealisticScript(100);
+    for (const qv::ByteString& line : script) prm.GetRulLineList()->AddTail(line);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = CQuorvelDoc::Create();
+        CDataManager data(doc.get());
+        SongFileHeader header;
+        data.ReadSong(smf.data(), smf.size(), header);
+        doc->SelectChannelBlocks(3);
+        proc.SetManager(doc->GetKPXManager());
+        proc.SetCoreMN(true);
+        CArticErr::DispErrDlg(0);
+        state.ResumeTiming();
+        if (proc.Run(doc.get()) != 0) {
+            state.SkipWithError(proc.GetErrorText().c_str());
+            break;
+        }
+        state.PauseTiming();
+        proc.SetManager(nullptr);
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChannelConversion)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 // One channel of the song into the work model with its clean-up and voice set-up, as the
 // driver's preparation runs it: notes with a controller after every fourth.

@@ -16,6 +16,7 @@
 #include "work/MpRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArticDriver;
 class CArticEditorMgr;
@@ -108,6 +109,9 @@ public:
     // Hands the host's port names and ids to the separation preference: 0, or 1 without list,
     // ids or preference.
     static int ResetPortName(const qv::StringList* names, const std::uint32_t* ids, int count);
+    // The host's output ports in its order: names narrowed ("NO PORT" listed as "---") and
+    // ids; the host's records freed. The number of ports, 0 without facade or on failure.
+    static int GetHostPortNames(CKPXManager* facade, qv::StringList& names, std::vector<std::uint32_t>& ids);
     // 1 when a song track other than the conductor, on that port index and channel, holds a
     // block (1 also when a walk fails); UsedPortCh2 leaves muted tracks out.
     static int UsedPortCh(CKPXManager* facade, std::uint32_t port, std::uint32_t ch);

@@ -1,7 +1,8 @@
 // The conversion driver: runs one channel's conversion between the library interface and the
 // engine.
 //
-// It owns the rule-driven front (CArticProc, created at the first attach), the per-channel
+// It owns the rule-driven front (CArticProc, created at the first attach), the staged front
+// (CArticCoreMN, created or deleted by each attach), the per-channel
 // request record, the host positions of the selection and the multi-part parameter lists the
 // selection scan collects; it reaches the song only through the document's host-service
 // facade. While a conversion runs it is the editor bridge's running procedure, and the engine
@@ -19,10 +20,12 @@
 #include <cstdint>
 #include <memory>
 
+class CArticCoreMN;
 class CArticPos;
 class CArticProc;
 class CArticWrk;
 class CKPXManager;
+class CQuorvelDoc;
 
 class CQuorvelProc : public qv::Object, public CArticDriver {
     QV_DECLARE_CLASS(CQuorvelProc)
@@ -39,13 +42,33 @@ public:
     // At the first attach only: creates the front on the current host services and presets
     // its preferences.
     void PresetPreference();
-    // Keeps the host services and hands them to the front and the program/bank list.
+    // Keeps the host services and hands them to the fronts and the program/bank list (a staged
+    // front made on an earlier document's services takes the new ones).
     void SetManager(CKPXManager* facade);
+    // true: creates the staged front on the host services when there is none; false deletes it.
+    void SetCoreMN(bool withStagedFront);
     // The host's port names (narrowed, "NO PORT" shown as "---") and ids to the bridge's
     // separation preference; an empty list without host services.
     void ResetPortName();
     // Beat resolution in engine ticks; also the front's rule grouping time.
     void SetResolution(int ticks);
+    // True when the five template phrase files exist under the front's library folder, their
+    // names matched exactly.
+    bool CheckLibFiles() const;
+
+    // ---- The run (CQuorvelProcRun.cpp) ----------------------------------------------------
+    // One channel's whole conversion on the document, whose blocks of the channel are
+    // selected: preparation, rules, expressions, staged conversion and write-back, then room
+    // for the set-up events before the first note. 0, or 1 with the error text set. Without
+    // rule lines "algorithm error!" goes to the message sink and the song stays unchanged (0).
+    int Run(CQuorvelDoc* doc);
+    // Marks a conversion as asked for; the library interface sets it before each run.
+    void SetConvPending(int v) { m_convPending = v; }
+    // The port and channel of the first selected host track (or of the working model's first
+    // part track); port 1, channel 0 when there is none.
+    void GetTargetPortCh(std::uint32_t* port, std::uint32_t* ch) const;
+    // The staged conversion of the run's expressions and the room before the first note.
+    void ConvertStage(CQuorvelDoc* doc);
 
     // ---- Called back by the engine --------------------------------------------------------
     // 1 when the host answers a non-negative code, 0 otherwise or without host services.
@@ -76,6 +99,7 @@ public:
     CQVConvPrm& GetConvPrm() override { return m_prm; }
 
     CArticProc* GetArticProc() const override { return m_articProc.get(); }
+    CArticCoreMN* GetCoreMN() const { return m_coreMN.get(); }
     CKPXManager* GetManager() const { return m_facade; }
     const qv::ByteString& GetErrorText() const { return m_errorText; }
 
@@ -98,6 +122,8 @@ public:
 private:
     // The preparation's steps; each failure stores its text.
     std::unique_ptr<CArticWrk> HostToWrk();
+    // Run's steps up to the end of the staged conversion: true when they all ran.
+    bool RunSteps(CQuorvelDoc* doc);
     int WrkToExp(std::unique_ptr<CArticWrk> wrk);
     void ScanPartParam(const tagMPEVENT& e, const _MPPOSITION& pos, std::uint16_t channelMask);
     void Report(const char* text) { m_errorText = text; }
@@ -105,6 +131,7 @@ private:
     qv::ByteString m_errorText;
     CKPXManager* m_facade = nullptr;  // not owned
     std::unique_ptr<CArticProc> m_articProc;
+    std::unique_ptr<CArticCoreMN> m_coreMN;
     int m_notPrepared = 1;
     int m_convPending = 1;
     int m_pbInUse = 0;

@@ -6,6 +6,7 @@
 #include "edit/CPgBsel.h"
 #include "edit/CVeloSens.h"
 #include "engine/CArticEditorMgr.h"
+#include "engine/CArticCoreMN.h"
 #include "engine/CArticEditorUtil.h"
 #include "engine/CArticProc.h"
 #include "engine/XgPartMsg.h"
@@ -104,6 +105,7 @@ int CQuorvelProc::Prepare()
         return 1;
     }
     mgr->SetClientBeatMul(static_cast<std::uint32_t>(base / 480));
+    if (m_coreMN) m_coreMN->Clear();  // first: its models link back to the front's events
     m_articProc->Clear();
     m_articProc->SetIsFirst(1);
     m_convPending = 0;

@@ -8,6 +8,7 @@
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 #include "work/CArticUtil.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
@@ -1245,4 +1246,24 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
     const std::uint64_t events = 2 * kPerBlock;
     EXPECT_LT(m.wrk.GetListSteps(), 40 * events);
     EXPECT_LT(copy.GetListSteps(), 2 * events);
+}
+
+TEST(CArticWrkCopies, ConditionCopiesBelongToTheCopyAndOutliveTheSource)
+{
+    auto src = std::make_unique<qvtest::WrkModelBuilder>();
+    src->Tempo(0, 500000);
+    src->TimeSig(0, 4, 2);
+    CArticWrk core;
+    core.CopyForCore(src->Wrk());
+    CArticWrk plain;
+    plain = src->Wrk();
+    src.reset();  // the source model goes first, as the rule side's does before the engine's
+    for (CArticWrk* copy : {&core, &plain}) {
+        CArticWrkBlk* meas = copy->Get(0)->Get(0);
+        ASSERT_NE(meas->GetCond(), nullptr);
+        CArticWrkEvnt* tempo = nullptr;
+        ASSERT_EQ(meas->GetCond()->GetEvntTempo(0, &tempo), 0);
+        ASSERT_NE(tempo, nullptr);
+        EXPECT_EQ(tempo->GetOwner(), meas);
+    }
 }
