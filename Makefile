@@ -17,11 +17,15 @@ build-release: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Without a display the program runs on a private Xvfb display just long enough for a screenshot.
 run: build-release
-	@if [ -x build/release/app/QuorvelApp ]; then \
+	@if [ ! -x build/release/app/QuorvelApp ]; then \
+		echo "QuorvelApp was not built."; exit 1; \
+	elif [ -n "$$DISPLAY" ]; then \
 		build/release/app/QuorvelApp; \
 	else \
-		echo "The engine is built (build/release/core). The program QuorvelApp is not built yet."; \
+		echo "No display: running QuorvelApp under Xvfb to take a screenshot."; \
+		bash scripts/screenshot.sh build/release/app/QuorvelApp build/release/screenshots/QuorvelApp.png; \
 	fi
 
 # Runs every libFuzzer target for FUZZ_SECONDS (default 60) each; not part of `make test`.

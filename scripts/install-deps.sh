@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
+# With package names as arguments it installs only those that are missing.
 set -euo pipefail
 
-packages=(cmake make g++ libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core)
+packages=(cmake make g++ libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core xvfb xauth)
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -17,6 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+if [ $# -gt 0 ]; then exit 0; fi
 
 # A comma-decimal locale lets the tests prove that engine numbers ignore the user's locale.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then

@@ -93,7 +93,12 @@ public:
     int CheckLibraryFiles() override
     {
         record("CheckLibraryFiles");
-        return m_processor && m_document;
+        bool missing = false;
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            missing = state().script.libraryFilesMissing;
+        }
+        return m_processor && m_document && !missing;
     }
     int ConvertSmf(std::uint8_t** data, int* length) override;
     void SetResolution(int beatResolution) override { record("SetResolution", beatResolution); }

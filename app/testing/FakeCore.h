@@ -49,6 +49,7 @@ struct Script {
     std::deque<Conversion> conversions;
     // GetConvParam hands out the record this many times, then null; -1: always.
     int records = -1;
+    bool libraryFilesMissing = false;  // CheckLibraryFiles fails
 };
 
 // Forgets the calls and the answers and sets a new script.

@@ -1,0 +1,121 @@
+// The program's only main window and the owner of everything the program works with: the
+// engine client, the conversion context, the song, the conversion thread, the form's widgets and
+// the beat-resolution chooser. It builds itself in a fixed order (a failure shows the reason and
+// throws the integer -1), restores its settings at start and saves them when it is destroyed,
+// keeps the model menu, the sixteen channel rows and the window's busy state. main constructs it
+// once; the tests construct it against the fake core.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+#include "ui/Ui_MainWindow.h"
+
+class BeatMapWidget;
+class ConvertContext;
+class ConvertThread;
+class CoreClient;
+class CSmf;
+class QSettings;
+
+// The eight widgets of one channel row, taken from the form.
+struct ChannelRow {
+    SimpleLabel *txtProgNo = nullptr;
+    SimpleLabel *txtProgName = nullptr;
+    IconPushButton *btnAfter = nullptr;
+    SimpleLabel *lblIcon = nullptr;
+    SimpleLabel *lblAfter = nullptr;
+    SimpleLabel *txtAfter = nullptr;
+    TransparentPushButton *cboAfter = nullptr;
+    IconPushButton *btnRcmd = nullptr;
+};
+
+// Sets the keyboard-focus policy of the widget and of every widget below it.
+void setFocusPolicyRecursive(QWidget *widget, Qt::FocusPolicy policy);
+
+class MainWindow : public QMainWindow, public Ui::MainWindow {
+    Q_OBJECT
+    friend struct MainWindowInside;
+
+public:
+    // modelFolder: where the keyboard models are loaded from; the program's folder when empty.
+    explicit MainWindow(const QString &modelFolder = QString());
+    ~MainWindow() override;
+
+    void readSettings(QSettings &settings);
+    void writeSettings(QSettings &settings) const;
+
+    // Turns a stored model name into one the model menu holds: itself, else "Lumare", else the
+    // first model with a name, else empty.
+    void resolveModelName(QString &name) const;
+
+    int updateProgramNames();
+    int resetAllAfter();
+    bool hasSeveralAfterNames(int ch) const;
+
+    void setCurrentFile(const QString &path);
+    int clearSong();
+    int hideSongControls();
+
+private slots:
+    void about();
+    void setAfterNameList(int ch, QString text);
+    void showBeatResolution();
+    void setBeatResolution(int index);
+    void modelChanged(QAction *pAction);
+    void setModel(QString text);
+    void setPopupCh(int ch);
+    void clearPopupCh(int ch);
+    void setMouseCh(int ch);
+    void clearMouseCh(int ch);
+    void updateAfterEnabled(int ch);
+    void updateAfterOnOff(int ch);
+    void setAfterOn(int ch);
+    void setAfterOff(int ch);
+    void resetAfter(int ch);
+    void startMovie();
+    void stopMovie();
+    void enableGUI();
+    void disableGUI();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    [[noreturn]] void failConstruction(const QString &text);
+    void styleRows();
+    void buildModelMenu();
+    void limitSize();
+    void setActionsEnabled(bool enabled);
+    void setAfterLook(int ch, bool highlighted);
+    void showAfterName(int ch, const QString &name);
+
+    QString outputSuffix = QStringLiteral("_vexa");
+    QString currentFile;
+    QStringList folderFiles;
+    std::shared_ptr<CoreClient> coreClient;
+    std::shared_ptr<ConvertContext> convertContext;
+    std::shared_ptr<CSmf> smf;
+    ConvertThread *convertThread = nullptr;
+    std::array<ChannelRow, 16> channelRows;
+    BeatMapWidget *beatMapWidget = nullptr;
+    std::array<QAction *, 4> recentFileActs{};
+    int mouseCh = -1;
+    int popupCh = -1;
+    int beatResolutionIndex = 4;
+    int movieTimerId = 0;
+    int movieFrame = 0;
+    int folderIndex = 0;
+    bool canceled = false;
+    bool skipErrors = false;
+    QString errorLog;
+    int overwriteAnswer = 0x4000;
+    quint16 songFormat = 0;
+};
