@@ -18,6 +18,7 @@
 #include "song/ConvertContext.h"
 #include "song/NameTables.h"
 #include "song/VoiceTables.h"
+#include "ui/Application.h"
 #include "ui/BeatMapWidget.h"
 #include "ui/ConvertThread.h"
 #include "ui/CoreClient.h"
@@ -85,20 +86,24 @@ MainWindow::MainWindow(const QString &modelFolder)
     limitSize();
     resize(maximumSize());
 
+    auto *recentFileMapper = new QSignalMapper(this);
     auto *afterEnabledMapper = new QSignalMapper(this);
     auto *resetAfterMapper = new QSignalMapper(this);
     auto *mouseEnterMapper = new QSignalMapper(this);
     auto *mouseLeaveMapper = new QSignalMapper(this);
+    connect(recentFileMapper, &QSignalMapper::mappedInt, this, &MainWindow::openRecentFiles);
     connect(afterEnabledMapper, &QSignalMapper::mappedInt, this, &MainWindow::updateAfterEnabled);
     connect(resetAfterMapper, &QSignalMapper::mappedInt, this, &MainWindow::resetAfter);
     connect(mouseEnterMapper, &QSignalMapper::mappedInt, this, &MainWindow::setMouseCh);
     connect(mouseLeaveMapper, &QSignalMapper::mappedInt, this, &MainWindow::clearMouseCh);
 
     menuRecentFiles->setEnabled(false);
-    for (QAction *&act : recentFileActs) {
-        act = new QAction(menuRecentFiles);
+    for (std::size_t k = 0; k < recentFileActs.size(); ++k) {
+        QAction *act = recentFileActs[k] = new QAction(menuRecentFiles);
         act->setVisible(false);
         menuRecentFiles->addAction(act);
+        connect(act, &QAction::triggered, recentFileMapper, qOverload<>(&QSignalMapper::map));
+        recentFileMapper->setMapping(act, int(k));
     }
 
     styleRows();
@@ -147,6 +152,9 @@ MainWindow::MainWindow(const QString &modelFolder)
     connect(beatMapWidget, &QDialog::finished, this, &MainWindow::setBeatResolution);
 
     readSettings(*openSettings());
+
+    const auto *application = dynamic_cast<const Application *>(QCoreApplication::instance());
+    openCommandLine(application ? application->commandLine() : QCoreApplication::arguments());
 }
 
 MainWindow::~MainWindow()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -61,8 +62,20 @@ public:
     int clearSong();
     int hideSongControls();
 
+    // The steps of opening a song; each returns 0 or a failure code with the high bit set.
+    int readSongFile(const QString &path, QByteArray &bytes);
+    int loadSong(const QString &path, QByteArray &bytes);
+    // declined: the user refused to open a GS song.
+    int checkSong(const QString &path, bool &declined);
+    int scanChannelVoices();
+    // number and count: the file's place in a folder run, both 0 for a single song.
+    int showSong(const QString &path, int number, int count);
+
 private slots:
     void about();
+    void open();
+    void openFile(QString inSmfPath);
+    void openRecentFiles(int index);
     void setAfterNameList(int ch, QString text);
     void showBeatResolution();
     void setBeatResolution(int index);
@@ -83,9 +96,11 @@ private slots:
     void disableGUI();
 
 protected:
+    bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -96,6 +111,10 @@ private:
     void setActionsEnabled(bool enabled);
     void setAfterLook(int ch, bool highlighted);
     void showAfterName(int ch, const QString &name);
+    // A modal warning box titled "QUORVEL"; returns the button that closed it.
+    QMessageBox::StandardButton warn(const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // Opens each argument that names a song file, in order.
+    void openCommandLine(const QStringList &arguments);
 
     QString outputSuffix = QStringLiteral("_vexa");
     QString currentFile;
