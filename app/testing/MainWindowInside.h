@@ -8,6 +8,7 @@
 #include <array>
 
 #include "song/CSmf.h"
+#include "ui/AfterNameListWidget.h"
 #include "ui/MainWindow.h"
 
 class BeatMapWidget;
@@ -26,5 +27,10 @@ struct MainWindowInside {
     static const QString &currentFile(const MainWindow &w) { return w.currentFile; }
     // Qt routes a drop only after a drag through its drag manager; the handler is called directly.
     static void drop(MainWindow &w, QDropEvent &event) { w.dropEvent(&event); }
+    // Pop-up list 1, 2 or 3.
+    static AfterNameListWidget *list(const MainWindow &w, int n)
+    {
+        return n == 1 ? w.afterNameList1 : n == 2 ? w.afterNameList2 : w.afterNameList3;
+    }
     static void openCommandLine(MainWindow &w, const QStringList &arguments) { w.openCommandLine(arguments); }
 };

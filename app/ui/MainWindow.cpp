@@ -88,11 +88,13 @@ MainWindow::MainWindow(const QString &modelFolder)
 
     auto *recentFileMapper = new QSignalMapper(this);
     auto *afterEnabledMapper = new QSignalMapper(this);
+    auto *showListMapper = new QSignalMapper(this);
     auto *resetAfterMapper = new QSignalMapper(this);
     auto *mouseEnterMapper = new QSignalMapper(this);
     auto *mouseLeaveMapper = new QSignalMapper(this);
     connect(recentFileMapper, &QSignalMapper::mappedInt, this, &MainWindow::openRecentFiles);
     connect(afterEnabledMapper, &QSignalMapper::mappedInt, this, &MainWindow::updateAfterEnabled);
+    connect(showListMapper, &QSignalMapper::mappedInt, this, &MainWindow::showAfterNameList1);
     connect(resetAfterMapper, &QSignalMapper::mappedInt, this, &MainWindow::resetAfter);
     connect(mouseEnterMapper, &QSignalMapper::mappedInt, this, &MainWindow::setMouseCh);
     connect(mouseLeaveMapper, &QSignalMapper::mappedInt, this, &MainWindow::clearMouseCh);
@@ -111,6 +113,8 @@ MainWindow::MainWindow(const QString &modelFolder)
         const ChannelRow &row = channelRows[std::size_t(ch)];
         connect(row.btnAfter, &QAbstractButton::toggled, afterEnabledMapper, qOverload<>(&QSignalMapper::map));
         afterEnabledMapper->setMapping(row.btnAfter, ch);
+        connect(row.cboAfter, &QAbstractButton::pressed, showListMapper, qOverload<>(&QSignalMapper::map));
+        showListMapper->setMapping(row.cboAfter, ch);
         connect(row.btnRcmd, &QAbstractButton::clicked, resetAfterMapper, qOverload<>(&QSignalMapper::map));
         resetAfterMapper->setMapping(row.btnRcmd, ch);
         const auto hover = [&](auto *widget, auto entered, auto leaved) {
@@ -146,6 +150,7 @@ MainWindow::MainWindow(const QString &modelFolder)
     if (loaded < 0)
         failConstruction(MissingFilesText);
     buildModelMenu();
+    createAfterNameLists();
 
     beatMapWidget = new BeatMapWidget(this);
     connect(btnNoteSelect, &QAbstractButton::pressed, this, &MainWindow::showBeatResolution);

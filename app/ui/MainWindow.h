@@ -16,7 +16,10 @@
 
 #include "ui/Ui_MainWindow.h"
 
+class AfterNameListWidget;
+class AfterNameListWidgetFilter;
 class BeatMapWidget;
+class QListWidgetItem;
 class ConvertContext;
 class ConvertThread;
 class CoreClient;
@@ -77,6 +80,15 @@ private slots:
     void openFile(QString inSmfPath);
     void openRecentFiles(int index);
     void setAfterNameList(int ch, QString text);
+    void closeAllAfterNameList();
+    void afterNameListClosed();
+    void showAfterNameList1(int ch);
+    void showAfterNameList2(int ch, int type);
+    void showAfterNameList3(int ch);
+    void clickAfterNameList1(QListWidgetItem *pItem);
+    void clickAfterNameList2(QListWidgetItem *pItem);
+    void clickAfterNameList3(QListWidgetItem *pItem);
+    void openAfterNameList3(QListWidgetItem *pItem);
     void showBeatResolution();
     void setBeatResolution(int index);
     void modelChanged(QAction *pAction);
@@ -104,7 +116,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    static bool isChannel(int ch) { return ch >= 0 && ch < 16; }
     [[noreturn]] void failConstruction(const QString &text);
+    void createAfterNameLists();
+    // Moved onto the window's screen; a rectangle that would reach below it ends at bottomAbove.
+    QRect placeOnScreen(QRect rect, int bottomAbove) const;
+    QRect fieldListRect(int ch, const AfterNameListWidget *list) const;
     void styleRows();
     void buildModelMenu();
     void limitSize();
@@ -124,6 +141,10 @@ private:
     std::shared_ptr<CSmf> smf;
     ConvertThread *convertThread = nullptr;
     std::array<ChannelRow, 16> channelRows;
+    AfterNameListWidgetFilter *afterNameListFilter = nullptr;
+    AfterNameListWidget *afterNameList1 = nullptr;
+    AfterNameListWidget *afterNameList2 = nullptr;
+    AfterNameListWidget *afterNameList3 = nullptr;
     BeatMapWidget *beatMapWidget = nullptr;
     std::array<QAction *, 4> recentFileActs{};
     int mouseCh = -1;

@@ -147,7 +147,11 @@ TEST_F(MainWindowTest, SlotsKeepTheTableOrder)
         }
     }
     const QStringList expected{"about()", "open()", "openFile(QString)", "openRecentFiles(int)",
-                               "setAfterNameList(int,QString)", "showBeatResolution()",
+                               "setAfterNameList(int,QString)", "closeAllAfterNameList()", "afterNameListClosed()",
+                               "showAfterNameList1(int)", "showAfterNameList2(int,int)", "showAfterNameList3(int)",
+                               "clickAfterNameList1(QListWidgetItem*)", "clickAfterNameList2(QListWidgetItem*)",
+                               "clickAfterNameList3(QListWidgetItem*)", "openAfterNameList3(QListWidgetItem*)",
+                               "showBeatResolution()",
                                "setBeatResolution(int)", "modelChanged(QAction*)", "setModel(QString)",
                                "setPopupCh(int)", "clearPopupCh(int)", "setMouseCh(int)", "clearMouseCh(int)",
                                "updateAfterEnabled(int)", "updateAfterOnOff(int)", "setAfterOn(int)",
