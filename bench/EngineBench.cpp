@@ -1,5 +1,5 @@
-// Timed cases of the engine: the rule loop, per-note query and edit, rule loading and the
-// work-data text. Each case reports the time per note (or per line) so that growth with size
+// Timed cases of the engine: the rule loop, per-note query and edit, the model's whole-song
+// operations, rule loading and the work-data text. Each case reports the time per note (or per line) so that growth with size
 // shows at a glance; cell_bytes and held_bytes are the heap the notes' cells keep after a run.
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
@@ -12,14 +12,22 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "engine/CArticEditorMgr.h"
+#include "engine/CArticEditorUtil.h"
 #include "host/CDataManager.h"
+#include "host/CQuorvelApp.h"
+#include "host/CQuorvelDoc.h"
+#include "host/CQuorvelProc.h"
 #include "testing/ExpStagedRun.h"
 #include "testing/HostSongBuilder.h"
+#include "testing/ServedDriver.h"
 #include "testing/ServedHostSong.h"
 #include "testing/SmfBytes.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticArrayCh.h"
 #include "work/CArticErr.h"
+#include "work/CArticPos.h"
+#include "work/CArticWrk.h"
 #include "work/CExString.h"
 #include "work/CQVConvPrm.h"
 
@@ -219,6 +227,40 @@ void BM_CurvePipelines(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CurvePipelines)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// The model's whole-song operations on two interleaved parts of half the notes each:
+// renumbering, sorting every block after one event moved to the end, merging the parts into
+// one block and copying the model.
+void BM_ModelOperations(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = std::make_unique<WrkModelBuilder>();
+        b->TimeSig(0, 4, 2);
+        CArticWrkBlk* first = WrkModelBuilder::Blk(b->AddTrk(1));
+        CArticWrkBlk* second = WrkModelBuilder::Blk(b->AddTrk(2));
+        for (int i = 0; i < notes / 2; ++i) {
+            b->Note(first, std::int64_t{i} * 240, static_cast<std::uint8_t>(40 + i % 40), 100);
+            b->Note(second, std::int64_t{i} * 240 + 120, static_cast<std::uint8_t>(50 + i % 30), 100);
+        }
+        CArticWrk& wrk = b->Wrk();
+        state.ResumeTiming();
+        wrk.Renumber();
+        first->Get(0)->SetTime(std::int64_t{notes} * 240, 0);
+        wrk.SortTrkList();
+        wrk.MergeBlk();
+        CArticWrk copy;
+        copy = wrk;
+        benchmark::DoNotOptimize(copy.GetEvntNum());
+        state.PauseTiming();
+        b.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ModelOperations)->Arg(7000)->Arg(28000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 void LoadScript(benchmark::State& state, const qv::StringList& lines)
 {
@@ -508,6 +550,89 @@ void BM_HostServiceWalkAndScan(benchmark::State& state)
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HostServiceWalkAndScan)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// One channel's whole conversion as the library runs it: a format-0 song of count notes on
+// channel 3 read into a document whose channel blocks are selected, then the driver's run with
+// 100 rule sets (preparation, rule loading, the rule loop, the staged conversion, the write-back
+// and the room before the first note). Reading the song is not timed.
+void BM_ChannelConversion(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000);
+    for (int i = 0; i < notes; ++i) {
+        const auto t = static_cast<std::uint32_t>(960 + i * 120);
+        const auto key = static_cast<std::uint8_t>(40 + (i * 7) % 36);
+        track.NoteOn(t, 3, key, static_cast<std::uint8_t>(60 + (i * 13) % 60));
+        track.NoteOff(t + static_cast<std::uint32_t>(60 + (i * 11) % 50), 3, key);
+    }
+    const qvtest::Bytes smf =
+        qvtest::SmfBytes().Header(0, 1, 480).Track(track.End(static_cast<std::uint32_t>(960 + notes * 120))).Data();
+    GetQuorvelApp().InitInstance();
+    CQuorvelProc proc;
+    proc.PresetPreference();
+    CQVConvPrm& prm = proc.GetConvPrm();
+    prm.m_ch = 3;
+    prm.m_program = 25;
+    const qv::StringList script = RealisticScript(100);
+    for (const qv::ByteString& line : script) prm.GetRulLineList()->AddTail(line);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = CQuorvelDoc::Create();
+        CDataManager data(doc.get());
+        SongFileHeader header;
+        data.ReadSong(smf.data(), smf.size(), header);
+        doc->SelectChannelBlocks(3);
+        proc.SetManager(doc->GetKPXManager());
+        proc.SetCoreMN(true);
+        CArticErr::DispErrDlg(0);
+        state.ResumeTiming();
+        if (proc.Run(doc.get()) != 0) {
+            state.SkipWithError(proc.GetErrorText().c_str());
+            break;
+        }
+        state.PauseTiming();
+        proc.SetManager(nullptr);
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChannelConversion)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+// One channel of the song into the work model with its clean-up and voice set-up, as the
+// driver's preparation runs it: notes with a controller after every fourth.
+void BM_HostToWork(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    qvtest::DrivenHostSong song;
+    song.b.Tempo(0, 500000);
+    CTrack* t = song.AddTrack(11, 0);
+    CBlock* blk = song.b.AddBlock(t, 0, notes * 240 + 960);
+    song.b.Short(blk, 0x200, 0, 0, 5);
+    for (int i = 0; i < notes; ++i) {
+        song.b.Note(blk, 240 + i * 240, 0, static_cast<std::uint8_t>(60 + i % 12), 200);
+        if (i % 4 == 0) song.b.Cc(blk, 250 + i * 240, 0, 11, static_cast<std::uint8_t>(i % 128));
+    }
+    song.b.Select(t, blk);
+    song.b.BuildMaps();
+    CArticEditorMgr::PosList sel;
+    sel.AddTail(new CArticPos(song.b.PosOf(t), qvtest::HostSongBuilder::PosOf(t, blk), nullptr));
+    song.mgr.SetSelMode(0);
+    song.mgr.SetSelectBlkPosList(&song.facade, &sel);
+    song.mgr.SetBlkPosList();
+    CArticWrk wrk;
+    for (auto _ : state) {
+        const int r = CArticEditorUtil::ConvWrk_ch(&song.facade, &sel, 1, 1, 0, 0, 10, 0, &wrk, 0, song.driver.prm, 1,
+                                                   0, 0, 240);
+        benchmark::DoNotOptimize(r);
+    }
+    CArticEditorMgr::ClearPosList(&sel);
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostToWork)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,7 @@ class MessageSink {
 public:
     static constexpr int kIdOk = 1;
     static constexpr unsigned kIconStop = 0x10;
+    static constexpr unsigned kIconWarning = 0x30;
 
     // Handler: (text, caption, type flags) -> answer.
     using Handler = std::function<int(const ByteString&, const ByteString&, unsigned)>;

@@ -15,6 +15,7 @@
 
 class CArticPref;
 class CArticPrefSetting;
+class CArticProc;
 class CPgBsel;
 class CQVConvPrm;
 class CVeloSens;
@@ -42,6 +43,9 @@ public:
     // Beat resolution, engine ticks.
     virtual int GetResolution() const = 0;
     virtual CQVConvPrm& GetConvPrm() = 0;
+    // The rule-driven front the driver runs (its first-write flag decides whether the
+    // write-back removes the selected source material); null before the first attach.
+    virtual CArticProc* GetArticProc() const = 0;
 
 protected:
     CArticDriver() = default;

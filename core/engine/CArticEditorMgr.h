@@ -6,8 +6,9 @@
 // times of the selection, the three channel arrays (channels of the selected tracks, channels
 // the selection uses, the song's voices), the events the write-back created, the master-track
 // flags, the host data lock while it is held and the beat multiplier, the number of host ticks
-// per engine tick (2 for a host time base of 960). Statuses are 0 for success except where
-// noted.
+// per engine tick (2 for a host time base of 960). For the host-to-work conversion it copies the
+// set-up events before the first note into the work model, rewritten to the target voice
+// (OutEvntFirstBlk and its two companions). Statuses are 0 for success except where noted.
 #pragma once
 
 #include "base/List.h"
@@ -15,9 +16,13 @@
 #include "base/Result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CArticArrayCh;
+class CArticWrkBlk;
+class CQVConvPrm;
+struct tagMPEVENT;
 class CArticMpLock;
 class CArticPos;
 class CArticPrefSep;
@@ -192,6 +197,45 @@ public:
     // The block of the track's first whole-block record; null when none.
     virtual qv::Position IsOutTrkID(qv::Position track) const;
 
+    // ---- Voice set-up output --------------------------------------------------------------
+    // The set-up events before the first note-on of every unmuted song block, copied into blk
+    // of the first channel track (ch, port: its channel record) and rewritten to the request's
+    // voice with vceMode; after a selected block a missing bank select or program change is
+    // inserted before the block's first event. 0 done (also when a track or block record cannot
+    // be read); 1 on a failed time conversion or walk; a failed insertion's code.
+    virtual int OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uint32_t ch, std::uint32_t port,
+                                int vceMode, int keepCont, const CQVConvPrm& prm);
+    // The same for the other channel tracks, with the running driver's voice.
+    virtual int OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uint32_t ch, std::uint32_t port,
+                                int vceMode);
+    // Set-up of the selection's channels that have no work track, into blk; 1 also without the
+    // used-channel array.
+    virtual int OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int vceMode);
+    // A work event made from rec, marked, sorted into blk: 0, or the failing step's code.
+    virtual int InsWrkEvnt(CArticWrk* wrk, CArticWrkBlk* blk, tagMPEVENT* rec, std::int64_t blockStart,
+                           int outsideSelection, int eventSelected);
+    // 1 when a program change of channel ch (or an XG part message of that channel) follows
+    // event in the block; 0 otherwise or when next is null.
+    virtual int CheckPg(qv::Position track, qv::Position block, qv::Position event, qv::Position next,
+                        std::uint32_t ch);
+    // Records the host time of the block's first event that is no system-on message and no
+    // time or key signature (once per block; the Inv form every time).
+    virtual void CheckFirstEvnt(const tagMPEVENT* e);
+    virtual void CheckFirstEvntInv(const tagMPEVENT* e);
+    virtual std::int64_t GetFirstEvntTime() const { return m_firstEvntTime; }
+    // Pitch-bend ranges of channel ch on port through the song, as RPN records by time: 0, 1
+    // without list or on a failed host call.
+    virtual int SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32_t port);
+    // Keeps only the part of e's bend below a whole semitone of the range in force before time
+    // (2 without one; a range of 0 leaves the bend alone).
+    virtual void RectifyPitchBend(PosList* list, tagMPEVENT* e, std::int64_t time);
+    // A task-memory copy of the bytes: 0, or 1 for no data, len <= 0 or no memory.
+    static int AllocData(const std::uint8_t* data, int len, std::uint8_t** out);
+    // Host ticks per quarter note: 1 done, 0 without facade or on failure.
+    virtual int GetTimeBase(std::uint32_t* out);
+    // The block's start in engine ticks: 0 done, 1 failed.
+    virtual int GetBlkTimeStart(qv::Position track, qv::Position block, std::int64_t* out);
+
     // ---- Lists ----------------------------------------------------------------------------
     static void NewPosList(std::unique_ptr<PosList>& list);
     static void DeletePosList(std::unique_ptr<PosList>& list);
@@ -210,6 +254,42 @@ public:
     virtual int GetMpLockWR() const;
 
 private:
+    // One event of the voice set-up walk and what the walk knows of its track and block.
+    struct SetUpEvent {
+        qv::Position track = nullptr;
+        qv::Position block = nullptr;
+        qv::Position event = nullptr;
+        qv::Position next = nullptr;
+        std::uint32_t trackCh = 0;
+        std::uint32_t trackPortId = 0;
+        bool noFixedCh = false;
+        bool onPort = false;  // the track is on the walk's port
+        bool blockSelected = false;
+        std::int64_t blockStart = 0;
+        std::int64_t time = 0;  // engine time
+        bool listed = false;    // in the selection list
+        bool outside = false;   // outside the selection
+    };
+    struct SetUpVisit {
+        std::function<int(const SetUpEvent&)> blockBegin;
+        // considered: before the first note-on and no note-on.
+        std::function<int(const SetUpEvent&, tagMPEVENT&, bool considered)> onEvent;
+        std::function<int(const SetUpEvent&)> blockDone;
+    };
+    struct SetUpState {
+        std::uint8_t rpnMsb = 127;
+        std::uint8_t rpnLsb = 127;
+        bool nrpn = false;
+    };
+    // Every unmuted block of the all-blocks list (selected ones only with selectedOnly), event
+    // by event; considered events lie at or before (atFirstNote) or before the first note-on.
+    // The first non-zero status of a visit ends it.
+    int WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_t port, const SetUpVisit& visit);
+    static void TrackParamNumber(SetUpState& st, std::uint8_t controller, std::uint8_t value);
+    // Inserts the walk's event (an XG message's voice parameter given xgValue in a copy).
+    int InsSetUp(CArticWrk* wrk, CArticWrkBlk* blk, const SetUpEvent& c, const tagMPEVENT& e, bool outside,
+                 const std::uint8_t* xgValue);
+
     enum class Over { Blocks, Events };
     enum class Want { FirstNoteOn, FirstEvent, LastEvent };
     // One of the six time computations.
@@ -249,4 +329,10 @@ private:
     std::unique_ptr<PosList> m_patternPosList;
     std::unique_ptr<TimeRangeList> m_timeRangeList;
     std::unique_ptr<CArticMpLock> m_mpLock;
+    // Voice set-up state of the current block.
+    std::int64_t m_firstEvntTime = 0;
+    int m_firstEvntFound = 0;
+    int m_bselMsbWritten = 0;
+    int m_bselLsbWritten = 0;
+    int m_pgWritten = 0;
 };

@@ -6,6 +6,7 @@
 #include "work/ArticBridgePlug.h"
 #include "work/CArticPortInfo.h"
 #include "work/CArticPref.h"
+#include "work/CArticUtil.h"
 #include "work/CArticProcView.h"
 #include "work/CKPXManager.h"
 
@@ -14,6 +15,10 @@ namespace {
 CArticEditorMgr* g_editorMgr = nullptr;
 CArticPref* g_pref = nullptr;
 int g_resetEvnt = 0;
+
+// The host's name of a missing port and how the engine lists it.
+constexpr const char* kNoPortName = "NO PORT";
+constexpr const char* kNoPortShown = "---";
 
 // The tracks walked for used channels: MIDI tracks; each one's blocks of any kind.
 constexpr std::uint32_t kTrackMask = 2;
@@ -217,10 +222,24 @@ int CArticEditorUtil::ResetPortName(const qv::StringList* names, const std::uint
 {
     CArticPrefSep* sep = g_pref ? g_pref->GetSep() : nullptr;
     if (!names || !ids || !sep) return 1;
-    sep->SetPortList(names);
-    sep->SetPortIDArray(ids, count);
-    sep->UpdatePortInfo();
+    sep->ResetPorts(names, ids, count);
     return 0;
+}
+
+int CArticEditorUtil::GetHostPortNames(CKPXManager* facade, qv::StringList& names, std::vector<std::uint32_t>& ids)
+{
+    names.RemoveAll();
+    ids.clear();
+    _MPPORTLIST list{};
+    if (!facade || qv::Failed(facade->GetPortList(1, &list))) return 0;
+    for (std::uint32_t i = 0; i < list.count && list.ports; ++i) {
+        qv::ByteString name = CArticUtil::GetMultiByteString(list.ports[i].name);
+        names.AddTail(name == kNoPortName ? qv::ByteString(kNoPortShown) : name);
+        ids.push_back(list.ports[i].portId);
+        qv::TaskMemory::Free(list.ports[i].name);
+    }
+    qv::TaskMemory::Free(list.ports);
+    return static_cast<int>(ids.size());
 }
 
 int CArticEditorUtil::UsedPortCh(CKPXManager* facade, std::uint32_t port, std::uint32_t ch)

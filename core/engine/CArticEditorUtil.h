@@ -5,9 +5,10 @@
 // queries the engine makes of the host through its facade: time conversion into engine ticks,
 // measures and beats, host tracks, blocks and ports, the channels the song uses, the meter,
 // tempo, key and chord at a time, track solo and mute, position lists, a list of client
-// pointers and the freeing of host records. PlugWork hands the work model's scans and part
-// assignment the queries they need; start-up calls it. Statics other than the time
-// conversions answer 0 for success.
+// pointers and the freeing of host records. It also carries one channel from the song into a
+// work model (ConvWrk_ch and its clean-up steps) and the converted model back into the song
+// (ConvAllEvntRep). PlugWork hands the work model's scans and part assignment the queries they
+// need; start-up calls it. Statics other than the time conversions answer 0 for success.
 #pragma once
 
 #include "base/ByteString.h"
@@ -15,6 +16,7 @@
 #include "work/MpRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArticDriver;
 class CArticEditorMgr;
@@ -25,7 +27,10 @@ class CArticProcView;
 class CArticWrk;
 class CArticWrkBlk;
 class CArticWrkEvnt;
+class CArticWrkTrk;
 class CKPXManager;
+class CQVConvPrm;
+struct _TIME_RANGE;
 
 class CArticEditorUtil {
 public:
@@ -104,6 +109,9 @@ public:
     // Hands the host's port names and ids to the separation preference: 0, or 1 without list,
     // ids or preference.
     static int ResetPortName(const qv::StringList* names, const std::uint32_t* ids, int count);
+    // The host's output ports in its order: names narrowed ("NO PORT" listed as "---") and
+    // ids; the host's records freed. The number of ports, 0 without facade or on failure.
+    static int GetHostPortNames(CKPXManager* facade, qv::StringList& names, std::vector<std::uint32_t>& ids);
     // 1 when a song track other than the conductor, on that port index and channel, holds a
     // block (1 also when a walk fails); UsedPortCh2 leaves muted tracks out.
     static int UsedPortCh(CKPXManager* facade, std::uint32_t port, std::uint32_t ch);
@@ -197,6 +205,125 @@ public:
     static int FindClientList(void* client);
     static void ClearClientList();
 
+    // ---- Host-to-work conversion ----------------------------------------------------------
+    // Copies the conductor track into work track 0, the selection (list: host positions) into
+    // one track per used port and channel and, with allWrk, unmuted tracks, the other blocks of
+    // the tracks concerned into further tracks; cleans the model up and writes the voice set-up
+    // (vceOutput). The velocity settings hold for this call. 0 done; 1 on failure.
+    static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int veloMusi,
+                          int veloLimit, int velo, int allWrk, CArticWrk* wrk, int noClean, const CQVConvPrm& prm,
+                          int vceMode, int patternMode, int patternKind, std::uint32_t patternStep);
+    // Clears the model, then track 0 (channel -2, port -1) and one track per used-channel
+    // record, each with an empty block: 0, or 1.
+    static int CreateWrkBlk(CArticWrk* wrk);
+    // 1 when the host event goes into the model (see the keepCont rules); may set its
+    // velocity to 64.
+    static int IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int keepCont);
+    // Fills w from the host event: 0 done, 1 not converted.
+    static int ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, int* drop, int unused);
+    // Work status of a host kind; 0 for a kind that is not converted.
+    static std::uint8_t CheckStatus(std::uint32_t type);
+    static int IsPbWrkEvnt(const tagMPEVENT& e);
+    // 1 when a position with track and block lies in the track.
+    static int FindSelection(const PosList* list, qv::Position track);
+    // 1 when a position has exactly these handles (one at least non-null).
+    static int FindEvnt(const PosList* list, qv::Position track, qv::Position block, qv::Position event);
+    static void ResetLastMultiStatusEvnt();
+    static void CheckLastMultiStatusEvnt(CArticWrkEvnt* e);
+    // Clean-up steps: 0 done.
+    static int ReassignPartPrmInWrkCond(CArticWrk* wrk);
+    static void MovePbEvnt(CArticWrk* wrk);
+    static int DelGrace(CArticWrk* wrk);
+    static int ProcWhiten(CArticWrk* wrk);
+    static int DelWrkMod(CArticWrk* wrk);
+    static int DelWrkPB(CArticWrk* wrk);
+    static int ProcVceSet(CArticWrk* wrk, const CQVConvPrm& prm, int vceMode);
+    // The selected work tracks in order; their number.
+    static int GetSelTrk(CArticWrk* wrk, CArticWrkTrk** out);
+    // An expression tree mirroring the model's tracks and blocks: 0, 1 for a missing argument.
+    static int CreExpFromWrk(CArticWrk* wrk, CArticExp* exp);
+
+    // ---- Work-to-host write-back -----------------------------------------------------------
+    // Under the host write lock (one undo step): removes what an earlier write-back of this
+    // conversion created and, the first time, the selected source material; rewrites the
+    // master track as the preference's master write mode allows and writes every work track
+    // that holds a note into a new host block of its host track (block selection; selList
+    // receives the new blocks) or into selBlock (event selection). 0 written; 1 for a missing
+    // argument or driver, a refused lock (with a warning), a driver that is not prepared (with
+    // a warning) or a failed step. ResetEvnt is 1 from the start until success.
+    static int ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
+                              PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int* unused);
+    static int ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* selList, qv::Position defaultTrack,
+                          qv::Position selBlock);
+    // The master work track's n-th block into the n-th block of the host track with that number.
+    static int ConvBlk(CArticWrkTrk* trk, CKPXManager* facade, int hostTrackNo, int unused1, int unused2);
+    static int ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, int hostTrackNo, int blockIndex);
+    // One work block into one host block; recordEvents 1 records every new event as output.
+    static int ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Position hostTrack, qv::Position hostBlock,
+                        int recordEvents);
+    // The host record of a work event (*write 1 when it is to be written). Data bytes above
+    // 127 are written as 127; a controller or parameter number above 127 is not written.
+    // 1 for a missing argument, manager or multiplier, or an unreadable host block.
+    static int preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Position hostTrack, qv::Position hostBlock,
+                              tagMPEVENT* out, std::uint32_t origCh, std::uint32_t origPort, int* write);
+    // A host block per work block, spanning first to last, appended to list: 0, or 1.
+    static int CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList* list, qv::Position hostTrack,
+                         qv::Position* newBlock, std::int64_t first, std::int64_t last);
+    // The time-0 meter and tempo events of the host blocks paired with the work blocks.
+    static int CheckBlk(CArticWrkTrk* trk, CKPXManager* facade, qv::Position hostTrack);
+    static int CheckEvnt(CKPXManager* facade, qv::Position track, qv::Position block, std::int64_t blockStart);
+    // Clears the host master track's blocks as the master write mode says.
+    static int ClearBlk(CKPXManager* facade, qv::Position hostTrack);
+    static int DeleteEvnt(CKPXManager* facade, qv::Position track, qv::Position block);
+    // First time and last end of the events to be written (start values largest and -1).
+    static int GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::int64_t* last);
+    // Every event of the conductor's first block as a position with a record copy.
+    static int LoadMstrTrk(CKPXManager* facade, PosList* list);
+    // Writes a list made by LoadMstrTrk back: its first meter and tempo rewrite the remembered
+    // time-0 ones, the rest goes into the conductor's first block.
+    static int StoreMstrTrk(CKPXManager* facade, PosList* list);
+    // Clears the conductor's first block but its time-0 meter and tempos.
+    static int ClearMstrTrk(CKPXManager* facade);
+    // Removes every block of the song tracks, clears the conductor and sets its time-0 meter
+    // and tempo to 4/4 and 120 (DeleteAll is DeleteTrk; DeleteBlk empties one track).
+    static int DeleteAll(CKPXManager* facade);
+    static int DeleteTrk(CKPXManager* facade);
+    static int DeleteBlk(CKPXManager* facade, qv::Position track);
+    static int InitMeasTempo(CKPXManager* facade);
+    static void ClearOutEvntList();
+    static void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);
+    static int DeleteOutEvnt(CKPXManager* facade);
+    // Master write mode of the preference: WrkMstr 1, WrkTempo 2, both 3, none 0.
+    static int IsOutMstrTrk();
+    // Resets the manager's master flags.
+    static void InitMeasTempoInfo();
+
+    // ---- Pattern mode (never switched on by the driver) ------------------------------------
+    using TimeList = qv::List<std::int64_t>;
+    using TimeRangeList = qv::List<_TIME_RANGE>;
+    // Fills the measures of the selected tracks that hold no event and lie in a range of the
+    // manager's time-range list (kind 0: the current chord's strings, 4: one fixed note, every
+    // step ticks), listing them in the manager's pattern position list.
+    static int CreatePattern(CArticWrk* wrk, CKPXManager* facade, int kind, std::uint32_t step);
+    // One measure of one block: 0, or 1 without model, block or step.
+    static int CreatePattern(CArticWrk* wrk, CArticWrkTrk* trk, CArticWrkBlk* blk, CKPXManager* facade, int kind,
+                             std::uint32_t measure, std::uint32_t step);
+    // 1 when the measure lies in a range (from its start measure to before its end measure).
+    static int IsEmptyMeas(CArticWrk* wrk, std::uint32_t measure, const TimeRangeList* list);
+    // Moves src's times into dst in ascending order, equal times once.
+    static void SortTimeList(TimeList* src, TimeList* dst);
+    // Merges a range: an equal or inner one is ignored, an outer one replaces, an overlapping
+    // one is extended, any other is appended.
+    static void SetTimeRangeList(TimeRangeList* list, std::int64_t start, std::int64_t end);
+    // Fills the listed measures again, or deletes every event in them (both answer 1).
+    static int ResetPattern(CArticWrk* wrk, CArticEditorMgr* mgr, int kind, std::uint32_t step);
+    static int DeleteStrokePattern(CArticWrk* wrk);
+
     // Fills the work model's bridge plug with the queries above.
     static void PlugWork();
+
+protected:
+    static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int allWrk,
+                         CArticWrk* wrk, int noClean, const CQVConvPrm& prm, int vceMode, int patternMode,
+                         int patternKind, std::uint32_t patternStep);
 };

@@ -183,6 +183,7 @@ public:
     std::uint8_t GetProcFlag() const override { return 1; }
     int GetResolution() const override { return 480; }
     CQVConvPrm& GetConvPrm() override { return prm; }
+    CArticProc* GetArticProc() const override { return nullptr; }
     CQVConvPrm prm;
 };
 

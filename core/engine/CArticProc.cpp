@@ -296,10 +296,7 @@ int CArticProc::IsError() const
 
 int CArticProc::DumpResult(int result, const char* text)
 {
-    if (result == 0) return 0;
-    qv::ByteString last;
-    CArticErr::Get(last);
-    CArticErr::DoModalErrDlg(qv::ByteString(text) + "\r" + last, kErrDlgType);
+    if (result != 0) CArticErr::DoModalErrDlgWithLast(text, kErrDlgType);
     return result;
 }
 
@@ -418,16 +415,10 @@ int CArticProc::RestoreProb()
     return m_wrk->RestoreProb(m_backupWrk.get());
 }
 
-void CArticProc::StepTitle(const char* title)
-{
-    CArticErr::DispErrDlg(1);
-    CArticErr::Set(CArticErr::kKindTitle, title, "", "", "");
-}
-
 int CArticProc::Load(const qv::StringList& wrkText, const qv::StringList& expText)
 {
     if (!m_loadMgr) return 1;
-    StepTitle(qv::txt::kLoadStepTitle);
+    CArticErr::SetStepTitle(qv::txt::kLoadStepTitle);
     int result = 0;
     for (const int r : {m_loadMgr->LoadWrk(wrkText), m_loadMgr->LoadExp(expText), m_loadMgr->CheckExp()})
         if (r != 0) result = r;
@@ -447,7 +438,7 @@ int CArticProc::LoadRul_Reset(CQVConvPrm& prm)
     if (!m_loadMgr) return 1;
     if (const qv::StringList* lines = prm.GetRulLineList())
         for (const qv::ByteString& line : *lines) m_strRul->AddTail(line);
-    StepTitle(qv::txt::kRulLoadStepTitle);
+    CArticErr::SetStepTitle(qv::txt::kRulLoadStepTitle);
     const int result = m_loadMgr->LoadRul(prm.m_pbCtrl, *m_strRul);
     if (result != 0) return result;
     return m_creExpMgr ? m_creExpMgr->Clear() : result;
@@ -455,7 +446,7 @@ int CArticProc::LoadRul_Reset(CQVConvPrm& prm)
 
 int CArticProc::LoadRul(const CQVConvPrm& prm)
 {
-    StepTitle(qv::txt::kRulLoadStepTitle);
+    CArticErr::SetStepTitle(qv::txt::kRulLoadStepTitle);
     int result = 1;
     if (m_loadMgr) {
         if (m_wrk && m_exp && m_rul && m_strRul) {
@@ -490,13 +481,13 @@ int CArticProc::WithCreExpModels(CArticWrk* wrk, CArticExp* exp, CArticRul* rul,
 
 int CArticProc::Create()
 {
-    StepTitle(qv::txt::kCreateStepTitle);
+    CArticErr::SetStepTitle(qv::txt::kCreateStepTitle);
     return m_creExpMgr ? m_creExpMgr->Create() : 1;
 }
 
 int CArticProc::Create(int rangeIndex)
 {
-    StepTitle(qv::txt::kCreateStepTitle);
+    CArticErr::SetStepTitle(qv::txt::kCreateStepTitle);
     CArticTimeInfo* range = m_timeMgr ? m_timeMgr->GetTimeInfo(rangeIndex) : nullptr;
     CArticWrk* wrk = range ? range->GetWrk() : nullptr;
     CArticExp* exp = range ? range->GetExp() : nullptr;
@@ -512,7 +503,7 @@ int CArticProc::Create(int rangeIndex)
 
 int CArticProc::CreateAll()
 {
-    StepTitle(qv::txt::kCreateStepTitle);
+    CArticErr::SetStepTitle(qv::txt::kCreateStepTitle);
     if (!m_creExpMgr || !m_strRul || m_strRul->IsEmpty()) return 1;
     if (!m_wrk || !m_exp || !m_rul) return 1;
     const int result =

@@ -166,8 +166,6 @@ protected:
     virtual void DeletePreference();
 
 private:
-    // Switches the error dialog on and records a step title (kind 1).
-    static void StepTitle(const char* title);
     // Shows a failed dump's fixed text and the latest record; passes result through.
     static int DumpResult(int result, const char* text);
     // Runs the rule loop on this front's models with the time range given, restoring its links.

@@ -1,6 +1,7 @@
 #include "engine/CArticTransMgr.h"
 
 #include "edit/CArticWrkUtil.h"
+#include "engine/CArticEditorUtil.h"
 #include "work/CArticPos.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -224,4 +225,21 @@ int CArticTransMgr::SortRpnNrpn(CArticWrkBlk* blk)
     SortGroups(blk, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); }, IsDataEntry,
                IsParamNumber);
     return 0;
+}
+
+int CArticTransMgr::SetTrkSolo(int trackNo, int on)
+{
+    return m_facade ? CArticEditorUtil::SetTrkSolo(m_facade, trackNo, on) : 1;
+}
+
+int CArticTransMgr::SetTrkMute(int trackNo, int on)
+{
+    return m_facade ? CArticEditorUtil::SetTrkMute(m_facade, trackNo, on) : 1;
+}
+
+int CArticTransMgr::ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes)
+{
+    if (!m_wrk || !m_facade) return 1;
+    return CArticEditorUtil::ConvAllEvntRep(m_wrk, m_facade, m_pref, m_outPosList.get(), m_mstrPosList.get(), selTrack,
+                                            selBlock, selTrackIndexes);
 }

@@ -41,6 +41,10 @@ public:
     virtual int GetPref(CArticPref** out) const;
     virtual CArticPref* GetPref() const { return m_pref; }
 
+    // Solo or mute of the host track with that number: 0 done, 1 without facade or track.
+    virtual int SetTrkSolo(int trackNo, int on);
+    virtual int SetTrkMute(int trackNo, int on);
+
     // Deletes every position of list and empties it; nothing for null.
     virtual void ClearPosList(PosList* list);
     // Appends a copy of every position of list to the position list (when both exist).
@@ -59,6 +63,9 @@ public:
     // With facade, position list and conductor position list: empties the position and output
     // lists, and the conductor list.
     virtual void Clear();
+    // Writes the model back into the song (CArticEditorUtil::ConvAllEvntRep) with the output
+    // and conductor position lists: its result, or 1 without model or facade.
+    virtual int ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes);
 
 protected:
     virtual int EditToWrkTrk(CArticWrkTrk* trk);

@@ -1,6 +1,7 @@
 #include "host/CQuorvelApp.h"
 
 #include "base/Path.h"
+#include "engine/ArticProgramFolder.h"
 
 #include <new>
 #include <system_error>
@@ -18,11 +19,17 @@ qv::ByteString RunningProgramFolder()
     return folder;
 }
 
+qv::ByteString AppProgramFolder()
+{
+    return GetQuorvelApp().GetProgramFolder();
+}
+
 } // namespace
 
 bool CQuorvelApp::InitInstance()
 {
     m_programFolder = RunningProgramFolder();
+    engine::SetProgramFolderPlug(&AppProgramFolder);
     try {
         m_plugins = std::make_unique<CPluginEnumrater>();
         m_inPorts = std::make_unique<CMidiPortMap>();

@@ -20,7 +20,8 @@ public:
     CQuorvelApp(const CQuorvelApp&) = delete;
     CQuorvelApp& operator=(const CQuorvelApp&) = delete;
 
-    // The program folder (the running program's, ending with "/"), then empty plug-in
+    // The program folder (the running program's, ending with "/"; also plugged into the
+    // engine for the staged front's library folder), then empty plug-in
     // enumerator, input and output port maps and tone-map list. FALSE when memory runs out.
     bool InitInstance();
     // The tone maps take their ports' channel records; everything is released. 0.

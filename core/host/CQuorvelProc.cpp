@@ -1,8 +1,8 @@
 #include "host/CQuorvelProc.h"
 
-#include "base/TaskMemory.h"
 #include "edit/CPgBsel.h"
 #include "edit/CVeloSens.h"
+#include "engine/CArticCoreMN.h"
 #include "engine/CArticEditorUtil.h"
 #include "engine/CArticProc.h"
 #include "expr/CArticExpBlk.h"
@@ -17,10 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The host's name of a missing port and how the engine shows it.
-constexpr const char* kNoPortName = "NO PORT";
-constexpr const char* kNoPortShown = "---";
 
 void DeletePositions(std::unique_ptr<CQuorvelProc::PosList>& list)
 {
@@ -40,6 +36,7 @@ CQuorvelProc::CQuorvelProc()
 
 CQuorvelProc::~CQuorvelProc()
 {
+    m_coreMN.reset();  // first: its models are copies of the front's and link back to its events
     if (m_articProc) {
         m_articProc->Clear();
         m_articProc.reset();
@@ -80,6 +77,7 @@ void CQuorvelProc::SetManager(CKPXManager* facade)
 {
     m_facade = facade;
     if (m_articProc) m_articProc->SetCEditor(facade);
+    if (m_coreMN) m_coreMN->SetCEditor(facade);
     m_pgBsel->SetKPXManager(facade);
 }
 
@@ -87,16 +85,7 @@ void CQuorvelProc::ResetPortName()
 {
     qv::StringList names;
     std::vector<std::uint32_t> ids;
-    _MPPORTLIST list{};
-    if (m_facade && qv::Succeeded(m_facade->GetPortList(1, &list))) {
-        for (std::uint32_t i = 0; i < list.count && list.ports; ++i) {
-            qv::ByteString name = CArticUtil::GetMultiByteString(list.ports[i].name);
-            names.AddTail(name == kNoPortName ? qv::ByteString(kNoPortShown) : name);
-            ids.push_back(list.ports[i].portId);
-            qv::TaskMemory::Free(list.ports[i].name);
-        }
-        qv::TaskMemory::Free(list.ports);
-    }
+    CArticEditorUtil::GetHostPortNames(m_facade, names, ids);
     const std::uint32_t none = 0;  // an empty list still has an id array
     CArticEditorUtil::ResetPortName(&names, ids.empty() ? &none : ids.data(), static_cast<int>(ids.size()));
 }

@@ -1,5 +1,6 @@
 #include "rules/CArticCreExpMgr.h"
 
+#include "rules/CArticProbTotals.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataExv.h"
 #include "rules/CArticRulDataVal.h"
@@ -503,10 +504,18 @@ int CArticCreExpMgr::CreExpByProb()
 {
     if (!m_wrk || !m_rul) return 1;
     int result = 1;  // no set with expression lines
+    // The draw changes no Prob cell: every set's total is summed in one walk.
+    CArticProbTotals totals;
+    bool summed = false;
     for (qv::Position p = m_rul->GetHeadPos(); p;) {
         CArticRulSet* set = m_rul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
-        if (int r = CreateExp(set)) return r;
+        if (!summed) {
+            totals.Build(m_wrk);
+            summed = true;
+        }
+        if (int r = Draw(set, set->GetSetNo() < 0 ? 0.0 : totals.Total(static_cast<std::uint32_t>(set->GetSetNo()))))
+            return r;
         result = OutExp(set);
         if (result != 0) return result;
     }
@@ -516,8 +525,13 @@ int CArticCreExpMgr::CreExpByProb()
 
 int CArticCreExpMgr::CreateExp(CArticRulSet* set)
 {
+    if (!set || set->GetSetNo() < 0) return 1;
+    return Draw(set, GetProbAll(static_cast<std::uint32_t>(set->GetSetNo())));
+}
+
+int CArticCreExpMgr::Draw(CArticRulSet* set, double total)
+{
     if (!m_wrk || !m_exp || !set || set->GetSetNo() < 0) return 1;
-    const double total = GetProbAll(static_cast<std::uint32_t>(set->GetSetNo()));
     if (total <= 0.0) return 0;
     double count = total;
     double remaining = total;

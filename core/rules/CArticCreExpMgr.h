@@ -157,6 +157,8 @@ public:
     int GetLineCount() const { return m_lineCount; }
 
 private:
+    // The draw of one set whose Prob cells sum to total (CreateExp).
+    int Draw(CArticRulSet* set, double total);
     // Steps 3 to 7 of a set's visit of one note; setNo must not be below 0.
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.

@@ -48,13 +48,7 @@ int CArticRulElm::GetRulData(CArticRulData** out) const
     return 1;
 }
 
-CArticRulData* CArticRulElm::GetRulData() const { return m_rulData; }
-std::uint8_t CArticRulElm::GetDataType() const { return m_dataType; }
-std::uint8_t CArticRulElm::GetSign() const { return m_sign; }
-int CArticRulElm::GetPlus() const { return m_plus; }
-double CArticRulElm::GetData() const { return m_data; }
 qv::ByteString CArticRulElm::GetStrData() const { return m_strData; }
-CArticRulElmList* CArticRulElm::GetRulElmList() const { return m_rulElmList.get(); }
 
 void CArticRulElm::Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t sign, int plus,
                        double value, const qv::ByteString& text, std::unique_ptr<CArticRulElmList> list)

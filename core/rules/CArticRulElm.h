@@ -19,7 +19,8 @@ class CArticRulData;
 class CArticRulElm;
 class CArticRulElmList;
 
-class CArticRulElm : public qv::Object {
+// Final, so that the evaluation loops call its getters directly.
+class CArticRulElm final : public qv::Object {
     QV_DECLARE_CLASS(CArticRulElm)
 
 public:
@@ -36,13 +37,13 @@ public:
     virtual void Get(CArticRulData** data, std::uint8_t* dataType, std::uint8_t* sign, int* plus,
                      double* value, qv::ByteString* text, CArticRulElmList** list) const;
     virtual int GetRulData(CArticRulData** out) const;  // always 1
-    virtual CArticRulData* GetRulData() const;
-    virtual std::uint8_t GetDataType() const;
-    virtual std::uint8_t GetSign() const;
-    virtual int GetPlus() const;
-    virtual double GetData() const;
+    virtual CArticRulData* GetRulData() const { return m_rulData; }
+    virtual std::uint8_t GetDataType() const { return m_dataType; }
+    virtual std::uint8_t GetSign() const { return m_sign; }
+    virtual int GetPlus() const { return m_plus; }
+    virtual double GetData() const { return m_data; }
     virtual qv::ByteString GetStrData() const;
-    virtual CArticRulElmList* GetRulElmList() const;
+    virtual CArticRulElmList* GetRulElmList() const { return m_rulElmList.get(); }
 
     // All seven fields; the element takes the list over (it is not copied).
     virtual void Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t sign, int plus,

@@ -161,7 +161,7 @@ int CArticRulInitBlk::Get(std::uint32_t evntNo, CArticRulExpEvnt** out) const { 
 int CArticRulInitBlk::Get(int index, CArticRulExpEvnt** out) const { return OutOf(Get(index), out); }
 int CArticRulInitBlk::Get(qv::Position pos, CArticRulExpEvnt** out) const { return OutOf(Get(pos), out); }
 
-CArticRulExpEvnt* CArticRulInitBlk::Get(std::uint32_t evntNo) const
+CArticRulExpEvnt* CArticRulInitBlk::ByNo(std::uint32_t evntNo) const
 {
     if (!m_evntList) return nullptr;
     for (CArticRulExpEvnt* rec : *m_evntList)
@@ -169,7 +169,7 @@ CArticRulExpEvnt* CArticRulInitBlk::Get(std::uint32_t evntNo) const
     return nullptr;
 }
 
-CArticRulExpEvnt* CArticRulInitBlk::Get(int index) const { return Get(GetPos(index)); }
+CArticRulExpEvnt* CArticRulInitBlk::ByIndex(int index) const { return Get(GetPos(index)); }
 CArticRulExpEvnt* CArticRulInitBlk::Get(qv::Position pos) const { return At(m_evntList.get(), pos); }
 
 qv::Position CArticRulInitBlk::AddHead(std::unique_ptr<CArticRulExpEvnt> rec)
@@ -333,7 +333,7 @@ int CArticRulInitTrk::Get(std::uint32_t blkNo, CArticRulInitBlk** out) const { r
 int CArticRulInitTrk::Get(int index, CArticRulInitBlk** out) const { return OutOf(Get(index), out); }
 int CArticRulInitTrk::Get(qv::Position pos, CArticRulInitBlk** out) const { return OutOf(Get(pos), out); }
 
-CArticRulInitBlk* CArticRulInitTrk::Get(std::uint32_t blkNo) const
+CArticRulInitBlk* CArticRulInitTrk::ByNo(std::uint32_t blkNo) const
 {
     if (!m_blkList) return nullptr;
     for (CArticRulInitBlk* blk : *m_blkList)
@@ -341,7 +341,7 @@ CArticRulInitBlk* CArticRulInitTrk::Get(std::uint32_t blkNo) const
     return nullptr;
 }
 
-CArticRulInitBlk* CArticRulInitTrk::Get(int index) const { return Get(GetPos(index)); }
+CArticRulInitBlk* CArticRulInitTrk::ByIndex(int index) const { return Get(GetPos(index)); }
 CArticRulInitBlk* CArticRulInitTrk::Get(qv::Position pos) const { return At(m_blkList.get(), pos); }
 int CArticRulInitTrk::GetIndex(const CArticRulInitBlk* blk) const { return IndexOf(m_blkList.get(), blk); }
 
@@ -499,7 +499,7 @@ int CArticRulInit::Get(std::uint32_t trkNo, CArticRulInitTrk** out) const { retu
 int CArticRulInit::Get(int index, CArticRulInitTrk** out) const { return OutOf(Get(index), out); }
 int CArticRulInit::Get(qv::Position pos, CArticRulInitTrk** out) const { return OutOf(Get(pos), out); }
 
-CArticRulInitTrk* CArticRulInit::Get(std::uint32_t trkNo) const
+CArticRulInitTrk* CArticRulInit::ByNo(std::uint32_t trkNo) const
 {
     if (!m_trkList) return nullptr;
     for (CArticRulInitTrk* trk : *m_trkList)
@@ -507,7 +507,7 @@ CArticRulInitTrk* CArticRulInit::Get(std::uint32_t trkNo) const
     return nullptr;
 }
 
-CArticRulInitTrk* CArticRulInit::Get(int index) const { return Get(GetPos(index)); }
+CArticRulInitTrk* CArticRulInit::ByIndex(int index) const { return Get(GetPos(index)); }
 CArticRulInitTrk* CArticRulInit::Get(qv::Position pos) const { return At(m_trkList.get(), pos); }
 
 std::uint32_t CArticRulInit::GetTrkNo(int index) const

@@ -50,11 +50,19 @@ public:
     virtual CArticRulExpEvnt* GetNext(qv::Position& pos) const;
     virtual int GetPrev(qv::Position& pos, CArticRulExpEvnt** out) const;
     virtual CArticRulExpEvnt* GetPrev(qv::Position& pos) const;
-    virtual int Get(std::uint32_t evntNo, CArticRulExpEvnt** out) const;
-    virtual int Get(int index, CArticRulExpEvnt** out) const;
+    // By list index and by number; the Get forms forward here. Any argument but an int or a
+    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
+    virtual CArticRulExpEvnt* ByIndex(int index) const;
+    virtual CArticRulExpEvnt* ByNo(std::uint32_t evntNo) const;
+    int Get(std::uint32_t evntNo, CArticRulExpEvnt** out) const;
+    int Get(int index, CArticRulExpEvnt** out) const;
+    CArticRulExpEvnt* Get(std::uint32_t evntNo) const { return ByNo(evntNo); }
+    CArticRulExpEvnt* Get(int index) const { return ByIndex(index); }
+    template <class N>
+    CArticRulExpEvnt* Get(N) const = delete;
+    template <class N>
+    int Get(N, CArticRulExpEvnt**) const = delete;
     virtual int Get(qv::Position pos, CArticRulExpEvnt** out) const;
-    virtual CArticRulExpEvnt* Get(std::uint32_t evntNo) const;
-    virtual CArticRulExpEvnt* Get(int index) const;
     virtual CArticRulExpEvnt* Get(qv::Position pos) const;
     // The list takes the record over; null position (record deleted) without list.
     virtual qv::Position AddHead(std::unique_ptr<CArticRulExpEvnt> rec);
@@ -122,11 +130,19 @@ public:
     virtual CArticRulInitBlk* GetNext(qv::Position& pos) const;
     virtual int GetPrev(qv::Position& pos, CArticRulInitBlk** out) const;
     virtual CArticRulInitBlk* GetPrev(qv::Position& pos) const;
-    virtual int Get(std::uint32_t blkNo, CArticRulInitBlk** out) const;
-    virtual int Get(int index, CArticRulInitBlk** out) const;
+    // By list index and by number; the Get forms forward here. Any argument but an int or a
+    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
+    virtual CArticRulInitBlk* ByIndex(int index) const;
+    virtual CArticRulInitBlk* ByNo(std::uint32_t blkNo) const;
+    int Get(std::uint32_t blkNo, CArticRulInitBlk** out) const;
+    int Get(int index, CArticRulInitBlk** out) const;
+    CArticRulInitBlk* Get(std::uint32_t blkNo) const { return ByNo(blkNo); }
+    CArticRulInitBlk* Get(int index) const { return ByIndex(index); }
+    template <class N>
+    CArticRulInitBlk* Get(N) const = delete;
+    template <class N>
+    int Get(N, CArticRulInitBlk**) const = delete;
     virtual int Get(qv::Position pos, CArticRulInitBlk** out) const;
-    virtual CArticRulInitBlk* Get(std::uint32_t blkNo) const;
-    virtual CArticRulInitBlk* Get(int index) const;
     virtual CArticRulInitBlk* Get(qv::Position pos) const;
     // 0-based list index of the section, -1 when it is not in the list.
     virtual int GetIndex(const CArticRulInitBlk* blk) const;
@@ -195,11 +211,19 @@ public:
     virtual CArticRulInitTrk* GetNext(qv::Position& pos) const;
     virtual int GetPrev(qv::Position& pos, CArticRulInitTrk** out) const;
     virtual CArticRulInitTrk* GetPrev(qv::Position& pos) const;
-    virtual int Get(std::uint32_t trkNo, CArticRulInitTrk** out) const;
-    virtual int Get(int index, CArticRulInitTrk** out) const;
+    // By list index and by number; the Get forms forward here. Any argument but an int or a
+    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
+    virtual CArticRulInitTrk* ByIndex(int index) const;
+    virtual CArticRulInitTrk* ByNo(std::uint32_t trkNo) const;
+    int Get(std::uint32_t trkNo, CArticRulInitTrk** out) const;
+    int Get(int index, CArticRulInitTrk** out) const;
+    CArticRulInitTrk* Get(std::uint32_t trkNo) const { return ByNo(trkNo); }
+    CArticRulInitTrk* Get(int index) const { return ByIndex(index); }
+    template <class N>
+    CArticRulInitTrk* Get(N) const = delete;
+    template <class N>
+    int Get(N, CArticRulInitTrk**) const = delete;
     virtual int Get(qv::Position pos, CArticRulInitTrk** out) const;
-    virtual CArticRulInitTrk* Get(std::uint32_t trkNo) const;
-    virtual CArticRulInitTrk* Get(int index) const;
     virtual CArticRulInitTrk* Get(qv::Position pos) const;
     // Track number of the section at index; block number of a track's block section. 0
     // when missing.

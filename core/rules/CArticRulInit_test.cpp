@@ -5,6 +5,7 @@
 #include "rules/ArticRulExpCatalog.h"
 #include "rules/CArticRulExpEvnt.h"
 #include "work/CArticErr.h"
+#include "work/GetFormsCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,13 @@ struct InitUnit : ::testing::Test {
 };
 
 } // namespace
+
+TEST(InitUnitGetForms, TakeAnIndexOrANumberOnly)
+{
+    static_assert(qvtest::TakesIndexOrNoOnly<CArticRulInit, CArticRulInitTrk>());
+    static_assert(qvtest::TakesIndexOrNoOnly<CArticRulInitTrk, CArticRulInitBlk>());
+    static_assert(qvtest::TakesIndexOrNoOnly<CArticRulInitBlk, CArticRulExpEvnt>());
+}
 
 TEST_F(InitUnit, ReadsTheSettingsAndSections)
 {

@@ -45,6 +45,13 @@ public:
     // Number of cells that hold a value.
     int GetExist() const { return static_cast<int>(m_cells.size()); }
 
+    // Calls fn(n, value) for every cell that holds a value, in rising n.
+    template <class Fn>
+    void ForEach(Fn fn) const
+    {
+        for (const auto& [n, slot] : m_cells) fn(n, *Value(const_cast<Slot&>(slot)));
+    }
+
     // Makes n a valid index: a size s below n + 1 becomes s + 5 * ceil((n + 1 - s) / 5), new
     // cells empty. False (nothing changed) when that size cannot be held.
     bool Grow(std::uint32_t n)

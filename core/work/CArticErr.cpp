@@ -132,6 +132,19 @@ int CArticErr::DoModalErrDlg(const qv::ByteString& message, unsigned type)
     return result;
 }
 
+void CArticErr::SetStepTitle(const qv::ByteString& title)
+{
+    DispErrDlg(1);
+    Set(kKindTitle, title, "", "", "");
+}
+
+int CArticErr::DoModalErrDlgWithLast(const qv::ByteString& text, unsigned type)
+{
+    qv::ByteString last;
+    Get(last);
+    return DoModalErrDlg(text + "\r" + last, type);
+}
+
 int CArticErr::IsDispErrDlg()
 {
     return S().disp;

@@ -63,6 +63,10 @@ public:
     static int DoModalErrDlg(const qv::ByteString& message, unsigned type);
     static int IsDispErrDlg();
     static void DispErrDlg(int disp);
+    // A pipeline step's start: the dialog display switched on, the title recorded (kind 1).
+    static void SetStepTitle(const qv::ByteString& title);
+    // The dialog with text, a carriage return and the latest record formatted.
+    static int DoModalErrDlgWithLast(const qv::ByteString& text, unsigned type);
 
     // The dialog (null before the first Clear and after Delete) and the number of records.
     static CArticErrDlg* GetErrDlg();

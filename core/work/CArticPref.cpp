@@ -274,6 +274,13 @@ void CArticPrefSep::SetPortIDArray(const std::uint32_t* ids, int count)
     m_portIds.assign(ids, ids + count);
 }
 
+void CArticPrefSep::ResetPorts(const qv::StringList* names, const std::uint32_t* ids, int count)
+{
+    SetPortList(names);
+    SetPortIDArray(ids, count);
+    UpdatePortInfo();
+}
+
 void CArticPrefSep::SetPortID(int slot, std::uint32_t portId)
 {
     for (std::size_t i = 0; i < m_portIds.size(); ++i)

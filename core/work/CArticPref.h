@@ -203,6 +203,8 @@ public:
 
     int GetPortIDCount() const { return static_cast<int>(m_portIds.size()); }
     void UpdatePortInfo();
+    // The host's port names and ids, then the port information rebuilt from them.
+    void ResetPorts(const qv::StringList* names, const std::uint32_t* ids, int count);
     void UpdatePortName();
     void UpdatePortDevice();
 

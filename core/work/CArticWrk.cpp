@@ -11,7 +11,10 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/CArticWrkEvntMap.h"
+#include "work/CArticWrkNavIndex.h"
 #include "work/WrkTime.h"
+#include "work/WrkWalk.h"
 
 #include <algorithm>
 #include <new>
@@ -34,35 +37,6 @@ int OutOf(T* item, T** out)
 {
     if (out) *out = item;
     return item ? 1 : 0;
-}
-
-// The first event in the block lists of trks (track by track, block by block) that fits
-// match; null when none does.
-template <class Match>
-CArticWrkEvnt* FindEvnt(CArticWrk::TrkList* trks, Match match)
-{
-    if (!trks) return nullptr;
-    for (CArticWrkTrk* trk : *trks) {
-        CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
-        if (!blks) continue;
-        for (CArticWrkBlk* blk : *blks) {
-            CArticWrk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
-            if (!list) continue;
-            for (CArticWrkEvnt* e : *list)
-                if (e && match(e)) return e;
-        }
-    }
-    return nullptr;
-}
-
-// Calls fn for every event in the block lists of trks, in FindEvnt's order.
-template <class Fn>
-void ForEachEvnt(CArticWrk::TrkList* trks, Fn fn)
-{
-    FindEvnt(trks, [&fn](CArticWrkEvnt* e) {
-        fn(e);
-        return false;
-    });
 }
 
 } // namespace
@@ -247,7 +221,7 @@ int CArticWrk::Get(int index, CArticWrkTrk** out) { return OutOf(Get(index), out
 
 int CArticWrk::Get(qv::Position pos, CArticWrkTrk** out) { return OutOf(Get(pos), out); }
 
-CArticWrkTrk* CArticWrk::Get(std::uint32_t trkNo)
+CArticWrkTrk* CArticWrk::ByNo(std::uint32_t trkNo)
 {
     if (!m_trkList) return nullptr;
     for (CArticWrkTrk* trk : *m_trkList)
@@ -255,7 +229,7 @@ CArticWrkTrk* CArticWrk::Get(std::uint32_t trkNo)
     return nullptr;
 }
 
-CArticWrkTrk* CArticWrk::Get(int index)
+CArticWrkTrk* CArticWrk::ByIndex(int index)
 {
     if (!m_trkList) return nullptr;
     qv::Position pos = m_trkList->FindIndex(index);
@@ -689,7 +663,7 @@ int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
 std::unordered_set<const CArticWrkEvnt*> CArticWrk::BlockEvents() const
 {
     std::unordered_set<const CArticWrkEvnt*> events;
-    ForEachEvnt(m_trkList.get(), [&events](CArticWrkEvnt* e) { events.insert(e); });
+    WrkWalk::ForEachEvnt(m_trkList.get(), [&events](CArticWrkEvnt* e) { events.insert(e); });
     return events;
 }
 
@@ -921,121 +895,12 @@ CArticWrk::OutArray* CArticWrk::GetOutArray(std::uint32_t no)
     return e ? e->GetOutArray() : nullptr;
 }
 
-// ---- Events by number, over the block lists -------------------------------------------------
-//
-// Callers ask once per note, so a walk per call is quadratic over a song. Once plain walks over
-// an unchanged model have cost more than building it, a map from the number to the first event
-// in walk order answers instead. It holds while the cells, every event's list position, number
-// and sequence link (the event edit count) and the order of tracks and blocks and the shape of
-// each block's list stay as they were.
+// ---- Events by number, over the block lists (CArticWrkEvntMap) -----------------------------
 
-namespace {
-
-// The number an event is looked up by: its own, or its sequence partner's (false: none).
-bool KeyOf(const CArticWrkEvnt* e, bool bySeq, std::uint32_t* key)
+CArticWrkEvntMap* CArticWrk::UseMap(EvntMapPtr& slot, bool bySeq)
 {
-    if (!bySeq) {
-        *key = e->GetEvntNo();
-        return true;
-    }
-    const CArticWrkEvnt* seq = e->GetSeqWrkEvnt();
-    if (!seq) return false;
-    *key = seq->GetEvntNo();
-    return true;
-}
-
-} // namespace
-
-class CArticWrk::EvntMap {
-public:
-    explicit EvntMap(bool bySeq) : m_bySeq(bySeq) {}
-
-    void Build(TrkList* trks)
-    {
-        m_first.clear();
-        ForEachEvnt(trks, [this](CArticWrkEvnt* e) {
-            std::uint32_t key = 0;
-            if (KeyOf(e, m_bySeq, &key)) m_first.try_emplace(key, e);
-        });
-        m_shape.clear();
-        EachList(trks, [this](const Shape& s) {
-            m_shape.push_back(s);
-            return true;
-        });
-        built = true;
-        debt = 0;
-    }
-    void Drop()
-    {
-        built = false;
-        debt = 0;
-        longest = 0;
-    }
-    // The tracks, their blocks and the block lists' ends and counts are those the map was built on.
-    bool ShapeHolds(TrkList* trks) const
-    {
-        std::size_t i = 0;
-        const bool same = EachList(trks, [&](const Shape& s) { return i < m_shape.size() && m_shape[i++] == s; });
-        return same && i == m_shape.size();
-    }
-    CArticWrkEvnt* Find(std::uint32_t key) const
-    {
-        auto it = m_first.find(key);
-        return it == m_first.end() ? nullptr : it->second;
-    }
-
-    bool built = false;
-    std::uint64_t seenCells = ~std::uint64_t{0};
-    std::uint64_t seenEdits = ~std::uint64_t{0};
-    std::int64_t debt = 0;     // plain walk steps since the model last changed
-    std::int64_t longest = 0;  // longest plain walk since then (at most the event count)
-
-private:
-    // One list in walk order: the track list, a track's block list or a block's event list.
-    struct Shape {
-        const void* owner;
-        const void* list;
-        int count;
-        const void* head;
-        const void* tail;
-        bool operator==(const Shape&) const = default;
-    };
-    template <class List>
-    static Shape ShapeOf(const void* owner, List* list)
-    {
-        if (!list) return Shape{owner, nullptr, -1, nullptr, nullptr};
-        return Shape{owner, list, list->GetCount(), list->GetHeadPosition(), list->GetTailPosition()};
-    }
-    // Calls fn with every list in walk order until fn returns false; false when it did.
-    template <class Fn>
-    static bool EachList(TrkList* trks, Fn fn)
-    {
-        if (!fn(ShapeOf(nullptr, trks))) return false;
-        if (!trks) return true;
-        for (CArticWrkTrk* trk : *trks) {
-            CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
-            if (!fn(ShapeOf(trk, blks))) return false;
-            if (!blks) continue;
-            for (CArticWrkBlk* blk : *blks)
-                if (!fn(ShapeOf(blk, blk ? blk->GetEvntList() : nullptr))) return false;
-        }
-        return true;
-    }
-
-    bool m_bySeq;
-    std::unordered_map<std::uint32_t, CArticWrkEvnt*> m_first;
-    std::vector<Shape> m_shape;
-};
-
-void CArticWrk::EvntMapDeleter::operator()(EvntMap* map) const
-{
-    delete map;
-}
-
-CArticWrk::EvntMap* CArticWrk::UseMap(EvntMapPtr& slot, bool bySeq)
-{
-    if (!slot) slot.reset(new EvntMap(bySeq));
-    EvntMap& map = *slot;
+    if (!slot) slot = std::make_unique<CArticWrkEvntMap>(bySeq);
+    CArticWrkEvntMap& map = *slot;
     if (map.seenCells != m_cellStamp || map.seenEdits != m_editStamp) {
         map.seenCells = m_cellStamp;
         map.seenEdits = m_editStamp;
@@ -1049,7 +914,7 @@ CArticWrk::EvntMap* CArticWrk::UseMap(EvntMapPtr& slot, bool bySeq)
 void CArticWrk::ChargeMap(EvntMapPtr& slot, std::int64_t steps)
 {
     if (!slot) return;
-    EvntMap& map = *slot;
+    CArticWrkEvntMap& map = *slot;
     map.debt += steps;
     map.longest = std::max(map.longest, steps);
     // Building costs a few plain steps per event.
@@ -1059,12 +924,12 @@ void CArticWrk::ChargeMap(EvntMapPtr& slot, std::int64_t steps)
 
 CArticWrkEvnt* CArticWrk::FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no)
 {
-    if (EvntMap* map = UseMap(slot, bySeq)) return map->Find(no);
+    if (CArticWrkEvntMap* map = UseMap(slot, bySeq)) return map->Find(no);
     std::int64_t steps = 1;
-    CArticWrkEvnt* found = FindEvnt(m_trkList.get(), [&](const CArticWrkEvnt* e) {
+    CArticWrkEvnt* found = WrkWalk::FindEvnt(m_trkList.get(), [&](const CArticWrkEvnt* e) {
         ++steps;
         std::uint32_t key = 0;
-        return KeyOf(e, bySeq, &key) && key == no;
+        return CArticWrkEvntMap::KeyOf(e, bySeq, &key) && key == no;
     });
     ChargeMap(slot, steps);
     return found;
@@ -1093,11 +958,13 @@ int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
     if (m_evntPosArray) {
         std::unordered_set<const CArticWrkEvnt*> inBlocks;
         bool inBlocksMade = false;
+        AddListSteps(m_evntPosArray->GetSize());
         for (CArticPos* rec : *m_evntPosArray) {
             if (!rec || rec->GetTrk() || rec->GetBlk() || !rec->GetWrkEvnt()) continue;
             CArticWrkEvnt* e = rec->GetWrkEvnt();
             if (!inBlocksMade) {
                 inBlocks = BlockEvents();
+                AddListSteps(static_cast<std::int64_t>(inBlocks.size()));
                 inBlocksMade = true;
             }
             if (inBlocks.count(e)) continue;
@@ -1128,6 +995,7 @@ int CArticWrk::RemakeEvntPosArray(EvntList* list)
         SetEvntPos(e);
         progress.Step();
     }
+    AddListSteps(list->GetCount());
     return no > 0 ? 0 : 1;
 }
 
@@ -1218,6 +1086,7 @@ bool CArticWrk::SortPass(EvntList* list)
         run.push_back(e);
     }
     sortRun();
+    AddListSteps(list->GetCount());
     return moved;
 }
 
@@ -1238,6 +1107,7 @@ int CArticWrk::MergeBlk()
             if (blk == target) continue;
             EvntList* list = blk->GetEvntList();
             if (!list || !target->GetEvntList()) continue;
+            AddListSteps(list->GetCount());
             for (qv::Position p = list->GetHeadPosition(); p;) {
                 qv::Position here = p;
                 CArticWrkEvnt* e = list->GetNext(p);
@@ -1403,7 +1273,7 @@ int CArticWrk::UsedPortCh(std::uint32_t port, std::uint32_t ch)
 
 int CArticWrk::ClearExv()
 {
-    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) {
+    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) {
         e->ClearExvArray();
         e->ClearSearchArray();
         e->ClearChordInfo();
@@ -1413,19 +1283,19 @@ int CArticWrk::ClearExv()
 
 int CArticWrk::ClearExpStr()
 {
-    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearExpEvntListArray(); });
+    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearExpEvntListArray(); });
     return 0;
 }
 
 int CArticWrk::ClearPrmExp()
 {
-    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearPrmExpArray(); });
+    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearPrmExpArray(); });
     return 0;
 }
 
 int CArticWrk::ClearFngrInfo()
 {
-    ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearFngrInfo(); });
+    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearFngrInfo(); });
     return 0;
 }
 

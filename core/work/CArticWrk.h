@@ -31,6 +31,7 @@
 #include "base/PtrArray.h"
 #include "work/CArticCells.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,6 +41,8 @@ class CArticPos;
 class CArticPref;
 class CArticWrkBlk;
 class CArticWrkEvnt;
+class CArticWrkEvntMap;
+class CArticWrkNavIndex;
 class CArticWrkTrk;
 
 class CArticWrk : public qv::Object {
@@ -89,11 +92,19 @@ public:
     virtual CArticWrkTrk* GetNext(qv::Position& pos);
     virtual int GetPrev(qv::Position& pos, CArticWrkTrk** out);
     virtual CArticWrkTrk* GetPrev(qv::Position& pos);
-    virtual int Get(std::uint32_t trkNo, CArticWrkTrk** out);
-    virtual int Get(int index, CArticWrkTrk** out);
+    // By list index and by number; the Get forms forward here. Any argument but an int or a
+    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
+    virtual CArticWrkTrk* ByIndex(int index);
+    virtual CArticWrkTrk* ByNo(std::uint32_t trkNo);
+    int Get(std::uint32_t trkNo, CArticWrkTrk** out);
+    int Get(int index, CArticWrkTrk** out);
+    CArticWrkTrk* Get(std::uint32_t trkNo) { return ByNo(trkNo); }
+    CArticWrkTrk* Get(int index) { return ByIndex(index); }
+    template <class N>
+    CArticWrkTrk* Get(N) = delete;
+    template <class N>
+    int Get(N, CArticWrkTrk**) = delete;
     virtual int Get(qv::Position pos, CArticWrkTrk** out);
-    virtual CArticWrkTrk* Get(std::uint32_t trkNo);
-    virtual CArticWrkTrk* Get(int index);
     virtual CArticWrkTrk* Get(qv::Position pos);
     virtual int GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out);
     virtual CArticWrkTrk* GetOrigTrk(std::uint32_t origTrkNo);
@@ -226,6 +237,10 @@ public:
     // Work done by the navigation queries so far: cells looked at by the plain walks and nodes
     // and leaves visited in the indexes. Tests bound it instead of timing the queries.
     std::uint64_t GetNavSteps() const;
+    // List nodes visited so far by Renumber, SortTrkList, MergeBlk and the copies into this
+    // model, with the block sorts and merges they run. Tests bound it instead of timing them.
+    std::uint64_t GetListSteps() const { return m_listSteps; }
+    void AddListSteps(std::int64_t nodes) { m_listSteps += static_cast<std::uint64_t>(std::max<std::int64_t>(nodes, 0)); }
     // Counts a change that alters which event a cell resolves to or the walk order of the
     // block lists: a list position, owner, number or sequence link of an event registered here
     // or listed in a block here, or a track or block joining or leaving a list. It drops the
@@ -282,26 +297,23 @@ private:
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
 
-    // Indexes of the cells for the navigation walks (CArticWrkNav.cpp): "resolved" over the
+    // The navigation index reads the cells.
+    friend class CArticWrkNavIndex;
+
+    // Indexes of the cells for the navigation walks (CArticWrkNavIndex): "resolved" over the
     // events found through the stored list positions, "stored" over the stored work events.
-    class NavIndex;
-    struct NavIndexDeleter {
-        void operator()(NavIndex* index) const;
-    };
-    using NavIndexPtr = std::unique_ptr<NavIndex, NavIndexDeleter>;
+    using NavIndex = CArticWrkNavIndex;
+    using NavIndexPtr = std::unique_ptr<CArticWrkNavIndex>;
     // The index when it is current, else null: the caller walks the cells and reports the
     // cells it looked at (Charge), which builds the index once the walks have cost more.
     NavIndex* UseIndex(NavIndexPtr& slot, bool stored);
     void Charge(NavIndexPtr& slot, std::int64_t cells);
 
     // Maps from event number (or the sequence partner's number) to the first event of the block
-    // lists with it, for GetEvntByEvntNo and GetEvntBySeqEvnt; used as UseIndex and Charge above.
-    class EvntMap;
-    struct EvntMapDeleter {
-        void operator()(EvntMap* map) const;
-    };
-    using EvntMapPtr = std::unique_ptr<EvntMap, EvntMapDeleter>;
-    EvntMap* UseMap(EvntMapPtr& slot, bool bySeq);
+    // lists with it, for GetEvntByEvntNo and GetEvntBySeqEvnt (CArticWrkEvntMap); used as
+    // UseIndex and Charge above.
+    using EvntMapPtr = std::unique_ptr<CArticWrkEvntMap>;
+    CArticWrkEvntMap* UseMap(EvntMapPtr& slot, bool bySeq);
     void ChargeMap(EvntMapPtr& slot, std::int64_t steps);
     CArticWrkEvnt* FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no);
 
@@ -320,6 +332,7 @@ private:
     std::uint64_t m_cellStamp = 0;
     std::uint64_t m_editStamp = 0;  // CountEdit
     std::uint64_t m_navWalked = 0;  // cells of the plain navigation walks
+    std::uint64_t m_listSteps = 0;  // GetListSteps
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     EvntMapPtr m_noMap;

@@ -1,5 +1,6 @@
 #include "work/CArticWrkBlk.h"
 
+#include "work/CArticWrkBlkIndex.h"
 #include "work/CArticWrkOrder.h"
 #include "work/CArticWrkPrim.h"
 #include "work/CArticPos.h"
@@ -12,10 +13,7 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
-#include <iterator>
-#include <map>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -57,259 +55,6 @@ bool IsPartSysEx(const std::uint8_t* data, std::uint32_t len)
 
 } // namespace
 
-// ---- Time index ----------------------------------------------------------------------------
-//
-// Expression stages insert many events into the middle of big blocks, and rule search functions
-// ask for the rest before every note and for the notes of a window around it. Walking the list
-// for each costs time linear in the block, so a block that is asked often keeps this index. It
-// only answers while the list is known to be in time order, where its answers are those of the
-// walks; any change it cannot follow drops it, and the next calls walk again until the walks
-// have cost more than a rebuild.
-class CArticWrkBlkIndex {
-public:
-    using EvntList = CArticWrkBlk::EvntList;
-
-    explicit CArticWrkBlkIndex(const CArticWrkBlk* blk) : m_blk(blk) {}
-
-    // Any change of the list or of a listed event's time, gate or status.
-    void Edit() { ++m_edits; }
-
-    // In order and the list has the shape last seen (else dropped); a stray other than
-    // `moving` makes it wait.
-    bool Ready(const EvntList& list, const CArticWrkEvnt* moving)
-    {
-        if (!m_ordered) return false;
-        if (!SameShape(list, m_count, m_head, m_tail)) {
-            Drop();
-            return false;
-        }
-        return !m_stray || m_stray == moving;
-    }
-    bool Ordered() const { return m_ordered; }
-    void Drop()
-    {
-        m_ordered = false;
-        m_last.clear();
-        m_stray = nullptr;
-        m_plainWork = 0;
-    }
-
-    void AddPlainWork(std::int64_t nodes) { m_plainWork += nodes; }
-    bool BuildDue(const EvntList& list) const
-    {
-        return list.GetCount() >= kMinCount && m_plainWork >= 16 * static_cast<std::int64_t>(list.GetCount()) + 256;
-    }
-    // False (and the count of plain walks starts again) when the list is not in order.
-    bool Build(const EvntList& list)
-    {
-        Drop();
-        for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
-            const CArticWrkEvnt* e = list.GetAt(p);
-            if (!Settled(e, p) || (!m_last.empty() && e->GetTime() < std::prev(m_last.end())->first)) {
-                Drop();
-                return false;
-            }
-            if (!m_last.empty() && std::prev(m_last.end())->first == e->GetTime())
-                std::prev(m_last.end())->second = p;
-            else
-                m_last.emplace_hint(m_last.end(), e->GetTime(), p);
-        }
-        m_ordered = true;
-        Sync(list);
-        return true;
-    }
-
-    // After node was linked (its event's PosEvnt set).
-    void AfterLink(const EvntList& list, qv::Position node)
-    {
-        if (!m_ordered) return;
-        const CArticWrkEvnt* e = list.GetAt(node);
-        if (!Settled(e, node)) {
-            Drop();
-            return;
-        }
-        const std::int64_t t = e->GetTime();
-        if ((node->prev && Time(list, node->prev) > t) || (node->next && Time(list, node->next) < t)) {
-            Drop();
-            return;
-        }
-        if (!node->next || Time(list, node->next) != t) m_last[t] = node;
-        Sync(list);
-    }
-    // Before node is unlinked; Sync after it.
-    void BeforeUnlink(const EvntList& list, qv::Position node)
-    {
-        if (!m_ordered) return;
-        if (list.GetAt(node) == m_stray) {
-            m_stray = nullptr;
-            return;
-        }
-        const std::int64_t t = Time(list, node);
-        auto it = m_last.find(t);
-        if (it != m_last.end() && it->second == node) {
-            if (node->prev && Time(list, node->prev) == t)
-                it->second = node->prev;
-            else
-                m_last.erase(it);
-        }
-    }
-    void Sync(const EvntList& list)
-    {
-        if (!m_ordered) return;
-        m_count = list.GetCount();
-        m_head = list.GetHeadPosition();
-        m_tail = list.GetTailPosition();
-    }
-
-    // A listed event's time, gate or status changed in place.
-    void Changed(const EvntList& list, CArticWrkEvnt* e)
-    {
-        Edit();
-        if (!m_ordered) return;
-        const qv::Position node = e->GetPosEvnt();
-        if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !list.Holds(node) ||
-            list.GetAt(node) != e) {
-            Drop();
-            return;
-        }
-        const qv::Position prev = node->prev;
-        const qv::Position next = node->next;
-        if (m_stray != e) {
-            // Out of its old time: that time lies between the neighbours' times.
-            const std::int64_t lo = prev ? Time(list, prev) : INT64_MIN;
-            const std::int64_t hi = next ? Time(list, next) : INT64_MAX;
-            for (auto it = m_last.lower_bound(lo); it != m_last.end() && it->first <= hi; ++it) {
-                if (it->second != node) continue;
-                if (prev && Time(list, prev) == it->first)
-                    it->second = prev;
-                else
-                    m_last.erase(it);
-                break;
-            }
-        }
-        const std::int64_t t = e->GetTime();
-        if ((!prev || Time(list, prev) <= t) && (!next || Time(list, next) >= t)) {
-            if (!next || Time(list, next) != t) m_last[t] = node;
-            m_stray = nullptr;
-        } else {
-            m_stray = e; // out of order until it is moved or removed
-        }
-    }
-
-    // Node after which Sort inserts e (null: at the head).
-    qv::Position SortAfter(const EvntList& list, const CArticWrkEvnt* e) const
-    {
-        const std::int64_t t = e->GetTime();
-        auto it = m_last.upper_bound(t);
-        if (it == m_last.begin()) return nullptr;
-        --it;
-        if (it->first < t) return it->second;
-        for (qv::Position p = it->second; p; p = p->prev) {
-            const CArticWrkEvnt* q = list.GetAt(p);
-            if (q->GetTime() == t && Order::SortGoesBefore(e, q)) continue;
-            return p;
-        }
-        return nullptr;
-    }
-    // Last node not later than t (null: none).
-    qv::Position LastAtOrBefore(std::int64_t t) const
-    {
-        auto it = m_last.upper_bound(t);
-        return it == m_last.begin() ? nullptr : std::prev(it)->second;
-    }
-    // First node not earlier than t (null: none).
-    qv::Position FirstAtOrAfter(const EvntList& list, std::int64_t t) const
-    {
-        auto it = m_last.lower_bound(t);
-        if (it == m_last.end()) return nullptr;
-        return it == m_last.begin() ? list.GetHeadPosition() : std::prev(it)->second->next;
-    }
-
-    // Rest cache: the notes' times in list order and the running latest end.
-    bool RestReady(const EvntList& list) const
-    {
-        return m_restValid && m_restEdits == m_edits && SameShape(list, m_restCount, m_restHead, m_restTail);
-    }
-    void AddRestWork(std::int64_t nodes) { m_restWork += nodes; }
-    bool RestDue(const EvntList& list) const
-    {
-        return list.GetCount() >= kMinCount && m_restWork >= 2 * static_cast<std::int64_t>(list.GetCount()) + 64;
-    }
-    bool BuildRest(const EvntList& list)
-    {
-        m_restValid = false;
-        m_restWork = 0;
-        m_noteTimes.clear();
-        m_noteEnds.clear();
-        std::int64_t prev = INT64_MIN;
-        for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
-            const CArticWrkEvnt* e = list.GetAt(p);
-            if (!Settled(e, p) || e->GetTime() < prev) {
-                m_noteTimes.clear();
-                m_noteEnds.clear();
-                return false;
-            }
-            prev = e->GetTime();
-            if (!Order::IsNoteOn(e)) continue;
-            const std::int64_t end = NoteEnd(e);
-            m_noteEnds.push_back(m_noteEnds.empty() ? end : std::max(m_noteEnds.back(), end));
-            m_noteTimes.push_back(e->GetTime());
-        }
-        m_restValid = true;
-        m_restEdits = m_edits;
-        m_restCount = list.GetCount();
-        m_restHead = list.GetHeadPosition();
-        m_restTail = list.GetTailPosition();
-        return true;
-    }
-    // Latest end of the notes earlier than t; false when there is none.
-    bool NoteEndBefore(std::int64_t t, std::int64_t* end) const
-    {
-        const auto i = std::lower_bound(m_noteTimes.begin(), m_noteTimes.end(), t) - m_noteTimes.begin();
-        if (i == 0) return false;
-        *end = m_noteEnds[static_cast<std::size_t>(i - 1)];
-        return true;
-    }
-
-    static std::int64_t NoteEnd(const CArticWrkEvnt* e) { return WrkTime::End(e->GetTime(), e->GetGateTime()); }
-
-private:
-    static constexpr int kMinCount = 64;
-
-    static std::int64_t Time(const EvntList& list, qv::Position p) { return list.GetAt(p)->GetTime(); }
-    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail)
-    {
-        return list.GetCount() == count && list.GetHeadPosition() == head && list.GetTailPosition() == tail;
-    }
-    // An event the index can follow: owned by the block and knowing its node.
-    bool Settled(const CArticWrkEvnt* e, qv::Position p) const
-    {
-        return e && e->GetOwner() == m_blk && e->GetPosEvnt() == p;
-    }
-
-    const CArticWrkBlk* m_blk;
-    // Usable while m_ordered: every event settled, times ascending, m_last maps each time to
-    // its last node; one event whose time changed in place may stand out of order (m_stray)
-    // until it is moved or removed.
-    bool m_ordered = false;
-    std::map<std::int64_t, qv::Position> m_last;
-    CArticWrkEvnt* m_stray = nullptr;
-    int m_count = 0;
-    qv::Position m_head = nullptr;
-    qv::Position m_tail = nullptr;
-    std::int64_t m_plainWork = 0;
-
-    std::uint64_t m_edits = 0;
-    bool m_restValid = false;
-    std::uint64_t m_restEdits = 0;
-    int m_restCount = 0;
-    qv::Position m_restHead = nullptr;
-    qv::Position m_restTail = nullptr;
-    std::vector<std::int64_t> m_noteTimes;
-    std::vector<std::int64_t> m_noteEnds;
-    std::int64_t m_restWork = 0;
-};
-
 CArticWrkBlk::CArticWrkBlk(CArticWrkTrk* owner, std::uint32_t blkNo)
     : m_owner(owner),
       m_evntList(std::make_unique<EvntList>()),
@@ -346,7 +91,7 @@ CArticWrkBlk& CArticWrkBlk::operator=(const CArticWrkBlk& src)
     CopyPosArray(src.m_posArray.get());
     if (src.m_cond) {
         if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
-        *m_cond = *src.m_cond;
+        m_cond->CopyFrom(*src.m_cond, &src, this);
     }
     m_partMode = src.m_partMode;
     m_proNo = src.m_proNo;
@@ -363,7 +108,7 @@ void CArticWrkBlk::CopyForCore(const CArticWrkBlk& src)
     CopyPosArray(src.m_posArray.get());
     if (src.m_cond) {
         if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
-        *m_cond = *src.m_cond;
+        m_cond->CopyFrom(*src.m_cond, &src, this);
     }
     m_partMode = src.m_partMode;
     m_proNo = src.m_proNo;
@@ -379,7 +124,7 @@ int CArticWrkBlk::CopyBlkByNewEvntNo(CArticWrkBlk* src, int link)
     CopyPosArray(src->m_posArray.get());
     if (src->m_cond) {
         if (!m_cond) m_cond = std::make_unique<CArticWrkCond>(nullptr);
-        *m_cond = *src->m_cond;
+        m_cond->CopyFrom(*src->m_cond, src, this);
     }
     m_partMode = src->m_partMode;
     m_proNo = src->m_proNo;
@@ -391,6 +136,7 @@ int CArticWrkBlk::CopyBlkByNewEvntNo(CArticWrkBlk* src, int link)
 void CArticWrkBlk::CopyEvntList(const CArticWrkBlk& src)
 {
     if (!m_evntList || !src.m_evntList) return;
+    CountSteps(src.m_evntList->GetCount());
     CArticProgressCount progress;
     for (CArticWrkEvnt* s : *src.m_evntList) {
         if (!s) continue;
@@ -405,6 +151,7 @@ void CArticWrkBlk::CopyEvntList(const CArticWrkBlk& src)
 void CArticWrkBlk::CopyEvntListForCore(const CArticWrkBlk& src)
 {
     if (!m_evntList || !src.m_evntList) return;
+    CountSteps(src.m_evntList->GetCount());
     CArticProgressCount progress;
     for (CArticWrkEvnt* s : *src.m_evntList) {
         if (!s) continue;
@@ -420,6 +167,7 @@ void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
 {
     CArticWrk* wrk = GetWrk();
     if (!wrk || !m_evntList || !src || !src->m_evntList) return;
+    CountSteps(src->m_evntList->GetCount());
     CArticProgressCount progress;
     for (CArticWrkEvnt* s : *src->m_evntList) {
         if (!s) continue;
@@ -531,14 +279,17 @@ public:
     void Insert(CArticWrkEvnt* e)
     {
         const std::int64_t t = e->GetTime();
+        ++visited_;
         while (start_) {
             CArticWrkEvnt* q = list_->GetAt(start_);
             if (q && q->GetTime() >= t) break;
             if (q) earlier_ = start_;
             start_ = start_->next;
+            ++visited_;
         }
         qv::Position stop = nullptr;
         for (qv::Position pos = start_; pos; pos = pos->next) {
+            ++visited_;
             CArticWrkEvnt* q = list_->GetAt(pos);
             if (!q) continue;
             if (q->GetTime() != t) break;
@@ -553,10 +304,14 @@ public:
         }
     }
 
+    // List nodes looked at so far.
+    std::int64_t Visited() const { return visited_; }
+
 private:
     qv::PtrList<CArticWrkEvnt>* list_;
     qv::Position start_;             // first node not earlier than the last event inserted
     qv::Position earlier_ = nullptr; // last node earlier than that event
+    std::int64_t visited_ = 0;
 };
 
 } // namespace
@@ -566,6 +321,8 @@ int CArticWrkBlk::MakeWrkEvntList(EvntList* list, int clone)
     if (!m_evntList) return 1;
     std::unique_ptr<TimeMerge> merge;
     if (list && NonDecreasing(*list) && NonDecreasing(*m_evntList)) merge = std::make_unique<TimeMerge>(list);
+    // The order checks walked both lists; the one-by-one sort walks from the tail to its place.
+    std::int64_t visited = (list ? list->GetCount() : 0) + m_evntList->GetCount();
     for (CArticWrkEvnt* e : *m_evntList) {
         if (!e) continue;
         CArticWrkEvnt* item = e;
@@ -576,14 +333,20 @@ int CArticWrkBlk::MakeWrkEvntList(EvntList* list, int clone)
         }
         if (merge) {
             merge->Insert(item);
-        } else if (!CArticWrkPrim::SortByTime(list, item)) {
+            continue;
+        }
+        const qv::Position at = CArticWrkPrim::SortByTime(list, item);
+        if (!at) {
             if (clone) {
                 item->SetOwner(nullptr);
                 delete item;
             }
+            CountSteps(visited);
             return 1;
         }
+        for (qv::Position p = at; p; p = p->next) ++visited;
     }
+    CountSteps(visited + (merge ? merge->Visited() : 0));
     return 0;
 }
 
@@ -665,7 +428,7 @@ int CArticWrkBlk::Get(qv::Position pos, CArticWrkEvnt** out) const
     return e ? 1 : 0;
 }
 
-CArticWrkEvnt* CArticWrkBlk::Get(int index) const
+CArticWrkEvnt* CArticWrkBlk::ByIndex(int index) const
 {
     qv::Position pos = GetPos(index);
     return pos ? m_evntList->GetAt(pos) : nullptr;
@@ -677,7 +440,7 @@ CArticWrkEvnt* CArticWrkBlk::Get(qv::Position pos) const
     return m_evntList->GetAt(pos);
 }
 
-CArticWrkEvnt* CArticWrkBlk::Get(std::uint32_t evntNo) const
+CArticWrkEvnt* CArticWrkBlk::ByNo(std::uint32_t evntNo) const
 {
     if (!m_evntList) return nullptr;
     for (CArticWrkEvnt* e : *m_evntList)
@@ -759,6 +522,7 @@ qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead)
         break;
     }
     m_index->AddPlainWork(visited);
+    CountSteps(visited);
     return found;
 }
 
@@ -769,8 +533,10 @@ qv::Position CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int flag)
     bool atHead = true;
     qv::Position after = nullptr;
     if (index) {
-        after = index->SortAfter(*m_evntList, evnt);
+        std::int64_t visited = 0;
+        after = index->SortAfter(*m_evntList, evnt, &visited);
         atHead = !after;
+        CountSteps(visited);
     } else {
         after = SortPos(evnt, &atHead);
     }
@@ -1012,6 +778,11 @@ int CArticWrkBlk::GetWrk(CArticWrk** out) const
 CArticWrk* CArticWrkBlk::GetWrk() const
 {
     return m_owner ? m_owner->GetOwner() : nullptr;
+}
+
+void CArticWrkBlk::CountSteps(std::int64_t nodes) const
+{
+    if (CArticWrk* wrk = GetWrk()) wrk->AddListSteps(nodes);
 }
 
 void CArticWrkBlk::CountEdit()

@@ -56,12 +56,20 @@ public:
     virtual CArticWrkEvnt* GetNext(qv::Position& pos) const;
     virtual int GetPrev(qv::Position& pos, CArticWrkEvnt** out) const;
     virtual CArticWrkEvnt* GetPrev(qv::Position& pos) const;
-    virtual int Get(int index, CArticWrkEvnt** out) const;
-    virtual int Get(qv::Position pos, CArticWrkEvnt** out) const;
-    virtual CArticWrkEvnt* Get(int index) const;
-    virtual CArticWrkEvnt* Get(qv::Position pos) const;
+    // By list index and by number; the Get forms forward here. Any argument but an int or a
+    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
+    virtual CArticWrkEvnt* ByIndex(int index) const;
     // First event whose event number is evntNo.
-    virtual CArticWrkEvnt* Get(std::uint32_t evntNo) const;
+    virtual CArticWrkEvnt* ByNo(std::uint32_t evntNo) const;
+    int Get(int index, CArticWrkEvnt** out) const;
+    CArticWrkEvnt* Get(std::uint32_t evntNo) const { return ByNo(evntNo); }
+    CArticWrkEvnt* Get(int index) const { return ByIndex(index); }
+    template <class N>
+    CArticWrkEvnt* Get(N) const = delete;
+    template <class N>
+    int Get(N, CArticWrkEvnt**) const = delete;
+    virtual int Get(qv::Position pos, CArticWrkEvnt** out) const;
+    virtual CArticWrkEvnt* Get(qv::Position pos) const;
 
     // Insertions return the new list position (null without a list) and set the event's
     // PosEvnt; a non-zero flag also registers the event in the work model.
@@ -182,6 +190,8 @@ protected:
 private:
     // Counts a change of the list in the block's model.
     void CountEdit();
+    // Adds list nodes visited by a sort or merge to the model's count (CArticWrk::GetListSteps).
+    void CountSteps(std::int64_t nodes) const;
     CArticWrkBlkIndex* CurrentIndex(const CArticWrkEvnt* moving, bool mayBuild);
     qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index);
     void Unlink(qv::Position node, CArticWrkBlkIndex* index);

@@ -19,17 +19,22 @@ CArticWrkCond::CArticWrkCond(CArticWrk* owner)
 
 CArticWrkCond& CArticWrkCond::operator=(const CArticWrkCond& src)
 {
-    if (this == &src) return *this;
+    CopyFrom(src, nullptr, nullptr);
+    return *this;
+}
+
+void CArticWrkCond::CopyFrom(const CArticWrkCond& src, const CArticWrkBlk* from, CArticWrkBlk* to)
+{
+    if (this == &src) return;
     m_owner = src.m_owner;
     Clear();
-    CopyEvntList(src.m_beat.get(), m_beat.get());
-    CopyEvntList(src.m_meter.get(), m_meter.get());
-    CopyEvntList(src.m_tempo.get(), m_tempo.get());
-    CopyEvntList(src.m_pbRange.get(), m_pbRange.get());
-    CopyEvntList(src.m_expr.get(), m_expr.get());
-    CopyEvntList(src.m_note.get(), m_note.get());
-    CopyEvntList(src.m_voice.get(), m_voice.get());
-    return *this;
+    CopyList(src.m_beat.get(), m_beat.get(), from, to);
+    CopyList(src.m_meter.get(), m_meter.get(), from, to);
+    CopyList(src.m_tempo.get(), m_tempo.get(), from, to);
+    CopyList(src.m_pbRange.get(), m_pbRange.get(), from, to);
+    CopyList(src.m_expr.get(), m_expr.get(), from, to);
+    CopyList(src.m_note.get(), m_note.get(), from, to);
+    CopyList(src.m_voice.get(), m_voice.get(), from, to);
 }
 
 CArticWrkCond::~CArticWrkCond()
@@ -208,10 +213,16 @@ void CArticWrkCond::ClearEvntList(EvntList* list)
 
 void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst)
 {
+    CopyList(src, dst, nullptr, nullptr);
+}
+
+void CArticWrkCond::CopyList(const EvntList* src, EvntList* dst, const CArticWrkBlk* from, CArticWrkBlk* to)
+{
     if (!src || !dst) return;
     for (CArticWrkEvnt* evnt : *src) {
         if (!evnt) continue;
-        auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
+        CArticWrkBlk* owner = from && evnt->GetOwner() == from ? to : evnt->GetOwner();
+        auto* copy = new (std::nothrow) CArticWrkEvnt(owner, evnt->GetEvntNo());
         if (!copy) continue;
         *copy = *evnt;
         dst->AddTail(copy);

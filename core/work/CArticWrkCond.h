@@ -17,6 +17,7 @@
 #include <memory>
 
 class CArticWrk;
+class CArticWrkBlk;
 class CArticWrkEvnt;
 
 class CArticWrkCond : public qv::Object {
@@ -29,6 +30,9 @@ public:
     CArticWrkCond(const CArticWrkCond&) = delete;
     // Takes src's Owner value and replaces the seven lists by copies of src's.
     CArticWrkCond& operator=(const CArticWrkCond& src);
+    // As the assignment, except that the copies of events owned by block from are owned by to:
+    // a block copying another block's conditions keeps no pointer into the source.
+    void CopyFrom(const CArticWrkCond& src, const CArticWrkBlk* from, CArticWrkBlk* to);
     ~CArticWrkCond() override;
 
     virtual void Clear();
@@ -96,6 +100,8 @@ private:
         std::map<std::int64_t, qv::Position> byTime;
         bool valid = false;
     };
+    // Copies of src's events into dst; those owned by from are owned by to.
+    void CopyList(const EvntList* src, EvntList* dst, const CArticWrkBlk* from, CArticWrkBlk* to);
     // The index of one of the seven lists, built when stale; null when the list must be scanned.
     TimeIndex* GetIndex(const EvntList* list);
     void Invalidate(const EvntList* list);

@@ -1,27 +1,23 @@
 // Navigation of the working model by event number.
 //
 // The walks that per-note callers repeat over a whole song (rests and chord partners, time
-// windows, measures, times) are answered from an index of the cells once plain walks over an
-// unchanged model have cost more than building it; the index gives the plain walks' results.
+// windows, measures, times) are answered from an index of the cells (CArticWrkNavIndex) once
+// plain walks over an unchanged model have cost more than building it; the index gives the
+// plain walks' results.
 #include "work/CArticWrk.h"
 
 #include "work/CArticPos.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkNavIndex.h"
 #include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
-#include <unordered_set>
-#include <vector>
 
 namespace {
-
-constexpr std::int64_t kMinTime = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
 
 constexpr auto IsNoteOn = &CArticWrkOrder::IsNoteOn;
 
@@ -30,12 +26,7 @@ bool Passes(const CArticWrkEvnt* e, int filter)
     return !filter || IsNoteOn(e);
 }
 
-std::uint32_t MeasOf(const CArticWrkEvnt* e)
-{
-    std::uint32_t meas = 0;
-    e->GetMeas(&meas, nullptr, nullptr);
-    return meas;
-}
+constexpr auto MeasOf = &CArticWrkNavIndex::MeasOf;
 
 std::int64_t EndOf(const CArticWrkEvnt* e)
 {
@@ -56,234 +47,6 @@ std::int64_t OverlapFromStart(std::int64_t pEnd, std::int64_t start, std::int64_
 }
 
 } // namespace
-
-// ---- Index of the cells ---------------------------------------------------------------------
-
-// The events of the cells (resolved, or the stored work events) with the values the walks
-// test, under a tree of per-range bounds so that a walk passes over ranges that cannot match.
-class CArticWrk::NavIndex {
-public:
-    // Classes of a leaf: every event, note-ons, events of selected tracks, note-ons of selected
-    // tracks (bit 1 << class).
-    enum Class { kAll = 0, kNotes = 1, kSel = 2, kSelNotes = 3 };
-    enum class Step { Descend, Skip, Stop };
-
-    struct Leaf {
-        CArticWrkEvnt* evnt = nullptr;
-        std::int64_t time = 0;
-        std::int64_t end = 0;
-        std::int64_t gate = 0;
-        std::int64_t meas = 0;
-        std::uint8_t classes = 0;
-
-        bool Is(Class c) const { return (classes >> c) & 1; }
-    };
-    // Bounds of a range of leaves per class; the end and gate bounds over kSelNotes, the
-    // measure bounds over kSel. An empty class has min > max.
-    struct Bounds {
-        std::int64_t minTime[4] = {kMaxTime, kMaxTime, kMaxTime, kMaxTime};
-        std::int64_t maxTime[4] = {kMinTime, kMinTime, kMinTime, kMinTime};
-        std::int64_t maxEnd = kMinTime;
-        std::int64_t maxGate = kMinTime;
-        std::int64_t minMeas = kMaxTime;
-        std::int64_t maxMeas = kMinTime;
-
-        bool Has(Class c) const { return minTime[c] <= maxTime[c]; }
-        void Add(const Leaf& leaf);
-        void Add(const Bounds& other);
-    };
-
-    explicit NavIndex(bool stored) : m_stored(stored) {}
-
-    void Build(CArticWrk& wrk);
-    // Fills leaf n again from its cell and updates the bounds above it.
-    void Refresh(CArticWrk& wrk, std::int64_t n);
-    // The owner blocks of the indexed events are still in the same tracks, selected as before.
-    bool SelectionHolds() const;
-
-    // Visits the leaves of cells [a, b) that hold an event, ascending (descending when not
-    // forward); node(bounds, whole) decides per range (whole: the range lies inside [a, b)),
-    // leaf(leaf) returns true to stop. Returns true when stopped.
-    template <class NodeFn, class LeafFn>
-    bool Walk(std::int64_t a, std::int64_t b, bool forward, NodeFn node, LeafFn leaf) const
-    {
-        return WalkNode(1, 0, m_width, std::max<std::int64_t>(a, 0), std::min(b, Size()), forward, node, leaf);
-    }
-
-    std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
-
-    // Nodes and leaves visited by Walk over the index's life.
-    mutable std::uint64_t visits = 0;
-
-    // Built for the cell and event edit counts last seen; plain walk cost since then.
-    bool built = false;
-    std::uint64_t seenCells = ~std::uint64_t{0};
-    std::uint64_t seenEdits = ~std::uint64_t{0};
-    std::int64_t debt = 0;
-
-private:
-    static constexpr std::int64_t kBlock = 8;
-
-    struct Owner {
-        CArticWrkBlk* blk;
-        CArticWrkTrk* trk;
-        bool sel;
-    };
-
-    template <class NodeFn, class LeafFn>
-    bool WalkNode(std::size_t k, std::int64_t lo, std::int64_t hi, std::int64_t a, std::int64_t b, bool forward,
-                  NodeFn& node, LeafFn& leaf) const
-    {
-        std::int64_t from = lo * kBlock;
-        std::int64_t to = std::min(hi * kBlock, Size());
-        if (to <= a || from >= b || from >= to) return false;
-        ++visits;
-        Step step = node(m_bounds[k], a <= from && to <= b);
-        if (step == Step::Skip) return false;
-        if (step == Step::Stop) return true;
-        if (hi - lo == 1) {
-            from = std::max(from, a);
-            to = std::min(to, b);
-            visits += static_cast<std::uint64_t>(std::max<std::int64_t>(to - from, 0));
-            if (forward) {
-                for (std::int64_t i = from; i < to; ++i)
-                    if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
-            } else {
-                for (std::int64_t i = to - 1; i >= from; --i)
-                    if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
-            }
-            return false;
-        }
-        std::int64_t mid = (lo + hi) / 2;
-        if (forward)
-            return WalkNode(2 * k, lo, mid, a, b, forward, node, leaf) ||
-                   WalkNode(2 * k + 1, mid, hi, a, b, forward, node, leaf);
-        return WalkNode(2 * k + 1, mid, hi, a, b, forward, node, leaf) ||
-               WalkNode(2 * k, lo, mid, a, b, forward, node, leaf);
-    }
-
-    bool m_stored;
-    std::vector<Leaf> m_leaves;
-    std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
-    std::int64_t m_width = 1;
-    std::vector<Owner> m_owners;
-
-    // The event of cell n as this index sees it; null when none.
-    CArticWrkEvnt* EvntAt(CArticWrk& wrk, std::int64_t n) const;
-    // Fills leaf with e (of a track selected or not).
-    static void Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel);
-};
-
-void CArticWrk::NavIndex::Bounds::Add(const Leaf& leaf)
-{
-    for (int c = 0; c < 4; ++c) {
-        if (!leaf.Is(static_cast<Class>(c))) continue;
-        minTime[c] = std::min(minTime[c], leaf.time);
-        maxTime[c] = std::max(maxTime[c], leaf.time);
-    }
-    if (leaf.Is(kSelNotes)) {
-        maxEnd = std::max(maxEnd, leaf.end);
-        maxGate = std::max(maxGate, leaf.gate);
-    }
-    if (leaf.Is(kSel)) {
-        minMeas = std::min(minMeas, leaf.meas);
-        maxMeas = std::max(maxMeas, leaf.meas);
-    }
-}
-
-void CArticWrk::NavIndex::Bounds::Add(const Bounds& other)
-{
-    for (int c = 0; c < 4; ++c) {
-        minTime[c] = std::min(minTime[c], other.minTime[c]);
-        maxTime[c] = std::max(maxTime[c], other.maxTime[c]);
-    }
-    maxEnd = std::max(maxEnd, other.maxEnd);
-    maxGate = std::max(maxGate, other.maxGate);
-    minMeas = std::min(minMeas, other.minMeas);
-    maxMeas = std::max(maxMeas, other.maxMeas);
-}
-
-CArticWrkEvnt* CArticWrk::NavIndex::EvntAt(CArticWrk& wrk, std::int64_t n) const
-{
-    const auto no = static_cast<std::uint32_t>(n);
-    if (!m_stored) return wrk.Resolve(no);
-    CArticPos* rec = wrk.Cell(no);
-    return rec ? rec->GetWrkEvnt() : nullptr;
-}
-
-void CArticWrk::NavIndex::Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel)
-{
-    const bool note = IsNoteOn(e);
-    leaf.evnt = e;
-    leaf.time = e->GetTime();
-    leaf.gate = e->GetGateTime();
-    leaf.end = WrkTime::End(leaf.time, leaf.gate);
-    leaf.meas = MeasOf(e);
-    leaf.classes = static_cast<std::uint8_t>((1u << kAll) | (note ? 1u << kNotes : 0u) | (sel ? 1u << kSel : 0u) |
-                                             (sel && note ? 1u << kSelNotes : 0u));
-}
-
-void CArticWrk::NavIndex::Build(CArticWrk& wrk)
-{
-    const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
-    m_leaves.assign(static_cast<std::size_t>(size), Leaf{});
-    m_owners.clear();
-    std::unordered_set<const CArticWrkBlk*> seen;
-    const CArticWrkBlk* lastBlk = nullptr;
-    for (std::int64_t i = 0; i < size; ++i) {
-        CArticWrkEvnt* e = EvntAt(wrk, i);
-        if (!e) continue;
-        CArticWrkBlk* blk = e->GetOwner();
-        CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
-        bool sel = trk && trk->GetSelTrk() != 0;
-        if (blk && blk != lastBlk) {
-            lastBlk = blk;
-            if (seen.insert(blk).second) m_owners.push_back(Owner{blk, trk, sel});
-        }
-        Fill(m_leaves[static_cast<std::size_t>(i)], e, sel);
-    }
-    const std::int64_t blocks = (size + kBlock - 1) / kBlock;
-    m_width = 1;
-    while (m_width < blocks) m_width *= 2;
-    m_bounds.assign(static_cast<std::size_t>(2 * m_width), Bounds{});
-    for (std::int64_t i = 0; i < size; ++i)
-        if (m_leaves[i].classes) m_bounds[static_cast<std::size_t>(m_width + i / kBlock)].Add(m_leaves[i]);
-    for (std::int64_t k = m_width - 1; k >= 1; --k) {
-        Bounds& b = m_bounds[static_cast<std::size_t>(k)];
-        b.Add(m_bounds[static_cast<std::size_t>(2 * k)]);
-        b.Add(m_bounds[static_cast<std::size_t>(2 * k + 1)]);
-    }
-}
-
-void CArticWrk::NavIndex::Refresh(CArticWrk& wrk, std::int64_t n)
-{
-    Leaf& leaf = m_leaves[static_cast<std::size_t>(n)];
-    leaf = Leaf{};
-    if (CArticWrkEvnt* e = EvntAt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
-    const std::int64_t block = n / kBlock;
-    auto k = static_cast<std::size_t>(m_width + block);
-    m_bounds[k] = Bounds{};
-    for (std::int64_t i = block * kBlock; i < std::min((block + 1) * kBlock, Size()); ++i)
-        if (m_leaves[i].classes) m_bounds[k].Add(m_leaves[i]);
-    for (k /= 2; k >= 1; k /= 2) {
-        m_bounds[k] = m_bounds[2 * k];
-        m_bounds[k].Add(m_bounds[2 * k + 1]);
-    }
-}
-
-bool CArticWrk::NavIndex::SelectionHolds() const
-{
-    for (const Owner& o : m_owners) {
-        CArticWrkTrk* trk = o.blk->GetOwner();
-        if (trk != o.trk || (trk && trk->GetSelTrk() != 0) != o.sel) return false;
-    }
-    return true;
-}
-
-void CArticWrk::NavIndexDeleter::operator()(NavIndex* index) const
-{
-    delete index;
-}
 
 CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
 {

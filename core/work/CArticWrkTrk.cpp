@@ -244,7 +244,7 @@ int CArticWrkTrk::Get(qv::Position pos, CArticWrkBlk** out) const
     return blk ? 1 : 0;
 }
 
-CArticWrkBlk* CArticWrkTrk::Get(std::uint32_t blkNo) const
+CArticWrkBlk* CArticWrkTrk::ByNo(std::uint32_t blkNo) const
 {
     if (!m_blkList) return nullptr;
     for (CArticWrkBlk* blk : *m_blkList)
@@ -252,7 +252,7 @@ CArticWrkBlk* CArticWrkTrk::Get(std::uint32_t blkNo) const
     return nullptr;
 }
 
-CArticWrkBlk* CArticWrkTrk::Get(int index) const
+CArticWrkBlk* CArticWrkTrk::ByIndex(int index) const
 {
     qv::Position pos = GetPos(index);
     return pos ? m_blkList->GetAt(pos) : nullptr;

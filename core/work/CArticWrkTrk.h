@@ -44,13 +44,20 @@ public:
     virtual CArticWrkBlk* GetNext(qv::Position& pos) const;
     virtual int GetPrev(qv::Position& pos, CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetPrev(qv::Position& pos) const;
-    // By block number.
-    virtual int Get(std::uint32_t blkNo, CArticWrkBlk** out) const;
-    // By list index.
-    virtual int Get(int index, CArticWrkBlk** out) const;
+    // By list index and by block number. The Get forms below keep the names callers know and
+    // forward here; any argument but an int (index) or a std::uint32_t (number), such as a
+    // long, a size_t, a char or a bool, does not compile, so no conversion picks a form.
+    virtual CArticWrkBlk* ByIndex(int index) const;
+    virtual CArticWrkBlk* ByNo(std::uint32_t blkNo) const;
+    int Get(std::uint32_t blkNo, CArticWrkBlk** out) const;
+    int Get(int index, CArticWrkBlk** out) const;
+    CArticWrkBlk* Get(std::uint32_t blkNo) const { return ByNo(blkNo); }
+    CArticWrkBlk* Get(int index) const { return ByIndex(index); }
+    template <class N>
+    CArticWrkBlk* Get(N) const = delete;
+    template <class N>
+    int Get(N, CArticWrkBlk**) const = delete;
     virtual int Get(qv::Position pos, CArticWrkBlk** out) const;
-    virtual CArticWrkBlk* Get(std::uint32_t blkNo) const;
-    virtual CArticWrkBlk* Get(int index) const;
     virtual CArticWrkBlk* Get(qv::Position pos) const;
     // Zero-based list index of blk, -1 when it is not in this track.
     virtual int GetIndex(const CArticWrkBlk* blk) const;

@@ -4,6 +4,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/GetFormsCheck.h"
 #include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,27 @@ TEST_F(CArticWrkTrkTest, NewBlkTakesTheLowestFreeNumberUpTo32)
     EXPECT_EQ(third->GetPosBlk(), nullptr);
     EXPECT_EQ(trk->GetCount(), 31);
     delete third;
+}
+
+TEST(CArticWrkGetForms, TakeAnIndexOrANumberOnly)
+{
+    static_assert(qvtest::TakesIndexOrNoOnly<CArticWrk, CArticWrkTrk>());
+    static_assert(qvtest::TakesIndexOrNoOnly<CArticWrkTrk, CArticWrkBlk>());
+    static_assert(qvtest::TakesIndexOrNoOnly<CArticWrkBlk, CArticWrkEvnt>());
+    static_assert(qvtest::GetsInto<CArticWrk, std::uint32_t, CArticWrkTrk>);
+    static_assert(qvtest::GetsInto<CArticWrkTrk, std::uint32_t, CArticWrkBlk>);
+    // The forms forward: index and number name different blocks here.
+    CArticWrk wrk;
+    auto* trk = new CArticWrkTrk(&wrk, 2, 5, 0);
+    wrk.AddTail(trk);
+    for (std::uint32_t no : {4u, 1u}) trk->AddTail(new CArticWrkBlk(trk, no));
+    EXPECT_EQ(trk->Get(1), trk->ByIndex(1));
+    EXPECT_EQ(trk->Get(1)->GetBlkNo(), 1u);
+    EXPECT_EQ(trk->Get(1u), trk->ByNo(1));
+    EXPECT_EQ(trk->Get(4u)->GetBlkNo(), 4u);
+    EXPECT_EQ(trk->Get(4), nullptr);
+    EXPECT_EQ(wrk.Get(2u), trk);
+    EXPECT_EQ(wrk.Get(2), nullptr);
 }
 
 TEST_F(CArticWrkTrkTest, TimesCountsAndNotesOverTheBlocks)

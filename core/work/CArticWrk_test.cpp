@@ -8,13 +8,14 @@
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 #include "work/CArticUtil.h"
+#include "testing/WrkModelBuilder.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <random>
@@ -830,6 +831,42 @@ TEST_F(CArticWrkTest, MergeBlkMovesNotesAndTextsIntoTheFirstSelectedBlock)
     ExpectRegistrationsCurrent(m.wrk);
 }
 
+// A block's conditions are copies of its events; the copies in a copied block belong to the
+// copy, so a copy lives on and dies cleanly after its source is gone.
+TEST_F(CArticWrkTest, CopiesOutliveTheirSource)
+{
+    auto src = std::make_unique<Model>();
+    CArticWrkBlk* part = src->AddPart(1);
+    ASSERT_EQ(src->measBlk->SetCondPos(src->Beat(0, 1, 3, 4)), 0);
+    ASSERT_EQ(part->SetCondPos(src->Note(part, 0, 60)), 0);
+    CArticWrk copy;
+    copy = src->wrk;
+    CArticWrk core;
+    core.CopyForCore(src->wrk);
+    Model other;
+    CArticWrkBlk* renumbered = other.AddPart(2);
+    ASSERT_EQ(renumbered->CopyBlkByNewEvntNo(part, 0), 0);
+    std::vector<CArticWrkBlk*> copies = {copy.Get(1u)->Get(0), core.Get(1u)->Get(0), renumbered};
+    for (CArticWrkBlk* blk : copies) {
+        CArticWrkEvnt* cond = nullptr;
+        ASSERT_EQ(blk->GetCond()->GetEvntNote(0, &cond), 0);
+        EXPECT_EQ(cond->GetOwner(), blk);
+    }
+    CArticWrkEvnt* beat = nullptr;
+    ASSERT_EQ(copy.GetMeasBlk()->GetCond()->GetEvntBeat(0, &beat), 0);
+    EXPECT_EQ(beat->GetOwner(), copy.GetMeasBlk());
+
+    src.reset();
+    for (CArticWrkBlk* blk : copies) {
+        std::int32_t velocity = 0;
+        EXPECT_EQ(blk->GetCondPos(blk->Get(0), 10, &velocity, nullptr, nullptr), 0);
+        EXPECT_EQ(velocity, 100);
+    }
+    copy.Clear();
+    core.Clear();
+    renumbered->Clear();
+}
+
 TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
 {
     Model m;
@@ -1176,7 +1213,6 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
         m.Note(a, i * 24, static_cast<std::uint8_t>(40 + i % 40), 20);
         m.Note(b, i * 24 + 12, static_cast<std::uint8_t>(50 + i % 30), 20);
     }
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(m.wrk.Renumber(), 0);
     EXPECT_EQ(m.wrk.SortTrkList(), 0);
     // An event moved to the end without re-sorting: one pass per position would be quadratic.
@@ -1205,7 +1241,29 @@ TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
     CArticWrk copy;
     copy = m.wrk;
     EXPECT_EQ(copy.GetEvntNum(), static_cast<std::uint32_t>(2 * kPerBlock));
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Linear work takes a second or two under the sanitizers; a quadratic walk takes minutes.
-    EXPECT_LT(seconds, 30.0);
+    // Linear work visits some tens of nodes per event (about 20 here: the merge walks until the
+    // block's time index pays); a walk per event visits hundreds of millions.
+    const std::uint64_t events = 2 * kPerBlock;
+    EXPECT_LT(m.wrk.GetListSteps(), 40 * events);
+    EXPECT_LT(copy.GetListSteps(), 2 * events);
+}
+
+TEST(CArticWrkCopies, ConditionCopiesBelongToTheCopyAndOutliveTheSource)
+{
+    auto src = std::make_unique<qvtest::WrkModelBuilder>();
+    src->Tempo(0, 500000);
+    src->TimeSig(0, 4, 2);
+    CArticWrk core;
+    core.CopyForCore(src->Wrk());
+    CArticWrk plain;
+    plain = src->Wrk();
+    src.reset();  // the source model goes first, as the rule side's does before the engine's
+    for (CArticWrk* copy : {&core, &plain}) {
+        CArticWrkBlk* meas = copy->Get(0)->Get(0);
+        ASSERT_NE(meas->GetCond(), nullptr);
+        CArticWrkEvnt* tempo = nullptr;
+        ASSERT_EQ(meas->GetCond()->GetEvntTempo(0, &tempo), 0);
+        ASSERT_NE(tempo, nullptr);
+        EXPECT_EQ(tempo->GetOwner(), meas);
+    }
 }

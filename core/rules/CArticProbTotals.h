@@ -1,0 +1,28 @@
+// Every rule set's total of the Prob cells of a working model's note-ons, for the rule loop's
+// draw (CArticCreExpMgr::CreExpByProb).
+//
+// The draw needs, for each set with expression lines, the total that GetProbAll gives: the Prob
+// cell of every note-on of every track and block, added in walk order. Asking GetProbAll per set
+// reads every note's cells once per set; Build reads each note's cells once and keeps one
+// running sum per set number.
+//
+// Invariant: Total(n) is GetProbAll(n) bit for bit while no Prob cell and no list of the model
+// has changed since Build: each set's sum is added in the same order and grouping (note by note
+// into a block's sum, block sums into a track's, track sums into the model's), and an empty
+// cell, which would add +0.0, adds nothing (no sum is ever -0.0). Nobody notifies it: the draw builds it
+// once and uses it while it changes no Prob cell and moves no event.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+class CArticWrk;
+
+class CArticProbTotals {
+public:
+    void Build(CArticWrk* wrk);
+    double Total(std::uint32_t setNo) const;
+
+private:
+    std::unordered_map<std::uint32_t, double> m_totals;
+};

@@ -1,0 +1,224 @@
+#include "work/CArticWrkBlkIndex.h"
+
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
+#include "work/WrkTime.h"
+
+#include <algorithm>
+#include <iterator>
+
+using Order = CArticWrkOrder;
+
+bool CArticWrkBlkIndex::Ready(const EvntList& list, const CArticWrkEvnt* moving)
+{
+    if (!m_ordered) return false;
+    if (!SameShape(list, m_count, m_head, m_tail)) {
+        Drop();
+        return false;
+    }
+    return !m_stray || m_stray == moving;
+}
+
+void CArticWrkBlkIndex::Drop()
+{
+    m_ordered = false;
+    m_last.clear();
+    m_stray = nullptr;
+    m_plainWork = 0;
+}
+
+bool CArticWrkBlkIndex::BuildDue(const EvntList& list) const
+{
+    return list.GetCount() >= kMinCount && m_plainWork >= 16 * static_cast<std::int64_t>(list.GetCount()) + 256;
+}
+
+bool CArticWrkBlkIndex::Build(const EvntList& list)
+{
+    Drop();
+    for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
+        const CArticWrkEvnt* e = list.GetAt(p);
+        if (!Settled(e, p) || (!m_last.empty() && e->GetTime() < std::prev(m_last.end())->first)) {
+            Drop();
+            return false;
+        }
+        if (!m_last.empty() && std::prev(m_last.end())->first == e->GetTime())
+            std::prev(m_last.end())->second = p;
+        else
+            m_last.emplace_hint(m_last.end(), e->GetTime(), p);
+    }
+    m_ordered = true;
+    Sync(list);
+    return true;
+}
+
+void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node)
+{
+    if (!m_ordered) return;
+    const CArticWrkEvnt* e = list.GetAt(node);
+    if (!Settled(e, node)) {
+        Drop();
+        return;
+    }
+    const std::int64_t t = e->GetTime();
+    if ((node->prev && Time(list, node->prev) > t) || (node->next && Time(list, node->next) < t)) {
+        Drop();
+        return;
+    }
+    if (!node->next || Time(list, node->next) != t) m_last[t] = node;
+    Sync(list);
+}
+
+void CArticWrkBlkIndex::BeforeUnlink(const EvntList& list, qv::Position node)
+{
+    if (!m_ordered) return;
+    if (list.GetAt(node) == m_stray) {
+        m_stray = nullptr;
+        return;
+    }
+    const std::int64_t t = Time(list, node);
+    auto it = m_last.find(t);
+    if (it != m_last.end() && it->second == node) {
+        if (node->prev && Time(list, node->prev) == t)
+            it->second = node->prev;
+        else
+            m_last.erase(it);
+    }
+}
+
+void CArticWrkBlkIndex::Sync(const EvntList& list)
+{
+    if (!m_ordered) return;
+    m_count = list.GetCount();
+    m_head = list.GetHeadPosition();
+    m_tail = list.GetTailPosition();
+}
+
+void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e)
+{
+    Edit();
+    if (!m_ordered) return;
+    const qv::Position node = e->GetPosEvnt();
+    if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !list.Holds(node) ||
+        list.GetAt(node) != e) {
+        Drop();
+        return;
+    }
+    const qv::Position prev = node->prev;
+    const qv::Position next = node->next;
+    if (m_stray != e) {
+        // Out of its old time: that time lies between the neighbours' times.
+        const std::int64_t lo = prev ? Time(list, prev) : INT64_MIN;
+        const std::int64_t hi = next ? Time(list, next) : INT64_MAX;
+        for (auto it = m_last.lower_bound(lo); it != m_last.end() && it->first <= hi; ++it) {
+            if (it->second != node) continue;
+            if (prev && Time(list, prev) == it->first)
+                it->second = prev;
+            else
+                m_last.erase(it);
+            break;
+        }
+    }
+    const std::int64_t t = e->GetTime();
+    if ((!prev || Time(list, prev) <= t) && (!next || Time(list, next) >= t)) {
+        if (!next || Time(list, next) != t) m_last[t] = node;
+        m_stray = nullptr;
+    } else {
+        m_stray = e; // out of order until it is moved or removed
+    }
+}
+
+qv::Position CArticWrkBlkIndex::SortAfter(const EvntList& list, const CArticWrkEvnt* e, std::int64_t* visited) const
+{
+    const std::int64_t t = e->GetTime();
+    ++*visited;
+    auto it = m_last.upper_bound(t);
+    if (it == m_last.begin()) return nullptr;
+    --it;
+    if (it->first < t) return it->second;
+    for (qv::Position p = it->second; p; p = p->prev) {
+        ++*visited;
+        const CArticWrkEvnt* q = list.GetAt(p);
+        if (q->GetTime() == t && Order::SortGoesBefore(e, q)) continue;
+        return p;
+    }
+    return nullptr;
+}
+
+qv::Position CArticWrkBlkIndex::LastAtOrBefore(std::int64_t t) const
+{
+    auto it = m_last.upper_bound(t);
+    return it == m_last.begin() ? nullptr : std::prev(it)->second;
+}
+
+qv::Position CArticWrkBlkIndex::FirstAtOrAfter(const EvntList& list, std::int64_t t) const
+{
+    auto it = m_last.lower_bound(t);
+    if (it == m_last.end()) return nullptr;
+    return it == m_last.begin() ? list.GetHeadPosition() : std::prev(it)->second->next;
+}
+
+bool CArticWrkBlkIndex::RestReady(const EvntList& list) const
+{
+    return m_restValid && m_restEdits == m_edits && SameShape(list, m_restCount, m_restHead, m_restTail);
+}
+
+bool CArticWrkBlkIndex::RestDue(const EvntList& list) const
+{
+    return list.GetCount() >= kMinCount && m_restWork >= 2 * static_cast<std::int64_t>(list.GetCount()) + 64;
+}
+
+bool CArticWrkBlkIndex::BuildRest(const EvntList& list)
+{
+    m_restValid = false;
+    m_restWork = 0;
+    m_noteTimes.clear();
+    m_noteEnds.clear();
+    std::int64_t prev = INT64_MIN;
+    for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
+        const CArticWrkEvnt* e = list.GetAt(p);
+        if (!Settled(e, p) || e->GetTime() < prev) {
+            m_noteTimes.clear();
+            m_noteEnds.clear();
+            return false;
+        }
+        prev = e->GetTime();
+        if (!Order::IsNoteOn(e)) continue;
+        const std::int64_t end = NoteEnd(e);
+        m_noteEnds.push_back(m_noteEnds.empty() ? end : std::max(m_noteEnds.back(), end));
+        m_noteTimes.push_back(e->GetTime());
+    }
+    m_restValid = true;
+    m_restEdits = m_edits;
+    m_restCount = list.GetCount();
+    m_restHead = list.GetHeadPosition();
+    m_restTail = list.GetTailPosition();
+    return true;
+}
+
+bool CArticWrkBlkIndex::NoteEndBefore(std::int64_t t, std::int64_t* end) const
+{
+    const auto i = std::lower_bound(m_noteTimes.begin(), m_noteTimes.end(), t) - m_noteTimes.begin();
+    if (i == 0) return false;
+    *end = m_noteEnds[static_cast<std::size_t>(i - 1)];
+    return true;
+}
+
+std::int64_t CArticWrkBlkIndex::NoteEnd(const CArticWrkEvnt* e)
+{
+    return WrkTime::End(e->GetTime(), e->GetGateTime());
+}
+
+std::int64_t CArticWrkBlkIndex::Time(const EvntList& list, qv::Position p)
+{
+    return list.GetAt(p)->GetTime();
+}
+
+bool CArticWrkBlkIndex::SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail)
+{
+    return list.GetCount() == count && list.GetHeadPosition() == head && list.GetTailPosition() == tail;
+}
+
+bool CArticWrkBlkIndex::Settled(const CArticWrkEvnt* e, qv::Position p) const
+{
+    return e && e->GetOwner() == m_blk && e->GetPosEvnt() == p;
+}

@@ -1,0 +1,104 @@
+// Time index of one block's event list, kept by CArticWrkBlk.
+//
+// Expression stages insert many events into the middle of big blocks, and rule search functions
+// ask for the rest before every note and for the notes of a window around it. Walking the list
+// for each costs time linear in the block, so a block that is asked often keeps this index
+// (CArticWrkBlk::Sort, SortBefore, GetPrevNoteEnd, GetTimePos). It is built once plain walks
+// have cost more than a rebuild.
+//
+// Invariant: while Ordered(), every listed event is owned by the block and knows its node, the
+// times ascend along the list, and each time maps to the last node of that time; one event
+// whose time changed in place may stand out of order (the stray) until it is moved or removed.
+// The rest cache holds the note-ons' times in list order with the running latest end, for the
+// edit count and list shape it was built on. Answers are those of the plain walks.
+//
+// Who notifies it: the block's list operations (AfterLink, BeforeUnlink and Sync around each
+// link and unlink; Edit and Drop when the list is cleared) and, through the block, a listed
+// event whose time, gate or status changed in place (Changed) or whose list position or owner
+// changed outside the list operations (Edit and Drop). A change of list shape it did not see
+// drops it at the next use (Ready).
+#pragma once
+
+#include "base/List.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class CArticWrkBlk;
+class CArticWrkEvnt;
+
+class CArticWrkBlkIndex {
+public:
+    using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+    explicit CArticWrkBlkIndex(const CArticWrkBlk* blk) : m_blk(blk) {}
+
+    // Any change of the list or of a listed event's time, gate or status.
+    void Edit() { ++m_edits; }
+
+    // In order and the list has the shape last seen (else dropped); a stray other than
+    // `moving` makes it wait.
+    bool Ready(const EvntList& list, const CArticWrkEvnt* moving);
+    bool Ordered() const { return m_ordered; }
+    void Drop();
+
+    void AddPlainWork(std::int64_t nodes) { m_plainWork += nodes; }
+    bool BuildDue(const EvntList& list) const;
+    // False (and the count of plain walks starts again) when the list is not in order.
+    bool Build(const EvntList& list);
+
+    // After node was linked (its event's PosEvnt set).
+    void AfterLink(const EvntList& list, qv::Position node);
+    // Before node is unlinked; Sync after it.
+    void BeforeUnlink(const EvntList& list, qv::Position node);
+    void Sync(const EvntList& list);
+
+    // A listed event's time, gate or status changed in place.
+    void Changed(const EvntList& list, CArticWrkEvnt* e);
+
+    // Node after which Sort inserts e (null: at the head); adds the lookup and the nodes it
+    // passed to *visited.
+    qv::Position SortAfter(const EvntList& list, const CArticWrkEvnt* e, std::int64_t* visited) const;
+    // Last node not later than t (null: none).
+    qv::Position LastAtOrBefore(std::int64_t t) const;
+    // First node not earlier than t (null: none).
+    qv::Position FirstAtOrAfter(const EvntList& list, std::int64_t t) const;
+
+    // Rest cache: the notes' times in list order and the running latest end.
+    bool RestReady(const EvntList& list) const;
+    void AddRestWork(std::int64_t nodes) { m_restWork += nodes; }
+    bool RestDue(const EvntList& list) const;
+    bool BuildRest(const EvntList& list);
+    // Latest end of the notes earlier than t; false when there is none.
+    bool NoteEndBefore(std::int64_t t, std::int64_t* end) const;
+
+    static std::int64_t NoteEnd(const CArticWrkEvnt* e);
+
+private:
+    static constexpr int kMinCount = 64;
+
+    static std::int64_t Time(const EvntList& list, qv::Position p);
+    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail);
+    // An event the index can follow: owned by the block and knowing its node.
+    bool Settled(const CArticWrkEvnt* e, qv::Position p) const;
+
+    const CArticWrkBlk* m_blk;
+    bool m_ordered = false;
+    std::map<std::int64_t, qv::Position> m_last;
+    CArticWrkEvnt* m_stray = nullptr;
+    int m_count = 0;
+    qv::Position m_head = nullptr;
+    qv::Position m_tail = nullptr;
+    std::int64_t m_plainWork = 0;
+
+    std::uint64_t m_edits = 0;
+    bool m_restValid = false;
+    std::uint64_t m_restEdits = 0;
+    int m_restCount = 0;
+    qv::Position m_restHead = nullptr;
+    qv::Position m_restTail = nullptr;
+    std::vector<std::int64_t> m_noteTimes;
+    std::vector<std::int64_t> m_noteEnds;
+    std::int64_t m_restWork = 0;
+};

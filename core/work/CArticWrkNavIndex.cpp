@@ -1,0 +1,124 @@
+#include "work/CArticWrkNavIndex.h"
+
+#include "work/CArticPos.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
+#include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
+
+#include <unordered_set>
+
+std::uint32_t CArticWrkNavIndex::MeasOf(const CArticWrkEvnt* e)
+{
+    std::uint32_t meas = 0;
+    e->GetMeas(&meas, nullptr, nullptr);
+    return meas;
+}
+
+void CArticWrkNavIndex::Bounds::Add(const Leaf& leaf)
+{
+    for (int c = 0; c < 4; ++c) {
+        if (!leaf.Is(static_cast<Class>(c))) continue;
+        minTime[c] = std::min(minTime[c], leaf.time);
+        maxTime[c] = std::max(maxTime[c], leaf.time);
+    }
+    if (leaf.Is(kSelNotes)) {
+        maxEnd = std::max(maxEnd, leaf.end);
+        maxGate = std::max(maxGate, leaf.gate);
+    }
+    if (leaf.Is(kSel)) {
+        minMeas = std::min(minMeas, leaf.meas);
+        maxMeas = std::max(maxMeas, leaf.meas);
+    }
+}
+
+void CArticWrkNavIndex::Bounds::Add(const Bounds& other)
+{
+    for (int c = 0; c < 4; ++c) {
+        minTime[c] = std::min(minTime[c], other.minTime[c]);
+        maxTime[c] = std::max(maxTime[c], other.maxTime[c]);
+    }
+    maxEnd = std::max(maxEnd, other.maxEnd);
+    maxGate = std::max(maxGate, other.maxGate);
+    minMeas = std::min(minMeas, other.minMeas);
+    maxMeas = std::max(maxMeas, other.maxMeas);
+}
+
+CArticWrkEvnt* CArticWrkNavIndex::EvntAt(CArticWrk& wrk, std::int64_t n) const
+{
+    const auto no = static_cast<std::uint32_t>(n);
+    if (!m_stored) return wrk.Resolve(no);
+    CArticPos* rec = wrk.Cell(no);
+    return rec ? rec->GetWrkEvnt() : nullptr;
+}
+
+void CArticWrkNavIndex::Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel)
+{
+    const bool note = CArticWrkOrder::IsNoteOn(e);
+    leaf.evnt = e;
+    leaf.time = e->GetTime();
+    leaf.gate = e->GetGateTime();
+    leaf.end = WrkTime::End(leaf.time, leaf.gate);
+    leaf.meas = MeasOf(e);
+    leaf.classes = static_cast<std::uint8_t>((1u << kAll) | (note ? 1u << kNotes : 0u) | (sel ? 1u << kSel : 0u) |
+                                             (sel && note ? 1u << kSelNotes : 0u));
+}
+
+void CArticWrkNavIndex::Build(CArticWrk& wrk)
+{
+    const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
+    m_leaves.assign(static_cast<std::size_t>(size), Leaf{});
+    m_owners.clear();
+    std::unordered_set<const CArticWrkBlk*> seen;
+    const CArticWrkBlk* lastBlk = nullptr;
+    for (std::int64_t i = 0; i < size; ++i) {
+        CArticWrkEvnt* e = EvntAt(wrk, i);
+        if (!e) continue;
+        CArticWrkBlk* blk = e->GetOwner();
+        CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+        bool sel = trk && trk->GetSelTrk() != 0;
+        if (blk && blk != lastBlk) {
+            lastBlk = blk;
+            if (seen.insert(blk).second) m_owners.push_back(Owner{blk, trk, sel});
+        }
+        Fill(m_leaves[static_cast<std::size_t>(i)], e, sel);
+    }
+    const std::int64_t blocks = (size + kBlock - 1) / kBlock;
+    m_width = 1;
+    while (m_width < blocks) m_width *= 2;
+    m_bounds.assign(static_cast<std::size_t>(2 * m_width), Bounds{});
+    for (std::int64_t i = 0; i < size; ++i)
+        if (m_leaves[i].classes) m_bounds[static_cast<std::size_t>(m_width + i / kBlock)].Add(m_leaves[i]);
+    for (std::int64_t k = m_width - 1; k >= 1; --k) {
+        Bounds& b = m_bounds[static_cast<std::size_t>(k)];
+        b.Add(m_bounds[static_cast<std::size_t>(2 * k)]);
+        b.Add(m_bounds[static_cast<std::size_t>(2 * k + 1)]);
+    }
+}
+
+void CArticWrkNavIndex::Refresh(CArticWrk& wrk, std::int64_t n)
+{
+    Leaf& leaf = m_leaves[static_cast<std::size_t>(n)];
+    leaf = Leaf{};
+    if (CArticWrkEvnt* e = EvntAt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
+    const std::int64_t block = n / kBlock;
+    auto k = static_cast<std::size_t>(m_width + block);
+    m_bounds[k] = Bounds{};
+    for (std::int64_t i = block * kBlock; i < std::min((block + 1) * kBlock, Size()); ++i)
+        if (m_leaves[i].classes) m_bounds[k].Add(m_leaves[i]);
+    for (k /= 2; k >= 1; k /= 2) {
+        m_bounds[k] = m_bounds[2 * k];
+        m_bounds[k].Add(m_bounds[2 * k + 1]);
+    }
+}
+
+bool CArticWrkNavIndex::SelectionHolds() const
+{
+    for (const Owner& o : m_owners) {
+        CArticWrkTrk* trk = o.blk->GetOwner();
+        if (trk != o.trk || (trk && trk->GetSelTrk() != 0) != o.sel) return false;
+    }
+    return true;
+}

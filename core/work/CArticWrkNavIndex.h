@@ -1,0 +1,151 @@
+// Index of a working model's cells for the navigation walks, kept by CArticWrk.
+//
+// The walks that per-note callers repeat over a whole song (rests and chord partners, time
+// windows, measures, times) would each walk the cells by number. Once plain walks over an
+// unchanged model have cost more than building it, CArticWrk answers them from this index
+// instead: one leaf per cell with the values the walks test (time, end, gate, measure and the
+// classes every event, note-on, selected track, selected note-on), under a tree of per-range
+// bounds over blocks of eight leaves, so that a walk passes over ranges that cannot match.
+// One index sees the events found through the stored list positions ("resolved"), the other
+// the stored work events ("stored").
+//
+// Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
+// with its current values and the selection of its track, and each bound covers exactly the
+// leaves below it; the walks' results are those of the plain walks.
+//
+// Who notifies it: CArticWrk. It drops the index when its cell stamp or edit stamp moved
+// (a cell or record changed; an event's list position, owner, number or sequence link; a track
+// or block joined or left a list) or when SelectionHolds fails, and rewrites one leaf
+// (Refresh) when an event held in exactly the cell of its number changed its time, gate,
+// status or measure (CArticWrk::EvntValuesChanged).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkEvnt;
+class CArticWrkTrk;
+
+class CArticWrkNavIndex {
+public:
+    static constexpr std::int64_t kMinTime = std::numeric_limits<std::int64_t>::min();
+    static constexpr std::int64_t kMaxTime = std::numeric_limits<std::int64_t>::max();
+
+    // Classes of a leaf: every event, note-ons, events of selected tracks, note-ons of selected
+    // tracks (bit 1 << class).
+    enum Class { kAll = 0, kNotes = 1, kSel = 2, kSelNotes = 3 };
+    enum class Step { Descend, Skip, Stop };
+
+    struct Leaf {
+        CArticWrkEvnt* evnt = nullptr;
+        std::int64_t time = 0;
+        std::int64_t end = 0;
+        std::int64_t gate = 0;
+        std::int64_t meas = 0;
+        std::uint8_t classes = 0;
+
+        bool Is(Class c) const { return (classes >> c) & 1; }
+    };
+    // Bounds of a range of leaves per class; the end and gate bounds over kSelNotes, the
+    // measure bounds over kSel. An empty class has min > max.
+    struct Bounds {
+        std::int64_t minTime[4] = {kMaxTime, kMaxTime, kMaxTime, kMaxTime};
+        std::int64_t maxTime[4] = {kMinTime, kMinTime, kMinTime, kMinTime};
+        std::int64_t maxEnd = kMinTime;
+        std::int64_t maxGate = kMinTime;
+        std::int64_t minMeas = kMaxTime;
+        std::int64_t maxMeas = kMinTime;
+
+        bool Has(Class c) const { return minTime[c] <= maxTime[c]; }
+        void Add(const Leaf& leaf);
+        void Add(const Bounds& other);
+    };
+
+    explicit CArticWrkNavIndex(bool stored) : m_stored(stored) {}
+
+    void Build(CArticWrk& wrk);
+    // Fills leaf n again from its cell and updates the bounds above it.
+    void Refresh(CArticWrk& wrk, std::int64_t n);
+    // The owner blocks of the indexed events are still in the same tracks, selected as before.
+    bool SelectionHolds() const;
+
+    // Visits the leaves of cells [a, b) that hold an event, ascending (descending when not
+    // forward); node(bounds, whole) decides per range (whole: the range lies inside [a, b)),
+    // leaf(leaf) returns true to stop. Returns true when stopped.
+    template <class NodeFn, class LeafFn>
+    bool Walk(std::int64_t a, std::int64_t b, bool forward, NodeFn node, LeafFn leaf) const
+    {
+        return WalkNode(1, 0, m_width, std::max<std::int64_t>(a, 0), std::min(b, Size()), forward, node, leaf);
+    }
+
+    std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
+
+    // The measure number of an event (0 when it has none).
+    static std::uint32_t MeasOf(const CArticWrkEvnt* e);
+
+    // Nodes and leaves visited by Walk over the index's life.
+    mutable std::uint64_t visits = 0;
+
+    // Built for the cell and event edit counts last seen; plain walk cost since then.
+    bool built = false;
+    std::uint64_t seenCells = ~std::uint64_t{0};
+    std::uint64_t seenEdits = ~std::uint64_t{0};
+    std::int64_t debt = 0;
+
+private:
+    static constexpr std::int64_t kBlock = 8;
+
+    struct Owner {
+        CArticWrkBlk* blk;
+        CArticWrkTrk* trk;
+        bool sel;
+    };
+
+    template <class NodeFn, class LeafFn>
+    bool WalkNode(std::size_t k, std::int64_t lo, std::int64_t hi, std::int64_t a, std::int64_t b, bool forward,
+                  NodeFn& node, LeafFn& leaf) const
+    {
+        std::int64_t from = lo * kBlock;
+        std::int64_t to = std::min(hi * kBlock, Size());
+        if (to <= a || from >= b || from >= to) return false;
+        ++visits;
+        Step step = node(m_bounds[k], a <= from && to <= b);
+        if (step == Step::Skip) return false;
+        if (step == Step::Stop) return true;
+        if (hi - lo == 1) {
+            from = std::max(from, a);
+            to = std::min(to, b);
+            visits += static_cast<std::uint64_t>(std::max<std::int64_t>(to - from, 0));
+            if (forward) {
+                for (std::int64_t i = from; i < to; ++i)
+                    if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
+            } else {
+                for (std::int64_t i = to - 1; i >= from; --i)
+                    if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
+            }
+            return false;
+        }
+        std::int64_t mid = (lo + hi) / 2;
+        if (forward)
+            return WalkNode(2 * k, lo, mid, a, b, forward, node, leaf) ||
+                   WalkNode(2 * k + 1, mid, hi, a, b, forward, node, leaf);
+        return WalkNode(2 * k + 1, mid, hi, a, b, forward, node, leaf) ||
+               WalkNode(2 * k, lo, mid, a, b, forward, node, leaf);
+    }
+
+    bool m_stored;
+    std::vector<Leaf> m_leaves;
+    std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
+    std::int64_t m_width = 1;
+    std::vector<Owner> m_owners;
+
+    // The event of cell n as this index sees it; null when none.
+    CArticWrkEvnt* EvntAt(CArticWrk& wrk, std::int64_t n) const;
+    // Fills leaf with e (of a track selected or not).
+    static void Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel);
+};
