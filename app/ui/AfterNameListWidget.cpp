@@ -274,7 +274,7 @@ bool AfterNameListWidgetFilter::eventFilter(QObject *watched, QEvent *event)
         QWidget *under = QApplication::widgetAt(mouse.globalPosition().toPoint());
         for (QWidget *widget : widgets) {
             auto *list = qobject_cast<AfterNameListWidget *>(widget);
-            if (!list || partOf(static_cast<QWidget *>(watched), list) || !watched->isWidgetType())
+            if (!list || partOf(qobject_cast<QWidget *>(watched), list))
                 continue;
             if (under && under == list->viewport()) {
                 redirect(list, mouse, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier);

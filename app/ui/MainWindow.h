@@ -122,6 +122,7 @@ private:
     // Moved onto the window's screen; a rectangle that would reach below it ends at bottomAbove.
     QRect placeOnScreen(QRect rect, int bottomAbove) const;
     QRect fieldListRect(int ch, const AfterNameListWidget *list) const;
+    void popUpFieldList(AfterNameListWidget *list, int ch, bool arrows);
     void styleRows();
     void buildModelMenu();
     void limitSize();

@@ -81,6 +81,19 @@ QRect MainWindow::fieldListRect(int ch, const AfterNameListWidget *list) const
     return placeOnScreen(QRect(g.x(), g.y() + field->height() - 1, field->width(), listHeight(list)), g.y());
 }
 
+// List 1 or 2, filled, opened at the channel's field with the focus; the row stays highlighted.
+void MainWindow::popUpFieldList(AfterNameListWidget *list, int ch, bool arrows)
+{
+    const QRect rect = fieldListRect(ch, list);
+    list->setOpenerItem(nullptr);
+    list->setArrowVisible(arrows);
+    list->setGeometry(rect);
+    list->show();
+    list->setFocus();
+    fitListItemFonts(list);
+    setPopupCh(ch);
+}
+
 void MainWindow::closeAllAfterNameList()
 {
     afterNameList1->close();
@@ -105,14 +118,7 @@ void MainWindow::showAfterNameList1(int ch)
     if (convertContext->getRecommendedAfterNames(ch, names) < 0)
         return;
     fillList(afterNameList1, names, current);
-    const QRect rect = fieldListRect(ch, afterNameList1);
-    afterNameList1->setOpenerItem(nullptr);
-    afterNameList1->setArrowVisible(false);
-    afterNameList1->setGeometry(rect);
-    afterNameList1->show();
-    afterNameList1->setFocus();
-    fitListItemFonts(afterNameList1);
-    setPopupCh(ch);
+    popUpFieldList(afterNameList1, ch, false);
 }
 
 void MainWindow::showAfterNameList2(int ch, int type)
@@ -135,14 +141,7 @@ void MainWindow::showAfterNameList2(int ch, int type)
             return;
     }
     fillList(afterNameList2, names, current);
-    const QRect rect = fieldListRect(ch, afterNameList2);
-    afterNameList2->setOpenerItem(nullptr);
-    afterNameList2->setArrowVisible(categories);
-    afterNameList2->setGeometry(rect);
-    afterNameList2->show();
-    afterNameList2->setFocus();
-    fitListItemFonts(afterNameList2);
-    setPopupCh(ch);
+    popUpFieldList(afterNameList2, ch, categories);
 }
 
 void MainWindow::showAfterNameList3(int ch)

@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "SmfBytes.h"
 #include "song/ConvertContext.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
@@ -256,6 +260,39 @@ TEST_F(MainWindowListsTest, ArrowMarksShowTheCurrentAndTheOpenCategory)
 
     // Without arrows (list 1) nothing is drawn there.
     EXPECT_FALSE(list(1)->isArrowVisible());
+}
+
+// An opened song of three channels with lists 1, 2 and 3 open over row 1, for looking at.
+TEST_F(MainWindowListsTest, ScreenshotOfASongWithItsThreeLists)
+{
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000).Program(0, 0, 48).Program(0, 1, 33).Program(0, 2, 24);
+    for (std::uint8_t ch = 0; ch < 3; ++ch)
+        track.NoteOn(480 + ch, ch, std::uint8_t(48 + ch)).NoteOff(960 + ch, ch, std::uint8_t(48 + ch));
+    track.End(1920);
+    const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.mid"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    file.close();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "openFile", Q_ARG(QString, path)));
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("three.mid[*] - QUORVEL V2.0"));
+
+    const auto picture = [this](std::initializer_list<int> lists) {
+        QImage image = window->grab().toImage();
+        QPainter painter(&image);
+        for (int n : lists)
+            painter.drawPixmap(window->mapFromGlobal(list(n)->geometry().topLeft()), list(n)->grab());
+        return image;
+    };
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    EXPECT_TRUE(picture({}).save(QStringLiteral(QV_SCREENSHOT_DIR "/song_open.png")));
+    openCategory(QStringLiteral("Strings"));
+    EXPECT_TRUE(picture({2, 3}).save(QStringLiteral(QV_SCREENSHOT_DIR "/song_lists_2_3.png")));
+    call("showAfterNameList1", 0);
+    EXPECT_TRUE(picture({1}).save(QStringLiteral(QV_SCREENSHOT_DIR "/song_list_1.png")));
 }
 
 }  // namespace
