@@ -159,7 +159,8 @@ int CArticEditorUtil::CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList*
         MpInfoBuffer buf;
         MpClear(buf);
         buf.block.type = 2;
-        buf.block.start = first * mul;
+        // The voice set-up may sit before the song's start: the song starts at 0.
+        buf.block.start = std::max<std::int64_t>(first, 0) * mul;
         buf.block.end = last * mul;
         buf.block.timeFormat = MPTF_TICKS;
         buf.block.name = wide.data();
@@ -184,7 +185,8 @@ int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Po
     if (mgr->GetBlkTimeStart(hostTrack, hostBlock, &blockStart) != 0) return 1;
     CArticWrkTrk* trk = blk->GetOwner();
     std::memset(out, 0, sizeof(*out));
-    out->time = (e->GetTime() - blockStart) * mul;
+    // Set-up events placed before the song's start are written at its start, in their order.
+    out->time = (std::max<std::int64_t>(e->GetTime(), 0) - blockStart) * mul;
     out->timeFormat = MPTF_TICKS;
     out->channel = trk ? trk->GetCh() : 0;
     bool writable = true;

@@ -243,6 +243,26 @@ TEST(CArticEditorUtilRep, DataBytesAbove127AreWrittenAs127AndNumbersAbove127NotA
     EXPECT_EQ(recs[4].data3, 127);
 }
 
+TEST(CArticEditorUtilRep, SetUpBeforeTheSongsStartIsWrittenAtTimeZeroInItsOrder)
+{
+    // A program change at 0 draws the target bank select before it, before the song's start;
+    // the program itself becomes the target's (0 here).
+    RepSong s;
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* src = s.b.AddBlock(t, 0, 1920);
+    s.b.Short(src, 0x200, 0, 0, 33);
+    s.b.Note(src, 480, 0, 60, 480);
+    s.SelectBlock(t, src);
+    s.Convert();
+    ASSERT_LT(s.wrk.Get(1)->Get(0)->Get(0)->GetTime(), 0);
+
+    ASSERT_EQ(s.WriteBack(), 0);
+    const CBlock* written = t->GetBlockList().GetHead();
+    EXPECT_EQ(written->GetInfo().start, 0);
+    const std::vector<std::vector<long>> expected{{0x100, 0, 0}, {0x100, 0, 32}, {0x200, 0, 0}, {0x40, 480, 60}};
+    EXPECT_EQ(RepSong::Events(written), expected);
+}
+
 TEST(CArticEditorUtilRep, ARefusedLockOrAnUnpreparedDriverIsReportedAndWritesNothing)
 {
     {

@@ -14,7 +14,6 @@
 #include "work/CArticWrkTrk.h"
 
 #include <array>
-#include <memory>
 #include <new>
 #include <vector>
 

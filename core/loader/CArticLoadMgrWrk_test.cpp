@@ -160,6 +160,7 @@ TEST_F(WrkReading, RefusedLinesAreReportedAndReadingGoesOn)
         {"w7:1/1/0, Bogus, 1", true},
         {"w7:1/1/0, Note", false},            // no key
         {"w7:1/1/0, Note, H3, 240", false},   // no note name
+        {"w7:1/1/0, Note, G#8, 240", false},  // a name above 127 (names are not clamped)
         {"w7:1/1/0, Note, 60, -1", false},    // negative gate
         {"w7:1/x/0, Note, 60, 240", false},   // bad position
         {"w7:1/1/0, Meter, 128", false},

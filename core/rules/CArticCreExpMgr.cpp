@@ -514,8 +514,8 @@ int CArticCreExpMgr::CreExpByProb()
             totals.Build(m_wrk);
             summed = true;
         }
-        if (int r = Draw(set, set->GetSetNo() < 0 ? 0.0 : totals.Total(static_cast<std::uint32_t>(set->GetSetNo()))))
-            return r;
+        const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(static_cast<std::uint32_t>(set->GetSetNo()));
+        if (int r = Draw(set, total)) return r;
         result = OutExp(set);
         if (result != 0) return result;
     }

@@ -15,7 +15,8 @@
 
 class CArticWrkEvnt;
 
-class CArticRulDataEvnt : public CArticRulData {
+// Final, so that the member reads of the evaluation call the event getters directly.
+class CArticRulDataEvnt final : public CArticRulData {
     QV_DECLARE_CLASS(CArticRulDataEvnt)
     QV_DECLARE_RULDATA_KIND(kEvnt)
 

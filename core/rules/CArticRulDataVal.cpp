@@ -152,7 +152,9 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
         bool readable = false;
         CArticRulData* data = elm->GetRulData();
         if (data) {
-            if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
+            switch (data->GetKind()) {
+            case CArticRulDataVal::kKind: {
+                auto* val = static_cast<CArticRulDataVal*>(data);
                 // A variable whose evaluation is under way reaches itself: no value.
                 if (elm->GetDataType() == 0 && !val->IsEvaluating()) {
                     value = val->GetData();
@@ -160,13 +162,18 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
                 } else if (elm->GetDataType() == 0) {
                     ++t_cuts;
                 }
-            } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
+                break;
+            }
+            case CArticRulDataExv::kKind:
                 if (elm->GetDataType() == 0) {
-                    value = exv->GetData();
+                    value = static_cast<CArticRulDataExv*>(data)->GetData();
                     readable = true;
                 }
-            } else if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
-                readable = evnt->GetMember(elm->GetDataType(), elm->GetData(), &value) == 0;
+                break;
+            case CArticRulDataEvnt::kKind:
+                readable = static_cast<CArticRulDataEvnt*>(data)->GetMember(elm->GetDataType(), elm->GetData(), &value) == 0;
+                break;
+            default: break;
             }
         } else if (const CArticRulElmList* group = elm->GetRulElmList()) {
             value = GetData(group);

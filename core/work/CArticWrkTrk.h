@@ -44,9 +44,8 @@ public:
     virtual CArticWrkBlk* GetNext(qv::Position& pos) const;
     virtual int GetPrev(qv::Position& pos, CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetPrev(qv::Position& pos) const;
-    // By list index and by block number. The Get forms below keep the names callers know and
-    // forward here; any argument but an int (index) or a std::uint32_t (number), such as a
-    // long, a size_t, a char or a bool, does not compile, so no conversion picks a form.
+    // By list index and by block number; the Get forms forward here. Any argument but an int or
+    // a std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
     virtual CArticWrkBlk* ByIndex(int index) const;
     virtual CArticWrkBlk* ByNo(std::uint32_t blkNo) const;
     int Get(std::uint32_t blkNo, CArticWrkBlk** out) const;
