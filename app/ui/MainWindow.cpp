@@ -1,5 +1,6 @@
 // Construction, settings, destruction, the model menu, the window's busy state, the animation,
-// the about box and the window's own event handlers. The rows are in MainWindowRows.cpp.
+// the about box and the window's own event handlers. The rows are in MainWindowRows.cpp, the
+// opening of songs in MainWindowSong.cpp and the pop-up voice lists in MainWindowLists.cpp.
 #include "ui/MainWindow.h"
 
 #include <QActionGroup>

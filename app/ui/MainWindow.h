@@ -1,9 +1,9 @@
 // The program's only main window and the owner of everything the program works with: the
-// engine client, the conversion context, the song, the conversion thread, the form's widgets and
-// the beat-resolution chooser. It builds itself in a fixed order (a failure shows the reason and
-// throws the integer -1), restores its settings at start and saves them when it is destroyed,
-// keeps the model menu, the sixteen channel rows and the window's busy state. main constructs it
-// once; the tests construct it against the fake core.
+// engine client, the conversion context, the song, the conversion thread, the form's widgets, the
+// beat-resolution chooser and the pop-up voice lists. It builds itself in a fixed order (a failure
+// shows the reason and throws the integer -1), restores its settings at start and saves them
+// when it is destroyed, keeps the model menu, the sixteen channel rows and the window's busy
+// state. main constructs it once; the tests construct it against the fake core.
 #pragma once
 
 #include <QMainWindow>
