@@ -1,5 +1,6 @@
 // Construction, settings, destruction, the model menu, the window's busy state, the animation,
-// the about box and the window's own event handlers. The rows are in MainWindowRows.cpp.
+// the about box and the window's own event handlers. The rows are in MainWindowRows.cpp, the
+// opening of songs in MainWindowSong.cpp and the pop-up voice lists in MainWindowLists.cpp.
 #include "ui/MainWindow.h"
 
 #include <QActionGroup>
@@ -18,6 +19,7 @@
 #include "song/ConvertContext.h"
 #include "song/NameTables.h"
 #include "song/VoiceTables.h"
+#include "ui/Application.h"
 #include "ui/BeatMapWidget.h"
 #include "ui/ConvertThread.h"
 #include "ui/CoreClient.h"
@@ -85,20 +87,26 @@ MainWindow::MainWindow(const QString &modelFolder)
     limitSize();
     resize(maximumSize());
 
+    auto *recentFileMapper = new QSignalMapper(this);
     auto *afterEnabledMapper = new QSignalMapper(this);
+    auto *showListMapper = new QSignalMapper(this);
     auto *resetAfterMapper = new QSignalMapper(this);
     auto *mouseEnterMapper = new QSignalMapper(this);
     auto *mouseLeaveMapper = new QSignalMapper(this);
+    connect(recentFileMapper, &QSignalMapper::mappedInt, this, &MainWindow::openRecentFiles);
     connect(afterEnabledMapper, &QSignalMapper::mappedInt, this, &MainWindow::updateAfterEnabled);
+    connect(showListMapper, &QSignalMapper::mappedInt, this, &MainWindow::showAfterNameList1);
     connect(resetAfterMapper, &QSignalMapper::mappedInt, this, &MainWindow::resetAfter);
     connect(mouseEnterMapper, &QSignalMapper::mappedInt, this, &MainWindow::setMouseCh);
     connect(mouseLeaveMapper, &QSignalMapper::mappedInt, this, &MainWindow::clearMouseCh);
 
     menuRecentFiles->setEnabled(false);
-    for (QAction *&act : recentFileActs) {
-        act = new QAction(menuRecentFiles);
+    for (std::size_t k = 0; k < recentFileActs.size(); ++k) {
+        QAction *act = recentFileActs[k] = new QAction(menuRecentFiles);
         act->setVisible(false);
         menuRecentFiles->addAction(act);
+        connect(act, &QAction::triggered, recentFileMapper, qOverload<>(&QSignalMapper::map));
+        recentFileMapper->setMapping(act, int(k));
     }
 
     styleRows();
@@ -106,6 +114,8 @@ MainWindow::MainWindow(const QString &modelFolder)
         const ChannelRow &row = channelRows[std::size_t(ch)];
         connect(row.btnAfter, &QAbstractButton::toggled, afterEnabledMapper, qOverload<>(&QSignalMapper::map));
         afterEnabledMapper->setMapping(row.btnAfter, ch);
+        connect(row.cboAfter, &QAbstractButton::pressed, showListMapper, qOverload<>(&QSignalMapper::map));
+        showListMapper->setMapping(row.cboAfter, ch);
         connect(row.btnRcmd, &QAbstractButton::clicked, resetAfterMapper, qOverload<>(&QSignalMapper::map));
         resetAfterMapper->setMapping(row.btnRcmd, ch);
         const auto hover = [&](auto *widget, auto entered, auto leaved) {
@@ -141,12 +151,16 @@ MainWindow::MainWindow(const QString &modelFolder)
     if (loaded < 0)
         failConstruction(MissingFilesText);
     buildModelMenu();
+    createAfterNameLists();
 
     beatMapWidget = new BeatMapWidget(this);
     connect(btnNoteSelect, &QAbstractButton::pressed, this, &MainWindow::showBeatResolution);
     connect(beatMapWidget, &QDialog::finished, this, &MainWindow::setBeatResolution);
 
     readSettings(*openSettings());
+
+    const auto *application = dynamic_cast<const Application *>(QCoreApplication::instance());
+    openCommandLine(application ? application->commandLine() : QCoreApplication::arguments());
 }
 
 MainWindow::~MainWindow()

@@ -1,12 +1,13 @@
 // The program's only main window and the owner of everything the program works with: the
-// engine client, the conversion context, the song, the conversion thread, the form's widgets and
-// the beat-resolution chooser. It builds itself in a fixed order (a failure shows the reason and
-// throws the integer -1), restores its settings at start and saves them when it is destroyed,
-// keeps the model menu, the sixteen channel rows and the window's busy state. main constructs it
-// once; the tests construct it against the fake core.
+// engine client, the conversion context, the song, the conversion thread, the form's widgets, the
+// beat-resolution chooser and the pop-up voice lists. It builds itself in a fixed order (a failure
+// shows the reason and throws the integer -1), restores its settings at start and saves them
+// when it is destroyed, keeps the model menu, the sixteen channel rows and the window's busy
+// state. main constructs it once; the tests construct it against the fake core.
 #pragma once
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,10 @@
 
 #include "ui/Ui_MainWindow.h"
 
+class AfterNameListWidget;
+class AfterNameListWidgetFilter;
 class BeatMapWidget;
+class QListWidgetItem;
 class ConvertContext;
 class ConvertThread;
 class CoreClient;
@@ -61,9 +65,30 @@ public:
     int clearSong();
     int hideSongControls();
 
+    // The steps of opening a song; each returns 0 or a failure code with the high bit set.
+    int readSongFile(const QString &path, QByteArray &bytes);
+    int loadSong(const QString &path, QByteArray &bytes);
+    // declined: the user refused to open a GS song.
+    int checkSong(const QString &path, bool &declined);
+    int scanChannelVoices();
+    // number and count: the file's place in a folder run, both 0 for a single song.
+    int showSong(const QString &path, int number, int count);
+
 private slots:
     void about();
+    void open();
+    void openFile(QString inSmfPath);
+    void openRecentFiles(int index);
     void setAfterNameList(int ch, QString text);
+    void closeAllAfterNameList();
+    void afterNameListClosed();
+    void showAfterNameList1(int ch);
+    void showAfterNameList2(int ch, int type);
+    void showAfterNameList3(int ch);
+    void clickAfterNameList1(QListWidgetItem *pItem);
+    void clickAfterNameList2(QListWidgetItem *pItem);
+    void clickAfterNameList3(QListWidgetItem *pItem);
+    void openAfterNameList3(QListWidgetItem *pItem);
     void showBeatResolution();
     void setBeatResolution(int index);
     void modelChanged(QAction *pAction);
@@ -83,19 +108,31 @@ private slots:
     void disableGUI();
 
 protected:
+    bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    static bool isChannel(int ch) { return ch >= 0 && ch < 16; }
     [[noreturn]] void failConstruction(const QString &text);
+    void createAfterNameLists();
+    // Moved onto the window's screen; a rectangle that would reach below it ends at bottomAbove.
+    QRect placeOnScreen(QRect rect, int bottomAbove) const;
+    QRect fieldListRect(int ch, const AfterNameListWidget *list) const;
+    void popUpFieldList(AfterNameListWidget *list, int ch, bool arrows);
     void styleRows();
     void buildModelMenu();
     void limitSize();
     void setActionsEnabled(bool enabled);
     void setAfterLook(int ch, bool highlighted);
     void showAfterName(int ch, const QString &name);
+    // A modal warning box titled "QUORVEL"; returns the button that closed it.
+    QMessageBox::StandardButton warn(const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // Opens each argument that names a song file, in order.
+    void openCommandLine(const QStringList &arguments);
 
     QString outputSuffix = QStringLiteral("_vexa");
     QString currentFile;
@@ -105,6 +142,10 @@ private:
     std::shared_ptr<CSmf> smf;
     ConvertThread *convertThread = nullptr;
     std::array<ChannelRow, 16> channelRows;
+    AfterNameListWidgetFilter *afterNameListFilter = nullptr;
+    AfterNameListWidget *afterNameList1 = nullptr;
+    AfterNameListWidget *afterNameList2 = nullptr;
+    AfterNameListWidget *afterNameList3 = nullptr;
     BeatMapWidget *beatMapWidget = nullptr;
     std::array<QAction *, 4> recentFileActs{};
     int mouseCh = -1;

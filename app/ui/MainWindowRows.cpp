@@ -10,11 +10,6 @@
 
 namespace {
 
-bool isChannel(int ch)
-{
-    return ch >= 0 && ch < 16;
-}
-
 void showFitted(QLabel *label, const QString &text)
 {
     label->setFont(fitLabelFont(label, text));
@@ -176,7 +171,7 @@ void MainWindow::setAfterNameList(int ch, QString text)
     if (convertContext->setAfterName(ch, text) < 0)
         return;
     showAfterName(ch, text);
-    // The three voice lists close here once they exist.
+    closeAllAfterNameList();
 }
 
 int MainWindow::updateProgramNames()

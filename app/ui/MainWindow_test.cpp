@@ -24,21 +24,10 @@
 #include "song/SelectionGroups.h"
 #include "song/VoiceTables.h"
 #include "testing/FakeCore.h"
+#include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
 #include "ui/BeatMapWidget.h"
 #include "ui/RowLook.h"
-
-// The window's members, for the tests.
-struct MainWindowInside {
-    static ConvertContext &context(MainWindow &w) { return *w.convertContext; }
-    static ChannelRow &row(MainWindow &w, int ch) { return w.channelRows[std::size_t(ch)]; }
-    static int mouseCh(const MainWindow &w) { return w.mouseCh; }
-    static int popupCh(const MainWindow &w) { return w.popupCh; }
-    static int beatResolutionIndex(const MainWindow &w) { return w.beatResolutionIndex; }
-    static int movieTimerId(const MainWindow &w) { return w.movieTimerId; }
-    static BeatMapWidget *chooser(const MainWindow &w) { return w.beatMapWidget; }
-    static const std::array<QAction *, 4> &recentFiles(const MainWindow &w) { return w.recentFileActs; }
-};
 
 namespace {
 
@@ -157,7 +146,12 @@ TEST_F(MainWindowTest, SlotsKeepTheTableOrder)
             found.append(QString::fromLatin1(method.methodSignature()));
         }
     }
-    const QStringList expected{"about()", "setAfterNameList(int,QString)", "showBeatResolution()",
+    const QStringList expected{"about()", "open()", "openFile(QString)", "openRecentFiles(int)",
+                               "setAfterNameList(int,QString)", "closeAllAfterNameList()", "afterNameListClosed()",
+                               "showAfterNameList1(int)", "showAfterNameList2(int,int)", "showAfterNameList3(int)",
+                               "clickAfterNameList1(QListWidgetItem*)", "clickAfterNameList2(QListWidgetItem*)",
+                               "clickAfterNameList3(QListWidgetItem*)", "openAfterNameList3(QListWidgetItem*)",
+                               "showBeatResolution()",
                                "setBeatResolution(int)", "modelChanged(QAction*)", "setModel(QString)",
                                "setPopupCh(int)", "clearPopupCh(int)", "setMouseCh(int)", "clearMouseCh(int)",
                                "updateAfterEnabled(int)", "updateAfterOnOff(int)", "setAfterOn(int)",

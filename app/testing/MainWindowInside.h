@@ -1,0 +1,36 @@
+// The main window's members, for the window's tests (the window names this struct its friend).
+#pragma once
+
+#include <QAction>
+#include <QDropEvent>
+#include <QString>
+
+#include <array>
+
+#include "song/CSmf.h"
+#include "ui/AfterNameListWidget.h"
+#include "ui/MainWindow.h"
+
+class BeatMapWidget;
+
+struct MainWindowInside {
+    static ConvertContext &context(MainWindow &w) { return *w.convertContext; }
+    static ChannelRow &row(MainWindow &w, int ch) { return w.channelRows[std::size_t(ch)]; }
+    static int mouseCh(const MainWindow &w) { return w.mouseCh; }
+    static int popupCh(const MainWindow &w) { return w.popupCh; }
+    static int beatResolutionIndex(const MainWindow &w) { return w.beatResolutionIndex; }
+    static int movieTimerId(const MainWindow &w) { return w.movieTimerId; }
+    static BeatMapWidget *chooser(const MainWindow &w) { return w.beatMapWidget; }
+    static const std::array<QAction *, 4> &recentFiles(const MainWindow &w) { return w.recentFileActs; }
+    static CSmf &song(MainWindow &w) { return *w.smf; }
+    static const QString &errorLog(const MainWindow &w) { return w.errorLog; }
+    static const QString &currentFile(const MainWindow &w) { return w.currentFile; }
+    // Qt routes a drop only after a drag through its drag manager; the handler is called directly.
+    static void drop(MainWindow &w, QDropEvent &event) { w.dropEvent(&event); }
+    // Pop-up list 1, 2 or 3.
+    static AfterNameListWidget *list(const MainWindow &w, int n)
+    {
+        return n == 1 ? w.afterNameList1 : n == 2 ? w.afterNameList2 : w.afterNameList3;
+    }
+    static void openCommandLine(MainWindow &w, const QStringList &arguments) { w.openCommandLine(arguments); }
+};

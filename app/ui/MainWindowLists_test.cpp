@@ -1,0 +1,298 @@
+// The three pop-up voice lists of the main window against the fake core, on "Zentro5": channel 0
+// plays strings (twelve recommended voices), channel 15 a bass. Events are sent to the lists
+// directly at global positions; the offscreen platform has no pointer grab.
+#include "ui/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "SmfBytes.h"
+#include "song/ConvertContext.h"
+#include "testing/FakeCore.h"
+#include "testing/MainWindowInside.h"
+
+namespace {
+
+using In = MainWindowInside;
+
+class MainWindowListsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fake_core::Reset();
+        settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Tavelo/QuorvelApp.conf");
+        QFile::remove(settings);
+        window = std::make_unique<MainWindow>();
+        for (QAction *entry : window->menuPreference->actions())
+            if (entry->text() == QStringLiteral("Zentro5"))
+                entry->trigger();
+        ChannelVoiceRecord strings;
+        strings.program = 48;
+        ChannelVoiceRecord bass;
+        bass.program = 33;
+        context().setChannelVoice(0, strings);
+        context().setChannelVoice(15, bass);
+        for (int ch = 0; ch < 16; ++ch) {
+            In::row(*window, ch).cboAfter->show();
+            In::row(*window, ch).cboAfter->setEnabled(true);
+            QMetaObject::invokeMethod(window.get(), "resetAfter", Q_ARG(int, ch));
+        }
+        window->move(0, 0);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QFile::remove(settings);
+    }
+
+    ConvertContext &context() { return In::context(*window); }
+    AfterNameListWidget *list(int n) { return In::list(*window, n); }
+    void call(const char *slot, int ch) { ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), slot, Q_ARG(int, ch))); }
+    QStringList texts(int n)
+    {
+        QStringList out;
+        for (int i = 0; i < list(n)->count(); ++i)
+            out.append(list(n)->item(i)->text());
+        return out;
+    }
+    QListWidgetItem *itemOf(int n, const QString &text)
+    {
+        const QList<QListWidgetItem *> found = list(n)->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    QPoint globalCentre(int n, QListWidgetItem *item)
+    {
+        return list(n)->viewport()->mapToGlobal(list(n)->visualItemRect(item).center());
+    }
+    QRect field(int ch)
+    {
+        const QWidget *f = In::row(*window, ch).cboAfter;
+        return QRect(f->mapToGlobal(QPoint(0, 0)), f->size());
+    }
+    // Strings: list 1, "Other Normal Voices", then the category in list 2.
+    void openCategory(const QString &category)
+    {
+        call("showAfterNameList1", 0);
+        emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+        list(2)->setCurrentItem(itemOf(2, category));
+        emit list(2)->itemClicked(list(2)->currentItem());
+        ASSERT_TRUE(list(3)->isVisible());
+    }
+    void key(QWidget *target, int k)
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    }
+    bool mouse(QWidget *target, QEvent::Type type, const QPoint &global,
+               Qt::MouseButton button = Qt::LeftButton)
+    {
+        QMouseEvent event(type, target->mapFromGlobal(QPointF(global)), QPointF(global), button,
+                          type == QEvent::MouseButtonRelease || type == QEvent::MouseMove ? Qt::NoButton : button,
+                          Qt::NoModifier);
+        return QCoreApplication::sendEvent(target, &event);
+    }
+
+    QString settings;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowListsTest, ListOneHoldsTheRecommendedVoicesBelowOrAboveItsField)
+{
+    call("showAfterNameList1", 0);
+    QStringList recommended;
+    ASSERT_EQ(context().getRecommendedAfterNames(0, recommended), 0);
+    EXPECT_EQ(texts(1), recommended);
+    QString current;
+    context().getAfterName(0, current);
+    ASSERT_NE(list(1)->currentItem(), nullptr);
+    EXPECT_EQ(list(1)->currentItem()->text(), current);
+    EXPECT_TRUE(list(1)->isVisible());
+    EXPECT_EQ(In::popupCh(*window), 0);
+    const int height = list(1)->sizeHintForRow(0) * int(recommended.size()) + 4;
+    EXPECT_EQ(list(1)->geometry(), QRect(field(0).left(), field(0).bottom(), field(0).width(), height));
+
+    // The lowest row's list would reach below the screen: it ends on the field's top row.
+    const QRect screen = window->screen()->geometry();
+    window->move(0, screen.bottom() - window->frameGeometry().height() + 1);
+    call("showAfterNameList1", 15);
+    EXPECT_EQ(In::popupCh(*window), 15);
+    ASSERT_GT(field(15).bottom() + list(1)->height(), screen.bottom());
+    EXPECT_EQ(list(1)->geometry().bottom(), field(15).top());
+    EXPECT_EQ(list(1)->geometry().left(), field(15).left());
+
+    // Channels outside the rows open nothing.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "closeAllAfterNameList"));
+    call("showAfterNameList1", 16);
+    EXPECT_FALSE(list(1)->isVisible());
+}
+
+TEST_F(MainWindowListsTest, CategoriesOpenListThreeAndAChoiceClosesEveryList)
+{
+    call("showAfterNameList1", 0);
+    emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+    EXPECT_FALSE(list(1)->isVisible());
+    ASSERT_TRUE(list(2)->isVisible());
+    QStringList categories;
+    context().getAfterCategories(0, categories, 0);
+    EXPECT_EQ(texts(2), categories);
+    EXPECT_EQ(list(2)->currentItem()->text(), QStringLiteral("Strings"));
+    EXPECT_TRUE(list(2)->isArrowVisible());
+    EXPECT_EQ(In::popupCh(*window), 0);
+
+    QListWidgetItem *brass = itemOf(2, QStringLiteral("Brass"));
+    list(2)->setCurrentItem(brass);
+    emit list(2)->itemClicked(brass);
+    ASSERT_TRUE(list(3)->isVisible());
+    QStringList voices;
+    context().getAfterNamesOfCategory(0, QStringLiteral("Brass"), voices);
+    EXPECT_EQ(texts(3), voices);
+    EXPECT_EQ(list(3)->opener(), brass);
+    const QRect a = field(0);
+    const QRect b(list(2)->viewport()->mapToGlobal(list(2)->visualItemRect(brass).topLeft()),
+                  list(2)->visualItemRect(brass).size());
+    EXPECT_EQ(list(3)->geometry().topLeft(), QPoint((a.left() + a.right()) / 2, b.bottom() + 1));
+    EXPECT_EQ(list(3)->width(), a.width());
+
+    // The open category chosen again closes list 3; once more opens it.
+    emit list(2)->itemClicked(brass);
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_TRUE(list(2)->isVisible());
+    emit list(2)->itemClicked(brass);
+    ASSERT_TRUE(list(3)->isVisible());
+
+    // A voice of list 3: set, fitted into the field, every list closed, the highlight over.
+    const QString chosen = voices.back();
+    emit list(3)->itemClicked(itemOf(3, chosen));
+    QString now;
+    context().getAfterName(0, now);
+    EXPECT_EQ(now, chosen);
+    for (int n : {1, 2, 3})
+        EXPECT_FALSE(list(n)->isVisible()) << n;
+    EXPECT_EQ(In::popupCh(*window), -1);
+    EXPECT_FALSE(In::row(*window, 0).txtAfter->text().isEmpty());
+}
+
+TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
+{
+    openCategory(QStringLiteral("Brass"));
+    // Keys sent to the top-most list 3 reach list 2 while it has the focus: Down moves list 2's
+    // current item and closes list 3.
+    EXPECT_TRUE(list(2)->hasFocus());
+    key(list(3), Qt::Key_Down);
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_EQ(list(2)->currentItem()->text(), QStringLiteral("Trumpet"));
+
+    // Right opens list 3 and moves the focus there; Left in it closes it and gives it back.
+    key(list(2), Qt::Key_Right);
+    ASSERT_TRUE(list(3)->isVisible());
+    EXPECT_TRUE(list(3)->hasFocus());
+    key(list(3), Qt::Key_Left);
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_TRUE(list(2)->hasFocus());
+
+    // Return opens it too; Escape in list 3 closes only list 3.
+    key(list(2), Qt::Key_Return);
+    ASSERT_TRUE(list(3)->isVisible());
+    EXPECT_TRUE(list(3)->hasFocus());
+    key(list(3), Qt::Key_Escape);
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_TRUE(list(2)->isVisible());
+    EXPECT_EQ(In::popupCh(*window), 0);
+
+    // Escape in list 2 closes lists 2 and 3 and ends the row highlight.
+    key(list(2), Qt::Key_Right);
+    ASSERT_TRUE(list(3)->isVisible());
+    list(2)->setFocus();
+    key(list(2), Qt::Key_Escape);
+    EXPECT_FALSE(list(2)->isVisible());
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_EQ(In::popupCh(*window), -1);
+}
+
+TEST_F(MainWindowListsTest, TheMouseOverListTwoKeepsListThreeAndAPressOutsideClosesAll)
+{
+    openCategory(QStringLiteral("Brass"));
+    QListWidgetItem *brass = list(2)->currentItem();
+    QListWidgetItem *strings = itemOf(2, QStringLiteral("Strings"));
+
+    // List 3 is the top-most list: a move over list 2 reaches list 2 through the filter.
+    mouse(list(3), QEvent::MouseMove, globalCentre(2, strings));
+    EXPECT_EQ(list(2)->currentItem(), strings);
+    EXPECT_TRUE(list(3)->isVisible());
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), list(3)->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(list(3), &enter);
+    EXPECT_EQ(list(2)->currentItem(), brass);
+
+    // A press on the main window is consumed and closes every list once it has been handled.
+    const QPoint exit = window->btnExit->mapToGlobal(window->btnExit->rect().center());
+    EXPECT_TRUE(mouse(list(3), QEvent::MouseButtonPress, exit));
+    EXPECT_TRUE(list(2)->isVisible());
+    QCoreApplication::processEvents();
+    for (int n : {1, 2, 3})
+        EXPECT_FALSE(list(n)->isVisible()) << n;
+    EXPECT_EQ(In::popupCh(*window), -1);
+}
+
+TEST_F(MainWindowListsTest, ArrowMarksShowTheCurrentAndTheOpenCategory)
+{
+    openCategory(QStringLiteral("Brass"));
+    QListWidgetItem *brass = list(2)->currentItem();
+    QListWidgetItem *strings = itemOf(2, QStringLiteral("Strings"));
+    list(2)->setCurrentItem(strings);
+    const QImage image = list(2)->viewport()->grab().toImage();
+    const auto tip = [](const QRect &r) { return QPoint(r.right() - 9, (r.top() + r.bottom()) / 2 - 3); };
+    const QPalette palette = list(2)->palette();
+    EXPECT_EQ(QColor(image.pixel(tip(list(2)->visualItemRect(strings)))), palette.color(QPalette::HighlightedText));
+    EXPECT_EQ(QColor(image.pixel(tip(list(2)->visualItemRect(brass)))), palette.color(QPalette::Text));
+    // Left of the triangle's top row, the box is the base colour.
+    EXPECT_EQ(QColor(image.pixel(tip(list(2)->visualItemRect(brass)) - QPoint(6, 0))), palette.color(QPalette::Base));
+
+    // Without arrows (list 1) nothing is drawn there.
+    EXPECT_FALSE(list(1)->isArrowVisible());
+}
+
+// An opened song of three channels with lists 1, 2 and 3 open over row 1, for looking at.
+TEST_F(MainWindowListsTest, ScreenshotOfASongWithItsThreeLists)
+{
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000).Program(0, 0, 48).Program(0, 1, 33).Program(0, 2, 24);
+    for (std::uint8_t ch = 0; ch < 3; ++ch)
+        track.NoteOn(480 + ch, ch, std::uint8_t(48 + ch)).NoteOff(960 + ch, ch, std::uint8_t(48 + ch));
+    track.End(1920);
+    const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.mid"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    file.close();
+    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "openFile", Q_ARG(QString, path)));
+    ASSERT_EQ(window->windowTitle(), QStringLiteral("three.mid[*] - QUORVEL V2.0"));
+
+    const auto picture = [this](std::initializer_list<int> lists) {
+        QImage image = window->grab().toImage();
+        QPainter painter(&image);
+        for (int n : lists)
+            painter.drawPixmap(window->mapFromGlobal(list(n)->geometry().topLeft()), list(n)->grab());
+        return image;
+    };
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    EXPECT_TRUE(picture({}).save(QStringLiteral(QV_SCREENSHOT_DIR "/song_open.png")));
+    openCategory(QStringLiteral("Strings"));
+    EXPECT_TRUE(picture({2, 3}).save(QStringLiteral(QV_SCREENSHOT_DIR "/song_lists_2_3.png")));
+    call("showAfterNameList1", 0);
+    EXPECT_TRUE(picture({1}).save(QStringLiteral(QV_SCREENSHOT_DIR "/song_list_1.png")));
+}
+
+}  // namespace
