@@ -183,6 +183,29 @@ TEST_F(MainWindowListsTest, CategoriesOpenListThreeAndAChoiceClosesEveryList)
     EXPECT_FALSE(In::row(*window, 0).txtAfter->text().isEmpty());
 }
 
+TEST_F(MainWindowListsTest, NearTheScreenBottomListThreeEndsAboveListTwosItem)
+{
+    const QRect screen = window->screen()->geometry();
+    window->move(0, screen.bottom() - window->frameGeometry().height() + 1);
+    call("showAfterNameList1", 15);
+    emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+    ASSERT_TRUE(list(2)->isVisible());
+    EXPECT_EQ(list(2)->geometry().bottom(), field(15).top());
+
+    // The lowest category: list 3 below it would reach past the screen's bottom.
+    QListWidgetItem *lowest = list(2)->item(list(2)->count() - 1);
+    list(2)->setCurrentItem(lowest);
+    emit list(2)->itemClicked(lowest);
+    ASSERT_TRUE(list(3)->isVisible());
+    EXPECT_EQ(list(3)->opener(), lowest);
+    const QRect item = list(2)->visualItemRect(lowest);
+    const QRect b(list(2)->viewport()->mapToGlobal(item.topLeft()), item.size());
+    ASSERT_GT(b.bottom() + 1 + list(3)->height() - 1, screen.bottom());
+    EXPECT_EQ(list(3)->geometry().bottom(), b.top() - 1);
+    EXPECT_EQ(list(3)->geometry().left(), (field(15).left() + field(15).right()) / 2);
+    EXPECT_GE(list(3)->geometry().top(), screen.top());
+}
+
 TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
 {
     openCategory(QStringLiteral("Brass"));
