@@ -13,10 +13,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 #include "SmfBytes.h"
 #include "song/ConvertContext.h"
+#include "song/ModelFileWriter.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 
@@ -204,6 +206,63 @@ TEST_F(MainWindowListsTest, NearTheScreenBottomListThreeEndsAboveListTwosItem)
     EXPECT_EQ(list(3)->geometry().bottom(), b.top() - 1);
     EXPECT_EQ(list(3)->geometry().left(), (field(15).left() + field(15).right()) / 2);
     EXPECT_GE(list(3)->geometry().top(), screen.top());
+}
+
+// A model written here with every category row, drum kits among them: some of list 3's categories
+// hold more than 20 voices, and list 1 offers "* Other Drum Kits".
+TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategories)
+{
+    QTemporaryDir dir;
+    ModelFileContent model;
+    model.name = "Everything";
+    model.categoryFlags = QByteArray(83, '\1');
+    QFile file(dir.filePath(QStringLiteral("Everything.exm")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(writeModelFile(model));
+    file.close();
+    ASSERT_EQ(context().loadModels((dir.path() + QLatin1Char('/')).toLocal8Bit()), 0);
+    ASSERT_EQ(context().setModel(QStringLiteral("Everything")), 0);
+    call("resetAfter", 0);
+
+    // Each list: at most 20 rows high, the scroll bar only past 20, the current item in view.
+    const auto rows = [this](int n) {
+        SCOPED_TRACE(n);
+        QCoreApplication::processEvents();
+        const int shown = std::min(int(list(n)->count()), 20);
+        EXPECT_EQ(list(n)->height(), list(n)->sizeHintForRow(0) * shown + 4);
+        EXPECT_EQ(list(n)->verticalScrollBar()->isVisible(), list(n)->count() > 20);
+        if (list(n)->currentItem()) {
+            const QRect at = list(n)->visualItemRect(list(n)->currentItem());
+            EXPECT_TRUE(list(n)->viewport()->rect().contains(at));
+        }
+        return int(list(n)->count());
+    };
+    call("showAfterNameList1", 0);
+    const QStringList first = texts(1);
+    rows(1);
+    ASSERT_TRUE(first.contains(QStringLiteral("* Other Drum Kits")));
+
+    emit list(1)->itemClicked(itemOf(1, QStringLiteral("* Other Drum Kits")));
+    ASSERT_TRUE(list(2)->isVisible());
+    QStringList kits;
+    context().getAfterCategories(0, kits, 1);
+    ASSERT_FALSE(kits.isEmpty());
+    EXPECT_EQ(texts(2), kits);
+    EXPECT_TRUE(list(2)->isArrowVisible());
+    rows(2);
+
+    call("showAfterNameList1", 0);
+    emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+    ASSERT_TRUE(list(2)->isVisible());
+    const int categories = rows(2);
+    int longest = 0;
+    for (int i = 0; i < categories; ++i) {
+        list(2)->setCurrentItem(list(2)->item(i));
+        emit list(2)->itemClicked(list(2)->item(i));
+        ASSERT_TRUE(list(3)->isVisible());
+        longest = std::max(longest, rows(3));
+    }
+    EXPECT_GT(longest, 20);
 }
 
 TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
