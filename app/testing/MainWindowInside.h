@@ -25,6 +25,7 @@ struct MainWindowInside {
     static CSmf &song(MainWindow &w) { return *w.smf; }
     static const QString &errorLog(const MainWindow &w) { return w.errorLog; }
     static const QString &currentFile(const MainWindow &w) { return w.currentFile; }
+    static QStringList &folderFiles(MainWindow &w) { return w.folderFiles; }
     // Qt routes a drop only after a drag through its drag manager; the handler is called directly.
     static void drop(MainWindow &w, QDropEvent &event) { w.dropEvent(&event); }
     // Pop-up list 1, 2 or 3.

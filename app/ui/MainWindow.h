@@ -44,6 +44,7 @@ void setFocusPolicyRecursive(QWidget *widget, Qt::FocusPolicy policy);
 class MainWindow : public QMainWindow, public Ui::MainWindow {
     Q_OBJECT
     friend struct MainWindowInside;
+    friend class EndOfRunGuard;
 
 public:
     // modelFolder: where the keyboard models are loaded from; the program's folder when empty.
@@ -74,11 +75,16 @@ public:
     // number and count: the file's place in a folder run, both 0 for a single song.
     int showSong(const QString &path, int number, int count);
 
+    // Writes "Error.log" into the folder of currentFile (of the run's folder when no song was
+    // opened); runFinished false adds the cancel lines. A log with text ends in a warning box.
+    void writeErrorLog(const QString &log, bool runFinished);
+
 private slots:
     void about();
     void open();
     void openFile(QString inSmfPath);
     void openRecentFiles(int index);
+    void cancel();
     void setAfterNameList(int ch, QString text);
     void closeAllAfterNameList();
     void afterNameListClosed();

@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, SlotsKeepTheTableOrder)
             found.append(QString::fromLatin1(method.methodSignature()));
         }
     }
-    const QStringList expected{"about()", "open()", "openFile(QString)", "openRecentFiles(int)",
+    const QStringList expected{"about()", "open()", "openFile(QString)", "openRecentFiles(int)", "cancel()",
                                "setAfterNameList(int,QString)", "closeAllAfterNameList()", "afterNameListClosed()",
                                "showAfterNameList1(int)", "showAfterNameList2(int,int)", "showAfterNameList3(int)",
                                "clickAfterNameList1(QListWidgetItem*)", "clickAfterNameList2(QListWidgetItem*)",
