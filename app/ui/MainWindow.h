@@ -74,11 +74,35 @@ public:
     // number and count: the file's place in a folder run, both 0 for a single song.
     int showSong(const QString &path, int number, int count);
 
+    // Starting a conversion: the drum notes it deletes (asked unless skipErrors), then the drum
+    // channels' edits removed from smf. 0 to go on, else a failure code (0x8000000F: declined).
+    int confirmDeletedNotes();
+    int prepareDrumChannels();
+
+    // Saving a converted song, shared by the single save and the folder run.
+    // The input path with outputSuffix before the first dot of the file name.
+    QString makeOutputFileName(const QString &path) const;
+    // May ask whether to replace an existing file and show the save dialog; answer and format are
+    // the standard button and song format chosen; always 0.
+    int askOutputFileName(QString &path, int &answer, quint16 &format, bool askReplace);
+    static bool isSaveAnswer(int answer);
+    // The song bytes in the format, converted from songFormat.
+    int changeSongFormat(QByteArray &song, quint16 format) const;
+    // 0 only when every byte reached the file and it was flushed and closed.
+    static int writeSongFile(const QString &path, const QByteArray &song);
+    // The "Save document?" question; true while an unsaved converted song remains.
+    bool maybeSave();
+
 private slots:
     void about();
     void open();
     void openFile(QString inSmfPath);
     void openRecentFiles(int index);
+    void convert();
+    void convertStarted();
+    void convertFinished();
+    void save();
+    void saveFolder();
     void setAfterNameList(int ch, QString text);
     void closeAllAfterNameList();
     void afterNameListClosed();
@@ -111,6 +135,7 @@ protected:
     bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;

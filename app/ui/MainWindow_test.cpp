@@ -147,6 +147,7 @@ TEST_F(MainWindowTest, SlotsKeepTheTableOrder)
         }
     }
     const QStringList expected{"about()", "open()", "openFile(QString)", "openRecentFiles(int)",
+                               "convert()", "convertStarted()", "convertFinished()", "save()", "saveFolder()",
                                "setAfterNameList(int,QString)", "closeAllAfterNameList()", "afterNameListClosed()",
                                "showAfterNameList1(int)", "showAfterNameList2(int,int)", "showAfterNameList3(int)",
                                "clickAfterNameList1(QListWidgetItem*)", "clickAfterNameList2(QListWidgetItem*)",
