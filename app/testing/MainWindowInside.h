@@ -34,4 +34,9 @@ struct MainWindowInside {
         return n == 1 ? w.afterNameList1 : n == 2 ? w.afterNameList2 : w.afterNameList3;
     }
     static void openCommandLine(MainWindow &w, const QStringList &arguments) { w.openCommandLine(arguments); }
+    static ConvertThread &thread(MainWindow &w) { return *w.convertThread; }
+    static void setBeatResolutionIndex(MainWindow &w, int index) { w.beatResolutionIndex = index; }
+    static void setSongFormat(MainWindow &w, quint16 format) { w.songFormat = format; }
+    static quint16 songFormat(const MainWindow &w) { return w.songFormat; }
+    static void setSkipErrors(MainWindow &w, bool skip) { w.skipErrors = skip; }
 };

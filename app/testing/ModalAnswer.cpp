@@ -55,11 +55,15 @@ void ModalAnswer::answerFileDialog(QFileDialog& dialog)
     directory = dialog.directory().absolutePath();
     offeredFiles = dialog.selectedFiles();
     nameFilters = dialog.nameFilters();
+    selectedFilter = dialog.selectedNameFilter();
+    confirmsOverwrite = !dialog.testOption(QFileDialog::DontConfirmOverwrite);
     ++answered;
     if (m_fileName.isEmpty()) {
         dialog.reject();
         return;
     }
+    if (!chooseFilter.isEmpty())
+        dialog.selectNameFilter(chooseFilter);
     dialog.selectFile(m_fileName);
     static_cast<QDialog&>(dialog).accept();  // the file dialog's own checks run
 }

@@ -4,8 +4,9 @@
 // modal widget, records what the dialog showed and answers it, and keeps answering every further
 // dialog of its kind until it is destroyed. A message-box answer presses the chosen button and
 // records whether the box lives on the GUI thread. A file-dialog answer fills in the given file
-// name and accepts, or cancels for an empty name; a refusal the dialog shows itself (a missing
-// file, an overwrite question) is a message box and needs a message-box answer armed as well.
+// name (and picks the filter chooseFilter names, if any) and accepts, or cancels for an empty
+// name; a refusal the dialog shows itself (a missing file, an overwrite question) is a message
+// box and needs a message-box answer armed as well.
 // Native dialogs are off in tests.
 #pragma once
 
@@ -29,6 +30,9 @@ public:
     QString directory;         // a file dialog's folder when it showed
     QStringList offeredFiles;  // a file dialog's files before it was filled in
     QStringList nameFilters;   // a file dialog's filters
+    QString selectedFilter;    // a file dialog's filter when it showed
+    bool confirmsOverwrite = false;  // a file dialog asks before replacing a file
+    QString chooseFilter;      // set before the dialog shows: the filter to pick, if any
 
 private:
     void startPolling();

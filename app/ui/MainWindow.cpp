@@ -1,6 +1,8 @@
 // Construction, settings, destruction, the model menu, the window's busy state, the animation,
 // the about box and the window's own event handlers. The rows are in MainWindowRows.cpp, the
-// opening of songs in MainWindowSong.cpp and the pop-up voice lists in MainWindowLists.cpp.
+// opening of songs in MainWindowSong.cpp, the pop-up voice lists in MainWindowLists.cpp, the
+// conversion and saving of one song in MainWindowConvert.cpp and the folder conversion in
+// MainWindowFolder.cpp.
 #include "ui/MainWindow.h"
 
 #include <QActionGroup>
@@ -63,6 +65,8 @@ MainWindow::MainWindow(const QString &modelFolder)
     convertContext = std::make_shared<ConvertContext>();
     smf = std::make_shared<CSmf>();
     convertThread = new ConvertThread(this, coreClient, convertContext);
+    connect(convertThread, &QThread::started, this, &MainWindow::convertStarted);
+    connect(convertThread, &QThread::finished, this, &MainWindow::convertFinished);
 
     setupUi(this);
     setWindowTitle(QStringLiteral("QUORVEL V2.0"));

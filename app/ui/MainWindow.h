@@ -75,6 +75,25 @@ public:
     // number and count: the file's place in a folder run, both 0 for a single song.
     int showSong(const QString &path, int number, int count);
 
+    // Starting a conversion: the drum notes it deletes (asked unless skipErrors), then the drum
+    // channels' edits removed from smf. 0 to go on, else a failure code (0x8000000F: declined).
+    int confirmDeletedNotes();
+    int prepareDrumChannels();
+
+    // Saving a converted song, shared by the single save and the folder run.
+    // The input path with outputSuffix before the first dot of the file name.
+    QString makeOutputFileName(const QString &path) const;
+    // May ask whether to replace an existing file and show the save dialog; answer and format are
+    // the standard button and song format chosen; always 0.
+    int askOutputFileName(QString &path, int &answer, quint16 &format, bool askReplace);
+    static bool isSaveAnswer(int answer);
+    // The song bytes in the format, converted from songFormat.
+    int changeSongFormat(QByteArray &song, quint16 format) const;
+    // 0 only when every byte reached the file and it was flushed and closed.
+    static int writeSongFile(const QString &path, const QByteArray &song);
+    // The "Save document?" question; true while an unsaved converted song remains.
+    bool maybeSave();
+
     // Writes "Error.log" into the folder of currentFile (of the run's folder when no song was
     // opened); runFinished false adds the cancel lines. A log with text ends in a warning box.
     void writeErrorLog(const QString &log, bool runFinished);
@@ -84,7 +103,14 @@ private slots:
     void open();
     void openFile(QString inSmfPath);
     void openRecentFiles(int index);
+    void openFolder();
+    void convert();
+    void convertFolder();
     void cancel();
+    void convertStarted();
+    void convertFinished();
+    void save();
+    void saveFolder();
     void setAfterNameList(int ch, QString text);
     void closeAllAfterNameList();
     void afterNameListClosed();
@@ -117,6 +143,7 @@ protected:
     bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -139,6 +166,12 @@ private:
     QMessageBox::StandardButton warn(const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     // Opens each argument that names a song file, in order.
     void openCommandLine(const QStringList &arguments);
+    // Marks the window and starts the thread on the song at the chosen beat resolution (240 when
+    // the choice is outside the table), after any earlier run has ended. runMode 1: a folder step.
+    void startConversion(const QByteArray &song, int runMode);
+    // The lines of one file in errorLog: its header, and the unexpected-file warning after it.
+    static QString logHeader(const QString &path);
+    void logUnexpectedFile(const QString &path);
 
     QString outputSuffix = QStringLiteral("_vexa");
     QString currentFile;

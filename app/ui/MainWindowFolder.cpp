@@ -6,13 +6,167 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QTextStream>
 
+#include "song/CSmf.h"
+#include "ui/BeatMapWidget.h"
+#include "ui/ConfirmationDialog.h"
+#include "ui/ConvertThread.h"
+#include "ui/EndOfRunGuard.h"
+
+void MainWindow::openFolder()
+{
+    if (maybeSave())
+        return;
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder"), currentFile, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    // Files and folders alike; the name filter ignores case.
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.mid")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                   QDir::Name | QDir::IgnoreCase);
+    if (entries.isEmpty())
+        return;
+    folderFiles.clear();
+    for (const QFileInfo &entry : entries)
+        folderFiles.append(entry.absoluteFilePath());
+
+    ConfirmationDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    disableGUI();
+    folderIndex = 0;
+    canceled = false;
+    skipErrors = dialog.btnSkip->isChecked();
+    errorLog.clear();
+    overwriteAnswer = skipErrors ? QMessageBox::YesToAll : QMessageBox::Yes;
+    convertFolder();
+}
+
+void MainWindow::convertFolder()
+{
+    EndOfRunGuard guard(*this, errorLog);
+    // One pass per file until a conversion starts or the run ends.
+    for (;;) {
+        clearSong();
+        hideSongControls();
+        if (folderIndex >= folderFiles.size()) {
+            guard.writeLog = true;
+            guard.runFinished = true;
+            return;
+        }
+        if (canceled || overwriteAnswer == QMessageBox::Cancel) {
+            guard.writeLog = true;
+            return;
+        }
+        const QString path = folderFiles[folderIndex++];
+        QByteArray song;
+        if (loadSong(path, song) < 0) {
+            logUnexpectedFile(path);
+            continue;
+        }
+        currentFile = path;
+        bool declined = false;
+        if (checkSong(currentFile, declined) < 0) {
+            logUnexpectedFile(currentFile);
+            continue;
+        }
+        if (declined)
+            continue;
+        if (scanChannelVoices() < 0) {
+            logUnexpectedFile(currentFile);
+            continue;
+        }
+        // A failure from here on stops the run.
+        if (showSong(currentFile, folderIndex, int(folderFiles.size())) < 0) {
+            hideSongControls();
+            return;
+        }
+        if (confirmDeletedNotes() != 0)
+            continue;
+        if (prepareDrumChannels() != 0 || smf->Save(&song) != 0) {
+            hideSongControls();
+            return;
+        }
+        guard.enableWindow = false;
+        startConversion(song, 1);
+        return;
+    }
+}
+
+void MainWindow::saveFolder()
+{
+    QString output = makeOutputFileName(currentFile);
+    QStringList messages = convertThread->messages;
+    if (!messages.isEmpty() && !skipErrors)
+        warn(messages.join(QLatin1Char('\n')));
+    hideSongControls();
+    if (!convertThread->converted) {
+        setWindowModified(false);
+    } else {
+        QByteArray song = convertThread->songData;
+        if (song.isEmpty()) {
+            clearSong();
+            enableGUI();
+            return;
+        }
+        // Written in the format it was loaded in, whatever the file dialog offered.
+        quint16 format = songFormat;
+        askOutputFileName(output, overwriteAnswer, format, !skipErrors);
+        CSmf normalized;
+        if (normalized.NormalizeSong(song) != 0 || normalized.Save(&song) != 0) {
+            clearSong();
+            enableGUI();
+            return;
+        }
+        if (isSaveAnswer(overwriteAnswer)) {
+            if (QFileInfo::exists(output))
+                messages.append(QStringLiteral("The file \"%1\" was replaced.").arg(output));
+            if (writeSongFile(output, song) != 0)
+                messages.append(QStringLiteral("\"%1\" write error.").arg(output));
+            setWindowModified(false);
+        } else {
+            messages.append(QStringLiteral("Replacing \"%1\" was canceled.").arg(output));
+        }
+    }
+    clearSong();
+    if (!messages.isEmpty()) {
+        errorLog += logHeader(currentFile);
+        for (const QString &message : messages)
+            errorLog += QStringLiteral("    Warning : ") + message + QStringLiteral("\r\n");
+    }
+    convertFolder();
+}
+
+void MainWindow::startConversion(const QByteArray &song, int runMode)
+{
+    const int resolution = beatResolutionIndex >= 0 && beatResolutionIndex < int(std::size(beatResolutionTable))
+        ? beatResolutionTable[beatResolutionIndex]
+        : 240;
+    setWindowModified(true);
+    convertThread->wait();
+    convertThread->songData = song;
+    convertThread->beatResolution = resolution;
+    convertThread->runMode = runMode;
+    convertThread->start(QThread::InheritPriority);
+}
+
 void MainWindow::cancel()
 {
     canceled = true;
+}
+
+QString MainWindow::logHeader(const QString &path)
+{
+    return QStringLiteral("\r\n>>> ") + QFileInfo(path).absoluteFilePath() + QStringLiteral("\r\n");
+}
+
+void MainWindow::logUnexpectedFile(const QString &path)
+{
+    errorLog += logHeader(path) + QStringLiteral("    Warning : unexpected file.\r\n");
 }
 
 void MainWindow::writeErrorLog(const QString &log, bool runFinished)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,10 +22,12 @@
 #include <functional>
 
 #include "SmfBytes.h"
+#include "song/CSmf.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
 #include "ui/ConfirmationDialog.h"
+#include "ui/ConvertThread.h"
 #include "ui/EndOfRunGuard.h"
 
 namespace {
@@ -259,4 +263,501 @@ TEST_F(FolderTest, TheGuardEnablesTheWindowUnlessAConversionStartedAndWritesTheL
             EXPECT_EQ(box.answered, 1);
         }
     }
+}
+
+namespace {
+
+// Answers the modal dialogs of a run in order, one step each, and records what each showed as
+// "<kind>: <title or text>". A dialog beyond the script is rejected and recorded as well.
+class DialogScript : public QObject {
+public:
+    using Step = std::function<void(QWidget &)>;
+
+    explicit DialogScript(std::deque<Step> steps) : steps(std::move(steps))
+    {
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, &DialogScript::poll);
+        timer.start();
+    }
+
+    // The folder dialog: records its caption, folder and mode, then chooses the folder.
+    static Step folder(const QString &path)
+    {
+        return [path](QWidget &w) {
+            auto &dialog = dynamic_cast<QFileDialog &>(w);
+            EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+            EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
+            dialog.setDirectory(path);
+            dialog.selectFile(path);
+            static_cast<QDialog &>(dialog).accept();
+        };
+    }
+    // The save dialog after "&Rename": the given file, or cancelled for an empty name.
+    static Step file(const QString &path)
+    {
+        return [path](QWidget &w) {
+            auto &dialog = dynamic_cast<QFileDialog &>(w);
+            if (path.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            dialog.selectFile(path);
+            static_cast<QDialog &>(dialog).accept();
+        };
+    }
+    static Step confirm(bool convert, bool skipErrors = true)
+    {
+        return [=](QWidget &w) {
+            auto &dialog = dynamic_cast<ConfirmationDialog &>(w);
+            dialog.btnSkip->setChecked(skipErrors);
+            (convert ? dialog.btnConvert : dialog.btnCancel)->click();
+        };
+    }
+    static Step button(QMessageBox::StandardButton button)
+    {
+        return [button](QWidget &w) {
+            auto &box = dynamic_cast<QMessageBox &>(w);
+            ASSERT_NE(box.button(button), nullptr) << box.text().toStdString();
+            box.button(button)->click();
+        };
+    }
+
+    QStringList seen;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || busy)
+            return;
+        busy = true;
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            seen.append(QStringLiteral("box: ") + box->text());
+        else
+            seen.append(QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") +
+                        modal->windowTitle());
+        if (steps.empty()) {
+            static_cast<QDialog *>(modal)->reject();
+        } else {
+            const Step step = steps.front();
+            steps.pop_front();
+            step(*modal);
+        }
+        busy = false;
+    }
+
+    std::deque<Step> steps;
+    QTimer timer;
+    bool busy = false;
+};
+
+using Script = DialogScript;
+
+// Channel 0 plays a bass with notes, which converts with the model Zentro5.
+QByteArray bassSong(std::uint16_t format = 0)
+{
+    qvtest::TrackBytes t;
+    t.Tempo(0, 500000).Program(0, 0, 33);
+    t.NoteOn(480, 0, 40).NoteOff(720, 0, 40).NoteOn(960, 0, 43).NoteOff(1200, 0, 43).End(1440);
+    qvtest::SmfBytes smf;
+    if (format == 1) {
+        qvtest::TrackBytes conductor;
+        conductor.Tempo(0, 500000).End(0);
+        smf.Header(1, 2, 480).Track(conductor).Track(t);
+    } else {
+        smf.Header(0, 1, 480).Track(t);
+    }
+    const qvtest::Bytes bytes = smf.Data();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A scripted conversion that hands back a song.
+fake_core::Conversion converted(bool hold = false)
+{
+    fake_core::Conversion conversion;
+    conversion.output = bassSong().toStdString();
+    conversion.hold = hold;
+    return conversion;
+}
+
+// A folder of songs and a window with the model Zentro5; runs are started through openFolder.
+class FolderRunTest : public FolderTest {
+protected:
+    void SetUp() override
+    {
+        FolderTest::SetUp();
+        for (QAction *entry : window->menuPreference->actions())
+            if (entry->text() == QStringLiteral("Zentro5"))
+                entry->trigger();
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("songs")));
+        songs = folder.filePath(QStringLiteral("songs"));
+    }
+
+    QString song(const QString &name, std::uint16_t format = 0)
+    {
+        return write(QStringLiteral("songs/") + name, bassSong(format));
+    }
+    QString in(const QString &name) const { return songs + QLatin1Char('/') + name; }
+    QStringList outputs() const
+    {
+        return QDir(songs).entryList({QStringLiteral("*_vexa*")}, QDir::Files, QDir::Name);
+    }
+    QByteArray errorLog() const { return readAll(in(QStringLiteral("Error.log"))); }
+    // The log after its first line.
+    std::string logText() const
+    {
+        const QByteArray bytes = errorLog();
+        return bytes.mid(bytes.indexOf("\r\n") + 2).toStdString();
+    }
+    int conversions() const
+    {
+        int n = 0;
+        for (const std::string &name : fake_core::CallNames())
+            n += name == "ConvertSmf";
+        return n;
+    }
+    bool runOver() const { return window->acceptDrops() && !In::thread(*window).isRunning(); }
+    // Lets the event loop run until the condition holds; false when it never did.
+    bool runUntil(const std::function<bool()> &done)
+    {
+        QDeadlineTimer limit(60000);
+        while (!done() && !limit.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    // Starts a run with the script armed and waits until it is over.
+    QStringList run(std::deque<Script::Step> steps)
+    {
+        Script script(std::move(steps));
+        QMetaObject::invokeMethod(window.get(), "openFolder");
+        EXPECT_TRUE(runUntil([this] { return runOver(); }));
+        return script.seen;
+    }
+    static QString header(const QString &path) { return QStringLiteral("\r\n>>> ") + path + QStringLiteral("\r\n"); }
+    QString unexpected(const QString &name) const
+    {
+        return header(in(name)) + QStringLiteral("    Warning : unexpected file.\r\n");
+    }
+    // The lines of one file with one message about its output.
+    QString message(const QString &name, const QString &text, const QString &output) const
+    {
+        return header(in(name)) + QStringLiteral("    Warning : ") + text.arg(in(output)) + QStringLiteral("\r\n");
+    }
+
+    QString songs;
+};
+
+const QString FolderDialog = QStringLiteral("QFileDialog: Folder");
+const QString Confirmation = QStringLiteral("ConfirmationDialog: Confirmation");
+const QString ErrorBox = QStringLiteral("box: Some error occurred. Please confirm in Error.log file.");
+
+QString replaceQuestion(const QString &path)
+{
+    return QStringLiteral("box: \"%1\" already exists. Do you want to replace it ?").arg(path);
+}
+
+}  // namespace
+
+TEST_F(FolderRunTest, AFolderWithoutSongsOrARejectedConfirmationChangesNothing)
+{
+    // Nothing matches: no dialog after the folder, nothing changes.
+    write(QStringLiteral("songs/notes.txt"), "x");
+    write(QStringLiteral("songs/.hidden.mid"), bassSong());
+    write(QStringLiteral("songs/e.midi"), bassSong());
+    In::folderFiles(*window) = QStringList{QStringLiteral("/before.mid")};
+    EXPECT_EQ(run({Script::folder(songs)}), QStringList{FolderDialog});
+    EXPECT_EQ(In::folderFiles(*window), QStringList{QStringLiteral("/before.mid")});
+
+    // Entries: files and folders, any case of ".mid", sorted by name ignoring case.
+    song(QStringLiteral("b.MID"));
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("C.mid"));
+    ASSERT_TRUE(QDir(songs).mkdir(QStringLiteral("d.mid")));
+    const QStringList listed{in(QStringLiteral("a.mid")), in(QStringLiteral("b.MID")), in(QStringLiteral("C.mid")),
+                             in(QStringLiteral("d.mid"))};
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "Cancel" : "closed");
+        In::folderFiles(*window).clear();
+        const Script::Step reject = byButton ? Script::confirm(false)
+                                             : Script::Step([](QWidget &w) { w.close(); });
+        EXPECT_EQ(run({Script::folder(songs), reject}), QStringList({FolderDialog, Confirmation}));
+        EXPECT_EQ(In::folderFiles(*window), listed);
+        EXPECT_TRUE(window->acceptDrops());
+        EXPECT_TRUE(window->lblMask->isHidden());
+        EXPECT_EQ(conversions(), 0);
+        EXPECT_TRUE(outputs().isEmpty());
+        EXPECT_FALSE(QFile::exists(in(QStringLiteral("Error.log"))));
+    }
+
+    // An unsaved converted song: Cancel in "Save document?" asks for no folder.
+    window->setWindowModified(true);
+    EXPECT_EQ(run({Script::button(QMessageBox::Cancel)}), QStringList{QStringLiteral("box: Save document?")});
+    EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(FolderRunTest, ThreeSongsWithSkipErrorsAreWrittenInTheirFormatsWithoutLogOrBox)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"), 1);
+    song(QStringLiteral("c.mid"));
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation}));
+    EXPECT_EQ(conversions(), 3);
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid", "c_vexa.mid"}));
+    for (const auto &[name, format] : {std::pair{"a_vexa.mid", 0}, std::pair{"b_vexa.mid", 1}}) {
+        CSmf written;
+        ASSERT_EQ(written.Load(readAll(in(QString::fromLatin1(name)))), 0) << name;
+        quint16 loaded = 9;
+        ASSERT_EQ(written.GetFormat(&loaded), 0);
+        EXPECT_EQ(loaded, format) << name;
+    }
+    EXPECT_FALSE(QFile::exists(in(QStringLiteral("Error.log"))));
+    // The window ends enabled and empty; the last song that loaded is current, not recorded.
+    EXPECT_TRUE(window->lblMask->isHidden());
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(In::song(*window).GetTracks().empty());
+    EXPECT_TRUE(In::row(*window, 0).txtProgNo->isHidden());
+    EXPECT_TRUE(window->btnCancel->isHidden());
+    EXPECT_FALSE(window->btnExit->isHidden());
+    EXPECT_EQ(In::currentFile(*window), in(QStringLiteral("c.mid")));
+    EXPECT_TRUE(In::recentFiles(*window)[0]->text().isEmpty());
+
+    // The same folder again: the outputs are converted too, the replaced ones logged.
+    fake_core::Reset();
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}),
+              QStringList({FolderDialog, Confirmation, ErrorBox}));
+    EXPECT_EQ(conversions(), 6);
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "a_vexa_vexa.mid", "b_vexa.mid", "b_vexa_vexa.mid",
+                                      "c_vexa.mid", "c_vexa_vexa.mid"}));
+    QString expected;
+    for (const QString name : {"a", "b", "c"})
+        expected += header(in(name + QStringLiteral(".mid"))) + QStringLiteral("    Warning : The file \"") +
+            in(name + QStringLiteral("_vexa.mid")) + QStringLiteral("\" was replaced.\r\n");
+    expectFirstLine(errorLog());
+    EXPECT_EQ(logText(), (expected).toStdString());
+}
+
+TEST_F(FolderRunTest, FilesThatFailAreLoggedAndTheRunGoesOn)
+{
+    song(QStringLiteral("a.mid"));
+    write(QStringLiteral("songs/b.mid"), "not a song");
+    ASSERT_TRUE(QDir(songs).mkdir(QStringLiteral("c.mid")));
+    // d converts nothing: its only channel is off.
+    qvtest::TrackBytes silent;
+    silent.Program(0, 0, 33).End(480);
+    const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(silent).Data();
+    write(QStringLiteral("songs/d.mid"), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    song(QStringLiteral("e.mid"));
+
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation, ErrorBox}));
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "e_vexa.mid"}));
+    expectFirstLine(errorLog());
+    EXPECT_EQ(logText(), (header(in(QStringLiteral("b.mid"))) + QStringLiteral("    Warning : unexpected file.\r\n") +
+                             header(in(QStringLiteral("c.mid"))) + QStringLiteral("    Warning : unexpected file.\r\n") +
+                             header(in(QStringLiteral("d.mid"))) +
+                             QStringLiteral("    Warning : There is no process channel\r\n")).toStdString());
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(FolderRunTest, CancelDuringTheSecondOfFiveEndsTheRunAfterSavingIt)
+{
+    for (const char *name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid"})
+        song(QString::fromLatin1(name));
+    fake_core::Script held;
+    held.conversions = {converted(), converted(true)};
+    fake_core::Reset(held);
+
+    Script script({Script::folder(songs), Script::confirm(true)});
+    QMetaObject::invokeMethod(window.get(), "openFolder");
+    ASSERT_TRUE(runUntil([this] { return conversions() == 2; }));
+
+    // During the run: disabled and masked, the title counts, only Cancel answers.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mid[*] (2/5) - QUORVEL V2.0"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_FALSE(window->acceptDrops());
+    EXPECT_FALSE(window->lblMask->isHidden());
+    EXPECT_FALSE(window->actionOpen->isEnabled());
+    EXPECT_FALSE(window->btnCancel->isHidden());
+    EXPECT_TRUE(window->btnConvert->isHidden());
+    EXPECT_TRUE(window->btnExit->isHidden());
+    window->btnCancel->click();
+    fake_core::Release();
+    ASSERT_TRUE(runUntil([this] { return runOver(); }));
+
+    EXPECT_EQ(script.seen, QStringList({FolderDialog, Confirmation}));
+    EXPECT_EQ(conversions(), 2);
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
+    // Written though empty, with the cancel lines; no box.
+    const QByteArray log = errorLog();
+    expectFirstLine(log);
+    EXPECT_TRUE(log.endsWith(">\r\n\r\n>>> Canceled.\r\n"));
+    EXPECT_EQ(logText(), (QStringLiteral("\r\n>>> Canceled.\r\n")).toStdString());
+    EXPECT_TRUE(window->lblMask->isHidden());
+    EXPECT_TRUE(window->btnCancel->isHidden());
+}
+
+TEST_F(FolderRunTest, CancelDuringTheLastFileEndsTheRunAsComplete)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    fake_core::Script held;
+    held.conversions = {converted(), converted(true)};
+    fake_core::Reset(held);
+
+    Script script({Script::folder(songs), Script::confirm(true)});
+    QMetaObject::invokeMethod(window.get(), "openFolder");
+    ASSERT_TRUE(runUntil([this] { return conversions() == 2; }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mid[*] (2/2) - QUORVEL V2.0"));
+    window->btnCancel->click();
+    fake_core::Release();
+    ASSERT_TRUE(runUntil([this] { return runOver(); }));
+    EXPECT_EQ(script.seen, QStringList({FolderDialog, Confirmation}));
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
+    EXPECT_FALSE(QFile::exists(in(QStringLiteral("Error.log"))));
+}
+
+// Outputs written before the run are listed too: those that are not songs are unexpected files.
+TEST_F(FolderRunTest, RenameInTheReplaceQuestionAsksForEveryLaterNewOutput)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    song(QStringLiteral("c.mid"));
+    write(QStringLiteral("songs/a_vexa.mid"), "old");
+    write(QStringLiteral("songs/c_vexa.mid"), "old");
+    const QString renamedA = folder.filePath(QStringLiteral("renamed_a.mid"));
+    const QString renamedB = folder.filePath(QStringLiteral("renamed_b.mid"));
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Save),
+                   Script::file(renamedA), Script::file(renamedB), Script::button(QMessageBox::Yes)}),
+              QStringList({FolderDialog, Confirmation, replaceQuestion(in(QStringLiteral("a_vexa.mid"))),
+                           QStringLiteral("QFileDialog: MIDI file"), QStringLiteral("QFileDialog: MIDI file"),
+                           replaceQuestion(in(QStringLiteral("c_vexa.mid"))), ErrorBox}));
+    // a and b under the chosen names; c over its old output after Yes, and Yes stands for the
+    // new c_vexa.mid, whose output is written without a dialog.
+    EXPECT_TRUE(QFile::exists(renamedA));
+    EXPECT_TRUE(QFile::exists(renamedB));
+    EXPECT_EQ(readAll(in(QStringLiteral("a_vexa.mid"))), QByteArray("old"));
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "c_vexa.mid", "c_vexa_vexa.mid"}));
+    EXPECT_NE(readAll(in(QStringLiteral("c_vexa.mid"))), QByteArray("old"));
+    EXPECT_EQ(logText(), (unexpected(QStringLiteral("a_vexa.mid")) +
+                          message(QStringLiteral("c.mid"), QStringLiteral("The file \"%1\" was replaced."), QStringLiteral("c_vexa.mid")))
+                             .toStdString());
+    EXPECT_FALSE(window->isWindowModified());
+}
+
+TEST_F(FolderRunTest, NoInTheReplaceQuestionKeepsLaterNewOutputsUnwritten)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    write(QStringLiteral("songs/a_vexa.mid"), "old");
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::No)}),
+              QStringList({FolderDialog, Confirmation, replaceQuestion(in(QStringLiteral("a_vexa.mid"))), ErrorBox}));
+    EXPECT_EQ(outputs(), QStringList{"a_vexa.mid"});
+    EXPECT_EQ(readAll(in(QStringLiteral("a_vexa.mid"))), QByteArray("old"));
+    const QString canceled = QStringLiteral("Replacing \"%1\" was canceled.");
+    EXPECT_EQ(logText(), (message(QStringLiteral("a.mid"), canceled, QStringLiteral("a_vexa.mid")) +
+                          unexpected(QStringLiteral("a_vexa.mid")) +
+                          message(QStringLiteral("b.mid"), canceled, QStringLiteral("b_vexa.mid")))
+                             .toStdString());
+    // The last song was not written: it stays marked for "Save document?".
+    EXPECT_TRUE(window->isWindowModified());
+}
+
+TEST_F(FolderRunTest, CancelInTheReplaceQuestionOfTheLastFileEndsTheRunAsComplete)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    fake_core::Script held;
+    held.conversions = {converted(), converted(true)};
+    fake_core::Reset(held);
+    Script script({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Cancel)});
+    QMetaObject::invokeMethod(window.get(), "openFolder");
+    ASSERT_TRUE(runUntil([this] { return conversions() == 2; }));
+    // b's output appears while b converts, so it is not in the run's list.
+    write(QStringLiteral("songs/b_vexa.mid"), "old");
+    fake_core::Release();
+    ASSERT_TRUE(runUntil([this] { return runOver(); }));
+    EXPECT_EQ(script.seen,
+              QStringList({FolderDialog, Confirmation, replaceQuestion(in(QStringLiteral("b_vexa.mid"))), ErrorBox}));
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
+    EXPECT_EQ(readAll(in(QStringLiteral("b_vexa.mid"))), QByteArray("old"));
+    EXPECT_EQ(logText(), message(QStringLiteral("b.mid"), QStringLiteral("Replacing \"%1\" was canceled."),
+                                 QStringLiteral("b_vexa.mid"))
+                             .toStdString());
+}
+
+TEST_F(FolderRunTest, WithoutSkipErrorsTheThreadsMessagesShowForEachFile)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    fake_core::Script failing;
+    failing.conversions = {fake_core::Conversion{}};
+    failing.conversions[0].ok = false;
+    fake_core::Reset(failing);
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Ok)}),
+              QStringList({FolderDialog, Confirmation, QStringLiteral("box: Conversion Error!!\nThere is no process channel"),
+                           ErrorBox}));
+    EXPECT_EQ(outputs(), QStringList{"b_vexa.mid"});
+    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) +
+                             QStringLiteral("    Warning : Conversion Error!!\r\n    Warning : There is no process channel\r\n")).toStdString());
+}
+
+TEST_F(FolderRunTest, AnEmptyOrBrokenResultStopsTheRunWithoutALog)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    for (const char *output : {"", "broken"}) {
+        SCOPED_TRACE(output);
+        fake_core::Script script;
+        script.conversions = {fake_core::Conversion{}};
+        script.conversions[0].output = output;
+        fake_core::Reset(script);
+        EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation}));
+        EXPECT_EQ(conversions(), 1);
+        EXPECT_TRUE(outputs().isEmpty());
+        EXPECT_FALSE(QFile::exists(in(QStringLiteral("Error.log"))));
+        EXPECT_TRUE(window->lblMask->isHidden());
+        EXPECT_TRUE(In::song(*window).GetTracks().empty());
+        EXPECT_TRUE(In::row(*window, 0).txtProgNo->isHidden());
+        // The result was not saved.
+        EXPECT_TRUE(window->isWindowModified());
+        window->setWindowModified(false);
+    }
+}
+
+TEST_F(FolderRunTest, CancelInTheReplaceQuestionBeforeTheLastFileEndsTheRunAsCancelled)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    write(QStringLiteral("songs/a_vexa.mid"), "old");
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Cancel)}),
+              QStringList({FolderDialog, Confirmation, replaceQuestion(in(QStringLiteral("a_vexa.mid"))), ErrorBox}));
+    EXPECT_EQ(conversions(), 1);
+    EXPECT_EQ(outputs(), QStringList{"a_vexa.mid"});
+    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : Replacing \"") +
+                             in(QStringLiteral("a_vexa.mid")) + QStringLiteral("\" was canceled.\r\n") +
+                             QStringLiteral("\r\n>>> Canceled.\r\n")).toStdString());
+}
+
+TEST_F(FolderRunTest, ScreenshotsOfTheConvertingWindowAndTheConfirmation)
+{
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    fake_core::Script held;
+    held.conversions = {converted(true)};
+    fake_core::Reset(held);
+    window->show();
+    Script script({Script::folder(songs), Script::confirm(true)});
+    QMetaObject::invokeMethod(window.get(), "openFolder");
+    ASSERT_TRUE(runUntil([this] { return conversions() == 1 && !window->lblConvMovie->isHidden(); }));
+    // A few frames of the animation.
+    QTest::qWait(200);
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/folder_converting.png")));
+    window->btnCancel->click();
+    fake_core::Release();
+    ASSERT_TRUE(runUntil([this] { return runOver(); }));
+
+    ConfirmationDialog dialog(window.get());
+    dialog.show();
+    EXPECT_TRUE(dialog.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/folder_confirmation.png")));
 }

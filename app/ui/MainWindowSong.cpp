@@ -34,6 +34,8 @@ QMessageBox::StandardButton MainWindow::warn(const QString &text, QMessageBox::S
 
 void MainWindow::open()
 {
+    if (maybeSave())
+        return;
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("MIDI file"), currentFile,
                                                       QStringLiteral("Standard MIDI File (*.mid);;All Files (*)"));
     if (!path.isEmpty())
@@ -43,6 +45,8 @@ void MainWindow::open()
 void MainWindow::openFile(QString inSmfPath)
 {
     errorLog.clear();
+    if (maybeSave())
+        return;
     skipErrors = false;
     QByteArray bytes;
     if (loadSong(inSmfPath, bytes) < 0) {
@@ -76,6 +80,8 @@ void MainWindow::openFile(QString inSmfPath)
 
 void MainWindow::openRecentFiles(int index)
 {
+    if (maybeSave())
+        return;
     if (index < 0 || index >= int(recentFileActs.size()))
         return;
     QAction *entry = recentFileActs[std::size_t(index)];

@@ -143,20 +143,54 @@ TEST_F(MainWindowTest, SlotsKeepTheTableOrder)
         const QMetaMethod method = meta->method(i);
         if (method.methodType() == QMetaMethod::Slot) {
             EXPECT_EQ(method.access(), QMetaMethod::Private) << method.name().toStdString();
-            found.append(QString::fromLatin1(method.methodSignature()));
+            QStringList parameters;
+            for (int p = 0; p < method.parameterCount(); ++p)
+                parameters.append(QString::fromLatin1(method.parameterTypeName(p)) + QLatin1Char(' ') +
+                                  QString::fromLatin1(method.parameterNames().at(p)));
+            found.append(QString::fromLatin1(method.name()) + QLatin1Char('(') + parameters.join(QStringLiteral(", ")) +
+                         QLatin1Char(')'));
         }
     }
-    const QStringList expected{"about()", "open()", "openFile(QString)", "openRecentFiles(int)", "cancel()",
-                               "setAfterNameList(int,QString)", "closeAllAfterNameList()", "afterNameListClosed()",
-                               "showAfterNameList1(int)", "showAfterNameList2(int,int)", "showAfterNameList3(int)",
-                               "clickAfterNameList1(QListWidgetItem*)", "clickAfterNameList2(QListWidgetItem*)",
-                               "clickAfterNameList3(QListWidgetItem*)", "openAfterNameList3(QListWidgetItem*)",
+    const QStringList expected{"about()",
+                               "open()",
+                               "openFile(QString inSmfPath)",
+                               "openRecentFiles(int index)",
+                               "openFolder()",
+                               "convert()",
+                               "convertFolder()",
+                               "cancel()",
+                               "convertStarted()",
+                               "convertFinished()",
+                               "save()",
+                               "saveFolder()",
+                               "setAfterNameList(int ch, QString text)",
+                               "closeAllAfterNameList()",
+                               "afterNameListClosed()",
+                               "showAfterNameList1(int ch)",
+                               "showAfterNameList2(int ch, int type)",
+                               "showAfterNameList3(int ch)",
+                               "clickAfterNameList1(QListWidgetItem* pItem)",
+                               "clickAfterNameList2(QListWidgetItem* pItem)",
+                               "clickAfterNameList3(QListWidgetItem* pItem)",
+                               "openAfterNameList3(QListWidgetItem* pItem)",
                                "showBeatResolution()",
-                               "setBeatResolution(int)", "modelChanged(QAction*)", "setModel(QString)",
-                               "setPopupCh(int)", "clearPopupCh(int)", "setMouseCh(int)", "clearMouseCh(int)",
-                               "updateAfterEnabled(int)", "updateAfterOnOff(int)", "setAfterOn(int)",
-                               "setAfterOff(int)", "resetAfter(int)", "startMovie()", "stopMovie()",
-                               "enableGUI()", "disableGUI()"};
+                               "setBeatResolution(int index)",
+                               "modelChanged(QAction* pAction)",
+                               "setModel(QString text)",
+                               "setPopupCh(int ch)",
+                               "clearPopupCh(int ch)",
+                               "setMouseCh(int ch)",
+                               "clearMouseCh(int ch)",
+                               "updateAfterEnabled(int ch)",
+                               "updateAfterOnOff(int ch)",
+                               "setAfterOn(int ch)",
+                               "setAfterOff(int ch)",
+                               "resetAfter(int ch)",
+                               "startMovie()",
+                               "stopMovie()",
+                               "enableGUI()",
+                               "disableGUI()"};
+    EXPECT_EQ(expected.size(), 39);
     EXPECT_EQ(found, expected);
 }
 
