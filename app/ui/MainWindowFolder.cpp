@@ -24,15 +24,17 @@ void MainWindow::openFolder()
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder"), currentFile, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    // Files and folders alike; the name filter ignores case.
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({QStringLiteral("*.mid")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                   QDir::Name | QDir::IgnoreCase);
+    // Files and folders alike; the name filter ignores case. A link to a device or a pipe is a
+    // system entry too: reading one would never end.
+    QStringList entries;
+    for (const QFileInfo &entry :
+         QDir(folder).entryInfoList({QStringLiteral("*.mid")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                    QDir::Name | QDir::IgnoreCase))
+        if (entry.isFile() || entry.isDir())
+            entries.append(entry.absoluteFilePath());
     if (entries.isEmpty())
         return;
-    folderFiles.clear();
-    for (const QFileInfo &entry : entries)
-        folderFiles.append(entry.absoluteFilePath());
+    folderFiles = entries;
 
     ConfirmationDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted)

@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <deque>
+
+#include <sys/stat.h>
 #include <functional>
 
 #include "SmfBytes.h"
@@ -281,11 +283,13 @@ public:
         timer.start();
     }
 
-    // The folder dialog: records its caption, folder and mode, then chooses the folder.
-    static Step folder(const QString &path)
+    // The folder dialog: checks its mode, records the folder it showed, then chooses the folder.
+    static Step folder(const QString &path, QString *shown = nullptr)
     {
-        return [path](QWidget &w) {
+        return [path, shown](QWidget &w) {
             auto &dialog = dynamic_cast<QFileDialog &>(w);
+            if (shown)
+                *shown = dialog.directory().absolutePath();
             EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
             EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
             dialog.setDirectory(path);
@@ -313,6 +317,10 @@ public:
             dialog.btnSkip->setChecked(skipErrors);
             (convert ? dialog.btnConvert : dialog.btnCancel)->click();
         };
+    }
+    static Step reject()
+    {
+        return [](QWidget &w) { dynamic_cast<QDialog &>(w).reject(); };
     }
     static Step button(QMessageBox::StandardButton button)
     {
@@ -465,8 +473,16 @@ TEST_F(FolderRunTest, AFolderWithoutSongsOrARejectedConfirmationChangesNothing)
     write(QStringLiteral("songs/notes.txt"), "x");
     write(QStringLiteral("songs/.hidden.mid"), bassSong());
     write(QStringLiteral("songs/e.midi"), bassSong());
+    // System entries: a link to a device and a pipe.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), in(QStringLiteral("zero.mid"))));
+    ASSERT_EQ(mkfifo(in(QStringLiteral("pipe.mid")).toLocal8Bit().constData(), 0600), 0);
     In::folderFiles(*window) = QStringList{QStringLiteral("/before.mid")};
-    EXPECT_EQ(run({Script::folder(songs)}), QStringList{FolderDialog});
+    // The dialog starts at the current song.
+    const QString current = write(QStringLiteral("current.mid"), bassSong());
+    window->setCurrentFile(current);
+    QString shown;
+    EXPECT_EQ(run({Script::folder(songs, &shown)}), QStringList{FolderDialog});
+    EXPECT_EQ(shown, folder.path());
     EXPECT_EQ(In::folderFiles(*window), QStringList{QStringLiteral("/before.mid")});
 
     // Entries: files and folders, any case of ".mid", sorted by name ignoring case.
@@ -490,10 +506,14 @@ TEST_F(FolderRunTest, AFolderWithoutSongsOrARejectedConfirmationChangesNothing)
         EXPECT_FALSE(QFile::exists(in(QStringLiteral("Error.log"))));
     }
 
-    // An unsaved converted song: Cancel in "Save document?" asks for no folder.
+    // An unsaved converted song: Cancel in "Save document?" asks for no folder; No discards it.
+    window->setWindowTitle(QStringLiteral("song.mid[*] - QUORVEL V2.0"));
     window->setWindowModified(true);
     EXPECT_EQ(run({Script::button(QMessageBox::Cancel)}), QStringList{QStringLiteral("box: Save document?")});
     EXPECT_TRUE(window->isWindowModified());
+    EXPECT_EQ(run({Script::button(QMessageBox::No), Script::reject()}),
+              QStringList({QStringLiteral("box: Save document?"), FolderDialog}));
+    EXPECT_FALSE(window->isWindowModified());
 }
 
 TEST_F(FolderRunTest, ThreeSongsWithSkipErrorsAreWrittenInTheirFormatsWithoutLogOrBox)
@@ -547,15 +567,21 @@ TEST_F(FolderRunTest, FilesThatFailAreLoggedAndTheRunGoesOn)
     silent.Program(0, 0, 33).End(480);
     const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(silent).Data();
     write(QStringLiteral("songs/d.mid"), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
-    song(QStringLiteral("e.mid"));
+    // e is refused for its XG System On after the first note.
+    qvtest::TrackBytes late;
+    late.Tempo(0, 500000).Program(0, 0, 33).NoteOn(480, 0, 40).XgSystemOn(481).NoteOff(720, 0, 40).End(960);
+    const qvtest::Bytes lateBytes = qvtest::SmfBytes().Header(0, 1, 480).Track(late).Data();
+    write(QStringLiteral("songs/e.mid"), QByteArray(reinterpret_cast<const char *>(lateBytes.data()), qsizetype(lateBytes.size())));
+    song(QStringLiteral("f.mid"));
 
     EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation, ErrorBox}));
-    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "e_vexa.mid"}));
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "f_vexa.mid"}));
     expectFirstLine(errorLog());
-    EXPECT_EQ(logText(), (header(in(QStringLiteral("b.mid"))) + QStringLiteral("    Warning : unexpected file.\r\n") +
-                             header(in(QStringLiteral("c.mid"))) + QStringLiteral("    Warning : unexpected file.\r\n") +
-                             header(in(QStringLiteral("d.mid"))) +
-                             QStringLiteral("    Warning : There is no process channel\r\n")).toStdString());
+    EXPECT_EQ(logText(), (unexpected(QStringLiteral("b.mid")) + unexpected(QStringLiteral("c.mid")) +
+                          header(in(QStringLiteral("d.mid"))) + QStringLiteral("    Warning : There is no process channel\r\n") +
+                          QStringLiteral("The song file which has XGon after the first note event can't be converted.\r\n") +
+                          unexpected(QStringLiteral("e.mid")))
+                             .toStdString());
     EXPECT_FALSE(window->isWindowModified());
 }
 
@@ -760,4 +786,62 @@ TEST_F(FolderRunTest, ScreenshotsOfTheConvertingWindowAndTheConfirmation)
     ConfirmationDialog dialog(window.get());
     dialog.show();
     EXPECT_TRUE(dialog.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/folder_confirmation.png")));
+}
+
+TEST_F(FolderRunTest, SkipErrorsDecidesTheGsQuestionAndTheDeletedNotesList)
+{
+    for (QAction *entry : window->menuPreference->actions())
+        if (entry->text() == QStringLiteral("Lumare(Sendo)"))
+            entry->trigger();
+    qvtest::TrackBytes gs;
+    gs.Tempo(0, 500000).GsReset(0).Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).End(960);
+    // Channel 10 plays a standard kit whose notes 27 and 28 the kit drops.
+    qvtest::TrackBytes drums;
+    drums.Tempo(0, 500000).Control(0, 9, 0, 127).Program(0, 9, 0);
+    drums.NoteOn(480, 9, 27).NoteOff(600, 9, 27).NoteOn(720, 9, 28).NoteOff(840, 9, 28).NoteOn(960, 9, 36);
+    drums.NoteOff(1080, 9, 36).End(1440);
+    for (const auto &[name, track] : {std::pair{"a.mid", gs}, std::pair{"b.mid", drums}}) {
+        const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+        write(QStringLiteral("songs/") + QString::fromLatin1(name),
+              QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    }
+    const QString gsWarning = QStringLiteral("    Warning : This file may be GS song.\r\n"
+                                             "        This application does not work well for GS song.\r\n");
+
+    // Skipping: no question and no list; both convert; the GS warning is logged.
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation, ErrorBox}));
+    EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
+    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + gsWarning).toStdString());
+
+    // Asking: No to the GS question and Cancel in the list skip both files.
+    for (const char *name : {"a_vexa.mid", "b_vexa.mid"})
+        QFile::remove(in(QString::fromLatin1(name)));
+    fake_core::Reset();
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::No),
+                   Script::reject()}),
+              QStringList({FolderDialog, Confirmation,
+                           QStringLiteral("box: This file may be GS song.\r\nThis application does not work well for GS song."),
+                           QStringLiteral("ScrollDialog: QUORVEL"), ErrorBox}));
+    EXPECT_EQ(conversions(), 0);
+    EXPECT_TRUE(outputs().isEmpty());
+    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : canceled GS file.\r\n"))
+                             .toStdString());
+}
+
+TEST_F(FolderRunTest, AWriteThatFailsIsLoggedAndTheRunGoesOn)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    song(QStringLiteral("a.mid"));
+    song(QStringLiteral("b.mid"));
+    // a's output is a full disk; a link to a device is not listed.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), in(QStringLiteral("a_vexa.mid"))));
+    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation, ErrorBox}));
+    EXPECT_EQ(conversions(), 2);
+    EXPECT_TRUE(QFileInfo(in(QStringLiteral("b_vexa.mid"))).isFile());
+    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : The file \"%1\" was replaced.\r\n"
+                                                                              "    Warning : \"%1\" write error.\r\n")
+                                                                   .arg(in(QStringLiteral("a_vexa.mid"))))
+                             .toStdString());
+    EXPECT_FALSE(window->isWindowModified());
 }

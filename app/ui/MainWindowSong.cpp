@@ -149,7 +149,7 @@ int MainWindow::checkSong(const QString &path, bool &declined)
     if (const int code = smf->FindResetMessages(firstNoteTick, resetInForce, gsFound, gmFound); code < 0)
         return Nest(code, 1);
     if (gsFound) {
-        const QString fileLine = QStringLiteral("\r\n>>> ") + QFileInfo(path).absoluteFilePath() + QStringLiteral("\r\n");
+        const QString fileLine = logHeader(path);
         if (!skipErrors &&
             warn(QStringLiteral("This file may be GS song.\r\nThis application does not work well for GS song."),
                  QMessageBox::Ok | QMessageBox::No) != QMessageBox::Ok) {
