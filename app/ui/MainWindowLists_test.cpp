@@ -21,6 +21,7 @@
 #include "song/ModelFileWriter.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
+#include "ui/RowLook.h"
 
 namespace {
 
@@ -90,6 +91,20 @@ protected:
         list(2)->setCurrentItem(itemOf(2, category));
         emit list(2)->itemClicked(list(2)->currentItem());
         ASSERT_TRUE(list(3)->isVisible());
+    }
+    // A model written into dir with every category row, drum kits among them, made current.
+    void useEverythingModel(const QTemporaryDir &dir)
+    {
+        ModelFileContent model;
+        model.name = "Everything";
+        model.categoryFlags = QByteArray(83, '\1');
+        QFile file(dir.filePath(QStringLiteral("Everything.exm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(writeModelFile(model));
+        file.close();
+        ASSERT_EQ(context().loadModels((dir.path() + QLatin1Char('/')).toLocal8Bit()), 0);
+        ASSERT_EQ(context().setModel(QStringLiteral("Everything")), 0);
+        call("resetAfter", 0);
     }
     void key(QWidget *target, int k)
     {
@@ -213,16 +228,9 @@ TEST_F(MainWindowListsTest, NearTheScreenBottomListThreeEndsAboveListTwosItem)
 TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategories)
 {
     QTemporaryDir dir;
-    ModelFileContent model;
-    model.name = "Everything";
-    model.categoryFlags = QByteArray(83, '\1');
-    QFile file(dir.filePath(QStringLiteral("Everything.exm")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(writeModelFile(model));
-    file.close();
-    ASSERT_EQ(context().loadModels((dir.path() + QLatin1Char('/')).toLocal8Bit()), 0);
-    ASSERT_EQ(context().setModel(QStringLiteral("Everything")), 0);
-    call("resetAfter", 0);
+    useEverythingModel(dir);
+    if (HasFatalFailure())
+        return;
 
     // Each list: at most 20 rows high, the scroll bar only past 20, the current item in view.
     const auto rows = [this](int n) {
@@ -263,6 +271,109 @@ TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategor
         longest = std::max(longest, rows(3));
     }
     EXPECT_GT(longest, 20);
+}
+
+// The current voice late in a category of more than 20 names: list 3 opens scrolled just far
+// enough to show it as its last full row.
+TEST_F(MainWindowListsTest, TheCurrentVoiceOfALongCategoryIsScrolledIntoView)
+{
+    QTemporaryDir dir;
+    useEverythingModel(dir);
+    if (HasFatalFailure())
+        return;
+
+    QStringList categories;
+    ASSERT_EQ(context().getAfterCategories(0, categories, 0), 0);
+    QString longest;
+    QStringList voices;
+    for (const QString &category : categories) {
+        QStringList names;
+        ASSERT_EQ(context().getAfterNamesOfCategory(0, category, names), 0);
+        if (names.size() > voices.size()) {
+            longest = category;
+            voices = names;
+        }
+    }
+    ASSERT_GT(voices.size(), 25);
+
+    // A few rows past the first twenty, then the very last one.
+    for (const int row : {24, int(voices.size()) - 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setAfterNameList", Q_ARG(int, 0),
+                                              Q_ARG(QString, voices[row])));
+        call("showAfterNameList1", 0);
+        emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+        ASSERT_TRUE(list(2)->isVisible());
+        ASSERT_EQ(list(2)->currentItem()->text(), longest);
+        emit list(2)->itemClicked(list(2)->currentItem());
+        ASSERT_TRUE(list(3)->isVisible());
+        QCoreApplication::processEvents();
+
+        ASSERT_NE(list(3)->currentItem(), nullptr);
+        EXPECT_EQ(list(3)->currentRow(), row);
+        // Vertically: the item is the lowest row that shows whole.
+        const int bottom = list(3)->viewport()->rect().bottom();
+        const QRect at = list(3)->visualItemRect(list(3)->currentItem());
+        EXPECT_GE(at.top(), 0);
+        EXPECT_LE(at.bottom(), bottom);
+        EXPECT_GT(at.bottom() + at.height(), bottom) << "scrolled " << list(3)->verticalScrollBar()->value();
+        EXPECT_GT(list(3)->verticalScrollBar()->value(), 0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "closeAllAfterNameList"));
+    }
+}
+
+// After a choice the row returns to the normal look, drawn with the chosen voice's pictures; a
+// row the mouse went to while the list was open takes the highlight.
+TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
+{
+    const struct {
+        const char *name;
+        int mouseRow;  // where the mouse is when the voice is chosen
+    } cases[] = {{"mouse over no row", -1}, {"mouse over row 2", 1}};
+    const auto rgb = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto looks = [&](int ch, bool highlighted) {
+        bool multiple = false, convertible = false;
+        QString icon, message;
+        context().isVoiceMultiple(ch, multiple);
+        context().checkChannel(ch, convertible, message);
+        if (highlighted)
+            context().getAfterIconOn(ch, icon);
+        else
+            context().getAfterIconOff(ch, icon);
+        const ChannelRow &row = In::row(*window, ch);
+        const QSize button = row.btnAfter->iconSize();
+        return rgb(row.lblIcon->pixmap()) == rgb(QPixmap(icon)) &&
+            rgb(row.lblAfter->pixmap()) == rgb(afterBasePixmap(ch, highlighted, multiple)) &&
+            rgb(row.btnAfter->icon().pixmap(button)) == rgb(afterButtonIcon(ch, highlighted, convertible).pixmap(button));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        call("resetAfter", 0);
+        call("resetAfter", 1);
+        QString before;
+        context().getAfterIconOff(0, before);
+
+        openCategory(QStringLiteral("Brass"));
+        EXPECT_TRUE(looks(0, true));
+        call("setMouseCh", c.mouseRow);
+        EXPECT_EQ(In::mouseCh(*window), c.mouseRow);
+        EXPECT_TRUE(looks(0, true));  // the open list keeps its row highlighted
+        const QString chosen = list(3)->item(0)->text();
+        emit list(3)->itemClicked(list(3)->item(0));
+        ASSERT_EQ(In::popupCh(*window), -1);
+
+        QString now;
+        context().getAfterName(0, now);
+        ASSERT_EQ(now, chosen);
+        QString after;
+        context().getAfterIconOff(0, after);
+        ASSERT_NE(after, before);  // the chosen voice has its own picture
+        EXPECT_TRUE(looks(0, false));
+        if (c.mouseRow == 1) {
+            EXPECT_TRUE(looks(1, true));
+        }
+        call("clearMouseCh", c.mouseRow);
+    }
 }
 
 TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
