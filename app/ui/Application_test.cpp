@@ -250,6 +250,23 @@ TEST(SingleInstance, TheMainWindowOpensTwoHandedOverSongsAndShowsTheLast)
     removeWindowSettings();
 }
 
+// The first start opens its own command-line songs from the window's constructor, in order.
+TEST(SingleInstance, TheMainWindowOpensItsCommandLineSongsAndShowsTheLast)
+{
+    QTemporaryDir dir;
+    const QString a = writeSong(dir, QStringLiteral("a.mid")), b = writeSong(dir, QStringLiteral("b.mid"));
+    touch(dir.filePath(QStringLiteral("notes.txt")));
+    removeWindowSettings();
+    Probe first({QStringLiteral("a.mid"), QStringLiteral("notes.txt"), QStringLiteral("b.mid")}, MainWindowProbe,
+                ProbePath, dir.path());
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    EXPECT_EQ(first.quit(), 0);
+    SCOPED_TRACE(first.lines().join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(first.said(QStringLiteral("box shown")).isEmpty());
+    expectShowing(first, {b, a});
+    removeWindowSettings();
+}
+
 // The GS question holds the hand-off past the sender's time limit: the second start gives up
 // and ends, and the song still opens once the question is answered OK.
 TEST(SingleInstance, AGsQuestionAnsweredAfterTheSecondStartEndedStillOpensTheSong)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -19,6 +22,8 @@
 #include "SmfBytes.h"
 #include "song/ConvertContext.h"
 #include "song/ModelFileWriter.h"
+#include "song/NameTables.h"
+#include "song/VoiceTables.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 #include "ui/RowLook.h"
@@ -92,20 +97,22 @@ protected:
         emit list(2)->itemClicked(list(2)->currentItem());
         ASSERT_TRUE(list(3)->isVisible());
     }
-    // A model written into dir with every category row, drum kits among them, made current.
-    void useEverythingModel(const QTemporaryDir &dir)
+    // A model written into dir with the given category rows, made current; channel 0 reset.
+    void useModel(const QTemporaryDir &dir, const QByteArray &name, const QByteArray &categoryFlags)
     {
         ModelFileContent model;
-        model.name = "Everything";
-        model.categoryFlags = QByteArray(83, '\1');
-        QFile file(dir.filePath(QStringLiteral("Everything.exm")));
+        model.name = name;
+        model.categoryFlags = categoryFlags;
+        QFile file(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".exm")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(writeModelFile(model));
         file.close();
         ASSERT_EQ(context().loadModels((dir.path() + QLatin1Char('/')).toLocal8Bit()), 0);
-        ASSERT_EQ(context().setModel(QStringLiteral("Everything")), 0);
+        ASSERT_EQ(context().setModel(QString::fromLatin1(name)), 0);
         call("resetAfter", 0);
     }
+    // Every category row, drum kits among them.
+    void useEverythingModel(const QTemporaryDir &dir) { useModel(dir, "Everything", QByteArray(83, '\1')); }
     void key(QWidget *target, int k)
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -322,8 +329,9 @@ TEST_F(MainWindowListsTest, TheCurrentVoiceOfALongCategoryIsScrolledIntoView)
     }
 }
 
-// After a choice the row returns to the normal look, drawn with the chosen voice's pictures; a
-// row the mouse went to while the list was open takes the highlight.
+// After a choice the name is fitted into the field and the row returns to the normal look, drawn
+// with the chosen voice's pictures; a row the mouse went to while the list was open takes the
+// highlight.
 TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
 {
     const struct {
@@ -365,6 +373,9 @@ TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
         QString now;
         context().getAfterName(0, now);
         ASSERT_EQ(now, chosen);
+        const SimpleLabel *field = In::row(*window, 0).txtAfter;
+        EXPECT_EQ(field->text(), elideLabelText(field, chosen));
+        EXPECT_EQ(field->font(), fitLabelFont(field, chosen));
         QString after;
         context().getAfterIconOff(0, after);
         ASSERT_NE(after, before);  // the chosen voice has its own picture
@@ -374,6 +385,88 @@ TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
         }
         call("clearMouseCh", c.mouseRow);
     }
+}
+
+// List 1 ends with the channel's own "Other" entry and the other kind's, marked "* "; either one
+// opens list 2 with its kind's categories.
+TEST_F(MainWindowListsTest, BothOtherEntriesOpenTheirCategoriesOnNormalAndDrumChannels)
+{
+    QTemporaryDir dir;
+    useEverythingModel(dir);
+    if (HasFatalFailure())
+        return;
+    ChannelVoiceRecord kit;
+    kit.bankMsb = 127;
+    kit.partMode = 2;
+    ASSERT_EQ(context().setChannelVoice(9, kit), 0);
+    call("resetAfter", 9);
+
+    const struct {
+        int ch;
+        const char *entry;
+        int type;
+    } cases[] = {
+        {0, "Other Normal Voices", 0},
+        {0, "* Other Drum Kits", 1},
+        {9, "Other Drum Kits", 1},
+        {9, "* Other Normal Voices", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ch << " " << c.entry);
+        call("showAfterNameList1", c.ch);
+        const QStringList first = texts(1);
+        ASSERT_GE(first.size(), 2);
+        const bool drum = c.ch == 9;
+        EXPECT_EQ(first.mid(first.size() - 2),
+                  drum ? QStringList({QStringLiteral("Other Drum Kits"), QStringLiteral("* Other Normal Voices")})
+                       : QStringList({QStringLiteral("Other Normal Voices"), QStringLiteral("* Other Drum Kits")}));
+        emit list(1)->itemClicked(itemOf(1, QString::fromLatin1(c.entry)));
+        EXPECT_FALSE(list(1)->isVisible());
+        ASSERT_TRUE(list(2)->isVisible());
+        QStringList categories;
+        ASSERT_EQ(context().getAfterCategories(c.ch, categories, c.type), 0);
+        ASSERT_FALSE(categories.isEmpty());
+        EXPECT_EQ(texts(2), categories);
+        EXPECT_TRUE(list(2)->isArrowVisible());
+        EXPECT_EQ(In::popupCh(*window), c.ch);
+    }
+}
+
+// A model whose only category holds one voice: list 2 shows that voice itself, without arrows, and
+// choosing it selects it.
+TEST_F(MainWindowListsTest, AFullListOfOneNameIsChosenInListTwo)
+{
+    std::array<int, VexaVoiceRowCount> voices{};
+    for (int v = 0; v < OtherNormalVoicesRow; ++v)
+        if (const VoiceTableEntry *entry = voiceTableEntry(v);
+            entry && entry->category >= 0 && entry->category < VexaVoiceRowCount && entry->voiceKind < FirstDrumVoiceKind)
+            ++voices[std::size_t(entry->category)];
+    const auto single = std::find(voices.begin(), voices.end(), 1);
+    ASSERT_NE(single, voices.end());
+    QByteArray flags(83, '\0');
+    flags[qsizetype(single - voices.begin())] = 1;
+    QTemporaryDir dir;
+    useModel(dir, "OneVoice", flags);
+    if (HasFatalFailure())
+        return;
+    QStringList names;
+    ASSERT_EQ(context().getAfterNames(0, names), 0);
+    ASSERT_EQ(names.size(), 1);
+
+    call("showAfterNameList1", 0);
+    EXPECT_FALSE(texts(1).contains(QStringLiteral("* Other Drum Kits")));
+    emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+    ASSERT_TRUE(list(2)->isVisible());
+    EXPECT_EQ(texts(2), names);
+    EXPECT_FALSE(list(2)->isArrowVisible());
+
+    emit list(2)->itemClicked(list(2)->item(0));
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_FALSE(list(2)->isVisible());
+    QString now;
+    context().getAfterName(0, now);
+    EXPECT_EQ(now, names.front());
+    EXPECT_EQ(In::popupCh(*window), -1);
 }
 
 TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
@@ -403,9 +496,18 @@ TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
     EXPECT_TRUE(list(2)->isVisible());
     EXPECT_EQ(In::popupCh(*window), 0);
 
-    // Escape in list 2 closes lists 2 and 3 and ends the row highlight.
+    // Up closes list 3 and moves list 2's current item; Enter opens list 3 like Return.
     key(list(2), Qt::Key_Right);
     ASSERT_TRUE(list(3)->isVisible());
+    list(2)->setFocus();
+    key(list(2), Qt::Key_Up);
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_EQ(list(2)->currentItem()->text(), QStringLiteral("Brass"));
+    key(list(2), Qt::Key_Enter);
+    ASSERT_TRUE(list(3)->isVisible());
+    EXPECT_EQ(list(3)->opener(), list(2)->currentItem());
+
+    // Escape in list 2 closes lists 2 and 3 and ends the row highlight.
     list(2)->setFocus();
     key(list(2), Qt::Key_Escape);
     EXPECT_FALSE(list(2)->isVisible());
