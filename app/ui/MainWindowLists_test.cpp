@@ -97,22 +97,23 @@ protected:
         emit list(2)->itemClicked(list(2)->currentItem());
         ASSERT_TRUE(list(3)->isVisible());
     }
-    // A model written into dir with the given category rows, made current; channel 0 reset.
-    void useModel(const QTemporaryDir &dir, const QByteArray &name, const QByteArray &categoryFlags)
+    // A model with the given category rows, written into modelFolder and made current; channel 0
+    // reset.
+    void useModel(const QByteArray &name, const QByteArray &categoryFlags)
     {
         ModelFileContent model;
         model.name = name;
         model.categoryFlags = categoryFlags;
-        QFile file(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".exm")));
+        QFile file(modelFolder.filePath(QString::fromLatin1(name) + QStringLiteral(".exm")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(writeModelFile(model));
         file.close();
-        ASSERT_EQ(context().loadModels((dir.path() + QLatin1Char('/')).toLocal8Bit()), 0);
+        ASSERT_EQ(context().loadModels((modelFolder.path() + QLatin1Char('/')).toLocal8Bit()), 0);
         ASSERT_EQ(context().setModel(QString::fromLatin1(name)), 0);
         call("resetAfter", 0);
     }
     // Every category row, drum kits among them.
-    void useEverythingModel(const QTemporaryDir &dir) { useModel(dir, "Everything", QByteArray(83, '\1')); }
+    void useEverythingModel() { useModel("Everything", QByteArray(83, '\1')); }
     void key(QWidget *target, int k)
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -128,6 +129,7 @@ protected:
     }
 
     QString settings;
+    QTemporaryDir modelFolder;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -234,10 +236,7 @@ TEST_F(MainWindowListsTest, NearTheScreenBottomListThreeEndsAboveListTwosItem)
 // hold more than 20 voices, and list 1 offers "* Other Drum Kits".
 TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategories)
 {
-    QTemporaryDir dir;
-    useEverythingModel(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(useEverythingModel());
 
     // Each list: at most 20 rows high, the scroll bar only past 20, the current item in view.
     const auto rows = [this](int n) {
@@ -284,10 +283,7 @@ TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategor
 // enough to show it as its last full row.
 TEST_F(MainWindowListsTest, TheCurrentVoiceOfALongCategoryIsScrolledIntoView)
 {
-    QTemporaryDir dir;
-    useEverythingModel(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(useEverythingModel());
 
     QStringList categories;
     ASSERT_EQ(context().getAfterCategories(0, categories, 0), 0);
@@ -391,10 +387,7 @@ TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
 // opens list 2 with its kind's categories.
 TEST_F(MainWindowListsTest, BothOtherEntriesOpenTheirCategoriesOnNormalAndDrumChannels)
 {
-    QTemporaryDir dir;
-    useEverythingModel(dir);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(useEverythingModel());
     ChannelVoiceRecord kit;
     kit.bankMsb = 127;
     kit.partMode = 2;
@@ -445,10 +438,7 @@ TEST_F(MainWindowListsTest, AFullListOfOneNameIsChosenInListTwo)
     ASSERT_NE(single, voices.end());
     QByteArray flags(83, '\0');
     flags[qsizetype(single - voices.begin())] = 1;
-    QTemporaryDir dir;
-    useModel(dir, "OneVoice", flags);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(useModel("OneVoice", flags));
     QStringList names;
     ASSERT_EQ(context().getAfterNames(0, names), 0);
     ASSERT_EQ(names.size(), 1);
