@@ -21,7 +21,8 @@ void MainWindow::openFolder()
 {
     if (maybeSave())
         return;
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder"), currentFile, QFileDialog::ShowDirsOnly);
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Folder"), currentFile, QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
     // Files and folders alike; the name filter ignores case. A link to a device or a pipe is a

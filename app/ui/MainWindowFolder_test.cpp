@@ -54,7 +54,8 @@ void expectFirstLine(const QByteArray &log)
     const qsizetype end = log.indexOf("\r\n");
     ASSERT_GT(end, 0);
     const QString first = QString::fromUtf8(log.left(end));
-    const QRegularExpression form(QStringLiteral("^\\*\\*\\* QUORVEL V2\\.0\\.0 <(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d)>$"));
+    const QRegularExpression form(
+        QStringLiteral("^\\*\\*\\* QUORVEL V2\\.0\\.0 <(\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d)>$"));
     const QRegularExpressionMatch match = form.match(first);
     ASSERT_TRUE(match.hasMatch()) << first.toStdString();
     // Local date and time of the write.
@@ -362,22 +363,29 @@ private:
 
 using Script = DialogScript;
 
+QByteArray bytesOf(const qvtest::SmfBytes &smf)
+{
+    const qvtest::Bytes bytes = smf.Data();
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+// A format-0 song of one track.
+QByteArray songOf(const qvtest::TrackBytes &track)
+{
+    return bytesOf(qvtest::SmfBytes().Header(0, 1, 480).Track(track));
+}
+
 // Channel 0 plays a bass with notes, which converts with the model Zentro5.
 QByteArray bassSong(std::uint16_t format = 0)
 {
     qvtest::TrackBytes t;
     t.Tempo(0, 500000).Program(0, 0, 33);
     t.NoteOn(480, 0, 40).NoteOff(720, 0, 40).NoteOn(960, 0, 43).NoteOff(1200, 0, 43).End(1440);
-    qvtest::SmfBytes smf;
-    if (format == 1) {
-        qvtest::TrackBytes conductor;
-        conductor.Tempo(0, 500000).End(0);
-        smf.Header(1, 2, 480).Track(conductor).Track(t);
-    } else {
-        smf.Header(0, 1, 480).Track(t);
-    }
-    const qvtest::Bytes bytes = smf.Data();
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    if (format == 0)
+        return songOf(t);
+    qvtest::TrackBytes conductor;
+    conductor.Tempo(0, 500000).End(0);
+    return bytesOf(qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(t));
 }
 
 // A scripted conversion that hands back a song.
@@ -441,6 +449,24 @@ protected:
         QMetaObject::invokeMethod(window.get(), "openFolder");
         EXPECT_TRUE(runUntil([this] { return runOver(); }));
         return script.seen;
+    }
+    // Starts a run whose conversion number `held` (from 1) waits inside the core, and returns when
+    // it does; finishHeld lets it go on to the end of the run.
+    std::unique_ptr<Script> startHeld(int held, std::deque<Script::Step> steps)
+    {
+        fake_core::Script core;
+        for (int n = 1; n <= held; ++n)
+            core.conversions.push_back(converted(n == held));
+        fake_core::Reset(core);
+        auto script = std::make_unique<Script>(std::move(steps));
+        QMetaObject::invokeMethod(window.get(), "openFolder");
+        EXPECT_TRUE(runUntil([&] { return conversions() == held; }));
+        return script;
+    }
+    void finishHeld()
+    {
+        fake_core::Release();
+        EXPECT_TRUE(runUntil([this] { return runOver(); }));
     }
     static QString header(const QString &path) { return QStringLiteral("\r\n>>> ") + path + QStringLiteral("\r\n"); }
     QString unexpected(const QString &name) const
@@ -565,23 +591,22 @@ TEST_F(FolderRunTest, FilesThatFailAreLoggedAndTheRunGoesOn)
     // d converts nothing: its only channel is off.
     qvtest::TrackBytes silent;
     silent.Program(0, 0, 33).End(480);
-    const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(silent).Data();
-    write(QStringLiteral("songs/d.mid"), QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
+    write(QStringLiteral("songs/d.mid"), songOf(silent));
     // e is refused for its XG System On after the first note.
     qvtest::TrackBytes late;
     late.Tempo(0, 500000).Program(0, 0, 33).NoteOn(480, 0, 40).XgSystemOn(481).NoteOff(720, 0, 40).End(960);
-    const qvtest::Bytes lateBytes = qvtest::SmfBytes().Header(0, 1, 480).Track(late).Data();
-    write(QStringLiteral("songs/e.mid"), QByteArray(reinterpret_cast<const char *>(lateBytes.data()), qsizetype(lateBytes.size())));
+    write(QStringLiteral("songs/e.mid"), songOf(late));
     song(QStringLiteral("f.mid"));
 
     EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation, ErrorBox}));
     EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "f_vexa.mid"}));
     expectFirstLine(errorLog());
-    EXPECT_EQ(logText(), (unexpected(QStringLiteral("b.mid")) + unexpected(QStringLiteral("c.mid")) +
-                          header(in(QStringLiteral("d.mid"))) + QStringLiteral("    Warning : There is no process channel\r\n") +
-                          QStringLiteral("The song file which has XGon after the first note event can't be converted.\r\n") +
-                          unexpected(QStringLiteral("e.mid")))
-                             .toStdString());
+    EXPECT_EQ(logText(),
+              (unexpected(QStringLiteral("b.mid")) + unexpected(QStringLiteral("c.mid")) +
+               header(in(QStringLiteral("d.mid"))) + QStringLiteral("    Warning : There is no process channel\r\n") +
+               QStringLiteral("The song file which has XGon after the first note event can't be converted.\r\n") +
+               unexpected(QStringLiteral("e.mid")))
+                  .toStdString());
     EXPECT_FALSE(window->isWindowModified());
 }
 
@@ -589,13 +614,7 @@ TEST_F(FolderRunTest, CancelDuringTheSecondOfFiveEndsTheRunAfterSavingIt)
 {
     for (const char *name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid"})
         song(QString::fromLatin1(name));
-    fake_core::Script held;
-    held.conversions = {converted(), converted(true)};
-    fake_core::Reset(held);
-
-    Script script({Script::folder(songs), Script::confirm(true)});
-    QMetaObject::invokeMethod(window.get(), "openFolder");
-    ASSERT_TRUE(runUntil([this] { return conversions() == 2; }));
+    const auto script = startHeld(2, {Script::folder(songs), Script::confirm(true)});
 
     // During the run: disabled and masked, the title counts, only Cancel answers.
     EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mid[*] (2/5) - QUORVEL V2.0"));
@@ -607,10 +626,9 @@ TEST_F(FolderRunTest, CancelDuringTheSecondOfFiveEndsTheRunAfterSavingIt)
     EXPECT_TRUE(window->btnConvert->isHidden());
     EXPECT_TRUE(window->btnExit->isHidden());
     window->btnCancel->click();
-    fake_core::Release();
-    ASSERT_TRUE(runUntil([this] { return runOver(); }));
+    finishHeld();
 
-    EXPECT_EQ(script.seen, QStringList({FolderDialog, Confirmation}));
+    EXPECT_EQ(script->seen, QStringList({FolderDialog, Confirmation}));
     EXPECT_EQ(conversions(), 2);
     EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
     // Written though empty, with the cancel lines; no box.
@@ -626,18 +644,11 @@ TEST_F(FolderRunTest, CancelDuringTheLastFileEndsTheRunAsComplete)
 {
     song(QStringLiteral("a.mid"));
     song(QStringLiteral("b.mid"));
-    fake_core::Script held;
-    held.conversions = {converted(), converted(true)};
-    fake_core::Reset(held);
-
-    Script script({Script::folder(songs), Script::confirm(true)});
-    QMetaObject::invokeMethod(window.get(), "openFolder");
-    ASSERT_TRUE(runUntil([this] { return conversions() == 2; }));
+    const auto script = startHeld(2, {Script::folder(songs), Script::confirm(true)});
     EXPECT_EQ(window->windowTitle(), QStringLiteral("b.mid[*] (2/2) - QUORVEL V2.0"));
     window->btnCancel->click();
-    fake_core::Release();
-    ASSERT_TRUE(runUntil([this] { return runOver(); }));
-    EXPECT_EQ(script.seen, QStringList({FolderDialog, Confirmation}));
+    finishHeld();
+    EXPECT_EQ(script->seen, QStringList({FolderDialog, Confirmation}));
     EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
     EXPECT_FALSE(QFile::exists(in(QStringLiteral("Error.log"))));
 }
@@ -665,7 +676,8 @@ TEST_F(FolderRunTest, RenameInTheReplaceQuestionAsksForEveryLaterNewOutput)
     EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "c_vexa.mid", "c_vexa_vexa.mid"}));
     EXPECT_NE(readAll(in(QStringLiteral("c_vexa.mid"))), QByteArray("old"));
     EXPECT_EQ(logText(), (unexpected(QStringLiteral("a_vexa.mid")) +
-                          message(QStringLiteral("c.mid"), QStringLiteral("The file \"%1\" was replaced."), QStringLiteral("c_vexa.mid")))
+                          message(QStringLiteral("c.mid"), QStringLiteral("The file \"%1\" was replaced."),
+                                  QStringLiteral("c_vexa.mid")))
                              .toStdString());
     EXPECT_FALSE(window->isWindowModified());
 }
@@ -692,17 +704,12 @@ TEST_F(FolderRunTest, CancelInTheReplaceQuestionOfTheLastFileEndsTheRunAsComplet
 {
     song(QStringLiteral("a.mid"));
     song(QStringLiteral("b.mid"));
-    fake_core::Script held;
-    held.conversions = {converted(), converted(true)};
-    fake_core::Reset(held);
-    Script script({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Cancel)});
-    QMetaObject::invokeMethod(window.get(), "openFolder");
-    ASSERT_TRUE(runUntil([this] { return conversions() == 2; }));
+    const auto script =
+        startHeld(2, {Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Cancel)});
     // b's output appears while b converts, so it is not in the run's list.
     write(QStringLiteral("songs/b_vexa.mid"), "old");
-    fake_core::Release();
-    ASSERT_TRUE(runUntil([this] { return runOver(); }));
-    EXPECT_EQ(script.seen,
+    finishHeld();
+    EXPECT_EQ(script->seen,
               QStringList({FolderDialog, Confirmation, replaceQuestion(in(QStringLiteral("b_vexa.mid"))), ErrorBox}));
     EXPECT_EQ(outputs(), QStringList({"a_vexa.mid", "b_vexa.mid"}));
     EXPECT_EQ(readAll(in(QStringLiteral("b_vexa.mid"))), QByteArray("old"));
@@ -720,11 +727,13 @@ TEST_F(FolderRunTest, WithoutSkipErrorsTheThreadsMessagesShowForEachFile)
     failing.conversions[0].ok = false;
     fake_core::Reset(failing);
     EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::Ok)}),
-              QStringList({FolderDialog, Confirmation, QStringLiteral("box: Conversion Error!!\nThere is no process channel"),
-                           ErrorBox}));
+              QStringList({FolderDialog, Confirmation,
+                           QStringLiteral("box: Conversion Error!!\nThere is no process channel"), ErrorBox}));
     EXPECT_EQ(outputs(), QStringList{"b_vexa.mid"});
-    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) +
-                             QStringLiteral("    Warning : Conversion Error!!\r\n    Warning : There is no process channel\r\n")).toStdString());
+    EXPECT_EQ(logText(),
+              (header(in(QStringLiteral("a.mid"))) +
+               QStringLiteral("    Warning : Conversion Error!!\r\n    Warning : There is no process channel\r\n"))
+                  .toStdString());
 }
 
 TEST_F(FolderRunTest, AnEmptyOrBrokenResultStopsTheRunWithoutALog)
@@ -768,20 +777,15 @@ TEST_F(FolderRunTest, ScreenshotsOfTheConvertingWindowAndTheConfirmation)
 {
     song(QStringLiteral("a.mid"));
     song(QStringLiteral("b.mid"));
-    fake_core::Script held;
-    held.conversions = {converted(true)};
-    fake_core::Reset(held);
     window->show();
-    Script script({Script::folder(songs), Script::confirm(true)});
-    QMetaObject::invokeMethod(window.get(), "openFolder");
-    ASSERT_TRUE(runUntil([this] { return conversions() == 1 && !window->lblConvMovie->isHidden(); }));
+    const auto script = startHeld(1, {Script::folder(songs), Script::confirm(true)});
+    ASSERT_TRUE(runUntil([this] { return !window->lblConvMovie->isHidden(); }));
     // A few frames of the animation.
     QTest::qWait(200);
     QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
     EXPECT_TRUE(window->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/folder_converting.png")));
     window->btnCancel->click();
-    fake_core::Release();
-    ASSERT_TRUE(runUntil([this] { return runOver(); }));
+    finishHeld();
 
     ConfirmationDialog dialog(window.get());
     dialog.show();
@@ -800,11 +804,8 @@ TEST_F(FolderRunTest, SkipErrorsDecidesTheGsQuestionAndTheDeletedNotesList)
     drums.Tempo(0, 500000).Control(0, 9, 0, 127).Program(0, 9, 0);
     drums.NoteOn(480, 9, 27).NoteOff(600, 9, 27).NoteOn(720, 9, 28).NoteOff(840, 9, 28).NoteOn(960, 9, 36);
     drums.NoteOff(1080, 9, 36).End(1440);
-    for (const auto &[name, track] : {std::pair{"a.mid", gs}, std::pair{"b.mid", drums}}) {
-        const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
-        write(QStringLiteral("songs/") + QString::fromLatin1(name),
-              QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())));
-    }
+    write(QStringLiteral("songs/a.mid"), songOf(gs));
+    write(QStringLiteral("songs/b.mid"), songOf(drums));
     const QString gsWarning = QStringLiteral("    Warning : This file may be GS song.\r\n"
                                              "        This application does not work well for GS song.\r\n");
 
@@ -817,11 +818,12 @@ TEST_F(FolderRunTest, SkipErrorsDecidesTheGsQuestionAndTheDeletedNotesList)
     for (const char *name : {"a_vexa.mid", "b_vexa.mid"})
         QFile::remove(in(QString::fromLatin1(name)));
     fake_core::Reset();
-    EXPECT_EQ(run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::No),
-                   Script::reject()}),
-              QStringList({FolderDialog, Confirmation,
-                           QStringLiteral("box: This file may be GS song.\r\nThis application does not work well for GS song."),
-                           QStringLiteral("ScrollDialog: QUORVEL"), ErrorBox}));
+    EXPECT_EQ(
+        run({Script::folder(songs), Script::confirm(true, false), Script::button(QMessageBox::No), Script::reject()}),
+        QStringList(
+            {FolderDialog, Confirmation,
+             QStringLiteral("box: This file may be GS song.\r\nThis application does not work well for GS song."),
+             QStringLiteral("ScrollDialog: QUORVEL"), ErrorBox}));
     EXPECT_EQ(conversions(), 0);
     EXPECT_TRUE(outputs().isEmpty());
     EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : canceled GS file.\r\n"))
@@ -839,9 +841,10 @@ TEST_F(FolderRunTest, AWriteThatFailsIsLoggedAndTheRunGoesOn)
     EXPECT_EQ(run({Script::folder(songs), Script::confirm(true)}), QStringList({FolderDialog, Confirmation, ErrorBox}));
     EXPECT_EQ(conversions(), 2);
     EXPECT_TRUE(QFileInfo(in(QStringLiteral("b_vexa.mid"))).isFile());
-    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : The file \"%1\" was replaced.\r\n"
-                                                                              "    Warning : \"%1\" write error.\r\n")
-                                                                   .arg(in(QStringLiteral("a_vexa.mid"))))
-                             .toStdString());
+    EXPECT_EQ(logText(),
+              (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : The file \"%1\" was replaced.\r\n"
+                                                                    "    Warning : \"%1\" write error.\r\n")
+                                                         .arg(in(QStringLiteral("a_vexa.mid"))))
+                  .toStdString());
     EXPECT_FALSE(window->isWindowModified());
 }
