@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileOpenEvent>
@@ -784,4 +785,28 @@ TEST_F(MainWindowConvertTest, SaveDocumentGuardsEveryWayInAndTheCloseRequest)
     // Without a mark nothing is asked.
     EXPECT_TRUE(sendClose());
     EXPECT_EQ(discard.answered, 1);
+}
+
+TEST_F(MainWindowConvertTest, ScreenshotsOfTheConfirmationAndTheConvertingWindow)
+{
+    chooseDrumModel();
+    open(write(QStringLiteral("drums.mid"), songOf(drumTrack({13, 20, 25, 26, 27, 28, 30, 36}))));
+    In::row(*window, 9).btnAfter->setChecked(true);
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    fake_core::Reset(heldRun(songOf(drumTrack({36}))));
+    ScrollAnswer scroll([](ScrollDialog &d) {
+        d.show();
+        EXPECT_TRUE(d.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/convert_confirmation.png")));
+        d.accept();
+    });
+    convert();
+    ASSERT_EQ(scroll.answered, 1);
+    fake_core::WaitUntilHeld();
+    // A few frames of the animation under the mask.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lblConvMovie->pixmap().cacheKey() != 0; }, 10000));
+    QTest::qWait(200);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/converting.png")));
+    ModalAnswer dialog{QString()};
+    fake_core::Release();
+    ASSERT_TRUE(finished());
 }
