@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QThread>
 
 void ModalAnswer::startPolling()
@@ -65,5 +66,8 @@ void ModalAnswer::answerFileDialog(QFileDialog& dialog)
     if (!chooseFilter.isEmpty())
         dialog.selectNameFilter(chooseFilter);
     dialog.selectFile(m_fileName);
+    // selectFile leaves the name field alone while it has the focus.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(m_fileName);
     static_cast<QDialog&>(dialog).accept();  // the file dialog's own checks run
 }

@@ -9,7 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileOpenEvent>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -591,4 +593,220 @@ TEST_F(MainWindowConvertTest, ChannelsThatAreOffOrNoDrumKitsAreNeitherListedNorS
     ASSERT_EQ(conversions().size(), 1u);
     EXPECT_EQ(conversions()[0].bytes, opened.toStdString());
     EXPECT_EQ(conversions()[0].fields.ch, 15);
+}
+
+TEST_F(MainWindowConvertTest, TheChosenFormatIsAppliedBeforeTheSongIsWritten)
+{
+    TrackBytes conductor, part;
+    conductor.Tempo(0, 500000).End(1440);
+    part.Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).End(1440);
+    const QString input =
+        write(QStringLiteral("two.mid"), SmfBytes().Header(1, 2, 480).Track(conductor).Track(part).Data());
+    const struct {
+        QString filter;  // empty: keep the preselected one
+        quint16 format;
+    } cases[] = {{{}, 1}, {XfFilter, 3}, {Format0Filter, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        open(input);
+        ASSERT_EQ(In::songFormat(*window), 1);
+        const QString output = folder.filePath(QStringLiteral("out%1.mid").arg(c.format));
+        ModalAnswer dialog(output);
+        dialog.chooseFilter = c.filter;
+        convert();
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(dialog.selectedFilter, Format1Filter);
+        CSmf written;
+        ASSERT_EQ(written.Load(QByteArray::fromStdString(readFile(output))), 0);
+        quint16 format = 9;
+        ASSERT_EQ(written.GetFormat(&format), 0);
+        EXPECT_EQ(format, c.format);
+        EXPECT_EQ(eventsOf(QByteArray::fromStdString(readFile(output)), 0x90, 0), 1);
+        EXPECT_FALSE(window->isWindowModified());
+    }
+}
+
+TEST_F(MainWindowConvertTest, TheRunsMessagesShowBeforeTheDialog)
+{
+    open(write(QStringLiteral("bass.mid"), songOf(bassTrack())));
+    fake_core::Script script;
+    script.conversions.push_back({false, "", false, {}});  // channel 0 fails, channel 2 converts
+    fake_core::Reset(script);
+    int boxes = 0, boxesBeforeDialog = -1;
+    QString text;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
+            ++boxes;
+            text = box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("QUORVEL"));
+            box->button(QMessageBox::Ok)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog->isVisible()) {
+            boxesBeforeDialog = boxes;
+            dialog->reject();
+        }
+    });
+    watch.start(10);
+    convert();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(text, QStringLiteral("Conversion Error!!"));
+    EXPECT_EQ(boxesBeforeDialog, 1);
+    EXPECT_TRUE(window->isWindowModified());  // the dialog was cancelled
+}
+
+TEST_F(MainWindowConvertTest, ARunThatConvertedNothingSavesNothingAndClearsTheMark)
+{
+    open(write(QStringLiteral("bass.mid"), songOf(bassTrack())));
+    for (int ch : {0, 2})
+        In::row(*window, ch).btnAfter->setChecked(false);
+    ModalAnswer box(QMessageBox::Ok);
+    ModalAnswer dialog(folder.filePath(QStringLiteral("out.mid")));
+    convert();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(box.answered, 1);
+    EXPECT_EQ(box.text, QStringLiteral("There is no process channel"));
+    EXPECT_EQ(dialog.answered, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("out.mid"))));
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_FALSE(songLoaded());
+    EXPECT_FALSE(songShown());
+    EXPECT_TRUE(window->lblNowConv->isHidden());
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(MainWindowConvertTest, AnUnsavedResultIsOfferedAgainByTheSaveDocumentQuestion)
+{
+    const QString input = write(QStringLiteral("bass.mid"), songOf(bassTrack()));
+    const QString other = write(QStringLiteral("other.mid"), songOf(bassTrack()));
+    const QString output = folder.filePath(QStringLiteral("bass_vexa.mid"));
+    const Bytes converted = songOf(drumTrack({40}));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        QFile::remove(output);
+        open(input);
+        fake_core::Script script;
+        script.conversions.push_back({true, std::string(converted.begin(), converted.end()), false, {}});
+        fake_core::Reset(script);
+        {
+            ModalAnswer cancel{QString()};
+            convert();
+            ASSERT_TRUE(finished());
+            EXPECT_EQ(cancel.answered, 1);
+        }
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_FALSE(songShown());
+        EXPECT_FALSE(QFileInfo::exists(output));
+
+        ModalAnswer question(answer);
+        ModalAnswer dialog(output);
+        QMetaObject::invokeMethod(window.get(), "openFile", Q_ARG(QString, other));
+        EXPECT_EQ(question.answered, 1);
+        EXPECT_EQ(question.text, QStringLiteral("Save document?"));
+        EXPECT_EQ(dialog.answered, answer == QMessageBox::Yes ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(output), answer == QMessageBox::Yes);
+        if (answer == QMessageBox::Yes) {
+            // The same converted song, as the engine returned it, normalised.
+            EXPECT_EQ(eventsOf(QByteArray::fromStdString(readFile(output)), 0x90, 9), 1);
+            EXPECT_EQ(dialog.offeredFiles, QStringList{output});
+        }
+        EXPECT_FALSE(window->isWindowModified());
+        EXPECT_TRUE(songShown());
+        EXPECT_EQ(In::currentFile(*window), other);
+    }
+}
+
+TEST_F(MainWindowConvertTest, ATargetThatCannotBeWrittenKeepsTheMarkAndShowsNothing)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    open(write(QStringLiteral("bass.mid"), songOf(bassTrack())));
+    ModalAnswer replace(QMessageBox::Yes);  // the dialog's own question about the existing file
+    ModalAnswer dialog(QStringLiteral("/dev/full"));
+    convert();
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(dialog.answered, 1);
+    EXPECT_LE(replace.answered, 1);
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_FALSE(songLoaded());
+    EXPECT_FALSE(busy());
+}
+
+TEST_F(MainWindowConvertTest, SaveDocumentGuardsEveryWayInAndTheCloseRequest)
+{
+    const QString shown = write(QStringLiteral("shown.mid"), songOf(bassTrack()));
+    const QString next = write(QStringLiteral("next.mid"), songOf(bassTrack()));
+    open(next);
+    open(shown);  // recent entry 1 is next.mid
+    const struct {
+        const char *name;
+        std::function<bool(MainWindow &)> act;  // true when the way in was taken
+    } ways[] = {
+        {"open dialog", [](MainWindow &w) { return QMetaObject::invokeMethod(&w, "open"); }},
+        {"recent entry", [](MainWindow &w) { return QMetaObject::invokeMethod(&w, "openRecentFiles", Q_ARG(int, 1)); }},
+        {"drop",
+         [&](MainWindow &w) {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(next)});
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             In::drop(w, drop);
+             return true;
+         }},
+        {"file-open event",
+         [&](MainWindow &w) {
+             QFileOpenEvent event(next);
+             QCoreApplication::sendEvent(&w, &event);
+             return true;
+         }},
+        {"close", [this](MainWindow &) { return !sendClose(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        window->setWindowModified(true);
+        ModalAnswer question(QMessageBox::Cancel);
+        ModalAnswer dialog(next);
+        ASSERT_TRUE(way.act(*window));
+        EXPECT_EQ(question.answered, 1);
+        EXPECT_EQ(question.text, QStringLiteral("Save document?"));
+        EXPECT_EQ(question.title, QStringLiteral("QUORVEL"));
+        EXPECT_EQ(dialog.answered, 0);
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_EQ(In::currentFile(*window), shown);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("shown.mid[*] - QUORVEL V2.0"));
+    }
+
+    // No discards the mark, and the window may close.
+    ModalAnswer discard(QMessageBox::No);
+    EXPECT_TRUE(sendClose());
+    EXPECT_EQ(discard.answered, 1);
+    EXPECT_FALSE(window->isWindowModified());
+    // Without a mark nothing is asked.
+    EXPECT_TRUE(sendClose());
+    EXPECT_EQ(discard.answered, 1);
+}
+
+TEST_F(MainWindowConvertTest, ScreenshotsOfTheConfirmationAndTheConvertingWindow)
+{
+    chooseDrumModel();
+    open(write(QStringLiteral("drums.mid"), songOf(drumTrack({13, 20, 25, 26, 27, 28, 30, 36}))));
+    In::row(*window, 9).btnAfter->setChecked(true);
+    QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+    fake_core::Reset(heldRun(songOf(drumTrack({36}))));
+    ScrollAnswer scroll([](ScrollDialog &d) {
+        d.show();
+        EXPECT_TRUE(d.grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/convert_confirmation.png")));
+        d.accept();
+    });
+    convert();
+    ASSERT_EQ(scroll.answered, 1);
+    fake_core::WaitUntilHeld();
+    // A few frames of the animation under the mask.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lblConvMovie->pixmap().cacheKey() != 0; }, 10000));
+    QTest::qWait(200);
+    EXPECT_TRUE(window->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/converting.png")));
+    ModalAnswer dialog{QString()};
+    fake_core::Release();
+    ASSERT_TRUE(finished());
 }
