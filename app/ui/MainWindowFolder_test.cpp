@@ -6,25 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QTest>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <deque>
+#include <QTest>
 
 #include <sys/stat.h>
+
 #include <functional>
 
 #include "SmfBytes.h"
 #include "song/CSmf.h"
+#include "testing/DialogScript.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
@@ -269,97 +266,6 @@ TEST_F(FolderTest, TheGuardEnablesTheWindowUnlessAConversionStartedAndWritesTheL
 }
 
 namespace {
-
-// Answers the modal dialogs of a run in order, one step each, and records what each showed as
-// "<kind>: <title or text>". A dialog beyond the script is rejected and recorded as well.
-class DialogScript : public QObject {
-public:
-    using Step = std::function<void(QWidget &)>;
-
-    explicit DialogScript(std::deque<Step> steps) : steps(std::move(steps))
-    {
-        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-        timer.setInterval(10);
-        connect(&timer, &QTimer::timeout, this, &DialogScript::poll);
-        timer.start();
-    }
-
-    // The folder dialog: checks its mode, records the folder it showed, then chooses the folder.
-    static Step folder(const QString &path, QString *shown = nullptr)
-    {
-        return [path, shown](QWidget &w) {
-            auto &dialog = dynamic_cast<QFileDialog &>(w);
-            if (shown)
-                *shown = dialog.directory().absolutePath();
-            EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
-            EXPECT_TRUE(dialog.testOption(QFileDialog::ShowDirsOnly));
-            dialog.setDirectory(path);
-            dialog.selectFile(path);
-            static_cast<QDialog &>(dialog).accept();
-        };
-    }
-    // The save dialog after "&Rename": the given file, or cancelled for an empty name.
-    static Step file(const QString &path)
-    {
-        return [path](QWidget &w) {
-            auto &dialog = dynamic_cast<QFileDialog &>(w);
-            if (path.isEmpty()) {
-                dialog.reject();
-                return;
-            }
-            dialog.selectFile(path);
-            static_cast<QDialog &>(dialog).accept();
-        };
-    }
-    static Step confirm(bool convert, bool skipErrors = true)
-    {
-        return [=](QWidget &w) {
-            auto &dialog = dynamic_cast<ConfirmationDialog &>(w);
-            dialog.btnSkip->setChecked(skipErrors);
-            (convert ? dialog.btnConvert : dialog.btnCancel)->click();
-        };
-    }
-    static Step reject()
-    {
-        return [](QWidget &w) { dynamic_cast<QDialog &>(w).reject(); };
-    }
-    static Step button(QMessageBox::StandardButton button)
-    {
-        return [button](QWidget &w) {
-            auto &box = dynamic_cast<QMessageBox &>(w);
-            ASSERT_NE(box.button(button), nullptr) << box.text().toStdString();
-            box.button(button)->click();
-        };
-    }
-
-    QStringList seen;
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || busy)
-            return;
-        busy = true;
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            seen.append(QStringLiteral("box: ") + box->text());
-        else
-            seen.append(QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") +
-                        modal->windowTitle());
-        if (steps.empty()) {
-            static_cast<QDialog *>(modal)->reject();
-        } else {
-            const Step step = steps.front();
-            steps.pop_front();
-            step(*modal);
-        }
-        busy = false;
-    }
-
-    std::deque<Step> steps;
-    QTimer timer;
-    bool busy = false;
-};
 
 using Script = DialogScript;
 
