@@ -26,6 +26,8 @@
 #include "song/CSmf.h"
 #include "song/ConvertContext.h"
 #include "song/EventFields.h"
+#include "song/ModelFileWriter.h"
+#include "song/ShippedModels.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
@@ -558,6 +560,16 @@ TEST_F(MainWindowConvertTest, DeletedDrumNotesAreListedAndDecliningLeavesTheSong
     }
     EXPECT_TRUE(conversions().empty());
 
+    // A folder run goes on without asking.
+    In::setSkipErrors(*window, true);
+    {
+        ScrollAnswer unasked([](ScrollDialog &d) { d.reject(); });
+        EXPECT_EQ(window->confirmDeletedNotes(), 0);
+        QTest::qWait(30);
+        EXPECT_EQ(unasked.answered, 0);
+    }
+    In::setSkipErrors(*window, false);
+
     // Continue: both drum channels lose their drum edits, the bass keeps its controllers.
     ScrollAnswer scroll([](ScrollDialog &d) { d.btnOk->click(); });
     ModalAnswer dialog{QString()};
@@ -569,6 +581,33 @@ TEST_F(MainWindowConvertTest, DeletedDrumNotesAreListedAndDecliningLeavesTheSong
     EXPECT_EQ(eventsOf(opened, 0xB0, 9) - eventsOf(handed, 0xB0, 9), 3);
     EXPECT_EQ(eventsOf(opened, 0xB0, 15) - eventsOf(handed, 0xB0, 15), 3);
     EXPECT_EQ(eventsOf(handed, 0x90, 9), 4);  // the notes are left to the engine
+}
+
+TEST_F(MainWindowConvertTest, DrumVoiceNamesComeFromTheCurrentModel)
+{
+    QTemporaryDir models;
+    for (const char *name : {"Alpha", "Beta"}) {
+        ModelFileContent model = shippedModel(6);
+        model.name = name;
+        for (ModelFileContent::DrumName &drum : model.drumNames)
+            drum.name = QByteArray(name) + ' ' + QByteArray::number(drum.note);
+        QFile file(models.filePath(QLatin1String(name) + QStringLiteral(".exm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(writeModelFile(model));
+    }
+    ASSERT_EQ(In::context(*window).loadModels((models.path() + QLatin1Char('/')).toLocal8Bit()), 0);
+    const QString input = write(QStringLiteral("drums.mid"), songOf(drumTrack({27})));
+    for (const char *name : {"Beta", "Alpha"}) {
+        SCOPED_TRACE(name);
+        QMetaObject::invokeMethod(window.get(), "setModel", Q_ARG(QString, QLatin1String(name)));
+        open(input);
+        In::row(*window, 9).btnAfter->setChecked(true);
+        ScrollAnswer scroll([](ScrollDialog &d) { d.reject(); });
+        convert();
+        EXPECT_EQ(scroll.answered, 1);
+        EXPECT_TRUE(scroll.text.endsWith(QStringLiteral("\nnote[D#0] : %1 27\n").arg(QLatin1String(name))))
+            << scroll.text.toStdString();
+    }
 }
 
 TEST_F(MainWindowConvertTest, ChannelsThatAreOffOrNoDrumKitsAreNeitherListedNorStripped)
@@ -728,7 +767,8 @@ TEST_F(MainWindowConvertTest, ATargetThatCannotBeWrittenKeepsTheMarkAndShowsNoth
     convert();
     ASSERT_TRUE(finished());
     EXPECT_EQ(dialog.answered, 1);
-    EXPECT_LE(replace.answered, 1);
+    EXPECT_EQ(replace.answered, 1);
+    EXPECT_TRUE(replace.text.contains(QStringLiteral("already exists"))) << replace.text.toStdString();
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_FALSE(songLoaded());
     EXPECT_FALSE(busy());
