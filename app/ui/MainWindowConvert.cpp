@@ -123,9 +123,9 @@ int MainWindow::confirmDeletedNotes()
         QString programName;
         if (const int code = convertContext->getProgramName(msb, lsb, program, programName); code < 0)
             return Nest(code, 6);
-        text += QStringLiteral("\r\nch") + QString::number(ch + 1) + QStringLiteral(" : ") +
-            QStringLiteral("%1-%2-%3").arg(int(msb)).arg(int(lsb)).arg(int(program) + 1) + QStringLiteral(" : ") + programName +
-            QStringLiteral("\r\n");
+        const QString voice = QStringLiteral("%1-%2-%3").arg(int(msb)).arg(int(lsb)).arg(int(program) + 1);
+        text += QStringLiteral("\r\nch") + QString::number(ch + 1) + QStringLiteral(" : ") + voice +
+            QStringLiteral(" : ") + programName + QStringLiteral("\r\n");
         for (int note = 0; note < 128; ++note) {
             if (!contains(deleted[ch], note))
                 continue;

@@ -355,7 +355,8 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
         {"No", existing, QMessageBox::Yes, true, QMessageBox::No, QMessageBox::No, existing, 7, false},
         {"Cancel", existing, QMessageBox::Yes, true, QMessageBox::Cancel, QMessageBox::Cancel, existing, 7, false},
         {"Escape", existing, QMessageBox::Save, true, QMessageBox::Escape, QMessageBox::Cancel, existing, 7, false},
-        {"YesToAll", existing, QMessageBox::Yes, true, QMessageBox::YesToAll, QMessageBox::YesToAll, existing, 1, false},
+        {"YesToAll", existing, QMessageBox::Yes, true, QMessageBox::YesToAll, QMessageBox::YesToAll, existing, 1,
+         false},
         {"standing YesToAll", existing, QMessageBox::YesToAll, true, QMessageBox::NoButton, QMessageBox::YesToAll,
          existing, 1, false},
         {"no file", fresh, QMessageBox::Yes, true, QMessageBox::NoButton, QMessageBox::Yes, fresh, 1, false},
@@ -364,7 +365,7 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList buttons;
-        QString defaultButton, escapeButton;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, escapeButton = QMessageBox::NoButton;
         int questions = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -377,8 +378,8 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
             for (QAbstractButton *b : box->buttons())
                 buttons.append(QString::number(box->standardButton(b), 16) + QLatin1Char('=') + b->text());
-            defaultButton = box->defaultButton()->text();
-            escapeButton = box->escapeButton()->text();
+            defaultButton = box->standardButton(box->defaultButton());
+            escapeButton = box->standardButton(box->escapeButton());
             if (c.pressed == QMessageBox::Escape)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -397,8 +398,8 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
             EXPECT_TRUE(buttons.contains(QStringLiteral("800=&Rename"))) << buttons.join(' ').toStdString();
             for (const char *code : {"4000=", "8000=", "10000=", "400000="})
                 EXPECT_EQ(buttons.filter(QLatin1String(code)).size(), 1) << code;
-            EXPECT_EQ(defaultButton, QMessageBox(QMessageBox::Warning, {}, {}, QMessageBox::Yes).button(QMessageBox::Yes)->text());
-            EXPECT_NE(escapeButton, defaultButton);
+            EXPECT_EQ(defaultButton, QMessageBox::Yes);
+            EXPECT_EQ(escapeButton, QMessageBox::Cancel);
         }
         EXPECT_EQ(dialog.answered, c.dialog ? 1 : 0);
         EXPECT_EQ(answer, c.answerOut);
