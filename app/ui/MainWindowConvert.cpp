@@ -46,6 +46,21 @@ bool contains(const NoteSet &set, int note)
     return (set[note / 32] >> (note % 32) & 1u) != 0;
 }
 
+// drum: the channel is switched on and converts to a drum kit. Failures are step 1 (the
+// switch) or step 2 (the target voice) of the caller.
+int isConvertedDrumChannel(const ConvertContext &context, int ch, bool &drum)
+{
+    drum = false;
+    bool on = false;
+    if (const int code = context.isAfterOn(ch, on); code < 0)
+        return Nest(code, 1);
+    if (!on)
+        return 0;
+    if (const int code = context.isDrumVoice(ch, drum); code < 0)
+        return Nest(code, 2);
+    return 0;
+}
+
 // With its octave: C-2 for note 0, C3 for note 60.
 QString noteWithOctave(int note)
 {
@@ -84,13 +99,9 @@ int MainWindow::confirmDeletedNotes()
 {
     NoteSet deleted[16] = {};
     for (int ch = 0; ch < 16; ++ch) {
-        bool on = false, drum = false;
-        if (const int code = convertContext->isAfterOn(ch, on); code < 0)
-            return Nest(code, 1);
-        if (!on)
-            continue;
-        if (const int code = convertContext->isDrumVoice(ch, drum); code < 0)
-            return Nest(code, 2);
+        bool drum = false;
+        if (const int code = isConvertedDrumChannel(*convertContext, ch, drum); code < 0)
+            return code;
         if (!drum)
             continue;
         VoiceNoteTable table;
@@ -112,9 +123,9 @@ int MainWindow::confirmDeletedNotes()
         QString programName;
         if (const int code = convertContext->getProgramName(msb, lsb, program, programName); code < 0)
             return Nest(code, 6);
-        text += QStringLiteral("\r\nch") + QString::number(ch + 1) + QStringLiteral(" : ") +
-            QStringLiteral("%1-%2-%3").arg(msb).arg(lsb).arg(program + 1) + QStringLiteral(" : ") + programName +
-            QStringLiteral("\r\n");
+        const QString voice = QStringLiteral("%1-%2-%3").arg(int(msb)).arg(int(lsb)).arg(int(program) + 1);
+        text += QStringLiteral("\r\nch") + QString::number(ch + 1) + QStringLiteral(" : ") + voice +
+            QStringLiteral(" : ") + programName + QStringLiteral("\r\n");
         for (int note = 0; note < 128; ++note) {
             if (!contains(deleted[ch], note))
                 continue;
@@ -138,13 +149,9 @@ int MainWindow::confirmDeletedNotes()
 int MainWindow::prepareDrumChannels()
 {
     for (int ch = 0; ch < 16; ++ch) {
-        bool on = false, drum = false;
-        if (const int code = convertContext->isAfterOn(ch, on); code < 0)
-            return Nest(code, 1);
-        if (!on)
-            continue;
-        if (const int code = convertContext->isDrumVoice(ch, drum); code < 0)
-            return Nest(code, 2);
+        bool drum = false;
+        if (const int code = isConvertedDrumChannel(*convertContext, ch, drum); code < 0)
+            return code;
         if (!drum)
             continue;
         std::uint8_t partMode = 0;

@@ -26,6 +26,8 @@
 #include "song/CSmf.h"
 #include "song/ConvertContext.h"
 #include "song/EventFields.h"
+#include "song/ModelFileWriter.h"
+#include "song/ShippedModels.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
@@ -353,7 +355,8 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
         {"No", existing, QMessageBox::Yes, true, QMessageBox::No, QMessageBox::No, existing, 7, false},
         {"Cancel", existing, QMessageBox::Yes, true, QMessageBox::Cancel, QMessageBox::Cancel, existing, 7, false},
         {"Escape", existing, QMessageBox::Save, true, QMessageBox::Escape, QMessageBox::Cancel, existing, 7, false},
-        {"YesToAll", existing, QMessageBox::Yes, true, QMessageBox::YesToAll, QMessageBox::YesToAll, existing, 1, false},
+        {"YesToAll", existing, QMessageBox::Yes, true, QMessageBox::YesToAll, QMessageBox::YesToAll, existing, 1,
+         false},
         {"standing YesToAll", existing, QMessageBox::YesToAll, true, QMessageBox::NoButton, QMessageBox::YesToAll,
          existing, 1, false},
         {"no file", fresh, QMessageBox::Yes, true, QMessageBox::NoButton, QMessageBox::Yes, fresh, 1, false},
@@ -362,7 +365,7 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QStringList buttons;
-        QString defaultButton, escapeButton;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, escapeButton = QMessageBox::NoButton;
         int questions = 0;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -375,8 +378,8 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
             for (QAbstractButton *b : box->buttons())
                 buttons.append(QString::number(box->standardButton(b), 16) + QLatin1Char('=') + b->text());
-            defaultButton = box->defaultButton()->text();
-            escapeButton = box->escapeButton()->text();
+            defaultButton = box->standardButton(box->defaultButton());
+            escapeButton = box->standardButton(box->escapeButton());
             if (c.pressed == QMessageBox::Escape)
                 QTest::keyClick(box, Qt::Key_Escape);
             else
@@ -395,8 +398,8 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
             EXPECT_TRUE(buttons.contains(QStringLiteral("800=&Rename"))) << buttons.join(' ').toStdString();
             for (const char *code : {"4000=", "8000=", "10000=", "400000="})
                 EXPECT_EQ(buttons.filter(QLatin1String(code)).size(), 1) << code;
-            EXPECT_EQ(defaultButton, QMessageBox(QMessageBox::Warning, {}, {}, QMessageBox::Yes).button(QMessageBox::Yes)->text());
-            EXPECT_NE(escapeButton, defaultButton);
+            EXPECT_EQ(defaultButton, QMessageBox::Yes);
+            EXPECT_EQ(escapeButton, QMessageBox::Cancel);
         }
         EXPECT_EQ(dialog.answered, c.dialog ? 1 : 0);
         EXPECT_EQ(answer, c.answerOut);
@@ -558,6 +561,16 @@ TEST_F(MainWindowConvertTest, DeletedDrumNotesAreListedAndDecliningLeavesTheSong
     }
     EXPECT_TRUE(conversions().empty());
 
+    // A folder run goes on without asking.
+    In::setSkipErrors(*window, true);
+    {
+        ScrollAnswer unasked([](ScrollDialog &d) { d.reject(); });
+        EXPECT_EQ(window->confirmDeletedNotes(), 0);
+        QTest::qWait(30);
+        EXPECT_EQ(unasked.answered, 0);
+    }
+    In::setSkipErrors(*window, false);
+
     // Continue: both drum channels lose their drum edits, the bass keeps its controllers.
     ScrollAnswer scroll([](ScrollDialog &d) { d.btnOk->click(); });
     ModalAnswer dialog{QString()};
@@ -569,6 +582,33 @@ TEST_F(MainWindowConvertTest, DeletedDrumNotesAreListedAndDecliningLeavesTheSong
     EXPECT_EQ(eventsOf(opened, 0xB0, 9) - eventsOf(handed, 0xB0, 9), 3);
     EXPECT_EQ(eventsOf(opened, 0xB0, 15) - eventsOf(handed, 0xB0, 15), 3);
     EXPECT_EQ(eventsOf(handed, 0x90, 9), 4);  // the notes are left to the engine
+}
+
+TEST_F(MainWindowConvertTest, DrumVoiceNamesComeFromTheCurrentModel)
+{
+    QTemporaryDir models;
+    for (const char *name : {"Alpha", "Beta"}) {
+        ModelFileContent model = shippedModel(6);
+        model.name = name;
+        for (ModelFileContent::DrumName &drum : model.drumNames)
+            drum.name = QByteArray(name) + ' ' + QByteArray::number(drum.note);
+        QFile file(models.filePath(QLatin1String(name) + QStringLiteral(".exm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(writeModelFile(model));
+    }
+    ASSERT_EQ(In::context(*window).loadModels((models.path() + QLatin1Char('/')).toLocal8Bit()), 0);
+    const QString input = write(QStringLiteral("drums.mid"), songOf(drumTrack({27})));
+    for (const char *name : {"Beta", "Alpha"}) {
+        SCOPED_TRACE(name);
+        QMetaObject::invokeMethod(window.get(), "setModel", Q_ARG(QString, QLatin1String(name)));
+        open(input);
+        In::row(*window, 9).btnAfter->setChecked(true);
+        ScrollAnswer scroll([](ScrollDialog &d) { d.reject(); });
+        convert();
+        EXPECT_EQ(scroll.answered, 1);
+        EXPECT_TRUE(scroll.text.endsWith(QStringLiteral("\nnote[D#0] : %1 27\n").arg(QLatin1String(name))))
+            << scroll.text.toStdString();
+    }
 }
 
 TEST_F(MainWindowConvertTest, ChannelsThatAreOffOrNoDrumKitsAreNeitherListedNorStripped)
@@ -728,7 +768,8 @@ TEST_F(MainWindowConvertTest, ATargetThatCannotBeWrittenKeepsTheMarkAndShowsNoth
     convert();
     ASSERT_TRUE(finished());
     EXPECT_EQ(dialog.answered, 1);
-    EXPECT_LE(replace.answered, 1);
+    EXPECT_EQ(replace.answered, 1);
+    EXPECT_TRUE(replace.text.contains(QStringLiteral("already exists"))) << replace.text.toStdString();
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_FALSE(songLoaded());
     EXPECT_FALSE(busy());
