@@ -89,6 +89,8 @@ public:
     static bool isSaveAnswer(int answer);
     // The song bytes in the format, converted from songFormat.
     int changeSongFormat(QByteArray &song, quint16 format) const;
+    // The converted song normalised and serialised again, as it is written; 0 or CSmf's code.
+    static int normalizeForSaving(QByteArray &song);
     // 0 only when every byte reached the file and it was flushed and closed.
     static int writeSongFile(const QString &path, const QByteArray &song);
     // The "Save document?" question; true while an unsaved converted song remains.

@@ -78,15 +78,20 @@ void MainWindow::convert()
     QByteArray song;
     if (smf->Save(&song) != 0)
         return;
+    disableGUI();
+    startConversion(song, 0);
+}
+
+void MainWindow::startConversion(const QByteArray &song, int runMode)
+{
     const int resolution = beatResolutionIndex >= 0 && beatResolutionIndex < int(std::size(beatResolutionTable))
         ? beatResolutionTable[beatResolutionIndex]
         : 240;
-    disableGUI();
     setWindowModified(true);
     convertThread->wait();
     convertThread->songData = song;
     convertThread->beatResolution = resolution;
-    convertThread->runMode = 0;
+    convertThread->runMode = runMode;
     convertThread->start(QThread::InheritPriority);
 }
 
@@ -205,8 +210,7 @@ void MainWindow::save()
         enableGUI();
         return;
     }
-    CSmf normalized;
-    if (normalized.NormalizeSong(song) != 0 || normalized.Save(&song) != 0) {
+    if (normalizeForSaving(song) != 0) {
         clearSong();
         enableGUI();
         return;
@@ -294,6 +298,14 @@ int MainWindow::changeSongFormat(QByteArray &song, quint16 format) const
     if (const int code = changed.Save(&song); code != 0)
         return Nest(code, 3);
     return 0;
+}
+
+int MainWindow::normalizeForSaving(QByteArray &song)
+{
+    CSmf normalized;
+    if (const int code = normalized.NormalizeSong(song); code != 0)
+        return code;
+    return normalized.Save(&song);
 }
 
 int MainWindow::writeSongFile(const QString &path, const QByteArray &song)

@@ -12,7 +12,6 @@
 #include <QTextStream>
 
 #include "song/CSmf.h"
-#include "ui/BeatMapWidget.h"
 #include "ui/ConfirmationDialog.h"
 #include "ui/ConvertThread.h"
 #include "ui/EndOfRunGuard.h"
@@ -119,8 +118,7 @@ void MainWindow::saveFolder()
         // Written in the format it was loaded in, whatever the file dialog offered.
         quint16 format = songFormat;
         askOutputFileName(output, overwriteAnswer, format, !skipErrors);
-        CSmf normalized;
-        if (normalized.NormalizeSong(song) != 0 || normalized.Save(&song) != 0) {
+        if (normalizeForSaving(song) != 0) {
             clearSong();
             enableGUI();
             return;
@@ -142,19 +140,6 @@ void MainWindow::saveFolder()
             errorLog += QStringLiteral("    Warning : ") + message + QStringLiteral("\r\n");
     }
     convertFolder();
-}
-
-void MainWindow::startConversion(const QByteArray &song, int runMode)
-{
-    const int resolution = beatResolutionIndex >= 0 && beatResolutionIndex < int(std::size(beatResolutionTable))
-        ? beatResolutionTable[beatResolutionIndex]
-        : 240;
-    setWindowModified(true);
-    convertThread->wait();
-    convertThread->songData = song;
-    convertThread->beatResolution = resolution;
-    convertThread->runMode = runMode;
-    convertThread->start(QThread::InheritPriority);
 }
 
 void MainWindow::cancel()
