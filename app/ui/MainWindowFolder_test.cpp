@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -341,13 +339,7 @@ protected:
     }
     bool runOver() const { return window->acceptDrops() && !In::thread(*window).isRunning(); }
     // Lets the event loop run until the condition holds; false when it never did.
-    bool runUntil(const std::function<bool()> &done)
-    {
-        QDeadlineTimer limit(60000);
-        while (!done() && !limit.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
+    static bool runUntil(const std::function<bool()> &done) { return QTest::qWaitFor(done, 60000); }
     // Starts a run with the script armed and waits until it is over.
     QStringList run(std::deque<Script::Step> steps)
     {
@@ -483,10 +475,10 @@ TEST_F(FolderRunTest, ThreeSongsWithSkipErrorsAreWrittenInTheirFormatsWithoutLog
                                       "c_vexa.mid", "c_vexa_vexa.mid"}));
     QString expected;
     for (const QString name : {"a", "b", "c"})
-        expected += header(in(name + QStringLiteral(".mid"))) + QStringLiteral("    Warning : The file \"") +
-            in(name + QStringLiteral("_vexa.mid")) + QStringLiteral("\" was replaced.\r\n");
+        expected += message(name + QStringLiteral(".mid"), QStringLiteral("The file \"%1\" was replaced."),
+                            name + QStringLiteral("_vexa.mid"));
     expectFirstLine(errorLog());
-    EXPECT_EQ(logText(), (expected).toStdString());
+    EXPECT_EQ(logText(), expected.toStdString());
 }
 
 TEST_F(FolderRunTest, FilesThatFailAreLoggedAndTheRunGoesOn)
@@ -541,7 +533,7 @@ TEST_F(FolderRunTest, CancelDuringTheSecondOfFiveEndsTheRunAfterSavingIt)
     const QByteArray log = errorLog();
     expectFirstLine(log);
     EXPECT_TRUE(log.endsWith(">\r\n\r\n>>> Canceled.\r\n"));
-    EXPECT_EQ(logText(), (QStringLiteral("\r\n>>> Canceled.\r\n")).toStdString());
+    EXPECT_EQ(logText(), std::string("\r\n>>> Canceled.\r\n"));
     EXPECT_TRUE(window->lblMask->isHidden());
     EXPECT_TRUE(window->btnCancel->isHidden());
 }
@@ -674,9 +666,10 @@ TEST_F(FolderRunTest, CancelInTheReplaceQuestionBeforeTheLastFileEndsTheRunAsCan
               QStringList({FolderDialog, Confirmation, replaceQuestion(in(QStringLiteral("a_vexa.mid"))), ErrorBox}));
     EXPECT_EQ(conversions(), 1);
     EXPECT_EQ(outputs(), QStringList{"a_vexa.mid"});
-    EXPECT_EQ(logText(), (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : Replacing \"") +
-                             in(QStringLiteral("a_vexa.mid")) + QStringLiteral("\" was canceled.\r\n") +
-                             QStringLiteral("\r\n>>> Canceled.\r\n")).toStdString());
+    EXPECT_EQ(logText(), (message(QStringLiteral("a.mid"), QStringLiteral("Replacing \"%1\" was canceled."),
+                                  QStringLiteral("a_vexa.mid")) +
+                          QStringLiteral("\r\n>>> Canceled.\r\n"))
+                             .toStdString());
 }
 
 TEST_F(FolderRunTest, ScreenshotsOfTheConvertingWindowAndTheConfirmation)

@@ -105,8 +105,9 @@ void MainWindow::openCommandLine(const QStringList &arguments)
 
 int MainWindow::readSongFile(const QString &path, QByteArray &bytes)
 {
+    // Only a file: a device or a pipe would be read without end.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return Fail(1);
     QByteArray read = file.readAll();
     if (read.isEmpty())

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include "SmfBytes.h"
 #include "song/CSmf.h"
 #include "song/ConvertContext.h"
@@ -154,6 +156,11 @@ TEST_F(MainWindowSongTest, AnOpenedSongShowsItsRowsTitleAndBeatResolution)
 TEST_F(MainWindowSongTest, RefusedFilesShowUnexpectedFileAndKeepTitleAndRecentFiles)
 {
     const QString good = song(QStringLiteral("good.mid"));
+    // Neither is a file: reading one whole would never end.
+    const QString device = folder.filePath(QStringLiteral("zero.mid"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    const QString pipe = folder.filePath(QStringLiteral("pipe.mid"));
+    ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     const struct {
         const char *name;
         QString path;
@@ -162,6 +169,9 @@ TEST_F(MainWindowSongTest, RefusedFilesShowUnexpectedFileAndKeepTitleAndRecentFi
         {"empty", write(QStringLiteral("empty.mid"), {})},
         {"not a song", write(QStringLiteral("text.mid"), {'h', 'e', 'l', 'l', 'o'})},
         {"no track", write(QStringLiteral("header.mid"), SmfBytes().Header(0, 0, 480).Data())},
+        {"a folder", folder.path()},
+        {"a link to a device", device},
+        {"a pipe", pipe},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
