@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # screenshot.sh <program> <picture.png> [seconds]: starts the program on a private Xvfb display
 # (1280x1024x24), waits until its window "QUORVEL V2.0" or its message box shows, lets it settle,
-# saves the whole screen to <picture.png> and ends the program and the display. Installs xdotool
-# and ImageMagick when they are missing.
+# saves the whole screen to <picture.png> and ends the program and the display. When the main
+# window came up it first starts a folder conversion of generated songs through the menu and saves
+# folder_confirmation.png (the confirmation dialog) and folder_converting.png (the running folder
+# conversion with its Cancel button) beside <picture.png>. Installs xdotool and ImageMagick when
+# they are missing.
 set -euo pipefail
 
 program=$1
@@ -44,5 +47,50 @@ timeout 20 xdotool search --sync --onlyvisible --name "QUORVEL" >/dev/null || tr
 sleep "$settle"
 mkdir -p "$(dirname "$picture")"
 import -window root "$picture"
-rm -rf "$private"
 echo "Screenshot saved: $picture"
+
+# write_song <path> <notes>: a format-0 song, 480 ticks a quarter, whose MIDI channel 1 plays
+# <notes> notes on a fingered bass.
+write_song() {
+  local path=$1 notes=$2 events="" i
+  for ((i = 0; i < notes; i++)); do events+='\x00\x90\x28\x64\x60\x80\x28\x40'; done
+  local length=$((7 + 3 + 8 * notes + 4))
+  {
+    printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk'
+    printf "$(printf '\\x%02x' $((length >> 24 & 255)) $((length >> 16 & 255)) $((length >> 8 & 255)) $((length & 255)))"
+    printf '\x00\xff\x51\x03\x07\xa1\x20\x00\xc0\x21'
+    printf "$events"
+    printf '\x00\xff\x2f\x00'
+  } >"$path"
+}
+
+# A folder conversion through File > Convert Folder...: the folder typed into the folder dialog,
+# the confirmation, then the run, caught while its title counts the files.
+folder_run() {
+  local window dir
+  dir=$(dirname "$picture")
+  window=$(xdotool search --onlyvisible --name "^QUORVEL V2.0$" | head -1)
+  [ -n "$window" ] || return 0
+  mkdir "$private/songs"
+  write_song "$private/songs/song01.mid" 4000
+  for i in $(seq -w 2 40); do cp "$private/songs/song01.mid" "$private/songs/song$i.mid"; done
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key --window "$window" alt+f
+  sleep 0.5
+  xdotool key f
+  timeout 10 xdotool search --sync --onlyvisible --name "^Folder$" >/dev/null || return 1
+  sleep 0.5
+  xdotool type --delay 10 "$private/songs"
+  xdotool key Return
+  timeout 10 xdotool search --sync --onlyvisible --name "^Confirmation$" >/dev/null || return 1
+  sleep 0.5
+  import -window root "$dir/folder_confirmation.png"
+  echo "Screenshot saved: $dir/folder_confirmation.png"
+  xdotool key Return
+  timeout 20 xdotool search --sync --onlyvisible --name '\([0-9]+/[0-9]+\)' >/dev/null || return 1
+  sleep 1
+  import -window root "$dir/folder_converting.png"
+  echo "Screenshot saved: $dir/folder_converting.png"
+}
+folder_run || echo "The folder conversion did not show as expected; no pictures of it."
+rm -rf "$private"
