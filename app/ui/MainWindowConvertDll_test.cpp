@@ -4,28 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "SmfBytes.h"
 #include "SmfEvents.h"
 #include "song/ConvertContext.h"
 #include "testing/MainWindowInside.h"
+#include "testing/MainWindowOnTheLibrary.h"
 #include "testing/ModalAnswer.h"
 #include "ui/ConvertThread.h"
 
-TEST(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
+TEST_F(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
 {
-    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Tavelo/QuorvelApp.conf");
-    QFile::remove(settings);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-
     // Two bass channels; only channel 1 stays on.
     qvtest::TrackBytes track;
     track.Tempo(0, 500000).Program(0, 0, 33).Program(0, 1, 33);
@@ -33,25 +24,7 @@ TEST(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
         track.NoteOn(480, ch, 40).NoteOff(720, ch, 40).NoteOn(960, ch, 43).NoteOff(1200, ch, 43);
     track.End(1440);
     const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
-    const QString input = folder.filePath(QStringLiteral("bass.mid"));
-    {
-        QFile file(input);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-    }
-
-    // As at start-up: the library finds its template files in "Lib" of the current folder.
-    const QString startFolder = QDir::currentPath();
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    std::unique_ptr<MainWindow> window;
-    {
-        ModalAnswer none;
-        try {
-            window = std::make_unique<MainWindow>();
-        } catch (int) {
-            FAIL() << none.text.toStdString();
-        }
-    }
+    const QString input = write(QStringLiteral("bass.mid"), bytes.data(), bytes.size());
     {
         ModalAnswer none;
         QMetaObject::invokeMethod(window.get(), "openFile", Q_ARG(QString, input));
@@ -96,8 +69,4 @@ TEST(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
     EXPECT_TRUE(targetProgram) << int(program);
     EXPECT_GE(notes[0], 2);
     EXPECT_EQ(notes[1], 2);
-
-    window.reset();
-    QFile::remove(settings);
-    QDir::setCurrent(startFolder);
 }

@@ -4,28 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "SmfBytes.h"
 #include "SmfEvents.h"
 #include "testing/DialogScript.h"
 #include "testing/MainWindowInside.h"
-#include "testing/ModalAnswer.h"
+#include "testing/MainWindowOnTheLibrary.h"
 #include "ui/ConvertThread.h"
 
-TEST(MainWindowOnTheLibrary, AFolderRunWritesEverySongInItsFormat)
+TEST_F(MainWindowOnTheLibrary, AFolderRunWritesEverySongInItsFormat)
 {
-    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Tavelo/QuorvelApp.conf");
-    QFile::remove(settings);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-
     // Channel 1 plays a bass; the format-1 song has a conductor track first.
     qvtest::TrackBytes bass;
     bass.Tempo(0, 500000).Program(0, 0, 33);
@@ -39,24 +29,8 @@ TEST(MainWindowOnTheLibrary, AFolderRunWritesEverySongInItsFormat)
         {QStringLiteral("a.mid"), qvtest::SmfBytes().Header(0, 1, 480).Track(bass)},
         {QStringLiteral("b.mid"), qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(bass)},
     };
-    for (const auto &song : songs) {
-        QFile file(folder.filePath(song.name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(song.smf.Data().data()), qsizetype(song.smf.Data().size()));
-    }
-
-    // As at start-up: the library finds its template files in "Lib" of the current folder.
-    const QString startFolder = QDir::currentPath();
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    std::unique_ptr<MainWindow> window;
-    {
-        ModalAnswer none;
-        try {
-            window = std::make_unique<MainWindow>();
-        } catch (int) {
-            FAIL() << none.text.toStdString();
-        }
-    }
+    for (const auto &song : songs)
+        write(song.name, song.smf.Data().data(), song.smf.Data().size());
 
     {
         DialogScript script({DialogScript::folder(folder.path()), DialogScript::confirm(true)});
@@ -84,8 +58,4 @@ TEST(MainWindowOnTheLibrary, AFolderRunWritesEverySongInItsFormat)
             notes += ev.Channel() == 0 && ev.IsNoteOn() ? 1 : 0;
         EXPECT_GE(notes, 2);
     }
-
-    window.reset();
-    QFile::remove(settings);
-    QDir::setCurrent(startFolder);
 }
