@@ -12,6 +12,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
     enum SignCode : std::uint8_t { kSignNone = 0, kSignAdd = 1, kSignSub = 2, kSignMul = 3, kSignDiv = 4 };
 
     CArticRulElm();
+    // A constant (a new element: no edit of an element in a list).
+    explicit CArticRulElm(double value) : m_data(value) {}
     // Deep copy (the referenced variable is shared, a nested group is copied).
     CArticRulElm(const CArticRulElm& src);
     CArticRulElm& operator=(const CArticRulElm& src);
@@ -59,6 +62,11 @@ public:
     void GetClassName(qv::ByteString* out) const;
     qv::ByteString GetClassName() const;
 
+    // Counts the changes made to any element through its setters, its assignment or its group
+    // calls (a flat form built before is stale: CArticRulValCode). Making an element is no
+    // change.
+    static std::uint64_t GetEditStamp() { return s_edits.load(std::memory_order_relaxed); }
+
     // Nested group management.
     virtual void NewRulElmList();     // a new empty group (the old one deleted)
     virtual void DeleteRulElmList();  // no group afterwards
@@ -67,6 +75,10 @@ public:
     virtual void CopyRulElmList(const qv::PtrList<CArticRulElm>* src);
 
 private:
+    static void CountEdit() { s_edits.fetch_add(1, std::memory_order_relaxed); }
+    void CopyFields(const CArticRulElm& src);
+
+    static inline std::atomic<std::uint64_t> s_edits{0};
     CArticRulData* m_rulData = nullptr;  // not owned
     std::uint8_t m_dataType = 0;
     std::uint8_t m_sign = kSignNone;

@@ -35,11 +35,6 @@ void CArticRulSet::DispSrchErrMsg(CArticSrchEvnt* step, int errFlag)
     ReportSrchErr(qv::txt::kRulSetNoLabel + qv::IntText(m_setNo), step, errFlag);
 }
 
-bool CArticRulSet::IsSrchErrReported(const CArticSrchEvnt* step, int errFlag) const
-{
-    return step && errFlag && m_errKind == 0;
-}
-
 void CArticRulSet::ReportSrchErr(const qv::ByteString& unit, CArticSrchEvnt* step, int errFlag)
 {
     if (!IsSrchErrReported(step, errFlag)) return;
@@ -91,7 +86,8 @@ int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
         if (stores) text = rec->GetExpEvnt();
         if (!(rec->GetCreateFlag() > 0.0)) continue;
         if (!stores) text = rec->GetExpEvnt();
-        lines.AddTail(rec->GetMstr() ? text + ", Mstr" : text);
+        if (rec->GetMstr()) text += ", Mstr";
+        lines.AddTail(text);
     }
     return lines.IsEmpty() ? 1 : 0;
 }

@@ -77,7 +77,12 @@ public:
                     slot.reset(new (std::nothrow) T());
                     if (!slot) return nullptr;
                 }
-                it = m_cells.emplace(it, n, std::move(slot));
+                if (it == m_cells.end()) {
+                    m_cells.emplace_back(n, std::move(slot));
+                    it = m_cells.end() - 1;
+                } else {
+                    it = m_cells.emplace(it, n, std::move(slot));
+                }
             } catch (const std::bad_alloc&) {
                 return nullptr;
             }
