@@ -23,7 +23,8 @@ int CArticRulSet::Search()
     for (CArticSrchEvnt* step : *m_srchEvntList) {
         ClearErrInfo();
         if (step) step->Search();  // a failing step leaves its reason in the error text
-        DispSrchErrMsg(step, IsErrInfo());
+        const int errFlag = IsErrInfo();
+        if (IsSrchErrReported(step, errFlag)) DispSrchErrMsg(step, errFlag);
         if (m_break) break;
     }
     return 0;

@@ -118,12 +118,6 @@ bool CArticRulValCode::ReadsVal(std::size_t from) const
     return false;
 }
 
-double CArticRulValCode::Run(std::uint64_t& cuts) const
-{
-    if (m_constant) return m_value;
-    return Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts);
-}
-
 double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)
 {
     double result = 0.0;

@@ -55,7 +55,10 @@ public:
 
     // The expression's value. cuts counts the operands passed over because they reach a value
     // variable under evaluation (as the list walk counts them).
-    double Run(std::uint64_t& cuts) const;
+    double Run(std::uint64_t& cuts) const
+    {
+        return m_constant ? m_value : Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts);
+    }
 
 private:
     // kTime .. kVelo: a member read straight from a bound event (else as kEvnt).
