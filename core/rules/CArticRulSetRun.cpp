@@ -9,6 +9,8 @@
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <utility>
+
 int CArticRulSet::Search(CArticWrkEvnt* evnt)
 {
     if (int r = SetWrkEvnt(evnt)) return r;
@@ -88,7 +90,7 @@ int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
         if (!(rec->GetCreateFlag() > 0.0)) continue;
         if (!stores) text = rec->GetExpEvnt();
         if (rec->GetMstr()) text += ", Mstr";
-        lines.AddTail(text);
+        lines.GetAt(lines.AddTail(qv::ByteString())) = std::move(text);  // no copy of the text
     }
     return lines.IsEmpty() ? 1 : 0;
 }

@@ -144,17 +144,17 @@ double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)
         case OpKind::kKey:
         case OpKind::kVelo: {
             auto* var = static_cast<CArticRulDataEvnt*>(op->var);
-            if (const CArticWrkEvnt* evnt = var->GetBoundEvnt()) {
-                // As CArticRulDataEvnt::GetMember reads them.
+            // As CArticRulDataEvnt::GetMember reads them: the designated event, or 0.
+            const CArticWrkEvnt* evnt = var->GetBoundEvnt();
+            if (!evnt) evnt = var->GetEvnt(1);
+            if (evnt) {
                 switch (op->kind) {
                 case OpKind::kTime: value = static_cast<double>(evnt->GetTime()); break;
                 case OpKind::kDur: value = static_cast<double>(evnt->GetGateTime()); break;
                 case OpKind::kKey: value = evnt->GetPost1(); break;
                 default: value = evnt->GetPost2(); break;
                 }
-                break;
             }
-            if (var->GetMember(op->dataType, op->data, &value) != 0) continue;
             break;
         }
         case OpKind::kEvnt:
