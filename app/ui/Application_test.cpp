@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SmfBytes.h"
+
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -69,14 +72,16 @@ public:
         output += QString::fromLocal8Bit(process.readAllStandardOutput());
         return output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QStringList opened()
+    // The rest of each line that starts with prefix.
+    QStringList said(const QString &prefix)
     {
-        QStringList files;
+        QStringList rests;
         for (const QString &line : lines())
-            if (line.startsWith(QStringLiteral("open ")))
-                files.append(line.mid(5));
-        return files;
+            if (line.startsWith(prefix))
+                rests.append(line.mid(prefix.size()));
+        return rests;
     }
+    QStringList opened() { return said(QStringLiteral("open ")); }
     // The exit status of a probe that ends by itself.
     int finish(int ms = 15000)
     {
@@ -169,6 +174,42 @@ void touch(const QString &path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
 }
 
+// A one-track song with two bass notes on channel 1; gs puts a GS reset at its start.
+QString writeSong(const QTemporaryDir &dir, const QString &name, bool gs = false)
+{
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000);
+    if (gs)
+        track.GsReset(0);
+    track.Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).NoteOn(960, 0, 43).NoteOff(1200, 0, 43).End(1440);
+    const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    return path;
+}
+
+// The probe with the program's main window, on settings of its own (shared with this process).
+const QStringList MainWindowProbe{QStringLiteral("QV_PROBE_MAIN_WINDOW")};
+
+void removeWindowSettings()
+{
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  QStringLiteral("/Tavelo/QuorvelApp.conf"));
+}
+
+// The main-window probe ended showing recent's first song, with its title, and that recent list.
+void expectShowing(Probe &probe, const QStringList &recent)
+{
+    const QString song = recent.front();
+    const QString title = QFileInfo(song).fileName() + QStringLiteral("[*] - QUORVEL V2.0");
+    EXPECT_EQ(probe.said(QStringLiteral("title ")), QStringList{title});
+    EXPECT_EQ(probe.said(QStringLiteral("current ")), QStringList{song});
+    EXPECT_EQ(probe.said(QStringLiteral("recent ")), recent);
+    EXPECT_TRUE(probe.lines().contains(QStringLiteral("song shown")));
+}
+
 }  // namespace
 
 TEST(SingleInstance, ASecondStartHandsItsExistingFilesToTheFirstInOrder)
@@ -190,6 +231,64 @@ TEST(SingleInstance, ASecondStartHandsItsExistingFilesToTheFirstInOrder)
     ASSERT_TRUE(first.waitFor(QStringLiteral("open ") + sub));
     EXPECT_EQ(first.opened(), (QStringList{b, a, sub}));
     EXPECT_EQ(first.quit(), 0);
+}
+
+TEST(SingleInstance, TheMainWindowOpensTwoHandedOverSongsAndShowsTheLast)
+{
+    QTemporaryDir dir;
+    const QString a = writeSong(dir, QStringLiteral("a.mid")), b = writeSong(dir, QStringLiteral("b.mid"));
+    removeWindowSettings();
+    Probe first({}, MainWindowProbe);
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    Probe second({a, b});
+    EXPECT_EQ(second.finish(), 255);
+    EXPECT_EQ(first.quit(), 0);
+    SCOPED_TRACE(first.lines().join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(first.opened(), (QStringList{a, b}));
+    EXPECT_TRUE(first.said(QStringLiteral("box shown")).isEmpty());
+    expectShowing(first, {b, a});
+    removeWindowSettings();
+}
+
+// The first start opens its own command-line songs from the window's constructor, in order.
+TEST(SingleInstance, TheMainWindowOpensItsCommandLineSongsAndShowsTheLast)
+{
+    QTemporaryDir dir;
+    const QString a = writeSong(dir, QStringLiteral("a.mid")), b = writeSong(dir, QStringLiteral("b.mid"));
+    touch(dir.filePath(QStringLiteral("notes.txt")));
+    removeWindowSettings();
+    Probe first({QStringLiteral("a.mid"), QStringLiteral("notes.txt"), QStringLiteral("b.mid")}, MainWindowProbe,
+                ProbePath, dir.path());
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    EXPECT_EQ(first.quit(), 0);
+    SCOPED_TRACE(first.lines().join(QLatin1Char('\n')).toStdString());
+    EXPECT_TRUE(first.said(QStringLiteral("box shown")).isEmpty());
+    expectShowing(first, {b, a});
+    removeWindowSettings();
+}
+
+// The GS question holds the hand-off past the sender's time limit: the second start gives up
+// and ends, and the song still opens once the question is answered OK.
+TEST(SingleInstance, AGsQuestionAnsweredAfterTheSecondStartEndedStillOpensTheSong)
+{
+    QTemporaryDir dir;
+    const QString gs = writeSong(dir, QStringLiteral("gs.mid"), true);
+    removeWindowSettings();
+    Probe first({}, MainWindowProbe);
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    Probe second({gs});
+    ASSERT_TRUE(first.waitFor(QStringLiteral("box shown")));
+    EXPECT_EQ(second.finish(), 255);
+    EXPECT_FALSE(first.lines().contains(QStringLiteral("box answered")));
+
+    first.process.write("answer\n");
+    EXPECT_TRUE(first.waitFor(QStringLiteral("box answered")));
+    EXPECT_EQ(first.quit(), 0);
+    SCOPED_TRACE(first.lines().join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(first.opened(), QStringList{gs});
+    EXPECT_EQ(first.said(QStringLiteral("box shown")).size(), 1);
+    expectShowing(first, {gs});
+    removeWindowSettings();
 }
 
 TEST(SingleInstance, AnEmptyListRestoresTheWindowAndOpensNothing)

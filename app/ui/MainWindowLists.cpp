@@ -15,7 +15,7 @@ const QString OtherNormalVoices = QStringLiteral("Other Normal Voices");
 const QString OtherDrumKits = QStringLiteral("Other Drum Kits");
 const QString OtherMark = QStringLiteral("* ");
 
-// The names in their order, the current text's item current and scrolled into view.
+// The names in their order, the current text's item current.
 void fillList(AfterNameListWidget *list, const QStringList &names, const QString &current)
 {
     // The child's opener is one of the items about to go.
@@ -23,10 +23,16 @@ void fillList(AfterNameListWidget *list, const QStringList &names, const QString
         child->setOpenerItem(nullptr);
     list->clear();
     list->addItems(names);
-    if (const int found = int(names.indexOf(current)); found >= 0) {
+    if (const int found = int(names.indexOf(current)); found >= 0)
         list->setCurrentRow(found);
-        list->scrollToItem(list->item(found), QAbstractItemView::EnsureVisible);
-    }
+}
+
+// Once the list is shown at its size: the current item scrolled just into view. Scrolled any
+// earlier, the list would measure against the size it had when it was last shown.
+void scrollToCurrent(AfterNameListWidget *list)
+{
+    if (QListWidgetItem *item = list->currentItem())
+        list->scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
 
 // Up to 20 rows of the list's first-row height.
@@ -91,6 +97,7 @@ void MainWindow::popUpFieldList(AfterNameListWidget *list, int ch, bool arrows)
     list->show();
     list->setFocus();
     fitListItemFonts(list);
+    scrollToCurrent(list);
     setPopupCh(ch);
 }
 
@@ -176,6 +183,7 @@ void MainWindow::showAfterNameList3(int ch)
     afterNameList3->show();
     afterNameList2->setFocus();
     fitListItemFonts(afterNameList3);
+    scrollToCurrent(afterNameList3);
 }
 
 void MainWindow::clickAfterNameList1(QListWidgetItem *pItem)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -19,8 +22,11 @@
 #include "SmfBytes.h"
 #include "song/ConvertContext.h"
 #include "song/ModelFileWriter.h"
+#include "song/NameTables.h"
+#include "song/VoiceTables.h"
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
+#include "ui/RowLook.h"
 
 namespace {
 
@@ -91,6 +97,23 @@ protected:
         emit list(2)->itemClicked(list(2)->currentItem());
         ASSERT_TRUE(list(3)->isVisible());
     }
+    // A model with the given category rows, written into modelFolder and made current; channel 0
+    // reset.
+    void useModel(const QByteArray &name, const QByteArray &categoryFlags)
+    {
+        ModelFileContent model;
+        model.name = name;
+        model.categoryFlags = categoryFlags;
+        QFile file(modelFolder.filePath(QString::fromLatin1(name) + QStringLiteral(".exm")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(writeModelFile(model));
+        file.close();
+        ASSERT_EQ(context().loadModels((modelFolder.path() + QLatin1Char('/')).toLocal8Bit()), 0);
+        ASSERT_EQ(context().setModel(QString::fromLatin1(name)), 0);
+        call("resetAfter", 0);
+    }
+    // Every category row, drum kits among them.
+    void useEverythingModel() { useModel("Everything", QByteArray(83, '\1')); }
     void key(QWidget *target, int k)
     {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -106,6 +129,7 @@ protected:
     }
 
     QString settings;
+    QTemporaryDir modelFolder;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -212,17 +236,7 @@ TEST_F(MainWindowListsTest, NearTheScreenBottomListThreeEndsAboveListTwosItem)
 // hold more than 20 voices, and list 1 offers "* Other Drum Kits".
 TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategories)
 {
-    QTemporaryDir dir;
-    ModelFileContent model;
-    model.name = "Everything";
-    model.categoryFlags = QByteArray(83, '\1');
-    QFile file(dir.filePath(QStringLiteral("Everything.exm")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(writeModelFile(model));
-    file.close();
-    ASSERT_EQ(context().loadModels((dir.path() + QLatin1Char('/')).toLocal8Bit()), 0);
-    ASSERT_EQ(context().setModel(QStringLiteral("Everything")), 0);
-    call("resetAfter", 0);
+    ASSERT_NO_FATAL_FAILURE(useEverythingModel());
 
     // Each list: at most 20 rows high, the scroll bar only past 20, the current item in view.
     const auto rows = [this](int n) {
@@ -265,6 +279,186 @@ TEST_F(MainWindowListsTest, LongListsStopAtTwentyRowsAndDrumKitsOpenTheirCategor
     EXPECT_GT(longest, 20);
 }
 
+// The current voice late in a category of more than 20 names: list 3 opens scrolled just far
+// enough to show it as its last full row.
+TEST_F(MainWindowListsTest, TheCurrentVoiceOfALongCategoryIsScrolledIntoView)
+{
+    ASSERT_NO_FATAL_FAILURE(useEverythingModel());
+
+    QStringList categories;
+    ASSERT_EQ(context().getAfterCategories(0, categories, 0), 0);
+    QString longest;
+    QStringList voices;
+    for (const QString &category : categories) {
+        QStringList names;
+        ASSERT_EQ(context().getAfterNamesOfCategory(0, category, names), 0);
+        if (names.size() > voices.size()) {
+            longest = category;
+            voices = names;
+        }
+    }
+    ASSERT_GT(voices.size(), 25);
+
+    // A few rows past the first twenty, then the very last one.
+    for (const int row : {24, int(voices.size()) - 1}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "setAfterNameList", Q_ARG(int, 0),
+                                              Q_ARG(QString, voices[row])));
+        call("showAfterNameList1", 0);
+        emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+        ASSERT_TRUE(list(2)->isVisible());
+        ASSERT_EQ(list(2)->currentItem()->text(), longest);
+        emit list(2)->itemClicked(list(2)->currentItem());
+        ASSERT_TRUE(list(3)->isVisible());
+        QCoreApplication::processEvents();
+
+        ASSERT_NE(list(3)->currentItem(), nullptr);
+        EXPECT_EQ(list(3)->currentRow(), row);
+        // Vertically: the item is the lowest row that shows whole.
+        const int bottom = list(3)->viewport()->rect().bottom();
+        const QRect at = list(3)->visualItemRect(list(3)->currentItem());
+        EXPECT_GE(at.top(), 0);
+        EXPECT_LE(at.bottom(), bottom);
+        EXPECT_GT(at.bottom() + at.height(), bottom) << "scrolled " << list(3)->verticalScrollBar()->value();
+        EXPECT_GT(list(3)->verticalScrollBar()->value(), 0);
+        ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "closeAllAfterNameList"));
+    }
+}
+
+// After a choice the name is fitted into the field and the row returns to the normal look, drawn
+// with the chosen voice's pictures; a row the mouse went to while the list was open takes the
+// highlight.
+TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
+{
+    const struct {
+        const char *name;
+        int mouseRow;  // where the mouse is when the voice is chosen
+    } cases[] = {{"mouse over no row", -1}, {"mouse over row 2", 1}};
+    const auto rgb = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto looks = [&](int ch, bool highlighted) {
+        bool multiple = false, convertible = false;
+        QString icon, message;
+        context().isVoiceMultiple(ch, multiple);
+        context().checkChannel(ch, convertible, message);
+        if (highlighted)
+            context().getAfterIconOn(ch, icon);
+        else
+            context().getAfterIconOff(ch, icon);
+        const ChannelRow &row = In::row(*window, ch);
+        const QSize button = row.btnAfter->iconSize();
+        return rgb(row.lblIcon->pixmap()) == rgb(QPixmap(icon)) &&
+            rgb(row.lblAfter->pixmap()) == rgb(afterBasePixmap(ch, highlighted, multiple)) &&
+            rgb(row.btnAfter->icon().pixmap(button)) == rgb(afterButtonIcon(ch, highlighted, convertible).pixmap(button));
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        call("resetAfter", 0);
+        call("resetAfter", 1);
+        QString before;
+        context().getAfterIconOff(0, before);
+
+        openCategory(QStringLiteral("Brass"));
+        EXPECT_TRUE(looks(0, true));
+        call("setMouseCh", c.mouseRow);
+        EXPECT_EQ(In::mouseCh(*window), c.mouseRow);
+        EXPECT_TRUE(looks(0, true));  // the open list keeps its row highlighted
+        const QString chosen = list(3)->item(0)->text();
+        emit list(3)->itemClicked(list(3)->item(0));
+        ASSERT_EQ(In::popupCh(*window), -1);
+
+        QString now;
+        context().getAfterName(0, now);
+        ASSERT_EQ(now, chosen);
+        const SimpleLabel *field = In::row(*window, 0).txtAfter;
+        EXPECT_EQ(field->text(), elideLabelText(field, chosen));
+        EXPECT_EQ(field->font(), fitLabelFont(field, chosen));
+        QString after;
+        context().getAfterIconOff(0, after);
+        ASSERT_NE(after, before);  // the chosen voice has its own picture
+        EXPECT_TRUE(looks(0, false));
+        if (c.mouseRow == 1) {
+            EXPECT_TRUE(looks(1, true));
+        }
+        call("clearMouseCh", c.mouseRow);
+    }
+}
+
+// List 1 ends with the channel's own "Other" entry and the other kind's, marked "* "; either one
+// opens list 2 with its kind's categories.
+TEST_F(MainWindowListsTest, BothOtherEntriesOpenTheirCategoriesOnNormalAndDrumChannels)
+{
+    ASSERT_NO_FATAL_FAILURE(useEverythingModel());
+    ChannelVoiceRecord kit;
+    kit.bankMsb = 127;
+    kit.partMode = 2;
+    ASSERT_EQ(context().setChannelVoice(9, kit), 0);
+    call("resetAfter", 9);
+
+    const struct {
+        int ch;
+        const char *entry;
+        int type;
+    } cases[] = {
+        {0, "Other Normal Voices", 0},
+        {0, "* Other Drum Kits", 1},
+        {9, "Other Drum Kits", 1},
+        {9, "* Other Normal Voices", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ch << " " << c.entry);
+        call("showAfterNameList1", c.ch);
+        const QStringList first = texts(1);
+        ASSERT_GE(first.size(), 2);
+        const bool drum = c.ch == 9;
+        EXPECT_EQ(first.mid(first.size() - 2),
+                  drum ? QStringList({QStringLiteral("Other Drum Kits"), QStringLiteral("* Other Normal Voices")})
+                       : QStringList({QStringLiteral("Other Normal Voices"), QStringLiteral("* Other Drum Kits")}));
+        emit list(1)->itemClicked(itemOf(1, QString::fromLatin1(c.entry)));
+        EXPECT_FALSE(list(1)->isVisible());
+        ASSERT_TRUE(list(2)->isVisible());
+        QStringList categories;
+        ASSERT_EQ(context().getAfterCategories(c.ch, categories, c.type), 0);
+        ASSERT_FALSE(categories.isEmpty());
+        EXPECT_EQ(texts(2), categories);
+        EXPECT_TRUE(list(2)->isArrowVisible());
+        EXPECT_EQ(In::popupCh(*window), c.ch);
+    }
+}
+
+// A model whose only category holds one voice: list 2 shows that voice itself, without arrows, and
+// choosing it selects it.
+TEST_F(MainWindowListsTest, AFullListOfOneNameIsChosenInListTwo)
+{
+    std::array<int, VexaVoiceRowCount> voices{};
+    for (int v = 0; v < OtherNormalVoicesRow; ++v)
+        if (const VoiceTableEntry *entry = voiceTableEntry(v);
+            entry && entry->category >= 0 && entry->category < VexaVoiceRowCount && entry->voiceKind < FirstDrumVoiceKind)
+            ++voices[std::size_t(entry->category)];
+    const auto single = std::find(voices.begin(), voices.end(), 1);
+    ASSERT_NE(single, voices.end());
+    QByteArray flags(83, '\0');
+    flags[qsizetype(single - voices.begin())] = 1;
+    ASSERT_NO_FATAL_FAILURE(useModel("OneVoice", flags));
+    QStringList names;
+    ASSERT_EQ(context().getAfterNames(0, names), 0);
+    ASSERT_EQ(names.size(), 1);
+
+    call("showAfterNameList1", 0);
+    EXPECT_FALSE(texts(1).contains(QStringLiteral("* Other Drum Kits")));
+    emit list(1)->itemClicked(itemOf(1, QStringLiteral("Other Normal Voices")));
+    ASSERT_TRUE(list(2)->isVisible());
+    EXPECT_EQ(texts(2), names);
+    EXPECT_FALSE(list(2)->isArrowVisible());
+
+    emit list(2)->itemClicked(list(2)->item(0));
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_FALSE(list(2)->isVisible());
+    QString now;
+    context().getAfterName(0, now);
+    EXPECT_EQ(now, names.front());
+    EXPECT_EQ(In::popupCh(*window), -1);
+}
+
 TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
 {
     openCategory(QStringLiteral("Brass"));
@@ -292,9 +486,18 @@ TEST_F(MainWindowListsTest, KeysMoveBetweenListTwoAndListThree)
     EXPECT_TRUE(list(2)->isVisible());
     EXPECT_EQ(In::popupCh(*window), 0);
 
-    // Escape in list 2 closes lists 2 and 3 and ends the row highlight.
+    // Up closes list 3 and moves list 2's current item; Enter opens list 3 like Return.
     key(list(2), Qt::Key_Right);
     ASSERT_TRUE(list(3)->isVisible());
+    list(2)->setFocus();
+    key(list(2), Qt::Key_Up);
+    EXPECT_FALSE(list(3)->isVisible());
+    EXPECT_EQ(list(2)->currentItem()->text(), QStringLiteral("Brass"));
+    key(list(2), Qt::Key_Enter);
+    ASSERT_TRUE(list(3)->isVisible());
+    EXPECT_EQ(list(3)->opener(), list(2)->currentItem());
+
+    // Escape in list 2 closes lists 2 and 3 and ends the row highlight.
     list(2)->setFocus();
     key(list(2), Qt::Key_Escape);
     EXPECT_FALSE(list(2)->isVisible());

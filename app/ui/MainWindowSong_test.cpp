@@ -200,6 +200,9 @@ TEST_F(MainWindowSongTest, AnXgSystemOnAfterTheFirstNoteRefusesTheSong)
             t.NoteOn(c.noteTick, 0, 40).NoteOff(c.noteTick + 240, 0, 40);
         t.End(2000);
         const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".mid"), songOf(t));
+        const QString titleBefore = window->windowTitle(), fileBefore = In::currentFile(*window);
+        const QStringList recentBefore = recent();
+        const int resolutionBefore = In::beatResolutionIndex(*window);
         QString text;
         const int boxes = open(path, QMessageBox::Ok, &text);
         EXPECT_EQ(songLoaded(), c.opens);
@@ -222,6 +225,10 @@ TEST_F(MainWindowSongTest, AnXgSystemOnAfterTheFirstNoteRefusesTheSong)
             EXPECT_EQ(text, XgLateText);
             EXPECT_EQ(In::errorLog(*window), XgLateText);
             EXPECT_FALSE(songShown());
+            EXPECT_EQ(window->windowTitle(), titleBefore);
+            EXPECT_EQ(In::currentFile(*window), fileBefore);
+            EXPECT_EQ(recent(), recentBefore);
+            EXPECT_EQ(In::beatResolutionIndex(*window), resolutionBefore);
         }
     }
 }
@@ -338,6 +345,7 @@ TEST_F(MainWindowSongTest, DropsFileOpenEventsAndTheCommandLineOpenSongs)
         {"one SONG.MID", {QUrl::fromLocalFile(upper)}, true},
         {"two songs", {QUrl::fromLocalFile(upper), QUrl::fromLocalFile(other)}, false},
         {"one .midi", {QUrl::fromLocalFile(longSuffix)}, false},
+        {"a .mid that is not there", {QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.mid")))}, false},
     };
     for (const auto &d : drops) {
         SCOPED_TRACE(d.name);
