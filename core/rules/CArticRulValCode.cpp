@@ -1,10 +1,10 @@
 #include "rules/CArticRulValCode.h"
 
+#include "rules/ArticRulCodes.h"
 #include "rules/CArticRulData.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataExv.h"
 #include "rules/CArticRulDataVal.h"
-#include "rules/ArticRulCodes.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <atomic>

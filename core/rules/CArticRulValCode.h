@@ -4,8 +4,10 @@
 // (while a CArticRulValCode::Loop is open on the thread) it evaluates this flat copy instead:
 // each operand's kind is resolved once, operands that can never be read are left out (as the
 // list walk skips them with their operator), a bracketed group is a run of ops after its head,
-// and a group of constants is folded into one constant. The answer is the list walk's, bit for
-// bit: the same operations on the same values in the same order.
+// a group of constants is folded into one constant, and a leading group whose operands are all
+// read runs in line. The answer is the list walk's, bit for bit: the same operations on the
+// same values in the same order. Only a value variable under evaluation is passed over at run
+// time (event members are read or not by their code alone).
 //
 // Invariant: a code built during loop L from list X answers as X while
 //  - loop L is still open (Loop; the element lists change their members only while rules load
@@ -61,7 +63,7 @@ public:
     }
 
 private:
-    // kTime .. kVelo: a member read straight from a bound event (else as kEvnt).
+    // kTime .. kVelo: a member read straight from the designated event; kEvnt: the others.
     enum class OpKind : std::uint8_t { kConst, kVal, kExv, kEvnt, kTime, kDur, kKey, kVelo, kGroup };
     struct Op {
         OpKind kind;
