@@ -129,26 +129,35 @@ bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv:
     CArticRulData* data = elm->GetRulData();
 
     if (data) {
-        if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
-            if (dataType == 0) return AppendInt(val->GetData() * factor, out);
-        } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
-            if (dataType == 0) return AppendInt(exv->GetData() * factor, out);
-        } else if (auto* str = CArticRulDataCast<CArticRulDataStr>(data)) {
+        switch (data->GetKind()) {
+        case CArticRulDataVal::kKind:
+            if (dataType == 0) return AppendInt(static_cast<CArticRulDataVal*>(data)->GetData() * factor, out);
+            break;
+        case CArticRulDataExv::kKind:
+            if (dataType == 0) return AppendInt(static_cast<CArticRulDataExv*>(data)->GetData() * factor, out);
+            break;
+        case CArticRulDataStr::kKind:
             if (dataType == 0) {
-                out += str->GetData();
+                out += static_cast<CArticRulDataStr*>(data)->GetData();
                 return true;
             }
-        } else if (auto* ary = CArticRulDataCast<CArticRulDataAry>(data)) {
+            break;
+        case CArticRulDataAry::kKind:
             if (dataType == 0) {
+                auto* ary = static_cast<CArticRulDataAry*>(data);
                 lastAryCount = ary->GetCount();
                 out += ary->GetData();
                 return true;
             }
-        } else if (auto* vary = CArticRulDataCast<CArticRulDataVAry>(data)) {
+            break;
+        case CArticRulDataVAry::kKind: {
+            auto* vary = static_cast<CArticRulDataVAry*>(data);
             if (dataType == kVAryOut) vary->SetData(lastAryCount);
             out += vary->GetData();
             return true;
-        } else if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
+        }
+        case CArticRulDataEvnt::kKind: {
+            auto* evnt = static_cast<CArticRulDataEvnt*>(data);
             if (dataType >= rul::kNavSelf && dataType <= rul::kNavAllPre) {
                 CArticWrkEvnt* target = evnt->GetNavEvnt(dataType, 0);
                 if (target && target->GetEvntNo() != CArticRulDataEvnt::kNoEvntNo) {
@@ -165,6 +174,9 @@ bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv:
                 double value = 0.0;
                 if (evnt->GetMember(dataType, elm->GetData(), &value) == 0) return AppendInt(value * factor, out);
             }
+            break;
+        }
+        default: break;
         }
         return false;
     }
