@@ -214,13 +214,7 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
             result = term;
             first = false;
         } else {
-            switch (pending) {
-            case CArticRulElm::kSignAdd: result = result + term; break;
-            case CArticRulElm::kSignSub: result = result - term; break;
-            case CArticRulElm::kSignMul: result = result * term; break;
-            case CArticRulElm::kSignDiv: result = result / term; break;
-            default: break;  // no operator before this operand: the term is dropped
-            }
+            result = CArticRulElm::Link(result, pending, term);
         }
         pending = elm->GetSign();
     }

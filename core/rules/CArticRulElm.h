@@ -27,6 +27,18 @@ class CArticRulElm final : public qv::Object {
 public:
     // Link operators (Sign): the operator between this element and the next one.
     enum SignCode : std::uint8_t { kSignNone = 0, kSignAdd = 1, kSignSub = 2, kSignMul = 3, kSignDiv = 4 };
+    // result joined with the next term by the link operator sign; without an operator (or with
+    // an unknown one) the term is dropped.
+    static double Link(double result, std::uint8_t sign, double term)
+    {
+        switch (sign) {
+        case kSignAdd: return result + term;
+        case kSignSub: return result - term;
+        case kSignMul: return result * term;
+        case kSignDiv: return result / term;
+        default: return result;
+        }
+    }
 
     CArticRulElm();
     // A constant (a new element: no edit of an element in a list).

@@ -171,13 +171,7 @@ double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)
             result = term;
             first = false;
         } else {
-            switch (pending) {
-            case CArticRulElm::kSignAdd: result = result + term; break;
-            case CArticRulElm::kSignSub: result = result - term; break;
-            case CArticRulElm::kSignMul: result = result * term; break;
-            case CArticRulElm::kSignDiv: result = result / term; break;
-            default: break;  // no operator before this operand: the term is dropped
-            }
+            result = CArticRulElm::Link(result, pending, term);
         }
         pending = op->sign;
     }
