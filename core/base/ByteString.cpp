@@ -44,6 +44,13 @@ ByteString IntText(long long value)
     return ByteString(text, end);
 }
 
+void AppendIntText(ByteString& out, long long value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    out.append(text, end);
+}
+
 ByteString Left(const ByteString& s, int count)
 {
     return s.substr(0, Clamp(count, s.size()));

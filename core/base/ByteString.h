@@ -16,6 +16,8 @@ ByteString Format(const char* format, ...) __attribute__((format(printf, 1, 2)))
 
 // A whole number in decimal ("-12"), as Format("%lld") writes it; for the hot paths.
 ByteString IntText(long long value);
+// Appends IntText(value) to out.
+void AppendIntText(ByteString& out, long long value);
 
 // Substrings that clamp their arguments: a negative count or first counts as 0, a count past
 // the end stops at the end.

@@ -39,6 +39,10 @@ TEST(ByteString, FormatHandlesLongOutput)
 
 TEST(ByteString, IntTextWritesAsFormatDoes)
 {
-    for (long long v : {0LL, 7LL, -1LL, 2147483647LL, -2147483648LL, 4294967295LL, -9223372036854775807LL - 1})
+    for (long long v : {0LL, 7LL, -1LL, 2147483647LL, -2147483648LL, 4294967295LL, -9223372036854775807LL - 1}) {
         EXPECT_EQ(IntText(v), Format("%lld", v)) << v;
+        ByteString appended = "a:";
+        AppendIntText(appended, v);
+        EXPECT_EQ(appended, "a:" + Format("%lld", v)) << v;
+    }
 }

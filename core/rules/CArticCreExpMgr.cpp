@@ -9,6 +9,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulProc.h"
 #include "rules/CArticRulSet.h"
+#include "rules/CArticRulValCode.h"
 #include "work/CArticPrmExp.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
@@ -207,6 +208,7 @@ int CArticCreExpMgr::ClearRul()
 int CArticCreExpMgr::Create()
 {
     if (!m_wrk || !m_rul) return 1;
+    const CArticRulValCode::Loop loop;  // value variables read their flat form
     if (int r = Clear()) return r;
     for (int i = 0; i < 2; ++i) {
         CArticRulInit* init = m_rul->GetInit(i);

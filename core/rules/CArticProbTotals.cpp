@@ -6,15 +6,41 @@
 #include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
-using Totals = std::unordered_map<std::uint32_t, double>;
+using Sums = CArticProbTotals::Sums;
+
+// Adds value to the sum of n (a new sum starts at +0.0). Calls come in rising n; at is where
+// the previous call left off. A note's cells usually name the sets the sums already hold, so
+// the walk runs alongside them.
+void AddToSlow(Sums& sums, std::size_t& at, std::uint32_t n, double value)
+{
+    while (at < sums.size() && sums[at].first < n) ++at;
+    if (at < sums.size() && sums[at].first == n)
+        sums[at].second += value;
+    else
+        sums.emplace(sums.begin() + static_cast<std::ptrdiff_t>(at), n, 0.0 + value);
+    ++at;
+}
+
+inline void AddTo(Sums& sums, std::size_t& at, std::uint32_t n, double value)
+{
+    if (at < sums.size() && sums[at].first == n) {
+        sums[at++].second += value;
+        return;
+    }
+    AddToSlow(sums, at, n, value);
+}
 
 // Adds each of part's sums to the matching one of whole, as GetProbAll adds a block's total to
 // its track's and a track's to the model's (a sum of +0.0 changes nothing).
-void AddInto(Totals& whole, const Totals& part)
+void AddInto(Sums& whole, const Sums& part)
 {
-    for (const auto& [n, sum] : part) whole[n] += sum;
+    std::size_t at = 0;
+    for (const auto& [n, sum] : part) AddTo(whole, at, n, sum);
 }
 
 } // namespace
@@ -23,8 +49,8 @@ void CArticProbTotals::Build(CArticWrk* wrk)
 {
     m_totals.clear();
     if (!wrk) return;
-    Totals trkTotals;
-    Totals blkTotals;
+    Sums trkTotals;
+    Sums blkTotals;
     for (qv::Position tp = wrk->GetHeadPos(); tp;) {
         CArticWrkTrk* trk = wrk->GetNext(tp);
         if (!trk) continue;
@@ -36,8 +62,10 @@ void CArticProbTotals::Build(CArticWrk* wrk)
             for (qv::Position p = blk->GetHeadPos(); p;) {
                 const CArticWrkEvnt* e = blk->GetNext(p);
                 if (!CArticWrkOrder::IsNoteOn(e)) continue;
-                if (const CArticWrkEvnt::ProbCells* cells = e->GetProbCells())
-                    cells->ForEach([&](std::uint32_t n, double prob) { blkTotals[n] += prob; });
+                if (const CArticWrkEvnt::ProbCells* cells = e->GetProbCells()) {
+                    std::size_t at = 0;
+                    cells->ForEach([&](std::uint32_t n, double prob) { AddTo(blkTotals, at, n, prob); });
+                }
             }
             AddInto(trkTotals, blkTotals);
         }
@@ -47,6 +75,7 @@ void CArticProbTotals::Build(CArticWrk* wrk)
 
 double CArticProbTotals::Total(std::uint32_t setNo) const
 {
-    const auto it = m_totals.find(setNo);
-    return it == m_totals.end() ? 0.0 : it->second;
+    const auto it = std::lower_bound(m_totals.begin(), m_totals.end(), setNo,
+                                     [](const auto& sum, std::uint32_t n) { return sum.first < n; });
+    return it == m_totals.end() || it->first != setNo ? 0.0 : it->second;
 }

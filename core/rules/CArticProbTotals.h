@@ -14,7 +14,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CArticWrk;
 
@@ -23,6 +24,9 @@ public:
     void Build(CArticWrk* wrk);
     double Total(std::uint32_t setNo) const;
 
+    // One sum per set number, in rising set number.
+    using Sums = std::vector<std::pair<std::uint32_t, double>>;
+
 private:
-    std::unordered_map<std::uint32_t, double> m_totals;
+    Sums m_totals;
 };

@@ -187,8 +187,26 @@ std::int32_t CArticRulDataEvnt::GetOut(std::int32_t setNo)
     return evnt->GetOut(static_cast<std::uint32_t>(setNo));
 }
 
+bool CArticRulDataEvnt::IsMemberCode(int code)
+{
+    switch (code) {
+    case rul::kMemTime:
+    case rul::kMemDur:
+    case rul::kMemKey:
+    case rul::kMemVelo:
+    case rul::kMemGen:
+    case rul::kMemFng:
+    case rul::kMemPos:
+    case rul::kMemCho:
+    case rul::kMemProb:
+    case rul::kMemCre: return true;
+    default: return false;
+    }
+}
+
 int CArticRulDataEvnt::GetMember(int code, double data, double* out)
 {
+    if (!IsMemberCode(code)) return 1;
     double value = 0.0;
     switch (code) {
     case rul::kMemTime: value = static_cast<double>(GetTime()); break;

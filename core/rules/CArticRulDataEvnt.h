@@ -99,6 +99,11 @@ public:
     // rule-set number from data), read with the error flag set. 0 when code is a member
     // code, 1 (out untouched) otherwise.
     int GetMember(int code, double data, double* out);
+    // Whether GetMember reads code (a member code).
+    static bool IsMemberCode(int code);
+    // The event bound to the variable itself (null for a following variable or none): the
+    // event GetEvnt answers at once.
+    CArticWrkEvnt* GetBoundEvnt() const { return m_evnt; }
 
 private:
     CArticWrkEvnt* Resolve(int errFlag);

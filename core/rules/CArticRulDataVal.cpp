@@ -10,31 +10,35 @@
 namespace {
 
 // One top-level read of a value variable: nothing the expressions read changes while it runs,
-// so each variable's value is computed once per read. t_read numbers the reads, t_depth counts
-// the evaluations in progress, t_cuts the operands passed over because they came back to a
+// so each variable's value is computed once per read. read numbers the reads, depth counts
+// the evaluations in progress, cuts the operands passed over because they came back to a
 // variable under evaluation (a value computed past such a cut depends on the path: not kept).
-thread_local std::uint64_t t_read = 0;
-thread_local int t_depth = 0;
-thread_local std::uint64_t t_cuts = 0;
+struct ReadState {
+    std::uint64_t read = 0;
+    int depth = 0;
+    std::uint64_t cuts = 0;
+};
+thread_local ReadState t_state;
 
 // Marks a value variable as being evaluated for the lifetime of the guard.
 class EvalGuard {
 public:
-    explicit EvalGuard(bool& flag) : m_flag(flag)
+    EvalGuard(bool& flag, ReadState& state) : m_flag(flag), m_state(state)
     {
         m_flag = true;
-        if (t_depth++ == 0) ++t_read;
+        if (m_state.depth++ == 0) ++m_state.read;
     }
     ~EvalGuard()
     {
         m_flag = false;
-        --t_depth;
+        --m_state.depth;
     }
     EvalGuard(const EvalGuard&) = delete;
     EvalGuard& operator=(const EvalGuard&) = delete;
 
 private:
     bool& m_flag;
+    ReadState& m_state;
 };
 
 // The event carries a non-zero exclusion cell for one of the listed numbers.
@@ -61,6 +65,7 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src)
 {
     if (this == &src) return *this;
     CArticRulData::operator=(src);
+    DropCode();
     if (src.m_rulElmList) {
         NewRulElmList();
         CopyRulElmList(src.m_rulElmList.get());
@@ -78,15 +83,26 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src)
 
 CArticRulDataVal::~CArticRulDataVal() = default;
 
-void CArticRulDataVal::NewRulElmList() { m_rulElmList = std::make_unique<CArticRulElmList>(); }
+void CArticRulDataVal::NewRulElmList()
+{
+    DropCode();
+    m_rulElmList = std::make_unique<CArticRulElmList>();
+}
+
 void CArticRulDataVal::NewExvNoList() { m_exvNoList = std::make_unique<CArticDataList>(); }
 void CArticRulDataVal::NewInvNoList() { m_invNoList = std::make_unique<CArticDataList>(); }
-void CArticRulDataVal::DeleteRulElmList() { m_rulElmList.reset(); }
+void CArticRulDataVal::DeleteRulElmList()
+{
+    DropCode();
+    m_rulElmList.reset();
+}
+
 void CArticRulDataVal::DeleteExvNoList() { m_exvNoList.reset(); }
 void CArticRulDataVal::DeleteInvNoList() { m_invNoList.reset(); }
 
 void CArticRulDataVal::ClearRulElmList()
 {
+    DropCode();
     if (m_rulElmList) m_rulElmList->DeleteAll();
 }
 
@@ -103,6 +119,7 @@ void CArticRulDataVal::ClearInvNoList()
 void CArticRulDataVal::CopyRulElmList(const CArticRulElmList* src)
 {
     if (!src || !m_rulElmList || src == m_rulElmList.get()) return;
+    DropCode();
     m_rulElmList->DeleteAll();
     m_rulElmList->AppendCopies(*src);
 }
@@ -123,18 +140,26 @@ void CArticRulDataVal::CopyInvNoList(const CArticDataList* src)
 
 double CArticRulDataVal::GetData()
 {
+    ReadState& state = t_state;
     if (m_evaluating) {
-        ++t_cuts;
+        ++state.cuts;
         return 0.0;
     }
-    if (t_depth > 0 && m_cacheRead == t_read) return m_cacheValue;
-    EvalGuard guard(m_evaluating);
-    const std::uint64_t cuts = t_cuts;
+    if (state.depth > 0 && m_cacheRead == state.read) return m_cacheValue;
+    EvalGuard guard(m_evaluating, state);
+    const std::uint64_t cuts = state.cuts;
     ++m_evalCount;
-    const double value = GetData(m_rulElmList.get());
-    m_cacheRead = cuts == t_cuts ? t_read : 0;
+    const double value = Evaluate(state.cuts);
+    m_cacheRead = cuts == state.cuts ? state.read : 0;
     m_cacheValue = value;
     return value;
+}
+
+double CArticRulDataVal::Evaluate(std::uint64_t& cuts)
+{
+    if (!CArticRulValCode::InLoop()) return GetData(m_rulElmList.get());
+    if (!m_code.IsValid()) m_code.Build(m_rulElmList.get());
+    return m_code.Run(cuts);
 }
 
 double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
@@ -160,7 +185,7 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
                     value = val->GetData();
                     readable = true;
                 } else if (elm->GetDataType() == 0) {
-                    ++t_cuts;
+                    ++t_state.cuts;
                 }
                 break;
             }
@@ -189,13 +214,7 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
             result = term;
             first = false;
         } else {
-            switch (pending) {
-            case CArticRulElm::kSignAdd: result = result + term; break;
-            case CArticRulElm::kSignSub: result = result - term; break;
-            case CArticRulElm::kSignMul: result = result * term; break;
-            case CArticRulElm::kSignDiv: result = result / term; break;
-            default: break;  // no operator before this operand: the term is dropped
-            }
+            result = CArticRulElm::Link(result, pending, term);
         }
         pending = elm->GetSign();
     }
@@ -246,15 +265,16 @@ int CArticRulDataVal::GetInv() const
 
 void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 {
+    DropCode();
     m_rulElmList = std::move(list);
 }
 
 void CArticRulDataVal::SetData(double value)
 {
     if (!m_rulElmList) NewRulElmList();
+    DropCode();
     m_rulElmList->DeleteAll();
-    auto elm = std::make_unique<CArticRulElm>();
-    elm->SetData(value);
+    auto elm = std::make_unique<CArticRulElm>(value);
     m_rulElmList->AddTail(elm.release());
 }
 
@@ -277,6 +297,7 @@ int CArticRulDataVal::ReplaceProb(double value)
     if (!m_rulElmList || m_rulElmList->IsEmpty()) return 1;
     CArticRulElm* first = m_rulElmList->GetHead();
     if (!first) return 1;
+    DropCode();
     first->SetData(value);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "rules/CArticData.h"
 #include "rules/CArticRulData.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulValCode.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,8 @@ public:
 
     // The current value of the own expression (0.0 while it is being evaluated: a variable
     // that reaches itself reads as no value inside its own expression). Within one read the
-    // value of every variable it reaches is computed once and then reused.
+    // value of every variable it reaches is computed once and then reused. Inside a rule loop
+    // the expression's flat form (CArticRulValCode) is evaluated, with the same answer.
     virtual double GetData();
 
     virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
@@ -75,9 +77,15 @@ protected:
     virtual double GetData(const qv::PtrList<CArticRulElm>* list);
 
 private:
+    // The own expression's value: its flat form inside a rule loop, else the list walk.
+    double Evaluate(std::uint64_t& cuts);
+    void DropCode() { m_code.Drop(); }
+
+private:
     std::unique_ptr<CArticRulElmList> m_rulElmList;
     std::unique_ptr<CArticDataList> m_exvNoList;
     std::unique_ptr<CArticDataList> m_invNoList;
+    CArticRulValCode m_code;  // built at the first read inside a rule loop
     bool m_evaluating = false;
     std::uint64_t m_evalCount = 0;
     // Value kept for the top-level read numbered m_cacheRead (0: none).

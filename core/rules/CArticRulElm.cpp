@@ -6,12 +6,19 @@ CArticRulElm::CArticRulElm() = default;
 
 CArticRulElm::CArticRulElm(const CArticRulElm& src) : qv::Object()
 {
-    *this = src;
+    CopyFields(src);
 }
 
 CArticRulElm& CArticRulElm::operator=(const CArticRulElm& src)
 {
     if (this == &src) return *this;
+    CountEdit();
+    CopyFields(src);
+    return *this;
+}
+
+void CArticRulElm::CopyFields(const CArticRulElm& src)
+{
     m_rulData = src.m_rulData;
     m_dataType = src.m_dataType;
     m_sign = src.m_sign;
@@ -25,7 +32,6 @@ CArticRulElm& CArticRulElm::operator=(const CArticRulElm& src)
     } else {
         m_rulElmList.reset();
     }
-    return *this;
 }
 
 CArticRulElm::~CArticRulElm() = default;
@@ -53,6 +59,7 @@ qv::ByteString CArticRulElm::GetStrData() const { return m_strData; }
 void CArticRulElm::Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t sign, int plus,
                        double value, const qv::ByteString& text, std::unique_ptr<CArticRulElmList> list)
 {
+    CountEdit();
     m_rulData = data;
     m_dataType = dataType;
     m_sign = sign;
@@ -62,13 +69,47 @@ void CArticRulElm::Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t 
     m_rulElmList = std::move(list);
 }
 
-void CArticRulElm::SetRulData(CArticRulData* data) { m_rulData = data; }
-void CArticRulElm::SetDataType(std::uint8_t dataType) { m_dataType = dataType; }
-void CArticRulElm::SetSign(std::uint8_t sign) { m_sign = sign; }
-void CArticRulElm::SetPlus(int plus) { m_plus = plus; }
-void CArticRulElm::SetData(double value) { m_data = value; }
-void CArticRulElm::SetStrData(const qv::ByteString& text) { m_strData = text; }
-void CArticRulElm::SetRulElmList(std::unique_ptr<CArticRulElmList> list) { m_rulElmList = std::move(list); }
+void CArticRulElm::SetRulData(CArticRulData* data)
+{
+    CountEdit();
+    m_rulData = data;
+}
+
+void CArticRulElm::SetDataType(std::uint8_t dataType)
+{
+    CountEdit();
+    m_dataType = dataType;
+}
+
+void CArticRulElm::SetSign(std::uint8_t sign)
+{
+    CountEdit();
+    m_sign = sign;
+}
+
+void CArticRulElm::SetPlus(int plus)
+{
+    CountEdit();
+    m_plus = plus;
+}
+
+void CArticRulElm::SetData(double value)
+{
+    CountEdit();
+    m_data = value;
+}
+
+void CArticRulElm::SetStrData(const qv::ByteString& text)
+{
+    CountEdit();
+    m_strData = text;
+}
+
+void CArticRulElm::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
+{
+    CountEdit();
+    m_rulElmList = std::move(list);
+}
 
 void CArticRulElm::GetClassName(qv::ByteString* out) const
 {
@@ -77,17 +118,28 @@ void CArticRulElm::GetClassName(qv::ByteString* out) const
 
 qv::ByteString CArticRulElm::GetClassName() const { return GetRuntimeClassName(); }
 
-void CArticRulElm::NewRulElmList() { m_rulElmList = std::make_unique<CArticRulElmList>(); }
-void CArticRulElm::DeleteRulElmList() { m_rulElmList.reset(); }
+void CArticRulElm::NewRulElmList()
+{
+    CountEdit();
+    m_rulElmList = std::make_unique<CArticRulElmList>();
+}
+
+void CArticRulElm::DeleteRulElmList()
+{
+    CountEdit();
+    m_rulElmList.reset();
+}
 
 void CArticRulElm::ClearRulElmList()
 {
+    CountEdit();
     if (m_rulElmList) m_rulElmList->DeleteAll();
 }
 
 void CArticRulElm::CopyRulElmList(const qv::PtrList<CArticRulElm>* src)
 {
     if (!src || !m_rulElmList || src == m_rulElmList.get()) return;
+    CountEdit();
     m_rulElmList->DeleteAll();
     m_rulElmList->AppendCopies(*src);
 }

@@ -12,6 +12,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -26,8 +27,22 @@ class CArticRulElm final : public qv::Object {
 public:
     // Link operators (Sign): the operator between this element and the next one.
     enum SignCode : std::uint8_t { kSignNone = 0, kSignAdd = 1, kSignSub = 2, kSignMul = 3, kSignDiv = 4 };
+    // result joined with the next term by the link operator sign; without an operator (or with
+    // an unknown one) the term is dropped.
+    static double Link(double result, std::uint8_t sign, double term)
+    {
+        switch (sign) {
+        case kSignAdd: return result + term;
+        case kSignSub: return result - term;
+        case kSignMul: return result * term;
+        case kSignDiv: return result / term;
+        default: return result;
+        }
+    }
 
     CArticRulElm();
+    // A constant (a new element: no edit of an element in a list).
+    explicit CArticRulElm(double value) : m_data(value) {}
     // Deep copy (the referenced variable is shared, a nested group is copied).
     CArticRulElm(const CArticRulElm& src);
     CArticRulElm& operator=(const CArticRulElm& src);
@@ -59,6 +74,11 @@ public:
     void GetClassName(qv::ByteString* out) const;
     qv::ByteString GetClassName() const;
 
+    // Counts the changes made to any element through its setters, its assignment or its group
+    // calls (a flat form built before is stale: CArticRulValCode). Making an element is no
+    // change.
+    static std::uint64_t GetEditStamp() { return s_edits.load(std::memory_order_relaxed); }
+
     // Nested group management.
     virtual void NewRulElmList();     // a new empty group (the old one deleted)
     virtual void DeleteRulElmList();  // no group afterwards
@@ -67,6 +87,10 @@ public:
     virtual void CopyRulElmList(const qv::PtrList<CArticRulElm>* src);
 
 private:
+    static void CountEdit() { s_edits.fetch_add(1, std::memory_order_relaxed); }
+    void CopyFields(const CArticRulElm& src);
+
+    static inline std::atomic<std::uint64_t> s_edits{0};
     CArticRulData* m_rulData = nullptr;  // not owned
     std::uint8_t m_dataType = 0;
     std::uint8_t m_sign = kSignNone;

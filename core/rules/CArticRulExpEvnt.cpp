@@ -12,11 +12,15 @@
 #include "work/CArticWrkEvnt.h"
 
 #include <utility>
-#include <vector>
 
 namespace {
 
-qv::ByteString IntText(double value) { return qv::IntText(qv::Numbers::TruncToInt32(value)); }
+// Appends the value cut to a 32-bit integer; true.
+bool AppendInt(double value, qv::ByteString& out)
+{
+    qv::AppendIntText(out, qv::Numbers::TruncToInt32(value));
+    return true;
+}
 
 } // namespace
 
@@ -68,24 +72,27 @@ qv::ByteString CArticRulExpEvnt::GetExpEvntName() const { return m_expEvntName; 
 
 qv::ByteString CArticRulExpEvnt::GetExpEvnt()
 {
-    if (m_expEvntName.empty()) return qv::ByteString();
-    return m_expEvntName + "(" + GetArgument(m_rulElmList.get()) + ")";
+    qv::ByteString text;
+    if (m_expEvntName.empty()) return text;
+    text.reserve(m_expEvntName.size() + 32);
+    text += m_expEvntName;
+    text += '(';
+    AppendArgument(m_rulElmList.get(), text);
+    text += ')';
+    return text;
 }
 
-bool CArticRulExpEvnt::RenderStoresCount() const
+bool CArticRulExpEvnt::RenderStoresCount() const { return StoresCount(m_rulElmList.get()); }
+
+bool CArticRulExpEvnt::StoresCount(const qv::PtrList<CArticRulElm>* list)
 {
-    std::vector<const CArticRulElmList*> stack{m_rulElmList.get()};
-    while (!stack.empty()) {
-        const CArticRulElmList* list = stack.back();
-        stack.pop_back();
-        if (!list) continue;
-        for (const CArticRulElm* elm : *list) {
-            if (!elm) continue;
-            if (CArticRulData* data = elm->GetRulData()) {
-                if (elm->GetDataType() == kVAryOut && CArticRulDataCast<CArticRulDataVAry>(data)) return true;
-            } else {
-                stack.push_back(elm->GetRulElmList());
-            }
+    if (!list) return false;
+    for (const CArticRulElm* elm : *list) {
+        if (!elm) continue;
+        if (CArticRulData* data = elm->GetRulData()) {
+            if (elm->GetDataType() == kVAryOut && CArticRulDataCast<CArticRulDataVAry>(data)) return true;
+        } else if (StoresCount(elm->GetRulElmList())) {
+            return true;
         }
     }
     return false;
@@ -94,70 +101,100 @@ bool CArticRulExpEvnt::RenderStoresCount() const
 qv::ByteString CArticRulExpEvnt::GetArgument(const qv::PtrList<CArticRulElm>* list)
 {
     qv::ByteString text;
-    if (!list) return text;
+    AppendArgument(list, text);
+    return text;
+}
+
+void CArticRulExpEvnt::AppendArgument(const qv::PtrList<CArticRulElm>* list, qv::ByteString& out)
+{
+    if (!list) return;
     int lastAryCount = 0;
     bool first = true;
     for (const CArticRulElm* elm : *list) {
         if (!elm) continue;
-        bool rendered = false;
-        qv::ByteString item = RenderElm(elm, lastAryCount, rendered);
-        if (!rendered) continue;
-        if (!first) text += ", ";
-        text += item;
+        const std::size_t before = out.size();
+        if (!first) out += ", ";
+        if (!AppendElm(elm, lastAryCount, out)) {
+            out.resize(before);  // nothing rendered: no separator either
+            continue;
+        }
         first = false;
     }
-    return text;
 }
 
-qv::ByteString CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, bool& rendered)
+bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv::ByteString& out)
 {
-    rendered = true;
     const double factor = elm->GetPlus() != 0 ? 1.0 : -1.0;
     const int dataType = elm->GetDataType();
     CArticRulData* data = elm->GetRulData();
 
     if (data) {
-        if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
-            if (dataType == 0) return IntText(val->GetData() * factor);
-        } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
-            if (dataType == 0) return IntText(exv->GetData() * factor);
-        } else if (auto* str = CArticRulDataCast<CArticRulDataStr>(data)) {
-            if (dataType == 0) return str->GetData();
-        } else if (auto* ary = CArticRulDataCast<CArticRulDataAry>(data)) {
+        switch (data->GetKind()) {
+        case CArticRulDataVal::kKind:
+            if (dataType == 0) return AppendInt(static_cast<CArticRulDataVal*>(data)->GetData() * factor, out);
+            break;
+        case CArticRulDataExv::kKind:
+            if (dataType == 0) return AppendInt(static_cast<CArticRulDataExv*>(data)->GetData() * factor, out);
+            break;
+        case CArticRulDataStr::kKind:
             if (dataType == 0) {
-                lastAryCount = ary->GetCount();
-                return ary->GetData();
+                out += static_cast<CArticRulDataStr*>(data)->GetData();
+                return true;
             }
-        } else if (auto* vary = CArticRulDataCast<CArticRulDataVAry>(data)) {
+            break;
+        case CArticRulDataAry::kKind:
+            if (dataType == 0) {
+                auto* ary = static_cast<CArticRulDataAry*>(data);
+                lastAryCount = ary->GetCount();
+                out += ary->GetData();
+                return true;
+            }
+            break;
+        case CArticRulDataVAry::kKind: {
+            auto* vary = static_cast<CArticRulDataVAry*>(data);
             if (dataType == kVAryOut) vary->SetData(lastAryCount);
-            return vary->GetData();
-        } else if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
+            out += vary->GetData();
+            return true;
+        }
+        case CArticRulDataEvnt::kKind: {
+            auto* evnt = static_cast<CArticRulDataEvnt*>(data);
             if (dataType >= rul::kNavSelf && dataType <= rul::kNavAllPre) {
                 CArticWrkEvnt* target = evnt->GetNavEvnt(dataType, 0);
-                if (target && target->GetEvntNo() != CArticRulDataEvnt::kNoEvntNo)
-                    return ":w" + qv::IntText(target->GetEvntNo());
+                if (target && target->GetEvntNo() != CArticRulDataEvnt::kNoEvntNo) {
+                    out += ":w";
+                    qv::AppendIntText(out, target->GetEvntNo());
+                    return true;
+                }
             } else if (dataType == rul::kMemProb) {
                 double value = 0.0;
                 evnt->GetMember(dataType, elm->GetData(), &value);
-                return qv::Format("%.9f", value * factor);
+                out += qv::Format("%.9f", value * factor);
+                return true;
             } else {
                 double value = 0.0;
-                if (evnt->GetMember(dataType, elm->GetData(), &value) == 0) return IntText(value * factor);
+                if (evnt->GetMember(dataType, elm->GetData(), &value) == 0) return AppendInt(value * factor, out);
             }
+            break;
         }
-        rendered = false;
-        return qv::ByteString();
+        default: break;
+        }
+        return false;
     }
 
     if (const CArticRulElmList* group = elm->GetRulElmList()) {
-        return qv::IntText(group->GetCount()) + "{" + GetArgument(group) + "}";
+        qv::AppendIntText(out, group->GetCount());
+        out += '{';
+        AppendArgument(group, out);
+        out += '}';
+        return true;
     }
     if (dataType == 0) {
         qv::ByteString text = elm->GetStrData();
-        return !text.empty() ? text : IntText(elm->GetData() * factor);
+        if (text.empty()) return AppendInt(elm->GetData() * factor, out);
+        out += text;
+        return true;
     }
-    rendered = false;
-    return qv::ByteString();
+    return false;
 }
 
 int CArticRulExpEvnt::GetRulElmList(CArticRulElmList** out) const

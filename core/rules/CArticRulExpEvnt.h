@@ -77,8 +77,12 @@ protected:
     virtual qv::ByteString GetArgument(const qv::PtrList<CArticRulElm>* list);
 
 private:
-    // One rendered argument; rendered is false for an element that renders nothing.
-    qv::ByteString RenderElm(const CArticRulElm* elm, int& lastAryCount, bool& rendered);
+    // Appends the rendered arguments of list, joined by ", ".
+    void AppendArgument(const qv::PtrList<CArticRulElm>* list, qv::ByteString& out);
+    // Appends one rendered argument; false (out unchanged) for an element that renders nothing.
+    bool AppendElm(const CArticRulElm* elm, int& lastAryCount, qv::ByteString& out);
+    // Whether list or a group in it has an output-array argument.
+    static bool StoresCount(const qv::PtrList<CArticRulElm>* list);
 
     CArticRulSet* m_rulSet;                       // not owned
     std::uint32_t m_evntNo;

@@ -338,7 +338,10 @@ protected:
                        int result);
     void ReportSrchErr(const qv::ByteString& unit, CArticSrchEvnt* step, int errFlag);
     // Whether ReportSrchErr would report the step's failure.
-    bool IsSrchErrReported(const CArticSrchEvnt* step, int errFlag) const;
+    bool IsSrchErrReported(const CArticSrchEvnt* step, int errFlag) const
+    {
+        return step && errFlag && m_errKind == 0;
+    }
 
     // ---- end of parser and runner ----
 

@@ -9,6 +9,8 @@
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <utility>
+
 int CArticRulSet::Search(CArticWrkEvnt* evnt)
 {
     if (int r = SetWrkEvnt(evnt)) return r;
@@ -23,7 +25,8 @@ int CArticRulSet::Search()
     for (CArticSrchEvnt* step : *m_srchEvntList) {
         ClearErrInfo();
         if (step) step->Search();  // a failing step leaves its reason in the error text
-        DispSrchErrMsg(step, IsErrInfo());
+        const int errFlag = IsErrInfo();
+        if (IsSrchErrReported(step, errFlag)) DispSrchErrMsg(step, errFlag);
         if (m_break) break;
     }
     return 0;
@@ -33,11 +36,6 @@ void CArticRulSet::DispSrchErrMsg(CArticSrchEvnt* step, int errFlag)
 {
     if (!IsSrchErrReported(step, errFlag)) return;  // the text is built only when reported
     ReportSrchErr(qv::txt::kRulSetNoLabel + qv::IntText(m_setNo), step, errFlag);
-}
-
-bool CArticRulSet::IsSrchErrReported(const CArticSrchEvnt* step, int errFlag) const
-{
-    return step && errFlag && m_errKind == 0;
 }
 
 void CArticRulSet::ReportSrchErr(const qv::ByteString& unit, CArticSrchEvnt* step, int errFlag)
@@ -91,7 +89,8 @@ int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
         if (stores) text = rec->GetExpEvnt();
         if (!(rec->GetCreateFlag() > 0.0)) continue;
         if (!stores) text = rec->GetExpEvnt();
-        lines.AddTail(rec->GetMstr() ? text + ", Mstr" : text);
+        if (rec->GetMstr()) text += ", Mstr";
+        lines.GetAt(lines.AddTail(qv::ByteString())) = std::move(text);  // no copy of the text
     }
     return lines.IsEmpty() ? 1 : 0;
 }

@@ -326,20 +326,23 @@ int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
         if (out) *out = sign * elm->GetData();
         return 0;
     }
-    if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
+    switch (data->GetKind()) {
+    case CArticRulDataVal::kKind: {
         if (elm->GetDataType() != 0) return 1;
-        const double value = val->GetData();
+        const double value = static_cast<CArticRulDataVal*>(data)->GetData();
         if (out) *out = sign * value;
         return 0;
     }
-    if (auto* var = CArticRulDataCast<CArticRulDataEvnt>(data)) {
+    case CArticRulDataEvnt::kKind: {
+        auto* var = static_cast<CArticRulDataEvnt*>(data);
         if (!var->GetEvnt(1)) return 1;
         double value = 0.0;
         if (var->GetMember(elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
         if (out) *out = sign * value;
         return 0;
     }
-    return 1;
+    default: return 1;
+    }
 }
 
 void CArticSrchEvnt::GetInRulElmList(RulElmPtrList*) {}

@@ -7,14 +7,16 @@
 // CArticWrk::GetOutArray.
 //
 // Invariant: the size is only a number (no storage per index); the table stores just the cells
-// that hold a value, in a vector sorted by index, so memory grows with the cells held, not with
-// the highest set number. Numbers and the like (arithmetic T) are held in the vector itself;
-// larger values are boxed, so a pointer to them stays valid until their cell is emptied. A
-// pointer to an arithmetic value stays valid only until the next cell is added.
+// that hold a value, their indexes and their values in two vectors side by side, sorted by
+// index, so memory grows with the cells held, not with the highest set number (a Prob cell
+// costs 12 bytes). Numbers and the like (arithmetic T) are held in the vector itself; larger
+// values are boxed, so a pointer to them stays valid until their cell is emptied. A pointer to
+// an arithmetic value stays valid only until the next cell is added.
 #pragma once
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -39,17 +41,17 @@ public:
     {
         const std::size_t at = Find(n);
         if (at == kNone) return nullptr;
-        return Value(const_cast<Slot&>(m_cells[at].second));
+        return Value(const_cast<Slot&>(m_slots[at]));
     }
 
     // Number of cells that hold a value.
-    int GetExist() const { return static_cast<int>(m_cells.size()); }
+    int GetExist() const { return static_cast<int>(m_keys.size()); }
 
     // Calls fn(n, value) for every cell that holds a value, in rising n.
     template <class Fn>
     void ForEach(Fn fn) const
     {
-        for (const auto& [n, slot] : m_cells) fn(n, *Value(const_cast<Slot&>(slot)));
+        for (std::size_t i = 0; i < m_keys.size(); ++i) fn(m_keys[i], *Value(const_cast<Slot&>(m_slots[i])));
     }
 
     // Makes n a valid index: a size s below n + 1 becomes s + 5 * ceil((n + 1 - s) / 5), new
@@ -69,41 +71,45 @@ public:
     // cannot be allocated.
     T* Put(std::uint32_t n)
     {
-        auto it = LowerBound(n);
-        if (it == m_cells.end() || it->first != n) {
+        std::size_t at = LowerBound(n);
+        if (at == m_keys.size() || m_keys[at] != n) {
             try {
                 Slot slot{};
                 if constexpr (!kInline) {
                     slot.reset(new (std::nothrow) T());
                     if (!slot) return nullptr;
                 }
-                it = m_cells.emplace(it, n, std::move(slot));
+                Insert(at, n, std::move(slot));
             } catch (const std::bad_alloc&) {
                 return nullptr;
             }
         }
-        return Value(it->second);
+        return Value(m_slots[at]);
     }
 
     // Stores a boxed value at n (inside the size); a null value empties the cell.
     void Set(std::uint32_t n, std::unique_ptr<T> value) requires(!kInline)
     {
-        auto it = LowerBound(n);
-        const bool held = it != m_cells.end() && it->first == n;
+        const std::size_t at = LowerBound(n);
+        const bool held = at != m_keys.size() && m_keys[at] == n;
         if (!value) {
-            if (held) m_cells.erase(it);
+            if (held) {
+                m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(at));
+                m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
+            }
             return;
         }
         if (held)
-            it->second = std::move(value);
+            m_slots[at] = std::move(value);
         else
-            m_cells.emplace(it, n, std::move(value));
+            Insert(at, n, std::move(value));
     }
 
     // Frees every cell; the size becomes 0.
     void Clear()
     {
-        m_cells.clear();
+        m_keys.clear();
+        m_slots.clear();
         m_size = 0;
     }
 
@@ -112,13 +118,14 @@ public:
     void CopyFrom(const CArticCells& src, CopyFn copy)
     {
         if (&src == this) return;
-        m_cells.clear();
-        m_cells.reserve(src.m_cells.size());
-        for (const auto& [n, slot] : src.m_cells) {
+        m_keys = src.m_keys;
+        m_slots.clear();
+        m_slots.reserve(src.m_slots.size());
+        for (const Slot& slot : src.m_slots) {
             if constexpr (kInline)
-                m_cells.emplace_back(n, slot);
+                m_slots.push_back(slot);
             else
-                m_cells.emplace_back(n, copy(*slot));
+                m_slots.push_back(copy(*slot));
         }
         m_size = src.m_size;
     }
@@ -138,25 +145,48 @@ private:
             return slot.get();
     }
 
-    typename std::vector<std::pair<std::uint32_t, Slot>>::iterator LowerBound(std::uint32_t n)
+    // Where a cell for n is or goes.
+    std::size_t LowerBound(std::uint32_t n) const
     {
         // The rule loop visits sets in rising order: the new cell usually goes last.
-        if (m_cells.empty() || m_cells.back().first < n) return m_cells.end();
-        return std::lower_bound(m_cells.begin(), m_cells.end(), n,
-                                [](const auto& cell, std::uint32_t key) { return cell.first < key; });
+        if (m_keys.empty() || m_keys.back() < n) return m_keys.size();
+        return static_cast<std::size_t>(std::lower_bound(m_keys.begin(), m_keys.end(), n) - m_keys.begin());
+    }
+
+    // Adds the cell n with slot at its place at; both vectors change or neither.
+    void Insert(std::size_t at, std::uint32_t n, Slot&& slot)
+    {
+        if (at == m_keys.size()) {
+            m_keys.push_back(n);
+            try {
+                m_slots.push_back(std::move(slot));
+            } catch (...) {
+                m_keys.pop_back();
+                throw;
+            }
+            return;
+        }
+        const auto pos = static_cast<std::ptrdiff_t>(at);
+        m_keys.insert(m_keys.begin() + pos, n);
+        try {
+            m_slots.insert(m_slots.begin() + pos, std::move(slot));
+        } catch (...) {
+            m_keys.erase(m_keys.begin() + pos);
+            throw;
+        }
     }
 
     std::size_t Find(std::uint32_t n) const
     {
-        if (n >= m_size || m_cells.empty() || m_cells.back().first < n || n < m_cells.front().first) return kNone;
+        if (n >= m_size || m_keys.empty() || m_keys.back() < n || n < m_keys.front()) return kNone;
         // Consecutive set numbers (the usual script) sit at their offset from the first.
-        const std::size_t guess = n - m_cells.front().first;
-        if (guess < m_cells.size() && m_cells[guess].first == n) return guess;
-        auto it = std::lower_bound(m_cells.begin(), m_cells.end(), n,
-                                   [](const auto& cell, std::uint32_t key) { return cell.first < key; });
-        return it != m_cells.end() && it->first == n ? static_cast<std::size_t>(it - m_cells.begin()) : kNone;
+        const std::size_t guess = n - m_keys.front();
+        if (guess < m_keys.size() && m_keys[guess] == n) return guess;
+        const std::size_t at = LowerBound(n);
+        return at != m_keys.size() && m_keys[at] == n ? at : kNone;
     }
 
     std::uint32_t m_size = 0;
-    std::vector<std::pair<std::uint32_t, Slot>> m_cells;  // sorted by index
+    std::vector<std::uint32_t> m_keys;  // the indexes of the cells held, rising
+    std::vector<Slot> m_slots;          // their values, in the same order
 };

@@ -2,11 +2,6 @@
 
 #include "work/CArticWrkEvnt.h"
 
-bool CArticWrkOrder::IsNoteOn(const CArticWrkEvnt* e)
-{
-    return e && (e->GetStatus() & 0xF0) == 0x90;
-}
-
 bool CArticWrkOrder::SortGoesBefore(const CArticWrkEvnt* e, const CArticWrkEvnt* p)
 {
     if (p->GetTime() != e->GetTime()) return p->GetTime() > e->GetTime();

@@ -3,12 +3,12 @@
 // block's merge into a time-ordered list all decide places with these tests.
 #pragma once
 
-class CArticWrkEvnt;
+#include "work/CArticWrkEvnt.h"
 
 class CArticWrkOrder {
 public:
     // A note-on of any channel (false for null).
-    static bool IsNoteOn(const CArticWrkEvnt* e);
+    static bool IsNoteOn(const CArticWrkEvnt* e) { return e && (e->GetStatus() & 0xF0) == 0x90; }
 
     // Block order: a new event e goes in front of the listed p when p is later, or when both
     // are note-ons of one time and e's note number is lower. Equal note numbers and every other

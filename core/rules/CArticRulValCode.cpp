@@ -1,0 +1,179 @@
+#include "rules/CArticRulValCode.h"
+
+#include "rules/ArticRulCodes.h"
+#include "rules/CArticRulData.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulDataVal.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <atomic>
+
+namespace {
+
+// Loop numbers are unique in the process, so a code built on one thread is never taken for
+// one built in another thread's loop.
+std::atomic<std::uint64_t> g_loops{0};
+thread_local int t_loopDepth = 0;
+
+} // namespace
+
+CArticRulValCode::Loop::Loop()
+{
+    if (t_loopDepth++ == 0) t_loop = g_loops.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+CArticRulValCode::Loop::~Loop()
+{
+    if (--t_loopDepth == 0) t_loop = 0;
+}
+
+void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
+{
+    m_ops.clear();
+    std::size_t last = kNoOp;
+    m_constant = Append(list, last);
+    std::uint64_t cuts = 0;
+    m_value = m_constant ? Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts) : 0.0;
+    m_loop = t_loop;
+    m_elmStamp = CArticRulElm::GetEditStamp();
+}
+
+bool CArticRulValCode::Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last)
+{
+    bool constant = true;
+    last = kNoOp;
+    if (!list) return constant;
+    const std::size_t start = m_ops.size();
+    for (const CArticRulElm* elm : *list) {
+        if (!elm) continue;
+        Op op{OpKind::kConst, elm->GetSign(), elm->GetDataType(), elm->GetPlus() != 0 ? 1.0 : -1.0, 0.0, nullptr, 0};
+        // The operands the list walk can never read are left out with their operator.
+        if (CArticRulData* data = elm->GetRulData()) {
+            op.var = data;
+            switch (data->GetKind()) {
+            case CArticRulDataKind::kVal:
+                if (op.dataType != 0) continue;
+                op.kind = OpKind::kVal;
+                break;
+            case CArticRulDataKind::kExv:
+                if (op.dataType != 0) continue;
+                op.kind = OpKind::kExv;
+                break;
+            case CArticRulDataKind::kEvnt:
+                if (!CArticRulDataEvnt::IsMemberCode(op.dataType)) continue;
+                switch (op.dataType) {
+                case rul::kMemTime: op.kind = OpKind::kTime; break;
+                case rul::kMemDur: op.kind = OpKind::kDur; break;
+                case rul::kMemKey: op.kind = OpKind::kKey; break;
+                case rul::kMemVelo: op.kind = OpKind::kVelo; break;
+                default: op.kind = OpKind::kEvnt; break;
+                }
+                op.data = elm->GetData();
+                break;
+            default: continue;
+            }
+            last = m_ops.size();
+            m_ops.push_back(op);
+            constant = false;
+        } else if (const CArticRulElmList* group = elm->GetRulElmList()) {
+            const std::size_t head = m_ops.size();
+            op.kind = OpKind::kGroup;
+            m_ops.push_back(op);
+            std::size_t bodyLast = kNoOp;
+            if (Append(group, bodyLast)) {
+                // A group of constants: its value, once.
+                std::uint64_t cuts = 0;
+                op.kind = OpKind::kConst;
+                op.data = Run(m_ops.data() + head + 1, m_ops.data() + m_ops.size(), cuts);
+                m_ops.resize(head);
+                last = head;
+                m_ops.push_back(op);
+            } else if (head == start && op.factor == 1.0 && !ReadsVal(head + 1)) {
+                // A leading group whose operands are all read: its value is where its own walk
+                // leaves the result, so its operands run in this walk, and its operator
+                // follows its last operand.
+                m_ops.erase(m_ops.begin() + static_cast<std::ptrdiff_t>(head));
+                last = bodyLast - 1;
+                m_ops[last].sign = op.sign;
+                constant = false;
+            } else {
+                m_ops[head].length = static_cast<std::uint32_t>(m_ops.size() - head - 1);
+                last = head;
+                constant = false;
+            }
+        } else if (op.dataType == 0) {
+            last = m_ops.size();
+            op.data = elm->GetData();
+            m_ops.push_back(op);
+        }
+    }
+    return constant;
+}
+
+bool CArticRulValCode::ReadsVal(std::size_t from) const
+{
+    for (std::size_t i = from; i < m_ops.size(); ++i)
+        if (m_ops[i].kind == OpKind::kVal) return true;
+    return false;
+}
+
+double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)
+{
+    double result = 0.0;
+    bool first = true;
+    std::uint8_t pending = CArticRulElm::kSignNone;
+    for (const Op* next = op; op != end; op = next) {
+        ++next;
+        double value = 0.0;
+        switch (op->kind) {
+        case OpKind::kConst: value = op->data; break;
+        case OpKind::kVal: {
+            auto* val = static_cast<CArticRulDataVal*>(op->var);
+            // A variable whose evaluation is under way reaches itself: no value.
+            if (val->IsEvaluating()) {
+                ++cuts;
+                continue;
+            }
+            value = val->GetData();
+            break;
+        }
+        case OpKind::kExv: value = static_cast<CArticRulDataExv*>(op->var)->GetData(); break;
+        case OpKind::kTime:
+        case OpKind::kDur:
+        case OpKind::kKey:
+        case OpKind::kVelo: {
+            auto* var = static_cast<CArticRulDataEvnt*>(op->var);
+            // As CArticRulDataEvnt::GetMember reads them: the designated event, or 0.
+            const CArticWrkEvnt* evnt = var->GetBoundEvnt();
+            if (!evnt) evnt = var->GetEvnt(1);
+            if (evnt) {
+                switch (op->kind) {
+                case OpKind::kTime: value = static_cast<double>(evnt->GetTime()); break;
+                case OpKind::kDur: value = static_cast<double>(evnt->GetGateTime()); break;
+                case OpKind::kKey: value = evnt->GetPost1(); break;
+                default: value = evnt->GetPost2(); break;
+                }
+            }
+            break;
+        }
+        case OpKind::kEvnt:
+            if (static_cast<CArticRulDataEvnt*>(op->var)->GetMember(op->dataType, op->data, &value) != 0) continue;
+            break;
+        case OpKind::kGroup: {
+            next = op + 1 + op->length;
+            value = Run(op + 1, next, cuts);
+            break;
+        }
+        }
+        const double term = op->factor * value;
+        if (first) {
+            result = term;
+            first = false;
+        } else {
+            result = CArticRulElm::Link(result, pending, term);
+        }
+        pending = op->sign;
+    }
+    return result;
+}

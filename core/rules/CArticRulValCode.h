@@ -1,0 +1,95 @@
+// Flat form of a value variable's expression, read by the rule loop.
+//
+// CArticRulDataVal evaluates its element list left to right on every read. Inside a rule loop
+// (while a CArticRulValCode::Loop is open on the thread) it evaluates this flat copy instead:
+// each operand's kind is resolved once, operands that can never be read are left out (as the
+// list walk skips them with their operator), a bracketed group is a run of ops after its head,
+// a group of constants is folded into one constant, and a leading group whose operands are all
+// read runs in line. The answer is the list walk's, bit for bit: the same operations on the
+// same values in the same order. Only a value variable under evaluation is passed over at run
+// time (event members are read or not by their code alone).
+//
+// Invariant: a code built during loop L from list X answers as X while
+//  - loop L is still open (Loop; the element lists change their members only while rules load
+//    or are copied, never during a loop),
+//  - no element has been changed through its setters since the build (CArticRulElm's edit
+//    stamp), and
+//  - its owner has not replaced or changed its list: every setter of CArticRulDataVal calls
+//    Drop().
+// IsValid checks the first two; the owner keeps the third.
+#pragma once
+
+#include "base/List.h"
+#include "rules/CArticRulElm.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CArticRulData;
+class CArticRulDataEvnt;
+class CArticRulDataExv;
+class CArticRulDataVal;
+
+class CArticRulValCode {
+public:
+    // A rule loop on this thread, from construction to destruction. Loops may nest.
+    class Loop {
+    public:
+        Loop();
+        ~Loop();
+        Loop(const Loop&) = delete;
+        Loop& operator=(const Loop&) = delete;
+    };
+
+    // True inside a loop: a code may be built and used.
+    static bool InLoop() { return t_loop != 0; }
+
+    // Rebuilds the code from list (null: the empty list) for the loop in progress.
+    void Build(const qv::PtrList<CArticRulElm>* list);
+    // Marks the code stale; its storage is kept for the next build.
+    void Drop() { m_loop = 0; }
+    // The code was built in the loop in progress and no element changed since.
+    bool IsValid() const
+    {
+        return m_loop != 0 && m_loop == t_loop && m_elmStamp == CArticRulElm::GetEditStamp();
+    }
+
+    // The expression's value. cuts counts the operands passed over because they reach a value
+    // variable under evaluation (as the list walk counts them).
+    double Run(std::uint64_t& cuts) const
+    {
+        return m_constant ? m_value : Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts);
+    }
+
+private:
+    // kTime .. kVelo: a member read straight from the designated event; kEvnt: the others.
+    enum class OpKind : std::uint8_t { kConst, kVal, kExv, kEvnt, kTime, kDur, kKey, kVelo, kGroup };
+    struct Op {
+        OpKind kind;
+        std::uint8_t sign;      // the operator after this operand
+        std::uint8_t dataType;  // member code of an event operand
+        double factor;          // +1 or -1
+        double data;            // the constant, or the event operand's member argument
+        CArticRulData* var;     // the variable read (not owned)
+        std::uint32_t length;   // a group: the ops of its body after this one
+    };
+
+    static constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
+
+    // Appends the ops of list; true when every op appended is a constant. last: the index of
+    // the last op appended at the list's own level (kNoOp: none).
+    bool Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last);
+    // Whether an op from index from on reads a value variable (the only operand that may be
+    // passed over while the code runs).
+    bool ReadsVal(std::size_t from) const;
+    static double Run(const Op* op, const Op* end, std::uint64_t& cuts);
+
+    static inline thread_local std::uint64_t t_loop = 0;  // the loop in progress; 0: none
+
+    std::vector<Op> m_ops;
+    std::uint64_t m_loop = 0;       // the loop it was built in; 0: stale
+    std::uint64_t m_elmStamp = 0;   // the elements' edit stamp at the build
+    bool m_constant = false;        // the whole expression is m_value
+    double m_value = 0.0;
+};

@@ -1,0 +1,190 @@
+#include "rules/CArticRulValCode.h"
+
+#include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulSet.h"
+#include "rules/RulTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+
+using namespace rultest;
+
+namespace {
+
+std::uint64_t Bits(double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A set numbered 7 with value variables 1 to 4, text variable 1, event variable 1 (unbound)
+// and event variable 2 (bound to another note); _thisEvnt is a note with Prob and Out cells.
+struct CodeFixture : ::testing::Test {
+    CArticRulSet set;
+    Notes notes;
+    CArticWrkEvnt* note = nullptr;
+    std::mt19937 rng{12};
+
+    void SetUp() override
+    {
+        set.SetSetNo(7);
+        note = notes.Make(57, 480, 60, 0x90, 97);
+        note->SetGateTime(333);
+        note->SetProb(7, 0.375);
+        note->SetOut(7, 5);
+        set.SetWrkEvnt(note);
+        for (int i = 1; i <= 4; ++i) ASSERT_EQ(set.NewRulData(CArticRulDataTables::kVal, i), 1);
+        ASSERT_EQ(set.NewRulData(CArticRulDataTables::kStr, 1), 1);
+        ASSERT_EQ(set.NewRulData(CArticRulDataTables::kEvnt, 1), 1);
+        ASSERT_EQ(set.NewRulData(CArticRulDataTables::kEvnt, 2), 1);
+        set.GetDataEvnt(2)->SetEvnt(notes.Make(58, 960, 65), 1);
+    }
+
+    CArticRulDataVal* Val(int no) { return set.GetDataVal(no); }
+
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    char Sign() { return "\0+-*/"[Pick(5)]; }
+
+    // One random operand: constants of every sort, value variables (some unreadable), event
+    // members (bound, unbound, unreadable codes), a text variable and groups.
+    CArticRulElm* Operand(int depth)
+    {
+        static const double kConsts[] = {0.0, -0.0, 1.0, 2.5, -3.0, 7.0, 1e300, 1e-300,
+                                         std::numeric_limits<double>::infinity()};
+        static const std::uint8_t kMembers[] = {rul::kMemTime, rul::kMemDur, rul::kMemKey, rul::kMemVelo,
+                                                rul::kMemProb, rul::kMemCre, rul::kNavSelf, 99};
+        const char op = Sign();
+        const int plus = Pick(4) == 0 ? 0 : 1;
+        switch (Pick(depth > 0 ? 6 : 5)) {
+        case 0:
+        case 1: return Num(kConsts[Pick(9)], op, plus);
+        case 2: return Ref(Val(1 + Pick(4)), Pick(6) == 0 ? 3 : 0, op, plus);
+        case 3: {
+            CArticRulDataEvnt* evnts[] = {set.GetDataEvnt(), set.GetDataEvnt(1), set.GetDataEvnt(2)};
+            return Ref(evnts[Pick(3)], kMembers[Pick(8)], op, plus, 7.0);
+        }
+        case 4: return Pick(3) == 0 ? Ref(set.GetDataStr(1), 0, op, plus) : Num(Pick(10), op, plus);
+        default: {
+            auto* group = new CArticRulElm();
+            group->SetRulElmList(Expression(depth - 1));
+            group->SetSign(Op(op));
+            group->SetPlus(plus);
+            return group;
+        }
+        }
+    }
+
+    std::unique_ptr<CArticRulElmList> Expression(int depth)
+    {
+        auto list = std::make_unique<CArticRulElmList>();
+        const int count = Pick(5);
+        for (int i = 0; i < count; ++i) list->AddTail(Operand(depth));
+        return list;
+    }
+};
+
+} // namespace
+
+// Random expressions over variables that read each other (cycles included): inside a loop the
+// flat form gives every variable the list walk's value, bit for bit, and computes as often.
+TEST_F(CodeFixture, AnswersAsTheListWalkBitForBit)
+{
+    int checked = 0;
+    for (int round = 0; round < 400; ++round) {
+        for (int i = 1; i <= 4; ++i) Val(i)->SetRulElmList(Expression(2));
+        std::uint64_t walked[5] = {};
+        std::uint64_t walkCounts[5] = {};
+        for (int i = 1; i <= 4; ++i) {
+            const std::uint64_t before = Val(i)->GetEvalCount();
+            walked[i] = Bits(Val(i)->GetData());
+            walkCounts[i] = Val(i)->GetEvalCount() - before;
+        }
+        const CArticRulValCode::Loop loop;
+        ASSERT_TRUE(CArticRulValCode::InLoop());
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass runs the codes built by the first
+            for (int i = 1; i <= 4; ++i) {
+                const std::uint64_t before = Val(i)->GetEvalCount();
+                EXPECT_EQ(Bits(Val(i)->GetData()), walked[i]) << "round " << round << " val " << i;
+                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << "round " << round << " val " << i;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 3200);
+    EXPECT_FALSE(CArticRulValCode::InLoop());
+}
+
+// Every way the expression or what it reads can change during a loop shows in the next read.
+TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
+{
+    CArticRulDataVal& v1 = *Val(1);
+    CArticRulDataVal& v2 = *Val(2);
+    const CArticRulValCode::Loop loop;
+    v2.SetData(3.0);
+    v1.SetRulElmList(List({Ref(&v2, 0, '+'), Num(1)}));
+    EXPECT_EQ(v1.GetData(), 4.0);
+
+    v2.SetData(10.0);  // a search step writes the variable read
+    EXPECT_EQ(v1.GetData(), 11.0);
+
+    v1.GetRulElmList()->GetTail()->SetData(5.0);  // an element edited in place
+    EXPECT_EQ(v1.GetData(), 15.0);
+
+    v1.SetRulElmList(List({Group({Num(2, '*'), Num(3)}, '+'), Num(1)}));  // a group of constants
+    EXPECT_EQ(v1.GetData(), 7.0);
+    v1.GetRulElmList()->GetHead()->GetRulElmList()->GetTail()->SetData(4.0);  // inside the group
+    EXPECT_EQ(v1.GetData(), 9.0);
+    v1.GetRulElmList()->GetHead()->SetPlus(0);
+    EXPECT_EQ(v1.GetData(), -7.0);
+
+    v1.SetRulElmList(List({Num(1, '+'), Num(1)}));
+    EXPECT_EQ(v1.GetData(), 2.0);
+    EXPECT_EQ(v1.ReplaceProb(20.0), 0);  // the first element becomes the constant
+    EXPECT_EQ(v1.GetData(), 21.0);
+
+    v1.SetRulElmList(List({Ref(set.GetDataEvnt(), rul::kMemKey, '*'), Ref(set.GetDataEvnt(), rul::kMemVelo)}));
+    EXPECT_EQ(v1.GetData(), 60.0 * 97.0);
+    note->SetPost1(61);  // the note changes
+    EXPECT_EQ(v1.GetData(), 61.0 * 97.0);
+    set.SetWrkEvnt(notes.Make(59, 1440, 70, 0x90, 10));  // the set moves to another note
+    EXPECT_EQ(v1.GetData(), 700.0);
+    set.GetDataEvnt()->SetDataEvnt(set.GetDataEvnt(2), rul::kNavSelf);  // the variable now follows another
+    EXPECT_EQ(v1.GetData(), 65.0 * 100.0);
+
+    *Val(3) = v1;  // a copy reads as the original
+    EXPECT_EQ(Val(3)->GetData(), 6500.0);
+}
+
+// A list changed with no setter (as only loading does) is read as it is once the loop that
+// built the code has ended.
+TEST_F(CodeFixture, ACodeServesOnlyTheLoopThatBuiltIt)
+{
+    CArticRulDataVal& v1 = *Val(1);
+    v1.SetRulElmList(List({Num(2, '+'), Num(3, '+')}));
+    {
+        const CArticRulValCode::Loop loop;
+        EXPECT_EQ(v1.GetData(), 5.0);
+        {
+            const CArticRulValCode::Loop nested;  // a loop inside another is the same loop
+            EXPECT_EQ(v1.GetData(), 5.0);
+        }
+        EXPECT_TRUE(CArticRulValCode::InLoop());
+    }
+    EXPECT_FALSE(CArticRulValCode::InLoop());
+    const std::uint64_t stamp = CArticRulElm::GetEditStamp();
+    v1.GetRulElmList()->AddTail(new CArticRulElm(10.0));
+    EXPECT_EQ(CArticRulElm::GetEditStamp(), stamp);  // making an element is no edit
+    EXPECT_EQ(v1.GetData(), 15.0);
+    const CArticRulValCode::Loop loop;
+    EXPECT_EQ(v1.GetData(), 15.0);
+}
