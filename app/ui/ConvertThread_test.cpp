@@ -411,6 +411,10 @@ TEST_F(ConvertThreadRunTest, TracesEachScriptAndItsLineCountWhenSwitchedOn)
     const int lines = int(scriptLines(bass).size());
     ASSERT_GT(lines, 1);
 
+    {
+        std::lock_guard<std::mutex> lock(traceMutex);
+        traces.clear();
+    }
     const QtMessageHandler previous = qInstallMessageHandler(captureTraces);
     ConvertThread thread(nullptr, std::make_shared<CoreClient>(), context);
     fake_core::Reset();
