@@ -1,6 +1,7 @@
 #include "ui/ConfirmationDialog.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QSpacerItem>
 
 void Ui_ConfirmationDialog::setupUi(QDialog *ConfirmationDialog)
@@ -59,4 +60,23 @@ ConfirmationDialog::ConfirmationDialog(QWidget *parent) : QDialog(parent)
 {
     setupUi(this);
     setModal(true);
+    fitQuestion();
+}
+
+void ConfirmationDialog::fitQuestion()
+{
+    // The dialog's width is fixed: a question wider than the label's room gets a smaller font.
+    const QMargins margins = layoutConfirmation->contentsMargins();
+    const qreal room = maximumWidth() - margins.left() - margins.right() - 2 * lblText->margin();
+    QFont font = lblText->font();
+    const qreal width = QFontMetricsF(font).horizontalAdvance(lblText->text());
+    if (width <= room || font.pointSizeF() <= 0)
+        return;
+    qreal size = font.pointSizeF() * room / width;
+    for (; size > 1; size -= 0.25) {
+        font.setPointSizeF(size);
+        if (QFontMetricsF(font).horizontalAdvance(lblText->text()) <= room)
+            break;
+    }
+    lblText->setFont(font);
 }

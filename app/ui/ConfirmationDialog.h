@@ -32,4 +32,7 @@ class ConfirmationDialog : public QDialog, public Ui::ConfirmationDialog {
 
 public:
     explicit ConfirmationDialog(QWidget *parent = nullptr);
+
+private:
+    void fitQuestion();
 };

@@ -129,6 +129,15 @@ TEST(ConfirmationDialogTest, FormFollowsItsTable)
     EXPECT_EQ(dialog.layoutHorizontal->itemAt(2)->widget(), dialog.btnCancel);
 }
 
+TEST(ConfirmationDialogTest, TheQuestionFitsTheFixedWidth)
+{
+    ConfirmationDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QLabel *label = dialog.lblText;
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+}
+
 TEST(ConfirmationDialogTest, ConvertAcceptsCancelAndClosingReject)
 {
     const struct {
