@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QStandardPaths>
 #include <QString>
 
 #include <array>
@@ -14,6 +15,12 @@
 class BeatMapWidget;
 
 struct MainWindowInside {
+    // Where the window keeps its settings; the tests remove it around each window.
+    static QString settingsFile()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Tavelo/QuorvelApp.conf");
+    }
     static ConvertContext &context(MainWindow &w) { return *w.convertContext; }
     static ChannelRow &row(MainWindow &w, int ch) { return w.channelRows[std::size_t(ch)]; }
     static int mouseCh(const MainWindow &w) { return w.mouseCh; }

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
 #include "ui/MainWindow.h"
 
@@ -47,8 +48,7 @@ protected:
         return path;
     }
 
-    const QString settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Tavelo/QuorvelApp.conf");
+    const QString settings = MainWindowInside::settingsFile();
     const QString startFolder = QDir::currentPath();
     QTemporaryDir folder;
     std::unique_ptr<MainWindow> window;

@@ -31,12 +31,6 @@ namespace {
 
 using In = MainWindowInside;
 
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Tavelo/QuorvelApp.conf");
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -64,14 +58,14 @@ protected:
     void SetUp() override
     {
         fake_core::Reset();
-        QFile::remove(settingsFile());
+        QFile::remove(In::settingsFile());
         ASSERT_TRUE(folder.isValid());
         window = std::make_unique<MainWindow>();
     }
     void TearDown() override
     {
         window.reset();
-        QFile::remove(settingsFile());
+        QFile::remove(In::settingsFile());
     }
 
     QString write(const QString &name, const QByteArray &bytes)

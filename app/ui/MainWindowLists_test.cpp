@@ -37,8 +37,7 @@ protected:
     void SetUp() override
     {
         fake_core::Reset();
-        settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/Tavelo/QuorvelApp.conf");
+        settings = In::settingsFile();
         QFile::remove(settings);
         window = std::make_unique<MainWindow>();
         for (QAction *entry : window->menuPreference->actions())

@@ -52,8 +52,7 @@ protected:
     void SetUp() override
     {
         fake_core::Reset();
-        settings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/Tavelo/QuorvelApp.conf");
+        settings = In::settingsFile();
         QFile::remove(settings);
         ASSERT_TRUE(folder.isValid());
         window = std::make_unique<MainWindow>();

@@ -33,12 +33,6 @@ namespace {
 
 using In = MainWindowInside;
 
-QString settingsFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Tavelo/QuorvelApp.conf");
-}
-
 std::unique_ptr<QSettings> settingsStore()
 {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavelo"),
@@ -82,9 +76,9 @@ protected:
     void SetUp() override
     {
         fake_core::Reset();
-        QFile::remove(settingsFile());
+        QFile::remove(In::settingsFile());
     }
-    void TearDown() override { QFile::remove(settingsFile()); }
+    void TearDown() override { QFile::remove(In::settingsFile()); }
 };
 
 }  // namespace
@@ -235,7 +229,7 @@ TEST_F(MainWindowTest, ConstructionFailuresShowTheMessageAndWriteNoSettings)
         if (!calls.empty() && calls.back() == "DeleteQuorvelCore")
             calls.pop_back();  // the client's release of the core
         EXPECT_EQ(calls, c.calls);
-        EXPECT_FALSE(QFile::exists(settingsFile()));
+        EXPECT_FALSE(QFile::exists(In::settingsFile()));
     }
 }
 
@@ -270,7 +264,7 @@ TEST_F(MainWindowTest, FirstStartChoosesLumareAndACleanCloseWritesTheThreeGroups
             EXPECT_FALSE(act->isVisible());
             EXPECT_TRUE(act->text().isEmpty());
         }
-        EXPECT_FALSE(QFile::exists(settingsFile()));
+        EXPECT_FALSE(QFile::exists(In::settingsFile()));
     }
     auto settings = settingsStore();
     EXPECT_EQ(settings->value(QStringLiteral("ModelSelName/ModelSelName")).toString(), QStringLiteral("Lumare"));
