@@ -22,6 +22,13 @@ struct MainWindowInside {
             QStringLiteral("/Tavelo/QuorvelApp.conf");
     }
     static ConvertContext &context(MainWindow &w) { return *w.convertContext; }
+    // Chooses the keyboard model through its entry of the model menu.
+    static void chooseModel(MainWindow &w, const QString &name)
+    {
+        for (QAction *entry : w.menuPreference->actions())
+            if (entry->text() == name)
+                entry->trigger();
+    }
     static ChannelRow &row(MainWindow &w, int ch) { return w.channelRows[std::size_t(ch)]; }
     static int mouseCh(const MainWindow &w) { return w.mouseCh; }
     static int popupCh(const MainWindow &w) { return w.popupCh; }

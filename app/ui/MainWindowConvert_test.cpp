@@ -196,9 +196,7 @@ protected:
     // The drum kits need the newest model.
     void chooseDrumModel()
     {
-        for (QAction *entry : window->menuPreference->actions())
-            if (entry->text() == QStringLiteral("Lumare(Sendo)"))
-                entry->trigger();
+        In::chooseModel(*window, QStringLiteral("Lumare(Sendo)"));
     }
 
     QString settings;

@@ -310,9 +310,7 @@ protected:
     void SetUp() override
     {
         FolderTest::SetUp();
-        for (QAction *entry : window->menuPreference->actions())
-            if (entry->text() == QStringLiteral("Zentro5"))
-                entry->trigger();
+        In::chooseModel(*window, QStringLiteral("Zentro5"));
         ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("songs")));
         songs = folder.filePath(QStringLiteral("songs"));
     }
@@ -696,9 +694,7 @@ TEST_F(FolderRunTest, ScreenshotsOfTheConvertingWindowAndTheConfirmation)
 
 TEST_F(FolderRunTest, SkipErrorsDecidesTheGsQuestionAndTheDeletedNotesList)
 {
-    for (QAction *entry : window->menuPreference->actions())
-        if (entry->text() == QStringLiteral("Lumare(Sendo)"))
-            entry->trigger();
+    In::chooseModel(*window, QStringLiteral("Lumare(Sendo)"));
     qvtest::TrackBytes gs;
     gs.Tempo(0, 500000).GsReset(0).Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).End(960);
     // Channel 10 plays a standard kit whose notes 27 and 28 the kit drops.

@@ -40,9 +40,7 @@ protected:
         settings = In::settingsFile();
         QFile::remove(settings);
         window = std::make_unique<MainWindow>();
-        for (QAction *entry : window->menuPreference->actions())
-            if (entry->text() == QStringLiteral("Zentro5"))
-                entry->trigger();
+        In::chooseModel(*window, QStringLiteral("Zentro5"));
         ChannelVoiceRecord strings;
         strings.program = 48;
         ChannelVoiceRecord bass;

@@ -56,9 +56,7 @@ protected:
         QFile::remove(settings);
         ASSERT_TRUE(folder.isValid());
         window = std::make_unique<MainWindow>();
-        for (QAction *entry : window->menuPreference->actions())
-            if (entry->text() == QStringLiteral("Zentro5"))
-                entry->trigger();
+        In::chooseModel(*window, QStringLiteral("Zentro5"));
     }
     void TearDown() override
     {

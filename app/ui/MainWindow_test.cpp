@@ -587,9 +587,7 @@ protected:
     {
         MainWindowTest::SetUp();
         window = std::make_unique<MainWindow>();
-        for (QAction *entry : window->menuPreference->actions())
-            if (entry->text() == QStringLiteral("Zentro5"))
-                entry->trigger();
+        In::chooseModel(*window, QStringLiteral("Zentro5"));
         ChannelVoiceRecord refused = songVoice(33);
         refused.noNote = 1;
         ChannelVoiceRecord warned = songVoice(48);  // strings with low notes
