@@ -7,7 +7,7 @@
 #include "SmfEvents.h"
 #include "host/CQuorvelCoreIF.h"
 #include "song/VoiceTables.h"
-#include "ui/ConvertThread.h"
+#include "convert/ConvertThread.h"
 
 #include <gtest/gtest.h>
 

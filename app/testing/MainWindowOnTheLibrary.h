@@ -38,16 +38,6 @@ protected:
         QDir::setCurrent(startFolder);
     }
 
-    // Writes the bytes into the private folder; returns the path.
-    QString write(const QString &name, const void *data, std::size_t size)
-    {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(static_cast<const char *>(data), qsizetype(size));
-        return path;
-    }
-
     const QString settings = MainWindowInside::settingsFile();
     const QString startFolder = QDir::currentPath();
     QTemporaryDir folder;

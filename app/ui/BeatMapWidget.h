@@ -2,18 +2,15 @@
 // columns, triplet / plain / dotted as rows) that the main window shows below btnNoteSelect.
 // Moving the mouse or the arrow keys highlights a button; a press chooses it at once. It ends
 // with done(index), or -1 on Escape, on losing the focus or on Return without a highlight, and
-// finished() carries the result. Also holds beatResolutionTable, the 15 note lengths.
+// finished() carries the result. Its index is one into beatResolutionTable (convert/ConvertView.h).
 #pragma once
 
 #include <QDialog>
 #include <QIcon>
 #include <QList>
 
+#include "convert/ConvertView.h"
 #include "ui/SmallWidgets.h"
-
-// Note lengths in ticks at 480 per quarter note; index i is column i / 3, row i % 3.
-inline constexpr int beatResolutionTable[15] = {80,  120, 180, 160,  240,  360,  320, 480,
-                                                720, 640, 960, 1440, 1280, 1920, 2880};
 
 class Ui_BeatMapWidget {
 public:

@@ -1,8 +1,8 @@
 // Construction, settings, destruction, the model menu, the window's busy state, the animation,
 // the about box and the window's own event handlers. The rows are in MainWindowRows.cpp, the
 // opening of songs in MainWindowSong.cpp, the pop-up voice lists in MainWindowLists.cpp, the
-// conversion and saving of one song in MainWindowConvert.cpp and the folder conversion in
-// MainWindowFolder.cpp.
+// conversion's and saving's questions in MainWindowConvert.cpp and the folder run's in
+// MainWindowFolder.cpp; the work itself is the conversion controller's.
 #include "ui/MainWindow.h"
 
 #include <QActionGroup>
@@ -17,14 +17,15 @@
 #include <QSignalMapper>
 #include <QTimerEvent>
 
+#include "convert/ConvertController.h"
+#include "convert/ConvertThread.h"
+#include "convert/CoreClient.h"
 #include "song/CSmf.h"
 #include "song/ConvertContext.h"
 #include "song/NameTables.h"
 #include "song/VoiceTables.h"
 #include "ui/Application.h"
 #include "ui/BeatMapWidget.h"
-#include "ui/ConvertThread.h"
-#include "ui/CoreClient.h"
 #include "ui/RowLook.h"
 
 namespace {
@@ -61,12 +62,8 @@ MainWindow::MainWindow(const QString &modelFolder)
     if (initVexaVoiceTable())
         failConstruction(QStringLiteral("VexaVoice initializing failed!"));
 
-    coreClient = std::make_shared<CoreClient>();
-    convertContext = std::make_shared<ConvertContext>();
-    smf = std::make_shared<CSmf>();
-    convertThread = new ConvertThread(this, coreClient, convertContext);
-    connect(convertThread, &QThread::started, this, &MainWindow::convertStarted);
-    connect(convertThread, &QThread::finished, this, &MainWindow::convertFinished);
+    controller = std::make_unique<ConvertController>(*this);
+    convertContext = &controller->context();
 
     setupUi(this);
     setWindowTitle(QStringLiteral("QUORVEL V2.0"));
@@ -133,7 +130,7 @@ MainWindow::MainWindow(const QString &modelFolder)
         hover(row.cboAfter, &TransparentPushButton::entered, &TransparentPushButton::leaved);
     }
 
-    btnNoteSelect->setIcon(noteSelectIcon(beatResolutionIndex));
+    btnNoteSelect->setIcon(noteSelectIcon(beatResolutionChoice));
     btnNoteSelect->setIconSize(btnNoteSelect->size());
     lblNowConv->setAlignment(Qt::AlignCenter);
     lblNowConv->setFont(fontBold10());
@@ -144,10 +141,11 @@ MainWindow::MainWindow(const QString &modelFolder)
     hideSongControls();
 
     // A failed check leaves processor and document to the library.
-    coreClient->createEngine();
-    if (coreClient->checkLibraryFiles() < 0)
+    CoreClient &coreClient = controller->core();
+    coreClient.createEngine();
+    if (coreClient.checkLibraryFiles() < 0)
         failConstruction(MissingFilesText);
-    coreClient->deleteEngine();
+    coreClient.deleteEngine();
 
     const int loaded = modelFolder.isEmpty()
         ? convertContext->loadModels()
@@ -169,7 +167,7 @@ MainWindow::MainWindow(const QString &modelFolder)
 
 MainWindow::~MainWindow()
 {
-    convertThread->wait();
+    controller->thread().wait();
     writeSettings(*openSettings());
 }
 
@@ -321,6 +319,14 @@ void MainWindow::setActionsEnabled(bool enabled)
             act->setEnabled(enabled);
 }
 
+void MainWindow::setBusy(bool busy)
+{
+    if (busy)
+        disableGUI();
+    else
+        enableGUI();
+}
+
 void MainWindow::disableGUI()
 {
     setAcceptDrops(false);
@@ -355,6 +361,24 @@ void MainWindow::stopMovie()
     lblConvMovie->hide();
 }
 
+void MainWindow::showConverting(bool running)
+{
+    if (running)
+        startMovie();
+    else
+        stopMovie();
+}
+
+void MainWindow::hideStatus()
+{
+    lblNowConv->hide();
+}
+
+void MainWindow::setModified(bool modified)
+{
+    setWindowModified(modified);
+}
+
 void MainWindow::timerEvent(QTimerEvent *event)
 {
     if (movieTimerId == 0 || event->timerId() != movieTimerId) {
@@ -383,15 +407,15 @@ void MainWindow::showBeatResolution()
     const int x = std::max(0, std::min(p.x(), s.width() - f.width()));
     const int y = std::max(0, std::min(p.y(), s.height() - f.height()));
     beatMapWidget->move(x, y);
-    beatMapWidget->setIndex(beatResolutionIndex);
+    beatMapWidget->setIndex(beatResolutionChoice);
     beatMapWidget->show();
 }
 
 void MainWindow::setBeatResolution(int index)
 {
     if (index >= 0 && index < 15)
-        beatResolutionIndex = index;
-    btnNoteSelect->setIcon(noteSelectIcon(beatResolutionIndex));
+        beatResolutionChoice = index;
+    btnNoteSelect->setIcon(noteSelectIcon(beatResolutionChoice));
 }
 
 // No larger than the background and the menu bar.
@@ -445,18 +469,16 @@ void MainWindow::setCurrentFile(const QString &path)
         carriedText = oldText;
         carriedShown = oldShown;
     }
-    currentFile = file;
+    controller->setCurrentFile(file);
     menuRecentFiles->setEnabled(true);
 }
 
 int MainWindow::clearSong()
 {
-    convertContext->resetChannels();
-    smf->Clear();
-    return 0;
+    return controller->clearSong();
 }
 
-int MainWindow::hideSongControls()
+void MainWindow::hideSongControls()
 {
     for (const ChannelRow &row : channelRows) {
         for (QWidget *widget : {static_cast<QWidget *>(row.txtProgNo), static_cast<QWidget *>(row.txtProgName),
@@ -471,5 +493,4 @@ int MainWindow::hideSongControls()
     btnCancel->hide();
     lblBeatReso->hide();
     btnNoteSelect->hide();
-    return 0;
 }

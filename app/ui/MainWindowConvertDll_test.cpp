@@ -13,7 +13,8 @@
 #include "testing/MainWindowInside.h"
 #include "testing/MainWindowOnTheLibrary.h"
 #include "testing/ModalAnswer.h"
-#include "ui/ConvertThread.h"
+#include "testing/TestFiles.h"
+#include "convert/ConvertThread.h"
 
 TEST_F(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
 {
@@ -23,8 +24,8 @@ TEST_F(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
     for (std::uint8_t ch : {0, 1})
         track.NoteOn(480, ch, 40).NoteOff(720, ch, 40).NoteOn(960, ch, 43).NoteOff(1200, ch, 43);
     track.End(1440);
-    const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
-    const QString input = write(QStringLiteral("bass.mid"), bytes.data(), bytes.size());
+    const QString input =
+        apptest::writeFile(folder, QStringLiteral("bass.mid"), qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data());
     {
         ModalAnswer none;
         QMetaObject::invokeMethod(window.get(), "openFile", Q_ARG(QString, input));

@@ -1,7 +1,7 @@
-// Converting and saving one song in the main window against the fake core: the output name,
-// the save dialog and the replace question, the format change, the file write, the deleted
-// drum notes question, the busy window during a held run, the save road after the run, the
-// "Save document?" question at every way in and the close request.
+// Converting and saving one song in the main window against the fake core: the save dialog and
+// the replace question, the deleted drum notes question, the busy window during a held run, the
+// "Save document?" question at every way in and the close request. The controller's own tests
+// cover the output name, the song-file steps and the save road without a window.
 #include "ui/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +31,15 @@
 #include "testing/FakeCore.h"
 #include "testing/MainWindowInside.h"
 #include "testing/ModalAnswer.h"
+#include "testing/TestFiles.h"
 #include "ui/BeatMapWidget.h"
-#include "ui/ConvertThread.h"
+#include "convert/ConvertThread.h"
 #include "ui/ScrollDialog.h"
 
 namespace {
 
 using In = MainWindowInside;
+using apptest::writeFile;
 using qvtest::Bytes;
 using qvtest::SmfBytes;
 using qvtest::TrackBytes;
@@ -77,11 +79,6 @@ Bytes songOf(const TrackBytes &track)
     return SmfBytes().Header(0, 1, 480).Track(track).Data();
 }
 
-QByteArray bytesOf(const Bytes &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
-}
-
 // How many events of the kind (0x90, 0xB0, ...) the song holds on the channel; -1 when it
 // does not load.
 int eventsOf(const QByteArray &song, std::uint8_t kind, std::uint8_t ch)
@@ -97,14 +94,6 @@ int eventsOf(const QByteArray &song, std::uint8_t kind, std::uint8_t ch)
                 ++count;
         }
     return count;
-}
-
-std::string readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll().toStdString();
 }
 
 // Answers the next ScrollDialog with the given action and records its text.
@@ -149,13 +138,13 @@ protected:
         QFile::remove(settings);
     }
 
-    QString write(const QString &name, const Bytes &bytes)
+    // Runs every event queued so far: a marker posted now is handled after all of them, so
+    // whatever they would have shown has come by then.
+    void processQueued()
     {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytesOf(bytes));
-        return path;
+        bool handled = false;
+        QMetaObject::invokeMethod(window.get(), [&handled] { handled = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(QTest::qWaitFor([&handled] { return handled; }, 10000));
     }
     // Opens the song; no box is expected.
     void open(const QString &path)
@@ -204,84 +193,6 @@ protected:
     std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(MainWindowConvertTest, OutputNamesGetTheSuffixBeforeTheFirstDot)
-{
-    const struct {
-        QString input, output;
-    } cases[] = {
-        {"/d/midi/song.mid", "/d/midi/song_vexa.mid"},
-        {"/d/midi/my.song.mid", "/d/midi/my_vexa.song.mid"},
-        {"/d/midi/noext", "/d/midi/noext_vexa."},
-        {"/d/midi/.hidden.mid", "/d/midi/_vexa.hidden.mid"},
-        {"/d/mi.di/a\\b.mid", "/d/mi.di/a\\b_vexa.mid"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(window->makeOutputFileName(c.input), c.output) << c.input.toStdString();
-    // A relative path lands in its absolute folder.
-    EXPECT_EQ(window->makeOutputFileName(QStringLiteral("x.mid")), QDir::currentPath() + QStringLiteral("/x_vexa.mid"));
-}
-
-TEST_F(MainWindowConvertTest, SaveAnswersAreSaveYesAndYesToAll)
-{
-    const struct {
-        int answer;
-        bool save;
-    } cases[] = {{0x800, true}, {0x4000, true}, {0x8000, true}, {0x10000, false}, {0x400000, false}, {0, false}};
-    for (const auto &c : cases)
-        EXPECT_EQ(MainWindow::isSaveAnswer(c.answer), c.save) << std::hex << c.answer;
-}
-
-TEST_F(MainWindowConvertTest, WriteSongFileFailsUnlessEveryByteReachedTheFile)
-{
-    const QString path = write(QStringLiteral("old.mid"), Bytes(100, 'x'));
-    EXPECT_EQ(MainWindow::writeSongFile(path, QByteArray("MThd")), 0);
-    EXPECT_EQ(readFile(path), "MThd");  // truncated
-
-    EXPECT_EQ(MainWindow::writeSongFile(folder.filePath(QStringLiteral("no/such/folder.mid")), QByteArray("MThd")),
-              int(0x80000001));
-    EXPECT_EQ(MainWindow::writeSongFile(folder.filePath(QStringLiteral("empty.mid")), QByteArray()), int(0x80000002));
-    // A full disk shows only when the buffered bytes are flushed.
-    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
-        EXPECT_EQ(MainWindow::writeSongFile(QStringLiteral("/dev/full"), QByteArray("MThd")), int(0x80000002));
-        EXPECT_EQ(MainWindow::writeSongFile(QStringLiteral("/dev/full"), QByteArray(1 << 20, 'x')), int(0x80000002));
-    }
-}
-
-TEST_F(MainWindowConvertTest, ChangeSongFormatConvertsFromTheLoadedFormat)
-{
-    TrackBytes two;
-    two.Tempo(0, 500000).Program(0, 0, 33).Program(0, 1, 0).NoteOn(0, 0, 40).NoteOn(0, 1, 60).End(480);
-    const QByteArray song = bytesOf(songOf(two));
-
-    QByteArray same = song;
-    In::setSongFormat(*window, 0);
-    EXPECT_EQ(window->changeSongFormat(same, 0), 0);
-    EXPECT_EQ(same, song);
-
-    const struct {
-        quint16 to;
-        std::size_t tracks;
-    } cases[] = {{1, 2}, {3, 1}};
-    for (const auto &c : cases) {
-        QByteArray changed = song;
-        ASSERT_EQ(window->changeSongFormat(changed, c.to), 0) << c.to;
-        CSmf result;
-        ASSERT_EQ(result.Load(changed), 0);
-        quint16 format = 9;
-        ASSERT_EQ(result.GetFormat(&format), 0);
-        EXPECT_EQ(format, c.to);
-        EXPECT_EQ(result.GetTracks().size(), c.tracks);
-    }
-
-    // Bytes that do not load fail in the first step, and are left alone.
-    QByteArray bad("MThd\0\0\0\6\0", 9);
-    const QByteArray before = bad;
-    const int code = window->changeSongFormat(bad, 1);
-    EXPECT_EQ(code & 0x8000000F, int(0x80000001)) << std::hex << code;
-    EXPECT_NE(code, int(0x80000001));  // the load's own code is nested
-    EXPECT_EQ(bad, before);
-}
-
 TEST_F(MainWindowConvertTest, TheSaveDialogPreselectsTheSongsFormatAndReturnsTheChosenOne)
 {
     const QString proposal = folder.filePath(QStringLiteral("song_vexa.mid"));
@@ -305,7 +216,7 @@ TEST_F(MainWindowConvertTest, TheSaveDialogPreselectsTheSongsFormatAndReturnsThe
         QString path = proposal;
         int answer = QMessageBox::Save;
         quint16 format = 7;
-        EXPECT_EQ(window->askOutputFileName(path, answer, format, false), 0);
+        EXPECT_EQ(In::controller(*window).askOutputFileName(path, answer, format, false), 0);
         EXPECT_EQ(dialog.answered, 1);
         EXPECT_EQ(dialog.title, QStringLiteral("MIDI file"));
         EXPECT_EQ(dialog.nameFilters, QStringList({Format0Filter, Format1Filter, XfFilter}));
@@ -323,7 +234,7 @@ TEST_F(MainWindowConvertTest, TheSaveDialogPreselectsTheSongsFormatAndReturnsThe
     QString path = proposal;
     int answer = QMessageBox::Save;
     quint16 format = 7;
-    window->askOutputFileName(path, answer, format, false);
+    In::controller(*window).askOutputFileName(path, answer, format, false);
     EXPECT_EQ(cancel.answered, 1);
     EXPECT_EQ(answer, int(QMessageBox::No));
     EXPECT_EQ(path, proposal);
@@ -333,7 +244,7 @@ TEST_F(MainWindowConvertTest, TheSaveDialogPreselectsTheSongsFormatAndReturnsThe
 TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
 {
     In::setSongFormat(*window, 1);
-    const QString existing = write(QStringLiteral("song_vexa.mid"), Bytes(10, 'x'));
+    const QString existing = writeFile(folder, QStringLiteral("song_vexa.mid"), Bytes(10, 'x'));
     const QString fresh = folder.filePath(QStringLiteral("fresh_vexa.mid"));
     const QString renamed = folder.filePath(QStringLiteral("renamed.mid"));
     const struct {
@@ -387,7 +298,7 @@ TEST_F(MainWindowConvertTest, TheReplaceQuestionComesOnlyForAnExistingFile)
         QString path = c.path;
         int answer = c.answerIn;
         quint16 format = 7;
-        EXPECT_EQ(window->askOutputFileName(path, answer, format, c.askReplace), 0);
+        EXPECT_EQ(In::controller(*window).askOutputFileName(path, answer, format, c.askReplace), 0);
         EXPECT_EQ(questions, c.pressed == QMessageBox::NoButton ? 0 : 1);
         if (questions == 1) {
             buttons.sort();
@@ -421,7 +332,7 @@ fake_core::Script heldRun(const Bytes &output)
 
 TEST_F(MainWindowConvertTest, ASongWithoutDrumLossesStartsAtOnceAndTheWindowIsBusyDuringTheRun)
 {
-    const QString input = write(QStringLiteral("bass.mid"), songOf(bassTrack()));
+    const QString input = writeFile(folder, QStringLiteral("bass.mid"), songOf(bassTrack()));
     open(input);
     QByteArray expected;
     ASSERT_EQ(In::song(*window).Save(&expected), 0);
@@ -441,7 +352,7 @@ TEST_F(MainWindowConvertTest, ASongWithoutDrumLossesStartsAtOnceAndTheWindowIsBu
         // Closing is refused without a question while the run goes on.
         ModalAnswer box(QMessageBox::No);
         EXPECT_FALSE(sendClose());
-        QTest::qWait(50);
+        processQueued();
         EXPECT_EQ(box.answered, 0);
     }
     ASSERT_EQ(conversions().size(), 1u);
@@ -461,7 +372,7 @@ TEST_F(MainWindowConvertTest, ASongWithoutDrumLossesStartsAtOnceAndTheWindowIsBu
     EXPECT_EQ(dialog.offeredFiles, QStringList{output});
     EXPECT_EQ(dialog.selectedFilter, Format0Filter);
     EXPECT_EQ(conversions().size(), 2u);  // channel 2 converted the result of channel 0
-    EXPECT_EQ(eventsOf(QByteArray::fromStdString(readFile(output)), 0x90, 0), 2);
+    EXPECT_EQ(eventsOf(apptest::readFile(output), 0x90, 0), 2);
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_FALSE(songLoaded());
     EXPECT_FALSE(songShown());
@@ -472,35 +383,10 @@ TEST_F(MainWindowConvertTest, ASongWithoutDrumLossesStartsAtOnceAndTheWindowIsBu
     EXPECT_TRUE(sendClose());
 }
 
-TEST_F(MainWindowConvertTest, TheThreadGetsTheChosenBeatResolutionOr240)
-{
-    const QString input = write(QStringLiteral("bass.mid"), songOf(bassTrack()));
-    const struct {
-        int index, resolution;
-    } cases[] = {{4, 240}, {14, 2880}, {0, 80}, {-1, 240}, {15, 240}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.index);
-        open(input);
-        In::setBeatResolutionIndex(*window, c.index);
-        fake_core::Reset();
-        ModalAnswer dialog(folder.filePath(QStringLiteral("out.mid")));
-        ModalAnswer box(QMessageBox::Yes);  // replacing the earlier output
-        convert();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.answered == 1; }, 20000));
-        ASSERT_TRUE(finished());
-        std::vector<int> handed;
-        for (const fake_core::Call &call : fake_core::Calls())
-            if (call.op == "SetResolution")
-                handed.push_back(call.number);
-        EXPECT_EQ(handed, std::vector<int>{c.resolution});
-        EXPECT_FALSE(window->isWindowModified());
-    }
-}
-
 TEST_F(MainWindowConvertTest, WithoutASongConvertDoesNothing)
 {
     convert();
-    QTest::qWait(50);
+    processQueued();
     EXPECT_FALSE(In::thread(*window).isRunning());
     EXPECT_FALSE(window->isWindowModified());
     EXPECT_TRUE(window->acceptDrops());
@@ -515,7 +401,7 @@ TEST_F(MainWindowConvertTest, DeletedDrumNotesAreListedAndDecliningLeavesTheSong
     TrackBytes bass;
     bass.Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).End(1440);
     const QString input =
-        write(QStringLiteral("drums.mid"), SmfBytes().Header(1, 3, 480).Track(t).Track(t16).Track(bass).Data());
+        writeFile(folder, QStringLiteral("drums.mid"), SmfBytes().Header(1, 3, 480).Track(t).Track(t16).Track(bass).Data());
     chooseDrumModel();
     open(input);
     for (int ch : {0, 9, 15}) {
@@ -562,8 +448,8 @@ TEST_F(MainWindowConvertTest, DeletedDrumNotesAreListedAndDecliningLeavesTheSong
     In::setSkipErrors(*window, true);
     {
         ScrollAnswer unasked([](ScrollDialog &d) { d.reject(); });
-        EXPECT_EQ(window->confirmDeletedNotes(), 0);
-        QTest::qWait(30);
+        EXPECT_EQ(In::controller(*window).confirmDeletedNotes(), 0);
+        processQueued();
         EXPECT_EQ(unasked.answered, 0);
     }
     In::setSkipErrors(*window, false);
@@ -594,7 +480,7 @@ TEST_F(MainWindowConvertTest, DrumVoiceNamesComeFromTheCurrentModel)
         file.write(writeModelFile(model));
     }
     ASSERT_EQ(In::context(*window).loadModels((models.path() + QLatin1Char('/')).toLocal8Bit()), 0);
-    const QString input = write(QStringLiteral("drums.mid"), songOf(drumTrack({27})));
+    const QString input = writeFile(folder, QStringLiteral("drums.mid"), songOf(drumTrack({27})));
     for (const char *name : {"Beta", "Alpha"}) {
         SCOPED_TRACE(name);
         QMetaObject::invokeMethod(window.get(), "setModel", Q_ARG(QString, QLatin1String(name)));
@@ -616,7 +502,7 @@ TEST_F(MainWindowConvertTest, ChannelsThatAreOffOrNoDrumKitsAreNeitherListedNorS
     t16.Program(0, 15, 33).Control(0, 15, 99, 0x1A).Control(0, 15, 98, 0x24).Control(0, 15, 6, 0x40);
     t16.NoteOn(480, 15, 27).NoteOff(600, 15, 27).NoteOn(720, 15, 40).NoteOff(960, 15, 40).End(1440);
     chooseDrumModel();
-    open(write(QStringLiteral("mixed.mid"), SmfBytes().Header(1, 2, 480).Track(t).Track(t16).Data()));
+    open(writeFile(folder, QStringLiteral("mixed.mid"), SmfBytes().Header(1, 2, 480).Track(t).Track(t16).Data()));
     In::row(*window, 9).btnAfter->setChecked(false);
     ASSERT_TRUE(In::row(*window, 15).btnAfter->isChecked());
     QByteArray opened;
@@ -632,92 +518,10 @@ TEST_F(MainWindowConvertTest, ChannelsThatAreOffOrNoDrumKitsAreNeitherListedNorS
     EXPECT_EQ(conversions()[0].fields.ch, 15);
 }
 
-TEST_F(MainWindowConvertTest, TheChosenFormatIsAppliedBeforeTheSongIsWritten)
-{
-    TrackBytes conductor, part;
-    conductor.Tempo(0, 500000).End(1440);
-    part.Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).End(1440);
-    const QString input =
-        write(QStringLiteral("two.mid"), SmfBytes().Header(1, 2, 480).Track(conductor).Track(part).Data());
-    const struct {
-        QString filter;  // empty: keep the preselected one
-        quint16 format;
-    } cases[] = {{{}, 1}, {XfFilter, 3}, {Format0Filter, 0}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.format);
-        open(input);
-        ASSERT_EQ(In::songFormat(*window), 1);
-        const QString output = folder.filePath(QStringLiteral("out%1.mid").arg(c.format));
-        ModalAnswer dialog(output);
-        dialog.chooseFilter = c.filter;
-        convert();
-        ASSERT_TRUE(finished());
-        EXPECT_EQ(dialog.selectedFilter, Format1Filter);
-        CSmf written;
-        ASSERT_EQ(written.Load(QByteArray::fromStdString(readFile(output))), 0);
-        quint16 format = 9;
-        ASSERT_EQ(written.GetFormat(&format), 0);
-        EXPECT_EQ(format, c.format);
-        EXPECT_EQ(eventsOf(QByteArray::fromStdString(readFile(output)), 0x90, 0), 1);
-        EXPECT_FALSE(window->isWindowModified());
-    }
-}
-
-TEST_F(MainWindowConvertTest, TheRunsMessagesShowBeforeTheDialog)
-{
-    open(write(QStringLiteral("bass.mid"), songOf(bassTrack())));
-    fake_core::Script script;
-    script.conversions.push_back({false, "", false, {}});  // channel 0 fails, channel 2 converts
-    fake_core::Reset(script);
-    int boxes = 0, boxesBeforeDialog = -1;
-    QString text;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible()) {
-            ++boxes;
-            text = box->text();
-            EXPECT_EQ(box->icon(), QMessageBox::Warning);
-            EXPECT_EQ(box->windowTitle(), QStringLiteral("QUORVEL"));
-            box->button(QMessageBox::Ok)->click();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal); dialog && dialog->isVisible()) {
-            boxesBeforeDialog = boxes;
-            dialog->reject();
-        }
-    });
-    watch.start(10);
-    convert();
-    ASSERT_TRUE(finished());
-    EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(text, QStringLiteral("Conversion Error!!"));
-    EXPECT_EQ(boxesBeforeDialog, 1);
-    EXPECT_TRUE(window->isWindowModified());  // the dialog was cancelled
-}
-
-TEST_F(MainWindowConvertTest, ARunThatConvertedNothingSavesNothingAndClearsTheMark)
-{
-    open(write(QStringLiteral("bass.mid"), songOf(bassTrack())));
-    for (int ch : {0, 2})
-        In::row(*window, ch).btnAfter->setChecked(false);
-    ModalAnswer box(QMessageBox::Ok);
-    ModalAnswer dialog(folder.filePath(QStringLiteral("out.mid")));
-    convert();
-    ASSERT_TRUE(finished());
-    EXPECT_EQ(box.answered, 1);
-    EXPECT_EQ(box.text, QStringLiteral("There is no process channel"));
-    EXPECT_EQ(dialog.answered, 0);
-    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("out.mid"))));
-    EXPECT_FALSE(window->isWindowModified());
-    EXPECT_FALSE(songLoaded());
-    EXPECT_FALSE(songShown());
-    EXPECT_TRUE(window->lblNowConv->isHidden());
-    EXPECT_FALSE(busy());
-}
-
 TEST_F(MainWindowConvertTest, AnUnsavedResultIsOfferedAgainByTheSaveDocumentQuestion)
 {
-    const QString input = write(QStringLiteral("bass.mid"), songOf(bassTrack()));
-    const QString other = write(QStringLiteral("other.mid"), songOf(bassTrack()));
+    const QString input = writeFile(folder, QStringLiteral("bass.mid"), songOf(bassTrack()));
+    const QString other = writeFile(folder, QStringLiteral("other.mid"), songOf(bassTrack()));
     const QString output = folder.filePath(QStringLiteral("bass_vexa.mid"));
     const Bytes converted = songOf(drumTrack({40}));
     for (const QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
@@ -746,7 +550,7 @@ TEST_F(MainWindowConvertTest, AnUnsavedResultIsOfferedAgainByTheSaveDocumentQues
         EXPECT_EQ(QFileInfo::exists(output), answer == QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
             // The same converted song, as the engine returned it, normalised.
-            EXPECT_EQ(eventsOf(QByteArray::fromStdString(readFile(output)), 0x90, 9), 1);
+            EXPECT_EQ(eventsOf(apptest::readFile(output), 0x90, 9), 1);
             EXPECT_EQ(dialog.offeredFiles, QStringList{output});
         }
         EXPECT_FALSE(window->isWindowModified());
@@ -755,27 +559,10 @@ TEST_F(MainWindowConvertTest, AnUnsavedResultIsOfferedAgainByTheSaveDocumentQues
     }
 }
 
-TEST_F(MainWindowConvertTest, ATargetThatCannotBeWrittenKeepsTheMarkAndShowsNothing)
-{
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        GTEST_SKIP() << "no /dev/full";
-    open(write(QStringLiteral("bass.mid"), songOf(bassTrack())));
-    ModalAnswer replace(QMessageBox::Yes);  // the dialog's own question about the existing file
-    ModalAnswer dialog(QStringLiteral("/dev/full"));
-    convert();
-    ASSERT_TRUE(finished());
-    EXPECT_EQ(dialog.answered, 1);
-    EXPECT_EQ(replace.answered, 1);
-    EXPECT_TRUE(replace.text.contains(QStringLiteral("already exists"))) << replace.text.toStdString();
-    EXPECT_TRUE(window->isWindowModified());
-    EXPECT_FALSE(songLoaded());
-    EXPECT_FALSE(busy());
-}
-
 TEST_F(MainWindowConvertTest, SaveDocumentGuardsEveryWayInAndTheCloseRequest)
 {
-    const QString shown = write(QStringLiteral("shown.mid"), songOf(bassTrack()));
-    const QString next = write(QStringLiteral("next.mid"), songOf(bassTrack()));
+    const QString shown = writeFile(folder, QStringLiteral("shown.mid"), songOf(bassTrack()));
+    const QString next = writeFile(folder, QStringLiteral("next.mid"), songOf(bassTrack()));
     open(next);
     open(shown);  // recent entry 1 is next.mid
     const struct {
@@ -828,7 +615,7 @@ TEST_F(MainWindowConvertTest, SaveDocumentGuardsEveryWayInAndTheCloseRequest)
 TEST_F(MainWindowConvertTest, ScreenshotsOfTheConfirmationAndTheConvertingWindow)
 {
     chooseDrumModel();
-    open(write(QStringLiteral("drums.mid"), songOf(drumTrack({13, 20, 25, 26, 27, 28, 30, 36}))));
+    open(writeFile(folder, QStringLiteral("drums.mid"), songOf(drumTrack({13, 20, 25, 26, 27, 28, 30, 36}))));
     In::row(*window, 9).btnAfter->setChecked(true);
     QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
     fake_core::Reset(heldRun(songOf(drumTrack({36}))));

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -37,6 +40,16 @@ void InsertSomething(CQuorvelDoc& doc, std::uint8_t value)
     ASSERT_NE(block, nullptr);
     ASSERT_NE(doc.InsertEvent(track, block, HostSongBuilder::ShortRecord(kSongControl, 0, 0, 7, value), 0, 0),
               nullptr);
+}
+
+// True while the thread of this process is asleep (blocked in a wait), from its state in /proc.
+bool IsAsleep(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t end = line.rfind(')');
+    return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
 }
 
 } // namespace
@@ -142,13 +155,19 @@ TEST(CPluginManager, ReadersShareTheLockAndAWriterWaitsForBoth)
     while (readersIn < 2) std::this_thread::yield();  // both hold read access at once
 
     std::atomic<bool> written{false};
+    std::atomic<pid_t> writerTid{0};
     std::thread writer([&] {
+        writerTid = gettid();
         EXPECT_EQ(mgr.Lock(1, L"writer"), qv::hr::Ok);
         written = true;
         EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Until the writer either got in or went to sleep waiting for the lock.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!written && !(writerTid != 0 && IsAsleep(writerTid)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     EXPECT_FALSE(written);
+    EXPECT_TRUE(IsAsleep(writerTid));
     release = true;
     r1.join();
     r2.join();

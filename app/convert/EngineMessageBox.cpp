@@ -1,4 +1,4 @@
-#include "ui/EngineMessageBox.h"
+#include "convert/EngineMessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

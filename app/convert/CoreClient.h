@@ -2,9 +2,9 @@
 //
 // Creates the library's core object, forwards the operations the program uses and turns their
 // results into the program's codes; a converted song is copied out of the library's buffer. The
-// main window probes the engine with it at start-up and shares it with the conversion thread
-// through a shared pointer; the last owner's release deletes the core. No lock: one thread at a
-// time uses it.
+// conversion controller owns it; the main window probes the engine with it at start-up, and the
+// controller shares it with the conversion thread through a shared pointer; the last owner's
+// release deletes the core. No lock: one thread at a time uses it.
 #pragma once
 
 #include "host/CQuorvelCoreIF.h"

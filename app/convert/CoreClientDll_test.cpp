@@ -1,5 +1,5 @@
 // The program's engine side on the real engine library.
-#include "ui/ConvertThread.h"
+#include "convert/ConvertThread.h"
 
 #include "SmfBytes.h"
 #include "SmfEvents.h"
@@ -10,7 +10,7 @@
 #include "song/NameTables.h"
 #include "song/VoiceTables.h"
 #include "testing/ModalAnswer.h"
-#include "ui/CoreClient.h"
+#include "convert/CoreClient.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "ui/CoreClient.h"
+#include "convert/CoreClient.h"
 
 #include "testing/FakeCore.h"
 

@@ -1,4 +1,4 @@
-#include "ui/ConvertThread.h"
+#include "convert/ConvertThread.h"
 
 #include "host/CQuorvelCoreIF.h"
 #include "rules/RuleFileList.h"
@@ -6,7 +6,7 @@
 #include "song/ModelDatabase.h"
 #include "song/NameTables.h"
 #include "song/VoiceTables.h"
-#include "ui/CoreClient.h"
+#include "convert/CoreClient.h"
 
 #include <cstdint>
 #include <iterator>

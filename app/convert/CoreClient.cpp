@@ -1,6 +1,6 @@
-#include "ui/CoreClient.h"
+#include "convert/CoreClient.h"
 
-#include "ui/EngineMessageBox.h"
+#include "convert/EngineMessageBox.h"
 
 namespace {
 

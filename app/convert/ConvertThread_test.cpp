@@ -1,4 +1,4 @@
-#include "ui/ConvertThread.h"
+#include "convert/ConvertThread.h"
 
 #include "host/CQuorvelCoreIF.h"
 #include "rules/RuleFileList.h"
@@ -9,7 +9,7 @@
 #include "song/VoiceTables.h"
 #include "testing/FakeCore.h"
 #include "testing/ModalAnswer.h"
-#include "ui/CoreClient.h"
+#include "convert/CoreClient.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

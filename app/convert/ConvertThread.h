@@ -1,8 +1,8 @@
 // Converts the open song in the background, one switched-on channel after the other.
 //
-// The main window prepares songData, beatResolution and runMode before each start and reads
-// converted, messages and songData after finished(); it never touches them during a run. The
-// thread shares the engine client and the conversion context with the window.
+// The conversion controller prepares songData, beatResolution and runMode before each start and
+// reads converted, messages and songData after finished(); it never touches them during a run.
+// The thread shares the engine client and the conversion context with the controller.
 #pragma once
 
 #include <QByteArray>
@@ -41,7 +41,7 @@ public:
     std::shared_ptr<ConvertContext> convertContext;
     QByteArray songData;
     int beatResolution = 480;
-    int runMode = 0;         // 0 one song, 1 a folder; read by the window only
+    int runMode = 0;         // 0 one song, 1 a folder; read by the controller only
     bool converted = false;  // the last run converted at least one channel
     QStringList messages;    // the last run's messages, in the order they arose
 };

@@ -1,8 +1,8 @@
-#include "ui/EngineMessageBox.h"
+#include "convert/EngineMessageBox.h"
 
 #include "testing/FakeCore.h"
 #include "testing/ModalAnswer.h"
-#include "ui/CoreClient.h"
+#include "convert/CoreClient.h"
 
 #include <QEventLoop>
 #include <QThread>
