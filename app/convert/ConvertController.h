@@ -102,7 +102,8 @@ public:
     // was opened); runFinished false adds the cancel lines. A log with text ends in a warning.
     void writeErrorLog(const QString &log, bool runFinished);
 
-private slots:
+public slots:
+    // The thread's started() and finished(): the animation, then the save road of the run.
     void convertStarted();
     void convertFinished();
 

@@ -152,6 +152,7 @@ protected:
     // Opens the song as the open dialog does; no question is expected.
     void open(const QString &path)
     {
+        view.seen.clear();
         ASSERT_GE(controller->openSong(path), 0);
         controller->setCurrentFile(path);
         EXPECT_TRUE(view.seen.isEmpty()) << view.seen.join(' ').toStdString();

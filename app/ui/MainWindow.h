@@ -87,8 +87,14 @@ private slots:
     void openFile(QString inSmfPath);
     void openRecentFiles(int index);
     void openFolder();
+    // The form's slots of the conversion, the save and the folder run forward to the controller.
     void convert();
+    void convertFolder();
     void cancel();
+    void convertStarted();
+    void convertFinished();
+    void save();
+    void saveFolder();
     void setAfterNameList(int ch, QString text);
     void closeAllAfterNameList();
     void afterNameListClosed();

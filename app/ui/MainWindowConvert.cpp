@@ -22,6 +22,21 @@ void MainWindow::convert()
     controller->convert();
 }
 
+void MainWindow::convertStarted()
+{
+    controller->convertStarted();
+}
+
+void MainWindow::convertFinished()
+{
+    controller->convertFinished();
+}
+
+void MainWindow::save()
+{
+    controller->save();
+}
+
 bool MainWindow::confirmDeletedNotes(const QString &text)
 {
     ScrollDialog dialog(this);
@@ -71,7 +86,7 @@ bool MainWindow::maybeSave()
         return false;
     const int answer = warn(QStringLiteral("Save document?"), Yes | No | Cancel);
     if (answer == Yes)
-        controller->save();
+        save();
     else if (answer == No)
         setWindowModified(false);
     return isWindowModified();

@@ -26,6 +26,16 @@ void MainWindow::openFolder()
     controller->startFolderRun(entries, dialog.btnSkip->isChecked());
 }
 
+void MainWindow::convertFolder()
+{
+    controller->convertFolder();
+}
+
+void MainWindow::saveFolder()
+{
+    controller->saveFolder();
+}
+
 void MainWindow::cancel()
 {
     controller->cancel();
