@@ -212,8 +212,11 @@ TEST_F(ControllerTest, SaveAnswersAreSaveYesAndYesToAll)
 TEST_F(ControllerTest, WriteSongFileFailsUnlessEveryByteReachedTheFile)
 {
     const QString path = writeFile(folder, QStringLiteral("old.mid"), QByteArray(100, 'x'));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
     EXPECT_EQ(ConvertController::writeSongFile(path, QByteArray("MThd")), 0);
-    EXPECT_EQ(readFile(path), QByteArray("MThd"));  // replaced whole
+    EXPECT_EQ(readFile(path), QByteArray("MThd"));  // replaced whole, with the old file's permissions
+    EXPECT_EQ(QFile::permissions(path), permissions);
 
     EXPECT_EQ(ConvertController::writeSongFile(folder.filePath(QStringLiteral("no/such/folder.mid")), "MThd"),
               int(0x80000001));
