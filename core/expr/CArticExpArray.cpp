@@ -10,34 +10,9 @@
 // ---- CArticExpArray -----------------------------------------------------------------------
 
 CArticExpArray::CArticExpArray(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
 }
-
-CArticExpArray& CArticExpArray::operator=(const CArticExpArray& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpArray::~CArticExpArray() { DeleteEvntList(); }
-
-int CArticExpArray::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-
-int CArticExpArray::GetWrkEvntList(EvntList** out) const
-{
-    if (out) *out = m_targets.Get();
-    return 1;
-}
-
-CArticExpArray::EvntList* CArticExpArray::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpArray::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpArray::ClearEvntList() { m_targets.Clear(); }
-void CArticExpArray::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpArray::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- CArticExpArraySlur -------------------------------------------------------------------
 

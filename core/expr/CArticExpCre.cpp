@@ -9,30 +9,12 @@
 // ---- CArticExpCre -------------------------------------------------------------------------
 
 CArticExpCre::CArticExpCre(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets, std::uint8_t type)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets), m_type(type)
+    : CArticExpTargetEvnt(owner, evntNo, targets), m_type(type)
 {
 }
 
-CArticExpCre& CArticExpCre::operator=(const CArticExpCre& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    m_type = src.m_type;
-    return *this;
-}
-
-CArticExpCre::~CArticExpCre() { DeleteEvntList(); }
-
-int CArticExpCre::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-CArticExpCre::EvntList* CArticExpCre::GetWrkEvntList() const { return m_targets.Get(); }
 std::uint8_t CArticExpCre::GetType() const { return m_type; }
-void CArticExpCre::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
 void CArticExpCre::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpCre::ClearEvntList() { m_targets.Clear(); }
-void CArticExpCre::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpCre::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- CArticExpCreNote ---------------------------------------------------------------------
 

@@ -3,34 +3,9 @@
 // ---- CArticExpDebug -----------------------------------------------------------------------
 
 CArticExpDebug::CArticExpDebug(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
 }
-
-CArticExpDebug& CArticExpDebug::operator=(const CArticExpDebug& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpDebug::~CArticExpDebug() { DeleteEvntList(); }
-
-int CArticExpDebug::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-
-int CArticExpDebug::GetWrkEvntList(EvntList** out) const
-{
-    if (out) *out = m_targets.Get();
-    return 1;
-}
-
-CArticExpDebug::EvntList* CArticExpDebug::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpDebug::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpDebug::ClearEvntList() { m_targets.Clear(); }
-void CArticExpDebug::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpDebug::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- Leaves -------------------------------------------------------------------------------
 

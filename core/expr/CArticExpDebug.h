@@ -16,32 +16,13 @@
 
 class CArticWrkEvnt;
 
-class CArticExpDebug : public CArticExpEvnt {
+class CArticExpDebug : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpDebug)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null).
     CArticExpDebug(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets);
-    CArticExpDebug(const CArticExpDebug&) = delete;
-    // The base's copy, then the target list (cleared, then copied).
-    CArticExpDebug& operator=(const CArticExpDebug& src);
-    ~CArticExpDebug() override;
-
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual int GetWrkEvntList(EvntList** out) const;  // always 1
-    virtual EvntList* GetWrkEvntList() const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
-    virtual void ClearEvntList();
-    // Appends every non-null entry of list.
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
-
-private:
-    CArticExpTargetList m_targets;
+    CArticExpDebug& operator=(const CArticExpDebug& src) = default;
 };
 
 class CArticExpDebug_i : public CArticExpDebug {

@@ -22,35 +22,10 @@ bool IsNoteOn(const CArticWrkEvnt* e) { return e->GetStatus() == kNoteOn; }
 // ---- CArticExpLayer -------------------------------------------------------------------------
 
 CArticExpLayer::CArticExpLayer(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
     SetTgNeed(2);
 }
-
-CArticExpLayer& CArticExpLayer::operator=(const CArticExpLayer& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpLayer::~CArticExpLayer() { DeleteEvntList(); }
-
-int CArticExpLayer::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-
-int CArticExpLayer::GetWrkEvntList(EvntList** out) const
-{
-    if (out) *out = m_targets.Get();
-    return 1;
-}
-
-CArticExpLayer::EvntList* CArticExpLayer::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpLayer::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpLayer::ClearEvntList() { m_targets.Clear(); }
-void CArticExpLayer::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpLayer::DeleteEvntList() { m_targets.Delete(); }
 
 namespace {
 

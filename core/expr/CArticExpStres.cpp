@@ -30,27 +30,9 @@ bool Usable(CArticWrkBlk* blk) { return blk && blk->GetWrk() && blk->GetEvntList
 // ---- CArticExpStres and its bases ---------------------------------------------------------
 
 CArticExpStres::CArticExpStres(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
 }
-
-CArticExpStres& CArticExpStres::operator=(const CArticExpStres& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpStres::~CArticExpStres() { DeleteEvntList(); }
-
-int CArticExpStres::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-CArticExpStres::EvntList* CArticExpStres::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpStres::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpStres::ClearEvntList() { m_targets.Clear(); }
-void CArticExpStres::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpStres::DeleteEvntList() { m_targets.Delete(); }
 
 CArticExpStresCont::CArticExpStresCont(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
     : CArticExpStres(owner, evntNo, targets)

@@ -18,30 +18,13 @@
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
-class CArticExpStres : public CArticExpEvnt {
+class CArticExpStres : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpStres)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null).
     CArticExpStres(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
-    CArticExpStres(const CArticExpStres&) = delete;
-    // The base's copy, then the target list (cleared, then copied: the same target events).
-    CArticExpStres& operator=(const CArticExpStres& src);
-    ~CArticExpStres() override;
-
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual EvntList* GetWrkEvntList() const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
-    virtual void ClearEvntList();
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
-
-private:
-    CArticExpTargetList m_targets;
+    CArticExpStres& operator=(const CArticExpStres& src) = default;
 };
 
 class CArticExpStresCont : public CArticExpStres {
