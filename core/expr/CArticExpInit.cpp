@@ -223,31 +223,16 @@ int CArticExpInitPbRange::ConvToWrk()
 CArticExpInitPbRange2::CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
                                              std::uint16_t trkNo, std::uint16_t blkNo, std::int64_t time,
                                              std::uint8_t range)
-    : CArticExpInitPbRange(owner, evntNo, type, time, range), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, type, time, range)
 {
 }
 
 CArticExpInitPbRange2::CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
                                              std::uint16_t trkNo, std::uint16_t blkNo, const CArticMeas& meas,
                                              std::uint8_t range)
-    : CArticExpInitPbRange(owner, evntNo, type, meas, range), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, type, meas, range)
 {
 }
-
-CArticExpInitPbRange2& CArticExpInitPbRange2::operator=(const CArticExpInitPbRange2& src)
-{
-    CArticExpInitPbRange::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPbRange2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPbRange2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPbRange2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPbRange2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-
-CArticWrkBlk* CArticExpInitPbRange2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 // ---- CArticExpInitPbRange3 --------------------------------------------------------------------
 

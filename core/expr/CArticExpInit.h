@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class CArticWrkBlk;
 class CArticWrkEvnt;
@@ -74,6 +75,36 @@ private:
     std::int64_t m_time = 0;
 };
 
+// The "2" forms of the placed set-up expressions: Base writing into the block numbered BlkNo of
+// the track numbered TrkNo of the intermediate model instead of its own block. Holds the two
+// numbers, their accessors and the target block; the classes keep their names and
+// constructors (owner and number first).
+template <class Base>
+class CArticExpInitNumbered : public Base {
+public:
+    // Base(baseArgs...) with the two numbers.
+    template <class... BaseArgs>
+    CArticExpInitNumbered(std::uint16_t trkNo, std::uint16_t blkNo, BaseArgs&&... baseArgs)
+        : Base(std::forward<BaseArgs>(baseArgs)...), m_trkNo(trkNo), m_blkNo(blkNo)
+    {
+    }
+    // Base's copy, then the two numbers.
+    CArticExpInitNumbered& operator=(const CArticExpInitNumbered& src) = default;
+
+    virtual std::uint16_t GetTrkNo() const { return m_trkNo; }
+    virtual std::uint16_t GetBlkNo() const { return m_blkNo; }
+    virtual void SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
+    virtual void SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
+
+protected:
+    CArticWrkBlk* TargetBlk() const override { return this->GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
+    bool IsNumbered() const override { return true; }
+
+private:
+    std::uint16_t m_trkNo;
+    std::uint16_t m_blkNo;
+};
+
 class CArticExpInitPbRange : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitPbRange)
 
@@ -103,7 +134,7 @@ private:
     std::uint8_t m_range;
 };
 
-class CArticExpInitPbRange2 : public CArticExpInitPbRange {
+class CArticExpInitPbRange2 : public CArticExpInitNumbered<CArticExpInitPbRange> {
     QV_DECLARE_CLASS(CArticExpInitPbRange2)
 
 public:
@@ -112,20 +143,7 @@ public:
                                    std::uint8_t range = 0);
     CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, std::uint16_t trkNo,
                           std::uint16_t blkNo, const CArticMeas& meas, std::uint8_t range);
-    CArticExpInitPbRange2& operator=(const CArticExpInitPbRange2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPbRange2& operator=(const CArticExpInitPbRange2& src) = default;
 };
 
 class CArticExpInitPbRange3 : public CArticExpArray {

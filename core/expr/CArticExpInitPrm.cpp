@@ -97,30 +97,16 @@ int CArticExpInitPrmChange::ConvToWrk() { return ConvPlaced(); }
 CArticExpInitPrmChange2::CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                                  std::uint16_t blkNo, std::int64_t time, const char* model,
                                                  const char* adrs, const char* data)
-    : CArticExpInitPrmChange(owner, evntNo, time, model, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time, model, adrs, data)
 {
 }
 
 CArticExpInitPrmChange2::CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                                  std::uint16_t blkNo, const CArticMeas& meas, const char* model,
                                                  const char* adrs, const char* data)
-    : CArticExpInitPrmChange(owner, evntNo, meas, model, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas, model, adrs, data)
 {
 }
-
-CArticExpInitPrmChange2& CArticExpInitPrmChange2::operator=(const CArticExpInitPrmChange2& src)
-{
-    CArticExpInitPrmChange::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPrmChange2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPrmChange2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPrmChange2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPrmChange2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitPrmChange2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 CArticExpInitPrmChangeXg::CArticExpInitPrmChangeXg(CArticExpBlk* owner, std::uint32_t evntNo, std::int64_t time,
                                                    const char* adrs, const char* data)
@@ -139,30 +125,16 @@ int CArticExpInitPrmChangeXg::ConvToWrk() { return ConvPlaced(); }
 CArticExpInitPrmChangeXg2::CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo,
                                                      std::uint16_t trkNo, std::uint16_t blkNo, std::int64_t time,
                                                      const char* adrs, const char* data)
-    : CArticExpInitPrmChangeXg(owner, evntNo, time, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time, adrs, data)
 {
 }
 
 CArticExpInitPrmChangeXg2::CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo,
                                                      std::uint16_t trkNo, std::uint16_t blkNo,
                                                      const CArticMeas& meas, const char* adrs, const char* data)
-    : CArticExpInitPrmChangeXg(owner, evntNo, meas, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas, adrs, data)
 {
 }
-
-CArticExpInitPrmChangeXg2& CArticExpInitPrmChangeXg2::operator=(const CArticExpInitPrmChangeXg2& src)
-{
-    CArticExpInitPrmChangeXg::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPrmChangeXg2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPrmChangeXg2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPrmChangeXg2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPrmChangeXg2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitPrmChangeXg2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 // ---- CArticExpInitPrmChange3 ------------------------------------------------------------------
 

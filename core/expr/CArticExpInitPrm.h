@@ -57,7 +57,7 @@ public:
     int ConvToWrk() override;
 };
 
-class CArticExpInitPrmChange2 : public CArticExpInitPrmChange {
+class CArticExpInitPrmChange2 : public CArticExpInitNumbered<CArticExpInitPrmChange> {
     QV_DECLARE_CLASS(CArticExpInitPrmChange2)
 
 public:
@@ -66,20 +66,7 @@ public:
                                      const char* adrs = nullptr, const char* data = nullptr);
     CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                             const CArticMeas& meas, const char* model, const char* adrs, const char* data);
-    CArticExpInitPrmChange2& operator=(const CArticExpInitPrmChange2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPrmChange2& operator=(const CArticExpInitPrmChange2& src) = default;
 };
 
 class CArticExpInitPrmChangeXg : public CArticExpInitPrm {
@@ -95,7 +82,7 @@ public:
     int ConvToWrk() override;
 };
 
-class CArticExpInitPrmChangeXg2 : public CArticExpInitPrmChangeXg {
+class CArticExpInitPrmChangeXg2 : public CArticExpInitNumbered<CArticExpInitPrmChangeXg> {
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg2)
 
 public:
@@ -104,20 +91,7 @@ public:
                                        const char* data = nullptr);
     CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                               const CArticMeas& meas, const char* adrs, const char* data);
-    CArticExpInitPrmChangeXg2& operator=(const CArticExpInitPrmChangeXg2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPrmChangeXg2& operator=(const CArticExpInitPrmChangeXg2& src) = default;
 };
 
 class CArticExpInitPrmChange3 : public CArticExpArray {

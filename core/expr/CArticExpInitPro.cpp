@@ -67,30 +67,16 @@ int CArticExpInitPro::ConvToWrk()
 CArticExpInitPro2::CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                      std::uint16_t blkNo, std::int64_t time, std::uint8_t bsMsb, std::uint8_t bsLsb,
                                      std::uint8_t progNo)
-    : CArticExpInitPro(owner, evntNo, time, bsMsb, bsLsb, progNo), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time, bsMsb, bsLsb, progNo)
 {
 }
 
 CArticExpInitPro2::CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                      std::uint16_t blkNo, const CArticMeas& meas, std::uint8_t bsMsb,
                                      std::uint8_t bsLsb, std::uint8_t progNo)
-    : CArticExpInitPro(owner, evntNo, meas, bsMsb, bsLsb, progNo), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas, bsMsb, bsLsb, progNo)
 {
 }
-
-CArticExpInitPro2& CArticExpInitPro2::operator=(const CArticExpInitPro2& src)
-{
-    CArticExpInitPro::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPro2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPro2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPro2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPro2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitPro2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 // ---- CArticExpInitPro3 ------------------------------------------------------------------------
 
@@ -178,26 +164,12 @@ int CArticExpInitXginit::ConvToWrk()
 
 CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                            std::uint16_t blkNo, std::int64_t time)
-    : CArticExpInitXginit(owner, evntNo, time), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time)
 {
 }
 
 CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                            std::uint16_t blkNo, const CArticMeas& meas)
-    : CArticExpInitXginit(owner, evntNo, meas), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas)
 {
 }
-
-CArticExpInitXginit2& CArticExpInitXginit2::operator=(const CArticExpInitXginit2& src)
-{
-    CArticExpInitXginit::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitXginit2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitXginit2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitXginit2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitXginit2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitXginit2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }

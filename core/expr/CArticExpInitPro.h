@@ -43,7 +43,7 @@ private:
     std::uint8_t m_progNo;
 };
 
-class CArticExpInitPro2 : public CArticExpInitPro {
+class CArticExpInitPro2 : public CArticExpInitNumbered<CArticExpInitPro> {
     QV_DECLARE_CLASS(CArticExpInitPro2)
 
 public:
@@ -52,20 +52,7 @@ public:
                                std::uint8_t bsLsb = 0, std::uint8_t progNo = 0);
     CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                       const CArticMeas& meas, std::uint8_t bsMsb, std::uint8_t bsLsb, std::uint8_t progNo);
-    CArticExpInitPro2& operator=(const CArticExpInitPro2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPro2& operator=(const CArticExpInitPro2& src) = default;
 };
 
 class CArticExpInitPro3 : public CArticExpArray {
@@ -108,7 +95,7 @@ public:
     int ConvToWrk() override;
 };
 
-class CArticExpInitXginit2 : public CArticExpInitXginit {
+class CArticExpInitXginit2 : public CArticExpInitNumbered<CArticExpInitXginit> {
     QV_DECLARE_CLASS(CArticExpInitXginit2)
 
 public:
@@ -116,18 +103,5 @@ public:
                                   std::uint16_t blkNo = 0, std::int64_t time = 0);
     CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                          const CArticMeas& meas);
-    CArticExpInitXginit2& operator=(const CArticExpInitXginit2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitXginit2& operator=(const CArticExpInitXginit2& src) = default;
 };
