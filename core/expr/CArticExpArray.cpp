@@ -127,3 +127,12 @@ int CArticExpArraySlurDur::ConvToWrk()
     }
     return 0;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+
+namespace descArraySlurDur {
+using C = CArticExpArraySlurDur;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetGap, &C::SetGap>(Read::Last));
+} // namespace descArraySlurDur
+const qv::desc::ExpDesc CArticExpArraySlurDur::kDesc = qv::desc::Describe<CArticExpArraySlurDur>(descArraySlurDur::kArgs);

@@ -52,6 +52,8 @@ class CArticExpArraySlurDur : public CArticExpArraySlur {
     QV_DECLARE_CLASS(CArticExpArraySlurDur)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                           std::uint8_t type = 0, std::int32_t gap = 0);
     CArticExpArraySlurDur& operator=(const CArticExpArraySlurDur& src);

@@ -102,3 +102,19 @@ int CArticExpCreNote2::CreWrkNote(CArticWrkEvnt* target)
     CArticWrkBlk* blk = trk ? trk->Get(0) : nullptr;
     return blk ? CreNoteIn(target, blk) : 1;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+
+namespace descCreNote {
+using C = CArticExpCreNote;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>(), Field<&C::GetVelo, &C::SetVelo>(Read::Last));
+} // namespace descCreNote
+const qv::desc::ExpDesc CArticExpCreNote::kDesc = qv::desc::Describe<CArticExpCreNote>(descCreNote::kArgs);
+
+namespace descCreNote2 {
+using C = CArticExpCreNote2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>(), Field<&C::GetVelo, &C::SetVelo>(Read::Always), Field<&C::GetGen, &C::SetGen>(Read::Last));
+} // namespace descCreNote2
+const qv::desc::ExpDesc CArticExpCreNote2::kDesc = qv::desc::Describe<CArticExpCreNote2>(descCreNote2::kArgs);

@@ -35,6 +35,8 @@ class CArticExpCreNote : public CArticExpCre {
     QV_DECLARE_CLASS(CArticExpCreNote)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpCreNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      std::uint8_t type = 0, std::int32_t time = 0, std::uint32_t dur = 0, std::uint8_t key = 0,
                      std::uint8_t velo = 0);
@@ -69,6 +71,8 @@ class CArticExpCreNote2 : public CArticExpCreNote {
     QV_DECLARE_CLASS(CArticExpCreNote2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpCreNote2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       std::uint8_t type = 0, std::int32_t time = 0, std::uint32_t dur = 0, std::uint8_t key = 0,
                       std::uint8_t velo = 0, std::uint8_t gen = 0);

@@ -60,3 +60,26 @@ CArticExpDebug_d& CArticExpDebug_d::operator=(const CArticExpDebug_d& src)
 
 double CArticExpDebug_d::GetValue() const { return m_value; }
 void CArticExpDebug_d::SetValue(double value) { m_value = value; }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+
+namespace descDebug_i {
+using C = CArticExpDebug_i;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetValue, &C::SetValue>(Read::Last));
+} // namespace descDebug_i
+const qv::desc::ExpDesc CArticExpDebug_i::kDesc = qv::desc::Describe<CArticExpDebug_i>(descDebug_i::kArgs);
+
+namespace descDebug_i2 {
+using C = CArticExpDebug_i2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetInfo, static_cast<void (C::*)(const qv::ByteString&)>(&C::SetInfo)>(), Field<&C::GetValue, &C::SetValue>(Read::Last));
+} // namespace descDebug_i2
+const qv::desc::ExpDesc CArticExpDebug_i2::kDesc = qv::desc::Describe<CArticExpDebug_i2>(descDebug_i2::kArgs);
+
+namespace descDebug_d {
+using C = CArticExpDebug_d;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetValue, &C::SetValue>(Read::Last));
+} // namespace descDebug_d
+const qv::desc::ExpDesc CArticExpDebug_d::kDesc = qv::desc::Describe<CArticExpDebug_d>(descDebug_d::kArgs);

@@ -29,6 +29,8 @@ class CArticExpDebug_i : public CArticExpDebug {
     QV_DECLARE_CLASS(CArticExpDebug_i)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpDebug_i(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      std::int32_t value = 0);
     CArticExpDebug_i& operator=(const CArticExpDebug_i& src);
@@ -44,6 +46,8 @@ class CArticExpDebug_i2 : public CArticExpDebug {
     QV_DECLARE_CLASS(CArticExpDebug_i2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     // A null info gives the empty text.
     CArticExpDebug_i2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       const char* info = nullptr, std::int32_t value = 0);
@@ -64,6 +68,8 @@ class CArticExpDebug_d : public CArticExpDebug {
     QV_DECLARE_CLASS(CArticExpDebug_d)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpDebug_d(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      double value = 0.0);
     CArticExpDebug_d& operator=(const CArticExpDebug_d& src);

@@ -53,3 +53,12 @@ int CArticExpDel::DelWrkNoteType(CArticWrk* wrk)
     }
     return result;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+
+namespace descDel {
+using C = CArticExpDel;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets());
+} // namespace descDel
+const qv::desc::ExpDesc CArticExpDel::kDesc = qv::desc::Describe<CArticExpDel>(descDel::kArgs);

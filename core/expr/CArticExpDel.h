@@ -12,6 +12,8 @@ class CArticExpDel : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpDel)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpDel(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
     CArticExpDel& operator=(const CArticExpDel& src);
 

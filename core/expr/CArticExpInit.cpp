@@ -115,6 +115,29 @@ void CArticExpInit::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_
 
 void CArticExpInit::SetTime(std::int64_t time) { m_time = time; }
 
+qv::desc::TimeValue CArticExpInit::GetTimeArg() const
+{
+    qv::desc::TimeValue time;
+    time.isMeas = GetEvntType() == 1;
+    if (time.isMeas)
+        GetMeas(&time.meas, &time.beat, &time.tick);
+    else
+        time.ticks = GetTime();
+    return time;
+}
+
+void CArticExpInit::SetTimeArg(const qv::desc::TimeValue& time)
+{
+    if (time.isMeas) {
+        m_meas.reset(new (std::nothrow) CArticMeas(time.meas, time.beat, time.tick));
+        SetEvntType(1);
+    } else {
+        m_meas.reset();
+        m_time = time.ticks;
+        SetEvntType(2);
+    }
+}
+
 int CArticExpInit::PlacedTime(CArticWrk* wrk, std::int64_t* t) const
 {
     if (GetEvntType() == 1) {
@@ -340,3 +363,26 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note)
         if (const int r = U::CreContCcTime(wrk, blk, t2, 100, 0)) return r;
     return 0;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+
+namespace descInitPbRange {
+using C = CArticExpInitPbRange;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(), Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Field<&C::GetRange, &C::SetRange>(Read::Last));
+} // namespace descInitPbRange
+const qv::desc::ExpDesc CArticExpInitPbRange::kDesc = qv::desc::Describe<CArticExpInitPbRange>(descInitPbRange::kArgs);
+
+namespace descInitPbRange2 {
+using C = CArticExpInitPbRange2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(), C::NumberArgs(), Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Field<&C::GetRange, &C::SetRange>(Read::Last));
+} // namespace descInitPbRange2
+const qv::desc::ExpDesc CArticExpInitPbRange2::kDesc = qv::desc::Describe<CArticExpInitPbRange2>(descInitPbRange2::kArgs);
+
+namespace descInitPbRange3 {
+using C = CArticExpInitPbRange3;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetRange, &C::SetRange>(Read::Last));
+} // namespace descInitPbRange3
+const qv::desc::ExpDesc CArticExpInitPbRange3::kDesc = qv::desc::Describe<CArticExpInitPbRange3>(descInitPbRange3::kArgs);

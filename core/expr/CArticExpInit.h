@@ -10,10 +10,12 @@
 // in stage 1; built by the expression loader, cloned by the class registry.
 #pragma once
 
+#include "expr/ArticExpDesc.h"
 #include "expr/CArticExpArray.h"
 #include "expr/CArticExpEvnt.h"
 #include "work/CArticMeas.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -55,6 +57,10 @@ public:
     virtual CArticWrkBlk* GetMidWrkTrkBlk(std::uint32_t trkNo, std::uint32_t blkNo) const;
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     virtual void SetTime(std::int64_t time);
+    // The time argument of the line: the position for event type 1, else the tick (GetTime).
+    virtual qv::desc::TimeValue GetTimeArg() const;
+    // A position makes the event type 1 with its own copy of it, a tick type 2 with Time.
+    virtual void SetTimeArg(const qv::desc::TimeValue& time);
 
 protected:
     // The block written into: the expression's first intermediate block; the numbered classes
@@ -96,6 +102,13 @@ public:
     virtual void SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
     virtual void SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
 
+    // The two numbers' arguments, each under the comma rule.
+    static constexpr std::array<qv::desc::Arg, 2> NumberArgs()
+    {
+        using C = CArticExpInitNumbered;
+        return {qv::desc::Field<&C::GetTrkNo, &C::SetTrkNo>(), qv::desc::Field<&C::GetBlkNo, &C::SetBlkNo>()};
+    }
+
 protected:
     CArticWrkBlk* TargetBlk() const override { return this->GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
     bool IsNumbered() const override { return true; }
@@ -109,6 +122,8 @@ class CArticExpInitPbRange : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitPbRange)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint8_t type = 0,
                                   std::int64_t time = 0, std::uint8_t range = 0);
     CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas& meas,
@@ -138,6 +153,8 @@ class CArticExpInitPbRange2 : public CArticExpInitNumbered<CArticExpInitPbRange>
     QV_DECLARE_CLASS(CArticExpInitPbRange2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint8_t type = 0,
                                    std::uint16_t trkNo = 0, std::uint16_t blkNo = 0, std::int64_t time = 0,
                                    std::uint8_t range = 0);
@@ -150,6 +167,8 @@ class CArticExpInitPbRange3 : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpInitPbRange3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPbRange3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                    std::int32_t time = 0, std::uint8_t range = 0);
     CArticExpInitPbRange3& operator=(const CArticExpInitPbRange3& src);

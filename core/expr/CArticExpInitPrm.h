@@ -51,6 +51,8 @@ class CArticExpInitPrmChange : public CArticExpInitPrm {
     QV_DECLARE_CLASS(CArticExpInitPrmChange)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     using CArticExpInitPrm::CArticExpInitPrm;
     CArticExpInitPrmChange& operator=(const CArticExpInitPrmChange& src) = default;
 
@@ -61,6 +63,8 @@ class CArticExpInitPrmChange2 : public CArticExpInitNumbered<CArticExpInitPrmCha
     QV_DECLARE_CLASS(CArticExpInitPrmChange2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                      std::uint16_t blkNo = 0, std::int64_t time = 0, const char* model = nullptr,
                                      const char* adrs = nullptr, const char* data = nullptr);
@@ -73,6 +77,8 @@ class CArticExpInitPrmChangeXg : public CArticExpInitPrm {
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChangeXg(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::int64_t time = 0,
                                       const char* adrs = nullptr, const char* data = nullptr);
     CArticExpInitPrmChangeXg(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, const char* adrs,
@@ -86,6 +92,8 @@ class CArticExpInitPrmChangeXg2 : public CArticExpInitNumbered<CArticExpInitPrmC
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                        std::uint16_t blkNo = 0, std::int64_t time = 0, const char* adrs = nullptr,
                                        const char* data = nullptr);
@@ -98,6 +106,8 @@ class CArticExpInitPrmChange3 : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpInitPrmChange3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChange3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                      std::int32_t time = 0, const char* model = nullptr, const char* adrs = nullptr,
                                      const char* data = nullptr);
@@ -132,6 +142,8 @@ class CArticExpInitPrmChangeXg3 : public CArticExpInitPrmChange3 {
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChangeXg3(CArticExpBlk* owner, std::uint32_t evntNo = 0,
                                        const EvntList* targets = nullptr, std::int32_t time = 0,
                                        const char* adrs = nullptr, const char* data = nullptr);

@@ -173,3 +173,40 @@ CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t ev
     : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas)
 {
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+
+namespace descInitPro {
+using C = CArticExpInitPro;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Field<&C::GetBsMsb, &C::SetBsMsb>(), Field<&C::GetBsLsb, &C::SetBsLsb>(), Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
+} // namespace descInitPro
+const qv::desc::ExpDesc CArticExpInitPro::kDesc = qv::desc::Describe<CArticExpInitPro>(descInitPro::kArgs);
+
+namespace descInitPro2 {
+using C = CArticExpInitPro2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(C::NumberArgs(), descInitPro::kArgs);
+} // namespace descInitPro2
+const qv::desc::ExpDesc CArticExpInitPro2::kDesc = qv::desc::Describe<CArticExpInitPro2>(descInitPro2::kArgs);
+
+namespace descInitPro3 {
+using C = CArticExpInitPro3;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetBsMsb, &C::SetBsMsb>(), Field<&C::GetBsLsb, &C::SetBsLsb>(), Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
+} // namespace descInitPro3
+const qv::desc::ExpDesc CArticExpInitPro3::kDesc = qv::desc::Describe<CArticExpInitPro3>(descInitPro3::kArgs);
+
+namespace descInitXginit {
+using C = CArticExpInitXginit;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Last));
+} // namespace descInitXginit
+const qv::desc::ExpDesc CArticExpInitXginit::kDesc = qv::desc::Describe<CArticExpInitXginit>(descInitXginit::kArgs);
+
+namespace descInitXginit2 {
+using C = CArticExpInitXginit2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(C::NumberArgs(), descInitXginit::kArgs);
+} // namespace descInitXginit2
+const qv::desc::ExpDesc CArticExpInitXginit2::kDesc = qv::desc::Describe<CArticExpInitXginit2>(descInitXginit2::kArgs);

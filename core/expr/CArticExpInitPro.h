@@ -22,6 +22,8 @@ class CArticExpInitPro : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitPro)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::int64_t time = 0,
                               std::uint8_t bsMsb = 0, std::uint8_t bsLsb = 0, std::uint8_t progNo = 0);
     CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, std::uint8_t bsMsb,
@@ -47,6 +49,8 @@ class CArticExpInitPro2 : public CArticExpInitNumbered<CArticExpInitPro> {
     QV_DECLARE_CLASS(CArticExpInitPro2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                std::uint16_t blkNo = 0, std::int64_t time = 0, std::uint8_t bsMsb = 0,
                                std::uint8_t bsLsb = 0, std::uint8_t progNo = 0);
@@ -59,6 +63,8 @@ class CArticExpInitPro3 : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpInitPro3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPro3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                std::int32_t time = 0, std::uint8_t bsMsb = 0, std::uint8_t bsLsb = 0,
                                std::uint8_t progNo = 0);
@@ -89,6 +95,8 @@ class CArticExpInitXginit : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitXginit)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     using CArticExpInit::CArticExpInit;
     CArticExpInitXginit& operator=(const CArticExpInitXginit& src) = default;
 
@@ -99,6 +107,8 @@ class CArticExpInitXginit2 : public CArticExpInitNumbered<CArticExpInitXginit> {
     QV_DECLARE_CLASS(CArticExpInitXginit2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                   std::uint16_t blkNo = 0, std::int64_t time = 0);
     CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,

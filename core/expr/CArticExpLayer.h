@@ -66,6 +66,8 @@ class CArticExpLayerBow1 : public CArticExpLayer {
     QV_DECLARE_CLASS(CArticExpLayerBow1)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpLayerBow1(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0, std::uint16_t devSize = 0);
     CArticExpLayerBow1& operator=(const CArticExpLayerBow1& src);
@@ -91,6 +93,8 @@ class CArticExpLayerBow2 : public CArticExpLayer {
     QV_DECLARE_CLASS(CArticExpLayerBow2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpLayerBow2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0, std::uint8_t layer = 0, std::uint16_t devSize = 0);
     CArticExpLayerBow2& operator=(const CArticExpLayerBow2& src);
@@ -120,6 +124,8 @@ class CArticExpLayerNote1 : public CArticExpLayer {
     QV_DECLARE_CLASS(CArticExpLayerNote1)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpLayerNote1(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                         std::uint8_t type = 0, std::uint8_t layer = 0, std::int32_t time = 0, std::uint32_t dur = 0,
                         std::uint8_t key = 0, std::uint8_t velo = 0, std::uint8_t bSelMsb = 0,
@@ -176,6 +182,8 @@ class CArticExpLayerNote2 : public CArticExpLayerNote1 {
     QV_DECLARE_CLASS(CArticExpLayerNote2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     // The second list takes every non-null entry of newEvnts: events registered in their
     // model and owned by it (never by this list).
     CArticExpLayerNote2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,

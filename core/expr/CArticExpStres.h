@@ -83,6 +83,8 @@ class CArticExpStresContCcNoteCreAbs : public CArticExpStresContCcNote {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreAbs)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreAbs(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                    std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                    std::uint8_t val = 0);
@@ -109,6 +111,8 @@ class CArticExpStresContCcNoteCreAbs2 : public CArticExpStresContCcNoteCreAbs {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreAbs2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreAbs2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                     std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                     std::int32_t timeR = 0, std::uint8_t val = 0);
@@ -134,6 +138,8 @@ class CArticExpStresContCcNoteCreRel : public CArticExpStresContCcNote {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreRel)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreRel(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                    std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                    std::int8_t add = 0);
@@ -163,6 +169,8 @@ class CArticExpStresContCcNoteCreRel2 : public CArticExpStresContCcNoteCreRel {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreRel2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreRel2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                     std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                     std::int32_t timeR = 0, std::int8_t add = 0);
@@ -188,6 +196,8 @@ class CArticExpStresContCcNoteCrv : public CArticExpStresContCcNote {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCrv)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCrv(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                 std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t start = 0,
                                 std::int32_t end = 0, std::int16_t startAdd = 0, std::int16_t endAdd = 0,

@@ -9,6 +9,7 @@
 
 #include "base/List.h"
 #include "base/Texts.h"
+#include "expr/ArticExpDesc.h"
 #include "expr/CArticExpEvnt.h"
 
 #include <cstdint>
@@ -102,3 +103,12 @@ protected:
 private:
     CArticExpTargetList m_targets;
 };
+
+namespace qv::desc {
+// The target list of a CArticExpTargetEvnt, read into and written from its list operations.
+constexpr Arg Targets()
+{
+    return List<CArticExpTargetEvnt, &CArticExpTargetEvnt::GetWrkEvntList, &CArticExpTargetEvnt::CopyEvntList>(
+        Kind::Targets);
+}
+} // namespace qv::desc
