@@ -129,10 +129,13 @@ int CArticExpArraySlurDur::ConvToWrk()
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descArraySlurDur {
 using C = CArticExpArraySlurDur;
 using namespace qv::desc;
 constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetGap, &C::SetGap>(Read::Last));
 } // namespace descArraySlurDur
-const qv::desc::ExpDesc CArticExpArraySlurDur::kDesc = qv::desc::Describe<CArticExpArraySlurDur>(descArraySlurDur::kArgs);
+const qv::desc::ExpDesc CArticExpArraySlurDur::kDesc =
+    qv::desc::Describe<CArticExpArraySlurDur>(descArraySlurDur::kArgs);

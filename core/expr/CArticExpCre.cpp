@@ -104,17 +104,30 @@ int CArticExpCreNote2::CreWrkNote(CArticWrkEvnt* target)
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descCreNote {
 using C = CArticExpCreNote;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>(), Field<&C::GetVelo, &C::SetVelo>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetDur, &C::SetDur>(),
+                            Field<&C::GetKey, &C::SetKey>(),
+                            Field<&C::GetVelo, &C::SetVelo>(Read::Last));
 } // namespace descCreNote
 const qv::desc::ExpDesc CArticExpCreNote::kDesc = qv::desc::Describe<CArticExpCreNote>(descCreNote::kArgs);
 
 namespace descCreNote2 {
 using C = CArticExpCreNote2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>(), Field<&C::GetVelo, &C::SetVelo>(Read::Always), Field<&C::GetGen, &C::SetGen>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetDur, &C::SetDur>(),
+                            Field<&C::GetKey, &C::SetKey>(),
+                            Field<&C::GetVelo, &C::SetVelo>(Read::Always),
+                            Field<&C::GetGen, &C::SetGen>(Read::Last));
 } // namespace descCreNote2
 const qv::desc::ExpDesc CArticExpCreNote2::kDesc = qv::desc::Describe<CArticExpCreNote2>(descCreNote2::kArgs);

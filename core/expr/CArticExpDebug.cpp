@@ -62,6 +62,8 @@ double CArticExpDebug_d::GetValue() const { return m_value; }
 void CArticExpDebug_d::SetValue(double value) { m_value = value; }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descDebug_i {
 using C = CArticExpDebug_i;
@@ -73,7 +75,9 @@ const qv::desc::ExpDesc CArticExpDebug_i::kDesc = qv::desc::Describe<CArticExpDe
 namespace descDebug_i2 {
 using C = CArticExpDebug_i2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetInfo, static_cast<void (C::*)(const qv::ByteString&)>(&C::SetInfo)>(), Field<&C::GetValue, &C::SetValue>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetInfo, static_cast<void (C::*)(const qv::ByteString&)>(&C::SetInfo)>(),
+                            Field<&C::GetValue, &C::SetValue>(Read::Last));
 } // namespace descDebug_i2
 const qv::desc::ExpDesc CArticExpDebug_i2::kDesc = qv::desc::Describe<CArticExpDebug_i2>(descDebug_i2::kArgs);
 

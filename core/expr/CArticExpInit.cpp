@@ -365,24 +365,35 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note)
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descInitPbRange {
 using C = CArticExpInitPbRange;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(), Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Field<&C::GetRange, &C::SetRange>(Read::Last));
+constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(),
+                            Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Field<&C::GetRange, &C::SetRange>(Read::Last));
 } // namespace descInitPbRange
 const qv::desc::ExpDesc CArticExpInitPbRange::kDesc = qv::desc::Describe<CArticExpInitPbRange>(descInitPbRange::kArgs);
 
 namespace descInitPbRange2 {
 using C = CArticExpInitPbRange2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(), C::NumberArgs(), Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Field<&C::GetRange, &C::SetRange>(Read::Last));
+constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(),
+                            C::NumberArgs(),
+                            Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Field<&C::GetRange, &C::SetRange>(Read::Last));
 } // namespace descInitPbRange2
-const qv::desc::ExpDesc CArticExpInitPbRange2::kDesc = qv::desc::Describe<CArticExpInitPbRange2>(descInitPbRange2::kArgs);
+const qv::desc::ExpDesc CArticExpInitPbRange2::kDesc =
+    qv::desc::Describe<CArticExpInitPbRange2>(descInitPbRange2::kArgs);
 
 namespace descInitPbRange3 {
 using C = CArticExpInitPbRange3;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetRange, &C::SetRange>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetRange, &C::SetRange>(Read::Last));
 } // namespace descInitPbRange3
-const qv::desc::ExpDesc CArticExpInitPbRange3::kDesc = qv::desc::Describe<CArticExpInitPbRange3>(descInitPbRange3::kArgs);
+const qv::desc::ExpDesc CArticExpInitPbRange3::kDesc =
+    qv::desc::Describe<CArticExpInitPbRange3>(descInitPbRange3::kArgs);

@@ -208,45 +208,65 @@ int CArticExpInitPrmChangeXg3::ConvToWrk()
 qv::ByteString CArticExpInitPrmChangeXg3::Texts() const { return GetPrmAdrs() + " " + GetPrmData(); }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descInitPrmChange {
 using C = CArticExpInitPrmChange;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Hex<&C::GetModelID, &C::SetModelID>(2), Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6), Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Hex<&C::GetModelID, &C::SetModelID>(2),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
 } // namespace descInitPrmChange
-const qv::desc::ExpDesc CArticExpInitPrmChange::kDesc = qv::desc::Describe<CArticExpInitPrmChange>(descInitPrmChange::kArgs);
+const qv::desc::ExpDesc CArticExpInitPrmChange::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChange>(descInitPrmChange::kArgs);
 
 namespace descInitPrmChange2 {
 using C = CArticExpInitPrmChange2;
 using namespace qv::desc;
 constexpr auto kArgs = Args(C::NumberArgs(), descInitPrmChange::kArgs);
 } // namespace descInitPrmChange2
-const qv::desc::ExpDesc CArticExpInitPrmChange2::kDesc = qv::desc::Describe<CArticExpInitPrmChange2>(descInitPrmChange2::kArgs);
+const qv::desc::ExpDesc CArticExpInitPrmChange2::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChange2>(descInitPrmChange2::kArgs);
 
 namespace descInitPrmChange3 {
 using C = CArticExpInitPrmChange3;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetTime, &C::SetTime>(), Hex<&C::GetModelID, &C::SetModelID>(2), Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6), Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Hex<&C::GetModelID, &C::SetModelID>(2),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
 } // namespace descInitPrmChange3
-const qv::desc::ExpDesc CArticExpInitPrmChange3::kDesc = qv::desc::Describe<CArticExpInitPrmChange3>(descInitPrmChange3::kArgs);
+const qv::desc::ExpDesc CArticExpInitPrmChange3::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChange3>(descInitPrmChange3::kArgs);
 
 namespace descInitPrmChangeXg {
 using C = CArticExpInitPrmChangeXg;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6), Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
 } // namespace descInitPrmChangeXg
-const qv::desc::ExpDesc CArticExpInitPrmChangeXg::kDesc = qv::desc::Describe<CArticExpInitPrmChangeXg>(descInitPrmChangeXg::kArgs);
+const qv::desc::ExpDesc CArticExpInitPrmChangeXg::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChangeXg>(descInitPrmChangeXg::kArgs);
 
 namespace descInitPrmChangeXg2 {
 using C = CArticExpInitPrmChangeXg2;
 using namespace qv::desc;
 constexpr auto kArgs = Args(C::NumberArgs(), descInitPrmChangeXg::kArgs);
 } // namespace descInitPrmChangeXg2
-const qv::desc::ExpDesc CArticExpInitPrmChangeXg2::kDesc = qv::desc::Describe<CArticExpInitPrmChangeXg2>(descInitPrmChangeXg2::kArgs);
+const qv::desc::ExpDesc CArticExpInitPrmChangeXg2::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChangeXg2>(descInitPrmChangeXg2::kArgs);
 
 namespace descInitPrmChangeXg3 {
 using C = CArticExpInitPrmChangeXg3;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetTime, &C::SetTime>(), Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6), Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
 } // namespace descInitPrmChangeXg3
-const qv::desc::ExpDesc CArticExpInitPrmChangeXg3::kDesc = qv::desc::Describe<CArticExpInitPrmChangeXg3>(descInitPrmChangeXg3::kArgs);
+const qv::desc::ExpDesc CArticExpInitPrmChangeXg3::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChangeXg3>(descInitPrmChangeXg3::kArgs);

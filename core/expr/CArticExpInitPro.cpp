@@ -175,11 +175,16 @@ CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t ev
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descInitPro {
 using C = CArticExpInitPro;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing), Field<&C::GetBsMsb, &C::SetBsMsb>(), Field<&C::GetBsLsb, &C::SetBsLsb>(), Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Field<&C::GetBsMsb, &C::SetBsMsb>(),
+                            Field<&C::GetBsLsb, &C::SetBsLsb>(),
+                            Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
 } // namespace descInitPro
 const qv::desc::ExpDesc CArticExpInitPro::kDesc = qv::desc::Describe<CArticExpInitPro>(descInitPro::kArgs);
 
@@ -193,7 +198,11 @@ const qv::desc::ExpDesc CArticExpInitPro2::kDesc = qv::desc::Describe<CArticExpI
 namespace descInitPro3 {
 using C = CArticExpInitPro3;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetBsMsb, &C::SetBsMsb>(), Field<&C::GetBsLsb, &C::SetBsLsb>(), Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetBsMsb, &C::SetBsMsb>(),
+                            Field<&C::GetBsLsb, &C::SetBsLsb>(),
+                            Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
 } // namespace descInitPro3
 const qv::desc::ExpDesc CArticExpInitPro3::kDesc = qv::desc::Describe<CArticExpInitPro3>(descInitPro3::kArgs);
 

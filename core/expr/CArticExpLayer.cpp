@@ -429,25 +429,39 @@ int CArticExpLayerNote2::CreLayerNote2()
 int CArticExpLayerNote2::ConvToWrk() { return ReportNoteAdd(GetWrkEvntList() ? CreLayerNote2() : 1); }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 // The layer note's fields from Type to BSelLSB, each under the comma rule.
 namespace descLayerNote {
 using C = CArticExpLayerNote1;
 using namespace qv::desc;
-constexpr auto kLayerNoteFields = Args(Field<&C::GetType, &C::SetType>(), Field<&C::GetLayer, &C::SetLayer>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>(), Field<&C::GetVelo, &C::SetVelo>(), Field<&C::GetBSelMSB, &C::SetBSelMSB>(), Field<&C::GetBSelLSB, &C::SetBSelLSB>());
+constexpr auto kLayerNoteFields = Args(Field<&C::GetType, &C::SetType>(),
+                                      Field<&C::GetLayer, &C::SetLayer>(),
+                                      Field<&C::GetTime, &C::SetTime>(),
+                                      Field<&C::GetDur, &C::SetDur>(),
+                                      Field<&C::GetKey, &C::SetKey>(),
+                                      Field<&C::GetVelo, &C::SetVelo>(),
+                                      Field<&C::GetBSelMSB, &C::SetBSelMSB>(),
+                                      Field<&C::GetBSelLSB, &C::SetBSelLSB>());
 } // namespace descLayerNote
 
 namespace descLayerBow1 {
 using C = CArticExpLayerBow1;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetDevSize, &C::SetDevSize>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetDevSize, &C::SetDevSize>(Read::Last));
 } // namespace descLayerBow1
 const qv::desc::ExpDesc CArticExpLayerBow1::kDesc = qv::desc::Describe<CArticExpLayerBow1>(descLayerBow1::kArgs);
 
 namespace descLayerBow2 {
 using C = CArticExpLayerBow2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetLayer, &C::SetLayer>(), Field<&C::GetDevSize, &C::SetDevSize>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetLayer, &C::SetLayer>(),
+                            Field<&C::GetDevSize, &C::SetDevSize>(Read::Last));
 } // namespace descLayerBow2
 const qv::desc::ExpDesc CArticExpLayerBow2::kDesc = qv::desc::Describe<CArticExpLayerBow2>(descLayerBow2::kArgs);
 
@@ -463,6 +477,9 @@ namespace descLayerNote2 {
 using C = CArticExpLayerNote2;
 using namespace qv::desc;
 using descLayerNote::kLayerNoteFields;
-constexpr auto kArgs = Args(Targets(), kLayerNoteFields, Field<&C::GetProNo, &C::SetProNo>(), List<C, &C::GetWrkEvntList2, &C::CopyEvntList2>(Kind::NewEvnts));
+constexpr auto kArgs = Args(Targets(),
+                            kLayerNoteFields,
+                            Field<&C::GetProNo, &C::SetProNo>(),
+                            List<C, &C::GetWrkEvntList2, &C::CopyEvntList2>(Kind::NewEvnts));
 } // namespace descLayerNote2
 const qv::desc::ExpDesc CArticExpLayerNote2::kDesc = qv::desc::Describe<CArticExpLayerNote2>(descLayerNote2::kArgs);

@@ -408,38 +408,71 @@ int CArticExpStresContCcNoteCrv::CreWrkContCc(int add, int toNext, int noteAncho
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
+// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
 namespace descStresContCcNoteCreAbs {
 using C = CArticExpStresContCcNoteCreAbs;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetVal, &C::SetVal>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetContNo, &C::SetContNo>(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetVal, &C::SetVal>(Read::Last));
 } // namespace descStresContCcNoteCreAbs
-const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs::kDesc = qv::desc::Describe<CArticExpStresContCcNoteCreAbs>(descStresContCcNoteCreAbs::kArgs);
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreAbs>(descStresContCcNoteCreAbs::kArgs);
 
 namespace descStresContCcNoteCreAbs2 {
 using C = CArticExpStresContCcNoteCreAbs2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetTimeR, &C::SetTimeR>(), Field<&C::GetVal, &C::SetVal>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetContNo, &C::SetContNo>(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetTimeR, &C::SetTimeR>(),
+                            Field<&C::GetVal, &C::SetVal>(Read::Last));
 } // namespace descStresContCcNoteCreAbs2
-const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs2::kDesc = qv::desc::Describe<CArticExpStresContCcNoteCreAbs2>(descStresContCcNoteCreAbs2::kArgs);
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs2::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreAbs2>(descStresContCcNoteCreAbs2::kArgs);
 
 namespace descStresContCcNoteCreRel {
 using C = CArticExpStresContCcNoteCreRel;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetAdd, &C::SetAdd>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetContNo, &C::SetContNo>(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetAdd, &C::SetAdd>(Read::Last));
 } // namespace descStresContCcNoteCreRel
-const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel::kDesc = qv::desc::Describe<CArticExpStresContCcNoteCreRel>(descStresContCcNoteCreRel::kArgs);
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreRel>(descStresContCcNoteCreRel::kArgs);
 
 namespace descStresContCcNoteCreRel2 {
 using C = CArticExpStresContCcNoteCreRel2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetTime, &C::SetTime>(), Field<&C::GetTimeR, &C::SetTimeR>(), Field<&C::GetAdd, &C::SetAdd>(Read::Last));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetContNo, &C::SetContNo>(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetTimeR, &C::SetTimeR>(),
+                            Field<&C::GetAdd, &C::SetAdd>(Read::Last));
 } // namespace descStresContCcNoteCreRel2
-const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel2::kDesc = qv::desc::Describe<CArticExpStresContCcNoteCreRel2>(descStresContCcNoteCreRel2::kArgs);
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel2::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreRel2>(descStresContCcNoteCreRel2::kArgs);
 
 namespace descStresContCcNoteCrv {
 using C = CArticExpStresContCcNoteCrv;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetStart, &C::SetStart>(), Field<&C::GetEnd, &C::SetEnd>(), Field<&C::GetStartAdd, &C::SetStartAdd>(), Field<&C::GetEndAdd, &C::SetEndAdd>(), Field<&C::GetCurve, &C::SetCurve>(), Field<&C::GetDevide, &C::SetDevide>(Read::Last, Skip::Keep, Check::NonZero));
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetContNo, &C::SetContNo>(),
+                            Field<&C::GetStart, &C::SetStart>(),
+                            Field<&C::GetEnd, &C::SetEnd>(),
+                            Field<&C::GetStartAdd, &C::SetStartAdd>(),
+                            Field<&C::GetEndAdd, &C::SetEndAdd>(),
+                            Field<&C::GetCurve, &C::SetCurve>(),
+                            Field<&C::GetDevide, &C::SetDevide>(Read::Last, Skip::Keep, Check::NonZero));
 } // namespace descStresContCcNoteCrv
-const qv::desc::ExpDesc CArticExpStresContCcNoteCrv::kDesc = qv::desc::Describe<CArticExpStresContCcNoteCrv>(descStresContCcNoteCrv::kArgs);
+const qv::desc::ExpDesc CArticExpStresContCcNoteCrv::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCrv>(descStresContCcNoteCrv::kArgs);

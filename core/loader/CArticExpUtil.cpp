@@ -25,6 +25,7 @@
 #include "work/CExString.h"
 
 #include <array>
+#include <initializer_list>
 #include <iterator>
 #include <new>
 
@@ -75,7 +76,8 @@ int MaskOf(qv::desc::Kind kind)
     return 0;
 }
 
-// Every expression class in registry order; each family completes its rows with its classes.
+// Every expression class in registry order: a built class by its description, a class not
+// built yet by its row.
 const Entry kRows[] = {
     Row("CArticExpTempoAbs", 4, {N, T, N, N}),
     Row("CArticExpTempoAbsRel", 2, {N, T}),
