@@ -129,7 +129,7 @@ int CArticExpArraySlurDur::ConvToWrk()
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 namespace descArraySlurDur {

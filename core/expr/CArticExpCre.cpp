@@ -104,30 +104,29 @@ int CArticExpCreNote2::CreWrkNote(CArticWrkEvnt* target)
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
+
+// The target list and the fields from Type to Key, each under the comma rule.
+namespace descCre {
+using C = CArticExpCreNote;
+using namespace qv::desc;
+constexpr auto kHead = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>());
+} // namespace descCre
 
 namespace descCreNote {
 using C = CArticExpCreNote;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetTime, &C::SetTime>(),
-                            Field<&C::GetDur, &C::SetDur>(),
-                            Field<&C::GetKey, &C::SetKey>(),
-                            Field<&C::GetVelo, &C::SetVelo>(Read::Last));
+constexpr auto kArgs = Args(descCre::kHead, Field<&C::GetVelo, &C::SetVelo>(Read::Last));
 } // namespace descCreNote
 const qv::desc::ExpDesc CArticExpCreNote::kDesc = qv::desc::Describe<CArticExpCreNote>(descCreNote::kArgs);
 
+// Velo is read whatever follows it.
 namespace descCreNote2 {
 using C = CArticExpCreNote2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetTime, &C::SetTime>(),
-                            Field<&C::GetDur, &C::SetDur>(),
-                            Field<&C::GetKey, &C::SetKey>(),
-                            Field<&C::GetVelo, &C::SetVelo>(Read::Always),
+constexpr auto kArgs = Args(descCre::kHead, Field<&C::GetVelo, &C::SetVelo>(Read::Always),
                             Field<&C::GetGen, &C::SetGen>(Read::Last));
 } // namespace descCreNote2
 const qv::desc::ExpDesc CArticExpCreNote2::kDesc = qv::desc::Describe<CArticExpCreNote2>(descCreNote2::kArgs);

@@ -62,7 +62,7 @@ double CArticExpDebug_d::GetValue() const { return m_value; }
 void CArticExpDebug_d::SetValue(double value) { m_value = value; }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 namespace descDebug_i {

@@ -55,7 +55,7 @@ int CArticExpDel::DelWrkNoteType(CArticWrk* wrk)
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 namespace descDel {

@@ -365,7 +365,7 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note)
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 namespace descInitPbRange {

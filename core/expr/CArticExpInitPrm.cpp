@@ -208,7 +208,7 @@ int CArticExpInitPrmChangeXg3::ConvToWrk()
 qv::ByteString CArticExpInitPrmChangeXg3::Texts() const { return GetPrmAdrs() + " " + GetPrmData(); }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 namespace descInitPrmChange {

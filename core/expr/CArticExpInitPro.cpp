@@ -175,7 +175,7 @@ CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t ev
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 namespace descInitPro {

@@ -429,7 +429,7 @@ int CArticExpLayerNote2::CreLayerNote2()
 int CArticExpLayerNote2::ConvToWrk() { return ReportNoteAdd(GetWrkEvntList() ? CreLayerNote2() : 1); }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
 
 // The layer note's fields from Type to BSelLSB, each under the comma rule.

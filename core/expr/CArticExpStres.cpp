@@ -408,16 +408,20 @@ int CArticExpStresContCcNoteCrv::CreWrkContCc(int add, int toNext, int noteAncho
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------
-// Each class\'s arguments in line order; the loader, the expression line, the registry row and
+// Each class's arguments in line order; the loader, the expression line, the registry row and
 // the cloner of the class follow from them.
+
+// The target list, Type and ContNo that open every note-anchored controller line.
+namespace descStresContCcNote {
+using C = CArticExpStresContCcNote;
+using namespace qv::desc;
+constexpr auto kHead = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>());
+} // namespace descStresContCcNote
 
 namespace descStresContCcNoteCreAbs {
 using C = CArticExpStresContCcNoteCreAbs;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetContNo, &C::SetContNo>(),
-                            Field<&C::GetTime, &C::SetTime>(),
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
                             Field<&C::GetVal, &C::SetVal>(Read::Last));
 } // namespace descStresContCcNoteCreAbs
 const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs::kDesc =
@@ -426,12 +430,8 @@ const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs::kDesc =
 namespace descStresContCcNoteCreAbs2 {
 using C = CArticExpStresContCcNoteCreAbs2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetContNo, &C::SetContNo>(),
-                            Field<&C::GetTime, &C::SetTime>(),
-                            Field<&C::GetTimeR, &C::SetTimeR>(),
-                            Field<&C::GetVal, &C::SetVal>(Read::Last));
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetTimeR, &C::SetTimeR>(), Field<&C::GetVal, &C::SetVal>(Read::Last));
 } // namespace descStresContCcNoteCreAbs2
 const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs2::kDesc =
     qv::desc::Describe<CArticExpStresContCcNoteCreAbs2>(descStresContCcNoteCreAbs2::kArgs);
@@ -439,10 +439,7 @@ const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs2::kDesc =
 namespace descStresContCcNoteCreRel {
 using C = CArticExpStresContCcNoteCreRel;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetContNo, &C::SetContNo>(),
-                            Field<&C::GetTime, &C::SetTime>(),
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
                             Field<&C::GetAdd, &C::SetAdd>(Read::Last));
 } // namespace descStresContCcNoteCreRel
 const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel::kDesc =
@@ -451,12 +448,8 @@ const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel::kDesc =
 namespace descStresContCcNoteCreRel2 {
 using C = CArticExpStresContCcNoteCreRel2;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetContNo, &C::SetContNo>(),
-                            Field<&C::GetTime, &C::SetTime>(),
-                            Field<&C::GetTimeR, &C::SetTimeR>(),
-                            Field<&C::GetAdd, &C::SetAdd>(Read::Last));
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetTimeR, &C::SetTimeR>(), Field<&C::GetAdd, &C::SetAdd>(Read::Last));
 } // namespace descStresContCcNoteCreRel2
 const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel2::kDesc =
     qv::desc::Describe<CArticExpStresContCcNoteCreRel2>(descStresContCcNoteCreRel2::kArgs);
@@ -464,9 +457,7 @@ const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel2::kDesc =
 namespace descStresContCcNoteCrv {
 using C = CArticExpStresContCcNoteCrv;
 using namespace qv::desc;
-constexpr auto kArgs = Args(Targets(),
-                            Field<&C::GetType, &C::SetType>(),
-                            Field<&C::GetContNo, &C::SetContNo>(),
+constexpr auto kArgs = Args(descStresContCcNote::kHead,
                             Field<&C::GetStart, &C::SetStart>(),
                             Field<&C::GetEnd, &C::SetEnd>(),
                             Field<&C::GetStartAdd, &C::SetStartAdd>(),
