@@ -22,13 +22,6 @@ CArticExpArraySlur::CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo
 {
 }
 
-CArticExpArraySlur& CArticExpArraySlur::operator=(const CArticExpArraySlur& src)
-{
-    CArticExpArray::operator=(src);
-    m_type = src.m_type;
-    return *this;
-}
-
 std::uint8_t CArticExpArraySlur::GetType() const { return m_type; }
 void CArticExpArraySlur::SetType(std::uint8_t type) { m_type = type; }
 
@@ -75,13 +68,6 @@ CArticExpArraySlurDur::CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t 
                                              std::uint8_t type, std::int32_t gap)
     : CArticExpArraySlur(owner, evntNo, targets, type), m_gap(gap)
 {
-}
-
-CArticExpArraySlurDur& CArticExpArraySlurDur::operator=(const CArticExpArraySlurDur& src)
-{
-    CArticExpArraySlur::operator=(src);
-    m_gap = src.m_gap;
-    return *this;
 }
 
 std::int32_t CArticExpArraySlurDur::GetGap() const { return m_gap; }

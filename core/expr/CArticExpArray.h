@@ -32,7 +32,7 @@ class CArticExpArraySlur : public CArticExpArray {
 public:
     CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0);
-    CArticExpArraySlur& operator=(const CArticExpArraySlur& src);
+    CArticExpArraySlur& operator=(const CArticExpArraySlur& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual void SetType(std::uint8_t type);
@@ -56,7 +56,7 @@ public:
 
     CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                           std::uint8_t type = 0, std::int32_t gap = 0);
-    CArticExpArraySlurDur& operator=(const CArticExpArraySlurDur& src);
+    CArticExpArraySlurDur& operator=(const CArticExpArraySlurDur& src) = default;
 
     virtual std::int32_t GetGap() const;
     virtual void SetGap(std::int32_t gap);

@@ -25,16 +25,6 @@ CArticExpCreNote::CArticExpCreNote(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpCreNote& CArticExpCreNote::operator=(const CArticExpCreNote& src)
-{
-    CArticExpCre::operator=(src);
-    m_time = src.m_time;
-    m_dur = src.m_dur;
-    m_key = src.m_key;
-    m_velo = src.m_velo;
-    return *this;
-}
-
 std::int32_t CArticExpCreNote::GetTime() const { return m_time; }
 std::uint32_t CArticExpCreNote::GetDur() const { return m_dur; }
 std::uint8_t CArticExpCreNote::GetKey() const { return m_key; }
@@ -74,13 +64,6 @@ CArticExpCreNote2::CArticExpCreNote2(CArticExpBlk* owner, std::uint32_t evntNo, 
                                      std::uint8_t velo, std::uint8_t gen)
     : CArticExpCreNote(owner, evntNo, targets, type, time, dur, key, velo), m_gen(gen)
 {
-}
-
-CArticExpCreNote2& CArticExpCreNote2::operator=(const CArticExpCreNote2& src)
-{
-    CArticExpCreNote::operator=(src);
-    m_gen = src.m_gen;
-    return *this;
 }
 
 std::uint8_t CArticExpCreNote2::GetGen() const { return m_gen; }

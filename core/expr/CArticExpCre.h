@@ -40,7 +40,7 @@ public:
     CArticExpCreNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      std::uint8_t type = 0, std::int32_t time = 0, std::uint32_t dur = 0, std::uint8_t key = 0,
                      std::uint8_t velo = 0);
-    CArticExpCreNote& operator=(const CArticExpCreNote& src);
+    CArticExpCreNote& operator=(const CArticExpCreNote& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint32_t GetDur() const;
@@ -76,7 +76,7 @@ public:
     CArticExpCreNote2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       std::uint8_t type = 0, std::int32_t time = 0, std::uint32_t dur = 0, std::uint8_t key = 0,
                       std::uint8_t velo = 0, std::uint8_t gen = 0);
-    CArticExpCreNote2& operator=(const CArticExpCreNote2& src);
+    CArticExpCreNote2& operator=(const CArticExpCreNote2& src) = default;
 
     virtual std::uint8_t GetGen() const;
     virtual void SetGen(std::uint8_t gen);

@@ -15,13 +15,6 @@ CArticExpDebug_i::CArticExpDebug_i(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpDebug_i& CArticExpDebug_i::operator=(const CArticExpDebug_i& src)
-{
-    CArticExpDebug::operator=(src);
-    m_value = src.m_value;
-    return *this;
-}
-
 std::int32_t CArticExpDebug_i::GetValue() const { return m_value; }
 void CArticExpDebug_i::SetValue(std::int32_t value) { m_value = value; }
 
@@ -29,14 +22,6 @@ CArticExpDebug_i2::CArticExpDebug_i2(CArticExpBlk* owner, std::uint32_t evntNo, 
                                      const char* info, std::int32_t value)
     : CArticExpDebug(owner, evntNo, targets), m_info(info ? info : ""), m_value(value)
 {
-}
-
-CArticExpDebug_i2& CArticExpDebug_i2::operator=(const CArticExpDebug_i2& src)
-{
-    CArticExpDebug::operator=(src);
-    m_info = src.m_info;
-    m_value = src.m_value;
-    return *this;
 }
 
 std::int32_t CArticExpDebug_i2::GetValue() const { return m_value; }
@@ -49,13 +34,6 @@ CArticExpDebug_d::CArticExpDebug_d(CArticExpBlk* owner, std::uint32_t evntNo, co
                                    double value)
     : CArticExpDebug(owner, evntNo, targets), m_value(value)
 {
-}
-
-CArticExpDebug_d& CArticExpDebug_d::operator=(const CArticExpDebug_d& src)
-{
-    CArticExpDebug::operator=(src);
-    m_value = src.m_value;
-    return *this;
 }
 
 double CArticExpDebug_d::GetValue() const { return m_value; }

@@ -33,7 +33,7 @@ public:
 
     CArticExpDebug_i(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      std::int32_t value = 0);
-    CArticExpDebug_i& operator=(const CArticExpDebug_i& src);
+    CArticExpDebug_i& operator=(const CArticExpDebug_i& src) = default;
 
     virtual std::int32_t GetValue() const;
     virtual void SetValue(std::int32_t value);
@@ -51,7 +51,7 @@ public:
     // A null info gives the empty text.
     CArticExpDebug_i2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       const char* info = nullptr, std::int32_t value = 0);
-    CArticExpDebug_i2& operator=(const CArticExpDebug_i2& src);
+    CArticExpDebug_i2& operator=(const CArticExpDebug_i2& src) = default;
 
     virtual std::int32_t GetValue() const;
     virtual qv::ByteString GetInfo() const;
@@ -72,7 +72,7 @@ public:
 
     CArticExpDebug_d(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      double value = 0.0);
-    CArticExpDebug_d& operator=(const CArticExpDebug_d& src);
+    CArticExpDebug_d& operator=(const CArticExpDebug_d& src) = default;
 
     virtual double GetValue() const;
     virtual void SetValue(double value);

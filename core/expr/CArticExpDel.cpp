@@ -10,12 +10,6 @@ CArticExpDel::CArticExpDel(CArticExpBlk* owner, std::uint32_t evntNo, const Evnt
 {
 }
 
-CArticExpDel& CArticExpDel::operator=(const CArticExpDel& src)
-{
-    CArticExpArray::operator=(src);
-    return *this;
-}
-
 CArticWrkBlk* CArticExpDel::GetWrkBlk() const
 {
     const EvntList* list = GetWrkEvntList();

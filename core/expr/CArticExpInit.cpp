@@ -177,14 +177,6 @@ CArticExpInitPbRange::CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t ev
 {
 }
 
-CArticExpInitPbRange& CArticExpInitPbRange::operator=(const CArticExpInitPbRange& src)
-{
-    CArticExpInit::operator=(src);
-    m_type = src.m_type;
-    m_range = src.m_range;
-    return *this;
-}
-
 std::uint8_t CArticExpInitPbRange::GetType() const { return m_type; }
 std::uint8_t CArticExpInitPbRange::GetRange() const { return m_range; }
 void CArticExpInitPbRange::SetType(std::uint8_t type) { m_type = type; }
@@ -263,15 +255,6 @@ CArticExpInitPbRange3::CArticExpInitPbRange3(CArticExpBlk* owner, std::uint32_t 
                                              std::int32_t time, std::uint8_t range)
     : CArticExpArray(owner, evntNo, targets), m_time(time), m_range(range)
 {
-}
-
-CArticExpInitPbRange3& CArticExpInitPbRange3::operator=(const CArticExpInitPbRange3& src)
-{
-    if (this == &src) return *this;
-    CArticExpArray::operator=(src);
-    m_time = src.m_time;
-    m_range = src.m_range;
-    return *this;
 }
 
 std::int32_t CArticExpInitPbRange3::GetTime() const { return m_time; }

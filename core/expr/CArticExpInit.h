@@ -128,7 +128,7 @@ public:
                                   std::int64_t time = 0, std::uint8_t range = 0);
     CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas& meas,
                          std::uint8_t range);
-    CArticExpInitPbRange& operator=(const CArticExpInitPbRange& src);
+    CArticExpInitPbRange& operator=(const CArticExpInitPbRange& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint8_t GetRange() const;
@@ -171,7 +171,7 @@ public:
 
     explicit CArticExpInitPbRange3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                    std::int32_t time = 0, std::uint8_t range = 0);
-    CArticExpInitPbRange3& operator=(const CArticExpInitPbRange3& src);
+    CArticExpInitPbRange3& operator=(const CArticExpInitPbRange3& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint8_t GetRange() const;

@@ -56,15 +56,6 @@ CArticExpInitPrm::CArticExpInitPrm(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpInitPrm& CArticExpInitPrm::operator=(const CArticExpInitPrm& src)
-{
-    CArticExpInit::operator=(src);
-    m_model = src.m_model;
-    m_adrs = src.m_adrs;
-    m_data = src.m_data;
-    return *this;
-}
-
 qv::ByteString CArticExpInitPrm::GetModelID() const { return m_model; }
 qv::ByteString CArticExpInitPrm::GetPrmAdrs() const { return m_adrs; }
 qv::ByteString CArticExpInitPrm::GetPrmData() const { return m_data; }
@@ -144,17 +135,6 @@ CArticExpInitPrmChange3::CArticExpInitPrmChange3(CArticExpBlk* owner, std::uint3
     : CArticExpArray(owner, evntNo, targets), m_time(time), m_model(Text(model)), m_adrs(Text(adrs)),
       m_data(Text(data))
 {
-}
-
-CArticExpInitPrmChange3& CArticExpInitPrmChange3::operator=(const CArticExpInitPrmChange3& src)
-{
-    if (this == &src) return *this;
-    CArticExpArray::operator=(src);
-    m_time = src.m_time;
-    m_model = src.m_model;
-    m_adrs = src.m_adrs;
-    m_data = src.m_data;
-    return *this;
 }
 
 std::int32_t CArticExpInitPrmChange3::GetTime() const { return m_time; }

@@ -26,7 +26,7 @@ public:
                               const char* model = nullptr, const char* adrs = nullptr, const char* data = nullptr);
     CArticExpInitPrm(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, const char* model,
                      const char* adrs, const char* data);
-    CArticExpInitPrm& operator=(const CArticExpInitPrm& src);
+    CArticExpInitPrm& operator=(const CArticExpInitPrm& src) = default;
 
     virtual qv::ByteString GetModelID() const;
     virtual qv::ByteString GetPrmAdrs() const;
@@ -111,7 +111,7 @@ public:
     explicit CArticExpInitPrmChange3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                      std::int32_t time = 0, const char* model = nullptr, const char* adrs = nullptr,
                                      const char* data = nullptr);
-    CArticExpInitPrmChange3& operator=(const CArticExpInitPrmChange3& src);
+    CArticExpInitPrmChange3& operator=(const CArticExpInitPrmChange3& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual qv::ByteString GetModelID() const;

@@ -25,15 +25,6 @@ CArticExpInitPro::CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpInitPro& CArticExpInitPro::operator=(const CArticExpInitPro& src)
-{
-    CArticExpInit::operator=(src);
-    m_bsMsb = src.m_bsMsb;
-    m_bsLsb = src.m_bsLsb;
-    m_progNo = src.m_progNo;
-    return *this;
-}
-
 std::uint8_t CArticExpInitPro::GetBsMsb() const { return m_bsMsb; }
 std::uint8_t CArticExpInitPro::GetBsLsb() const { return m_bsLsb; }
 std::uint8_t CArticExpInitPro::GetProgNo() const { return m_progNo; }
@@ -85,17 +76,6 @@ CArticExpInitPro3::CArticExpInitPro3(CArticExpBlk* owner, std::uint32_t evntNo, 
                                      std::uint8_t progNo)
     : CArticExpArray(owner, evntNo, targets), m_time(time), m_bsMsb(bsMsb), m_bsLsb(bsLsb), m_progNo(progNo)
 {
-}
-
-CArticExpInitPro3& CArticExpInitPro3::operator=(const CArticExpInitPro3& src)
-{
-    if (this == &src) return *this;
-    CArticExpArray::operator=(src);
-    m_time = src.m_time;
-    m_bsMsb = src.m_bsMsb;
-    m_bsLsb = src.m_bsLsb;
-    m_progNo = src.m_progNo;
-    return *this;
 }
 
 std::int32_t CArticExpInitPro3::GetTime() const { return m_time; }

@@ -28,7 +28,7 @@ public:
                               std::uint8_t bsMsb = 0, std::uint8_t bsLsb = 0, std::uint8_t progNo = 0);
     CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, std::uint8_t bsMsb,
                      std::uint8_t bsLsb, std::uint8_t progNo);
-    CArticExpInitPro& operator=(const CArticExpInitPro& src);
+    CArticExpInitPro& operator=(const CArticExpInitPro& src) = default;
 
     virtual std::uint8_t GetBsMsb() const;
     virtual std::uint8_t GetBsLsb() const;
@@ -68,7 +68,7 @@ public:
     explicit CArticExpInitPro3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                std::int32_t time = 0, std::uint8_t bsMsb = 0, std::uint8_t bsLsb = 0,
                                std::uint8_t progNo = 0);
-    CArticExpInitPro3& operator=(const CArticExpInitPro3& src);
+    CArticExpInitPro3& operator=(const CArticExpInitPro3& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint8_t GetBsMsb() const;

@@ -171,14 +171,6 @@ CArticExpLayerBow1::CArticExpLayerBow1(CArticExpBlk* owner, std::uint32_t evntNo
 {
 }
 
-CArticExpLayerBow1& CArticExpLayerBow1::operator=(const CArticExpLayerBow1& src)
-{
-    CArticExpLayer::operator=(src);
-    m_type = src.m_type;
-    m_devSize = src.m_devSize;
-    return *this;
-}
-
 std::uint8_t CArticExpLayerBow1::GetType() const { return m_type; }
 std::uint16_t CArticExpLayerBow1::GetDevSize() const { return m_devSize; }
 void CArticExpLayerBow1::SetType(std::uint8_t type) { m_type = type; }
@@ -224,15 +216,6 @@ CArticExpLayerBow2::CArticExpLayerBow2(CArticExpBlk* owner, std::uint32_t evntNo
                                        std::uint8_t type, std::uint8_t layer, std::uint16_t devSize)
     : CArticExpLayer(owner, evntNo, targets), m_type(type), m_layer(layer), m_devSize(devSize)
 {
-}
-
-CArticExpLayerBow2& CArticExpLayerBow2::operator=(const CArticExpLayerBow2& src)
-{
-    CArticExpLayer::operator=(src);
-    m_type = src.m_type;
-    m_layer = src.m_layer;
-    m_devSize = src.m_devSize;
-    return *this;
 }
 
 std::uint8_t CArticExpLayerBow2::GetType() const { return m_type; }
@@ -287,21 +270,6 @@ CArticExpLayerNote1::CArticExpLayerNote1(CArticExpBlk* owner, std::uint32_t evnt
     : CArticExpLayer(owner, evntNo, targets), m_type(type), m_layer(layer), m_time(time), m_dur(dur), m_key(key),
       m_velo(velo), m_bSelMsb(bSelMsb), m_bSelLsb(bSelLsb), m_proNo(proNo)
 {
-}
-
-CArticExpLayerNote1& CArticExpLayerNote1::operator=(const CArticExpLayerNote1& src)
-{
-    CArticExpLayer::operator=(src);
-    m_type = src.m_type;
-    m_layer = src.m_layer;
-    m_time = src.m_time;
-    m_dur = src.m_dur;
-    m_key = src.m_key;
-    m_velo = src.m_velo;
-    m_bSelMsb = src.m_bSelMsb;
-    m_bSelLsb = src.m_bSelLsb;
-    m_proNo = src.m_proNo;
-    return *this;
 }
 
 std::uint8_t CArticExpLayerNote1::GetType() const { return m_type; }

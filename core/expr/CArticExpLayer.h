@@ -70,7 +70,7 @@ public:
 
     CArticExpLayerBow1(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0, std::uint16_t devSize = 0);
-    CArticExpLayerBow1& operator=(const CArticExpLayerBow1& src);
+    CArticExpLayerBow1& operator=(const CArticExpLayerBow1& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint16_t GetDevSize() const;
@@ -97,7 +97,7 @@ public:
 
     CArticExpLayerBow2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0, std::uint8_t layer = 0, std::uint16_t devSize = 0);
-    CArticExpLayerBow2& operator=(const CArticExpLayerBow2& src);
+    CArticExpLayerBow2& operator=(const CArticExpLayerBow2& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint8_t GetLayer() const;
@@ -130,7 +130,7 @@ public:
                         std::uint8_t type = 0, std::uint8_t layer = 0, std::int32_t time = 0, std::uint32_t dur = 0,
                         std::uint8_t key = 0, std::uint8_t velo = 0, std::uint8_t bSelMsb = 0,
                         std::uint8_t bSelLsb = 0, std::uint8_t proNo = 0);
-    CArticExpLayerNote1& operator=(const CArticExpLayerNote1& src);
+    CArticExpLayerNote1& operator=(const CArticExpLayerNote1& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint8_t GetLayer() const;

@@ -45,13 +45,6 @@ CArticExpStresContCc::CArticExpStresContCc(CArticExpBlk* owner, std::uint32_t ev
 {
 }
 
-CArticExpStresContCc& CArticExpStresContCc::operator=(const CArticExpStresContCc& src)
-{
-    CArticExpStresCont::operator=(src);
-    m_contNo = src.m_contNo;
-    return *this;
-}
-
 std::uint8_t CArticExpStresContCc::GetContNo() const { return m_contNo; }
 void CArticExpStresContCc::SetContNo(std::uint8_t contNo) { m_contNo = contNo; }
 
@@ -59,13 +52,6 @@ CArticExpStresContCcNote::CArticExpStresContCcNote(CArticExpBlk* owner, std::uin
                                                    const EvntList* targets, std::uint8_t type, std::uint8_t contNo)
     : CArticExpStresContCc(owner, evntNo, targets, contNo), m_type(type)
 {
-}
-
-CArticExpStresContCcNote& CArticExpStresContCcNote::operator=(const CArticExpStresContCcNote& src)
-{
-    CArticExpStresContCc::operator=(src);
-    m_type = src.m_type;
-    return *this;
 }
 
 std::uint8_t CArticExpStresContCcNote::GetType() const { return m_type; }
@@ -146,14 +132,6 @@ CArticExpStresContCcNoteCreAbs::CArticExpStresContCcNoteCreAbs(CArticExpBlk* own
 {
 }
 
-CArticExpStresContCcNoteCreAbs& CArticExpStresContCcNoteCreAbs::operator=(const CArticExpStresContCcNoteCreAbs& src)
-{
-    CArticExpStresContCcNote::operator=(src);
-    m_time = src.m_time;
-    m_val = src.m_val;
-    return *this;
-}
-
 std::int32_t CArticExpStresContCcNoteCreAbs::GetTime() const { return m_time; }
 std::uint8_t CArticExpStresContCcNoteCreAbs::GetVal() const { return m_val; }
 void CArticExpStresContCcNoteCreAbs::SetTime(std::int32_t time) { m_time = time; }
@@ -189,14 +167,6 @@ CArticExpStresContCcNoteCreAbs2::CArticExpStresContCcNoteCreAbs2(CArticExpBlk* o
 {
 }
 
-CArticExpStresContCcNoteCreAbs2& CArticExpStresContCcNoteCreAbs2::operator=(
-    const CArticExpStresContCcNoteCreAbs2& src)
-{
-    CArticExpStresContCcNoteCreAbs::operator=(src);
-    m_timeR = src.m_timeR;
-    return *this;
-}
-
 std::int32_t CArticExpStresContCcNoteCreAbs2::GetTimeR() const { return m_timeR; }
 void CArticExpStresContCcNoteCreAbs2::SetTimeR(std::int32_t timeR) { m_timeR = timeR; }
 
@@ -230,14 +200,6 @@ CArticExpStresContCcNoteCreRel::CArticExpStresContCcNoteCreRel(CArticExpBlk* own
                                                                std::int8_t add)
     : CArticExpStresContCcNote(owner, evntNo, targets, type, contNo), m_time(time), m_add(add)
 {
-}
-
-CArticExpStresContCcNoteCreRel& CArticExpStresContCcNoteCreRel::operator=(const CArticExpStresContCcNoteCreRel& src)
-{
-    CArticExpStresContCcNote::operator=(src);
-    m_time = src.m_time;
-    m_add = src.m_add;
-    return *this;
 }
 
 std::int32_t CArticExpStresContCcNoteCreRel::GetTime() const { return m_time; }
@@ -280,14 +242,6 @@ CArticExpStresContCcNoteCreRel2::CArticExpStresContCcNoteCreRel2(CArticExpBlk* o
 {
 }
 
-CArticExpStresContCcNoteCreRel2& CArticExpStresContCcNoteCreRel2::operator=(
-    const CArticExpStresContCcNoteCreRel2& src)
-{
-    CArticExpStresContCcNoteCreRel::operator=(src);
-    m_timeR = src.m_timeR;
-    return *this;
-}
-
 std::int32_t CArticExpStresContCcNoteCreRel2::GetTimeR() const { return m_timeR; }
 void CArticExpStresContCcNoteCreRel2::SetTimeR(std::int32_t timeR) { m_timeR = timeR; }
 
@@ -326,18 +280,6 @@ CArticExpStresContCcNoteCrv::CArticExpStresContCcNoteCrv(CArticExpBlk* owner, st
     : CArticExpStresContCcNote(owner, evntNo, targets, type, contNo), m_start(start), m_end(end),
       m_startAdd(startAdd), m_endAdd(endAdd), m_curve(curve), m_devide(devide)
 {
-}
-
-CArticExpStresContCcNoteCrv& CArticExpStresContCcNoteCrv::operator=(const CArticExpStresContCcNoteCrv& src)
-{
-    CArticExpStresContCcNote::operator=(src);
-    m_start = src.m_start;
-    m_end = src.m_end;
-    m_startAdd = src.m_startAdd;
-    m_endAdd = src.m_endAdd;
-    m_curve = src.m_curve;
-    m_devide = src.m_devide;
-    return *this;
 }
 
 std::int32_t CArticExpStresContCcNoteCrv::GetStart() const { return m_start; }

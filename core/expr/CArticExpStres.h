@@ -41,7 +41,7 @@ class CArticExpStresContCc : public CArticExpStresCont {
 public:
     CArticExpStresContCc(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                          std::uint8_t contNo = 0);
-    CArticExpStresContCc& operator=(const CArticExpStresContCc& src);
+    CArticExpStresContCc& operator=(const CArticExpStresContCc& src) = default;
 
     virtual std::uint8_t GetContNo() const;
     virtual void SetContNo(std::uint8_t contNo);
@@ -56,7 +56,7 @@ class CArticExpStresContCcNote : public CArticExpStresContCc {
 public:
     CArticExpStresContCcNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                              std::uint8_t type = 0, std::uint8_t contNo = 0);
-    CArticExpStresContCcNote& operator=(const CArticExpStresContCcNote& src);
+    CArticExpStresContCcNote& operator=(const CArticExpStresContCcNote& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual void SetType(std::uint8_t type);
@@ -88,7 +88,7 @@ public:
     CArticExpStresContCcNoteCreAbs(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                    std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                    std::uint8_t val = 0);
-    CArticExpStresContCcNoteCreAbs& operator=(const CArticExpStresContCcNoteCreAbs& src);
+    CArticExpStresContCcNoteCreAbs& operator=(const CArticExpStresContCcNoteCreAbs& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint8_t GetVal() const;
@@ -116,7 +116,7 @@ public:
     CArticExpStresContCcNoteCreAbs2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                     std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                     std::int32_t timeR = 0, std::uint8_t val = 0);
-    CArticExpStresContCcNoteCreAbs2& operator=(const CArticExpStresContCcNoteCreAbs2& src);
+    CArticExpStresContCcNoteCreAbs2& operator=(const CArticExpStresContCcNoteCreAbs2& src) = default;
 
     virtual std::int32_t GetTimeR() const;
     virtual void SetTimeR(std::int32_t timeR);
@@ -143,7 +143,7 @@ public:
     CArticExpStresContCcNoteCreRel(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                    std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                    std::int8_t add = 0);
-    CArticExpStresContCcNoteCreRel& operator=(const CArticExpStresContCcNoteCreRel& src);
+    CArticExpStresContCcNoteCreRel& operator=(const CArticExpStresContCcNoteCreRel& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::int8_t GetAdd() const;
@@ -174,7 +174,7 @@ public:
     CArticExpStresContCcNoteCreRel2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                     std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                     std::int32_t timeR = 0, std::int8_t add = 0);
-    CArticExpStresContCcNoteCreRel2& operator=(const CArticExpStresContCcNoteCreRel2& src);
+    CArticExpStresContCcNoteCreRel2& operator=(const CArticExpStresContCcNoteCreRel2& src) = default;
 
     virtual std::int32_t GetTimeR() const;
     virtual void SetTimeR(std::int32_t timeR);
@@ -202,7 +202,7 @@ public:
                                 std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t start = 0,
                                 std::int32_t end = 0, std::int16_t startAdd = 0, std::int16_t endAdd = 0,
                                 std::int8_t curve = 0, std::uint16_t devide = 0);
-    CArticExpStresContCcNoteCrv& operator=(const CArticExpStresContCcNoteCrv& src);
+    CArticExpStresContCcNoteCrv& operator=(const CArticExpStresContCcNoteCrv& src) = default;
 
     virtual std::int32_t GetStart() const;
     virtual std::int32_t GetEnd() const;
