@@ -32,7 +32,7 @@
 namespace {
 
 // The host procedure as the conversion driver will be: every line goes to the load manager's
-// expression-line reader. A line counts as refused when it names no class with a loader or
+// expression-line reader. A line counts as refused when it names no built class or
 // when the reader builds nothing from it (the reader records its refusal and goes on).
 struct CheckingProc : CArticRulProc {
     CArticLoadMgr* mgr = nullptr;
@@ -49,7 +49,7 @@ struct CheckingProc : CArticRulProc {
         auto* expBlk = static_cast<CArticExpBlk*>(blk);
         const int before = expBlk ? expBlk->GetCount() : 0;
         CExString copy(line);
-        if (!entry || !entry->load || mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), expBlk) != 0 ||
+        if (!entry || !entry->desc || mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), expBlk) != 0 ||
             !expBlk || expBlk->GetCount() != before + 1) {
             refused.push_back(text);
             return 1;

@@ -10,34 +10,9 @@
 // ---- CArticExpArray -----------------------------------------------------------------------
 
 CArticExpArray::CArticExpArray(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
 }
-
-CArticExpArray& CArticExpArray::operator=(const CArticExpArray& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpArray::~CArticExpArray() { DeleteEvntList(); }
-
-int CArticExpArray::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-
-int CArticExpArray::GetWrkEvntList(EvntList** out) const
-{
-    if (out) *out = m_targets.Get();
-    return 1;
-}
-
-CArticExpArray::EvntList* CArticExpArray::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpArray::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpArray::ClearEvntList() { m_targets.Clear(); }
-void CArticExpArray::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpArray::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- CArticExpArraySlur -------------------------------------------------------------------
 
@@ -45,13 +20,6 @@ CArticExpArraySlur::CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo
                                        std::uint8_t type)
     : CArticExpArray(owner, evntNo, targets), m_type(type)
 {
-}
-
-CArticExpArraySlur& CArticExpArraySlur::operator=(const CArticExpArraySlur& src)
-{
-    CArticExpArray::operator=(src);
-    m_type = src.m_type;
-    return *this;
 }
 
 std::uint8_t CArticExpArraySlur::GetType() const { return m_type; }
@@ -102,13 +70,6 @@ CArticExpArraySlurDur::CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t 
 {
 }
 
-CArticExpArraySlurDur& CArticExpArraySlurDur::operator=(const CArticExpArraySlurDur& src)
-{
-    CArticExpArraySlur::operator=(src);
-    m_gap = src.m_gap;
-    return *this;
-}
-
 std::int32_t CArticExpArraySlurDur::GetGap() const { return m_gap; }
 void CArticExpArraySlurDur::SetGap(std::int32_t gap) { m_gap = gap; }
 
@@ -152,3 +113,15 @@ int CArticExpArraySlurDur::ConvToWrk()
     }
     return 0;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+namespace descArraySlurDur {
+using C = CArticExpArraySlurDur;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetGap, &C::SetGap>(Read::Last));
+} // namespace descArraySlurDur
+const qv::desc::ExpDesc CArticExpArraySlurDur::kDesc =
+    qv::desc::Describe<CArticExpArraySlurDur>(descArraySlurDur::kArgs);

@@ -17,35 +17,13 @@
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
-class CArticExpArray : public CArticExpEvnt {
+class CArticExpArray : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpArray)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null).
     CArticExpArray(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
-    CArticExpArray(const CArticExpArray&) = delete;
-    // The base's copy, then the target list (cleared, then copied).
-    CArticExpArray& operator=(const CArticExpArray& src);
-    ~CArticExpArray() override;
-
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual int GetWrkEvntList(EvntList** out) const;  // always 1
-    virtual EvntList* GetWrkEvntList() const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
-    virtual void ClearEvntList();
-    // Appends every non-null entry of list.
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
-
-protected:
-    const CArticExpTargetList& Targets() const { return m_targets; }
-
-private:
-    CArticExpTargetList m_targets;
+    CArticExpArray& operator=(const CArticExpArray& src) = default;
 };
 
 class CArticExpArraySlur : public CArticExpArray {
@@ -54,7 +32,7 @@ class CArticExpArraySlur : public CArticExpArray {
 public:
     CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0);
-    CArticExpArraySlur& operator=(const CArticExpArraySlur& src);
+    CArticExpArraySlur& operator=(const CArticExpArraySlur& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual void SetType(std::uint8_t type);
@@ -74,9 +52,11 @@ class CArticExpArraySlurDur : public CArticExpArraySlur {
     QV_DECLARE_CLASS(CArticExpArraySlurDur)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpArraySlurDur(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                           std::uint8_t type = 0, std::int32_t gap = 0);
-    CArticExpArraySlurDur& operator=(const CArticExpArraySlurDur& src);
+    CArticExpArraySlurDur& operator=(const CArticExpArraySlurDur& src) = default;
 
     virtual std::int32_t GetGap() const;
     virtual void SetGap(std::int32_t gap);

@@ -9,30 +9,12 @@
 // ---- CArticExpCre -------------------------------------------------------------------------
 
 CArticExpCre::CArticExpCre(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets, std::uint8_t type)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets), m_type(type)
+    : CArticExpTargetEvnt(owner, evntNo, targets), m_type(type)
 {
 }
 
-CArticExpCre& CArticExpCre::operator=(const CArticExpCre& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    m_type = src.m_type;
-    return *this;
-}
-
-CArticExpCre::~CArticExpCre() { DeleteEvntList(); }
-
-int CArticExpCre::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-CArticExpCre::EvntList* CArticExpCre::GetWrkEvntList() const { return m_targets.Get(); }
 std::uint8_t CArticExpCre::GetType() const { return m_type; }
-void CArticExpCre::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
 void CArticExpCre::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpCre::ClearEvntList() { m_targets.Clear(); }
-void CArticExpCre::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpCre::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- CArticExpCreNote ---------------------------------------------------------------------
 
@@ -41,16 +23,6 @@ CArticExpCreNote::CArticExpCreNote(CArticExpBlk* owner, std::uint32_t evntNo, co
                                    std::uint8_t velo)
     : CArticExpCre(owner, evntNo, targets, type), m_time(time), m_dur(dur), m_key(key), m_velo(velo)
 {
-}
-
-CArticExpCreNote& CArticExpCreNote::operator=(const CArticExpCreNote& src)
-{
-    CArticExpCre::operator=(src);
-    m_time = src.m_time;
-    m_dur = src.m_dur;
-    m_key = src.m_key;
-    m_velo = src.m_velo;
-    return *this;
 }
 
 std::int32_t CArticExpCreNote::GetTime() const { return m_time; }
@@ -94,13 +66,6 @@ CArticExpCreNote2::CArticExpCreNote2(CArticExpBlk* owner, std::uint32_t evntNo, 
 {
 }
 
-CArticExpCreNote2& CArticExpCreNote2::operator=(const CArticExpCreNote2& src)
-{
-    CArticExpCreNote::operator=(src);
-    m_gen = src.m_gen;
-    return *this;
-}
-
 std::uint8_t CArticExpCreNote2::GetGen() const { return m_gen; }
 void CArticExpCreNote2::SetGen(std::uint8_t gen) { m_gen = gen; }
 
@@ -120,3 +85,31 @@ int CArticExpCreNote2::CreWrkNote(CArticWrkEvnt* target)
     CArticWrkBlk* blk = trk ? trk->Get(0) : nullptr;
     return blk ? CreNoteIn(target, blk) : 1;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+// The target list and the fields from Type to Key, each under the comma rule.
+namespace descCre {
+using C = CArticExpCreNote;
+using namespace qv::desc;
+constexpr auto kHead = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetDur, &C::SetDur>(), Field<&C::GetKey, &C::SetKey>());
+} // namespace descCre
+
+namespace descCreNote {
+using C = CArticExpCreNote;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descCre::kHead, Field<&C::GetVelo, &C::SetVelo>(Read::Last));
+} // namespace descCreNote
+const qv::desc::ExpDesc CArticExpCreNote::kDesc = qv::desc::Describe<CArticExpCreNote>(descCreNote::kArgs);
+
+// Velo is read whatever follows it.
+namespace descCreNote2 {
+using C = CArticExpCreNote2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descCre::kHead, Field<&C::GetVelo, &C::SetVelo>(Read::Always),
+                            Field<&C::GetGen, &C::SetGen>(Read::Last));
+} // namespace descCreNote2
+const qv::desc::ExpDesc CArticExpCreNote2::kDesc = qv::desc::Describe<CArticExpCreNote2>(descCreNote2::kArgs);

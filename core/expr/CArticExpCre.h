@@ -16,36 +16,18 @@
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
-class CArticExpCre : public CArticExpEvnt {
+class CArticExpCre : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpCre)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null).
     CArticExpCre(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr, std::uint8_t type = 0);
-    CArticExpCre(const CArticExpCre&) = delete;
-    // The base's copy, then the target list (cleared, then copied) and Type.
-    CArticExpCre& operator=(const CArticExpCre& src);
-    ~CArticExpCre() override;
+    CArticExpCre& operator=(const CArticExpCre& src) = default;
 
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual EvntList* GetWrkEvntList() const;
     virtual std::uint8_t GetType() const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
     virtual void SetType(std::uint8_t type);
-    virtual void ClearEvntList();
-    // Appends every non-null entry of list.
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
-
-protected:
-    const CArticExpTargetList& Targets() const { return m_targets; }
 
 private:
-    CArticExpTargetList m_targets;
     std::uint8_t m_type;
 };
 
@@ -53,10 +35,12 @@ class CArticExpCreNote : public CArticExpCre {
     QV_DECLARE_CLASS(CArticExpCreNote)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpCreNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      std::uint8_t type = 0, std::int32_t time = 0, std::uint32_t dur = 0, std::uint8_t key = 0,
                      std::uint8_t velo = 0);
-    CArticExpCreNote& operator=(const CArticExpCreNote& src);
+    CArticExpCreNote& operator=(const CArticExpCreNote& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint32_t GetDur() const;
@@ -87,10 +71,12 @@ class CArticExpCreNote2 : public CArticExpCreNote {
     QV_DECLARE_CLASS(CArticExpCreNote2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpCreNote2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       std::uint8_t type = 0, std::int32_t time = 0, std::uint32_t dur = 0, std::uint8_t key = 0,
                       std::uint8_t velo = 0, std::uint8_t gen = 0);
-    CArticExpCreNote2& operator=(const CArticExpCreNote2& src);
+    CArticExpCreNote2& operator=(const CArticExpCreNote2& src) = default;
 
     virtual std::uint8_t GetGen() const;
     virtual void SetGen(std::uint8_t gen);

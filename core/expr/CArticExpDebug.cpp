@@ -3,34 +3,9 @@
 // ---- CArticExpDebug -----------------------------------------------------------------------
 
 CArticExpDebug::CArticExpDebug(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
 }
-
-CArticExpDebug& CArticExpDebug::operator=(const CArticExpDebug& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpDebug::~CArticExpDebug() { DeleteEvntList(); }
-
-int CArticExpDebug::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-
-int CArticExpDebug::GetWrkEvntList(EvntList** out) const
-{
-    if (out) *out = m_targets.Get();
-    return 1;
-}
-
-CArticExpDebug::EvntList* CArticExpDebug::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpDebug::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpDebug::ClearEvntList() { m_targets.Clear(); }
-void CArticExpDebug::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpDebug::DeleteEvntList() { m_targets.Delete(); }
 
 // ---- Leaves -------------------------------------------------------------------------------
 
@@ -40,13 +15,6 @@ CArticExpDebug_i::CArticExpDebug_i(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpDebug_i& CArticExpDebug_i::operator=(const CArticExpDebug_i& src)
-{
-    CArticExpDebug::operator=(src);
-    m_value = src.m_value;
-    return *this;
-}
-
 std::int32_t CArticExpDebug_i::GetValue() const { return m_value; }
 void CArticExpDebug_i::SetValue(std::int32_t value) { m_value = value; }
 
@@ -54,14 +22,6 @@ CArticExpDebug_i2::CArticExpDebug_i2(CArticExpBlk* owner, std::uint32_t evntNo, 
                                      const char* info, std::int32_t value)
     : CArticExpDebug(owner, evntNo, targets), m_info(info ? info : ""), m_value(value)
 {
-}
-
-CArticExpDebug_i2& CArticExpDebug_i2::operator=(const CArticExpDebug_i2& src)
-{
-    CArticExpDebug::operator=(src);
-    m_info = src.m_info;
-    m_value = src.m_value;
-    return *this;
 }
 
 std::int32_t CArticExpDebug_i2::GetValue() const { return m_value; }
@@ -76,12 +36,32 @@ CArticExpDebug_d::CArticExpDebug_d(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpDebug_d& CArticExpDebug_d::operator=(const CArticExpDebug_d& src)
-{
-    CArticExpDebug::operator=(src);
-    m_value = src.m_value;
-    return *this;
-}
-
 double CArticExpDebug_d::GetValue() const { return m_value; }
 void CArticExpDebug_d::SetValue(double value) { m_value = value; }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+namespace descDebug_i {
+using C = CArticExpDebug_i;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetValue, &C::SetValue>(Read::Last));
+} // namespace descDebug_i
+const qv::desc::ExpDesc CArticExpDebug_i::kDesc = qv::desc::Describe<CArticExpDebug_i>(descDebug_i::kArgs);
+
+namespace descDebug_i2 {
+using C = CArticExpDebug_i2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetInfo, static_cast<void (C::*)(const qv::ByteString&)>(&C::SetInfo)>(),
+                            Field<&C::GetValue, &C::SetValue>(Read::Last));
+} // namespace descDebug_i2
+const qv::desc::ExpDesc CArticExpDebug_i2::kDesc = qv::desc::Describe<CArticExpDebug_i2>(descDebug_i2::kArgs);
+
+namespace descDebug_d {
+using C = CArticExpDebug_d;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(), Field<&C::GetValue, &C::SetValue>(Read::Last));
+} // namespace descDebug_d
+const qv::desc::ExpDesc CArticExpDebug_d::kDesc = qv::desc::Describe<CArticExpDebug_d>(descDebug_d::kArgs);

@@ -16,41 +16,24 @@
 
 class CArticWrkEvnt;
 
-class CArticExpDebug : public CArticExpEvnt {
+class CArticExpDebug : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpDebug)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null).
     CArticExpDebug(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets);
-    CArticExpDebug(const CArticExpDebug&) = delete;
-    // The base's copy, then the target list (cleared, then copied).
-    CArticExpDebug& operator=(const CArticExpDebug& src);
-    ~CArticExpDebug() override;
-
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual int GetWrkEvntList(EvntList** out) const;  // always 1
-    virtual EvntList* GetWrkEvntList() const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
-    virtual void ClearEvntList();
-    // Appends every non-null entry of list.
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
-
-private:
-    CArticExpTargetList m_targets;
+    CArticExpDebug& operator=(const CArticExpDebug& src) = default;
 };
 
 class CArticExpDebug_i : public CArticExpDebug {
     QV_DECLARE_CLASS(CArticExpDebug_i)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpDebug_i(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      std::int32_t value = 0);
-    CArticExpDebug_i& operator=(const CArticExpDebug_i& src);
+    CArticExpDebug_i& operator=(const CArticExpDebug_i& src) = default;
 
     virtual std::int32_t GetValue() const;
     virtual void SetValue(std::int32_t value);
@@ -63,10 +46,12 @@ class CArticExpDebug_i2 : public CArticExpDebug {
     QV_DECLARE_CLASS(CArticExpDebug_i2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     // A null info gives the empty text.
     CArticExpDebug_i2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       const char* info = nullptr, std::int32_t value = 0);
-    CArticExpDebug_i2& operator=(const CArticExpDebug_i2& src);
+    CArticExpDebug_i2& operator=(const CArticExpDebug_i2& src) = default;
 
     virtual std::int32_t GetValue() const;
     virtual qv::ByteString GetInfo() const;
@@ -83,9 +68,11 @@ class CArticExpDebug_d : public CArticExpDebug {
     QV_DECLARE_CLASS(CArticExpDebug_d)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpDebug_d(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                      double value = 0.0);
-    CArticExpDebug_d& operator=(const CArticExpDebug_d& src);
+    CArticExpDebug_d& operator=(const CArticExpDebug_d& src) = default;
 
     virtual double GetValue() const;
     virtual void SetValue(double value);

@@ -10,12 +10,6 @@ CArticExpDel::CArticExpDel(CArticExpBlk* owner, std::uint32_t evntNo, const Evnt
 {
 }
 
-CArticExpDel& CArticExpDel::operator=(const CArticExpDel& src)
-{
-    CArticExpArray::operator=(src);
-    return *this;
-}
-
 CArticWrkBlk* CArticExpDel::GetWrkBlk() const
 {
     const EvntList* list = GetWrkEvntList();
@@ -53,3 +47,14 @@ int CArticExpDel::DelWrkNoteType(CArticWrk* wrk)
     }
     return result;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+namespace descDel {
+using C = CArticExpDel;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets());
+} // namespace descDel
+const qv::desc::ExpDesc CArticExpDel::kDesc = qv::desc::Describe<CArticExpDel>(descDel::kArgs);

@@ -12,8 +12,10 @@ class CArticExpDel : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpDel)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpDel(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
-    CArticExpDel& operator=(const CArticExpDel& src);
+    CArticExpDel& operator=(const CArticExpDel& src) = default;
 
     // The block of the first target the part-assignment model has registered; null for an
     // empty list, without that model or when no target is registered.

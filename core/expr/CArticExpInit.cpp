@@ -115,6 +115,29 @@ void CArticExpInit::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_
 
 void CArticExpInit::SetTime(std::int64_t time) { m_time = time; }
 
+qv::desc::TimeValue CArticExpInit::GetTimeArg() const
+{
+    qv::desc::TimeValue time;
+    time.isMeas = GetEvntType() == 1;
+    if (time.isMeas)
+        GetMeas(&time.meas, &time.beat, &time.tick);
+    else
+        time.ticks = GetTime();
+    return time;
+}
+
+void CArticExpInit::SetTimeArg(const qv::desc::TimeValue& time)
+{
+    if (time.isMeas) {
+        m_meas.reset(new (std::nothrow) CArticMeas(time.meas, time.beat, time.tick));
+        SetEvntType(1);
+    } else {
+        m_meas.reset();
+        m_time = time.ticks;
+        SetEvntType(2);
+    }
+}
+
 int CArticExpInit::PlacedTime(CArticWrk* wrk, std::int64_t* t) const
 {
     if (GetEvntType() == 1) {
@@ -152,14 +175,6 @@ CArticExpInitPbRange::CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t ev
                                            const CArticMeas& meas, std::uint8_t range)
     : CArticExpInit(owner, evntNo, meas), m_type(type), m_range(range)
 {
-}
-
-CArticExpInitPbRange& CArticExpInitPbRange::operator=(const CArticExpInitPbRange& src)
-{
-    CArticExpInit::operator=(src);
-    m_type = src.m_type;
-    m_range = src.m_range;
-    return *this;
 }
 
 std::uint8_t CArticExpInitPbRange::GetType() const { return m_type; }
@@ -223,31 +238,16 @@ int CArticExpInitPbRange::ConvToWrk()
 CArticExpInitPbRange2::CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
                                              std::uint16_t trkNo, std::uint16_t blkNo, std::int64_t time,
                                              std::uint8_t range)
-    : CArticExpInitPbRange(owner, evntNo, type, time, range), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, type, time, range)
 {
 }
 
 CArticExpInitPbRange2::CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
                                              std::uint16_t trkNo, std::uint16_t blkNo, const CArticMeas& meas,
                                              std::uint8_t range)
-    : CArticExpInitPbRange(owner, evntNo, type, meas, range), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, type, meas, range)
 {
 }
-
-CArticExpInitPbRange2& CArticExpInitPbRange2::operator=(const CArticExpInitPbRange2& src)
-{
-    CArticExpInitPbRange::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPbRange2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPbRange2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPbRange2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPbRange2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-
-CArticWrkBlk* CArticExpInitPbRange2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 // ---- CArticExpInitPbRange3 --------------------------------------------------------------------
 
@@ -255,15 +255,6 @@ CArticExpInitPbRange3::CArticExpInitPbRange3(CArticExpBlk* owner, std::uint32_t 
                                              std::int32_t time, std::uint8_t range)
     : CArticExpArray(owner, evntNo, targets), m_time(time), m_range(range)
 {
-}
-
-CArticExpInitPbRange3& CArticExpInitPbRange3::operator=(const CArticExpInitPbRange3& src)
-{
-    if (this == &src) return *this;
-    CArticExpArray::operator=(src);
-    m_time = src.m_time;
-    m_range = src.m_range;
-    return *this;
 }
 
 std::int32_t CArticExpInitPbRange3::GetTime() const { return m_time; }
@@ -355,3 +346,37 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note)
         if (const int r = U::CreContCcTime(wrk, blk, t2, 100, 0)) return r;
     return 0;
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+namespace descInitPbRange {
+using C = CArticExpInitPbRange;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(),
+                            Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Field<&C::GetRange, &C::SetRange>(Read::Last));
+} // namespace descInitPbRange
+const qv::desc::ExpDesc CArticExpInitPbRange::kDesc = qv::desc::Describe<CArticExpInitPbRange>(descInitPbRange::kArgs);
+
+namespace descInitPbRange2 {
+using C = CArticExpInitPbRange2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(),
+                            C::NumberArgs(),
+                            Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Field<&C::GetRange, &C::SetRange>(Read::Last));
+} // namespace descInitPbRange2
+const qv::desc::ExpDesc CArticExpInitPbRange2::kDesc =
+    qv::desc::Describe<CArticExpInitPbRange2>(descInitPbRange2::kArgs);
+
+namespace descInitPbRange3 {
+using C = CArticExpInitPbRange3;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetRange, &C::SetRange>(Read::Last));
+} // namespace descInitPbRange3
+const qv::desc::ExpDesc CArticExpInitPbRange3::kDesc =
+    qv::desc::Describe<CArticExpInitPbRange3>(descInitPbRange3::kArgs);

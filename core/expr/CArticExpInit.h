@@ -10,12 +10,15 @@
 // in stage 1; built by the expression loader, cloned by the class registry.
 #pragma once
 
+#include "expr/ArticExpDesc.h"
 #include "expr/CArticExpArray.h"
 #include "expr/CArticExpEvnt.h"
 #include "work/CArticMeas.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class CArticWrkBlk;
 class CArticWrkEvnt;
@@ -54,6 +57,10 @@ public:
     virtual CArticWrkBlk* GetMidWrkTrkBlk(std::uint32_t trkNo, std::uint32_t blkNo) const;
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     virtual void SetTime(std::int64_t time);
+    // The time argument of the line: the position for event type 1, else the tick (GetTime).
+    virtual qv::desc::TimeValue GetTimeArg() const;
+    // A position makes the event type 1 with its own copy of it, a tick type 2 with Time.
+    virtual void SetTimeArg(const qv::desc::TimeValue& time);
 
 protected:
     // The block written into: the expression's first intermediate block; the numbered classes
@@ -74,15 +81,54 @@ private:
     std::int64_t m_time = 0;
 };
 
+// The "2" forms of the placed set-up expressions: Base writing into the block numbered BlkNo of
+// the track numbered TrkNo of the intermediate model instead of its own block. Holds the two
+// numbers, their accessors and the target block; the classes keep their names and
+// constructors (owner and number first).
+template <class Base>
+class CArticExpInitNumbered : public Base {
+public:
+    // Base(baseArgs...) with the two numbers.
+    template <class... BaseArgs>
+    CArticExpInitNumbered(std::uint16_t trkNo, std::uint16_t blkNo, BaseArgs&&... baseArgs)
+        : Base(std::forward<BaseArgs>(baseArgs)...), m_trkNo(trkNo), m_blkNo(blkNo)
+    {
+    }
+    // Base's copy, then the two numbers.
+    CArticExpInitNumbered& operator=(const CArticExpInitNumbered& src) = default;
+
+    virtual std::uint16_t GetTrkNo() const { return m_trkNo; }
+    virtual std::uint16_t GetBlkNo() const { return m_blkNo; }
+    virtual void SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
+    virtual void SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
+
+    // The two numbers' arguments, each under the comma rule.
+    static constexpr std::array<qv::desc::Arg, 2> NumberArgs()
+    {
+        using C = CArticExpInitNumbered;
+        return {qv::desc::Field<&C::GetTrkNo, &C::SetTrkNo>(), qv::desc::Field<&C::GetBlkNo, &C::SetBlkNo>()};
+    }
+
+protected:
+    CArticWrkBlk* TargetBlk() const override { return this->GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
+    bool IsNumbered() const override { return true; }
+
+private:
+    std::uint16_t m_trkNo;
+    std::uint16_t m_blkNo;
+};
+
 class CArticExpInitPbRange : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitPbRange)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint8_t type = 0,
                                   std::int64_t time = 0, std::uint8_t range = 0);
     CArticExpInitPbRange(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas& meas,
                          std::uint8_t range);
-    CArticExpInitPbRange& operator=(const CArticExpInitPbRange& src);
+    CArticExpInitPbRange& operator=(const CArticExpInitPbRange& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint8_t GetRange() const;
@@ -103,38 +149,29 @@ private:
     std::uint8_t m_range;
 };
 
-class CArticExpInitPbRange2 : public CArticExpInitPbRange {
+class CArticExpInitPbRange2 : public CArticExpInitNumbered<CArticExpInitPbRange> {
     QV_DECLARE_CLASS(CArticExpInitPbRange2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint8_t type = 0,
                                    std::uint16_t trkNo = 0, std::uint16_t blkNo = 0, std::int64_t time = 0,
                                    std::uint8_t range = 0);
     CArticExpInitPbRange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, std::uint16_t trkNo,
                           std::uint16_t blkNo, const CArticMeas& meas, std::uint8_t range);
-    CArticExpInitPbRange2& operator=(const CArticExpInitPbRange2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPbRange2& operator=(const CArticExpInitPbRange2& src) = default;
 };
 
 class CArticExpInitPbRange3 : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpInitPbRange3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPbRange3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                    std::int32_t time = 0, std::uint8_t range = 0);
-    CArticExpInitPbRange3& operator=(const CArticExpInitPbRange3& src);
+    CArticExpInitPbRange3& operator=(const CArticExpInitPbRange3& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint8_t GetRange() const;

@@ -56,15 +56,6 @@ CArticExpInitPrm::CArticExpInitPrm(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpInitPrm& CArticExpInitPrm::operator=(const CArticExpInitPrm& src)
-{
-    CArticExpInit::operator=(src);
-    m_model = src.m_model;
-    m_adrs = src.m_adrs;
-    m_data = src.m_data;
-    return *this;
-}
-
 qv::ByteString CArticExpInitPrm::GetModelID() const { return m_model; }
 qv::ByteString CArticExpInitPrm::GetPrmAdrs() const { return m_adrs; }
 qv::ByteString CArticExpInitPrm::GetPrmData() const { return m_data; }
@@ -97,30 +88,16 @@ int CArticExpInitPrmChange::ConvToWrk() { return ConvPlaced(); }
 CArticExpInitPrmChange2::CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                                  std::uint16_t blkNo, std::int64_t time, const char* model,
                                                  const char* adrs, const char* data)
-    : CArticExpInitPrmChange(owner, evntNo, time, model, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time, model, adrs, data)
 {
 }
 
 CArticExpInitPrmChange2::CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                                  std::uint16_t blkNo, const CArticMeas& meas, const char* model,
                                                  const char* adrs, const char* data)
-    : CArticExpInitPrmChange(owner, evntNo, meas, model, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas, model, adrs, data)
 {
 }
-
-CArticExpInitPrmChange2& CArticExpInitPrmChange2::operator=(const CArticExpInitPrmChange2& src)
-{
-    CArticExpInitPrmChange::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPrmChange2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPrmChange2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPrmChange2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPrmChange2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitPrmChange2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 CArticExpInitPrmChangeXg::CArticExpInitPrmChangeXg(CArticExpBlk* owner, std::uint32_t evntNo, std::int64_t time,
                                                    const char* adrs, const char* data)
@@ -139,30 +116,16 @@ int CArticExpInitPrmChangeXg::ConvToWrk() { return ConvPlaced(); }
 CArticExpInitPrmChangeXg2::CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo,
                                                      std::uint16_t trkNo, std::uint16_t blkNo, std::int64_t time,
                                                      const char* adrs, const char* data)
-    : CArticExpInitPrmChangeXg(owner, evntNo, time, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time, adrs, data)
 {
 }
 
 CArticExpInitPrmChangeXg2::CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo,
                                                      std::uint16_t trkNo, std::uint16_t blkNo,
                                                      const CArticMeas& meas, const char* adrs, const char* data)
-    : CArticExpInitPrmChangeXg(owner, evntNo, meas, adrs, data), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas, adrs, data)
 {
 }
-
-CArticExpInitPrmChangeXg2& CArticExpInitPrmChangeXg2::operator=(const CArticExpInitPrmChangeXg2& src)
-{
-    CArticExpInitPrmChangeXg::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPrmChangeXg2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPrmChangeXg2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPrmChangeXg2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPrmChangeXg2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitPrmChangeXg2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 // ---- CArticExpInitPrmChange3 ------------------------------------------------------------------
 
@@ -172,17 +135,6 @@ CArticExpInitPrmChange3::CArticExpInitPrmChange3(CArticExpBlk* owner, std::uint3
     : CArticExpArray(owner, evntNo, targets), m_time(time), m_model(Text(model)), m_adrs(Text(adrs)),
       m_data(Text(data))
 {
-}
-
-CArticExpInitPrmChange3& CArticExpInitPrmChange3::operator=(const CArticExpInitPrmChange3& src)
-{
-    if (this == &src) return *this;
-    CArticExpArray::operator=(src);
-    m_time = src.m_time;
-    m_model = src.m_model;
-    m_adrs = src.m_adrs;
-    m_data = src.m_data;
-    return *this;
 }
 
 std::int32_t CArticExpInitPrmChange3::GetTime() const { return m_time; }
@@ -234,3 +186,67 @@ int CArticExpInitPrmChangeXg3::ConvToWrk()
 }
 
 qv::ByteString CArticExpInitPrmChangeXg3::Texts() const { return GetPrmAdrs() + " " + GetPrmData(); }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+namespace descInitPrmChange {
+using C = CArticExpInitPrmChange;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Hex<&C::GetModelID, &C::SetModelID>(2),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+} // namespace descInitPrmChange
+const qv::desc::ExpDesc CArticExpInitPrmChange::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChange>(descInitPrmChange::kArgs);
+
+namespace descInitPrmChange2 {
+using C = CArticExpInitPrmChange2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(C::NumberArgs(), descInitPrmChange::kArgs);
+} // namespace descInitPrmChange2
+const qv::desc::ExpDesc CArticExpInitPrmChange2::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChange2>(descInitPrmChange2::kArgs);
+
+namespace descInitPrmChange3 {
+using C = CArticExpInitPrmChange3;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Hex<&C::GetModelID, &C::SetModelID>(2),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+} // namespace descInitPrmChange3
+const qv::desc::ExpDesc CArticExpInitPrmChange3::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChange3>(descInitPrmChange3::kArgs);
+
+namespace descInitPrmChangeXg {
+using C = CArticExpInitPrmChangeXg;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+} // namespace descInitPrmChangeXg
+const qv::desc::ExpDesc CArticExpInitPrmChangeXg::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChangeXg>(descInitPrmChangeXg::kArgs);
+
+namespace descInitPrmChangeXg2 {
+using C = CArticExpInitPrmChangeXg2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(C::NumberArgs(), descInitPrmChangeXg::kArgs);
+} // namespace descInitPrmChangeXg2
+const qv::desc::ExpDesc CArticExpInitPrmChangeXg2::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChangeXg2>(descInitPrmChangeXg2::kArgs);
+
+namespace descInitPrmChangeXg3 {
+using C = CArticExpInitPrmChangeXg3;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Hex<&C::GetPrmAdrs, &C::SetPrmAdrs>(6),
+                            Hex<&C::GetPrmData, &C::SetPrmData>(0, Read::Last));
+} // namespace descInitPrmChangeXg3
+const qv::desc::ExpDesc CArticExpInitPrmChangeXg3::kDesc =
+    qv::desc::Describe<CArticExpInitPrmChangeXg3>(descInitPrmChangeXg3::kArgs);

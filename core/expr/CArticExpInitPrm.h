@@ -26,7 +26,7 @@ public:
                               const char* model = nullptr, const char* adrs = nullptr, const char* data = nullptr);
     CArticExpInitPrm(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, const char* model,
                      const char* adrs, const char* data);
-    CArticExpInitPrm& operator=(const CArticExpInitPrm& src);
+    CArticExpInitPrm& operator=(const CArticExpInitPrm& src) = default;
 
     virtual qv::ByteString GetModelID() const;
     virtual qv::ByteString GetPrmAdrs() const;
@@ -51,41 +51,34 @@ class CArticExpInitPrmChange : public CArticExpInitPrm {
     QV_DECLARE_CLASS(CArticExpInitPrmChange)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     using CArticExpInitPrm::CArticExpInitPrm;
     CArticExpInitPrmChange& operator=(const CArticExpInitPrmChange& src) = default;
 
     int ConvToWrk() override;
 };
 
-class CArticExpInitPrmChange2 : public CArticExpInitPrmChange {
+class CArticExpInitPrmChange2 : public CArticExpInitNumbered<CArticExpInitPrmChange> {
     QV_DECLARE_CLASS(CArticExpInitPrmChange2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                      std::uint16_t blkNo = 0, std::int64_t time = 0, const char* model = nullptr,
                                      const char* adrs = nullptr, const char* data = nullptr);
     CArticExpInitPrmChange2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                             const CArticMeas& meas, const char* model, const char* adrs, const char* data);
-    CArticExpInitPrmChange2& operator=(const CArticExpInitPrmChange2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPrmChange2& operator=(const CArticExpInitPrmChange2& src) = default;
 };
 
 class CArticExpInitPrmChangeXg : public CArticExpInitPrm {
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChangeXg(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::int64_t time = 0,
                                       const char* adrs = nullptr, const char* data = nullptr);
     CArticExpInitPrmChangeXg(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, const char* adrs,
@@ -95,39 +88,30 @@ public:
     int ConvToWrk() override;
 };
 
-class CArticExpInitPrmChangeXg2 : public CArticExpInitPrmChangeXg {
+class CArticExpInitPrmChangeXg2 : public CArticExpInitNumbered<CArticExpInitPrmChangeXg> {
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                        std::uint16_t blkNo = 0, std::int64_t time = 0, const char* adrs = nullptr,
                                        const char* data = nullptr);
     CArticExpInitPrmChangeXg2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                               const CArticMeas& meas, const char* adrs, const char* data);
-    CArticExpInitPrmChangeXg2& operator=(const CArticExpInitPrmChangeXg2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPrmChangeXg2& operator=(const CArticExpInitPrmChangeXg2& src) = default;
 };
 
 class CArticExpInitPrmChange3 : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpInitPrmChange3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChange3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                      std::int32_t time = 0, const char* model = nullptr, const char* adrs = nullptr,
                                      const char* data = nullptr);
-    CArticExpInitPrmChange3& operator=(const CArticExpInitPrmChange3& src);
+    CArticExpInitPrmChange3& operator=(const CArticExpInitPrmChange3& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual qv::ByteString GetModelID() const;
@@ -158,6 +142,8 @@ class CArticExpInitPrmChangeXg3 : public CArticExpInitPrmChange3 {
     QV_DECLARE_CLASS(CArticExpInitPrmChangeXg3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPrmChangeXg3(CArticExpBlk* owner, std::uint32_t evntNo = 0,
                                        const EvntList* targets = nullptr, std::int32_t time = 0,
                                        const char* adrs = nullptr, const char* data = nullptr);

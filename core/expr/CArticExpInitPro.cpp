@@ -25,15 +25,6 @@ CArticExpInitPro::CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, co
 {
 }
 
-CArticExpInitPro& CArticExpInitPro::operator=(const CArticExpInitPro& src)
-{
-    CArticExpInit::operator=(src);
-    m_bsMsb = src.m_bsMsb;
-    m_bsLsb = src.m_bsLsb;
-    m_progNo = src.m_progNo;
-    return *this;
-}
-
 std::uint8_t CArticExpInitPro::GetBsMsb() const { return m_bsMsb; }
 std::uint8_t CArticExpInitPro::GetBsLsb() const { return m_bsLsb; }
 std::uint8_t CArticExpInitPro::GetProgNo() const { return m_progNo; }
@@ -67,30 +58,16 @@ int CArticExpInitPro::ConvToWrk()
 CArticExpInitPro2::CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                      std::uint16_t blkNo, std::int64_t time, std::uint8_t bsMsb, std::uint8_t bsLsb,
                                      std::uint8_t progNo)
-    : CArticExpInitPro(owner, evntNo, time, bsMsb, bsLsb, progNo), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time, bsMsb, bsLsb, progNo)
 {
 }
 
 CArticExpInitPro2::CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                      std::uint16_t blkNo, const CArticMeas& meas, std::uint8_t bsMsb,
                                      std::uint8_t bsLsb, std::uint8_t progNo)
-    : CArticExpInitPro(owner, evntNo, meas, bsMsb, bsLsb, progNo), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas, bsMsb, bsLsb, progNo)
 {
 }
-
-CArticExpInitPro2& CArticExpInitPro2::operator=(const CArticExpInitPro2& src)
-{
-    CArticExpInitPro::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
-
-std::uint16_t CArticExpInitPro2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitPro2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitPro2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitPro2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitPro2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
 
 // ---- CArticExpInitPro3 ------------------------------------------------------------------------
 
@@ -99,17 +76,6 @@ CArticExpInitPro3::CArticExpInitPro3(CArticExpBlk* owner, std::uint32_t evntNo, 
                                      std::uint8_t progNo)
     : CArticExpArray(owner, evntNo, targets), m_time(time), m_bsMsb(bsMsb), m_bsLsb(bsLsb), m_progNo(progNo)
 {
-}
-
-CArticExpInitPro3& CArticExpInitPro3::operator=(const CArticExpInitPro3& src)
-{
-    if (this == &src) return *this;
-    CArticExpArray::operator=(src);
-    m_time = src.m_time;
-    m_bsMsb = src.m_bsMsb;
-    m_bsLsb = src.m_bsLsb;
-    m_progNo = src.m_progNo;
-    return *this;
 }
 
 std::int32_t CArticExpInitPro3::GetTime() const { return m_time; }
@@ -178,26 +144,58 @@ int CArticExpInitXginit::ConvToWrk()
 
 CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                            std::uint16_t blkNo, std::int64_t time)
-    : CArticExpInitXginit(owner, evntNo, time), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, time)
 {
 }
 
 CArticExpInitXginit2::CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo,
                                            std::uint16_t blkNo, const CArticMeas& meas)
-    : CArticExpInitXginit(owner, evntNo, meas), m_trkNo(trkNo), m_blkNo(blkNo)
+    : CArticExpInitNumbered(trkNo, blkNo, owner, evntNo, meas)
 {
 }
 
-CArticExpInitXginit2& CArticExpInitXginit2::operator=(const CArticExpInitXginit2& src)
-{
-    CArticExpInitXginit::operator=(src);
-    m_trkNo = src.m_trkNo;
-    m_blkNo = src.m_blkNo;
-    return *this;
-}
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
 
-std::uint16_t CArticExpInitXginit2::GetTrkNo() const { return m_trkNo; }
-std::uint16_t CArticExpInitXginit2::GetBlkNo() const { return m_blkNo; }
-void CArticExpInitXginit2::SetTrkNo(std::uint16_t trkNo) { m_trkNo = trkNo; }
-void CArticExpInitXginit2::SetBlkNo(std::uint16_t blkNo) { m_blkNo = blkNo; }
-CArticWrkBlk* CArticExpInitXginit2::TargetBlk() const { return GetMidWrkTrkBlk(m_trkNo, m_blkNo); }
+namespace descInitPro {
+using C = CArticExpInitPro;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Comma, Skip::BuildNothing),
+                            Field<&C::GetBsMsb, &C::SetBsMsb>(),
+                            Field<&C::GetBsLsb, &C::SetBsLsb>(),
+                            Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
+} // namespace descInitPro
+const qv::desc::ExpDesc CArticExpInitPro::kDesc = qv::desc::Describe<CArticExpInitPro>(descInitPro::kArgs);
+
+namespace descInitPro2 {
+using C = CArticExpInitPro2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(C::NumberArgs(), descInitPro::kArgs);
+} // namespace descInitPro2
+const qv::desc::ExpDesc CArticExpInitPro2::kDesc = qv::desc::Describe<CArticExpInitPro2>(descInitPro2::kArgs);
+
+namespace descInitPro3 {
+using C = CArticExpInitPro3;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetBsMsb, &C::SetBsMsb>(),
+                            Field<&C::GetBsLsb, &C::SetBsLsb>(),
+                            Field<&C::GetProgNo, &C::SetProgNo>(Read::Last));
+} // namespace descInitPro3
+const qv::desc::ExpDesc CArticExpInitPro3::kDesc = qv::desc::Describe<CArticExpInitPro3>(descInitPro3::kArgs);
+
+namespace descInitXginit {
+using C = CArticExpInitXginit;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Time<&C::GetTimeArg, &C::SetTimeArg>(Read::Last));
+} // namespace descInitXginit
+const qv::desc::ExpDesc CArticExpInitXginit::kDesc = qv::desc::Describe<CArticExpInitXginit>(descInitXginit::kArgs);
+
+namespace descInitXginit2 {
+using C = CArticExpInitXginit2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(C::NumberArgs(), descInitXginit::kArgs);
+} // namespace descInitXginit2
+const qv::desc::ExpDesc CArticExpInitXginit2::kDesc = qv::desc::Describe<CArticExpInitXginit2>(descInitXginit2::kArgs);

@@ -22,11 +22,13 @@ class CArticExpInitPro : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitPro)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::int64_t time = 0,
                               std::uint8_t bsMsb = 0, std::uint8_t bsLsb = 0, std::uint8_t progNo = 0);
     CArticExpInitPro(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas, std::uint8_t bsMsb,
                      std::uint8_t bsLsb, std::uint8_t progNo);
-    CArticExpInitPro& operator=(const CArticExpInitPro& src);
+    CArticExpInitPro& operator=(const CArticExpInitPro& src) = default;
 
     virtual std::uint8_t GetBsMsb() const;
     virtual std::uint8_t GetBsLsb() const;
@@ -43,39 +45,30 @@ private:
     std::uint8_t m_progNo;
 };
 
-class CArticExpInitPro2 : public CArticExpInitPro {
+class CArticExpInitPro2 : public CArticExpInitNumbered<CArticExpInitPro> {
     QV_DECLARE_CLASS(CArticExpInitPro2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                std::uint16_t blkNo = 0, std::int64_t time = 0, std::uint8_t bsMsb = 0,
                                std::uint8_t bsLsb = 0, std::uint8_t progNo = 0);
     CArticExpInitPro2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                       const CArticMeas& meas, std::uint8_t bsMsb, std::uint8_t bsLsb, std::uint8_t progNo);
-    CArticExpInitPro2& operator=(const CArticExpInitPro2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitPro2& operator=(const CArticExpInitPro2& src) = default;
 };
 
 class CArticExpInitPro3 : public CArticExpArray {
     QV_DECLARE_CLASS(CArticExpInitPro3)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitPro3(CArticExpBlk* owner, std::uint32_t evntNo = 0, const EvntList* targets = nullptr,
                                std::int32_t time = 0, std::uint8_t bsMsb = 0, std::uint8_t bsLsb = 0,
                                std::uint8_t progNo = 0);
-    CArticExpInitPro3& operator=(const CArticExpInitPro3& src);
+    CArticExpInitPro3& operator=(const CArticExpInitPro3& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint8_t GetBsMsb() const;
@@ -102,32 +95,23 @@ class CArticExpInitXginit : public CArticExpInit {
     QV_DECLARE_CLASS(CArticExpInitXginit)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     using CArticExpInit::CArticExpInit;
     CArticExpInitXginit& operator=(const CArticExpInitXginit& src) = default;
 
     int ConvToWrk() override;
 };
 
-class CArticExpInitXginit2 : public CArticExpInitXginit {
+class CArticExpInitXginit2 : public CArticExpInitNumbered<CArticExpInitXginit> {
     QV_DECLARE_CLASS(CArticExpInitXginit2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     explicit CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo = 0, std::uint16_t trkNo = 0,
                                   std::uint16_t blkNo = 0, std::int64_t time = 0);
     CArticExpInitXginit2(CArticExpBlk* owner, std::uint32_t evntNo, std::uint16_t trkNo, std::uint16_t blkNo,
                          const CArticMeas& meas);
-    CArticExpInitXginit2& operator=(const CArticExpInitXginit2& src);
-
-    virtual std::uint16_t GetTrkNo() const;
-    virtual std::uint16_t GetBlkNo() const;
-    virtual void SetTrkNo(std::uint16_t trkNo);
-    virtual void SetBlkNo(std::uint16_t blkNo);
-
-protected:
-    CArticWrkBlk* TargetBlk() const override;
-    bool IsNumbered() const override { return true; }
-
-private:
-    std::uint16_t m_trkNo;
-    std::uint16_t m_blkNo;
+    CArticExpInitXginit2& operator=(const CArticExpInitXginit2& src) = default;
 };

@@ -22,35 +22,10 @@ bool IsNoteOn(const CArticWrkEvnt* e) { return e->GetStatus() == kNoteOn; }
 // ---- CArticExpLayer -------------------------------------------------------------------------
 
 CArticExpLayer::CArticExpLayer(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
     SetTgNeed(2);
 }
-
-CArticExpLayer& CArticExpLayer::operator=(const CArticExpLayer& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpLayer::~CArticExpLayer() { DeleteEvntList(); }
-
-int CArticExpLayer::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-
-int CArticExpLayer::GetWrkEvntList(EvntList** out) const
-{
-    if (out) *out = m_targets.Get();
-    return 1;
-}
-
-CArticExpLayer::EvntList* CArticExpLayer::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpLayer::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpLayer::ClearEvntList() { m_targets.Clear(); }
-void CArticExpLayer::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpLayer::DeleteEvntList() { m_targets.Delete(); }
 
 namespace {
 
@@ -196,14 +171,6 @@ CArticExpLayerBow1::CArticExpLayerBow1(CArticExpBlk* owner, std::uint32_t evntNo
 {
 }
 
-CArticExpLayerBow1& CArticExpLayerBow1::operator=(const CArticExpLayerBow1& src)
-{
-    CArticExpLayer::operator=(src);
-    m_type = src.m_type;
-    m_devSize = src.m_devSize;
-    return *this;
-}
-
 std::uint8_t CArticExpLayerBow1::GetType() const { return m_type; }
 std::uint16_t CArticExpLayerBow1::GetDevSize() const { return m_devSize; }
 void CArticExpLayerBow1::SetType(std::uint8_t type) { m_type = type; }
@@ -249,15 +216,6 @@ CArticExpLayerBow2::CArticExpLayerBow2(CArticExpBlk* owner, std::uint32_t evntNo
                                        std::uint8_t type, std::uint8_t layer, std::uint16_t devSize)
     : CArticExpLayer(owner, evntNo, targets), m_type(type), m_layer(layer), m_devSize(devSize)
 {
-}
-
-CArticExpLayerBow2& CArticExpLayerBow2::operator=(const CArticExpLayerBow2& src)
-{
-    CArticExpLayer::operator=(src);
-    m_type = src.m_type;
-    m_layer = src.m_layer;
-    m_devSize = src.m_devSize;
-    return *this;
 }
 
 std::uint8_t CArticExpLayerBow2::GetType() const { return m_type; }
@@ -312,21 +270,6 @@ CArticExpLayerNote1::CArticExpLayerNote1(CArticExpBlk* owner, std::uint32_t evnt
     : CArticExpLayer(owner, evntNo, targets), m_type(type), m_layer(layer), m_time(time), m_dur(dur), m_key(key),
       m_velo(velo), m_bSelMsb(bSelMsb), m_bSelLsb(bSelLsb), m_proNo(proNo)
 {
-}
-
-CArticExpLayerNote1& CArticExpLayerNote1::operator=(const CArticExpLayerNote1& src)
-{
-    CArticExpLayer::operator=(src);
-    m_type = src.m_type;
-    m_layer = src.m_layer;
-    m_time = src.m_time;
-    m_dur = src.m_dur;
-    m_key = src.m_key;
-    m_velo = src.m_velo;
-    m_bSelMsb = src.m_bSelMsb;
-    m_bSelLsb = src.m_bSelLsb;
-    m_proNo = src.m_proNo;
-    return *this;
 }
 
 std::uint8_t CArticExpLayerNote1::GetType() const { return m_type; }
@@ -452,3 +395,59 @@ int CArticExpLayerNote2::CreLayerNote2()
 }
 
 int CArticExpLayerNote2::ConvToWrk() { return ReportNoteAdd(GetWrkEvntList() ? CreLayerNote2() : 1); }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+// The layer note's fields from Type to BSelLSB, each under the comma rule.
+namespace descLayerNote {
+using C = CArticExpLayerNote1;
+using namespace qv::desc;
+constexpr auto kLayerNoteFields = Args(Field<&C::GetType, &C::SetType>(),
+                                      Field<&C::GetLayer, &C::SetLayer>(),
+                                      Field<&C::GetTime, &C::SetTime>(),
+                                      Field<&C::GetDur, &C::SetDur>(),
+                                      Field<&C::GetKey, &C::SetKey>(),
+                                      Field<&C::GetVelo, &C::SetVelo>(),
+                                      Field<&C::GetBSelMSB, &C::SetBSelMSB>(),
+                                      Field<&C::GetBSelLSB, &C::SetBSelLSB>());
+} // namespace descLayerNote
+
+namespace descLayerBow1 {
+using C = CArticExpLayerBow1;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetDevSize, &C::SetDevSize>(Read::Last));
+} // namespace descLayerBow1
+const qv::desc::ExpDesc CArticExpLayerBow1::kDesc = qv::desc::Describe<CArticExpLayerBow1>(descLayerBow1::kArgs);
+
+namespace descLayerBow2 {
+using C = CArticExpLayerBow2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(Targets(),
+                            Field<&C::GetType, &C::SetType>(),
+                            Field<&C::GetLayer, &C::SetLayer>(),
+                            Field<&C::GetDevSize, &C::SetDevSize>(Read::Last));
+} // namespace descLayerBow2
+const qv::desc::ExpDesc CArticExpLayerBow2::kDesc = qv::desc::Describe<CArticExpLayerBow2>(descLayerBow2::kArgs);
+
+namespace descLayerNote1 {
+using C = CArticExpLayerNote1;
+using namespace qv::desc;
+using descLayerNote::kLayerNoteFields;
+constexpr auto kArgs = Args(Targets(), kLayerNoteFields, Field<&C::GetProNo, &C::SetProNo>(Read::Last));
+} // namespace descLayerNote1
+const qv::desc::ExpDesc CArticExpLayerNote1::kDesc = qv::desc::Describe<CArticExpLayerNote1>(descLayerNote1::kArgs);
+
+namespace descLayerNote2 {
+using C = CArticExpLayerNote2;
+using namespace qv::desc;
+using descLayerNote::kLayerNoteFields;
+constexpr auto kArgs = Args(Targets(),
+                            kLayerNoteFields,
+                            Field<&C::GetProNo, &C::SetProNo>(),
+                            List<C, &C::GetWrkEvntList2, &C::CopyEvntList2>(Kind::NewEvnts));
+} // namespace descLayerNote2
+const qv::desc::ExpDesc CArticExpLayerNote2::kDesc = qv::desc::Describe<CArticExpLayerNote2>(descLayerNote2::kArgs);

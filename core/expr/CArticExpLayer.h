@@ -21,39 +21,23 @@ class CArticWrk;
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
-class CArticExpLayer : public CArticExpEvnt {
+class CArticExpLayer : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpLayer)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null); TgNeed 2.
     CArticExpLayer(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
-    CArticExpLayer(const CArticExpLayer&) = delete;
-    // The base's copy, then the target list (cleared, then copied).
-    CArticExpLayer& operator=(const CArticExpLayer& src);
-    ~CArticExpLayer() override;
+    CArticExpLayer& operator=(const CArticExpLayer& src) = default;
 
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual int GetWrkEvntList(EvntList** out) const;  // always 1
-    virtual EvntList* GetWrkEvntList() const;
     // Block index of the part-assignment data that holds blk; null when either is missing.
     virtual CArticWrkBlk* GetMidWrkBlk2(CArticWrkBlk* blk, std::uint32_t index) const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
     // A new track of kind blkType with one block in blk's model, registered as block index of
     // blk's part-assignment data; null (nothing made) without that data or a free track.
     virtual CArticWrkBlk* NewMidWrkBlk2(std::uint32_t index, std::uint8_t blkType, CArticWrkBlk* blk);
     // Registers blk2 as block index of the part-assignment data that holds blk.
     virtual void SetMidWrkBlk2(CArticWrkBlk* blk, std::uint32_t index, CArticWrkBlk* blk2);
-    virtual void ClearEvntList();
-    // Appends every non-null entry of list.
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
 
 protected:
-    const CArticExpTargetList& Targets() const { return m_targets; }
     // e is a target the stage may follow: non-null and still registered in the model edited.
     bool IsUsable(CArticWrkEvnt* e) const;
     // The layer block of note's block: per block (bit 0 of type clear: block layer + 1 of the
@@ -76,18 +60,17 @@ protected:
                         std::uint16_t devSize);
     // Stage 1's report of a failure to add notes, with an empty detail; gives result.
     int ReportNoteAdd(int result);
-
-private:
-    CArticExpTargetList m_targets;
 };
 
 class CArticExpLayerBow1 : public CArticExpLayer {
     QV_DECLARE_CLASS(CArticExpLayerBow1)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpLayerBow1(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0, std::uint16_t devSize = 0);
-    CArticExpLayerBow1& operator=(const CArticExpLayerBow1& src);
+    CArticExpLayerBow1& operator=(const CArticExpLayerBow1& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint16_t GetDevSize() const;
@@ -110,9 +93,11 @@ class CArticExpLayerBow2 : public CArticExpLayer {
     QV_DECLARE_CLASS(CArticExpLayerBow2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpLayerBow2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                        std::uint8_t type = 0, std::uint8_t layer = 0, std::uint16_t devSize = 0);
-    CArticExpLayerBow2& operator=(const CArticExpLayerBow2& src);
+    CArticExpLayerBow2& operator=(const CArticExpLayerBow2& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint8_t GetLayer() const;
@@ -139,11 +124,13 @@ class CArticExpLayerNote1 : public CArticExpLayer {
     QV_DECLARE_CLASS(CArticExpLayerNote1)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpLayerNote1(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                         std::uint8_t type = 0, std::uint8_t layer = 0, std::int32_t time = 0, std::uint32_t dur = 0,
                         std::uint8_t key = 0, std::uint8_t velo = 0, std::uint8_t bSelMsb = 0,
                         std::uint8_t bSelLsb = 0, std::uint8_t proNo = 0);
-    CArticExpLayerNote1& operator=(const CArticExpLayerNote1& src);
+    CArticExpLayerNote1& operator=(const CArticExpLayerNote1& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual std::uint8_t GetLayer() const;
@@ -195,6 +182,8 @@ class CArticExpLayerNote2 : public CArticExpLayerNote1 {
     QV_DECLARE_CLASS(CArticExpLayerNote2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     // The second list takes every non-null entry of newEvnts: events registered in their
     // model and owned by it (never by this list).
     CArticExpLayerNote2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,

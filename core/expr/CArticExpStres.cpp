@@ -30,27 +30,9 @@ bool Usable(CArticWrkBlk* blk) { return blk && blk->GetWrk() && blk->GetEvntList
 // ---- CArticExpStres and its bases ---------------------------------------------------------
 
 CArticExpStres::CArticExpStres(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
-    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+    : CArticExpTargetEvnt(owner, evntNo, targets)
 {
 }
-
-CArticExpStres& CArticExpStres::operator=(const CArticExpStres& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    ClearEvntList();
-    CopyEvntList(src.GetWrkEvntList());
-    return *this;
-}
-
-CArticExpStres::~CArticExpStres() { DeleteEvntList(); }
-
-int CArticExpStres::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
-CArticExpStres::EvntList* CArticExpStres::GetWrkEvntList() const { return m_targets.Get(); }
-void CArticExpStres::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
-void CArticExpStres::ClearEvntList() { m_targets.Clear(); }
-void CArticExpStres::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
-void CArticExpStres::DeleteEvntList() { m_targets.Delete(); }
 
 CArticExpStresCont::CArticExpStresCont(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
     : CArticExpStres(owner, evntNo, targets)
@@ -63,13 +45,6 @@ CArticExpStresContCc::CArticExpStresContCc(CArticExpBlk* owner, std::uint32_t ev
 {
 }
 
-CArticExpStresContCc& CArticExpStresContCc::operator=(const CArticExpStresContCc& src)
-{
-    CArticExpStresCont::operator=(src);
-    m_contNo = src.m_contNo;
-    return *this;
-}
-
 std::uint8_t CArticExpStresContCc::GetContNo() const { return m_contNo; }
 void CArticExpStresContCc::SetContNo(std::uint8_t contNo) { m_contNo = contNo; }
 
@@ -77,13 +52,6 @@ CArticExpStresContCcNote::CArticExpStresContCcNote(CArticExpBlk* owner, std::uin
                                                    const EvntList* targets, std::uint8_t type, std::uint8_t contNo)
     : CArticExpStresContCc(owner, evntNo, targets, contNo), m_type(type)
 {
-}
-
-CArticExpStresContCcNote& CArticExpStresContCcNote::operator=(const CArticExpStresContCcNote& src)
-{
-    CArticExpStresContCc::operator=(src);
-    m_type = src.m_type;
-    return *this;
 }
 
 std::uint8_t CArticExpStresContCcNote::GetType() const { return m_type; }
@@ -164,14 +132,6 @@ CArticExpStresContCcNoteCreAbs::CArticExpStresContCcNoteCreAbs(CArticExpBlk* own
 {
 }
 
-CArticExpStresContCcNoteCreAbs& CArticExpStresContCcNoteCreAbs::operator=(const CArticExpStresContCcNoteCreAbs& src)
-{
-    CArticExpStresContCcNote::operator=(src);
-    m_time = src.m_time;
-    m_val = src.m_val;
-    return *this;
-}
-
 std::int32_t CArticExpStresContCcNoteCreAbs::GetTime() const { return m_time; }
 std::uint8_t CArticExpStresContCcNoteCreAbs::GetVal() const { return m_val; }
 void CArticExpStresContCcNoteCreAbs::SetTime(std::int32_t time) { m_time = time; }
@@ -207,14 +167,6 @@ CArticExpStresContCcNoteCreAbs2::CArticExpStresContCcNoteCreAbs2(CArticExpBlk* o
 {
 }
 
-CArticExpStresContCcNoteCreAbs2& CArticExpStresContCcNoteCreAbs2::operator=(
-    const CArticExpStresContCcNoteCreAbs2& src)
-{
-    CArticExpStresContCcNoteCreAbs::operator=(src);
-    m_timeR = src.m_timeR;
-    return *this;
-}
-
 std::int32_t CArticExpStresContCcNoteCreAbs2::GetTimeR() const { return m_timeR; }
 void CArticExpStresContCcNoteCreAbs2::SetTimeR(std::int32_t timeR) { m_timeR = timeR; }
 
@@ -248,14 +200,6 @@ CArticExpStresContCcNoteCreRel::CArticExpStresContCcNoteCreRel(CArticExpBlk* own
                                                                std::int8_t add)
     : CArticExpStresContCcNote(owner, evntNo, targets, type, contNo), m_time(time), m_add(add)
 {
-}
-
-CArticExpStresContCcNoteCreRel& CArticExpStresContCcNoteCreRel::operator=(const CArticExpStresContCcNoteCreRel& src)
-{
-    CArticExpStresContCcNote::operator=(src);
-    m_time = src.m_time;
-    m_add = src.m_add;
-    return *this;
 }
 
 std::int32_t CArticExpStresContCcNoteCreRel::GetTime() const { return m_time; }
@@ -298,14 +242,6 @@ CArticExpStresContCcNoteCreRel2::CArticExpStresContCcNoteCreRel2(CArticExpBlk* o
 {
 }
 
-CArticExpStresContCcNoteCreRel2& CArticExpStresContCcNoteCreRel2::operator=(
-    const CArticExpStresContCcNoteCreRel2& src)
-{
-    CArticExpStresContCcNoteCreRel::operator=(src);
-    m_timeR = src.m_timeR;
-    return *this;
-}
-
 std::int32_t CArticExpStresContCcNoteCreRel2::GetTimeR() const { return m_timeR; }
 void CArticExpStresContCcNoteCreRel2::SetTimeR(std::int32_t timeR) { m_timeR = timeR; }
 
@@ -344,18 +280,6 @@ CArticExpStresContCcNoteCrv::CArticExpStresContCcNoteCrv(CArticExpBlk* owner, st
     : CArticExpStresContCcNote(owner, evntNo, targets, type, contNo), m_start(start), m_end(end),
       m_startAdd(startAdd), m_endAdd(endAdd), m_curve(curve), m_devide(devide)
 {
-}
-
-CArticExpStresContCcNoteCrv& CArticExpStresContCcNoteCrv::operator=(const CArticExpStresContCcNoteCrv& src)
-{
-    CArticExpStresContCcNote::operator=(src);
-    m_start = src.m_start;
-    m_end = src.m_end;
-    m_startAdd = src.m_startAdd;
-    m_endAdd = src.m_endAdd;
-    m_curve = src.m_curve;
-    m_devide = src.m_devide;
-    return *this;
 }
 
 std::int32_t CArticExpStresContCcNoteCrv::GetStart() const { return m_start; }
@@ -424,3 +348,64 @@ int CArticExpStresContCcNoteCrv::CreWrkContCc(int add, int toNext, int noteAncho
         return CreWrkContCc(blk, t1, t2, e->GetTime(), add, toNext, noteAnchor, centre);
     });
 }
+
+// ---- Line descriptions ----------------------------------------------------------------------
+// Each class's arguments in line order; the loader, the expression line, the registry row and
+// the cloner of the class follow from them.
+
+// The target list, Type and ContNo that open every note-anchored controller line.
+namespace descStresContCcNote {
+using C = CArticExpStresContCcNote;
+using namespace qv::desc;
+constexpr auto kHead = Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetContNo, &C::SetContNo>());
+} // namespace descStresContCcNote
+
+namespace descStresContCcNoteCreAbs {
+using C = CArticExpStresContCcNoteCreAbs;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetVal, &C::SetVal>(Read::Last));
+} // namespace descStresContCcNoteCreAbs
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreAbs>(descStresContCcNoteCreAbs::kArgs);
+
+namespace descStresContCcNoteCreAbs2 {
+using C = CArticExpStresContCcNoteCreAbs2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetTimeR, &C::SetTimeR>(), Field<&C::GetVal, &C::SetVal>(Read::Last));
+} // namespace descStresContCcNoteCreAbs2
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreAbs2::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreAbs2>(descStresContCcNoteCreAbs2::kArgs);
+
+namespace descStresContCcNoteCreRel {
+using C = CArticExpStresContCcNoteCreRel;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetAdd, &C::SetAdd>(Read::Last));
+} // namespace descStresContCcNoteCreRel
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreRel>(descStresContCcNoteCreRel::kArgs);
+
+namespace descStresContCcNoteCreRel2 {
+using C = CArticExpStresContCcNoteCreRel2;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descStresContCcNote::kHead, Field<&C::GetTime, &C::SetTime>(),
+                            Field<&C::GetTimeR, &C::SetTimeR>(), Field<&C::GetAdd, &C::SetAdd>(Read::Last));
+} // namespace descStresContCcNoteCreRel2
+const qv::desc::ExpDesc CArticExpStresContCcNoteCreRel2::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCreRel2>(descStresContCcNoteCreRel2::kArgs);
+
+namespace descStresContCcNoteCrv {
+using C = CArticExpStresContCcNoteCrv;
+using namespace qv::desc;
+constexpr auto kArgs = Args(descStresContCcNote::kHead,
+                            Field<&C::GetStart, &C::SetStart>(),
+                            Field<&C::GetEnd, &C::SetEnd>(),
+                            Field<&C::GetStartAdd, &C::SetStartAdd>(),
+                            Field<&C::GetEndAdd, &C::SetEndAdd>(),
+                            Field<&C::GetCurve, &C::SetCurve>(),
+                            Field<&C::GetDevide, &C::SetDevide>(Read::Last, Skip::Keep, Check::NonZero));
+} // namespace descStresContCcNoteCrv
+const qv::desc::ExpDesc CArticExpStresContCcNoteCrv::kDesc =
+    qv::desc::Describe<CArticExpStresContCcNoteCrv>(descStresContCcNoteCrv::kArgs);

@@ -18,30 +18,13 @@
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
-class CArticExpStres : public CArticExpEvnt {
+class CArticExpStres : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpStres)
 
 public:
-    using EvntList = CArticExpTargetList::EvntList;
-
     // The target list takes every non-null entry of targets (none for null).
     CArticExpStres(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr);
-    CArticExpStres(const CArticExpStres&) = delete;
-    // The base's copy, then the target list (cleared, then copied: the same target events).
-    CArticExpStres& operator=(const CArticExpStres& src);
-    ~CArticExpStres() override;
-
-    int ReLinkWrkEvntList(CArticWrk* wrk) override;
-
-    virtual EvntList* GetWrkEvntList() const;
-    // Takes list over as the target list.
-    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
-    virtual void ClearEvntList();
-    virtual void CopyEvntList(const EvntList* list);
-    virtual void DeleteEvntList();
-
-private:
-    CArticExpTargetList m_targets;
+    CArticExpStres& operator=(const CArticExpStres& src) = default;
 };
 
 class CArticExpStresCont : public CArticExpStres {
@@ -58,7 +41,7 @@ class CArticExpStresContCc : public CArticExpStresCont {
 public:
     CArticExpStresContCc(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                          std::uint8_t contNo = 0);
-    CArticExpStresContCc& operator=(const CArticExpStresContCc& src);
+    CArticExpStresContCc& operator=(const CArticExpStresContCc& src) = default;
 
     virtual std::uint8_t GetContNo() const;
     virtual void SetContNo(std::uint8_t contNo);
@@ -73,7 +56,7 @@ class CArticExpStresContCcNote : public CArticExpStresContCc {
 public:
     CArticExpStresContCcNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                              std::uint8_t type = 0, std::uint8_t contNo = 0);
-    CArticExpStresContCcNote& operator=(const CArticExpStresContCcNote& src);
+    CArticExpStresContCcNote& operator=(const CArticExpStresContCcNote& src) = default;
 
     virtual std::uint8_t GetType() const;
     virtual void SetType(std::uint8_t type);
@@ -100,10 +83,12 @@ class CArticExpStresContCcNoteCreAbs : public CArticExpStresContCcNote {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreAbs)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreAbs(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                    std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                    std::uint8_t val = 0);
-    CArticExpStresContCcNoteCreAbs& operator=(const CArticExpStresContCcNoteCreAbs& src);
+    CArticExpStresContCcNoteCreAbs& operator=(const CArticExpStresContCcNoteCreAbs& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::uint8_t GetVal() const;
@@ -126,10 +111,12 @@ class CArticExpStresContCcNoteCreAbs2 : public CArticExpStresContCcNoteCreAbs {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreAbs2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreAbs2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                     std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                     std::int32_t timeR = 0, std::uint8_t val = 0);
-    CArticExpStresContCcNoteCreAbs2& operator=(const CArticExpStresContCcNoteCreAbs2& src);
+    CArticExpStresContCcNoteCreAbs2& operator=(const CArticExpStresContCcNoteCreAbs2& src) = default;
 
     virtual std::int32_t GetTimeR() const;
     virtual void SetTimeR(std::int32_t timeR);
@@ -151,10 +138,12 @@ class CArticExpStresContCcNoteCreRel : public CArticExpStresContCcNote {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreRel)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreRel(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                    std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                    std::int8_t add = 0);
-    CArticExpStresContCcNoteCreRel& operator=(const CArticExpStresContCcNoteCreRel& src);
+    CArticExpStresContCcNoteCreRel& operator=(const CArticExpStresContCcNoteCreRel& src) = default;
 
     virtual std::int32_t GetTime() const;
     virtual std::int8_t GetAdd() const;
@@ -180,10 +169,12 @@ class CArticExpStresContCcNoteCreRel2 : public CArticExpStresContCcNoteCreRel {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCreRel2)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCreRel2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                     std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t time = 0,
                                     std::int32_t timeR = 0, std::int8_t add = 0);
-    CArticExpStresContCcNoteCreRel2& operator=(const CArticExpStresContCcNoteCreRel2& src);
+    CArticExpStresContCcNoteCreRel2& operator=(const CArticExpStresContCcNoteCreRel2& src) = default;
 
     virtual std::int32_t GetTimeR() const;
     virtual void SetTimeR(std::int32_t timeR);
@@ -205,11 +196,13 @@ class CArticExpStresContCcNoteCrv : public CArticExpStresContCcNote {
     QV_DECLARE_CLASS(CArticExpStresContCcNoteCrv)
 
 public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
     CArticExpStresContCcNoteCrv(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                                 std::uint8_t type = 0, std::uint8_t contNo = 0, std::int32_t start = 0,
                                 std::int32_t end = 0, std::int16_t startAdd = 0, std::int16_t endAdd = 0,
                                 std::int8_t curve = 0, std::uint16_t devide = 0);
-    CArticExpStresContCcNoteCrv& operator=(const CArticExpStresContCcNoteCrv& src);
+    CArticExpStresContCcNoteCrv& operator=(const CArticExpStresContCcNoteCrv& src) = default;
 
     virtual std::int32_t GetStart() const;
     virtual std::int32_t GetEnd() const;

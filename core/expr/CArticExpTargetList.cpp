@@ -34,3 +34,35 @@ CArticWrkBlk* CArticExpTargetList::FirstRegisteredBlk(CArticWrk* wrk) const
         if (e && wrk->IsEvntPos(e)) return e->GetOwner();
     return nullptr;
 }
+
+// ---- CArticExpTargetEvnt ----------------------------------------------------------------------
+
+CArticExpTargetEvnt::CArticExpTargetEvnt(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
+    : CArticExpEvnt(owner, evntNo), m_targets(targets)
+{
+}
+
+CArticExpTargetEvnt& CArticExpTargetEvnt::operator=(const CArticExpTargetEvnt& src)
+{
+    if (this == &src) return *this;
+    CArticExpEvnt::operator=(src);
+    ClearEvntList();
+    CopyEvntList(src.GetWrkEvntList());
+    return *this;
+}
+
+CArticExpTargetEvnt::~CArticExpTargetEvnt() { DeleteEvntList(); }
+
+int CArticExpTargetEvnt::ReLinkWrkEvntList(CArticWrk* wrk) { return ReLinkTargets(wrk, m_targets.Get()); }
+
+int CArticExpTargetEvnt::GetWrkEvntList(EvntList** out) const
+{
+    if (out) *out = m_targets.Get();
+    return 1;
+}
+
+CArticExpTargetEvnt::EvntList* CArticExpTargetEvnt::GetWrkEvntList() const { return m_targets.Get(); }
+void CArticExpTargetEvnt::SetWrkEvntList(std::unique_ptr<EvntList> list) { m_targets.Set(std::move(list)); }
+void CArticExpTargetEvnt::ClearEvntList() { m_targets.Clear(); }
+void CArticExpTargetEvnt::CopyEvntList(const EvntList* list) { m_targets.Copy(list); }
+void CArticExpTargetEvnt::DeleteEvntList() { m_targets.Delete(); }

@@ -1,15 +1,18 @@
 // The target list of an expression family: references to the work events the expression acts
 // on, owned as a list but not as events.
 //
-// The family bases with target lists (CArticExpArray, CArticExpCre, CArticExpDebug,
-// CArticExpLayer) keep one and forward their list operations to it, so the list rules (null
-// entries skipped on copy, the per-target stage frame, the usable-entry test) are written once.
+// CArticExpTargetEvnt is the expression event that owns one: the family bases with target lists
+// (CArticExpArray, CArticExpCre, CArticExpDebug, CArticExpLayer, CArticExpStres) derive from it,
+// so the list rules (null entries skipped on copy, the per-target stage frame, the usable-entry
+// test) and the list operations are written once.
 #pragma once
 
 #include "base/List.h"
 #include "base/Texts.h"
+#include "expr/ArticExpDesc.h"
 #include "expr/CArticExpEvnt.h"
 
+#include <cstdint>
 #include <memory>
 
 class CArticWrk;
@@ -71,3 +74,41 @@ public:
 private:
     std::unique_ptr<EvntList> m_list;
 };
+
+class CArticExpTargetEvnt : public CArticExpEvnt {
+public:
+    using EvntList = CArticExpTargetList::EvntList;
+
+    // The target list takes every non-null entry of targets (none for null).
+    CArticExpTargetEvnt(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets);
+    CArticExpTargetEvnt(const CArticExpTargetEvnt&) = delete;
+    // The base's copy, then the target list (cleared, then copied: the same target events).
+    CArticExpTargetEvnt& operator=(const CArticExpTargetEvnt& src);
+    ~CArticExpTargetEvnt() override;
+
+    int ReLinkWrkEvntList(CArticWrk* wrk) override;
+
+    virtual int GetWrkEvntList(EvntList** out) const;  // always 1
+    virtual EvntList* GetWrkEvntList() const;
+    // Takes list over as the target list.
+    virtual void SetWrkEvntList(std::unique_ptr<EvntList> list);
+    virtual void ClearEvntList();
+    // Appends every non-null entry of list.
+    virtual void CopyEvntList(const EvntList* list);
+    virtual void DeleteEvntList();
+
+protected:
+    const CArticExpTargetList& Targets() const { return m_targets; }
+
+private:
+    CArticExpTargetList m_targets;
+};
+
+namespace qv::desc {
+// The target list of a CArticExpTargetEvnt, read into and written from its list operations.
+constexpr Arg Targets()
+{
+    return List<CArticExpTargetEvnt, &CArticExpTargetEvnt::GetWrkEvntList, &CArticExpTargetEvnt::CopyEvntList>(
+        Kind::Targets);
+}
+} // namespace qv::desc

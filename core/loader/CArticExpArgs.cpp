@@ -10,7 +10,7 @@
 namespace {
 
 // A decimal whole number with nothing after it; the empty token reads as 0.
-bool ReadWhole(const CExString& token, std::int32_t* value)
+bool ReadLong(const CExString& token, std::int32_t* value)
 {
     qv::ByteString rest;
     *value = token.ToLong(rest, 10);
@@ -21,32 +21,92 @@ template <class T, int (*Limit)(std::int32_t, T*)>
 bool ReadLimited(const CExString& token, T* field)
 {
     std::int32_t v = 0;
-    return ReadWhole(token, &v) && Limit(v, field) == 0;
+    return ReadLong(token, &v) && Limit(v, field) == 0;
 }
 
 } // namespace
 
-bool CArticExpArgs::ListHead(std::uint32_t* count)
+int CArticExpArgs::Load(const qv::desc::ExpDesc& desc, std::uint32_t evntNo, CArticExpBlk* blk)
+{
+    std::unique_ptr<CArticExpEvnt> evnt(desc.make(blk, evntNo));
+    if (!evnt) return 1;
+    bool build = true;
+    for (int i = 0; i < desc.count; ++i) {
+        const qv::desc::Arg& arg = desc.args[i];
+        qv::desc::Value value;
+        bool given = true;
+        if (!ReadArg(arg, &value, &given)) return 1;
+        if (given) {
+            arg.set(*evnt, value);
+        } else if (arg.skip == qv::desc::Skip::Refuse) {
+            return 1;
+        } else if (arg.skip == qv::desc::Skip::BuildNothing) {
+            build = false;
+        }
+        if (arg.check == qv::desc::Check::NonZero) {
+            qv::desc::Value now;
+            arg.get(*evnt, now);
+            if (now.whole == 0) return 1;
+        }
+    }
+    if (desc.closing == qv::desc::Closing::Empty && !m_text.empty()) return 1;
+    if (!build) return blk ? 0 : 1;
+    if (!blk) return 1;
+    return Append(blk, evnt.release());
+}
+
+bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bool* given)
+{
+    using qv::desc::Kind;
+    switch (arg.kind) {
+    case Kind::Targets:
+    case Kind::Targets2:
+    case Kind::NewEvnts:
+        if (!ReadList(arg.kind == Kind::NewEvnts)) return false;
+        value->list = m_list.get();
+        return true;
+    case Kind::Text:
+        return CArticExpUtil::GetFileName(m_text, value->text) == 0;
+    default:
+        break;
+    }
+    CExString token;
+    if (!Take(arg.read, &token, given)) return false;
+    if (!*given) return true;
+    switch (arg.kind) {
+    case Kind::Whole:
+        return ReadWhole(token, arg.range, &value->whole);
+    case Kind::Real:
+        return Convert(token, &value->real);
+    case Kind::Hex:
+        return ReadHex(token, arg.length, &value->text);
+    case Kind::Time:
+        return ReadTime(token, &value->time);
+    default:
+        return false;
+    }
+}
+
+bool CArticExpArgs::Take(qv::desc::Read read, CExString* token, bool* given)
 {
     if (m_text.empty()) return false;
-    if (!Convert(m_text.GetToken(m_text, kDelims), count)) return false;
-    return !m_text.empty() && m_text[0] == '{';
+    *token = m_text.GetToken(m_text, kDelims);
+    *given = true;
+    if (read == qv::desc::Read::Last) return true;
+    if (m_text.empty()) return false;
+    if (read == qv::desc::Read::Comma) *given = m_text[0] == ',';
+    return true;
 }
 
-bool CArticExpArgs::TargetList()
+bool CArticExpArgs::ReadList(bool newEvnts)
 {
+    if (m_text.empty()) return false;
     std::uint32_t count = 0;
-    if (!ListHead(&count)) return false;
-    m_targets = std::make_unique<EvntList>();
-    return m_mgr.LoadWrkEvntList(m_text, count, m_targets) == 0 && m_targets;
-}
-
-bool CArticExpArgs::NewEvntList()
-{
-    std::uint32_t count = 0;
-    if (!ListHead(&count)) return false;
-    m_newEvnts = std::make_unique<EvntList>();
-    return m_mgr.LoadWrkEvntList2(m_text, count, m_newEvnts) == 0 && m_newEvnts;
+    if (!Convert(m_text.GetToken(m_text, kDelims), &count)) return false;
+    if (m_text.empty() || m_text[0] != '{') return false;
+    m_list = std::make_unique<EvntList>();
+    const int r = newEvnts ? m_mgr.LoadWrkEvntList2(m_text, count, m_list) : m_mgr.LoadWrkEvntList(m_text, count, m_list);
+    return r == 0 && m_list;
 }
 
 bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
@@ -57,43 +117,52 @@ bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
     return true;
 }
 
-bool CArticExpArgs::Text(qv::ByteString* field) { return CArticExpUtil::GetFileName(m_text, *field) == 0; }
-
-bool CArticExpArgs::Time(TimeArg* field, bool last)
+bool CArticExpArgs::ReadTime(const CExString& token, qv::desc::TimeValue* time)
 {
-    if (m_text.empty()) return false;
-    CExString token = m_text.GetToken(m_text, kDelims);
-    if (!last) {
-        if (m_text.empty()) return false;
-        if (m_text[0] != ',') return true;
-    }
-    field->given = true;
     if (const auto slash = token.find('/'); slash != CExString::npos && slash > 0) {
-        std::uint32_t meas = 0, beat = 0, tick = 0;
-        if (m_mgr.GetMeas(token, &meas, &beat, &tick) != 0) return false;
-        field->isMeas = true;
-        field->meas.Set(meas, beat, tick);
+        CExString text = token;
+        if (m_mgr.GetMeas(text, &time->meas, &time->beat, &time->tick) != 0) return false;
+        time->isMeas = true;
         return true;
     }
     std::uint32_t tick = 0;
     if (!Convert(token, &tick)) return false;
-    field->tick = tick;
+    time->ticks = tick;
     return true;
 }
 
-bool CArticExpArgs::Hex(qv::ByteString* field, std::size_t length, bool last)
+bool CArticExpArgs::ReadHex(const CExString& token, std::size_t length, qv::ByteString* text)
 {
-    if (m_text.empty()) return false;
-    const CExString token = m_text.GetToken(m_text, kDelims);
-    if (!last) {
-        if (m_text.empty()) return false;
-        if (m_text[0] != ',') return true;
-    }
     CExString inner = token;
     if (CArticUtil::EraseDQ(inner) != 0) return false;
     if (length ? inner.size() != length : (inner.size() < 2 || inner.size() % 2 != 0)) return false;
-    *field = inner;
+    *text = inner;
     return true;
+}
+
+bool CArticExpArgs::ReadWhole(const CExString& token, qv::desc::Range range, std::int64_t* value)
+{
+    using qv::desc::Range;
+    const auto read = [&](auto field) {
+        if (!Convert(token, &field)) return false;
+        *value = field;
+        return true;
+    };
+    switch (range) {
+    case Range::ULong:
+        return read(std::uint32_t{0});
+    case Range::Byte:
+        return read(std::uint8_t{0});
+    case Range::Char:
+        return read(std::int8_t{0});
+    case Range::Short:
+        return read(std::int16_t{0});
+    case Range::Word:
+        return read(std::uint16_t{0});
+    case Range::Long:
+        return read(std::int32_t{0});
+    }
+    return false;
 }
 
 int CArticExpArgs::Append(CArticExpBlk* blk, CArticExpEvnt* evnt)
@@ -131,12 +200,12 @@ bool CArticExpArgs::Convert(const CExString& token, std::uint16_t* field)
     std::int32_t v = 0;
     std::uint16_t narrowed = 0;
     // LimitWord writes the low 16 bits even when it refuses: test on a copy.
-    if (!ReadWhole(token, &v) || CArticUtil::LimitWord(v, &narrowed) != 0) return false;
+    if (!ReadLong(token, &v) || CArticUtil::LimitWord(v, &narrowed) != 0) return false;
     *field = narrowed;
     return true;
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::int32_t* field) { return ReadWhole(token, field); }
+bool CArticExpArgs::Convert(const CExString& token, std::int32_t* field) { return ReadLong(token, field); }
 
 bool CArticExpArgs::Convert(const CExString& token, double* field)
 {

@@ -15,7 +15,6 @@
 #include "expr/CArticExpLayer.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "work/CArticErr.h"
@@ -25,6 +24,8 @@
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
 
+#include <array>
+#include <initializer_list>
 #include <iterator>
 #include <new>
 
@@ -40,132 +41,168 @@ using Entry = CArticExpUtil::Entry;
 
 static_assert(CArticExpUtil::kMaxArg <= rul::kMaxExpArg);
 
-template <class C, int (*Print)(C*, qv::StringList&)>
-int PrintAs(CArticExpEvnt* evnt, qv::StringList& params)
+// A registered class not built yet: its row only.
+constexpr Entry Row(std::string_view name, int count, std::initializer_list<int> masks)
 {
-    return Print(static_cast<C*>(evnt), params);
+    Entry e{name, count, {}, nullptr};
+    int i = 0;
+    for (int m : masks) e.masks[i++] = m;
+    return e;
 }
 
+// A built class: its line description, from which its row is derived.
 template <class C>
-CArticExpEvnt* CloneAs(const CArticExpEvnt& src, CArticExpBlk* owner, std::uint32_t evntNo)
+constexpr Entry Built()
 {
-    auto* clone = new (std::nothrow) C(owner, evntNo);
-    if (clone) *clone = static_cast<const C&>(src);
-    return clone;
+    return {C::StaticClassName(), 0, {}, &C::kDesc};
 }
 
-// Printer, cloner and loader of a built class CArticExp<Name>.
-#define QV_BUILT(Name)                                                                                     \
-    &PrintAs<CArticExp##Name, &CArticExpUtil::GetExp##Name##Param>, &CloneAs<CArticExp##Name>,             \
-        &CArticLoadMgr::LoadExp##Name
+int MaskOf(qv::desc::Kind kind)
+{
+    switch (kind) {
+    case qv::desc::Kind::Targets:
+    case qv::desc::Kind::Targets2:
+        return L;
+    case qv::desc::Kind::NewEvnts:
+        return V;
+    case qv::desc::Kind::Whole:
+    case qv::desc::Kind::Real:
+        return N;
+    case qv::desc::Kind::Text:
+    case qv::desc::Kind::Hex:
+    case qv::desc::Kind::Time:
+        return T;
+    }
+    return 0;
+}
 
-// Every expression class in registry order; each family completes its rows with its classes.
-const Entry kEntries[] = {
-    {"CArticExpTempoAbs", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTempoAbsRel", 2, {N, T}, nullptr, nullptr, nullptr},
-    {"CArticExpTempoRelFix", 3, {N, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTempoRelCrv", 7, {N, T, T, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTempoFermata", 4, {N, L, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTempoBreath", 4, {N, L, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpInitPrmChange", 4, {T, T, T, T}, QV_BUILT(InitPrmChange)},
-    {"CArticExpInitPrmChange2", 6, {N, N, T, T, T, T}, QV_BUILT(InitPrmChange2)},
-    {"CArticExpInitPrmChange3", 5, {L, N, T, T, T}, QV_BUILT(InitPrmChange3)},
-    {"CArticExpInitPrmChangeXg", 3, {T, T, T}, QV_BUILT(InitPrmChangeXg)},
-    {"CArticExpInitPrmChangeXg2", 5, {N, N, T, T, T}, QV_BUILT(InitPrmChangeXg2)},
-    {"CArticExpInitPrmChangeXg3", 4, {L, N, T, T}, QV_BUILT(InitPrmChangeXg3)},
-    {"CArticExpInitXginit", 1, {T}, QV_BUILT(InitXginit)},
-    {"CArticExpInitXginit2", 3, {N, N, T}, QV_BUILT(InitXginit2)},
-    {"CArticExpInitPro", 4, {T, N, N, N}, QV_BUILT(InitPro)},
-    {"CArticExpInitPro2", 6, {N, N, T, N, N, N}, QV_BUILT(InitPro2)},
-    {"CArticExpInitPro3", 5, {L, N, N, N, N}, QV_BUILT(InitPro3)},
-    {"CArticExpInitPbRange", 3, {N, T, N}, QV_BUILT(InitPbRange)},
-    {"CArticExpInitPbRange2", 5, {N, N, N, T, N}, QV_BUILT(InitPbRange2)},
-    {"CArticExpInitPbRange3", 3, {L, N, N}, QV_BUILT(InitPbRange3)},
-    {"CArticExpStresVeloNoteAbs", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresVeloNoteRel", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresVeloTimeAbs", 3, {N, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresVeloTimeRel", 3, {N, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresVeloTimeRelCrv", 7, {N, L, T, T, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpDurRel", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpDurRel2", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpDurAbs", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpDurBp", 3, {L, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpDurAll", 4, {T, T, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpKeySft", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArraySlurPb", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArraySlurDur", 3, {L, N, N}, QV_BUILT(ArraySlurDur)},
-    {"CArticExpArrayTie", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTurn1", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTurn2", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTurn3", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTurn4", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTurn5", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTurn6", 5, {L, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTrill1", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayTrill2", 9, {L, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayStop", 4, {L, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpArrayUsrStop", 8, {L, T, N, T, T, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcTimeAbs", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpStresContCcNoteCrv", 9, {L, N, N, N, N, N, N, N, N}, QV_BUILT(StresContCcNoteCrv)},
-    {"CArticExpStresContCcNoteCreAbs", 5, {L, N, N, N, N}, QV_BUILT(StresContCcNoteCreAbs)},
-    {"CArticExpStresContCcNoteCreAbs2", 6, {L, N, N, N, N, N}, QV_BUILT(StresContCcNoteCreAbs2)},
-    {"CArticExpStresContCcNoteCreRel", 5, {L, N, N, N, N}, QV_BUILT(StresContCcNoteCreRel)},
-    {"CArticExpStresContCcNoteCreRel2", 6, {L, N, N, N, N, N}, QV_BUILT(StresContCcNoteCreRel2)},
-    {"CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPackRpnNoteCreRel", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPitchCrv2", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPitchSlide2", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTimeSft", 2, {L, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTimeSft2", 3, {L, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTimeSwing", 6, {L, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpTimeWaltz", 8, {L, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContCc", 7, {L, T, N, S, S, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContCc2", 7, {L, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContCc3", 8, {L, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContPb", 6, {L, T, N, S, S, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContPb2", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContPb3", 7, {L, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContPb4", 8, {L, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContPbEg", 10, {L, T, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfContPbEg2", 11, {L, T, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteMord2", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteGlis1", 3, {L, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfNoteArpg", 3, {L, T, N}, nullptr, nullptr, nullptr},
-    {"CArticExpFileSmfFree", 2, {T, T}, nullptr, nullptr, nullptr},
-    {"CArticExpOrgContCc", 7, {L, N, N, N, N, N, N}, nullptr, nullptr, nullptr},
-    {"CArticExpLayerBow1", 3, {L, N, N}, QV_BUILT(LayerBow1)},
-    {"CArticExpLayerBow2", 4, {L, N, N, N}, QV_BUILT(LayerBow2)},
-    {"CArticExpLayerNote1", 10, {L, N, N, N, N, N, N, N, N, N}, QV_BUILT(LayerNote1)},
-    {"CArticExpLayerNote2", 11, {L, N, N, N, N, N, N, N, N, N, V}, QV_BUILT(LayerNote2)},
-    {"CArticExpCreNote", 6, {L, N, N, N, N, N}, QV_BUILT(CreNote)},
-    {"CArticExpCreNote2", 7, {L, N, N, N, N, N, N}, QV_BUILT(CreNote2)},
-    {"CArticExpDel", 1, {L}, QV_BUILT(Del)},
-    {"CArticExpDebug_i", 2, {L, N}, QV_BUILT(Debug_i)},
-    {"CArticExpDebug_i2", 3, {L, T, N}, QV_BUILT(Debug_i2)},
-    {"CArticExpDebug_d", 2, {L, N}, QV_BUILT(Debug_d)},
+// Every expression class in registry order: a built class by its description, a class not
+// built yet by its row.
+const Entry kRows[] = {
+    Row("CArticExpTempoAbs", 4, {N, T, N, N}),
+    Row("CArticExpTempoAbsRel", 2, {N, T}),
+    Row("CArticExpTempoRelFix", 3, {N, T, N}),
+    Row("CArticExpTempoRelCrv", 7, {N, T, T, N, N, N, N}),
+    Row("CArticExpTempoFermata", 4, {N, L, N, N}),
+    Row("CArticExpTempoBreath", 4, {N, L, N, N}),
+    Built<CArticExpInitPrmChange>(),
+    Built<CArticExpInitPrmChange2>(),
+    Built<CArticExpInitPrmChange3>(),
+    Built<CArticExpInitPrmChangeXg>(),
+    Built<CArticExpInitPrmChangeXg2>(),
+    Built<CArticExpInitPrmChangeXg3>(),
+    Built<CArticExpInitXginit>(),
+    Built<CArticExpInitXginit2>(),
+    Built<CArticExpInitPro>(),
+    Built<CArticExpInitPro2>(),
+    Built<CArticExpInitPro3>(),
+    Built<CArticExpInitPbRange>(),
+    Built<CArticExpInitPbRange2>(),
+    Built<CArticExpInitPbRange3>(),
+    Row("CArticExpStresVeloNoteAbs", 2, {L, N}),
+    Row("CArticExpStresVeloNoteRel", 2, {L, N}),
+    Row("CArticExpStresVeloTimeAbs", 3, {N, T, N}),
+    Row("CArticExpStresVeloTimeRel", 3, {N, T, N}),
+    Row("CArticExpStresVeloTimeRelCrv", 7, {N, L, T, T, N, N, N}),
+    Row("CArticExpDurRel", 2, {L, N}),
+    Row("CArticExpDurRel2", 2, {L, N}),
+    Row("CArticExpDurAbs", 2, {L, N}),
+    Row("CArticExpDurBp", 3, {L, N, N}),
+    Row("CArticExpDurAll", 4, {T, T, N, N}),
+    Row("CArticExpKeySft", 2, {L, N}),
+    Row("CArticExpArraySlurPb", 2, {L, N}),
+    Built<CArticExpArraySlurDur>(),
+    Row("CArticExpArrayTie", 2, {L, N}),
+    Row("CArticExpArrayTurn1", 4, {L, N, N, N}),
+    Row("CArticExpArrayTurn2", 4, {L, N, N, N}),
+    Row("CArticExpArrayTurn3", 4, {L, N, N, N}),
+    Row("CArticExpArrayTurn4", 5, {L, N, N, N, N}),
+    Row("CArticExpArrayTurn5", 5, {L, N, N, N, N}),
+    Row("CArticExpArrayTurn6", 5, {L, N, N, N, N}),
+    Row("CArticExpArrayTrill1", 8, {L, N, N, N, N, N, N, N}),
+    Row("CArticExpArrayTrill2", 9, {L, N, N, N, N, N, N, N, N}),
+    Row("CArticExpArrayStop", 4, {L, N, N, N}),
+    Row("CArticExpArrayUsrStop", 8, {L, T, N, T, T, N, N, N}),
+    Row("CArticExpStresContCcTimeAbs", 4, {N, T, N, N}),
+    Row("CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}),
+    Row("CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}),
+    Row("CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}),
+    Built<CArticExpStresContCcNoteCrv>(),
+    Built<CArticExpStresContCcNoteCreAbs>(),
+    Built<CArticExpStresContCcNoteCreAbs2>(),
+    Built<CArticExpStresContCcNoteCreRel>(),
+    Built<CArticExpStresContCcNoteCreRel2>(),
+    Row("CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}),
+    Row("CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}),
+    Row("CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}),
+    Row("CArticExpPackRpnNoteCreRel", 6, {L, N, N, N, N, N}),
+    Row("CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}),
+    Row("CArticExpPitchCrv2", 8, {L, N, N, N, N, N, N, N}),
+    Row("CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}),
+    Row("CArticExpPitchSlide2", 8, {L, N, N, N, N, N, N, N}),
+    Row("CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}),
+    Row("CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}),
+    Row("CArticExpTimeSft", 2, {L, N}),
+    Row("CArticExpTimeSft2", 3, {L, N, N}),
+    Row("CArticExpTimeSwing", 6, {L, N, N, N, N, N}),
+    Row("CArticExpTimeWaltz", 8, {L, N, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfContCc", 7, {L, T, N, S, S, N, N}),
+    Row("CArticExpFileSmfContCc2", 7, {L, T, N, N, N, N, N}),
+    Row("CArticExpFileSmfContCc3", 8, {L, T, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfContPb", 6, {L, T, N, S, S, N}),
+    Row("CArticExpFileSmfContPb2", 6, {L, T, N, N, N, N}),
+    Row("CArticExpFileSmfContPb3", 7, {L, T, N, N, N, N, N}),
+    Row("CArticExpFileSmfContPb4", 8, {L, T, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfContPbEg", 10, {L, T, N, N, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfContPbEg2", 11, {L, T, N, N, N, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}),
+    Row("CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}),
+    Row("CArticExpFileSmfNoteMord2", 6, {L, T, N, N, N, N}),
+    Row("CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}),
+    Row("CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}),
+    Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
+    Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
+    Row("CArticExpFileSmfFree", 2, {T, T}),
+    Row("CArticExpOrgContCc", 7, {L, N, N, N, N, N, N}),
+    Built<CArticExpLayerBow1>(),
+    Built<CArticExpLayerBow2>(),
+    Built<CArticExpLayerNote1>(),
+    Built<CArticExpLayerNote2>(),
+    Built<CArticExpCreNote>(),
+    Built<CArticExpCreNote2>(),
+    Built<CArticExpDel>(),
+    Built<CArticExpDebug_i>(),
+    Built<CArticExpDebug_i2>(),
+    Built<CArticExpDebug_d>(),
 };
 
-#undef QV_BUILT
-
-// Classes with a second work-event list, re-linked too when cloned against a model.
-bool HasSecondList(const qv::ByteString& name)
+// The registry: the rows, a built class's derived from its description.
+const std::array<Entry, std::size(kRows)>& Entries()
 {
-    return name == "CArticExpLayerNote2" || name == "CArticExpFileSmfNoteTrml2";
+    static const std::array<Entry, std::size(kRows)> entries = [] {
+        std::array<Entry, std::size(kRows)> all{};
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            all[i] = kRows[i];
+            if (const qv::desc::ExpDesc* desc = all[i].desc) {
+                all[i].count = desc->count;
+                for (int a = 0; a < desc->count && a < CArticExpUtil::kMaxArg; ++a)
+                    all[i].masks[a] = MaskOf(desc->args[a].kind);
+            }
+        }
+        return all;
+    }();
+    return entries;
+}
+
+// A class with a second work-event list, re-linked too when cloned against a model.
+bool HasSecondList(const qv::desc::ExpDesc& desc)
+{
+    for (int i = 0; i < desc.count; ++i)
+        if (desc.args[i].kind == qv::desc::Kind::Targets2 || desc.args[i].kind == qv::desc::Kind::NewEvnts)
+            return true;
+    return false;
 }
 
 bool IsTrace(const qv::ByteString& name)
@@ -197,14 +234,12 @@ qv::ByteString Long(std::int32_t value)
     return text;
 }
 
-// The time word of a placed set-up expression: the position by event type 1, else the tick.
-qv::ByteString InitTime(const CArticExpInit* evnt)
+// A time as the lines write it: measure/beat/tick, or the tick.
+qv::ByteString TimeText(const qv::desc::TimeValue& time)
 {
-    if (evnt->GetEvntType() != 1) return Long(static_cast<std::int32_t>(evnt->GetTime()));
-    std::uint32_t meas = 0, beat = 0, tick = 0;
-    evnt->GetMeas(&meas, &beat, &tick);
-    return Long(static_cast<std::int32_t>(meas)) + "/" + Long(static_cast<std::int32_t>(beat)) + "/" +
-           Long(static_cast<std::int32_t>(tick));
+    if (!time.isMeas) return Long(static_cast<std::int32_t>(time.ticks));
+    return Long(static_cast<std::int32_t>(time.meas)) + "/" + Long(static_cast<std::int32_t>(time.beat)) + "/" +
+           Long(static_cast<std::int32_t>(time.tick));
 }
 
 // A hex text as the lines write it: between double quotes.
@@ -213,6 +248,44 @@ qv::ByteString Quoted(const qv::ByteString& text)
     CExString quoted(text);
     CArticUtil::AddDQ(quoted);
     return quoted;
+}
+
+// The parameter words of evnt as its description writes them, in line order. 0, or the
+// failure of a list that cannot be written (the words before it stay appended).
+int GetDescribedParam(const qv::desc::ExpDesc& desc, CArticExpEvnt* evnt, qv::StringList& params)
+{
+    using qv::desc::Kind;
+    for (int i = 0; i < desc.count; ++i) {
+        const qv::desc::Arg& arg = desc.args[i];
+        qv::desc::Value value;
+        arg.get(*evnt, value);
+        switch (arg.kind) {
+        case Kind::Targets:
+        case Kind::Targets2:
+        case Kind::NewEvnts:
+            if (int r = AddTargetList(evnt, const_cast<CArticWrkUtil::EvntList*>(value.list), params)) return r;
+            break;
+        case Kind::Whole:
+            params.AddTail(Long(static_cast<std::int32_t>(value.whole)));
+            break;
+        case Kind::Real: {
+            CExString text;
+            text.SetDouble(value.real, 7);
+            params.AddTail(text);
+            break;
+        }
+        case Kind::Text:
+            params.AddTail("\"" + value.text + "\"");
+            break;
+        case Kind::Hex:
+            params.AddTail(Quoted(value.text));
+            break;
+        case Kind::Time:
+            params.AddTail(TimeText(value.time));
+            break;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -226,17 +299,17 @@ int CArticExpUtil::GetArgmentInfo(const qv::ByteString& name, int* count, int* m
     return 0;
 }
 
-int CArticExpUtil::GetEntryCount() { return static_cast<int>(std::size(kEntries)); }
+int CArticExpUtil::GetEntryCount() { return static_cast<int>(Entries().size()); }
 
 const CArticExpUtil::Entry* CArticExpUtil::GetEntry(int index)
 {
     if (index < 0 || index >= GetEntryCount()) return nullptr;
-    return &kEntries[index];
+    return &Entries()[static_cast<std::size_t>(index)];
 }
 
 const CArticExpUtil::Entry* CArticExpUtil::Find(const qv::ByteString& name)
 {
-    for (const Entry& e : kEntries)
+    for (const Entry& e : Entries())
         if (name == e.name) return &e;
     return nullptr;
 }
@@ -246,11 +319,11 @@ int CArticExpUtil::GetEvntParam(CArticExpEvnt* evnt, qv::StringList& params)
     if (!evnt) return 0;
     const qv::ByteString name = evnt->GetClassName();
     const Entry* e = Find(name);
-    if (!e || !e->print) {
+    if (!e || !e->desc) {
         SetRegistryError(qv::txt::kExpUtilParamUnknown, "GetEvntParam", name);
         return 1;
     }
-    if (int r = e->print(evnt, params)) {
+    if (int r = GetDescribedParam(*e->desc, evnt, params)) {
         SetRegistryError(qv::txt::kExpUtilParamFailed, "GetEvntParam", name);
         return r;
     }
@@ -263,17 +336,18 @@ int CArticExpUtil::CopyEvnt(CArticExpEvnt* src, CArticExpEvnt** out, CArticExpBl
     if (!src) return 0;
     const qv::ByteString name = src->GetClassName();
     const Entry* e = Find(name);
-    if (!e || !e->clone) {
+    if (!e || !e->desc) {
         SetRegistryError(qv::txt::kExpUtilCopyUnknown, "CopyEvnt", name);
         return 1;
     }
     if (!out) return 1;
-    CArticExpEvnt* clone = e->clone(*src, owner, evntNo);
+    CArticExpEvnt* clone = e->desc->make(owner, evntNo);
     if (!clone) return 1;
+    e->desc->assign(*clone, *src);
     if (wrk) {
         clone->ReLinkWrkBlk(wrk);
         clone->ReLinkWrkEvntList(wrk);
-        if (HasSecondList(name)) clone->ReLinkWrkEvntList2(wrk);
+        if (HasSecondList(*e->desc)) clone->ReLinkWrkEvntList2(wrk);
     }
     *out = clone;
     return 0;
@@ -370,294 +444,4 @@ CArticExpBlk* CArticExpUtil::GetExpBlk(CArticExp* exp, int trkNo, int blkNo)
 {
     CArticExpTrk* trk = exp ? exp->Get(static_cast<std::uint32_t>(trkNo)) : nullptr;
     return trk ? trk->Get(static_cast<std::uint32_t>(blkNo)) : nullptr;
-}
-
-// ---- Printers -----------------------------------------------------------------------------
-
-int CArticExpUtil::GetExpDebug_iParam(CArticExpDebug_i* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetValue()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpDebug_i2Param(CArticExpDebug_i2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail("\"" + evnt->GetInfo() + "\"");
-    params.AddTail(Long(evnt->GetValue()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    CExString text;
-    text.SetDouble(evnt->GetValue(), 7);
-    params.AddTail(text);
-    return 0;
-}
-
-int CArticExpUtil::GetExpArraySlurDurParam(CArticExpArraySlurDur* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetGap()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpCreNoteParam(CArticExpCreNote* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(static_cast<std::int32_t>(evnt->GetDur())));
-    params.AddTail(Long(evnt->GetKey()));
-    params.AddTail(Long(evnt->GetVelo()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpCreNote2Param(CArticExpCreNote2* evnt, qv::StringList& params)
-{
-    if (int r = GetExpCreNoteParam(evnt, params)) return r;
-    params.AddTail(Long(evnt->GetGen()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpLayerBow1Param(CArticExpLayerBow1* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetDevSize()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpLayerBow2Param(CArticExpLayerBow2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetLayer()));
-    params.AddTail(Long(evnt->GetDevSize()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpLayerNote1Param(CArticExpLayerNote1* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetLayer()));
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(static_cast<std::int32_t>(evnt->GetDur())));
-    params.AddTail(Long(evnt->GetKey()));
-    params.AddTail(Long(evnt->GetVelo()));
-    params.AddTail(Long(evnt->GetBSelMSB()));
-    params.AddTail(Long(evnt->GetBSelLSB()));
-    params.AddTail(Long(evnt->GetProNo()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpLayerNote2Param(CArticExpLayerNote2* evnt, qv::StringList& params)
-{
-    if (int r = GetExpLayerNote1Param(evnt, params)) return r;
-    return AddTargetList(evnt, evnt->GetWrkEvntList2(), params);
-}
-
-int CArticExpUtil::GetExpDelParam(CArticExpDel* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    return AddTargetList(evnt, evnt->GetWrkEvntList(), params);
-}
-
-int CArticExpUtil::GetExpStresContCcNoteCreAbsParam(CArticExpStresContCcNoteCreAbs* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetContNo()));
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(evnt->GetVal()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpStresContCcNoteCreAbs2Param(CArticExpStresContCcNoteCreAbs2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetContNo()));
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(evnt->GetTimeR()));
-    params.AddTail(Long(evnt->GetVal()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpStresContCcNoteCreRelParam(CArticExpStresContCcNoteCreRel* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetContNo()));
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(evnt->GetAdd()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpStresContCcNoteCreRel2Param(CArticExpStresContCcNoteCreRel2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetContNo()));
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(evnt->GetTimeR()));
-    params.AddTail(Long(evnt->GetAdd()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpStresContCcNoteCrvParam(CArticExpStresContCcNoteCrv* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    for (const std::int32_t v : {std::int32_t{evnt->GetType()}, std::int32_t{evnt->GetContNo()}, evnt->GetStart(),
-                                 evnt->GetEnd(), std::int32_t{evnt->GetStartAdd()}, std::int32_t{evnt->GetEndAdd()},
-                                 std::int32_t{evnt->GetCurve()}, std::int32_t{evnt->GetDevide()}})
-        params.AddTail(Long(v));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPbRangeParam(CArticExpInitPbRange* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(InitTime(evnt));
-    params.AddTail(Long(evnt->GetRange()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPbRange2Param(CArticExpInitPbRange2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(Long(evnt->GetType()));
-    params.AddTail(Long(evnt->GetTrkNo()));
-    params.AddTail(Long(evnt->GetBlkNo()));
-    params.AddTail(InitTime(evnt));
-    params.AddTail(Long(evnt->GetRange()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPbRange3Param(CArticExpInitPbRange3* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(evnt->GetRange()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPrmChangeParam(CArticExpInitPrmChange* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(InitTime(evnt));
-    params.AddTail(Quoted(evnt->GetModelID()));
-    params.AddTail(Quoted(evnt->GetPrmAdrs()));
-    params.AddTail(Quoted(evnt->GetPrmData()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPrmChange2Param(CArticExpInitPrmChange2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(Long(evnt->GetTrkNo()));
-    params.AddTail(Long(evnt->GetBlkNo()));
-    return GetExpInitPrmChangeParam(evnt, params);
-}
-
-int CArticExpUtil::GetExpInitPrmChange3Param(CArticExpInitPrmChange3* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Quoted(evnt->GetModelID()));
-    params.AddTail(Quoted(evnt->GetPrmAdrs()));
-    params.AddTail(Quoted(evnt->GetPrmData()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPrmChangeXgParam(CArticExpInitPrmChangeXg* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(InitTime(evnt));
-    params.AddTail(Quoted(evnt->GetPrmAdrs()));
-    params.AddTail(Quoted(evnt->GetPrmData()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPrmChangeXg2Param(CArticExpInitPrmChangeXg2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(Long(evnt->GetTrkNo()));
-    params.AddTail(Long(evnt->GetBlkNo()));
-    return GetExpInitPrmChangeXgParam(evnt, params);
-}
-
-int CArticExpUtil::GetExpInitPrmChangeXg3Param(CArticExpInitPrmChangeXg3* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Quoted(evnt->GetPrmAdrs()));
-    params.AddTail(Quoted(evnt->GetPrmData()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitXginitParam(CArticExpInitXginit* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(InitTime(evnt));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitXginit2Param(CArticExpInitXginit2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(Long(evnt->GetTrkNo()));
-    params.AddTail(Long(evnt->GetBlkNo()));
-    return GetExpInitXginitParam(evnt, params);
-}
-
-int CArticExpUtil::GetExpInitProParam(CArticExpInitPro* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(InitTime(evnt));
-    params.AddTail(Long(evnt->GetBsMsb()));
-    params.AddTail(Long(evnt->GetBsLsb()));
-    params.AddTail(Long(evnt->GetProgNo()));
-    return 0;
-}
-
-int CArticExpUtil::GetExpInitPro2Param(CArticExpInitPro2* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    params.AddTail(Long(evnt->GetTrkNo()));
-    params.AddTail(Long(evnt->GetBlkNo()));
-    return GetExpInitProParam(evnt, params);
-}
-
-int CArticExpUtil::GetExpInitPro3Param(CArticExpInitPro3* evnt, qv::StringList& params)
-{
-    if (!evnt) return 1;
-    if (int r = AddTargetList(evnt, evnt->GetWrkEvntList(), params)) return r;
-    params.AddTail(Long(evnt->GetTime()));
-    params.AddTail(Long(evnt->GetBsMsb()));
-    params.AddTail(Long(evnt->GetBsLsb()));
-    params.AddTail(Long(evnt->GetProgNo()));
-    return 0;
 }

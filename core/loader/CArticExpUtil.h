@@ -1,12 +1,13 @@
 // Registry of the expression classes, keyed by class name.
 //
-// One descriptor per concrete expression class, in the registry order that every dispatch
-// follows: the argument description that the rule parsers check "#exp" lines against
-// (GetArgmentInfo: the argument count and one allowed argument-type mask per position), the
-// printer of the parameter words of an expression line, the cloner, and the slot of the
-// class's loader. A class whose expression class is not built yet has no printer and no
-// cloner: printing and cloning treat it as not registered. Names compare exactly, case
-// included, and the first equal name decides.
+// One entry per concrete expression class, in the registry order that every dispatch follows.
+// A built class's entry is its line description (the class's kDesc, expr/ArticExpDesc.h), from
+// which the registry derives its row (GetArgmentInfo: the argument count and one allowed
+// argument-type mask per position, which the rule parsers check "#exp" lines against), the
+// parameter words of its expression line (GetEvntParam), its cloner (CopyEvnt) and, through
+// CArticExpArgs, its loader. A class not built yet has only its row: printing, cloning and
+// loading treat it as not registered. Names compare exactly, case included, and the first
+// equal name decides.
 //
 // The engine's start-up plugs the registry into the rule engine (rul::SetExpArgmentInfo) and
 // into the expression tree (expr::SetRegistry): CArticLoadMgr::PlugRulEngine.
@@ -15,44 +16,14 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "expr/ArticExpDesc.h"
 
 #include <cstdint>
 #include <string_view>
 
 class CArticExp;
-class CArticExpArraySlurDur;
 class CArticExpBlk;
-class CArticExpCreNote;
-class CArticExpStresContCcNoteCrv;
-class CArticExpStresContCcNoteCreAbs;
-class CArticExpStresContCcNoteCreAbs2;
-class CArticExpStresContCcNoteCreRel;
-class CArticExpStresContCcNoteCreRel2;
-class CArticExpCreNote2;
-class CArticExpDebug_d;
-class CArticExpDel;
-class CArticExpInitPbRange;
-class CArticExpLayerBow1;
-class CArticExpLayerBow2;
-class CArticExpLayerNote1;
-class CArticExpLayerNote2;
-class CArticExpInitPbRange2;
-class CArticExpInitPbRange3;
-class CArticExpInitPrmChange;
-class CArticExpInitPrmChange2;
-class CArticExpInitPrmChange3;
-class CArticExpInitPrmChangeXg;
-class CArticExpInitPrmChangeXg2;
-class CArticExpInitPrmChangeXg3;
-class CArticExpInitXginit;
-class CArticExpInitXginit2;
-class CArticExpInitPro;
-class CArticExpInitPro2;
-class CArticExpInitPro3;
-class CArticExpDebug_i;
-class CArticExpDebug_i2;
 class CArticExpEvnt;
-class CArticLoadMgr;
 class CArticWrk;
 class CExString;
 
@@ -63,21 +34,12 @@ public:
     // Largest argument count of a class.
     static constexpr int kMaxArg = 13;
 
-    // Appends the parameter words of an event of the descriptor's class; 0 when written.
-    using PrintFn = int (*)(CArticExpEvnt* evnt, qv::StringList& params);
-    // A new event of the descriptor's class (owner, number) holding a copy of src.
-    using CloneFn = CArticExpEvnt* (*)(const CArticExpEvnt& src, CArticExpBlk* owner, std::uint32_t evntNo);
-    // The class's loader of an expression line's argument text.
-    using LoadFn = int (CArticLoadMgr::*)(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-
     // One registered class.
     struct Entry {
-        std::string_view name;  // a literal: its length makes most comparisons one step
+        std::string_view name;
         int count;
         int masks[kMaxArg];
-        PrintFn print;  // null while the class is not built
-        CloneFn clone;  // null while the class is not built
-        LoadFn load;    // null while the class's loader is not built
+        const qv::desc::ExpDesc* desc;  // null while the class is not built
     };
 
     CArticExpUtil() = default;
@@ -122,40 +84,6 @@ public:
 
     // The block with that number in the track with that number; null when either is missing.
     static CArticExpBlk* GetExpBlk(CArticExp* exp, int trkNo, int blkNo);
-
-    // Printers of the built classes.
-    static int GetExpArraySlurDurParam(CArticExpArraySlurDur* evnt, qv::StringList& params);
-    static int GetExpCreNoteParam(CArticExpCreNote* evnt, qv::StringList& params);
-    static int GetExpCreNote2Param(CArticExpCreNote2* evnt, qv::StringList& params);
-    static int GetExpDelParam(CArticExpDel* evnt, qv::StringList& params);
-    static int GetExpStresContCcNoteCrvParam(CArticExpStresContCcNoteCrv* evnt, qv::StringList& params);
-    static int GetExpStresContCcNoteCreAbsParam(CArticExpStresContCcNoteCreAbs* evnt, qv::StringList& params);
-    static int GetExpStresContCcNoteCreAbs2Param(CArticExpStresContCcNoteCreAbs2* evnt, qv::StringList& params);
-    static int GetExpStresContCcNoteCreRelParam(CArticExpStresContCcNoteCreRel* evnt, qv::StringList& params);
-    static int GetExpStresContCcNoteCreRel2Param(CArticExpStresContCcNoteCreRel2* evnt, qv::StringList& params);
-    static int GetExpInitPbRangeParam(CArticExpInitPbRange* evnt, qv::StringList& params);
-    static int GetExpInitPbRange2Param(CArticExpInitPbRange2* evnt, qv::StringList& params);
-    static int GetExpInitPbRange3Param(CArticExpInitPbRange3* evnt, qv::StringList& params);
-    static int GetExpInitPrmChangeParam(CArticExpInitPrmChange* evnt, qv::StringList& params);
-    static int GetExpInitPrmChange2Param(CArticExpInitPrmChange2* evnt, qv::StringList& params);
-    static int GetExpInitPrmChange3Param(CArticExpInitPrmChange3* evnt, qv::StringList& params);
-    static int GetExpInitPrmChangeXgParam(CArticExpInitPrmChangeXg* evnt, qv::StringList& params);
-    static int GetExpInitPrmChangeXg2Param(CArticExpInitPrmChangeXg2* evnt, qv::StringList& params);
-    static int GetExpInitPrmChangeXg3Param(CArticExpInitPrmChangeXg3* evnt, qv::StringList& params);
-    static int GetExpInitXginitParam(CArticExpInitXginit* evnt, qv::StringList& params);
-    static int GetExpInitXginit2Param(CArticExpInitXginit2* evnt, qv::StringList& params);
-    static int GetExpInitProParam(CArticExpInitPro* evnt, qv::StringList& params);
-    static int GetExpInitPro2Param(CArticExpInitPro2* evnt, qv::StringList& params);
-    static int GetExpInitPro3Param(CArticExpInitPro3* evnt, qv::StringList& params);
-    static int GetExpLayerBow1Param(CArticExpLayerBow1* evnt, qv::StringList& params);
-    static int GetExpLayerBow2Param(CArticExpLayerBow2* evnt, qv::StringList& params);
-    static int GetExpLayerNote1Param(CArticExpLayerNote1* evnt, qv::StringList& params);
-    // The ten words of a layer note, then the new-event list; 1 when that list cannot be
-    // written (the ten words stay appended).
-    static int GetExpLayerNote2Param(CArticExpLayerNote2* evnt, qv::StringList& params);
-    static int GetExpDebug_iParam(CArticExpDebug_i* evnt, qv::StringList& params);
-    static int GetExpDebug_i2Param(CArticExpDebug_i2* evnt, qv::StringList& params);
-    static int GetExpDebug_dParam(CArticExpDebug_d* evnt, qv::StringList& params);
 
 private:
     static int CopyExp(CArticExp* src, CArticExp* dst, CArticWrk* wrk, bool skipTrace);

@@ -10,10 +10,10 @@
 //
 // It also reads expression-data text into the expression tree (LoadExp: comments, track and
 // block headers, expression lines "e<no>:<class>(<arguments>)"), and the expression lines the
-// rule loop hands over one by one (LoadExpEvnt), each through the loader of its class; it reads
-// the work model's own text dump back (LoadWrk: tracks, blocks, notes, time and key
-// signatures); and it carries out the engine front's work-model steps (CheckExp, PasnExp,
-// CopyWrk, AssignWrk) and the part separation (Separate).
+// rule loop hands over one by one (LoadExpEvnt), each as its class's description tells
+// (CArticExpArgs); it reads the work model's own text dump back (LoadWrk: tracks, blocks,
+// notes, time and key signatures); and it carries out the engine front's work-model steps
+// (CheckExp, PasnExp, CopyWrk, AssignWrk) and the part separation (Separate).
 //
 // Results are 0 for success and non-zero for failure.
 #pragma once
@@ -178,38 +178,6 @@ public:
     // A position "measure/beat/tick" off the front of text; 1 when one is missing or not a
     // number. Text after a third "/" stays.
     virtual int GetMeas(CExString& text, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);
-
-    // ---- Class loaders (argument text from the "(" on, event number, owner block) --------
-    virtual int LoadExpArraySlurDur(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpCreNote(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpCreNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpDel(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpStresContCcNoteCrv(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpStresContCcNoteCreAbs(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpStresContCcNoteCreAbs2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpStresContCcNoteCreRel(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpStresContCcNoteCreRel2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPbRange(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPbRange2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPbRange3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPrmChange(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPrmChange2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPrmChange3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPrmChangeXg(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPrmChangeXg2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPrmChangeXg3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitXginit(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitXginit2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPro(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPro2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpInitPro3(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpLayerBow1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpLayerBow2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpLayerNote1(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpLayerNote2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpDebug_i(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpDebug_i2(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
-    virtual int LoadExpDebug_d(CExString& args, std::uint32_t evntNo, CArticExpBlk* blk);
 
     // ---- Rule loading ---------------------------------------------------------------------
     // The whole phase over the script lines (not changed). pbCtrl is the request's pitch-bend

@@ -1,15 +1,9 @@
-// The expression-data reader of the load manager, its class loaders and the work-model steps
-// of the engine front.
+// The expression-data reader of the load manager and the work-model steps of the engine front.
 #include "loader/CArticLoadMgr.h"
 
 #include "base/Texts.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpArray.h"
 #include "expr/CArticExpBlk.h"
-#include "expr/CArticExpCre.h"
-#include "expr/CArticExpDebug.h"
-#include "expr/CArticExpDel.h"
-#include "expr/CArticExpLayer.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticExpArgs.h"
 #include "loader/CArticExpUtil.h"
@@ -155,11 +149,11 @@ int CArticLoadMgr::LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpT
     const qv::ByteString detail = qv::ByteString(qv::txt::kClassNameLabel) + name + "   " + qv::txt::kEvntNoLabel +
                                   qv::Format("%u", evntNo);
     const CArticExpUtil::Entry* entry = CArticExpUtil::Find(name);
-    if (!entry || !entry->load) {
+    if (!entry || !entry->desc) {
         DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpUtilParamUnknown, "LoadExpEvnt", detail, 1);
         return 0;
     }
-    if ((this->*entry->load)(args, evntNo, blk) != 0)
+    if (CArticExpArgs(*this, args).Load(*entry->desc, evntNo, blk) != 0)
         DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpLoadCreMsg, "LoadExpEvnt", detail, 1);
     return 0;
 }
@@ -281,138 +275,3 @@ int CArticLoadMgr::CopyWrk()
 }
 
 int CArticLoadMgr::AssignWrk() { return m_midWrk ? m_midWrk->AssignWrk() : 1; }
-
-// ---- Class loaders --------------------------------------------------------------------------
-
-int CArticLoadMgr::LoadExpArraySlurDur(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    std::uint8_t type = 0;
-    std::int32_t gap = 0;
-    if (!args.TargetList() || !args.Next(&type) || !args.Last(&gap)) return 1;
-    return args.Build<CArticExpArraySlurDur>(blk, evntNo, type, gap);
-}
-
-int CArticLoadMgr::LoadExpCreNote(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    std::uint8_t type = 0;
-    std::int32_t time = 0;
-    std::uint32_t dur = 0;
-    std::uint8_t key = 0;
-    std::uint8_t velo = 0;
-    if (!args.TargetList() || !args.Next(&type) || !args.Next(&time) || !args.Next(&dur) || !args.Next(&key) ||
-        !args.Last(&velo))
-        return 1;
-    return args.Build<CArticExpCreNote>(blk, evntNo, type, time, dur, key, velo);
-}
-
-int CArticLoadMgr::LoadExpCreNote2(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    std::uint8_t type = 0;
-    std::int32_t time = 0;
-    std::uint32_t dur = 0;
-    std::uint8_t key = 0;
-    std::uint8_t velo = 0;
-    std::uint8_t gen = 0;
-    // Velo is read whatever follows it.
-    if (!args.TargetList() || !args.Next(&type) || !args.Next(&time) || !args.Next(&dur) || !args.Next(&key) ||
-        !args.Next(&velo, false) || !args.Last(&gen))
-        return 1;
-    return args.Build<CArticExpCreNote2>(blk, evntNo, type, time, dur, key, velo, gen);
-}
-
-int CArticLoadMgr::LoadExpDel(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    if (!args.TargetList()) return 1;
-    return args.Build<CArticExpDel>(blk, evntNo);
-}
-
-int CArticLoadMgr::LoadExpLayerBow1(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    std::uint8_t type = 0;
-    std::uint16_t devSize = 0;
-    if (!args.TargetList() || !args.Next(&type) || !args.Last(&devSize)) return 1;
-    return args.Build<CArticExpLayerBow1>(blk, evntNo, type, devSize);
-}
-
-int CArticLoadMgr::LoadExpLayerBow2(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    std::uint8_t type = 0;
-    std::uint8_t layer = 0;
-    std::uint16_t devSize = 0;
-    if (!args.TargetList() || !args.Next(&type) || !args.Next(&layer) || !args.Last(&devSize)) return 1;
-    return args.Build<CArticExpLayerBow2>(blk, evntNo, type, layer, devSize);
-}
-
-namespace {
-
-// The nine fields of a layer note, in the order of the lines.
-struct LayerNoteArgs {
-    std::uint8_t type = 0;
-    std::uint8_t layer = 0;
-    std::int32_t time = 0;
-    std::uint32_t dur = 0;
-    std::uint8_t key = 0;
-    std::uint8_t velo = 0;
-    std::uint8_t msb = 0;
-    std::uint8_t lsb = 0;
-    std::uint8_t proNo = 0;
-
-    // Reads them after the target list; ProNo is the line's last argument unless more follow.
-    bool Read(CArticExpArgs& args, bool proNoLast)
-    {
-        return args.Next(&type) && args.Next(&layer) && args.Next(&time) && args.Next(&dur) && args.Next(&key) &&
-               args.Next(&velo) && args.Next(&msb) && args.Next(&lsb) &&
-               (proNoLast ? args.Last(&proNo) : args.Next(&proNo));
-    }
-};
-
-} // namespace
-
-int CArticLoadMgr::LoadExpLayerNote1(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    LayerNoteArgs f;
-    if (!args.TargetList() || !f.Read(args, true)) return 1;
-    return args.Build<CArticExpLayerNote1>(blk, evntNo, f.type, f.layer, f.time, f.dur, f.key, f.velo, f.msb, f.lsb,
-                                           f.proNo);
-}
-
-int CArticLoadMgr::LoadExpLayerNote2(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    LayerNoteArgs f;
-    if (!args.TargetList() || !f.Read(args, false) || !args.NewEvntList()) return 1;
-    return args.Build<CArticExpLayerNote2>(blk, evntNo, f.type, f.layer, f.time, f.dur, f.key, f.velo, f.msb, f.lsb,
-                                           f.proNo, args.NewEvnts());
-}
-
-int CArticLoadMgr::LoadExpDebug_i(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    std::int32_t value = 0;
-    if (!args.TargetList() || !args.Last(&value)) return 1;
-    return args.Build<CArticExpDebug_i>(blk, evntNo, value);
-}
-
-int CArticLoadMgr::LoadExpDebug_i2(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    qv::ByteString info;
-    std::int32_t value = 0;
-    if (!args.TargetList() || !args.Text(&info) || !args.Last(&value)) return 1;
-    return args.Build<CArticExpDebug_i2>(blk, evntNo, info.c_str(), value);
-}
-
-int CArticLoadMgr::LoadExpDebug_d(CExString& text, std::uint32_t evntNo, CArticExpBlk* blk)
-{
-    CArticExpArgs args(*this, text);
-    double value = 0.0;
-    if (!args.TargetList() || !args.Last(&value)) return 1;
-    return args.Build<CArticExpDebug_d>(blk, evntNo, value);
-}

@@ -1,0 +1,257 @@
+// The description of an expression class's line: plain data from which the expression loaders
+// derive everything the class's line needs.
+//
+// Every expression class made from expression lines defines one (`static const
+// qv::desc::ExpDesc kDesc`, written beside the class's code): its arguments in line order, each
+// with its kind, how its token is taken, what a passed-over argument means, its checks and the
+// accessor pair of the member it is read into and written from; what may follow the last
+// argument; how an object of the class is made and copied. The class registry
+// (loader/CArticExpUtil) derives from it the registry row (argument count and kinds), the
+// loader of the class's lines (loader/CArticExpArgs), the parameter words of its expression
+// line and its cloner. So a new class is its constructor, its members, its stage operations
+// and one description; a new argument is one more entry and its member.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+class CArticExpBlk;
+class CArticExpEvnt;
+class CArticWrkEvnt;
+
+namespace qv::desc {
+
+using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+// What an argument is, as the line writes it.
+enum class Kind : std::uint8_t {
+    Targets,   // the target list: count "{" ":w<no>", ... "}"
+    Targets2,  // a second target list, same form (its re-link is the class's ReLinkWrkEvntList2)
+    NewEvnts,  // a list of new events, same form, each number free in the model
+    Whole,     // a decimal whole number, range-tested by Range
+    Real,      // a real number
+    Text,      // a text up to ",(){}" (two-byte aware), double quotes removed; a "," must follow
+    Hex,       // a hexadecimal text in double quotes of Length characters (0: even, at least 2)
+    Time,      // a position "measure/beat/tick" (a "/" after the first character) or a tick
+};
+
+// The range test of a whole number; the helpers take it from the member's type.
+enum class Range : std::uint8_t {
+    ULong,  // 0..2147483647 (uint32)
+    Byte,   // 0..255
+    Char,   // -128..127
+    Short,  // -32768..32767
+    Word,   // 0..65535
+    Long,   // any 32-bit value
+};
+
+// How an argument's token is taken (lists and texts have their own form).
+enum class Read : std::uint8_t {
+    Comma,   // converted only when a "," follows it; text must remain after it
+    Always,  // converted whatever follows it; text must remain after it
+    Last,    // converted whatever follows it, nothing need remain
+};
+
+// What a passed-over argument (Read::Comma, no "," after it) means for the class.
+enum class Skip : std::uint8_t {
+    Keep,          // the member keeps its preset (0)
+    BuildNothing,  // the line builds nothing and counts as read
+    Refuse,        // the line is refused
+};
+
+// A check on the member once its argument is read.
+enum class Check : std::uint8_t { None, NonZero };
+
+// What may follow the last argument.
+enum class Closing : std::uint8_t {
+    Ignore,  // anything (left unread)
+    Empty,   // nothing but one delimiter
+};
+
+// A time argument's value: a position (isMeas) or a tick.
+struct TimeValue {
+    bool isMeas = false;
+    std::uint32_t meas = 0;
+    std::uint32_t beat = 0;
+    std::uint32_t tick = 0;
+    std::int64_t ticks = 0;
+};
+
+// An argument's value on its way between the line and the member.
+struct Value {
+    std::int64_t whole = 0;
+    double real = 0.0;
+    qv::ByteString text;
+    TimeValue time;
+    const EvntList* list = nullptr;
+};
+
+using GetFn = void (*)(const CArticExpEvnt& evnt, Value& value);
+using SetFn = void (*)(CArticExpEvnt& evnt, const Value& value);
+
+// One argument of a line.
+struct Arg {
+    Kind kind;
+    Read read;
+    Skip skip;
+    Range range;
+    Check check;
+    std::uint8_t length;  // Hex only
+    GetFn get;            // the member as the line writes it
+    SetFn set;            // the member from the line
+};
+
+// One expression class's line.
+struct ExpDesc {
+    const Arg* args;
+    int count;
+    Closing closing;
+    // A new object of the class (owner, number, the class's defaults); null when out of memory.
+    CArticExpEvnt* (*make)(CArticExpBlk* owner, std::uint32_t evntNo);
+    // The class's copy-assignment from an object of the same class.
+    void (*assign)(CArticExpEvnt& dst, const CArticExpEvnt& src);
+};
+
+namespace detail {
+
+template <class M>
+struct Member;
+template <class C, class R>
+struct Member<R (C::*)() const> {
+    using Class = C;
+    using Type = std::remove_cvref_t<R>;
+};
+template <class C, class P>
+struct Member<void (C::*)(P)> {
+    using Class = C;
+    using Type = std::remove_cvref_t<P>;
+};
+
+template <class T>
+constexpr Range RangeOf()
+{
+    if constexpr (std::is_same_v<T, std::uint8_t>) return Range::Byte;
+    else if constexpr (std::is_same_v<T, std::int8_t>) return Range::Char;
+    else if constexpr (std::is_same_v<T, std::int16_t>) return Range::Short;
+    else if constexpr (std::is_same_v<T, std::uint16_t>) return Range::Word;
+    else if constexpr (std::is_same_v<T, std::uint32_t>) return Range::ULong;
+    else return Range::Long;
+}
+
+template <auto Get>
+void GetThunk(const CArticExpEvnt& evnt, Value& value)
+{
+    using M = Member<decltype(Get)>;
+    using T = typename M::Type;
+    const auto x = (static_cast<const typename M::Class&>(evnt).*Get)();
+    if constexpr (std::is_same_v<T, double>) value.real = x;
+    else if constexpr (std::is_same_v<T, qv::ByteString>) value.text = x;
+    else if constexpr (std::is_same_v<T, TimeValue>) value.time = x;
+    else if constexpr (std::is_pointer_v<T>) value.list = x;
+    else value.whole = x;
+}
+
+template <auto Set>
+void SetThunk(CArticExpEvnt& evnt, const Value& value)
+{
+    using M = Member<decltype(Set)>;
+    using P = typename M::Type;
+    auto& obj = static_cast<typename M::Class&>(evnt);
+    if constexpr (std::is_same_v<P, double>) (obj.*Set)(value.real);
+    else if constexpr (std::is_same_v<P, qv::ByteString>) (obj.*Set)(value.text);
+    else if constexpr (std::is_same_v<P, const char*>) (obj.*Set)(value.text.c_str());
+    else if constexpr (std::is_same_v<P, TimeValue>) (obj.*Set)(value.time);
+    else if constexpr (std::is_pointer_v<P>) (obj.*Set)(value.list);
+    else (obj.*Set)(static_cast<P>(value.whole));
+}
+
+template <class C>
+CArticExpEvnt* Make(CArticExpBlk* owner, std::uint32_t evntNo)
+{
+    return new (std::nothrow) C(owner, evntNo);
+}
+
+template <class C>
+void Assign(CArticExpEvnt& dst, const CArticExpEvnt& src)
+{
+    static_cast<C&>(dst) = static_cast<const C&>(src);
+}
+
+} // namespace detail
+
+// A number, a real number or a text (by the member's type) read into Set and written from Get.
+template <auto Get, auto Set>
+constexpr Arg Field(Read read = Read::Comma, Skip skip = Skip::Keep, Check check = Check::None)
+{
+    using T = typename detail::Member<decltype(Get)>::Type;
+    static_assert(std::is_same_v<T, typename detail::Member<decltype(Set)>::Type> || std::is_same_v<T, qv::ByteString>,
+                  "getter and setter of one member");
+    constexpr Kind kind = std::is_same_v<T, double>           ? Kind::Real
+                          : std::is_same_v<T, qv::ByteString> ? Kind::Text
+                                                              : Kind::Whole;
+    return {kind, read, skip, detail::RangeOf<T>(), check, 0, &detail::GetThunk<Get>, &detail::SetThunk<Set>};
+}
+
+// A hexadecimal text of length characters (0: any even count of at least 2).
+template <auto Get, auto Set>
+constexpr Arg Hex(std::uint8_t length, Read read = Read::Comma)
+{
+    return {Kind::Hex, read, Skip::Keep, Range::Long, Check::None, length, &detail::GetThunk<Get>,
+            &detail::SetThunk<Set>};
+}
+
+// A time: a position or a tick, through a TimeValue accessor pair.
+template <auto Get, auto Set>
+constexpr Arg Time(Read read = Read::Comma, Skip skip = Skip::Keep)
+{
+    return {Kind::Time, read, skip, Range::ULong, Check::None, 0, &detail::GetThunk<Get>, &detail::SetThunk<Set>};
+}
+
+// A list of work events (target list, second target list or new events) of class C.
+template <class C, EvntList* (C::*Get)() const, void (C::*Set)(const EvntList*)>
+constexpr Arg List(Kind kind)
+{
+    return {kind, Read::Always, Skip::Refuse, Range::ULong, Check::None, 0, &detail::GetThunk<Get>,
+            &detail::SetThunk<Set>};
+}
+
+namespace detail {
+template <class Part>
+constexpr std::size_t CountOf()
+{
+    if constexpr (std::is_same_v<Part, Arg>) return 1;
+    else return std::tuple_size_v<Part>;
+}
+} // namespace detail
+
+// The arguments of a line in order; each part is one Arg or an array of them (the shared
+// arguments of related classes).
+template <class... Parts>
+constexpr auto Args(const Parts&... parts)
+{
+    std::array<Arg, (detail::CountOf<Parts>() + ...)> args{};
+    std::size_t i = 0;
+    const auto put = [&](const auto& part) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(part)>, Arg>)
+            args[i++] = part;
+        else
+            for (const Arg& a : part) args[i++] = a;
+    };
+    (put(parts), ...);
+    return args;
+}
+
+// The description of class C with its arguments (an array of static storage).
+template <class C, std::size_t N>
+constexpr ExpDesc Describe(const std::array<Arg, N>& args, Closing closing = Closing::Ignore)
+{
+    return {args.data(), static_cast<int>(N), closing, &detail::Make<C>, &detail::Assign<C>};
+}
+
+} // namespace qv::desc

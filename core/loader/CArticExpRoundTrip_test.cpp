@@ -1,0 +1,147 @@
+// Every built expression class through its line: loaded, printed, loaded again into a second
+// model made the same way and printed identically; its clones (kept on the same events, and
+// re-linked into a third such model) and a self-assignment print the same line.
+#include "loader/CArticExpUtil.h"
+
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "loader/ExpLineTestFixture.h"
+#include "rules/CArticRul.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+class ExpRoundTrip : public qvtest::ExpLineTestFixture {
+protected:
+    void SetUp() override
+    {
+        ExpLineTestFixture::SetUp();
+        b = model.Note(trk1->Get(0), 480, 62, 120);
+        // The other models are made as the first, so their events have the same numbers.
+        for (qvtest::WrkModelBuilder* m : {&model2, &model3}) {
+            CArticWrkTrk* trk = m->AddTrk(1);
+            m->Note(trk->Get(0), 0, 60, 240);
+            m->Note(trk->Get(0), 480, 62, 120);
+        }
+    }
+
+    // A fresh one-block tree over the work track's first block.
+    static CArticExpBlk* TreeOver(CArticExp& tree, CArticWrkTrk* wrkTrk)
+    {
+        tree.Clear();
+        auto* trk = new CArticExpTrk(&tree, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+        tree.AddTail(trk);
+        trk->SetWrkTrk(wrkTrk);
+        auto* blk = new CArticExpBlk(trk, 0);
+        trk->AddTail(blk);
+        blk->SetWrkBlk(wrkTrk->Get(0));
+        return blk;
+    }
+
+    // Reads a printed line into a fresh tree over the work track; the event built, or null.
+    static CArticExpEvnt* Load(CArticLoadMgr& loader, CArticExp& tree, CArticWrkTrk* wrkTrk, const qv::ByteString& text)
+    {
+        CArticExpBlk* blk = TreeOver(tree, wrkTrk);
+        CExString line(text);
+        line.RemoveBlank();
+        CArticExpTrk* curTrk = tree.Get(0);
+        CArticExpBlk* curBlk = blk;
+        if (loader.LoadExpEvnt(line, &curTrk, &curBlk) != 0) return nullptr;
+        return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
+    }
+
+    CArticWrkEvnt* b = nullptr;
+    qvtest::WrkModelBuilder model2;
+    CArticExp exp2;
+    CArticRul rul2{&model2.Wrk(), nullptr};
+    CArticLoadMgr mgr2{&model2.Wrk(), &exp2, &rul2};
+    qvtest::WrkModelBuilder model3;
+    CArticExp exp3;
+};
+
+TEST_F(ExpRoundTrip, EveryBuiltClassReadsBackPrintsAndClonesItsLine)
+{
+    const qv::ByteString t2 = "2{:w" + std::to_string(a->GetEvntNo()) + ",:w" + std::to_string(b->GetEvntNo()) + "}";
+    const auto line = [](const char* cls, const qv::ByteString& params) {
+        return "e7:CArticExp" + qv::ByteString(cls) + "( " + params + " )";
+    };
+    // Every argument set off its preset, range ends where a class has them; both time forms.
+    const qv::ByteString lines[] = {
+        line("InitPrmChange", "2/1/0, \"4B\", \"080107\", \"0040\""),
+        line("InitPrmChange", "1920, \"43\", \"000000\", \"7F\""),
+        line("InitPrmChange2", "1, 2, 3/2/1, \"4B\", \"080107\", \"0040\""),
+        line("InitPrmChange3", t2 + ", -5, \"4B\", \"080107\", \"00\""),
+        line("InitPrmChangeXg", "960, \"000004\", \"7F\""),
+        line("InitPrmChangeXg2", "2, 1, 3/1/0, \"000004\", \"7F01\""),
+        line("InitPrmChangeXg3", t2 + ", 7, \"000004\", \"7F\""),
+        line("InitXginit", "1/1/0"),
+        line("InitXginit2", "1, 65535, 1920"),
+        line("InitPro", "1920, 8, 3, 24"),
+        line("InitPro2", "1, 2, 2/1/0, 8, 3, 255"),
+        line("InitPro3", t2 + ", -240, 8, 1, 25"),
+        line("InitPbRange", "1, 4/3/7, 12"),
+        line("InitPbRange2", "1, 65535, 9, 0, 255"),
+        line("InitPbRange3", t2 + ", -2147483648, 12"),
+        line("ArraySlurDur", t2 + ", 255, -20"),
+        line("StresContCcNoteCrv", t2 + ", 15, 11, -120, 480, -32768, 32767, -16, 65535"),
+        line("StresContCcNoteCreAbs", t2 + ", 3, 7, -10, 127"),
+        line("StresContCcNoteCreAbs2", t2 + ", 4, 11, 5, -30, 90"),
+        line("StresContCcNoteCreRel", t2 + ", 1, 1, 2147483647, -128"),
+        line("StresContCcNoteCreRel2", t2 + ", 8, 74, 20, 40, 127"),
+        line("LayerBow1", t2 + ", 1, 65535"),
+        line("LayerBow2", t2 + ", 1, 2, 120"),
+        line("LayerNote1", t2 + ", 1, 2, -30, 240, 64, 100, 8, 3, 25"),
+        line("LayerNote2", t2 + ", 1, 2, -30, 2147483647, 64, 100, 8, 3, 25, 2{:w800,:w801}"),
+        line("CreNote", t2 + ", 3, -240, 120, 67, 80"),
+        line("CreNote2", t2 + ", 5, 5, 7, 200, 1, 4"),
+        line("Del", t2),
+        line("Debug_i", t2 + ", 2147483647"),
+        line("Debug_i2", t2 + ", \"P\xB1" "g\", -1"),
+        line("Debug_d", t2 + ", -0.125"),
+    };
+    std::set<std::string> covered;
+    for (const qv::ByteString& text : lines) {
+        SCOPED_TRACE(text);
+        CArticExpEvnt* evnt = Load(mgr, exp, trk1, text);
+        ASSERT_NE(evnt, nullptr);
+        covered.insert(evnt->GetClassName());
+        EXPECT_EQ(Printed(evnt), text);
+
+        CArticExpEvnt* again = Load(mgr2, exp2, model2.Wrk().Get(1), Printed(evnt));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Printed(again), text);
+
+        // A clone on the same events, and one re-linked into model 3 (and owned there).
+        for (CArticWrk* relinkTo : {static_cast<CArticWrk*>(nullptr), &model3.Wrk()}) {
+            CArticExpBlk* owner = relinkTo ? TreeOver(exp3, model3.Wrk().Get(1)) : evnt->GetOwner();
+            CArticExpEvnt* clone = nullptr;
+            ASSERT_EQ(CArticExpUtil::CopyEvnt(evnt, &clone, owner, 7, relinkTo), 0);
+            ASSERT_NE(clone, nullptr);
+            EXPECT_EQ(Printed(clone), text);
+            const CArticExpUtil::Entry* entry = CArticExpUtil::Find(evnt->GetClassName());
+            ASSERT_NE(entry, nullptr);
+            entry->desc->assign(*clone, *clone);
+            EXPECT_EQ(Printed(clone), text);
+            delete clone;
+        }
+    }
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) {
+        const CArticExpUtil::Entry* e = CArticExpUtil::GetEntry(i);
+        if (e->desc) {
+            EXPECT_EQ(covered.count(std::string(e->name)), 1u) << e->name << " has no line above";
+        }
+    }
+}
+
+} // namespace
