@@ -140,7 +140,7 @@ void CArticWrkEvnt::Init()
     std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
     m_prmExp.reset();
     m_fngrInfo.reset();
-    m_vceSet = m_vceOtherBlk = m_selVce = 0;
+    m_vceSet = m_vceOtherBlk = m_selVce = m_outsideSel = 0;
     m_graced = 0;
     m_pbWhiten = 0;
     m_seqEvntNo = 0xFFFFFFFF;
@@ -306,6 +306,7 @@ void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
     m_vceSet = src.m_vceSet;
     m_vceOtherBlk = src.m_vceOtherBlk;
     m_selVce = src.m_selVce;
+    m_outsideSel = src.m_outsideSel;
     m_graced = src.m_graced;
     m_pbWhiten = src.m_pbWhiten;
     CopyPrmExpArray(src.m_prmExp.get());

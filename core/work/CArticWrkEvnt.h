@@ -153,6 +153,8 @@ public:
     virtual std::int32_t GetVceSet() const { return m_vceSet; }
     virtual std::int32_t GetVceOtherBlk() const { return m_vceOtherBlk; }
     virtual std::int32_t GetSelVce() const { return m_selVce; }
+    // Non-zero for an event read from outside an event selection: the song keeps it as it was.
+    virtual std::int32_t GetOutsideSel() const { return m_outsideSel; }
     virtual std::int32_t GetGraced() const { return m_graced; }
     virtual std::int32_t GetPbWhiten() const { return m_pbWhiten; }
     virtual CArticPrmExp* GetPrmExp(std::uint32_t n) const;
@@ -206,6 +208,7 @@ public:
     virtual void SetVceSet(std::int32_t v) { m_vceSet = v; }
     virtual void SetVceOtherBlk(std::int32_t v) { m_vceOtherBlk = v; }
     virtual void SetSelVce(std::int32_t v) { m_selVce = v; }
+    virtual void SetOutsideSel(std::int32_t v) { m_outsideSel = v; }
     virtual void SetGraced(std::int32_t v) { m_graced = v; }
     virtual void SetPbWhiten(std::int32_t v) { m_pbWhiten = v; }
     // Cell n takes rec (null empties it), deleting the record held before. 0 when stored;
@@ -339,6 +342,7 @@ private:
     std::int32_t m_vceSet = 0;
     std::int32_t m_vceOtherBlk = 0;
     std::int32_t m_selVce = 0;
+    std::int32_t m_outsideSel = 0;
     std::int32_t m_graced = 0;
     std::int32_t m_pbWhiten = 0;
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
