@@ -9,6 +9,7 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -93,6 +94,13 @@ void CopyTable(CArticWrkEvnt& evnt, const std::unique_ptr<Cells>& src, void (CAr
 }
 
 } // namespace
+
+namespace {
+std::atomic<std::uint64_t> g_serials{0};
+}
+
+std::uint64_t CArticWrkEvnt::NextSerial() { return g_serials.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t CArticWrkEvnt::SerialsIssued() { return g_serials.load(std::memory_order_relaxed); }
 
 CArticWrkEvnt::CArticWrkEvnt()
 {

@@ -268,6 +268,11 @@ public:
     virtual int GetOwner(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetOwner() const { return m_owner; }
     virtual std::uint32_t GetEvntNo() const { return m_evntNo; }
+    // A number no other work event of the run had or will have: lists that keep events by
+    // address tell a freed event from a later one at its address by it.
+    std::uint64_t GetSerial() const { return m_serial; }
+    // Every event made so far has a serial below this.
+    static std::uint64_t SerialsIssued();
     virtual void SetEvntNo(std::uint32_t no);
     virtual void SetOwner(CArticWrkBlk* owner);
     // Measure block of the owning model; the status form always returns 1.
@@ -291,6 +296,7 @@ public:
     void CountEdit();
 
 private:
+    static std::uint64_t NextSerial();
     // Tells the owner block of a listed event that its time, gate or status changed, or
     // (relinked) that its list position or owner is being changed; tells the models through
     // ValuesChanged or CountEdit.
@@ -315,6 +321,7 @@ private:
     void DropLinks();
 
     CArticWrkBlk* m_owner = nullptr;
+    const std::uint64_t m_serial = NextSerial();
     CArticWrk* m_regWrk = nullptr;
     qv::Position m_posEvnt = nullptr;
     std::uint8_t m_errKind = 0;
