@@ -275,8 +275,10 @@ int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Po
     default: return 0;  // note-offs, host texts and other data are not written
     }
     const char selMode = mgr->GetSelMode();
-    const bool dropped = e->GetVceSet() && blk->GetOutVceSet() == 0 &&
-                         ((selMode == 1 && !e->GetSelVce()) || (selMode == 0 && e->GetVceOtherBlk()));
+    // An event read from outside an event selection is still in the song: written once.
+    const bool dropped = (selMode == 1 && e->GetOutsideSel()) ||
+                         (e->GetVceSet() && blk->GetOutVceSet() == 0 &&
+                          ((selMode == 1 && !e->GetSelVce()) || (selMode == 0 && e->GetVceOtherBlk())));
     if (write) *write = writable && !dropped ? 1 : 0;
     return 0;
 }

@@ -176,18 +176,22 @@ int CArticExp::Remove(const CArticExpTrk* trk, qv::Position start)
     if (!m_trkList) return 0;
     qv::Position pos = m_trkList->Find(const_cast<CArticExpTrk*>(trk), start);
     if (!pos) return 0;
-    m_trkList->RemoveAt(pos);
+    Remove(pos);
     return 1;
 }
 
 void CArticExp::Remove(qv::Position pos)
 {
-    if (m_trkList && pos) m_trkList->RemoveAt(pos);
+    if (!m_trkList || !pos) return;
+    // A track out of the list has no position in it.
+    if (CArticExpTrk* trk = m_trkList->GetAt(pos); trk && trk->GetPosTrk() == pos) trk->SetPosTrk(nullptr);
+    m_trkList->RemoveAt(pos);
 }
 
 void CArticExp::RemoveAll()
 {
-    if (m_trkList) m_trkList->RemoveAll();
+    if (!m_trkList) return;
+    while (qv::Position pos = m_trkList->GetHeadPosition()) Remove(pos);
 }
 
 int CArticExp::GetTrkList(TrkList** out) const
@@ -252,6 +256,9 @@ int CArticExp::SetEvntPos(CArticExpEvnt* evnt)
                          qv::txt::kEvntNoLabel + qv::Format("%lu", static_cast<unsigned long>(no)));
         return 1;
     }
+    // Only an event of this tree unregisters here when it dies, so only such an event is kept.
+    if (m_evntOf.size() <= no) m_evntOf.resize(static_cast<std::size_t>(no) + 1, nullptr);
+    m_evntOf[no] = trk && trk->GetOwner() == this ? evnt : nullptr;
     m_evntPosArray->SetAt(index, rec.release());
     return 0;
 }
@@ -272,8 +279,15 @@ int CArticExp::DeleteEvntPos(const CArticExpEvnt* evnt)
     CArticPos* rec = nullptr;
     if (GetEvntPos(evnt, &rec) != 0) return 1;
     delete rec;
-    m_evntPosArray->SetAt(static_cast<int>(evnt->GetEvntNo()), nullptr);
+    const std::uint32_t no = evnt->GetEvntNo();
+    m_evntPosArray->SetAt(static_cast<int>(no), nullptr);
+    if (no < m_evntOf.size()) m_evntOf[no] = nullptr;
     return 0;
+}
+
+const CArticExpEvnt* CArticExp::GetRegisteredEvnt(std::uint32_t no) const
+{
+    return no < m_evntOf.size() ? m_evntOf[no] : nullptr;
 }
 
 int CArticExp::GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) const
@@ -285,12 +299,26 @@ int CArticExp::GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) cons
 
 CArticExpEvnt* CArticExp::GetEvntInEvntPosArray(std::uint32_t no) const
 {
-    if (!m_evntPosArray || no >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
+    // The recorded positions may have been freed since: they are only compared. The walk starts
+    // at the registered event (alive: it unregisters before it dies) and checks each list
+    // holds the next position before reading it.
+    if (!m_evntPosArray || !m_trkList || no >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
     CArticPos* rec = m_evntPosArray->GetAt(static_cast<int>(no));
-    if (!rec) return nullptr;
-    CArticExpTrk* trk = Get(rec->GetTrk());
-    CArticExpBlk* blk = trk ? trk->Get(rec->GetBlk()) : nullptr;
-    return blk ? blk->Get(rec->GetEvnt()) : nullptr;
+    auto* evnt = const_cast<CArticExpEvnt*>(GetRegisteredEvnt(no));
+    if (!rec || !evnt) return nullptr;
+    qv::Position ep = evnt->GetPosEvnt();
+    CArticExpBlk* blk = evnt->GetOwner();
+    if (!ep || ep != rec->GetEvnt() || !blk) return nullptr;
+    CArticExpBlk::EvntList* events = blk->GetEvntList();
+    if (!events || !events->Holds(ep) || events->GetAt(ep) != evnt) return nullptr;
+    qv::Position bp = blk->GetPosBlk();
+    CArticExpTrk* trk = blk->GetOwner();
+    if (!bp || bp != rec->GetBlk() || !trk) return nullptr;
+    CArticExpTrk::BlkList* blks = trk->GetBlkList();
+    if (!blks || !blks->Holds(bp) || blks->GetAt(bp) != blk) return nullptr;
+    qv::Position tp = trk->GetPosTrk();
+    if (!tp || tp != rec->GetTrk() || !m_trkList->Holds(tp) || m_trkList->GetAt(tp) != trk) return nullptr;
+    return evnt;
 }
 
 // ---- Fan-outs -----------------------------------------------------------------------------
@@ -400,6 +428,7 @@ void CArticExp::ClearEvntPosArray()
     if (!m_evntPosArray) return;
     for (CArticPos* rec : *m_evntPosArray) delete rec;
     m_evntPosArray->RemoveAll();
+    m_evntOf.clear();
 }
 
 void CArticExp::DeleteEvntPosArray()

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CArticExpBlk;
 class CArticExpEvnt;
@@ -90,7 +91,11 @@ public:
     virtual int GetEvntPos(const CArticExpEvnt* evnt, CArticPos** out) const;
     // Deletes the record of the event's number; 1 when there is none.
     virtual int DeleteEvntPos(const CArticExpEvnt* evnt);
-    // The event found through the positions recorded under the number; null / 0 when none.
+    // The event registered under the number (compared only, never followed); null for none.
+    const CArticExpEvnt* GetRegisteredEvnt(std::uint32_t no) const;
+    // The event found through the positions recorded under the number, when they still lead
+    // through lists of this tree that hold them to the event registered under it (never
+    // followed otherwise); null / 0 when none.
     virtual int GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) const;
     virtual CArticExpEvnt* GetEvntInEvntPosArray(std::uint32_t no) const;
 
@@ -131,5 +136,7 @@ private:
 
     std::unique_ptr<TrkList> m_trkList;
     std::unique_ptr<PosArray> m_evntPosArray;
+    // The event each record was made for, by number (an event unregisters before it dies).
+    std::vector<const CArticExpEvnt*> m_evntOf;
     std::uint32_t m_evntNum = 0;
 };

@@ -7,6 +7,7 @@
 #include "expr/CArticExpEvnt.h"
 #include "expr/CArticExpTrk.h"
 #include "work/CArticPasn.h"
+#include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 
 #include <new>
@@ -170,14 +171,17 @@ int CArticExpBlk::Remove(const CArticExpEvnt* evnt, qv::Position start)
 void CArticExpBlk::Remove(qv::Position pos)
 {
     if (!m_evntList || !pos) return;
-    m_borrowed.erase(m_evntList->GetAt(pos));
+    CArticExpEvnt* evnt = m_evntList->GetAt(pos);
+    m_borrowed.erase(evnt);
+    // An event out of the list has no position in it.
+    if (evnt && evnt->GetPosEvnt() == pos) evnt->SetPosEvnt(nullptr);
     m_evntList->RemoveAt(pos);
 }
 
 void CArticExpBlk::RemoveAll()
 {
-    if (m_evntList) m_evntList->RemoveAll();
-    m_borrowed.clear();
+    if (!m_evntList) return;
+    while (qv::Position pos = m_evntList->GetHeadPosition()) Remove(pos);
 }
 
 int CArticExpBlk::GetEvntList(EvntList** out) const
@@ -338,7 +342,15 @@ void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
 {
     CArticExpEvnt* clone = nullptr;
     if (expr::CopyEvnt(evnt, &clone, this, evnt->GetEvntNo(), wrk) != 0 || !clone) {
-        m_evntList->AddTail(evnt);  // kept as it was, owned or borrowed as before
+        // Kept as it was, owned or borrowed as before; an owned event and its record follow
+        // its new node.
+        const qv::Position at = m_evntList->AddTail(evnt);
+        if (!Owns(evnt) || evnt->GetOwner() != this) return;
+        evnt->SetPosEvnt(at);
+        CArticExp* exp = GetExp();
+        CArticPos* rec = nullptr;
+        if (exp && exp->GetRegisteredEvnt(evnt->GetEvntNo()) == evnt && exp->GetEvntPos(evnt, &rec) == 0)
+            rec->SetEvnt(at);
         return;
     }
     m_evntList->AddTail(clone);

@@ -37,7 +37,7 @@ int CArticExpDel::DelWrkNoteType(CArticWrk* wrk)
     for (qv::Position pos = list->GetHeadPosition(); pos;) {
         const qv::Position at = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
-        if (!e || !wrk->IsEvntPos(e)) continue;
+        if (!Targets().IsGivenEvnt(wrk, e)) continue;
         // Only an event its block holds is deleted (the block unlinks its own node).
         CArticWrkBlk* blk = e->GetOwner();
         if (!blk || !blk->Remove(e, nullptr)) continue;

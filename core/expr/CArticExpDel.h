@@ -1,8 +1,9 @@
 // Deletion: removes the target notes from the intermediate model in stage 2, after every
 // stage-1 expression could still read them.
 //
-// The targets are taken only while the model of part-assignment block 0 has them registered,
-// so a target another deletion removed first is never touched. A deletion whose stage 1 or
+// The targets are taken only while the model of part-assignment block 0 has them registered
+// and they are the events the list was given, so a target another deletion removed first is
+// never touched, nor an event made later at its address. A deletion whose stage 1 or
 // 1-2 failed does nothing.
 #pragma once
 

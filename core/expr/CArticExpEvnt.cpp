@@ -27,8 +27,7 @@ CArticExpEvnt& CArticExpEvnt::operator=(const CArticExpEvnt& src)
 CArticExpEvnt::~CArticExpEvnt()
 {
     CArticExp* exp = m_owner ? m_owner->GetExp() : nullptr;
-    CArticPos* rec = nullptr;
-    if (exp && exp->GetEvntPos(this, &rec) == 0 && rec->GetEvnt() == m_posEvnt) exp->DeleteEvntPos(this);
+    if (exp && exp->GetRegisteredEvnt(m_evntNo) == this) exp->DeleteEvntPos(this);
 }
 
 qv::Position CArticExpEvnt::GetPosEvnt() const { return m_posEvnt; }

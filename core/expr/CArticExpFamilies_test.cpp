@@ -299,3 +299,26 @@ TEST_F(ExpFamilies, DelSkipsAfterAFailedStageOneAndReportsWhenNothingIsLeft)
 }
 
 } // namespace
+
+// Two deletions share a target; between them a creation makes a note. Where the new note takes
+// the freed target's address (the allocator may hand it out again), the second deletion's
+// entry names the new note: it is not the event the list was given and stays.
+TEST_F(ExpFamilies, DelNeverRemovesAnEventMadeLaterAtAFreedTargetsAddress)
+{
+    Targets shared = MakeTargets({n0, n1});
+    auto* first = Add(new CArticExpDel(blk, 1, &shared));
+    auto* second = Add(new CArticExpDel(blk, 2, &shared));
+    Targets one = MakeTargets({n2});
+    auto* cre = Add(new CArticExpCreNote(blk, 3, &one, 0, 100, 50, 70, 70));
+    EXPECT_EQ(first->ConvToWrk2(), 0);
+    EXPECT_EQ(cre->ConvToWrk(), 0);
+    const std::vector<CArticWrkEvnt*> left = Events(wblk);
+    ASSERT_EQ(left.size(), 2u);
+    CArticWrkEvnt* made = left[0]->GetCreate() ? left[0] : left[1];
+    ASSERT_EQ(made->GetCreate(), 1);
+
+    // The freed n0's entry now holds the address the new note took.
+    second->GetWrkEvntList()->SetAt(second->GetWrkEvntList()->GetHeadPosition(), made);
+    EXPECT_EQ(second->ConvToWrk2(), 1);  // nothing it was given is left
+    EXPECT_EQ(Events(wblk), left);
+}

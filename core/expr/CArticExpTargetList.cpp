@@ -6,6 +6,7 @@
 
 CArticExpTargetList::CArticExpTargetList(const EvntList* targets) : m_list(std::make_unique<EvntList>())
 {
+    Taken();
     Copy(targets);
 }
 
@@ -13,7 +14,16 @@ void CArticExpTargetList::Clear() { CArticWrkUtil::ClearEvntList(m_list.get()); 
 
 void CArticExpTargetList::Copy(const EvntList* list)
 {
+    Taken();
     if (list && m_list && list != m_list.get()) CArticWrkUtil::CopyEvntList(const_cast<EvntList*>(list), m_list.get());
+}
+
+void CArticExpTargetList::Taken() { m_serialsBefore = CArticWrkEvnt::SerialsIssued(); }
+
+bool CArticExpTargetList::IsGivenEvnt(CArticWrk* wrk, CArticWrkEvnt* e) const
+{
+    // Registered first: only then is e known to be alive and its serial readable.
+    return e && wrk && wrk->IsEvntPos(e) && e->GetSerial() < m_serialsBefore;
 }
 
 CArticWrk* CArticExpTargetList::ModelOf(const CArticExpEvnt& evnt)

@@ -29,10 +29,18 @@ public:
     CArticExpTargetList& operator=(const CArticExpTargetList&) = delete;
 
     EvntList* Get() const { return m_list.get(); }
-    void Set(std::unique_ptr<EvntList> list) { m_list = std::move(list); }
+    void Set(std::unique_ptr<EvntList> list)
+    {
+        m_list = std::move(list);
+        Taken();
+    }
     void Clear();
     // Appends every non-null entry of list.
     void Copy(const EvntList* list);
+    // e is still the event the list was given: registered in wrk and made before the list took
+    // its entries. A later event may sit at the address of a freed entry (deleted by another
+    // expression); deletions check this, never the address alone.
+    bool IsGivenEvnt(CArticWrk* wrk, CArticWrkEvnt* e) const;
     void Delete() { m_list.reset(); }
     // The owner block of the first entry that wrk has registered; null without wrk or when
     // none is (an entry wrk does not hold is never dereferenced).
@@ -72,7 +80,11 @@ public:
     static bool Usable(CArticWrk* model, CArticWrkEvnt* e);
 
 private:
+    // Every event made so far may be an entry.
+    void Taken();
+
     std::unique_ptr<EvntList> m_list;
+    std::uint64_t m_serialsBefore = 0;  // entries are events with a serial below this
 };
 
 class CArticExpTargetEvnt : public CArticExpEvnt {

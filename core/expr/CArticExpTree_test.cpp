@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -258,4 +259,38 @@ TEST_F(CArticExpTreeTest, BlockOperationsCountProgressFromZero)
     EXPECT_EQ(blk->SortExp(names), 0);
     EXPECT_EQ(view.calls.size(), 10u);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+}
+
+// A record whose event, block or track has left its list (and whose node is freed) answers
+// null instead of reading the freed node; the same number registered again answers its event.
+TEST_F(CArticExpTreeTest, LookupByNumberIgnoresPositionsTheirListsNoLongerHold)
+{
+    enum class Take { Event, Block, Track, DeletedEvent };
+    for (Take take : {Take::Event, Take::Block, Take::Track, Take::DeletedEvent}) {
+        SCOPED_TRACE(static_cast<int>(take));
+        exp_.Clear();
+        CArticExpBlk* blk = AddTrkBlk(1, 0);
+        CArticExpTrk* trk = blk->GetOwner();
+        auto* e3 = new CArticExpEvnt(blk, 3);
+        blk->AddTail(e3);
+        ASSERT_EQ(exp_.GetEvntInEvntPosArray(3), e3);
+
+        std::unique_ptr<CArticExpEvnt> removedEvnt;
+        std::unique_ptr<CArticExpBlk> removedBlk;
+        std::unique_ptr<CArticExpTrk> removedTrk;
+        switch (take) {
+        case Take::Event: removedEvnt.reset(e3); blk->Remove(e3, nullptr); break;
+        case Take::Block: removedBlk.reset(blk); trk->Remove(blk, nullptr); break;
+        case Take::Track: removedTrk.reset(trk); exp_.Remove(trk, nullptr); break;
+        case Take::DeletedEvent: blk->Remove(e3, nullptr); delete e3; break;
+        }
+        EXPECT_EQ(exp_.GetEvntInEvntPosArray(3), nullptr);
+
+        if (take == Take::DeletedEvent) {
+            // The number is free again and leads to the new event.
+            auto* again = new CArticExpEvnt(blk, 3);
+            blk->AddTail(again);
+            EXPECT_EQ(exp_.GetEvntInEvntPosArray(3), again);
+        }
+    }
 }

@@ -168,18 +168,22 @@ int CArticExpTrk::Remove(const CArticExpBlk* blk, qv::Position start)
     if (!m_blkList) return 0;
     qv::Position pos = m_blkList->Find(const_cast<CArticExpBlk*>(blk), start);
     if (!pos) return 0;
-    m_blkList->RemoveAt(pos);
+    Remove(pos);
     return 1;
 }
 
 void CArticExpTrk::Remove(qv::Position pos)
 {
-    if (m_blkList && pos) m_blkList->RemoveAt(pos);
+    if (!m_blkList || !pos) return;
+    // A block out of the list has no position in it.
+    if (CArticExpBlk* blk = m_blkList->GetAt(pos); blk && blk->GetPosBlk() == pos) blk->SetPosBlk(nullptr);
+    m_blkList->RemoveAt(pos);
 }
 
 void CArticExpTrk::RemoveAll()
 {
-    if (m_blkList) m_blkList->RemoveAll();
+    if (!m_blkList) return;
+    while (qv::Position pos = m_blkList->GetHeadPosition()) Remove(pos);
 }
 
 int CArticExpTrk::GetBlkList(BlkList** out) const

@@ -42,6 +42,37 @@ qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev)
     return qv::AddOwnedInTimeOrder(m_events, ev, [](const CSongEvent& e) { return e.GetTime(); });
 }
 
+qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev, std::intptr_t sameTimeBefore)
+{
+    if (m_info.type == kBlockReference || !ev) return nullptr;
+    auto lock = CQuorvelDoc::LockOf(m_doc);
+    const std::int32_t time = ev->GetTime();
+    // After the last event at or before its time, then back over the same-time events that
+    // stood after it.
+    qv::Position after = m_events.GetTailPosition();
+    while (after && m_events.GetAt(after)->GetTime() > time) after = after->prev;
+    std::intptr_t run = 0;
+    for (qv::Position p = after; p && m_events.GetAt(p)->GetTime() == time; p = p->prev) ++run;
+    for (std::intptr_t skip = run - std::clamp<std::intptr_t>(sameTimeBefore, 0, run); skip > 0; --skip)
+        after = after->prev;
+    try {
+        const qv::Position pos = after ? m_events.InsertAfter(after, ev.get()) : m_events.AddHead(ev.get());
+        ev.release();
+        return pos;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::intptr_t CBlock::CountSameTimeBefore(qv::Position pos) const
+{
+    if (!m_events.IsLive(pos)) return 0;
+    const std::int32_t time = m_events.GetAt(pos)->GetTime();
+    std::intptr_t count = 0;
+    for (qv::Position p = pos->prev; p && m_events.GetAt(p)->GetTime() == time; p = p->prev) ++count;
+    return count;
+}
+
 std::unique_ptr<CSongEvent> CBlock::RemoveEventAt(qv::Position pos)
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);

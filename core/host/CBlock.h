@@ -57,6 +57,11 @@ public:
     // (out of ev). Null, leaving ev and the list as they were, for a reference block or when
     // memory runs out.
     qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev);
+    // The same, but with exactly sameTimeBefore events of its time before it (all of them when
+    // there are fewer): undo puts an event back where it stood.
+    qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev, std::intptr_t sameTimeBefore);
+    // How many events of the same time stand before the event at a live position.
+    std::intptr_t CountSameTimeBefore(qv::Position pos) const;
     // Unlinks the event at a live position and hands it back; null for any other position.
     std::unique_ptr<CSongEvent> RemoveEventAt(qv::Position pos);
     void DeleteAllEvents();

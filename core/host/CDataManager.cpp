@@ -42,8 +42,8 @@ int BucketOf(const SongEventRecord& rec)
 }
 
 // The 17 buckets' notes paired: a note-on takes the first later note-off of its channel and
-// note (first in, first out); one without gets gate 1 and release velocity 64. Paired note-offs
-// leave the block.
+// note (first in, first out); one without gets gate 1 and release velocity 64, and is marked so
+// that the writer adds no note-off the song did not have. Paired note-offs leave the block.
 void PairNotes(CBlock& block)
 {
     constexpr std::size_t kKeys = 16 * 128;
@@ -73,6 +73,7 @@ void PairNotes(CBlock& block)
             SongEventRecord rec = on->GetRecord();
             rec.gate = 1;
             rec.data3 = 64;
+            rec.readOpen = 1;
             on->SetRecord(rec, 1);
         }
     }

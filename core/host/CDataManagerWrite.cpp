@@ -201,6 +201,8 @@ bool ExpandHostEvents(CEventSortList& list)
            Expand(
                list, kSongNoteOn,
                [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+                   // A note read without note-off keeps none while its gate is the one reading gave.
+                   if (rec.readOpen && rec.gate == 1) return;
                    const std::int32_t gate = std::max(rec.gate, 0);
                    out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
                }) &&

@@ -285,3 +285,34 @@ TEST(CDataManagerWrite, SongsComeBackInTheFormTheyWereRead)
         EXPECT_EQ(Write(*doc, request, nullptr, &mgr), out);
     }
 }
+
+// A channel nothing converts comes back with the notes it was read with: the same note-on and
+// note-off times, also where a note-off finds no note-on or a note-on finds no note-off.
+TEST(CDataManagerWrite, NotesReadComeBackWithTheirOwnOnAndOffTimes)
+{
+    const TrackBytes tempo = TrackBytes().Tempo(0, 500000);
+    struct Case {
+        const char* what;
+        TrackBytes track;
+        std::uint32_t end;
+    } cases[] = {
+        {"overlapping notes of one key",
+         TrackBytes(tempo).NoteOn(0, 3, 60).NoteOn(100, 3, 60).NoteOff(200, 3, 60, 64).NoteOff(300, 3, 60, 64), 300},
+        {"a note-off before any note-on", TrackBytes(tempo).NoteOff(0, 3, 60, 64).NoteOn(240, 3, 60).NoteOff(480, 3, 60, 64), 480},
+        {"a second note-off of one note",
+         TrackBytes(tempo).NoteOn(0, 3, 60).NoteOff(240, 3, 60, 64).NoteOff(360, 3, 60, 64).NoteOn(480, 3, 60).NoteOff(720, 3, 60, 64),
+         720},
+        {"a note-on never ended", TrackBytes(tempo).NoteOn(0, 3, 60).NoteOn(480, 3, 62).NoteOff(960, 3, 62, 64), 960},
+        {"two note-ons of one key, one note-off and an orphan",
+         TrackBytes(tempo).NoteOff(0, 3, 60, 64).NoteOn(0, 3, 60).NoteOn(480, 3, 60).NoteOff(960, 3, 60, 64), 960},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes in = Format0(c.track, c.end);
+        auto doc = CQuorvelDoc::Create();
+        CDataManager mgr(doc.get());
+        SongFileHeader header;
+        ASSERT_EQ(mgr.ReadSong(in.data(), in.size(), header), 1);
+        EXPECT_EQ(Write(*doc, CQVConvPrm(), nullptr, &mgr), in);
+    }
+}

@@ -132,6 +132,9 @@ void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CB
         const std::int64_t endTime = length > INT64_MAX - startTime ? INT64_MAX : startTime + length;
         const std::int32_t end = RealTimeToTick(endTime);
         if (end != info.end) {
+            if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block),
+                              UndoRecord::Pos(info.refTrack), UndoRecord::Pos(info.refBlock), 0, info.end}))
+                return;
             info.end = end;
             blk.SetInfo(info, 0);
             UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {track, block}));

@@ -221,6 +221,9 @@ void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock&
     const std::int32_t end =
         ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
     if (end <= info.end) return;
+    if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(info.refTrack),
+                      UndoRecord::Pos(info.refBlock), 0, info.end}))
+        return;
     info.end = end;
     blk.SetInfo(info, 0);
     UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldEnd, {track, block}));
@@ -278,9 +281,11 @@ int CQuorvelDoc::RemoveEvent(qv::Position track, qv::Position block, qv::Positio
         m_changeFlags |= kRefusedTempoLock;
         return 0;
     }
+    const std::intptr_t sameTimeBefore = blk->CountSameTimeBefore(event);
     const qv::Position kept = UnlinkToKept(*blk, event);
     if (!kept) return 0;
-    if (!AddUndoStep({kUndoEventRemove, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(event)}))
+    if (!AddUndoStep({kUndoEventRemove, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(event),
+                      sameTimeBefore}))
         return 0;
     RemapEventPosition(event, kept);
     DeselectEvent(event);
@@ -333,7 +338,8 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
     std::unique_ptr<CSongEvent> copy = CopyEvent(*ev);
     if (!copy) return nullptr;
     UndoRecord undo{retimed ? kUndoEventRetime : kUndoEventChange, UndoRecord::Pos(track), UndoRecord::Pos(block),
-                    UndoRecord::Pos(event), old.time, reinterpret_cast<std::intptr_t>(copy.get())};
+                    UndoRecord::Pos(event), old.time, reinterpret_cast<std::intptr_t>(copy.get()),
+                    blk->CountSameTimeBefore(event)};
     if (!AddUndoStep(undo)) return nullptr;
     copy.release();
 

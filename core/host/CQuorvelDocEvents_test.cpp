@@ -108,7 +108,12 @@ TEST(CQuorvelDocEvents, InsertedEventsAreClampedOrderedAndExtendTheirBlock)
     EXPECT_EQ(doc.GetChangeFlags() & kRefusedTempoLock, kRefusedTempoLock);
     doc.EndUndoGroup();
     EXPECT_EQ(doc.GetChangeFlags(), 0u);
-    EXPECT_EQ(doc.GetUndoGroup(0)->GetCount(), 9);
+    // Nine insertions, and each block end they grew as a step of its own.
+    const CUndo* group = doc.GetUndoGroup(0);
+    int ends = 0;
+    for (int i = 0; i < group->GetCount(); ++i) ends += group->GetAt(i)->Record().type == kUndoBlockEnd;
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(group->GetCount(), 9 + ends);
 }
 
 TEST(CQuorvelDocEvents, ReferenceBlocksAndTheTimeZeroConductorEventsRefuseChanges)

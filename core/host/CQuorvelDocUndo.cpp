@@ -425,6 +425,7 @@ bool CQuorvelDoc::ReplayRemoveEvent(UndoRecord& r)
     CBlock* block = BlockAt(trackPos, blockPos);
     if (!block || !block->GetEventList().IsLive(pos)) return false;
     CSongEvent* ev = block->GetEventList().GetAt(pos);
+    r.v4 = block->CountSameTimeBefore(pos);  // where putting it back places it
     const qv::Position kept = UnlinkToKept(*block, pos);
     if (!kept) return false;
     RemapEventPosition(pos, kept);
@@ -445,7 +446,7 @@ bool CQuorvelDoc::ReplayAddEvent(UndoRecord& r)
     std::unique_ptr<CSongEvent> ev(m_keptEvents.GetAt(kept));
     CSongEvent* raw = ev.get();
     m_keptEvents.RemoveAt(kept);
-    const qv::Position pos = block->AddEvent(ev);
+    const qv::Position pos = block->AddEvent(ev, r.v4);
     if (!pos) {
         const qv::Position again = KeepEvent(raw);
         if (again) ev.release();
@@ -479,10 +480,12 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
         }
         MarkConductorEvent(trackPos, ev->GetRecord(), &copy->GetRecord(), n);
     } else {
+        const std::intptr_t sameTimeBefore = block->CountSameTimeBefore(pos);
         std::unique_ptr<CSongEvent> ev = block->RemoveEventAt(pos);
         CSongEvent* raw = ev.get();
         const bool set = SetWholeRecord(*raw, *saved);
-        const qv::Position moved = block->AddEvent(ev);
+        const qv::Position moved = block->AddEvent(ev, r.v6);
+        r.v6 = sameTimeBefore;
         if (!moved) {
             // Kept aside so that nothing is lost; the history no longer names it.
             const qv::Position kept = KeepEvent(raw);

@@ -1,5 +1,6 @@
 #include "host/CQuorvelDoc.h"
 
+#include "base/Archive.h"
 #include "base/MessageSink.h"
 #include "host/CBlock.h"
 #include "host/CTrack.h"
@@ -274,10 +275,9 @@ TEST(CQuorvelDocUndo, ReplayOfAStaleRecordFailsAndDiscardsTheHistory)
 
 namespace {
 
-// What the song holds, by object identity: tracks in order, their blocks (start, type, the
-// block a reference stands for) and their events (time and content). Block ends are left out:
-// ends that grow to cover an event are not recorded. Elements put back go behind others of the
-// same time, so blocks and events of one time are compared as a set.
+// What the song holds, by object identity: tracks in order, their blocks (start, end, type,
+// the block a reference stands for) and their events in list order (time and content). Blocks
+// put back go behind others of the same start, so blocks of one start are compared as a set.
 struct Snapshot {
     struct Event {
         const CSongEvent* ev;
@@ -289,7 +289,7 @@ struct Snapshot {
     };
     struct Block {
         const CBlock* blk;
-        std::int32_t type, start;
+        std::int32_t type, start, end;
         const CBlock* refers;
         std::vector<Event> events;
         bool operator==(const Block&) const = default;
@@ -311,15 +311,12 @@ struct Snapshot {
                 const BlockInfo& info = blk->GetInfo();
                 CBlock* refers = nullptr;
                 if (info.type == kBlockReference) doc.GetBlock(info.refTrack, info.refBlock, refers);
-                Block b{blk, info.type, info.start, refers, {}};
+                Block b{blk, info.type, info.start, info.end, refers, {}};
                 for (const CSongEvent* ev : blk->GetEventList()) {
                     const SongEventRecord& r = ev->GetRecord();
                     b.events.push_back(
                         {ev, r.time, r.kind, r.data2, std::vector<std::uint8_t>(r.data, r.data + r.dataLength)});
                 }
-                std::sort(b.events.begin(), b.events.end(), [](const Event& x, const Event& y) {
-                    return std::pair(x.time, x.ev) < std::pair(y.time, y.ev);
-                });
                 t.blocks.push_back(std::move(b));
             }
             std::sort(t.blocks.begin(), t.blocks.end(), [](const Block& x, const Block& y) {
@@ -547,4 +544,125 @@ TEST(CQuorvelDocUndo, MixedEditsUndosAndRedosKeepPositionsLiveAndReplayExactly)
         }
     }
     for (const CBlock* blk : doc.GetKeptBlocks()) ExpectExactlyElementsLive(blk->GetEventList(), seen);
+}
+
+// Blocks taken out of the song, kept for undo by the document or by a caller, belong to no
+// document any more: the document can go first, and the kept blocks die after it without
+// touching it. Put back, a block belongs to its track's document again.
+TEST(CQuorvelDocUndo, RemovedBlocksKeptForUndoOutliveTheirDocument)
+{
+    auto doc = std::make_unique<CQuorvelDoc>();
+    CTrack* conductor = nullptr;
+    CTrack* trk = nullptr;
+    ASSERT_NE(doc->NewTrack(conductor), nullptr);
+    const qv::Position trackPos = doc->NewTrack(trk);
+    ASSERT_NE(trackPos, nullptr);
+    std::vector<qv::Position> blocks;
+    for (std::int32_t start : {0, 1920}) {
+        std::unique_ptr<CBlock> blk;
+        ASSERT_EQ(trk->NewBlock(blk), 1);
+        BlockInfo info;
+        info.start = start;
+        info.end = start + 1920;
+        blk->SetInfo(info, 1);
+        std::unique_ptr<CSongEvent> ev;
+        ASSERT_EQ(CBlock::NewEvent(ev), 1);
+        ASSERT_NE(blk->AddEvent(ev), nullptr);
+        blocks.push_back(trk->AddBlock(blk));
+        ASSERT_NE(blocks.back(), nullptr);
+    }
+
+    // Kept by the document's history.
+    ASSERT_TRUE(doc->BeginUndoGroup("remove"));
+    ASSERT_EQ(doc->RemoveBlock(trackPos, blocks[0]), 1);
+    doc->EndUndoGroup();
+    ASSERT_EQ(doc->GetKeptBlocks().GetCount(), 1);
+    EXPECT_EQ(doc->GetKeptBlocks().GetHead()->GetDocument(), nullptr);
+    // Kept by a caller's own history.
+    std::vector<std::unique_ptr<CBlock>> history;
+    history.push_back(trk->RemoveBlockAt(blocks[1]));
+    ASSERT_NE(history.back(), nullptr);
+    EXPECT_EQ(history.back()->GetDocument(), nullptr);
+
+    // Undo puts the document's block back under its document.
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_EQ(trk->GetBlockList().GetCount(), 1);
+    EXPECT_EQ(trk->GetBlockList().GetHead()->GetDocument(), doc.get());
+    ASSERT_TRUE(doc->Redo());
+
+    // The caller's block turned into a reference: stored after the document is gone, it names
+    // no places in it.
+    BlockInfo asReference = history.back()->GetInfo();
+    asReference.type = kBlockReference;
+    asReference.refTrack = trackPos;
+    asReference.refBlock = blocks[0];
+    history.back()->SetInfo(asReference, 1);
+
+    doc.reset();
+    std::vector<std::uint8_t> stored;
+    qv::Archive ar(qv::Archive::Store, stored);
+    history.back()->Serialize(ar);
+    EXPECT_FALSE(stored.empty());
+    history.clear();
+}
+
+// Undo gives the block back exactly: its events in their order (equal times included) and its
+// end, also where an edit grew the end to cover an event or fitted it to a timed item. Redo
+// gives the edited state back.
+TEST(CQuorvelDocUndo, UndoRestoresEventOrderAtEqualTimesAndGrownBlockEnds)
+{
+    enum class Edit { RemoveFirst, RemoveMiddle, RetimeFirstLater, RetimeLastEarlier, InsertPastEnd, MoveTimedItem };
+    for (Edit edit : {Edit::RemoveFirst, Edit::RemoveMiddle, Edit::RetimeFirstLater, Edit::RetimeLastEarlier,
+                      Edit::InsertPastEnd, Edit::MoveTimedItem}) {
+        SCOPED_TRACE(static_cast<int>(edit));
+        SixTracks s;
+        CQuorvelDoc& doc = s.Doc();
+        CTrack* trk = s.tracks[1];
+        CBlock* blk = trk->GetBlockList().GetHead();
+        CSongEvent* first = blk->GetEventList().GetHead();  // the note at 0
+        s.song.Note(blk, 0, 0, 62, 240);
+        s.song.Note(blk, 0, 0, 64, 240);
+        CSongEvent* last = s.song.Note(blk, 480, 0, 65, 240);
+        CBlock* timed = s.song.AddBlock(s.tracks[2], 3840, 4800);
+        s.song.TextItem(timed, 0, L"take", 10000000, 30000000);  // 2 s: 3840 ticks
+        const qv::Position t = s.song.PosOf(trk);
+        const qv::Position b = HostSongBuilder::PosOf(trk, blk);
+        const Snapshot before(doc);
+
+        ASSERT_TRUE(doc.BeginUndoGroup("edit"));
+        SongEventRecord rec;
+        switch (edit) {
+        case Edit::RemoveFirst: ASSERT_EQ(doc.RemoveEvent(t, b, HostSongBuilder::PosOf(blk, first), 0), 1); break;
+        case Edit::RemoveMiddle: ASSERT_EQ(doc.RemoveEvent(t, b, blk->FindEventByIndex(1), 0), 1); break;
+        case Edit::RetimeFirstLater:
+        case Edit::RetimeLastEarlier: {
+            const qv::Position e = HostSongBuilder::PosOf(blk, edit == Edit::RetimeFirstLater ? first : last);
+            ASSERT_EQ(doc.GetEventRecord(t, b, e, rec, 0), 1);
+            rec.time = edit == Edit::RetimeFirstLater ? 480 : 0;
+            ASSERT_NE(doc.ReplaceEvent(t, b, e, rec, 0), nullptr);
+            break;
+        }
+        case Edit::InsertPastEnd:
+            ASSERT_NE(doc.InsertEvent(t, b, HostSongBuilder::ShortRecord(kSongNoteOn, 1800, 0, 67, 90, 64, 0, 600), 0, 0),
+                      nullptr);
+            EXPECT_EQ(blk->GetInfo().end, 2400);
+            break;
+        case Edit::MoveTimedItem:
+            ASSERT_NE(doc.MoveBlock(s.song.PosOf(s.tracks[2]), HostSongBuilder::PosOf(s.tracks[2], timed),
+                                    s.song.PosOf(s.tracks[3]), 960),
+                      nullptr);
+            EXPECT_EQ(timed->GetInfo().end, 960 + 3840);
+            break;
+        }
+        doc.EndUndoGroup();
+        const Snapshot after(doc);
+        ASSERT_FALSE(after == before);
+
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_TRUE(Snapshot(doc) == before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_TRUE(Snapshot(doc) == after);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_TRUE(Snapshot(doc) == before);
+    }
 }

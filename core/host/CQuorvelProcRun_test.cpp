@@ -6,9 +6,11 @@
 #include "engine/CArticCoreMN.h"
 #include "engine/CArticEditorUtil.h"
 #include "engine/CArticProc.h"
+#include "host/CBlock.h"
 #include "host/CDataManager.h"
 #include "host/CQuorvelApp.h"
 #include "host/CQuorvelDoc.h"
+#include "host/CTrack.h"
 #include "testing/SmfBytes.h"
 #include "work/CArticErr.h"
 #include "work/CArticPref.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,4 +235,48 @@ TEST(CQuorvelProcRun, TheTemplateFilesAreCheckedUnderTheirExactNames)
         EXPECT_FALSE(proc.CheckLibFiles());
     }
     std::filesystem::remove_all(dir);
+}
+
+// Event selection: the two middle notes of a block are selected; the notes around them are
+// read with the channel but stay in the song as they were. Every note is there once after the
+// conversion.
+TEST(CQuorvelProcRun, EventSelectionWritesEachNoteOfTheBlockOnce)
+{
+    ASSERT_TRUE(GetQuorvelApp().InitInstance());
+    const std::uint8_t ch = 3;
+    const Bytes song = SmfBytes()
+                           .Header(0, 1, 480)
+                           .Track(TrackBytes()
+                                      .Tempo(0, 500000)
+                                      .NoteOn(0, ch, 60, 90).NoteOff(240, ch, 60)
+                                      .NoteOn(480, ch, 62, 90).NoteOff(720, ch, 62)
+                                      .NoteOn(960, ch, 64, 90).NoteOff(1200, ch, 64)
+                                      .NoteOn(1440, ch, 65, 90).NoteOff(1680, ch, 65)
+                                      .End(1680))
+                           .Data();
+    auto doc = ReadDoc(song, -1);
+    CTrack* trk = nullptr;
+    for (CTrack* t : doc->GetTrackList())
+        if (t->GetInfo().channel == ch && !t->GetBlockList().GetHead()->GetEventList().IsEmpty()) trk = t;
+    ASSERT_NE(trk, nullptr);
+    CBlock* blk = trk->GetBlockList().GetHead();
+    const qv::Position t = doc->GetTrackList().Find(trk);
+    const qv::Position b = trk->GetBlockList().GetHeadPosition();
+    for (qv::Position e = blk->GetEventList().GetHeadPosition(); e;) {
+        const qv::Position here = e;
+        const CSongEvent* ev = blk->GetEventList().GetNext(e);
+        if (ev->GetRecord().data1 == 62 || ev->GetRecord().data1 == 64) doc->SelectEvent(t, b, here);
+    }
+
+    CQuorvelProc proc;
+    Attach(proc, *doc, {"; one comment line"});
+    ASSERT_EQ(proc.Run(doc.get()), 0) << proc.GetErrorText();
+    EXPECT_EQ(proc.GetArticProc()->GetSelMode(), 1);
+
+    std::map<int, int> onsByKey;
+    for (const CTrack* each : doc->GetTrackList())
+        for (const CBlock* block : each->GetBlockList())
+            for (const CSongEvent* ev : block->GetEventList())
+                if (ev->GetKind() == kSongNoteOn && ev->GetRecord().channel == ch) ++onsByKey[ev->GetRecord().data1];
+    EXPECT_EQ(onsByKey, (std::map<int, int>{{60, 1}, {62, 1}, {64, 1}, {65, 1}}));
 }

@@ -149,6 +149,7 @@ void CSongEvent::TakeShortFields(const SongEventRecord& rec)
     m_rec.data3 = rec.data3;
     m_rec.data4 = rec.data4;
     m_rec.gate = rec.gate;
+    m_rec.readOpen = rec.readOpen;
 }
 
 bool CSongEvent::HasTextSlot() const

@@ -44,6 +44,7 @@ struct SongEventRecord {
     std::uint8_t data3;
     std::uint8_t data4;
     std::int32_t gate;        // duration of a note-on
+    std::uint8_t readOpen = 0;  // non-zero: a note-on read without note-off, written back without one
     std::uint32_t dataLength; // bytes at data
     std::uint8_t* data;       // variable-length kinds only
     std::int32_t ext1;        // the extensions are carried unchanged

@@ -40,13 +40,20 @@ int CTrack::NewBlock(std::unique_ptr<CBlock>& out) const
 qv::Position CTrack::AddBlock(std::unique_ptr<CBlock>& block)
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    return qv::AddOwnedInTimeOrder(m_blocks, block, [](const CBlock& b) { return b.GetInfo().start; });
+    CBlock* adding = block.get();
+    const qv::Position pos =
+        qv::AddOwnedInTimeOrder(m_blocks, block, [](const CBlock& b) { return b.GetInfo().start; });
+    if (pos && adding) adding->SetDocument(m_doc);
+    return pos;
 }
 
 std::unique_ptr<CBlock> CTrack::RemoveBlockAt(qv::Position pos)
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    return qv::TakeOwnedAt(m_blocks, pos);
+    std::unique_ptr<CBlock> taken = qv::TakeOwnedAt(m_blocks, pos);
+    // Out of the track the block belongs to no document: it may outlive this one.
+    if (taken) taken->SetDocument(nullptr);
+    return taken;
 }
 
 void CTrack::DeleteAllBlocks()

@@ -67,9 +67,11 @@ public:
     // A new empty block of the track's document in out; 1, or 0 when memory runs out.
     int NewBlock(std::unique_ptr<CBlock>& out) const;
     // Inserts the block after every block of the same or an earlier start and takes it over
-    // (out of block). Null, leaving block and the list as they were, when memory runs out.
+    // (out of block); the block gets the track's document. Null, leaving block and the list as
+    // they were, when memory runs out.
     qv::Position AddBlock(std::unique_ptr<CBlock>& block);
-    // Unlinks the block at a live position and hands it back; null for any other position.
+    // Unlinks the block at a live position and hands it back without document; null for any
+    // other position.
     std::unique_ptr<CBlock> RemoveBlockAt(qv::Position pos);
     void DeleteAllBlocks();
 

@@ -28,9 +28,10 @@ enum UndoType : std::int32_t {
     kUndoBlockMove = 203,      // from track, former block, to track, block, track type, start before
     kUndoBlockUnlink = 206,    // track, block, former ref track, former ref block
     kUndoBlockEnd = 207,       // track, block, ref track, ref block, track type or 0, end before
-    kUndoEventInsert = 300,    // track, block, event
-    kUndoEventRemove = 301,    // track, block, event (kept)
-    kUndoEventRetime = 302,    // track, block, event, time before, copy of the event before
+    kUndoEventInsert = 300,    // track, block, event, same-time events before it (set on undo)
+    kUndoEventRemove = 301,    // track, block, event (kept), same-time events before it
+    kUndoEventRetime = 302,    // track, block, event, time before, copy of the event before,
+                               // same-time events before it
     kUndoEventChange = 303,    // as 302, the time unchanged
 };
 

@@ -463,6 +463,7 @@ CArticWrkBlkIndex* CArticWrkBlk::CurrentIndex(const CArticWrkEvnt* moving, bool 
 
 qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index)
 {
+    if (evnt && !evnt->GetOwner()) evnt->SetOwner(this);  // an event without block joins this one
     if (evnt) evnt->SetPosEvnt(node);
     if (m_index) m_index->Edit();
     if (index) index->AfterLink(*m_evntList, node);
@@ -663,7 +664,10 @@ int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 void CArticWrkBlk::Remove(qv::Position pos)
 {
     if (!m_evntList || !m_evntList->Holds(pos)) return;
-    Unlink(pos, CurrentIndex(m_evntList->GetAt(pos), false));
+    CArticWrkEvnt* e = m_evntList->GetAt(pos);
+    Unlink(pos, CurrentIndex(e, false));
+    // An event out of its block has no owner: the block may die before it.
+    if (e && e->GetOwner() == this) e->SetOwner(nullptr);
 }
 
 void CArticWrkBlk::RemoveAll()
@@ -677,6 +681,7 @@ void CArticWrkBlk::RemoveAll()
         if (!e) continue;
         e->CountEdit();
         e->SetPosEvnt(nullptr);
+        if (e->GetOwner() == this) e->SetOwner(nullptr);
     }
     m_evntList->RemoveAll();
     CountEdit();

@@ -86,7 +86,8 @@ public:
     virtual qv::Position MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag);
     virtual qv::Position MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag);
     virtual qv::Position Find(CArticWrkEvnt* evnt) const;
-    // Unlinking never deletes the event nor touches the event-position array.
+    // Unlinking never deletes the event nor touches the event-position array; an event this
+    // block owned is left without owner.
     virtual int Remove(CArticWrkEvnt* evnt, qv::Position start);
     virtual void Remove(qv::Position pos);
     virtual void RemoveAll();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -720,5 +721,38 @@ TEST_F(CArticWrkBlkTest, BigBlocksStayCheapForInsertionsRestsAndWindows)
             EXPECT_EQ(e, notes[at / 5]); // after the bend at the note's old time
         }
         ++at;
+    }
+}
+
+// An event taken out of its block no longer names it: once the block is gone, asking the event
+// for its model or measure reads nothing freed. Put back into a block, it belongs there again.
+TEST_F(CArticWrkBlkTest, RemovedEventLosesItsBlockAndOutlivesIt)
+{
+    enum class Take { ByEvent, ByPosition, All };
+    for (Take take : {Take::ByEvent, Take::ByPosition, Take::All}) {
+        SCOPED_TRACE(static_cast<int>(take));
+        Model m;
+        CArticWrkBlk* blk = m.trk1->NewBlk();
+        CArticWrkEvnt* kept = m.Make(blk, 0x90, 480, 60, 100);
+        blk->AddTail(kept, 1);
+        switch (take) {
+        case Take::ByEvent: EXPECT_EQ(blk->Remove(kept, nullptr), 1); break;
+        case Take::ByPosition: blk->Remove(kept->GetPosEvnt()); break;
+        case Take::All: blk->RemoveAll(); break;
+        }
+        std::unique_ptr<CArticWrkEvnt> owned(kept);
+        EXPECT_EQ(kept->GetOwner(), nullptr);
+        EXPECT_EQ(m.trk1->Remove(blk, nullptr), 1);
+        delete blk;
+
+        EXPECT_EQ(kept->GetWrk(), nullptr);
+        kept->SetMeas(2, 1, 0);
+        kept->SetTime(960, 1);
+        EXPECT_EQ(kept->GetTime(), 960);
+
+        m.blk->Sort(kept, 0);
+        EXPECT_EQ(kept->GetOwner(), m.blk);
+        EXPECT_EQ(kept->GetWrk(), &m.wrk);
+        owned.release();
     }
 }

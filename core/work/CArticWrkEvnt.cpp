@@ -9,6 +9,7 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -94,6 +95,13 @@ void CopyTable(CArticWrkEvnt& evnt, const std::unique_ptr<Cells>& src, void (CAr
 
 } // namespace
 
+namespace {
+std::atomic<std::uint64_t> g_serials{0};
+}
+
+std::uint64_t CArticWrkEvnt::NextSerial() { return g_serials.fetch_add(1, std::memory_order_relaxed); }
+std::uint64_t CArticWrkEvnt::SerialsIssued() { return g_serials.load(std::memory_order_relaxed); }
+
 CArticWrkEvnt::CArticWrkEvnt()
 {
     Init();
@@ -140,7 +148,7 @@ void CArticWrkEvnt::Init()
     std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
     m_prmExp.reset();
     m_fngrInfo.reset();
-    m_vceSet = m_vceOtherBlk = m_selVce = 0;
+    m_vceSet = m_vceOtherBlk = m_selVce = m_outsideSel = 0;
     m_graced = 0;
     m_pbWhiten = 0;
     m_seqEvntNo = 0xFFFFFFFF;
@@ -306,6 +314,7 @@ void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
     m_vceSet = src.m_vceSet;
     m_vceOtherBlk = src.m_vceOtherBlk;
     m_selVce = src.m_selVce;
+    m_outsideSel = src.m_outsideSel;
     m_graced = src.m_graced;
     m_pbWhiten = src.m_pbWhiten;
     CopyPrmExpArray(src.m_prmExp.get());

@@ -153,6 +153,8 @@ public:
     virtual std::int32_t GetVceSet() const { return m_vceSet; }
     virtual std::int32_t GetVceOtherBlk() const { return m_vceOtherBlk; }
     virtual std::int32_t GetSelVce() const { return m_selVce; }
+    // Non-zero for an event read from outside an event selection: the song keeps it as it was.
+    virtual std::int32_t GetOutsideSel() const { return m_outsideSel; }
     virtual std::int32_t GetGraced() const { return m_graced; }
     virtual std::int32_t GetPbWhiten() const { return m_pbWhiten; }
     virtual CArticPrmExp* GetPrmExp(std::uint32_t n) const;
@@ -206,6 +208,7 @@ public:
     virtual void SetVceSet(std::int32_t v) { m_vceSet = v; }
     virtual void SetVceOtherBlk(std::int32_t v) { m_vceOtherBlk = v; }
     virtual void SetSelVce(std::int32_t v) { m_selVce = v; }
+    virtual void SetOutsideSel(std::int32_t v) { m_outsideSel = v; }
     virtual void SetGraced(std::int32_t v) { m_graced = v; }
     virtual void SetPbWhiten(std::int32_t v) { m_pbWhiten = v; }
     // Cell n takes rec (null empties it), deleting the record held before. 0 when stored;
@@ -265,6 +268,11 @@ public:
     virtual int GetOwner(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetOwner() const { return m_owner; }
     virtual std::uint32_t GetEvntNo() const { return m_evntNo; }
+    // A number no other work event of the run had or will have: lists that keep events by
+    // address tell a freed event from a later one at its address by it.
+    std::uint64_t GetSerial() const { return m_serial; }
+    // Every event made so far has a serial below this.
+    static std::uint64_t SerialsIssued();
     virtual void SetEvntNo(std::uint32_t no);
     virtual void SetOwner(CArticWrkBlk* owner);
     // Measure block of the owning model; the status form always returns 1.
@@ -288,6 +296,7 @@ public:
     void CountEdit();
 
 private:
+    static std::uint64_t NextSerial();
     // Tells the owner block of a listed event that its time, gate or status changed, or
     // (relinked) that its list position or owner is being changed; tells the models through
     // ValuesChanged or CountEdit.
@@ -312,6 +321,7 @@ private:
     void DropLinks();
 
     CArticWrkBlk* m_owner = nullptr;
+    const std::uint64_t m_serial = NextSerial();
     CArticWrk* m_regWrk = nullptr;
     qv::Position m_posEvnt = nullptr;
     std::uint8_t m_errKind = 0;
@@ -339,6 +349,7 @@ private:
     std::int32_t m_vceSet = 0;
     std::int32_t m_vceOtherBlk = 0;
     std::int32_t m_selVce = 0;
+    std::int32_t m_outsideSel = 0;
     std::int32_t m_graced = 0;
     std::int32_t m_pbWhiten = 0;
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
