@@ -1,8 +1,8 @@
 // Ordered list that owns its elements and keeps each element's position in it.
 //
-// The model's tracks and blocks and the expression tree's tracks and blocks derive from it, so
-// the list operations and their paired accessors (int Get(.., T** out) beside T* Get(..)) are
-// written once. Traits name what the list needs of an element, as static functions the owner
+// The work track's blocks, the expression tree's tracks and blocks and the rule init unit's
+// sections derive from it, so the list operations and their paired accessors
+// (int Get(.., T** out) beside T* Get(..)) are written once. Traits name what the list needs of an element, as static functions the owner
 // defines where T is complete:
 //     static void SetPos(T& elem, qv::Position pos);   // the element's stored position
 //     static qv::Position GetPos(const T& elem);
@@ -16,6 +16,8 @@
 #include "base/List.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace qv {
 
@@ -69,7 +71,14 @@ public:
         }
         return -1;
     }
-    Position Find(const T* elem) const { return m_elems.Find(const_cast<T*>(elem)); }
+    // Position of elem, looked for from start on (the head when null); null when not found or
+    // when start is not this list's.
+    Position Find(const T* elem, Position start = nullptr) const
+    {
+        if (!start) return m_elems.Find(const_cast<T*>(elem));
+        if (!m_elems.Holds(start)) return nullptr;
+        return m_elems.GetAt(start) == elem ? start : m_elems.Find(const_cast<T*>(elem), start);
+    }
 
     // Insertions take the element over and store its position in it; null for a position
     // this list does not hold (null pos: the head or the tail).
@@ -86,12 +95,17 @@ public:
         return Placed(m_elems.InsertBefore(at, elem), elem);
     }
 
+    // The same for an element handed over as unique_ptr: a refused or null element is deleted.
+    Position AddHead(std::unique_ptr<T> elem) { return Adopt(nullptr, std::move(elem), false); }
+    Position AddTail(std::unique_ptr<T> elem) { return Adopt(GetTailPos(), std::move(elem), true); }
+    Position InsertAfter(Position at, std::unique_ptr<T> elem) { return Adopt(at, std::move(elem), true); }
+    Position InsertBefore(Position at, std::unique_ptr<T> elem) { return Adopt(at, std::move(elem), false); }
+
     // Unlinks elem, looked for from start (the head when null); 1 when it was there. Unlinking
     // never deletes.
     int Remove(const T* elem, Position start)
     {
-        if (start && !m_elems.Holds(start)) return 0;
-        Position pos = start && m_elems.GetAt(start) == elem ? start : m_elems.Find(const_cast<T*>(elem), start);
+        Position pos = Find(elem, start);
         if (!pos) return 0;
         Remove(pos);
         return 1;
@@ -134,6 +148,13 @@ private:
     {
         if (out) *out = elem;
         return elem ? 1 : 0;
+    }
+    Position Adopt(Position at, std::unique_ptr<T> elem, bool after)
+    {
+        if (!elem) return nullptr;
+        Position pos = after ? InsertAfter(at, elem.get()) : InsertBefore(at, elem.get());
+        if (pos) elem.release();
+        return pos;
     }
     Position Placed(Position pos, T* elem)
     {

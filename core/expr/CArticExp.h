@@ -49,7 +49,7 @@ public:
 
     // Text: every track in order.
     virtual void ClearEvntStrList();
-    // Stops at the first non-zero track result; 1 without track list.
+    // Stops at the first non-zero track result.
     virtual int GetStrList(qv::StringList& out);
     // Numbers the stored lines of the whole tree from 0.
     virtual int OutStrList(qv::StringList& out);
@@ -88,7 +88,7 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
-    // Tree-wide fan-outs: every track, results ignored; 0, or 1 without track list.
+    // Tree-wide fan-outs: every track, results ignored; 0.
     virtual int PasnExp(CArticPasn* pasn);
     virtual int CopyExp(CArticExpBlk* target);
     virtual int SortExp(const qv::StringList& classNames);

@@ -51,7 +51,7 @@ public:
 
     void ClearEvntStrList() override;
     // Both append the header "TRK:<no>[, ch<ch+1>][, port<port>]" first, then ask every
-    // block; the first non-zero block result, else 0; 1 without block list.
+    // block; the first non-zero block result, else 0.
     virtual int GetStrList(qv::StringList& out);
     virtual int OutStrList(std::uint32_t& no, qv::StringList& out);
 
@@ -93,7 +93,7 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
-    // Tree-wide fan-outs: every block, results ignored; 0, or 1 without block list.
+    // Tree-wide fan-outs: every block, results ignored; 0.
     virtual int PasnExp(CArticPasn* pasn);
     virtual int CopyExp(CArticExpBlk* target);
     virtual int SortExp(const qv::StringList& classNames);
