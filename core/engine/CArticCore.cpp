@@ -170,20 +170,6 @@ void CArticCore::SetVoiceState(int v)
 
 // ---- Held objects
 
-int CArticCore::GetWrk(CArticWrk** out) const
-{
-    if (!out) return 0;
-    *out = m_wrk.get();
-    return 1;
-}
-
-int CArticCore::GetExp(CArticExp** out) const
-{
-    if (!out) return 0;
-    *out = m_exp.get();
-    return 1;
-}
-
 int CArticCore::GetMidWrk(CArticWrk** out) const
 {
     if (!out) return 0;
@@ -191,66 +177,7 @@ int CArticCore::GetMidWrk(CArticWrk** out) const
     return 1;
 }
 
-int CArticCore::GetPref(CArticPref** out) const
-{
-    if (out) *out = m_pref.get();
-    return 1;
-}
-
-int CArticCore::GetWrkOutArray(std::uint32_t evntNo, CArticCells<std::int32_t>** out) const
-{
-    if (out) *out = GetWrkOutArray(evntNo);
-    return 1;
-}
-
-CArticCells<std::int32_t>* CArticCore::GetWrkOutArray(std::uint32_t evntNo) const
-{
-    return m_wrk ? m_wrk->GetOutArray(evntNo) : nullptr;
-}
-
 // ---- Queries
-
-int CArticCore::GetWrkTrkCount() const
-{
-    return m_wrk ? m_wrk->GetCount() : 0;
-}
-
-int CArticCore::GetWrkBlkCount(int trkIndex) const
-{
-    CArticWrkTrk* trk = m_wrk ? m_wrk->Get(trkIndex) : nullptr;
-    return trk ? trk->GetCount() : 0;
-}
-
-std::uint32_t CArticCore::GetWrkTrkNo(int trkIndex) const
-{
-    return m_wrk ? m_wrk->GetTrkNo(trkIndex) : 0;
-}
-
-std::uint32_t CArticCore::GetWrkBlkNo(int trkIndex, int blkIndex) const
-{
-    return m_wrk ? m_wrk->GetBlkNo(trkIndex, blkIndex) : 0;
-}
-
-int CArticCore::GetExpTrkCount() const
-{
-    return m_exp ? m_exp->GetCount() : 0;
-}
-
-int CArticCore::GetExpBlkCount(int trkIndex) const
-{
-    CArticExpTrk* trk = m_exp ? m_exp->Get(trkIndex) : nullptr;
-    return trk ? trk->GetCount() : 0;
-}
-
-std::uint32_t CArticCore::GetExpTrkNo(int trkIndex) const
-{
-    return m_exp ? m_exp->GetTrkNo(trkIndex) : 0;
-}
-
-std::uint32_t CArticCore::GetExpBlkNo(int trkIndex, int blkIndex) const
-{
-    return m_exp ? m_exp->GetBlkNo(trkIndex, blkIndex) : 0;
-}
 
 int CArticCore::GetMidEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out) const
 {

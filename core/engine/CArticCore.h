@@ -12,7 +12,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
-#include "base/Object.h"
+#include "engine/CArticModels.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +36,7 @@ class CArticTransMgr;
 class CArticWrk;
 class CKPXManager;
 
-class CArticCore : public qv::Object {
+class CArticCore : public CArticModels {
     QV_DECLARE_CLASS(CArticCore)
 public:
     using PosList = qv::PtrList<CArticPos>;
@@ -67,32 +67,16 @@ public:
     virtual int GetVoiceState() const;
     virtual void SetVoiceState(int v);
 
-    // ---- Held objects ---------------------------------------------------------------------
-    virtual int GetWrk(CArticWrk** out) const;  // 0 for a null out
-    virtual CArticWrk* GetWrk() const { return m_wrk.get(); }
-    virtual int GetExp(CArticExp** out) const;  // 0 for a null out
-    virtual CArticExp* GetExp() const { return m_exp.get(); }
+    // ---- Held objects (the models' getters and queries are CArticModels') -----------------
     virtual int GetMidWrk(CArticWrk** out) const;  // 0 for a null out
     virtual CArticWrk* GetMidWrk() const { return m_midWrk.get(); }
-    virtual int GetPref(CArticPref** out) const;  // 1
-    virtual CArticPref* GetPref() const { return m_pref.get(); }
     virtual CArticEditorMgr* GetEditorMgr() const { return m_editorMgr; }
     virtual CArticExpMgr* GetExpMgr() const { return m_expMgr.get(); }
     virtual CArticLoadMgr* GetLoadMgr() const { return m_loadMgr.get(); }
     virtual CArticTransMgr* GetTransMgr() const { return m_transMgr.get(); }
     virtual CArticPasn* GetPasn() const { return m_pasn.get(); }
-    virtual int GetWrkOutArray(std::uint32_t evntNo, CArticCells<std::int32_t>** out) const;  // 1
-    virtual CArticCells<std::int32_t>* GetWrkOutArray(std::uint32_t evntNo) const;
 
     // ---- Queries --------------------------------------------------------------------------
-    virtual int GetWrkTrkCount() const;
-    virtual int GetWrkBlkCount(int trkIndex) const;
-    virtual std::uint32_t GetWrkTrkNo(int trkIndex) const;
-    virtual std::uint32_t GetWrkBlkNo(int trkIndex, int blkIndex) const;
-    virtual int GetExpTrkCount() const;
-    virtual int GetExpBlkCount(int trkIndex) const;
-    virtual std::uint32_t GetExpTrkNo(int trkIndex) const;
-    virtual std::uint32_t GetExpBlkNo(int trkIndex, int blkIndex) const;
     // The intermediate model's time of (measure, beat, tick); 1 without it.
     virtual int GetMidEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out) const;
     // The host positions the working block was written to; 1 without expression manager.
@@ -192,13 +176,9 @@ private:
     int ExpMgrStep(const char* title, Fn fn);
 
     CArticEditorMgr* m_editorMgr = nullptr;  // not owned: the bridge's
-    std::unique_ptr<CArticWrk> m_wrk;
-    std::unique_ptr<CArticWrk> m_backupWrk;
-    std::unique_ptr<CArticExp> m_exp;
     std::unique_ptr<CArticExpBlk> m_flatBlk;
     std::unique_ptr<CArticWrk> m_midWrk;
     std::unique_ptr<CArticPasn> m_pasn;
-    std::unique_ptr<CArticPref> m_pref;
     CArticDriver* m_proc = nullptr;  // not owned
     CKPXManager* m_facade;           // not owned
 };

@@ -28,8 +28,8 @@ constexpr std::uint32_t kNoFixedChannel = 0xFFFFFFFFu;
 // never copied).
 bool IsChannelKind(std::uint32_t type)
 {
-    return type == 0x20 || type == 0x80 || type == 0x2 || type == 0x4 || type == 0x8 || type == 0x100 || type == 0x200 || type == 0x400 ||
-           type == 0x800;
+    return type == MP_EVENT_NOTEOFF || type == MP_EVENT_KEYPRESSURE || type == MP_EVENT_NRPN || type == MP_EVENT_RPN || type == MP_EVENT_BANKPROGRAM || type == MP_EVENT_CONTROL || type == MP_EVENT_PROGRAM || type == MP_EVENT_CHANPRESSURE ||
+           type == MP_EVENT_PITCHBEND;
 }
 
 // The controllers 73, 74, 71 and 72 the target voice drops (A, B, C, D).
@@ -94,7 +94,7 @@ std::uint8_t VoiceValue(std::uint8_t param, std::uint8_t msb, std::uint8_t lsb, 
 
 void SetPacked(tagMPEVENT& rec, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program)
 {
-    rec.type = 0x8;
+    rec.type = MP_EVENT_BANKPROGRAM;
     rec.shortMsg.data1 = msb;
     rec.shortMsg.data2 = lsb;
     rec.shortMsg.data3 = program;
@@ -148,8 +148,8 @@ int CArticEditorMgr::CheckPg(qv::Position track, qv::Position block, qv::Positio
         }
         const tagMPEVENT& e = eb.event;
         XgPartMsg xg;
-        if ((e.type == 0x200 && e.channel == ch) ||
-            (e.type == 0x10000 && XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) &&
+        if ((e.type == MP_EVENT_PROGRAM && e.channel == ch) ||
+            (e.type == MP_EVENT_SYSEX && XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) &&
              xg.IsPartGroup() && (xg.part & 0x0F) == ch)) {
             found = 1;
             return MpStep::Stop;
@@ -164,14 +164,14 @@ namespace {
 // A system-on message or a time or key signature, which do not start a block's content.
 bool IsNotFirstEvnt(const tagMPEVENT& e)
 {
-    if (e.type == 0x10000) {
+    if (e.type == MP_EVENT_SYSEX) {
         const std::uint8_t* d = e.dataBlock.data;
         const std::uint32_t n = d ? e.dataBlock.length : 0;
         if (n > 6 && d[0] == 0x43 && d[1] == 0x10 && d[2] == 0x4C && d[3] == 0 && d[4] == 0 && d[5] == 0x7E)
             return true;
         if ((n == 5 || n == 6) && d[0] == 0x7E && d[2] == 0x09 && d[3] == 0x01) return true;
     }
-    if (e.type == 0x100000 && e.dataBlock.data && e.dataBlock.length > 0)
+    if (e.type == MP_EVENT_META && e.dataBlock.data && e.dataBlock.length > 0)
         return e.dataBlock.data[0] == 0x58 || e.dataBlock.data[0] == 0x59;
     return false;
 }
@@ -223,7 +223,7 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
     bool nrpn = false;
     auto add = [&](std::int64_t t, std::uint8_t range) {
         tagMPEVENT rec{};
-        rec.type = 0x4;
+        rec.type = MP_EVENT_RPN;
         rec.timeFormat = MPTF_TICKS;
         rec.time = t;
         rec.shortMsg.data3 = range;
@@ -258,7 +258,7 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
                     return MpStep::Fail;
                 const std::int64_t t = WrkTime::Add(start, rel);
                 XgPartMsg xg;
-                if (e.type == 0x10000 && XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) &&
+                if (e.type == MP_EVENT_SYSEX && XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) &&
                     xg.group == 0x08 && xg.part == expected && xg.param == XgPartMsg::kPbRange) {
                     add(t, static_cast<std::uint8_t>(e.dataBlock.data[6] - 64));
                     rpnMsb = rpnLsb = 0;
@@ -266,7 +266,7 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
                 }
                 const std::uint32_t evCh = trackCh != kNoFixedChannel ? trackCh : e.channel;
                 if (!IsChannelKind(e.type) || evCh != ch) return MpStep::GoOn;
-                if (e.type == 0x100) {
+                if (e.type == MP_EVENT_CONTROL) {
                     const std::uint8_t c = e.shortMsg.data1;
                     if (c == 98 || c == 99) nrpn = true;
                     if (c == 100 || c == 101) {
@@ -274,7 +274,7 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
                         nrpn = false;
                     }
                     if (c == 6 && rpnMsb == 0 && rpnLsb == 0 && !nrpn) add(t, e.shortMsg.data2);
-                } else if (e.type == 0x4 && e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0) {
+                } else if (e.type == MP_EVENT_RPN && e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0) {
                     add(t, e.shortMsg.data3);
                     rpnMsb = rpnLsb = 0;
                 }
@@ -350,7 +350,7 @@ int CArticEditorMgr::WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_
             ctx.outside = !((ctx.blockSelected && m_selMode == 0) || (m_selMode == 1 && ctx.listed));
             const bool before = atFirstNote ? ctx.time <= m_firstNoteOnTime : ctx.time < m_firstNoteOnTime;
             if (status == 0 && (!selectedOnly || m_selMode == 0 || ctx.listed))
-                status = visit.onEvent(ctx, e, before && e.type != 0x40);
+                status = visit.onEvent(ctx, e, before && e.type != MP_EVENT_NOTEON);
             MpFreeEventData(e);
             if (status != 0 || !next) break;
             MpClear(eb);

@@ -186,11 +186,6 @@ public:
     // latest commit wins. Outputs 0 by default; 1 for a missing argument or a failed host call.
     static int GetProNum(CKPXManager* facade, qv::Position track, std::uint32_t flag, std::int64_t t,
                          std::uint8_t* msb, std::uint8_t* lsb, std::uint8_t* program);
-    // The expression lines of the set kept on every event of the block, each appended as
-    // "e<count>:<line>": with master 0 the lines that do not begin with "Mstr", with master 1
-    // those that do, without that word. 1 without block.
-    static int OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo, std::uint32_t* count,
-                                int master);
     // Writes the work events as a phrase file: 0 written.
     static int SaveSmf(const qv::ByteString& path, qv::PtrList<CArticWrkEvnt>* events);
     // Writes the text into a new file: 0 written, 1 not.

@@ -52,14 +52,14 @@ bool ToEngine(std::int64_t time, _MPTIME_FORMAT format, std::int64_t& out)
 
 bool IsVariableLength(std::uint32_t type)
 {
-    return type == 0x10000 || type == 0x20000 || type == 0x40000 || type == 0x80000 || type == 0x100000 ||
-           type == 0x200000;
+    return type == MP_EVENT_SYSEX || type == MP_EVENT_SYSEXCONT || type == MP_EVENT_HOSTDATA || type == MP_EVENT_HOSTVAR || type == MP_EVENT_META ||
+           type == MP_EVENT_TEXT;
 }
 
 // An XG part message of the host record (bytes after F0).
 bool HostXg(const tagMPEVENT& e, std::uint32_t minLen, bool anyDevice, XgPartMsg& out)
 {
-    return e.type == 0x10000 && XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, minLen, anyDevice, out);
+    return e.type == MP_EVENT_SYSEX && XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, minLen, anyDevice, out);
 }
 
 // An XG part message held by a work event.
@@ -159,29 +159,29 @@ void CArticEditorUtil::CheckLastMultiStatusEvnt(CArticWrkEvnt* e)
 std::uint8_t CArticEditorUtil::CheckStatus(std::uint32_t type)
 {
     switch (type) {
-    case 0x2: return 0x10;
-    case 0x4: return 0x20;
-    case 0x8: return 0x30;
-    case 0x20: return 0x80;
-    case 0x40: return 0x90;
-    case 0x80: return 0xA0;
-    case 0x100: return 0xB0;
-    case 0x200: return 0xC0;
-    case 0x400: return 0xD0;
-    case 0x800: return 0xE0;
-    case 0x10000: return 0xF0;
-    case 0x20000: return 0xF7;
-    case 0x40000: return 0x50;
-    case 0x100000: return 0xFF;
-    case 0x200000: return 0x40;
+    case MP_EVENT_NRPN: return 0x10;
+    case MP_EVENT_RPN: return 0x20;
+    case MP_EVENT_BANKPROGRAM: return 0x30;
+    case MP_EVENT_NOTEOFF: return 0x80;
+    case MP_EVENT_NOTEON: return 0x90;
+    case MP_EVENT_KEYPRESSURE: return 0xA0;
+    case MP_EVENT_CONTROL: return 0xB0;
+    case MP_EVENT_PROGRAM: return 0xC0;
+    case MP_EVENT_CHANPRESSURE: return 0xD0;
+    case MP_EVENT_PITCHBEND: return 0xE0;
+    case MP_EVENT_SYSEX: return 0xF0;
+    case MP_EVENT_SYSEXCONT: return 0xF7;
+    case MP_EVENT_HOSTDATA: return 0x50;
+    case MP_EVENT_META: return 0xFF;
+    case MP_EVENT_TEXT: return 0x40;
     default: return 0;
     }
 }
 
 int CArticEditorUtil::IsPbWrkEvnt(const tagMPEVENT& e)
 {
-    if (e.type == 0x4) return e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0 ? 1 : 0;
-    if (e.type == 0x800) return 1;
+    if (e.type == MP_EVENT_RPN) return e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0 ? 1 : 0;
+    if (e.type == MP_EVENT_PITCHBEND) return 1;
     XgPartMsg xg;
     return HostXg(e, 7, false, xg) && xg.group == 0x08 && xg.param == XgPartMsg::kPbRange ? 1 : 0;
 }
@@ -268,8 +268,8 @@ int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int 
         return 1;
     };
     if (keepCont) {
-        if (e.type == 0x20) return 0;
-        return e.type == 0x40 ? velocityTest() : 1;
+        if (e.type == MP_EVENT_NOTEOFF) return 0;
+        return e.type == MP_EVENT_NOTEON ? velocityTest() : 1;
     }
     switch (e.type) {
     case 0x4: return e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0 ? 1 : 0;
@@ -442,7 +442,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
             const bool events = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                 if (view && ++eventCount % 51 == 0) view->StepProgress(0);
                 tagMPEVENT rec = eb.event;
-                if (rec.type == 0x40) seenNote = true;
+                if (rec.type == MP_EVENT_NOTEON) seenNote = true;
                 const bool evSel = selMode == 1 && list && FindEvnt(list, track, block, pos.event);
                 if (!(isMaster || blockSel || evSel || (allWrk && !muted) || trackInSel)) return MpStep::GoOn;
                 if (!(isMaster && mstrConv)) {

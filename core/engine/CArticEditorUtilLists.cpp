@@ -143,26 +143,6 @@ int CArticEditorUtil::DeleteExpTrkNonSel(CArticWrk* wrk, CArticExp* exp)
     return 0;
 }
 
-int CArticEditorUtil::OutExpStrListBlk(qv::StringList& out, CArticWrkBlk* blk, std::uint32_t setNo,
-                                       std::uint32_t* count, int master)
-{
-    if (!blk || !count) return 1;
-    static constexpr char kMstr[] = "Mstr";
-    for (qv::Position p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        CArticPrmExp* rec = e ? e->GetPrmExp(setNo) : nullptr;
-        const qv::StringList* lines = rec ? rec->GetExpStr() : nullptr;
-        if (!lines) continue;
-        for (const qv::ByteString& line : *lines) {
-            const bool isMstr = line.rfind(kMstr, 0) == 0;
-            if (isMstr != (master != 0)) continue;
-            out.AddTail(qv::Format("e%u:", *count) + (isMstr ? line.substr(sizeof kMstr - 1) : line));
-            ++*count;
-        }
-    }
-    return 0;
-}
-
 int CArticEditorUtil::GetBlkSelect(CKPXManager*, PosList* list)
 {
     ClearPosList(list);

@@ -319,31 +319,6 @@ TEST(CArticEditorUtilSong, DiagnosticFiles)
     fs::remove_all(dir);
 }
 
-TEST(CArticEditorUtilSong, ExpressionLinesKeptOnTheEventsOfABlock)
-{
-    qvtest::WrkModelBuilder w;
-    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(w.AddTrk(1));
-    CArticWrkEvnt* a = w.Note(blk, 0, 60, 240);
-    CArticWrkEvnt* b = w.Note(blk, 480, 62, 240);
-    auto rec = std::make_unique<CArticPrmExp>();
-    rec->AddExpStr("CArticExpDel(1{:w1})");
-    rec->AddExpStr("MstrCArticExpTimeSft(1{:w1}, 5)");
-    ASSERT_EQ(a->SetPrmExpArray(3, std::move(rec)), 0);
-    rec = std::make_unique<CArticPrmExp>();
-    rec->AddExpStr("CArticExpDel(1{:w2})");
-    ASSERT_EQ(b->SetPrmExpArray(3, std::move(rec)), 0);
-
-    qv::StringList out;
-    std::uint32_t count = 4;
-    ASSERT_EQ(CArticEditorUtil::OutExpStrListBlk(out, blk, 3, &count, 0), 0);
-    ASSERT_EQ(CArticEditorUtil::OutExpStrListBlk(out, blk, 3, &count, 1), 0);
-    EXPECT_EQ(std::vector<std::string>(out.begin(), out.end()),
-              (std::vector<std::string>{"e4:CArticExpDel(1{:w1})", "e5:CArticExpDel(1{:w2})",
-                                        "e6:CArticExpTimeSft(1{:w1}, 5)"}));
-    EXPECT_EQ(count, 7u);
-    EXPECT_EQ(CArticEditorUtil::OutExpStrListBlk(out, nullptr, 3, &count, 0), 1);
-}
-
 TEST(CArticEditorUtilSong, VoiceInEffectOnATracksPortAndChannel)
 {
     ServedHostSong s;

@@ -171,86 +171,13 @@ int CArticProc::DeleteSelectBlock()
 
 // ---- Held objects
 
-int CArticProc::GetWrk(CArticWrk** out) const
-{
-    if (!out) return 0;
-    *out = m_wrk.get();
-    return 1;
-}
-
-int CArticProc::GetExp(CArticExp** out) const
-{
-    if (!out) return 0;
-    *out = m_exp.get();
-    return 1;
-}
-
-int CArticProc::GetPref(CArticPref** out) const
-{
-    if (out) *out = m_pref.get();
-    return 1;
-}
-
 int CArticProc::GetTimeMgr(CArticTimeMgr** out) const
 {
     if (out) *out = m_timeMgr.get();
     return 1;
 }
 
-int CArticProc::GetWrkOutArray(std::uint32_t evntNo, CArticCells<std::int32_t>** out) const
-{
-    if (out) *out = GetWrkOutArray(evntNo);
-    return 1;
-}
-
-CArticCells<std::int32_t>* CArticProc::GetWrkOutArray(std::uint32_t evntNo) const
-{
-    return m_wrk ? m_wrk->GetOutArray(evntNo) : nullptr;
-}
-
 // ---- Queries
-
-int CArticProc::GetWrkTrkCount() const
-{
-    return m_wrk ? m_wrk->GetCount() : 0;
-}
-
-int CArticProc::GetWrkBlkCount(int trkIndex) const
-{
-    CArticWrkTrk* trk = m_wrk ? m_wrk->Get(trkIndex) : nullptr;
-    return trk ? trk->GetCount() : 0;
-}
-
-std::uint32_t CArticProc::GetWrkTrkNo(int trkIndex) const
-{
-    return m_wrk ? m_wrk->GetTrkNo(trkIndex) : 0;
-}
-
-std::uint32_t CArticProc::GetWrkBlkNo(int trkIndex, int blkIndex) const
-{
-    return m_wrk ? m_wrk->GetBlkNo(trkIndex, blkIndex) : 0;
-}
-
-int CArticProc::GetExpTrkCount() const
-{
-    return m_exp ? m_exp->GetCount() : 0;
-}
-
-int CArticProc::GetExpBlkCount(int trkIndex) const
-{
-    CArticExpTrk* trk = m_exp ? m_exp->Get(trkIndex) : nullptr;
-    return trk ? trk->GetCount() : 0;
-}
-
-std::uint32_t CArticProc::GetExpTrkNo(int trkIndex) const
-{
-    return m_exp ? m_exp->GetTrkNo(trkIndex) : 0;
-}
-
-std::uint32_t CArticProc::GetExpBlkNo(int trkIndex, int blkIndex) const
-{
-    return m_exp ? m_exp->GetBlkNo(trkIndex, blkIndex) : 0;
-}
 
 int CArticProc::GetRulSetCount() const
 {

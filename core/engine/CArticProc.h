@@ -12,7 +12,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
-#include "base/Object.h"
+#include "engine/CArticModels.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,7 +34,7 @@ class CArticWrk;
 class CKPXManager;
 class CQVConvPrm;
 
-class CArticProc : public qv::Object {
+class CArticProc : public CArticModels {
     QV_DECLARE_CLASS(CArticProc)
 public:
     using PosList = qv::PtrList<CArticPos>;
@@ -74,13 +74,7 @@ public:
     virtual const qv::ByteString& GetRulFileName() const { return m_rulFileName; }
     virtual void SetRulFileName(const qv::ByteString& name) { m_rulFileName = name; }
 
-    // ---- Held objects ---------------------------------------------------------------------
-    virtual int GetWrk(CArticWrk** out) const;  // 0 for a null out
-    virtual CArticWrk* GetWrk() const { return m_wrk.get(); }
-    virtual int GetExp(CArticExp** out) const;  // 0 for a null out
-    virtual CArticExp* GetExp() const { return m_exp.get(); }
-    virtual int GetPref(CArticPref** out) const;  // 1
-    virtual CArticPref* GetPref() const { return m_pref.get(); }
+    // ---- Held objects (the models' getters and queries are CArticModels') -----------------
     virtual int GetTimeMgr(CArticTimeMgr** out) const;  // 1
     virtual CArticTimeMgr* GetTimeMgr() const { return m_timeMgr.get(); }
     virtual CArticCreExpMgr* GetCreExpMgr() const { return m_creExpMgr.get(); }
@@ -97,19 +91,8 @@ public:
     virtual void SetStrWrkList(qv::StringList* list) { m_strWrk.reset(list); }
     virtual void SetStrExpList(qv::StringList* list) { m_strExp.reset(list); }
     virtual void SetStrRulList(qv::StringList* list) { m_strRul.reset(list); }
-    // The event's out array in the work model (null without model or event).
-    virtual int GetWrkOutArray(std::uint32_t evntNo, CArticCells<std::int32_t>** out) const;  // 1
-    virtual CArticCells<std::int32_t>* GetWrkOutArray(std::uint32_t evntNo) const;
 
-    // ---- Queries (a leading int of the Part's twin overloads is not kept: it was ignored) -
-    virtual int GetWrkTrkCount() const;
-    virtual int GetWrkBlkCount(int trkIndex) const;
-    virtual std::uint32_t GetWrkTrkNo(int trkIndex) const;
-    virtual std::uint32_t GetWrkBlkNo(int trkIndex, int blkIndex) const;
-    virtual int GetExpTrkCount() const;
-    virtual int GetExpBlkCount(int trkIndex) const;
-    virtual std::uint32_t GetExpTrkNo(int trkIndex) const;
-    virtual std::uint32_t GetExpBlkNo(int trkIndex, int blkIndex) const;
+    // ---- Queries -------------------------------------------------------------------------
     virtual int GetRulSetCount() const;
     // The set number of the index-th rule set; 0x7FFFFFFF when there is none.
     virtual std::uint32_t GetRulSetNo(int index) const;
@@ -178,9 +161,6 @@ private:
     std::unique_ptr<CArticCreExpMgr> m_creExpMgr;
     std::unique_ptr<CArticEditorMgr> m_editorMgr;
     CArticRulProc* m_proc;  // not owned: the driver
-    std::unique_ptr<CArticWrk> m_wrk;
-    std::unique_ptr<CArticWrk> m_backupWrk;
-    std::unique_ptr<CArticExp> m_exp;
     std::unique_ptr<CArticRul> m_rul;
     std::unique_ptr<qv::StringList> m_strWrk;
     std::unique_ptr<qv::StringList> m_strExp;
@@ -189,7 +169,6 @@ private:
     int m_create = 0;
     char m_selMode = 0;
     char m_transMode = 0;
-    std::unique_ptr<CArticPref> m_pref;
     CKPXManager* m_facade;  // not owned
     int m_isFirst = 1;
 };

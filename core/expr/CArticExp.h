@@ -9,6 +9,7 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 #include "base/PtrArray.h"
 #include "rules/CArticRulExpView.h"
 
@@ -23,11 +24,22 @@ class CArticPasn;
 class CArticPos;
 class CArticWrkTrk;
 
-class CArticExp : public qv::Object, public CArticRulExpTreeView {
+// What the tree's track list needs of a track (defined beside the tree).
+struct CArticExpTrks {
+    static void SetPos(CArticExpTrk& trk, qv::Position pos);
+    static qv::Position GetPos(const CArticExpTrk& trk);
+    static std::uint32_t No(const CArticExpTrk& trk);
+};
+
+// The track list (counts, walks, Get by index, number or position, insertions that store the
+// track's position, unlinking) is qv::OwningList's.
+class CArticExp : public qv::Object,
+                  public qv::OwningList<CArticExpTrk, CArticExpTrks>,
+                  public CArticRulExpTreeView {
     QV_DECLARE_CLASS(CArticExp)
 
 public:
-    using TrkList = qv::PtrList<CArticExpTrk>;  // owns its tracks
+    using TrkList = ElemList;
     using PosArray = qv::PtrArray<CArticPos>;   // owns its records
 
     CArticExp();
@@ -38,41 +50,17 @@ public:
 
     // Text: every track in order.
     virtual void ClearEvntStrList();
-    // Stops at the first non-zero track result; 1 without track list.
+    // Stops at the first non-zero track result.
     virtual int GetStrList(qv::StringList& out);
     // Numbers the stored lines of the whole tree from 0.
     virtual int OutStrList(qv::StringList& out);
 
     // Track list.
-    int GetCount() const override;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
-    virtual qv::Position GetPos(int index) const;
-    virtual int GetNext(qv::Position& pos, CArticExpTrk** out) const;
-    virtual CArticExpTrk* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticExpTrk** out) const;
-    virtual CArticExpTrk* GetPrev(qv::Position& pos) const;
-    // First track with that number / at that index / at that position; 1 when found.
-    virtual int Get(std::uint32_t trkNo, CArticExpTrk** out) const;
-    virtual int Get(int index, CArticExpTrk** out) const;
-    virtual int Get(qv::Position pos, CArticExpTrk** out) const;
-    virtual CArticExpTrk* Get(std::uint32_t trkNo) const;
-    virtual CArticExpTrk* Get(int index) const;
-    virtual CArticExpTrk* Get(qv::Position pos) const;
+    int GetCount() const override { return OwningList::GetCount(); }
     // 0 when the track (block) does not exist.
     virtual std::uint32_t GetTrkNo(int trkIndex) const;
     virtual std::uint32_t GetBlkNo(int trkIndex, int blkIndex) const;
-    // Insertions take the track over and store its position in it; null without list.
-    virtual qv::Position AddHead(CArticExpTrk* trk);
-    virtual qv::Position AddTail(CArticExpTrk* trk);
-    virtual qv::Position InsertAfter(qv::Position pos, CArticExpTrk* trk);
-    virtual qv::Position InsertBefore(qv::Position pos, CArticExpTrk* trk);
-    virtual qv::Position Find(const CArticExpTrk* trk) const;
-    // Unlinking never deletes the track.
-    virtual int Remove(const CArticExpTrk* trk, qv::Position start);
-    virtual void Remove(qv::Position pos);
-    virtual void RemoveAll();
-    virtual int GetTrkList(TrkList** out) const;  // 0 without list
+    virtual int GetTrkList(TrkList** out) const;  // always 1
     virtual TrkList* GetTrkList() const;
 
     // Deletes every track (blocks, events) and every position record; the array size is 0.
@@ -105,7 +93,7 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
-    // Tree-wide fan-outs: every track, results ignored; 0, or 1 without track list.
+    // Tree-wide fan-outs: every track, results ignored; 0.
     virtual int PasnExp(CArticPasn* pasn);
     virtual int CopyExp(CArticExpBlk* target);
     virtual int SortExp(const qv::StringList& classNames);
@@ -134,7 +122,6 @@ private:
     template <class Fn>
     int ForEachTrk(Fn fn);
 
-    std::unique_ptr<TrkList> m_trkList;
     std::unique_ptr<PosArray> m_evntPosArray;
     // The event each record was made for, by number (an event unregisters before it dies).
     std::vector<const CArticExpEvnt*> m_evntOf;

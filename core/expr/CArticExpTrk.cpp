@@ -5,7 +5,7 @@
 #include <new>
 
 CArticExpTrk::CArticExpTrk(CArticExp* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port)
-    : m_owner(owner), m_blkList(std::make_unique<BlkList>()), m_trkNo(trkNo), m_ch(ch), m_port(port)
+    : m_owner(owner), m_trkNo(trkNo), m_ch(ch), m_port(port)
 {
 }
 
@@ -17,7 +17,7 @@ CArticExpTrk& CArticExpTrk::operator=(const CArticExpTrk& src)
     m_port = src.m_port;
     m_wrkTrk = src.m_wrkTrk;
     Clear();
-    CopyBlkList(src.m_blkList.get());
+    CopyBlkList(src.GetElemList());
     return *this;
 }
 
@@ -26,10 +26,13 @@ CArticExpTrk::~CArticExpTrk()
     DeleteBlkList();
 }
 
+void CArticExpTrkBlks::SetPos(CArticExpBlk& blk, qv::Position pos) { blk.SetPosBlk(pos); }
+qv::Position CArticExpTrkBlks::GetPos(const CArticExpBlk& blk) { return blk.GetPosBlk(); }
+std::uint32_t CArticExpTrkBlks::No(const CArticExpBlk& blk) { return blk.GetBlkNo(); }
+
 void CArticExpTrk::ClearEvntStrList()
 {
-    if (!m_blkList) return;
-    for (CArticExpBlk* blk : *m_blkList)
+    for (CArticExpBlk* blk : *GetElemList())
         if (blk) blk->ClearEvntStrList();
 }
 
@@ -45,8 +48,7 @@ qv::ByteString CArticExpTrk::Header() const
 int CArticExpTrk::GetStrList(qv::StringList& out)
 {
     out.AddTail(Header());
-    if (!m_blkList) return 1;
-    for (CArticExpBlk* blk : *m_blkList) {
+    for (CArticExpBlk* blk : *GetElemList()) {
         if (!blk) continue;
         if (int r = blk->GetStrList(out)) return r;
     }
@@ -56,144 +58,20 @@ int CArticExpTrk::GetStrList(qv::StringList& out)
 int CArticExpTrk::OutStrList(std::uint32_t& no, qv::StringList& out)
 {
     out.AddTail(Header());
-    if (!m_blkList) return 1;
-    for (CArticExpBlk* blk : *m_blkList) {
+    for (CArticExpBlk* blk : *GetElemList()) {
         if (!blk) continue;
         if (int r = blk->OutStrList(no, out)) return r;
     }
     return 0;
 }
 
-int CArticExpTrk::GetCount() const { return m_blkList ? m_blkList->GetCount() : 0; }
-qv::Position CArticExpTrk::GetHeadPos() const { return m_blkList ? m_blkList->GetHeadPosition() : nullptr; }
-qv::Position CArticExpTrk::GetTailPos() const { return m_blkList ? m_blkList->GetTailPosition() : nullptr; }
-qv::Position CArticExpTrk::GetPos(int index) const { return m_blkList ? m_blkList->FindIndex(index) : nullptr; }
-
-int CArticExpTrk::GetNext(qv::Position& pos, CArticExpBlk** out) const
-{
-    if (!m_blkList || !pos) return 0;
-    CArticExpBlk* blk = m_blkList->GetNext(pos);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
-
-CArticExpBlk* CArticExpTrk::GetNext(qv::Position& pos) const
-{
-    CArticExpBlk* blk = nullptr;
-    GetNext(pos, &blk);
-    return blk;
-}
-
-int CArticExpTrk::GetPrev(qv::Position& pos, CArticExpBlk** out) const
-{
-    if (!m_blkList || !pos) return 0;
-    CArticExpBlk* blk = m_blkList->GetPrev(pos);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
-
-CArticExpBlk* CArticExpTrk::GetPrev(qv::Position& pos) const
-{
-    CArticExpBlk* blk = nullptr;
-    GetPrev(pos, &blk);
-    return blk;
-}
-
-int CArticExpTrk::Get(std::uint32_t blkNo, CArticExpBlk** out) const
-{
-    CArticExpBlk* blk = Get(blkNo);
-    if (!blk) return 0;
-    if (out) *out = blk;
-    return 1;
-}
-
-int CArticExpTrk::Get(int index, CArticExpBlk** out) const
-{
-    CArticExpBlk* blk = Get(index);
-    if (!blk) return 0;
-    if (out) *out = blk;
-    return 1;
-}
-
-int CArticExpTrk::Get(qv::Position pos, CArticExpBlk** out) const
-{
-    CArticExpBlk* blk = Get(pos);
-    if (!blk) return 0;
-    if (out) *out = blk;
-    return 1;
-}
-
-CArticExpBlk* CArticExpTrk::Get(std::uint32_t blkNo) const
-{
-    if (!m_blkList) return nullptr;
-    for (CArticExpBlk* blk : *m_blkList)
-        if (blk && blk->GetBlkNo() == blkNo) return blk;
-    return nullptr;
-}
-
-CArticExpBlk* CArticExpTrk::Get(int index) const { return Get(GetPos(index)); }
-
-CArticExpBlk* CArticExpTrk::Get(qv::Position pos) const
-{
-    if (!m_blkList || !pos) return nullptr;
-    return m_blkList->GetAt(pos);
-}
-
-qv::Position CArticExpTrk::AddHead(CArticExpBlk* blk) { return InsertBefore(GetHeadPos(), blk); }
-qv::Position CArticExpTrk::AddTail(CArticExpBlk* blk) { return InsertAfter(GetTailPos(), blk); }
-
-qv::Position CArticExpTrk::InsertAfter(qv::Position pos, CArticExpBlk* blk)
-{
-    if (!m_blkList) return nullptr;
-    qv::Position at = m_blkList->InsertAfter(pos, blk);
-    if (blk) blk->SetPosBlk(at);
-    return at;
-}
-
-qv::Position CArticExpTrk::InsertBefore(qv::Position pos, CArticExpBlk* blk)
-{
-    if (!m_blkList) return nullptr;
-    qv::Position at = m_blkList->InsertBefore(pos, blk);
-    if (blk) blk->SetPosBlk(at);
-    return at;
-}
-
-qv::Position CArticExpTrk::Find(const CArticExpBlk* blk) const
-{
-    return m_blkList ? m_blkList->Find(const_cast<CArticExpBlk*>(blk)) : nullptr;
-}
-
-int CArticExpTrk::Remove(const CArticExpBlk* blk, qv::Position start)
-{
-    if (!m_blkList) return 0;
-    qv::Position pos = m_blkList->Find(const_cast<CArticExpBlk*>(blk), start);
-    if (!pos) return 0;
-    Remove(pos);
-    return 1;
-}
-
-void CArticExpTrk::Remove(qv::Position pos)
-{
-    if (!m_blkList || !pos) return;
-    // A block out of the list has no position in it.
-    if (CArticExpBlk* blk = m_blkList->GetAt(pos); blk && blk->GetPosBlk() == pos) blk->SetPosBlk(nullptr);
-    m_blkList->RemoveAt(pos);
-}
-
-void CArticExpTrk::RemoveAll()
-{
-    if (!m_blkList) return;
-    while (qv::Position pos = m_blkList->GetHeadPosition()) Remove(pos);
-}
-
 int CArticExpTrk::GetBlkList(BlkList** out) const
 {
-    if (!m_blkList) return 0;
-    if (out) *out = m_blkList.get();
+    if (out) *out = GetBlkList();
     return 1;
 }
 
-CArticExpTrk::BlkList* CArticExpTrk::GetBlkList() const { return m_blkList.get(); }
+CArticExpTrk::BlkList* CArticExpTrk::GetBlkList() const { return const_cast<BlkList*>(GetElemList()); }
 
 int CArticExpTrk::GetOwner(CArticExp** out) const
 {
@@ -221,8 +99,7 @@ void CArticExpTrk::SetTrkName(qv::ByteString name) { m_trkName = std::move(name)
 std::uint32_t CArticExpTrk::GetEvntNum() const
 {
     std::uint32_t num = 0;
-    if (!m_blkList) return 0;
-    for (CArticExpBlk* blk : *m_blkList)
+    for (CArticExpBlk* blk : *GetElemList())
         if (blk) num += static_cast<std::uint32_t>(blk->GetEvntNum());
     return num;
 }
@@ -241,16 +118,11 @@ int CArticExpTrk::GetWrkTrk(CArticWrkTrk** out) const
 CArticWrkTrk* CArticExpTrk::GetWrkTrk() const { return m_wrkTrk; }
 void CArticExpTrk::SetWrkTrk(CArticWrkTrk* trk) { m_wrkTrk = trk; }
 
-void CArticExpTrk::ClearBlkList()
-{
-    if (!m_blkList) return;
-    for (CArticExpBlk* blk : *m_blkList) delete blk;
-    m_blkList->RemoveAll();
-}
+void CArticExpTrk::ClearBlkList() { DeleteAll(); }
 
 void CArticExpTrk::CopyBlkList(const BlkList* list)
 {
-    if (!list || list == m_blkList.get()) return;
+    if (!list || list == GetElemList()) return;
     for (const CArticExpBlk* src : *list) {
         if (!src) continue;
         auto* blk = new (std::nothrow) CArticExpBlk(this, src->GetBlkNo());
@@ -265,18 +137,13 @@ void CArticExpTrk::CopyBlkList(const BlkList* list)
     }
 }
 
-void CArticExpTrk::DeleteBlkList()
-{
-    ClearBlkList();
-    m_blkList.reset();
-}
+void CArticExpTrk::DeleteBlkList() { DeleteAll(); }
 
 template <class Fn>
 int CArticExpTrk::FanOut(Fn fn)
 {
     int result = 0;
-    if (!m_blkList) return 0;
-    for (CArticExpBlk* blk : *m_blkList) {
+    for (CArticExpBlk* blk : *GetElemList()) {
         if (!blk) continue;
         if (int r = fn(*blk)) result = r;
     }
@@ -296,8 +163,7 @@ CArticRulExpBlkView* CArticExpTrk::AddNewBlk(std::uint32_t blkNo)
 template <class Fn>
 int CArticExpTrk::ForEachBlk(Fn fn)
 {
-    if (!m_blkList) return 1;
-    for (CArticExpBlk* blk : *m_blkList)
+    for (CArticExpBlk* blk : *GetElemList())
         if (blk) fn(*blk);
     return 0;
 }

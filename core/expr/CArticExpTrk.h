@@ -5,12 +5,14 @@
 // operations (stages, counting, text) to them in list order. The rule loop, the expression
 // loader and the engine front build tracks; the root CArticExp owns them.
 //
-// List operations tolerate a missing block list: queries give 0 or null, insertions null.
+// The block list (counts, walks, Get by index, number or position, insertions that store the
+// block's position, unlinking) is qv::OwningList's.
 #pragma once
 
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 #include "rules/CArticRulExpView.h"
 
 #include <cstdint>
@@ -21,11 +23,20 @@ class CArticExpBlk;
 class CArticPasn;
 class CArticWrkTrk;
 
-class CArticExpTrk : public qv::Object, public CArticRulExpTrkView {
+// What the track's block list needs of a block (defined beside the track).
+struct CArticExpTrkBlks {
+    static void SetPos(CArticExpBlk& blk, qv::Position pos);
+    static qv::Position GetPos(const CArticExpBlk& blk);
+    static std::uint32_t No(const CArticExpBlk& blk);
+};
+
+class CArticExpTrk : public qv::Object,
+                     public qv::OwningList<CArticExpBlk, CArticExpTrkBlks>,
+                     public CArticRulExpTrkView {
     QV_DECLARE_CLASS(CArticExpTrk)
 
 public:
-    using BlkList = qv::PtrList<CArticExpBlk>;  // owns its blocks
+    using BlkList = ElemList;
 
     // Channel values 0xFFFFFFFE and 0xFFFFFFFF and the port 0xFFFFFFFF mean "not set".
     static constexpr std::uint32_t kNoCh = 0xFFFFFFFE;
@@ -40,37 +51,11 @@ public:
 
     void ClearEvntStrList() override;
     // Both append the header "TRK:<no>[, ch<ch+1>][, port<port>]" first, then ask every
-    // block; the first non-zero block result, else 0; 1 without block list.
+    // block; the first non-zero block result, else 0.
     virtual int GetStrList(qv::StringList& out);
     virtual int OutStrList(std::uint32_t& no, qv::StringList& out);
 
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
-    virtual qv::Position GetPos(int index) const;
-    // The block at pos, pos moved on; 1 when a block was found.
-    virtual int GetNext(qv::Position& pos, CArticExpBlk** out) const;
-    virtual CArticExpBlk* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticExpBlk** out) const;
-    virtual CArticExpBlk* GetPrev(qv::Position& pos) const;
-    // First block with that number / at that index / at that position.
-    virtual int Get(std::uint32_t blkNo, CArticExpBlk** out) const;
-    virtual int Get(int index, CArticExpBlk** out) const;
-    virtual int Get(qv::Position pos, CArticExpBlk** out) const;
-    virtual CArticExpBlk* Get(std::uint32_t blkNo) const;
-    virtual CArticExpBlk* Get(int index) const;
-    virtual CArticExpBlk* Get(qv::Position pos) const;
-    // Insertions take the block over and store its position in it; null without list.
-    virtual qv::Position AddHead(CArticExpBlk* blk);
-    virtual qv::Position AddTail(CArticExpBlk* blk);
-    virtual qv::Position InsertAfter(qv::Position pos, CArticExpBlk* blk);
-    virtual qv::Position InsertBefore(qv::Position pos, CArticExpBlk* blk);
-    virtual qv::Position Find(const CArticExpBlk* blk) const;
-    // Unlinking never deletes the block.
-    virtual int Remove(const CArticExpBlk* blk, qv::Position start);
-    virtual void Remove(qv::Position pos);
-    virtual void RemoveAll();
-    virtual int GetBlkList(BlkList** out) const;  // 0 without list
+    virtual int GetBlkList(BlkList** out) const;  // always 1
     virtual BlkList* GetBlkList() const;
     virtual int GetOwner(CArticExp** out) const;  // always 1
     virtual CArticExp* GetOwner() const;
@@ -108,7 +93,7 @@ public:
     virtual int ConvToWrk2();
     virtual int ConvToWrk3();
 
-    // Tree-wide fan-outs: every block, results ignored; 0, or 1 without block list.
+    // Tree-wide fan-outs: every block, results ignored; 0.
     virtual int PasnExp(CArticPasn* pasn);
     virtual int CopyExp(CArticExpBlk* target);
     virtual int SortExp(const qv::StringList& classNames);
@@ -122,7 +107,6 @@ private:
 
     CArticExp* m_owner;  // not owned
     qv::Position m_posTrk = nullptr;
-    std::unique_ptr<BlkList> m_blkList;
     std::uint32_t m_trkNo;
     std::uint32_t m_ch;
     std::uint32_t m_port;

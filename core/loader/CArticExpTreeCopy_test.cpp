@@ -367,9 +367,11 @@ TEST_F(ExpTreeTest, PartAssignmentGivesEveryEventItsBlocksData)
     EXPECT_EQ(linked->PasnExp(nullptr), 1);
     exp.DebugPasn();
 
+    // The block list always exists: deleting it leaves the track without blocks.
     trk->DeleteBlkList();
-    EXPECT_EQ(trk->PasnExp(&pasn), 1);
-    EXPECT_EQ(trk->SortExp(qv::StringList{}), 1);
+    EXPECT_EQ(trk->GetCount(), 0);
+    EXPECT_EQ(trk->PasnExp(&pasn), 0);
+    EXPECT_EQ(trk->SortExp(qv::StringList{}), 0);
     EXPECT_EQ(exp.PasnExp(&pasn), 0);
 }
 

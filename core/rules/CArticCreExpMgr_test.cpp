@@ -1,5 +1,7 @@
 #include "rules/CArticCreExpMgr.h"
 
+// Crosses to expr: the rule loop builds the expression tree through the views expr fills in
+// (CArticRulExpTreeView and the rest); the real tree shows what the loop built.
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpEvnt.h"

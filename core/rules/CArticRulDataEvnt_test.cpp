@@ -2,6 +2,9 @@
 
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulDataExv.h"
+#include "rules/CArticRulDataInOut.h"
+#include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulSet.h"
 #include "rules/RulTestKit.h"
@@ -218,4 +221,42 @@ TEST(CArticRulDataVAry, HoldsReservedNumbersAndPrintsThem)
     // Without an owner linked to a master rule container there is nothing to reserve.
     copy.SetData(3);
     EXPECT_EQ(copy.GetData(), "2{:w500, :w502}");
+}
+
+TEST(CArticRulDataArrays, AssignmentToItselfKeepsEveryEntry)
+{
+    Notes notes;
+    CArticRulDataAry ary;
+    ary.SetDataEvnt(1, notes.Make(11, 0));
+    ary.SetDataEvnt(4, notes.Make(14, 0));
+    CArticRulDataVAry vary;
+    vary.SetDataEvnt(2, 700u);
+    CArticRulDataExv exv;
+    exv.AddTailElm(3);
+    exv.AddTailElm(9);
+    CArticRulDataVal bound;
+    CArticRulDataIn in;
+    in.SetData(&bound);
+    CArticRulDataOut out;
+    out.SetData(&bound);
+
+    const CArticRulDataAry& sameAry = ary;
+    ary = sameAry;
+    const CArticRulDataVAry& sameVary = vary;
+    vary = sameVary;
+    const CArticRulDataExv& sameExv = exv;
+    exv = sameExv;
+    const CArticRulDataIn& sameIn = in;
+    in = sameIn;
+    const CArticRulDataOut& sameOut = out;
+    out = sameOut;
+
+    EXPECT_EQ(ary.GetData(), "2{:w11, :w14}");
+    EXPECT_EQ(ary.GetSize(), 5);
+    EXPECT_EQ(vary.GetData(), "1{:w700}");
+    ASSERT_NE(exv.GetElmList(), nullptr);
+    EXPECT_EQ(exv.GetElmList()->GetCount(), 2);
+    EXPECT_EQ(exv.GetElmList()->GetTail().GetIntData(), 9);
+    EXPECT_EQ(in.GetData(), &bound);
+    EXPECT_EQ(out.GetData(), &bound);
 }

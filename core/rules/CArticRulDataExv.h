@@ -5,18 +5,18 @@
 #pragma once
 
 #include "rules/CArticData.h"
-#include "rules/CArticRulData.h"
+#include "rules/CArticRulDataArray.h"
 
 #include <cstdint>
 #include <memory>
 
-class CArticRulDataExv : public CArticRulData {
+class CArticRulDataExv : public CArticRulDataArray<CArticDataList> {
     QV_DECLARE_CLASS(CArticRulDataExv)
     QV_DECLARE_RULDATA_KIND(kExv)
 
 public:
     explicit CArticRulDataExv(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);
-    CArticRulDataExv& operator=(const CArticRulDataExv& src);
+    CArticRulDataExv& operator=(const CArticRulDataExv& src) = default;
     ~CArticRulDataExv() override;
 
     virtual int GetElmList(CArticDataList** out) const;  // always 1
@@ -28,13 +28,4 @@ public:
     virtual void SetData(int value);
     virtual void SetElmList(std::unique_ptr<CArticDataList> list);
     virtual void AddTailElm(std::int32_t setNo);
-
-protected:
-    virtual void NewElmList();
-    virtual void DeleteElmList();
-    virtual void ClearElmList();
-    virtual void CopyElmList(const CArticDataList* src);
-
-private:
-    std::unique_ptr<CArticDataList> m_elmList;
 };

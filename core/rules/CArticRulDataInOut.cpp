@@ -24,21 +24,9 @@ int ReadVariable(const CArticRulElm* elm, T** out)
     return 0;
 }
 
-} // namespace
+// ---- the caller's input argument
 
-// ---- input slot ----
-
-int CArticRulDataIn::GetData(const CArticRulElm* elm, CArticRulDataVAry** out) const
-{
-    return ReadVariable(elm, out);
-}
-
-int CArticRulDataIn::GetData(const CArticRulElm* elm, CArticRulDataAry** out) const
-{
-    return ReadVariable(elm, out);
-}
-
-int CArticRulDataIn::GetData(const CArticRulElm* elm, CArticWrkEvnt** out) const
+int ReadEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 {
     if (!elm || !out) return 1;
     auto* var = CArticRulDataCast<CArticRulDataEvnt>(elm->GetRulData());
@@ -48,7 +36,7 @@ int CArticRulDataIn::GetData(const CArticRulElm* elm, CArticWrkEvnt** out) const
     return 0;
 }
 
-int CArticRulDataIn::GetData(const CArticRulElm* elm, qv::ByteString* out) const
+int ReadText(const CArticRulElm* elm, qv::ByteString* out)
 {
     if (!elm || !out) return 1;
     CArticRulData* data = elm->GetRulData();
@@ -65,7 +53,7 @@ int CArticRulDataIn::GetData(const CArticRulElm* elm, qv::ByteString* out) const
     return 0;
 }
 
-int CArticRulDataIn::GetData(const CArticRulElm* elm, double* out) const
+int ReadNumber(const CArticRulElm* elm, double* out)
 {
     if (!elm || !out) return 1;
     const double factor = FactorOf(elm);
@@ -91,55 +79,9 @@ int CArticRulDataIn::GetData(const CArticRulElm* elm, double* out) const
     return 0;
 }
 
-int CArticRulDataIn::SetData(const CArticRulElm* elm)
-{
-    if (!elm || !m_data) return 1;
-    if (auto* val = CArticRulDataCast<CArticRulDataVal>(m_data)) {
-        double value = 0.0;
-        if (GetData(elm, &value) != 0) return 1;
-        val->SetData(value);
-        return 0;
-    }
-    if (auto* str = CArticRulDataCast<CArticRulDataStr>(m_data)) {
-        qv::ByteString text;
-        if (GetData(elm, &text) != 0) return 1;
-        str->SetData(&text);
-        return 0;
-    }
-    if (auto* evntVar = CArticRulDataCast<CArticRulDataEvnt>(m_data)) {
-        CArticWrkEvnt* evnt = nullptr;
-        if (GetData(elm, &evnt) != 0) return 1;
-        evntVar->SetEvnt(evnt, 1);
-        return 0;
-    }
-    if (auto* ary = CArticRulDataCast<CArticRulDataAry>(m_data)) {
-        CArticRulDataAry* src = nullptr;
-        if (GetData(elm, &src) != 0) return 1;
-        *ary = *src;
-        return 0;
-    }
-    if (auto* vary = CArticRulDataCast<CArticRulDataVAry>(m_data)) {
-        CArticRulDataVAry* src = nullptr;
-        if (GetData(elm, &src) != 0) return 1;
-        *vary = *src;
-        return 0;
-    }
-    return 1;
-}
+// ---- the caller's output variable
 
-// ---- output slot ----
-
-int CArticRulDataOut::GetData(const CArticRulElm* elm, CArticRulDataVAry** out) const
-{
-    return ReadVariable(elm, out);
-}
-
-int CArticRulDataOut::GetData(const CArticRulElm* elm, CArticRulDataAry** out) const
-{
-    return ReadVariable(elm, out);
-}
-
-int CArticRulDataOut::SetData(const CArticRulElm* elm, CArticWrkEvnt* evnt)
+int WriteEvnt(const CArticRulElm* elm, CArticWrkEvnt* evnt)
 {
     if (!elm) return 1;
     auto* target = CArticRulDataCast<CArticRulDataEvnt>(elm->GetRulData());
@@ -148,7 +90,7 @@ int CArticRulDataOut::SetData(const CArticRulElm* elm, CArticWrkEvnt* evnt)
     return 0;
 }
 
-int CArticRulDataOut::SetData(const CArticRulElm* elm, const qv::ByteString& text)
+int WriteText(const CArticRulElm* elm, const qv::ByteString& text)
 {
     if (!elm || elm->GetDataType() != 0) return 1;
     auto* target = CArticRulDataCast<CArticRulDataStr>(elm->GetRulData());
@@ -157,7 +99,7 @@ int CArticRulDataOut::SetData(const CArticRulElm* elm, const qv::ByteString& tex
     return 0;
 }
 
-int CArticRulDataOut::SetData(const CArticRulElm* elm, double value)
+int WriteNumber(const CArticRulElm* elm, double value)
 {
     if (!elm || elm->GetDataType() != 0) return 1;
     auto* target = CArticRulDataCast<CArticRulDataVal>(elm->GetRulData());
@@ -166,23 +108,60 @@ int CArticRulDataOut::SetData(const CArticRulElm* elm, double value)
     return 0;
 }
 
-int CArticRulDataOut::SetData(const CArticRulElm* elm)
+// An array variable copied from (input) or into (output) the one the element references.
+template <CArticRulDataKind Direction, class Ary>
+int MoveArray(const CArticRulElm* elm, Ary& bound)
 {
+    Ary* other = nullptr;
+    if (ReadVariable(elm, &other) != 0) return 1;
+    if constexpr (Direction == CArticRulDataKind::kIn)
+        bound = *other;
+    else
+        *other = bound;
+    return 0;
+}
+
+} // namespace
+
+template <CArticRulDataKind Direction>
+int CArticRulDataSlot<Direction>::SetData(const CArticRulElm* elm)
+{
+    constexpr bool in = Direction == CArticRulDataKind::kIn;
     if (!elm || !m_data) return 1;
-    if (auto* val = CArticRulDataCast<CArticRulDataVal>(m_data)) return SetData(elm, val->GetData());
-    if (auto* str = CArticRulDataCast<CArticRulDataStr>(m_data)) return SetData(elm, str->GetData());
-    if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(m_data)) return SetData(elm, evnt->GetEvnt(1));
-    if (auto* ary = CArticRulDataCast<CArticRulDataAry>(m_data)) {
-        CArticRulDataAry* target = nullptr;
-        if (GetData(elm, &target) != 0) return 1;
-        *target = *ary;
-        return 0;
+    if (auto* val = CArticRulDataCast<CArticRulDataVal>(m_data)) {
+        if constexpr (in) {
+            double value = 0.0;
+            if (ReadNumber(elm, &value) != 0) return 1;
+            val->SetData(value);
+            return 0;
+        } else {
+            return WriteNumber(elm, val->GetData());
+        }
     }
-    if (auto* vary = CArticRulDataCast<CArticRulDataVAry>(m_data)) {
-        CArticRulDataVAry* target = nullptr;
-        if (GetData(elm, &target) != 0) return 1;
-        *target = *vary;
-        return 0;
+    if (auto* str = CArticRulDataCast<CArticRulDataStr>(m_data)) {
+        if constexpr (in) {
+            qv::ByteString text;
+            if (ReadText(elm, &text) != 0) return 1;
+            str->SetData(&text);
+            return 0;
+        } else {
+            return WriteText(elm, str->GetData());
+        }
     }
+    if (auto* evntVar = CArticRulDataCast<CArticRulDataEvnt>(m_data)) {
+        if constexpr (in) {
+            CArticWrkEvnt* evnt = nullptr;
+            if (ReadEvnt(elm, &evnt) != 0) return 1;
+            evntVar->SetEvnt(evnt, 1);
+            return 0;
+        } else {
+            return WriteEvnt(elm, evntVar->GetEvnt(1));
+        }
+    }
+    if (auto* ary = CArticRulDataCast<CArticRulDataAry>(m_data)) return MoveArray<Direction>(elm, *ary);
+    if (auto* vary = CArticRulDataCast<CArticRulDataVAry>(m_data)) return MoveArray<Direction>(elm, *vary);
     return 1;
 }
+
+template class CArticRulDataSlot<CArticRulDataKind::kIn>;
+template class CArticRulDataSlot<CArticRulDataKind::kOut>;

@@ -7,8 +7,7 @@
 #pragma once
 
 #include "base/ByteString.h"
-#include "rules/CArticRulData.h"
-#include "rules/CArticRulTable.h"
+#include "rules/CArticRulDataArray.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,39 +35,27 @@ private:
     std::uint32_t m_evntNo = kNoEvntNo;
 };
 
-class CArticRulDataVAry : public CArticRulData {
+class CArticRulDataVAry : public CArticRulDataTableVar<CArticRulDataVEvnt> {
     QV_DECLARE_CLASS(CArticRulDataVAry)
     QV_DECLARE_RULDATA_KIND(kVAry)
 
 public:
-    using EntryArray = CArticRulTable<CArticRulDataVEvnt>;
-
     explicit CArticRulDataVAry(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);
-    CArticRulDataVAry& operator=(const CArticRulDataVAry& src);
+    CArticRulDataVAry& operator=(const CArticRulDataVAry& src) = default;
     ~CArticRulDataVAry() override;
 
-    virtual void ClearRulDataVEvntArray();
-    virtual int GetDataEvnt(std::uint32_t index, CArticRulDataVEvnt** out) const;  // 1 when an entry exists
-    virtual CArticRulDataVEvnt* GetDataEvnt(std::uint32_t index) const;
+    virtual void ClearRulDataVEvntArray() { ClearEntries(); }
     // "count{:wN, ...}" over the entries that hold a number.
     virtual qv::ByteString GetData() const;
     // kNoEvntNo deletes the entry at index; another number is stored in it (created when
     // missing). 1, or 0 when the array is missing or cannot grow.
     virtual int SetDataEvnt(std::uint32_t index, std::uint32_t evntNo);
-    virtual int SetDataEvnt(std::unique_ptr<CArticRulDataVEvnt> entry);
+    using CArticRulDataTableVar::SetDataEvnt;
     // Reserves count new event numbers into the entries 0 .. count - 1.
     virtual void SetData(int count);
 
-    int GetSize() const { return m_array ? m_array->GetSize() : 0; }
-
 protected:
-    virtual void NewRulDataVEvntArray();
-    virtual void DeleteRulDataVEvntArray();
-    virtual void CopyRulDataVEvntArray(const EntryArray* src);
     // A new work-event number reserved by the master rule container; kNoEvntNo when it
     // cannot be reached.
     virtual std::uint32_t GetFreeEvntNo();
-
-private:
-    std::unique_ptr<EntryArray> m_array;
 };

@@ -38,14 +38,6 @@ bool ReadWholeLong(const qv::ByteString& s, std::int32_t& value)
     return end == s.c_str() + s.size();
 }
 
-// Deletes every entry of an owning pointer list and empties it.
-template <class T>
-void DeleteAll(qv::PtrList<T>& list)
-{
-    for (T* item : list) delete item;
-    list.RemoveAll();
-}
-
 template <class T>
 int OutOf(T* item, T** out)
 {
@@ -53,73 +45,21 @@ int OutOf(T* item, T** out)
     return item ? 1 : 0;
 }
 
-template <class T>
-T* At(const qv::PtrList<T>* list, qv::Position pos)
-{
-    return list && pos ? list->GetAt(pos) : nullptr;
-}
-
-template <class T>
-T* Next(const qv::PtrList<T>* list, qv::Position& pos)
-{
-    return list && pos ? list->GetNext(pos) : nullptr;
-}
-
-template <class T>
-T* Prev(const qv::PtrList<T>* list, qv::Position& pos)
-{
-    return list && pos ? list->GetPrev(pos) : nullptr;
-}
-
-template <class T>
-int IndexOf(const qv::PtrList<T>* list, const T* item)
-{
-    if (!list || !item) return -1;
-    int i = 0;
-    for (const T* entry : *list) {
-        if (entry == item) return i;
-        ++i;
-    }
-    return -1;
-}
-
-template <class T>
-qv::Position FindIn(const qv::PtrList<T>* list, const T* item, qv::Position start)
-{
-    if (!list) return nullptr;
-    for (qv::Position p = start ? start : list->GetHeadPosition(); p; p = p->next)
-        if (list->GetAt(p) == item) return p;
-    return nullptr;
-}
-
-enum class Place { kHead, kTail, kAfter, kBefore };
-
-// Hands item over to the owning list at place (at: the node for kAfter / kBefore); setPos, when
-// given, tells the item its node. Null without list or item (the item is deleted then).
-template <class T>
-qv::Position Adopt(qv::PtrList<T>* list, Place place, qv::Position at, std::unique_ptr<T> item,
-                   void (T::*setPos)(qv::Position) = nullptr)
-{
-    if (!list || !item) return nullptr;
-    T* raw = item.release();
-    qv::Position pos = nullptr;
-    switch (place) {
-    case Place::kHead: pos = list->AddHead(raw); break;
-    case Place::kTail: pos = list->AddTail(raw); break;
-    case Place::kAfter: pos = list->InsertAfter(at, raw); break;
-    case Place::kBefore: pos = list->InsertBefore(at, raw); break;
-    }
-    if (setPos) (raw->*setPos)(pos);
-    return pos;
-}
-
 } // namespace
+
+std::uint32_t CArticRulInitRecs::No(const CArticRulExpEvnt& rec) { return rec.GetEvntNo(); }
+void CArticRulInitBlks::SetPos(CArticRulInitBlk& blk, qv::Position pos) { blk.SetPosBlk(pos); }
+qv::Position CArticRulInitBlks::GetPos(const CArticRulInitBlk& blk) { return blk.GetPosBlk(); }
+std::uint32_t CArticRulInitBlks::No(const CArticRulInitBlk& blk) { return blk.GetBlkNo(); }
+void CArticRulInitTrks::SetPos(CArticRulInitTrk& trk, qv::Position pos) { trk.SetPosTrk(pos); }
+qv::Position CArticRulInitTrks::GetPos(const CArticRulInitTrk& trk) { return trk.GetPosTrk(); }
+std::uint32_t CArticRulInitTrks::No(const CArticRulInitTrk& trk) { return trk.GetTrkNo(); }
 
 // ============================================================================================
 // CArticRulInitBlk
 
 CArticRulInitBlk::CArticRulInitBlk(CArticRulInitTrk* owner, std::uint32_t blkNo)
-    : m_owner(owner), m_blkNo(blkNo), m_evntList(std::make_unique<EvntList>())
+    : m_owner(owner), m_blkNo(blkNo)
 {
 }
 
@@ -127,11 +67,8 @@ CArticRulInitBlk& CArticRulInitBlk::operator=(const CArticRulInitBlk& src)
 {
     if (this == &src) return *this;
     m_name = src.m_name;
-    if (src.m_evntList) {
-        if (!m_evntList) m_evntList = std::make_unique<EvntList>();
-        ClearEvntList();
-        CopyEvntList(*src.m_evntList);
-    }
+    ClearEvntList();
+    CopyEvntList(*src.GetElemList());
     return *this;
 }
 
@@ -139,9 +76,8 @@ CArticRulInitBlk::~CArticRulInitBlk() { DeleteEvntList(); }
 
 int CArticRulInitBlk::GetStrList(qv::StringList& out)
 {
-    if (!m_evntList) return 1;
     out.AddTail(qv::Format("BLK:%u", m_blkNo));
-    for (CArticRulExpEvnt* rec : *m_evntList) {
+    for (CArticRulExpEvnt* rec : *GetElemList()) {
         if (!rec) continue;
         qv::ByteString text = rec->GetExpEvnt();
         if (!text.empty()) out.AddTail(text);
@@ -149,79 +85,13 @@ int CArticRulInitBlk::GetStrList(qv::StringList& out)
     return 0;
 }
 
-int CArticRulInitBlk::GetCount() const { return m_evntList ? m_evntList->GetCount() : 0; }
-qv::Position CArticRulInitBlk::GetHeadPos() const { return m_evntList ? m_evntList->GetHeadPosition() : nullptr; }
-qv::Position CArticRulInitBlk::GetTailPos() const { return m_evntList ? m_evntList->GetTailPosition() : nullptr; }
-qv::Position CArticRulInitBlk::GetPos(int index) const { return m_evntList ? m_evntList->FindIndex(index) : nullptr; }
-int CArticRulInitBlk::GetNext(qv::Position& pos, CArticRulExpEvnt** out) const { return OutOf(GetNext(pos), out); }
-CArticRulExpEvnt* CArticRulInitBlk::GetNext(qv::Position& pos) const { return Next(m_evntList.get(), pos); }
-int CArticRulInitBlk::GetPrev(qv::Position& pos, CArticRulExpEvnt** out) const { return OutOf(GetPrev(pos), out); }
-CArticRulExpEvnt* CArticRulInitBlk::GetPrev(qv::Position& pos) const { return Prev(m_evntList.get(), pos); }
-int CArticRulInitBlk::Get(std::uint32_t evntNo, CArticRulExpEvnt** out) const { return OutOf(Get(evntNo), out); }
-int CArticRulInitBlk::Get(int index, CArticRulExpEvnt** out) const { return OutOf(Get(index), out); }
-int CArticRulInitBlk::Get(qv::Position pos, CArticRulExpEvnt** out) const { return OutOf(Get(pos), out); }
-
-CArticRulExpEvnt* CArticRulInitBlk::ByNo(std::uint32_t evntNo) const
-{
-    if (!m_evntList) return nullptr;
-    for (CArticRulExpEvnt* rec : *m_evntList)
-        if (rec && rec->GetEvntNo() == evntNo) return rec;
-    return nullptr;
-}
-
-CArticRulExpEvnt* CArticRulInitBlk::ByIndex(int index) const { return Get(GetPos(index)); }
-CArticRulExpEvnt* CArticRulInitBlk::Get(qv::Position pos) const { return At(m_evntList.get(), pos); }
-
-qv::Position CArticRulInitBlk::AddHead(std::unique_ptr<CArticRulExpEvnt> rec)
-{
-    return Adopt(m_evntList.get(), Place::kHead, nullptr, std::move(rec));
-}
-
-qv::Position CArticRulInitBlk::AddTail(std::unique_ptr<CArticRulExpEvnt> rec)
-{
-    return Adopt(m_evntList.get(), Place::kTail, nullptr, std::move(rec));
-}
-
-qv::Position CArticRulInitBlk::InsertAfter(qv::Position pos, std::unique_ptr<CArticRulExpEvnt> rec)
-{
-    return Adopt(m_evntList.get(), Place::kAfter, pos, std::move(rec));
-}
-
-qv::Position CArticRulInitBlk::InsertBefore(qv::Position pos, std::unique_ptr<CArticRulExpEvnt> rec)
-{
-    return Adopt(m_evntList.get(), Place::kBefore, pos, std::move(rec));
-}
-
-qv::Position CArticRulInitBlk::Find(const CArticRulExpEvnt* rec, qv::Position start) const
-{
-    return FindIn(m_evntList.get(), rec, start);
-}
-
-int CArticRulInitBlk::Remove(const CArticRulExpEvnt* rec, qv::Position start)
-{
-    qv::Position pos = Find(rec, start);
-    if (!pos) return 0;
-    m_evntList->RemoveAt(pos);
-    return 1;
-}
-
-void CArticRulInitBlk::Remove(qv::Position pos)
-{
-    if (m_evntList && pos) m_evntList->RemoveAt(pos);
-}
-
-void CArticRulInitBlk::RemoveAll()
-{
-    if (m_evntList) m_evntList->RemoveAll();
-}
-
 int CArticRulInitBlk::GetEvntList(EvntList** out) const
 {
-    if (out) *out = m_evntList.get();
+    if (out) *out = GetEvntList();
     return 1;
 }
 
-CArticRulInitBlk::EvntList* CArticRulInitBlk::GetEvntList() const { return m_evntList.get(); }
+CArticRulInitBlk::EvntList* CArticRulInitBlk::GetEvntList() const { return const_cast<EvntList*>(GetElemList()); }
 
 int CArticRulInitBlk::GetOwner(CArticRulInitTrk** out) const
 {
@@ -264,33 +134,25 @@ void CArticRulInitBlk::Clear()
 qv::Position CArticRulInitBlk::GetPosBlk() const { return m_posBlk; }
 void CArticRulInitBlk::SetPosBlk(qv::Position pos) { m_posBlk = pos; }
 
-void CArticRulInitBlk::ClearEvntList()
-{
-    if (m_evntList) DeleteAll(*m_evntList);
-}
+void CArticRulInitBlk::ClearEvntList() { DeleteAll(); }
 
 void CArticRulInitBlk::CopyEvntList(const EvntList& src)
 {
-    if (!m_evntList) return;
     for (const CArticRulExpEvnt* rec : src) {
         if (!rec) continue;
         auto copy = std::make_unique<CArticRulExpEvnt>(nullptr, rec->GetEvntNo());
         *copy = *rec;
-        m_evntList->AddTail(copy.release());
+        AddTail(std::move(copy));
     }
 }
 
-void CArticRulInitBlk::DeleteEvntList()
-{
-    ClearEvntList();
-    m_evntList.reset();
-}
+void CArticRulInitBlk::DeleteEvntList() { ClearEvntList(); }
 
 // ============================================================================================
 // CArticRulInitTrk
 
 CArticRulInitTrk::CArticRulInitTrk(CArticRulInit* owner, std::uint32_t trkNo)
-    : m_owner(owner), m_trkNo(trkNo), m_blkList(std::make_unique<BlkList>())
+    : m_owner(owner), m_trkNo(trkNo)
 {
 }
 
@@ -298,11 +160,8 @@ CArticRulInitTrk& CArticRulInitTrk::operator=(const CArticRulInitTrk& src)
 {
     if (this == &src) return *this;
     m_name = src.m_name;
-    if (src.m_blkList) {
-        if (!m_blkList) m_blkList = std::make_unique<BlkList>();
-        ClearBlkList();
-        CopyBlkList(*src.m_blkList);
-    }
+    ClearBlkList();
+    CopyBlkList(*src.GetElemList());
     return *this;
 }
 
@@ -310,10 +169,9 @@ CArticRulInitTrk::~CArticRulInitTrk() { DeleteBlkList(); }
 
 int CArticRulInitTrk::GetStrList(qv::StringList& out)
 {
-    if (!m_blkList) return 1;
     out.AddTail(qv::Format("TRK:%u", m_trkNo));
     int result = 0;
-    for (CArticRulInitBlk* blk : *m_blkList) {
+    for (CArticRulInitBlk* blk : *GetElemList()) {
         if (!blk) continue;
         int r = blk->GetStrList(out);
         if (r && !result) result = r;
@@ -321,80 +179,13 @@ int CArticRulInitTrk::GetStrList(qv::StringList& out)
     return result;
 }
 
-int CArticRulInitTrk::GetCount() const { return m_blkList ? m_blkList->GetCount() : 0; }
-qv::Position CArticRulInitTrk::GetHeadPos() const { return m_blkList ? m_blkList->GetHeadPosition() : nullptr; }
-qv::Position CArticRulInitTrk::GetTailPos() const { return m_blkList ? m_blkList->GetTailPosition() : nullptr; }
-qv::Position CArticRulInitTrk::GetPos(int index) const { return m_blkList ? m_blkList->FindIndex(index) : nullptr; }
-int CArticRulInitTrk::GetNext(qv::Position& pos, CArticRulInitBlk** out) const { return OutOf(GetNext(pos), out); }
-CArticRulInitBlk* CArticRulInitTrk::GetNext(qv::Position& pos) const { return Next(m_blkList.get(), pos); }
-int CArticRulInitTrk::GetPrev(qv::Position& pos, CArticRulInitBlk** out) const { return OutOf(GetPrev(pos), out); }
-CArticRulInitBlk* CArticRulInitTrk::GetPrev(qv::Position& pos) const { return Prev(m_blkList.get(), pos); }
-int CArticRulInitTrk::Get(std::uint32_t blkNo, CArticRulInitBlk** out) const { return OutOf(Get(blkNo), out); }
-int CArticRulInitTrk::Get(int index, CArticRulInitBlk** out) const { return OutOf(Get(index), out); }
-int CArticRulInitTrk::Get(qv::Position pos, CArticRulInitBlk** out) const { return OutOf(Get(pos), out); }
-
-CArticRulInitBlk* CArticRulInitTrk::ByNo(std::uint32_t blkNo) const
-{
-    if (!m_blkList) return nullptr;
-    for (CArticRulInitBlk* blk : *m_blkList)
-        if (blk && blk->GetBlkNo() == blkNo) return blk;
-    return nullptr;
-}
-
-CArticRulInitBlk* CArticRulInitTrk::ByIndex(int index) const { return Get(GetPos(index)); }
-CArticRulInitBlk* CArticRulInitTrk::Get(qv::Position pos) const { return At(m_blkList.get(), pos); }
-int CArticRulInitTrk::GetIndex(const CArticRulInitBlk* blk) const { return IndexOf(m_blkList.get(), blk); }
-
-qv::Position CArticRulInitTrk::AddHead(std::unique_ptr<CArticRulInitBlk> blk)
-{
-    return Adopt(m_blkList.get(), Place::kHead, nullptr, std::move(blk), &CArticRulInitBlk::SetPosBlk);
-}
-
-qv::Position CArticRulInitTrk::AddTail(std::unique_ptr<CArticRulInitBlk> blk)
-{
-    return Adopt(m_blkList.get(), Place::kTail, nullptr, std::move(blk), &CArticRulInitBlk::SetPosBlk);
-}
-
-qv::Position CArticRulInitTrk::InsertAfter(qv::Position at, std::unique_ptr<CArticRulInitBlk> blk)
-{
-    return Adopt(m_blkList.get(), Place::kAfter, at, std::move(blk), &CArticRulInitBlk::SetPosBlk);
-}
-
-qv::Position CArticRulInitTrk::InsertBefore(qv::Position at, std::unique_ptr<CArticRulInitBlk> blk)
-{
-    return Adopt(m_blkList.get(), Place::kBefore, at, std::move(blk), &CArticRulInitBlk::SetPosBlk);
-}
-
-qv::Position CArticRulInitTrk::Find(const CArticRulInitBlk* blk, qv::Position start) const
-{
-    return FindIn(m_blkList.get(), blk, start);
-}
-
-int CArticRulInitTrk::Remove(const CArticRulInitBlk* blk, qv::Position start)
-{
-    qv::Position pos = Find(blk, start);
-    if (!pos) return 0;
-    m_blkList->RemoveAt(pos);
-    return 1;
-}
-
-void CArticRulInitTrk::Remove(qv::Position pos)
-{
-    if (m_blkList && pos) m_blkList->RemoveAt(pos);
-}
-
-void CArticRulInitTrk::RemoveAll()
-{
-    if (m_blkList) m_blkList->RemoveAll();
-}
-
 int CArticRulInitTrk::GetBlkList(BlkList** out) const
 {
-    if (out) *out = m_blkList.get();
+    if (out) *out = GetBlkList();
     return 1;
 }
 
-CArticRulInitTrk::BlkList* CArticRulInitTrk::GetBlkList() const { return m_blkList.get(); }
+CArticRulInitTrk::BlkList* CArticRulInitTrk::GetBlkList() const { return const_cast<BlkList*>(GetElemList()); }
 
 int CArticRulInitTrk::GetOwner(CArticRulInit** out) const
 {
@@ -424,14 +215,10 @@ void CArticRulInitTrk::Clear()
 qv::Position CArticRulInitTrk::GetPosTrk() const { return m_posTrk; }
 void CArticRulInitTrk::SetPosTrk(qv::Position pos) { m_posTrk = pos; }
 
-void CArticRulInitTrk::ClearBlkList()
-{
-    if (m_blkList) DeleteAll(*m_blkList);
-}
+void CArticRulInitTrk::ClearBlkList() { DeleteAll(); }
 
 void CArticRulInitTrk::CopyBlkList(const BlkList& src)
 {
-    if (!m_blkList) return;
     for (const CArticRulInitBlk* blk : src) {
         if (!blk) continue;
         auto copy = std::make_unique<CArticRulInitBlk>(this, blk->GetBlkNo());
@@ -440,16 +227,12 @@ void CArticRulInitTrk::CopyBlkList(const BlkList& src)
     }
 }
 
-void CArticRulInitTrk::DeleteBlkList()
-{
-    ClearBlkList();
-    m_blkList.reset();
-}
+void CArticRulInitTrk::DeleteBlkList() { ClearBlkList(); }
 
 // ============================================================================================
 // CArticRulInit
 
-CArticRulInit::CArticRulInit(CArticRul* owner) : m_owner(owner), m_trkList(std::make_unique<TrkList>()) {}
+CArticRulInit::CArticRulInit(CArticRul* owner) : m_owner(owner) {}
 
 CArticRulInit& CArticRulInit::operator=(const CArticRulInit& src)
 {
@@ -458,10 +241,7 @@ CArticRulInit& CArticRulInit::operator=(const CArticRulInit& src)
     m_procNestFlag = src.m_procNestFlag;
     m_procNest = src.m_procNest;
     m_direction = src.m_direction;
-    if (src.m_trkList) {
-        if (!m_trkList) m_trkList = std::make_unique<TrkList>();
-        CopyTrkList(*src.m_trkList);
-    }
+    CopyTrkList(*src.GetElemList());
     return *this;
 }
 
@@ -487,29 +267,6 @@ void CArticRulInit::DispErrMsg(const qv::ByteString& title, const qv::ByteString
 std::uint8_t CArticRulInit::GetErrKind() const { return m_errKind; }
 void CArticRulInit::SetErrKind(std::uint8_t kind) { m_errKind = kind; }
 
-int CArticRulInit::GetCount() const { return m_trkList ? m_trkList->GetCount() : 0; }
-qv::Position CArticRulInit::GetHeadPos() const { return m_trkList ? m_trkList->GetHeadPosition() : nullptr; }
-qv::Position CArticRulInit::GetTailPos() const { return m_trkList ? m_trkList->GetTailPosition() : nullptr; }
-qv::Position CArticRulInit::GetPos(int index) const { return m_trkList ? m_trkList->FindIndex(index) : nullptr; }
-int CArticRulInit::GetNext(qv::Position& pos, CArticRulInitTrk** out) const { return OutOf(GetNext(pos), out); }
-CArticRulInitTrk* CArticRulInit::GetNext(qv::Position& pos) const { return Next(m_trkList.get(), pos); }
-int CArticRulInit::GetPrev(qv::Position& pos, CArticRulInitTrk** out) const { return OutOf(GetPrev(pos), out); }
-CArticRulInitTrk* CArticRulInit::GetPrev(qv::Position& pos) const { return Prev(m_trkList.get(), pos); }
-int CArticRulInit::Get(std::uint32_t trkNo, CArticRulInitTrk** out) const { return OutOf(Get(trkNo), out); }
-int CArticRulInit::Get(int index, CArticRulInitTrk** out) const { return OutOf(Get(index), out); }
-int CArticRulInit::Get(qv::Position pos, CArticRulInitTrk** out) const { return OutOf(Get(pos), out); }
-
-CArticRulInitTrk* CArticRulInit::ByNo(std::uint32_t trkNo) const
-{
-    if (!m_trkList) return nullptr;
-    for (CArticRulInitTrk* trk : *m_trkList)
-        if (trk && trk->GetTrkNo() == trkNo) return trk;
-    return nullptr;
-}
-
-CArticRulInitTrk* CArticRulInit::ByIndex(int index) const { return Get(GetPos(index)); }
-CArticRulInitTrk* CArticRulInit::Get(qv::Position pos) const { return At(m_trkList.get(), pos); }
-
 std::uint32_t CArticRulInit::GetTrkNo(int index) const
 {
     CArticRulInitTrk* trk = Get(index);
@@ -523,50 +280,7 @@ std::uint32_t CArticRulInit::GetBlkNo(int trkIndex, int blkIndex) const
     return blk ? blk->GetBlkNo() : 0;
 }
 
-int CArticRulInit::GetIndex(const CArticRulInitTrk* trk) const { return IndexOf(m_trkList.get(), trk); }
 
-qv::Position CArticRulInit::AddHead(std::unique_ptr<CArticRulInitTrk> trk)
-{
-    return Adopt(m_trkList.get(), Place::kHead, nullptr, std::move(trk), &CArticRulInitTrk::SetPosTrk);
-}
-
-qv::Position CArticRulInit::AddTail(std::unique_ptr<CArticRulInitTrk> trk)
-{
-    return Adopt(m_trkList.get(), Place::kTail, nullptr, std::move(trk), &CArticRulInitTrk::SetPosTrk);
-}
-
-qv::Position CArticRulInit::InsertAfter(qv::Position at, std::unique_ptr<CArticRulInitTrk> trk)
-{
-    return Adopt(m_trkList.get(), Place::kAfter, at, std::move(trk), &CArticRulInitTrk::SetPosTrk);
-}
-
-qv::Position CArticRulInit::InsertBefore(qv::Position at, std::unique_ptr<CArticRulInitTrk> trk)
-{
-    return Adopt(m_trkList.get(), Place::kBefore, at, std::move(trk), &CArticRulInitTrk::SetPosTrk);
-}
-
-qv::Position CArticRulInit::Find(const CArticRulInitTrk* trk, qv::Position start) const
-{
-    return FindIn(m_trkList.get(), trk, start);
-}
-
-int CArticRulInit::Remove(const CArticRulInitTrk* trk, qv::Position start)
-{
-    qv::Position pos = Find(trk, start);
-    if (!pos) return 0;
-    m_trkList->RemoveAt(pos);
-    return 1;
-}
-
-void CArticRulInit::Remove(qv::Position pos)
-{
-    if (m_trkList && pos) m_trkList->RemoveAt(pos);
-}
-
-void CArticRulInit::RemoveAll()
-{
-    if (m_trkList) m_trkList->RemoveAll();
-}
 
 std::uint32_t CArticRulInit::GetInitNo() const { return m_initNo; }
 std::int32_t CArticRulInit::GetProcNestFlag() const { return m_procNestFlag; }
@@ -600,20 +314,16 @@ int CArticRulInit::GetExpEvnt(qv::StringList&) { return 1; }
 
 int CArticRulInit::GetTrkList(TrkList** out) const
 {
-    if (out) *out = m_trkList.get();
+    if (out) *out = GetTrkList();
     return 1;
 }
 
-CArticRulInit::TrkList* CArticRulInit::GetTrkList() const { return m_trkList.get(); }
+CArticRulInit::TrkList* CArticRulInit::GetTrkList() const { return const_cast<TrkList*>(GetElemList()); }
 
-void CArticRulInit::ClearTrkList()
-{
-    if (m_trkList) DeleteAll(*m_trkList);
-}
+void CArticRulInit::ClearTrkList() { DeleteAll(); }
 
 void CArticRulInit::CopyTrkList(const TrkList& src)
 {
-    if (!m_trkList) return;
     for (const CArticRulInitTrk* trk : src) {
         if (!trk) continue;
         auto copy = std::make_unique<CArticRulInitTrk>(this, trk->GetTrkNo());
@@ -622,11 +332,7 @@ void CArticRulInit::CopyTrkList(const TrkList& src)
     }
 }
 
-void CArticRulInit::DeleteTrkList()
-{
-    ClearTrkList();
-    m_trkList.reset();
-}
+void CArticRulInit::DeleteTrkList() { ClearTrkList(); }
 
 // ---- reading ----
 
@@ -733,7 +439,7 @@ int CArticRulInit::MakeProcNest(CExString& rest)
 
 int CArticRulInit::MakeInitTrk(std::uint32_t trkNo)
 {
-    if (trkNo == kNone || !m_trkList) return 1;
+    if (trkNo == kNone) return 1;
     if (Get(trkNo)) return 0;
     return AddTail(std::make_unique<CArticRulInitTrk>(this, trkNo)) ? 0 : 1;
 }

@@ -7,14 +7,15 @@
 // expression lines into the expression tree.
 //
 // CArticRulInitTrk is one track section, CArticRulInitBlk one block section holding the
-// expression records (CArticRulExpEvnt, without rule set). Each list owns its entries; Remove
-// and RemoveAll unlink without deleting (the caller owns what it removed). Getters with an
-// out-parameter return 1 when an entry results, else 0.
+// expression records (CArticRulExpEvnt, without rule set). Each list is a qv::OwningList: it
+// owns its entries, Remove and RemoveAll unlink without deleting (the caller owns what it
+// removed), getters with an out-parameter return 1 when an entry results, else 0.
 #pragma once
 
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 #include "work/CExString.h"
 
 #include <climits>
@@ -25,13 +26,31 @@ class CArticRul;
 class CArticRulElmList;
 class CArticRulExpEvnt;
 class CArticRulInit;
+class CArticRulInitBlk;
 class CArticRulInitTrk;
 
-class CArticRulInitBlk : public qv::Object {
+// What the lists need of their entries (defined beside the lists); a record keeps no position.
+struct CArticRulInitRecs {
+    static void SetPos(CArticRulExpEvnt&, qv::Position) {}
+    static qv::Position GetPos(const CArticRulExpEvnt&) { return nullptr; }
+    static std::uint32_t No(const CArticRulExpEvnt& rec);
+};
+struct CArticRulInitBlks {
+    static void SetPos(CArticRulInitBlk& blk, qv::Position pos);
+    static qv::Position GetPos(const CArticRulInitBlk& blk);
+    static std::uint32_t No(const CArticRulInitBlk& blk);
+};
+struct CArticRulInitTrks {
+    static void SetPos(CArticRulInitTrk& trk, qv::Position pos);
+    static qv::Position GetPos(const CArticRulInitTrk& trk);
+    static std::uint32_t No(const CArticRulInitTrk& trk);
+};
+
+class CArticRulInitBlk : public qv::Object, public qv::OwningList<CArticRulExpEvnt, CArticRulInitRecs> {
     QV_DECLARE_CLASS(CArticRulInitBlk)
 
 public:
-    using EvntList = qv::PtrList<CArticRulExpEvnt>;  // owns its records
+    using EvntList = ElemList;
 
     CArticRulInitBlk(CArticRulInitTrk* owner = nullptr, std::uint32_t blkNo = 0);
     CArticRulInitBlk(const CArticRulInitBlk&) = delete;
@@ -39,41 +58,8 @@ public:
     CArticRulInitBlk& operator=(const CArticRulInitBlk& src);
     ~CArticRulInitBlk() override;
 
-    // Appends "BLK:" and the number, then the text of every record that has one. 0, or 1
-    // without list.
+    // Appends "BLK:" and the number, then the text of every record that has one; 0.
     virtual int GetStrList(qv::StringList& out);
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
-    virtual qv::Position GetPos(int index) const;
-    virtual int GetNext(qv::Position& pos, CArticRulExpEvnt** out) const;
-    virtual CArticRulExpEvnt* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticRulExpEvnt** out) const;
-    virtual CArticRulExpEvnt* GetPrev(qv::Position& pos) const;
-    // By list index and by number; the Get forms forward here. Any argument but an int or a
-    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
-    virtual CArticRulExpEvnt* ByIndex(int index) const;
-    virtual CArticRulExpEvnt* ByNo(std::uint32_t evntNo) const;
-    int Get(std::uint32_t evntNo, CArticRulExpEvnt** out) const;
-    int Get(int index, CArticRulExpEvnt** out) const;
-    CArticRulExpEvnt* Get(std::uint32_t evntNo) const { return ByNo(evntNo); }
-    CArticRulExpEvnt* Get(int index) const { return ByIndex(index); }
-    template <class N>
-    CArticRulExpEvnt* Get(N) const = delete;
-    template <class N>
-    int Get(N, CArticRulExpEvnt**) const = delete;
-    virtual int Get(qv::Position pos, CArticRulExpEvnt** out) const;
-    virtual CArticRulExpEvnt* Get(qv::Position pos) const;
-    // The list takes the record over; null position (record deleted) without list.
-    virtual qv::Position AddHead(std::unique_ptr<CArticRulExpEvnt> rec);
-    virtual qv::Position AddTail(std::unique_ptr<CArticRulExpEvnt> rec);
-    virtual qv::Position InsertAfter(qv::Position pos, std::unique_ptr<CArticRulExpEvnt> rec);
-    virtual qv::Position InsertBefore(qv::Position pos, std::unique_ptr<CArticRulExpEvnt> rec);
-    virtual qv::Position Find(const CArticRulExpEvnt* rec, qv::Position start = nullptr) const;
-    // Unlinks the record (searched from start); 1 when it was found.
-    virtual int Remove(const CArticRulExpEvnt* rec, qv::Position start);
-    virtual void Remove(qv::Position pos);
-    virtual void RemoveAll();
     virtual int GetEvntList(EvntList** out) const;  // always 1
     virtual EvntList* GetEvntList() const;
     virtual int GetOwner(CArticRulInitTrk** out) const;  // always 1
@@ -102,16 +88,15 @@ protected:
 private:
     CArticRulInitTrk* m_owner;  // not owned
     std::uint32_t m_blkNo;
-    std::unique_ptr<EvntList> m_evntList;
     qv::Position m_posBlk = nullptr;
     qv::ByteString m_name;
 };
 
-class CArticRulInitTrk : public qv::Object {
+class CArticRulInitTrk : public qv::Object, public qv::OwningList<CArticRulInitBlk, CArticRulInitBlks> {
     QV_DECLARE_CLASS(CArticRulInitTrk)
 
 public:
-    using BlkList = qv::PtrList<CArticRulInitBlk>;  // owns its sections
+    using BlkList = ElemList;
 
     CArticRulInitTrk(CArticRulInit* owner = nullptr, std::uint32_t trkNo = 0);
     CArticRulInitTrk(const CArticRulInitTrk&) = delete;
@@ -120,40 +105,8 @@ public:
     ~CArticRulInitTrk() override;
 
     // Appends "TRK:" and the number, then the lines of every block section. The first
-    // non-zero block result, else 0; 1 without list.
+    // non-zero block result, else 0.
     virtual int GetStrList(qv::StringList& out);
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
-    virtual qv::Position GetPos(int index) const;
-    virtual int GetNext(qv::Position& pos, CArticRulInitBlk** out) const;
-    virtual CArticRulInitBlk* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticRulInitBlk** out) const;
-    virtual CArticRulInitBlk* GetPrev(qv::Position& pos) const;
-    // By list index and by number; the Get forms forward here. Any argument but an int or a
-    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
-    virtual CArticRulInitBlk* ByIndex(int index) const;
-    virtual CArticRulInitBlk* ByNo(std::uint32_t blkNo) const;
-    int Get(std::uint32_t blkNo, CArticRulInitBlk** out) const;
-    int Get(int index, CArticRulInitBlk** out) const;
-    CArticRulInitBlk* Get(std::uint32_t blkNo) const { return ByNo(blkNo); }
-    CArticRulInitBlk* Get(int index) const { return ByIndex(index); }
-    template <class N>
-    CArticRulInitBlk* Get(N) const = delete;
-    template <class N>
-    int Get(N, CArticRulInitBlk**) const = delete;
-    virtual int Get(qv::Position pos, CArticRulInitBlk** out) const;
-    virtual CArticRulInitBlk* Get(qv::Position pos) const;
-    // 0-based list index of the section, -1 when it is not in the list.
-    virtual int GetIndex(const CArticRulInitBlk* blk) const;
-    virtual qv::Position AddHead(std::unique_ptr<CArticRulInitBlk> blk);
-    virtual qv::Position AddTail(std::unique_ptr<CArticRulInitBlk> blk);
-    virtual qv::Position InsertAfter(qv::Position pos, std::unique_ptr<CArticRulInitBlk> blk);
-    virtual qv::Position InsertBefore(qv::Position pos, std::unique_ptr<CArticRulInitBlk> blk);
-    virtual qv::Position Find(const CArticRulInitBlk* blk, qv::Position start = nullptr) const;
-    virtual int Remove(const CArticRulInitBlk* blk, qv::Position start);
-    virtual void Remove(qv::Position pos);
-    virtual void RemoveAll();
     virtual int GetBlkList(BlkList** out) const;  // always 1
     virtual BlkList* GetBlkList() const;
     virtual int GetOwner(CArticRulInit** out) const;  // always 1
@@ -175,16 +128,15 @@ protected:
 private:
     CArticRulInit* m_owner;  // not owned
     std::uint32_t m_trkNo;
-    std::unique_ptr<BlkList> m_blkList;
     qv::Position m_posTrk = nullptr;
     qv::ByteString m_name;
 };
 
-class CArticRulInit : public qv::Object {
+class CArticRulInit : public qv::Object, public qv::OwningList<CArticRulInitTrk, CArticRulInitTrks> {
     QV_DECLARE_CLASS(CArticRulInit)
 
 public:
-    using TrkList = qv::PtrList<CArticRulInitTrk>;  // owns its sections
+    using TrkList = ElemList;
 
     // The "none" value of the current track and block while a unit is read.
     static constexpr std::uint32_t kNone = INT_MAX;
@@ -203,41 +155,10 @@ public:
     virtual void SetErrKind(std::uint8_t kind);
 
     // Track sections.
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
-    virtual qv::Position GetPos(int index) const;
-    virtual int GetNext(qv::Position& pos, CArticRulInitTrk** out) const;
-    virtual CArticRulInitTrk* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticRulInitTrk** out) const;
-    virtual CArticRulInitTrk* GetPrev(qv::Position& pos) const;
-    // By list index and by number; the Get forms forward here. Any argument but an int or a
-    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
-    virtual CArticRulInitTrk* ByIndex(int index) const;
-    virtual CArticRulInitTrk* ByNo(std::uint32_t trkNo) const;
-    int Get(std::uint32_t trkNo, CArticRulInitTrk** out) const;
-    int Get(int index, CArticRulInitTrk** out) const;
-    CArticRulInitTrk* Get(std::uint32_t trkNo) const { return ByNo(trkNo); }
-    CArticRulInitTrk* Get(int index) const { return ByIndex(index); }
-    template <class N>
-    CArticRulInitTrk* Get(N) const = delete;
-    template <class N>
-    int Get(N, CArticRulInitTrk**) const = delete;
-    virtual int Get(qv::Position pos, CArticRulInitTrk** out) const;
-    virtual CArticRulInitTrk* Get(qv::Position pos) const;
     // Track number of the section at index; block number of a track's block section. 0
     // when missing.
     virtual std::uint32_t GetTrkNo(int index) const;
     virtual std::uint32_t GetBlkNo(int trkIndex, int blkIndex) const;
-    virtual int GetIndex(const CArticRulInitTrk* trk) const;
-    virtual qv::Position AddHead(std::unique_ptr<CArticRulInitTrk> trk);
-    virtual qv::Position AddTail(std::unique_ptr<CArticRulInitTrk> trk);
-    virtual qv::Position InsertAfter(qv::Position pos, std::unique_ptr<CArticRulInitTrk> trk);
-    virtual qv::Position InsertBefore(qv::Position pos, std::unique_ptr<CArticRulInitTrk> trk);
-    virtual qv::Position Find(const CArticRulInitTrk* trk, qv::Position start = nullptr) const;
-    virtual int Remove(const CArticRulInitTrk* trk, qv::Position start);
-    virtual void Remove(qv::Position pos);
-    virtual void RemoveAll();
 
     // Settings.
     virtual std::uint32_t GetInitNo() const;
@@ -286,7 +207,6 @@ protected:
 private:
     CArticRul* m_owner;  // not owned
     std::uint32_t m_initNo = 0xFFFFFFFF;
-    std::unique_ptr<TrkList> m_trkList;
     std::int32_t m_procNestFlag = 0;
     std::int32_t m_procNest = 0;
     std::int32_t m_direction = 0;

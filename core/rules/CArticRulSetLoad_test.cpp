@@ -10,6 +10,8 @@
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/RulParseTestKit.h"
 #include "rules/CArticSrchEvnt.h"
+// Crosses to search: "#sub" lines become call steps through the binding search fills in; the
+// test reads the arguments the parser handed to the real call step.
 #include "search/CArticSrchSubRoutine.h"
 #include "work/CArticErrDlg.h"
 

@@ -2,6 +2,8 @@
 #include "work/CArticMpLock.h"
 
 #include "base/MessageSink.h"
+// Crosses to host: the lock is only worth testing against the song services it forwards to
+// (CPluginManager, the provider the host fills in); a stand-in provider would test nothing.
 #include "host/CPluginManager.h"
 #include "testing/HostSongBuilder.h"
 #include "work/CKPXManager.h"

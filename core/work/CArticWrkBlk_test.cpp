@@ -1,5 +1,7 @@
 #include "work/CArticWrkBlk.h"
 
+// Crosses to edit: the block index is kept here, but its rest and time-window answers are asked
+// through the toolkit's queries (GetPrevRest, GetAreaNote), which must match the plain walks.
 #include "edit/CArticWrkUtil.h"
 #include "work/CArticErr.h"
 #include "work/CArticPos.h"

@@ -1,5 +1,7 @@
 #include "work/CArticWrk.h"
 
+// Crosses to edit: the navigation index is kept here, but some of its answers are reached only
+// through the toolkit (GetPrevRest, GetWrkEvntListParam), checked against the plain walks.
 #include "edit/CArticWrkUtil.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"

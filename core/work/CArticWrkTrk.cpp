@@ -15,7 +15,6 @@ constexpr std::uint32_t kNoPort = 0xFFFFFFFFu;
 
 CArticWrkTrk::CArticWrkTrk(CArticWrk* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port)
     : m_owner(owner),
-      m_blkList(std::make_unique<BlkList>()),
       m_trkNo(trkNo),
       m_origTrkNo(trkNo),
       m_ch(ch),
@@ -28,8 +27,12 @@ CArticWrkTrk::CArticWrkTrk(CArticWrk* owner, std::uint32_t trkNo, std::uint32_t 
 
 CArticWrkTrk::~CArticWrkTrk()
 {
-    DeleteBlkList();
+    ClearBlkList();
 }
+
+void CArticWrkTrkBlks::SetPos(CArticWrkBlk& blk, qv::Position pos) { blk.SetPosBlk(pos); }
+qv::Position CArticWrkTrkBlks::GetPos(const CArticWrkBlk& blk) { return blk.GetPosBlk(); }
+std::uint32_t CArticWrkTrkBlks::No(const CArticWrkBlk& blk) { return blk.GetBlkNo(); }
 
 CArticWrkTrk& CArticWrkTrk::operator=(const CArticWrkTrk& src)
 {
@@ -73,8 +76,7 @@ void CArticWrkTrk::CopyTrk(const CArticWrkTrk& src, CopyKind kind, int link)
 
 void CArticWrkTrk::CopyBlocks(const CArticWrkTrk& src, CopyKind kind, int link)
 {
-    if (!m_blkList || !src.m_blkList) return;
-    for (CArticWrkBlk* s : *src.m_blkList) {
+    for (CArticWrkBlk* s : *src.GetElemList()) {
         if (!s) continue;
         auto* blk = new (std::nothrow) CArticWrkBlk(this, s->GetBlkNo());
         if (!blk) continue;
@@ -106,21 +108,10 @@ void CArticWrkTrk::CopyBlkListForCore(const CArticWrkTrk& src)
 
 void CArticWrkTrk::ClearBlkList()
 {
-    if (!m_blkList) return;
-    while (!m_blkList->IsEmpty()) {
-        CArticWrkBlk* blk = m_blkList->RemoveTail();
-        if (!blk) continue;
-        if (m_owner && m_owner->GetMeasBlk() == blk) m_owner->SetMeasBlk(nullptr);
-        blk->SetPosBlk(nullptr);
-        delete blk;
-    }
+    if (m_owner && m_owner->GetMeasBlk() && GetIndex(m_owner->GetMeasBlk()) >= 0) m_owner->SetMeasBlk(nullptr);
+    DeleteAll();
 }
 
-void CArticWrkTrk::DeleteBlkList()
-{
-    ClearBlkList();
-    m_blkList.reset();
-}
 
 int CArticWrkTrk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
 {
@@ -128,8 +119,7 @@ int CArticWrkTrk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withR
     if (m_ch != kNoChannelA && m_ch != kNoChannelB) line += qv::Format(", ch%u", m_ch + 1);
     if (m_port != kNoPort) line += qv::Format(", port%u", m_port);
     out.AddTail(line);
-    if (!m_blkList) return 1;
-    for (CArticWrkBlk* blk : *m_blkList) {
+    for (CArticWrkBlk* blk : *GetElemList()) {
         if (!blk) continue;
         if (int r = blk->GetStrList(out, setNo, withResult)) return r;
     }
@@ -138,8 +128,8 @@ int CArticWrkTrk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withR
 
 int CArticWrkTrk::MakeWrkEvntList(EvntList* list, int clone)
 {
-    if (!m_blkList || !list || m_blkList->IsEmpty()) return 1;
-    for (CArticWrkBlk* blk : *m_blkList) {
+    if (!list || GetCount() == 0) return 1;
+    for (CArticWrkBlk* blk : *GetElemList()) {
         if (!blk) continue;
         if (int r = blk->MakeWrkEvntList(list, clone)) return r;
     }
@@ -155,7 +145,6 @@ int CArticWrkTrk::NewBlk(CArticWrkBlk** out)
 
 CArticWrkBlk* CArticWrkTrk::NewBlk()
 {
-    if (!m_blkList) return nullptr;
     const std::uint32_t no = GetFreeBlkNo();
     if (no >= kMaxBlk) return nullptr;
     auto* blk = new (std::nothrow) CArticWrkBlk(this, no);
@@ -166,196 +155,48 @@ CArticWrkBlk* CArticWrkTrk::NewBlk()
 
 std::uint32_t CArticWrkTrk::GetFreeBlkNo() const
 {
-    if (!m_blkList) return kMaxBlk;
     std::uint32_t used = 0;
-    for (CArticWrkBlk* blk : *m_blkList)
+    for (CArticWrkBlk* blk : *GetElemList())
         if (blk && blk->GetBlkNo() < kMaxBlk) used |= 1u << blk->GetBlkNo();
     for (std::uint32_t no = 0; no < kMaxBlk; ++no)
         if (!(used & (1u << no))) return no;
     return kMaxBlk;
 }
 
-int CArticWrkTrk::GetCount() const
-{
-    return m_blkList ? m_blkList->GetCount() : 0;
-}
 
-qv::Position CArticWrkTrk::GetHeadPos() const
-{
-    return m_blkList ? m_blkList->GetHeadPosition() : nullptr;
-}
 
-qv::Position CArticWrkTrk::GetTailPos() const
-{
-    return m_blkList ? m_blkList->GetTailPosition() : nullptr;
-}
 
-qv::Position CArticWrkTrk::GetPos(int index) const
-{
-    return m_blkList ? m_blkList->FindIndex(index) : nullptr;
-}
 
-int CArticWrkTrk::GetNext(qv::Position& pos, CArticWrkBlk** out) const
-{
-    if (!m_blkList || !pos) return 0;
-    CArticWrkBlk* blk = m_blkList->GetNext(pos);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
 
-CArticWrkBlk* CArticWrkTrk::GetNext(qv::Position& pos) const
-{
-    if (!m_blkList || !pos) return nullptr;
-    return m_blkList->GetNext(pos);
-}
 
-int CArticWrkTrk::GetPrev(qv::Position& pos, CArticWrkBlk** out) const
-{
-    if (!m_blkList || !pos) return 0;
-    CArticWrkBlk* blk = m_blkList->GetPrev(pos);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
 
-CArticWrkBlk* CArticWrkTrk::GetPrev(qv::Position& pos) const
-{
-    if (!m_blkList || !pos) return nullptr;
-    return m_blkList->GetPrev(pos);
-}
 
-int CArticWrkTrk::Get(std::uint32_t blkNo, CArticWrkBlk** out) const
-{
-    CArticWrkBlk* blk = Get(blkNo);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
 
-int CArticWrkTrk::Get(int index, CArticWrkBlk** out) const
-{
-    CArticWrkBlk* blk = Get(index);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
 
-int CArticWrkTrk::Get(qv::Position pos, CArticWrkBlk** out) const
-{
-    CArticWrkBlk* blk = Get(pos);
-    if (out) *out = blk;
-    return blk ? 1 : 0;
-}
 
-CArticWrkBlk* CArticWrkTrk::ByNo(std::uint32_t blkNo) const
-{
-    if (!m_blkList) return nullptr;
-    for (CArticWrkBlk* blk : *m_blkList)
-        if (blk && blk->GetBlkNo() == blkNo) return blk;
-    return nullptr;
-}
 
-CArticWrkBlk* CArticWrkTrk::ByIndex(int index) const
-{
-    qv::Position pos = GetPos(index);
-    return pos ? m_blkList->GetAt(pos) : nullptr;
-}
 
-CArticWrkBlk* CArticWrkTrk::Get(qv::Position pos) const
-{
-    if (!m_blkList || !pos) return nullptr;
-    return m_blkList->GetAt(pos);
-}
 
-int CArticWrkTrk::GetIndex(const CArticWrkBlk* blk) const
-{
-    if (!m_blkList) return -1;
-    int index = 0;
-    for (CArticWrkBlk* b : *m_blkList) {
-        if (b == blk) return index;
-        ++index;
-    }
-    return -1;
-}
 
-qv::Position CArticWrkTrk::AddHead(CArticWrkBlk* blk)
-{
-    if (!m_blkList) return nullptr;
-    qv::Position pos = m_blkList->AddHead(blk);
-    if (blk) blk->SetPosBlk(pos);
-    return pos;
-}
 
-qv::Position CArticWrkTrk::AddTail(CArticWrkBlk* blk)
-{
-    if (!m_blkList) return nullptr;
-    qv::Position pos = m_blkList->AddTail(blk);
-    if (blk) blk->SetPosBlk(pos);
-    return pos;
-}
 
-qv::Position CArticWrkTrk::InsertAfter(qv::Position at, CArticWrkBlk* blk)
-{
-    if (!m_blkList || (at && !m_blkList->Holds(at))) return nullptr;
-    qv::Position pos = m_blkList->InsertAfter(at, blk);
-    if (blk) blk->SetPosBlk(pos);
-    return pos;
-}
 
-qv::Position CArticWrkTrk::InsertBefore(qv::Position at, CArticWrkBlk* blk)
-{
-    if (!m_blkList || (at && !m_blkList->Holds(at))) return nullptr;
-    qv::Position pos = m_blkList->InsertBefore(at, blk);
-    if (blk) blk->SetPosBlk(pos);
-    return pos;
-}
 
-qv::Position CArticWrkTrk::Find(CArticWrkBlk* blk) const
-{
-    return m_blkList ? m_blkList->Find(blk) : nullptr;
-}
 
-int CArticWrkTrk::Remove(CArticWrkBlk* blk, qv::Position start)
-{
-    if (!m_blkList || (start && !m_blkList->Holds(start))) return 0;
-    qv::Position pos = nullptr;
-    if (start)
-        pos = m_blkList->GetAt(start) == blk ? start : m_blkList->Find(blk, start);
-    else
-        pos = m_blkList->Find(blk);
-    if (!pos) return 0;
-    Remove(pos);
-    return 1;
-}
 
-void CArticWrkTrk::Remove(qv::Position pos)
-{
-    if (!m_blkList || !m_blkList->Holds(pos)) return;
-    CArticWrkBlk* blk = m_blkList->GetAt(pos);
-    m_blkList->RemoveAt(pos);
-    if (blk && blk->GetPosBlk() == pos) blk->SetPosBlk(nullptr);
-}
 
-void CArticWrkTrk::RemoveAll()
-{
-    if (!m_blkList) return;
-    for (CArticWrkBlk* blk : *m_blkList)
-        if (blk) blk->SetPosBlk(nullptr);
-    m_blkList->RemoveAll();
-}
 
 int CArticWrkTrk::GetBlkList(BlkList** out)
 {
-    if (out) *out = m_blkList.get();
-    return m_blkList ? 1 : 0;
+    if (out) *out = GetElemList();
+    return 1;
 }
 
-CArticWrkTrk::BlkList* CArticWrkTrk::GetBlkList()
-{
-    return m_blkList.get();
-}
+CArticWrkTrk::BlkList* CArticWrkTrk::GetBlkList() { return GetElemList(); }
 
 int CArticWrkTrk::HaveNote() const
 {
-    if (!m_blkList) return 0;
-    for (CArticWrkBlk* blk : *m_blkList)
+    for (CArticWrkBlk* blk : *GetElemList())
         if (blk && blk->HaveNote()) return 1;
     return 0;
 }
@@ -389,27 +230,24 @@ void CArticWrkTrk::SetSeqTrkNo(std::int32_t no) { m_seqTrkNo = no; }
 
 std::int64_t CArticWrkTrk::GetStartTime() const
 {
-    if (!m_blkList) return 0;
     std::int64_t start = INT64_MAX;
-    for (CArticWrkBlk* blk : *m_blkList)
+    for (CArticWrkBlk* blk : *GetElemList())
         if (blk && blk->GetStartTime() < start) start = blk->GetStartTime();
     return start;
 }
 
 std::int64_t CArticWrkTrk::GetEndTime() const
 {
-    if (!m_blkList) return 0;
     std::int64_t end = 0;
-    for (CArticWrkBlk* blk : *m_blkList)
+    for (CArticWrkBlk* blk : *GetElemList())
         if (blk && blk->GetEndTime() > end) end = blk->GetEndTime();
     return end;
 }
 
 int CArticWrkTrk::GetEvntNum() const
 {
-    if (!m_blkList) return 0;
     int num = 0;
-    for (CArticWrkBlk* blk : *m_blkList)
+    for (CArticWrkBlk* blk : *GetElemList())
         if (blk) num += blk->GetEvntNum();
     return num;
 }

@@ -9,6 +9,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,20 @@ class CArticWrk;
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
-class CArticWrkTrk : public qv::Object {
+// What the track's block list needs of a block (defined beside the track).
+struct CArticWrkTrkBlks {
+    static void SetPos(CArticWrkBlk& blk, qv::Position pos);
+    static qv::Position GetPos(const CArticWrkBlk& blk);
+    static std::uint32_t No(const CArticWrkBlk& blk);
+};
+
+// The block list (counts, walks, Get by index, number or position, insertions that store the
+// block's position, unlinking) is qv::OwningList's.
+class CArticWrkTrk : public qv::Object, public qv::OwningList<CArticWrkBlk, CArticWrkTrkBlks> {
     QV_DECLARE_CLASS(CArticWrkTrk)
 
 public:
-    using BlkList = qv::PtrList<CArticWrkBlk>;
+    using BlkList = ElemList;
     using EvntList = qv::PtrList<CArticWrkEvnt>;
 
     CArticWrkTrk(CArticWrk* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port);
@@ -36,40 +46,7 @@ public:
     // New block with the lowest free number (0-31), appended; 0 when none is free.
     virtual int NewBlk(CArticWrkBlk** out);
     virtual CArticWrkBlk* NewBlk();
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
-    virtual qv::Position GetPos(int index) const;
-    virtual int GetNext(qv::Position& pos, CArticWrkBlk** out) const;
-    virtual CArticWrkBlk* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticWrkBlk** out) const;
-    virtual CArticWrkBlk* GetPrev(qv::Position& pos) const;
-    // By list index and by block number; the Get forms forward here. Any argument but an int or
-    // a std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
-    virtual CArticWrkBlk* ByIndex(int index) const;
-    virtual CArticWrkBlk* ByNo(std::uint32_t blkNo) const;
-    int Get(std::uint32_t blkNo, CArticWrkBlk** out) const;
-    int Get(int index, CArticWrkBlk** out) const;
-    CArticWrkBlk* Get(std::uint32_t blkNo) const { return ByNo(blkNo); }
-    CArticWrkBlk* Get(int index) const { return ByIndex(index); }
-    template <class N>
-    CArticWrkBlk* Get(N) const = delete;
-    template <class N>
-    int Get(N, CArticWrkBlk**) const = delete;
-    virtual int Get(qv::Position pos, CArticWrkBlk** out) const;
-    virtual CArticWrkBlk* Get(qv::Position pos) const;
-    // Zero-based list index of blk, -1 when it is not in this track.
-    virtual int GetIndex(const CArticWrkBlk* blk) const;
-    virtual qv::Position AddHead(CArticWrkBlk* blk);
-    virtual qv::Position AddTail(CArticWrkBlk* blk);
-    virtual qv::Position InsertAfter(qv::Position pos, CArticWrkBlk* blk);
-    virtual qv::Position InsertBefore(qv::Position pos, CArticWrkBlk* blk);
-    virtual qv::Position Find(CArticWrkBlk* blk) const;
-    // Unlinking never deletes the block.
-    virtual int Remove(CArticWrkBlk* blk, qv::Position start);
-    virtual void Remove(qv::Position pos);
-    virtual void RemoveAll();
-    virtual int GetBlkList(BlkList** out);
+    virtual int GetBlkList(BlkList** out);  // always 1
     virtual BlkList* GetBlkList();
     virtual int HaveNote() const;
     virtual int GetOwner(CArticWrk** out) const;
@@ -114,10 +91,10 @@ public:
     virtual void CopyForCore(const CArticWrkTrk& src);
 
 protected:
+    // Deletes every block (the model forgets its measure block when it is one of them).
     virtual void ClearBlkList();
     virtual void CopyBlkList(const CArticWrkTrk& src);
     virtual void CopyBlkListByNewEvntNo(CArticWrkTrk* src, int link);
-    virtual void DeleteBlkList();
     virtual std::uint32_t GetFreeBlkNo() const;
     virtual void CopyBlkListForCore(const CArticWrkTrk& src);
 
@@ -128,7 +105,6 @@ private:
 
     CArticWrk* m_owner;
     qv::Position m_posTrk = nullptr;
-    std::unique_ptr<BlkList> m_blkList;
     std::uint32_t m_trkNo;
     std::uint32_t m_origTrkNo;
     std::uint32_t m_ch;

@@ -46,6 +46,27 @@ inline constexpr std::uint32_t MP_MASK_SOLO = 0x1000;
 inline constexpr std::uint32_t MP_MASK_MUTE = 0x2000;
 inline constexpr std::uint32_t MP_MASK_SELECT = 0x8000;
 
+// Event kinds of tagMPEVENT::type, one bit each. The short kinds (up to MP_EVENT_PITCHBEND) keep
+// all their content in the record; the others carry a data block (MP_EVENT_TEXT an owned string).
+inline constexpr std::uint32_t MP_EVENT_INVALID = 0x1;
+inline constexpr std::uint32_t MP_EVENT_NRPN = 0x2;
+inline constexpr std::uint32_t MP_EVENT_RPN = 0x4;
+inline constexpr std::uint32_t MP_EVENT_BANKPROGRAM = 0x8;  // bank MSB, LSB and program together
+inline constexpr std::uint32_t MP_EVENT_HOSTSHORT = 0x10;
+inline constexpr std::uint32_t MP_EVENT_NOTEOFF = 0x20;
+inline constexpr std::uint32_t MP_EVENT_NOTEON = 0x40;  // with its gate
+inline constexpr std::uint32_t MP_EVENT_KEYPRESSURE = 0x80;
+inline constexpr std::uint32_t MP_EVENT_CONTROL = 0x100;
+inline constexpr std::uint32_t MP_EVENT_PROGRAM = 0x200;
+inline constexpr std::uint32_t MP_EVENT_CHANPRESSURE = 0x400;
+inline constexpr std::uint32_t MP_EVENT_PITCHBEND = 0x800;
+inline constexpr std::uint32_t MP_EVENT_SYSEX = 0x10000;      // the bytes after F0
+inline constexpr std::uint32_t MP_EVENT_SYSEXCONT = 0x20000;  // the bytes after F7
+inline constexpr std::uint32_t MP_EVENT_HOSTDATA = 0x40000;
+inline constexpr std::uint32_t MP_EVENT_HOSTVAR = 0x80000;
+inline constexpr std::uint32_t MP_EVENT_META = 0x100000;  // the meta type byte, then its data
+inline constexpr std::uint32_t MP_EVENT_TEXT = 0x200000;  // MPEVENT_TEXT
+
 // Host result codes beside the common ones of qv::hr.
 inline constexpr qv::HResult MP_S_UNLOCKED = 0x00041206;
 inline constexpr qv::HResult MP_E_TIMEFORMAT = static_cast<qv::HResult>(0x80041100u);
