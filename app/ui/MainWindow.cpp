@@ -143,11 +143,12 @@ MainWindow::MainWindow(const QString &modelFolder)
     lblMask->hide();
     hideSongControls();
 
-    // A failed check leaves processor and document to the library.
+    // The probe's processor and document are released whatever it finds.
     coreClient->createEngine();
-    if (coreClient->checkLibraryFiles() < 0)
-        failConstruction(MissingFilesText);
+    const int libraryChecked = coreClient->checkLibraryFiles();
     coreClient->deleteEngine();
+    if (libraryChecked < 0)
+        failConstruction(MissingFilesText);
 
     const int loaded = modelFolder.isEmpty()
         ? convertContext->loadModels()
