@@ -36,9 +36,9 @@ public:
     std::uint8_t* GetData() { return m_data.get(); }
 
     // The length as 32 bits, then the bytes. No exception leaves: 0 on success; 1 when the
-    // archive ends before the length or the bytes it claims (checked before allocating), is
-    // in the other mode, or the bytes cannot be allocated. A failed load leaves the record
-    // empty; a failed store leaves it as it was.
+    // archive ends before the length or the bytes it claims (checked before allocating) or
+    // memory runs out. A failed load leaves the record empty; a failed store leaves it as it
+    // was.
     int SerializeData(qv::Archive& ar) noexcept;
     // SerializeData without its status: a failed load shows as an empty record.
     void Serialize(qv::Archive& ar) override { SerializeData(ar); }
