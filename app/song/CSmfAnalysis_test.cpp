@@ -152,7 +152,7 @@ TEST(CSmfAnalysisTest, ChannelVoice)
                           .Program(0, 0, 24)
                           .NoteOn(480, 0, 30)
                           .Program(960, 0, 25)
-                          .Control(0, 1, 0, 8)
+                          .Control(960, 1, 0, 8)
                           .Program(1000, 1, 40)
                           .NoteOn(1100, 1, 20)
                           .End(1200)});

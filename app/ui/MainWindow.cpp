@@ -140,12 +140,13 @@ MainWindow::MainWindow(const QString &modelFolder)
     lblMask->hide();
     hideSongControls();
 
-    // A failed check leaves processor and document to the library.
+    // The probe's processor and document are released whatever it finds.
     CoreClient &coreClient = controller->core();
     coreClient.createEngine();
-    if (coreClient.checkLibraryFiles() < 0)
-        failConstruction(MissingFilesText);
+    const int libraryChecked = coreClient.checkLibraryFiles();
     coreClient.deleteEngine();
+    if (libraryChecked < 0)
+        failConstruction(MissingFilesText);
 
     const int loaded = modelFolder.isEmpty()
         ? convertContext->loadModels()

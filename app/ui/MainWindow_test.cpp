@@ -203,9 +203,10 @@ TEST_F(MainWindowTest, ConstructionFailuresShowTheMessageAndWriteNoSettings)
     missingFiles.libraryFilesMissing = true;
     const Case cases[] = {
         {"no core", nullFactory, {}, {"CreateQuorvelCore"}},
-        // The failed probe leaves processor and document to the library.
+        // The failed probe still releases processor and document.
         {"missing template files", missingFiles, {},
-         {"CreateQuorvelCore", "CreateProcessor", "CreateDocument", "CheckLibraryFiles"}},
+         {"CreateQuorvelCore", "CreateProcessor", "CreateDocument", "CheckLibraryFiles", "DeleteProcessor",
+          "DeleteDocument"}},
         {"no loadable model", {}, noModels.path(),
          {"CreateQuorvelCore", "CreateProcessor", "CreateDocument", "CheckLibraryFiles", "DeleteProcessor",
           "DeleteDocument"}},

@@ -74,8 +74,8 @@ qv::HResult CPluginManager::Unlock(int flag)
         m_doc->EndUndoGroup();
         if (!flag) result = MP_S_UNLOCKED;
     }
+    if (!m_lock.Unlock()) return qv::hr::Fail;  // nothing was held
     m_writeHeld = false;
-    m_lock.Unlock();
     return result;
 }
 

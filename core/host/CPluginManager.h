@@ -39,6 +39,7 @@ public:
     // E_INVALIDARG. Not recursive; released by the same thread with Unlock.
     qv::HResult Lock(int mode, const wchar_t* undoName) override;
     // After write access closes the group first: S_OK, or MP_S_UNLOCKED when flag is FALSE.
+    // E_FAIL, nothing changed, when no lock is held.
     qv::HResult Unlock(int flag) override;
     bool IsWriteLocked() const override { return m_writeHeld; }
     // Undoes the last step (FALSE) or redoes the next (TRUE); E_FAIL when there is none.

@@ -176,6 +176,57 @@ TEST(CPluginManager, ReadersShareTheLockAndAWriterWaitsForBoth)
     EXPECT_EQ(doc->GetUndoGroupCount(), 0);  // an empty group is not kept
 }
 
+TEST(CPluginManager, UnlockWithoutALockIsRefusedAndLeavesTheLockUsable)
+{
+    auto doc = CQuorvelDoc::Create();
+    CPluginManager& mgr = *doc->GetPluginManager();
+    EXPECT_EQ(mgr.Unlock(1), qv::hr::Fail);
+
+    // A reader on another thread still enters at once.
+    std::atomic<bool> in{false};
+    std::thread reader([&] {
+        EXPECT_EQ(mgr.Lock(0, nullptr), qv::hr::Ok);
+        in = true;
+    });
+    for (int i = 0; i < 200 && !in; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(in);
+    if (!in) {
+        // A second reader lifts the count back to a group start and lets the first one in.
+        EXPECT_EQ(mgr.Lock(0, nullptr), qv::hr::Ok);
+        reader.join();
+        EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
+    } else {
+        reader.join();
+    }
+    EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
+
+    ASSERT_EQ(mgr.Lock(1, L"w"), qv::hr::Ok);
+    ASSERT_EQ(mgr.Unlock(1), qv::hr::Ok);
+    EXPECT_EQ(mgr.Unlock(1), qv::hr::Fail);  // released twice
+    EXPECT_FALSE(mgr.IsWriteLocked());
+    EXPECT_EQ(doc->GetUndoLevel(), 0);
+    EXPECT_EQ(mgr.Lock(1, L"after"), qv::hr::Ok);
+    EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
+}
+
+TEST(CReadWriteLock, ModeIsTheCurrentHoldersAndZeroWhenFree)
+{
+    struct Case {
+        int mode;
+        std::int32_t held;
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}, Case{2, 2}}) {
+        SCOPED_TRACE(c.mode);
+        CReadWriteLock lock;
+        lock.Lock(c.mode);
+        EXPECT_EQ(lock.GetMode(), c.held);
+        EXPECT_TRUE(lock.Unlock());
+        EXPECT_EQ(lock.GetMode(), 0);
+        EXPECT_FALSE(lock.Unlock());
+        EXPECT_EQ(lock.GetMode(), 0);
+    }
+}
+
 TEST(CPluginManager, PortServicesListAddAndRemoveOutputPorts)
 {
     CPluginManager none;

@@ -4,7 +4,8 @@
 // a pair of events and a writer mutex: the first reader of a group takes the data for the
 // whole group, and a reader arriving while a group holds the data enters at once, even when a
 // writer waits. Writers queue on the writer mutex. The reader count starts at -1 (readers
-// inside minus one). A lock must be released by the thread that took it.
+// inside minus one). A lock must be released by the thread that took it; a release when
+// nothing is held is refused and changes nothing.
 #pragma once
 
 #include <atomic>
@@ -22,19 +23,21 @@ public:
     void Create();
     // Mode 1 takes write access; any other mode read access.
     void Lock(int mode);
-    // Releases what the holder took.
-    void Unlock();
+    // Releases what the holder took: false, and nothing changed, when nothing is held.
+    bool Unlock();
     void Close() {}
 
-    // 1 while a writer holds the lock, otherwise the mode of the reader group's first reader.
+    // 1 while a writer holds the lock, the mode of the reader group's first reader while a
+    // group holds it, 0 when it is free.
     std::int32_t GetMode() const { return m_mode; }
 
 private:
-    std::mutex m_state;  // guards the three flags below
+    std::mutex m_state;  // guards the flags and the count below
     std::condition_variable m_changed;
     bool m_dataFree = true;      // the data event: auto-reset, taken by a writer or a group
     bool m_readersIn = false;    // the reader event: manual-reset
     bool m_writerOwned = false;  // the writer mutex
     std::atomic<std::int32_t> m_readers{-1};
-    std::int32_t m_mode = 0;
+    bool m_writing = false;      // a writer holds the data
+    std::atomic<std::int32_t> m_mode{0};
 };

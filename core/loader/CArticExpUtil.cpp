@@ -1,5 +1,6 @@
 #include "loader/CArticExpUtil.h"
 
+#include "base/Cp932.h"
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
@@ -433,9 +434,9 @@ qv::ByteString CArticExpUtil::GetQuotedText(const qv::ByteString& token)
         const auto byte = static_cast<unsigned char>(token[i]);
         if (byte == '"') continue;
         text += token[i];
-        // The byte after a high byte goes with it, but never one beyond the token: a
-        // half-width katakana byte may be the token's last.
-        if (byte >= 0x80 && i + 1 < token.size()) text += token[++i];
+        // A lead byte takes the byte after it, never one beyond the token; a half-width
+        // katakana byte is a whole character, so a quote after it still closes the text.
+        if (qv::Cp932::IsLeadByte(byte) && i + 1 < token.size()) text += token[++i];
     }
     return text;
 }

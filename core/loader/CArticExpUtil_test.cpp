@@ -216,6 +216,8 @@ TEST(CArticExpUtil, FileNameArgumentsStayInsideTheirToken)
         {"\"C:\\lib\\a.mid\",3)", 0, "C:\\lib\\a.mid", ",3)"},  // quotes go, the colon stays
         {"a\"b\"c,1", 0, "abc", ",1"},
         {"ab\xB1,5)", 0, "ab\xB1", ",5)"},                // ends in a half-width katakana byte
+        {"\"ab\xB1\",5)", 0, "ab\xB1", ",5)"},            // a katakana byte before the closing quote
+        {"\"\xDF\xA1\",5)", 0, "\xDF\xA1", ",5)"},
         {"\"\x83\x41\x83\x22x\",1)", 0, "\x83\x41\x83\x22x", ",1)"},  // a quote as trail byte stays
         {"abc)", 1, nullptr, ""},  // a closing delimiter at the end is not kept
         {"abc", 1, nullptr, ""},

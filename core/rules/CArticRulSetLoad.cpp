@@ -316,13 +316,18 @@ int CArticRulSet::MakeArithmetic(CExString& body, const CExString& keyword, int 
     CArticRulElmList* list = target->GetRulElmList();
     int result = SetArithmetic(body, list);
     if (result == 0) {
-        // A value variable whose expression comes back to itself could never be computed.
+        // A value variable whose expression comes back to itself could never be computed, and
+        // one at the head of an overlong chain would exhaust the stack when read.
         if (m_varGraph ? m_varGraph->ReachesVal(target, list) : CArticRulVarGraph::WalkReachesVal(target, list))
+            result = 1;
+        else if ((m_varGraph ? m_varGraph->ValChain(list) : CArticRulVarGraph::WalkValChain(list)) >
+                 CArticRulVarGraph::kMaxValChain)
             result = 1;
         else if (m_varGraph)
             m_varGraph->AcceptVal(list);
     }
     if (result && list) list->DeleteAll();
+    if (m_varGraph) m_varGraph->ChangedVal(target);
     return result;
 }
 

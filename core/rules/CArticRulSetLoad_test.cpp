@@ -8,6 +8,8 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulExpEvnt.h"
+#include "rules/CArticRulValCode.h"
+#include "rules/CArticRulVarGraph.h"
 #include "rules/RulParseTestKit.h"
 #include "rules/CArticSrchEvnt.h"
 // Crosses to search: "#sub" lines become call steps through the binding search fills in; the
@@ -664,6 +666,42 @@ TEST_F(RulSetLoad, LongChainsOfVariablesLoad)
     auto set = LoadSet(lines, &r);
     EXPECT_EQ(r, 0);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+}
+
+// Reading a value variable reads its chain level by level: a chain past the bound is refused
+// at its first line too long, and the longest one allowed reads back, in and out of the loop.
+TEST_F(RulSetLoad, OverlongChainsOfValueVariablesAreRefusedWhereTheyPassTheBound)
+{
+    auto chain = [](int count, const std::string& prob) {
+        qv::StringList lines;
+        lines.AddTail("#set:3");
+        lines.AddTail("#val1:1");
+        for (int i = 2; i <= count; ++i)
+            lines.AddTail("#val" + std::to_string(i) + ":_val" + std::to_string(i - 1) + "+1");
+        lines.AddTail(prob);
+        return lines;
+    };
+    const int kMax = CArticRulVarGraph::kMaxValChain;
+
+    int r = 0;
+    auto set = LoadSet(chain(20000, "#prob:_val20000"), &r);
+    EXPECT_EQ(r, 1);
+    // The refused line reads nothing; the lines after it start a chain of their own.
+    EXPECT_EQ(set->GetDataVal()->GetData(), double(20000 - kMax - 1));
+    const std::string tooLong = "#val" + std::to_string(kMax + 1) + ":_val" + std::to_string(kMax) + "+1";
+    ASSERT_EQ(Details().GetCount(), 1);
+    EXPECT_NE(std::string(Details().GetHead()).find(tooLong), std::string::npos);
+
+    // The longest chain allowed, a "#prob" on top.
+    CArticErr::Clear();
+    set = LoadSet(chain(kMax - 1, "#prob:_val" + std::to_string(kMax - 1)), &r);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    EXPECT_EQ(set->GetDataVal()->GetData(), double(kMax - 1));
+    {
+        const CArticRulValCode::Loop loop;
+        EXPECT_EQ(set->GetDataVal()->GetData(), double(kMax - 1));
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -89,4 +90,60 @@ bool CArticRulVarGraph::FollowsInto(const CArticRulDataEvnt* src, const CArticRu
 void CArticRulVarGraph::AcceptEvnt(const CArticRulDataEvnt* src)
 {
     if (src) m_followed.insert(src);
+}
+
+int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known)
+{
+    // Post-order on an explicit stack: the chains to measure are the long ones.
+    struct Frame {
+        const CArticRulDataVal* val;
+        std::vector<const CArticRulDataVal*> reads;
+        std::size_t next;
+        int longest;
+    };
+    auto readsOf = [](const ElmList* l) {
+        std::unordered_set<const CArticRulDataVal*> read;
+        CollectVals(l, read);
+        return std::vector<const CArticRulDataVal*>(read.begin(), read.end());
+    };
+    std::unordered_set<const CArticRulDataVal*> open;
+    std::vector<Frame> stack;
+    stack.push_back(Frame{nullptr, readsOf(list), 0, 0});
+    for (;;) {
+        Frame& top = stack.back();
+        if (top.next < top.reads.size()) {
+            const CArticRulDataVal* val = top.reads[top.next++];
+            if (const auto it = known.find(val); it != known.end())
+                top.longest = std::max(top.longest, it->second);
+            else if (open.insert(val).second)  // an open one closes a cycle: read as cut
+                stack.push_back(Frame{val, readsOf(val->GetRulElmList()), 0, 0});
+            continue;
+        }
+        const int chain = top.longest + (top.val ? 1 : 0);
+        if (!top.val) return chain;
+        known[top.val] = chain;
+        open.erase(top.val);
+        stack.pop_back();
+        stack.back().longest = std::max(stack.back().longest, chain);
+    }
+}
+
+int CArticRulVarGraph::ValChain(const ElmList* list)
+{
+    return 1 + ChainOf(list, m_chains);
+}
+
+void CArticRulVarGraph::ChangedVal(const CArticRulDataVal* target)
+{
+    // Lengths kept for variables that read target may have changed with it.
+    if (m_readVals.count(target))
+        m_chains.clear();
+    else
+        m_chains.erase(target);
+}
+
+int CArticRulVarGraph::WalkValChain(const ElmList* list)
+{
+    ChainMap known;
+    return 1 + ChainOf(list, known);
 }

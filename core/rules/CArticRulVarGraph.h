@@ -11,10 +11,16 @@
 // AcceptVal / AcceptEvnt after each accepted line). A variable nobody reads or follows cannot
 // close a cycle, so the usual script, which defines variables before it reads them, needs no
 // walk at all; a walk visits each variable at most once (colours).
+//
+// Reading a value variable reads the variables of its expression first, one level of calls
+// each, so a value line whose chain of variables would be longer than kMaxValChain is refused
+// too. The chain lengths found are kept until a variable that an accepted line reads gets a
+// new expression.
 #pragma once
 
 #include "base/List.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 class CArticRulDataEvnt;
@@ -36,11 +42,24 @@ public:
     // Records that an accepted event line follows src.
     void AcceptEvnt(const CArticRulDataEvnt* src);
 
+    // Longest chain of value variables a line may give its variable, the variable included.
+    static constexpr int kMaxValChain = 10001;
+    // The chain a variable with expression list would head: 1 plus the longest chain of the
+    // variables list reads. Call it after the cycle check: a cycle's variables are counted once.
+    int ValChain(const ElmList* list);
+    // target's expression changed (accepted or dropped).
+    void ChangedVal(const CArticRulDataVal* target);
+
     // The plain walks, for a check outside a unit's load.
     static bool WalkReachesVal(const CArticRulDataVal* target, const ElmList* list);
     static bool WalkFollowsInto(const CArticRulDataEvnt* src, const CArticRulDataEvnt* target);
+    static int WalkValChain(const ElmList* list);
 
 private:
+    using ChainMap = std::unordered_map<const CArticRulDataVal*, int>;
+    static int ChainOf(const ElmList* list, ChainMap& known);
+
     std::unordered_set<const CArticRulDataVal*> m_readVals;
     std::unordered_set<const CArticRulDataEvnt*> m_followed;
+    ChainMap m_chains;  // chain lengths headed by variables, for the current expressions
 };

@@ -278,7 +278,11 @@ void CExString::SetDouble(double value, int decimals)
         digits.erase(0, lead);
         decpt -= static_cast<int>(lead);
     }
-    if (digits.empty()) return;
+    if (digits.empty()) {
+        // Nothing left at this many decimals: still a number that reads back.
+        assign("0.0");
+        return;
+    }
 
     qv::ByteString whole;
     qv::ByteString fraction;

@@ -71,7 +71,7 @@ public:
     void SetShort(int value, int radix = 10);
     // Fixed-point text with trailing zeros removed, at least one decimal: 1.5 -> "1.5",
     // 100 -> "100.0", 0.05 -> "0.05". A value that rounds to nothing at that many decimals
-    // (and a non-finite value) leaves the string unchanged.
+    // gives "0.0"; a non-finite value leaves the string unchanged.
     void SetDouble(double value, int decimals);
 
     // Line clean-up, in place.

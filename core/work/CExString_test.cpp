@@ -253,9 +253,11 @@ TEST(CExString, SetDoubleWritesTrimmedFixedPoint)
         {-0.5, 7, "-0.5"},
         {120.0, 3, "120.0"},
         {3.0, 0, "3.0"},
-        // Nothing left at this many decimals: the string is left as it was.
-        {0.00000004, 7, "old"},
-        {-0.00000004, 7, "old"},
+        // Nothing left at this many decimals: still a number that reads back.
+        {0.00000004, 7, "0.0"},
+        {-0.00000004, 7, "0.0"},
+        {1e-9, 7, "0.0"},
+        {0.4, 0, "0.0"},
         {std::nan(""), 7, "old"},
     };
     for (const Case& c : cases) {

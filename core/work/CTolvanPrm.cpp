@@ -37,21 +37,30 @@ CTolvanPrm& CTolvanPrm::Assign(const CTolvanPrm* src)
     return *this;
 }
 
-void CTolvanPrm::Serialize(qv::Archive& ar)
+int CTolvanPrm::SerializeData(qv::Archive& ar) noexcept
 {
-    if (ar.IsStoring()) {
-        // A buffer whose allocation failed stores as empty.
-        std::uint32_t len = m_data ? m_length : 0;
-        ar << len;
-        if (len > 0) ar.Write(m_data.get(), len);
-        return;
-    }
-    std::uint32_t len = 0;
-    ar >> len;
-    if (len > ar.Remaining()) throw qv::ArchiveException(qv::ArchiveException::EndOfFile);
-    Alloc(len);
-    if (len > 0) {
-        if (!m_data) throw std::bad_alloc();
+    try {
+        if (ar.IsStoring()) {
+            // A buffer whose allocation failed stores as empty.
+            const std::uint32_t len = m_data ? m_length : 0;
+            ar << len;
+            if (len > 0) ar.Write(m_data.get(), len);
+            return 0;
+        }
+        Free();
+        std::uint32_t len = 0;
+        ar >> len;
+        if (len > ar.Remaining()) return 1;
+        Alloc(len);
+        if (len == 0) return 0;
+        if (!m_data) {
+            Free();
+            return 1;
+        }
         ar.Read(m_data.get(), len);
+        return 0;
+    } catch (...) {
+        if (ar.IsLoading()) Free();
+        return 1;
     }
 }

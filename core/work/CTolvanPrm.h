@@ -35,9 +35,13 @@ public:
     const std::uint8_t* GetData() const { return m_data.get(); }
     std::uint8_t* GetData() { return m_data.get(); }
 
-    // The length as 32 bits, then the bytes. Loading throws qv::ArchiveException (EndOfFile)
-    // when fewer bytes remain than the length claims, before allocating.
-    void Serialize(qv::Archive& ar) override;
+    // The length as 32 bits, then the bytes. No exception leaves: 0 on success; 1 when the
+    // archive ends before the length or the bytes it claims (checked before allocating) or
+    // memory runs out. A failed load leaves the record empty; a failed store leaves it as it
+    // was.
+    int SerializeData(qv::Archive& ar) noexcept;
+    // SerializeData without its status: a failed load shows as an empty record.
+    void Serialize(qv::Archive& ar) override { SerializeData(ar); }
 
 private:
     std::uint32_t m_length = 0;

@@ -101,20 +101,41 @@ TEST(CTolvanPrm, StoreThenLoad)
     EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0xAB, 0x00, 0x7F}));
 }
 
-TEST(CTolvanPrm, LoadRefusesALengthPastTheEnd)
+TEST(CTolvanPrm, LoadOfAShortArchiveFailsWithoutAnExceptionAndEmpties)
 {
-    // A length claiming 4 GB with three bytes behind it: end of file before any allocation.
-    std::vector<std::uint8_t> buf = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3};
-    CTolvanPrm p;
-    qv::Archive ar(qv::Archive::Load, buf);
-    try {
-        p.Serialize(ar);
-        FAIL() << "no exception";
-    } catch (const qv::ArchiveException& e) {
-        EXPECT_EQ(e.GetCause(), qv::ArchiveException::EndOfFile);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> archive;
+    };
+    const Case cases[] = {
+        // a length claiming 4 GB with three bytes behind it: refused before any allocation
+        {"length past the end", {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}},
+        {"one byte short", {4, 0, 0, 0, 1, 2, 3}},
+        {"short length", {2, 0}},
+        {"empty", {}},
+    };
+    const std::uint8_t old[] = {5, 6};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> buf = c.archive;
+        CTolvanPrm p;
+        p.Alloc(2);
+        p.CopyData(0, 2, old);
+        qv::Archive ar(qv::Archive::Load, buf);
+        int result = -1;
+        EXPECT_NO_THROW(result = p.SerializeData(ar));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(p.GetLength(), 0u);
+        EXPECT_EQ(p.GetData(), nullptr);
+
+        std::vector<std::uint8_t> again = c.archive;
+        qv::Archive ar2(qv::Archive::Load, again);
+        EXPECT_NO_THROW(p.Serialize(ar2));  // the virtual slot lets nothing out either
     }
 
-    std::vector<std::uint8_t> shortLen = {2, 0};
-    qv::Archive ar2(qv::Archive::Load, shortLen);
-    EXPECT_THROW(p.Serialize(ar2), qv::ArchiveException);
+    std::vector<std::uint8_t> ok = {2, 0, 0, 0, 7, 8};
+    CTolvanPrm p;
+    qv::Archive ar(qv::Archive::Load, ok);
+    EXPECT_EQ(p.SerializeData(ar), 0);
+    EXPECT_EQ(Bytes(p), (std::vector<std::uint8_t>{7, 8}));
 }
