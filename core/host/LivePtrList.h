@@ -10,9 +10,10 @@
 //
 // Invariant: the live positions are exactly the nodes of the list's chunks that hold an
 // element; a node's list mark is this list while it is linked and null while it is free.
-// A removed element's position is dead; putting the element back gives it a new one. A freed
-// node may be reused by a later insert into the same list, so a stale handle may then name
-// that new element (still memory-safe). Chunks are released when the list is emptied.
+// A removed element's position is dead; putting the element back gives it a new one. Freed
+// nodes wait in a queue and are reused, oldest first, only once more than kQuarantine wait,
+// so a stale handle names a later element of the same list only after that many removals
+// (still memory-safe). Chunks are released when the list is emptied.
 //
 // The list does not own what its elements point to. Inserting may throw std::bad_alloc; the
 // list is then unchanged.
@@ -45,6 +46,7 @@ class LivePtrList {
     static std::uintptr_t Address(Position p) { return reinterpret_cast<std::uintptr_t>(p); }
     static constexpr std::size_t kFirstChunk = 4;
     static constexpr std::size_t kLargestChunk = 4096;
+    static constexpr std::size_t kQuarantine = 256;
 
 public:
     LivePtrList() = default;
@@ -130,15 +132,17 @@ public:
         Node* n = N(pos);
         n->list = nullptr;
         n->value = nullptr;
-        n->prev = nullptr;
-        n->next = free_;
-        free_ = n;
+        n->prev = n->next = nullptr;
+        if (freeTail_) freeTail_->next = n; else freeHead_ = n;
+        freeTail_ = n;
+        ++freeCount_;
     }
     void RemoveAll()
     {
         chunks_.clear();
         head_ = tail_ = nullptr;
-        free_ = nullptr;
+        freeHead_ = freeTail_ = nullptr;
+        freeCount_ = 0;
         count_ = 0;
         fresh_ = 0;
         newest_ = nullptr;
@@ -206,12 +210,16 @@ public:
     const_iterator end() const { return const_iterator(nullptr); }
 
 private:
-    // A free node marked as this list's, holding p; a new chunk when none is free.
+    // A node marked as this list's, holding p: the oldest freed one when enough wait, else a
+    // fresh one (from a new chunk when the newest is used up).
     Node* Take(T* p)
     {
-        Node* n = free_;
-        if (n) {
-            free_ = N(n->next);
+        Node* n = nullptr;
+        if (freeCount_ > kQuarantine) {
+            n = freeHead_;
+            freeHead_ = N(n->next);
+            if (!freeHead_) freeTail_ = nullptr;
+            --freeCount_;
         } else {
             if (fresh_ == newestSize_) Grow();
             n = &newest_[fresh_++];
@@ -240,7 +248,9 @@ private:
     std::vector<Chunk> chunks_;  // sorted by address
     Position head_ = nullptr;
     Position tail_ = nullptr;
-    Node* free_ = nullptr;       // removed nodes, linked through next
+    Node* freeHead_ = nullptr;   // removed nodes, oldest first, linked through next
+    Node* freeTail_ = nullptr;
+    std::size_t freeCount_ = 0;
     Node* newest_ = nullptr;     // the latest chunk, whose nodes from fresh_ on were never used
     std::size_t newestSize_ = 0;
     std::size_t fresh_ = 0;
