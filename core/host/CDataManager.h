@@ -76,6 +76,8 @@ private:
     int ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets);
     // One event without its delta; ev stays null for an end of track.
     int ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_ptr<CSongEvent>& ev);
+    // WriteSong for a known song kind; may throw std::bad_alloc.
+    int Write(int kind, std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
     // Puts an event read into its bucket; 0 when memory runs out.
     int StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets);
     // Moves a bucket's events into its block in time order, notes paired and system-exclusive
