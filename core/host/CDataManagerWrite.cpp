@@ -113,6 +113,7 @@ SongEventRecord ShortRecord(std::uint32_t kind, std::int32_t time, std::uint32_t
 struct WriteList {
     std::vector<SongEventRecord> records;
     std::vector<std::unique_ptr<std::uint8_t[]>>* ownBytes;
+    std::vector<SongEventRecord> scratch;  // the expansion's output, kept from track to track
 
     // A copy of n bytes that lives as long as the writer.
     std::uint8_t* Keep(const std::uint8_t* bytes, std::uint32_t n)
@@ -186,8 +187,9 @@ bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& i
 // place; a later part goes in front of its time's events, ahead of the parts put there before
 // it. Note-ons stay: their note-off goes in, and right behind them at their own time.
 template <class Parts>
-void Expand(WriteList& list, std::vector<SongEventRecord>& scratch, std::uint32_t kind, Parts parts)
+void Expand(WriteList& list, std::uint32_t kind, Parts parts)
 {
+    std::vector<SongEventRecord>& scratch = list.scratch;
     const auto isComposite = [kind](const SongEventRecord& rec) {
         return kind == kSongHostVar ? IsPackedNote(rec) : rec.kind == kind;
     };
@@ -246,8 +248,7 @@ void Expand(WriteList& list, std::vector<SongEventRecord>& scratch, std::uint32_
 
 void ExpandHostEvents(WriteList& list)
 {
-    std::vector<SongEventRecord> scratch;
-    Expand(list, scratch, kSongHostVar, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    Expand(list, kSongHostVar, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
         SongEventRecord note, sysex;
         SplitPackedNote(rec, note, sysex);
         sysex.time = rec.time;
@@ -256,20 +257,20 @@ void ExpandHostEvents(WriteList& list)
         out.push_back(sysex);
         out.push_back(note);
     });
-    Expand(list, scratch, kSongNoteOn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    Expand(list, kSongNoteOn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
         const std::int32_t gate = std::max(rec.gate, 0);
         out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
     });
-    Expand(list, scratch, kSongBankProgram, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    Expand(list, kSongBankProgram, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
         out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
         out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
         out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
     });
-    Expand(list, scratch, kSongRpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    Expand(list, kSongRpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
         for (auto [cc, v] : {std::pair{101, rec.data1}, {100, rec.data2}, {6, rec.data3}, {38, rec.data4}})
             out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
     });
-    Expand(list, scratch, kSongNrpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    Expand(list, kSongNrpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
         for (auto [cc, v] : {std::pair{99, rec.data1}, {98, rec.data2}, {6, rec.data3}, {38, rec.data4}})
             out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
     });
@@ -404,7 +405,7 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
         out.Append(kHeader1, sizeof kHeader1);
         std::size_t written = 0;
         const CMidiPortMap* ports = m_doc->GetOutPortMap();
-        WriteList list{{}, &ownBytes};
+        WriteList list{{}, &ownBytes, {}};
         const bool ok = eachTrack([&](qv::Position track, const TrackInfo& info) {
             list.records.clear();
             if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
@@ -422,13 +423,13 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
         if (!ok || written > 0xFFFF) return 0;
         out.PutBe(10, written, 2);
     } else {
-        WriteList list{{}, &ownBytes};
+        WriteList list{{}, &ownBytes, {}};
         if (!eachTrack([&](qv::Position track, const TrackInfo& info) {
                 return CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction);
             }))
             return 0;
         list.SortByTime();
-        WriteList xfInfo{{}, &ownBytes}, xfKaraoke{{}, &ownBytes};
+        WriteList xfInfo{{}, &ownBytes, {}}, xfKaraoke{{}, &ownBytes, {}};
         if (kind == 3) {
             std::vector<SongEventRecord> rest;
             rest.reserve(list.records.size());
