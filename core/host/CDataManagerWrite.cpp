@@ -32,22 +32,17 @@ public:
     void Append(const void* bytes, std::size_t n)
     {
         if (!m_ok || n == 0) return;
-        if (n > m_capacity - m_size) {
-            std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
-            while (capacity - m_size < n) capacity *= 2;
-            void* grown = std::realloc(m_data, capacity);
-            if (!grown) {
-                m_ok = false;
-                return;
-            }
-            m_data = static_cast<std::uint8_t*>(grown);
-            m_capacity = capacity;
-        }
+        if (n > m_capacity - m_size && !Reserve(n)) return;
         std::memcpy(m_data + m_size, bytes, n);
         m_size += n;
     }
     void Append(std::initializer_list<std::uint8_t> bytes) { Append(bytes.begin(), bytes.size()); }
-    void Byte(std::uint8_t b) { Append(&b, 1); }
+    void Byte(std::uint8_t b)
+    {
+        if (!m_ok) return;
+        if (m_size == m_capacity && !Reserve(1)) return;
+        m_data[m_size++] = b;
+    }
     // A variable-length quantity of at most four bytes; a value of 2^28 or more fails.
     void Vlq(std::uint64_t value)
     {
@@ -77,6 +72,21 @@ public:
     }
 
 private:
+    // Room for n more bytes; false (and failed) when memory runs out.
+    bool Reserve(std::size_t n)
+    {
+        std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
+        while (capacity - m_size < n) capacity *= 2;
+        void* grown = std::realloc(m_data, capacity);
+        if (!grown) {
+            m_ok = false;
+            return false;
+        }
+        m_data = static_cast<std::uint8_t*>(grown);
+        m_capacity = capacity;
+        return true;
+    }
+
     std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
@@ -146,9 +156,8 @@ bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& i
         const qv::Position here = block;
         if (!doc.GetNextBlockInfo(track, block, binfo)) break;
         qv::Position event = doc.GetFirstEventPosition(track, here);
-        SongEventRecord rec;
-        while (event && doc.GetNextEventRecord(track, here, event, rec, 1)) {
-            SongEventRecord r = rec;
+        SongEventRecord r;
+        while (event && doc.GetNextEventRecord(track, here, event, r, 1)) {
             // The record as a copy without extensions carries it.
             r.ext1 = -1;
             std::fill(std::begin(r.ext2), std::end(r.ext2), 0);
