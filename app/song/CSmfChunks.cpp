@@ -6,6 +6,7 @@
 
 #include "song/SmfResult.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -282,6 +283,8 @@ std::int32_t ReadTrack(Reader& in, CSmf::TrackList& tracks)
 
     TrackState state;
     state.chunkEnd = in.pos + length;
+    // A channel message takes two to four bytes.
+    track.GetEvents().reserve(static_cast<std::size_t>(std::min<std::uint64_t>(length, in.Size()) / 3));
     std::int32_t result = 0;
     if (length == 0)
         result = smf::Nest(smf::Fail(2), 5);
@@ -521,6 +524,10 @@ std::int32_t CSmf::Serialize(ByteArray& out) const
 
     if (m_tracks.empty())
         return smf::Nest(smf::Fail(1), 4);
+    std::size_t events = 0;
+    for (const auto& track : m_tracks)
+        events += track->GetEvents().size();
+    image.reserve(14 + 8 * m_tracks.size() + 4 * events + m_xfih.size() + m_xfkm.size() + 16);
     for (const auto& track : m_tracks) {
         if (const std::int32_t r = WriteTrack(image, *track); r != 0)
             return smf::Nest(smf::Nest(r, 2), 4);

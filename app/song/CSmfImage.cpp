@@ -17,10 +17,12 @@ std::int32_t CSmf::Load(const QByteArray& image)
 {
     if (const std::int32_t r = ResetSong(); r != 0)
         return smf::Nest(r, 1);
+    // Parsed in place: what ParseBuffer does on a copy of the bytes.
+    if (image.isEmpty())
+        return smf::Nest(smf::Fail(1), 2);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.constData());
-    const ByteArray copy(bytes, bytes + image.size());
-    if (const std::int32_t r = ParseBuffer(copy); r != 0)
-        return smf::Nest(r, 2);
+    if (const std::int32_t r = Parse(bytes, static_cast<std::size_t>(image.size())); r != 0)
+        return smf::Nest(smf::Nest(r, 2), 2);
     return 0;
 }
 

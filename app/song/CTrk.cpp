@@ -30,9 +30,12 @@ std::int32_t CTrk::Append(std::unique_ptr<CEvnt> event)
 
 void CTrk::SortByTime()
 {
-    std::stable_sort(m_events.begin(), m_events.end(), [](const std::unique_ptr<CEvnt>& a, const std::unique_ptr<CEvnt>& b) {
+    const auto byTime = [](const std::unique_ptr<CEvnt>& a, const std::unique_ptr<CEvnt>& b) {
         return (a ? TimeOf(*a) : 0) < (b ? TimeOf(*b) : 0);
-    });
+    };
+    // A track read in order is sorted already; the sort would still move every event.
+    if (!std::is_sorted(m_events.begin(), m_events.end(), byTime))
+        std::stable_sort(m_events.begin(), m_events.end(), byTime);
 }
 
 std::int32_t CTrk::Insert(std::unique_ptr<CEvnt> event)

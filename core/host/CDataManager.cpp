@@ -41,35 +41,36 @@ int BucketOf(const SongEventRecord& rec)
     return static_cast<int>(rec.channel & 15) + 1;
 }
 
-// The 17 buckets' notes paired: a note-on takes the first later note-off of its channel and
-// note (first in, first out); one without gets gate 1 and release velocity 64, and is marked so
-// that the writer adds no note-off the song did not have. Paired note-offs leave the block.
-void PairNotes(CBlock& block)
+using EventVector = std::vector<std::unique_ptr<CSongEvent>>;
+
+// A bucket's notes paired: a note-on takes the first later note-off of its channel and note
+// (first in, first out); one without gets gate 1 and release velocity 64, and is marked so that
+// the writer adds no note-off the song did not have. Paired note-offs leave the bucket (their
+// places become null).
+void PairNotes(EventVector& events)
 {
     constexpr std::size_t kKeys = 16 * 128;
-    std::vector<std::vector<qv::Position>> pending(kKeys);
+    std::vector<std::vector<CSongEvent*>> pending(kKeys);
     std::vector<std::size_t> head(kKeys, 0);
-    const auto& list = block.GetEventList();
-    for (qv::Position pos = list.GetHeadPosition(); pos;) {
-        const qv::Position here = pos;
-        CSongEvent* ev = list.GetNext(pos);
+    for (std::unique_ptr<CSongEvent>& ev : events) {
+        if (!ev) continue;
         const SongEventRecord& rec = ev->GetRecord();
         if (rec.channel > 15) continue;
         const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
         if (rec.kind == kSongNoteOn && rec.gate <= 0) {
-            pending[key].push_back(here);
+            pending[key].push_back(ev.get());
         } else if (rec.kind == kSongNoteOff && head[key] < pending[key].size()) {
-            CSongEvent* on = list.GetAt(pending[key][head[key]++]);
+            CSongEvent* on = pending[key][head[key]++];
             SongEventRecord paired = on->GetRecord();
             paired.gate = rec.time - paired.time;
             paired.data3 = rec.data2;
             on->SetRecord(paired, 1);
-            block.RemoveEventAt(here);
+            ev.reset();
         }
     }
     for (std::size_t key = 0; key < kKeys; ++key) {
         for (std::size_t i = head[key]; i < pending[key].size(); ++i) {
-            CSongEvent* on = list.GetAt(pending[key][i]);
+            CSongEvent* on = pending[key][i];
             SongEventRecord rec = on->GetRecord();
             rec.gate = 1;
             rec.data3 = 64;
@@ -80,11 +81,10 @@ void PairNotes(CBlock& block)
 }
 
 // Each F0 event takes the bytes of the F7 packets after it, up to the next F0; F7 packets that
-// no F0 takes are dropped. False when a joined event would reach the length limit.
-bool MergeSysexPackets(CBlock& block)
+// no F0 takes are dropped (their places become null). False when a joined event would reach the
+// length limit.
+bool MergeSysexPackets(EventVector& events)
 {
-    if (block.GetInfo().type == kBlockReference) return true;
-    const auto& list = block.GetEventList();
     CSongEvent* open = nullptr;
     std::vector<std::uint8_t> joined;
     auto close = [&]() -> bool {
@@ -96,16 +96,15 @@ bool MergeSysexPackets(CBlock& block)
         return open->SetRecord(rec, 1) != 0;
     };
     try {
-        for (qv::Position pos = list.GetHeadPosition(); pos;) {
-            const qv::Position here = pos;
-            CSongEvent* ev = list.GetNext(pos);
+        for (std::unique_ptr<CSongEvent>& ev : events) {
+            if (!ev) continue;
             if (ev->GetKind() == kSongSysex) {
                 if (!close()) return false;
-                open = ev;
+                open = ev.get();
                 joined.assign(ev->GetData(), ev->GetData() + ev->GetDataLength());
             } else if (ev->GetKind() == kSongSysexCont) {
                 if (open) joined.insert(joined.end(), ev->GetData(), ev->GetData() + ev->GetDataLength());
-                block.RemoveEventAt(here);
+                ev.reset();
                 if (joined.size() >= CDataManager::kValueLimit) return false;
             }
         }
@@ -150,10 +149,14 @@ struct CDataManager::Input {
     }
 };
 
-// The 17 tracks and blocks events are read into, and the running time of the stream.
+// The 17 tracks and blocks events are read into, and the running time of the stream. Events
+// wait in their bucket in the order read until the whole song is read; then each bucket is put
+// in time order (equal times in the order read), paired and joined, and moved into its block.
 struct CDataManager::Buckets {
     std::vector<std::unique_ptr<CTrack>> tracks;
     std::vector<std::unique_ptr<CBlock>> blocks;
+    std::vector<EventVector> events = std::vector<EventVector>(kBucketCount);
+    std::vector<std::int64_t> latestEnd = std::vector<std::int64_t>(kBucketCount, 0);
     std::uint32_t division = 0;
     std::uint64_t time = 0;
     std::uint64_t remainder = 0;
@@ -177,6 +180,7 @@ int CDataManager::ReadSong(const std::uint8_t* bytes, std::size_t length, SongFi
 {
     header = SongFileHeader{};
     header.totalLength = length;
+    m_readSteps = 0;
     if (!bytes || length <= 14) return 0;
 
     std::size_t p = 0;
@@ -271,16 +275,10 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
             return 0;
     }
 
+    const bool dropSecond = header.songKind == 2 && buckets.events[1].empty();
     for (int j = 0; j < kBucketCount; ++j)
-        if (!buckets.tracks[j]->AddBlock(buckets.blocks[j])) return 0;
-    if (header.songKind == 2 && buckets.tracks[1]->GetBlockList().GetHead()->GetEventList().IsEmpty())
-        buckets.tracks.erase(buckets.tracks.begin() + 1);
-    for (const auto& track : buckets.tracks) {
-        for (CBlock* block : track->GetBlockList()) {
-            PairNotes(*block);
-            if (!MergeSysexPackets(*block)) return 0;
-        }
-    }
+        if (!FillBlock(buckets, j) || !buckets.tracks[j]->AddBlock(buckets.blocks[j])) return 0;
+    if (dropSecond) buckets.tracks.erase(buckets.tracks.begin() + 1);
     return m_doc->FinishLoad(buckets.tracks);
 }
 
@@ -416,13 +414,39 @@ int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_
 
 int CDataManager::StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets)
 {
-    CBlock& block = *buckets.blocks[static_cast<std::size_t>(BucketOf(ev->GetRecord()))];
-    const std::int32_t end = ev->GetTime() + ev->GetDuration();
-    if (!block.AddEvent(ev)) return 0;
+    const auto bucket = static_cast<std::size_t>(BucketOf(ev->GetRecord()));
+    const std::int64_t end = std::int64_t{ev->GetTime()} + ev->GetDuration();
+    try {
+        buckets.events[bucket].push_back(std::move(ev));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    buckets.latestEnd[bucket] = std::max(buckets.latestEnd[bucket], end);
+    return 1;
+}
+
+int CDataManager::FillBlock(Buckets& buckets, int bucket)
+{
+    EventVector& events = buckets.events[static_cast<std::size_t>(bucket)];
+    std::uint64_t& steps = m_readSteps;
+    const auto byTime = [&steps](const std::unique_ptr<CSongEvent>& a, const std::unique_ptr<CSongEvent>& b) {
+        ++steps;
+        return a->GetTime() < b->GetTime();
+    };
+    // Each track's events come in time order: only a later track's earlier events need the sort.
+    if (!std::is_sorted(events.begin(), events.end(), byTime)) std::stable_sort(events.begin(), events.end(), byTime);
+    steps += 3 * events.size();  // the walks that pair, join and move
+    PairNotes(events);
+    if (!MergeSysexPackets(events)) return 0;
+    CBlock& block = *buckets.blocks[static_cast<std::size_t>(bucket)];
+    for (std::unique_ptr<CSongEvent>& ev : events)
+        if (ev && !block.AddEvent(ev)) return 0;  // in time order: each lands at the tail
+    events = EventVector();
     const BlockInfo& info = block.GetInfo();
-    if (end > info.end - info.start) {
+    const std::int64_t end = buckets.latestEnd[static_cast<std::size_t>(bucket)];
+    if (end > std::int64_t{info.end} - info.start) {
         BlockInfo raised = info;
-        raised.end = info.start + end;
+        raised.end = static_cast<std::int32_t>(info.start + end);
         block.SetInfo(raised, 0);
     }
     return 1;

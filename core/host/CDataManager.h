@@ -60,6 +60,10 @@ public:
         return rec.kind == kSongMeta && rec.dataLength > 0 && rec.data[0] == type;
     }
 
+    // Work of the last ReadSong after parsing: comparisons of the time sort and the events
+    // walked to pair, join and store them. Tests bound it instead of timing the reader.
+    std::uint64_t GetReadSteps() const { return m_readSteps; }
+
     std::uint32_t GetSmpteTime() const { return m_smpteTime; }
     std::uint32_t GetSmpteFraction() const { return m_smpteFraction; }
 
@@ -72,12 +76,18 @@ private:
     int ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets);
     // One event without its delta; ev stays null for an end of track.
     int ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_ptr<CSongEvent>& ev);
-    // Discards or inserts an event read; 0 when a block refuses it.
+    // WriteSong for a known song kind; may throw std::bad_alloc.
+    int Write(int kind, std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
+    // Puts an event read into its bucket; 0 when memory runs out.
     int StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets);
+    // Moves a bucket's events into its block in time order, notes paired and system-exclusive
+    // packets joined; 0 when memory runs out or a joined event is too long.
+    int FillBlock(Buckets& buckets, int bucket);
     // Remembers the offset of an SMPTE-offset meta; false for any other event.
     bool TakeSmpteOffset(const CSongEvent& ev);
 
     CQuorvelDoc* m_doc = nullptr;
     std::uint32_t m_smpteTime = 0;      // hours, minutes, seconds, frames from the top byte down
     std::uint32_t m_smpteFraction = 0;  // fractional frames
+    std::uint64_t m_readSteps = 0;
 };

@@ -2,7 +2,6 @@
 #include "host/CDataManager.h"
 
 #include "host/CBlock.h"
-#include "host/CEventSortList.h"
 #include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
@@ -11,6 +10,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -30,22 +32,17 @@ public:
     void Append(const void* bytes, std::size_t n)
     {
         if (!m_ok || n == 0) return;
-        if (n > m_capacity - m_size) {
-            std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
-            while (capacity - m_size < n) capacity *= 2;
-            void* grown = std::realloc(m_data, capacity);
-            if (!grown) {
-                m_ok = false;
-                return;
-            }
-            m_data = static_cast<std::uint8_t*>(grown);
-            m_capacity = capacity;
-        }
+        if (n > m_capacity - m_size && !Reserve(n)) return;
         std::memcpy(m_data + m_size, bytes, n);
         m_size += n;
     }
     void Append(std::initializer_list<std::uint8_t> bytes) { Append(bytes.begin(), bytes.size()); }
-    void Byte(std::uint8_t b) { Append(&b, 1); }
+    void Byte(std::uint8_t b)
+    {
+        if (!m_ok) return;
+        if (m_size == m_capacity && !Reserve(1)) return;
+        m_data[m_size++] = b;
+    }
     // A variable-length quantity of at most four bytes; a value of 2^28 or more fails.
     void Vlq(std::uint64_t value)
     {
@@ -75,6 +72,21 @@ public:
     }
 
 private:
+    // Room for n more bytes; false (and failed) when memory runs out.
+    bool Reserve(std::size_t n)
+    {
+        std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
+        while (capacity - m_size < n) capacity *= 2;
+        void* grown = std::realloc(m_data, capacity);
+        if (!grown) {
+            m_ok = false;
+            return false;
+        }
+        m_data = static_cast<std::uint8_t*>(grown);
+        m_capacity = capacity;
+        return true;
+    }
+
     std::uint8_t* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
@@ -92,14 +104,6 @@ std::uint8_t ShiftNote(std::uint8_t note, std::int32_t shift)
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(std::int64_t{note} + shift, 0, 127));
 }
 
-// A new event from rec (without extensions); null when memory runs out.
-std::unique_ptr<CSongEvent> MakeEvent(const SongEventRecord& rec)
-{
-    std::unique_ptr<CSongEvent> ev;
-    if (!CBlock::NewEvent(ev) || !ev->SetRecord(rec, 0)) return nullptr;
-    return ev;
-}
-
 SongEventRecord ShortRecord(std::uint32_t kind, std::int32_t time, std::uint32_t channel, std::uint8_t d1,
                             std::uint8_t d2 = 0)
 {
@@ -113,9 +117,34 @@ SongEventRecord ShortRecord(std::uint32_t kind, std::int32_t time, std::uint32_t
     return rec;
 }
 
-// Events of one track (MIDI tracks that are not muted) in time order; equal times keep the
-// order track, block, event. The first track of index 0 takes the SMPTE offset read.
-bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& info, CEventSortList& list,
+// The events on their way to a chunk, as records in writing order. Their data stay in the
+// document's events, which do not change while the song is written, or in the writer's own
+// bytes.
+struct WriteList {
+    std::vector<SongEventRecord> records;
+    std::vector<std::unique_ptr<std::uint8_t[]>>* ownBytes;
+    std::vector<SongEventRecord> scratch;  // the expansion's output, kept from track to track
+
+    // A copy of n bytes that lives as long as the writer.
+    std::uint8_t* Keep(const std::uint8_t* bytes, std::uint32_t n)
+    {
+        ownBytes->push_back(std::make_unique<std::uint8_t[]>(std::max<std::uint32_t>(n, 1)));
+        std::uint8_t* copy = ownBytes->back().get();
+        if (n > 0) std::memcpy(copy, bytes, n);
+        return copy;
+    }
+    // Equal times keep the order in which the records were added.
+    void SortByTime()
+    {
+        const auto byTime = [](const SongEventRecord& a, const SongEventRecord& b) { return a.time < b.time; };
+        if (!std::is_sorted(records.begin(), records.end(), byTime))
+            std::stable_sort(records.begin(), records.end(), byTime);
+    }
+};
+
+// Adds the events of one track (MIDI tracks that are not muted); after SortByTime equal times
+// keep the order track, block, event. The first track of index 0 takes the SMPTE offset read.
+bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& info, WriteList& list,
                   std::uint32_t smpteTime, std::uint32_t smpteFraction)
 {
     if (info.type != kTrackMidi || info.mute != 0) return true;
@@ -126,101 +155,136 @@ bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& i
     while (block) {
         const qv::Position here = block;
         if (!doc.GetNextBlockInfo(track, block, binfo)) break;
-        qv::Position start = nullptr;
         qv::Position event = doc.GetFirstEventPosition(track, here);
-        SongEventRecord rec;
-        while (event && doc.GetNextEventRecord(track, here, event, rec, 1)) {
-            std::unique_ptr<CSongEvent> ev = MakeEvent(rec);
-            if (!ev) return false;
-            if (channelled || shift != 0) {
-                SongEventRecord r = ev->GetRecord();
-                if (channelled) r.channel = static_cast<std::uint32_t>(info.channel);
-                if (shift != 0 && r.kind == kSongNoteOn) r.data1 = ShiftNote(r.data1, shift);
-                if (shift != 0 && IsPackedNote(r)) r.data[1] = ShiftNote(r.data[1], shift);
-                ev->SetRecord(r, 0);
+        SongEventRecord r;
+        while (event && doc.GetNextEventRecord(track, here, event, r, 1)) {
+            // The record as a copy without extensions carries it.
+            r.ext1 = -1;
+            std::fill(std::begin(r.ext2), std::end(r.ext2), 0);
+            r.ext3 = 0;
+            r.ext4 = 0;
+            if (r.dataLength == 0) r.data = nullptr;
+            if (channelled) r.channel = static_cast<std::uint32_t>(info.channel);
+            if (shift != 0 && r.kind == kSongNoteOn) r.data1 = ShiftNote(r.data1, shift);
+            if (shift != 0 && IsPackedNote(r)) {
+                r.data = list.Keep(r.data, r.dataLength);
+                r.data[1] = ShiftNote(r.data[1], shift);
             }
-            start = list.InsertAfterSameTime(ev, start);
-            if (!start) return false;
+            list.records.push_back(r);
         }
     }
     if (info.index == 0 && (smpteTime != 0 || smpteFraction != 0)) {
-        std::uint8_t data[6] = {0x54,
-                                static_cast<std::uint8_t>(smpteTime >> 24),
-                                static_cast<std::uint8_t>(smpteTime >> 16),
-                                static_cast<std::uint8_t>(smpteTime >> 8),
-                                static_cast<std::uint8_t>(smpteTime),
-                                static_cast<std::uint8_t>(smpteFraction)};
+        const std::uint8_t data[6] = {0x54,
+                                      static_cast<std::uint8_t>(smpteTime >> 24),
+                                      static_cast<std::uint8_t>(smpteTime >> 16),
+                                      static_cast<std::uint8_t>(smpteTime >> 8),
+                                      static_cast<std::uint8_t>(smpteTime),
+                                      static_cast<std::uint8_t>(smpteFraction)};
         SongEventRecord rec;
         InitEventRecord(rec);
         rec.kind = kSongMeta;
-        rec.data = data;
+        rec.data = list.Keep(data, sizeof data);
         rec.dataLength = sizeof data;
-        std::unique_ptr<CSongEvent> ev = MakeEvent(rec);
-        if (!ev || !list.InsertAfterSameTime(ev, nullptr)) return false;
+        list.records.push_back(rec);
     }
     return true;
 }
 
-// Replaces every event of kind (packed notes for kSongHostVar) by the events parts makes of
-// it, each inserted in front of the events of its time or later found from the composite's
-// place on. Note-ons stay: their note-off goes in, and right behind them at their own time.
+// Replaces every record of kind (packed notes for kSongHostVar) by the records parts makes of
+// it, in one walk that gives the order of inserting each part in front of the events of its
+// time or later found from the composite's place on: a part at the composite's time takes its
+// place; a later part goes in front of its time's events, ahead of the parts put there before
+// it. Note-ons stay: their note-off goes in, and right behind them at their own time.
 template <class Parts>
-bool Expand(CEventSortList& list, std::uint32_t kind, Parts parts)
+void Expand(WriteList& list, std::uint32_t kind, Parts parts)
 {
+    std::vector<SongEventRecord>& scratch = list.scratch;
+    const auto isComposite = [kind](const SongEventRecord& rec) {
+        return kind == kSongHostVar ? IsPackedNote(rec) : rec.kind == kind;
+    };
+    if (std::none_of(list.records.begin(), list.records.end(), isComposite)) return;
     const bool keep = kind == kSongNoteOn;
-    std::vector<SongEventRecord> made;
-    for (qv::Position pos = list.GetHeadPosition(); pos;) {
-        const qv::Position here = pos;
-        const CSongEvent* composite = list.GetNext(pos);
-        if (kind == kSongHostVar ? !IsPackedNote(composite->GetRecord()) : composite->GetKind() != kind) continue;
-        made.clear();
-        parts(composite->GetRecord(), made);
-        for (const SongEventRecord& rec : made) {
-            std::unique_ptr<CSongEvent> ev = MakeEvent(rec);
-            if (!ev) return false;
-            const bool rightAfter = keep && rec.time == composite->GetTime();
-            if (!(rightAfter ? list.InsertAfter(ev, here) : list.InsertBeforeSameTime(ev, here))) return false;
+
+    // Parts waiting for their time: the earliest first, of one time the latest made first.
+    struct Waiting {
+        SongEventRecord rec;
+        std::uint64_t made;
+    };
+    const auto later = [](const Waiting& a, const Waiting& b) {
+        return a.rec.time != b.rec.time ? a.rec.time > b.rec.time : a.made < b.made;
+    };
+    std::vector<Waiting> waiting;
+    std::uint64_t madeCount = 0;
+    const auto flushUpTo = [&](std::int64_t time) {
+        while (!waiting.empty() && waiting.front().rec.time <= time) {
+            std::pop_heap(waiting.begin(), waiting.end(), later);
+            scratch.push_back(waiting.back().rec);
+            waiting.pop_back();
         }
-        if (!keep) list.TakeAt(here);
+    };
+    const auto emit = [&](const SongEventRecord& rec) {
+        flushUpTo(rec.time);
+        scratch.push_back(rec);
+    };
+
+    scratch.clear();
+    scratch.reserve(list.records.size() + list.records.size() / 2);
+    std::vector<SongEventRecord> made;
+    for (const SongEventRecord& composite : list.records) {
+        if (!isComposite(composite)) {
+            emit(composite);
+            continue;
+        }
+        made.clear();
+        parts(composite, made);
+        const SongEventRecord* rightAfter = nullptr;
+        for (const SongEventRecord& rec : made) {
+            if (rec.time == composite.time && keep) {
+                rightAfter = &rec;
+            } else if (rec.time == composite.time) {
+                emit(rec);
+            } else {
+                waiting.push_back({rec, madeCount++});
+                std::push_heap(waiting.begin(), waiting.end(), later);
+            }
+        }
+        if (keep) emit(composite);
+        if (rightAfter) scratch.push_back(*rightAfter);
     }
-    return true;
+    flushUpTo(INT64_MAX);
+    list.records.swap(scratch);
 }
 
-bool ExpandHostEvents(CEventSortList& list)
+void ExpandHostEvents(WriteList& list)
 {
-    return Expand(list, kSongHostVar,
-                  [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
-                      SongEventRecord note, sysex;
-                      SplitPackedNote(rec, note, sysex);
-                      sysex.time = rec.time;
-                      note.time = rec.time + 5;
-                      note.channel = rec.channel;
-                      out.push_back(sysex);
-                      out.push_back(note);
-                  }) &&
-           Expand(
-               list, kSongNoteOn,
-               [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
-                   // A note read without note-off keeps none while its gate is the one reading gave.
-                   if (rec.readOpen && rec.gate == 1) return;
-                   const std::int32_t gate = std::max(rec.gate, 0);
-                   out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
-               }) &&
-           Expand(list, kSongBankProgram,
-                  [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
-                      out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
-                      out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
-                      out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
-                  }) &&
-           Expand(list, kSongRpn,
-                  [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
-                      for (auto [cc, v] : {std::pair{101, rec.data1}, {100, rec.data2}, {6, rec.data3}, {38, rec.data4}})
-                          out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
-                  }) &&
-           Expand(list, kSongNrpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
-               for (auto [cc, v] : {std::pair{99, rec.data1}, {98, rec.data2}, {6, rec.data3}, {38, rec.data4}})
-                   out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
-           });
+    Expand(list, kSongHostVar, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+        SongEventRecord note, sysex;
+        SplitPackedNote(rec, note, sysex);
+        sysex.time = rec.time;
+        note.time = rec.time + 5;
+        note.channel = rec.channel;
+        out.push_back(sysex);
+        out.push_back(note);
+    });
+    Expand(list, kSongNoteOn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+        // A note read without note-off keeps none while its gate is the one reading gave.
+        if (rec.readOpen && rec.gate == 1) return;
+        const std::int32_t gate = std::max(rec.gate, 0);
+        out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
+    });
+    Expand(list, kSongBankProgram, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+        out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
+        out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
+        out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
+    });
+    Expand(list, kSongRpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+        for (auto [cc, v] : {std::pair{101, rec.data1}, {100, rec.data2}, {6, rec.data3}, {38, rec.data4}})
+            out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
+    });
+    Expand(list, kSongNrpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+        for (auto [cc, v] : {std::pair{99, rec.data1}, {98, rec.data2}, {6, rec.data3}, {38, rec.data4}})
+            out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
+    });
 }
 
 // An XG multi-part parameter change of the converted channel that the request controls.
@@ -268,7 +332,7 @@ struct TrackHead {
     const qv::ByteString* name;
 };
 
-void WriteChunk(OutBuffer& out, const char* tag, const CEventSortList& list, const CQVConvPrm& request,
+void WriteChunk(OutBuffer& out, const char* tag, const WriteList& list, const CQVConvPrm& request,
                 const TrackHead* head)
 {
     const std::size_t start = out.Size();
@@ -283,8 +347,8 @@ void WriteChunk(OutBuffer& out, const char* tag, const CEventSortList& list, con
         }
     }
     std::int64_t previous = 0;
-    for (qv::Position pos = list.GetHeadPosition(); pos && out.Ok();) {
-        const SongEventRecord& rec = list.GetNext(pos)->GetRecord();
+    for (const SongEventRecord& rec : list.records) {
+        if (!out.Ok()) break;
         if (IsFilteredXgParameter(rec, request) || !IsWritableKind(rec.kind) || IsSeqSpecificMeta(rec)) continue;
         if (rec.kind == kSongMeta && rec.dataLength == 0) continue;  // no type byte to write
         const std::int64_t delta = std::int64_t{rec.time} - previous;
@@ -328,8 +392,17 @@ int CDataManager::WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQ
     if (!m_doc) return 0;
     const int kind = m_doc->GetSongKind();
     if (kind < 1 || kind > 3) return 0;
+    try {
+        return Write(kind, buffer, length, request);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
 
+int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request)
+{
     OutBuffer out;
+    std::vector<std::unique_ptr<std::uint8_t[]>> ownBytes;
     auto eachTrack = [&](auto fn) {
         TrackInfo info;
         for (qv::Position pos = m_doc->GetTrackList().GetHeadPosition(); pos;) {
@@ -343,11 +416,13 @@ int CDataManager::WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQ
         out.Append(kHeader1, sizeof kHeader1);
         std::size_t written = 0;
         const CMidiPortMap* ports = m_doc->GetOutPortMap();
+        WriteList list{{}, &ownBytes, {}};
         const bool ok = eachTrack([&](qv::Position track, const TrackInfo& info) {
-            CEventSortList list;
+            list.records.clear();
             if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
-            if (list.IsEmpty()) return true;
-            if (!ExpandHostEvents(list)) return false;
+            if (list.records.empty()) return true;
+            list.SortByTime();
+            ExpandHostEvents(list);
             int index = 0;
             TrackHead head{0xFF, &info.name};
             if (ports && info.port >= 0 && ports->GetIndexOfPortId(static_cast<std::uint32_t>(info.port), kPortDevice, index))
@@ -359,27 +434,24 @@ int CDataManager::WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQ
         if (!ok || written > 0xFFFF) return 0;
         out.PutBe(10, written, 2);
     } else {
-        CEventSortList list;
+        WriteList list{{}, &ownBytes, {}};
         if (!eachTrack([&](qv::Position track, const TrackInfo& info) {
                 return CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction);
             }))
             return 0;
-        CEventSortList xfInfo, xfKaraoke;
+        list.SortByTime();
+        WriteList xfInfo{{}, &ownBytes, {}}, xfKaraoke{{}, &ownBytes, {}};
         if (kind == 3) {
-            qv::Position infoTail = nullptr, karaokeTail = nullptr;
-            for (qv::Position pos = list.GetHeadPosition(); pos;) {
-                const qv::Position here = pos;
-                const SongEventRecord& rec = list.GetNext(pos)->GetRecord();
+            std::vector<SongEventRecord> rest;
+            rest.reserve(list.records.size());
+            for (const SongEventRecord& rec : list.records) {
                 const bool header = IsMetaType(rec, 0x01) && (MetaTextStarts(rec, "XFhd") || MetaTextStarts(rec, "XFln"));
                 const bool karaoke = IsMetaType(rec, 0x05) || IsMetaType(rec, 0x07);
-                if (!header && !karaoke) continue;
-                std::unique_ptr<CSongEvent> ev = list.TakeAt(here);
-                qv::Position& tail = header ? infoTail : karaokeTail;
-                tail = (header ? xfInfo : xfKaraoke).InsertAfterSameTime(ev, tail);
-                if (!tail) return 0;
+                (header ? xfInfo.records : karaoke ? xfKaraoke.records : rest).push_back(rec);
             }
+            list.records.swap(rest);
         }
-        if (!ExpandHostEvents(list)) return 0;
+        ExpandHostEvents(list);
         out.Append(kHeader0, sizeof kHeader0);
         WriteChunk(out, "MTrk", list, request, nullptr);
         if (kind == 3) {

@@ -316,3 +316,31 @@ TEST(CDataManagerWrite, NotesReadComeBackWithTheirOwnOnAndOffTimes)
         EXPECT_EQ(Write(*doc, CQVConvPrm(), nullptr, &mgr), in);
     }
 }
+
+// Parts made at a later time go in front of that time's events, the later made ahead of the
+// earlier: the note-offs at 960 in reverse order of their note-ons, and ahead of both the
+// program that the bank change makes later; a part at its composite's time takes its place.
+TEST(CDataManagerWrite, PartsAtEqualTimesGoInFrontInReverseOrderOfMaking)
+{
+    HostSongBuilder song;
+    song.Doc().SetSongKind(1);
+    CBlock* blk = song.AddBlock(song.AddTrack(1), 0, 2000);
+    song.Note(blk, 0, 0, 60, 960, 100, 64);
+    song.Note(blk, 480, 0, 62, 480, 90, 10);
+    song.Data(blk, kSongHostVar, 900, {0x00, 64, 80, 20, 60, 0, 0, 0, 0x43, 0x10, 0x4C, 0xF7});
+    song.Event(blk, Composite(kSongBankProgram, 950, 8, 3, 27));
+    song.Short(blk, kSongControl, 960, 0, 7, 100);
+    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+                                             .NoteOn(0, 1, 60, 100)
+                                             .NoteOn(480, 1, 62, 90)
+                                             .SysEx(900, {0x43, 0x10, 0x4C, 0xF7})
+                                             .NoteOn(905, 1, 64, 80)
+                                             .Control(950, 1, 0, 8)
+                                             .Control(955, 1, 32, 3)
+                                             .Program(960, 1, 27)
+                                             .NoteOff(960, 1, 62, 10)
+                                             .NoteOff(960, 1, 60, 64)
+                                             .Control(960, 1, 7, 100)
+                                             .NoteOff(965, 1, 64, 20),
+                                         965));
+}

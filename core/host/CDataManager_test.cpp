@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -304,4 +305,39 @@ TEST(CDataManagerRead, XfChunksOfAFormatZeroSong)
         EXPECT_EQ(song.Events(0).size(), c.metas);
         EXPECT_EQ(song.Events(1).size(), c.lyrics);
     }
+}
+
+// A later track whose events of a channel come before an earlier track's: the channel's block
+// is in time order, equal times in track order, notes paired across the tracks; the reader's
+// work grows as n log n, not with every event walking the block.
+TEST(CDataManagerRead, LaterTracksMayPutEventsFirst)
+{
+    Loaded small(SmfBytes()
+                     .Header(1, 3, 960)
+                     .Track(TrackBytes().Control(100, 2, 7, 1).NoteOff(200, 2, 60).End(200))
+                     .Track(TrackBytes().Control(0, 2, 7, 2).Control(100, 2, 7, 3).NoteOn(150, 2, 60).End(150))
+                     .Track(TrackBytes().Control(100, 2, 7, 4).End(100))
+                     .Data());
+    ASSERT_EQ(small.result, 1);
+    std::vector<std::pair<std::int32_t, int>> events;
+    for (const SongEventRecord& rec : small.Events(2)) events.emplace_back(rec.time, rec.kind == kSongNoteOn ? -rec.gate : rec.data2);
+    EXPECT_EQ(events, (std::vector<std::pair<std::int32_t, int>>{{0, 2}, {100, 1}, {100, 3}, {100, 4}, {150, -50}}));
+
+    constexpr int kPerTrack = 20000;
+    SmfBytes file;
+    file.Header(1, 2, 480);
+    for (int part = 1; part >= 0; --part) {
+        TrackBytes track;
+        std::uint32_t t = static_cast<std::uint32_t>(part * kPerTrack * 10);
+        for (int i = 0; i < kPerTrack; ++i, t += 10) track.Control(t, 0, 11, static_cast<std::uint8_t>(part));
+        file.Track(track.End(t));
+    }
+    Loaded big(file.Data());
+    ASSERT_EQ(big.result, 1);
+    const std::vector<SongEventRecord> read = big.Events(1);
+    ASSERT_EQ(read.size(), 2u * kPerTrack);
+    EXPECT_EQ(read.front().data2, 0);
+    EXPECT_EQ(read.back().data2, 1);
+    EXPECT_TRUE(std::is_sorted(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.time < b.time; }));
+    EXPECT_LE(big.mgr.GetReadSteps(), std::uint64_t{2} * kPerTrack * 24);
 }

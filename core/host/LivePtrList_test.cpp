@@ -49,6 +49,28 @@ TEST(LivePtrList, OnlyPositionsOfItsOwnElementsAreLive)
     EXPECT_TRUE(l.IsEmpty());
 }
 
+// Handles that were never this list's (another list's, one of a list since destroyed, an address
+// inside a node) are told apart without reading what they point to: the sanitizer build fails
+// on any read of freed memory.
+TEST(LivePtrList, ForeignAndFreedHandlesAreDeadWithoutBeingRead)
+{
+    std::vector<int> values(3000);
+    LivePtrList<int> l;
+    std::vector<Position> mine;
+    for (int& v : values) mine.push_back(l.AddTail(&v));
+    std::vector<Position> gone;
+    {
+        LivePtrList<int> temporary;
+        for (int& v : values) gone.push_back(temporary.AddTail(&v));
+    }
+    for (Position p : gone) ASSERT_FALSE(l.IsLive(p));
+    for (Position p : mine) ASSERT_TRUE(l.IsLive(p));
+    const auto inside = reinterpret_cast<Position>(reinterpret_cast<char*>(mine[5]) + sizeof(void*));
+    EXPECT_FALSE(l.IsLive(inside));
+    l.RemoveAll();
+    for (Position p : mine) ASSERT_FALSE(l.IsLive(p));
+}
+
 TEST(LivePtrList, LivePositionsStayExactlyThoseOfTheElementsUnderRandomEdits)
 {
     std::vector<int> values(64);

@@ -27,21 +27,34 @@ int DataCount(std::uint8_t status)
     return (hi == 0xC0 || hi == 0xD0) ? 1 : 2;
 }
 
-bool IsOtherSystemStatus(std::uint8_t status) { return status > 0xF0 && status < 0xFF && status != 0xF7; }
-
 } // namespace
 
 // One load: the file's bytes in a heap block of exactly their size, and the reading state.
+//
+// A note-on takes the first later note-off of its channel and note in its track that no earlier
+// note-on took (first in, first out per note); its gate is the time from it to that note-off,
+// or to where the track's reading ends when there is none. The pairing runs in the same walk
+// as the reading: note-ons wait in a queue per note until their note-off comes.
 class CArticSmf::Reader {
 public:
-    Reader(std::unique_ptr<std::uint8_t[]> data, std::size_t size, std::uint16_t division)
-        : m_data(std::move(data)), m_used(size, false), m_division(division) {}
+    Reader(std::unique_ptr<std::uint8_t[]> data, std::uint16_t division)
+        : m_data(std::move(data)), m_division(division) {}
 
-    // Reads one track [begin, end) into the lists; false when the file is refused.
+    // Reads one track [begin, end) into the lists; false when the file is refused. Every
+    // note-on read has its gate, also when the track is refused.
     bool ReadTrack(std::size_t begin, std::size_t end, bool format1, bool firstTrack,
                    std::array<EvntList, kListCount>& lists);
 
+    // Events read and note-ons paired or closed so far.
+    std::uint64_t GetSteps() const { return m_steps; }
+
 private:
+    // A note-on waiting for its note-off: its event and the track's raw ticks at it.
+    struct Waiting {
+        CArticWrkEvnt* event;
+        std::uint64_t rawTime;
+    };
+
     bool Byte(std::size_t& p, std::size_t end, std::uint8_t& out) const
     {
         if (p >= end) return false;
@@ -63,57 +76,36 @@ private:
     // Converts a delta to 480 ticks per quarter note, carrying the remainder.
     std::uint32_t Convert(std::uint32_t delta, std::uint32_t& remainder) const
     {
-        const std::uint32_t acc = delta * 480u + remainder;
-        remainder = acc % m_division;
-        return acc / m_division;
+        const std::uint64_t acc = std::uint64_t{delta} * 480u + remainder;
+        remainder = static_cast<std::uint32_t>(acc % m_division);
+        return static_cast<std::uint32_t>(acc / m_division);
     }
-    // Gate of the note-on whose event ends at p: the converted time to the first unused
-    // note-off of the note on the channel, or to the end of what can be read of the track.
-    std::uint32_t FindNoteOff(std::size_t p, std::size_t end, std::uint8_t status, std::uint8_t channel,
-                              std::uint8_t note);
+    // Gives the waiting note-on its gate: the raw ticks from it to rawTime at 480 per quarter.
+    void Close(const Waiting& w, std::uint64_t rawTime)
+    {
+        ++m_steps;
+        const auto gate = static_cast<std::uint32_t>((rawTime - w.rawTime) * 480u / m_division);
+        w.event->SetGateTime(gate == 0 ? 1 : gate);
+    }
+    // Closes every note-on still waiting at the end of the track's reading.
+    void CloseAll(std::uint64_t rawTime)
+    {
+        for (std::size_t key = 0; key < m_waiting.size(); ++key) {
+            for (std::size_t i = m_first[key]; i < m_waiting[key].size(); ++i) Close(m_waiting[key][i], rawTime);
+            m_waiting[key].clear();
+            m_first[key] = 0;
+        }
+    }
+
+    static constexpr std::size_t kKeys = 16 * 256;  // channel and note byte
 
     std::unique_ptr<std::uint8_t[]> m_data;
-    std::vector<bool> m_used;  // note bytes of note-offs already taken by a note-on
     std::uint16_t m_division;
     std::uint8_t m_status = 0;  // running status
+    std::vector<std::vector<Waiting>> m_waiting = std::vector<std::vector<Waiting>>(kKeys);
+    std::vector<std::size_t> m_first = std::vector<std::size_t>(kKeys, 0);  // first still waiting
+    std::uint64_t m_steps = 0;
 };
-
-std::uint32_t CArticSmf::Reader::FindNoteOff(std::size_t p, std::size_t end, std::uint8_t status,
-                                             std::uint8_t channel, std::uint8_t note)
-{
-    std::uint32_t sum = 0;
-    std::uint32_t remainder = 0;
-    while (p < end) {
-        std::uint32_t delta = 0;
-        if (!Number(p, end, delta)) break;
-        sum += Convert(delta, remainder);
-        if (p >= end) break;
-        const std::uint8_t b = m_data[p];
-        if (b >= 0x80) {
-            ++p;
-            if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
-                std::uint8_t type = 0;
-                if (b == 0xFF && !Byte(p, end, type)) break;
-                std::uint32_t length = 0;
-                if (!Number(p, end, length) || length > end - p) break;
-                p += length;
-                continue;
-            }
-            if (IsOtherSystemStatus(b)) break;
-            status = b;
-        }
-        const std::size_t notePos = p;
-        if (static_cast<std::size_t>(DataCount(status)) > end - p) break;
-        p += DataCount(status);
-        const std::uint8_t hi = status & 0xF0;
-        const bool off = hi == 0x80 || (hi == 0x90 && m_data[notePos + 1] == 0);
-        if (off && (status & 0x0F) == channel && m_data[notePos] == note && !m_used[notePos]) {
-            m_used[notePos] = true;
-            return sum;
-        }
-    }
-    return sum;
-}
 
 bool CArticSmf::Reader::ReadTrack(std::size_t begin, std::size_t end, bool format1, bool firstTrack,
                                   std::array<EvntList, kListCount>& lists)
@@ -121,10 +113,19 @@ bool CArticSmf::Reader::ReadTrack(std::size_t begin, std::size_t end, bool forma
     std::size_t p = begin;
     std::uint32_t time = 0;
     std::uint32_t remainder = 0;
+    std::uint64_t rawTime = 0;
+    // Every way out closes the note-ons still waiting at the ticks read so far.
+    struct CloseOnExit {
+        Reader& reader;
+        const std::uint64_t& rawTime;
+        ~CloseOnExit() { reader.CloseAll(rawTime); }
+    } closeOnExit{*this, rawTime};
     while (p < end) {
+        ++m_steps;
         std::uint32_t delta = 0;
         if (!Number(p, end, delta)) return false;
         time += Convert(delta, remainder);
+        rawTime += delta;
         if (p >= end) return false;
         std::uint8_t status = m_data[p];
         if (status < 0x80) {
@@ -136,6 +137,8 @@ bool CArticSmf::Reader::ReadTrack(std::size_t begin, std::size_t end, bool forma
         auto e = std::make_unique<CArticWrkEvnt>();
         e->SetTime(time, 0);
         bool keep = true;
+        bool waits = false;  // a note-on, waiting for its note-off once it is in its list
+        std::size_t key = 0;
         int list = 1;
         if (status < 0xF0) {
             m_status = status;
@@ -145,14 +148,15 @@ bool CArticSmf::Reader::ReadTrack(std::size_t begin, std::size_t end, bool forma
             const std::uint8_t d2 = count > 1 ? m_data[p + 1] : 0;
             p += count;
             const std::uint8_t hi = status & 0xF0;
+            key = static_cast<std::size_t>(status & 0x0F) * 256 + d1;
             e->SetStatus(hi);
             e->SetPost1(d1);
             if (hi == 0x90 && d2 > 0) {
                 e->SetPost2(d2);
-                const std::uint32_t gate = FindNoteOff(p, end, status, status & 0x0F, d1);
-                e->SetGateTime(gate == 0 ? 1 : gate);
+                waits = true;
             } else if (hi == 0x80 || hi == 0x90) {
                 keep = false;
+                if (m_first[key] < m_waiting[key].size()) Close(m_waiting[key][m_first[key]++], rawTime);
             } else if (count > 1) {
                 e->SetPost2(d2);
             }
@@ -178,7 +182,10 @@ bool CArticSmf::Reader::ReadTrack(std::size_t begin, std::size_t end, bool forma
         } else {
             return false;
         }
-        if (keep) lists[list].AddTail(e.release());
+        if (!keep) continue;
+        lists[list].AddTail(e.get());
+        CArticWrkEvnt* kept = e.release();
+        if (waits) m_waiting[key].push_back({kept, rawTime});
     }
     return true;
 }
@@ -215,6 +222,7 @@ int CArticSmf::LoadSmfFormat1(const qv::ByteString& path) { return Load(path, kF
 int CArticSmf::Load(const qv::ByteString& path, int onlyKind)
 {
     ClearLists();
+    m_readSteps = 0;
     m_kind = kOther;
     m_format = 0;
     m_trkCount = 0;
@@ -271,13 +279,15 @@ int CArticSmf::Load(const qv::ByteString& path, int onlyKind)
     // The division divides every delta: 0 would divide by zero.
     if (m_division == 0) return 0;
 
-    Reader reader(std::move(data), size, m_division);
+    Reader reader(std::move(data), m_division);
     std::size_t begin = 14;
-    for (std::size_t i = 0; i < trkEnds.size(); ++i) {
-        if (!reader.ReadTrack(begin + 8, trkEnds[i], m_kind == kFormat1, i == 0, m_lists)) return 0;
+    bool read = true;
+    for (std::size_t i = 0; read && i < trkEnds.size(); ++i) {
+        read = reader.ReadTrack(begin + 8, trkEnds[i], m_kind == kFormat1, i == 0, m_lists);
         begin = trkEnds[i];
     }
-    return 1;
+    m_readSteps = reader.GetSteps();
+    return read ? 1 : 0;
 }
 
 namespace {

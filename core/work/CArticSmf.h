@@ -56,6 +56,9 @@ public:
     std::uint16_t GetTrkCount() const { return m_trkCount; }
     std::uint16_t GetDivision() const { return m_division; }
     const qv::ByteString& GetPath() const { return m_path; }
+    // Work of the last load: events read plus note-ons given their gate. Tests bound it
+    // instead of timing the reader.
+    std::uint64_t GetReadSteps() const { return m_readSteps; }
 
 private:
     class Reader;
@@ -69,4 +72,5 @@ private:
     std::uint16_t m_trkCount = 0;
     std::uint16_t m_division = kDivision;
     qv::ByteString m_path;
+    std::uint64_t m_readSteps = 0;
 };

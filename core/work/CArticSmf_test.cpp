@@ -121,6 +121,9 @@ TEST_F(CArticSmfFiles, ReadsFormat0Files)
         {"a note of 0 never takes a note-off that another note has taken",
          Format0(Cat({{0x00, 0x90, 60, 100, 0x0A, 0x90, 0, 100, 0x0A, 0x80, 60, 0, 0x0A, 0x80, 0, 0}, kEot})),
          "0 144 60 100 g20, 10 144 0 100 g20, 30 255 m47:0"},
+        {"a delta of 2^24 ticks keeps its time and its note's gate",
+         Format0(Cat({{0x00, 0x90, 60, 100, 0x88, 0x80, 0x80, 0x00, 0x80, 60, 0}, kEot})),
+         "0 144 60 100 g16777216, 16777216 255 m47:0"},
         {"a note-off at the note-on's time gives gate 1",
          Format0(Cat({{0x00, 0x90, 60, 100, 0x00, 0x80, 60, 0}, kEot})), "0 144 60 100 g1, 0 255 m47:0"},
         {"meta, system-exclusive, program and pitch bend; sys-ex keeps the running status",
@@ -137,6 +140,32 @@ TEST_F(CArticSmfFiles, ReadsFormat0Files)
         EXPECT_EQ(Describe(smf.GetEvntList(1)), c.list1);
         EXPECT_TRUE(smf.GetEvntList(0)->IsEmpty());
     }
+}
+
+// Note-ons that wait long for their note-offs, or wait in vain, cost the reader one step each:
+// the pairing never rescans the track.
+TEST_F(CArticSmfFiles, PairsNotesInOneWalk)
+{
+    constexpr int kNotes = 3000;
+    Bytes track;
+    for (int i = 0; i < kNotes; ++i) track.insert(track.end(), {0x01, 0x90, 60, 100});
+    for (int i = 0; i < kNotes; ++i) track.insert(track.end(), {0x01, 0x80, 60, 0});
+    for (int i = 0; i < kNotes; ++i) track.insert(track.end(), {0x01, 0x91, static_cast<std::uint8_t>(i % 128), 90});
+    track.insert(track.end(), {0x01, 0xFF, 0x2F, 0x00});
+    CArticSmf smf;
+    ASSERT_EQ(smf.LoadSmf(Write(Format0(track))), 1);
+    const CArticSmf::EvntList* list = smf.GetEvntList(1);
+    ASSERT_EQ(list->GetCount(), 2 * kNotes + 1);
+    int index = 0;
+    for (const CArticWrkEvnt* e : *list) {
+        // The i-th note-on takes the i-th note-off; the later ones last to the end of the track.
+        const std::int64_t gate = index < kNotes ? kNotes : 3 * kNotes + 1 - e->GetTime();
+        if (index < 2 * kNotes) {
+            EXPECT_EQ(e->GetGateTime(), gate) << index;
+        }
+        ++index;
+    }
+    EXPECT_LE(smf.GetReadSteps(), std::uint64_t{3} * (3 * kNotes + 1));
 }
 
 TEST_F(CArticSmfFiles, RefusesFilesItCannotReadWhole)
