@@ -823,9 +823,7 @@ void CArticWrkEvnt::DispErrMsg(const qv::ByteString& title, const qv::ByteString
 {
     if (m_errKind != 0) return;
     CArticErr::Set(text, StaticClassName(), function, detail);
-    qv::ByteString formatted;
-    CArticErr::Get(formatted);
-    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
     m_errKind = 3;
     SetErrMsgList();
 }
