@@ -549,3 +549,31 @@ TEST_F(CurveTest, AreaStepsScaleAndRestore)
 }
 
 } // namespace
+
+// A swell and a bend under every note of a growing part, as the note-anchored expressions draw
+// them: the list work per note (insertion places, counted by the model) does not grow with
+// the part, and every curve lands whole.
+TEST(CurvePipelineWork, PerNoteWorkDoesNotGrowWithThePart)
+{
+    auto perNote = [](int notes) {
+        WrkModelBuilder b;
+        b.TimeSig(0, 4, 2);
+        CArticWrkBlk* part = WrkModelBuilder::Blk(b.AddTrk(1));
+        for (int i = 0; i < notes; ++i)
+            b.Note(part, std::int64_t{i} * 120, static_cast<std::uint8_t>(40 + i % 36), 100);
+        b.Wrk().Renumber();
+        const std::uint64_t before = b.Wrk().GetListSteps();
+        for (int i = 0; i < notes; ++i) {
+            const std::int64_t t = std::int64_t{i} * 120;
+            EXPECT_EQ(U::CreContCcCrv(&b.Wrk(), part, 1, 1, 0, 0, t, t + 100, t + 100, 0xB0, 11, 0, -20, 8, 10), 0);
+            EXPECT_EQ(U::CrePitchCrv(&b.Wrk(), part, 1, 1, 0, 0, t, t + 100, t + 100, 0xE0, 0, 500, -8, 10), 0);
+        }
+        // Each note keeps its note-on, and its two curves of eleven points and their ends.
+        EXPECT_EQ(part->GetCount(), notes * 23);
+        return static_cast<double>(b.Wrk().GetListSteps() - before) / notes;
+    };
+    const double small = perNote(80);
+    const double large = perNote(480);
+    EXPECT_GT(small, 0.0);
+    EXPECT_LE(large, small * 1.2 + 1.0);
+}

@@ -1,5 +1,6 @@
 // Note-time snapping and event tests of the editing toolkit.
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -28,13 +29,77 @@ bool Accept(std::uint8_t mode, std::int64_t d, std::int64_t* dist)
     }
 }
 
+// Adds the nodes a walk visited to the list's model's count (CArticWrk::GetListSteps).
+void CountSteps(CArticWrkUtil::EvntList* list, std::int64_t visited)
+{
+    const CArticWrkEvnt* head = list->IsEmpty() ? nullptr : list->GetHead();
+    const CArticWrkBlk* blk = head ? head->GetOwner() : nullptr;
+    if (CArticWrk* wrk = blk ? blk->GetWrk() : nullptr) wrk->AddListSteps(visited);
+}
+
+// Note starts of a block's own time-ordered list: the nearest start accepted by any mode is the
+// last start before t, a start at t or the first start after t, so only the notes next to t are
+// looked at (from the block's time index); the later of equals wins, as in the whole walk.
+// False in *ordered when the list cannot answer so.
+bool NearestStartInOrder(CArticWrkUtil::EvntList* list, std::int64_t t, std::uint8_t mode, std::int64_t* out,
+                         bool* ordered)
+{
+    const qv::Position first = qv::edit::TimeStart(list, t, ordered);
+    if (!*ordered) return false;
+    std::int64_t visited = 0;
+    std::int64_t candidates[3];
+    int count = 0;
+    qv::Position pos = first;
+    if (pos) list->GetPrev(pos);
+    else pos = list->GetTailPosition();
+    while (pos) {
+        const CArticWrkEvnt* e = list->GetPrev(pos);
+        ++visited;
+        if (!IsNote(e)) continue;
+        candidates[count++] = e->GetTime();
+        break;
+    }
+    bool atT = false;
+    for (pos = first; pos;) {
+        const CArticWrkEvnt* e = list->GetNext(pos);
+        ++visited;
+        if (!IsNote(e)) continue;
+        if (e->GetTime() == t) {
+            if (!atT) candidates[count++] = t;
+            atT = true;
+            continue;
+        }
+        candidates[count++] = e->GetTime();
+        break;
+    }
+    CountSteps(list, visited);
+    bool found = false;
+    std::int64_t best = 0;
+    for (int i = 0; i < count; ++i) {
+        std::int64_t dist = 0;
+        if (!Accept(mode, candidates[i] - t, &dist)) continue;
+        if (!found || dist <= best) {
+            found = true;
+            best = dist;
+            *out = candidates[i];
+        }
+    }
+    return found;
+}
+
 // The nearest note start (ends: end) accepted by mode, walking from the tail so that the later
 // of equals wins; false when there is none.
 bool Nearest(CArticWrkUtil::EvntList* list, std::int64_t t, std::uint8_t mode, bool ends, std::int64_t* out)
 {
     if (ends && (mode == 3 || mode == 13)) return false;  // start modes only
+    if (!ends) {
+        bool ordered = false;
+        const bool found = NearestStartInOrder(list, t, mode, out, &ordered);
+        if (ordered) return found;
+    }
     bool found = false;
     std::int64_t best = 0;
+    CountSteps(list, list->GetCount());
     for (qv::Position pos = list->GetTailPosition(); pos;) {
         const CArticWrkEvnt* e = list->GetPrev(pos);
         if (!IsNote(e)) continue;

@@ -62,6 +62,45 @@ TEST_F(Snap, NearestStartsAndEndsFollowTheModes)
     EXPECT_EQ(U::GetNearNoteOnTime(&empty, 55, 13), kNo);
 }
 
+// A long part (chords, notes sharing a time, controllers between them): the nearest note start
+// of the block's own list, found next to the time from the block's index, is the answer of the
+// whole walk over the same events for every mode, and the nodes looked at per query stay few.
+TEST(SnapInALongPart, NearestStartsAnswerAsTheWholeWalk)
+{
+    WrkModelBuilder m;
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(m.AddTrk(1));
+    for (int i = 0; i < 300; ++i) {
+        const std::int64_t t = 480 + std::int64_t{i} * 120 + (i % 3 == 0 ? 0 : 7 * (i % 5));
+        m.Note(blk, t, static_cast<std::uint8_t>(40 + i % 30), 100, 60 + 10 * (i % 4));
+        if (i % 4 == 0) m.Note(blk, t, static_cast<std::uint8_t>(72 + i % 10), 90, 200);
+        for (int k = 1; k <= 3; ++k) m.Cc(blk, t + 25 * k, 11, static_cast<std::uint8_t>(40 + k));
+    }
+    List* own = blk->GetEvntList();
+    List plain;  // the same events, not a block's list: the whole walk
+    for (CArticWrkEvnt* e : *own) plain.AddTail(e);
+    const std::int64_t last = own->GetTail()->GetTime();
+    std::uint64_t ownSteps = 0;
+    int queries = 0;
+    for (const int modeNo : {0, 1, 2, 3, 10, 11, 12, 13, 5}) {
+        const auto mode = static_cast<std::uint8_t>(modeNo);
+        for (std::int64_t t = -50; t <= last + 200; t += 37) {
+            int foundOwn = 0;
+            int foundPlain = 0;
+            const std::uint64_t before = m.Wrk().GetListSteps();
+            const std::int64_t got = U::GetNearNoteOnTime2(own, t, mode, &foundOwn);
+            ownSteps += m.Wrk().GetListSteps() - before;
+            ++queries;
+            const std::int64_t want = U::GetNearNoteOnTime2(&plain, t, mode, &foundPlain);
+            ASSERT_EQ(got, want) << "mode " << int(mode) << " at " << t;
+            ASSERT_EQ(foundOwn, foundPlain) << "mode " << int(mode) << " at " << t;
+        }
+    }
+    plain.RemoveAll();
+    // The whole walk looks at every one of the 1,275 events; the first queries walk so, until
+    // the block builds its index.
+    EXPECT_LT(ownSteps, static_cast<std::uint64_t>(queries) * 40);
+}
+
 TEST_F(Snap, CombinedSnappingThenTheNextExprCondition)
 {
     struct Case {

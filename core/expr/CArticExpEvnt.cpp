@@ -225,9 +225,7 @@ void CArticExpEvnt::DispErrMsg(qv::ByteString title, qv::ByteString message, qv:
 {
     if (GetErrKind() != 0) return;
     CArticErr::Set(message, GetClassName(), function, detail);
-    qv::ByteString record;
-    CArticErr::Get(record);
-    CArticErr::DoModalErrDlg(title + "\r" + record, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
     SetErrKind(3);
     SetErrMsgList();
 }

@@ -114,8 +114,6 @@ void CArticLoadMgr::DispErrMsg(const qv::ByteString& title, const qv::ByteString
                                const qv::ByteString& function, const qv::ByteString& detail, int detailFlag)
 {
     CArticErr::Set(message, "CArticLoadMgr", function, detail);
-    qv::ByteString record;
-    CArticErr::Get(record);
-    CArticErr::DoModalErrDlg(title + "\r" + record, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
     if (detailFlag != 0 && !detail.empty()) CArticErr::Set(CArticErr::kKindMsgLine, detail, "CArticLoadMgr", function, "");
 }

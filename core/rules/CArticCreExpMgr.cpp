@@ -382,12 +382,14 @@ int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt, CArticRulSet* set)
 int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt)
 {
     if (!evnt || !m_rul || m_rul->GetCount() == 0) return 1;
-    for (qv::Position p = m_rul->GetHeadPos(); p;) {
+    evnt->ReserveProb(static_cast<std::size_t>(m_rul->GetCount()));  // a Prob cell per set at most
+    int result = 0;
+    for (qv::Position p = m_rul->GetHeadPos(); p && result == 0;) {
         CArticRulSet* set = m_rul->GetNext(p);
-        if (!set || set->GetSetNo() < 0) return 1;
-        if (int r = VisitNote(evnt, set)) return r;
+        result = !set || set->GetSetNo() < 0 ? 1 : VisitNote(evnt, set);
     }
-    return 0;
+    evnt->FitProb();
+    return result;
 }
 
 int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)

@@ -258,9 +258,7 @@ void CArticRulInit::DispErrMsg(const qv::ByteString& title, const qv::ByteString
                                const qv::ByteString& function, const qv::ByteString& detail)
 {
     CArticErr::Set(text, GetClassName(), function, detail);
-    qv::ByteString formatted;
-    CArticErr::Get(formatted);
-    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
     if (!detail.empty()) CArticErr::Set(CArticErr::kKindMsgLine, detail, GetClassName(), function, "");
 }
 

@@ -498,8 +498,6 @@ void CArticRulSet::DispErrMsg(const qv::ByteString& title, const qv::ByteString&
 {
     const qv::ByteString className = GetClassName();
     CArticErr::Set(message, className, function, detail);
-    qv::ByteString formatted;
-    CArticErr::Get(formatted);
-    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
     if (!detail.empty()) CArticErr::Set(CArticErr::kKindMsgLine, detail, className, function, qv::ByteString());
 }

@@ -105,11 +105,35 @@ public:
             Insert(at, n, std::move(value));
     }
 
-    // Frees every cell; the size becomes 0.
+    // Room for count cells in all, so that adding up to that many allocates nothing more.
+    void Reserve(std::size_t count)
+    {
+        if (count <= m_keys.capacity()) return;
+        try {
+            m_keys.reserve(count);
+            m_slots.reserve(count);
+        } catch (const std::bad_alloc&) {
+            // Cells are still added one by one.
+        }
+    }
+
+    // Gives back the room Reserve left unused.
+    void Fit()
+    {
+        if (m_keys.capacity() == m_keys.size()) return;
+        try {
+            m_keys.shrink_to_fit();
+            m_slots.shrink_to_fit();
+        } catch (const std::bad_alloc&) {
+            // The room stays.
+        }
+    }
+
+    // Frees every cell and the storage that held them; the size becomes 0.
     void Clear()
     {
-        m_keys.clear();
-        m_slots.clear();
+        std::vector<std::uint32_t>().swap(m_keys);
+        std::vector<Slot>().swap(m_slots);
         m_size = 0;
     }
 
@@ -189,4 +213,36 @@ private:
     std::uint32_t m_size = 0;
     std::vector<std::uint32_t> m_keys;  // the indexes of the cells held, rising
     std::vector<Slot> m_slots;          // their values, in the same order
+};
+
+// A table slot of a work event: a table is there or not, and is held inside the event, so a
+// new event costs no allocation for its empty tables. Reads like a pointer to the table (null
+// when absent).
+template <class Cells>
+class CArticCellsBox {
+public:
+    CArticCellsBox() = default;
+    CArticCellsBox(const CArticCellsBox&) = delete;
+    CArticCellsBox& operator=(const CArticCellsBox&) = delete;
+
+    // A new empty table in place of any held one.
+    void Make()
+    {
+        m_cells.Clear();
+        m_present = true;
+    }
+    // No table (its cells freed).
+    void reset()
+    {
+        m_cells.Clear();
+        m_present = false;
+    }
+    Cells* get() const { return m_present ? const_cast<Cells*>(&m_cells) : nullptr; }
+    explicit operator bool() const { return m_present; }
+    Cells* operator->() const { return get(); }
+    Cells& operator*() const { return *get(); }
+
+private:
+    Cells m_cells;
+    bool m_present = false;
 };

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using MsgList = std::vector<std::unique_ptr<CArticErrMsg>>;
+// Shared with the dialog, which formats the latest record only when its text is read.
+using MsgList = std::vector<std::shared_ptr<const CArticErrMsg>>;
 
 struct Store {
     std::unique_ptr<MsgList> list;     // absent before the first Clear and after Delete
@@ -67,7 +69,7 @@ void CArticErr::Set(std::uint8_t kind, const qv::ByteString& text, const qv::Byt
     Store& s = S();
     if (!s.list) return;
     try {
-        auto msg = std::make_unique<CArticErrMsg>();
+        auto msg = std::make_shared<CArticErrMsg>();
         msg->Set(kind, text, className, function, detail);
         s.list->push_back(std::move(msg));
     } catch (const std::bad_alloc&) {
@@ -140,9 +142,14 @@ void CArticErr::SetStepTitle(const qv::ByteString& title)
 
 int CArticErr::DoModalErrDlgWithLast(const qv::ByteString& text, unsigned type)
 {
-    qv::ByteString last;
-    Get(last);
-    return DoModalErrDlg(text + "\r" + last, type);
+    Store& s = S();
+    if (!s.dlg) return 0;
+    std::shared_ptr<const CArticErrMsg> last;
+    if (s.list && !s.list->empty()) last = s.list->back();
+    s.dlg->SetWithRecord(type, text, std::move(last), s.disp);
+    const int result = s.dlg->DoModal();
+    s.disp = s.dlg->GetDisp();
+    return result;
 }
 
 int CArticErr::IsDispErrDlg()

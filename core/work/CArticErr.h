@@ -65,7 +65,8 @@ public:
     static void DispErrDlg(int disp);
     // A pipeline step's start: the dialog display switched on, the title recorded (kind 1).
     static void SetStepTitle(const qv::ByteString& title);
-    // The dialog with text, a carriage return and the latest record formatted.
+    // The dialog with text, a carriage return and the latest record formatted (made when the
+    // dialog's text is read).
     static int DoModalErrDlgWithLast(const qv::ByteString& text, unsigned type);
 
     // The dialog (null before the first Clear and after Delete) and the number of records.

@@ -1,6 +1,9 @@
 #include "work/CArticErrDlg.h"
 
+#include "work/CArticErrMsg.h"
 #include "work/CExString.h"
+
+#include <utility>
 
 CArticErrDlg::CArticErrDlg()
 {
@@ -30,20 +33,53 @@ void CArticErrDlg::SetDisp(int disp)
 
 void CArticErrDlg::GetAllMsg(qv::ByteString* message) const
 {
-    if (message) *message = message_;
+    if (message) *message = Message();
 }
 
 void CArticErrDlg::SetAllMsg(const qv::ByteString& message)
 {
     message_ = message;
-    SeparateAllMsg();
+    head_.clear();
+    record_.reset();
+    pending_ = false;
+    linesDue_ = true;  // SeparateAllMsg at the first read
 }
 
 void CArticErrDlg::Get(unsigned* type, qv::ByteString* message, int* disp) const
 {
     if (type) *type = type_;
-    if (message) *message = message_;
+    if (message) *message = Message();
     if (disp) *disp = disp_;
+}
+
+void CArticErrDlg::SetWithRecord(unsigned type, const qv::ByteString& head, std::shared_ptr<const CArticErrMsg> record,
+                                 int disp)
+{
+    SetType(type);
+    message_.clear();
+    head_ = head;
+    record_ = std::move(record);
+    pending_ = true;
+    linesDue_ = true;
+    SetDisp(disp);
+}
+
+const qv::ByteString& CArticErrDlg::Message() const
+{
+    if (pending_) {
+        qv::ByteString formatted;
+        if (record_) record_->Get(formatted);
+        message_ = head_ + "\r" + formatted;
+        head_.clear();
+        record_.reset();
+        pending_ = false;
+    }
+    return message_;
+}
+
+void CArticErrDlg::Lines() const
+{
+    if (linesDue_) Split();
 }
 
 void CArticErrDlg::Set(unsigned type, const qv::ByteString& message, int disp)
@@ -71,9 +107,15 @@ void CArticErrDlg::ResetIcnType()
 
 void CArticErrDlg::SeparateAllMsg()
 {
+    Split();
+}
+
+void CArticErrDlg::Split() const
+{
+    linesDue_ = false;
     for (auto& line : lines_) line.clear();
     const qv::ByteString delims = "\r\n";
-    CExString rest(message_);
+    CExString rest(Message());
     lines_[0] = rest.GetTokenMB(rest, delims);
     if (rest.empty()) return;
     lines_[1] = rest.GetTokenMB(rest, delims);
@@ -108,7 +150,10 @@ void CArticErrDlg::OnChkDisp(bool ticked)
 const qv::ByteString& CArticErrDlg::GetItemText(int id) const
 {
     static const qv::ByteString kEmpty;
-    for (std::size_t i = 0; i < kLineIds.size(); ++i)
-        if (kLineIds[i] == id) return lines_[i];
+    for (std::size_t i = 0; i < kLineIds.size(); ++i) {
+        if (kLineIds[i] != id) continue;
+        Lines();
+        return lines_[i];
+    }
     return kEmpty;
 }

@@ -5,12 +5,19 @@
 // reporting never waits for a user. What the dialog would show is kept as data: the five
 // line fields (filled from the first five non-empty lines of the message), the icon chosen by
 // the type and the "do not show again" check box, which follows the display flag.
+//
+// Nothing shows the dialog, so its text is made only when something reads it: the message of
+// SetWithRecord (a head line and an error record) is formatted, and any message is cut into the
+// line fields, at the first read.
 #pragma once
 
 #include "base/ByteString.h"
 #include "base/Object.h"
 
 #include <array>
+#include <memory>
+
+class CArticErrMsg;
 
 class CArticErrDlg : public qv::Object {
     QV_DECLARE_CLASS(CArticErrDlg)
@@ -44,12 +51,16 @@ public:
     virtual int GetDisp() const { return disp_; }
     virtual void SetDisp(int disp);  // then ResetChkDisp
     virtual void GetAllMsg(qv::ByteString* message) const;
-    virtual qv::ByteString GetAllMsg() const { return message_; }
+    virtual qv::ByteString GetAllMsg() const { return Message(); }
     virtual void SetAllMsg(const qv::ByteString& message);  // then SeparateAllMsg
     // Any pointer may be null.
     virtual void Get(unsigned* type, qv::ByteString* message, int* disp) const;
     // SetType, SetAllMsg, SetDisp.
     virtual void Set(unsigned type, const qv::ByteString& message, int disp);
+    // As Set with the message head, CR and the record formatted (CArticErrMsg::Get; nothing
+    // for a null record), made when it is first read.
+    void SetWithRecord(unsigned type, const qv::ByteString& head, std::shared_ptr<const CArticErrMsg> record,
+                       int disp);
     // Check box ticked when the display flag is 0, cleared otherwise.
     virtual void ResetChkDisp();
     // Icon for the type's bits 0xF0.
@@ -73,10 +84,20 @@ public:
     bool IsChkDispTicked() const { return chkDisp_; }
 
 private:
+    // The message, formatted now if it is still a head and a record.
+    const qv::ByteString& Message() const;
+    // Cuts the message into the line fields now if that is still due.
+    void Lines() const;
+    void Split() const;
+
     unsigned type_ = 0x30;
-    qv::ByteString message_;
+    mutable qv::ByteString message_;
+    mutable qv::ByteString head_;                            // with record_: the message to make
+    mutable std::shared_ptr<const CArticErrMsg> record_;
+    mutable bool pending_ = false;                           // message_ is still head_ and record_
+    mutable bool linesDue_ = false;                          // lines_ do not yet hold message_
     int disp_ = 1;
-    std::array<qv::ByteString, 5> lines_;
+    mutable std::array<qv::ByteString, 5> lines_;
     Icon icon_ = Icon::Exclamation;
     bool chkDisp_ = false;
 };

@@ -178,6 +178,36 @@ TEST_F(CArticErrTest, DoModalFillsTheDialogAndReturnsAtOnce)
     EXPECT_EQ(dlg->GetItemText(CArticErrDlg::kIdLine5), "\x8F\xDA\x8D\xD7\x8F\xEE\x95\xF1 : x");
 }
 
+// The dialog text of the latest record is made when it is read; it is the record recorded at
+// the call, whatever is recorded or cleared after it, and reads as the text passed whole.
+TEST_F(CArticErrTest, DialogWithLastShowsTheRecordOfTheCall)
+{
+    struct Case {
+        bool withRecord;
+        ByteString expected;
+    };
+    ByteString record;
+    CArticErrMsg msg;
+    msg.Set("msg", "CArticRul", "CArticRul::Load", "x");
+    msg.Get(record);
+    for (const Case& c : {Case{true, "Title\r" + record}, Case{false, "Title\r"}}) {
+        CArticErr::Clear();
+        if (c.withRecord) CArticErr::Set("msg", "CArticRul", "CArticRul::Load", "x");
+        EXPECT_EQ(CArticErr::DoModalErrDlgWithLast("Title", 0x10), CArticErrDlg::kModalFailed);
+        CArticErr::Set("later", "CArticWrk", "f", "d");
+        CArticErr::ClearMsgList();
+
+        const CArticErrDlg* lazy = CArticErr::GetErrDlg();
+        CArticErrDlg eager(0x10, c.expected, 1);
+        EXPECT_EQ(lazy->GetType(), 0x10u);
+        for (int id : CArticErrDlg::kLineIds) EXPECT_EQ(lazy->GetItemText(id), eager.GetItemText(id)) << id;
+        EXPECT_EQ(lazy->GetAllMsg(), c.expected);
+        ByteString viaPointer;
+        lazy->GetAllMsg(&viaPointer);
+        EXPECT_EQ(viaPointer, c.expected);
+    }
+}
+
 TEST_F(CArticErrTest, DisplayOffLastsUntilClear)
 {
     CArticErr::DispErrDlg(0);

@@ -149,9 +149,7 @@ void CArticWrk::DispErrMsg(const qv::ByteString& title, const qv::ByteString& te
                            const qv::ByteString& detail)
 {
     CArticErr::Set(text, "CArticWrk", function, detail);
-    qv::ByteString formatted;
-    CArticErr::Get(formatted);
-    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
 }
 
 // ---- Track list -----------------------------------------------------------------------------

@@ -85,7 +85,7 @@ int ClearCells(CArticCells<T>* cells)
 // Gives evnt a new table filled from src when src has one; make and copy are the event's
 // New... / Copy... pair of that table.
 template <class Cells>
-void CopyTable(CArticWrkEvnt& evnt, const std::unique_ptr<Cells>& src, void (CArticWrkEvnt::*make)(),
+void CopyTable(CArticWrkEvnt& evnt, const CArticCellsBox<Cells>& src, void (CArticWrkEvnt::*make)(),
                void (CArticWrkEvnt::*copy)(const Cells*))
 {
     if (!src) return;
@@ -131,7 +131,7 @@ void CArticWrkEvnt::Init()
     m_posEvnt = nullptr;
     m_evntNo = 0;
     m_errKind = 0;
-    m_meas = std::make_unique<CArticMeas>(1, 1, 0);
+    m_meas.emplace(1, 1, 0);
     m_time = 0;
     m_gate = 0;
     m_status = 0;
@@ -355,12 +355,12 @@ int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
 
 // ---- Tables -------------------------------------------------------------------------------
 
-void CArticWrkEvnt::NewExvArray() { m_exv = std::make_unique<IntCells>(); }
-void CArticWrkEvnt::NewSearchArray() { m_search = std::make_unique<IntCells>(); }
-void CArticWrkEvnt::NewProbArray() { m_prob = std::make_unique<ProbCells>(); }
-void CArticWrkEvnt::NewOutArray() { m_out = std::make_unique<IntCells>(); }
-void CArticWrkEvnt::NewErrArray() { m_err = std::make_unique<IntCells>(); }
-void CArticWrkEvnt::NewExpEvntListArray() { m_expEvntList = std::make_unique<LineCells>(); }
+void CArticWrkEvnt::NewExvArray() { m_exv.Make(); }
+void CArticWrkEvnt::NewSearchArray() { m_search.Make(); }
+void CArticWrkEvnt::NewProbArray() { m_prob.Make(); }
+void CArticWrkEvnt::NewOutArray() { m_out.Make(); }
+void CArticWrkEvnt::NewErrArray() { m_err.Make(); }
+void CArticWrkEvnt::NewExpEvntListArray() { m_expEvntList.Make(); }
 void CArticWrkEvnt::DeleteExvArray() { m_exv.reset(); }
 void CArticWrkEvnt::DeleteSearchArray() { m_search.reset(); }
 void CArticWrkEvnt::DeleteProbArray() { m_prob.reset(); }
@@ -418,6 +418,16 @@ std::int32_t CArticWrkEvnt::GetErr(std::uint32_t n) const { return ReadCell(m_er
 int CArticWrkEvnt::SetExv(std::uint32_t n, std::int32_t v) { return StoreCell(m_exv.get(), n, v, v == 0); }
 int CArticWrkEvnt::SetSearch(std::uint32_t n, std::int32_t v) { return StoreCell(m_search.get(), n, v, v == 0); }
 int CArticWrkEvnt::SetProb(std::uint32_t n, double v) { return StoreCell(m_prob.get(), n, v, v == 0.0); }
+void CArticWrkEvnt::ReserveProb(std::size_t count)
+{
+    if (m_prob) m_prob->Reserve(count);
+}
+
+void CArticWrkEvnt::FitProb()
+{
+    if (m_prob) m_prob->Fit();
+}
+
 int CArticWrkEvnt::SetOut(std::uint32_t n, std::int32_t v) { return StoreCell(m_out.get(), n, v, v == 0); }
 int CArticWrkEvnt::SetErr(std::uint32_t n, std::int32_t v) { return StoreCell(m_err.get(), n, v, v == 0); }
 
@@ -832,9 +842,7 @@ void CArticWrkEvnt::DispErrMsg(const qv::ByteString& title, const qv::ByteString
 {
     if (m_errKind != 0) return;
     CArticErr::Set(text, StaticClassName(), function, detail);
-    qv::ByteString formatted;
-    CArticErr::Get(formatted);
-    CArticErr::DoModalErrDlg(title + "\r" + formatted, 0x10);
+    CArticErr::DoModalErrDlgWithLast(title, 0x10);
     m_errKind = 3;
     SetErrMsgList();
 }

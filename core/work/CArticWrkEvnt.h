@@ -24,8 +24,10 @@
 #include "work/CArticMeas.h"
 #include "work/CArticPrmExp.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArticWrk;
@@ -200,6 +202,10 @@ public:
     virtual int SetExv(std::uint32_t n, std::int32_t value);
     virtual int SetSearch(std::uint32_t n, std::int32_t value);
     virtual int SetProb(std::uint32_t n, double value);
+    // Room for count Prob cells while a walk stores one per rule set, and the unused room given
+    // back after it (FitProb); answers unchanged.
+    void ReserveProb(std::size_t count);
+    void FitProb();
     virtual int SetOut(std::uint32_t n, std::int32_t value);
     virtual int SetErr(std::uint32_t n, std::int32_t value);
     // Cell n takes the non-empty lines of lines. 1 when done, 0 for a missing table or lines.
@@ -326,7 +332,7 @@ private:
     qv::Position m_posEvnt = nullptr;
     std::uint8_t m_errKind = 0;
     std::uint32_t m_evntNo = 0;
-    std::unique_ptr<CArticMeas> m_meas;
+    std::optional<CArticMeas> m_meas;
     std::int64_t m_time = 0;
     std::int64_t m_gate = 0;
     std::uint8_t m_status = 0;
@@ -337,12 +343,12 @@ private:
     std::uint8_t m_metaType = 0;
     std::unique_ptr<std::uint8_t[]> m_data;
     std::uint32_t m_dataLen = 0;
-    std::unique_ptr<IntCells> m_exv;
-    std::unique_ptr<IntCells> m_search;
-    std::unique_ptr<ProbCells> m_prob;
-    std::unique_ptr<IntCells> m_out;
-    std::unique_ptr<IntCells> m_err;
-    std::unique_ptr<LineCells> m_expEvntList;
+    CArticCellsBox<IntCells> m_exv;
+    CArticCellsBox<IntCells> m_search;
+    CArticCellsBox<ProbCells> m_prob;
+    CArticCellsBox<IntCells> m_out;
+    CArticCellsBox<IntCells> m_err;
+    CArticCellsBox<LineCells> m_expEvntList;
     std::int32_t m_noteInfo[kNoteInfoCount] = {};
     std::unique_ptr<PrmExpCells> m_prmExp;
     std::unique_ptr<CArticFngrInfo> m_fngrInfo;
