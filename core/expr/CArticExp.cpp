@@ -134,6 +134,9 @@ int CArticExp::SetEvntPos(CArticExpEvnt* evnt)
         return 1;
     }
     m_evntPosArray->SetAt(index, rec.release());
+    // Only an event of this tree unregisters here when it dies, so only such an event is kept.
+    if (m_evntOf.size() <= no) m_evntOf.resize(static_cast<std::size_t>(no) + 1, nullptr);
+    m_evntOf[no] = trk && trk->GetOwner() == this ? evnt : nullptr;
     return 0;
 }
 
@@ -153,8 +156,15 @@ int CArticExp::DeleteEvntPos(const CArticExpEvnt* evnt)
     CArticPos* rec = nullptr;
     if (GetEvntPos(evnt, &rec) != 0) return 1;
     delete rec;
-    m_evntPosArray->SetAt(static_cast<int>(evnt->GetEvntNo()), nullptr);
+    const std::uint32_t no = evnt->GetEvntNo();
+    m_evntPosArray->SetAt(static_cast<int>(no), nullptr);
+    if (no < m_evntOf.size()) m_evntOf[no] = nullptr;
     return 0;
+}
+
+const CArticExpEvnt* CArticExp::GetRegisteredEvnt(std::uint32_t no) const
+{
+    return no < m_evntOf.size() ? m_evntOf[no] : nullptr;
 }
 
 int CArticExp::GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) const
@@ -166,12 +176,24 @@ int CArticExp::GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) cons
 
 CArticExpEvnt* CArticExp::GetEvntInEvntPosArray(std::uint32_t no) const
 {
+    // The recorded positions may have been freed since: they are only compared. The walk starts
+    // at the registered event (alive: it unregisters before it dies) and checks each list
+    // holds the next position before reading it.
     if (!m_evntPosArray || no >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
     CArticPos* rec = m_evntPosArray->GetAt(static_cast<int>(no));
-    if (!rec) return nullptr;
-    CArticExpTrk* trk = Get(rec->GetTrk());
-    CArticExpBlk* blk = trk ? trk->Get(rec->GetBlk()) : nullptr;
-    return blk ? blk->Get(rec->GetEvnt()) : nullptr;
+    auto* evnt = const_cast<CArticExpEvnt*>(GetRegisteredEvnt(no));
+    if (!rec || !evnt) return nullptr;
+    qv::Position ep = evnt->GetPosEvnt();
+    CArticExpBlk* blk = evnt->GetOwner();
+    if (!ep || ep != rec->GetEvnt() || !blk) return nullptr;
+    CArticExpBlk::EvntList* events = blk->GetEvntList();
+    if (!events || !events->Holds(ep) || events->GetAt(ep) != evnt) return nullptr;
+    qv::Position bp = blk->GetPosBlk();
+    CArticExpTrk* trk = blk->GetOwner();
+    if (!bp || bp != rec->GetBlk() || !trk || trk->Get(bp) != blk) return nullptr;
+    qv::Position tp = trk->GetPosTrk();
+    if (!tp || tp != rec->GetTrk() || Get(tp) != trk) return nullptr;
+    return evnt;
 }
 
 // ---- Fan-outs -----------------------------------------------------------------------------
@@ -272,6 +294,7 @@ void CArticExp::ClearEvntPosArray()
     if (!m_evntPosArray) return;
     for (CArticPos* rec : *m_evntPosArray) delete rec;
     m_evntPosArray->RemoveAll();
+    m_evntOf.clear();
 }
 
 void CArticExp::DeleteEvntPosArray()
