@@ -15,6 +15,7 @@
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpLayer.h"
 #include "expr/CArticExpStres.h"
+#include "expr/CArticExpStresVelo.h"
 #include "expr/CArticExpTrk.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
@@ -100,11 +101,11 @@ const Entry kRows[] = {
     Built<CArticExpInitPbRange>(),
     Built<CArticExpInitPbRange2>(),
     Built<CArticExpInitPbRange3>(),
-    Row("CArticExpStresVeloNoteAbs", 2, {L, N}),
-    Row("CArticExpStresVeloNoteRel", 2, {L, N}),
-    Row("CArticExpStresVeloTimeAbs", 3, {N, T, N}),
-    Row("CArticExpStresVeloTimeRel", 3, {N, T, N}),
-    Row("CArticExpStresVeloTimeRelCrv", 7, {N, L, T, T, N, N, N}),
+    Built<CArticExpStresVeloNoteAbs>(),
+    Built<CArticExpStresVeloNoteRel>(),
+    Built<CArticExpStresVeloTimeAbs>(),
+    Built<CArticExpStresVeloTimeRel>(),
+    Built<CArticExpStresVeloTimeRelCrv>(),
     Row("CArticExpDurRel", 2, {L, N}),
     Row("CArticExpDurRel2", 2, {L, N}),
     Row("CArticExpDurAbs", 2, {L, N}),
