@@ -15,6 +15,7 @@
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpLayer.h"
 #include "expr/CArticExpStres.h"
+#include "expr/CArticExpStresContCcTime.h"
 #include "expr/CArticExpStresVelo.h"
 #include "expr/CArticExpTrk.h"
 #include "rules/ArticRulCodes.h"
@@ -125,10 +126,10 @@ const Entry kRows[] = {
     Row("CArticExpArrayTrill2", 9, {L, N, N, N, N, N, N, N, N}),
     Row("CArticExpArrayStop", 4, {L, N, N, N}),
     Row("CArticExpArrayUsrStop", 8, {L, T, N, T, T, N, N, N}),
-    Row("CArticExpStresContCcTimeAbs", 4, {N, T, N, N}),
-    Row("CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}),
-    Row("CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}),
-    Row("CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}),
+    Built<CArticExpStresContCcTimeAbs>(),
+    Built<CArticExpStresContCcTimeRelFix>(),
+    Built<CArticExpStresContCcTimeRelAreaFix>(),
+    Built<CArticExpStresContCcTimeRelCrv>(),
     Built<CArticExpStresContCcNoteCrv>(),
     Built<CArticExpStresContCcNoteCreAbs>(),
     Built<CArticExpStresContCcNoteCreAbs2>(),

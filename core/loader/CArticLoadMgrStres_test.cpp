@@ -136,6 +136,38 @@ TEST_F(StresText, VelocityArgumentRules)
     EXPECT_EQ(LoadWithoutBlock("CArticExpStresVeloNoteAbs", t + ",100)"), 1);
 }
 
+TEST_F(StresText, TimeRangeArgumentRules)
+{
+    const qv::ByteString abs = "CArticExpStresContCcTimeAbs(";
+    const qv::ByteString fix = "CArticExpStresContCcTimeRelFix(";
+    const qv::ByteString area = "CArticExpStresContCcTimeRelAreaFix(";
+    const qv::ByteString crv = "CArticExpStresContCcTimeRelCrv(";
+    Check({
+        {abs + "0,2/1/0,11,100)", kBuilt, "0, 2/1/0, 11, 100"},
+        {abs + "0,1920,11,100)", kRefused, ""},  // a position is required
+        {abs + "0,2/1/0,11,100,5)", kBuilt, "0, 2/1/0, 11, 100"},
+        {abs + "0,2/1/0:11,100)", kRefused, ""},  // the start passed over
+        {abs + "0,2/1/0,300,100)", kRefused, ""},
+        {fix + "0,2/1/0,11,10)", kBuilt, "0, 2/1/0, 11, 10"},
+        {fix + "0,2/1/0,11,10,5)", kRefused, ""},  // the closing check
+        {fix + "0,2/1/0,11,-128", kBuilt, "0, 2/1/0, 11, -128"},
+        {area + "0,2/1/0,3/1/0,11,50,0)", kBuilt, "0, 2/1/0, 3/1/0, 11, 50, 0"},
+        {area + "0,2/1/0,960,11,50,0)", kBuilt, "0, 2/1/0, 960, 11, 50, 0"},
+        {area + "0,2/1/0,3/1/0:11,50,0)", kNothing, ""},
+        {area + "0,2/1/0,3/,11,50,0)", kRefused, ""},  // a width with "/" after it
+        {area + "0,2/1/0,/3/1/0,11,50,0)", kBuilt, "0, 2/1/0, 3/1/0, 11, 50, 0"},
+        {area + "0,2/1/0,3/1,11,50,0)", kRefused, ""},  // a position of two numbers
+        {area + "0,2/1/0,960,11,65535,-128)", kBuilt, "0, 2/1/0, 960, 11, 65535, -128"},
+        {crv + "0,2/1/0,3/1/0,11,0,40,0,10)", kBuilt, "0, 2/1/0, 3/1/0, 11, 0, 40, 0, 10"},
+        {crv + "0,2/1/0,960,11,0,40,0,10)", kBuilt, "0, 2/1/0, 960, 11, 0, 40, 0, 10"},
+        {crv + "0,2/1/0,960,11,0,40,0,0)", kRefused, ""},  // Devide 0
+        {crv + "0,1/1/0,2147483647,11,0,40,0,1)", kBuilt, "0, 1/1/0, 2147483647, 11, 0, 40, 0, 1"},
+        {crv + "0,1/1/0,-1,11,0,40,0,1)", kRefused, ""},
+    });
+    // Without a block: refused, also when the end is passed over.
+    EXPECT_EQ(LoadWithoutBlock("CArticExpStresContCcTimeRelAreaFix", "0,2/1/0,3/1/0:11,50,0)"), 1);
+}
+
 TEST_F(StresText, PrintedLinesReadBackAndClonesPrintTheSame)
 {
     CArticExp src;
