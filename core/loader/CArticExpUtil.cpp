@@ -14,6 +14,7 @@
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpLayer.h"
+#include "expr/CArticExpPack.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpStresContCcTime.h"
 #include "expr/CArticExpStresVelo.h"
@@ -135,10 +136,10 @@ const Entry kRows[] = {
     Built<CArticExpStresContCcNoteCreAbs2>(),
     Built<CArticExpStresContCcNoteCreRel>(),
     Built<CArticExpStresContCcNoteCreRel2>(),
-    Row("CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}),
-    Row("CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}),
-    Row("CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}),
-    Row("CArticExpPackRpnNoteCreRel", 6, {L, N, N, N, N, N}),
+    Built<CArticExpPackNrpnNoteCreAbs>(),
+    Built<CArticExpPackNrpnNoteCreRel>(),
+    Built<CArticExpPackRpnNoteCreAbs>(),
+    Built<CArticExpPackRpnNoteCreRel>(),
     Row("CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}),
     Row("CArticExpPitchCrv2", 8, {L, N, N, N, N, N, N, N}),
     Row("CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}),

@@ -168,6 +168,24 @@ TEST_F(StresText, TimeRangeArgumentRules)
     EXPECT_EQ(LoadWithoutBlock("CArticExpStresContCcTimeRelAreaFix", "0,2/1/0,3/1/0:11,50,0)"), 1);
 }
 
+TEST_F(StresText, PackArgumentRules)
+{
+    const qv::ByteString nrpn = "CArticExpPackNrpnNoteCreAbs(";
+    const qv::ByteString rel = "CArticExpPackRpnNoteCreRel(";
+    Check({
+        {nrpn + t + ",0,1,8,0,70)", kBuilt, t + ", 0, 1, 8, 0, 70"},
+        {nrpn + t + ",0,1,8,-2147483648,255)", kBuilt, t + ", 0, 1, 8, -2147483648, 255"},
+        {nrpn + t + ",0,1,8,0,256)", kRefused, ""},
+        {nrpn + t + ",0,256,8,0,70)", kRefused, ""},
+        {nrpn + t + ",0,1,8,0)", kRefused, ""},
+        {nrpn + t + ",3:1,8,0,70,9)", kBuilt, t + ", 0, 1, 8, 0, 70"},  // Type passed over
+        {rel + t + ",7,0,0,-240,-128)", kBuilt, t + ", 7, 0, 0, -240, -128"},
+        {rel + t + ",7,0,0,-240,-129)", kRefused, ""},
+        {"CArticExpPackNrpnNoteCreRel(" + t + ",1,2,3,4,5)", kBuilt, t + ", 1, 2, 3, 4, 5"},
+        {"CArticExpPackRpnNoteCreAbs(0{},1,0,0,4,12)", kBuilt, "0{}, 1, 0, 0, 4, 12"},
+    });
+}
+
 TEST_F(StresText, PrintedLinesReadBackAndClonesPrintTheSame)
 {
     CArticExp src;
