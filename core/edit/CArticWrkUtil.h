@@ -367,6 +367,12 @@ public:
                             std::uint8_t trim, std::uint8_t centred, std::int64_t t1, std::int64_t t2, std::int64_t t3,
                             std::uint8_t status, std::uint8_t controller, short start, short end, std::int8_t curve,
                             std::uint16_t step);
+    // The existing changes of controller in blk from t1 to t2 in block order, in plain form,
+    // with boundary changes carrying the song's values (the controller's default where none
+    // precedes) inserted at t1 and t2 where missing. 1 for a null argument or a status other
+    // than 0xB0; type is not read.
+    static int CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                    std::int64_t t2, std::uint8_t type, std::uint8_t status, std::uint8_t controller);
     static int CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
                              std::uint8_t trim, std::uint8_t centred, std::int64_t t0, std::int64_t t1, std::int64_t t2,
                              std::int64_t t3, std::uint8_t status, std::uint8_t controller, short start, short end,

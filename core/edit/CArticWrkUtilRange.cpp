@@ -117,3 +117,13 @@ int CArticWrkUtil::CcTimeRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, EvntList*
                        "CArticWrkUtil::CcTimeRelAreaFix", {});
     return r;
 }
+
+int CArticWrkUtil::ModWrkOrgContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                   std::uint8_t controller, std::uint16_t offset, std::uint16_t percent)
+{
+    if (!wrk || !blk) return 1;
+    EvntList curve;
+    if (const int r = CreOrigWrkCcEvntList(wrk, blk, &curve, t1, t2, 0, 0xB0, controller)) return r;
+    MagAddEvntList(&curve, t1, t2, percent, static_cast<std::int16_t>(offset), 0);
+    return 0;
+}

@@ -14,6 +14,7 @@
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpLayer.h"
+#include "expr/CArticExpOrgContCc.h"
 #include "expr/CArticExpPack.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpStresContCcTime.h"
@@ -169,7 +170,7 @@ const Entry kRows[] = {
     Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
     Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
     Row("CArticExpFileSmfFree", 2, {T, T}),
-    Row("CArticExpOrgContCc", 7, {L, N, N, N, N, N, N}),
+    Built<CArticExpOrgContCc>(),
     Built<CArticExpLayerBow1>(),
     Built<CArticExpLayerBow2>(),
     Built<CArticExpLayerNote1>(),
