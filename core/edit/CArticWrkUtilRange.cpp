@@ -1,6 +1,8 @@
 // Range edits of controllers and velocities: velocities up to the next Note condition, a
-// relative controller change with a fixed start, the area steps over collected changes.
+// relative controller change with a fixed start, the area steps over collected changes, and
+// the rescaling of an existing controller curve over its existing list.
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkCrvPipe.h"
 #include "edit/WrkListWalk.h"
 
 #include "base/Texts.h"
@@ -126,4 +128,11 @@ int CArticWrkUtil::ModWrkOrgContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64
     if (const int r = CreOrigWrkCcEvntList(wrk, blk, &curve, t1, t2, 0, 0xB0, controller)) return r;
     MagAddEvntList(&curve, t1, t2, percent, static_cast<std::int16_t>(offset), 0);
     return 0;
+}
+
+int CArticWrkUtil::CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                        std::int64_t t2, std::uint8_t, std::uint8_t status, std::uint8_t controller)
+{
+    if (!wrk || !blk || !list || status != 0xB0) return 1;
+    return qv::edit::crv::OrigList(wrk, blk, qv::edit::crv::CcForm(status, controller, 0), *list, t1, t2, true);
 }

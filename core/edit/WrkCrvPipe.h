@@ -114,11 +114,17 @@ inline int InsertAll(CArticWrkBlk* blk, EvntList& list)
     return 0;
 }
 
-// The form's events of blk in [from, end] (switched to level form), with boundary events
-// carrying the song's values added at from and end where missing.
+// The form's events of blk in [from, end] (switched to level form, or left in plain form with
+// plain), with boundary events carrying the song's values added at from and end where missing.
 inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out, std::int64_t from,
-             std::int64_t end)
+             std::int64_t end, bool plain = false)
 {
+    // A new boundary event of value v, in the list's form.
+    const auto boundary = [&](std::int64_t t, int v) {
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, v);
+        if (e && plain) form.SetPlain(e, v);
+        return e;
+    };
     EvntList* list = blk->GetEvntList();
     if (!list) return 1;
     const CArticWrkEvnt* prev = qv::edit::LastBefore(list, from, false, [&form](const CArticWrkEvnt* e) {
@@ -139,16 +145,16 @@ inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntLis
         latest = v;
         atFrom |= t == from;
         atEnd |= t == end;
-        form.SetLevel(e, v);
+        if (!plain) form.SetLevel(e, v);
         out.AddTail(e);
     }
     if (!atFrom) {
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, from, before);
+        CArticWrkEvnt* e = boundary(from, before);
         if (!e || !InsertNew(blk, e)) return 1;
         out.AddHead(e);
     }
     if (!atEnd) {
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, end, latest);
+        CArticWrkEvnt* e = boundary(end, latest);
         if (!e || !InsertNew(blk, e)) return 1;
         out.AddTail(e);
     }

@@ -114,6 +114,7 @@ TEST_F(ExpRoundTrip, EveryBuiltClassReadsBackPrintsAndClonesItsLine)
         line("PackNrpnNoteCreRel", t2 + ", 7, 255, 0, 2147483647, -128"),
         line("PackRpnNoteCreAbs", t2 + ", 1, 0, 0, -5, 12"),
         line("PackRpnNoteCreRel", t2 + ", 3, 0, 1, 240, 127"),
+        line("OrgContCc", t2 + ", 255, -2147483648, 2147483647, 7, 65526, 65535"),
         line("LayerBow1", t2 + ", 1, 65535"),
         line("LayerBow2", t2 + ", 1, 2, 120"),
         line("LayerNote1", t2 + ", 1, 2, -30, 240, 64, 100, 8, 3, 25"),

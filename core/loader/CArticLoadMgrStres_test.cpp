@@ -168,7 +168,7 @@ TEST_F(StresText, TimeRangeArgumentRules)
     EXPECT_EQ(LoadWithoutBlock("CArticExpStresContCcTimeRelAreaFix", "0,2/1/0,3/1/0:11,50,0)"), 1);
 }
 
-TEST_F(StresText, PackArgumentRules)
+TEST_F(StresText, PackAndOriginalCurveArgumentRules)
 {
     const qv::ByteString nrpn = "CArticExpPackNrpnNoteCreAbs(";
     const qv::ByteString rel = "CArticExpPackRpnNoteCreRel(";
@@ -183,6 +183,10 @@ TEST_F(StresText, PackArgumentRules)
         {rel + t + ",7,0,0,-240,-129)", kRefused, ""},
         {"CArticExpPackNrpnNoteCreRel(" + t + ",1,2,3,4,5)", kBuilt, t + ", 1, 2, 3, 4, 5"},
         {"CArticExpPackRpnNoteCreAbs(0{},1,0,0,4,12)", kBuilt, "0{}, 1, 0, 0, 4, 12"},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,10,100)", kBuilt, t + ", 32, -240, 480, 7, 10, 100"},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,65535,65535)", kBuilt, t + ", 32, -240, 480, 7, 65535, 65535"},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,65536,100)", kRefused, ""},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,10)", kRefused, ""},
     });
 }
 
