@@ -40,19 +40,13 @@ void CArticExpOrgContCc::SetOffset(std::uint16_t offset) { m_offset = offset; }
 
 int CArticExpOrgContCc::ConvToWrk()
 {
-    int result = 1;
-    if (EvntList* list = GetWrkEvntList()) {
-        // A target an earlier expression deleted is no longer registered: passed over.
-        CArticWrk* model = CArticExpTargetList::ModelOf(*this);
-        for (CArticWrkEvnt* e : *list) {
-            CArticWrkBlk* blk = CArticExpTargetList::Usable(model, e) ? e->GetOwner() : nullptr;
-            if (!blk) continue;
-            const std::int64_t s = RangeTime(e->GetTime(), m_start);
-            const std::int64_t end = RangeTime(e->GetTime(), m_end);
-            result = s >= end ? 1 : CArticWrkUtil::ModWrkOrgContCc(blk->GetWrk(), blk, s, end, m_contNo, m_offset, m_mag);
-            if (result != 0) break;
-        }
-    }
+    // A target an earlier expression deleted is no longer registered: passed over.
+    const int result = Targets().ForPlaced(*this, [this](CArticWrkEvnt* e, CArticWrkBlk* blk) {
+        const std::int64_t s = RangeTime(e->GetTime(), m_start);
+        const std::int64_t end = RangeTime(e->GetTime(), m_end);
+        if (s >= end) return 1;
+        return CArticWrkUtil::ModWrkOrgContCc(blk->GetWrk(), blk, s, end, m_contNo, m_offset, m_mag);
+    });
     if (result != 0)
         DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpOrgContCcMsg, "ConvToWrk -> ModWrkOrgContCc", "");
     return result;

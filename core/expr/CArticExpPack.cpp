@@ -33,19 +33,10 @@ void CArticExpPack::SetVal(std::uint8_t val) { m_val = val; }
 template <class PerTarget>
 int CArticExpPack::ForTargets(std::int32_t time, PerTarget perTarget)
 {
-    EvntList* list = GetWrkEvntList();
-    if (!list) return 1;
-    // A target an earlier expression deleted is no longer registered: passed over, never read.
-    CArticWrk* model = CArticExpTargetList::ModelOf(*this);
-    int result = 1;
-    for (CArticWrkEvnt* e : *list) {
-        CArticWrkBlk* blk = CArticExpTargetList::Usable(model, e) ? e->GetOwner() : nullptr;
-        if (!blk) continue;
+    return Targets().ForPlaced(*this, [&](CArticWrkEvnt* e, CArticWrkBlk* blk) {
         const std::int64_t t = e->GetTime();
-        result = perTarget(blk, std::max<std::int64_t>(WrkTime::Add(t, time), 0), t);
-        if (result != 0) break;
-    }
-    return result;
+        return perTarget(blk, std::max<std::int64_t>(WrkTime::Add(t, time), 0), t);
+    });
 }
 
 int CArticExpPack::Frame(CArticWrkBlk* blk, std::int64_t noteTime, int* found, std::int64_t* back) const
