@@ -79,6 +79,17 @@ TEST_F(StresCcTime, FixedStartRaisesUpToTheNextExpressionChangeOrTheNextNote)
     m->Cc(wblk, 0, 11, 90);
     EXPECT_EQ(Run(new CArticExpStresContCcTimeRelFix(blk, 1, 2, &m2, 11, -20)), 0);
     EXPECT_EQ(Cc(11), (Points{{0, 90}, {1920, 70}, {2880, 90}}));
+
+    // Without an intermediate block the fixed-start class does nothing and succeeds; the others
+    // fail.
+    Fresh();
+    auto* fix = new CArticExpStresContCcTimeRelFix(blk, 1, 0, &m2, 11, 10);
+    auto* abs = new CArticExpStresContCcTimeAbs(blk, 2, 0, &m2, 11, 10);
+    blk->AddTail(fix);
+    blk->AddTail(abs);
+    EXPECT_EQ(fix->ConvToWrk(), 0);
+    EXPECT_EQ(abs->ConvToWrk(), 1);
+    EXPECT_TRUE(Cc(11).empty());
 }
 
 TEST_F(StresCcTime, CurveCarriesItsEndOnToTheNextExpressionChangeOrTheEnd)
