@@ -74,6 +74,20 @@ enum class Closing : std::uint8_t {
     Empty,   // nothing but one delimiter
 };
 
+// How a Time argument's token tells a position from a tick.
+enum class TimeForm : std::uint8_t {
+    Either,         // a position when a "/" follows its first character, else a tick
+    Position,       // a position only
+    EndAfterLead,   // a position when, after any leading "/", a "/" stands before its last character
+    EndBeforeLast,  // a position when a "/" stands before its last character
+};
+
+// What a line read without an expression block gives.
+enum class NoBlock : std::uint8_t {
+    Refuse,        // the line is refused
+    BuildNothing,  // nothing is built and the line counts as read
+};
+
 // A time argument's value: a position (isMeas) or a tick.
 struct TimeValue {
     bool isMeas = false;
@@ -103,6 +117,7 @@ struct Arg {
     Range range;
     Check check;
     std::uint8_t length;  // Hex only
+    TimeForm form;        // Time only
     GetFn get;            // the member as the line writes it
     SetFn set;            // the member from the line
 };
@@ -112,6 +127,7 @@ struct ExpDesc {
     const Arg* args;
     int count;
     Closing closing;
+    NoBlock noBlock;
     // A new object of the class (owner, number, the class's defaults); null when out of memory.
     CArticExpEvnt* (*make)(CArticExpBlk* owner, std::uint32_t evntNo);
     // The class's copy-assignment from an object of the same class.
@@ -195,30 +211,32 @@ constexpr Arg Field(Read read = Read::Comma, Skip skip = Skip::Keep, Check check
     constexpr Kind kind = std::is_same_v<T, double>           ? Kind::Real
                           : std::is_same_v<T, qv::ByteString> ? Kind::Text
                                                               : Kind::Whole;
-    return {kind, read, skip, detail::RangeOf<T>(), check, 0, &detail::GetThunk<Get>, &detail::SetThunk<Set>};
+    return {kind, read, skip, detail::RangeOf<T>(), check, 0, TimeForm::Either, &detail::GetThunk<Get>,
+            &detail::SetThunk<Set>};
 }
 
 // A hexadecimal text of length characters (0: any even count of at least 2).
 template <auto Get, auto Set>
 constexpr Arg Hex(std::uint8_t length, Read read = Read::Comma)
 {
-    return {Kind::Hex, read, Skip::Keep, Range::Long, Check::None, length, &detail::GetThunk<Get>,
-            &detail::SetThunk<Set>};
+    return {Kind::Hex, read, Skip::Keep, Range::Long, Check::None, length, TimeForm::Either,
+            &detail::GetThunk<Get>, &detail::SetThunk<Set>};
 }
 
-// A time: a position or a tick, through a TimeValue accessor pair.
+// A time: a position or a tick (as form tells them apart), through a TimeValue accessor pair.
 template <auto Get, auto Set>
-constexpr Arg Time(Read read = Read::Comma, Skip skip = Skip::Keep)
+constexpr Arg Time(Read read = Read::Comma, Skip skip = Skip::Keep, TimeForm form = TimeForm::Either)
 {
-    return {Kind::Time, read, skip, Range::ULong, Check::None, 0, &detail::GetThunk<Get>, &detail::SetThunk<Set>};
+    return {Kind::Time, read, skip, Range::ULong, Check::None, 0, form, &detail::GetThunk<Get>,
+            &detail::SetThunk<Set>};
 }
 
 // A list of work events (target list, second target list or new events) of class C.
 template <class C, EvntList* (C::*Get)() const, void (C::*Set)(const EvntList*)>
 constexpr Arg List(Kind kind)
 {
-    return {kind, Read::Always, Skip::Refuse, Range::ULong, Check::None, 0, &detail::GetThunk<Get>,
-            &detail::SetThunk<Set>};
+    return {kind, Read::Always, Skip::Refuse, Range::ULong, Check::None, 0, TimeForm::Either,
+            &detail::GetThunk<Get>, &detail::SetThunk<Set>};
 }
 
 namespace detail {
@@ -249,9 +267,10 @@ constexpr auto Args(const Parts&... parts)
 
 // The description of class C with its arguments (an array of static storage).
 template <class C, std::size_t N>
-constexpr ExpDesc Describe(const std::array<Arg, N>& args, Closing closing = Closing::Ignore)
+constexpr ExpDesc Describe(const std::array<Arg, N>& args, Closing closing = Closing::Ignore,
+                           NoBlock noBlock = NoBlock::Refuse)
 {
-    return {args.data(), static_cast<int>(N), closing, &detail::Make<C>, &detail::Assign<C>};
+    return {args.data(), static_cast<int>(N), closing, noBlock, &detail::Make<C>, &detail::Assign<C>};
 }
 
 } // namespace qv::desc

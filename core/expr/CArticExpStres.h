@@ -11,12 +11,24 @@
 
 #include "expr/CArticExpEvnt.h"
 #include "expr/CArticExpTargetList.h"
+#include "work/CArticMeas.h"
 
 #include <cstdint>
 #include <memory>
 
 class CArticWrkBlk;
 class CArticWrkEvnt;
+
+namespace qv::desc {
+// A position member as the expression lines write it.
+inline TimeValue MeasArg(const CArticMeas& meas)
+{
+    TimeValue time;
+    time.isMeas = true;
+    meas.Get(&time.meas, &time.beat, &time.tick);
+    return time;
+}
+} // namespace qv::desc
 
 class CArticExpStres : public CArticExpTargetEvnt {
     QV_DECLARE_CLASS(CArticExpStres)

@@ -37,6 +37,8 @@ bool CArticExpTargetList::Usable(CArticWrk* model, CArticWrkEvnt* e)
     return e && (!model || model->IsEvntPos(e));
 }
 
+CArticWrkBlk* CArticExpTargetList::OwnerOf(CArticWrkEvnt* e) { return e->GetOwner(); }
+
 CArticWrkBlk* CArticExpTargetList::FirstRegisteredBlk(CArticWrk* wrk) const
 {
     if (!wrk || !m_list) return nullptr;

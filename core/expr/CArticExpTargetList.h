@@ -74,10 +74,31 @@ public:
         return result;
     }
 
+    // perTarget(entry, its owner block) for the entries in order that evnt's model still
+    // registers and that have an owner block (the others passed over), stopping at a failure.
+    // 0 when every such entry succeeded; otherwise the failure, or 1 for a missing list or when
+    // no entry was taken. Nothing is reported.
+    template <class PerTarget>
+    int ForPlaced(const CArticExpEvnt& evnt, PerTarget perTarget) const
+    {
+        if (!m_list) return 1;
+        CArticWrk* model = ModelOf(evnt);
+        int result = 1;
+        for (CArticWrkEvnt* e : *m_list) {
+            CArticWrkBlk* blk = Usable(model, e) ? OwnerOf(e) : nullptr;
+            if (!blk) continue;
+            result = perTarget(e, blk);
+            if (result != 0) break;
+        }
+        return result;
+    }
+
     // The model evnt edits: its intermediate model, else its working model.
     static CArticWrk* ModelOf(const CArticExpEvnt& evnt);
     // e is non-null and, when there is a model, still registered in it.
     static bool Usable(CArticWrk* model, CArticWrkEvnt* e);
+    // e's block (e non-null).
+    static CArticWrkBlk* OwnerOf(CArticWrkEvnt* e);
 
 private:
     // Every event made so far may be an entry.

@@ -49,9 +49,9 @@ int CArticExpArgs::Load(const qv::desc::ExpDesc& desc, std::uint32_t evntNo, CAr
             if (now.whole == 0) return 1;
         }
     }
-    if (desc.closing == qv::desc::Closing::Empty && !m_text.empty()) return 1;
-    if (!build) return blk ? 0 : 1;
-    if (!blk) return 1;
+    if (desc.closing == qv::desc::Closing::Empty && !Closed()) return 1;
+    if (!blk) return desc.noBlock == qv::desc::NoBlock::BuildNothing ? 0 : 1;
+    if (!build) return 0;
     return Append(blk, evnt.release());
 }
 
@@ -81,7 +81,7 @@ bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bo
     case Kind::Hex:
         return ReadHex(token, arg.length, &value->text);
     case Kind::Time:
-        return ReadTime(token, &value->time);
+        return ReadTime(token, arg.form, &value->time);
     default:
         return false;
     }
@@ -117,9 +117,34 @@ bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
     return true;
 }
 
-bool CArticExpArgs::ReadTime(const CExString& token, qv::desc::TimeValue* time)
+bool CArticExpArgs::Closed() const { return m_text.empty(); }
+
+bool CArticExpArgs::IsPosition(const CExString& token, qv::desc::TimeForm form)
 {
-    if (const auto slash = token.find('/'); slash != CExString::npos && slash > 0) {
+    using qv::desc::TimeForm;
+    // A "/" at or after from that is not the last character.
+    const auto slashBeforeLast = [&token](std::size_t from) {
+        const std::size_t slash = token.find('/', from);
+        return slash != CExString::npos && slash + 1 < token.size();
+    };
+    switch (form) {
+    case TimeForm::Either:
+        return token.find('/', 1) != CExString::npos;
+    case TimeForm::Position:
+        return true;
+    case TimeForm::EndAfterLead: {
+        const std::size_t lead = token.find_first_not_of('/');
+        return lead != CExString::npos && slashBeforeLast(lead);
+    }
+    case TimeForm::EndBeforeLast:
+        return slashBeforeLast(0);
+    }
+    return false;
+}
+
+bool CArticExpArgs::ReadTime(const CExString& token, qv::desc::TimeForm form, qv::desc::TimeValue* time)
+{
+    if (IsPosition(token, form)) {
         CExString text = token;
         if (m_mgr.GetMeas(text, &time->meas, &time->beat, &time->tick) != 0) return false;
         time->isMeas = true;

@@ -61,8 +61,13 @@ private:
     // A list: its element count, "{" directly after it, and the items (CArticLoadMgr's
     // LoadWrkEvntList, or LoadWrkEvntList2 for new events).
     bool ReadList(bool newEvnts);
-    // A time: a position when a "/" follows its first character, else a tick 0..2147483647.
-    bool ReadTime(const CExString& token, qv::desc::TimeValue* time);
+    // A time: a position (three whole numbers split by "/") or a tick 0..2147483647, told
+    // apart by form (qv::desc::TimeForm).
+    bool ReadTime(const CExString& token, qv::desc::TimeForm form, qv::desc::TimeValue* time);
+    static bool IsPosition(const CExString& token, qv::desc::TimeForm form);
+    // The closing check: nothing left after the last argument but one final delimiter (the
+    // token reader leaves no text after a delimiter that ends the line).
+    bool Closed() const;
     // A hexadecimal text in double quotes of length characters (0: even, at least 2).
     static bool ReadHex(const CExString& token, std::size_t length, qv::ByteString* text);
     // A whole number in range.

@@ -14,7 +14,11 @@
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpLayer.h"
+#include "expr/CArticExpOrgContCc.h"
+#include "expr/CArticExpPack.h"
 #include "expr/CArticExpStres.h"
+#include "expr/CArticExpStresContCcTime.h"
+#include "expr/CArticExpStresVelo.h"
 #include "expr/CArticExpTrk.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
@@ -100,11 +104,11 @@ const Entry kRows[] = {
     Built<CArticExpInitPbRange>(),
     Built<CArticExpInitPbRange2>(),
     Built<CArticExpInitPbRange3>(),
-    Row("CArticExpStresVeloNoteAbs", 2, {L, N}),
-    Row("CArticExpStresVeloNoteRel", 2, {L, N}),
-    Row("CArticExpStresVeloTimeAbs", 3, {N, T, N}),
-    Row("CArticExpStresVeloTimeRel", 3, {N, T, N}),
-    Row("CArticExpStresVeloTimeRelCrv", 7, {N, L, T, T, N, N, N}),
+    Built<CArticExpStresVeloNoteAbs>(),
+    Built<CArticExpStresVeloNoteRel>(),
+    Built<CArticExpStresVeloTimeAbs>(),
+    Built<CArticExpStresVeloTimeRel>(),
+    Built<CArticExpStresVeloTimeRelCrv>(),
     Row("CArticExpDurRel", 2, {L, N}),
     Row("CArticExpDurRel2", 2, {L, N}),
     Row("CArticExpDurAbs", 2, {L, N}),
@@ -124,19 +128,19 @@ const Entry kRows[] = {
     Row("CArticExpArrayTrill2", 9, {L, N, N, N, N, N, N, N, N}),
     Row("CArticExpArrayStop", 4, {L, N, N, N}),
     Row("CArticExpArrayUsrStop", 8, {L, T, N, T, T, N, N, N}),
-    Row("CArticExpStresContCcTimeAbs", 4, {N, T, N, N}),
-    Row("CArticExpStresContCcTimeRelFix", 4, {N, T, N, N}),
-    Row("CArticExpStresContCcTimeRelAreaFix", 6, {N, T, T, N, N, N}),
-    Row("CArticExpStresContCcTimeRelCrv", 8, {N, T, T, N, N, N, N, N}),
+    Built<CArticExpStresContCcTimeAbs>(),
+    Built<CArticExpStresContCcTimeRelFix>(),
+    Built<CArticExpStresContCcTimeRelAreaFix>(),
+    Built<CArticExpStresContCcTimeRelCrv>(),
     Built<CArticExpStresContCcNoteCrv>(),
     Built<CArticExpStresContCcNoteCreAbs>(),
     Built<CArticExpStresContCcNoteCreAbs2>(),
     Built<CArticExpStresContCcNoteCreRel>(),
     Built<CArticExpStresContCcNoteCreRel2>(),
-    Row("CArticExpPackNrpnNoteCreAbs", 6, {L, N, N, N, N, N}),
-    Row("CArticExpPackNrpnNoteCreRel", 6, {L, N, N, N, N, N}),
-    Row("CArticExpPackRpnNoteCreAbs", 6, {L, N, N, N, N, N}),
-    Row("CArticExpPackRpnNoteCreRel", 6, {L, N, N, N, N, N}),
+    Built<CArticExpPackNrpnNoteCreAbs>(),
+    Built<CArticExpPackNrpnNoteCreRel>(),
+    Built<CArticExpPackRpnNoteCreAbs>(),
+    Built<CArticExpPackRpnNoteCreRel>(),
     Row("CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}),
     Row("CArticExpPitchCrv2", 8, {L, N, N, N, N, N, N, N}),
     Row("CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}),
@@ -166,7 +170,7 @@ const Entry kRows[] = {
     Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
     Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
     Row("CArticExpFileSmfFree", 2, {T, T}),
-    Row("CArticExpOrgContCc", 7, {L, N, N, N, N, N, N}),
+    Built<CArticExpOrgContCc>(),
     Built<CArticExpLayerBow1>(),
     Built<CArticExpLayerBow2>(),
     Built<CArticExpLayerNote1>(),

@@ -7,6 +7,7 @@
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpTrk.h"
+#include "loader/CArticExpArgs.h"
 #include "loader/CArticExpUtil.h"
 #include "loader/ExpLineTestFixture.h"
 #include "rules/CArticRul.h"
@@ -31,6 +32,33 @@ protected:
         b = model.Note(trk1->Get(0), 480, 62, 240);
     }
     CArticWrkEvnt* b = nullptr;
+
+    // What a line gives: an expression (printed back as printed), nothing (and no report), or
+    // a refusal (reported by the frame).
+    enum Outcome { kBuilt, kNothing, kRefused };
+    struct Line {
+        qv::ByteString text;
+        Outcome outcome;
+        qv::ByteString printed;
+    };
+    void Check(const std::vector<Line>& lines)
+    {
+        for (const Line& l : lines) {
+            CArticErr::Clear();
+            CArticExpEvnt* evnt = ReadOne(l.text);
+            const Outcome got = evnt ? kBuilt : CArticErr::GetMsgCount() == 0 ? kNothing : kRefused;
+            EXPECT_EQ(got, l.outcome) << l.text;
+            if (evnt) {
+                EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
+            }
+        }
+    }
+    // The loader's answer for the line's arguments without an expression block.
+    int LoadWithoutBlock(const qv::ByteString& cls, const qv::ByteString& args)
+    {
+        CExString text(args);
+        return CArticExpArgs(mgr, text).Load(*CArticExpUtil::Find(cls)->desc, 7, nullptr);
+    }
 };
 
 TEST_F(StresText, ArgumentRules)
@@ -72,6 +100,94 @@ TEST_F(StresText, ArgumentRules)
         if (!evnt) continue;
         EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + c.printed + " )") << c.text;
     }
+}
+
+TEST_F(StresText, VelocityArgumentRules)
+{
+    const qv::ByteString t2 = "2{:w" + std::to_string(a->GetEvntNo()) + ",:w" + std::to_string(b->GetEvntNo()) + "}";
+    const qv::ByteString abs = "CArticExpStresVeloNoteAbs(";
+    const qv::ByteString timeAbs = "CArticExpStresVeloTimeAbs(";
+    const qv::ByteString crv = "CArticExpStresVeloTimeRelCrv(";
+    Check({
+        {abs + t + ",100)", kBuilt, t + ", 100"},
+        {abs + t + ",255)", kBuilt, t + ", 255"},
+        {abs + t + ",256)", kRefused, ""},
+        {abs + t + ",-1)", kRefused, ""},
+        {abs + t + ",100x)", kRefused, ""},
+        {abs + t2 + ",100,5)", kBuilt, t2 + ", 100"},
+        {abs + t + ")", kBuilt, t + ", 0"},  // the Velo token is empty
+        {"CArticExpStresVeloNoteRel(" + t + ",-128)", kBuilt, t + ", -128"},
+        {"CArticExpStresVeloNoteRel(" + t + ",128)", kRefused, ""},
+        {timeAbs + "0,2/1/0,100)", kBuilt, "0, 2/1/0, 100"},
+        {timeAbs + "0,1920,100)", kRefused, ""},  // a position is required
+        {timeAbs + "0,2/1/0:100)", kRefused, ""},  // passed over: no position
+        {timeAbs + "300,2/1/0,100)", kRefused, ""},
+        {timeAbs + "5,2/1/0,100)", kBuilt, "5, 2/1/0, 100"},
+        {"CArticExpStresVeloTimeRel(1,3/2/1,-20)", kBuilt, "1, 3/2/1, -20"},
+        {crv + "4," + t + ",2/1/0,3/1/0,0,40,0)", kBuilt, "4, " + t + ", 2/1/0, 3/1/0, 0, 40, 0"},
+        {crv + "0," + t + ",2/1/0,960,0,40,0)", kBuilt, "0, " + t + ", 2/1/0, 960, 0, 40, 0"},
+        {crv + "0," + t + ",2/1/0,3/,0,40,0)", kRefused, ""},  // "/" last: a width, not a number
+        {crv + "0," + t + ",2/1/0,960,0,40)", kRefused, ""},   // runs out after EndAdd
+        {crv + "0," + t + ",2/1/0:960,0,40,0,1)", kNothing, ""},
+        {crv + "0," + t + ",2/1/0,960:0,40,0,1)", kNothing, ""},
+    });
+    // Without a block the curve class builds nothing and counts the line as read.
+    EXPECT_EQ(LoadWithoutBlock("CArticExpStresVeloTimeRelCrv", "0," + t + ",2/1/0,960,0,40,0)"), 0);
+    EXPECT_EQ(LoadWithoutBlock("CArticExpStresVeloNoteAbs", t + ",100)"), 1);
+}
+
+TEST_F(StresText, TimeRangeArgumentRules)
+{
+    const qv::ByteString abs = "CArticExpStresContCcTimeAbs(";
+    const qv::ByteString fix = "CArticExpStresContCcTimeRelFix(";
+    const qv::ByteString area = "CArticExpStresContCcTimeRelAreaFix(";
+    const qv::ByteString crv = "CArticExpStresContCcTimeRelCrv(";
+    Check({
+        {abs + "0,2/1/0,11,100)", kBuilt, "0, 2/1/0, 11, 100"},
+        {abs + "0,1920,11,100)", kRefused, ""},  // a position is required
+        {abs + "0,2/1/0,11,100,5)", kBuilt, "0, 2/1/0, 11, 100"},
+        {abs + "0,2/1/0:11,100)", kRefused, ""},  // the start passed over
+        {abs + "0,2/1/0,300,100)", kRefused, ""},
+        {fix + "0,2/1/0,11,10)", kBuilt, "0, 2/1/0, 11, 10"},
+        {fix + "0,2/1/0,11,10,5)", kRefused, ""},  // the closing check
+        {fix + "0,2/1/0,11,-128", kBuilt, "0, 2/1/0, 11, -128"},
+        {area + "0,2/1/0,3/1/0,11,50,0)", kBuilt, "0, 2/1/0, 3/1/0, 11, 50, 0"},
+        {area + "0,2/1/0,960,11,50,0)", kBuilt, "0, 2/1/0, 960, 11, 50, 0"},
+        {area + "0,2/1/0,3/1/0:11,50,0)", kNothing, ""},
+        {area + "0,2/1/0,3/,11,50,0)", kRefused, ""},  // a width with "/" after it
+        {area + "0,2/1/0,/3/1/0,11,50,0)", kBuilt, "0, 2/1/0, 3/1/0, 11, 50, 0"},
+        {area + "0,2/1/0,3/1,11,50,0)", kRefused, ""},  // a position of two numbers
+        {area + "0,2/1/0,960,11,65535,-128)", kBuilt, "0, 2/1/0, 960, 11, 65535, -128"},
+        {crv + "0,2/1/0,3/1/0,11,0,40,0,10)", kBuilt, "0, 2/1/0, 3/1/0, 11, 0, 40, 0, 10"},
+        {crv + "0,2/1/0,960,11,0,40,0,10)", kBuilt, "0, 2/1/0, 960, 11, 0, 40, 0, 10"},
+        {crv + "0,2/1/0,960,11,0,40,0,0)", kRefused, ""},  // Devide 0
+        {crv + "0,1/1/0,2147483647,11,0,40,0,1)", kBuilt, "0, 1/1/0, 2147483647, 11, 0, 40, 0, 1"},
+        {crv + "0,1/1/0,-1,11,0,40,0,1)", kRefused, ""},
+    });
+    // Without a block: refused, also when the end is passed over.
+    EXPECT_EQ(LoadWithoutBlock("CArticExpStresContCcTimeRelAreaFix", "0,2/1/0,3/1/0:11,50,0)"), 1);
+}
+
+TEST_F(StresText, PackAndOriginalCurveArgumentRules)
+{
+    const qv::ByteString nrpn = "CArticExpPackNrpnNoteCreAbs(";
+    const qv::ByteString rel = "CArticExpPackRpnNoteCreRel(";
+    Check({
+        {nrpn + t + ",0,1,8,0,70)", kBuilt, t + ", 0, 1, 8, 0, 70"},
+        {nrpn + t + ",0,1,8,-2147483648,255)", kBuilt, t + ", 0, 1, 8, -2147483648, 255"},
+        {nrpn + t + ",0,1,8,0,256)", kRefused, ""},
+        {nrpn + t + ",0,256,8,0,70)", kRefused, ""},
+        {nrpn + t + ",0,1,8,0)", kRefused, ""},
+        {nrpn + t + ",3:1,8,0,70,9)", kBuilt, t + ", 0, 1, 8, 0, 70"},  // Type passed over
+        {rel + t + ",7,0,0,-240,-128)", kBuilt, t + ", 7, 0, 0, -240, -128"},
+        {rel + t + ",7,0,0,-240,-129)", kRefused, ""},
+        {"CArticExpPackNrpnNoteCreRel(" + t + ",1,2,3,4,5)", kBuilt, t + ", 1, 2, 3, 4, 5"},
+        {"CArticExpPackRpnNoteCreAbs(0{},1,0,0,4,12)", kBuilt, "0{}, 1, 0, 0, 4, 12"},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,10,100)", kBuilt, t + ", 32, -240, 480, 7, 10, 100"},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,65535,65535)", kBuilt, t + ", 32, -240, 480, 7, 65535, 65535"},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,65536,100)", kRefused, ""},
+        {"CArticExpOrgContCc(" + t + ",32,-240,480,7,10)", kRefused, ""},
+    });
 }
 
 TEST_F(StresText, PrintedLinesReadBackAndClonesPrintTheSame)

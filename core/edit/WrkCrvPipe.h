@@ -1,0 +1,503 @@
+// The steps of the pitch-bend and controller curve pipelines (internal to the edit folder):
+// the two value forms, the existing list, samples, trimming, alignment, merge, the add and
+// replace steps and their entry, the relative curve and the area changes. The pipelines of
+// CArticWrkUtil are written over them once; the other curve builders of the folder reuse them.
+#pragma once
+
+#include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
+
+#include "base/Texts.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qv::edit::crv {
+
+using EvntList = CArticWrkUtil::EvntList;
+
+// Owns the events it holds (curve samples not yet in a block); not the block's events.
+class CurveList {
+public:
+    CurveList() = default;
+    CurveList(const CurveList&) = delete;
+    CurveList& operator=(const CurveList&) = delete;
+    ~CurveList()
+    {
+        for (CArticWrkEvnt* e : list) delete e;
+    }
+    EvntList list;
+};
+
+// The two value forms: pitch bend (signed value in Post1/Post2) and a controller in level form
+// (Post2 high, Post3 low byte) while the pipeline works.
+struct Form {
+    bool cc = false;
+    std::uint8_t status = 0xE0;
+    std::uint8_t controller = 0;
+    int offset = 0;  // 64 for a centred controller
+
+    bool Takes(const CArticWrkEvnt* e) const
+    {
+        if (!cc) return e->GetStatus() == 0xE0;
+        return (e->GetStatus() & 0xF0) == 0xB0 && e->GetPost1() == controller;
+    }
+    int Plain(const CArticWrkEvnt* e) const
+    {
+        _WRK_EVNT rec;
+        e->Get(rec);
+        return cc ? rec.Post2 : CArticWrkUtil::GetPitchBend(rec);
+    }
+    int Level(const CArticWrkEvnt* e) const
+    {
+        _WRK_EVNT rec;
+        e->Get(rec);
+        return cc ? CArticWrkUtil::GetEvntLevel(rec) : CArticWrkUtil::GetPitchBend(rec);
+    }
+    void SetLevel(CArticWrkEvnt* e, int v) const
+    {
+        _WRK_EVNT rec;
+        e->Get(rec);
+        if (cc) CArticWrkUtil::SetEvntLevel(rec, static_cast<short>(std::clamp(v, -32768, 32767)));
+        else CArticWrkUtil::SetPitchBend(rec, static_cast<short>(std::clamp(v, -8192, 8191)));
+        e->Set(rec);
+    }
+    // Back to the plain form, clamped to the type's range.
+    void SetPlain(CArticWrkEvnt* e, int v) const
+    {
+        if (!cc) return SetLevel(e, v);
+        _WRK_EVNT rec;
+        e->Get(rec);
+        rec.Post2 = static_cast<std::uint8_t>(std::clamp(v, 0, 127));
+        rec.Post3 = 0;
+        e->Set(rec);
+    }
+    int Default() const { return cc ? CArticUtil::GetDefaultContVal(controller) : 0; }
+    int Sample(std::int64_t pos, std::int64_t len, int start, int end, std::int8_t curve) const
+    {
+        if (cc) return CArticWrkUtil::CalcCrvLevel(pos, len, end - start, start, curve) + offset;
+        return CArticWrkUtil::CalcPitchCrvLevel(pos, len, end - start, start, curve);
+    }
+};
+
+// A new event of the form at t with level v, not yet in a block.
+inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t, int v)
+{
+    CArticWrkEvnt* e = nullptr;
+    if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return nullptr;
+    e->SetStatus(form.status);
+    e->SetPost1(form.controller);
+    e->SetTime(t, 1);
+    form.SetLevel(e, v);
+    return e;
+}
+
+// Inserts a new event into blk in time order under a free event number.
+inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e)
+{
+    if (CArticWrk* wrk = blk->GetWrk()) e->SetEvntNo(wrk->GetFreeEvntNo());
+    if (blk->Sort(e, 1)) return true;
+    delete e;
+    return false;
+}
+
+// Moves every event of list into blk.
+inline int InsertAll(CArticWrkBlk* blk, EvntList& list)
+{
+    while (!list.IsEmpty())
+        if (!InsertNew(blk, list.RemoveHead())) return 1;
+    return 0;
+}
+
+// The form's events of blk in [from, end] (switched to level form, or left in plain form with
+// plain), with boundary events carrying the song's values added at from and end where missing.
+inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out, std::int64_t from,
+             std::int64_t end, bool plain = false)
+{
+    // A new boundary event of value v, in the list's form.
+    const auto boundary = [&](std::int64_t t, int v) {
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, v);
+        if (e && plain) form.SetPlain(e, v);
+        return e;
+    };
+    EvntList* list = blk->GetEvntList();
+    if (!list) return 1;
+    const CArticWrkEvnt* prev = qv::edit::LastBefore(list, from, false, [&form](const CArticWrkEvnt* e) {
+        return form.Takes(e);
+    });
+    int before = prev ? form.Plain(prev) : form.Default();
+    int latest = before;
+    bool atFrom = false;
+    bool atEnd = false;
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, from, &ordered); pos;) {
+        CArticWrkEvnt* e = list->GetNext(pos);
+        if (!e) continue;
+        const std::int64_t t = e->GetTime();
+        if (t > end) break;
+        if (t < from || !form.Takes(e)) continue;
+        const int v = form.Plain(e);
+        latest = v;
+        atFrom |= t == from;
+        atEnd |= t == end;
+        if (!plain) form.SetLevel(e, v);
+        out.AddTail(e);
+    }
+    if (!atFrom) {
+        CArticWrkEvnt* e = boundary(from, before);
+        if (!e || !InsertNew(blk, e)) return 1;
+        out.AddHead(e);
+    }
+    if (!atEnd) {
+        CArticWrkEvnt* e = boundary(end, latest);
+        if (!e || !InsertNew(blk, e)) return 1;
+        out.AddTail(e);
+    }
+    return 0;
+}
+
+// Samples every step ticks from t1, and a last one at t2.
+inline int Samples(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out, std::int64_t t1, std::int64_t t2,
+            int start, int end, std::int8_t curve, std::uint16_t step)
+{
+    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
+    const std::int64_t len = t2 - t1;
+    const std::uint64_t n = (static_cast<std::uint64_t>(t2) - static_cast<std::uint64_t>(t1)) / step;
+    std::int64_t t = t1;
+    for (std::uint64_t k = 0; k <= n; ++k) {
+        t = t1 + static_cast<std::int64_t>(k * step);
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, form.Sample(t - t1, len, start, end, curve));
+        if (!e) return 1;
+        e->SetCreate(1);
+        out.AddTail(e);
+    }
+    if (t != t2) {
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t2, form.Sample(len, len, start, end, curve));
+        if (!e) return 1;
+        e->SetCreate(1);
+        out.AddTail(e);
+    }
+    return 0;
+}
+
+// Drops the flat ends of the curve and stretches the moving part back over [t1, t2].
+inline void Trim(const Form& form, EvntList& curve, std::int64_t t1, std::int64_t t2, int s, int e, bool trimStart,
+          bool trimEnd)
+{
+    if (!trimStart && !trimEnd) return;
+    std::int64_t a = t1;
+    std::int64_t b = t2;
+    bool foundA = false;
+    bool foundB = false;
+    for (CArticWrkEvnt* ev : curve) {
+        if (!form.Takes(ev)) continue;
+        const int v = form.Level(ev) - form.offset;
+        if (trimStart && !foundA && ((v > s && e > s) || (v < s && e < s))) {
+            a = ev->GetTime();
+            foundA = true;
+        }
+        if (trimEnd && !foundB && ((v >= e && e > s) || (v <= e && e < s))) {
+            b = ev->GetTime();
+            foundB = true;
+        }
+    }
+    if ((a == t1 && b == t2) || b <= a) return;
+    const double ratio = (static_cast<double>(t2) - static_cast<double>(t1)) / static_cast<double>(b - a);
+    for (qv::Position pos = curve.GetHeadPosition(); pos;) {
+        const qv::Position here = pos;
+        CArticWrkEvnt* ev = curve.GetNext(pos);
+        if (ev->GetTime() < a || ev->GetTime() > b) {
+            curve.RemoveAt(here);
+            delete ev;
+        } else {
+            ev->SetTime(t1 + static_cast<std::int64_t>(std::trunc((ev->GetTime() - a) * ratio + 0.5)), 1);
+        }
+    }
+}
+
+// Gives every existing time a curve event carrying the curve's value there.
+inline int Align(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& curve, int start)
+{
+    int current = start;
+    qv::Position cursor = curve.GetHeadPosition();
+    for (CArticWrkEvnt* o : orig) {
+        const std::int64_t t = o->GetTime();
+        while (cursor && curve.GetAt(cursor)->GetTime() < t) current = form.Level(curve.GetNext(cursor)) - form.offset;
+        if (cursor && curve.GetAt(cursor)->GetTime() == t) {
+            current = form.Level(curve.GetAt(cursor)) - form.offset;
+            continue;
+        }
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, current + form.offset);
+        if (!e) return 1;
+        e->SetCreate(1);
+        if (cursor) curve.InsertBefore(cursor, e);
+        else curve.AddTail(e);
+    }
+    return 0;
+}
+
+// Adds the curve to the existing events and puts the other curve events into the block.
+inline int Merge(CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& curve, bool keepEnd, std::int64_t end)
+{
+    int lastOrig = 0;
+    int lastCurve = 0;
+    qv::Position o = orig.GetHeadPosition();
+    qv::Position c = curve.GetHeadPosition();
+    while (o && c) {
+        CArticWrkEvnt* oe = orig.GetAt(o);
+        const qv::Position here = c;
+        CArticWrkEvnt* ce = curve.GetAt(c);
+        const int ov = form.Level(oe);
+        const int cv = form.Level(ce);
+        if (oe->GetTime() == ce->GetTime()) {
+            form.SetPlain(oe, keepEnd && oe->GetTime() == end ? ov : ov + cv);
+            lastOrig = ov;
+            lastCurve = cv;
+            orig.GetNext(o);
+            curve.GetNext(c);
+            curve.RemoveAt(here);
+            delete ce;
+        } else if (oe->GetTime() < ce->GetTime()) {
+            form.SetPlain(oe, ov + lastCurve);
+            lastOrig = ov;
+            orig.GetNext(o);
+        } else {
+            form.SetPlain(ce, cv + lastOrig);
+            lastCurve = cv;
+            curve.GetNext(c);
+        }
+    }
+    // Curve events after the existing list (none once aligned) take the last existing value.
+    while (c) {
+        CArticWrkEvnt* ce = curve.GetNext(c);
+        form.SetPlain(ce, form.Level(ce) + lastOrig);
+    }
+    return InsertAll(blk, curve);
+}
+
+inline bool StatusFits(const Form& form)
+{
+    return form.status == (form.cc ? 0xB0 : 0xE0);
+}
+
+// The add step: existing list from *from*, the curve over [t1, t2] held to t3, trimmed,
+// aligned and merged.
+inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uint8_t keepEnd, std::uint8_t trim,
+            bool force, std::int64_t from, std::int64_t t1, std::int64_t t2, std::int64_t t3, int start, int end,
+            std::int8_t curve, std::uint16_t step)
+{
+    if (!wrk || !blk || !blk->GetEvntList() || !StatusFits(form) || t1 >= t2) return 1;
+    const std::int64_t last = std::max(t2, t3);
+    EvntList orig;
+    CurveList samples;
+    if (OrigList(wrk, blk, form, orig, from, last)) return 1;
+    if (Samples(wrk, blk, form, samples.list, t1, t2, start, end, curve, step)) return 1;
+    bool trimStart = false;
+    bool trimEnd = false;
+    if (trim == 1) {
+        trimStart = (start == 0 && curve > 0) || force;
+        trimEnd = (start == 0 && curve < 0) || t2 != t3;
+    } else if (trim == 2) {
+        trimStart = trimEnd = true;
+    }
+    Trim(form, samples.list, t1, t2, start, end, trimStart, trimEnd);
+    if (Align(wrk, blk, form, orig, samples.list, start)) return 1;
+    return Merge(blk, form, orig, samples.list, keepEnd != 0, last);
+}
+
+// The replace step: the boundary values at *from* and at the end become the centre (pitch) or
+// 0 (controller, whose events of the whole range go), then the add step.
+inline int ReplaceStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uint8_t keepEnd, std::uint8_t trim,
+                bool force, std::int64_t from, std::int64_t t1, std::int64_t t2, std::int64_t t3, int start, int end,
+                std::int8_t curve, std::uint16_t step)
+{
+    EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!wrk || !list) return 1;
+    const std::int64_t last = std::max(t2, t3);
+    int r = 0;
+    if (form.cc) {
+        r = CArticWrkUtil::DelEvntList(list, from, last, 0xB0, form.controller);
+        if (!r) r = CArticWrkUtil::CreContCcTime(wrk, blk, from, form.controller, 0);
+        if (!r) r = CArticWrkUtil::CreContCcTime(wrk, blk, last, form.controller, 0);
+    } else {
+        r = CArticWrkUtil::DelPbTime(list, from);
+        if (!r) r = CArticWrkUtil::DelPbTime(list, last);
+        if (!r) r = CArticWrkUtil::CrePbTime(wrk, blk, from, 0, 0);
+        if (!r) r = CArticWrkUtil::CrePbTime(wrk, blk, last, 0, 0);
+    }
+    if (r) return r;
+    return AddStep(wrk, blk, form, keepEnd, trim, force, from, t1, t2, t3, start, end, curve, step);
+}
+
+inline Form PitchForm(std::uint8_t status)
+{
+    Form f;
+    f.status = status;
+    return f;
+}
+
+inline Form CcForm(std::uint8_t status, std::uint8_t controller, std::uint8_t centred)
+{
+    Form f;
+    f.cc = true;
+    f.status = status;
+    f.controller = controller;
+    f.offset = centred ? 64 : 0;
+    return f;
+}
+
+// Entry point: refuses a step of 0 or too many points before anything changes, dispatches on
+// kind and reports a failure.
+inline int Entry(const char* message, const char* function, CArticWrk* wrk, CArticWrkBlk* blk, const Form& form,
+          std::uint8_t kind, std::uint8_t keepEnd, std::uint8_t trim, bool lead, std::int64_t from, std::int64_t t1,
+          std::int64_t t2, std::int64_t t3, int start, int end, std::int8_t curve, std::uint16_t step)
+{
+    int r = 1;
+    if (!CArticWrkUtil::CheckStepCount(t1, t2, step)) {
+        if (kind == 0) r = ReplaceStep(wrk, blk, form, keepEnd, trim, lead, from, t1, t2, t3, start, end, curve, step);
+        else if (kind == 1) r = AddStep(wrk, blk, form, keepEnd, trim, lead, from, t1, t2, t3, start, end, curve, step);
+    }
+    if (r) CArticWrkUtil::DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, message, function, {});
+    return r;
+}
+
+// Samples every step ticks from t1 and at the times of the existing events inside the range,
+// each a plain controller change carrying the curve value of its time.
+inline int RelSamples(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& out,
+               std::int64_t t1, std::int64_t t2, int start, int end, std::int8_t curve, std::uint16_t step)
+{
+    const std::int64_t len = t2 - t1;
+    auto sample = [&](std::int64_t t) {
+        CArticWrkEvnt* e = nullptr;
+        if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return false;
+        e->SetStatus(form.status);
+        e->SetPost1(form.controller);
+        e->SetPost2(static_cast<std::uint8_t>(CArticWrkUtil::CalcCrvLevel(t - t1, len, end - start, start, curve)));
+        e->SetTime(t, 1);
+        e->SetCreate(1);
+        out.AddTail(e);
+        return true;
+    };
+    qv::Position ex = orig.GetHeadPosition();
+    auto inside = [&](std::int64_t limit) {
+        while (ex && orig.GetAt(ex)->GetTime() < limit) {
+            const std::int64_t t = orig.GetNext(ex)->GetTime();
+            if (t > t1 && t < t2 && !sample(t)) return false;
+        }
+        return true;
+    };
+    const std::uint64_t n = (static_cast<std::uint64_t>(t2) - static_cast<std::uint64_t>(t1)) / step;
+    std::int64_t t = t1;
+    for (std::uint64_t k = 0; k <= n; ++k) {
+        t = t1 + static_cast<std::int64_t>(k * step);
+        if (!inside(t) || !sample(t)) return 1;
+    }
+    if (t != t2 && (!inside(t2) || !sample(t2))) return 1;
+    return 0;
+}
+
+// The relative curve: existing list in plain form with boundaries at t1 and t2, samples, and
+// the two-cursor merge on plain values (the curve's values are signed).
+inline int RelCurve(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
+             std::int64_t t2, int start, int end, std::int8_t curve, std::uint16_t step)
+{
+    EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!wrk || !list || status != 0xB0) return 1;
+    const Form form = CcForm(status, controller, 0);
+    EvntList orig;
+    auto takes = [controller](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == controller; };
+    const CArticWrkEvnt* prev = qv::edit::LastBefore(list, t1, false, takes);
+    int before = prev ? prev->GetPost2() : form.Default();
+    int latest = before;
+    bool atT1 = false;
+    bool atT2 = false;
+    bool ordered = false;
+    for (qv::Position pos = qv::edit::TimeStart(list, t1, &ordered); pos;) {
+        CArticWrkEvnt* e = list->GetNext(pos);
+        if (!e) continue;
+        if (e->GetTime() > t2) break;
+        if (e->GetTime() < t1 || !takes(e)) continue;
+        latest = e->GetPost2();
+        atT1 |= e->GetTime() == t1;
+        atT2 |= e->GetTime() == t2;
+        orig.AddTail(e);
+    }
+    auto boundary = [&](std::int64_t t, int v) -> CArticWrkEvnt* {
+        CArticWrkEvnt* e = nullptr;
+        if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return nullptr;
+        e->SetStatus(0xB0);
+        e->SetPost1(controller);
+        e->SetPost2(static_cast<std::uint8_t>(v));
+        e->SetTime(t, 1);
+        return InsertNew(blk, e) ? e : nullptr;
+    };
+    if (!atT1) {
+        CArticWrkEvnt* e = boundary(t1, before);
+        if (!e) return 1;
+        orig.AddHead(e);
+    }
+    if (!atT2) {
+        CArticWrkEvnt* e = boundary(t2, latest);
+        if (!e) return 1;
+        orig.AddTail(e);
+    }
+    CurveList samples;
+    EvntList& c = samples.list;
+    if (RelSamples(wrk, blk, form, orig, c, t1, t2, start, end, curve, step)) return 1;
+    int lastOrig = 0;
+    int lastCurve = 0;
+    qv::Position o = orig.GetHeadPosition();
+    qv::Position cp = c.GetHeadPosition();
+    auto put = [](CArticWrkEvnt* e, int v) { e->SetPost2(static_cast<std::uint8_t>(std::clamp(v, 0, 127))); };
+    while (o && cp) {
+        CArticWrkEvnt* oe = orig.GetAt(o);
+        const qv::Position here = cp;
+        CArticWrkEvnt* ce = c.GetAt(cp);
+        const int ov = oe->GetPost2();
+        const int cv = static_cast<std::int8_t>(ce->GetPost2());
+        if (oe->GetTime() == ce->GetTime()) {
+            put(oe, ov + cv);
+            lastOrig = ov;
+            lastCurve = cv;
+            orig.GetNext(o);
+            c.GetNext(cp);
+            c.RemoveAt(here);
+            delete ce;
+        } else if (oe->GetTime() < ce->GetTime()) {
+            put(oe, ov + lastCurve);
+            lastOrig = ov;
+            orig.GetNext(o);
+        } else {
+            put(ce, cv + lastOrig);
+            lastCurve = cv;
+            c.GetNext(cp);
+        }
+    }
+    while (cp) {
+        CArticWrkEvnt* ce = c.GetNext(cp);
+        put(ce, static_cast<std::int8_t>(ce->GetPost2()) + lastOrig);
+    }
+    return InsertAll(blk, c);
+}
+
+// A created controller change of value v at t, inserted into blk.
+inline int CreArea(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t status, std::uint8_t controller,
+                   int v)
+{
+    CArticWrkEvnt* e = nullptr;
+    if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
+    e->SetStatus(status);
+    e->SetPost1(controller);
+    e->SetPost2(static_cast<std::uint8_t>(v));
+    e->SetTime(t, 1);
+    if (!InsertNew(blk, e)) return 1;
+    e->SetCreate(1);
+    return 0;
+}
+
+} // namespace qv::edit::crv
