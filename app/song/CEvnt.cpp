@@ -3,7 +3,93 @@
 #include "song/SmfResult.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
+#include <vector>
+
+namespace {
+
+// Storage of events: slots carved from slabs of kSlabSlots, freed slots chained for the next
+// event. Invariant: a slot is handed out, in the free chain, or not yet carved, never two of
+// these; slabs are never released, so the store holds as much as the most events alive at once.
+// The window's and the conversion thread's songs share it under its mutex. Under
+// AddressSanitizer events are plain heap blocks, so the sanitizer still sees a use after delete.
+class EventStore {
+public:
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr bool kPooled = false;
+#else
+    static constexpr bool kPooled = true;
+#endif
+#else
+    static constexpr bool kPooled = true;
+#endif
+
+    static EventStore& Get()
+    {
+        static EventStore* const store = new EventStore;  // never deleted
+        return *store;
+    }
+
+    void* Allocate()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_free) {
+            Slot* slot = m_free;
+            m_free = slot->next;
+            return slot;
+        }
+        if (m_fresh == m_freshEnd) {
+            m_slabs.reserve(m_slabs.size() + 1);
+            m_slabs.push_back(std::make_unique_for_overwrite<Slot[]>(kSlabSlots));
+            m_fresh = m_slabs.back().get();
+            m_freshEnd = m_fresh + kSlabSlots;
+        }
+        return m_fresh++;
+    }
+    void Free(void* p) noexcept
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto* slot = static_cast<Slot*>(p);
+        slot->next = m_free;
+        m_free = slot;
+    }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(CEvnt) std::byte bytes[sizeof(CEvnt)];
+    };
+    static constexpr std::size_t kSlabSlots = 2048;
+
+    std::mutex m_mutex;
+    Slot* m_free = nullptr;
+    Slot* m_fresh = nullptr;
+    Slot* m_freshEnd = nullptr;
+    std::vector<std::unique_ptr<Slot[]>> m_slabs;
+};
+
+} // namespace
+
+void* CEvnt::operator new(std::size_t size)
+{
+    if (!EventStore::kPooled || size != sizeof(CEvnt))
+        return ::operator new(size);
+    return EventStore::Get().Allocate();
+}
+
+void CEvnt::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (!EventStore::kPooled || size != sizeof(CEvnt))
+        ::operator delete(p);
+    else
+        EventStore::Get().Free(p);
+}
 
 CEvnt::CEvnt(const CEvnt& other)
 {
@@ -28,78 +114,6 @@ CEvnt& CEvnt::operator=(const CEvnt& other)
         m_payloadLength = other.m_payloadLength;
     }
     return *this;
-}
-
-std::int32_t CEvnt::SetStatus(std::uint8_t status)
-{
-    m_status = status;
-    return 0;
-}
-
-std::int32_t CEvnt::GetStatus(std::uint8_t& status) const
-{
-    status = m_status;
-    return 0;
-}
-
-std::int32_t CEvnt::SetChannel(std::uint8_t channel)
-{
-    m_channel = channel;
-    return 0;
-}
-
-std::int32_t CEvnt::GetChannel(std::uint8_t& channel) const
-{
-    channel = m_channel;
-    return 0;
-}
-
-std::int32_t CEvnt::SetMetaType(std::uint8_t type)
-{
-    m_metaType = type;
-    return 0;
-}
-
-std::int32_t CEvnt::GetMetaType(std::uint8_t& type) const
-{
-    type = m_metaType;
-    return 0;
-}
-
-std::int32_t CEvnt::SetTime(std::uint32_t time)
-{
-    m_time = time;
-    return 0;
-}
-
-std::int32_t CEvnt::GetTime(std::uint32_t& time) const
-{
-    time = m_time;
-    return 0;
-}
-
-std::int32_t CEvnt::GetNoteLength(std::uint32_t& length) const
-{
-    length = m_noteLength;
-    return 0;
-}
-
-std::int32_t CEvnt::SetData(const std::uint8_t (&data)[4])
-{
-    std::copy(std::begin(data), std::end(data), m_data);
-    return 0;
-}
-
-std::int32_t CEvnt::GetData(std::uint8_t (&data)[4]) const
-{
-    std::copy(std::begin(m_data), std::end(m_data), data);
-    return 0;
-}
-
-std::int32_t CEvnt::GetPayloadLength(std::uint32_t& length) const
-{
-    length = m_payloadLength;
-    return 0;
 }
 
 std::int32_t CEvnt::SetPayload(const std::uint8_t* bytes, std::uint32_t n)

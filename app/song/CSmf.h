@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
     std::int32_t ParseBuffer(const ByteArray& bytes);
     // Writes the whole song: header, tracks, then the XF chunks that hold data.
     std::int32_t Serialize(ByteArray& out) const;
+    // The same bytes into room that room(size) gives for exactly their size (Serialize and Save
+    // allocate their image once); room is not called when the song cannot be written.
+    std::int32_t WriteImage(const std::function<std::uint8_t*(std::size_t)>& room) const;
 
     // --- Image and format (format codes 0, 1 and 3 = format 0 with XF chunks)
     std::int32_t Clear();

@@ -306,42 +306,78 @@ std::int32_t ReadTrack(Reader& in, CSmf::TrackList& tracks)
 }
 
 // --- Writing
+//
+// The writer runs twice over the song with the same code: once counting the bytes, then into
+// room of exactly that size, so the image is allocated once and never moved.
 
-std::int32_t WriteChunkId(CSmf::ByteArray& out, std::uint8_t code)
+// Counts the bytes written.
+class ByteCounter {
+public:
+    void Byte(std::uint8_t) { ++m_size; }
+    void Bytes(const std::uint8_t*, std::size_t n) { m_size += n; }
+    std::size_t Size() const { return m_size; }
+    std::int32_t U32At(std::size_t at, std::uint32_t) const { return at + 4 > m_size ? smf::Fail(2) : 0; }
+
+private:
+    std::size_t m_size = 0;
+};
+
+// Writes the bytes into room that the count made big enough.
+class ByteFiller {
+public:
+    explicit ByteFiller(std::uint8_t* room) : m_begin(room), m_at(room) {}
+    void Byte(std::uint8_t b) { *m_at++ = b; }
+    void Bytes(const std::uint8_t* bytes, std::size_t n)
+    {
+        if (n > 0)
+            std::memcpy(m_at, bytes, n);
+        m_at += n;
+    }
+    std::size_t Size() const { return static_cast<std::size_t>(m_at - m_begin); }
+    std::int32_t U32At(std::size_t at, std::uint32_t value)
+    {
+        if (at + 4 > Size())
+            return smf::Fail(2);
+        for (int i = 0; i < 4; ++i)
+            m_begin[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        return 0;
+    }
+
+private:
+    std::uint8_t* m_begin;
+    std::uint8_t* m_at;
+};
+
+template <class Out>
+std::int32_t WriteChunkId(Out& out, std::uint8_t code)
 {
     if (code == kUnknownChunk)
         return smf::Fail(1);
     for (const ChunkId& entry : ChunkIdTable) {
         if (entry.code == code) {
-            out.insert(out.end(), entry.id, entry.id + 4);
+            out.Bytes(reinterpret_cast<const std::uint8_t*>(entry.id), 4);
             return 0;
         }
     }
     return smf::Fail(2);
 }
 
-void WriteU32(CSmf::ByteArray& out, std::uint32_t value)
+template <class Out>
+void WriteU32(Out& out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
+        out.Byte(static_cast<std::uint8_t>(value >> shift));
 }
 
-void WriteU16(CSmf::ByteArray& out, std::uint16_t value)
+template <class Out>
+void WriteU16(Out& out, std::uint16_t value)
 {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
+    out.Byte(static_cast<std::uint8_t>(value >> 8));
+    out.Byte(static_cast<std::uint8_t>(value));
 }
 
-std::int32_t WriteU32At(CSmf::ByteArray& out, std::size_t at, std::uint32_t value)
-{
-    if (at > out.size() || out.size() - at < 4)
-        return smf::Fail(2);
-    for (int i = 0; i < 4; ++i)
-        out[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    return 0;
-}
-
-void WriteVarLen(CSmf::ByteArray& out, std::uint32_t value)
+template <class Out>
+void WriteVarLen(Out& out, std::uint32_t value)
 {
     std::uint8_t groups[5];
     int n = 0;
@@ -350,21 +386,20 @@ void WriteVarLen(CSmf::ByteArray& out, std::uint32_t value)
         value >>= 7;
     } while (value != 0);
     while (n-- > 0)
-        out.push_back(static_cast<std::uint8_t>(groups[n] | (n > 0 ? 0x80 : 0)));
+        out.Byte(static_cast<std::uint8_t>(groups[n] | (n > 0 ? 0x80 : 0)));
 }
 
-void WritePayload(CSmf::ByteArray& out, const CEvnt& event)
+template <class Out>
+void WritePayload(Out& out, const CEvnt& event)
 {
     std::uint32_t length = 0;
     event.GetPayloadLength(length);
     WriteVarLen(out, length);
-    const std::size_t at = out.size();
-    out.resize(at + length);
-    if (length > 0)
-        event.GetPayload(out.data() + at, length);
+    out.Bytes(event.PayloadData(), length);
 }
 
-std::int32_t WriteEvent(CSmf::ByteArray& out, const CEvnt& event, std::uint32_t delta, std::uint8_t& runningStatus)
+template <class Out>
+std::int32_t WriteEvent(Out& out, const CEvnt& event, std::uint32_t delta, std::uint8_t& runningStatus)
 {
     std::uint8_t status = 0, channel = 0;
     event.GetStatus(status);
@@ -374,7 +409,7 @@ std::int32_t WriteEvent(CSmf::ByteArray& out, const CEvnt& event, std::uint32_t 
     case 0xF0:
     case 0xF7:
         WriteVarLen(out, delta);
-        out.push_back(status);
+        out.Byte(status);
         WritePayload(out, event);
         runningStatus = 0;
         return 0;
@@ -382,8 +417,8 @@ std::int32_t WriteEvent(CSmf::ByteArray& out, const CEvnt& event, std::uint32_t 
         std::uint8_t type = 0;
         event.GetMetaType(type);
         WriteVarLen(out, delta);
-        out.push_back(0xFF);
-        out.push_back(type);
+        out.Byte(0xFF);
+        out.Byte(type);
         WritePayload(out, event);
         runningStatus = 0;
         return 0;
@@ -405,15 +440,16 @@ std::int32_t WriteEvent(CSmf::ByteArray& out, const CEvnt& event, std::uint32_t 
     WriteVarLen(out, delta);
     const auto full = static_cast<std::uint8_t>(status | channel);
     if (full != runningStatus)
-        out.push_back(full);
+        out.Byte(full);
     std::uint8_t data[4];
     event.GetData(data);
-    out.insert(out.end(), data, data + count);
+    out.Bytes(data, static_cast<std::size_t>(count));
     runningStatus = full;
     return 0;
 }
 
-std::int32_t WriteTrackEvents(CSmf::ByteArray& out, const CTrk& track)
+template <class Out>
+std::int32_t WriteTrackEvents(Out& out, const CTrk& track)
 {
     std::uint8_t runningStatus = 0;
     std::uint32_t previous = 0;
@@ -432,25 +468,52 @@ std::int32_t WriteTrackEvents(CSmf::ByteArray& out, const CTrk& track)
     return 0;
 }
 
-std::int32_t WriteTrack(CSmf::ByteArray& out, const CTrk& track)
+template <class Out>
+std::int32_t WriteTrack(Out& out, const CTrk& track)
 {
     if (const std::int32_t r = WriteChunkId(out, kTrackChunk); r != 0)
         return smf::Nest(r, 2);
-    const std::size_t lengthAt = out.size();
+    const std::size_t lengthAt = out.Size();
     WriteU32(out, 0);
     if (const std::int32_t r = WriteTrackEvents(out, track); r != 0)
         return smf::Nest(r, 4);
-    return WriteU32At(out, lengthAt, static_cast<std::uint32_t>(out.size() - lengthAt - 4));
+    return out.U32At(lengthAt, static_cast<std::uint32_t>(out.Size() - lengthAt - 4));
 }
 
-std::int32_t WriteXfChunk(CSmf::ByteArray& out, std::uint8_t code, const CSmf::ByteArray& data)
+template <class Out>
+std::int32_t WriteXfChunk(Out& out, std::uint8_t code, const CSmf::ByteArray& data)
 {
     if (data.empty())
         return 0;
     if (const std::int32_t r = WriteChunkId(out, code); r != 0)
         return r;
     WriteU32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
+    out.Bytes(data.data(), data.size());
+    return 0;
+}
+
+// The whole song: header, tracks, the XF chunks that hold data.
+template <class Out>
+std::int32_t WriteSong(Out& out, const CHead& header, const CSmf::TrackList& tracks, const CSmf::ByteArray& xfih,
+                       const CSmf::ByteArray& xfkm)
+{
+    if (const std::int32_t r = WriteChunkId(out, kHeaderChunk); r != 0)
+        return smf::Nest(r, 3);
+    WriteU32(out, 6);
+    WriteU16(out, header.format);
+    WriteU16(out, header.trackCount);
+    WriteU16(out, header.division);
+
+    if (tracks.empty())
+        return smf::Nest(smf::Fail(1), 4);
+    for (const auto& track : tracks) {
+        if (const std::int32_t r = WriteTrack(out, *track); r != 0)
+            return smf::Nest(smf::Nest(r, 2), 4);
+    }
+    if (const std::int32_t r = WriteXfChunk(out, kXfihChunk, xfih); r != 0)
+        return smf::Nest(r, 5);
+    if (const std::int32_t r = WriteXfChunk(out, kXfkmChunk, xfkm); r != 0)
+        return smf::Nest(r, 6);
     return 0;
 }
 
@@ -511,31 +574,25 @@ std::int32_t CSmf::ParseBuffer(const ByteArray& bytes)
     return 0;
 }
 
+std::int32_t CSmf::WriteImage(const std::function<std::uint8_t*(std::size_t)>& room) const
+{
+    ByteCounter counter;
+    if (const std::int32_t r = WriteSong(counter, m_header, m_tracks, m_xfih, m_xfkm); r != 0)
+        return r;
+    ByteFiller filler(room(counter.Size()));
+    return WriteSong(filler, m_header, m_tracks, m_xfih, m_xfkm);
+}
+
 std::int32_t CSmf::Serialize(ByteArray& out) const
 {
     out.clear();
     ByteArray image;
-    if (const std::int32_t r = WriteChunkId(image, kHeaderChunk); r != 0)
-        return smf::Nest(r, 3);
-    WriteU32(image, 6);
-    WriteU16(image, m_header.format);
-    WriteU16(image, m_header.trackCount);
-    WriteU16(image, m_header.division);
-
-    if (m_tracks.empty())
-        return smf::Nest(smf::Fail(1), 4);
-    std::size_t events = 0;
-    for (const auto& track : m_tracks)
-        events += track->GetEvents().size();
-    image.reserve(14 + 8 * m_tracks.size() + 4 * events + m_xfih.size() + m_xfkm.size() + 16);
-    for (const auto& track : m_tracks) {
-        if (const std::int32_t r = WriteTrack(image, *track); r != 0)
-            return smf::Nest(smf::Nest(r, 2), 4);
-    }
-    if (const std::int32_t r = WriteXfChunk(image, kXfihChunk, m_xfih); r != 0)
-        return smf::Nest(r, 5);
-    if (const std::int32_t r = WriteXfChunk(image, kXfkmChunk, m_xfkm); r != 0)
-        return smf::Nest(r, 6);
+    if (const std::int32_t r = WriteImage([&image](std::size_t size) {
+            image.resize(size);
+            return image.data();
+        });
+        r != 0)
+        return r;
     out = std::move(image);
     return 0;
 }

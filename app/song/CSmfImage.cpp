@@ -4,7 +4,6 @@
 
 #include "song/SmfResult.h"
 
-#include <cstring>
 
 std::int32_t CSmf::Clear()
 {
@@ -30,12 +29,15 @@ std::int32_t CSmf::Save(QByteArray* target) const
 {
     if (target == nullptr)
         return smf::Fail(1);
-    ByteArray image;
-    if (const std::int32_t r = Serialize(image); r != 0)
+    // What Serialize writes, straight into the array handed back.
+    QByteArray image;
+    if (const std::int32_t r = WriteImage([&image](std::size_t size) {
+            image = QByteArray(static_cast<qsizetype>(size), Qt::Uninitialized);
+            return reinterpret_cast<std::uint8_t*>(image.data());
+        });
+        r != 0)
         return smf::Nest(r, 1);
-    target->resize(static_cast<qsizetype>(image.size()));
-    if (!image.empty())
-        std::memcpy(target->data(), image.data(), image.size());
+    *target = std::move(image);
     return 0;
 }
 

@@ -43,42 +43,54 @@ int BucketOf(const SongEventRecord& rec)
 
 using EventVector = std::vector<std::unique_ptr<CSongEvent>>;
 
-// A bucket's notes paired: a note-on takes the first later note-off of its channel and note
+// Pairs a bucket's notes: a note-on takes the first later note-off of its channel and note
 // (first in, first out); one without gets gate 1 and release velocity 64, and is marked so that
 // the writer adds no note-off the song did not have. Paired note-offs leave the bucket (their
-// places become null).
-void PairNotes(EventVector& events)
-{
-    constexpr std::size_t kKeys = 16 * 128;
-    std::vector<std::vector<CSongEvent*>> pending(kKeys);
-    std::vector<std::size_t> head(kKeys, 0);
-    for (std::unique_ptr<CSongEvent>& ev : events) {
-        if (!ev) continue;
-        const SongEventRecord& rec = ev->GetRecord();
-        if (rec.channel > 15) continue;
-        const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
-        if (rec.kind == kSongNoteOn && rec.gate <= 0) {
-            pending[key].push_back(ev.get());
-        } else if (rec.kind == kSongNoteOff && head[key] < pending[key].size()) {
-            CSongEvent* on = pending[key][head[key]++];
-            SongEventRecord paired = on->GetRecord();
-            paired.gate = rec.time - paired.time;
-            paired.data3 = rec.data2;
-            on->SetRecord(paired, 1);
-            ev.reset();
+// places become null). One pairing serves every bucket of a song: its waiting lists keep their
+// room from bucket to bucket.
+class NotePairing {
+public:
+    void Pair(EventVector& events)
+    {
+        for (std::unique_ptr<CSongEvent>& ev : events) {
+            if (!ev) continue;
+            const SongEventRecord& rec = ev->GetRecord();
+            if (rec.channel > 15) continue;
+            const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
+            if (rec.kind == kSongNoteOn && rec.gate <= 0) {
+                if (m_pending[key].empty()) m_used.push_back(key);
+                m_pending[key].push_back(ev.get());
+            } else if (rec.kind == kSongNoteOff && m_head[key] < m_pending[key].size()) {
+                CSongEvent* on = m_pending[key][m_head[key]++];
+                SongEventRecord paired = on->GetRecord();
+                paired.gate = rec.time - paired.time;
+                paired.data3 = rec.data2;
+                on->SetRecord(paired, 1);
+                ev.reset();
+            }
         }
-    }
-    for (std::size_t key = 0; key < kKeys; ++key) {
-        for (std::size_t i = head[key]; i < pending[key].size(); ++i) {
-            CSongEvent* on = pending[key][i];
-            SongEventRecord rec = on->GetRecord();
-            rec.gate = 1;
-            rec.data3 = 64;
-            rec.readOpen = 1;
-            on->SetRecord(rec, 1);
+        // The keys in the order the song first used them: the marking does not depend on it.
+        for (std::size_t key : m_used) {
+            std::vector<CSongEvent*>& pending = m_pending[key];
+            for (std::size_t i = m_head[key]; i < pending.size(); ++i) {
+                SongEventRecord rec = pending[i]->GetRecord();
+                rec.gate = 1;
+                rec.data3 = 64;
+                rec.readOpen = 1;
+                pending[i]->SetRecord(rec, 1);
+            }
+            pending.clear();
+            m_head[key] = 0;
         }
+        m_used.clear();
     }
-}
+
+private:
+    static constexpr std::size_t kKeys = 16 * 128;
+    std::vector<std::vector<CSongEvent*>> m_pending = std::vector<std::vector<CSongEvent*>>(kKeys);
+    std::vector<std::size_t> m_head = std::vector<std::size_t>(kKeys, 0);
+    std::vector<std::size_t> m_used;  // keys with a waiting note-on
+};
 
 // Each F0 event takes the bytes of the F7 packets after it, up to the next F0; F7 packets that
 // no F0 takes are dropped (their places become null). False when a joined event would reach the
@@ -157,6 +169,7 @@ struct CDataManager::Buckets {
     std::vector<std::unique_ptr<CBlock>> blocks;
     std::vector<EventVector> events = std::vector<EventVector>(kBucketCount);
     std::vector<std::int64_t> latestEnd = std::vector<std::int64_t>(kBucketCount, 0);
+    NotePairing pairing;
     std::uint32_t division = 0;
     std::uint64_t time = 0;
     std::uint64_t remainder = 0;
@@ -436,7 +449,7 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
     // Each track's events come in time order: only a later track's earlier events need the sort.
     if (!std::is_sorted(events.begin(), events.end(), byTime)) std::stable_sort(events.begin(), events.end(), byTime);
     steps += 3 * events.size();  // the walks that pair, join and move
-    PairNotes(events);
+    buckets.pairing.Pair(events);
     if (!MergeSysexPackets(events)) return 0;
     CBlock& block = *buckets.blocks[static_cast<std::size_t>(bucket)];
     for (std::unique_ptr<CSongEvent>& ev : events)

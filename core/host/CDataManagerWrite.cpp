@@ -5,6 +5,7 @@
 #include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
+#include "host/HostMaps.h"
 #include "work/CQVConvPrm.h"
 
 #include <algorithm>
@@ -123,7 +124,6 @@ SongEventRecord ShortRecord(std::uint32_t kind, std::int32_t time, std::uint32_t
 struct WriteList {
     std::vector<SongEventRecord> records;
     std::vector<std::unique_ptr<std::uint8_t[]>>* ownBytes;
-    std::vector<SongEventRecord> scratch;  // the expansion's output, kept from track to track
 
     // A copy of n bytes that lives as long as the writer.
     std::uint8_t* Keep(const std::uint8_t* bytes, std::uint32_t n)
@@ -142,33 +142,91 @@ struct WriteList {
     }
 };
 
-// Adds the events of one track (MIDI tracks that are not muted); after SortByTime equal times
-// keep the order track, block, event. The first track of index 0 takes the SMPTE offset read.
-bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& info, WriteList& list,
-                  std::uint32_t smpteTime, std::uint32_t smpteFraction)
+// A block of a track being written, with the block whose events it carries (itself, or the one
+// a reference block stands for) and its start.
+struct TrackBlock {
+    const CBlock* source;
+    std::int32_t start;
+};
+
+// How the events of a track are written: on the track's channel (when it has one) and shifted
+// by its key shift.
+struct TrackForm {
+    bool channelled;
+    std::uint32_t channel;
+    std::int32_t shift;
+};
+
+// The blocks of a track in order; false for a track that is not written (only MIDI tracks that
+// are not muted are).
+bool TrackBlocks(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& info, std::vector<TrackBlock>& out,
+                 TrackForm& form)
 {
-    if (info.type != kTrackMidi || info.mute != 0) return true;
-    const bool channelled = static_cast<std::uint32_t>(info.channel) < 16;
-    const std::int32_t shift = info.parts.first != 0 ? info.keyShift : 0;
+    out.clear();
+    if (info.type != kTrackMidi || info.mute != 0) return false;
+    form = {static_cast<std::uint32_t>(info.channel) < 16, static_cast<std::uint32_t>(info.channel),
+            info.parts.first != 0 ? info.keyShift : 0};
     qv::Position block = doc.GetFirstBlockPosition(track);
     BlockInfo binfo;
     while (block) {
         const qv::Position here = block;
         if (!doc.GetNextBlockInfo(track, block, binfo)) break;
-        qv::Position event = doc.GetFirstEventPosition(track, here);
-        SongEventRecord r;
-        while (event && doc.GetNextEventRecord(track, here, event, r, 1)) {
-            // The record as a copy without extensions carries it.
-            r.ext1 = -1;
-            std::fill(std::begin(r.ext2), std::end(r.ext2), 0);
-            r.ext3 = 0;
-            r.ext4 = 0;
-            if (r.dataLength == 0) r.data = nullptr;
-            if (channelled) r.channel = static_cast<std::uint32_t>(info.channel);
-            if (shift != 0 && r.kind == kSongNoteOn) r.data1 = ShiftNote(r.data1, shift);
-            if (shift != 0 && IsPackedNote(r)) {
+        CBlock* source = nullptr;
+        if (!doc.GetBlock(track, here, source)) continue;
+        if (binfo.type == kBlockReference && !doc.GetBlock(binfo.refTrack, binfo.refBlock, source)) continue;
+        out.push_back({source, binfo.start});
+    }
+    return true;
+}
+
+// An event as it is written: at song time, as a copy without extensions carries it, on the
+// track's channel, a note-on key-shifted (a packed note's shift needs a copy of its data: the
+// caller's).
+SongEventRecord WrittenRecord(const CSongEvent& ev, std::int32_t start, const TrackForm& form)
+{
+    SongEventRecord r = ev.GetRecord();
+    r.time = ClampToTick(std::int64_t{r.time} + start);
+    r.ext1 = -1;
+    std::fill(std::begin(r.ext2), std::end(r.ext2), 0);
+    r.ext3 = 0;
+    r.ext4 = 0;
+    if (r.dataLength == 0) r.data = nullptr;
+    if (form.channelled) r.channel = form.channel;
+    if (form.shift != 0 && r.kind == kSongNoteOn) r.data1 = ShiftNote(r.data1, form.shift);
+    return r;
+}
+
+// The events of the blocks, block after block, are in time order (each block's own are).
+bool BlocksInTimeOrder(const std::vector<TrackBlock>& blocks)
+{
+    std::int64_t last = INT64_MIN;
+    for (const TrackBlock& b : blocks) {
+        const qv::LivePtrList<CSongEvent>& events = b.source->GetEventList();
+        if (events.IsEmpty()) continue;
+        if (ClampToTick(std::int64_t{events.GetHead()->GetTime()} + b.start) < last) return false;
+        last = ClampToTick(std::int64_t{events.GetTail()->GetTime()} + b.start);
+    }
+    return true;
+}
+
+// Adds the events of one track (MIDI tracks that are not muted); after SortByTime equal times
+// keep the order track, block, event. The first track of index 0 takes the SMPTE offset read.
+bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& info, WriteList& list,
+                  std::uint32_t smpteTime, std::uint32_t smpteFraction)
+{
+    std::vector<TrackBlock> blocks;
+    TrackForm form{};
+    if (!TrackBlocks(doc, track, info, blocks, form)) return true;
+    for (const TrackBlock& b : blocks) {
+        // Nothing changes the document while it is written: each block is walked once.
+        const qv::LivePtrList<CSongEvent>& events = b.source->GetEventList();
+        const std::size_t needed = list.records.size() + static_cast<std::size_t>(events.GetCount());
+        if (needed > list.records.capacity()) list.records.reserve(std::max(needed, 2 * list.records.capacity()));
+        for (const CSongEvent* ev : events) {
+            SongEventRecord r = WrittenRecord(*ev, b.start, form);
+            if (form.shift != 0 && IsPackedNote(r)) {
                 r.data = list.Keep(r.data, r.dataLength);
-                r.data[1] = ShiftNote(r.data[1], shift);
+                r.data[1] = ShiftNote(r.data[1], form.shift);
             }
             list.records.push_back(r);
         }
@@ -190,74 +248,154 @@ bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& i
     return true;
 }
 
-// Replaces every record of kind (packed notes for kSongHostVar) by the records parts makes of
-// it, in one walk that gives the order of inserting each part in front of the events of its
-// time or later found from the composite's place on: a part at the composite's time takes its
-// place; a later part goes in front of its time's events, ahead of the parts put there before
-// it. Note-ons stay: their note-off goes in, and right behind them at their own time.
-template <class Parts>
-void Expand(WriteList& list, std::uint32_t kind, Parts parts)
-{
-    std::vector<SongEventRecord>& scratch = list.scratch;
-    const auto isComposite = [kind](const SongEventRecord& rec) {
-        return kind == kSongHostVar ? IsPackedNote(rec) : rec.kind == kind;
-    };
-    if (std::none_of(list.records.begin(), list.records.end(), isComposite)) return;
-    const bool keep = kind == kSongNoteOn;
+// Records in writing order, one at a time: Peek shows the next (null at the end), Take passes it.
+class RecordStream {
+public:
+    virtual ~RecordStream() = default;
+    virtual const SongEventRecord* Peek() = 0;
+    virtual void Take() = 0;
+};
 
-    // Parts waiting for their time: the earliest first, of one time the latest made first.
+// The records of a list.
+class ListStream final : public RecordStream {
+public:
+    explicit ListStream(const std::vector<SongEventRecord>& records) : m_records(records) {}
+    const SongEventRecord* Peek() override { return m_at < m_records.size() ? &m_records[m_at] : nullptr; }
+    void Take() override { ++m_at; }
+
+private:
+    const std::vector<SongEventRecord>& m_records;
+    std::size_t m_at = 0;
+};
+
+// The events of a track straight from its blocks, for a track whose blocks are in time order
+// and whose events need no copy (no key shift): what collecting and sorting would give.
+class TrackStream final : public RecordStream {
+public:
+    TrackStream(const std::vector<TrackBlock>& blocks, const TrackForm& form) : m_blocks(blocks), m_form(form) {}
+    const SongEventRecord* Peek() override
+    {
+        if (!m_loaded) {
+            while (!m_pos && m_block < m_blocks.size()) {
+                m_pos = m_blocks[m_block].source->GetEventList().GetHeadPosition();
+                if (!m_pos) ++m_block;
+            }
+            if (!m_pos) return nullptr;
+            m_rec = WrittenRecord(*m_blocks[m_block].source->GetEventList().GetAt(m_pos), m_blocks[m_block].start, m_form);
+            m_loaded = true;
+        }
+        return &m_rec;
+    }
+    void Take() override
+    {
+        if (!Peek()) return;
+        m_loaded = false;
+        m_pos = m_pos->next;
+        if (!m_pos) ++m_block;
+    }
+
+private:
+    const std::vector<TrackBlock>& m_blocks;
+    const TrackForm m_form;
+    std::size_t m_block = 0;
+    qv::Position m_pos = nullptr;  // the next event of m_blocks[m_block]; null before its first
+    SongEventRecord m_rec{};
+    bool m_loaded = false;
+};
+
+// The records of another stream with every record of kind (packed notes for kSongHostVar)
+// replaced by the records parts makes of it, as if each part were inserted in front of the
+// events of its time or later found from the composite's place on: a part at the composite's
+// time takes its place; a later part goes in front of its time's events, ahead of the parts put
+// there before it. Note-ons stay: their note-off goes in, and right behind them at their own
+// time. Only the parts still waiting for their time are held.
+template <class Parts>
+class ExpandStream final : public RecordStream {
+public:
+    ExpandStream(RecordStream& in, std::uint32_t kind, Parts parts) : m_in(in), m_kind(kind), m_parts(parts) {}
+
+    const SongEventRecord* Peek() override
+    {
+        while (m_readyAt == m_ready.size() && Refill()) {
+        }
+        return m_readyAt < m_ready.size() ? &m_ready[m_readyAt] : nullptr;
+    }
+    void Take() override { ++m_readyAt; }
+
+private:
     struct Waiting {
         SongEventRecord rec;
         std::uint64_t made;
     };
-    const auto later = [](const Waiting& a, const Waiting& b) {
+    // The earliest first; of one time the latest made first.
+    static bool Later(const Waiting& a, const Waiting& b)
+    {
         return a.rec.time != b.rec.time ? a.rec.time > b.rec.time : a.made < b.made;
-    };
-    std::vector<Waiting> waiting;
-    std::uint64_t madeCount = 0;
-    const auto flushUpTo = [&](std::int64_t time) {
-        while (!waiting.empty() && waiting.front().rec.time <= time) {
-            std::pop_heap(waiting.begin(), waiting.end(), later);
-            scratch.push_back(waiting.back().rec);
-            waiting.pop_back();
-        }
-    };
-    const auto emit = [&](const SongEventRecord& rec) {
-        flushUpTo(rec.time);
-        scratch.push_back(rec);
-    };
+    }
+    bool IsComposite(const SongEventRecord& rec) const
+    {
+        return m_kind == kSongHostVar ? IsPackedNote(rec) : rec.kind == m_kind;
+    }
 
-    scratch.clear();
-    scratch.reserve(list.records.size() + list.records.size() / 2);
-    std::vector<SongEventRecord> made;
-    for (const SongEventRecord& composite : list.records) {
-        if (!isComposite(composite)) {
-            emit(composite);
-            continue;
+    // Puts the next records in line; false at the end of the stream.
+    bool Refill()
+    {
+        m_ready.clear();
+        m_readyAt = 0;
+        const SongEventRecord* next = m_in.Peek();
+        // A waiting part goes in front of the events of its time and later.
+        if (!m_waiting.empty() && (!next || m_waiting.front().rec.time <= next->time)) {
+            std::pop_heap(m_waiting.begin(), m_waiting.end(), Later);
+            m_ready.push_back(m_waiting.back().rec);
+            m_waiting.pop_back();
+            return true;
         }
-        made.clear();
-        parts(composite, made);
+        if (!next) return false;
+        const SongEventRecord composite = *next;
+        m_in.Take();
+        if (!IsComposite(composite)) {
+            m_ready.push_back(composite);
+            return true;
+        }
+        const bool keep = m_kind == kSongNoteOn;
+        m_made.clear();
+        m_parts(composite, m_made);
         const SongEventRecord* rightAfter = nullptr;
-        for (const SongEventRecord& rec : made) {
+        for (const SongEventRecord& rec : m_made) {
             if (rec.time == composite.time && keep) {
                 rightAfter = &rec;
             } else if (rec.time == composite.time) {
-                emit(rec);
+                m_ready.push_back(rec);
             } else {
-                waiting.push_back({rec, madeCount++});
-                std::push_heap(waiting.begin(), waiting.end(), later);
+                m_waiting.push_back({rec, m_madeCount++});
+                std::push_heap(m_waiting.begin(), m_waiting.end(), Later);
             }
         }
-        if (keep) emit(composite);
-        if (rightAfter) scratch.push_back(*rightAfter);
+        if (keep) m_ready.push_back(composite);
+        if (rightAfter) m_ready.push_back(*rightAfter);
+        return true;
     }
-    flushUpTo(INT64_MAX);
-    list.records.swap(scratch);
-}
 
-void ExpandHostEvents(WriteList& list)
-{
-    Expand(list, kSongHostVar, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    RecordStream& m_in;
+    const std::uint32_t m_kind;
+    Parts m_parts;
+    std::vector<SongEventRecord> m_ready;  // the next records, from m_readyAt on
+    std::size_t m_readyAt = 0;
+    std::vector<Waiting> m_waiting;  // a heap by Later
+    std::vector<SongEventRecord> m_made;
+    std::uint64_t m_madeCount = 0;
+};
+
+// The host events of a list expanded into plain MIDI messages, in five steps: packed notes,
+// note-offs, bank and program, RPN, NRPN; each works on what the one before gives.
+class ExpandedStream {
+public:
+    explicit ExpandedStream(RecordStream& in) : m_in(in) {}
+    RecordStream& Out() { return m_nrpn; }
+
+private:
+    static void PackedNoteParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
         SongEventRecord note, sysex;
         SplitPackedNote(rec, note, sysex);
         sysex.time = rec.time;
@@ -265,27 +403,39 @@ void ExpandHostEvents(WriteList& list)
         note.channel = rec.channel;
         out.push_back(sysex);
         out.push_back(note);
-    });
-    Expand(list, kSongNoteOn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    }
+    static void NoteOffParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
         // A note read without note-off keeps none while its gate is the one reading gave.
         if (rec.readOpen && rec.gate == 1) return;
         const std::int32_t gate = std::max(rec.gate, 0);
         out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
-    });
-    Expand(list, kSongBankProgram, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    }
+    static void BankProgramParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
         out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
         out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
         out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
-    });
-    Expand(list, kSongRpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    }
+    static void RpnParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
         for (auto [cc, v] : {std::pair{101, rec.data1}, {100, rec.data2}, {6, rec.data3}, {38, rec.data4}})
             out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
-    });
-    Expand(list, kSongNrpn, [](const SongEventRecord& rec, std::vector<SongEventRecord>& out) {
+    }
+    static void NrpnParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
         for (auto [cc, v] : {std::pair{99, rec.data1}, {98, rec.data2}, {6, rec.data3}, {38, rec.data4}})
             out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
-    });
-}
+    }
+    using PartsFn = void (*)(const SongEventRecord&, std::vector<SongEventRecord>&);
+
+    RecordStream& m_in;
+    ExpandStream<PartsFn> m_packed{m_in, kSongHostVar, PackedNoteParts};
+    ExpandStream<PartsFn> m_noteOffs{m_packed, kSongNoteOn, NoteOffParts};
+    ExpandStream<PartsFn> m_bankProgram{m_noteOffs, kSongBankProgram, BankProgramParts};
+    ExpandStream<PartsFn> m_rpn{m_bankProgram, kSongRpn, RpnParts};
+    ExpandStream<PartsFn> m_nrpn{m_rpn, kSongNrpn, NrpnParts};
+};
 
 // An XG multi-part parameter change of the converted channel that the request controls.
 bool IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request)
@@ -332,7 +482,7 @@ struct TrackHead {
     const qv::ByteString* name;
 };
 
-void WriteChunk(OutBuffer& out, const char* tag, const WriteList& list, const CQVConvPrm& request,
+void WriteChunk(OutBuffer& out, const char* tag, RecordStream& records, const CQVConvPrm& request,
                 const TrackHead* head)
 {
     const std::size_t start = out.Size();
@@ -347,7 +497,8 @@ void WriteChunk(OutBuffer& out, const char* tag, const WriteList& list, const CQ
         }
     }
     std::int64_t previous = 0;
-    for (const SongEventRecord& rec : list.records) {
+    for (const SongEventRecord* next = records.Peek(); next; records.Take(), next = records.Peek()) {
+        const SongEventRecord& rec = *next;
         if (!out.Ok()) break;
         if (IsFilteredXgParameter(rec, request) || !IsWritableKind(rec.kind) || IsSeqSpecificMeta(rec)) continue;
         if (rec.kind == kSongMeta && rec.dataLength == 0) continue;  // no type byte to write
@@ -416,31 +567,48 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
         out.Append(kHeader1, sizeof kHeader1);
         std::size_t written = 0;
         const CMidiPortMap* ports = m_doc->GetOutPortMap();
-        WriteList list{{}, &ownBytes, {}};
+        WriteList list{{}, &ownBytes};
+        std::vector<TrackBlock> blocks;
         const bool ok = eachTrack([&](qv::Position track, const TrackInfo& info) {
-            list.records.clear();
-            if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
-            if (list.records.empty()) return true;
-            list.SortByTime();
-            ExpandHostEvents(list);
             int index = 0;
             TrackHead head{0xFF, &info.name};
             if (ports && info.port >= 0 && ports->GetIndexOfPortId(static_cast<std::uint32_t>(info.port), kPortDevice, index))
                 head.port = static_cast<std::uint8_t>(index);
-            WriteChunk(out, "MTrk", list, request, info.index != 0 ? &head : nullptr);
+            const TrackHead* trackHead = info.index != 0 ? &head : nullptr;
+
+            // A track in time order is written as it stands; any other is collected and sorted.
+            TrackForm form{};
+            const bool smpte = info.index == 0 && (m_smpteTime != 0 || m_smpteFraction != 0);
+            if (TrackBlocks(*m_doc, track, info, blocks, form) && !smpte && form.shift == 0 &&
+                BlocksInTimeOrder(blocks)) {
+                if (std::all_of(blocks.begin(), blocks.end(),
+                                [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
+                    return true;
+                TrackStream events(blocks, form);
+                ExpandedStream expanded(events);
+                WriteChunk(out, "MTrk", expanded.Out(), request, trackHead);
+            } else {
+                list.records.clear();
+                if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
+                if (list.records.empty()) return true;
+                list.SortByTime();
+                ListStream events(list.records);
+                ExpandedStream expanded(events);
+                WriteChunk(out, "MTrk", expanded.Out(), request, trackHead);
+            }
             ++written;
             return out.Ok();
         });
         if (!ok || written > 0xFFFF) return 0;
         out.PutBe(10, written, 2);
     } else {
-        WriteList list{{}, &ownBytes, {}};
+        WriteList list{{}, &ownBytes};
         if (!eachTrack([&](qv::Position track, const TrackInfo& info) {
                 return CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction);
             }))
             return 0;
         list.SortByTime();
-        WriteList xfInfo{{}, &ownBytes, {}}, xfKaraoke{{}, &ownBytes, {}};
+        WriteList xfInfo{{}, &ownBytes}, xfKaraoke{{}, &ownBytes};
         if (kind == 3) {
             std::vector<SongEventRecord> rest;
             rest.reserve(list.records.size());
@@ -451,12 +619,14 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             }
             list.records.swap(rest);
         }
-        ExpandHostEvents(list);
         out.Append(kHeader0, sizeof kHeader0);
-        WriteChunk(out, "MTrk", list, request, nullptr);
+        ListStream events(list.records);
+        ExpandedStream expanded(events);
+        WriteChunk(out, "MTrk", expanded.Out(), request, nullptr);
         if (kind == 3) {
-            WriteChunk(out, "XFIH", xfInfo, request, nullptr);
-            WriteChunk(out, "XFKM", xfKaraoke, request, nullptr);
+            ListStream info(xfInfo.records), karaoke(xfKaraoke.records);
+            WriteChunk(out, "XFIH", info, request, nullptr);
+            WriteChunk(out, "XFKM", karaoke, request, nullptr);
         }
     }
     if (!out.Ok()) return 0;

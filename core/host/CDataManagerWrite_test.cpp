@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 using qvtest::Bytes;
 using qvtest::HostSongBuilder;
@@ -343,4 +345,63 @@ TEST(CDataManagerWrite, PartsAtEqualTimesGoInFrontInReverseOrderOfMaking)
                                              .Control(960, 1, 7, 100)
                                              .NoteOff(965, 1, 64, 20),
                                          965));
+}
+
+// A track whose blocks follow one another in time is written straight from its blocks; any other
+// is collected and sorted first. Both give the bytes of the same events in one block.
+TEST(CDataManagerWrite, TracksWriteAlikeWhateverTheirBlocksOrder)
+{
+    struct Placed {
+        std::int32_t time;  // song time
+        std::function<void(HostSongBuilder&, CBlock*, std::int32_t)> add;  // at a block-relative time
+    };
+    const std::vector<Placed> events = {
+        {100, [](HostSongBuilder& s, CBlock* b, std::int32_t t) { s.Note(b, t, 0, 60, 960, 100, 64); }},
+        {580, [](HostSongBuilder& s, CBlock* b, std::int32_t t) { s.Note(b, t, 0, 62, 480, 90, 10); }},
+        {1000, [](HostSongBuilder& s, CBlock* b, std::int32_t t) {
+             s.Data(b, kSongHostVar, t, {0x00, 64, 80, 20, 60, 0, 0, 0, 0x43, 0x10, 0x4C, 0xF7});
+         }},
+        {1050, [](HostSongBuilder& s, CBlock* b, std::int32_t t) { s.Event(b, Composite(kSongBankProgram, t, 8, 3, 27)); }},
+        {1060, [](HostSongBuilder& s, CBlock* b, std::int32_t t) { s.Short(b, kSongControl, t, 0, 7, 100); }},
+    };
+    const Bytes expected = SmfBytes()
+                               .Header(1, 1, 960)
+                               .Track(TrackBytes()
+                                          .Meta(0, 0x7F, {0x43, 0x00, 0x01, 0xFF})
+                                          .NoteOn(100, 1, 60, 100)
+                                          .NoteOn(580, 1, 62, 90)
+                                          .SysEx(1000, {0x43, 0x10, 0x4C, 0xF7})
+                                          .NoteOn(1005, 1, 64, 80)
+                                          .Control(1050, 1, 0, 8)
+                                          .Control(1055, 1, 32, 3)
+                                          .Program(1060, 1, 27)
+                                          .NoteOff(1060, 1, 62, 10)
+                                          .NoteOff(1060, 1, 60, 64)
+                                          .Control(1060, 1, 7, 100)
+                                          .NoteOff(1065, 1, 64, 20)
+                                          .End(1065))
+                               .Data();
+
+    // Each row: the start of the block that takes the events before 1000, then of the one that
+    // takes the rest (the same block when equal and 0).
+    const struct {
+        const char* name;
+        std::int32_t earlyStart, lateStart;
+    } rows[] = {
+        {"one block", 0, 0},
+        {"two blocks in time order", 0, 1000},
+        {"the later events' block first", 1, 0},
+    };
+    for (const auto& row : rows) {
+        HostSongBuilder song;
+        song.Doc().SetSongKind(2);
+        CTrack* track = song.AddTrack(1);
+        CBlock* late = song.AddBlock(track, row.lateStart, 2000);
+        CBlock* early = row.earlyStart == row.lateStart ? late : song.AddBlock(track, row.earlyStart, 2000);
+        for (const Placed& e : events) {
+            CBlock* blk = e.time < 1000 ? early : late;
+            e.add(song, blk, e.time - (e.time < 1000 ? row.earlyStart : row.lateStart));
+        }
+        EXPECT_EQ(Write(song.Doc()), expected) << row.name;
+    }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/Object.h"
+#include "base/SlotPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -71,8 +72,11 @@ bool IsSeqSpecificMeta(const SongEventRecord& rec);
 // A meta event of that type (below 0x80) with the standard length of the type, when it has one.
 bool IsMetaOfType(const SongEventRecord& rec, std::uint8_t type);
 
+// Events come from a pool of their own (SlotPool): a song's events are made and deleted
+// together, and the next song reuses their memory.
 class CSongEvent : public qv::Object {
     QV_DECLARE_CLASS(CSongEvent)
+    QV_POOLED_NEW(CSongEvent)
 public:
     CSongEvent();
     CSongEvent(const CSongEvent&) = delete;

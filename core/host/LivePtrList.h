@@ -6,7 +6,9 @@
 // memory the list does not own: the list keeps its nodes in chunks of its own (the address
 // ranges of the chunks, sorted, are searched first), and a node of a chunk is live exactly
 // while it holds an element. Inserting takes a free node of the chunks or a new chunk, so
-// lists made in bulk cost one allocation per chunk instead of one per element.
+// lists made in bulk cost one allocation per chunk instead of one per element. Chunk sizes are
+// powers of two, and each size comes from a pool that the lists share (SlotPool), so a song read
+// after another reuses the pages of the one before.
 //
 // Invariant: the live positions are exactly the nodes of the list's chunks that hold an
 // element; a node's list mark is this list while it is linked and null while it is free.
@@ -20,13 +22,17 @@
 #pragma once
 
 #include "base/List.h"
+#include "base/SlotPool.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 namespace qv {
@@ -36,17 +42,42 @@ class LivePtrList {
     struct Node : ListNodeBase {
         T* value = nullptr;
     };
+    static constexpr std::size_t kFirstChunk = 4;
+    static constexpr std::size_t kLargestChunk = 4096;
+    static constexpr std::size_t kQuarantine = 256;
+    static constexpr std::size_t kChunkSizes = 11;  // 4, 8, ... 4096 nodes
+    // One pool per chunk size, each living as long as the process.
+    static SlotPool& ChunkPool(std::size_t size)
+    {
+        static const std::array<SlotPool*, kChunkSizes> pools = [] {
+            std::array<SlotPool*, kChunkSizes> made{};
+            for (std::size_t i = 0; i < kChunkSizes; ++i) {
+                const std::size_t bytes = (kFirstChunk << i) * sizeof(Node);
+                made[i] = new SlotPool(bytes, std::max<std::size_t>(8, (std::size_t{256} << 10) / bytes));
+            }
+            return made;
+        }();
+        return *pools[static_cast<std::size_t>(std::countr_zero(size / kFirstChunk))];
+    }
+    // Releases a chunk of size nodes (Node is trivially destructible).
+    struct ChunkFree {
+        std::size_t size = 0;
+        void operator()(Node* nodes) const noexcept
+        {
+            if (kPoolObjects)
+                ChunkPool(size).Free(nodes);
+            else
+                ::operator delete(nodes);
+        }
+    };
     // One allocation of nodes; begin and end bound the addresses of its nodes' positions.
     struct Chunk {
         std::uintptr_t begin = 0;
         std::uintptr_t end = 0;
-        std::unique_ptr<Node[]> nodes;
+        std::unique_ptr<Node, ChunkFree> nodes;
     };
     static Node* N(Position p) { return static_cast<Node*>(p); }
     static std::uintptr_t Address(Position p) { return reinterpret_cast<std::uintptr_t>(p); }
-    static constexpr std::size_t kFirstChunk = 4;
-    static constexpr std::size_t kLargestChunk = 4096;
-    static constexpr std::size_t kQuarantine = 256;
 
 public:
     LivePtrList() = default;
@@ -231,10 +262,13 @@ private:
     }
     void Grow()
     {
-        const std::size_t size = std::min(kLargestChunk, std::max(kFirstChunk, static_cast<std::size_t>(count_)));
+        const std::size_t size = std::bit_ceil(std::clamp(static_cast<std::size_t>(count_), kFirstChunk, kLargestChunk));
+        static_assert(std::is_trivially_destructible_v<Node>);
         Chunk chunk;
-        chunk.nodes = std::make_unique<Node[]>(size);
-        chunk.begin = Address(&chunk.nodes[0]);
+        void* memory = kPoolObjects ? ChunkPool(size).Allocate() : ::operator new(size * sizeof(Node));
+        chunk.nodes = std::unique_ptr<Node, ChunkFree>(static_cast<Node*>(memory), ChunkFree{size});
+        for (std::size_t i = 0; i < size; ++i) new (chunk.nodes.get() + i) Node;
+        chunk.begin = Address(chunk.nodes.get());
         chunk.end = chunk.begin + size * sizeof(Node);
         Node* nodes = chunk.nodes.get();
         auto at = std::upper_bound(chunks_.begin(), chunks_.end(), chunk.begin,

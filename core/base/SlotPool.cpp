@@ -1,0 +1,76 @@
+#include "base/SlotPool.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+std::size_t RoundedSlot(std::size_t size)
+{
+    constexpr std::size_t align = alignof(std::max_align_t);
+    size = std::max(size, sizeof(void*));
+    return (size + align - 1) / align * align;
+}
+
+} // namespace
+
+namespace qv {
+
+SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab)
+    : m_slotSize(RoundedSlot(slotSize)), m_slotsPerSlab(std::max<std::size_t>(slotsPerSlab, 1))
+{
+}
+
+void* SlotPool::Allocate()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // The free stack keeps room for every slot handed out, so Free never allocates.
+    if (m_free.capacity() < m_used + 1) m_free.reserve(std::max<std::size_t>(2 * m_free.capacity(), 256));
+    void* slot = nullptr;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        if (m_slab < m_slabs.size() && m_carve == m_slotsPerSlab) {
+            ++m_slab;
+            m_carve = 0;
+        }
+        if (m_slab == m_slabs.size()) {
+            // The slab array grows first, so a failure leaves the pool as it was.
+            m_slabs.reserve(m_slabs.size() + 1);
+            m_slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(m_slotSize * m_slotsPerSlab));
+            m_carve = 0;
+        }
+        slot = m_slabs[m_slab].get() + m_slotSize * m_carve++;
+    }
+    ++m_used;
+    return slot;
+}
+
+void SlotPool::Free(void* slot) noexcept
+{
+    if (!slot) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_used == 0) {
+        // Everything is back: carve from the first slab again.
+        m_free.clear();
+        m_slab = 0;
+        m_carve = 0;
+        return;
+    }
+    m_free.push_back(slot);  // within the room Allocate kept
+}
+
+std::size_t SlotPool::GetSlabCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_slabs.size();
+}
+
+std::size_t SlotPool::GetUsedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_used;
+}
+
+} // namespace qv

@@ -1,0 +1,120 @@
+// Storage for objects of one size that are made and deleted in bulk.
+//
+// Reading a song makes a host event (CSongEvent) per MIDI event and the list nodes that hold
+// them; deleting the document frees them all again. From the general heap that memory goes back
+// to the system when the song is closed, and the next song pays a page fault for every page it
+// touches anew. A SlotPool carves slots out of large slabs and keeps freed slots for the next
+// object instead. A class takes its storage from a pool through PooledNew (below); the song
+// host's lists take their node chunks from one (LivePtrList).
+//
+// Invariant: every slot is either handed out, in the free stack, or not yet carved (the slots of
+// the current slab from m_carve on and all of the later slabs); nothing is in two of these. When
+// the last slot comes back, every slot counts as not yet carved again, so the next song's objects
+// lie in the order they are made. The free stack is an array of addresses: taking a slot never
+// reads the slot's own (cold) memory. Slabs are released only by the pool's destructor, so a pool
+// holds as much memory as the most slots that were out at once. Any thread may allocate and free;
+// a mutex guards the pool.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace qv {
+
+class SlotPool {
+public:
+    // Slots of slotSize bytes (at least a pointer's size, rounded up to the alignment of
+    // std::max_align_t), slotsPerSlab of them per slab.
+    SlotPool(std::size_t slotSize, std::size_t slotsPerSlab);
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+    // Releases the slabs; every slot must be back.
+    ~SlotPool() = default;
+
+    // A slot; throws std::bad_alloc when no slab can be had.
+    void* Allocate();
+    // A slot of this pool back; null is ignored.
+    void Free(void* slot) noexcept;
+
+    std::size_t GetSlotSize() const { return m_slotSize; }
+    std::size_t GetSlabCount() const;
+    // Slots handed out and not yet freed.
+    std::size_t GetUsedCount() const;
+
+private:
+    const std::size_t m_slotSize;
+    const std::size_t m_slotsPerSlab;
+    mutable std::mutex m_mutex;
+    std::vector<void*> m_free;  // freed slots, the latest last
+    std::size_t m_slab = 0;      // the slab slots are carved from
+    std::size_t m_carve = 0;     // its next slot not yet carved
+    std::size_t m_used = 0;
+    std::vector<std::unique_ptr<std::byte[]>> m_slabs;
+};
+
+// Whether classes take their objects from pools. Under AddressSanitizer they do not: each object
+// is then its own heap block, so the sanitizer still reports every use after delete.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPoolObjects = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kPoolObjects = false;
+#else
+inline constexpr bool kPoolObjects = true;
+#endif
+#else
+inline constexpr bool kPoolObjects = true;
+#endif
+
+// The operators new and delete of a class T whose objects come from one pool per class, which
+// lives as long as the process. Declare them in T with QV_POOLED_NEW(T). An object of a class
+// derived from T, of another size, is a plain heap block.
+template <class T>
+struct PooledNew {
+    static constexpr std::size_t kSlotsPerSlab = 1024;
+
+    static SlotPool& Pool()
+    {
+        static SlotPool* const pool = new SlotPool(sizeof(T), kSlotsPerSlab);  // never deleted
+        return *pool;
+    }
+    static void* New(std::size_t size)
+    {
+        if (!kPoolObjects || size != sizeof(T)) return ::operator new(size);
+        return Pool().Allocate();
+    }
+    static void* NewNoThrow(std::size_t size) noexcept
+    {
+        try {
+            return New(size);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    static void Delete(void* p, std::size_t size) noexcept
+    {
+        if (!kPoolObjects || size != sizeof(T))
+            ::operator delete(p);
+        else
+            Pool().Free(p);
+    }
+};
+
+} // namespace qv
+
+#define QV_POOLED_NEW(T) \
+public: \
+    static void* operator new(std::size_t size) { return qv::PooledNew<T>::New(size); } \
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept \
+    { \
+        return qv::PooledNew<T>::NewNoThrow(size); \
+    } \
+    static void operator delete(void* p, std::size_t size) noexcept { qv::PooledNew<T>::Delete(p, size); } \
+    static void operator delete(void* p, std::size_t size, const std::nothrow_t&) noexcept \
+    { \
+        qv::PooledNew<T>::Delete(p, size); \
+    } \
+private:

@@ -1,0 +1,136 @@
+#include "base/SlotPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(SlotPool, FreedSlotsAreReusedBeforeAnotherSlabIsTaken)
+{
+    qv::SlotPool pool(40, 8);
+    EXPECT_EQ(pool.GetSlotSize() % alignof(std::max_align_t), 0u);
+    EXPECT_GE(pool.GetSlotSize(), 40u);
+
+    // Twenty slots: three slabs, every slot its own bytes.
+    std::vector<void*> slots;
+    for (int i = 0; i < 20; ++i) {
+        slots.push_back(pool.Allocate());
+        std::memset(slots.back(), i, 40);
+    }
+    EXPECT_EQ(pool.GetSlabCount(), 3u);
+    EXPECT_EQ(pool.GetUsedCount(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(static_cast<unsigned char*>(slots[i])[39], i) << i;
+    std::vector<void*> sorted = slots;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_GE(static_cast<char*>(sorted[i]) - static_cast<char*>(sorted[i - 1]),
+                  static_cast<std::ptrdiff_t>(pool.GetSlotSize()));
+
+    // Some back: those are taken again before any slot not yet handed out.
+    const std::set<void*> some(slots.begin() + 5, slots.begin() + 10);
+    for (void* slot : some) pool.Free(slot);
+    EXPECT_EQ(pool.GetUsedCount(), 15u);
+    std::set<void*> taken;
+    for (int i = 0; i < 5; ++i) taken.insert(pool.Allocate());
+    EXPECT_EQ(taken, some);
+    EXPECT_EQ(pool.GetSlabCount(), 3u);
+
+    // All back, then as many again: the same slots, no new slab.
+    for (void* slot : slots) pool.Free(slot);
+    pool.Free(nullptr);
+    EXPECT_EQ(pool.GetUsedCount(), 0u);
+    std::vector<void*> again;
+    for (int i = 0; i < 20; ++i) again.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetSlabCount(), 3u);
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()), std::set<void*>(slots.begin(), slots.end()));
+    // The 25th slot needs the fourth slab.
+    for (int i = 0; i < 5; ++i) again.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetSlabCount(), 4u);
+    for (void* slot : again) pool.Free(slot);
+}
+
+// Objects made on one thread and deleted on another, as the conversion thread and the window do
+// with a song's events: no slot is out twice, and every one comes back.
+TEST(SlotPool, ThreadsAllocatingAndFreeingCrosswiseNeverShareASlot)
+{
+    qv::SlotPool pool(sizeof(std::uint64_t) * 2, 64);
+    constexpr int kRounds = 200;
+    constexpr int kPerRound = 50;
+    std::atomic<bool> overlap{false};
+    auto work = [&](std::uint64_t mark) {
+        std::vector<std::uint64_t*> mine;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int i = 0; i < kPerRound; ++i) {
+                auto* slot = static_cast<std::uint64_t*>(pool.Allocate());
+                slot[0] = mark;
+                slot[1] = static_cast<std::uint64_t>(i);
+                mine.push_back(slot);
+            }
+            // Another thread writing into a slot of ours would change its mark.
+            for (std::size_t i = 0; i < mine.size(); ++i)
+                if (mine[i][0] != mark || mine[i][1] != i) overlap = true;
+            for (std::uint64_t* slot : mine) pool.Free(slot);
+            mine.clear();
+        }
+    };
+    std::thread a(work, 1), b(work, 2);
+    a.join();
+    b.join();
+    EXPECT_FALSE(overlap);
+    EXPECT_EQ(pool.GetUsedCount(), 0u);
+
+    // Slots made here and freed by another thread are reused here.
+    std::vector<void*> made;
+    for (int i = 0; i < 100; ++i) made.push_back(pool.Allocate());
+    const std::size_t slabs = pool.GetSlabCount();
+    std::thread freer([&] {
+        for (void* slot : made) pool.Free(slot);
+    });
+    freer.join();
+    for (int i = 0; i < 100; ++i) made[static_cast<std::size_t>(i)] = pool.Allocate();
+    EXPECT_EQ(pool.GetSlabCount(), slabs);
+    for (void* slot : made) pool.Free(slot);
+}
+
+struct Pooled {
+    QV_POOLED_NEW(Pooled)
+public:
+    virtual ~Pooled() = default;
+    std::uint64_t value[3] = {1, 2, 3};
+};
+
+struct Larger : Pooled {
+    std::uint64_t more[4] = {};
+};
+
+// A class's own new and delete: from its pool (outside AddressSanitizer), the nothrow form too;
+// a derived class of another size is a heap block.
+TEST(SlotPool, PooledClassesTakeTheirObjectsFromTheirPool)
+{
+    qv::SlotPool& pool = qv::PooledNew<Pooled>::Pool();
+    const std::size_t before = pool.GetUsedCount();
+    const std::size_t pooled = qv::kPoolObjects ? 1 : 0;
+
+    auto* plain = new Pooled;
+    EXPECT_EQ(pool.GetUsedCount(), before + pooled);
+    auto* quiet = new (std::nothrow) Pooled;
+    ASSERT_NE(quiet, nullptr);
+    EXPECT_EQ(pool.GetUsedCount(), before + 2 * pooled);
+    Pooled* derived = new Larger;
+    EXPECT_EQ(pool.GetUsedCount(), before + 2 * pooled);
+    EXPECT_EQ(plain->value[2], 3u);
+
+    delete derived;  // through the base: the derived size goes back to the heap
+    delete quiet;
+    delete plain;
+    EXPECT_EQ(pool.GetUsedCount(), before);
+}
+
+} // namespace
