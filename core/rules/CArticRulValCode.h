@@ -47,6 +47,9 @@ public:
 
     // Rebuilds the code from list (null: the empty list) for the loop in progress.
     void Build(const qv::PtrList<CArticRulElm>* list);
+    // The code of a list that holds just the plain constant value, for the loop in progress,
+    // without building it (a value variable written with SetData).
+    void SetConstant(double value);
     // Marks the code stale; its storage is kept for the next build.
     void Drop() { m_loop = 0; }
     // The code was built in the loop in progress and no element changed since.
