@@ -58,6 +58,10 @@ public:
         return m_loop != 0 && m_loop == t_loop && m_elmStamp == CArticRulElm::GetEditStamp();
     }
 
+    // Valid and the whole expression one constant: Value() answers it without a run.
+    bool IsConstant() const { return m_constant && IsValid(); }
+    double Value() const { return m_value; }
+
     // The expression's value. cuts counts the operands passed over because they reach a value
     // variable under evaluation (as the list walk counts them).
     double Run(std::uint64_t& cuts) const
