@@ -15,7 +15,7 @@
 //  - no element has been changed through its setters since the build (CArticRulElm's edit
 //    stamp), and
 //  - its owner has not replaced or changed its list: every setter of CArticRulDataVal calls
-//    Drop().
+//    Drop(), or SetConstant when it leaves the list one plain constant (SetData).
 // IsValid checks the first two; the owner keeps the third.
 #pragma once
 
