@@ -252,9 +252,13 @@ int CArticCreExpMgr::CalcProb()
     if (nest == 0) {
         if (int r = SearchWrk(m_wrk)) return r;
     } else if (nest == 1) {
+        int left = m_rul->GetCount();
         for (qv::Position p = m_rul->GetHeadPos(); p;) {
             CArticRulSet* set = m_rul->GetNext(p);
-            if (int r = SearchWrk(m_wrk, set)) return r;
+            m_setsLeft = left--;
+            const int r = SearchWrk(m_wrk, set);
+            m_setsLeft = 0;
+            if (r) return r;
         }
     }
     m_wrk->ClearExv();
@@ -402,6 +406,10 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)
     if (int r = set->Search()) return r;
     double prob = 0.0;
     if (int r = set->GetDataVal(&prob)) return r;
+    if (prob != 0.0 && m_setsLeft > 0) {
+        const CArticWrkEvnt::ProbCells* cells = evnt->GetProbCells();
+        if (cells) evnt->ReserveProb(static_cast<std::size_t>(cells->GetExist()) + static_cast<std::size_t>(m_setsLeft));
+    }
     evnt->SetProb(setNo, prob);
     if (prob <= 0.0) return 0;
 

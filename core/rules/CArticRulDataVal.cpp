@@ -146,6 +146,14 @@ double CArticRulDataVal::GetData()
         return 0.0;
     }
     if (state.depth > 0 && m_cacheRead == state.read) return m_cacheValue;
+    if (m_code.IsConstant()) {
+        // What the evaluation below does for a constant, without the guard and the run.
+        ++m_evalCount;
+        if (state.depth == 0) ++state.read;
+        m_cacheRead = state.read;
+        m_cacheValue = m_code.Value();
+        return m_cacheValue;
+    }
     EvalGuard guard(m_evaluating, state);
     const std::uint64_t cuts = state.cuts;
     ++m_evalCount;
@@ -272,10 +280,15 @@ void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 void CArticRulDataVal::SetData(double value)
 {
     if (!m_rulElmList) NewRulElmList();
-    DropCode();
-    m_rulElmList->DeleteAll();
-    auto elm = std::make_unique<CArticRulElm>(value);
-    m_rulElmList->AddTail(elm.release());
+    // A subroutine's slots write their variables on every call: a constant over a constant
+    // keeps its element.
+    CArticRulElm* only = m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;
+    if (!only || !only->RenewConstant(value)) {
+        m_rulElmList->DeleteAll();
+        auto elm = std::make_unique<CArticRulElm>(value);
+        m_rulElmList->AddTail(elm.release());
+    }
+    m_code.SetConstant(value);
 }
 
 int CArticRulDataVal::AddExvNo(std::int32_t setNo)

@@ -79,6 +79,12 @@ public:
     // change.
     static std::uint64_t GetEditStamp() { return s_edits.load(std::memory_order_relaxed); }
 
+    // A plain constant (as CArticRulElm(value) makes one: no variable, member, group or text,
+    // '+', no operator) takes value and answers true; any other element stays as it is (false).
+    // Counts no edit: only the value variable whose own list holds the element calls it, and it
+    // renews its own flat form with it (CArticRulDataVal::SetData).
+    bool RenewConstant(double value);
+
     // Nested group management.
     virtual void NewRulElmList();     // a new empty group (the old one deleted)
     virtual void DeleteRulElmList();  // no group afterwards

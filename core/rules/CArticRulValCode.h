@@ -15,7 +15,7 @@
 //  - no element has been changed through its setters since the build (CArticRulElm's edit
 //    stamp), and
 //  - its owner has not replaced or changed its list: every setter of CArticRulDataVal calls
-//    Drop().
+//    Drop(), or SetConstant when it leaves the list one plain constant (SetData).
 // IsValid checks the first two; the owner keeps the third.
 #pragma once
 
@@ -47,6 +47,9 @@ public:
 
     // Rebuilds the code from list (null: the empty list) for the loop in progress.
     void Build(const qv::PtrList<CArticRulElm>* list);
+    // The code of a list that holds just the plain constant value, for the loop in progress,
+    // without building it (a value variable written with SetData).
+    void SetConstant(double value);
     // Marks the code stale; its storage is kept for the next build.
     void Drop() { m_loop = 0; }
     // The code was built in the loop in progress and no element changed since.
@@ -54,6 +57,10 @@ public:
     {
         return m_loop != 0 && m_loop == t_loop && m_elmStamp == CArticRulElm::GetEditStamp();
     }
+
+    // Valid and the whole expression one constant: Value() answers it without a run.
+    bool IsConstant() const { return m_constant && IsValid(); }
+    double Value() const { return m_value; }
 
     // The expression's value. cuts counts the operands passed over because they reach a value
     // variable under evaluation (as the list walk counts them).

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -187,4 +188,55 @@ TEST_F(CodeFixture, ACodeServesOnlyTheLoopThatBuiltIt)
     EXPECT_EQ(v1.GetData(), 15.0);
     const CArticRulValCode::Loop loop;
     EXPECT_EQ(v1.GetData(), 15.0);
+}
+
+// A value written over a list that holds just a plain constant keeps that element; any other
+// list becomes one plain constant. Either way the variable, and a variable that reads it, answer
+// the written value in a loop and in the walk after it.
+TEST_F(CodeFixture, WrittenValueReusesOnlyAPlainConstant)
+{
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<CArticRulElmList>()> list;
+        bool reused;
+    };
+    CArticRulDataVal& v1 = *Val(1);
+    CArticRulDataVal& v2 = *Val(2);
+    const Case cases[] = {
+        {"empty", [] { return List({}); }, false},
+        {"plain constant", [] { return List({Num(3)}); }, true},
+        {"negated constant", [] { return List({Num(3, '\0', 0)}); }, false},
+        {"constant with an operator", [] { return List({Num(3, '+')}); }, false},
+        {"text", [] { return List({Text("\"a\"")}); }, false},
+        {"variable", [&] { return List({Ref(Val(3))}); }, false},
+        {"member", [&] { return List({Ref(set.GetDataEvnt(), rul::kMemKey)}); }, false},
+        {"group", [] { return List({Group({Num(3)})}); }, false},
+        {"two constants", [] { return List({Num(3, '+'), Num(4)}); }, false},
+    };
+    for (const Case& c : cases) {
+        v2.SetRulElmList(List({Ref(&v1, 0, '+'), Num(1)}));
+        v1.SetRulElmList(c.list());
+        const CArticRulElm* before = v1.GetRulElmList()->IsEmpty() ? nullptr : v1.GetRulElmList()->GetHead();
+        {
+            const CArticRulValCode::Loop loop;
+            EXPECT_NE(v2.GetData(), 9.5) << c.what;  // both codes built before the write
+            v1.SetData(8.5);
+            EXPECT_EQ(v1.GetData(), 8.5) << c.what;
+            EXPECT_EQ(v2.GetData(), 9.5) << c.what;
+            v1.SetData(-2.0);
+            EXPECT_EQ(v2.GetData(), -1.0) << c.what;
+        }
+        EXPECT_EQ(v1.GetData(), -2.0) << c.what;
+        ASSERT_EQ(v1.GetRulElmList()->GetCount(), 1) << c.what;
+        const CArticRulElm* elm = v1.GetRulElmList()->GetHead();
+        if (c.reused) {
+            EXPECT_EQ(elm, before) << c.what;  // (a new one may take a freed address)
+        }
+        EXPECT_EQ(elm->GetRulData(), nullptr) << c.what;
+        EXPECT_EQ(elm->GetRulElmList(), nullptr) << c.what;
+        EXPECT_EQ(elm->GetSign(), CArticRulElm::kSignNone) << c.what;
+        EXPECT_EQ(elm->GetPlus(), 1) << c.what;
+        EXPECT_EQ(elm->GetDataType(), 0) << c.what;
+        EXPECT_TRUE(elm->GetStrData().empty()) << c.what;
+    }
 }
