@@ -671,21 +671,20 @@ TEST_F(CArticWrkTest, RenumberFollowsTimeOrderAcrossTracks)
     ExpectRegistrationsCurrent(m.wrk);
 }
 
-TEST_F(CArticWrkTest, RenumberFailsOnABlockWithoutEventList)
+TEST_F(CArticWrkTest, RenumberFailsOnABlockThatCannotListItsEvents)
 {
-    // A block whose list could not be made: the model's list is built through the tracks' and
+    // A block whose events cannot be listed (its list is a member, so it always has one; the
+    // failure is that of a clone or a sort): the model's list is built through the tracks' and
     // blocks' walks, and the block's failure stops the renumbering.
-    struct ListlessBlk : CArticWrkBlk {
+    struct FailingBlk : CArticWrkBlk {
         using CArticWrkBlk::CArticWrkBlk;
-        void DropList() { DeleteEvntList(); }
+        int MakeWrkEvntList(EvntList*, int) override { return 1; }
     };
     Model m;
     CArticWrkBlk* blk = m.AddPart(1);
     m.nextNo = 7;
     CArticWrkEvnt* a = m.Note(blk, 480, 60);
-    auto* listless = new ListlessBlk(blk->GetOwner(), 1);
-    blk->GetOwner()->AddTail(listless);
-    listless->DropList();
+    blk->GetOwner()->AddTail(new FailingBlk(blk->GetOwner(), 1));
     EXPECT_EQ(m.wrk.Renumber(), 1);
     EXPECT_EQ(a->GetEvntNo(), 7u);
 }
