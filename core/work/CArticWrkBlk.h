@@ -55,14 +55,14 @@ public:
     // Inserts every event (or a copy of it when clone is set) into list in time order.
     virtual int MakeWrkEvntList(EvntList* list, int clone);
 
-    // Counts, walks, Get by index, number or position, GetIndex and Find are
-    // qv::OwningList's.
+    // Counts, walks, Get by index, number or position, GetIndex and Find are qv::OwningList's
+    // (a position this list does not hold reads as nothing).
     using OwningList::GetPos;
     // Host track and block position stored at index (both null when there is none).
     virtual void GetPos(std::uint32_t index, qv::Position& trk, qv::Position& blk) const;
 
-    // Insertions return the new list position (null without a list) and set the event's
-    // PosEvnt; a non-zero flag also registers the event in the work model.
+    // Insertions return the new list position (null for a position this list does not hold)
+    // and set the event's PosEvnt; a non-zero flag also registers the event in the work model.
     virtual qv::Position AddHead(CArticWrkEvnt* evnt, int flag);
     virtual qv::Position AddTail(CArticWrkEvnt* evnt, int flag);
     // Time order; a note-on goes before same-time note-ons with higher note numbers.

@@ -1266,3 +1266,33 @@ TEST(CArticWrkCopies, ConditionCopiesBelongToTheCopyAndOutliveTheSource)
         EXPECT_EQ(tempo->GetOwner(), meas);
     }
 }
+
+TEST_F(CArticWrkTest, EventByPositionsFollowsOnlyPositionsOfThisModelsLists)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkEvnt* a = m.Note(blk, 0, 60);
+    Model n;
+    CArticWrkBlk* other = n.AddPart(1);
+    CArticWrkEvnt* b = n.Note(other, 0, 60);
+    const qv::Position tp = blk->GetOwner()->GetPosTrk();
+    const qv::Position bp = blk->GetPosBlk();
+
+    EXPECT_EQ(m.wrk.GetEvnt(tp, bp, a->GetPosEvnt()), a);
+    // A position from the other model at any level finds nothing.
+    EXPECT_EQ(m.wrk.GetEvnt(other->GetOwner()->GetPosTrk(), bp, a->GetPosEvnt()), nullptr);
+    EXPECT_EQ(m.wrk.GetEvnt(tp, other->GetPosBlk(), a->GetPosEvnt()), nullptr);
+    EXPECT_EQ(m.wrk.GetEvnt(tp, bp, b->GetPosEvnt()), nullptr);
+    EXPECT_EQ(blk->Get(b->GetPosEvnt()), nullptr);
+
+    // Nor is another model's track unlinked through its position.
+    qv::Position theirs = other->GetOwner()->GetPosTrk();
+    EXPECT_EQ(m.wrk.Remove(theirs), 0);
+    EXPECT_EQ(theirs, other->GetOwner()->GetPosTrk());
+    EXPECT_EQ(n.wrk.Get(theirs), other->GetOwner());
+    qv::Position mine = tp;
+    EXPECT_EQ(m.wrk.Remove(mine), 1);
+    EXPECT_EQ(mine, nullptr);
+    EXPECT_EQ(blk->GetOwner()->GetPosTrk(), nullptr);
+    delete blk->GetOwner();
+}
