@@ -1,16 +1,19 @@
 // Ordered list that owns its elements and keeps each element's position in it.
 //
-// The work track's blocks, the expression tree's tracks and blocks and the rule init unit's
-// sections derive from it, so the list operations and their paired accessors
-// (int Get(.., T** out) beside T* Get(..)) are written once. Traits name what the list needs of an element, as static functions the owner
-// defines where T is complete:
+// The work model's tracks, the work track's blocks, the work block's events, the expression
+// tree's tracks, the expression track's blocks, the expression block's events and the rule
+// init unit's sections derive from it, so the list operations and their paired accessors
+// (int Get(.., T** out) beside T* Get(..)) are written once. Traits name what the list needs
+// of an element, as static functions the owner defines where T is complete:
 //     static void SetPos(T& elem, qv::Position pos);   // the element's stored position
 //     static qv::Position GetPos(const T& elem);
 //     static std::uint32_t No(const T& elem);           // its number (Get by number)
-// Invariants: every element in the list stores its own position in it; an element unlinked
-// (Remove, RemoveAll) keeps nothing of the list and is not deleted; DeleteAll and the
-// destructor delete every element. No position is followed before the list checked that it
-// holds it: a foreign or stale position reads as nothing and changes nothing.
+// Invariants: every element in the list stores its own position in it (an owner that also
+// lists elements it does not own unlinks them before they would be deleted, and their
+// positions are left alone); an element unlinked (Remove, RemoveAll) keeps nothing of the list
+// and is not deleted; DeleteAll and the destructor delete every element. No position is
+// followed before the list checked that it holds it: a foreign or stale position reads as
+// nothing and changes nothing.
 #pragma once
 
 #include "base/List.h"
@@ -119,8 +122,10 @@ public:
     }
     void RemoveAll()
     {
-        for (T* elem : m_elems)
-            if (elem) Traits::SetPos(*elem, nullptr);
+        for (Position pos = m_elems.GetHeadPosition(); pos; pos = pos->next) {
+            T* elem = m_elems.GetAt(pos);
+            if (elem && Traits::GetPos(*elem) == pos) Traits::SetPos(*elem, nullptr);
+        }
         m_elems.RemoveAll();
     }
 

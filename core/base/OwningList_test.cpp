@@ -102,6 +102,15 @@ TEST(OwningList, ForeignPositionsReadAsNothingAndChangeNothing)
     EXPECT_EQ(other.Get(foreign), theirs);
     EXPECT_EQ(theirs->pos, foreign);
     EXPECT_EQ(Numbers(list), (std::vector<std::uint32_t>{1}));
+
+    // Listed here as well without being handed over (a borrowed element): unlinking everything
+    // clears the positions this list gave and leaves the other list's alone.
+    list.GetElemList()->AddTail(theirs);
+    list.RemoveAll();
+    EXPECT_EQ(mine->pos, nullptr);
+    EXPECT_EQ(theirs->pos, foreign);
+    EXPECT_EQ(other.Get(foreign), theirs);
+    delete mine;
 }
 
 TEST(OwningList, DeletingEmptiesTheListAndDeletesEveryElement)

@@ -14,7 +14,6 @@
 
 CArticExpBlk::CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo)
     : m_owner(owner),
-      m_evntList(std::make_unique<EvntList>()),
       m_evntStrList(std::make_unique<qv::StringList>()),
       m_blkNo(blkNo)
 {
@@ -25,7 +24,7 @@ CArticExpBlk& CArticExpBlk::operator=(const CArticExpBlk& src)
     if (this == &src) return *this;
     m_blkName = src.m_blkName;
     Clear();
-    if (src.m_evntList) CopyEvntList(*src.m_evntList);
+    CopyEvntList(*src.GetElemList());
     if (src.m_evntStrList) CopyEvntStrList(*src.m_evntStrList);
     return *this;
 }
@@ -46,8 +45,7 @@ void CArticExpBlk::ClearEvntStrList()
 int CArticExpBlk::GetStrList(qv::StringList& out)
 {
     out.AddTail(qv::Format("BLK:%ld", static_cast<long>(static_cast<std::int32_t>(m_blkNo))));
-    if (!m_evntList) return 1;
-    for (CArticExpEvnt* evnt : *m_evntList) {
+    for (CArticExpEvnt* evnt : *GetElemList()) {
         if (!evnt) continue;
         if (int r = evnt->GetStrList(out)) return r;
     }
@@ -68,101 +66,34 @@ int CArticExpBlk::OutStrList(std::uint32_t& no, qv::StringList& out)
 
 // ---- Event list ---------------------------------------------------------------------------
 
-int CArticExpBlk::GetCount() const { return m_evntList ? m_evntList->GetCount() : 0; }
-qv::Position CArticExpBlk::GetHeadPos() const { return m_evntList ? m_evntList->GetHeadPosition() : nullptr; }
-qv::Position CArticExpBlk::GetTailPos() const { return m_evntList ? m_evntList->GetTailPosition() : nullptr; }
-qv::Position CArticExpBlk::GetPos(int index) const { return m_evntList ? m_evntList->FindIndex(index) : nullptr; }
+void CArticExpBlkEvnts::SetPos(CArticExpEvnt& evnt, qv::Position pos) { evnt.SetPosEvnt(pos); }
+qv::Position CArticExpBlkEvnts::GetPos(const CArticExpEvnt& evnt) { return evnt.GetPosEvnt(); }
+std::uint32_t CArticExpBlkEvnts::No(const CArticExpEvnt& evnt) { return evnt.GetEvntNo(); }
 
-int CArticExpBlk::GetNext(qv::Position& pos, CArticExpEvnt** out) const
+qv::Position CArticExpBlk::Registered(qv::Position at, CArticExpEvnt* evnt)
 {
-    CArticExpEvnt* evnt = GetNext(pos);
-    if (out) *out = evnt;
-    return evnt ? 1 : 0;
+    if (at && evnt) SetEvntPos(evnt);
+    return at;
 }
 
-CArticExpEvnt* CArticExpBlk::GetNext(qv::Position& pos) const
-{
-    if (!m_evntList || !pos) return nullptr;
-    return m_evntList->GetNext(pos);
-}
-
-int CArticExpBlk::GetPrev(qv::Position& pos, CArticExpEvnt** out) const
-{
-    CArticExpEvnt* evnt = GetPrev(pos);
-    if (out) *out = evnt;
-    return evnt ? 1 : 0;
-}
-
-CArticExpEvnt* CArticExpBlk::GetPrev(qv::Position& pos) const
-{
-    if (!m_evntList || !pos) return nullptr;
-    return m_evntList->GetPrev(pos);
-}
-
-int CArticExpBlk::Get(int index, CArticExpEvnt** out) const
-{
-    CArticExpEvnt* evnt = Get(index);
-    if (out) *out = evnt;
-    return evnt ? 1 : 0;
-}
-
-int CArticExpBlk::Get(qv::Position pos, CArticExpEvnt** out) const
-{
-    CArticExpEvnt* evnt = Get(pos);
-    if (out) *out = evnt;
-    return evnt ? 1 : 0;
-}
-
-CArticExpEvnt* CArticExpBlk::Get(int index) const { return Get(GetPos(index)); }
-
-CArticExpEvnt* CArticExpBlk::Get(qv::Position pos) const
-{
-    if (!m_evntList || !pos) return nullptr;
-    return m_evntList->GetAt(pos);
-}
-
-qv::Position CArticExpBlk::AddHead(CArticExpEvnt* evnt)
-{
-    return InsertBefore(GetHeadPos(), evnt);
-}
-
-qv::Position CArticExpBlk::AddTail(CArticExpEvnt* evnt)
-{
-    return InsertAfter(GetTailPos(), evnt);
-}
+qv::Position CArticExpBlk::AddHead(CArticExpEvnt* evnt) { return Registered(OwningList::AddHead(evnt), evnt); }
+qv::Position CArticExpBlk::AddTail(CArticExpEvnt* evnt) { return Registered(OwningList::AddTail(evnt), evnt); }
 
 qv::Position CArticExpBlk::InsertAfter(qv::Position pos, CArticExpEvnt* evnt)
 {
-    if (!m_evntList) return nullptr;
-    qv::Position at = m_evntList->InsertAfter(pos, evnt);
-    if (evnt) {
-        evnt->SetPosEvnt(at);
-        SetEvntPos(evnt);
-    }
-    return at;
+    return Registered(OwningList::InsertAfter(pos, evnt), evnt);
 }
 
 qv::Position CArticExpBlk::InsertBefore(qv::Position pos, CArticExpEvnt* evnt)
 {
-    if (!m_evntList) return nullptr;
-    qv::Position at = m_evntList->InsertBefore(pos, evnt);
-    if (evnt) {
-        evnt->SetPosEvnt(at);
-        SetEvntPos(evnt);
-    }
-    return at;
-}
-
-qv::Position CArticExpBlk::Find(const CArticExpEvnt* evnt) const
-{
-    if (!m_evntList) return nullptr;
-    return m_evntList->Find(const_cast<CArticExpEvnt*>(evnt));
+    return Registered(OwningList::InsertBefore(pos, evnt), evnt);
 }
 
 int CArticExpBlk::Remove(const CArticExpEvnt* evnt, qv::Position start)
 {
-    if (!m_evntList) return 0;
-    qv::Position pos = m_evntList->Find(const_cast<CArticExpEvnt*>(evnt), start);
+    const EvntList& list = *GetElemList();
+    if (start && !list.Holds(start)) return 0;
+    qv::Position pos = list.Find(const_cast<CArticExpEvnt*>(evnt), start);
     if (!pos) return 0;
     Remove(pos);
     return 1;
@@ -170,27 +101,23 @@ int CArticExpBlk::Remove(const CArticExpEvnt* evnt, qv::Position start)
 
 void CArticExpBlk::Remove(qv::Position pos)
 {
-    if (!m_evntList || !pos) return;
-    CArticExpEvnt* evnt = m_evntList->GetAt(pos);
-    m_borrowed.erase(evnt);
-    // An event out of the list has no position in it.
-    if (evnt && evnt->GetPosEvnt() == pos) evnt->SetPosEvnt(nullptr);
-    m_evntList->RemoveAt(pos);
+    if (CArticExpEvnt* evnt = Get(pos)) m_borrowed.erase(evnt);
+    OwningList::Remove(pos);
 }
 
 void CArticExpBlk::RemoveAll()
 {
-    if (!m_evntList) return;
-    while (qv::Position pos = m_evntList->GetHeadPosition()) Remove(pos);
+    m_borrowed.clear();
+    OwningList::RemoveAll();
 }
 
 int CArticExpBlk::GetEvntList(EvntList** out) const
 {
-    if (out) *out = m_evntList.get();
-    return m_evntList ? 1 : 0;
+    if (out) *out = GetEvntList();
+    return 1;
 }
 
-CArticExpBlk::EvntList* CArticExpBlk::GetEvntList() const { return m_evntList.get(); }
+CArticExpBlk::EvntList* CArticExpBlk::GetEvntList() const { return const_cast<EvntList*>(GetElemList()); }
 
 int CArticExpBlk::GetEvntStrList(qv::StringList** out) const
 {
@@ -278,10 +205,9 @@ void CArticExpBlk::StepProgress(int& count, std::size_t steps) const
 
 int CArticExpBlk::RunStage(Stage stage)
 {
-    if (!m_evntList) return 0;
     int result = 0;
     int progress = 500;  // the hook runs at the first event, then at every 51st
-    for (CArticExpEvnt* evnt : *m_evntList) {
+    for (CArticExpEvnt* evnt : *GetElemList()) {
         if (!evnt) continue;
         CArticWrkUtil::SetExpEvnt(evnt);
         int r = 0;
@@ -315,9 +241,8 @@ int CArticExpBlk::PasnExp(CArticPasn* pasn)
     if (!data->AddTail(m_wrkBlk)) return 1;
     if (!pasn->AddTail(data.get())) return 1;
     CArticPasnData* taken = data.release();  // the part assignment owns it now
-    if (!m_evntList) return 0;
     int progress = 0;
-    for (CArticExpEvnt* evnt : *m_evntList) {
+    for (CArticExpEvnt* evnt : *GetElemList()) {
         if (!evnt) continue;
         evnt->SetPasnData(taken);
         StepProgress(progress);
@@ -327,11 +252,11 @@ int CArticExpBlk::PasnExp(CArticPasn* pasn)
 
 int CArticExpBlk::CopyExp(CArticExpBlk* target)
 {
-    if (!m_evntList || !target || target == this || !target->m_evntList) return 1;
+    if (!target || target == this) return 1;
     int progress = 0;
-    for (CArticExpEvnt* evnt : *m_evntList) {
+    for (CArticExpEvnt* evnt : *GetElemList()) {
         if (!evnt) continue;
-        target->m_evntList->AddTail(evnt);
+        target->GetElemList()->AddTail(evnt);
         target->m_borrowed.insert(evnt);
         StepProgress(progress);
     }
@@ -344,7 +269,7 @@ void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
     if (expr::CopyEvnt(evnt, &clone, this, evnt->GetEvntNo(), wrk) != 0 || !clone) {
         // Kept as it was, owned or borrowed as before; an owned event and its record follow
         // its new node.
-        const qv::Position at = m_evntList->AddTail(evnt);
+        const qv::Position at = GetElemList()->AddTail(evnt);
         if (!Owns(evnt) || evnt->GetOwner() != this) return;
         evnt->SetPosEvnt(at);
         CArticExp* exp = GetExp();
@@ -353,7 +278,7 @@ void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
             rec->SetEvnt(at);
         return;
     }
-    m_evntList->AddTail(clone);
+    GetElemList()->AddTail(clone);
     if (Owns(evnt)) delete evnt;
     else m_borrowed.erase(evnt);
 }
@@ -379,10 +304,9 @@ void CArticExpBlk::ReportUnsorted(CArticExpEvnt* evnt)
 // pass over the list per class name would look at.
 int CArticExpBlk::SortExp(const qv::StringList& classNames)
 {
-    if (classNames.IsEmpty() || !m_evntList || m_evntList->IsEmpty()) return 0;
-    auto sorted = std::unique_ptr<EvntList>(new (std::nothrow) EvntList);
-    if (!sorted) return 1;
-    ClassGroups groups = GroupByClass(*m_evntList);
+    if (classNames.IsEmpty() || GetCount() == 0) return 0;
+    EvntList sorted;
+    ClassGroups groups = GroupByClass(*GetElemList());
     std::size_t listed = 0;
     for (const auto& group : groups) listed += group.second.size();
     // The nodes themselves move, so every stored list position stays valid.
@@ -391,28 +315,28 @@ int CArticExpBlk::SortExp(const qv::StringList& classNames)
         StepProgress(progress, listed);
         auto group = groups.find(name);
         if (group == groups.end()) continue;
-        for (qv::Position at : group->second) m_evntList->MoveToTail(at, *sorted);
+        for (qv::Position at : group->second) GetElemList()->MoveToTail(at, sorted);
         listed -= group->second.size();
         groups.erase(group);
     }
-    for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
+    for (qv::Position pos = GetElemList()->GetHeadPosition(); pos;) {
         qv::Position at = pos;
-        CArticExpEvnt* evnt = m_evntList->GetNext(pos);
+        CArticExpEvnt* evnt = GetElemList()->GetNext(pos);
         if (!evnt) continue;
         StepProgress(progress);
         ReportUnsorted(evnt);
-        m_evntList->MoveToTail(at, *sorted);
+        GetElemList()->MoveToTail(at, sorted);
     }
-    m_evntList = std::move(sorted);  // the old list holds only null entries now
+    *GetElemList() = std::move(sorted);  // the nodes now say they are this list's
     return 0;
 }
 
 int CArticExpBlk::SortExp(const qv::StringList& classNames, CArticWrk* wrk)
 {
     if (!wrk) return 1;
-    if (!m_evntList || m_evntList->IsEmpty()) return 0;
+    if (GetCount() == 0) return 0;
     EvntList pending;
-    pending.Swap(*m_evntList);
+    pending.Swap(*GetElemList());
     ClassGroups groups = GroupByClass(pending);
     int progress = 0;
     for (const qv::ByteString& name : classNames) {
@@ -437,9 +361,9 @@ int CArticExpBlk::SortExp(const qv::StringList& classNames, CArticWrk* wrk)
 
 int CArticExpBlk::ReLinkExp(CArticWrk* wrk)
 {
-    if (!wrk || !m_evntList) return 1;
+    if (!wrk) return 1;
     EvntList pending;
-    pending.Swap(*m_evntList);
+    pending.Swap(*GetElemList());
     int progress = 0;
     for (CArticExpEvnt* evnt : pending) {
         if (!evnt) continue;
@@ -453,16 +377,19 @@ int CArticExpBlk::ReLinkExp(CArticWrk* wrk)
 
 void CArticExpBlk::ClearEvntList()
 {
-    if (!m_evntList) return;
-    for (CArticExpEvnt* evnt : *m_evntList)
-        if (Owns(evnt)) delete evnt;
-    m_evntList->RemoveAll();
+    // A borrowed event keeps its position in the list that owns it.
+    EvntList& list = *GetElemList();
+    for (qv::Position pos = m_borrowed.empty() ? nullptr : list.GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        if (!Owns(list.GetNext(pos))) list.RemoveAt(at);
+    }
     m_borrowed.clear();
+    DeleteAll();
 }
 
 void CArticExpBlk::CopyEvntList(const EvntList& list)
 {
-    if (!GetExp() || &list == m_evntList.get()) return;
+    if (!GetExp() || &list == GetElemList()) return;
     int progress = 0;
     for (CArticExpEvnt* src : list) {
         if (!src) continue;
@@ -475,7 +402,6 @@ void CArticExpBlk::CopyEvntList(const EvntList& list)
 void CArticExpBlk::DeleteEvntList()
 {
     ClearEvntList();
-    m_evntList.reset();
 }
 
 void CArticExpBlk::CopyEvntStrList(const qv::StringList& lines)

@@ -6,8 +6,6 @@
 // builds blocks for the expression skeleton and the expression loader appends the events it
 // reads; the stage driver runs ConvToWrk .. ConvToWrk3 over every block.
 //
-// List operations do nothing and return 0 or null when the event list is absent.
-//
 // Ownership: the block owns the events in its list, except those that CopyExp appended from
 // another block (the stage driver's flat block borrows the tree's events that way). Re-linking
 // and sorting with re-linking replace every entry by a clone the block owns.
@@ -16,6 +14,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 #include "rules/CArticRulExpView.h"
 
 #include <cstdint>
@@ -32,11 +31,23 @@ class CArticProcView;
 class CArticWrk;
 class CArticWrkBlk;
 
-class CArticExpBlk : public qv::Object, public CArticRulExpBlkView {
+// What the block's event list needs of an event (defined beside the block).
+struct CArticExpBlkEvnts {
+    static void SetPos(CArticExpEvnt& evnt, qv::Position pos);
+    static qv::Position GetPos(const CArticExpEvnt& evnt);
+    static std::uint32_t No(const CArticExpEvnt& evnt);
+};
+
+// The event list (counts, walks, Get by index, number or position, GetIndex, Find) is
+// qv::OwningList's; the insertions also register the event and the unlinking forgets a
+// borrowed one.
+class CArticExpBlk : public qv::Object,
+                     public qv::OwningList<CArticExpEvnt, CArticExpBlkEvnts>,
+                     public CArticRulExpBlkView {
     QV_DECLARE_CLASS(CArticExpBlk)
 
 public:
-    using EvntList = qv::PtrList<CArticExpEvnt>;  // owns its events
+    using EvntList = ElemList;
 
     CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo);
     CArticExpBlk(const CArticExpBlk&) = delete;
@@ -55,27 +66,16 @@ public:
     virtual int OutStrList(std::uint32_t& no, qv::StringList& out);
 
     // Event list.
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    qv::Position GetTailPos() const override;
-    virtual qv::Position GetPos(int index) const;
-    // The event at pos, pos moved on; 0 (out null) for a null position or event.
-    virtual int GetNext(qv::Position& pos, CArticExpEvnt** out) const;
-    virtual CArticExpEvnt* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticExpEvnt** out) const;
-    virtual CArticExpEvnt* GetPrev(qv::Position& pos) const;
-    virtual int Get(int index, CArticExpEvnt** out) const;
-    virtual int Get(qv::Position pos, CArticExpEvnt** out) const;
-    virtual CArticExpEvnt* Get(int index) const;
-    virtual CArticExpEvnt* Get(qv::Position pos) const;
+    qv::Position GetTailPos() const override { return OwningList::GetTailPos(); }
     // Insertions take the event over, store its position in it and register it with the root
-    // (a refused registration keeps the event in the list). Null without list (not taken).
+    // (a refused registration keeps the event in the list). Null for a position this list
+    // does not hold (not taken).
     virtual qv::Position AddHead(CArticExpEvnt* evnt);
     virtual qv::Position AddTail(CArticExpEvnt* evnt);
     virtual qv::Position InsertAfter(qv::Position pos, CArticExpEvnt* evnt);
     virtual qv::Position InsertBefore(qv::Position pos, CArticExpEvnt* evnt);
-    virtual qv::Position Find(const CArticExpEvnt* evnt) const;
-    // Unlinking never deletes the event; 1 when the event was found after start.
+    // Unlinking never deletes the event; 1 when the event was found after start (a start
+    // this list does not hold finds nothing).
     virtual int Remove(const CArticExpEvnt* evnt, qv::Position start);
     virtual void Remove(qv::Position pos);
     virtual void RemoveAll();
@@ -132,6 +132,7 @@ public:
     virtual int ReLinkExp(CArticWrk* wrk);
 
 protected:
+    // Deletes the events the block owns and unlinks the borrowed ones.
     virtual void ClearEvntList();
     // Appends clones of the events of list (registered with the tree); nothing without a tree.
     virtual void CopyEvntList(const EvntList& list);
@@ -154,10 +155,11 @@ private:
     // event list; a cloned event this block owned is deleted.
     void AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk);
     bool Owns(const CArticExpEvnt* evnt) const { return m_borrowed.count(evnt) == 0; }
+    // Registers evnt when it was linked at at; at.
+    qv::Position Registered(qv::Position at, CArticExpEvnt* evnt);
 
     CArticExpTrk* m_owner;  // not owned
     qv::Position m_posBlk = nullptr;
-    std::unique_ptr<EvntList> m_evntList;
     std::unique_ptr<qv::StringList> m_evntStrList;
     std::uint32_t m_blkNo;
     qv::ByteString m_blkName;

@@ -294,3 +294,43 @@ TEST_F(CArticExpTreeTest, LookupByNumberIgnoresPositionsTheirListsNoLongerHold)
         }
     }
 }
+
+TEST_F(CArticExpTreeTest, BlockListRefusesAnotherListsPositionAndLeavesBorrowedEventsToTheirOwner)
+{
+    CArticExpBlk* a = AddTrkBlk(1, 0);
+    CArticExpBlk* b = AddTrkBlk(2, 0);
+    auto* e1 = new StageEvnt(a, 1, 0);
+    auto* e2 = new StageEvnt(b, 2, 0);
+    auto* e3 = new StageEvnt(b, 3, 0);
+    a->AddTail(e1);
+    b->AddTail(e2);
+    b->AddTail(e3);
+    const qv::Position p2 = e2->GetPosEvnt();
+    const qv::Position p3 = e3->GetPosEvnt();
+
+    // A position of b's list is not a's: nothing is looked for after it, nothing unlinked.
+    EXPECT_EQ(a->Remove(e3, p2), 0);
+    EXPECT_EQ(a->Get(p2), nullptr);
+    qv::Position walk = p2;
+    EXPECT_EQ(a->GetNext(walk), nullptr);
+    EXPECT_EQ(a->GetCount(), 1);
+    EXPECT_EQ(b->GetCount(), 2);
+    EXPECT_EQ(b->Get(p3), e3);
+
+    // a borrows b's events: unlinking or clearing a leaves them and their positions to b, and
+    // clearing deletes a's own.
+    EXPECT_EQ(b->CopyExp(a), 1);
+    ASSERT_EQ(a->GetCount(), 3);
+    a->RemoveAll();
+    EXPECT_EQ(e1->GetPosEvnt(), nullptr);
+    EXPECT_EQ(e2->GetPosEvnt(), p2);
+    a->AddTail(e1);
+    EXPECT_EQ(b->CopyExp(a), 1);
+    a->Clear();
+    EXPECT_EQ(a->GetCount(), 0);
+    EXPECT_EQ(exp_.GetRegisteredEvnt(1), nullptr);
+    EXPECT_EQ(b->Get(p2), e2);
+    EXPECT_EQ(b->Get(p3), e3);
+    EXPECT_EQ(e3->GetPosEvnt(), p3);
+    EXPECT_EQ(b->GetIndex(e3), 1);
+}

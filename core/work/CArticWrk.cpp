@@ -41,7 +41,7 @@ int OutOf(T* item, T** out)
 
 } // namespace
 
-CArticWrk::CArticWrk() : m_trkList(std::make_unique<TrkList>()), m_evntPosArray(std::make_unique<PosArray>())
+CArticWrk::CArticWrk() : m_evntPosArray(std::make_unique<PosArray>())
 {
     m_evntPosArray->SetSize(2);
 }
@@ -57,7 +57,7 @@ CArticWrk& CArticWrk::operator=(const CArticWrk& src)
 {
     if (this == &src) return *this;
     Clear();
-    if (src.m_trkList) CopyTrkList(*src.m_trkList);
+    CopyTrkList(*src.GetElemList());
     m_maxPartNum = src.m_maxPartNum;
     return *this;
 }
@@ -156,10 +156,9 @@ void CArticWrk::DispErrMsg(const qv::ByteString& title, const qv::ByteString& te
 
 std::uint32_t CArticWrk::GetFreeTrkNo(std::uint8_t kind)
 {
-    if (!m_trkList) return 16;
-    if (m_trkList->IsEmpty()) return 0;
+    if (GetElemList()->IsEmpty()) return 0;
     bool used[16] = {};
-    for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk && trk->GetTrkNo() < 16) used[trk->GetTrkNo()] = true;
     if (kind == 0) {
         for (std::uint32_t n = 0; n < 16; ++n)
@@ -172,7 +171,6 @@ std::uint32_t CArticWrk::GetFreeTrkNo(std::uint8_t kind)
 
 int CArticWrk::NewTrk(std::uint8_t kind, CArticWrkTrk** out)
 {
-    if (!m_trkList) return 0;
     std::uint32_t no = GetFreeTrkNo(kind);
     if (no >= 16) return 0;
     auto* trk = new (std::nothrow) CArticWrkTrk(this, no, 0xFFFFFFFEu, 0xFFFFFFFFu);
@@ -188,57 +186,9 @@ CArticWrkTrk* CArticWrk::NewTrk(std::uint8_t kind)
     return NewTrk(kind, &trk) ? trk : nullptr;
 }
 
-int CArticWrk::GetCount() { return m_trkList ? m_trkList->GetCount() : 0; }
-qv::Position CArticWrk::GetHeadPos() { return m_trkList ? m_trkList->GetHeadPosition() : nullptr; }
-qv::Position CArticWrk::GetTailPos() { return m_trkList ? m_trkList->GetTailPosition() : nullptr; }
-qv::Position CArticWrk::GetPos(int index) { return m_trkList ? m_trkList->FindIndex(index) : nullptr; }
-
-int CArticWrk::GetNext(qv::Position& pos, CArticWrkTrk** out)
-{
-    if (!m_trkList) return 0;
-    CArticWrkTrk* trk = m_trkList->GetNext(pos);
-    if (out) *out = trk;
-    return trk ? 1 : 0;
-}
-
-CArticWrkTrk* CArticWrk::GetNext(qv::Position& pos) { return m_trkList ? m_trkList->GetNext(pos) : nullptr; }
-
-int CArticWrk::GetPrev(qv::Position& pos, CArticWrkTrk** out)
-{
-    if (!m_trkList) return 0;
-    CArticWrkTrk* trk = m_trkList->GetPrev(pos);
-    if (out) *out = trk;
-    return trk ? 1 : 0;
-}
-
-CArticWrkTrk* CArticWrk::GetPrev(qv::Position& pos) { return m_trkList ? m_trkList->GetPrev(pos) : nullptr; }
-
-int CArticWrk::Get(std::uint32_t trkNo, CArticWrkTrk** out) { return OutOf(Get(trkNo), out); }
-
-int CArticWrk::Get(int index, CArticWrkTrk** out) { return OutOf(Get(index), out); }
-
-int CArticWrk::Get(qv::Position pos, CArticWrkTrk** out) { return OutOf(Get(pos), out); }
-
-CArticWrkTrk* CArticWrk::ByNo(std::uint32_t trkNo)
-{
-    if (!m_trkList) return nullptr;
-    for (CArticWrkTrk* trk : *m_trkList)
-        if (trk && trk->GetTrkNo() == trkNo) return trk;
-    return nullptr;
-}
-
-CArticWrkTrk* CArticWrk::ByIndex(int index)
-{
-    if (!m_trkList) return nullptr;
-    qv::Position pos = m_trkList->FindIndex(index);
-    return pos ? m_trkList->GetAt(pos) : nullptr;
-}
-
-CArticWrkTrk* CArticWrk::Get(qv::Position pos)
-{
-    if (!m_trkList || !pos) return nullptr;
-    return m_trkList->GetAt(pos);
-}
+void CArticWrkTrks::SetPos(CArticWrkTrk& trk, qv::Position pos) { trk.SetPosTrk(pos); }
+qv::Position CArticWrkTrks::GetPos(const CArticWrkTrk& trk) { return trk.GetPosTrk(); }
+std::uint32_t CArticWrkTrks::No(const CArticWrkTrk& trk) { return trk.GetTrkNo(); }
 
 int CArticWrk::GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out)
 {
@@ -247,8 +197,7 @@ int CArticWrk::GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out)
 
 CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t origTrkNo)
 {
-    if (!m_trkList) return nullptr;
-    for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk && trk->GetOrigTrkNo() == origTrkNo) return trk;
     return nullptr;
 }
@@ -256,8 +205,7 @@ CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t origTrkNo)
 CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t orgBlkId, std::uint32_t origPort,
                                     std::uint32_t origCh)
 {
-    if (!m_trkList) return nullptr;
-    for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk && trk->GetOrgTrkID() == orgTrkId && trk->GetOrgBlkID() == orgBlkId &&
             trk->GetOrigPort() == origPort && trk->GetOrigCh() == origCh)
             return trk;
@@ -266,8 +214,7 @@ CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t orgBlk
 
 CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t origPort, std::uint32_t origCh)
 {
-    if (!m_trkList) return nullptr;
-    for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk && trk->GetOrgTrkID() == orgTrkId && trk->GetOrigPort() == origPort && trk->GetOrigCh() == origCh)
             return trk;
     return nullptr;
@@ -275,9 +222,8 @@ CArticWrkTrk* CArticWrk::GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t origPo
 
 int CArticWrk::GetOrigTrkIndex(std::uint32_t origTrkNo)
 {
-    if (!m_trkList) return -1;
     int index = 0;
-    for (CArticWrkTrk* trk : *m_trkList) {
+    for (CArticWrkTrk* trk : *GetElemList()) {
         if (trk && trk->GetOrigTrkNo() == origTrkNo) return index;
         ++index;
     }
@@ -317,120 +263,44 @@ qv::ByteString CArticWrk::GetWorksBlkName(int trkIndex, int blkIndex)
     return blk ? blk->GetBlkName() : qv::ByteString();
 }
 
-int CArticWrk::GetIndex(CArticWrkTrk* trk)
-{
-    if (!m_trkList) return -1;
-    int index = 0;
-    for (CArticWrkTrk* t : *m_trkList) {
-        if (t == trk) return index;
-        ++index;
-    }
-    return -1;
-}
-
-qv::Position CArticWrk::AddHead(CArticWrkTrk* trk)
-{
-    if (!m_trkList) return nullptr;
-    qv::Position pos = m_trkList->AddHead(trk);
-    if (trk) trk->SetPosTrk(pos);
-    return pos;
-}
-
-qv::Position CArticWrk::AddTail(CArticWrkTrk* trk)
-{
-    if (!m_trkList) return nullptr;
-    qv::Position pos = m_trkList->AddTail(trk);
-    if (trk) trk->SetPosTrk(pos);
-    return pos;
-}
-
 qv::Position CArticWrk::Sort(CArticWrkTrk* trk)
 {
-    if (!m_trkList || !trk) return nullptr;
-    for (qv::Position p = m_trkList->GetTailPosition(); p; p = p->prev) {
-        CArticWrkTrk* t = m_trkList->GetAt(p);
-        if (t && t->GetTrkNo() <= trk->GetTrkNo()) {
-            qv::Position pos = m_trkList->InsertAfter(p, trk);
-            trk->SetPosTrk(pos);
-            return pos;
-        }
+    if (!trk) return nullptr;
+    for (qv::Position p = GetTailPos(); p; p = p->prev) {
+        CArticWrkTrk* t = Get(p);
+        if (t && t->GetTrkNo() <= trk->GetTrkNo()) return InsertAfter(p, trk);
     }
     return AddHead(trk);
 }
 
-qv::Position CArticWrk::InsertAfter(qv::Position& pos, CArticWrkTrk* trk)
-{
-    if (!m_trkList || (pos && !m_trkList->Holds(pos))) return nullptr;
-    qv::Position p = m_trkList->InsertAfter(pos, trk);
-    if (trk) trk->SetPosTrk(p);
-    return p;
-}
-
-qv::Position CArticWrk::InsertBefore(qv::Position& pos, CArticWrkTrk* trk)
-{
-    if (!m_trkList || (pos && !m_trkList->Holds(pos))) return nullptr;
-    qv::Position p = m_trkList->InsertBefore(pos, trk);
-    if (trk) trk->SetPosTrk(p);
-    return p;
-}
-
-qv::Position CArticWrk::Find(CArticWrkTrk* trk)
-{
-    return m_trkList ? m_trkList->Find(trk) : nullptr;
-}
-
-int CArticWrk::Remove(CArticWrkTrk* trk, qv::Position start)
-{
-    if (!m_trkList || (start && !m_trkList->Holds(start))) return 0;
-    for (qv::Position p = start ? start : m_trkList->GetHeadPosition(); p; p = p->next) {
-        if (m_trkList->GetAt(p) == trk) {
-            qv::Position here = p;
-            return Remove(here);
-        }
-    }
-    return 0;
-}
-
 int CArticWrk::Remove(qv::Position& pos)
 {
-    if (!m_trkList || !m_trkList->Holds(pos)) return 0;
-    CArticWrkTrk* trk = m_trkList->GetAt(pos);
-    m_trkList->RemoveAt(pos);
-    if (trk && trk->GetPosTrk() == pos) trk->SetPosTrk(nullptr);
+    if (!GetElemList()->Holds(pos)) return 0;
+    OwningList::Remove(pos);
     pos = nullptr;
     return 1;
 }
 
-void CArticWrk::RemoveAll()
-{
-    if (!m_trkList) return;
-    for (CArticWrkTrk* trk : *m_trkList)
-        if (trk) trk->SetPosTrk(nullptr);
-    m_trkList->RemoveAll();
-}
-
 int CArticWrk::GetTrkList(TrkList** out)
 {
-    if (out) *out = m_trkList.get();
-    return m_trkList ? 1 : 0;
+    if (out) *out = GetElemList();
+    return 1;
 }
 
-CArticWrk::TrkList* CArticWrk::GetTrkList() { return m_trkList.get(); }
+CArticWrk::TrkList* CArticWrk::GetTrkList() { return GetElemList(); }
 
 std::int64_t CArticWrk::GetStartTime()
 {
-    if (!m_trkList) return 0;
     std::int64_t start = kNoTime;
-    for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk && trk->GetTrkNo() != 0) start = std::min(start, trk->GetStartTime());
     return start;
 }
 
 std::int64_t CArticWrk::GetEndTime()
 {
-    if (!m_trkList) return 0;
     std::int64_t end = 0;
-    for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk && trk->GetTrkNo() != 0) end = std::max(end, trk->GetEndTime());
     return end;
 }
@@ -448,8 +318,7 @@ void CArticWrk::Clear()
 std::uint32_t CArticWrk::GetEvntNum()
 {
     std::uint32_t sum = 0;
-    if (m_trkList)
-        for (CArticWrkTrk* trk : *m_trkList)
+    for (CArticWrkTrk* trk : *GetElemList())
             if (trk) sum += static_cast<std::uint32_t>(trk->GetEvntNum());
     m_evntNum = sum;
     return sum;
@@ -473,25 +342,18 @@ void CArticWrk::ChangeEvntNo(int change) { m_changeEvntNo = change; }
 
 void CArticWrk::ClearTrkList()
 {
-    if (!m_trkList) return;
-    // Unlink each track before deleting it, so that its events see a consistent model.
-    while (!m_trkList->IsEmpty()) {
-        CArticWrkTrk* trk = m_trkList->RemoveHead();
-        if (trk == nullptr) continue;
-        if (m_measBlk && m_measBlk->GetOwner() == trk) m_measBlk = nullptr;
-        delete trk;
-    }
+    // Each track is unlinked before it is deleted, so that its events see a consistent model.
+    if (m_measBlk && GetIndex(m_measBlk->GetOwner()) >= 0) m_measBlk = nullptr;
+    DeleteAll();
 }
 
 void CArticWrk::DeleteTrkList()
 {
     ClearTrkList();
-    m_trkList.reset();
 }
 
 void CArticWrk::CopyTrkList(const TrkList& src)
 {
-    if (!m_trkList) return;
     for (CArticWrkTrk* s : src) {
         if (!s) continue;
         auto* trk = new (std::nothrow) CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
@@ -503,7 +365,6 @@ void CArticWrk::CopyTrkList(const TrkList& src)
 
 void CArticWrk::CopyTrkListForCore(const TrkList& src)
 {
-    if (!m_trkList) return;
     for (CArticWrkTrk* s : src) {
         if (!s) continue;
         auto* trk = new (std::nothrow) CArticWrkTrk(this, s->GetTrkNo(), s->GetCh(), s->GetPort());
@@ -518,7 +379,7 @@ void CArticWrk::CopyForCore(const CArticWrk& src)
     if (this == &src) return;
     Clear();
     CArticWrkPrim::SetFng(0);
-    if (src.m_trkList) CopyTrkListForCore(*src.m_trkList);
+    CopyTrkListForCore(*src.GetElemList());
     m_fng = CArticWrkPrim::GetFng();
     m_maxPartNum = src.m_maxPartNum;
 }
@@ -661,7 +522,7 @@ int CArticWrk::ResetEvntPos(CArticWrkEvnt* evnt)
 std::unordered_set<const CArticWrkEvnt*> CArticWrk::BlockEvents() const
 {
     std::unordered_set<const CArticWrkEvnt*> events;
-    WrkWalk::ForEachEvnt(m_trkList.get(), [&events](CArticWrkEvnt* e) { events.insert(e); });
+    WrkWalk::ForEachEvnt(GetElemList(), [&events](CArticWrkEvnt* e) { events.insert(e); });
     return events;
 }
 
@@ -764,7 +625,7 @@ int CArticWrk::DeleteEvntPos(CArticWrkEvnt* evnt)
 
 int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
 {
-    if (!evnt || !m_trkList) return 1;
+    if (!evnt) return 1;
     bool found = false;
     CArticWrkBlk* owner = evnt->GetOwner();
     CArticWrkTrk* ownerTrk = owner ? owner->GetOwner() : nullptr;
@@ -774,7 +635,7 @@ int CArticWrk::DeleteEvnt(CArticWrkEvnt* evnt)
         found = true;
     } else {
         // Listed away from its own position (or in a block of another owner): look everywhere.
-        for (CArticWrkTrk* trk : *m_trkList) {
+        for (CArticWrkTrk* trk : *GetElemList()) {
             CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
             if (!blks) continue;
             for (CArticWrkBlk* blk : *blks)
@@ -840,7 +701,7 @@ CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
     // lead through lists that hold them back to this model.
     CArticPos* rec = Cell(n);
     CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
-    if (!e || !m_trkList) return nullptr;
+    if (!e) return nullptr;
     qv::Position ep = e->GetPosEvnt();
     CArticWrkBlk* blk = e->GetOwner();
     if (!ep || ep != rec->GetEvnt() || !blk) return nullptr;
@@ -851,7 +712,7 @@ CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
     CArticWrkTrk::BlkList* blks = trk->GetBlkList();
     if (!bp || bp != rec->GetBlk() || !blks || !blks->Holds(bp) || blks->GetAt(bp) != blk) return nullptr;
     qv::Position tp = trk->GetPosTrk();
-    if (!tp || tp != rec->GetTrk() || !m_trkList->Holds(tp) || m_trkList->GetAt(tp) != trk) return nullptr;
+    if (!tp || tp != rec->GetTrk() || !GetElemList()->Holds(tp) || GetElemList()->GetAt(tp) != trk) return nullptr;
     return events->GetAt(ep) == e ? e : nullptr;
 }
 
@@ -869,8 +730,8 @@ int CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt, CA
 
 CArticWrkEvnt* CArticWrk::GetEvnt(qv::Position trk, qv::Position blk, qv::Position evnt)
 {
-    if (!m_trkList || !trk || !blk || !evnt) return nullptr;
-    CArticWrkTrk* t = m_trkList->GetAt(trk);
+    if (!trk || !blk || !evnt) return nullptr;
+    CArticWrkTrk* t = Get(trk);
     CArticWrkBlk* b = t ? t->Get(blk) : nullptr;
     return b ? b->Get(evnt) : nullptr;
 }
@@ -903,7 +764,7 @@ CArticWrkEvntMap* CArticWrk::UseMap(EvntMapPtr& slot, bool bySeq)
         map.seenCells = m_cellStamp;
         map.seenEdits = m_editStamp;
         map.Drop();
-    } else if (map.built && !map.ShapeHolds(m_trkList.get())) {
+    } else if (map.built && !map.ShapeHolds(GetElemList())) {
         map.Drop();
     }
     return map.built ? &map : nullptr;
@@ -917,14 +778,14 @@ void CArticWrk::ChargeMap(EvntMapPtr& slot, std::int64_t steps)
     map.longest = std::max(map.longest, steps);
     // Building costs a few plain steps per event.
     const std::int64_t events = std::max<std::int64_t>(map.longest, m_evntPosArray ? m_evntPosArray->GetSize() : 0);
-    if (map.debt > 4 * events + 64) map.Build(m_trkList.get());
+    if (map.debt > 4 * events + 64) map.Build(GetElemList());
 }
 
 CArticWrkEvnt* CArticWrk::FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no)
 {
     if (CArticWrkEvntMap* map = UseMap(slot, bySeq)) return map->Find(no);
     std::int64_t steps = 1;
-    CArticWrkEvnt* found = WrkWalk::FindEvnt(m_trkList.get(), [&](const CArticWrkEvnt* e) {
+    CArticWrkEvnt* found = WrkWalk::FindEvnt(GetElemList(), [&](const CArticWrkEvnt* e) {
         ++steps;
         std::uint32_t key = 0;
         return CArticWrkEvntMap::KeyOf(e, bySeq, &key) && key == no;
@@ -947,8 +808,8 @@ CArticWrkEvnt* CArticWrk::GetEvntByEvntNo(std::uint32_t no)
 
 int CArticWrk::MakeWrkEvntList(EvntList* list, int clone)
 {
-    if (!m_trkList || !list) return 1;
-    for (CArticWrkTrk* trk : *m_trkList)
+    if (!list) return 1;
+    for (CArticWrkTrk* trk : *GetElemList())
         if (trk)
             if (int r = trk->MakeWrkEvntList(list, clone)) return r;
     // Events registered without a place in a block, in number order. An event that sits in a
@@ -1008,9 +869,8 @@ int CArticWrk::Renumber()
 
 int CArticWrk::SortTrkList()
 {
-    if (!m_trkList) return 1;
-    for (qv::Position tp = m_trkList->GetTailPosition(); tp; tp = tp->prev) {
-        CArticWrkTrk* trk = m_trkList->GetAt(tp);
+    for (qv::Position tp = GetElemList()->GetTailPosition(); tp; tp = tp->prev) {
+        CArticWrkTrk* trk = GetElemList()->GetAt(tp);
         CArticWrkTrk::BlkList* blks = trk ? trk->GetBlkList() : nullptr;
         if (!blks) return 1;
         for (qv::Position bp = blks->GetTailPosition(); bp; bp = bp->prev) {
@@ -1090,9 +950,8 @@ bool CArticWrk::SortPass(EvntList* list)
 
 int CArticWrk::MergeBlk()
 {
-    if (!m_trkList) return 1;
     CArticWrkBlk* target = nullptr;
-    for (CArticWrkTrk* trk : *m_trkList) {
+    for (CArticWrkTrk* trk : *GetElemList()) {
         if (!trk || !trk->GetSelTrk() || trk->GetTrkNo() == 0) continue;
         CArticWrkTrk::BlkList* blks = trk->GetBlkList();
         if (!blks) continue;
@@ -1127,7 +986,7 @@ int CArticWrk::MergeBlk()
 int CArticWrk::DivWrkTrkList(TrkList* normal, TrkList* drum, TrkList* otherDrum)
 {
     int count = 0;
-    for (CArticWrkTrk* trk : *m_trkList) {
+    for (CArticWrkTrk* trk : *GetElemList()) {
         if (!trk) continue;
         CArticWrkBlk* first = trk->Get(0);
         if (!first) continue;
@@ -1193,7 +1052,7 @@ int CArticWrk::DrumAssign(TrkList* drum, int* used)
 
 int CArticWrk::AssignWrk()
 {
-    if (!m_trkList || m_trkList->IsEmpty() || m_trkList->GetCount() > m_maxPartNum) return 1;
+    if (GetElemList()->IsEmpty() || GetElemList()->GetCount() > m_maxPartNum) return 1;
     std::vector<int> used(static_cast<std::size_t>(std::max(m_maxPartNum, 0)) + 16, 0);
     TrkList normal;
     TrkList drum;
@@ -1244,12 +1103,12 @@ int CArticWrk::SetFngrInfo(qv::StringList& lines)
 int CArticWrk::SetPortChNum(CArticPref* pref)
 {
     CArticPrefSep* sep = pref ? pref->GetSep() : nullptr;
-    if (!sep || !m_trkList) return 1;
+    if (!sep) return 1;
     int count = sep->GetGen();
-    qv::Position p = m_trkList->GetHeadPosition();
+    qv::Position p = GetElemList()->GetHeadPosition();
     if (p) p = p->next;  // the first track keeps its port and channel
     for (int slot = 0; p && slot < count && slot < 12; p = p->next, ++slot) {
-        CArticWrkTrk* trk = m_trkList->GetAt(p);
+        CArticWrkTrk* trk = GetElemList()->GetAt(p);
         if (!trk) continue;
         trk->SetPort(sep->GetPort(slot));
         trk->SetCh(sep->GetCh(slot));
@@ -1259,11 +1118,10 @@ int CArticWrk::SetPortChNum(CArticPref* pref)
 
 int CArticWrk::UsedPortCh(std::uint32_t port, std::uint32_t ch)
 {
-    if (!m_trkList) return 0;
-    qv::Position p = m_trkList->GetHeadPosition();
+    qv::Position p = GetElemList()->GetHeadPosition();
     if (p) p = p->next;
     for (; p; p = p->next) {
-        CArticWrkTrk* trk = m_trkList->GetAt(p);
+        CArticWrkTrk* trk = GetElemList()->GetAt(p);
         if (trk && trk->GetPort() == port && trk->GetCh() == ch) return 1;
     }
     return 0;
@@ -1271,7 +1129,7 @@ int CArticWrk::UsedPortCh(std::uint32_t port, std::uint32_t ch)
 
 int CArticWrk::ClearExv()
 {
-    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) {
+    WrkWalk::ForEachEvnt(GetElemList(), [](CArticWrkEvnt* e) {
         e->ClearExvArray();
         e->ClearSearchArray();
         e->ClearChordInfo();
@@ -1281,19 +1139,19 @@ int CArticWrk::ClearExv()
 
 int CArticWrk::ClearExpStr()
 {
-    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearExpEvntListArray(); });
+    WrkWalk::ForEachEvnt(GetElemList(), [](CArticWrkEvnt* e) { e->ClearExpEvntListArray(); });
     return 0;
 }
 
 int CArticWrk::ClearPrmExp()
 {
-    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearPrmExpArray(); });
+    WrkWalk::ForEachEvnt(GetElemList(), [](CArticWrkEvnt* e) { e->ClearPrmExpArray(); });
     return 0;
 }
 
 int CArticWrk::ClearFngrInfo()
 {
-    WrkWalk::ForEachEvnt(m_trkList.get(), [](CArticWrkEvnt* e) { e->ClearFngrInfo(); });
+    WrkWalk::ForEachEvnt(GetElemList(), [](CArticWrkEvnt* e) { e->ClearFngrInfo(); });
     return 0;
 }
 

@@ -28,6 +28,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 #include "base/PtrArray.h"
 #include "work/CArticCells.h"
 
@@ -45,11 +46,20 @@ class CArticWrkEvntMap;
 class CArticWrkNavIndex;
 class CArticWrkTrk;
 
-class CArticWrk : public qv::Object {
+// What the model's track list needs of a track (defined beside the model).
+struct CArticWrkTrks {
+    static void SetPos(CArticWrkTrk& trk, qv::Position pos);
+    static qv::Position GetPos(const CArticWrkTrk& trk);
+    static std::uint32_t No(const CArticWrkTrk& trk);
+};
+
+// The track list (counts, walks, Get by index, number or position, GetIndex, Find, insertions
+// that store the track's position) is qv::OwningList's.
+class CArticWrk : public qv::Object, public qv::OwningList<CArticWrkTrk, CArticWrkTrks> {
     QV_DECLARE_CLASS(CArticWrk)
 
 public:
-    using TrkList = qv::PtrList<CArticWrkTrk>;
+    using TrkList = ElemList;
     using EvntList = qv::PtrList<CArticWrkEvnt>;
     using PosArray = qv::PtrArray<CArticPos>;
     using OutArray = CArticCells<std::int32_t>;
@@ -84,28 +94,6 @@ public:
     // Track list.
     virtual int NewTrk(std::uint8_t kind, CArticWrkTrk** out);
     virtual CArticWrkTrk* NewTrk(std::uint8_t kind);
-    virtual int GetCount();
-    virtual qv::Position GetHeadPos();
-    virtual qv::Position GetTailPos();
-    virtual qv::Position GetPos(int index);
-    virtual int GetNext(qv::Position& pos, CArticWrkTrk** out);
-    virtual CArticWrkTrk* GetNext(qv::Position& pos);
-    virtual int GetPrev(qv::Position& pos, CArticWrkTrk** out);
-    virtual CArticWrkTrk* GetPrev(qv::Position& pos);
-    // By list index and by number; the Get forms forward here. Any argument but an int or a
-    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
-    virtual CArticWrkTrk* ByIndex(int index);
-    virtual CArticWrkTrk* ByNo(std::uint32_t trkNo);
-    int Get(std::uint32_t trkNo, CArticWrkTrk** out);
-    int Get(int index, CArticWrkTrk** out);
-    CArticWrkTrk* Get(std::uint32_t trkNo) { return ByNo(trkNo); }
-    CArticWrkTrk* Get(int index) { return ByIndex(index); }
-    template <class N>
-    CArticWrkTrk* Get(N) = delete;
-    template <class N>
-    int Get(N, CArticWrkTrk**) = delete;
-    virtual int Get(qv::Position pos, CArticWrkTrk** out);
-    virtual CArticWrkTrk* Get(qv::Position pos);
     virtual int GetOrigTrk(std::uint32_t origTrkNo, CArticWrkTrk** out);
     virtual CArticWrkTrk* GetOrigTrk(std::uint32_t origTrkNo);
     virtual CArticWrkTrk* GetOrigTrk(std::uint32_t orgTrkId, std::uint32_t orgBlkId, std::uint32_t origPort,
@@ -117,17 +105,11 @@ public:
     virtual std::uint32_t GetWorksTrkNo(int index);
     virtual std::uint32_t GetWorksBlkNo(int trkIndex, int blkIndex);
     virtual qv::ByteString GetWorksBlkName(int trkIndex, int blkIndex);
-    virtual int GetIndex(CArticWrkTrk* trk);
-    virtual qv::Position AddHead(CArticWrkTrk* trk);
-    virtual qv::Position AddTail(CArticWrkTrk* trk);
+    // After the last track whose number is not greater (at the head when none is).
     virtual qv::Position Sort(CArticWrkTrk* trk);
-    virtual qv::Position InsertAfter(qv::Position& pos, CArticWrkTrk* trk);
-    virtual qv::Position InsertBefore(qv::Position& pos, CArticWrkTrk* trk);
-    virtual qv::Position Find(CArticWrkTrk* trk);
-    // Unlinks without deleting; 1 when unlinked, 0 when not found.
-    virtual int Remove(CArticWrkTrk* trk, qv::Position start);
-    virtual int Remove(qv::Position& pos);
-    virtual void RemoveAll();
+    // Unlinks without deleting; 1 when unlinked (pos then null), 0 when not found.
+    int Remove(CArticWrkTrk* trk, qv::Position start) { return OwningList::Remove(trk, start); }
+    int Remove(qv::Position& pos);
     virtual int GetTrkList(TrkList** out);
     virtual TrkList* GetTrkList();
     virtual std::int64_t GetStartTime();
@@ -251,6 +233,7 @@ public:
     void EvntValuesChanged(CArticWrkEvnt* evnt);
 
 protected:
+    // Deletes every track (DeleteTrkList too: the list itself is a member).
     virtual void ClearTrkList();
     virtual void CopyTrkList(const TrkList& src);
     virtual void DeleteTrkList();
@@ -317,7 +300,6 @@ private:
     void ChargeMap(EvntMapPtr& slot, std::int64_t steps);
     CArticWrkEvnt* FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no);
 
-    std::unique_ptr<TrkList> m_trkList;
     CArticWrkBlk* m_measBlk = nullptr;
     std::unique_ptr<PosArray> m_evntPosArray;
     std::uint32_t m_evntNum = 0;

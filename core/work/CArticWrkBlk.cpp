@@ -57,7 +57,6 @@ bool IsPartSysEx(const std::uint8_t* data, std::uint32_t len)
 
 CArticWrkBlk::CArticWrkBlk(CArticWrkTrk* owner, std::uint32_t blkNo)
     : m_owner(owner),
-      m_evntList(std::make_unique<EvntList>()),
       m_blkNo(blkNo),
       m_posArray(std::make_unique<PosArray>()),
       m_midiBlkNo(blkNo)
@@ -135,10 +134,9 @@ int CArticWrkBlk::CopyBlkByNewEvntNo(CArticWrkBlk* src, int link)
 
 void CArticWrkBlk::CopyEvntList(const CArticWrkBlk& src)
 {
-    if (!m_evntList || !src.m_evntList) return;
-    CountSteps(src.m_evntList->GetCount());
+    CountSteps(src.GetCount());
     CArticProgressCount progress;
-    for (CArticWrkEvnt* s : *src.m_evntList) {
+    for (CArticWrkEvnt* s : src.Evnts()) {
         if (!s) continue;
         progress.Step();
         auto* e = new (std::nothrow) CArticWrkEvnt(this, s->GetEvntNo());
@@ -150,10 +148,9 @@ void CArticWrkBlk::CopyEvntList(const CArticWrkBlk& src)
 
 void CArticWrkBlk::CopyEvntListForCore(const CArticWrkBlk& src)
 {
-    if (!m_evntList || !src.m_evntList) return;
-    CountSteps(src.m_evntList->GetCount());
+    CountSteps(src.GetCount());
     CArticProgressCount progress;
-    for (CArticWrkEvnt* s : *src.m_evntList) {
+    for (CArticWrkEvnt* s : src.Evnts()) {
         if (!s) continue;
         progress.Step();
         auto* e = new (std::nothrow) CArticWrkEvnt(this, s->GetEvntNo());
@@ -166,10 +163,10 @@ void CArticWrkBlk::CopyEvntListForCore(const CArticWrkBlk& src)
 void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
 {
     CArticWrk* wrk = GetWrk();
-    if (!wrk || !m_evntList || !src || !src->m_evntList) return;
-    CountSteps(src->m_evntList->GetCount());
+    if (!wrk || !src) return;
+    CountSteps(src->GetCount());
     CArticProgressCount progress;
-    for (CArticWrkEvnt* s : *src->m_evntList) {
+    for (CArticWrkEvnt* s : src->Evnts()) {
         if (!s) continue;
         progress.Step();
         auto* e = new (std::nothrow) CArticWrkEvnt(this, wrk->GetFreeEvntNo(s->GetEvntNo()));
@@ -182,24 +179,17 @@ void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
 
 void CArticWrkBlk::ClearEvntList()
 {
-    if (!m_evntList) return;
     if (m_index) {
         m_index->Edit();
         m_index->Drop();
     }
-    while (!m_evntList->IsEmpty()) {
-        CArticWrkEvnt* e = m_evntList->RemoveHead();
-        if (!e) continue;
-        e->SetPosEvnt(nullptr);
-        delete e;
-    }
+    DeleteAll();
     CountEdit();
 }
 
 void CArticWrkBlk::DeleteEvntList()
 {
     ClearEvntList();
-    m_evntList.reset();
 }
 
 void CArticWrkBlk::ClearPosArray()
@@ -247,8 +237,7 @@ int CArticWrkBlk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withR
         }
     }
     out.AddTail(line);
-    if (!m_evntList) return 1;
-    for (CArticWrkEvnt* e : *m_evntList) {
+    for (CArticWrkEvnt* e : Evnts()) {
         if (!e) continue;
         if (int r = e->GetStrList(out, setNo, withResult)) return r;
     }
@@ -318,12 +307,11 @@ private:
 
 int CArticWrkBlk::MakeWrkEvntList(EvntList* list, int clone)
 {
-    if (!m_evntList) return 1;
     std::unique_ptr<TimeMerge> merge;
-    if (list && NonDecreasing(*list) && NonDecreasing(*m_evntList)) merge = std::make_unique<TimeMerge>(list);
+    if (list && NonDecreasing(*list) && NonDecreasing(Evnts())) merge = std::make_unique<TimeMerge>(list);
     // The order checks walked both lists; the one-by-one sort walks from the tail to its place.
-    std::int64_t visited = (list ? list->GetCount() : 0) + m_evntList->GetCount();
-    for (CArticWrkEvnt* e : *m_evntList) {
+    std::int64_t visited = (list ? list->GetCount() : 0) + Evnts().GetCount();
+    for (CArticWrkEvnt* e : Evnts()) {
         if (!e) continue;
         CArticWrkEvnt* item = e;
         if (clone) {
@@ -350,24 +338,13 @@ int CArticWrkBlk::MakeWrkEvntList(EvntList* list, int clone)
     return 0;
 }
 
-int CArticWrkBlk::GetCount() const
-{
-    return m_evntList ? m_evntList->GetCount() : 0;
-}
+void CArticWrkBlkEvnts::SetPos(CArticWrkEvnt& evnt, qv::Position pos) { evnt.SetPosEvnt(pos); }
+qv::Position CArticWrkBlkEvnts::GetPos(const CArticWrkEvnt& evnt) { return evnt.GetPosEvnt(); }
+std::uint32_t CArticWrkBlkEvnts::No(const CArticWrkEvnt& evnt) { return evnt.GetEvntNo(); }
 
 int CArticWrkBlk::GetEvntNum() const
 {
     return GetCount();
-}
-
-qv::Position CArticWrkBlk::GetHeadPos() const
-{
-    return m_evntList ? m_evntList->GetHeadPosition() : nullptr;
-}
-
-qv::Position CArticWrkBlk::GetTailPos() const
-{
-    return m_evntList ? m_evntList->GetTailPosition() : nullptr;
 }
 
 void CArticWrkBlk::GetPos(std::uint32_t index, qv::Position& trk, qv::Position& blk) const
@@ -381,73 +358,6 @@ void CArticWrkBlk::GetPos(std::uint32_t index, qv::Position& trk, qv::Position& 
     }
 }
 
-qv::Position CArticWrkBlk::GetPos(int index) const
-{
-    return m_evntList ? m_evntList->FindIndex(index) : nullptr;
-}
-
-int CArticWrkBlk::GetNext(qv::Position& pos, CArticWrkEvnt** out) const
-{
-    if (!m_evntList || !pos) return 0;
-    CArticWrkEvnt* e = m_evntList->GetNext(pos);
-    if (out) *out = e;
-    return e ? 1 : 0;
-}
-
-CArticWrkEvnt* CArticWrkBlk::GetNext(qv::Position& pos) const
-{
-    if (!m_evntList || !pos) return nullptr;
-    return m_evntList->GetNext(pos);
-}
-
-int CArticWrkBlk::GetPrev(qv::Position& pos, CArticWrkEvnt** out) const
-{
-    if (!m_evntList || !pos) return 0;
-    CArticWrkEvnt* e = m_evntList->GetPrev(pos);
-    if (out) *out = e;
-    return e ? 1 : 0;
-}
-
-CArticWrkEvnt* CArticWrkBlk::GetPrev(qv::Position& pos) const
-{
-    if (!m_evntList || !pos) return nullptr;
-    return m_evntList->GetPrev(pos);
-}
-
-int CArticWrkBlk::Get(int index, CArticWrkEvnt** out) const
-{
-    CArticWrkEvnt* e = Get(index);
-    if (out) *out = e;
-    return e ? 1 : 0;
-}
-
-int CArticWrkBlk::Get(qv::Position pos, CArticWrkEvnt** out) const
-{
-    CArticWrkEvnt* e = Get(pos);
-    if (out) *out = e;
-    return e ? 1 : 0;
-}
-
-CArticWrkEvnt* CArticWrkBlk::ByIndex(int index) const
-{
-    qv::Position pos = GetPos(index);
-    return pos ? m_evntList->GetAt(pos) : nullptr;
-}
-
-CArticWrkEvnt* CArticWrkBlk::Get(qv::Position pos) const
-{
-    if (!m_evntList || !pos) return nullptr;
-    return m_evntList->GetAt(pos);
-}
-
-CArticWrkEvnt* CArticWrkBlk::ByNo(std::uint32_t evntNo) const
-{
-    if (!m_evntList) return nullptr;
-    for (CArticWrkEvnt* e : *m_evntList)
-        if (e && e->GetEvntNo() == evntNo) return e;
-    return nullptr;
-}
-
 // The index to keep up during a list operation: the block's index when it is in order and
 // current (moving: the event the operation moves, which may stand out of order), built first
 // when mayBuild and plain walks have cost enough; null otherwise (then dropped).
@@ -455,9 +365,9 @@ CArticWrkBlkIndex* CArticWrkBlk::CurrentIndex(const CArticWrkEvnt* moving, bool 
 {
     if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
     CArticWrkBlkIndex& index = *m_index;
-    if (index.Ready(*m_evntList, moving)) return &index;
+    if (index.Ready(Evnts(), moving)) return &index;
     if (index.Ordered()) index.Drop();
-    if (mayBuild && index.BuildDue(*m_evntList) && index.Build(*m_evntList)) return &index;
+    if (mayBuild && index.BuildDue(Evnts()) && index.Build(Evnts())) return &index;
     return nullptr;
 }
 
@@ -466,20 +376,20 @@ qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag
     if (evnt && !evnt->GetOwner()) evnt->SetOwner(this);  // an event without block joins this one
     if (evnt) evnt->SetPosEvnt(node);
     if (m_index) m_index->Edit();
-    if (index) index->AfterLink(*m_evntList, node);
+    if (index) index->AfterLink(Evnts(), node);
     if (evnt && flag) SetEvntPos(evnt);
     return node;
 }
 
 void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
 {
-    CArticWrkEvnt* e = m_evntList->GetAt(node);
-    if (index) index->BeforeUnlink(*m_evntList, node);
-    m_evntList->RemoveAt(node);
+    CArticWrkEvnt* e = Evnts().GetAt(node);
+    if (index) index->BeforeUnlink(Evnts(), node);
+    Evnts().RemoveAt(node);
     CountEdit();
     if (e) e->CountEdit();
     if (m_index) m_index->Edit();
-    if (index) index->Sync(*m_evntList);
+    if (index) index->Sync(Evnts());
     if (e && e->GetPosEvnt() == node) e->SetPosEvnt(nullptr);
 }
 
@@ -488,22 +398,20 @@ void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
 qv::Position CArticWrkBlk::OwnPos(CArticWrkEvnt* evnt) const
 {
     qv::Position pos = evnt->GetPosEvnt();
-    if (evnt->GetOwner() == this && m_evntList->Holds(pos) && m_evntList->GetAt(pos) == evnt) return pos;
-    return m_evntList->Find(evnt);
+    if (evnt->GetOwner() == this && Evnts().Holds(pos) && Evnts().GetAt(pos) == evnt) return pos;
+    return Evnts().Find(evnt);
 }
 
 qv::Position CArticWrkBlk::AddHead(CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
-    return Link(m_evntList->AddHead(evnt), evnt, flag, index);
+    return Link(Evnts().AddHead(evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::AddTail(CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
-    return Link(m_evntList->AddTail(evnt), evnt, flag, index);
+    return Link(Evnts().AddTail(evnt), evnt, flag, index);
 }
 
 // The node after which Sort inserts evnt (null: at the head). Scans from the tail, so an event
@@ -513,9 +421,9 @@ qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead)
     *atHead = true;
     std::int64_t visited = 0;
     qv::Position found = nullptr;
-    for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
+    for (qv::Position pos = Evnts().GetTailPosition(); pos;) {
         qv::Position here = pos;
-        CArticWrkEvnt* p = m_evntList->GetPrev(pos);
+        CArticWrkEvnt* p = Evnts().GetPrev(pos);
         ++visited;
         if (!p || Order::SortGoesBefore(evnt, p)) continue;
         *atHead = false;
@@ -529,35 +437,35 @@ qv::Position CArticWrkBlk::SortPos(CArticWrkEvnt* evnt, bool* atHead)
 
 qv::Position CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || !evnt) return nullptr;
+    if (!evnt) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     bool atHead = true;
     qv::Position after = nullptr;
     if (index) {
         std::int64_t visited = 0;
-        after = index->SortAfter(*m_evntList, evnt, &visited);
+        after = index->SortAfter(Evnts(), evnt, &visited);
         atHead = !after;
         CountSteps(visited);
     } else {
         after = SortPos(evnt, &atHead);
     }
-    qv::Position node = atHead ? m_evntList->AddHead(evnt) : m_evntList->InsertAfter(after, evnt);
+    qv::Position node = atHead ? Evnts().AddHead(evnt) : Evnts().InsertAfter(after, evnt);
     return Link(node, evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || !evnt) return nullptr;
+    if (!evnt) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     const std::int64_t t = evnt->GetTime();
     qv::Position before = nullptr;
     if (index) {
-        before = index->FirstAtOrAfter(*m_evntList, t);
+        before = index->FirstAtOrAfter(Evnts(), t);
     } else {
         std::int64_t visited = 0;
-        for (qv::Position pos = m_evntList->GetHeadPosition(); pos;) {
+        for (qv::Position pos = Evnts().GetHeadPosition(); pos;) {
             qv::Position here = pos;
-            CArticWrkEvnt* p = m_evntList->GetNext(pos);
+            CArticWrkEvnt* p = Evnts().GetNext(pos);
             ++visited;
             if (p && p->GetTime() >= t) {
                 before = here;
@@ -566,13 +474,13 @@ qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
         }
         m_index->AddPlainWork(visited);
     }
-    qv::Position node = before ? m_evntList->InsertBefore(before, evnt) : m_evntList->AddTail(evnt);
+    qv::Position node = before ? Evnts().InsertBefore(before, evnt) : Evnts().AddTail(evnt);
     return Link(node, evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 {
-    if (!m_evntList || !evnt || (evnt->GetOwner() == this && !evnt->GetPosEvnt())) return nullptr;
+    if (!evnt || (evnt->GetOwner() == this && !evnt->GetPosEvnt())) return nullptr;
     qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(evnt, true);
@@ -583,9 +491,9 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
         after = index->LastAtOrBefore(t);
     } else {
         std::int64_t visited = 0;
-        for (qv::Position pos = m_evntList->GetTailPosition(); pos;) {
+        for (qv::Position pos = Evnts().GetTailPosition(); pos;) {
             qv::Position here = pos;
-            CArticWrkEvnt* p = m_evntList->GetPrev(pos);
+            CArticWrkEvnt* p = Evnts().GetPrev(pos);
             ++visited;
             if (p && p->GetTime() <= t) {
                 after = here;
@@ -594,7 +502,7 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
         }
         m_index->AddPlainWork(visited);
     }
-    qv::Position node = after ? m_evntList->InsertAfter(after, evnt) : m_evntList->AddHead(evnt);
+    qv::Position node = after ? Evnts().InsertAfter(after, evnt) : Evnts().AddHead(evnt);
     Link(node, evnt, 0, index);
     ResetEvntPos(evnt);
     return node;
@@ -602,28 +510,28 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 
 qv::Position CArticWrkBlk::InsertAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || (pos && !m_evntList->Holds(pos))) return nullptr;
+    if ((pos && !Evnts().Holds(pos))) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
-    return Link(m_evntList->InsertAfter(pos, evnt), evnt, flag, index);
+    return Link(Evnts().InsertAfter(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag)
 {
-    if (!m_evntList || (pos && !m_evntList->Holds(pos))) return nullptr;
+    if ((pos && !Evnts().Holds(pos))) return nullptr;
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
-    return Link(m_evntList->InsertBefore(pos, evnt), evnt, flag, index);
+    return Link(Evnts().InsertBefore(pos, evnt), evnt, flag, index);
 }
 
 qv::Position CArticWrkBlk::MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after)
 {
-    if (!m_evntList || !evnt || !evnt->GetPosEvnt() || (pos && !m_evntList->Holds(pos))) return nullptr;
+    if (!evnt || !evnt->GetPosEvnt() || (pos && !Evnts().Holds(pos))) return nullptr;
     qv::Position old = OwnPos(evnt);
     if (!old) return nullptr;
     qv::Position node = old;
     if (pos != old) {
         CArticWrkBlkIndex* index = CurrentIndex(evnt, false);
         Unlink(old, index);
-        qv::Position inserted = after ? m_evntList->InsertAfter(pos, evnt) : m_evntList->InsertBefore(pos, evnt);
+        qv::Position inserted = after ? Evnts().InsertAfter(pos, evnt) : Evnts().InsertBefore(pos, evnt);
         node = Link(inserted, evnt, 0, index);
     }
     if (flag) ResetEvntPos(evnt);
@@ -640,22 +548,16 @@ qv::Position CArticWrkBlk::MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int
     return MoveNextTo(pos, evnt, flag, false);
 }
 
-qv::Position CArticWrkBlk::Find(CArticWrkEvnt* evnt) const
-{
-    if (!m_evntList) return nullptr;
-    return m_evntList->Find(evnt);
-}
-
 int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 {
-    if (!m_evntList || (start && !m_evntList->Holds(start))) return 0;
+    if ((start && !Evnts().Holds(start))) return 0;
     qv::Position pos = nullptr;
     if (start)
-        pos = m_evntList->GetAt(start) == evnt ? start : m_evntList->Find(evnt, start);
+        pos = Evnts().GetAt(start) == evnt ? start : Evnts().Find(evnt, start);
     else if (evnt)
         pos = OwnPos(evnt);
     else
-        pos = m_evntList->Find(evnt);
+        pos = Evnts().Find(evnt);
     if (!pos) return 0;
     Remove(pos);
     return 1;
@@ -663,8 +565,8 @@ int CArticWrkBlk::Remove(CArticWrkEvnt* evnt, qv::Position start)
 
 void CArticWrkBlk::Remove(qv::Position pos)
 {
-    if (!m_evntList || !m_evntList->Holds(pos)) return;
-    CArticWrkEvnt* e = m_evntList->GetAt(pos);
+    if (!Evnts().Holds(pos)) return;
+    CArticWrkEvnt* e = Evnts().GetAt(pos);
     Unlink(pos, CurrentIndex(e, false));
     // An event out of its block has no owner: the block may die before it.
     if (e && e->GetOwner() == this) e->SetOwner(nullptr);
@@ -672,38 +574,37 @@ void CArticWrkBlk::Remove(qv::Position pos)
 
 void CArticWrkBlk::RemoveAll()
 {
-    if (!m_evntList) return;
     if (m_index) {
         m_index->Edit();
         m_index->Drop();
     }
-    for (CArticWrkEvnt* e : *m_evntList) {
+    for (CArticWrkEvnt* e : Evnts()) {
         if (!e) continue;
         e->CountEdit();
         e->SetPosEvnt(nullptr);
         if (e->GetOwner() == this) e->SetOwner(nullptr);
     }
-    m_evntList->RemoveAll();
+    Evnts().RemoveAll();
     CountEdit();
 }
 
 int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
 {
-    if (!m_evntList || !evnt || !end) return 0;
+    if (!evnt || !end) return 0;
     qv::Position node = evnt->GetPosEvnt();
-    if (!m_evntList->Holds(node) || m_evntList->GetAt(node) != evnt) node = m_evntList->Find(evnt);
+    if (!Evnts().Holds(node) || Evnts().GetAt(node) != evnt) node = Evnts().Find(evnt);
     if (!node) return 0;
     if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
     CArticWrkBlkIndex& index = *m_index;
     const std::int64_t t = evnt->GetTime();
-    if (index.RestReady(*m_evntList) || (index.RestDue(*m_evntList) && index.BuildRest(*m_evntList)))
+    if (index.RestReady(Evnts()) || (index.RestDue(Evnts()) && index.BuildRest(Evnts())))
         return index.NoteEndBefore(t, end) ? 1 : 0;
     // Every earlier note of the list counts (any may still sound), notes of its time do not.
     bool found = false;
     std::int64_t latest = 0;
     std::int64_t visited = 0;
     for (qv::Position p = node->prev; p;) {
-        const CArticWrkEvnt* n = m_evntList->GetPrev(p);
+        const CArticWrkEvnt* n = Evnts().GetPrev(p);
         ++visited;
         if (!n || !Order::IsNoteOn(n) || n->GetTime() >= t) continue;
         const std::int64_t e = CArticWrkBlkIndex::NoteEnd(n);
@@ -719,21 +620,20 @@ int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
 qv::Position CArticWrkBlk::GetTimePos(std::int64_t t, int* ordered)
 {
     if (ordered) *ordered = 0;
-    if (!m_evntList) return nullptr;
     if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
     CArticWrkBlkIndex& index = *m_index;
-    if (index.Ready(*m_evntList, nullptr) ||
-        (!index.Ordered() && index.BuildDue(*m_evntList) && index.Build(*m_evntList))) {
+    if (index.Ready(Evnts(), nullptr) ||
+        (!index.Ordered() && index.BuildDue(Evnts()) && index.Build(Evnts()))) {
         if (ordered) *ordered = 1;
-        return index.FirstAtOrAfter(*m_evntList, t);
+        return index.FirstAtOrAfter(Evnts(), t);
     }
-    index.AddPlainWork(m_evntList->GetCount());
-    return m_evntList->GetHeadPosition();
+    index.AddPlainWork(Evnts().GetCount());
+    return Evnts().GetHeadPosition();
 }
 
 void CArticWrkBlk::EvntChanged(CArticWrkEvnt* evnt)
 {
-    if (m_index && m_evntList && evnt) m_index->Changed(*m_evntList, evnt);
+    if (m_index && evnt) m_index->Changed(Evnts(), evnt);
 }
 
 void CArticWrkBlk::EvntRelinked(CArticWrkEvnt*)
@@ -745,19 +645,18 @@ void CArticWrkBlk::EvntRelinked(CArticWrkEvnt*)
 
 int CArticWrkBlk::GetEvntList(EvntList** out)
 {
-    if (out) *out = m_evntList.get();
-    return m_evntList ? 1 : 0;
+    if (out) *out = GetElemList();
+    return 1;
 }
 
 CArticWrkBlk::EvntList* CArticWrkBlk::GetEvntList()
 {
-    return m_evntList.get();
+    return GetElemList();
 }
 
 int CArticWrkBlk::HaveNote() const
 {
-    if (!m_evntList) return 0;
-    for (CArticWrkEvnt* e : *m_evntList)
+    for (CArticWrkEvnt* e : Evnts())
         if (e && e->GetStatus() == 0x90) return 1;
     return 0;
 }
@@ -1109,18 +1008,16 @@ void CArticWrkBlk::SetPos(std::uint32_t index, qv::Position trk, qv::Position bl
 
 std::int64_t CArticWrkBlk::GetStartTime() const
 {
-    if (!m_evntList) return 0;
     std::int64_t start = INT64_MAX;
-    for (CArticWrkEvnt* e : *m_evntList)
+    for (CArticWrkEvnt* e : Evnts())
         if (e && e->GetTime() < start) start = e->GetTime();
     return start;
 }
 
 std::int64_t CArticWrkBlk::GetEndTime() const
 {
-    if (!m_evntList) return 0;
     std::int64_t end = 0;
-    for (CArticWrkEvnt* e : *m_evntList)
+    for (CArticWrkEvnt* e : Evnts())
         if (e) end = std::max(end, WrkTime::End(e->GetTime(), e->GetGateTime()));
     return end;
 }

@@ -11,6 +11,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/OwningList.h"
 #include "base/PtrArray.h"
 
 #include <cstdint>
@@ -24,11 +25,20 @@ class CArticWrkEvnt;
 class CArticWrkTrk;
 struct _WRK_EVNT;
 
-class CArticWrkBlk : public qv::Object {
+// What the block's event list needs of an event (defined beside the block).
+struct CArticWrkBlkEvnts {
+    static void SetPos(CArticWrkEvnt& evnt, qv::Position pos);
+    static qv::Position GetPos(const CArticWrkEvnt& evnt);
+    static std::uint32_t No(const CArticWrkEvnt& evnt);
+};
+
+// The event list is a qv::OwningList; the insertions, moves and unlinking below are the
+// block's own, as they keep the registration and the time index.
+class CArticWrkBlk : public qv::Object, public qv::OwningList<CArticWrkEvnt, CArticWrkBlkEvnts> {
     QV_DECLARE_CLASS(CArticWrkBlk)
 
 public:
-    using EvntList = qv::PtrList<CArticWrkEvnt>;
+    using EvntList = ElemList;
     using PosArray = qv::PtrArray<CArticPos>;
 
     CArticWrkBlk(CArticWrkTrk* owner, std::uint32_t blkNo);
@@ -45,34 +55,14 @@ public:
     // Inserts every event (or a copy of it when clone is set) into list in time order.
     virtual int MakeWrkEvntList(EvntList* list, int clone);
 
-    virtual int GetCount() const;
-    virtual qv::Position GetHeadPos() const;
-    virtual qv::Position GetTailPos() const;
+    // Counts, walks, Get by index, number or position, GetIndex and Find are qv::OwningList's
+    // (a position this list does not hold reads as nothing).
+    using OwningList::GetPos;
     // Host track and block position stored at index (both null when there is none).
     virtual void GetPos(std::uint32_t index, qv::Position& trk, qv::Position& blk) const;
-    // List position of the index-th event; null when out of range.
-    virtual qv::Position GetPos(int index) const;
-    virtual int GetNext(qv::Position& pos, CArticWrkEvnt** out) const;
-    virtual CArticWrkEvnt* GetNext(qv::Position& pos) const;
-    virtual int GetPrev(qv::Position& pos, CArticWrkEvnt** out) const;
-    virtual CArticWrkEvnt* GetPrev(qv::Position& pos) const;
-    // By list index and by number; the Get forms forward here. Any argument but an int or a
-    // std::uint32_t (a long, a size_t, a char, a bool) is refused, so no conversion picks one.
-    virtual CArticWrkEvnt* ByIndex(int index) const;
-    // First event whose event number is evntNo.
-    virtual CArticWrkEvnt* ByNo(std::uint32_t evntNo) const;
-    int Get(int index, CArticWrkEvnt** out) const;
-    CArticWrkEvnt* Get(std::uint32_t evntNo) const { return ByNo(evntNo); }
-    CArticWrkEvnt* Get(int index) const { return ByIndex(index); }
-    template <class N>
-    CArticWrkEvnt* Get(N) const = delete;
-    template <class N>
-    int Get(N, CArticWrkEvnt**) const = delete;
-    virtual int Get(qv::Position pos, CArticWrkEvnt** out) const;
-    virtual CArticWrkEvnt* Get(qv::Position pos) const;
 
-    // Insertions return the new list position (null without a list) and set the event's
-    // PosEvnt; a non-zero flag also registers the event in the work model.
+    // Insertions return the new list position (null for a position this list does not hold)
+    // and set the event's PosEvnt; a non-zero flag also registers the event in the work model.
     virtual qv::Position AddHead(CArticWrkEvnt* evnt, int flag);
     virtual qv::Position AddTail(CArticWrkEvnt* evnt, int flag);
     // Time order; a note-on goes before same-time note-ons with higher note numbers.
@@ -85,7 +75,6 @@ public:
     virtual qv::Position InsertBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag);
     virtual qv::Position MoveAfter(qv::Position pos, CArticWrkEvnt* evnt, int flag);
     virtual qv::Position MoveBefore(qv::Position pos, CArticWrkEvnt* evnt, int flag);
-    virtual qv::Position Find(CArticWrkEvnt* evnt) const;
     // Unlinking never deletes the event nor touches the event-position array; an event this
     // block owned is left without owner.
     virtual int Remove(CArticWrkEvnt* evnt, qv::Position start);
@@ -180,6 +169,7 @@ public:
     void EvntRelinked(CArticWrkEvnt* evnt);
 
 protected:
+    // Deletes every event (DeleteEvntList too: the list itself is a member).
     virtual void ClearEvntList();
     virtual void ClearPosArray();
     virtual void CopyEvntList(const CArticWrkBlk& src);
@@ -201,10 +191,11 @@ private:
     qv::Position MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after);
     qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead);
     void CopyCommon(const CArticWrkBlk& src, bool withTimes);
+    EvntList& Evnts() { return *GetElemList(); }
+    const EvntList& Evnts() const { return *GetElemList(); }
 
     CArticWrkTrk* m_owner;
     qv::Position m_posBlk = nullptr;
-    std::unique_ptr<EvntList> m_evntList;
     std::unique_ptr<CArticWrkCond> m_cond;
     std::uint32_t m_blkNo;
     qv::ByteString m_blkName;

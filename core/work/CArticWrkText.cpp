@@ -5,8 +5,7 @@
 
 int CArticWrk::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
 {
-    if (!m_trkList) return 1;
-    for (CArticWrkTrk* trk : *m_trkList) {
+    for (CArticWrkTrk* trk : *GetElemList()) {
         if (!trk) continue;
         int r = trk->GetStrList(out, setNo, withResult);
         if (r) return r;

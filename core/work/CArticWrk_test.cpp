@@ -671,21 +671,20 @@ TEST_F(CArticWrkTest, RenumberFollowsTimeOrderAcrossTracks)
     ExpectRegistrationsCurrent(m.wrk);
 }
 
-TEST_F(CArticWrkTest, RenumberFailsOnABlockWithoutEventList)
+TEST_F(CArticWrkTest, RenumberFailsOnABlockThatCannotListItsEvents)
 {
-    // A block whose list could not be made: the model's list is built through the tracks' and
+    // A block whose events cannot be listed (its list is a member, so it always has one; the
+    // failure is that of a clone or a sort): the model's list is built through the tracks' and
     // blocks' walks, and the block's failure stops the renumbering.
-    struct ListlessBlk : CArticWrkBlk {
+    struct FailingBlk : CArticWrkBlk {
         using CArticWrkBlk::CArticWrkBlk;
-        void DropList() { DeleteEvntList(); }
+        int MakeWrkEvntList(EvntList*, int) override { return 1; }
     };
     Model m;
     CArticWrkBlk* blk = m.AddPart(1);
     m.nextNo = 7;
     CArticWrkEvnt* a = m.Note(blk, 480, 60);
-    auto* listless = new ListlessBlk(blk->GetOwner(), 1);
-    blk->GetOwner()->AddTail(listless);
-    listless->DropList();
+    blk->GetOwner()->AddTail(new FailingBlk(blk->GetOwner(), 1));
     EXPECT_EQ(m.wrk.Renumber(), 1);
     EXPECT_EQ(a->GetEvntNo(), 7u);
 }
@@ -1266,4 +1265,34 @@ TEST(CArticWrkCopies, ConditionCopiesBelongToTheCopyAndOutliveTheSource)
         ASSERT_NE(tempo, nullptr);
         EXPECT_EQ(tempo->GetOwner(), meas);
     }
+}
+
+TEST_F(CArticWrkTest, EventByPositionsFollowsOnlyPositionsOfThisModelsLists)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkEvnt* a = m.Note(blk, 0, 60);
+    Model n;
+    CArticWrkBlk* other = n.AddPart(1);
+    CArticWrkEvnt* b = n.Note(other, 0, 60);
+    const qv::Position tp = blk->GetOwner()->GetPosTrk();
+    const qv::Position bp = blk->GetPosBlk();
+
+    EXPECT_EQ(m.wrk.GetEvnt(tp, bp, a->GetPosEvnt()), a);
+    // A position from the other model at any level finds nothing.
+    EXPECT_EQ(m.wrk.GetEvnt(other->GetOwner()->GetPosTrk(), bp, a->GetPosEvnt()), nullptr);
+    EXPECT_EQ(m.wrk.GetEvnt(tp, other->GetPosBlk(), a->GetPosEvnt()), nullptr);
+    EXPECT_EQ(m.wrk.GetEvnt(tp, bp, b->GetPosEvnt()), nullptr);
+    EXPECT_EQ(blk->Get(b->GetPosEvnt()), nullptr);
+
+    // Nor is another model's track unlinked through its position.
+    qv::Position theirs = other->GetOwner()->GetPosTrk();
+    EXPECT_EQ(m.wrk.Remove(theirs), 0);
+    EXPECT_EQ(theirs, other->GetOwner()->GetPosTrk());
+    EXPECT_EQ(n.wrk.Get(theirs), other->GetOwner());
+    qv::Position mine = tp;
+    EXPECT_EQ(m.wrk.Remove(mine), 1);
+    EXPECT_EQ(mine, nullptr);
+    EXPECT_EQ(blk->GetOwner()->GetPosTrk(), nullptr);
+    delete blk->GetOwner();
 }

@@ -15,7 +15,7 @@ public:
 
     // The first event that fits match; null when none does.
     template <class Match>
-    static CArticWrkEvnt* FindEvnt(TrkList* trks, Match match)
+    static CArticWrkEvnt* FindEvnt(const TrkList* trks, Match match)
     {
         if (!trks) return nullptr;
         for (CArticWrkTrk* trk : *trks) {
@@ -33,7 +33,7 @@ public:
 
     // Calls fn for every event.
     template <class Fn>
-    static void ForEachEvnt(TrkList* trks, Fn fn)
+    static void ForEachEvnt(const TrkList* trks, Fn fn)
     {
         FindEvnt(trks, [&fn](CArticWrkEvnt* e) {
             fn(e);
