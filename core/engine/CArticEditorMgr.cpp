@@ -504,11 +504,11 @@ int CArticEditorMgr::SetEvntChEvntSel()
 int CArticEditorMgr::DeleteSelectEvent()
 {
     if (!m_facade || !m_selPosList) return 1;
-    for (const SelRef& r : m_selRefs) {
-        if (!r.event.pos.event) return 1;
-        if (qv::Failed(MpRemoveRef(m_facade, r.event))) return 1;
-    }
-    return 0;
+    // One that is gone already does not keep the others in the song to be written twice.
+    int status = 0;
+    for (const SelRef& r : m_selRefs)
+        if (!r.event.pos.event || qv::Failed(MpRemoveRef(m_facade, r.event))) status = 1;
+    return status;
 }
 
 int CArticEditorMgr::DeleteSelectBlock()

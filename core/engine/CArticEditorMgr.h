@@ -182,8 +182,8 @@ public:
     // track's channel: 1 without facade or on a failed host call.
     virtual int SetEvntChBlkSel();
     virtual int SetEvntChEvntSel();
-    // Removes the selected events, each only while it is the event that was selected: 1 at the
-    // first failure or a position without event.
+    // Removes the selected events, each only while it is the event that was selected: 1 when
+    // one fails or a position has no event (the others are still removed).
     virtual int DeleteSelectEvent();
     // Removes the selected blocks, each only while it is the block that was selected; always 1.
     virtual int DeleteSelectBlock();

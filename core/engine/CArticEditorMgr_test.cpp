@@ -335,6 +335,27 @@ TEST(CArticEditorMgr, RemovalsNeverTakeALaterItemMadeAtAFreedPosition)
     }
 }
 
+// A selected event that is gone before the deletion (the voice set-up may remove a selected
+// message) does not keep the ones after it in the song.
+TEST(CArticEditorMgr, ASelectedEventGoneAlreadyLeavesTheOthersToBeRemoved)
+{
+    ServedHostSong s;
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* b = s.b.AddBlock(t, 0, 1920);
+    CSongEvent* notes[] = {s.b.Note(b, 0, 0, 60, 240), s.b.Note(b, 480, 0, 62, 240), s.b.Note(b, 960, 0, 64, 240)};
+    CSongEvent* kept = s.b.Note(b, 1440, 0, 65, 240);
+    Selection sel;
+    for (CSongEvent* n : notes) sel.Add(s, t, b, n);
+    s.mgr.SetSelectBlkPosList(&sel.list);
+    ASSERT_TRUE(qv::Succeeded(s.mgr.CreateMpLock(1)));
+    _MPPOSITION middle{s.b.PosOf(t), HostSongBuilder::PosOf(t, b), HostSongBuilder::PosOf(b, notes[1])};
+    ASSERT_TRUE(qv::Succeeded(s.facade.Remove(MP_LEVEL_EVENT, &middle)));
+    EXPECT_EQ(s.mgr.DeleteSelectEvent(), 1);
+    ASSERT_EQ(b->GetEventList().GetCount(), 1);
+    EXPECT_EQ(b->GetEventList().GetHead(), kept);
+    EXPECT_EQ(s.mgr.DeleteMpLock(), qv::hr::Ok);
+}
+
 TEST(CArticEditorMgr, VoiceSetUpEventsEndAtTheFirstNoteOrTheFirstNoteOnTime)
 {
     qvtest::WrkModelBuilder w;
