@@ -341,8 +341,7 @@ TEST_F(ControllerTest, TheRunsMessagesShowBeforeTheDialog)
 {
     TrackBytes t;
     t.Tempo(0, 500000).Program(0, 0, 33).Program(0, 2, 33);
-    for (std::uint8_t ch : {0, 2})
-        t.NoteOn(480, ch, 40).NoteOff(720, ch, 40);
+    t.NoteOn(480, 0, 40).NoteOn(480, 2, 40).NoteOff(720, 0, 40).NoteOff(720, 2, 40);
     t.End(1440);
     open(writeFile(folder, QStringLiteral("bass.mid"), songOf(t)));
     fake_core::Script script;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -224,6 +225,9 @@ std::int32_t ReadEvent(Reader& in, CTrk& track, TrackState& state)
     std::uint32_t delta = 0;
     if (const std::int32_t r = in.VarLen(delta); r != 0)
         return smf::Nest(r, 3);
+    // Times are 32-bit: a song that runs past them is refused, not wrapped.
+    if (delta > std::numeric_limits<std::uint32_t>::max() - state.time)
+        return smf::Nest(smf::Fail(3), 3);
     state.time += delta;
     std::uint8_t status = 0;
     if (const std::int32_t r = in.Byte(status); r != 0)

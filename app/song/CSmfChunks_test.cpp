@@ -81,6 +81,29 @@ TEST(CSmfParseTest, ResultCodesOfBrokenFiles)
     EXPECT_EQ(Code(0x80000362), song.ParseBuffer(SmfBytes().Chunk("MThd", {0, 0, 0, 1, 1, 0xE0, 0, 0}).Data()));
 }
 
+TEST(CSmfParseTest, TimesPastThirtyTwoBitsAreRefused)
+{
+    // Sixteen of the largest deltas bring the time to FFFFFFF0.
+    auto track = [](std::uint8_t lastDelta) {
+        TrackBytes t;
+        t.NoteOn(0, 0, 60);
+        for (int i = 0; i < 16; ++i) t.Raw({0xFF, 0xFF, 0xFF, 0x7F, 0x3C, 0x40});
+        t.Raw({lastDelta, 0x3C, 0x00});
+        return SmfBytes().Header(0, 1, 480).Track(t.Raw({0x00, 0xFF, 0x2F, 0x00})).Data();
+    };
+    CSmf last;
+    EXPECT_EQ(0, ParseExact(last, track(0x0F)));  // the last tick there is
+    ASSERT_EQ(1u, Describe(last).size());
+    EXPECT_EQ("4294967295 M2F", Describe(last)[0].back());
+
+    CSmf past;
+    EXPECT_EQ(Code(0x80003357), ParseExact(past, track(0x10)));
+    // The event past the end is not kept at a wrapped time; the track ends where it stood.
+    ASSERT_EQ(1u, Describe(past).size());
+    EXPECT_EQ(18u, Describe(past)[0].size());
+    EXPECT_EQ("4294967280 M2F", Describe(past)[0].back());
+}
+
 TEST(CSmfParseTest, FailedTrackKeepsItsEventsAndGetsAnEnd)
 {
     const Bytes bytes = SmfBytes()

@@ -21,8 +21,8 @@ TEST_F(MainWindowOnTheLibrary, AltCAndASaveAsFormat1WriteTheConvertedChannel)
     // Two bass channels; only channel 1 stays on.
     qvtest::TrackBytes track;
     track.Tempo(0, 500000).Program(0, 0, 33).Program(0, 1, 33);
-    for (std::uint8_t ch : {0, 1})
-        track.NoteOn(480, ch, 40).NoteOff(720, ch, 40).NoteOn(960, ch, 43).NoteOff(1200, ch, 43);
+    track.NoteOn(480, 0, 40).NoteOn(480, 1, 40).NoteOff(720, 0, 40).NoteOff(720, 1, 40);
+    track.NoteOn(960, 0, 43).NoteOn(960, 1, 43).NoteOff(1200, 0, 43).NoteOff(1200, 1, 43);
     track.End(1440);
     const QString input =
         apptest::writeFile(folder, QStringLiteral("bass.mid"), qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data());

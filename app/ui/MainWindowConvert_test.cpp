@@ -53,8 +53,8 @@ TrackBytes bassTrack()
 {
     TrackBytes t;
     t.Tempo(0, 500000).Program(0, 0, 33).Program(0, 2, 33);
-    for (std::uint8_t ch : {0, 2})
-        t.NoteOn(480, ch, 40).NoteOff(720, ch, 40).NoteOn(960, ch, 43).NoteOff(1200, ch, 43);
+    t.NoteOn(480, 0, 40).NoteOn(480, 2, 40).NoteOff(720, 0, 40).NoteOff(720, 2, 40);
+    t.NoteOn(960, 0, 43).NoteOn(960, 2, 43).NoteOff(1200, 0, 43).NoteOff(1200, 2, 43);
     t.End(1440);
     return t;
 }

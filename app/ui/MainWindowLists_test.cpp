@@ -550,7 +550,9 @@ TEST_F(MainWindowListsTest, ScreenshotOfASongWithItsThreeLists)
     qvtest::TrackBytes track;
     track.Tempo(0, 500000).Program(0, 0, 48).Program(0, 1, 33).Program(0, 2, 24);
     for (std::uint8_t ch = 0; ch < 3; ++ch)
-        track.NoteOn(480 + ch, ch, std::uint8_t(48 + ch)).NoteOff(960 + ch, ch, std::uint8_t(48 + ch));
+        track.NoteOn(480 + ch, ch, std::uint8_t(48 + ch));
+    for (std::uint8_t ch = 0; ch < 3; ++ch)
+        track.NoteOff(960 + ch, ch, std::uint8_t(48 + ch));
     track.End(1920);
     const qvtest::Bytes bytes = qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
     QTemporaryDir dir;

@@ -202,9 +202,14 @@ TEST_F(MainWindowSongTest, AnXgSystemOnAfterTheFirstNoteRefusesTheSong)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TrackBytes t;
-        t.Tempo(0, 500000).Program(0, 0, 33).XgSystemOn(c.xgTick);
-        if (c.noteTick != 0)
-            t.NoteOn(c.noteTick, 0, 40).NoteOff(c.noteTick + 240, 0, 40);
+        t.Tempo(0, 500000).Program(0, 0, 33);
+        // Events in time order.
+        if (c.noteTick != 0 && c.noteTick < c.xgTick)
+            t.NoteOn(c.noteTick, 0, 40).XgSystemOn(c.xgTick).NoteOff(c.noteTick + 240, 0, 40);
+        else if (c.noteTick != 0)
+            t.XgSystemOn(c.xgTick).NoteOn(c.noteTick, 0, 40).NoteOff(c.noteTick + 240, 0, 40);
+        else
+            t.XgSystemOn(c.xgTick);
         t.End(2000);
         const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".mid"), songOf(t));
         const QString titleBefore = window->windowTitle(), fileBefore = In::currentFile(*window);

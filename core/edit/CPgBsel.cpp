@@ -24,7 +24,15 @@ CPgBsel& CPgBsel::operator=(const CPgBsel& src)
 
 void CPgBsel::SetPgBselList(EvntList* list) { m_list.Install(list); }
 void CPgBsel::ClearPgBselList() { m_list.Clear(); }
-void CPgBsel::InsertEvnt(CPgBselEvnt* entry) { m_list.Insert(entry); }
+void CPgBsel::InsertEvnt(CPgBselEvnt* entry)
+{
+    if (entry && m_manager) {
+        _MPPOSITION pos{};
+        entry->GetEventIDs(&pos.track, &pos.block, &pos.event);
+        if (pos.track && pos.block && pos.event) entry->SetSerial(MpRefAt(m_manager, MP_LEVEL_EVENT, pos).serial);
+    }
+    m_list.Insert(entry);
+}
 void CPgBsel::CopyPgBselList(const EvntList* list) { m_list.CopyFrom(list); }
 
 void CPgBsel::DeleteAllEvnt()
@@ -33,7 +41,7 @@ void CPgBsel::DeleteAllEvnt()
     for (const CPgBselEvnt* e : *m_list.Get()) {
         _MPPOSITION pos{};
         e->GetEventIDs(&pos.track, &pos.block, &pos.event);
-        if (pos.track && pos.block && pos.event) m_manager->Remove(MP_LEVEL_EVENT, &pos);
+        if (pos.track && pos.block && pos.event) MpRemoveRef(m_manager, {MP_LEVEL_EVENT, pos, e->GetSerial()});
     }
 }
 

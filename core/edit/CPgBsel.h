@@ -41,6 +41,10 @@ public:
     virtual void SetBlockID(qv::Position block) { m_block = block; }
     virtual void SetEventID(qv::Position event) { m_event = event; }
     virtual void SetEventIDs(qv::Position track, qv::Position block, qv::Position event);
+    // The host's number of the event at the three positions (CKPXManager::GetItemSerial) when
+    // the entry was listed; 0 when it was not known.
+    std::uint64_t GetSerial() const { return m_serial; }
+    void SetSerial(std::uint64_t serial) { m_serial = serial; }
 
 private:
     std::int8_t m_kind = 0;  // 1 bank select MSB, 2 bank select LSB, 3 program
@@ -49,6 +53,7 @@ private:
     qv::Position m_track = nullptr;  // host positions, not owned
     qv::Position m_block = nullptr;
     qv::Position m_event = nullptr;
+    std::uint64_t m_serial = 0;
 };
 
 class CPgBsel : public qv::Object {
@@ -69,12 +74,14 @@ public:
     virtual void SetPgBselList(EvntList* list);
     virtual EvntList* GetPgBselList() const { return m_list.Get(); }
     virtual void ClearPgBselList();
-    // Takes ownership of entry and inserts it by time (after entries of the same time).
+    // Takes ownership of entry and inserts it by time (after entries of the same time); with a
+    // facade, the entry's event number is taken from the host.
     virtual void InsertEvnt(CPgBselEvnt* entry);
     // Replaces the list by copies of the entries of list (empty for null).
     virtual void CopyPgBselList(const EvntList* list);
     // Removes from the song, through the facade, the event of every entry whose three host
-    // positions are all set; the results are not examined. Nothing without facade or list.
+    // positions are all set and still name the event listed (not a later one made at a freed
+    // position); the results are not examined. Nothing without facade or list.
     // The caller holds the host write lock.
     virtual void DeleteAllEvnt();
     // MSB 127 for a drum part, else 0, LSB and program 0; then the values (0-127) of the entries

@@ -135,6 +135,27 @@ TEST(CPgBselVeloSens, DeletesTheListedSongEventsUnderTheWriteLock)
     EXPECT_EQ(b.Doc().GetUndoGroupCount(), 1);  // one undo step
 }
 
+// A listed event that went before the deletion is not taken for a later event made at its
+// freed position.
+TEST(CPgBselVeloSens, DeletionLeavesALaterEventMadeAtAListedEventsFreedPosition)
+{
+    qvtest::ServedHostSong song;
+    CTrack* trk = song.AddTrack(11, 0);
+    CBlock* blk = song.b.AddBlock(trk, 0, 1920);
+    CSongEvent* listed = song.b.Data(blk, kSongSysex, 0, {0x43, 0x10, 0x4C, 0x08, 0x00, 0x03, 0x18, 0xF7});
+    const _MPPOSITION pos{song.b.PosOf(trk), qvtest::HostSongBuilder::PosOf(trk, blk),
+                          qvtest::HostSongBuilder::PosOf(blk, listed)};
+    CPgBsel pg;
+    pg.SetKPXManager(&song.facade);
+    auto* e = MakeEntry<CPgBselEvnt>(3, 0, 0x18);
+    e->SetEventIDs(pos.track, pos.block, pos.event);
+    pg.InsertEvnt(e);
+    CArticMpLock lock(&song.facade, 1);
+    ASSERT_TRUE(song.RemakeAtFreedPosition(MP_LEVEL_EVENT, pos));
+    pg.DeleteAllEvnt();
+    EXPECT_EQ(blk->GetEventList().GetCount(), 1);
+}
+
 TEST(CPgBselVeloSens, ConvertedVelocity)
 {
     struct Case {

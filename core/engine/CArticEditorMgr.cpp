@@ -78,9 +78,9 @@ int TakeClientVoices(CArticArrayCh* arr, const CArticArrayCh* client)
 
 void CArticEvntID::GetEvntID(qv::Position* track, qv::Position* block, qv::Position* event) const
 {
-    if (track) *track = m_track;
-    if (block) *block = m_block;
-    if (event) *event = m_event;
+    if (track) *track = m_ref.pos.track;
+    if (block) *block = m_ref.pos.block;
+    if (event) *event = m_ref.pos.event;
 }
 
 CArticEditorMgr::CArticEditorMgr(CKPXManager* facade)
@@ -110,6 +110,7 @@ int CArticEditorMgr::Clear()
 {
     ClearPosList(m_blkPosList.get());
     ClearPosList(m_selPosList.get());
+    m_selRefs.clear();
     m_firstNoteOnTime = 0;
     m_voiceState = 0;
     return 0;
@@ -138,8 +139,22 @@ int CArticEditorMgr::CopySelection(CKPXManager* facade, const PosList* list)
 {
     if (!facade || !list || !m_selPosList) return 1;
     m_facade = facade;
-    CopyPosList(list, m_selPosList.get());
+    TakeSelection(list);
     return 0;
+}
+
+void CArticEditorMgr::TakeSelection(const PosList* list)
+{
+    CopyPosList(list, m_selPosList.get());
+    m_selRefs.clear();
+    for (CArticPos* p : *m_selPosList) {
+        SelRef r;
+        if (p && p->GetTrk() && p->GetBlk()) {
+            r.block = MpRefAt(m_facade, MP_LEVEL_BLOCK, {p->GetTrk(), p->GetBlk(), nullptr});
+            if (p->GetEvnt()) r.event = MpRefAt(m_facade, MP_LEVEL_EVENT, {p->GetTrk(), p->GetBlk(), p->GetEvnt()});
+        }
+        m_selRefs.push_back(r);
+    }
 }
 
 int CArticEditorMgr::SetSelectBlkPosList(CKPXManager* facade, const PosList* list)
@@ -163,7 +178,7 @@ int CArticEditorMgr::SetSelectEvntPosList(CKPXManager* facade, const PosList* li
 int CArticEditorMgr::SetSelectBlkPosList(const PosList* list)
 {
     if (!list || !m_selPosList) return 1;
-    CopyPosList(list, m_selPosList.get());
+    TakeSelection(list);
     return CalcFirstNoteOnTime(&m_firstNoteOnTime);
 }
 
@@ -489,22 +504,18 @@ int CArticEditorMgr::SetEvntChEvntSel()
 int CArticEditorMgr::DeleteSelectEvent()
 {
     if (!m_facade || !m_selPosList) return 1;
-    for (CArticPos* p : *m_selPosList) {
-        if (!p || !p->GetTrk() || !p->GetBlk() || !p->GetEvnt()) return 1;
-        _MPPOSITION pos{p->GetTrk(), p->GetBlk(), p->GetEvnt()};
-        if (qv::Failed(m_facade->Remove(MP_LEVEL_EVENT, &pos))) return 1;
-    }
-    return 0;
+    // One that is gone already does not keep the others in the song to be written twice.
+    int status = 0;
+    for (const SelRef& r : m_selRefs)
+        if (!r.event.pos.event || qv::Failed(MpRemoveRef(m_facade, r.event))) status = 1;
+    return status;
 }
 
 int CArticEditorMgr::DeleteSelectBlock()
 {
     if (!m_facade || !m_selPosList) return 1;
-    for (CArticPos* p : *m_selPosList) {
-        if (!p || !p->GetTrk() || !p->GetBlk()) continue;
-        _MPPOSITION pos{p->GetTrk(), p->GetBlk(), nullptr};
-        m_facade->Remove(MP_LEVEL_BLOCK, &pos);
-    }
+    for (const SelRef& r : m_selRefs)
+        if (r.block.pos.block) MpRemoveRef(m_facade, r.block);
     return 1;
 }
 
@@ -513,7 +524,8 @@ int CArticEditorMgr::DeleteSelectBlock()
 void CArticEditorMgr::AddOutEvnt(qv::Position track, qv::Position block, qv::Position event)
 {
     if (!m_outEvntList) m_outEvntList = std::make_unique<OutEvntList>();
-    m_outEvntList->AddTail(new CArticEvntID(track, block, event));
+    const _MPPOSITION pos{track, block, event};
+    m_outEvntList->AddTail(new CArticEvntID(MpRefAt(m_facade, event ? MP_LEVEL_EVENT : MP_LEVEL_BLOCK, pos)));
 }
 
 void CArticEditorMgr::ClearOutEvntList()
@@ -526,13 +538,8 @@ void CArticEditorMgr::ClearOutEvntList()
 int CArticEditorMgr::DeleteOutEvnt(CKPXManager* facade)
 {
     if (!facade || !m_outEvntList) return 0;
-    for (CArticEvntID* e : *m_outEvntList) {
-        if (!e) continue;
-        _MPPOSITION pos{};
-        e->GetEvntID(&pos.track, &pos.block, &pos.event);
-        const int level = pos.event ? MP_LEVEL_EVENT : MP_LEVEL_BLOCK;
-        if (qv::Failed(facade->Remove(level, &pos))) return 1;
-    }
+    for (CArticEvntID* e : *m_outEvntList)
+        if (e && qv::Failed(MpRemoveRef(facade, e->GetRef()))) return 1;
     return 0;
 }
 

@@ -14,10 +14,12 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "base/Result.h"
+#include "work/CKPXManager.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CArticArrayCh;
 class CArticWrkBlk;
@@ -27,23 +29,19 @@ class CArticMpLock;
 class CArticPos;
 class CArticPrefSep;
 class CArticWrk;
-class CKPXManager;
 
-// One host event, or a whole block (event null), that the write-back created.
+// One host event, or a whole block (event null), that the write-back created, named by its
+// position and its host number (a later item at the same position is not it).
 class CArticEvntID : public qv::Object {
     QV_DECLARE_CLASS(CArticEvntID)
 public:
     CArticEvntID() = default;
-    CArticEvntID(qv::Position track, qv::Position block, qv::Position event)
-        : m_track(track), m_block(block), m_event(event)
-    {
-    }
+    explicit CArticEvntID(const MpItemRef& ref) : m_ref(ref) {}
     void GetEvntID(qv::Position* track, qv::Position* block, qv::Position* event) const;
+    const MpItemRef& GetRef() const { return m_ref; }
 
 private:
-    qv::Position m_track = nullptr;
-    qv::Position m_block = nullptr;
-    qv::Position m_event = nullptr;
+    MpItemRef m_ref;
 };
 
 // A time range of two engine times.
@@ -184,15 +182,17 @@ public:
     // track's channel: 1 without facade or on a failed host call.
     virtual int SetEvntChBlkSel();
     virtual int SetEvntChEvntSel();
-    // Removes the selected events: 1 at the first failure or a position without event.
+    // Removes the selected events, each only while it is the event that was selected: 1 when
+    // one fails or a position has no event (the others are still removed).
     virtual int DeleteSelectEvent();
-    // Removes the selected blocks; always 1.
+    // Removes the selected blocks, each only while it is the block that was selected; always 1.
     virtual int DeleteSelectBlock();
 
     // ---- Out events -----------------------------------------------------------------------
     virtual void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);
     virtual void ClearOutEvntList();
-    // Removes every recorded event (or block) from the host: 1 at the first failure.
+    // Removes every recorded event (or block) from the host: 1 at the first failure, and where
+    // another item or none stands at a recorded position.
     virtual int DeleteOutEvnt(CKPXManager* facade);
     // The block of the track's first whole-block record; null when none.
     virtual qv::Position IsOutTrkID(qv::Position track) const;
@@ -295,6 +295,8 @@ private:
     // One of the six time computations.
     int CalcTime(Over over, Want want, std::int64_t* out) const;
     int CopySelection(CKPXManager* facade, const PosList* list);
+    // Copies list into the selection and takes the references of its blocks and events.
+    void TakeSelection(const PosList* list);
     int SetEvntCh(bool byEvent);
     int EmptyPortCh(CArticPrefSep* sep, std::uint32_t portCount, std::uint32_t* port, std::uint32_t* ch,
                     bool skipMuted);
@@ -302,6 +304,13 @@ private:
     CKPXManager* m_facade;  // not owned
     std::unique_ptr<PosList> m_blkPosList;
     std::unique_ptr<PosList> m_selPosList;
+    // The selection's blocks and events as they were when it was copied, in its order: what
+    // DeleteSelectEvent and DeleteSelectBlock remove.
+    struct SelRef {
+        MpItemRef block;
+        MpItemRef event;
+    };
+    std::vector<SelRef> m_selRefs;
     std::int64_t m_firstNoteOnTime = 0;
     std::int64_t m_firstEventTime = 0;
     std::int64_t m_lastEventTime = 0;

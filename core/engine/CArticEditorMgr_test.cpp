@@ -286,6 +286,76 @@ TEST(CArticEditorMgr, HostChangesOfTheSelectionAndTheOutEvents)
     EXPECT_EQ(s.mgr.DeleteMpLock(), qv::hr::Ok);
 }
 
+// A list that names host items to remove never removes a later item that was made at the
+// position of one already gone (the host hands out a freed position again after enough
+// removals). Each row: which list, and whether it names an event or a whole block.
+TEST(CArticEditorMgr, RemovalsNeverTakeALaterItemMadeAtAFreedPosition)
+{
+    enum class Names { OutEvent, OutBlock, SelectedEvent, SelectedBlock };
+    for (Names names : {Names::OutEvent, Names::OutBlock, Names::SelectedEvent, Names::SelectedBlock}) {
+        SCOPED_TRACE(static_cast<int>(names));
+        const bool blocks = names == Names::OutBlock || names == Names::SelectedBlock;
+        const int level = blocks ? MP_LEVEL_BLOCK : MP_LEVEL_EVENT;
+        ServedHostSong s;
+        CTrack* t = s.AddTrack(11, 0);
+        CBlock* b = s.b.AddBlock(t, 0, 1920);
+        s.b.Note(b, 0, 0, 60, 480);
+        CSongEvent* gone = s.b.Note(b, 480, 0, 62, 480);
+        CBlock* goneBlock = s.b.AddBlock(t, 1920, 3840);
+        _MPPOSITION first{s.b.PosOf(t), HostSongBuilder::PosOf(t, blocks ? goneBlock : b),
+                          blocks ? nullptr : HostSongBuilder::PosOf(b, gone)};
+        ASSERT_TRUE(qv::Succeeded(s.mgr.CreateMpLock(1)));
+        Selection sel;
+        if (names == Names::OutEvent || names == Names::OutBlock) {
+            s.mgr.AddOutEvnt(first.track, first.block, first.event);
+        } else {
+            sel.Add(s, t, blocks ? goneBlock : b, blocks ? nullptr : gone);
+            s.mgr.SetSelectBlkPosList(&sel.list);
+        }
+
+        // The first deletion, then items come and go until one is made at the freed position.
+        ASSERT_TRUE(s.RemakeAtFreedPosition(level, first));
+
+        // The second deletion finds another item there and leaves it.
+        switch (names) {
+        case Names::OutEvent:
+        case Names::OutBlock: EXPECT_EQ(s.mgr.DeleteOutEvnt(&s.facade), 1); break;
+        case Names::SelectedEvent: EXPECT_EQ(s.mgr.DeleteSelectEvent(), 1); break;
+        case Names::SelectedBlock: s.mgr.DeleteSelectBlock(); break;
+        }
+        if (blocks)
+            EXPECT_EQ(t->GetBlockList().GetCount(), 2);
+        else
+            EXPECT_EQ(b->GetEventList().GetCount(), 2);
+        MpInfoBuffer now;
+        MpClear(now);
+        _MPPOSITION later = first;
+        EXPECT_TRUE(qv::Succeeded(s.facade.GetInfo(&later, level, &now, 0)));
+        EXPECT_EQ(s.mgr.DeleteMpLock(), qv::hr::Ok);
+    }
+}
+
+// A selected event that is gone before the deletion (the voice set-up may remove a selected
+// message) does not keep the ones after it in the song.
+TEST(CArticEditorMgr, ASelectedEventGoneAlreadyLeavesTheOthersToBeRemoved)
+{
+    ServedHostSong s;
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* b = s.b.AddBlock(t, 0, 1920);
+    CSongEvent* notes[] = {s.b.Note(b, 0, 0, 60, 240), s.b.Note(b, 480, 0, 62, 240), s.b.Note(b, 960, 0, 64, 240)};
+    CSongEvent* kept = s.b.Note(b, 1440, 0, 65, 240);
+    Selection sel;
+    for (CSongEvent* n : notes) sel.Add(s, t, b, n);
+    s.mgr.SetSelectBlkPosList(&sel.list);
+    ASSERT_TRUE(qv::Succeeded(s.mgr.CreateMpLock(1)));
+    _MPPOSITION middle{s.b.PosOf(t), HostSongBuilder::PosOf(t, b), HostSongBuilder::PosOf(b, notes[1])};
+    ASSERT_TRUE(qv::Succeeded(s.facade.Remove(MP_LEVEL_EVENT, &middle)));
+    EXPECT_EQ(s.mgr.DeleteSelectEvent(), 1);
+    ASSERT_EQ(b->GetEventList().GetCount(), 1);
+    EXPECT_EQ(b->GetEventList().GetHead(), kept);
+    EXPECT_EQ(s.mgr.DeleteMpLock(), qv::hr::Ok);
+}
+
 TEST(CArticEditorMgr, VoiceSetUpEventsEndAtTheFirstNoteOrTheFirstNoteOnTime)
 {
     qvtest::WrkModelBuilder w;

@@ -46,6 +46,20 @@ bool IsTempoEvnt(const CArticWrkEvnt* e)
     return e->GetStatus() == 0xFF && e->GetMetaType() == kMetaTempo;
 }
 
+// A note-on of the track that is not still in the song as it was read (outside the selection).
+bool HasNoteToWrite(const CArticWrkTrk& trk)
+{
+    for (qv::Position bp = trk.GetHeadPos(); bp;) {
+        const CArticWrkBlk* blk = trk.GetNext(bp);
+        if (!blk) continue;
+        for (qv::Position ep = blk->GetHeadPos(); ep;) {
+            const CArticWrkEvnt* e = blk->GetNext(ep);
+            if (e && e->GetStatus() == 0x90 && !e->GetOutsideSel()) return true;
+        }
+    }
+    return false;
+}
+
 // Whether the master write mode lets the event through.
 bool MasterWrites(const CArticWrkEvnt* e, int mode)
 {
@@ -275,8 +289,8 @@ int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Po
     default: return 0;  // note-offs, host texts and other data are not written
     }
     const char selMode = mgr->GetSelMode();
-    // An event read from outside an event selection is still in the song: written once.
-    const bool dropped = (selMode == 1 && e->GetOutsideSel()) ||
+    // An event read from outside the selection is still in the song: written once.
+    const bool dropped = e->GetOutsideSel() ||
                          (e->GetVceSet() && blk->GetOutVceSet() == 0 &&
                           ((selMode == 1 && !e->GetSelVce()) || (selMode == 0 && e->GetVceOtherBlk())));
     if (write) *write = writable && !dropped ? 1 : 0;
@@ -647,7 +661,7 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
             g_mstrMode = 3;
             continue;
         }
-        if (!trk->HaveNote() || !first) continue;
+        if (!HasNoteToWrite(*trk) || !first) continue;
         qv::Position hostTrack = CArticPos::GetHandleById(trk->GetOrgTrkID());
         if (!hostTrack) hostTrack = defaultTrack;
         if (!hostTrack) continue;

@@ -41,6 +41,8 @@ public:
     CBlock& operator=(const CBlock&) = delete;
     ~CBlock() override;
 
+    // This block's number from NextHostSerial.
+    std::uint64_t GetSerial() const { return m_serial; }
     CQuorvelDoc* GetDocument() const { return m_doc; }
     void SetDocument(CQuorvelDoc* doc) { m_doc = doc; }
 
@@ -82,6 +84,7 @@ public:
 
 private:
     CQuorvelDoc* m_doc = nullptr;
+    const std::uint64_t m_serial = NextHostSerial();
     BlockInfo m_info;
     qv::LivePtrList<CSongEvent> m_events;  // owned
     std::int32_t m_loadedRefTrack = 0;

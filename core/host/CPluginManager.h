@@ -98,6 +98,9 @@ public:
     qv::HResult RemoveEvent(qv::Position track, qv::Position block, qv::Position event) override;
     qv::HResult MoveBlock(const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time) override;
     qv::HResult MoveEvent(const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time) override;
+    // The item's own number (CBlock::GetSerial, CSongEvent::GetSerial); a reference block's,
+    // not the referenced block's.
+    qv::HResult GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out) override;
 
     // ---- Time and client information (CPluginManagerTime.cpp)
     qv::HResult GetTimeBase(_MPTIME_FORMAT format, int* out) override;

@@ -509,6 +509,21 @@ qv::HResult CPluginManager::RemoveEvent(qv::Position track, qv::Position block, 
     return m_doc->RemoveEvent(track, block, event, 0) ? qv::hr::Ok : qv::hr::Fail;
 }
 
+qv::HResult CPluginManager::GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out)
+{
+    if (!m_doc) return qv::hr::Fail;
+    if (!pos || !out || (level != MP_LEVEL_BLOCK && level != MP_LEVEL_EVENT)) return qv::hr::InvalidArg;
+    CBlock* blk = nullptr;
+    if (!pos->track || !pos->block || !m_doc->GetBlock(pos->track, pos->block, blk)) return MP_E_POSITION;
+    if (level == MP_LEVEL_BLOCK) {
+        *out = blk->GetSerial();
+        return qv::hr::Ok;
+    }
+    if (!blk->GetEventList().IsLive(pos->event)) return MP_E_POSITION;
+    *out = blk->GetEventList().GetAt(pos->event)->GetSerial();
+    return qv::hr::Ok;
+}
+
 qv::HResult CPluginManager::MoveBlock(const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time)
 {
     if (!m_doc) return qv::hr::Fail;

@@ -40,6 +40,8 @@ CQuorvelCoreImpl::~CQuorvelCoreImpl()
     Guarded([this] {
         ReleaseOutput();
         DeleteProcessor();
+        if (m_document == m_created.get()) m_document = nullptr;
+        m_created.reset();
         if (m_appInitialised) {
             GetQuorvelApp().ExitInstance();
             qv::MessageSink::SetHandler(nullptr);
@@ -103,7 +105,12 @@ void CQuorvelCoreImpl::CreateDocument()
 {
     Guarded([this] {
         if (m_document) DeleteDocument();
-        m_document = NewDocument().release();
+        if (m_created) {  // made here, then replaced through SetDocument
+            DetachFrom(*m_created);
+            m_created.reset();
+        }
+        m_created = NewDocument();
+        m_document = m_created.get();
         if (m_document) AttachManager(m_document->GetKPXManager(), 1);
     });
 }
@@ -112,14 +119,22 @@ void CQuorvelCoreImpl::DeleteDocument()
 {
     Guarded([this] {
         if (!m_document) return;
-        // Nothing in the processor may keep the host services that die with the document.
-        if (m_processor && m_processor->GetManager() == m_document->GetKPXManager()) {
-            m_processor->SetCoreMN(false);
-            m_processor->SetManager(nullptr);
-        }
-        delete m_document;
+        DetachFrom(*m_document);
+        if (m_document == m_created.get())
+            m_created.reset();
+        else
+            delete m_document;  // given to SetDocument, which hands it over to this deletion
         m_document = nullptr;
     });
+}
+
+void CQuorvelCoreImpl::DetachFrom(const CQuorvelDoc& doc)
+{
+    // Nothing in the processor may keep the host services that die with the document.
+    if (m_processor && m_processor->GetManager() == doc.GetKPXManager()) {
+        m_processor->SetCoreMN(false);
+        m_processor->SetManager(nullptr);
+    }
 }
 
 void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)

@@ -1,9 +1,10 @@
 // The library's side of CQuorvelCoreIF: what CreateQuorvelCore hands to the program.
 //
 // It owns one conversion driver, the song document the program created through it and the
-// output buffer of the last conversion (the writer's C-heap buffer). The document is deleted
-// only by DeleteDocument, never by the destructor. No exception leaves an operation: each one
-// answers failure instead (null, FALSE, count 0 or nothing).
+// output buffer of the last conversion (the writer's C-heap buffer). DeleteDocument deletes the
+// current document; the destructor deletes the one CreateDocument made, when it is still there,
+// and leaves a document given to SetDocument to its giver. No exception leaves an operation:
+// each one answers failure instead (null, FALSE, count 0 or nothing).
 #pragma once
 
 #include "base/ByteString.h"
@@ -26,7 +27,7 @@ public:
     // appInitialised: the core started the application object, so its destruction shuts it
     // down and gives the message sink its default back.
     explicit CQuorvelCoreImpl(bool appInitialised);
-    // Frees the output buffer and the processor; the document stays.
+    // Frees the output buffer, the processor and the document CreateDocument made.
     ~CQuorvelCoreImpl() override;
 
     CQuorvelProc* CreateProcessor() override;
@@ -34,8 +35,10 @@ public:
     void AttachManager(CKPXManager* manager, int withStagedFront) override;
     void RefreshPorts() override;
     void CreateDocument() override;
-    // Also detaches the processor from the dying document's host services.
+    // Deletes the current document (also one given to SetDocument); also detaches the processor
+    // from the dying document's host services.
     void DeleteDocument() override;
+    // Makes document the current one; a document CreateDocument made stays owned here.
     void SetDocument(CQuorvelDoc* document) override;
     int CheckLibraryFiles() override;
     int ConvertSmf(std::uint8_t** data, int* length) override;
@@ -61,9 +64,12 @@ protected:
 private:
     int Convert(std::uint8_t** data, int* length);
     void ReleaseOutput();
+    // Leaves the processor nothing of doc's host services.
+    void DetachFrom(const CQuorvelDoc& doc);
 
     std::unique_ptr<CQuorvelProc> m_processor;
-    CQuorvelDoc* m_document = nullptr;  // owned; deleted only by DeleteDocument
+    std::unique_ptr<CQuorvelDoc> m_created;  // the document CreateDocument made
+    CQuorvelDoc* m_document = nullptr;       // the current one: m_created's, or SetDocument's
     bool m_appInitialised;
     std::uint8_t* m_output = nullptr;   // the last song written, malloc'ed by the writer
     qv::ByteString m_errorText;

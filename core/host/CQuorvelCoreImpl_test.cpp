@@ -185,16 +185,75 @@ TEST(CQuorvelCoreImpl, AFailedWriteGivesFalseWithAnErrorText)
     core.DeleteDocument();
 }
 
-TEST(CQuorvelCoreImpl, DeletingTheCoreLeavesTheDocument)
+// A core whose documents count their deaths.
+class CountingCore : public CQuorvelCoreImpl {
+public:
+    explicit CountingCore(int& deaths) : CQuorvelCoreImpl(false), m_deaths(deaths) {}
+
+protected:
+    std::unique_ptr<CQuorvelDoc> NewDocument() override { return std::make_unique<Counted>(m_deaths); }
+
+private:
+    class Counted : public CQuorvelDoc {
+    public:
+        explicit Counted(int& deaths) : m_deaths(deaths) {}
+        ~Counted() override { ++m_deaths; }
+
+    private:
+        int& m_deaths;
+    };
+    int& m_deaths;
+};
+
+// The core deletes the documents it made, also when the program skips DeleteDocument, and
+// leaves a document it was given to its giver.
+TEST(CQuorvelCoreImpl, DeletingTheCoreDeletesTheDocumentItMadeAndLeavesOneItWasGiven)
 {
-    auto* core = new CQuorvelCoreImpl(false);
-    core->CreateDocument();
-    std::unique_ptr<CQuorvelDoc> doc(core->GetDocument());
-    ASSERT_NE(doc, nullptr);
-    DeleteQuorvelCore(core);
-    EXPECT_NE(doc->GetKPXManager(), nullptr);
-    int ticks = 0;
-    EXPECT_TRUE(doc->GetTimeBase(ticks));
+    struct Row {
+        const char* what;
+        void (*steps)(CQuorvelCoreImpl& core, CQuorvelDoc& given);
+        int deathsBefore;  // the core goes
+        int deathsAfter;
+    };
+    const Row rows[] = {
+        {"made", [](CQuorvelCoreImpl& core, CQuorvelDoc&) { core.CreateDocument(); }, 0, 1},
+        {"made with a processor",
+         [](CQuorvelCoreImpl& core, CQuorvelDoc&) {
+             core.CreateProcessor();
+             core.CreateDocument();
+         },
+         0, 1},
+        {"made twice",
+         [](CQuorvelCoreImpl& core, CQuorvelDoc&) {
+             core.CreateDocument();
+             core.CreateDocument();
+         },
+         1, 2},
+        {"made, then another given",
+         [](CQuorvelCoreImpl& core, CQuorvelDoc& given) {
+             core.CreateDocument();
+             core.SetDocument(&given);
+         },
+         0, 1},
+        {"made and deleted",
+         [](CQuorvelCoreImpl& core, CQuorvelDoc&) {
+             core.CreateDocument();
+             core.DeleteDocument();
+         },
+         1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int deaths = 0;
+        std::unique_ptr<CQuorvelDoc> given = CQuorvelDoc::Create();
+        auto* core = new CountingCore(deaths);
+        row.steps(*core, *given);
+        EXPECT_EQ(deaths, row.deathsBefore);
+        DeleteQuorvelCore(core);
+        EXPECT_EQ(deaths, row.deathsAfter);
+        int ticks = 0;
+        EXPECT_TRUE(given->GetTimeBase(ticks));  // the given document is untouched
+    }
 }
 
 TEST(CQuorvelCoreImpl, ReplacingTheDocumentMovesTheProcessorAndItsStagedFrontToTheNewOne)

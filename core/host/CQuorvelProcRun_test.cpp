@@ -13,6 +13,8 @@
 #include "host/CTrack.h"
 #include "testing/SmfBytes.h"
 #include "work/CArticErr.h"
+#include "work/CArticMpLock.h"
+#include "work/CKPXManager.h"
 #include "work/CArticPref.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +237,73 @@ TEST(CQuorvelProcRun, TheTemplateFilesAreCheckedUnderTheirExactNames)
         EXPECT_FALSE(proc.CheckLibFiles());
     }
     std::filesystem::remove_all(dir);
+}
+
+// Block selection: of a channel track's two blocks only the first is selected; the second
+// is read with the track but stays in the song as it was. Every note is there once after the
+// conversion.
+TEST(CQuorvelProcRun, BlockSelectionWritesEachNoteOfTheTrackOnce)
+{
+    ASSERT_TRUE(GetQuorvelApp().InitInstance());
+    const std::uint8_t ch = 3;
+    const Bytes song = SmfBytes()
+                           .Header(0, 1, 480)
+                           .Track(TrackBytes()
+                                      .Tempo(0, 500000)
+                                      .NoteOn(0, ch, 60, 90).NoteOff(240, ch, 60)
+                                      .NoteOn(480, ch, 62, 90).NoteOff(720, ch, 62)
+                                      .NoteOn(1920, ch, 64, 90).NoteOff(2160, ch, 64)
+                                      .NoteOn(2400, ch, 65, 90).NoteOff(2640, ch, 65)
+                                      .End(2640))
+                           .Data();
+    auto doc = ReadDoc(song, -1);
+    CTrack* trk = nullptr;
+    for (CTrack* t : doc->GetTrackList())
+        if (t->GetInfo().channel == ch && !t->GetBlockList().GetHead()->GetEventList().IsEmpty()) trk = t;
+    ASSERT_NE(trk, nullptr);
+    const qv::Position t = doc->GetTrackList().Find(trk);
+    const qv::Position first = trk->GetBlockList().GetHeadPosition();
+    CBlock* firstBlock = trk->GetBlockList().GetHead();
+    // The last two notes move into a second block from the third note on.
+    std::int32_t split = 0;
+    for (const CSongEvent* ev : firstBlock->GetEventList())
+        if (ev->GetKind() == kSongNoteOn && ev->GetRecord().data1 == 64) split = ev->GetTime();
+    ASSERT_GT(split, 0);
+    {
+        CKPXManager* facade = doc->GetKPXManager();
+        CArticMpLock lock(facade, 1);
+        MpInfoBuffer rec;
+        MpClear(rec);
+        rec.block.type = 2;
+        rec.block.start = firstBlock->GetInfo().start + split;
+        rec.block.end = firstBlock->GetInfo().end;
+        rec.block.timeFormat = MPTF_TICKS;
+        _MPPOSITION second{t, nullptr, nullptr};
+        ASSERT_TRUE(qv::Succeeded(facade->Insert(&second, MP_LEVEL_BLOCK, &rec)));
+        for (qv::Position e = firstBlock->GetEventList().GetHeadPosition(); e;) {
+            const qv::Position here = e;
+            const CSongEvent* ev = firstBlock->GetEventList().GetNext(e);
+            if (ev->GetTime() < split) continue;
+            const _MPPOSITION from{t, first, here};
+            _MPPOSITION to{t, second.block, nullptr};
+            ASSERT_TRUE(qv::Succeeded(facade->Move(MP_LEVEL_EVENT, &from, &to, ev->GetTime() - split, MPTF_TICKS)));
+        }
+    }
+    ASSERT_EQ(trk->GetBlockList().GetCount(), 2);
+    ASSERT_EQ(firstBlock->GetEventList().GetCount(), 2);
+    doc->SelectBlock(t, first);
+
+    CQuorvelProc proc;
+    Attach(proc, *doc, {"; one comment line"});
+    ASSERT_EQ(proc.Run(doc.get()), 0) << proc.GetErrorText();
+    EXPECT_EQ(proc.GetArticProc()->GetSelMode(), 0);
+
+    std::map<int, int> onsByKey;
+    for (const CTrack* each : doc->GetTrackList())
+        for (const CBlock* block : each->GetBlockList())
+            for (const CSongEvent* ev : block->GetEventList())
+                if (ev->GetKind() == kSongNoteOn && ev->GetRecord().channel == ch) ++onsByKey[ev->GetRecord().data1];
+    EXPECT_EQ(onsByKey, (std::map<int, int>{{60, 1}, {62, 1}, {64, 1}, {65, 1}}));
 }
 
 // Event selection: the two middle notes of a block are selected; the notes around them are

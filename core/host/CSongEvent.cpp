@@ -5,6 +5,7 @@
 #include "base/TaskMemory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -127,6 +128,12 @@ bool IsMetaOfType(const SongEventRecord& rec, std::uint8_t type)
     default: return true;
     }
     return rec.dataLength == standard;
+}
+
+std::uint64_t NextHostSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 CSongEvent::CSongEvent()

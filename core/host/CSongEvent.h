@@ -72,6 +72,11 @@ bool IsSeqSpecificMeta(const SongEventRecord& rec);
 // A meta event of that type (below 0x80) with the standard length of the type, when it has one.
 bool IsMetaOfType(const SongEventRecord& rec, std::uint8_t type);
 
+// A number no host event or block of the run had before: each one takes its own when made.
+// Lists outside the host that name an item by its position keep its number too, and so tell
+// a later item at a reused position from the one they meant.
+std::uint64_t NextHostSerial();
+
 // Events come from a pool of their own (SlotPool): a song's events are made and deleted
 // together, and the next song reuses their memory.
 class CSongEvent : public qv::Object {
@@ -103,6 +108,9 @@ public:
     // The owned string of a text item; null for any other kind.
     const wchar_t* GetText() const;
 
+    // This event's number from NextHostSerial.
+    std::uint64_t GetSerial() const { return m_serial; }
+
     // Gate of a note-on or of a packed note; 0 otherwise.
     std::int32_t GetDuration() const;
 
@@ -116,5 +124,6 @@ private:
     void SetTextSlot(wchar_t* text);
 
     SongEventRecord m_rec;
+    const std::uint64_t m_serial = NextHostSerial();
     std::unique_ptr<std::uint8_t[]> m_block;
 };

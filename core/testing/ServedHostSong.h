@@ -110,6 +110,35 @@ struct ServedHostSong {
         return b.AddTrack(info);
     }
 
+    // Removes the block (level 2) or event (level 3) at pos through the facade, then makes
+    // and removes empty blocks or control changes until one is made at the freed position (the
+    // host hands a freed position out again after enough removals). True when one was; it is
+    // then at pos. The caller holds the write lock.
+    bool RemakeAtFreedPosition(int level, const _MPPOSITION& pos)
+    {
+        _MPPOSITION at = pos;
+        if (qv::Failed(facade.Remove(level, &at))) return false;
+        MpInfoBuffer rec;
+        MpClear(rec);
+        if (level == MP_LEVEL_BLOCK) {
+            rec.block.type = 2;
+            rec.block.timeFormat = MPTF_TICKS;
+        } else {
+            rec.event.type = MP_EVENT_CONTROL;
+            rec.event.timeFormat = MPTF_TICKS;
+            rec.event.shortMsg.data1 = 7;
+        }
+        qv::Position& made = level == MP_LEVEL_BLOCK ? at.block : at.event;
+        const qv::Position freed = made;
+        for (int i = 0; i < 2000; ++i) {
+            made = nullptr;
+            if (qv::Failed(facade.Insert(&at, level, &rec))) return false;
+            if (made == freed) return true;
+            if (qv::Failed(facade.Remove(level, &at))) return false;
+        }
+        return false;
+    }
+
     HostSongBuilder b;
     PortedServices services;
     CMPEventList events{&services};

@@ -3,12 +3,16 @@
 // Header-only and free of the engine, so the engine's song-host tests, the program's song-model
 // tests, the desktop tests and the fuzz seeds all build their songs with it. TrackBytes collects
 // the events of one "MTrk" chunk at absolute ticks (the deltas are worked out) or as raw bytes;
-// SmfBytes lays out the chunks of a whole file. Nothing is checked: tests build broken files too.
+// SmfBytes lays out the chunks of a whole file. Nothing is checked, so that tests build broken
+// files too, except that At never steps back in time: a delta cannot say so, and a wrapped
+// one would put the event about 2^32 ticks later (use Raw for hand-made deltas).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,9 +55,13 @@ inline void AppendU16(Bytes& out, std::uint16_t v)
 class TrackBytes {
 public:
     // One event at an absolute tick: the delta from the previous event, then the bytes as given
-    // (a status byte may be left out to test running status).
+    // (a status byte may be left out to test running status). Throws std::invalid_argument for
+    // a tick before the previous event's.
     TrackBytes& At(std::uint32_t tick, const Bytes& eventBytes)
     {
+        if (tick < m_tick)
+            throw std::invalid_argument("TrackBytes::At: tick " + std::to_string(tick) + " is before the previous event's " +
+                                        std::to_string(m_tick));
         AppendBytes(m_bytes, Vlq(tick - m_tick));
         m_tick = tick;
         AppendBytes(m_bytes, eventBytes);

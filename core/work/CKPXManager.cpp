@@ -132,6 +132,12 @@ qv::HResult CMPEventList::Remove(int level, _MPPOSITION* pos)
     }
 }
 
+qv::HResult CMPEventList::GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out)
+{
+    if (!m_provider) return qv::hr::InvalidArg;
+    return m_provider->GetItemSerial(level, pos, out);
+}
+
 qv::HResult CMPEventList::Lock(int mode, const wchar_t* undoName)
 {
     return m_provider ? m_provider->Lock(mode, undoName) : qv::hr::Fail;
@@ -272,6 +278,10 @@ qv::HResult CKPXManager::Remove(int level, _MPPOSITION* pos)
 {
     QV_FORWARD(m_events, Remove(level, pos));
 }
+qv::HResult CKPXManager::GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out)
+{
+    QV_FORWARD(m_events, GetItemSerial(level, pos, out));
+}
 qv::HResult CKPXManager::Lock(int mode, const wchar_t* undoName)
 {
     QV_FORWARD(m_events, Lock(mode, undoName));
@@ -366,6 +376,24 @@ bool VisitPorts(CKPXManager* facade, Visit visit)
 }
 
 } // namespace
+
+MpItemRef MpRefAt(CKPXManager* facade, int level, const _MPPOSITION& pos)
+{
+    MpItemRef ref{level, pos, 0};
+    std::uint64_t serial = 0;
+    if (facade && qv::Succeeded(facade->GetItemSerial(level, &pos, &serial))) ref.serial = serial;
+    return ref;
+}
+
+qv::HResult MpRemoveRef(CKPXManager* facade, const MpItemRef& ref)
+{
+    if (!facade) return qv::hr::Fail;
+    std::uint64_t now = 0;
+    if (qv::Failed(facade->GetItemSerial(ref.level, &ref.pos, &now)) || now == 0 || now != ref.serial)
+        return MP_E_POSITION;
+    _MPPOSITION pos = ref.pos;
+    return facade->Remove(ref.level, &pos);
+}
 
 std::uint32_t MpPortIndexOf(CKPXManager* facade, std::uint32_t portId)
 {

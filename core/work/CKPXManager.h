@@ -31,6 +31,7 @@ public:
     qv::HResult Move(int level, const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time, _MPTIME_FORMAT format);
     qv::HResult Reserved1(int, void*, void*, void*, std::int64_t, std::uint32_t) { return qv::hr::NotImpl; }
     qv::HResult Remove(int level, _MPPOSITION* pos);
+    qv::HResult GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out);
     qv::HResult Lock(int mode, const wchar_t* undoName);
     qv::HResult Unlock(int flag);
     qv::HResult PostClientNotice(int kind, int action, std::uint32_t mask, const _MPPOSITION* pos);
@@ -115,6 +116,8 @@ public:
     qv::HResult Move(int level, const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time, _MPTIME_FORMAT format);
     qv::HResult Reserved1(int a, void* b, void* c, void* d, std::int64_t e, std::uint32_t f);
     qv::HResult Remove(int level, _MPPOSITION* pos);
+    // The block's or event's number (CMPServiceProvider::GetItemSerial).
+    qv::HResult GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out);
     qv::HResult Lock(int mode, const wchar_t* undoName);
     qv::HResult Unlock(int flag);
     qv::HResult PostClientNotice(int kind, int action, std::uint32_t mask, const _MPPOSITION* pos);
@@ -145,6 +148,20 @@ private:
     CMPClientInfo* m_client = nullptr;        // not owned
     CMPClientServices* m_services = nullptr;  // not owned
 };
+
+// A block (level 2) or event (level 3) named by its position and its number, so that a later
+// item at a reused position is never taken for it. Lists that keep host items to change or
+// remove them later keep these.
+struct MpItemRef {
+    int level = MP_LEVEL_EVENT;
+    _MPPOSITION pos{};
+    std::uint64_t serial = 0;  // 0: nothing was there when the reference was taken
+};
+// A reference to the item at pos as it is now.
+MpItemRef MpRefAt(CKPXManager* facade, int level, const _MPPOSITION& pos);
+// Removes the item ref names when it is still at its position; MP_E_POSITION when another item
+// or none is there now, E_FAIL without facade.
+qv::HResult MpRemoveRef(CKPXManager* facade, const MpItemRef& ref);
 
 // The index of the port with that id in the host's port list (kind 1), as the engine numbers
 // ports; 0 without facade or list, or when the id is not in it.

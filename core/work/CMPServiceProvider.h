@@ -56,6 +56,11 @@ public:
     virtual qv::HResult MoveBlock(const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time) = 0;
     virtual qv::HResult MoveEvent(const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time) = 0;
 
+    // ---- Identity: the number of the block (level 2) or event (level 3) at pos, one that no
+    // other item of the run had or will have. MP_E_POSITION when nothing is there,
+    // E_INVALIDARG for another level or a null argument.
+    virtual qv::HResult GetItemSerial(int level, const _MPPOSITION* pos, std::uint64_t* out) = 0;
+
     // ---- Data lock, undo and notices
     virtual qv::HResult Lock(int mode, const wchar_t* undoName) = 0;
     virtual qv::HResult Unlock(int flag) = 0;
