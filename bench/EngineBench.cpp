@@ -284,12 +284,13 @@ void BM_LoadRuleSets(benchmark::State& state)
 }
 BENCHMARK(BM_LoadRuleSets)->Unit(benchmark::kMillisecond);
 
-// Loading one set of chained value lines.
+// Loading one set of chained value lines (a chain above CArticRulVarGraph::kMaxValChain links
+// is refused, so the largest case stays just below it).
 void BM_LoadChainedScript(benchmark::State& state)
 {
     LoadScript(state, ChainedScript(static_cast<int>(state.range(0))));
 }
-BENCHMARK(BM_LoadChainedScript)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadChainedScript)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The work-data text of a whole model.
 void BM_WorkDataText(benchmark::State& state)
