@@ -249,11 +249,11 @@ private:
             if (!Resize(cap)) return false;
         }
         std::uint32_t* keys = Keys();
-        Slot* slots = Slots();
+        Slot* values = Slots();
         std::memmove(keys + at + 1, keys + at, sizeof(std::uint32_t) * (count - at));
-        std::memmove(slots + at + 1, slots + at, sizeof(Slot) * (count - at));
+        std::memmove(values + at + 1, values + at, sizeof(Slot) * (count - at));
         keys[at] = n;
-        slots[at] = slot;
+        values[at] = slot;
         Head()->count = count + 1;
         return true;
     }
@@ -263,10 +263,10 @@ private:
     {
         const std::uint32_t count = Count();
         std::uint32_t* keys = Keys();
-        Slot* slots = Slots();
-        if constexpr (!kInline) delete slots[at];
+        Slot* values = Slots();
+        if constexpr (!kInline) delete values[at];
         std::memmove(keys + at, keys + at + 1, sizeof(std::uint32_t) * (count - at - 1));
-        std::memmove(slots + at, slots + at + 1, sizeof(Slot) * (count - at - 1));
+        std::memmove(values + at, values + at + 1, sizeof(Slot) * (count - at - 1));
         Head()->count = count - 1;
     }
 
