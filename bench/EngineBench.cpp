@@ -202,15 +202,23 @@ BENCHMARK(BM_AreaQueryAndEdit)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark
 
 // A controller swell and a pitch bend drawn under every note (eleven points each), as the
 // note-anchored curve expressions do: curve pipelines inserting into a growing block.
+// Every iteration starts on a heap that has handed its free pages back, as a conversion in a
+// fresh program does, so that each size pays for the memory its events first touch: a case
+// run once and a case run many times on pages the last iteration left behind are measured
+// alike. held_per_event is the heap the pipelines' new events keep, per event.
 void BM_CurvePipelines(benchmark::State& state)
 {
     const int notes = static_cast<int>(state.range(0));
     std::size_t events = 0;
+    std::size_t held = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        malloc_trim(0);
         auto model = Channel(notes);
         CArticWrk& wrk = model->Wrk();
         CArticWrkBlk* blk = model->Blk(wrk.Get(1));
+        const int before = blk->GetCount();
+        const std::size_t heapBefore = HeapInUse();
         state.ResumeTiming();
         for (int i = 0; i < notes; ++i) {
             const std::int64_t t = std::int64_t{i} * 120;
@@ -219,10 +227,13 @@ void BM_CurvePipelines(benchmark::State& state)
         }
         state.PauseTiming();
         events = static_cast<std::size_t>(blk->GetCount());
+        const std::size_t made = events - static_cast<std::size_t>(before);
+        held = made ? (HeapInUse() - heapBefore) / made : 0;
         model.reset();
         state.ResumeTiming();
     }
     state.counters["events"] = static_cast<double>(events);
+    state.counters["held_per_event"] = static_cast<double>(held);
     state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
 }

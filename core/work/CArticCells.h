@@ -7,32 +7,40 @@
 // CArticWrk::GetOutArray.
 //
 // Invariant: the size is only a number (no storage per index); the table stores just the cells
-// that hold a value, their indexes and their values in two vectors side by side, sorted by
-// index, so memory grows with the cells held, not with the highest set number (a Prob cell
-// costs 12 bytes). Numbers and the like (arithmetic T) are held in the vector itself; larger
-// values are boxed, so a pointer to them stays valid until their cell is emptied. A pointer to
-// an arithmetic value stays valid only until the next cell is added.
+// that hold a value, in one heap block: a count and a capacity, the indexes (rising) and then
+// the values in the same order. Memory grows with the cells held, not with the highest set
+// number (a Prob cell costs 12 bytes), and an empty table holds no block, so the table itself
+// is two words inside every work event. Numbers and the like (arithmetic T) are held in the
+// block itself; larger values are boxed and owned by their cell, so a pointer to them stays
+// valid until their cell is emptied. A pointer to an arithmetic value stays valid only until
+// the next cell is added.
 #pragma once
 
 #include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
+
+template <class Cells>
+class CArticCellsBox;
 
 template <class T>
 class CArticCells {
     static constexpr bool kInline = std::is_arithmetic_v<T>;
-    using Slot = std::conditional_t<kInline, T, std::unique_ptr<T>>;
+    // A boxed value is owned by its slot (deleted when the cell is emptied or the table freed).
+    using Slot = std::conditional_t<kInline, T, T*>;
+    static_assert(std::is_trivially_copyable_v<Slot>);
 
 public:
     CArticCells() = default;
     CArticCells(const CArticCells&) = delete;
     CArticCells& operator=(const CArticCells&) = delete;
+    ~CArticCells() { Release(); }
 
     std::uint32_t GetSize() const { return m_size; }
 
@@ -41,17 +49,18 @@ public:
     {
         const std::size_t at = Find(n);
         if (at == kNone) return nullptr;
-        return Value(const_cast<Slot&>(m_slots[at]));
+        return Value(Slots()[at]);
     }
 
     // Number of cells that hold a value.
-    int GetExist() const { return static_cast<int>(m_keys.size()); }
+    int GetExist() const { return static_cast<int>(Count()); }
 
     // Calls fn(n, value) for every cell that holds a value, in rising n.
     template <class Fn>
     void ForEach(Fn fn) const
     {
-        for (std::size_t i = 0; i < m_keys.size(); ++i) fn(m_keys[i], *Value(const_cast<Slot&>(m_slots[i])));
+        const std::uint32_t count = Count();
+        for (std::uint32_t i = 0; i < count; ++i) fn(Keys()[i], *Value(Slots()[i]));
     }
 
     // Makes n a valid index: a size s below n + 1 becomes s + 5 * ceil((n + 1 - s) / 5), new
@@ -71,69 +80,57 @@ public:
     // cannot be allocated.
     T* Put(std::uint32_t n)
     {
-        std::size_t at = LowerBound(n);
-        if (at == m_keys.size() || m_keys[at] != n) {
-            try {
-                Slot slot{};
-                if constexpr (!kInline) {
-                    slot.reset(new (std::nothrow) T());
-                    if (!slot) return nullptr;
-                }
-                Insert(at, n, std::move(slot));
-            } catch (const std::bad_alloc&) {
+        const std::size_t at = LowerBound(n);
+        if (at == Count() || Keys()[at] != n) {
+            Slot slot{};
+            if constexpr (!kInline) {
+                slot = new (std::nothrow) T();
+                if (!slot) return nullptr;
+            }
+            if (!Insert(at, n, slot)) {
+                if constexpr (!kInline) delete slot;
                 return nullptr;
             }
         }
-        return Value(m_slots[at]);
+        return Value(Slots()[at]);
     }
 
-    // Stores a boxed value at n (inside the size); a null value empties the cell.
+    // Stores a boxed value at n (inside the size); a null value empties the cell. A value whose
+    // cell cannot be made is deleted.
     void Set(std::uint32_t n, std::unique_ptr<T> value) requires(!kInline)
     {
         const std::size_t at = LowerBound(n);
-        const bool held = at != m_keys.size() && m_keys[at] == n;
+        const bool held = at != Count() && Keys()[at] == n;
         if (!value) {
-            if (held) {
-                m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(at));
-                m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(at));
-            }
+            if (held) Erase(at);
             return;
         }
-        if (held)
-            m_slots[at] = std::move(value);
-        else
-            Insert(at, n, std::move(value));
+        if (held) {
+            delete Slots()[at];
+            Slots()[at] = value.release();
+        } else if (Insert(at, n, value.get())) {
+            value.release();
+        }
     }
 
     // Room for count cells in all, so that adding up to that many allocates nothing more.
     void Reserve(std::size_t count)
     {
-        if (count <= m_keys.capacity()) return;
-        try {
-            m_keys.reserve(count);
-            m_slots.reserve(count);
-        } catch (const std::bad_alloc&) {
-            // Cells are still added one by one.
-        }
+        if (count <= Cap() || count > static_cast<std::size_t>(INT_MAX)) return;
+        Resize(static_cast<std::uint32_t>(count));  // on failure cells are still added one by one
     }
 
     // Gives back the room Reserve left unused.
     void Fit()
     {
-        if (m_keys.capacity() == m_keys.size()) return;
-        try {
-            m_keys.shrink_to_fit();
-            m_slots.shrink_to_fit();
-        } catch (const std::bad_alloc&) {
-            // The room stays.
-        }
+        if (Cap() == Count()) return;
+        Resize(Count());  // on failure the room stays
     }
 
     // Frees every cell and the storage that held them; the size becomes 0.
     void Clear()
     {
-        std::vector<std::uint32_t>().swap(m_keys);
-        std::vector<Slot>().swap(m_slots);
+        Release();
         m_size = 0;
     }
 
@@ -142,16 +139,21 @@ public:
     void CopyFrom(const CArticCells& src, CopyFn copy)
     {
         if (&src == this) return;
-        m_keys = src.m_keys;
-        m_slots.clear();
-        m_slots.reserve(src.m_slots.size());
-        for (const Slot& slot : src.m_slots) {
-            if constexpr (kInline)
-                m_slots.push_back(slot);
-            else
-                m_slots.push_back(copy(*slot));
-        }
+        Release();
         m_size = src.m_size;
+        const std::uint32_t count = src.Count();
+        if (count == 0 || !Resize(count)) return;
+        std::memcpy(Keys(), src.Keys(), sizeof(std::uint32_t) * count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if constexpr (kInline) {
+                Slots()[i] = src.Slots()[i];
+            } else {
+                std::unique_ptr<T> value = copy(*src.Slots()[i]);
+                if (!value) break;  // the cells copied so far stay
+                Slots()[i] = value.release();
+            }
+            Head()->count = i + 1;
+        }
     }
     void CopyFrom(const CArticCells& src) requires kInline
     {
@@ -159,60 +161,131 @@ public:
     }
 
 private:
+    template <class Cells>
+    friend class CArticCellsBox;
+
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    struct Head_ {
+        std::uint32_t count;
+        std::uint32_t cap;
+    };
+
+    static std::size_t SlotsOffset(std::uint32_t cap)
+    {
+        const std::size_t raw = sizeof(Head_) + sizeof(std::uint32_t) * cap;
+        return (raw + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
+    }
+
+    Head_* Head() const { return reinterpret_cast<Head_*>(m_block); }
+    std::uint32_t Count() const { return m_block ? Head()->count : 0; }
+    std::uint32_t Cap() const { return m_block ? Head()->cap : 0; }
+    std::uint32_t* Keys() const { return reinterpret_cast<std::uint32_t*>(m_block + sizeof(Head_)); }
+    Slot* Slots() const { return reinterpret_cast<Slot*>(m_block + SlotsOffset(Cap())); }
 
     static T* Value(Slot& slot)
     {
         if constexpr (kInline)
             return &slot;
         else
-            return slot.get();
+            return slot;
+    }
+
+    // A block of room for cap cells holding the present cells (cap at least their count; 0
+    // frees the block). False (nothing changed) when it cannot be allocated.
+    bool Resize(std::uint32_t cap)
+    {
+        const std::uint32_t count = Count();
+        if (cap == 0) {
+            ::operator delete(m_block);
+            m_block = nullptr;
+            return true;
+        }
+        auto* block = static_cast<unsigned char*>(
+            ::operator new(SlotsOffset(cap) + sizeof(Slot) * cap, std::nothrow));
+        if (!block) return false;
+        auto* head = reinterpret_cast<Head_*>(block);
+        head->count = count;
+        head->cap = cap;
+        if (count) {
+            std::memcpy(block + sizeof(Head_), Keys(), sizeof(std::uint32_t) * count);
+            std::memcpy(block + SlotsOffset(cap), Slots(), sizeof(Slot) * count);
+        }
+        ::operator delete(m_block);
+        m_block = block;
+        return true;
+    }
+
+    // Deletes the boxed values and frees the block.
+    void Release()
+    {
+        if constexpr (!kInline) {
+            const std::uint32_t count = Count();
+            for (std::uint32_t i = 0; i < count; ++i) delete Slots()[i];
+        }
+        ::operator delete(m_block);
+        m_block = nullptr;
     }
 
     // Where a cell for n is or goes.
     std::size_t LowerBound(std::uint32_t n) const
     {
+        const std::uint32_t count = Count();
         // The rule loop visits sets in rising order: the new cell usually goes last.
-        if (m_keys.empty() || m_keys.back() < n) return m_keys.size();
-        return static_cast<std::size_t>(std::lower_bound(m_keys.begin(), m_keys.end(), n) - m_keys.begin());
+        if (count == 0 || Keys()[count - 1] < n) return count;
+        const std::uint32_t* keys = Keys();
+        return static_cast<std::size_t>(std::lower_bound(keys, keys + count, n) - keys);
     }
 
-    // Adds the cell n with slot at its place at; both vectors change or neither.
-    void Insert(std::size_t at, std::uint32_t n, Slot&& slot)
+    // Adds the cell n with slot at its place at; false (nothing changed) when the block cannot
+    // grow.
+    bool Insert(std::size_t at, std::uint32_t n, Slot slot)
     {
-        if (at == m_keys.size()) {
-            m_keys.push_back(n);
-            try {
-                m_slots.push_back(std::move(slot));
-            } catch (...) {
-                m_keys.pop_back();
-                throw;
-            }
-            return;
+        const std::uint32_t count = Count();
+        if (count == Cap()) {
+            if (count >= static_cast<std::uint32_t>(INT_MAX)) return false;
+            const std::uint64_t doubled = std::uint64_t{count} * 2;
+            const auto cap = static_cast<std::uint32_t>(doubled < 4 ? 4 : (doubled > INT_MAX ? INT_MAX : doubled));
+            if (!Resize(cap)) return false;
         }
-        const auto pos = static_cast<std::ptrdiff_t>(at);
-        m_keys.insert(m_keys.begin() + pos, n);
-        try {
-            m_slots.insert(m_slots.begin() + pos, std::move(slot));
-        } catch (...) {
-            m_keys.erase(m_keys.begin() + pos);
-            throw;
-        }
+        std::uint32_t* keys = Keys();
+        Slot* values = Slots();
+        std::memmove(keys + at + 1, keys + at, sizeof(std::uint32_t) * (count - at));
+        std::memmove(values + at + 1, values + at, sizeof(Slot) * (count - at));
+        keys[at] = n;
+        values[at] = slot;
+        Head()->count = count + 1;
+        return true;
+    }
+
+    // Empties the cell at place at.
+    void Erase(std::size_t at)
+    {
+        const std::uint32_t count = Count();
+        std::uint32_t* keys = Keys();
+        Slot* values = Slots();
+        if constexpr (!kInline) delete values[at];
+        std::memmove(keys + at, keys + at + 1, sizeof(std::uint32_t) * (count - at - 1));
+        std::memmove(values + at, values + at + 1, sizeof(Slot) * (count - at - 1));
+        Head()->count = count - 1;
     }
 
     std::size_t Find(std::uint32_t n) const
     {
-        if (n >= m_size || m_keys.empty() || m_keys.back() < n || n < m_keys.front()) return kNone;
+        const std::uint32_t count = Count();
+        if (n >= m_size || count == 0) return kNone;
+        const std::uint32_t* keys = Keys();
+        if (keys[count - 1] < n || n < keys[0]) return kNone;
         // Consecutive set numbers (the usual script) sit at their offset from the first.
-        const std::size_t guess = n - m_keys.front();
-        if (guess < m_keys.size() && m_keys[guess] == n) return guess;
+        const std::size_t guess = n - keys[0];
+        if (guess < count && keys[guess] == n) return guess;
         const std::size_t at = LowerBound(n);
-        return at != m_keys.size() && m_keys[at] == n ? at : kNone;
+        return at != count && keys[at] == n ? at : kNone;
     }
 
     std::uint32_t m_size = 0;
-    std::vector<std::uint32_t> m_keys;  // the indexes of the cells held, rising
-    std::vector<Slot> m_slots;          // their values, in the same order
+    bool m_boxed = false;  // CArticCellsBox's "table present", kept in the padding beside the size
+    unsigned char* m_block = nullptr;  // count, capacity, indexes, values; null while no cell is held
 };
 
 // A table slot of a work event: a table is there or not, and is held inside the event, so a
@@ -229,20 +302,19 @@ public:
     void Make()
     {
         m_cells.Clear();
-        m_present = true;
+        m_cells.m_boxed = true;
     }
     // No table (its cells freed).
     void reset()
     {
         m_cells.Clear();
-        m_present = false;
+        m_cells.m_boxed = false;
     }
-    Cells* get() const { return m_present ? const_cast<Cells*>(&m_cells) : nullptr; }
-    explicit operator bool() const { return m_present; }
+    Cells* get() const { return m_cells.m_boxed ? const_cast<Cells*>(&m_cells) : nullptr; }
+    explicit operator bool() const { return m_cells.m_boxed; }
     Cells* operator->() const { return get(); }
     Cells& operator*() const { return *get(); }
 
 private:
     Cells m_cells;
-    bool m_present = false;
 };

@@ -191,27 +191,24 @@ int CArticPos::CreateGmem(std::uint32_t len)
 {
     DeleteGmem();
     try {
-        m_gmem.assign(len, 0);
+        m_gmem = std::make_unique<std::vector<std::uint8_t>>(len, std::uint8_t{0});
     } catch (const std::bad_alloc&) {
-        m_gmem.clear();
+        m_gmem.reset();
         return 1;
     }
-    m_hasGmem = true;
     return 0;
 }
 
 void CArticPos::CopyGmem(const void* src, std::uint32_t len)
 {
-    if (!m_hasGmem || !src || len > m_gmem.size()) return;
-    if (len) std::memcpy(m_gmem.data(), src, len);
+    if (!m_gmem || !src || len > m_gmem->size()) return;
+    if (len) std::memcpy(m_gmem->data(), src, len);
 }
 
 void CArticPos::DeleteGmem()
 {
-    if (!m_hasGmem) return;
-    m_gmem.clear();
-    m_gmem.shrink_to_fit();
-    m_hasGmem = false;
+    if (!m_gmem) return;
+    m_gmem.reset();
     if (m_mpEvnt) {
         std::uint32_t type = m_mpEvnt->type;
         if (IsDataKind(type)) {
@@ -235,9 +232,9 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
     // its bytes before the block is freed.
     std::vector<std::uint8_t> kept;
     tagMPEVENT staged;
-    if (m_hasGmem && !m_gmem.empty()) {
-        const std::uint8_t* begin = m_gmem.data();
-        const std::uint8_t* end = begin + m_gmem.size();
+    if (m_gmem && !m_gmem->empty()) {
+        const std::uint8_t* begin = m_gmem->data();
+        const std::uint8_t* end = begin + m_gmem->size();
         const auto* data = static_cast<const std::uint8_t*>(
             IsDataKind(rec->type) ? static_cast<const void*>(rec->dataBlock.data)
                                   : rec->type == kTextKind ? static_cast<const void*>(rec->textItem.text) : nullptr);
@@ -276,7 +273,7 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
         if (CreateGmem(len) == 0) {
             CopyGmem(rec->dataBlock.data, len);
             copy.dataBlock.length = len;
-            copy.dataBlock.data = len ? m_gmem.data() : nullptr;
+            copy.dataBlock.data = len ? m_gmem->data() : nullptr;
         }
     } else if (rec->type == kTextKind) {
         // The variant part holds a wide text: copy the text.
@@ -285,7 +282,7 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
             auto bytes = static_cast<std::uint32_t>(chars * sizeof(wchar_t));
             if (CreateGmem(bytes) == 0) {
                 CopyGmem(rec->textItem.text, bytes);
-                copy.textItem.text = reinterpret_cast<wchar_t*>(m_gmem.data());
+                copy.textItem.text = reinterpret_cast<wchar_t*>(m_gmem->data());
             }
         }
     }

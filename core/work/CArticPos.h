@@ -80,6 +80,7 @@ private:
     std::uint8_t m_keyHead = 255;
     std::uint8_t m_keyTail = 255;
     std::unique_ptr<tagMPEVENT> m_mpEvnt;
-    std::vector<std::uint8_t> m_gmem; // data block of the host event copy
-    bool m_hasGmem = false;
+    // Data block of the host event copy (null: none). One pointer, as the model keeps a record per
+    // event number.
+    std::unique_ptr<std::vector<std::uint8_t>> m_gmem;
 };

@@ -131,7 +131,7 @@ void CArticWrkEvnt::Init()
     m_posEvnt = nullptr;
     m_evntNo = 0;
     m_errKind = 0;
-    m_meas.emplace(1, 1, 0);
+    m_meas = MeasPos{};
     m_time = 0;
     m_gate = 0;
     m_status = 0;
@@ -234,7 +234,7 @@ void CArticWrkEvnt::Get(_WRK_EVNT& rec) const
     rec.Post2 = m_post2;
     rec.Post3 = m_post3;
     rec.Post4 = m_post4;
-    m_meas->Get(&rec.Meas, &rec.Beat, &rec.Tick);
+    m_meas.Get(&rec.Meas, &rec.Beat, &rec.Tick);
     rec.Time = m_time;
     rec.Gate = m_gate;
     rec.MetaType = m_metaType;
@@ -249,7 +249,7 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
     m_post2 = rec.Post2;
     m_post3 = rec.Post3;
     m_post4 = rec.Post4;
-    m_meas->Set(rec.Meas, rec.Beat, rec.Tick);
+    m_meas.Set(rec.Meas, rec.Beat, rec.Tick);
     m_time = rec.Time;
     m_gate = rec.Gate;
     Edited();
@@ -297,7 +297,7 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
 
 void CArticWrkEvnt::CopyMessage(const CArticWrkEvnt& src)
 {
-    *m_meas = *src.m_meas;
+    m_meas = src.m_meas;
     m_time = src.m_time;
     m_gate = src.m_gate;
     m_status = src.m_status;
@@ -689,7 +689,7 @@ int CArticWrkEvnt::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint
 
 void CArticWrkEvnt::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
 {
-    if (m_meas) m_meas->Get(meas, beat, tick);
+    m_meas.Get(meas, beat, tick);
 }
 
 void CArticWrkEvnt::CountEdit()
@@ -740,20 +740,19 @@ void CArticWrkEvnt::SetMeas(std::int64_t t)
 {
     CArticWrk* wrk = GetWrk();
     CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
-    if (!m_meas || !measBlk) return;
+    if (!measBlk) return;
     // In the measure block only the meta events other than time signatures follow their time.
     if (m_owner == measBlk && (m_status != kMeta || m_metaType == kMetaBeat)) return;
-    std::uint32_t meas = m_meas->GetMeas(), beat = m_meas->GetBeat(), tick = m_meas->GetTick();
+    std::uint32_t meas = m_meas.meas, beat = m_meas.beat, tick = m_meas.tick;
     if (wrk->GetEvntMeas(t, &meas, &beat, &tick) != 0) return;
-    const bool moved = meas != m_meas->GetMeas() || beat != m_meas->GetBeat() || tick != m_meas->GetTick();
-    m_meas->Set(meas, beat, tick);
+    const bool moved = meas != m_meas.meas || beat != m_meas.beat || tick != m_meas.tick;
+    m_meas.Set(meas, beat, tick);
     if (moved) ValuesChanged();
 }
 
 void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
 {
-    if (!m_meas) return;
-    m_meas->Set(meas, beat, tick);
+    m_meas.Set(meas, beat, tick);
     ValuesChanged();
     CArticWrk* wrk = GetWrk();
     CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
@@ -791,14 +790,14 @@ void CArticWrkEvnt::CalcTimeFrom(CArticWrkEvnt* r, const CArticWrkEvnt* s)
         num = n;
         beatLen = len;
         anchor = s->m_time;
-        a = s->m_meas->GetMeas();
-        b = s->m_meas->GetBeat();
-        t = s->m_meas->GetTick();
+        a = s->m_meas.meas;
+        b = s->m_meas.beat;
+        t = s->m_meas.tick;
     }
-    const CArticMeas& m = *r->m_meas;
-    const std::int64_t offset = ((static_cast<std::int64_t>(m.GetMeas()) - a) * num +
-                                 (static_cast<std::int64_t>(m.GetBeat()) - b)) * beatLen +
-                                (static_cast<std::int64_t>(m.GetTick()) - t);
+    const MeasPos& m = r->m_meas;
+    const std::int64_t offset = ((static_cast<std::int64_t>(m.meas) - a) * num +
+                                 (static_cast<std::int64_t>(m.beat) - b)) * beatLen +
+                                (static_cast<std::int64_t>(m.tick) - t);
     const std::int64_t time = WrkTime::Add(anchor, offset);
     r->SetTime(time, 1);
 }

@@ -27,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class CArticWrk;
@@ -326,23 +325,47 @@ private:
     // Drops every link this event holds.
     void DropLinks();
 
+    // The musical position; every event has one (1, 1, 0 until set).
+    struct MeasPos {
+        std::uint32_t meas = 1;
+        std::uint32_t beat = 1;
+        std::uint32_t tick = 0;
+        // Null out-pointers are skipped.
+        void Get(std::uint32_t* m, std::uint32_t* b, std::uint32_t* t) const
+        {
+            if (m) *m = meas;
+            if (b) *b = beat;
+            if (t) *t = tick;
+        }
+        void Set(std::uint32_t m, std::uint32_t b, std::uint32_t t)
+        {
+            meas = m;
+            beat = b;
+            tick = t;
+        }
+    };
+
+    // Fields are ordered so that the event has no holes: it is made many times over in a
+    // conversion (every curve point is one).
     CArticWrkBlk* m_owner = nullptr;
     const std::uint64_t m_serial = NextSerial();
     CArticWrk* m_regWrk = nullptr;
     qv::Position m_posEvnt = nullptr;
-    std::uint8_t m_errKind = 0;
-    std::uint32_t m_evntNo = 0;
-    std::optional<CArticMeas> m_meas;
     std::int64_t m_time = 0;
     std::int64_t m_gate = 0;
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::uint32_t m_dataLen = 0;
+    std::uint32_t m_evntNo = 0;
+    MeasPos m_meas;
+    std::uint32_t m_seqEvntNo = 0xFFFFFFFF;
     std::uint8_t m_status = 0;
     std::uint8_t m_post1 = 0;
     std::uint8_t m_post2 = 0;
     std::uint8_t m_post3 = 0;
     std::uint8_t m_post4 = 0;
     std::uint8_t m_metaType = 0;
-    std::unique_ptr<std::uint8_t[]> m_data;
-    std::uint32_t m_dataLen = 0;
+    std::uint8_t m_errKind = 0;
+    std::int8_t m_keyShift = 0;
     CArticCellsBox<IntCells> m_exv;
     CArticCellsBox<IntCells> m_search;
     CArticCellsBox<ProbCells> m_prob;
@@ -350,22 +373,20 @@ private:
     CArticCellsBox<IntCells> m_err;
     CArticCellsBox<LineCells> m_expEvntList;
     std::int32_t m_noteInfo[kNoteInfoCount] = {};
-    std::unique_ptr<PrmExpCells> m_prmExp;
-    std::unique_ptr<CArticFngrInfo> m_fngrInfo;
     std::int32_t m_vceSet = 0;
     std::int32_t m_vceOtherBlk = 0;
     std::int32_t m_selVce = 0;
     std::int32_t m_outsideSel = 0;
     std::int32_t m_graced = 0;
     std::int32_t m_pbWhiten = 0;
-    CArticWrkEvnt* m_seqWrkEvnt = nullptr;
-    std::uint32_t m_seqEvntNo = 0xFFFFFFFF;
     std::int32_t m_create = 0;
+    std::unique_ptr<PrmExpCells> m_prmExp;
+    std::unique_ptr<CArticFngrInfo> m_fngrInfo;
+    CArticWrkEvnt* m_seqWrkEvnt = nullptr;
     std::unique_ptr<CArticWrkEvntList> m_chordList;
     std::unique_ptr<CArticWrkEvntList> m_harmoList;
     CArticWrkEvnt* m_chordFirstEvnt = nullptr;
     std::int64_t m_timeShift = 0;
-    std::int8_t m_keyShift = 0;
     CArticWrkEvnt* m_procWrkEvnt = nullptr;
     // The events that link this one, once per link (made on first use).
     std::unique_ptr<std::vector<CArticWrkEvnt*>> m_linkedBy;

@@ -6,10 +6,8 @@
 
 int CArticWrkEvnt::GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult)
 {
-    if (!m_meas) return 1;
     SetMeas(m_time);
-    qv::ByteString line = qv::Format("w%u:%u/%u/%u", m_evntNo, m_meas->GetMeas(), m_meas->GetBeat(),
-                                     m_meas->GetTick());
+    qv::ByteString line = qv::Format("w%u:%u/%u/%u", m_evntNo, m_meas.meas, m_meas.beat, m_meas.tick);
     qv::ByteString word;
     if (int r = CArticWrkPrim::GetEvntStatus(m_status, m_metaType, word)) return r;
     if (word == "META") word = "SysEx";

@@ -246,6 +246,77 @@ TEST(CArticWrkEvnt, ParameterRecordCells)
     EXPECT_EQ(e.GetPrmExpArraySize(), 0u);
 }
 
+// Boxed cells stored and emptied in any order keep their own records (same address, same
+// lines) while the table grows around them; a copied table holds copies of them.
+TEST(CArticWrkEvnt, BoxedCellsKeepTheirRecordsThroughGrowthAndCopies)
+{
+    std::mt19937 rng(7);
+    CArticWrkEvnt e;
+    std::vector<CArticPrmExp*> held(200, nullptr);
+    for (int i = 0; i < 600; ++i) {
+        const std::uint32_t n = rng() % static_cast<std::uint32_t>(held.size());
+        if (rng() % 4 == 0) {
+            ASSERT_EQ(e.SetPrmExpArray(n, nullptr), 0);
+            held[n] = nullptr;
+            continue;
+        }
+        auto rec = std::make_unique<CArticPrmExp>();
+        rec->AddExpStr(std::to_string(n));
+        held[n] = rec.get();
+        ASSERT_EQ(e.SetPrmExpArray(n, std::move(rec)), 0);
+    }
+    int count = 0;
+    for (std::uint32_t n = 0; n < held.size(); ++n) {
+        ASSERT_EQ(e.GetPrmExp(n), held[n]) << n;
+        if (!held[n]) continue;
+        ++count;
+        ASSERT_EQ(held[n]->GetExpStr()->GetHead(), std::to_string(n));
+    }
+    EXPECT_EQ(e.GetPrmExpArrayExist(), count);
+
+    CArticWrkEvnt copy;
+    copy = e;
+    EXPECT_EQ(copy.GetPrmExpArrayExist(), count);
+    for (std::uint32_t n = 0; n < held.size(); ++n) {
+        CArticPrmExp* got = copy.GetPrmExp(n);
+        ASSERT_EQ(got != nullptr, held[n] != nullptr) << n;
+        if (!got) continue;
+        EXPECT_NE(got, held[n]);
+        EXPECT_EQ(got->GetExpStr()->GetHead(), std::to_string(n));
+    }
+}
+
+// Room reserved for a walk over the rule sets and given back after it changes no answer.
+TEST(CArticWrkEvnt, ProbCellsKeepTheirValuesThroughReserveAndFit)
+{
+    CArticWrkEvnt e;
+    e.ReserveProb(64);
+    for (std::uint32_t n = 1; n <= 40; ++n) ASSERT_EQ(e.SetProb(n * 3, n / 8.0), 1);
+    e.FitProb();
+    ASSERT_EQ(e.SetProb(2, 0.5), 1);  // before the first cell, after the fit
+    e.FitProb();
+    EXPECT_EQ(e.GetProb(2), 0.5);
+    for (std::uint32_t n = 1; n <= 40; ++n) {
+        EXPECT_EQ(e.GetProb(n * 3), n / 8.0) << n;
+        EXPECT_EQ(e.GetProb(n * 3 + 1), 0.0) << n;
+    }
+    EXPECT_EQ(e.GetProbCells()->GetExist(), 41);
+}
+
+// Every curve point is an event: an event whose tables hold nothing keeps them in a few words
+// of its own, with no heap block behind them.
+TEST(CArticWrkEvnt, EmptyTablesAreSmall)
+{
+    static_assert(sizeof(CArticWrkEvnt::ProbCells) <= 2 * sizeof(void*));
+    static_assert(sizeof(CArticWrkEvnt::LineCells) <= 2 * sizeof(void*));
+    static_assert(sizeof(CArticWrkEvnt) <= 352);
+    CArticWrkEvnt e;
+    EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
+    e.ReserveProb(8);
+    e.FitProb();
+    EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
+}
+
 TEST(CArticWrkEvnt, ShiftsChordsAndFingering)
 {
     struct ShiftCase {
