@@ -3,7 +3,9 @@
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
 #include "search/CArticSrchBreak.h"
+#include "search/CArticSrchCalc.h"
 #include "search/CArticSrchSubRoutine.h"
+#include "search/CArticSrchVal.h"
 
 #include <new>
 #include <string_view>
@@ -30,8 +32,35 @@ using Entry = CArticSrchUtil::Entry;
 
 // One row per callable name: name, inputs and their masks, outputs and their masks, maker.
 // Each search-step family adds its rows here with its classes.
+constexpr int kNum = rul::kMaskNumIn;
+constexpr int kEvnt = rul::kMaskEvnt;
+constexpr int kValOut = rul::kMaskValOut;
+constexpr int kStrOut = rul::kArgStrOut;
+constexpr int kEvntOut = rul::kArgEvntOut;
+
 const Entry kEntries[] = {
-    {"CArticSrchBreak", 1, {rul::kMaskNumIn}, 0, {}, &Make<CArticSrchBreak, 1>},
+    // Control.
+    {"CArticSrchBreak", 1, {kNum}, 0, {}, &Make<CArticSrchBreak, 1>},
+    // Value arithmetic.
+    {"CArticSrchCopy", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchCopy, 2>},
+    {"CArticSrchInt", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchInt, 2>},
+    {"CArticSrchFrac", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchFrac, 2>},
+    {"CArticSrchRnd", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchRnd, 2>},
+    {"CArticSrchRem", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRem, 3>},
+    {"CArticSrchPow", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchPow, 3>},
+    {"CArticSrchGetBit", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetBit, 3>},
+    {"CArticSrchPutBit", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchPutBit, 4>},
+    {"CArticSrchLim", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchLim, 4>},
+    {"CArticSrchSelType", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchSelType, 4>},
+    {"CArticSrchSelSw", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchSelSw, 4>},
+    {"CArticSrchSelEvntSw", 3, {kNum, kEvnt, kEvnt}, 1, {kEvntOut}, &Make<CArticSrchSelEvntSw, 4>},
+    // Value comparisons and rule globals.
+    {"CArticSrchValCmp", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchValCmp, 4>},
+    {"CArticSrchValLess", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchValLess, 3>},
+    {"CArticSrchValMore", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchValMore, 3>},
+    {"CArticSrchValToHexStr", 2, {kNum, kNum}, 1, {kStrOut}, &Make<CArticSrchValToHexStr, 3>},
+    {"CArticSrchGetGlobal", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchGetGlobal, 2>},
+    {"CArticSrchPutGlobal", 2, {kNum, kNum}, 0, {}, &Make<CArticSrchPutGlobal, 2>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()
