@@ -4,6 +4,7 @@
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
 #include "search/CArticSrchNoteInfoVal.h"
+#include "search/CArticSrchUtil.h"
 #include "search/CArticSrchVelo.h"
 
 #include "search/SrchTestKit.h"
@@ -20,6 +21,65 @@ namespace {
 using NoteCmpSteps = srchtest::SrchStepFixture;
 
 } // namespace
+
+TEST(NoteStepBinding, TheNamesRegisterTheirSignaturesAndTheShapeBasesAreRefused)
+{
+    constexpr int E = 2048, N = 4117, V = 8, EO = 8192;
+    struct Row {
+        const char* name;
+        std::vector<int> in;
+        std::vector<int> out;
+    };
+    const Row rows[] = {
+        {"CArticSrchIsEvnt", {E}, {V}},
+        {"CArticSrchIsNext", {E}, {V}},
+        {"CArticSrchIsPre", {E}, {V}},
+        {"CArticSrchIsWrkNext", {E}, {V}},
+        {"CArticSrchIsWrkPre", {E}, {V}},
+        {"CArticSrchIsSameEvnt", {E, E}, {V}},
+        {"CArticSrchKeyCmp", {E, N}, {V}},
+        {"CArticSrchKeyLess", {E, N}, {V}},
+        {"CArticSrchKeyMore", {E, N}, {V}},
+        {"CArticSrchKeySummit", {E}, {V}},
+        {"CArticSrchVeloCmp", {E, N, N}, {V}},
+        {"CArticSrchVeloLess", {E, N}, {V}},
+        {"CArticSrchVeloMore", {E, N}, {V}},
+        {"CArticSrchDurCmp", {E, N, N}, {V}},
+        {"CArticSrchDurLess", {E, N}, {V}},
+        {"CArticSrchDurMore", {E, N}, {V}},
+        {"CArticSrchDurCont", {E, N, N, N}, {V}},
+        {"CArticSrchNoteInfoValCmp", {E, N, N, N}, {V}},
+        {"CArticSrchNoteInfoValLess", {E, N, N}, {V}},
+        {"CArticSrchNoteInfoValMore", {E, N, N}, {V}},
+        {"CArticSrchProbPre", {N}, {EO, V}},
+        {"CArticSrchProbNext", {N}, {EO, V}},
+        {"CArticSrchProbWrkPre", {N}, {EO, V}},
+        {"CArticSrchProbWrkNext", {N}, {EO, V}},
+        {"CArticSrchProbPre2", {N, E}, {EO, V}},
+        {"CArticSrchProbNext2", {N, E}, {EO, V}},
+        {"CArticSrchProbWrkPre2", {N, E}, {EO, V}},
+        {"CArticSrchProbWrkNext2", {N, E}, {EO, V}},
+        {"CArticSrchNextNum", {E, N}, {EO}},
+        {"CArticSrchPreNum", {E, N}, {EO}},
+        {"CArticSrchWrkNextNum", {E, N}, {EO}},
+        {"CArticSrchWrkPreNum", {E, N}, {EO}},
+        {"CArticSrchPreRest", {E, N}, {V}},
+        {"CArticSrchWrkPreRest", {E, N}, {V}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
+        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks), 0);
+        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
+        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
+    }
+    for (const char* base : {"CArticSrchIs", "CArticSrchProb", "CArticSrchProb2", "CArticSrchKey", "CArticSrchVelo",
+                             "CArticSrchDur", "CArticSrchNum"}) {
+        SCOPED_TRACE(base);
+        int in = 0, out = 0, masks[CArticSrchUtil::kMaxArg] = {};
+        EXPECT_EQ(CArticSrchUtil::GetArgmentInfo(base, &in, masks, &out, masks), 1);
+    }
+}
 
 TEST_F(NoteCmpSteps, ComparisonsTruncateAndCompareInTheirWidths)
 {
@@ -149,9 +209,11 @@ TEST_F(NoteCmpSteps, DurContEndsAtOnceWhenTheStringEndsUnderAHugeCount)
     FngNote(480, 62, 1, 240);
     FngNote(960, 64, 1, 240);
     CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchDurCont( _thisEvnt, 240, 2000000000, 0, &_val1)", "#prob:1"});
-    for (int i = 0; i < 3; ++i) {  // each run once took seconds walking past the string's end
+    // Walking on past the string's end to the count took seconds a run, so these hundred runs
+    // outlast the test time-out.
+    for (int i = 0; i < 100; ++i) {
         Run(set, a);
-        EXPECT_EQ(Val(set, 1), 0.0);
+        ASSERT_EQ(Val(set, 1), 0.0);
     }
     EXPECT_TRUE(Reports().empty());
 }

@@ -4,8 +4,16 @@
 #include "rules/CArticRulElm.h"
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
+#include "search/CArticSrchDur.h"
+#include "search/CArticSrchIs.h"
+#include "search/CArticSrchKey.h"
+#include "search/CArticSrchNoteInfoVal.h"
+#include "search/CArticSrchNum.h"
+#include "search/CArticSrchPreRest.h"
+#include "search/CArticSrchProb.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
+#include "search/CArticSrchVelo.h"
 
 #include <new>
 #include <string_view>
@@ -61,6 +69,45 @@ const Entry kEntries[] = {
     {"CArticSrchValToHexStr", 2, {kNum, kNum}, 1, {kStrOut}, &Make<CArticSrchValToHexStr, 3>},
     {"CArticSrchGetGlobal", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchGetGlobal, 2>},
     {"CArticSrchPutGlobal", 2, {kNum, kNum}, 0, {}, &Make<CArticSrchPutGlobal, 2>},
+    // Existence and neighbour tests.
+    {"CArticSrchIsEvnt", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsEvnt, 2>},
+    {"CArticSrchIsNext", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsNext, 2>},
+    {"CArticSrchIsPre", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsPre, 2>},
+    {"CArticSrchIsWrkNext", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsWrkNext, 2>},
+    {"CArticSrchIsWrkPre", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsWrkPre, 2>},
+    {"CArticSrchIsSameEvnt", 2, {kEvnt, kEvnt}, 1, {kValOut}, &Make<CArticSrchIsSameEvnt, 3>},
+    // Note-property comparisons.
+    {"CArticSrchKeyCmp", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchKeyCmp, 3>},
+    {"CArticSrchKeyLess", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchKeyLess, 3>},
+    {"CArticSrchKeyMore", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchKeyMore, 3>},
+    {"CArticSrchKeySummit", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchKeySummit, 2>},
+    {"CArticSrchVeloCmp", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchVeloCmp, 4>},
+    {"CArticSrchVeloLess", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchVeloLess, 3>},
+    {"CArticSrchVeloMore", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchVeloMore, 3>},
+    {"CArticSrchDurCmp", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchDurCmp, 4>},
+    {"CArticSrchDurLess", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchDurLess, 3>},
+    {"CArticSrchDurMore", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchDurMore, 3>},
+    {"CArticSrchDurCont", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchDurCont, 5>},
+    // Note-info value comparisons.
+    {"CArticSrchNoteInfoValCmp", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValCmp, 5>},
+    {"CArticSrchNoteInfoValLess", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValLess, 4>},
+    {"CArticSrchNoteInfoValMore", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValMore, 4>},
+    // Rule-result lookups.
+    {"CArticSrchProbPre", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbPre, 3>},
+    {"CArticSrchProbNext", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbNext, 3>},
+    {"CArticSrchProbWrkPre", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkPre, 3>},
+    {"CArticSrchProbWrkNext", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkNext, 3>},
+    {"CArticSrchProbPre2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbPre2, 4>},
+    {"CArticSrchProbNext2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbNext2, 4>},
+    {"CArticSrchProbWrkPre2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkPre2, 4>},
+    {"CArticSrchProbWrkNext2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkNext2, 4>},
+    // Neighbour counts and rests.
+    {"CArticSrchNextNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNextNum, 3>},
+    {"CArticSrchPreNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchPreNum, 3>},
+    {"CArticSrchWrkNextNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNextNum, 3>},
+    {"CArticSrchWrkPreNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkPreNum, 3>},
+    {"CArticSrchPreRest", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchPreRest, 3>},
+    {"CArticSrchWrkPreRest", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchWrkPreRest, 3>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()
