@@ -310,3 +310,44 @@ TEST_F(NoteCmpSteps, ACopiedSetWithEveryNoteStepRunsWithTheSameResults)
     EXPECT_EQ(outputs(&copy), before);
     EXPECT_TRUE(Reports().empty());
 }
+
+TEST_F(NoteCmpSteps, ExtremeNumbersInEveryNumericPositionGiveDefinedResults)
+{
+    FngNote(0, 60, 1)->SetProb(1, 1.0);
+    CArticWrkEvnt* n = FngNote(480, 62, 1);
+    FngNote(960, 64, 1, -7);
+    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
+                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
+    int setNo = 0;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string set = "#set:" + std::to_string(++setNo);
+        const std::string val = std::string("#val9:") + value;
+        CArticRulSet* s = Load({set.c_str(), val.c_str(),
+                                "#func1:CArticSrchKeyCmp( _thisEvnt, _val9, &_val1)",
+                                "#func2:CArticSrchKeyLess( _thisEvnt, _val9, &_val2)",
+                                "#func3:CArticSrchKeyMore( _thisEvnt, _val9, &_val3)",
+                                "#func4:CArticSrchVeloCmp( _thisEvnt, _val9, _val9, &_val4)",
+                                "#func5:CArticSrchVeloLess( _thisEvnt, _val9, &_val5)",
+                                "#func6:CArticSrchVeloMore( _thisEvnt, _val9, &_val6)",
+                                "#func7:CArticSrchDurCmp( _thisEvnt, _val9, _val9, &_val7)",
+                                "#func8:CArticSrchDurLess( _thisEvnt, _val9, &_val8)",
+                                "#func10:CArticSrchDurMore( _thisEvnt, _val9, &_val10)",
+                                "#func11:CArticSrchDurCont( _thisEvnt, _val9, _val9, _val9, &_val11)",
+                                "#func12:CArticSrchDurCont( _thisEvnt, _val9, 2, _val9, &_val12)",
+                                "#func13:CArticSrchNoteInfoValCmp( _thisEvnt, _val9, _val9, _val9, &_val13)",
+                                "#func14:CArticSrchNoteInfoValLess( _thisEvnt, 1, _val9, &_val14)",
+                                "#func15:CArticSrchNoteInfoValMore( _thisEvnt, _val9, _val9, &_val15)",
+                                "#func16:CArticSrchProbPre( _val9, &_evnt16, &_val16)",
+                                "#func17:CArticSrchProbWrkNext2( _val9, _thisEvnt, &_evnt17, &_val17)",
+                                "#func18:CArticSrchNextNum( _thisEvnt, _val9, &_evnt18)",
+                                "#func19:CArticSrchWrkPreNum( _thisEvnt, _val9, &_evnt19)",
+                                "#func20:CArticSrchPreRest( _thisEvnt, _val9, &_val20)",
+                                "#func21:CArticSrchWrkPreRest( _thisEvnt, _val9, &_val21)", "#prob:1"});
+        Run(s, n);
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 20, 21}) {
+            const double v = Val(s, i);
+            EXPECT_TRUE(v == 0.0 || v == 1.0) << "_val" << i << " = " << v;
+        }
+    }
+}
