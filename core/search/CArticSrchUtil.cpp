@@ -5,15 +5,18 @@
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
 #include "search/CArticSrchNoteInfoVal.h"
 #include "search/CArticSrchNum.h"
+#include "search/CArticSrchOnTime.h"
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
+#include "search/CArticSrchWrk.h"
 
 #include <new>
 #include <string_view>
@@ -41,6 +44,7 @@ using Entry = CArticSrchUtil::Entry;
 // One row per callable name: name, inputs and their masks, outputs and their masks, maker.
 // Each search-step family adds its rows here with its classes.
 constexpr int kNum = rul::kMaskNumIn;
+constexpr int kNumText = rul::kMaskNumTextIn;
 constexpr int kEvnt = rul::kMaskEvnt;
 constexpr int kValOut = rul::kMaskValOut;
 constexpr int kStrOut = rul::kArgStrOut;
@@ -108,6 +112,39 @@ const Entry kEntries[] = {
     {"CArticSrchWrkPreNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkPreNum, 3>},
     {"CArticSrchPreRest", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchPreRest, 3>},
     {"CArticSrchWrkPreRest", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchWrkPreRest, 3>},
+    // First/last-event navigation.
+    {"CArticSrchFirstEvnt", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchFirstEvnt, 2>},
+    {"CArticSrchLastEvnt", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchLastEvnt, 2>},
+    {"CArticSrchFirstEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchFirstEvntMeas, 2>},
+    {"CArticSrchLastEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchLastEvntMeas, 2>},
+    {"CArticSrchFirstEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchFirstEvntMeas2, 2>},
+    {"CArticSrchLastEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchLastEvntMeas2, 2>},
+    {"CArticSrchFirstEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchFirstEvntMeas3, 3>},
+    {"CArticSrchLastEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchLastEvntMeas3, 3>},
+    {"CArticSrchWrkFirstEvnt", 0, {}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvnt, 1>},
+    {"CArticSrchWrkLastEvnt", 0, {}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvnt, 1>},
+    {"CArticSrchWrkFirstEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvntMeas, 2>},
+    {"CArticSrchWrkLastEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvntMeas, 2>},
+    {"CArticSrchWrkFirstEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvntMeas2, 2>},
+    {"CArticSrchWrkLastEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvntMeas2, 2>},
+    {"CArticSrchWrkFirstEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvntMeas3, 3>},
+    {"CArticSrchWrkLastEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvntMeas3, 3>},
+    // On/off-time comparisons.
+    {"CArticSrchOnTimeCmp", 3, {kEvnt, kNumText, kNum}, 1, {kValOut}, &Make<CArticSrchOnTimeCmp, 4>},
+    {"CArticSrchOnTimeLess", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOnTimeLess, 3>},
+    {"CArticSrchOnTimeMore", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOnTimeMore, 3>},
+    {"CArticSrchOffTimeCmp", 3, {kEvnt, kNumText, kNum}, 1, {kValOut}, &Make<CArticSrchOffTimeCmp, 4>},
+    {"CArticSrchOffTimeLess", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOffTimeLess, 3>},
+    {"CArticSrchOffTimeMore", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOffTimeMore, 3>},
+    {"CArticSrchWrkTime", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchWrkTime, 3>},
+    // Harmony and non-chord tests.
+    {"CArticSrchIsChord", 3, {kEvnt, kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchIsChord, 4>},
+    {"CArticSrchHarmoNext", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoNext, 3>},
+    {"CArticSrchHarmoPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoPre, 3>},
+    {"CArticSrchHarmoWrkNext", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkNext, 3>},
+    {"CArticSrchHarmoWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkPre, 3>},
+    {"CArticSrchNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNonChord, 3>},
+    {"CArticSrchWrkNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNonChord, 3>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()
