@@ -103,6 +103,9 @@ TEST_F(ChordModel, SelectedTrackPartnersNeedAPositiveMinimumAndSkipDeselectedTra
     EXPECT_EQ(Out(U::GetWrkNextChordWrkEvnt, hidden, 1, 0), partner);
     // A minimum of 0 finds nothing here although the block query would.
     EXPECT_EQ(Out(U::GetWrkNextChordWrkEvnt, hidden, 0, 0), nullptr);
+    CArticWrkEvnt* last = Note(blk3, 500, 100);  // prev sounds 100 ticks into it
+    EXPECT_EQ(Out(U::GetWrkPrevChordWrkEvnt, last, 99, 0), prev);
+    EXPECT_EQ(Out(U::GetWrkPrevChordWrkEvnt, last, 0, 0), nullptr);
     EXPECT_EQ(Out(U::GetWrkNextChordWrkEvnt, m.Cc(blk1, 0, 7, 1), 1, 1), nullptr);
 }
 

@@ -41,15 +41,6 @@ CArticWrk* WrkOf(const CArticSrchEvnt& step)
     return set ? set->GetWrk() : nullptr;
 }
 
-// A block finder of the step base: (from, out) to the note or null.
-template <class From, class Finder>
-CArticWrkEvnt* Found(From from, Finder finder)
-{
-    CArticWrkEvnt* out = nullptr;
-    finder(from, &out);
-    return out;
-}
-
 constexpr int kNotes = 1;  // the model's walks are asked for note-ons only
 
 } // namespace
@@ -61,7 +52,9 @@ int CArticSrchFirstEvnt::Search()
     CArticWrkEvnt* evnt = nullptr;
     const bool ok = ReadEvntI(1, &evnt, true);
     return Bind(*this, ok, FindEvntO(1), false, [&] {
-        return Found(evnt, [this](CArticWrkEvnt* e, CArticWrkEvnt** out) { return GetFirstWrkEvnt(e, out); });
+        CArticWrkEvnt* out = nullptr;
+        GetFirstWrkEvnt(evnt, &out);
+        return out;
     });
 }
 
@@ -70,7 +63,9 @@ int CArticSrchLastEvnt::Search()
     CArticWrkEvnt* evnt = nullptr;
     const bool ok = ReadEvntI(1, &evnt, true);
     return Bind(*this, ok, FindEvntO(1), false, [&] {
-        return Found(evnt, [this](CArticWrkEvnt* e, CArticWrkEvnt** out) { return GetLastWrkEvnt(e, out); });
+        CArticWrkEvnt* out = nullptr;
+        GetLastWrkEvnt(evnt, &out);
+        return out;
     });
 }
 
@@ -79,7 +74,9 @@ int CArticSrchFirstEvntMeas::Search()
     CArticWrkEvnt* evnt = nullptr;
     const bool ok = ReadEvntI(1, &evnt, true);
     return Bind(*this, ok, FindEvntO(1), true, [&] {
-        return Found(evnt, [this](CArticWrkEvnt* e, CArticWrkEvnt** out) { return GetFirstMeasWrkEvnt(e, out); });
+        CArticWrkEvnt* out = nullptr;
+        GetFirstMeasWrkEvnt(evnt, &out);
+        return out;
     });
 }
 
@@ -88,7 +85,9 @@ int CArticSrchLastEvntMeas::Search()
     CArticWrkEvnt* evnt = nullptr;
     const bool ok = ReadEvntI(1, &evnt, true);
     return Bind(*this, ok, FindEvntO(1), true, [&] {
-        return Found(evnt, [this](CArticWrkEvnt* e, CArticWrkEvnt** out) { return GetLastMeasWrkEvnt(e, out); });
+        CArticWrkEvnt* out = nullptr;
+        GetLastMeasWrkEvnt(evnt, &out);
+        return out;
     });
 }
 
@@ -97,7 +96,9 @@ int CArticSrchFirstEvntMeas2::Search()
     std::int64_t t = 0;
     const bool ok = ReadTicks(*this, GetRulElmI1(), &t);
     return Bind(*this, ok, FindEvntO(1), true, [&] {
-        return Found(t, [this](std::int64_t time, CArticWrkEvnt** out) { return GetFirstMeasWrkEvnt(time, out); });
+        CArticWrkEvnt* out = nullptr;
+        GetFirstMeasWrkEvnt(t, &out);
+        return out;
     });
 }
 
@@ -106,7 +107,9 @@ int CArticSrchLastEvntMeas2::Search()
     std::int64_t t = 0;
     const bool ok = ReadTicks(*this, GetRulElmI1(), &t);
     return Bind(*this, ok, FindEvntO(1), true, [&] {
-        return Found(t, [this](std::int64_t time, CArticWrkEvnt** out) { return GetLastMeasWrkEvnt(time, out); });
+        CArticWrkEvnt* out = nullptr;
+        GetLastMeasWrkEvnt(t, &out);
+        return out;
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -172,4 +173,46 @@ TEST_F(NavSteps, FailingInputsLeaveTheOutputUnbound)
     EXPECT_EQ(Evnt(set, 3), nullptr);
     EXPECT_EQ(Reports(), (std::vector<std::string>{"val1", "val1"}));
     EXPECT_EQ(Err(a, set), 0);  // the missing neighbour marks nothing, nor does the failed search
+}
+
+TEST_F(NavSteps, ExtremeNumbersInTheNavigationTimeAndHarmonyStepsGiveDefinedResults)
+{
+    Note(0, 60, 480);
+    CArticWrkEvnt* n = Note(240, 62, 480);
+    Note(960, 64, -7);
+    Note(300, 40, 100, 100, blk2);
+    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
+                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
+    int setNo = 0;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string set = "#set:" + std::to_string(++setNo);
+        const std::string val = std::string("#val9:") + value;
+        CArticRulSet* s = Load({set.c_str(), val.c_str(),
+                                "#func1:CArticSrchFirstEvntMeas2( _val9, &_evnt1)",
+                                "#func2:CArticSrchLastEvntMeas3( _val9, _val9, &_evnt2)",
+                                "#func3:CArticSrchWrkFirstEvntMeas2( _val9, &_evnt3)",
+                                "#func4:CArticSrchWrkLastEvntMeas3( _val9, _val9, &_evnt4)",
+                                "#func5:CArticSrchOnTimeCmp( _thisEvnt, _val9, _val9, &_val5)",
+                                "#func6:CArticSrchOffTimeLess( _thisEvnt, _val9, &_val6)",
+                                "#func7:CArticSrchOffTimeCmp( _thisEvnt, 700, _val9, &_val7)",
+                                "#func8:CArticSrchWrkTime( _val9, 4294967296, &_val8)",
+                                "#func10:CArticSrchWrkTime( 0, _val9, &_val10)",
+                                "#func11:CArticSrchIsChord( _thisEvnt, _thisEvnt.Next, _val9, &_val11)",
+                                "#func12:CArticSrchHarmoNext( _thisEvnt, _val9, &_val12)",
+                                "#func13:CArticSrchHarmoPre( _thisEvnt, _val9, &_val13)",
+                                "#func14:CArticSrchHarmoWrkNext( _thisEvnt, _val9, &_val14)",
+                                "#func15:CArticSrchHarmoWrkPre( _thisEvnt, _val9, &_val15)",
+                                "#func16:CArticSrchNonChord( _thisEvnt, _val9, &_evnt16)",
+                                "#func17:CArticSrchWrkNonChord( _thisEvnt, _val9, &_evnt17)", "#prob:1"});
+        Run(s, n);
+        for (int i : {5, 6, 7, 11, 12, 13, 14, 15}) {
+            const double v = Val(s, i);
+            EXPECT_TRUE(v == 0.0 || v == 1.0) << "_val" << i << " = " << v;
+        }
+        for (int i : {8, 10}) {
+            const double v = Val(s, i);
+            EXPECT_TRUE(v >= 0.0 && v <= 7.0) << "_val" << i << " = " << v;
+        }
+    }
 }
