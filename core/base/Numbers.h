@@ -33,6 +33,8 @@ public:
     // The engine's one conversion of a value to a 32-bit integer: truncation toward zero,
     // saturating at the 32-bit limits, NaN gives the lowest value.
     static std::int32_t TruncToInt32(double value);
+    // The same at 64 bits: saturating at the 64-bit limits, NaN gives the lowest value.
+    static std::int64_t TruncToInt64(double value);
 };
 
 } // namespace qv

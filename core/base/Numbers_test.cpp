@@ -60,6 +60,26 @@ TEST(Numbers, TruncToInt32Saturates)
     EXPECT_EQ(Numbers::TruncToInt32(std::nan("")), -2147483647 - 1);
 }
 
+TEST(Numbers, TruncToInt64Saturates)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        double value;
+        std::int64_t expected;
+    };
+    for (const Case& c : {Case{-2.7, -2}, Case{4294967296.5, 4294967296LL}, Case{-5.0, -5},
+                          Case{9007199254740993.0, 9007199254740992LL}, Case{9223372036854775807.0, kMax},
+                          Case{1e300, kMax}, Case{-9223372036854775808.0, kMin}, Case{-1e300, kMin},
+                          Case{std::numeric_limits<double>::infinity(), kMax},
+                          Case{-std::numeric_limits<double>::infinity(), kMin}, Case{std::nan(""), kMin}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Numbers::TruncToInt64(c.value), c.expected);
+    }
+    // The low 32 bits of a negative value are its two's complement.
+    EXPECT_EQ(static_cast<std::uint32_t>(Numbers::TruncToInt64(-5.0)), 4294967291u);
+}
+
 // The program sets the locale from the environment; engine texts must not follow it.
 TEST(Numbers, TextsIgnoreACommaDecimalLocale)
 {

@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkBlockWalk.h"
 #include "edit/WrkNumberWalk.h"
 
 #include "work/CArticFngrInfo.h"
@@ -11,6 +12,7 @@
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
+using qv::edit::WalkBlock;
 using qv::edit::WalkNumbers;
 
 constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
@@ -24,33 +26,6 @@ std::uint8_t StringOf(const CArticWrkEvnt* e)
 bool HasProb(const CArticWrkEvnt* e, int set)
 {
     return e->GetProb(static_cast<std::uint32_t>(set)) > 0.0;
-}
-
-// e's node in its block's list; null when e has no block or is not in its list.
-qv::Position BlockPos(CArticWrkEvnt* e, EvntList** list)
-{
-    CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
-    *list = blk ? blk->GetEvntList() : nullptr;
-    if (!*list) return nullptr;
-    qv::Position pos = e->GetPosEvnt();
-    if (!(*list)->Holds(pos) || (*list)->GetAt(pos) != e) pos = (*list)->Find(e);
-    return pos;
-}
-
-// Visits the events of e's block after (before) e, nearest first, until visit returns false.
-// False when e has no block.
-template <class Visit>
-bool WalkBlock(CArticWrkEvnt* e, bool forward, Visit visit)
-{
-    EvntList* list = nullptr;
-    qv::Position pos = BlockPos(e, &list);
-    if (!pos) return false;
-    if (forward) list->GetNext(pos); else list->GetPrev(pos);
-    while (pos) {
-        CArticWrkEvnt* ev = forward ? list->GetNext(pos) : list->GetPrev(pos);
-        if (ev && !visit(ev)) break;
-    }
-    return true;
 }
 
 // First note of e's block in a direction on e's string that accept takes.

@@ -31,14 +31,8 @@ void ReportStage1(const char* message, const char* function, const qv::ByteStrin
     Report(qv::txt::kWrkUtilEditStage1Title, message, function, detail);
 }
 
-// Truncation toward zero, saturating at the 64-bit limits; NaN gives 0.
-std::int64_t TruncToInt64(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (v <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(v);
-}
+// Truncation toward zero, saturating at the 64-bit limits (the argument is never NaN here).
+std::int64_t TruncToInt64(double v) { return qv::Numbers::TruncToInt64(v); }
 
 // b - a for b >= a, exact as an unsigned value.
 double Span(std::int64_t a, std::int64_t b)

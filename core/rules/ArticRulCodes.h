@@ -41,6 +41,7 @@ enum ArgType : int {
 
 // Masks the catalogues use most.
 inline constexpr int kMaskNumIn = kArgNum | kArgValIn | kArgMaskOnly | kArgEvntMember;   // 4117
+inline constexpr int kMaskNumTextIn = kMaskNumIn | kArgText | kArgStrIn;                 // 4151
 inline constexpr int kMaskEvnt = kArgEvnt;                                               // 2048
 inline constexpr int kMaskValOut = kArgValOut;                                           // 8
 inline constexpr int kMaskTextIn = kArgText | kArgStrIn;                                 // 34

@@ -195,6 +195,8 @@ double CArticRul::GetGlobal(std::uint32_t index) const
     return cell ? *cell : 0.0;
 }
 
+int CArticRul::GetGlobalArraySize() const { return m_globalArray ? m_globalArray->GetSize() : 0; }
+
 CArticRulDataEvnt* CArticRul::GetRulDataEvnt(std::int64_t index) const
 {
     return m_rulDataEvntArray ? m_rulDataEvntArray->Get(index) : nullptr;

@@ -67,6 +67,8 @@ public:
     virtual std::uint32_t GetEvntCount() const;
     // 0.0 without array, beyond the size or for an empty slot.
     virtual double GetGlobal(std::uint32_t index) const;
+    // Entries of the global table (0 without it).
+    int GetGlobalArraySize() const;
     // The shared-array entry at index; null for an empty slot or an index outside.
     virtual CArticRulDataEvnt* GetRulDataEvnt(std::int64_t index) const;
     // Appends the designated events in index order; 0 when one was appended, else 1.

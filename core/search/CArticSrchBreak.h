@@ -5,29 +5,14 @@
 // An unreadable input is reported by name and does not stop the set.
 #pragma once
 
-#include "rules/CArticSrchEvnt.h"
+#include "search/CArticSrchShape.h"
 
-#include <memory>
-
-class CArticSrchBreak : public CArticSrchEvnt {
+class CArticSrchBreak : public CArticSrchShape<CArticSrchEvnt, 1, 0> {
     QV_DECLARE_CLASS(CArticSrchBreak)
 
 public:
-    // The element is copied into the step's own (null leaves it empty).
-    CArticSrchBreak(CArticRulSet* rulSet, std::uint32_t evntNo, const CArticRulElm* i1);
-    CArticSrchBreak(const CArticSrchBreak&) = delete;
-    // Counts and the input's contents.
-    CArticSrchBreak& operator=(const CArticSrchBreak& src);
-    ~CArticSrchBreak() override;
-
-    void GetInRulElmList(RulElmPtrList* list) override;
-
-    virtual int GetRulElmI1(CArticRulElm** out) const;  // always 1
-    virtual CArticRulElm* GetRulElmI1() const;
-    virtual void SetRulElmI1(const CArticRulElm* elm);
+    // (rule set, step number, value); the element is copied into the step's own.
+    using CArticSrchShape::CArticSrchShape;
 
     int Search() override;
-
-private:
-    std::unique_ptr<CArticRulElm> m_i1;
 };

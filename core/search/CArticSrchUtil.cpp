@@ -3,7 +3,20 @@
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
 #include "search/CArticSrchBreak.h"
+#include "search/CArticSrchCalc.h"
+#include "search/CArticSrchDur.h"
+#include "search/CArticSrchHarmo.h"
+#include "search/CArticSrchIs.h"
+#include "search/CArticSrchKey.h"
+#include "search/CArticSrchNoteInfoVal.h"
+#include "search/CArticSrchNum.h"
+#include "search/CArticSrchOnTime.h"
+#include "search/CArticSrchPreRest.h"
+#include "search/CArticSrchProb.h"
 #include "search/CArticSrchSubRoutine.h"
+#include "search/CArticSrchVal.h"
+#include "search/CArticSrchVelo.h"
+#include "search/CArticSrchWrk.h"
 
 #include <new>
 #include <string_view>
@@ -30,8 +43,108 @@ using Entry = CArticSrchUtil::Entry;
 
 // One row per callable name: name, inputs and their masks, outputs and their masks, maker.
 // Each search-step family adds its rows here with its classes.
+constexpr int kNum = rul::kMaskNumIn;
+constexpr int kNumText = rul::kMaskNumTextIn;
+constexpr int kEvnt = rul::kMaskEvnt;
+constexpr int kValOut = rul::kMaskValOut;
+constexpr int kStrOut = rul::kArgStrOut;
+constexpr int kEvntOut = rul::kArgEvntOut;
+
 const Entry kEntries[] = {
-    {"CArticSrchBreak", 1, {rul::kMaskNumIn}, 0, {}, &Make<CArticSrchBreak, 1>},
+    // Control.
+    {"CArticSrchBreak", 1, {kNum}, 0, {}, &Make<CArticSrchBreak, 1>},
+    // Value arithmetic.
+    {"CArticSrchCopy", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchCopy, 2>},
+    {"CArticSrchInt", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchInt, 2>},
+    {"CArticSrchFrac", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchFrac, 2>},
+    {"CArticSrchRnd", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchRnd, 2>},
+    {"CArticSrchRem", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRem, 3>},
+    {"CArticSrchPow", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchPow, 3>},
+    {"CArticSrchGetBit", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetBit, 3>},
+    {"CArticSrchPutBit", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchPutBit, 4>},
+    {"CArticSrchLim", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchLim, 4>},
+    {"CArticSrchSelType", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchSelType, 4>},
+    {"CArticSrchSelSw", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchSelSw, 4>},
+    {"CArticSrchSelEvntSw", 3, {kNum, kEvnt, kEvnt}, 1, {kEvntOut}, &Make<CArticSrchSelEvntSw, 4>},
+    // Value comparisons and rule globals.
+    {"CArticSrchValCmp", 3, {kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchValCmp, 4>},
+    {"CArticSrchValLess", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchValLess, 3>},
+    {"CArticSrchValMore", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchValMore, 3>},
+    {"CArticSrchValToHexStr", 2, {kNum, kNum}, 1, {kStrOut}, &Make<CArticSrchValToHexStr, 3>},
+    {"CArticSrchGetGlobal", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchGetGlobal, 2>},
+    {"CArticSrchPutGlobal", 2, {kNum, kNum}, 0, {}, &Make<CArticSrchPutGlobal, 2>},
+    // Existence and neighbour tests.
+    {"CArticSrchIsEvnt", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsEvnt, 2>},
+    {"CArticSrchIsNext", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsNext, 2>},
+    {"CArticSrchIsPre", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsPre, 2>},
+    {"CArticSrchIsWrkNext", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsWrkNext, 2>},
+    {"CArticSrchIsWrkPre", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchIsWrkPre, 2>},
+    {"CArticSrchIsSameEvnt", 2, {kEvnt, kEvnt}, 1, {kValOut}, &Make<CArticSrchIsSameEvnt, 3>},
+    // Note-property comparisons.
+    {"CArticSrchKeyCmp", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchKeyCmp, 3>},
+    {"CArticSrchKeyLess", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchKeyLess, 3>},
+    {"CArticSrchKeyMore", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchKeyMore, 3>},
+    {"CArticSrchKeySummit", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchKeySummit, 2>},
+    {"CArticSrchVeloCmp", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchVeloCmp, 4>},
+    {"CArticSrchVeloLess", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchVeloLess, 3>},
+    {"CArticSrchVeloMore", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchVeloMore, 3>},
+    {"CArticSrchDurCmp", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchDurCmp, 4>},
+    {"CArticSrchDurLess", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchDurLess, 3>},
+    {"CArticSrchDurMore", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchDurMore, 3>},
+    {"CArticSrchDurCont", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchDurCont, 5>},
+    // Note-info value comparisons.
+    {"CArticSrchNoteInfoValCmp", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValCmp, 5>},
+    {"CArticSrchNoteInfoValLess", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValLess, 4>},
+    {"CArticSrchNoteInfoValMore", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValMore, 4>},
+    // Rule-result lookups.
+    {"CArticSrchProbPre", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbPre, 3>},
+    {"CArticSrchProbNext", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbNext, 3>},
+    {"CArticSrchProbWrkPre", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkPre, 3>},
+    {"CArticSrchProbWrkNext", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkNext, 3>},
+    {"CArticSrchProbPre2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbPre2, 4>},
+    {"CArticSrchProbNext2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbNext2, 4>},
+    {"CArticSrchProbWrkPre2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkPre2, 4>},
+    {"CArticSrchProbWrkNext2", 2, {kNum, kEvnt}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbWrkNext2, 4>},
+    // Neighbour counts and rests.
+    {"CArticSrchNextNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNextNum, 3>},
+    {"CArticSrchPreNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchPreNum, 3>},
+    {"CArticSrchWrkNextNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNextNum, 3>},
+    {"CArticSrchWrkPreNum", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkPreNum, 3>},
+    {"CArticSrchPreRest", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchPreRest, 3>},
+    {"CArticSrchWrkPreRest", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchWrkPreRest, 3>},
+    // First/last-event navigation.
+    {"CArticSrchFirstEvnt", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchFirstEvnt, 2>},
+    {"CArticSrchLastEvnt", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchLastEvnt, 2>},
+    {"CArticSrchFirstEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchFirstEvntMeas, 2>},
+    {"CArticSrchLastEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchLastEvntMeas, 2>},
+    {"CArticSrchFirstEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchFirstEvntMeas2, 2>},
+    {"CArticSrchLastEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchLastEvntMeas2, 2>},
+    {"CArticSrchFirstEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchFirstEvntMeas3, 3>},
+    {"CArticSrchLastEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchLastEvntMeas3, 3>},
+    {"CArticSrchWrkFirstEvnt", 0, {}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvnt, 1>},
+    {"CArticSrchWrkLastEvnt", 0, {}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvnt, 1>},
+    {"CArticSrchWrkFirstEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvntMeas, 2>},
+    {"CArticSrchWrkLastEvntMeas", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvntMeas, 2>},
+    {"CArticSrchWrkFirstEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvntMeas2, 2>},
+    {"CArticSrchWrkLastEvntMeas2", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvntMeas2, 2>},
+    {"CArticSrchWrkFirstEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkFirstEvntMeas3, 3>},
+    {"CArticSrchWrkLastEvntMeas3", 2, {kNum, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkLastEvntMeas3, 3>},
+    // On/off-time comparisons.
+    {"CArticSrchOnTimeCmp", 3, {kEvnt, kNumText, kNum}, 1, {kValOut}, &Make<CArticSrchOnTimeCmp, 4>},
+    {"CArticSrchOnTimeLess", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOnTimeLess, 3>},
+    {"CArticSrchOnTimeMore", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOnTimeMore, 3>},
+    {"CArticSrchOffTimeCmp", 3, {kEvnt, kNumText, kNum}, 1, {kValOut}, &Make<CArticSrchOffTimeCmp, 4>},
+    {"CArticSrchOffTimeLess", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOffTimeLess, 3>},
+    {"CArticSrchOffTimeMore", 2, {kEvnt, kNumText}, 1, {kValOut}, &Make<CArticSrchOffTimeMore, 3>},
+    {"CArticSrchWrkTime", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchWrkTime, 3>},
+    // Harmony and non-chord tests.
+    {"CArticSrchIsChord", 3, {kEvnt, kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchIsChord, 4>},
+    {"CArticSrchHarmoNext", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoNext, 3>},
+    {"CArticSrchHarmoPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoPre, 3>},
+    {"CArticSrchHarmoWrkNext", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkNext, 3>},
+    {"CArticSrchHarmoWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkPre, 3>},
+    {"CArticSrchNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNonChord, 3>},
+    {"CArticSrchWrkNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNonChord, 3>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace rultest;
 
@@ -285,9 +286,46 @@ TEST(CArticSrchUtil, TheBreakStepTakesOneNumber)
     EXPECT_EQ(out, 0);
 }
 
+TEST(CArticSrchUtil, ValueStepsTakeTheirSignatures)
+{
+    constexpr int N = 4117, E = 2048, V = 8, S = 64, EO = 8192;
+    struct Row {
+        const char* name;
+        std::vector<int> in;
+        std::vector<int> out;
+    };
+    const Row rows[] = {
+        {"CArticSrchCopy", {N}, {V}},
+        {"CArticSrchInt", {N}, {V}},
+        {"CArticSrchFrac", {N}, {V}},
+        {"CArticSrchRnd", {N}, {V}},
+        {"CArticSrchRem", {N, N}, {V}},
+        {"CArticSrchPow", {N, N}, {V}},
+        {"CArticSrchGetBit", {N, N}, {V}},
+        {"CArticSrchPutBit", {N, N, N}, {V}},
+        {"CArticSrchLim", {N, N, N}, {V}},
+        {"CArticSrchSelType", {N, N, N}, {V}},
+        {"CArticSrchSelSw", {N, N, N}, {V}},
+        {"CArticSrchSelEvntSw", {N, E, E}, {EO}},
+        {"CArticSrchValCmp", {N, N, N}, {V}},
+        {"CArticSrchValLess", {N, N}, {V}},
+        {"CArticSrchValMore", {N, N}, {V}},
+        {"CArticSrchValToHexStr", {N, N}, {S}},
+        {"CArticSrchGetGlobal", {N}, {V}},
+        {"CArticSrchPutGlobal", {N, N}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
+        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks), 0);
+        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
+        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
+    }
+}
+
 TEST(CArticSrchUtil, OtherNamesAreRefused)
 {
-    for (const char* name : {"carticsrchbreak", "CArticSrchBREAK", "CArticSrchBreak ", "CArticSrchVal",
+    for (const char* name : {"carticsrchbreak", "CArticSrchBREAK", "CArticSrchBreak ", "CArticSrchVal", "CArticSrchCalc",
                              "CArticSrchEvnt", "CArticSrchSubRoutine", "CArticSrchUtil", ""}) {
         SCOPED_TRACE(name);
         int in = -7, out = -7, masks[CArticSrchUtil::kMaxArg] = {};

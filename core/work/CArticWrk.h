@@ -190,6 +190,10 @@ public:
     virtual int GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest);
     virtual CArticWrkEvnt* GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap);
     virtual CArticWrkEvnt* GetWrkNextChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap);
+    // Appends, from number 0 up, the note-ons of the selected tracks that sound in [a, b]: start
+    // in it, end in it, or start before a and end after b; the walk ends at the first other
+    // note-on that starts after b. 0 (nothing appended when b < a); 1 without array or list.
+    int GetWrkHarmoInEvntPosArray(std::int64_t a, std::int64_t b, EvntList* list);
     // no itself when beyond the array or free, else GetFreeEvntNo().
     virtual std::uint32_t GetFreeEvntNo(std::uint32_t no);
     // The first free number above MaxEvntNo, else the array size.

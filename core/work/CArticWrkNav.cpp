@@ -654,3 +654,38 @@ CArticWrkEvnt* CArticWrk::GetWrkNextChordInEvntPosArray(std::uint32_t no, std::i
     Charge(m_resolvedIndex, i - first + 1);
     return found;
 }
+
+int CArticWrk::GetWrkHarmoInEvntPosArray(std::int64_t a, std::int64_t b, EvntList* list)
+{
+    if (!m_evntPosArray || !list) return 1;
+    if (b < a) return 0;
+    // True to end the walk: a note-on not taken that starts after the window.
+    auto visit = [&](CArticWrkEvnt* n, std::int64_t t, std::int64_t end) {
+        if ((a <= t && t <= b) || (a <= end && end <= b) || (t < a && end > b)) {
+            list->AddTail(n);
+            return false;
+        }
+        return t > b;
+    };
+    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        using Step = NavIndex::Step;
+        const NavIndex::Class c = NavIndex::kSelNotes;
+        index->Walk(
+            0, index->Size(), true,
+            [&](const NavIndex::Bounds& bd, bool) {
+                // Notes that start and end before a are neither taken nor end the walk.
+                return !bd.Has(c) || (bd.maxTime[c] < a && bd.maxEnd < a) ? Step::Skip : Step::Descend;
+            },
+            [&](const NavIndex::Leaf& leaf) { return leaf.Is(c) && visit(leaf.evnt, leaf.time, leaf.end); });
+        return 0;
+    }
+    const std::int64_t size = m_evntPosArray->GetSize();
+    std::int64_t i = 0;
+    for (; i < size; ++i) {
+        CArticWrkEvnt* n = Resolve(static_cast<std::uint32_t>(i));
+        if (!n || !IsNoteOn(n) || !IsSelected(n)) continue;
+        if (visit(n, n->GetTime(), EndOf(n))) break;
+    }
+    Charge(m_resolvedIndex, std::min(i + 1, size));
+    return 0;
+}

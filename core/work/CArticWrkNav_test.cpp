@@ -106,6 +106,20 @@ public:
         return nullptr;
     }
 
+    // Notes sounding in [a, b], from number 0 to the first other note starting after b.
+    std::vector<CArticWrkEvnt*> Harmo(std::int64_t a, std::int64_t b) const
+    {
+        std::vector<CArticWrkEvnt*> out;
+        for (std::int64_t i = 0; b >= a && i < Size(); ++i) {
+            CArticWrkEvnt* n = At(i);
+            if (!n || !IsNote(n) || !IsSel(n)) continue;
+            std::int64_t s = n->GetTime(), e = s + n->GetGateTime();
+            if ((a <= s && s <= b) || (a <= e && e <= b) || (s < a && e > b)) out.push_back(n);
+            else if (s > b) break;
+        }
+        return out;
+    }
+
     std::vector<CArticWrkEvnt*> Area(std::int64_t t1, std::int64_t t2, int filter) const
     {
         std::vector<CArticWrkEvnt*> out;
@@ -249,6 +263,11 @@ void ExpectSameAsPlainWalks(CArticWrk& w, const std::vector<CArticWrkEvnt*>& for
         EvntList list;
         EXPECT_EQ(w.GetAreaWrkEvntInEvntPosArray(t - reach, t + reach, filter, &list), 0);
         EXPECT_EQ(Items(list), plain.Area(t - reach, t + reach, filter));
+
+        list.RemoveAll();
+        const std::int64_t margin = static_cast<std::int64_t>(rnd() % 5) * 50 - 50;
+        EXPECT_EQ(w.GetWrkHarmoInEvntPosArray(t + margin, t + reach - margin, &list), 0);
+        EXPECT_EQ(Items(list), plain.Harmo(t + margin, t + reach - margin));
 
         std::uint32_t meas = e ? MeasOf(e) : static_cast<std::uint32_t>(rnd() % 8);
         list.RemoveAll();
@@ -434,6 +453,35 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
     // Plain walks would look at about a cell per event for each query of each note (over a
     // billion); the indexed ones at a few hundred nodes per note.
     EXPECT_LT(steps, std::uint64_t{1000} * kNotes) << steps;
+}
+
+// The notes sounding during each note of a long part, asked per note as the rule loop does:
+// the walk from number 0 passes over the ranges that end before the note.
+TEST_F(CArticWrkNavTest, NotesSoundingDuringEachNoteOfALongSongStayFast)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
+    CArticWrkBlk* bass = WrkModelBuilder::Blk(b.AddTrk(2));
+    std::vector<CArticWrkEvnt*> notes;
+    const int kNotes = 10000;
+    for (int i = 0; i < kNotes; ++i) {
+        notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));
+        if (i % 4 == 0) b.Note(bass, i * 240, 48, 950);  // sounds under four melody notes
+    }
+    ASSERT_EQ(w.Renumber(), 0);
+
+    const std::uint64_t stepsBefore = w.GetNavSteps();
+    std::int64_t found = 0;
+    for (CArticWrkEvnt* e : notes) {
+        EvntList list;
+        ASSERT_EQ(CArticWrkUtil::GetWrkHarmoNote(e, 0, &list), 0);
+        found += list.GetCount();
+    }
+    const std::uint64_t steps = w.GetNavSteps() - stepsBefore;
+    EXPECT_EQ(found, 2 * kNotes);  // the note and the bass note under it
+    // The plain walk would look at half the model per note (over fifty million cells).
+    EXPECT_LT(steps, std::uint64_t{300} * kNotes) << steps;
 }
 
 // Time, gate, status and measure edits of registered events rewrite their leaves: the index

@@ -1,0 +1,208 @@
+#include "search/CArticSrchCalc.h"
+
+#include "base/Numbers.h"
+#include "work/CArticUtil.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The integer part the arithmetic steps share: truncated to 32 bits (saturating), 0.0 for a
+// value that is not finite.
+double IntPart(double value)
+{
+    return std::isfinite(value) ? static_cast<double>(qv::Numbers::TruncToInt32(value)) : 0.0;
+}
+
+// The low 32 bits of the 64-bit truncation (-5 gives 2^32 - 5).
+std::uint32_t Low32(double value) { return static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(value)); }
+
+// A bit number 0..31, or -1 when the truncated number lies outside.
+int BitNo(double bit)
+{
+    const std::int32_t n = qv::Numbers::TruncToInt32(bit);
+    return n >= 0 && n <= 31 ? n : -1;
+}
+
+} // namespace
+
+int CArticSrchCopy::Search()
+{
+    double value = 0.0;
+    if (!ReadNumI(1, &value)) return 1;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    out->SetData(value);
+    return 0;
+}
+
+int CArticSrchInt::Search()
+{
+    double value = 0.0;
+    if (!ReadNumI(1, &value)) return 1;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    out->SetData(IntPart(value));
+    return 0;
+}
+
+int CArticSrchFrac::Search()
+{
+    double value = 0.0;
+    const bool ok = ReadNumI(1, &value);
+    CArticRulDataVal* out = FindValO(1);
+    if (out) out->SetData(ok ? value - IntPart(value) : 0.0);
+    return ok && out ? 0 : 1;
+}
+
+int CArticSrchRnd::Search()
+{
+    double range = 0.0;
+    if (!ReadNumI(1, &range)) return 1;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    const double size = std::fabs(range);
+    out->SetData(size == 0.0 || !std::isfinite(size) ? 0.0 : CArticUtil::Rand3(-size, size));
+    return 0;
+}
+
+int CArticSrchRem::Search()
+{
+    double dividend = 0.0;
+    double divisor = 0.0;
+    if (!ReadNumI(1, &dividend) || !ReadNumI(2, &divisor)) return 1;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    const std::int64_t a = qv::Numbers::TruncToInt32(dividend);
+    const std::int64_t b = qv::Numbers::TruncToInt32(divisor);
+    // In 64 bits the smallest 32-bit integer by -1 is an ordinary 0.
+    out->SetData(b == 0 ? 0.0 : static_cast<double>(a % b));
+    return 0;
+}
+
+int CArticSrchPow::Search()
+{
+    double base = 0.0;
+    double exponent = 0.0;
+    const bool okBase = ReadNumI(1, &base);
+    const bool okExponent = ReadNumI(2, &exponent);
+    const bool ok = okBase && okExponent;
+    CArticRulDataVal* out = FindValO(1);
+    if (out) out->SetData(ok ? std::pow(base, exponent) : 0.0);
+    return ok && out ? 0 : 1;
+}
+
+int CArticSrchGetBit::Search()
+{
+    double value = 0.0;
+    double bit = 0.0;
+    const bool okValue = ReadNumI(1, &value);
+    const bool okBit = ReadNumI(2, &bit);
+    const bool ok = okValue && okBit;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    double result = 0.0;
+    if (ok) {
+        const int n = BitNo(bit);
+        if (n >= 0 && ((Low32(value) >> n) & 1u) != 0) result = 1.0;
+    }
+    out->SetData(result);
+    return ok ? 0 : 1;
+}
+
+int CArticSrchPutBit::Search()
+{
+    double value = 0.0;
+    double bit = 0.0;
+    double state = 0.0;
+    const bool okValue = ReadNumI(1, &value);
+    const bool okBit = ReadNumI(2, &bit);
+    const bool okState = ReadNumI(3, &state);
+    const bool ok = okValue && okBit && okState;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    double result = 0.0;
+    if (ok) {
+        std::uint32_t bits = Low32(value);
+        const int n = BitNo(bit);
+        if (n >= 0) {
+            const std::uint32_t mask = std::uint32_t{1} << n;
+            bits = Low32(state) != 0 ? (bits | mask) : (bits & ~mask);
+        }
+        result = static_cast<double>(bits);
+    }
+    out->SetData(result);
+    return ok ? 0 : 1;
+}
+
+int CArticSrchLim::Search()
+{
+    double value = 0.0;
+    double min = 0.0;
+    double max = 0.0;
+    const bool okValue = ReadNumI(1, &value);
+    const bool okMin = ReadNumI(2, &min);
+    const bool okMax = ReadNumI(3, &max);
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    double result = okValue ? value : 0.0;
+    if (okValue && okMin && okMax && !(min > max)) {
+        if (value < min) result = min;
+        else if (value > max) result = max;
+    }
+    out->SetData(result);
+    return okValue && okMin && okMax ? 0 : 1;
+}
+
+int CArticSrchSelType::Search()
+{
+    double type = 0.0;
+    double a = 0.0;
+    double b = 0.0;
+    if (!ReadNumI(1, &type) || !ReadNumI(2, &a) || !ReadNumI(3, &b)) return 1;
+    double result = 0.0;
+    bool ok = true;
+    switch (qv::Numbers::TruncToInt32(type)) {
+    case 0: result = a > b ? a : b; break;
+    case 1: result = a < b ? a : b; break;
+    case 2: result = a != 0.0 ? a : (b != 0.0 ? b : 0.0); break;
+    default:
+        SetErrInfo(RulElmI(1));
+        ok = false;
+        break;
+    }
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    out->SetData(result);
+    return ok ? 0 : 1;
+}
+
+int CArticSrchSelSw::Search()
+{
+    double sw = 0.0;
+    if (!ReadNumI(1, &sw)) return 1;
+    double a = 0.0;
+    double b = 0.0;
+    const bool okA = ReadNumI(2, &a);
+    const bool okB = ReadNumI(3, &b);
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    if (sw != 0.0) out->SetData(okB ? b : 0.0);
+    else out->SetData(okA ? a : 0.0);
+    return okA && okB ? 0 : 1;
+}
+
+int CArticSrchSelEvntSw::Search()
+{
+    double sw = 0.0;
+    if (!ReadNumI(1, &sw)) return 1;
+    CArticWrkEvnt* a = nullptr;
+    CArticWrkEvnt* b = nullptr;
+    const bool okA = ReadEvntI(2, &a, true);
+    const bool okB = ReadEvntI(3, &b, true);
+    CArticRulDataEvnt* out = FindEvntO(1);
+    if (!out) return 1;
+    out->SetEvnt(sw != 0.0 ? b : a, 1);  // null, so unbound, when the chosen one is absent
+    return okA && okB ? 0 : 1;
+}

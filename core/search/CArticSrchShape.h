@@ -1,0 +1,243 @@
+// Argument shape of the search steps, written once for every step family.
+//
+// CArticSrchShape<Base, In, Out> derives from Base (CArticSrchEvnt or another shape) and owns In
+// more input and Out more output elements behind the base's: its inputs are numbered after the
+// base's inputs, its outputs after the base's outputs (CArticSrchValCmp adds I3 to the I1, I2,
+// O1 of CArticSrchVal). Its constructor takes (rule set, step number, one element per argument
+// in rule-line order: the base's inputs, its own inputs, the base's outputs, its own outputs),
+// hands the base its elements, copies its own into new elements (null leaves one empty) and
+// sets the counts to the totals. It gives the accessors GetRulElmI1..I8 / GetRulElmO1..O8
+// (status form and element form) and SetRulElmI<k> / SetRulElmO<k> (copy the given element's
+// contents) for the elements it has, the element lists and an assignment that copies the
+// counts and every element's contents.
+//
+// The shape bases (CArticSrchCalc, CArticSrchVal, ...) derive from an instance and keep their
+// names; a step class writes its constructor (usually inherited) and Search. A step that takes
+// fewer arguments than its base narrows its counts in its constructor (SetInNum / SetOutNum):
+// the element lists follow the counts, keeping the first inputs and the first outputs, so a
+// copied rule set rebuilds the step from exactly its own arguments.
+//
+// The protected readers follow the step contract: a failing read is reported by the element's
+// name and answered with false (or null), and the step goes on or stops as its family says.
+#pragma once
+
+#include "base/ByteString.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
+#include "rules/CArticSrchEvnt.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class CArticRulSet;
+class CArticWrkEvnt;
+
+namespace srchshape {
+
+// Input and output totals of a base: those of a shape, 0 for CArticSrchEvnt itself.
+template <class B>
+constexpr int InTotal()
+{
+    if constexpr (requires { B::kInTotal; }) return B::kInTotal;
+    else return 0;
+}
+template <class B>
+constexpr int OutTotal()
+{
+    if constexpr (requires { B::kOutTotal; }) return B::kOutTotal;
+    else return 0;
+}
+
+} // namespace srchshape
+
+#define QV_SRCH_SHAPE_IN(k)                                                                          \
+    int GetRulElmI##k(CArticRulElm** out) const requires(kInTotal >= k)                              \
+    {                                                                                                \
+        if (out) *out = RulElmI(k);                                                                  \
+        return 1;                                                                                    \
+    }                                                                                                \
+    CArticRulElm* GetRulElmI##k() const requires(kInTotal >= k) { return RulElmI(k); }              \
+    void SetRulElmI##k(const CArticRulElm* elm) requires(kInTotal >= k) { CopyElm(RulElmI(k), elm); }
+
+#define QV_SRCH_SHAPE_OUT(k)                                                                         \
+    int GetRulElmO##k(CArticRulElm** out) const requires(kOutTotal >= k)                             \
+    {                                                                                                \
+        if (out) *out = RulElmO(k);                                                                  \
+        return 1;                                                                                    \
+    }                                                                                                \
+    CArticRulElm* GetRulElmO##k() const requires(kOutTotal >= k) { return RulElmO(k); }             \
+    void SetRulElmO##k(const CArticRulElm* elm) requires(kOutTotal >= k) { CopyElm(RulElmO(k), elm); }
+
+template <class Base, int In, int Out>
+class CArticSrchShape : public Base {
+    static_assert(std::is_base_of_v<CArticSrchEvnt, Base>);
+    static_assert(In >= 0 && Out >= 0);
+
+public:
+    static constexpr int kBaseIn = srchshape::InTotal<Base>();
+    static constexpr int kBaseOut = srchshape::OutTotal<Base>();
+    static constexpr int kInTotal = kBaseIn + In;
+    static constexpr int kOutTotal = kBaseOut + Out;
+    static constexpr int kArgTotal = kInTotal + kOutTotal;
+    static_assert(kInTotal <= 8 && kOutTotal <= 8);
+
+    using RulElmPtrList = CArticSrchEvnt::RulElmPtrList;
+
+    // (rule set, step number, one element per argument in rule-line order); each element is
+    // copied into the step's own.
+    template <class... Elms>
+        requires(sizeof...(Elms) == kArgTotal && (std::is_convertible_v<Elms, const CArticRulElm*> && ...))
+    CArticSrchShape(CArticRulSet* rulSet, std::uint32_t evntNo, Elms... elms)
+        : CArticSrchShape(rulSet, evntNo, Args{static_cast<const CArticRulElm*>(elms)...},
+                          std::make_index_sequence<kBaseIn + kBaseOut>{})
+    {
+    }
+    CArticSrchShape(const CArticSrchShape&) = delete;
+    // Counts and the contents of every element (set and step number stay).
+    CArticSrchShape& operator=(const CArticSrchShape& src)
+    {
+        if (this == &src) return *this;
+        Base::operator=(src);
+        for (int i = 0; i < In; ++i) CopyElm(m_in[i].get(), src.m_in[i].get());
+        for (int i = 0; i < Out; ++i) CopyElm(m_out[i].get(), src.m_out[i].get());
+        return *this;
+    }
+    ~CArticSrchShape() override = default;
+
+    // Input k / output k, counted from 1 over the whole shape; null outside it.
+    CArticRulElm* RulElmI(int k) const
+    {
+        if (k > kBaseIn && k <= kInTotal) return m_in[static_cast<std::size_t>(k - kBaseIn - 1)].get();
+        if constexpr (kBaseIn > 0) return Base::RulElmI(k);
+        return nullptr;
+    }
+    CArticRulElm* RulElmO(int k) const
+    {
+        if (k > kBaseOut && k <= kOutTotal) return m_out[static_cast<std::size_t>(k - kBaseOut - 1)].get();
+        if constexpr (kBaseOut > 0) return Base::RulElmO(k);
+        return nullptr;
+    }
+
+    QV_SRCH_SHAPE_IN(1)
+    QV_SRCH_SHAPE_IN(2)
+    QV_SRCH_SHAPE_IN(3)
+    QV_SRCH_SHAPE_IN(4)
+    QV_SRCH_SHAPE_IN(5)
+    QV_SRCH_SHAPE_IN(6)
+    QV_SRCH_SHAPE_IN(7)
+    QV_SRCH_SHAPE_IN(8)
+    QV_SRCH_SHAPE_OUT(1)
+    QV_SRCH_SHAPE_OUT(2)
+    QV_SRCH_SHAPE_OUT(3)
+    QV_SRCH_SHAPE_OUT(4)
+    QV_SRCH_SHAPE_OUT(5)
+    QV_SRCH_SHAPE_OUT(6)
+    QV_SRCH_SHAPE_OUT(7)
+    QV_SRCH_SHAPE_OUT(8)
+
+    // The first GetInNum() inputs / GetOutNum() outputs, in argument order.
+    void GetInRulElmList(RulElmPtrList* list) override
+    {
+        if (!list) return;
+        const int n = std::min(kInTotal, this->GetInNum());
+        for (int k = 1; k <= n; ++k) list->AddTail(RulElmI(k));
+    }
+    void GetOutRulElmList(RulElmPtrList* list) override
+    {
+        if (!list) return;
+        const int n = std::min(kOutTotal, this->GetOutNum());
+        for (int k = 1; k <= n; ++k) list->AddTail(RulElmO(k));
+    }
+
+protected:
+    // Input k as a number / a text; a failing read is reported and gives false.
+    bool ReadNumI(int k, double* out)
+    {
+        if (this->GetData(RulElmI(k), out) == 0) return true;
+        this->SetErrInfo(RulElmI(k));
+        return false;
+    }
+    bool ReadTextI(int k, qv::ByteString* out)
+    {
+        if (this->GetData(RulElmI(k), out) == 0) return true;
+        this->SetErrInfo(RulElmI(k));
+        return false;
+    }
+    // Input k as an event. With keepMark set, an absent event does not leave the current
+    // note's Err cell set (it is put back when the read set it). False when there is none.
+    bool ReadEvntI(int k, CArticWrkEvnt** out, bool keepMark)
+    {
+        CArticRulElm* elm = RulElmI(k);
+        const int before = keepMark ? this->GetErrInfo(elm) : 0;
+        const bool found = this->GetWrkEvnt(elm, out) == 0;
+        if (keepMark && before == 0 && this->GetErrInfo(elm) != 0) this->SetErrInfo(elm, 0);
+        if (!found) this->SetErrInfo(elm);
+        return found;
+    }
+    // The variable of output k; a missing one is reported and gives null.
+    CArticRulDataVal* FindValO(int k)
+    {
+        CArticRulDataVal* var = nullptr;
+        if (this->GetRulDataVal(RulElmO(k), &var) == 0 && var) return var;
+        this->SetErrInfo(RulElmO(k));
+        return nullptr;
+    }
+    CArticRulDataStr* FindStrO(int k)
+    {
+        CArticRulDataStr* var = nullptr;
+        if (this->GetRulDataStr(RulElmO(k), &var) == 0 && var) return var;
+        this->SetErrInfo(RulElmO(k));
+        return nullptr;
+    }
+    CArticRulDataEvnt* FindEvntO(int k)
+    {
+        CArticRulDataEvnt* var = nullptr;
+        if (this->GetRulDataEvnt(RulElmO(k), &var) == 0 && var) return var;
+        this->SetErrInfo(RulElmO(k));
+        return nullptr;
+    }
+
+    // Copies src's contents into dst when both exist.
+    static void CopyElm(CArticRulElm* dst, const CArticRulElm* src)
+    {
+        if (dst && src && dst != src) *dst = *src;
+    }
+
+private:
+    using Args = std::array<const CArticRulElm*, static_cast<std::size_t>(kArgTotal)>;
+
+    // Position in the argument list of the base's i-th argument (its inputs, then its outputs).
+    static constexpr std::size_t BaseArg(std::size_t i)
+    {
+        return i < static_cast<std::size_t>(kBaseIn) ? i : i + static_cast<std::size_t>(In);
+    }
+
+    template <std::size_t... I>
+    CArticSrchShape(CArticRulSet* rulSet, std::uint32_t evntNo, const Args& args, std::index_sequence<I...>)
+        : Base(rulSet, evntNo, args[BaseArg(I)]...)
+    {
+        for (int i = 0; i < In; ++i) {
+            this->NewRulElm(m_in[static_cast<std::size_t>(i)]);
+            CopyElm(m_in[static_cast<std::size_t>(i)].get(), args[static_cast<std::size_t>(kBaseIn + i)]);
+        }
+        for (int i = 0; i < Out; ++i) {
+            this->NewRulElm(m_out[static_cast<std::size_t>(i)]);
+            CopyElm(m_out[static_cast<std::size_t>(i)].get(), args[static_cast<std::size_t>(kInTotal + kBaseOut + i)]);
+        }
+        this->SetInNum(kInTotal);
+        this->SetOutNum(kOutTotal);
+    }
+
+    std::array<std::unique_ptr<CArticRulElm>, static_cast<std::size_t>(In)> m_in;
+    std::array<std::unique_ptr<CArticRulElm>, static_cast<std::size_t>(Out)> m_out;
+};
+
+#undef QV_SRCH_SHAPE_IN
+#undef QV_SRCH_SHAPE_OUT

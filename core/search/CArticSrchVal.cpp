@@ -1,0 +1,130 @@
+#include "search/CArticSrchVal.h"
+
+#include "base/ByteString.h"
+#include "base/Numbers.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulSet.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The container of the step's rule set, or null.
+CArticRul* RulOf(const CArticSrchEvnt& step)
+{
+    CArticRulSet* set = step.GetRulSet();
+    return set ? set->GetRul() : nullptr;
+}
+
+// A global index: the truncated value, or -1 for a negative or NaN one.
+std::int64_t GlobalIndex(double index)
+{
+    return index >= 0.0 ? qv::Numbers::TruncToInt32(index) : -1;
+}
+
+} // namespace
+
+int CArticSrchValCmp::Search()
+{
+    double value = 0.0;
+    double centre = 0.0;
+    double tolerance = 0.0;
+    const bool okValue = ReadNumI(1, &value);
+    const bool okCentre = ReadNumI(2, &centre);
+    const bool okTolerance = ReadNumI(3, &tolerance);
+    const bool ok = okValue && okCentre && okTolerance;
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    const double t = std::fabs(tolerance);
+    out->SetData(ok && centre - t <= value && value <= centre + t ? 1.0 : 0.0);
+    return ok ? 0 : 1;
+}
+
+int CArticSrchValLess::Search()
+{
+    double a = 0.0;
+    double b = 0.0;
+    const bool okA = ReadNumI(1, &a);
+    const bool okB = ReadNumI(2, &b);
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    out->SetData(okA && okB && a < b ? 1.0 : 0.0);
+    return okA && okB ? 0 : 1;
+}
+
+int CArticSrchValMore::Search()
+{
+    double a = 0.0;
+    double b = 0.0;
+    const bool okA = ReadNumI(1, &a);
+    const bool okB = ReadNumI(2, &b);
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    out->SetData(okA && okB && a > b ? 1.0 : 0.0);
+    return okA && okB ? 0 : 1;
+}
+
+int CArticSrchValToHexStr::Search()
+{
+    double value = 0.0;
+    double bytes = 0.0;
+    bool ok = true;
+    if (!ReadNumI(1, &value)) {
+        ok = false;
+    } else if (!(value >= 0.0)) {
+        SetErrInfo(RulElmI(1));
+        ok = false;
+    }
+    if (!ReadNumI(2, &bytes)) {
+        ok = false;
+    } else if (!(bytes >= 1.0 && bytes < kMaxBytes + 1.0)) {
+        SetErrInfo(RulElmI(2));
+        ok = false;
+    }
+    CArticRulDataStr* out = FindStrO(1);
+    if (!out) return 1;
+    qv::ByteString text;
+    if (ok) {
+        const int digits = 2 * qv::Numbers::TruncToInt32(bytes);
+        const std::int64_t largest = digits <= 6 ? (std::int64_t{1} << (4 * digits)) - 1 : 2147483647;
+        std::int64_t n = qv::Numbers::TruncToInt64(value);
+        if (n > largest) {
+            SetErrInfo(RulElmO(1));
+            ok = false;
+            n = largest;
+        }
+        text = qv::Format("%0*x", digits, static_cast<unsigned>(n));
+    }
+    out->SetData(&text);
+    return ok ? 0 : 1;
+}
+
+int CArticSrchGetGlobal::Search()
+{
+    double index = 0.0;
+    bool ok = ReadNumI(1, &index);
+    const std::int64_t no = GlobalIndex(index);
+    CArticRulDataVal* out = FindValO(1);
+    if (!out) return 1;
+    CArticRul* rul = RulOf(*this);
+    ok = ok && no >= 0 && rul;
+    out->SetData(ok ? rul->GetGlobal(static_cast<std::uint32_t>(no)) : 0.0);
+    return ok ? 0 : 1;
+}
+
+int CArticSrchPutGlobal::Search()
+{
+    double index = 0.0;
+    double value = 0.0;
+    const bool okIndex = ReadNumI(1, &index);
+    if (!ReadNumI(2, &value)) return 1;
+    const std::int64_t no = GlobalIndex(index);
+    CArticRul* rul = RulOf(*this);
+    if (!okIndex || no < 0 || !rul) return 1;
+    if (!rul->SetGlobal(static_cast<std::uint32_t>(no), value)) {
+        SetErrInfo(RulElmI(1));
+        return 1;
+    }
+    return 0;
+}

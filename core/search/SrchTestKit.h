@@ -1,0 +1,188 @@
+// Test fixture for the search steps.
+//
+// SrchStepFixture holds a small work model (the measure block, part track 1 selected and part
+// track 2 deselected, one block each), a rule container over it, and a fresh error store. A
+// test adds notes (with or without fingering) and time signatures, loads rule sets from script
+// lines ("#set:", "#val", "#str", "#evnt", "#func", "#prob"), runs a set on a note as the rule
+// loop does, and reads the variables, the step reports (the argument each report names) and
+// the notes' error marks. Texts reach steps only through "#str" variables; a "#val" line
+// dividing by zero gives infinity or NaN.
+#pragma once
+
+#include "base/ByteString.h"
+#include "base/List.h"
+#include "base/Texts.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulSet.h"
+#include "rules/RulTestKit.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CArticUtil.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace srchtest {
+
+class SrchStepFixture : public ::testing::Test {
+protected:
+    SrchStepFixture()
+        : trk1(model.AddTrk(1, 1)),
+          blk1(qvtest::WrkModelBuilder::Blk(trk1)),
+          trk2(model.AddTrk(2, 0)),
+          blk2(qvtest::WrkModelBuilder::Blk(trk2))
+    {
+    }
+
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        CArticUtil::SetRandState(1);
+    }
+    void TearDown() override { CArticErr::Delete(); }
+
+    // ---- the model ----
+
+    // A note in blk (track 1's block by default); notes go in time order within a block.
+    CArticWrkEvnt* Note(std::int64_t t, std::uint8_t key, std::int64_t gate = 240, std::uint8_t velo = 100,
+                        CArticWrkBlk* blk = nullptr)
+    {
+        return model.Note(blk ? blk : blk1, t, key, gate, velo);
+    }
+    // A note with fingering on string gen.
+    CArticWrkEvnt* FngNote(std::int64_t t, std::uint8_t key, std::uint8_t gen, std::int64_t gate = 240,
+                           std::uint8_t velo = 100, CArticWrkBlk* blk = nullptr)
+    {
+        return model.Note(blk ? blk : blk1, t, key, gate, velo, gen);
+    }
+    // A time signature in the measure block (before the notes it governs; without one the
+    // model is in 4/4).
+    CArticWrkEvnt* TimeSig(std::int64_t t, std::uint8_t numerator, std::uint8_t denominator)
+    {
+        return model.TimeSig(t, numerator, denominator);
+    }
+
+    // ---- rule sets ----
+
+    // A set loaded from lines (expected to load) and added to the container.
+    CArticRulSet* Load(std::initializer_list<const char*> lines)
+    {
+        return rultest::AddLoadedSet(rul, &model.Wrk(), lines);
+    }
+    CArticRulSet* Load(const std::vector<std::string>& lines)
+    {
+        auto set = std::make_unique<CArticRulSet>(&rul, &model.Wrk());
+        qv::StringList list;
+        for (const std::string& line : lines) list.AddTail(line);
+        int dup = 0;
+        EXPECT_EQ(set->Load(list, &dup), 0);
+        CArticRulSet* raw = set.get();
+        rul.AddTail(std::move(set));
+        return raw;
+    }
+    // The load result of lines (0 when every line passed); the set is dropped.
+    int TryLoad(std::initializer_list<const char*> lines)
+    {
+        CArticRulSet set(&rul, &model.Wrk());
+        int dup = 0;
+        return set.Load(rultest::Lines(lines), &dup);
+    }
+    // Binds the note and runs the set's steps, as the rule loop does; the set's result.
+    static double Run(CArticRulSet* set, CArticWrkEvnt* note)
+    {
+        EXPECT_EQ(set->SetWrkEvnt(note), 0);
+        set->ClearOnlyEvntOfDataAryArray();
+        EXPECT_EQ(set->Search(), 0);
+        double result = -1.0;
+        EXPECT_EQ(set->GetDataVal(&result), 0);
+        return result;
+    }
+
+    // ---- readers ----
+
+    static double Val(const CArticRulSet* set, int no)
+    {
+        CArticRulDataVal* var = set->GetDataVal(no);
+        EXPECT_NE(var, nullptr) << "no _val" << no;
+        return var ? var->GetData() : -12345.0;
+    }
+    static qv::ByteString Str(const CArticRulSet* set, int no)
+    {
+        CArticRulDataStr* var = set->GetDataStr(no);
+        EXPECT_NE(var, nullptr) << "no _str" << no;
+        return var ? var->GetData() : qv::ByteString("<none>");
+    }
+    // The event _evnt<no> designates (null when none); reading marks nothing.
+    static CArticWrkEvnt* Evnt(const CArticRulSet* set, int no)
+    {
+        CArticRulDataEvnt* var = set->GetDataEvnt(no);
+        EXPECT_NE(var, nullptr) << "no _evnt" << no;
+        return var ? var->GetEvnt(0) : nullptr;
+    }
+    // The note's error mark for the set.
+    static int Err(const CArticWrkEvnt* note, const CArticRulSet* set)
+    {
+        return note->GetErr(static_cast<std::uint32_t>(set->GetSetNo()));
+    }
+
+    // The step reports so far, in order: the argument each names ("val3", "str1", a
+    // constant's integer; empty when a report names none).
+    static std::vector<std::string> Reports() { return ReportParts(true); }
+    // The class names of the reporting steps, in order.
+    static std::vector<std::string> ReportSteps() { return ReportParts(false); }
+    // Forgets the reports so far.
+    static void ClearReports() { CArticErr::ClearMsgList(); }
+
+    qvtest::WrkModelBuilder model;
+    CArticWrkTrk* trk1;
+    CArticWrkBlk* blk1;
+    CArticWrkTrk* trk2;
+    CArticWrkBlk* blk2;
+    CArticRul rul{&model.Wrk(), nullptr};
+
+private:
+    // From each step report's detail line: the named argument, or the step's class name.
+    static std::vector<std::string> ReportParts(bool argument)
+    {
+        qv::StringList lines;
+        CArticErr::GetMsgStrList(lines);
+        const std::string step = qv::txt::kRulStepNoLabel;
+        const std::string data = qv::txt::kRulDataLabel;
+        const std::string note = qv::txt::kRulNoteNoLabel;
+        std::vector<std::string> out;
+        for (const qv::ByteString& line : lines) {
+            const std::size_t at = line.find(step);
+            if (at == std::string::npos) continue;  // not a step report
+            if (!argument) {
+                const std::size_t open = line.find(" ( ", at);
+                const std::size_t close = line.find(" )", open == std::string::npos ? at : open);
+                out.push_back(open == std::string::npos || close == std::string::npos
+                                  ? std::string()
+                                  : line.substr(open + 3, close - open - 3));
+                continue;
+            }
+            const std::size_t from = line.find(data, at);
+            if (from == std::string::npos) {
+                out.emplace_back();
+                continue;
+            }
+            const std::size_t begin = from + data.size();
+            const std::size_t end = line.rfind(note);
+            out.push_back(line.substr(begin, end == std::string::npos || end < begin ? std::string::npos : end - begin));
+        }
+        return out;
+    }
+};
+
+} // namespace srchtest
