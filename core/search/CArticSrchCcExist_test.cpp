@@ -202,3 +202,42 @@ TEST_F(CcSteps, GetAfctCcSeesOnlyChangesBeforeTheTime)
     EXPECT_EQ(Val(set, 4), 127.0);  // nothing before tick 0: controller 11's default
     EXPECT_TRUE(Reports().empty());
 }
+
+TEST_F(CcSteps, ExtremeNumbersInEveryNumericPositionGiveDefinedResults)
+{
+    CArticWrkEvnt* n = Note(0, 60);
+    model.Cc(blk1, 10, 11, 40);
+    model.Pb(blk1, 20, 4096);
+    model.Pb(blk1, 30, -4096);
+    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999",
+                                  "-99999999999 * 99999999999", "9223372036854775808", "-1"};
+    int setNo = 0;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        const std::string set = "#set:" + std::to_string(++setNo);
+        const std::string val = std::string("#val9:") + value;
+        CArticRulSet* s = Load({set.c_str(), val.c_str(),
+                                "#func1:CArticSrchCcExist( _thisEvnt, _val9, _val9, _val9, &_val1)",
+                                "#func2:CArticSrchCcMaxMin( _thisEvnt, _val9, 100, _val9, &_val2, &_val3, &_val4)",
+                                "#func3:CArticSrchCcNonCycle( _thisEvnt, -1, _val9, 11, &_val5)",
+                                "#func4:CArticSrchGetCc( _thisEvnt, _val9, _val9, _val9, &_ary1)",
+                                "#func5:CArticSrchGetAfctCc( _thisEvnt, _val9, _val9, &_val6)",
+                                "#func6:CArticSrchPbExist( _thisEvnt, _val9, _val9, &_val7)",
+                                "#func7:CArticSrchPbMaxMin( _thisEvnt, -1, _val9, &_val8, &_val10, &_val11)",
+                                "#func8:CArticSrchPbNonCycle( _thisEvnt, _val9, 100, &_val12)",
+                                "#func9:CArticSrchGetPb( _thisEvnt, -1, _val9, &_ary2)",
+                                "#func10:CArticSrchGetAfctPb( _thisEvnt, _val9, _val9, &_val13)",
+                                "#func11:CArticSrchPbCyclic( _thisEvnt, _val9, _val9, _val9, _val9, _val9, _val9, "
+                                "&_val14, &_val15, &_val16, &_val17, &_val18, &_val19, &_val20, &_val21)",
+                                "#func12:CArticSrchPbCyclic( _thisEvnt, 1, -1, _val9, _val9, _val9, _val9, "
+                                "&_val22, &_val23, &_val24, &_val25, &_val26, &_val27, &_val28, &_val29)",
+                                "#prob:1"});
+        Run(s, n);
+        for (int i : {5, 12}) {
+            const double direction = Val(s, i);
+            EXPECT_TRUE(direction >= 0.0 && direction <= 3.0) << "_val" << i;
+        }
+        for (int i : {14, 22}) EXPECT_TRUE(Val(s, i) == 0.0 || Val(s, i) == 1.0) << "_val" << i;
+        EXPECT_TRUE(Reports().empty());
+    }
+}
