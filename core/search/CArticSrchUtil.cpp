@@ -4,6 +4,7 @@
 #include "rules/CArticRulElm.h"
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
+#include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchDur.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
@@ -11,6 +12,8 @@
 #include "search/CArticSrchNoteInfoVal.h"
 #include "search/CArticSrchNum.h"
 #include "search/CArticSrchOnTime.h"
+#include "search/CArticSrchPbCyclic.h"
+#include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchSubRoutine.h"
@@ -49,6 +52,7 @@ constexpr int kEvnt = rul::kMaskEvnt;
 constexpr int kValOut = rul::kMaskValOut;
 constexpr int kStrOut = rul::kArgStrOut;
 constexpr int kEvntOut = rul::kArgEvntOut;
+constexpr int kAryOut = rul::kArgAryOut;
 
 const Entry kEntries[] = {
     // Control.
@@ -145,6 +149,19 @@ const Entry kEntries[] = {
     {"CArticSrchHarmoWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkPre, 3>},
     {"CArticSrchNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNonChord, 3>},
     {"CArticSrchWrkNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNonChord, 3>},
+    // Controller and pitch-bend queries, cyclic pitch-bend detection.
+    {"CArticSrchCcExist", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcExist, 5>},
+    {"CArticSrchCcMaxMin", 4, {kEvnt, kNum, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchCcMaxMin, 7>},
+    {"CArticSrchCcNonCycle", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcNonCycle, 5>},
+    {"CArticSrchGetCc", 4, {kEvnt, kNum, kNum, kNum}, 1, {kAryOut}, &Make<CArticSrchGetCc, 5>},
+    {"CArticSrchGetAfctCc", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetAfctCc, 4>},
+    {"CArticSrchPbExist", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchPbExist, 4>},
+    {"CArticSrchPbMaxMin", 3, {kEvnt, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchPbMaxMin, 6>},
+    {"CArticSrchPbNonCycle", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchPbNonCycle, 4>},
+    {"CArticSrchGetPb", 3, {kEvnt, kNum, kNum}, 1, {kAryOut}, &Make<CArticSrchGetPb, 4>},
+    {"CArticSrchGetAfctPb", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetAfctPb, 4>},
+    {"CArticSrchPbCyclic", 7, {kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, 8,
+     {kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut}, &Make<CArticSrchPbCyclic, 15>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()
