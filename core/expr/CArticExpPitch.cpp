@@ -1,0 +1,208 @@
+#include "expr/CArticExpPitch.h"
+
+#include "base/Texts.h"
+#include "edit/CArticWrkCrvUtil.h"
+#include "edit/CArticWrkUtil.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+// ---- CArticExpPitch ---------------------------------------------------------------------------
+
+CArticExpPitch::CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas* meas,
+                               const CArticMeas* endMeas)
+    : CArticExpTargetEvnt(owner, evntNo, nullptr), m_type(type)
+{
+    if (meas) m_meas = *meas;
+    if (endMeas) m_endMeas = *endMeas;
+    SetEvntType(1);
+}
+
+CArticExpPitch::CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas* meas,
+                               std::uint32_t timeW)
+    : CArticExpTargetEvnt(owner, evntNo, nullptr), m_type(type), m_timeW(timeW)
+{
+    if (meas) m_meas = *meas;
+    SetEvntType(2);
+}
+
+CArticExpPitch::CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets, std::uint8_t type)
+    : CArticExpTargetEvnt(owner, evntNo, targets), m_type(type)
+{
+    SetEvntType(3);
+}
+
+std::uint8_t CArticExpPitch::GetType() const { return m_type; }
+void CArticExpPitch::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
+{
+    m_meas.Get(measure, beat, tick);
+}
+void CArticExpPitch::GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
+{
+    m_endMeas.Get(measure, beat, tick);
+}
+std::uint32_t CArticExpPitch::GetTimeW() const { return m_timeW; }
+void CArticExpPitch::SetType(std::uint8_t type) { m_type = type; }
+void CArticExpPitch::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
+{
+    m_meas.Set(measure, beat, tick);
+}
+void CArticExpPitch::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
+{
+    m_endMeas.Set(measure, beat, tick);
+}
+void CArticExpPitch::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
+
+// ---- CArticExpPitchNote -----------------------------------------------------------------------
+
+CArticExpPitchNote::CArticExpPitchNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
+                                       std::uint8_t type, std::int32_t start, std::int32_t end, short startAdd,
+                                       short endAdd, std::int8_t curve, std::uint16_t devide)
+    : CArticExpPitch(owner, evntNo, targets, type), m_start(start), m_end(end), m_startAdd(startAdd),
+      m_endAdd(endAdd), m_curve(curve), m_devide(devide)
+{
+}
+
+std::int32_t CArticExpPitchNote::GetStart() const { return m_start; }
+std::int32_t CArticExpPitchNote::GetEnd() const { return m_end; }
+short CArticExpPitchNote::GetStartAdd() const { return m_startAdd; }
+short CArticExpPitchNote::GetEndAdd() const { return m_endAdd; }
+std::int8_t CArticExpPitchNote::GetCurve() const { return m_curve; }
+std::uint16_t CArticExpPitchNote::GetDevide() const { return m_devide; }
+void CArticExpPitchNote::SetStart(std::int32_t start) { m_start = start; }
+void CArticExpPitchNote::SetEnd(std::int32_t end) { m_end = end; }
+void CArticExpPitchNote::SetStartAdd(short startAdd) { m_startAdd = startAdd; }
+void CArticExpPitchNote::SetEndAdd(short endAdd) { m_endAdd = endAdd; }
+void CArticExpPitchNote::SetCurve(std::int8_t curve) { m_curve = curve; }
+void CArticExpPitchNote::SetDevide(std::uint16_t devide) { m_devide = devide; }
+
+std::int64_t CArticExpPitchNote::NoteTime(const CArticWrkEvnt* e) { return e->GetTime(); }
+
+bool CArticExpPitchNote::Usable(CArticWrkBlk* blk) const
+{
+    return GetOwner() && blk && blk->GetWrk() && blk->GetEvntList();
+}
+
+template <class Draw>
+int CArticExpPitchNote::Restoring(CArticWrkBlk* blk, std::int64_t to, bool held, bool restore, Draw draw) const
+{
+    using U = CArticWrkUtil;
+    U::EvntList* list = blk->GetEvntList();
+    CArticWrk* wrk = blk->GetWrk();
+    if (!held) {
+        const short level = U::GetPbLevel(list, to);
+        if (const int r = draw(to)) return r;
+        if (!restore) return 0;
+        if (const int r = U::DelPbTime(list, to)) return r;
+        return U::CrePbTime(wrk, blk, to, 0, level);
+    }
+    std::int64_t next = to;
+    if (const int r = U::GetNearNoteTime2(blk, 1, &next, nullptr)) return r;
+    // The search falls back on a note end; only a note-on restores the level.
+    std::int64_t on = to;
+    U::GetNearNoteTime2(blk, 3, &on, nullptr);
+    const bool found = on != U::kNoTime;
+    const std::int64_t nextAt = next <= 0 ? 0 : next;
+    const short level = U::GetPbLevel(list, next);
+    if (const int r = draw(nextAt)) return r;
+    if (!restore) return 0;
+    if (const int r = U::DelPbTimeArea(list, nextAt, next)) return r;
+    return found ? U::CrePbTime(wrk, blk, nextAt, 0, level) : 0;
+}
+
+// ---- CArticExpPitchCrv2 -----------------------------------------------------------------------
+
+int CArticExpPitchCrv2::CreWrkPitch(CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t noteTime,
+                                    std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents,
+                                    std::uint8_t startAtNote, std::uint8_t keep)
+{
+    if (!Usable(blk)) return 1;
+    noteTime = std::max<std::int64_t>(noteTime, 0);
+    std::int64_t curveEnd = to;
+    if (!nearNote) {
+        curveEnd = to <= GetDevide() ? 0 : (GetEndAdd() != 0 ? to - GetDevide() : to);
+        if (curveEnd <= from) return 1;
+    }
+    CArticWrk* wrk = blk->GetWrk();
+    const auto draw = [&](std::int64_t t3) {
+        if (startAtNote)
+            return CArticWrkUtil::CrePitchCrvI(wrk, blk, mode, keep, 1, cents, noteTime, from, curveEnd, t3, 0xE0,
+                                               GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
+        return CArticWrkUtil::CrePitchCrv(wrk, blk, mode, keep, 1, cents, from, curveEnd, t3, 0xE0, GetStartAdd(),
+                                          GetEndAdd(), GetCurve(), GetDevide());
+    };
+    return Restoring(blk, to, nearNote != 0, keep != 0, draw);
+}
+
+int CArticExpPitchCrv2::CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents,
+                                    std::uint8_t startAtNote, std::uint8_t keep)
+{
+    return ForTargets([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
+        return CreWrkPitch(blk, from, to, t, mode, nearNote, cents, startAtNote, keep);
+    });
+}
+
+int CArticExpPitchCrv2::ConvToWrk()
+{
+    const std::uint8_t type = GetType();
+    const int r = CreWrkPitch((type & 2) ? 0 : 1, (type & 4) ? 0 : 1, (type & 1) ? 1 : 0,
+                              !(type & 8) && GetStart() > 0 ? 1 : 0, (type & 16) ? 0 : 1);
+    if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchTimeMsg, "ConvToWrk => CreWrkPitch", "");
+    return r;
+}
+
+// ---- CArticExpPitchSlide2 ---------------------------------------------------------------------
+
+short CArticExpPitchSlide2::RoundToSemitone(short cents)
+{
+    const std::int32_t magnitude = (std::abs(static_cast<std::int32_t>(cents)) + 50) / 100 * 100;
+    return static_cast<short>(std::min(magnitude, 32700) * (cents < 0 ? -1 : 1));
+}
+
+int CArticExpPitchSlide2::CreWrkPitch(CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t noteTime,
+                                      std::uint8_t mode, std::uint8_t nearNote, short startCents, short endCents)
+{
+    if (!Usable(blk)) return 1;
+    noteTime = std::max<std::int64_t>(noteTime, 0);
+    const std::int64_t lead = noteTime >= from ? from : noteTime;
+    CArticWrk* wrk = blk->GetWrk();
+    const auto draw = [&](std::int64_t t4) {
+        return CArticWrkCrvUtil::CrePitchSlide(wrk, blk, mode, nearNote ? 0 : 1, lead, from, to, t4, startCents,
+                                               endCents, GetCurve(), GetDevide());
+    };
+    return Restoring(blk, to, nearNote != 0, true, draw);
+}
+
+int CArticExpPitchSlide2::CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote)
+{
+    const short startCents = RoundToSemitone(GetStartAdd());
+    const short endCents = RoundToSemitone(GetEndAdd());
+    return ForTargets([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
+        return CreWrkPitch(blk, from, to, t, mode, nearNote, startCents, endCents);
+    });
+}
+
+int CArticExpPitchSlide2::ConvToWrk()
+{
+    const std::uint8_t type = GetType();
+    const int r = CreWrkPitch((type & 2) ? 0 : 1, (type & 4) ? 0 : 1);
+    if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchTimeMsg, "ConvToWrk => CreWrkPitch", "");
+    return r;
+}
+
+// ---- Line descriptions ------------------------------------------------------------------------
+// The note-anchored forms: targets, Type, Start, End, StartAdd, EndAdd, Curve, Devide (last).
+
+namespace descPitchNote {
+using C = CArticExpPitchNote;
+using namespace qv::desc;
+constexpr auto kArgs =
+    Args(Targets(), Field<&C::GetType, &C::SetType>(), Field<&C::GetStart, &C::SetStart>(),
+         Field<&C::GetEnd, &C::SetEnd>(), Field<&C::GetStartAdd, &C::SetStartAdd>(),
+         Field<&C::GetEndAdd, &C::SetEndAdd>(), Field<&C::GetCurve, &C::SetCurve>(),
+         Field<&C::GetDevide, &C::SetDevide>(Read::Last));
+} // namespace descPitchNote
+const qv::desc::ExpDesc CArticExpPitchCrv2::kDesc = qv::desc::Describe<CArticExpPitchCrv2>(descPitchNote::kArgs);
+const qv::desc::ExpDesc CArticExpPitchSlide2::kDesc = qv::desc::Describe<CArticExpPitchSlide2>(descPitchNote::kArgs);

@@ -1,0 +1,147 @@
+// Pitch expressions: the pitch-bend curves and slides drawn in stage 1.
+//
+// CArticExpPitch is the base of every pitch expression (curves, slides, guitar bends and
+// slides): processing bits (Type), a placement by positions (Meas to EndMeas, or Meas and a
+// width) or by target notes, and the target list. CArticExpPitchNote adds the arguments of the
+// note-anchored forms (Start and End ticks from each target's note-on, the two offsets, curve
+// shape and point spacing) and their per-target walk. CArticExpPitchCrv2 draws one smooth
+// curve per target (the built-in scripts' scoops, offsets and resets to the centre);
+// CArticExpPitchSlide2 draws a semitone staircase per target (the guitar scripts' fret slides).
+// Built by the expression loader from their descriptions, cloned by the class registry.
+#pragma once
+
+#include "expr/CArticExpTargetList.h"
+#include "work/CArticMeas.h"
+
+#include <cstdint>
+
+class CArticWrkBlk;
+
+class CArticExpPitch : public CArticExpTargetEvnt {
+    QV_DECLARE_CLASS(CArticExpPitch)
+
+public:
+    // Event type 1: Meas to EndMeas (each copied when given).
+    CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas* meas,
+                   const CArticMeas* endMeas);
+    // Event type 2: Meas and a width.
+    CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas* meas,
+                   std::uint32_t timeW);
+    // Event type 3: the target notes (every non-null entry).
+    CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets, std::uint8_t type);
+    CArticExpPitch& operator=(const CArticExpPitch& src) = default;
+
+    virtual std::uint8_t GetType() const;
+    virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
+    virtual void GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
+    virtual std::uint32_t GetTimeW() const;
+    virtual void SetType(std::uint8_t type);
+    virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
+    virtual void SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
+    virtual void SetTimeW(std::uint32_t timeW);
+
+protected:
+    const CArticMeas& Meas() const { return m_meas; }
+    const CArticMeas& EndMeas() const { return m_endMeas; }
+
+private:
+    std::uint8_t m_type;
+    CArticMeas m_meas;
+    CArticMeas m_endMeas;
+    std::uint32_t m_timeW = 0;
+};
+
+class CArticExpPitchNote : public CArticExpPitch {
+    QV_DECLARE_CLASS(CArticExpPitchNote)
+
+public:
+    CArticExpPitchNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
+                       std::uint8_t type = 0, std::int32_t start = 0, std::int32_t end = 0, short startAdd = 0,
+                       short endAdd = 0, std::int8_t curve = 0, std::uint16_t devide = 0);
+    CArticExpPitchNote& operator=(const CArticExpPitchNote& src) = default;
+
+    virtual std::int32_t GetStart() const;
+    virtual std::int32_t GetEnd() const;
+    virtual short GetStartAdd() const;
+    virtual short GetEndAdd() const;
+    virtual std::int8_t GetCurve() const;
+    virtual std::uint16_t GetDevide() const;
+    virtual void SetStart(std::int32_t start);
+    virtual void SetEnd(std::int32_t end);
+    virtual void SetStartAdd(short startAdd);
+    virtual void SetEndAdd(short endAdd);
+    virtual void SetCurve(std::int8_t curve);
+    virtual void SetDevide(std::uint16_t devide);
+
+protected:
+    // perTarget(block, from, to, note time) for every usable target in order, from and to being
+    // the low 32 bits of its note-on plus Start and End (each at least 0); from >= to or a
+    // failure stops the walk. 1 for no list or no target taken.
+    template <class PerTarget>
+    int ForTargets(PerTarget perTarget) const
+    {
+        return Targets().ForPlaced(*this, [&](CArticWrkEvnt* e, CArticWrkBlk* blk) {
+            const std::int64_t from = CArticExpTargetList::RangeTime(NoteTime(e), m_start);
+            const std::int64_t to = CArticExpTargetList::RangeTime(NoteTime(e), m_end);
+            if (from >= to) return 1;
+            return perTarget(blk, from, to, NoteTime(e));
+        });
+    }
+    // The block form's frame: blk, its model and list and an owner of the expression exist.
+    bool Usable(CArticWrkBlk* blk) const;
+    // After a curve ending at to (held 0) or held to the next note (held 1): the level in force
+    // there before drawing (level) set again, draw() run in between. nextAt receives the end
+    // the curve is held to.
+    template <class Draw>
+    int Restoring(CArticWrkBlk* blk, std::int64_t to, bool held, bool restore, Draw draw) const;
+
+private:
+    static std::int64_t NoteTime(const CArticWrkEvnt* e);
+
+    std::int32_t m_start;
+    std::int32_t m_end;
+    short m_startAdd;
+    short m_endAdd;
+    std::int8_t m_curve;
+    std::uint16_t m_devide;
+};
+
+class CArticExpPitchCrv2 : public CArticExpPitchNote {
+    QV_DECLARE_CLASS(CArticExpPitchCrv2)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    using CArticExpPitchNote::CArticExpPitchNote;
+    CArticExpPitchCrv2& operator=(const CArticExpPitchCrv2& src) = default;
+
+    // One curve in blk over [from, to] (noteTime the note-on); mode 0 replaces, 1 adds.
+    virtual int CreWrkPitch(CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t noteTime,
+                            std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents, std::uint8_t startAtNote,
+                            std::uint8_t keep);
+    virtual int CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents, std::uint8_t startAtNote,
+                            std::uint8_t keep);
+    // Type bit 0 cents, 1 replace, 2 ends at End (else held to the next note-on), 3 clear with
+    // Start > 0 keeps the levels from the note-on, 4 clear restores the level after the curve.
+    int ConvToWrk() override;
+};
+
+class CArticExpPitchSlide2 : public CArticExpPitchNote {
+    QV_DECLARE_CLASS(CArticExpPitchSlide2)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    using CArticExpPitchNote::CArticExpPitchNote;
+    CArticExpPitchSlide2& operator=(const CArticExpPitchSlide2& src) = default;
+
+    // The offsets in cents rounded to whole semitones, halves away from zero, within 16 bits.
+    static short RoundToSemitone(short cents);
+
+    virtual int CreWrkPitch(CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t noteTime,
+                            std::uint8_t mode, std::uint8_t nearNote, short startCents, short endCents);
+    virtual int CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote);
+    // Type bit 1 replace, 2 ends at End (else held to the next note-on); the level in force at
+    // the end is always set again there.
+    int ConvToWrk() override;
+};

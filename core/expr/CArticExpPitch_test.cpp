@@ -1,0 +1,133 @@
+// The note-anchored pitch curve and slide in stage 1 on the block of each target note.
+#include "expr/CArticExpPitch.h"
+
+#include "expr/ExpStageTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+class PitchNote : public qvtest::ExpStageTestFixture {
+protected:
+    // (time, 14-bit value) of the block's pitch bends.
+    Points Pb14() const
+    {
+        Points out;
+        for (CArticWrkEvnt* e : qvtest::Events(wblk))
+            if (e->GetStatus() == 0xE0) out.emplace_back(e->GetTime(), e->GetPost1() + (e->GetPost2() << 7));
+        return out;
+    }
+    std::vector<std::tuple<std::int64_t, int, int, int>> Snapshot() const
+    {
+        std::vector<std::tuple<std::int64_t, int, int, int>> out;
+        for (CArticWrkEvnt* e : qvtest::Events(wblk))
+            out.emplace_back(e->GetTime(), e->GetStatus(), e->GetPost1(), e->GetPost2());
+        return out;
+    }
+};
+
+TEST_F(PitchNote, Crv2DrawsTheCurveAndRestoresTheLevelAtTheNextNote)
+{
+    // Type 1: cents, add, held to the next note-on, the level in force there restored.
+    CArticWrkEvnt* n = Note(960, 60, 240);
+    Note(1440, 62, 240);
+    Targets t = List({n});
+    EXPECT_EQ(Run(new CArticExpPitchCrv2(blk, 1, &t, 1, 0, 20, 100, 100, 0, 100)), 0);
+    EXPECT_EQ(Pb14(), (Points{{960, 12288}, {980, 12288}, {1440, 8192}}));
+
+    // Held form on the last note of the block: no next note-on, nothing restored.
+    Fresh();
+    n = Note(960, 60, 240);
+    t = List({n});
+    EXPECT_EQ(Run(new CArticExpPitchCrv2(blk, 1, &t, 1, 0, 20, 100, 100, 0, 100)), 0);
+    EXPECT_EQ(Pb14(), (Points{{960, 12288}, {980, 12288}}));
+
+    // Type 30, Start 0, End 1: a reset to the centre at the note-on and one tick later.
+    Fresh();
+    n = Note(960, 60, 240);
+    m->Pb(wblk, 960, 500);
+    m->Pb(wblk, 961, 700);
+    t = List({n});
+    EXPECT_EQ(Run(new CArticExpPitchCrv2(blk, 1, &t, 30, 0, 1, 0, 0, 3, 1)), 0);
+    for (const auto& [time, v] : Pb14()) EXPECT_EQ(v, 8192) << time;
+}
+
+TEST_F(PitchNote, TimeRangeFormsSetTheLevelInForceAtTheEndAgain)
+{
+    // Type 5 (cents, add, ends at End): a level of +100 before the expression runs is in force
+    // at the end (1060) again after the curve or slide, for both classes.
+    for (int slide = 0; slide < 2; ++slide) {
+        Fresh();
+        CArticWrkEvnt* n = Note(960, 60, 480);
+        m->Pb(wblk, 0, 100);
+        Targets t = List({n});
+        CArticExpEvnt* e = slide ? static_cast<CArticExpEvnt*>(new CArticExpPitchSlide2(blk, 1, &t, 5, 0, 100, 200, 200, 0, 10))
+                                 : new CArticExpPitchCrv2(blk, 1, &t, 5, 0, 100, 200, 200, 0, 10);
+        EXPECT_EQ(Run(e), 0) << slide;
+        const Points pb = Pb14();
+        ASSERT_FALSE(pb.empty());
+        EXPECT_EQ(pb.back(), (std::pair<std::int64_t, int>{1060, 8192 + 100})) << slide;
+        bool raised = false;
+        for (const auto& [time, v] : pb) raised |= time >= 960 && time < 1060 && v > 8192 + 100;
+        EXPECT_TRUE(raised) << slide;
+    }
+}
+
+TEST_F(PitchNote, Slide2RoundsToSemitonesAndLeadsInFromTheNoteOn)
+{
+    struct Case {
+        short startAdd;
+        std::int32_t start;
+        int atNoteOn;  // 14-bit value at 960
+    };
+    // Start 20 (> 0): the existing levels and the lead-in are taken from the note-on on.
+    // -80 rounds to one semitone below (4096 at range 2); -40 rounds to the note's own pitch.
+    const Case cases[] = {{-80, 20, 8192 - 4096}, {-40, 20, 8192}};
+    for (const Case& c : cases) {
+        Fresh();
+        CArticWrkEvnt* n = Note(960, 60, 480);
+        Targets t = List({n});
+        EXPECT_EQ(Run(new CArticExpPitchSlide2(blk, 1, &t, 5, c.start, 120, c.startAdd, 0, -3, 1)), 0);
+        const Points pb = Pb14();
+        ASSERT_FALSE(pb.empty()) << c.startAdd;
+        EXPECT_EQ(pb.front(), (std::pair<std::int64_t, int>{960, c.atNoteOn})) << c.startAdd;
+    }
+    const std::pair<short, short> rounding[] = {{149, 100}, {150, 200}, {-50, -100}, {-149, -100},
+                                                {32767, 32700}, {-32768, -32700}, {0, 0}};
+    for (const auto& [cents, rounded] : rounding) EXPECT_EQ(CArticExpPitchSlide2::RoundToSemitone(cents), rounded);
+}
+
+TEST_F(PitchNote, EmptySpansAndAbsurdSpansFailWithTheirReportsAndChangeNothing)
+{
+    // Start and End before the song start clamp to one tick.
+    CArticWrkEvnt* n = Note(100, 60, 240);
+    Targets t = List({n});
+    EXPECT_EQ(Run(new CArticExpPitchCrv2(blk, 1, &t, 1, -300, -200, 100, 100, 0, 10)), 1);
+    EXPECT_TRUE(Reported(qv::txt::kExpPitchTimeMsg));
+    EXPECT_TRUE(Reported("ConvToWrk => CreWrkPitch"));
+
+    Fresh();
+    Targets none;
+    EXPECT_EQ(Run(new CArticExpPitchSlide2(blk, 1, &none, 5, 0, 100, 0, 0, 0, 1)), 1);
+    EXPECT_TRUE(Reported(qv::txt::kExpPitchTimeMsg));
+
+    // 0 to 2147483647 ticks in steps of 1: refused by the builders before any change.
+    for (int slide = 0; slide < 2; ++slide) {
+        Fresh();
+        n = Note(0, 60, 240);
+        m->Pb(wblk, 0, 300);
+        const auto before = Snapshot();
+        t = List({n});
+        CArticExpEvnt* e = slide
+                               ? static_cast<CArticExpEvnt*>(new CArticExpPitchSlide2(blk, 1, &t, 0, 0, 2147483647, 0, 100, 0, 1))
+                               : new CArticExpPitchCrv2(blk, 1, &t, 0, 0, 2147483647, 0, 100, 0, 1);
+        EXPECT_EQ(Run(e), 1) << slide;
+        EXPECT_TRUE(Reported(qv::txt::kWrkUtilPitchCrvMsg)) << slide;
+        EXPECT_TRUE(Reported(slide ? "CArticWrkCrvUtil::CrePitchSlide" : "CArticWrkUtil::CrePitchCrv")) << slide;
+        EXPECT_EQ(Snapshot(), before) << slide;
+    }
+}
+
+} // namespace
