@@ -192,6 +192,43 @@ int CArticExpPitchSlide2::ConvToWrk()
     return r;
 }
 
+// ---- CArticExpPitchSlide ----------------------------------------------------------------------
+
+int CArticExpPitchSlide::CreWrkPitch(CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t noteTime,
+                                     std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents,
+                                     std::uint8_t startAtNote)
+{
+    if (!Usable(blk)) return 1;
+    noteTime = std::max<std::int64_t>(noteTime, 0);
+    CArticWrk* wrk = blk->GetWrk();
+    const std::uint8_t extend = nearNote ? 0 : 1;
+    const auto draw = [&](std::int64_t t3) {
+        if (startAtNote)
+            return CArticWrkUtil::CrePitchSlideI(wrk, blk, mode, extend, cents, noteTime, from, to, t3, 0xE0,
+                                                 GetStartAdd(), GetEndAdd(), GetCurve(), GetDevide());
+        return CArticWrkUtil::CrePitchSlide(wrk, blk, mode, extend, cents, from, to, t3, 0xE0, GetStartAdd(),
+                                            GetEndAdd(), GetCurve(), GetDevide());
+    };
+    return Restoring(blk, to, nearNote != 0, true, draw);
+}
+
+int CArticExpPitchSlide::CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents,
+                                     std::uint8_t startAtNote)
+{
+    return ForTargets([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
+        return CreWrkPitch(blk, from, to, t, mode, nearNote, cents, startAtNote);
+    });
+}
+
+int CArticExpPitchSlide::ConvToWrk()
+{
+    const std::uint8_t type = GetType();
+    const int r = CreWrkPitch((type & 2) ? 0 : 1, (type & 4) ? 0 : 1, (type & 1) ? 1 : 0,
+                              !(type & 8) && GetStart() > 0 ? 1 : 0);
+    if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchTimeMsg, "ConvToWrk => CreWrkPitch", "");
+    return r;
+}
+
 // ---- Line descriptions ------------------------------------------------------------------------
 // The note-anchored forms: targets, Type, Start, End, StartAdd, EndAdd, Curve, Devide (last).
 
@@ -205,4 +242,5 @@ constexpr auto kArgs =
          Field<&C::GetDevide, &C::SetDevide>(Read::Last));
 } // namespace descPitchNote
 const qv::desc::ExpDesc CArticExpPitchCrv2::kDesc = qv::desc::Describe<CArticExpPitchCrv2>(descPitchNote::kArgs);
+const qv::desc::ExpDesc CArticExpPitchSlide::kDesc = qv::desc::Describe<CArticExpPitchSlide>(descPitchNote::kArgs);
 const qv::desc::ExpDesc CArticExpPitchSlide2::kDesc = qv::desc::Describe<CArticExpPitchSlide2>(descPitchNote::kArgs);

@@ -6,7 +6,9 @@
 // note-anchored forms (Start and End ticks from each target's note-on, the two offsets, curve
 // shape and point spacing) and their per-target walk. CArticExpPitchCrv2 draws one smooth
 // curve per target (the built-in scripts' scoops, offsets and resets to the centre);
-// CArticExpPitchSlide2 draws a semitone staircase per target (the guitar scripts' fret slides).
+// CArticExpPitchSlide2 draws a semitone staircase per target (the guitar scripts' fret slides)
+// with the two-point slide, CArticExpPitchSlide one with the slide steps of the pitch-bend
+// pipeline.
 // Built by the expression loader from their descriptions, cloned by the class registry.
 #pragma once
 
@@ -143,5 +145,22 @@ public:
     virtual int CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote);
     // Type bit 1 replace, 2 ends at End (else held to the next note-on); the level in force at
     // the end is always set again there.
+    int ConvToWrk() override;
+};
+
+class CArticExpPitchSlide : public CArticExpPitchNote {
+    QV_DECLARE_CLASS(CArticExpPitchSlide)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    using CArticExpPitchNote::CArticExpPitchNote;
+    CArticExpPitchSlide& operator=(const CArticExpPitchSlide& src) = default;
+
+    virtual int CreWrkPitch(CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t noteTime,
+                            std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents, std::uint8_t startAtNote);
+    virtual int CreWrkPitch(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents, std::uint8_t startAtNote);
+    // Type bits 0 to 3 as CArticExpPitchCrv2's; the level in force at the end is always set
+    // again there.
     int ConvToWrk() override;
 };

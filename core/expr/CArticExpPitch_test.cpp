@@ -57,21 +57,31 @@ TEST_F(PitchNote, Crv2DrawsTheCurveAndRestoresTheLevelAtTheNextNote)
 TEST_F(PitchNote, TimeRangeFormsSetTheLevelInForceAtTheEndAgain)
 {
     // Type 5 (cents, add, ends at End): a level of +100 before the expression runs is in force
-    // at the end (1060) again after the curve or slide, for both classes.
-    for (int slide = 0; slide < 2; ++slide) {
+    // at the end (1060) again after the curve or slide, for each class.
+    using Make = CArticExpEvnt* (*)(CArticExpBlk*, const Targets*);
+    const std::pair<const char*, Make> classes[] = {
+        {"Crv2", [](CArticExpBlk* b, const Targets* t) -> CArticExpEvnt* {
+             return new CArticExpPitchCrv2(b, 1, t, 5, 0, 100, 200, 200, 0, 10);
+         }},
+        {"Slide2", [](CArticExpBlk* b, const Targets* t) -> CArticExpEvnt* {
+             return new CArticExpPitchSlide2(b, 1, t, 5, 0, 100, 200, 200, 0, 10);
+         }},
+        {"Slide", [](CArticExpBlk* b, const Targets* t) -> CArticExpEvnt* {
+             return new CArticExpPitchSlide(b, 1, t, 5, 0, 100, 0, 200, 0, 10);
+         }},
+    };
+    for (const auto& [name, make] : classes) {
         Fresh();
         CArticWrkEvnt* n = Note(960, 60, 480);
         m->Pb(wblk, 0, 100);
         Targets t = List({n});
-        CArticExpEvnt* e = slide ? static_cast<CArticExpEvnt*>(new CArticExpPitchSlide2(blk, 1, &t, 5, 0, 100, 200, 200, 0, 10))
-                                 : new CArticExpPitchCrv2(blk, 1, &t, 5, 0, 100, 200, 200, 0, 10);
-        EXPECT_EQ(Run(e), 0) << slide;
+        EXPECT_EQ(Run(make(blk, &t)), 0) << name;
         const Points pb = Pb14();
-        ASSERT_FALSE(pb.empty());
-        EXPECT_EQ(pb.back(), (std::pair<std::int64_t, int>{1060, 8192 + 100})) << slide;
+        ASSERT_FALSE(pb.empty()) << name;
+        EXPECT_EQ(pb.back(), (std::pair<std::int64_t, int>{1060, 8192 + 100})) << name;
         bool raised = false;
         for (const auto& [time, v] : pb) raised |= time >= 960 && time < 1060 && v > 8192 + 100;
-        EXPECT_TRUE(raised) << slide;
+        EXPECT_TRUE(raised) << name;
     }
 }
 

@@ -116,6 +116,7 @@ TEST_F(ExpRoundTrip, EveryBuiltClassReadsBackPrintsAndClonesItsLine)
         line("PackRpnNoteCreRel", t2 + ", 3, 0, 1, 240, 127"),
         line("OrgContCc", t2 + ", 255, -2147483648, 2147483647, 7, 65526, 65535"),
         line("PitchCrv2", t2 + ", 30, -2147483648, 2147483647, -32768, 32767, -128, 65535"),
+        line("PitchSlide", t2 + ", 9, 20, 200, -8192, 8191, 16, 10"),
         line("PitchSlide2", t2 + ", 5, -60, 0, -300, 0, -3, 1"),
         line("LayerBow1", t2 + ", 1, 65535"),
         line("LayerBow2", t2 + ", 1, 2, 120"),

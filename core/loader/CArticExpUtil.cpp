@@ -144,7 +144,7 @@ const Entry kRows[] = {
     Built<CArticExpPackRpnNoteCreRel>(),
     Row("CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}),
     Built<CArticExpPitchCrv2>(),
-    Row("CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}),
+    Built<CArticExpPitchSlide>(),
     Built<CArticExpPitchSlide2>(),
     Row("CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}),
     Row("CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}),
