@@ -1,5 +1,7 @@
 #include "expr/CArticExpPitch.h"
 
+#include "expr/CArticExpStres.h"
+
 #include "base/Texts.h"
 #include "edit/CArticWrkCrvUtil.h"
 #include "edit/CArticWrkUtil.h"
@@ -55,38 +57,13 @@ void CArticExpPitch::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::
 }
 void CArticExpPitch::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
 
-// ---- CArticExpPitchNote -----------------------------------------------------------------------
-
-CArticExpPitchNote::CArticExpPitchNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
-                                       std::uint8_t type, std::int32_t start, std::int32_t end, short startAdd,
-                                       short endAdd, std::int8_t curve, std::uint16_t devide)
-    : CArticExpPitch(owner, evntNo, targets, type), m_start(start), m_end(end), m_startAdd(startAdd),
-      m_endAdd(endAdd), m_curve(curve), m_devide(devide)
-{
-}
-
-std::int32_t CArticExpPitchNote::GetStart() const { return m_start; }
-std::int32_t CArticExpPitchNote::GetEnd() const { return m_end; }
-short CArticExpPitchNote::GetStartAdd() const { return m_startAdd; }
-short CArticExpPitchNote::GetEndAdd() const { return m_endAdd; }
-std::int8_t CArticExpPitchNote::GetCurve() const { return m_curve; }
-std::uint16_t CArticExpPitchNote::GetDevide() const { return m_devide; }
-void CArticExpPitchNote::SetStart(std::int32_t start) { m_start = start; }
-void CArticExpPitchNote::SetEnd(std::int32_t end) { m_end = end; }
-void CArticExpPitchNote::SetStartAdd(short startAdd) { m_startAdd = startAdd; }
-void CArticExpPitchNote::SetEndAdd(short endAdd) { m_endAdd = endAdd; }
-void CArticExpPitchNote::SetCurve(std::int8_t curve) { m_curve = curve; }
-void CArticExpPitchNote::SetDevide(std::uint16_t devide) { m_devide = devide; }
-
-std::int64_t CArticExpPitchNote::NoteTime(const CArticWrkEvnt* e) { return e->GetTime(); }
-
-bool CArticExpPitchNote::Usable(CArticWrkBlk* blk) const
+bool CArticExpPitch::Usable(CArticWrkBlk* blk) const
 {
     return GetOwner() && blk && blk->GetWrk() && blk->GetEvntList();
 }
 
 template <class Draw>
-int CArticExpPitchNote::Restoring(CArticWrkBlk* blk, std::int64_t to, bool held, bool restore, Draw draw) const
+int CArticExpPitch::Restoring(CArticWrkBlk* blk, std::int64_t to, bool held, bool restore, Draw draw) const
 {
     using U = CArticWrkUtil;
     U::EvntList* list = blk->GetEvntList();
@@ -111,6 +88,31 @@ int CArticExpPitchNote::Restoring(CArticWrkBlk* blk, std::int64_t to, bool held,
     if (const int r = U::DelPbTimeArea(list, nextAt, next)) return r;
     return found ? U::CrePbTime(wrk, blk, nextAt, 0, level) : 0;
 }
+
+// ---- CArticExpPitchNote -----------------------------------------------------------------------
+
+CArticExpPitchNote::CArticExpPitchNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
+                                       std::uint8_t type, std::int32_t start, std::int32_t end, short startAdd,
+                                       short endAdd, std::int8_t curve, std::uint16_t devide)
+    : CArticExpPitch(owner, evntNo, targets, type), m_start(start), m_end(end), m_startAdd(startAdd),
+      m_endAdd(endAdd), m_curve(curve), m_devide(devide)
+{
+}
+
+std::int32_t CArticExpPitchNote::GetStart() const { return m_start; }
+std::int32_t CArticExpPitchNote::GetEnd() const { return m_end; }
+short CArticExpPitchNote::GetStartAdd() const { return m_startAdd; }
+short CArticExpPitchNote::GetEndAdd() const { return m_endAdd; }
+std::int8_t CArticExpPitchNote::GetCurve() const { return m_curve; }
+std::uint16_t CArticExpPitchNote::GetDevide() const { return m_devide; }
+void CArticExpPitchNote::SetStart(std::int32_t start) { m_start = start; }
+void CArticExpPitchNote::SetEnd(std::int32_t end) { m_end = end; }
+void CArticExpPitchNote::SetStartAdd(short startAdd) { m_startAdd = startAdd; }
+void CArticExpPitchNote::SetEndAdd(short endAdd) { m_endAdd = endAdd; }
+void CArticExpPitchNote::SetCurve(std::int8_t curve) { m_curve = curve; }
+void CArticExpPitchNote::SetDevide(std::uint16_t devide) { m_devide = devide; }
+
+std::int64_t CArticExpPitchNote::NoteTime(const CArticWrkEvnt* e) { return e->GetTime(); }
 
 // ---- CArticExpPitchCrv2 -----------------------------------------------------------------------
 
@@ -229,6 +231,173 @@ int CArticExpPitchSlide::ConvToWrk()
     return r;
 }
 
+// ---- CArticExpPitchCrv ------------------------------------------------------------------------
+
+CArticExpPitchCrv::CArticExpPitchCrv(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
+                                     const CArticMeas* meas, const CArticMeas* endMeas, short startAdd, short endAdd,
+                                     std::int8_t curve, std::uint16_t devide)
+    : CArticExpPitch(owner, evntNo, type, meas, endMeas), m_startAdd(startAdd), m_endAdd(endAdd), m_curve(curve),
+      m_devide(devide)
+{
+}
+
+CArticExpPitchCrv::CArticExpPitchCrv(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
+                                     const CArticMeas* meas, std::uint32_t timeW, short startAdd, short endAdd,
+                                     std::int8_t curve, std::uint16_t devide)
+    : CArticExpPitch(owner, evntNo, type, meas, timeW), m_startAdd(startAdd), m_endAdd(endAdd), m_curve(curve),
+      m_devide(devide)
+{
+}
+
+short CArticExpPitchCrv::GetStartAdd() const { return m_startAdd; }
+short CArticExpPitchCrv::GetEndAdd() const { return m_endAdd; }
+std::int8_t CArticExpPitchCrv::GetCurve() const { return m_curve; }
+std::uint16_t CArticExpPitchCrv::GetDevide() const { return m_devide; }
+void CArticExpPitchCrv::SetStartAdd(short startAdd) { m_startAdd = startAdd; }
+void CArticExpPitchCrv::SetEndAdd(short endAdd) { m_endAdd = endAdd; }
+void CArticExpPitchCrv::SetCurve(std::int8_t curve) { m_curve = curve; }
+void CArticExpPitchCrv::SetDevide(std::uint16_t devide) { m_devide = devide; }
+
+qv::desc::TimeValue CArticExpPitchCrv::GetMeasArg() const { return qv::desc::MeasArg(Meas()); }
+void CArticExpPitchCrv::SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
+
+qv::desc::TimeValue CArticExpPitchCrv::GetEndArg() const
+{
+    if (GetEvntType() == 1) return qv::desc::MeasArg(EndMeas());
+    qv::desc::TimeValue time;
+    time.ticks = GetTimeW();
+    return time;
+}
+
+void CArticExpPitchCrv::SetEndArg(const qv::desc::TimeValue& time)
+{
+    if (time.isMeas) {
+        SetEndMeas(time.meas, time.beat, time.tick);
+        SetTimeW(0);
+        SetEvntType(1);
+    } else {
+        SetEndMeas(1, 1, 0);
+        SetTimeW(static_cast<std::uint32_t>(time.ticks));
+        SetEvntType(2);
+    }
+}
+
+bool CArticExpPitchCrv::Block(CArticWrkBlk** blk, CArticWrk** wrk) const
+{
+    *blk = GetOwner() ? GetMidWrkBlk(0) : nullptr;
+    *wrk = *blk ? (*blk)->GetWrk() : nullptr;
+    return *wrk && (*blk)->GetEvntList();
+}
+
+int CArticExpPitchCrv::PosTime(CArticWrk* wrk, const CArticMeas& pos, std::int64_t* t) const
+{
+    CArticMeas copy = pos;
+    return CArticWrkUtil::GetTime(wrk, 0, &copy, t);
+}
+
+int CArticExpPitchCrv::Draw(CArticWrkBlk* blk, std::uint8_t mode, std::uint8_t cents, std::int64_t from,
+                            std::int64_t to, std::int64_t end) const
+{
+    return CArticWrkUtil::CrePitchCrv(blk->GetWrk(), blk, mode, 1, 0, cents, from, to, end, 0xE0, m_startAdd, m_endAdd,
+                                      m_curve, m_devide);
+}
+
+namespace {
+std::int64_t Clamped(std::int64_t t) { return t <= 0 ? 0 : t; }
+} // namespace
+
+int CArticExpPitchCrv::CreWrkPitchType0(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents)
+{
+    CArticWrkBlk* blk = nullptr;
+    CArticWrk* wrk = nullptr;
+    if (!Block(&blk, &wrk)) return 1;
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    if (const int r = PosTime(wrk, Meas(), &from)) return r;
+    if (GetEvntType() == 1) {
+        if (const int r = PosTime(wrk, EndMeas(), &to)) return r;
+    } else {
+        to = from + GetTimeW();
+    }
+    return Restoring(blk, to, nearNote != 0, true,
+                     [&](std::int64_t end) { return Draw(blk, mode, cents, from, to, end); });
+}
+
+int CArticExpPitchCrv::CreWrkPitchType1(std::uint8_t mode, std::uint8_t, std::uint8_t cents)
+{
+    using U = CArticWrkUtil;
+    CArticWrkBlk* blk = nullptr;
+    CArticWrk* wrk = nullptr;
+    if (!Block(&blk, &wrk)) return 1;
+    std::int64_t on = 0;
+    if (const int r = PosTime(wrk, Meas(), &on)) return r;
+    std::int64_t next = on + (GetEvntType() == 2 ? GetTimeW() : 0);
+    if (const int r = U::GetNearNoteTime(blk, 0, &on)) return r;
+    on = Clamped(on);
+    if (GetEvntType() == 1) next = on;
+    // The next note-on (strictly after the start, or at or after the width's end), else a note
+    // end; only a note-on restores the level.
+    const std::uint8_t kind = GetEvntType() == 1 ? 11 : 1;
+    std::int64_t probe = next;
+    if (const int r = U::GetNearNoteTime2(blk, kind, &next, nullptr)) return r;
+    U::GetNearNoteTime2(blk, kind + 2, &probe, nullptr);
+    const std::int64_t to = Clamped(next);
+    U::EvntList* list = blk->GetEvntList();
+    const short level = U::GetPbLevel(list, to);
+    if (const int r = Draw(blk, mode, cents, on, to, to)) return r;
+    if (const int r = U::DelPbTimeArea(list, to, next)) return r;
+    return probe != U::kNoTime ? U::CrePbTime(wrk, blk, to, 0, level) : 0;
+}
+
+int CArticExpPitchCrv::CreWrkPitchType3(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents)
+{
+    using U = CArticWrkUtil;
+    CArticWrkBlk* blk = nullptr;
+    CArticWrk* wrk = nullptr;
+    if (!Block(&blk, &wrk)) return 1;
+    std::int64_t on = 0;
+    if (const int r = PosTime(wrk, Meas(), &on)) return r;
+    std::int64_t e = on + (GetEvntType() == 2 ? GetTimeW() : 0);
+    if (const int r = U::GetNearNoteTime(blk, 0, &on)) return r;
+    on = Clamped(on);
+    int found = 0;
+    if (GetEvntType() == 1) {
+        e = on;
+        if (const int r = U::GetNearNoteTime2(blk, 14, &e, &found)) return r;
+    } else if (const int r = U::GetNearNoteTime2(blk, 2, &e, &found)) {
+        return r;
+    }
+    if (nearNote)
+        return Restoring(blk, Clamped(e), true, true,
+                         [&](std::int64_t end) { return Draw(blk, mode, cents, on, e, end); });
+    U::EvntList* list = blk->GetEvntList();
+    const short level = U::GetPbLevel(list, e);
+    if (const int r = Draw(blk, mode, cents, on, e, e)) return r;
+    if (const int r = U::DelPbTime(list, e)) return r;
+    return found ? U::CrePbTime(wrk, blk, e, 0, level) : 0;
+}
+
+int CArticExpPitchCrv::ConvToWrk()
+{
+    if (GetEvntType() != 1 && GetEvntType() != 2) return 0;
+    const std::uint8_t type = GetType();
+    const std::uint8_t mode = (type & 8) ? 0 : 1;
+    const std::uint8_t nearNote = (type & 4) ? 0 : 1;
+    const std::uint8_t cents = (type & 16) ? 1 : 0;
+    int r = 0;
+    if (!(type & 1)) {
+        r = CreWrkPitchType0(mode, nearNote, cents);
+        if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchTimeMsg, "ConvToWrk => CreWrkPitchType0", "");
+    } else if (!(type & 2)) {
+        r = CreWrkPitchType1(mode, nearNote, cents);
+        if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchNearMsg, "ConvToWrk => CreWrkPitchType1", "");
+    } else {
+        r = CreWrkPitchType3(mode, nearNote, cents);
+        if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchNearMsg, "ConvToWrk => CreWrkPitchType3", "");
+    }
+    return r;
+}
+
 // ---- Line descriptions ------------------------------------------------------------------------
 // The note-anchored forms: targets, Type, Start, End, StartAdd, EndAdd, Curve, Devide (last).
 
@@ -244,3 +413,17 @@ constexpr auto kArgs =
 const qv::desc::ExpDesc CArticExpPitchCrv2::kDesc = qv::desc::Describe<CArticExpPitchCrv2>(descPitchNote::kArgs);
 const qv::desc::ExpDesc CArticExpPitchSlide::kDesc = qv::desc::Describe<CArticExpPitchSlide>(descPitchNote::kArgs);
 const qv::desc::ExpDesc CArticExpPitchSlide2::kDesc = qv::desc::Describe<CArticExpPitchSlide2>(descPitchNote::kArgs);
+
+// Type, the start position (a passed-over one refuses the line), the end position or a width
+// (a passed-over one builds nothing), StartAdd, EndAdd, Curve, Devide (last).
+namespace descPitchCrv {
+using C = CArticExpPitchCrv;
+using namespace qv::desc;
+constexpr auto kArgs =
+    Args(Field<&C::GetType, &C::SetType>(),
+         Time<&C::GetMeasArg, &C::SetMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position),
+         Time<&C::GetEndArg, &C::SetEndArg>(Read::Comma, Skip::BuildNothing, TimeForm::Slash),
+         Field<&C::GetStartAdd, &C::SetStartAdd>(), Field<&C::GetEndAdd, &C::SetEndAdd>(),
+         Field<&C::GetCurve, &C::SetCurve>(), Field<&C::GetDevide, &C::SetDevide>(Read::Last));
+} // namespace descPitchCrv
+const qv::desc::ExpDesc CArticExpPitchCrv::kDesc = qv::desc::Describe<CArticExpPitchCrv>(descPitchCrv::kArgs);

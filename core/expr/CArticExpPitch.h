@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class CArticWrk;
 class CArticWrkBlk;
 
 class CArticExpPitch : public CArticExpTargetEvnt {
@@ -45,6 +46,14 @@ public:
 protected:
     const CArticMeas& Meas() const { return m_meas; }
     const CArticMeas& EndMeas() const { return m_endMeas; }
+    // The block form's frame: blk, its model and list and an owner of the expression exist.
+    bool Usable(CArticWrkBlk* blk) const;
+    // draw(builder end) for a curve ending at to (held false: the builder end is to) or held to
+    // the next note (held true: the builder end is the nearest note-on at or after to, else
+    // the note end there, at least 0). With restore, the pitch-bend level in force at that end
+    // before drawing is set again there (held: only when a note-on was found).
+    template <class Draw>
+    int Restoring(CArticWrkBlk* blk, std::int64_t to, bool held, bool restore, Draw draw) const;
 
 private:
     std::uint8_t m_type;
@@ -89,14 +98,6 @@ protected:
             return perTarget(blk, from, to, NoteTime(e));
         });
     }
-    // The block form's frame: blk, its model and list and an owner of the expression exist.
-    bool Usable(CArticWrkBlk* blk) const;
-    // After a curve ending at to (held 0) or held to the next note (held 1): the level in force
-    // there before drawing (level) set again, draw() run in between. nextAt receives the end
-    // the curve is held to.
-    template <class Draw>
-    int Restoring(CArticWrkBlk* blk, std::int64_t to, bool held, bool restore, Draw draw) const;
-
 private:
     static std::int64_t NoteTime(const CArticWrkEvnt* e);
 
@@ -163,4 +164,56 @@ public:
     // Type bits 0 to 3 as CArticExpPitchCrv2's; the level in force at the end is always set
     // again there.
     int ConvToWrk() override;
+};
+
+// The curve by positions: Meas to EndMeas (event type 1) or Meas and a width (event type 2),
+// optionally snapped to the nearest notes, drawn in the expression's intermediate block 0.
+class CArticExpPitchCrv : public CArticExpPitch {
+    QV_DECLARE_CLASS(CArticExpPitchCrv)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    CArticExpPitchCrv(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type = 0,
+                      const CArticMeas* meas = nullptr, const CArticMeas* endMeas = nullptr, short startAdd = 0,
+                      short endAdd = 0, std::int8_t curve = 0, std::uint16_t devide = 0);
+    CArticExpPitchCrv(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas* meas,
+                      std::uint32_t timeW, short startAdd, short endAdd, std::int8_t curve, std::uint16_t devide);
+    CArticExpPitchCrv& operator=(const CArticExpPitchCrv& src) = default;
+
+    virtual short GetStartAdd() const;
+    virtual short GetEndAdd() const;
+    virtual std::int8_t GetCurve() const;
+    virtual std::uint16_t GetDevide() const;
+    virtual void SetStartAdd(short startAdd);
+    virtual void SetEndAdd(short endAdd);
+    virtual void SetCurve(std::int8_t curve);
+    virtual void SetDevide(std::uint16_t devide);
+    // The positions as the line writes them; the end sets the event type (1 position, 2 width).
+    qv::desc::TimeValue GetMeasArg() const;
+    void SetMeasArg(const qv::desc::TimeValue& time);
+    qv::desc::TimeValue GetEndArg() const;
+    void SetEndArg(const qv::desc::TimeValue& time);
+
+    // Between the positions; the level restored at the end or at the next note-on.
+    virtual int CreWrkPitchType0(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents);
+    // From the note-on nearest Meas to the next note-on (nearNote not read).
+    virtual int CreWrkPitchType1(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents);
+    // From the note-on nearest Meas to a note end.
+    virtual int CreWrkPitchType3(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents);
+    // Type bit 3 replace, 2 ends at the end (else held to the next note-on), 4 cents; bits 0
+    // and 1 choose the variant. Event types other than 1 and 2 do nothing.
+    int ConvToWrk() override;
+
+private:
+    // Intermediate block 0 and its model; false when either is missing.
+    bool Block(CArticWrkBlk** blk, CArticWrk** wrk) const;
+    int PosTime(CArticWrk* wrk, const CArticMeas& pos, std::int64_t* t) const;
+    int Draw(CArticWrkBlk* blk, std::uint8_t mode, std::uint8_t cents, std::int64_t from, std::int64_t to,
+             std::int64_t end) const;
+
+    short m_startAdd;
+    short m_endAdd;
+    std::int8_t m_curve;
+    std::uint16_t m_devide;
 };

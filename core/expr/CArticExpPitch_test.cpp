@@ -2,6 +2,7 @@
 #include "expr/CArticExpPitch.h"
 
 #include "expr/ExpStageTestFixture.h"
+#include "work/CArticMeas.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,49 @@ TEST_F(PitchNote, EmptySpansAndAbsurdSpansFailWithTheirReportsAndChangeNothing)
         EXPECT_TRUE(Reported(slide ? "CArticWrkCrvUtil::CrePitchSlide" : "CArticWrkUtil::CrePitchCrv")) << slide;
         EXPECT_EQ(Snapshot(), before) << slide;
     }
+}
+
+TEST_F(PitchNote, CrvVariantsPlaceTheCurveByPositionsAndNotes)
+{
+    const CArticMeas m2{2, 1, 0};  // 1920
+    const CArticMeas m3{3, 1, 0};  // 3840
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        Points expectedEnds;  // first and last pitch bend (14-bit)
+    };
+    // Notes at 1900 (ending 2100) and 2400; a level of +100 from 0; offsets +1000 raw.
+    const Case cases[] = {
+        // Type0, ends at EndMeas: the curve from 1920, the level in force at 3840 restored there.
+        {"Type0", 4, {{0, 8292}, {1920, 8192 + 1100}, {3840, 8292}}},
+        // Type1: from the note-on nearest 1920 (1900) to the next note-on (2400), restored there.
+        {"Type1", 1, {{0, 8292}, {1900, 8192 + 1100}, {2400, 8292}}},
+        // Type3, ends at the note end: 1900 to the note's end at 2100, restored there.
+        {"Type3", 7, {{0, 8292}, {1900, 8192 + 1100}, {2100, 8292}}},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        Note(1900, 60, 200);
+        Note(2400, 62, 200);
+        m->Pb(wblk, 0, 100);
+        EXPECT_EQ(Run(new CArticExpPitchCrv(blk, 1, c.type, &m2, &m3, 1000, 1000, 0, 100)), 0) << c.name;
+        const Points pb = Pb14();
+        ASSERT_GE(pb.size(), 3u) << c.name;
+        EXPECT_EQ((Points{pb[0], pb[1], pb.back()}), c.expectedEnds) << c.name;
+    }
+
+    // The width form of Type0: 1920 + 480.
+    Fresh();
+    m->Pb(wblk, 0, 100);
+    EXPECT_EQ(Run(new CArticExpPitchCrv(blk, 1, 4, &m2, 480u, 1000, 1000, 0, 100)), 0);
+    EXPECT_EQ(Pb14().back(), (std::pair<std::int64_t, int>{2400, 8292}));
+
+    // An event type other than 1 and 2 does nothing and succeeds.
+    Fresh();
+    auto* odd = new CArticExpPitchCrv(blk, 1, 4, &m2, &m3, 1000, 1000, 0, 100);
+    odd->SetEvntType(3);
+    EXPECT_EQ(Run(odd), 0);
+    EXPECT_TRUE(Pb14().empty());
 }
 
 } // namespace

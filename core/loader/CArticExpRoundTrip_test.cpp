@@ -115,6 +115,8 @@ TEST_F(ExpRoundTrip, EveryBuiltClassReadsBackPrintsAndClonesItsLine)
         line("PackRpnNoteCreAbs", t2 + ", 1, 0, 0, -5, 12"),
         line("PackRpnNoteCreRel", t2 + ", 3, 0, 1, 240, 127"),
         line("OrgContCc", t2 + ", 255, -2147483648, 2147483647, 7, 65526, 65535"),
+        line("PitchCrv", "255, 2/1/0, 3/2/1, -32768, 32767, -128, 65535"),
+        line("PitchCrv", "17, 1/1/0, 480, 100, 0, 16, 10"),
         line("PitchCrv2", t2 + ", 30, -2147483648, 2147483647, -32768, 32767, -128, 65535"),
         line("PitchSlide", t2 + ", 9, 20, 200, -8192, 8191, 16, 10"),
         line("PitchSlide2", t2 + ", 5, -60, 0, -300, 0, -3, 1"),

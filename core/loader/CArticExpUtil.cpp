@@ -142,7 +142,7 @@ const Entry kRows[] = {
     Built<CArticExpPackNrpnNoteCreRel>(),
     Built<CArticExpPackRpnNoteCreAbs>(),
     Built<CArticExpPackRpnNoteCreRel>(),
-    Row("CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}),
+    Built<CArticExpPitchCrv>(),
     Built<CArticExpPitchCrv2>(),
     Built<CArticExpPitchSlide>(),
     Built<CArticExpPitchSlide2>(),

@@ -56,7 +56,20 @@ TEST_F(PitchText, NoteAnchoredArgumentRules)
         {"CArticExpPitchSlide(" + t + ",9,20,200,-100,0,-3,0)", true, t + ", 9, 20, 200, -100, 0, -3, 0"},
         {"CArticExpPitchSlide2(" + t + ",5,0,120,-80,0,-3,1)", true, t + ", 5, 0, 120, -80, 0, -3, 1"},
         {"CArticExpPitchSlide2(" + t + ",5,0,120,-80,0,-3,65536)", false, ""},
+        // The third argument: a position when it holds a "/", else a width.
+        {"CArticExpPitchCrv(4,2/1/0,3/1/0,100,0,0,10)", true, "4, 2/1/0, 3/1/0, 100, 0, 0, 10"},
+        {"CArticExpPitchCrv(4,2/1/0,480,100,0,0,10)", true, "4, 2/1/0, 480, 100, 0, 0, 10"},
+        {"CArticExpPitchCrv(4,2/1/0,2/1,100,0,0,10)", false, ""},
+        {"CArticExpPitchCrv(4,2/1,480,100,0,0,10)", false, ""},
+        {"CArticExpPitchCrv(4,2/1/0)480,100,0,0,10)", false, ""},  // no start position
     });
+    EXPECT_EQ(ReadOne("CArticExpPitchCrv(4,2/1/0,480,100,0,0,10)")->GetEvntType(), 2);
+    EXPECT_EQ(ReadOne("CArticExpPitchCrv(4,2/1/0,3/1/0,100,0,0,10)")->GetEvntType(), 1);
+
+    // A passed-over end builds nothing and counts as read.
+    CArticErr::Clear();
+    EXPECT_EQ(ReadOne("CArticExpPitchCrv(4,2/1/0,480)100,0,0,10,3)"), nullptr);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
 } // namespace
