@@ -619,7 +619,8 @@ TEST(SlideQuantisers, StaircasesOfTheThreeForms)
     };
     for (const Case& c : cases) {
         OwnedList l;
-        for (std::size_t i = 0; i < c.values.size(); ++i) l.list.AddTail(LoosePb(static_cast<std::int64_t>(i), c.values[i]));
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            l.list.AddTail(LoosePb(static_cast<std::int64_t>(i), c.values[i]));
         EXPECT_EQ(c.quantise(&l.list), 0) << c.name;
         EXPECT_EQ(PbOf(l.list), c.expected) << c.name;
     }
@@ -640,6 +641,12 @@ TEST_F(CurveTest, SlideUnderARangeOfZeroMergesTheSamplesUnchanged)
     EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 0, 100, 100, 0, 200, 0, 10), 0);
     for (const auto& [t, v] : Pb()) EXPECT_EQ(v, 0) << t;
     EXPECT_FALSE(Pb().empty());
+    // The slide steps: raw 0 to 1000 under a range of 0 keep the linear samples.
+    EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 200, 300, 300, 0xE0, 0, 1000, 0, 50), 0);
+    Points ramp;
+    for (const auto& p : Pb())
+        if (p.first >= 200) ramp.push_back(p);
+    EXPECT_EQ(ramp, (Points{{200, 0}, {250, U::CalcPitchCrvLevel(50, 100, 1000, 0, 0)}, {300, 1000}}));
 }
 
 TEST_F(CurveTest, SlideEntryPointsRefuseTooManyPointsBeforeAnyChange)

@@ -384,16 +384,20 @@ int CArticExpPitchCrv::ConvToWrk()
     const std::uint8_t mode = (type & 8) ? 0 : 1;
     const std::uint8_t nearNote = (type & 4) ? 0 : 1;
     const std::uint8_t cents = (type & 16) ? 1 : 0;
+    const char* title = qv::txt::kWrkUtilEditStage1Title;
     int r = 0;
     if (!(type & 1)) {
         r = CreWrkPitchType0(mode, nearNote, cents);
-        if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchTimeMsg, "ConvToWrk => CreWrkPitchType0", "");
+        if (r)
+            DispErrMsg(title, qv::txt::kExpPitchTimeMsg, "ConvToWrk => CreWrkPitchType0", "");
     } else if (!(type & 2)) {
         r = CreWrkPitchType1(mode, nearNote, cents);
-        if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchNearMsg, "ConvToWrk => CreWrkPitchType1", "");
+        if (r)
+            DispErrMsg(title, qv::txt::kExpPitchNearMsg, "ConvToWrk => CreWrkPitchType1", "");
     } else {
         r = CreWrkPitchType3(mode, nearNote, cents);
-        if (r) DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpPitchNearMsg, "ConvToWrk => CreWrkPitchType3", "");
+        if (r)
+            DispErrMsg(title, qv::txt::kExpPitchNearMsg, "ConvToWrk => CreWrkPitchType3", "");
     }
     return r;
 }

@@ -131,9 +131,9 @@ TEST_F(PitchNote, EmptySpansAndAbsurdSpansFailWithTheirReportsAndChangeNothing)
         m->Pb(wblk, 0, 300);
         const auto before = Snapshot();
         t = List({n});
-        CArticExpEvnt* e = slide
-                               ? static_cast<CArticExpEvnt*>(new CArticExpPitchSlide2(blk, 1, &t, 0, 0, 2147483647, 0, 100, 0, 1))
-                               : new CArticExpPitchCrv2(blk, 1, &t, 0, 0, 2147483647, 0, 100, 0, 1);
+        CArticExpEvnt* e = nullptr;
+        if (slide) e = new CArticExpPitchSlide2(blk, 1, &t, 0, 0, 2147483647, 0, 100, 0, 1);
+        else e = new CArticExpPitchCrv2(blk, 1, &t, 0, 0, 2147483647, 0, 100, 0, 1);
         EXPECT_EQ(Run(e), 1) << slide;
         EXPECT_TRUE(Reported(qv::txt::kWrkUtilPitchCrvMsg)) << slide;
         EXPECT_TRUE(Reported(slide ? "CArticWrkCrvUtil::CrePitchSlide" : "CArticWrkUtil::CrePitchCrv")) << slide;
