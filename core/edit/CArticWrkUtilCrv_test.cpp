@@ -577,3 +577,107 @@ TEST(CurvePipelineWork, PerNoteWorkDoesNotGrowWithThePart)
     EXPECT_GT(small, 0.0);
     EXPECT_LE(large, small * 1.2 + 1.0);
 }
+
+namespace {
+
+// (time, value) of a loose pitch-bend list.
+Points PbOf(const List& list)
+{
+    Points out;
+    for (CArticWrkEvnt* e : list) out.emplace_back(e->GetTime(), PbValue(e));
+    return out;
+}
+
+TEST(SlideQuantisers, StaircasesOfTheThreeForms)
+{
+    // Samples at ticks 0..7 of a rising curve; a grid of 512.
+    const std::vector<int> rising = {0, 300, 600, 900, 1200, 1500, 1800, 2048};
+    struct Case {
+        const char* name;
+        std::vector<int> values;
+        int (*quantise)(List*);
+        Points expected;
+    };
+    const Case cases[] = {
+        // From 0: the grid value just above 0 already at t1, one event per step.
+        {"double step from 0", rising, [](List* l) { return U::ModPitchSlideEvntList(l, 0, 2048, 512.0, 0); },
+         {{0, 512}, {2, 1024}, {4, 1536}, {6, 2048}, {7, 2048}}},
+        // From a non-zero start: the start kept at t1, each grid value when the curve reaches it.
+        {"double step 2 from 100", {100, 300, 600, 900, 1200, 1500, 1800, 2048},
+         [](List* l) { return U::ModPitchSlideEvntList2(l, 100, 2048, 512.0, 0); },
+         {{0, 100}, {2, 512}, {4, 1024}, {6, 1536}, {7, 2048}}},
+        // Three equal steps; the list's last event is never touched.
+        {"count form", {0, 100, 350, 500, 700, 850},
+         [](List* l) { return U::ModPitchSlideEvntList(l, 0, 900, std::int16_t{3}, 0); },
+         {{0, 300}, {2, 600}, {4, 900}, {5, 850}}},
+        // A semitone size of 0 (start = end or a range of 0) leaves the samples as they are.
+        {"step 0", rising, [](List* l) { return U::ModPitchSlideEvntList(l, 0, 2048, 0.0, 0); },
+         {{0, 0}, {1, 300}, {2, 600}, {3, 900}, {4, 1200}, {5, 1500}, {6, 1800}, {7, 2048}}},
+        {"two-point step 0", rising,
+         [](List* l) { return CArticWrkCrvUtil::ModPitchSlideEvntList(l, 0.0, 2048.0, 0.0, 0); },
+         {{0, 0}, {1, 300}, {2, 600}, {3, 900}, {4, 1200}, {5, 1500}, {6, 1800}, {7, 2048}}},
+    };
+    for (const Case& c : cases) {
+        OwnedList l;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            l.list.AddTail(LoosePb(static_cast<std::int64_t>(i), c.values[i]));
+        EXPECT_EQ(c.quantise(&l.list), 0) << c.name;
+        EXPECT_EQ(PbOf(l.list), c.expected) << c.name;
+    }
+    EXPECT_EQ(U::ModPitchSlideEvntList(nullptr, 0, 2048, 512.0, 0), 1);
+}
+
+TEST_F(CurveTest, TwoPointSlideWithoutKeepEndLandsOnTheEndTimeWithTheEndValue)
+{
+    // Range 2: a rise of 200 cents is two semitones of 4096.
+    EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 0, 100, 100, 0, 200, 0, 10), 0);
+    EXPECT_EQ(Pb(), (Points{{0, 4096}, {100, 8191}}));
+    EXPECT_TRUE(report.reports.empty());
+}
+
+TEST_F(CurveTest, SlideUnderARangeOfZeroMergesTheSamplesUnchanged)
+{
+    m.Packed(blk, 0, 0x20, 0, 0, 0);
+    EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 0, 100, 100, 0, 200, 0, 10), 0);
+    for (const auto& [t, v] : Pb()) EXPECT_EQ(v, 0) << t;
+    EXPECT_FALSE(Pb().empty());
+    // The slide steps: raw 0 to 1000 under a range of 0 keep the linear samples.
+    EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 200, 300, 300, 0xE0, 0, 1000, 0, 50), 0);
+    Points ramp;
+    for (const auto& p : Pb())
+        if (p.first >= 200) ramp.push_back(p);
+    EXPECT_EQ(ramp, (Points{{200, 0}, {250, U::CalcPitchCrvLevel(50, 100, 1000, 0, 0)}, {300, 1000}}));
+}
+
+TEST_F(CurveTest, SlideEntryPointsRefuseTooManyPointsBeforeAnyChange)
+{
+    m.Pb(blk, 0, 100);
+    const auto before = Snapshot();
+    CArticWrk* wrk = blk->GetWrk();
+    EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(wrk, blk, 0, 0, 0, 0, 2147483647, 2147483647, 0, 200, 0, 1), 1);
+    ExpectOneReport(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkCrvUtil::CrePitchSlide");
+    EXPECT_EQ(U::CrePitchSlide(wrk, blk, 0, 0, 1, 0, 2147483647, 2147483647, 0xE0, 0, 200, 0, 1), 1);
+    ExpectOneReport(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide");
+    EXPECT_EQ(U::CrePitchSlideI(wrk, blk, 1, 0, 1, 0, 0, 100, 100, 0xE0, 0, 200, 0, 0), 1);
+    ExpectOneReport(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlideI");
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(CurveTest, SlideFromZeroStartsOneSemitoneUpAndStopsOnTheLastGridPointBelowTheEnd)
+{
+    // Range 2, 0 to 200 cents over 0..100: 4096 already at 0; the grid point 8192 lies beyond
+    // the end (8191), so the curve reaching the top (4096 at 50) ends the staircase; the
+    // existing event at 100, later than the last step, keeps the song's level.
+    EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 1, 0, 100, 100, 0xE0, 0, 200, 0, 10), 0);
+    EXPECT_EQ(Pb(), (Points{{0, 4096}, {50, 4096}, {100, 0}}));
+    // Range 4: the rise of 200 cents climbs 2048 at once, then 4096 on the top grid point.
+    SetUp();
+    m.Packed(blk, 0, 0x20, 0, 0, 4);
+    EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 1, 0, 100, 100, 0xE0, 0, 200, 0, 10), 0);
+    const Points pb = Pb();
+    ASSERT_GE(pb.size(), 3u);
+    EXPECT_EQ(pb[0], (std::pair<std::int64_t, int>{0, 2048}));
+    EXPECT_EQ(pb[pb.size() - 2].second, 4096);
+}
+
+} // namespace

@@ -310,15 +310,12 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
     return Merge(blk, form, orig, samples.list, keepEnd != 0, last);
 }
 
-// The replace step: the boundary values at *from* and at the end become the centre (pitch) or
-// 0 (controller, whose events of the whole range go), then the add step.
-inline int ReplaceStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uint8_t keepEnd, std::uint8_t trim,
-                bool force, std::int64_t from, std::int64_t t1, std::int64_t t2, std::int64_t t3, int start, int end,
-                std::int8_t curve, std::uint16_t step)
+// The replace step's first half: the boundary values at from and last become the centre
+// (pitch) or 0 (controller, whose events of the whole range go).
+inline int ResetEnds(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t from, std::int64_t last)
 {
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!wrk || !list) return 1;
-    const std::int64_t last = std::max(t2, t3);
     int r = 0;
     if (form.cc) {
         r = CArticWrkUtil::DelEvntList(list, from, last, 0xB0, form.controller);
@@ -330,7 +327,15 @@ inline int ReplaceStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std:
         if (!r) r = CArticWrkUtil::CrePbTime(wrk, blk, from, 0, 0);
         if (!r) r = CArticWrkUtil::CrePbTime(wrk, blk, last, 0, 0);
     }
-    if (r) return r;
+    return r;
+}
+
+// The replace step: ResetEnds over [from, max(t2, t3)], then the add step.
+inline int ReplaceStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uint8_t keepEnd, std::uint8_t trim,
+                bool force, std::int64_t from, std::int64_t t1, std::int64_t t2, std::int64_t t3, int start, int end,
+                std::int8_t curve, std::uint16_t step)
+{
+    if (const int r = ResetEnds(wrk, blk, form, from, std::max(t2, t3))) return r;
     return AddStep(wrk, blk, form, keepEnd, trim, force, from, t1, t2, t3, start, end, curve, step);
 }
 

@@ -80,6 +80,7 @@ enum class TimeForm : std::uint8_t {
     Position,       // a position only
     EndAfterLead,   // a position when, after any leading "/", a "/" stands before its last character
     EndBeforeLast,  // a position when a "/" stands before its last character
+    Slash,          // a position when the token holds a "/" anywhere
 };
 
 // What a line read without an expression block gives.

@@ -5,18 +5,6 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 
-namespace {
-
-// Low 32 bits of t plus offset as a signed 32-bit sum (wrapping), at least 0.
-std::int64_t RangeTime(std::int64_t t, std::int32_t offset)
-{
-    const auto sum =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(t) + static_cast<std::uint32_t>(offset));
-    return sum < 0 ? 0 : sum;
-}
-
-} // namespace
-
 CArticExpOrgContCc::CArticExpOrgContCc(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
                                        std::uint8_t type, std::int32_t start, std::int32_t end,
                                        std::uint8_t contNo, std::uint16_t offset, std::uint16_t mag)
@@ -42,8 +30,8 @@ int CArticExpOrgContCc::ConvToWrk()
 {
     // A target an earlier expression deleted is no longer registered: passed over.
     const int result = Targets().ForPlaced(*this, [this](CArticWrkEvnt* e, CArticWrkBlk* blk) {
-        const std::int64_t s = RangeTime(e->GetTime(), m_start);
-        const std::int64_t end = RangeTime(e->GetTime(), m_end);
+        const std::int64_t s = CArticExpTargetList::RangeTime(e->GetTime(), m_start);
+        const std::int64_t end = CArticExpTargetList::RangeTime(e->GetTime(), m_end);
         if (s >= end) return 1;
         return CArticWrkUtil::ModWrkOrgContCc(blk->GetWrk(), blk, s, end, m_contNo, m_offset, m_mag);
     });

@@ -99,6 +99,14 @@ public:
     static bool Usable(CArticWrk* model, CArticWrkEvnt* e);
     // e's block (e non-null).
     static CArticWrkBlk* OwnerOf(CArticWrkEvnt* e);
+    // A time relative to a note: the low 32 bits of t plus offset as a signed 32-bit sum
+    // (wrapping), at least 0.
+    static std::int64_t RangeTime(std::int64_t t, std::int32_t offset)
+    {
+        const auto sum =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(t) + static_cast<std::uint32_t>(offset));
+        return sum < 0 ? 0 : sum;
+    }
 
 private:
     // Every event made so far may be an entry.

@@ -138,6 +138,8 @@ bool CArticExpArgs::IsPosition(const CExString& token, qv::desc::TimeForm form)
     }
     case TimeForm::EndBeforeLast:
         return slashBeforeLast(0);
+    case TimeForm::Slash:
+        return token.find('/') != CExString::npos;
     }
     return false;
 }

@@ -15,6 +15,7 @@
 #include "expr/CArticExpInitPro.h"
 #include "expr/CArticExpLayer.h"
 #include "expr/CArticExpOrgContCc.h"
+#include "expr/CArticExpPitch.h"
 #include "expr/CArticExpPack.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpStresContCcTime.h"
@@ -141,10 +142,10 @@ const Entry kRows[] = {
     Built<CArticExpPackNrpnNoteCreRel>(),
     Built<CArticExpPackRpnNoteCreAbs>(),
     Built<CArticExpPackRpnNoteCreRel>(),
-    Row("CArticExpPitchCrv", 7, {N, T, T, N, N, N, N}),
-    Row("CArticExpPitchCrv2", 8, {L, N, N, N, N, N, N, N}),
-    Row("CArticExpPitchSlide", 8, {L, N, N, N, N, N, N, N}),
-    Row("CArticExpPitchSlide2", 8, {L, N, N, N, N, N, N, N}),
+    Built<CArticExpPitchCrv>(),
+    Built<CArticExpPitchCrv2>(),
+    Built<CArticExpPitchSlide>(),
+    Built<CArticExpPitchSlide2>(),
     Row("CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}),
     Row("CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}),
     Row("CArticExpTimeSft", 2, {L, N}),

@@ -1,0 +1,75 @@
+// Text forms of the pitch curve and slide expressions: the argument rules of their lines.
+#include "loader/CArticLoadMgr.h"
+
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpPitch.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/ExpLineTestFixture.h"
+#include "work/CArticErr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class PitchText : public qvtest::ExpLineTestFixture {
+protected:
+    struct Line {
+        qv::ByteString text;
+        bool built;
+        qv::ByteString printed;
+    };
+    void Check(const std::vector<Line>& lines)
+    {
+        for (const Line& l : lines) {
+            CArticErr::Clear();
+            CArticExpEvnt* evnt = ReadOne(l.text);
+            EXPECT_EQ(evnt != nullptr, l.built) << l.text;
+            if (!l.built) {
+                EXPECT_GT(CArticErr::GetMsgCount(), 0) << l.text;
+            }
+            if (evnt) {
+                EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
+            }
+        }
+    }
+};
+
+TEST_F(PitchText, NoteAnchoredArgumentRules)
+{
+    const qv::ByteString crv2 = "CArticExpPitchCrv2(";
+    Check({
+        {crv2 + t + ",1,0,20,100,100,0,100)", true, t + ", 1, 0, 20, 100, 100, 0, 100"},
+        // Text after ")" is not read.
+        {crv2 + t + ",1,0,20,100,100,0,100)abc,9", true, t + ", 1, 0, 20, 100, 100, 0, 100"},
+        // Type followed by ")" is passed over: the numbers move up one argument.
+        {crv2 + t + ",30)0,1,0,0,3,20,9)", true, t + ", 0, 0, 1, 0, 0, 3, 20"},
+        {crv2 + t + ",1,-2147483648,2147483647,-32768,32767,-128,65535)", true,
+         t + ", 1, -2147483648, 2147483647, -32768, 32767, -128, 65535"},
+        {crv2 + t + ",1,0,20,100,100,0,65536)", false, ""},
+        {crv2 + t + ",1,0,20,100,100,128,100)", false, ""},
+        {crv2 + t + ",1,0,20,40000,100,0,100)", false, ""},
+        {crv2 + t + ",256,0,20,100,100,0,100)", false, ""},
+        {crv2 + t + ",1,0,20,100,100,0)", false, ""},
+        {"CArticExpPitchSlide(" + t + ",9,20,200,-100,0,-3,0)", true, t + ", 9, 20, 200, -100, 0, -3, 0"},
+        {"CArticExpPitchSlide2(" + t + ",5,0,120,-80,0,-3,1)", true, t + ", 5, 0, 120, -80, 0, -3, 1"},
+        {"CArticExpPitchSlide2(" + t + ",5,0,120,-80,0,-3,65536)", false, ""},
+        // The third argument: a position when it holds a "/", else a width.
+        {"CArticExpPitchCrv(4,2/1/0,3/1/0,100,0,0,10)", true, "4, 2/1/0, 3/1/0, 100, 0, 0, 10"},
+        {"CArticExpPitchCrv(4,2/1/0,480,100,0,0,10)", true, "4, 2/1/0, 480, 100, 0, 0, 10"},
+        {"CArticExpPitchCrv(4,2/1/0,2/1,100,0,0,10)", false, ""},
+        {"CArticExpPitchCrv(4,2/1,480,100,0,0,10)", false, ""},
+        {"CArticExpPitchCrv(4,2/1/0)480,100,0,0,10)", false, ""},  // no start position
+    });
+    EXPECT_EQ(ReadOne("CArticExpPitchCrv(4,2/1/0,480,100,0,0,10)")->GetEvntType(), 2);
+    EXPECT_EQ(ReadOne("CArticExpPitchCrv(4,2/1/0,3/1/0,100,0,0,10)")->GetEvntType(), 1);
+
+    // A passed-over end builds nothing and counts as read.
+    CArticErr::Clear();
+    EXPECT_EQ(ReadOne("CArticExpPitchCrv(4,2/1/0,480)100,0,0,10,3)"), nullptr);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+}
+
+} // namespace
