@@ -341,6 +341,10 @@ private:
     CBlock* BlockAt(qv::Position track, qv::Position block) const;
     // The block whose events a reference block reads (the block itself otherwise).
     const CBlock* ResolvedBlock(qv::Position track, qv::Position block) const;
+    const CBlock* ResolvedBlock(const CBlock* named) const;
+    // GetEventRecord's work, answering the block that holds the event (null: no record).
+    const CBlock* ReadEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
+                                  int songTime) const;
     bool IsConductor(qv::Position track) const { return track && track == m_tracks.GetHeadPosition(); }
     // Conductor events switch the notice kind and mark their table stale.
     void MarkConductorEvent(qv::Position track, const SongEventRecord& a, const SongEventRecord* b,

@@ -92,9 +92,14 @@ void CQuorvelDoc::MarkConductorEvent(qv::Position track, const SongEventRecord& 
 
 const CBlock* CQuorvelDoc::ResolvedBlock(qv::Position track, qv::Position block) const
 {
-    const CBlock* blk = BlockAt(track, block);
-    if (blk && blk->GetInfo().type == kBlockReference) blk = BlockAt(blk->GetInfo().refTrack, blk->GetInfo().refBlock);
-    return blk;
+    return ResolvedBlock(BlockAt(track, block));
+}
+
+const CBlock* CQuorvelDoc::ResolvedBlock(const CBlock* named) const
+{
+    if (named && named->GetInfo().type == kBlockReference)
+        return BlockAt(named->GetInfo().refTrack, named->GetInfo().refBlock);
+    return named;
 }
 
 // ---- Navigation
@@ -186,30 +191,39 @@ qv::Position CQuorvelDoc::FindEventByIndex(qv::Position track, qv::Position bloc
     return blk ? blk->FindEventByIndex(index) : nullptr;
 }
 
+const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position block, qv::Position event,
+                                           SongEventRecord& out, int songTime) const
+{
+    // Each position is checked once: the track, the named block, the read block, the event.
+    const CBlock* named = BlockAt(track, block);
+    const CBlock* blk = ResolvedBlock(named);
+    if (!blk || !blk->GetEventList().IsLive(event)) return nullptr;
+    blk->GetEventList().GetAt(event)->GetRecord(out);
+    if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + named->GetInfo().start);
+    return blk;
+}
+
 int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
                                 int songTime) const
 {
-    const CBlock* named = BlockAt(track, block);
-    const CBlock* blk = ResolvedBlock(track, block);
-    if (!named || !blk || !blk->GetEventList().IsLive(event)) return 0;
-    blk->GetEventList().GetAt(event)->GetRecord(out);
-    if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + named->GetInfo().start);
-    return 1;
+    return ReadEventRecord(track, block, event, out, songTime) ? 1 : 0;
 }
 
 int CQuorvelDoc::GetNextEventRecord(qv::Position track, qv::Position block, qv::Position& event,
                                     SongEventRecord& out, int songTime) const
 {
-    if (!GetEventRecord(track, block, event, out, songTime)) return 0;
-    ResolvedBlock(track, block)->GetEventList().GetNext(event);
+    const CBlock* blk = ReadEventRecord(track, block, event, out, songTime);
+    if (!blk) return 0;
+    blk->GetEventList().GetNext(event);
     return 1;
 }
 
 int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event,
                                     SongEventRecord& out, int songTime) const
 {
-    if (!GetEventRecord(track, block, event, out, songTime)) return 0;
-    ResolvedBlock(track, block)->GetEventList().GetPrev(event);
+    const CBlock* blk = ReadEventRecord(track, block, event, out, songTime);
+    if (!blk) return 0;
+    blk->GetEventList().GetPrev(event);
     return 1;
 }
 

@@ -317,8 +317,8 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     for (int i = 0; i < size; ++i) {
         const auto no = static_cast<std::uint32_t>(dir > 0 ? i : size - 1 - i);
         progress.Step();
-        CArticWrkEvnt* evnt = wrk->GetEvntInEvntPosArray(no, 1);
-        if (!IsNoteOn(evnt) || !evnt->GetSelTrk()) continue;
+        CArticWrkEvnt* evnt = wrk->GetNoteOnInEvntPosArray(no);
+        if (!evnt || !evnt->GetSelTrk()) continue;
         if (int r = set ? SearchWrkEvnt(evnt, set) : SearchWrkEvnt(evnt)) return r;
     }
     return 0;

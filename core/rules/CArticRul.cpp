@@ -17,12 +17,13 @@ void DeleteAll(qv::PtrList<T>& list)
     list.RemoveAll();
 }
 
+// The first item of number no. A direct call, so a final GetSubNo is read in line.
 template <class T>
-T* FindByNo(const qv::PtrList<T>* list, std::int32_t no, std::int32_t (T::*getNo)() const)
+T* FindByNo(const qv::PtrList<T>* list, std::int32_t no)
 {
     if (!list) return nullptr;
     for (T* item : *list)
-        if (item && (item->*getNo)() == no) return item;
+        if (item && item->GetSubNo() == no) return item;
     return nullptr;
 }
 
@@ -513,7 +514,7 @@ int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetBySubNo(std::int32_t subNo) const
 {
-    return FindByNo<CArticRulSub>(m_rulSubList.get(), subNo, &CArticRulSub::GetSubNo);
+    return FindByNo<CArticRulSub>(m_rulSubList.get(), subNo);
 }
 
 std::int32_t CArticRul::GetSubNo(int index) const

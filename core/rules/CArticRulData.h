@@ -18,19 +18,29 @@ class CArticRulSet;
 // The exact class of a rule variable.
 enum class CArticRulDataKind : std::uint8_t { kData, kVal, kSrchd, kStr, kEvnt, kAry, kVAry, kVEvnt, kExv, kIn, kOut };
 
+class CArticRulData;
+
+// Writes a class's kind into the variable being made. A member of each class that declares a
+// kind: members are made after the bases, so the exact class writes last. Takes no room.
+struct CArticRulDataKindMark {
+    CArticRulDataKindMark(CArticRulData* data, CArticRulDataKind kind);
+};
+
 // Declares the kind of a variable class next to its class name.
-#define QV_DECLARE_RULDATA_KIND(Kind)                                  \
-public:                                                                \
-    static constexpr CArticRulDataKind kKind = CArticRulDataKind::Kind; \
-    CArticRulDataKind GetKind() const override { return kKind; }       \
-private:
+#define QV_DECLARE_RULDATA_KIND(Kind)                                                  \
+public:                                                                                \
+    static constexpr CArticRulDataKind kKind = CArticRulDataKind::Kind;                \
+                                                                                       \
+private:                                                                               \
+    [[no_unique_address]] CArticRulDataKindMark m_kindMark{this, CArticRulDataKind::Kind};
 
 class CArticRulData : public qv::Object {
     QV_DECLARE_CLASS(CArticRulData)
 
 public:
     static constexpr CArticRulDataKind kKind = CArticRulDataKind::kData;
-    virtual CArticRulDataKind GetKind() const { return kKind; }
+    // The exact class's kind, read without a virtual call (casts and operand reads ask it often).
+    CArticRulDataKind GetKind() const { return m_kind; }
 
     explicit CArticRulData(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0)
         : m_rulSet(owner), m_dataNo(dataNo) {}
@@ -49,9 +59,17 @@ public:
     virtual void SetDataNo(std::uint32_t dataNo) { m_dataNo = dataNo; }
 
 private:
+    friend struct CArticRulDataKindMark;
+
     CArticRulSet* m_rulSet;  // not owned; none for array entries
     std::uint32_t m_dataNo;
+    CArticRulDataKind m_kind = kKind;  // written by the exact class's kind mark; kept by assignment
 };
+
+inline CArticRulDataKindMark::CArticRulDataKindMark(CArticRulData* data, CArticRulDataKind kind)
+{
+    data->m_kind = kind;
+}
 
 // data as T when its class is exactly T, else null.
 template <class T, class D>

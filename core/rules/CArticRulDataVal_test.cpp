@@ -229,4 +229,13 @@ TEST(CArticRulDataCast, MatchesTheExactClassOnly)
         EXPECT_EQ(matches(vars[i].get()), expected) << vars[i]->GetRuntimeClassName();
     }
     EXPECT_EQ(CArticRulDataCast<CArticRulDataVal>(static_cast<CArticRulData*>(nullptr)), nullptr);
+
+    // Assignment copies the value, never the kind, even through a base class's assignment.
+    CArticRulDataVal val;
+    CArticRulDataSrchd srchd;
+    static_cast<CArticRulDataVal&>(srchd) = val;
+    val = srchd;
+    EXPECT_NE(CArticRulDataCast<CArticRulDataSrchd>(&srchd), nullptr);
+    EXPECT_EQ(CArticRulDataCast<CArticRulDataSrchd>(&val), nullptr);
+    EXPECT_NE(CArticRulDataCast<CArticRulDataVal>(&val), nullptr);
 }

@@ -99,14 +99,6 @@ void CArticRulElm::SetData(double value)
     m_data = value;
 }
 
-bool CArticRulElm::RenewConstant(double value)
-{
-    if (m_rulData || m_dataType != 0 || m_sign != kSignNone || m_plus != 1 || !m_strData.empty() || m_rulElmList)
-        return false;
-    m_data = value;
-    return true;
-}
-
 void CArticRulElm::SetStrData(const qv::ByteString& text)
 {
     CountEdit();

@@ -83,7 +83,13 @@ public:
     // '+', no operator) takes value and answers true; any other element stays as it is (false).
     // Counts no edit: only the value variable whose own list holds the element calls it, and it
     // renews its own flat form with it (CArticRulDataVal::SetData).
-    bool RenewConstant(double value);
+    bool RenewConstant(double value)
+    {
+        if (m_rulData || m_dataType != 0 || m_sign != kSignNone || m_plus != 1 || !m_strData.empty() || m_rulElmList)
+            return false;
+        m_data = value;
+        return true;
+    }
 
     // Nested group management.
     virtual void NewRulElmList();     // a new empty group (the old one deleted)

@@ -114,7 +114,6 @@ void CArticRulSub::RebindParams(const CArticRulSub& src)
 
 int CArticRulSub::GetInCount() const { return m_dataInArray ? m_dataInArray->GetCount() : 0; }
 int CArticRulSub::GetOutCount() const { return m_dataOutArray ? m_dataOutArray->GetCount() : 0; }
-std::int32_t CArticRulSub::GetSubNo() const { return m_subNo; }
 
 int CArticRulSub::GetDataIn(std::uint32_t no, CArticRulDataIn** out) const
 {

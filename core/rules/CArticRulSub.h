@@ -47,7 +47,8 @@ public:
     // Occupied slots.
     virtual int GetInCount() const;
     virtual int GetOutCount() const;
-    virtual std::int32_t GetSubNo() const;
+    // Final, so the lookup by number reads it without a virtual call.
+    virtual std::int32_t GetSubNo() const final { return m_subNo; }
     virtual int GetDataIn(std::uint32_t no, CArticRulDataIn** out) const;  // 1 found, 0 not
     virtual CArticRulDataIn* GetDataIn(std::uint32_t no) const;
     virtual int GetDataOut(std::uint32_t no, CArticRulDataOut** out) const;

@@ -39,16 +39,6 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
     m_elmStamp = CArticRulElm::GetEditStamp();
 }
 
-void CArticRulValCode::SetConstant(double value)
-{
-    // As Build makes it: one constant op of factor +1 whose run answers the value.
-    m_ops.clear();
-    m_constant = true;
-    m_value = value;
-    m_loop = t_loop;
-    m_elmStamp = CArticRulElm::GetEditStamp();
-}
-
 bool CArticRulValCode::Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last)
 {
     bool constant = true;

@@ -49,7 +49,15 @@ public:
     void Build(const qv::PtrList<CArticRulElm>* list);
     // The code of a list that holds just the plain constant value, for the loop in progress,
     // without building it (a value variable written with SetData).
-    void SetConstant(double value);
+    void SetConstant(double value)
+    {
+        // As Build makes it: one constant op of factor +1 whose run answers the value.
+        m_ops.clear();
+        m_constant = true;
+        m_value = value;
+        m_loop = t_loop;
+        m_elmStamp = CArticRulElm::GetEditStamp();
+    }
     // Marks the code stale; its storage is kept for the next build.
     void Drop() { m_loop = 0; }
     // The code was built in the loop in progress and no element changed since.

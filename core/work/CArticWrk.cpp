@@ -746,6 +746,13 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
     return rec ? rec->GetWrkEvnt() : nullptr;
 }
 
+CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n) const
+{
+    CArticPos* rec = Cell(n);
+    if (!rec || !CArticWrkOrder::IsNoteOn(rec->GetWrkEvnt())) return nullptr;
+    return Resolve(n);
+}
+
 int CArticWrk::GetOutArray(std::uint32_t no, OutArray** out) { return OutOf(GetOutArray(no), out); }
 
 CArticWrk::OutArray* CArticWrk::GetOutArray(std::uint32_t no)

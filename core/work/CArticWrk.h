@@ -149,6 +149,9 @@ public:
     virtual int GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out);
     // flag set: only the resolution counts; clear: falls back to the stored work event.
     virtual CArticWrkEvnt* GetEvntInEvntPosArray(std::uint32_t n, int flag);
+    // GetEvntInEvntPosArray(n, 1) when that is a note-on, else null. The stored event's status
+    // is read first (a stored event is alive), so other events cost no walk through the lists.
+    CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n) const;
     virtual CArticWrkEvnt* GetEvntBySeqEvnt(std::uint32_t no);
     virtual CArticWrkEvnt* GetEvntByEvntNo(std::uint32_t no);
 

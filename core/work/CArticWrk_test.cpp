@@ -453,6 +453,37 @@ TEST_F(CArticWrkTest, UnlinkedEventsAndBlocksNoLongerResolve)
     EXPECT_EQ(m.wrk.ResetAllEvntPos(), 0);
 }
 
+TEST_F(CArticWrkTest, NoteOnByNumberIsTheResolvedEventWhenItIsANoteOn)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkEvnt* a = m.Note(blk, 0, 60);
+    CArticWrkEvnt* cc = m.Make(blk, 0xB0, 240, 11, 100);
+    blk->Sort(cc, 1);
+    CArticWrkEvnt* b = m.Note(blk, 480, 62);
+    CArticWrkEvnt* c = m.Note(blk, 960, 64);
+    CArticWrkEvnt* off = m.Make(blk, 0x80, 1000, 64);
+    blk->Sort(off, 1);
+    blk->Remove(b, nullptr);  // b's record stays, its positions no longer resolve
+    // A note-on on another channel is a note-on as well.
+    c->SetStatus(0x93);
+
+    const std::uint32_t top = m.wrk.GetMaxEvntNo() + 2;  // beyond the array too
+    int noteOns = 0;
+    for (std::uint32_t n = 0; n <= top; ++n) {
+        CArticWrkEvnt* resolved = m.wrk.GetEvntInEvntPosArray(n, 1);
+        CArticWrkEvnt* expected = resolved && (resolved->GetStatus() & 0xF0) == 0x90 ? resolved : nullptr;
+        EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(n), expected) << n;
+        if (expected) ++noteOns;
+    }
+    EXPECT_EQ(noteOns, 2);  // a and c
+    EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(a->GetEvntNo()), a);
+    EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(b->GetEvntNo()), nullptr);
+    blk->AddTail(b, 0);
+    m.wrk.ResetEvntPos(b);
+    EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(b->GetEvntNo()), b);
+}
+
 TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
 {
     // A detached event's death (by whoever) unregisters it: ResetAllEvntPos finds nothing to free.
