@@ -24,12 +24,7 @@ using CcSteps = srchtest::SrchStepFixture;
 TEST(CcPbStepBinding, TheNamesRegisterTheirSignaturesAndBuildTheirOwnClasses)
 {
     constexpr int E = 2048, N = 4117, V = 8, A = 256;
-    struct Row {
-        const char* name;
-        std::vector<int> in;
-        std::vector<int> out;
-    };
-    const Row rows[] = {
+    const std::vector<srchtest::SignatureRow> rows = {
         {"CArticSrchCcExist", {E, N, N, N}, {V}},
         {"CArticSrchCcMaxMin", {E, N, N, N}, {V, V, V}},
         {"CArticSrchCcNonCycle", {E, N, N, N}, {V}},
@@ -42,34 +37,8 @@ TEST(CcPbStepBinding, TheNamesRegisterTheirSignaturesAndBuildTheirOwnClasses)
         {"CArticSrchGetAfctPb", {E, N, N}, {V}},
         {"CArticSrchPbCyclic", {E, N, N, N, N, N, N}, {V, V, V, V, V, V, V, V}},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
-        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks), 0);
-        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
-        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
-
-        // Built from as many elements as the signature has, the step lists exactly them.
-        CArticSrchUtil::ElmPtrList elms;
-        std::vector<std::unique_ptr<CArticRulElm>> owned;
-        for (int i = 0; i < in + out; ++i) {
-            owned.push_back(std::make_unique<CArticRulElm>());
-            owned.back()->SetData(i + 1.0);
-            elms.AddTail(owned.back().get());
-        }
-        std::unique_ptr<CArticSrchEvnt> step;
-        ASSERT_EQ(CArticSrchUtil::MakeEvnt(nullptr, r.name, 1, &elms, &step), 0);
-        EXPECT_EQ(std::string(step->GetRuntimeClassName()), r.name);
-        EXPECT_EQ(step->GetInNum(), in);
-        EXPECT_EQ(step->GetOutNum(), out);
-        CArticSrchEvnt::RulElmPtrList list;
-        step->GetRulElmList(&list);
-        std::vector<double> constants;
-        for (CArticRulElm* elm : list) constants.push_back(elm->GetData());
-        std::vector<double> expected;
-        for (int i = 0; i < in + out; ++i) expected.push_back(i + 1.0);
-        EXPECT_EQ(constants, expected);
-    }
+    // Each step is also built from as many constants as its signature has.
+    srchtest::ExpectSignatures(rows, {}, srchtest::BuildSteps::kYes);
 }
 
 TEST_F(CcSteps, ExistenceLooksAtTheWindowWithBothEndsAndTheLowByteOfTheController)

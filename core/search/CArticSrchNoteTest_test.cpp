@@ -25,12 +25,7 @@ using NoteCmpSteps = srchtest::SrchStepFixture;
 TEST(NoteStepBinding, TheNamesRegisterTheirSignaturesAndTheShapeBasesAreRefused)
 {
     constexpr int E = 2048, N = 4117, V = 8, EO = 8192;
-    struct Row {
-        const char* name;
-        std::vector<int> in;
-        std::vector<int> out;
-    };
-    const Row rows[] = {
+    const std::vector<srchtest::SignatureRow> rows = {
         {"CArticSrchIsEvnt", {E}, {V}},
         {"CArticSrchIsNext", {E}, {V}},
         {"CArticSrchIsPre", {E}, {V}},
@@ -66,19 +61,8 @@ TEST(NoteStepBinding, TheNamesRegisterTheirSignaturesAndTheShapeBasesAreRefused)
         {"CArticSrchPreRest", {E, N}, {V}},
         {"CArticSrchWrkPreRest", {E, N}, {V}},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
-        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks), 0);
-        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
-        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
-    }
-    for (const char* base : {"CArticSrchIs", "CArticSrchProb", "CArticSrchProb2", "CArticSrchKey", "CArticSrchVelo",
-                             "CArticSrchDur", "CArticSrchNum"}) {
-        SCOPED_TRACE(base);
-        int in = 0, out = 0, masks[CArticSrchUtil::kMaxArg] = {};
-        EXPECT_EQ(CArticSrchUtil::GetArgmentInfo(base, &in, masks, &out, masks), 1);
-    }
+    srchtest::ExpectSignatures(rows, {"CArticSrchIs", "CArticSrchProb", "CArticSrchProb2", "CArticSrchKey",
+                                      "CArticSrchVelo", "CArticSrchDur", "CArticSrchNum"});
 }
 
 TEST_F(NoteCmpSteps, ComparisonsTruncateAndCompareInTheirWidths)

@@ -8,6 +8,7 @@
 #include "search/CArticSrchBreak.h"
 #include "rules/CArticSrchEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
+#include "search/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -289,12 +290,7 @@ TEST(CArticSrchUtil, TheBreakStepTakesOneNumber)
 TEST(CArticSrchUtil, ValueStepsTakeTheirSignatures)
 {
     constexpr int N = 4117, E = 2048, V = 8, S = 64, EO = 8192;
-    struct Row {
-        const char* name;
-        std::vector<int> in;
-        std::vector<int> out;
-    };
-    const Row rows[] = {
+    const std::vector<srchtest::SignatureRow> rows = {
         {"CArticSrchCopy", {N}, {V}},
         {"CArticSrchInt", {N}, {V}},
         {"CArticSrchFrac", {N}, {V}},
@@ -314,13 +310,7 @@ TEST(CArticSrchUtil, ValueStepsTakeTheirSignatures)
         {"CArticSrchGetGlobal", {N}, {V}},
         {"CArticSrchPutGlobal", {N, N}, {}},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
-        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks), 0);
-        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
-        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
-    }
+    srchtest::ExpectSignatures(rows, {});
 }
 
 TEST(CArticSrchUtil, OtherNamesAreRefused)

@@ -19,12 +19,7 @@ using NavSteps = srchtest::SrchStepFixture;
 TEST(NavTimeHarmoBinding, TheNamesRegisterTheirSignaturesAndTheShapeBasesAreRefused)
 {
     constexpr int E = 2048, N = 4117, NT = 4151, V = 8, EO = 8192;
-    struct Row {
-        const char* name;
-        std::vector<int> in;
-        std::vector<int> out;
-    };
-    const Row rows[] = {
+    const std::vector<srchtest::SignatureRow> rows = {
         {"CArticSrchFirstEvnt", {E}, {EO}},
         {"CArticSrchLastEvnt", {E}, {EO}},
         {"CArticSrchFirstEvntMeas", {E}, {EO}},
@@ -56,18 +51,7 @@ TEST(NavTimeHarmoBinding, TheNamesRegisterTheirSignaturesAndTheShapeBasesAreRefu
         {"CArticSrchNonChord", {E, N}, {EO}},
         {"CArticSrchWrkNonChord", {E, N}, {EO}},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
-        ASSERT_EQ(CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks), 0);
-        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
-        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
-    }
-    for (const char* base : {"CArticSrchWrk", "CArticSrchOnTime", "CArticSrchOffTime"}) {
-        SCOPED_TRACE(base);
-        int in = 0, out = 0, masks[CArticSrchUtil::kMaxArg] = {};
-        EXPECT_EQ(CArticSrchUtil::GetArgmentInfo(base, &in, masks, &out, masks), 1);
-    }
+    srchtest::ExpectSignatures(rows, {"CArticSrchWrk", "CArticSrchOnTime", "CArticSrchOffTime"});
 }
 
 TEST_F(NavSteps, BlockFirstAndLastPassOverControllers)

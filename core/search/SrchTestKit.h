@@ -7,6 +7,8 @@
 // loop does, and reads the variables, the step reports (the argument each report names) and
 // the notes' error marks. Texts reach steps only through "#str" variables; a "#val" line
 // dividing by zero gives infinity or NaN.
+//
+// ExpectSignatures checks a table of step names against the signatures the binding registers.
 #pragma once
 
 #include "base/ByteString.h"
@@ -16,8 +18,11 @@
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
 #include "rules/CArticRulSet.h"
+#include "rules/CArticSrchEvnt.h"
 #include "rules/RulTestKit.h"
+#include "search/CArticSrchUtil.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
@@ -184,5 +189,61 @@ private:
         return out;
     }
 };
+
+// A step name and the type masks of its inputs and outputs, in order.
+struct SignatureRow {
+    const char* name;
+    std::vector<int> in;
+    std::vector<int> out;
+};
+
+enum class BuildSteps { kNo, kYes };
+
+// Each row's name registers exactly its masks; each refused name registers nothing. With
+// BuildSteps::kYes each row is also built from as many constants as its signature has: the step
+// is of the row's own class, has its counts and lists exactly those constants.
+inline void ExpectSignatures(const std::vector<SignatureRow>& rows, std::initializer_list<const char*> refused,
+                             BuildSteps build = BuildSteps::kNo)
+{
+    for (const SignatureRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        int in = -1, out = -1, inMasks[CArticSrchUtil::kMaxArg] = {}, outMasks[CArticSrchUtil::kMaxArg] = {};
+        const int found = CArticSrchUtil::GetArgmentInfo(r.name, &in, inMasks, &out, outMasks);
+        EXPECT_EQ(found, 0);
+        if (found != 0) continue;
+        EXPECT_EQ(std::vector<int>(inMasks, inMasks + in), r.in);
+        EXPECT_EQ(std::vector<int>(outMasks, outMasks + out), r.out);
+        if (build == BuildSteps::kNo) continue;
+
+        CArticSrchUtil::ElmPtrList elms;
+        std::vector<std::unique_ptr<CArticRulElm>> owned;
+        std::vector<double> expected;
+        for (int i = 0; i < in + out; ++i) {
+            owned.push_back(std::make_unique<CArticRulElm>());
+            owned.back()->SetData(i + 1.0);
+            elms.AddTail(owned.back().get());
+            expected.push_back(i + 1.0);
+        }
+        std::unique_ptr<CArticSrchEvnt> step;
+        EXPECT_EQ(CArticSrchUtil::MakeEvnt(nullptr, r.name, 1, &elms, &step), 0);
+        if (!step) {
+            ADD_FAILURE() << "no step built";
+            continue;
+        }
+        EXPECT_EQ(std::string(step->GetRuntimeClassName()), r.name);
+        EXPECT_EQ(step->GetInNum(), in);
+        EXPECT_EQ(step->GetOutNum(), out);
+        CArticSrchEvnt::RulElmPtrList list;
+        step->GetRulElmList(&list);
+        std::vector<double> constants;
+        for (CArticRulElm* elm : list) constants.push_back(elm->GetData());
+        EXPECT_EQ(constants, expected);
+    }
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        int in = 0, out = 0, masks[CArticSrchUtil::kMaxArg] = {};
+        EXPECT_EQ(CArticSrchUtil::GetArgmentInfo(name, &in, masks, &out, masks), 1);
+    }
+}
 
 } // namespace srchtest
