@@ -97,7 +97,8 @@ TEST_F(FillSteps, PutArrayEvntNamesAnIndexTheContainerRefuses)
             CArticRulSet* s = Load({set, val, step, "#prob:1"});
             Run(s, a);
             EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), k.stored ? static_cast<int>(CArticRulEvntArray::kMaxIndex) : -1);
-            const std::vector<std::string> named = k.stored ? std::vector<std::string>() : std::vector<std::string>{"val3"};
+            const std::vector<std::string> named =
+                k.stored ? std::vector<std::string>() : std::vector<std::string>{"val3"};
             EXPECT_EQ(Reports(), named);
             EXPECT_EQ(Status(s, 1), k.stored ? 0 : 1);
             EXPECT_LT(rul.GetRulDataEvntArray()->GetSize(), static_cast<int>(CArticRulEvntArray::kMaxIndex) + 10);
@@ -238,25 +239,23 @@ TEST_F(FillSteps, AreaEvntTakesOneBoundEventForBoth)
 {
     CArticWrkEvnt* a = Note(0, 60);
     model.Cc(blk1, 100, 7, 100);
-    CArticWrkEvnt* hidden = Note(200, 40, 240, 100, blk2);  // deselected
+    Note(200, 40, 240, 100, blk2);  // deselected
     CArticWrkEvnt* b = Note(480, 62);
-    CArticWrkEvnt* other = Note(240, 50, 240, 100, blk3);  // numbered after b
+    Note(240, 50, 240, 100, blk3);  // numbered after b
     CArticWrkEvnt* last = Note(960, 64);
-    (void)hidden;
     CArticRulSet* set = Load({"#set:1", "#evnt8:_thisEvnt", "#evnt9:_thisEvnt.Next",
                               "#func1:CArticSrchPutArrayEvntAreaEvnt( _evnt9, _evnt8, &_val1)", "#prob:1"});
     Run(set, a);  // numbers from a to b: no controller, no deselected note
     EXPECT_EQ(SharedArray(), (Evs{a, b}));
     EXPECT_EQ(Val(set, 1), 2.0);
-    (void)other;
     SetSharedArray({});
     Run(set, last);  // _evnt9 unbound
     EXPECT_EQ(SharedArray(), Evs{last});
     EXPECT_EQ(Val(set, 1), 1.0);
     EXPECT_EQ(Err(last, set), 0);
 
-    CArticRulSet* neither = Load({"#set:2", "#evnt9:_thisEvnt.Next", "#func1:CArticSrchPutArrayEvntAreaEvnt( _evnt9, _evnt9, &_val1)",
-                                  "#prob:1"});
+    CArticRulSet* neither = Load({"#set:2", "#evnt9:_thisEvnt.Next",
+                                  "#func1:CArticSrchPutArrayEvntAreaEvnt( _evnt9, _evnt9, &_val1)", "#prob:1"});
     SetSharedArray({});
     Run(neither, last);
     EXPECT_EQ(SharedArray(), Evs{});
