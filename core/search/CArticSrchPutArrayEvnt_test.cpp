@@ -369,3 +369,36 @@ TEST_F(FillSteps, ACopiedSetOfTheseStepsRunsTheSame)
     EXPECT_EQ(runOn(&copy), before);
     EXPECT_TRUE(Reports().empty());
 }
+
+TEST_F(FillSteps, ExtremeNumbersInEveryNumericPositionStayDefined)
+{
+    CArticWrkEvnt* a = FngNote(0, 60, 1);
+    FngNote(480, 62, 1);
+    Note(480, 50, 240, 100, blk3);
+    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
+                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
+    int setNo = 0;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        rul.ClearRulDataEvntArray();
+        const std::string val = std::string("#val9:") + value;
+        CArticRulSet* set = Load({"#set:" + std::to_string(++setNo), val,
+                                  "#func1:CArticSrchPutArrayEvnt( _val9, _thisEvnt)",
+                                  "#func2:CArticSrchPutArrayEvntType( _val9, _val9, _thisEvnt)",
+                                  "#func3:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, _val9, &_val1)",
+                                  "#func4:CArticSrchPutArrayEvntArea( _val9, _val9, &_val2)",
+                                  "#func5:CArticSrchPutArrayEvntAreaWrk( 0, _val9, &_val3)",
+                                  "#func6:CArticSrchPutArrayEvntAreaWrkByEvnt( _thisEvnt, _val9, _val9, _val9, &_val4)",
+                                  "#func7:CArticSrchPutArrayEvntChord( _thisEvnt, _val9, &_val5)",
+                                  "#func8:CArticSrchPutArrayEvntChord3( _thisEvnt, _val9, _val9, _val9, &_val6)",
+                                  "#func9:CArticSrchPutArrayEvntHarmo( _thisEvnt, _val9, &_val7)",
+                                  "#func10:CArticSrchGetArrayEvnt( _val9, &_evnt1)",
+                                  "#func11:CArticSrchGetArrayEvntType( _val9, _val9, &_evnt2)",
+                                  "#func12:CArticSrchAddArrayEvntNoteInfo( _val9, _val9)",
+                                  "#func13:CArticSrchGetArrayEvntAry( &_ary1, &_val8)",
+                                  "#func14:CArticSrchSelAry( _val9, _ary1, _ary1, &_ary2)", "#prob:1"});
+        Run(set, a);
+        EXPECT_LE(SharedArray().size(), 20u);
+        EXPECT_LT(rul.GetRulDataEvntArray()->GetSize(), static_cast<int>(CArticRulEvntArray::kMaxIndex) + 10);
+    }
+}
