@@ -5,6 +5,7 @@
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchCcExist.h"
+#include "search/CArticSrchClrArrayEvnt.h"
 #include "search/CArticSrchDur.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
@@ -16,6 +17,7 @@
 #include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
+#include "search/CArticSrchRmvArrayEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
@@ -149,6 +151,21 @@ const Entry kEntries[] = {
     {"CArticSrchHarmoWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkPre, 3>},
     {"CArticSrchNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNonChord, 3>},
     {"CArticSrchWrkNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNonChord, 3>},
+    // Clearing and filtering the shared event array.
+    {"CArticSrchClrAllArrayEvnt", 0, {}, 0, {}, &Make<CArticSrchClrAllArrayEvnt, 0>},
+    {"CArticSrchClrAllArrayEvntType", 1, {kNum}, 0, {}, &Make<CArticSrchClrAllArrayEvntType, 1>},
+    {"CArticSrchClrArrayEvnt", 1, {kNum}, 0, {}, &Make<CArticSrchClrArrayEvnt, 1>},
+    {"CArticSrchClrDupArrayEvnt", 0, {}, 1, {kValOut}, &Make<CArticSrchClrDupArrayEvnt, 1>},
+    {"CArticSrchClrExvArrayEvnt", 1, {rul::kMaskEvntList}, 1, {kValOut}, &Make<CArticSrchClrExvArrayEvnt, 2>},
+    {"CArticSrchClrNumArrayEvnt", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchClrNumArrayEvnt, 3>},
+    {"CArticSrchRmvArrayEvntAttri", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntAttri, 3>},
+    {"CArticSrchRmvArrayEvntNoteInfoBitType", 3, {kNum, kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchRmvArrayEvntNoteInfoBitType, 4>},
+    {"CArticSrchRmvArrayEvntNoteInfoType", 3, {kNum, kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchRmvArrayEvntNoteInfoType, 4>},
+    {"CArticSrchRmvArrayEvntProb", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntProb, 3>},
+    {"CArticSrchRmvArrayEvntTimeCmp", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntTimeCmp, 2>},
+    {"CArticSrchRmvArrayEvntType", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntType, 3>},
     // Controller and pitch-bend queries, cyclic pitch-bend detection.
     {"CArticSrchCcExist", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcExist, 5>},
     {"CArticSrchCcMaxMin", 4, {kEvnt, kNum, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchCcMaxMin, 7>},
