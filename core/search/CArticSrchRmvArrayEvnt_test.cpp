@@ -223,3 +223,39 @@ TEST_F(RmvArraySteps, AnArrayOfMembersWithoutEventsIsEmptied)
     }
     EXPECT_TRUE(Reports().empty());
 }
+
+TEST_F(RmvArraySteps, WithoutAContainerOrItsArrayTheFiltersWriteZero)
+{
+    struct NoArrayRul : CArticRul {
+        using CArticRul::CArticRul;
+        void Drop() { DeleteRulDataEvntArray(); }
+    };
+    NoArrayRul bare(&model.Wrk(), nullptr);
+    bare.Drop();
+    const auto lines = rultest::Lines({
+        "#set:1",
+        "#func1:CArticSrchRmvArrayEvntType( 9, 42, &_val1)",
+        "#func2:CArticSrchRmvArrayEvntProb( 0, 1, &_val2)",
+        "#func3:CArticSrchRmvArrayEvntAttri( 1, 0, &_val3)",
+        "#func4:CArticSrchRmvArrayEvntTimeCmp( 10, &_val4)",
+        "#func5:CArticSrchRmvArrayEvntNoteInfoType( 0, 0, 0, &_val5)",
+        "#func6:CArticSrchRmvArrayEvntNoteInfoBitType( 0, 0, 0, &_val6)",
+        "#prob:1",
+    });
+    for (CArticRul* container : {static_cast<CArticRul*>(&bare), static_cast<CArticRul*>(nullptr)}) {
+        SCOPED_TRACE(container ? "no array" : "no container");
+        CArticRulSet set(container, &model.Wrk());
+        int dup = 0;
+        ASSERT_EQ(set.Load(lines, &dup), 0);
+        for (int i = 1; i <= 6; ++i) set.GetDataVal(i)->SetData(-1.0);
+        Run(&set, a);
+        for (int i = 1; i <= 6; ++i) EXPECT_EQ(Val(&set, i), 0.0) << "_val" << i;
+    }
+    CArticSrchRmvArrayEvntChord chord(nullptr, 1, nullptr, nullptr, nullptr);
+    CArticRulEvntArray::EvntList list;
+    int kept = -1;
+    EXPECT_EQ(chord.MakeEvntList(&list), 1);
+    EXPECT_EQ(chord.MakeRulDataEvntArray(&list, &kept), 1);
+    EXPECT_EQ(kept, 0);
+    EXPECT_TRUE(Reports().empty());
+}
