@@ -10,8 +10,8 @@
 // checks, which compare the values as read.
 //
 // CArticSrchRmvArrayEvntChord carries the collect (MakeEvntList) and rebuild
-// (MakeRulDataEvntArray) that its derived filters share; its chord thinning, and with it its
-// name, come with the chord steps.
+// (MakeRulDataEvntArray) that its derived filters share. It holds no chord thinning: its name
+// is not bound and its Search does nothing.
 #pragma once
 
 #include "base/List.h"
@@ -31,8 +31,8 @@ public:
     int Search() override;
 };
 
-// (type, tolerance, &kept) for the chord steps; the base of the filters below, which read I1
-// and I2 as their own inputs. Search does nothing until the chord thinning lands.
+// (type, tolerance, &kept): the chord step's arguments; the base of the filters below, which
+// read I1 and I2 as their own inputs. Search does nothing.
 class CArticSrchRmvArrayEvntChord : public CArticSrchShape<CArticSrchRmvArrayEvntTimeCmp, 1, 0> {
     QV_DECLARE_CLASS(CArticSrchRmvArrayEvntChord)
 
