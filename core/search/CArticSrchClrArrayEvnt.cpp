@@ -5,18 +5,10 @@
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulEvntArray.h"
-#include "rules/CArticRulSet.h"
 
 #include <cstdint>
 
 namespace {
-
-// The container of the step's rule set, or null.
-CArticRul* RulOf(const CArticSrchEvnt& step)
-{
-    CArticRulSet* set = step.GetRulSet();
-    return set ? set->GetRul() : nullptr;
-}
 
 // Deletes the member at index (inside the array), leaving the slot empty.
 void Erase(CArticRul* rul, std::int64_t index)
@@ -28,7 +20,7 @@ void Erase(CArticRul* rul, std::int64_t index)
 
 int CArticSrchClrAllArrayEvnt::Search()
 {
-    if (CArticRul* rul = RulOf(*this)) rul->ClearRulDataEvntArray();
+    if (CArticRul* rul = Container()) rul->ClearRulDataEvntArray();
     return 0;
 }
 
@@ -36,7 +28,7 @@ int CArticSrchClrAllArrayEvntType::Search()
 {
     double sw = 0.0;
     if (!ReadNumI(1, &sw)) return 1;
-    CArticRul* rul = RulOf(*this);
+    CArticRul* rul = Container();
     if (sw != 0.0 && rul) rul->ClearRulDataEvntArray();
     return 0;
 }
@@ -46,7 +38,7 @@ int CArticSrchClrArrayEvnt::Search()
     double index = 0.0;
     if (!ReadNumI(1, &index)) return 1;
     if (index < 0.0) return 1;
-    CArticRul* rul = RulOf(*this);
+    CArticRul* rul = Container();
     const CArticRulEvntArray* array = rul ? rul->GetRulDataEvntArray() : nullptr;
     if (!array) return 1;
     // A slot beyond the array holds nothing to delete; storing there would only grow it.
@@ -63,7 +55,7 @@ int CArticSrchClrNumArrayEvnt::Search()
     ok = ReadNumI(2, &n) && ok;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    CArticRul* rul = RulOf(*this);
+    CArticRul* rul = Container();
     if (!ok || !(mode >= 0.0 && mode <= 1.0) || !(n >= 0.0) || !rul) {
         out->SetData(0.0);
         return 1;
@@ -87,7 +79,7 @@ int CArticSrchClrDupArrayEvnt::Search()
 {
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    CArticRul* rul = RulOf(*this);
+    CArticRul* rul = Container();
     if (!rul) {
         out->SetData(0.0);
         return 1;
@@ -98,13 +90,11 @@ int CArticSrchClrDupArrayEvnt::Search()
 
 int CArticSrchClrExvArrayEvnt::Search()
 {
-    CArticRulDataAry* ary = nullptr;
-    const bool ok = GetRulDataAry(RulElmI(1), &ary) == 0 && ary;
-    if (!ok) SetErrInfo(RulElmI(1));
+    CArticRulDataAry* ary = ReadAryI(1);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    CArticRul* rul = RulOf(*this);
-    if (!ok || !rul) {
+    CArticRul* rul = Container();
+    if (!ary || !rul) {
         out->SetData(0.0);
         return 1;
     }

@@ -19,27 +19,6 @@ namespace {
 
 class ClrArraySteps : public srchtest::SrchStepFixture {
 protected:
-    // Stores the events at 0, 1, 2, ... (a null leaves its slot empty).
-    void Share(std::initializer_list<CArticWrkEvnt*> evnts)
-    {
-        rul.ClearRulDataEvntArray();
-        std::uint32_t i = 0;
-        for (CArticWrkEvnt* e : evnts) {
-            if (e) rul.SetRulDataEvnt(i, e);
-            ++i;
-        }
-    }
-    // What slots 0 .. the last index hold: the event, or null for an empty slot or a member
-    // without an event.
-    std::vector<CArticWrkEvnt*> Shared() const
-    {
-        std::vector<CArticWrkEvnt*> out;
-        for (int i = 0; i <= rul.GetTailElmNoRulDataEvnt(); ++i) {
-            CArticRulDataEvnt* entry = rul.GetRulDataEvnt(i);
-            out.push_back(entry ? entry->GetEvnt(0) : nullptr);
-        }
-        return out;
-    }
     int Slots() const { return rul.GetRulDataEvntArray()->GetSize(); }
 
     CArticWrkEvnt* a = Note(0, 60);
@@ -78,12 +57,12 @@ TEST_F(ClrArraySteps, ClearAllEmptiesTheArrayAndTheSwitchedFormOnlyWhenNotZero)
     CArticRulSet* keep = Load({"#set:1", "#func1:CArticSrchClrAllArrayEvntType( 0)", "#prob:1"});
     CArticRulSet* clear = Load({"#set:2", "#func1:CArticSrchClrAllArrayEvntType( -0.5)", "#prob:1"});
     CArticRulSet* all = Load({"#set:3", "#func1:CArticSrchClrAllArrayEvnt()", "#prob:1"});
-    Share({a, b});
+    SetSharedArray({a, b});
     Run(keep, a);
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{a, b}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{a, b}));
     Run(clear, a);
     EXPECT_EQ(Slots(), 0);
-    Share({a, b});
+    SetSharedArray({a, b});
     Run(all, a);
     EXPECT_EQ(Slots(), 0);
     EXPECT_TRUE(Reports().empty());
@@ -91,10 +70,14 @@ TEST_F(ClrArraySteps, ClearAllEmptiesTheArrayAndTheSwitchedFormOnlyWhenNotZero)
 
 TEST_F(ClrArraySteps, ClearingASlotLeavesAHoleAndKeepsTheOtherIndexes)
 {
-    Share({a, b, c});
-    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchClrArrayEvnt( 1.9)", "#prob:1"});
+    SetSharedArray({a, b, c});
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchClrArrayEvnt( 1.9)",
+                              "#func2:CArticSrchGetArrayEvnt( 1, &_evnt1)", "#func3:CArticSrchGetArrayEvnt( 2, &_evnt2)",
+                              "#prob:1"});
     Run(set, a);
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{a, nullptr, c}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{a, nullptr, c}));
+    EXPECT_EQ(Evnt(set, 1), nullptr);
+    EXPECT_EQ(Evnt(set, 2), c);
     CArticRulEvntArray::EvntList evnts;
     rul.GetRulDataEvntAll(&evnts);
     EXPECT_EQ(evnts.GetCount(), 2);
@@ -103,7 +86,7 @@ TEST_F(ClrArraySteps, ClearingASlotLeavesAHoleAndKeepsTheOtherIndexes)
     CArticRulSet* fail = Load({"#set:2", "#evnt1:_thisEvnt.Next", "#func1:CArticSrchClrArrayEvnt( -0.5)",
                                "#func2:CArticSrchClrArrayEvnt( _evnt1.Key)", "#prob:1"});
     Run(fail, d);  // d is the last note
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{a, nullptr, c}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{a, nullptr, c}));
     EXPECT_EQ(Err(d, fail), 1);  // the absent note reports through its mark
     EXPECT_TRUE(Reports().empty());
 }
@@ -122,18 +105,18 @@ TEST_F(ClrArraySteps, AnIndexBeyondTheArrayChangesNothingAndACopiedSetDoesTheSam
     auto src = std::make_unique<CArticRulSet>(&rul, &model.Wrk());
     int dup = 0;
     ASSERT_EQ(src->Load(lines, &dup), 0);
-    Share({a, b, c});
+    SetSharedArray({a, b, c});
     const int slots = Slots();
     Run(src.get(), a);
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{nullptr, b, c}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{nullptr, b, c}));
     EXPECT_EQ(Slots(), slots);
 
     CArticRulSet copy(&rul, &model.Wrk());
     copy = *src;
     src.reset();
-    Share({a, b, c});
+    SetSharedArray({a, b, c});
     Run(&copy, a);
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{nullptr, b, c}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{nullptr, b, c}));
     EXPECT_EQ(Slots(), slots);
     EXPECT_TRUE(Reports().empty());
 }
@@ -172,14 +155,9 @@ TEST_F(ClrArraySteps, ClearingTheFirstOrLaterMembersCountsOccupiedSlots)
         const std::string call = std::string("#func1:CArticSrchClrNumArrayEvnt( ") + k.args + ", &_val1)";
         CArticRulSet* set = Load(std::vector<std::string>{"#set:" + std::to_string(++no), call, "#prob:1"});
         set->GetDataVal(1)->SetData(-1.0);
-        rul.ClearRulDataEvntArray();
-        std::uint32_t i = 0;
-        for (CArticWrkEvnt* ev : k.before) {
-            if (ev) rul.SetRulDataEvnt(i, ev);
-            ++i;
-        }
+        SetSharedArray(k.before);
         Run(set, a);
-        EXPECT_EQ(Shared(), k.after);
+        EXPECT_EQ(SharedArray(), k.after);
         EXPECT_EQ(Val(set, 1), k.remaining);
     }
     EXPECT_TRUE(Reports().empty());
@@ -187,15 +165,15 @@ TEST_F(ClrArraySteps, ClearingTheFirstOrLaterMembersCountsOccupiedSlots)
 
 TEST_F(ClrArraySteps, RepeatsAndTheMembersOfAnArrayVariableGoAndTheRestMovesUp)
 {
-    Share({a, b, a, nullptr, c, cc, b});
+    SetSharedArray({a, b, a, nullptr, c, cc, b});
     CArticRulSet* dup = Load({"#set:1", "#func1:CArticSrchClrDupArrayEvnt( &_val1)", "#prob:1"});
     Run(dup, a);
     EXPECT_EQ(Val(dup, 1), 3.0);
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{a, b, c}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{a, b, c}));
     EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), 2);
 
     // The current note and d are taken out; d is not a member.
-    Share({a, b, cc, a, nullptr, c});
+    SetSharedArray({a, b, cc, a, nullptr, c});
     // (The later line only gives the set its _ary1, filled here by hand.)
     CArticRulSet* exv = Load({"#set:2", "#func1:CArticSrchClrExvArrayEvnt( _ary1, &_val1)",
                               "#func2:CArticSrchGetCc( _thisEvnt, 0, 0, 99, &_ary1)", "#prob:1"});
@@ -205,6 +183,6 @@ TEST_F(ClrArraySteps, RepeatsAndTheMembersOfAnArrayVariableGoAndTheRestMovesUp)
     exv->GetDataAry(1)->SetDataEvnt(1, d);
     ASSERT_EQ(exv->Search(), 0);
     EXPECT_EQ(Val(exv, 1), 2.0);
-    EXPECT_EQ(Shared(), (std::vector<CArticWrkEvnt*>{b, c}));
+    EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{b, c}));
     EXPECT_TRUE(Reports().empty());
 }

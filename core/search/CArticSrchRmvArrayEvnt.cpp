@@ -4,20 +4,14 @@
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulEvntArray.h"
-#include "rules/CArticRulSet.h"
 #include "work/CArticFngrInfo.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/WrkTime.h"
 
 namespace {
 
-// The container of the step's rule set when it has a shared array, else null.
-CArticRul* SharedRulOf(const CArticSrchEvnt& step)
-{
-    CArticRulSet* set = step.GetRulSet();
-    CArticRul* rul = set ? set->GetRul() : nullptr;
-    return rul && rul->GetRulDataEvntArray() ? rul : nullptr;
-}
+// The container when it holds its shared array, else null.
+CArticRul* WithArray(CArticRul* rul) { return rul && rul->GetRulDataEvntArray() ? rul : nullptr; }
 
 using RangeTest = bool (*)(double);
 
@@ -34,17 +28,17 @@ bool ReadIn(CArticSrchEvnt& step, const CArticRulElm* elm, double* out, RangeTes
 }
 
 // The end of a filter's Search: finds the output (reported when missing: then nothing
-// changes), runs run(container, &kept) when the inputs passed and the container has its array,
-// and writes kept (0 otherwise). The status of run, or 1.
+// changes), runs run(container, &kept) when the inputs passed and the container (rul) has its
+// array, and writes kept (0 otherwise). The status of run, or 1.
 template <class Run>
-int Finish(CArticSrchEvnt& step, bool ok, const CArticRulElm* outElm, Run run)
+int Finish(CArticSrchEvnt& step, bool ok, CArticRul* rul, const CArticRulElm* outElm, Run run)
 {
     CArticRulDataVal* out = nullptr;
     if (step.GetRulDataVal(outElm, &out) != 0 || !out) {
         step.SetErrInfo(outElm);
         return 1;
     }
-    CArticRul* rul = ok ? SharedRulOf(step) : nullptr;
+    rul = ok ? WithArray(rul) : nullptr;
     int kept = 0;
     const int status = rul ? run(rul, &kept) : 1;
     out->SetData(static_cast<double>(kept));
@@ -68,7 +62,7 @@ int CArticSrchRmvArrayEvntTimeCmp::Search()
 {
     double tol = 0.0;
     const bool ok = ReadIn(*this, GetRulElmI1(), &tol, NotNegative);
-    return Finish(*this, ok, GetRulElmO1(), [&](CArticRul* rul, int* kept) {
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
         *kept = rul->RmvTimeCmpRulDataEvntArray(static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)));
         return 0;
     });
@@ -78,7 +72,7 @@ int CArticSrchRmvArrayEvntTimeCmp::Search()
 
 int CArticSrchRmvArrayEvntChord::MakeEvntList(EvntList* list)
 {
-    CArticRul* rul = SharedRulOf(*this);
+    CArticRul* rul = WithArray(Container());
     if (!rul || !list) return 1;
     rul->GetRulDataEvntAll(list);
     return 0;
@@ -87,7 +81,7 @@ int CArticSrchRmvArrayEvntChord::MakeEvntList(EvntList* list)
 int CArticSrchRmvArrayEvntChord::MakeRulDataEvntArray(const EvntList* list, int* kept)
 {
     if (kept) *kept = 0;
-    CArticRul* rul = SharedRulOf(*this);
+    CArticRul* rul = WithArray(Container());
     if (!rul || !list) return 1;
     rul->ClearRulDataEvntArray();
     std::uint32_t n = 0;
@@ -105,7 +99,7 @@ int CArticSrchRmvArrayEvntProb::Search()
     double set = 0.0;
     bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 3.0; });
     ok = ReadIn(*this, GetRulElmI2(), &set, NotNegative) && ok;
-    return Finish(*this, ok, GetRulElmO1(), [&](CArticRul*, int* kept) {
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvProb(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(set)),
                        kept);
     });
@@ -130,7 +124,7 @@ int CArticSrchRmvArrayEvntType::Search()
     double value = 0.0;
     bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 13.0; });
     ok = ReadIn(*this, GetRulElmI2(), &value) && ok;
-    return Finish(*this, ok, GetRulElmO1(), [&](CArticRul*, int* kept) {
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         const int t = qv::Numbers::TruncToInt32(type);
         const int dir = t % 2;
         switch (t / 2) {
@@ -215,7 +209,7 @@ int CArticSrchRmvArrayEvntNoteInfoType::Search()
     bool ok = ReadIn(*this, GetRulElmI1(), &slot, IsSlot);
     ok = ReadIn(*this, GetRulElmI2(), &type) && ok;
     ok = ReadIn(*this, GetRulElmI3(), &value) && ok;
-    return Finish(*this, ok, GetRulElmO1(), [&](CArticRul*, int* kept) {
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvNoteInfo(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(slot),
                            qv::Numbers::TruncToInt32(value), kept);
     });
@@ -249,7 +243,7 @@ int CArticSrchRmvArrayEvntNoteInfoBitType::Search()
     bool ok = ReadIn(*this, GetRulElmI1(), &slot, IsSlot);
     ok = ReadIn(*this, GetRulElmI2(), &bit) && ok;
     ok = ReadIn(*this, GetRulElmI3(), &mode) && ok;
-    return Finish(*this, ok, GetRulElmO1(), [&](CArticRul*, int* kept) {
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvNoteInfoBit(qv::Numbers::TruncToInt32(mode), qv::Numbers::TruncToInt32(slot),
                               qv::Numbers::TruncToInt32(bit), kept);
     });
@@ -277,7 +271,7 @@ int CArticSrchRmvArrayEvntAttri::Search()
     double attr = 0.0;
     bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 4.0; });
     ok = ReadIn(*this, GetRulElmI2(), &attr, NotNegative) && ok;
-    return Finish(*this, ok, GetRulElmO1(), [&](CArticRul* rul, int* kept) {
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
         *kept = rul->RmvAttriRulDataEvntArray(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(attr));
         return 0;
     });

@@ -20,26 +20,6 @@ using Evnts = std::vector<CArticWrkEvnt*>;
 
 class RmvArraySteps : public srchtest::SrchStepFixture {
 protected:
-    // Stores the events at 0, 1, 2, ... (a null leaves its slot empty).
-    void Share(const Evnts& evnts)
-    {
-        rul.ClearRulDataEvntArray();
-        std::uint32_t i = 0;
-        for (CArticWrkEvnt* e : evnts) {
-            if (e) rul.SetRulDataEvnt(i, e);
-            ++i;
-        }
-    }
-    // Slots 0 .. the last index: the event, or null for an empty slot or a member without one.
-    Evnts Shared() const
-    {
-        Evnts out;
-        for (int i = 0; i <= rul.GetTailElmNoRulDataEvnt(); ++i) {
-            CArticRulDataEvnt* entry = rul.GetRulDataEvnt(i);
-            out.push_back(entry ? entry->GetEvnt(0) : nullptr);
-        }
-        return out;
-    }
     // Runs "<step>( <args>, &_val1)" on note a over the members, _val1 set to -1 before; what
     // it wrote.
     double Filter(const std::string& step, const std::string& args, const Evnts& members)
@@ -47,7 +27,7 @@ protected:
         CArticRulSet* set = Load(std::vector<std::string>{"#set:" + std::to_string(++m_sets),
                                                           "#func1:" + step + "( " + args + ", &_val1)", "#prob:1"});
         set->GetDataVal(1)->SetData(-1.0);
-        Share(members);
+        SetSharedArray(members);
         Run(set, a);
         return Val(set, 1);
     }
@@ -98,7 +78,7 @@ TEST_F(RmvArraySteps, NotePropertiesKeepTheirMembersInOrderFromIndexZero)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args);
         EXPECT_EQ(Filter("CArticSrchRmvArrayEvntType", k.args, all), static_cast<double>(k.kept.size()));
-        EXPECT_EQ(Shared(), k.kept);
+        EXPECT_EQ(SharedArray(), k.kept);
         EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), static_cast<int>(k.kept.size()) - 1);
     }
     EXPECT_TRUE(Reports().empty());
@@ -139,7 +119,7 @@ TEST_F(RmvArraySteps, RuleResultsTrackAttributesAndTheFirstMembersTime)
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.step) + "( " + k.args + ")");
         EXPECT_EQ(Filter(k.step, k.args, k.members), static_cast<double>(k.kept.size()));
-        EXPECT_EQ(Shared(), k.kept);
+        EXPECT_EQ(SharedArray(), k.kept);
         EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), static_cast<int>(k.kept.size()) - 1);
     }
     EXPECT_TRUE(Reports().empty());
@@ -171,11 +151,11 @@ TEST_F(RmvArraySteps, NoteInformationValuesAndBits)
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.step) + "( " + k.args + ")");
         EXPECT_EQ(Filter(k.step, k.args, all), static_cast<double>(k.kept.size()));
-        EXPECT_EQ(Shared(), k.kept);
+        EXPECT_EQ(SharedArray(), k.kept);
     }
     // Another mode leaves the array as it is and writes 0.
     EXPECT_EQ(Filter("CArticSrchRmvArrayEvntNoteInfoBitType", "9, 27, 2", all), 0.0);
-    EXPECT_EQ(Shared(), all);
+    EXPECT_EQ(SharedArray(), all);
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -203,7 +183,7 @@ TEST_F(RmvArraySteps, OutOfRangeInputsAreReportedAndChangeNothing)
         SCOPED_TRACE(std::string(k.step) + "( " + k.args + ")");
         ClearReports();
         EXPECT_EQ(Filter(k.step, k.args, all), 0.0);
-        EXPECT_EQ(Shared(), (Evnts{a, nullptr, b, c, d}));
+        EXPECT_EQ(SharedArray(), (Evnts{a, nullptr, b, c, d}));
         EXPECT_EQ(Reports(), std::vector<std::string>{k.report});
     }
 }

@@ -7,6 +7,7 @@
 #include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchClrArrayEvnt.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchGetArrayEvnt.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
@@ -17,6 +18,7 @@
 #include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
+#include "search/CArticSrchPutArrayEvnt.h"
 #include "search/CArticSrchRmvArrayEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
@@ -55,6 +57,7 @@ constexpr int kValOut = rul::kMaskValOut;
 constexpr int kStrOut = rul::kArgStrOut;
 constexpr int kEvntOut = rul::kArgEvntOut;
 constexpr int kAryOut = rul::kArgAryOut;
+constexpr int kAryIn = rul::kMaskEvntList;
 
 const Entry kEntries[] = {
     // Control.
@@ -156,7 +159,7 @@ const Entry kEntries[] = {
     {"CArticSrchClrAllArrayEvntType", 1, {kNum}, 0, {}, &Make<CArticSrchClrAllArrayEvntType, 1>},
     {"CArticSrchClrArrayEvnt", 1, {kNum}, 0, {}, &Make<CArticSrchClrArrayEvnt, 1>},
     {"CArticSrchClrDupArrayEvnt", 0, {}, 1, {kValOut}, &Make<CArticSrchClrDupArrayEvnt, 1>},
-    {"CArticSrchClrExvArrayEvnt", 1, {rul::kMaskEvntList}, 1, {kValOut}, &Make<CArticSrchClrExvArrayEvnt, 2>},
+    {"CArticSrchClrExvArrayEvnt", 1, {kAryIn}, 1, {kValOut}, &Make<CArticSrchClrExvArrayEvnt, 2>},
     {"CArticSrchClrNumArrayEvnt", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchClrNumArrayEvnt, 3>},
     {"CArticSrchRmvArrayEvntAttri", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntAttri, 3>},
     {"CArticSrchRmvArrayEvntNoteInfoBitType", 3, {kNum, kNum, kNum}, 1, {kValOut},
@@ -166,6 +169,10 @@ const Entry kEntries[] = {
     {"CArticSrchRmvArrayEvntProb", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntProb, 3>},
     {"CArticSrchRmvArrayEvntTimeCmp", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntTimeCmp, 2>},
     {"CArticSrchRmvArrayEvntType", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntType, 3>},
+    // The shared event array: access, set operations and filling.
+    {"CArticSrchGetArrayEvnt", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchGetArrayEvnt, 2>},
+    {"CArticSrchPutArrayEvnt", 2, {kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvnt, 2>},
+    {"CArticSrchPutArrayEvntType", 3, {kNum, kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvntType, 3>},
     // Controller and pitch-bend queries, cyclic pitch-bend detection.
     {"CArticSrchCcExist", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcExist, 5>},
     {"CArticSrchCcMaxMin", 4, {kEvnt, kNum, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchCcMaxMin, 7>},
