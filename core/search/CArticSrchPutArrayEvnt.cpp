@@ -1,12 +1,27 @@
 #include "search/CArticSrchPutArrayEvnt.h"
 
 #include "base/Numbers.h"
+#include "edit/CArticWrkUtil.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulEvntArray.h"
+#include "rules/CArticRulSet.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <algorithm>
+#include <cstdint>
 
 int CArticSrchPutArrayEvnt::AppendEvntList(const EvntList& list, int* appended, int* newLength)
 {
-    CArticRul* rul = Container();
+    return AppendEvntList(Container(), list, appended, newLength);
+}
+
+int CArticSrchPutArrayEvnt::AppendEvntList(CArticRul* rul, const EvntList& list, int* appended, int* newLength)
+{
     const int tail = rul ? rul->GetTailElmNoRulDataEvnt() : -1;
     int stored = 0;
     int status = rul ? 0 : 1;
@@ -25,6 +40,36 @@ int CArticSrchPutArrayEvnt::AppendEvntList(const EvntList& list, int* appended, 
     if (appended) *appended = stored;
     if (newLength) *newLength = tail + 1 + stored;
     return status;
+}
+
+int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list,
+                                         bool newLength, int collectStatus)
+{
+    if (!ok || !out || !rul) {
+        if (out) out->SetData(0.0);
+        return 1;
+    }
+    int appended = 0, length = 0;
+    const int status = AppendEvntList(rul, list, &appended, &length);
+    out->SetData(newLength ? length : appended);
+    return status != 0 || collectStatus != 0 ? 1 : 0;
+}
+
+int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect)
+{
+    ok = ok && n >= 1.0;  // below 1 (or NaN) fails without a report
+    CArticRul* rul = Container();
+    EvntList list;
+    if (ok && out && rul) {
+        list.AddTail(evnt);
+        collect(evnt, qv::Numbers::TruncToInt32(n) - 1, &list);  // fewer notes is no failure
+    }
+    return PutCollected(rul, ok, out, list, true, 0);
+}
+
+std::uint32_t CArticSrchPutArrayEvnt::Ticks(double value)
+{
+    return static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(value));
 }
 
 int CArticSrchPutArrayEvnt::StoreAt(double index, CArticWrkEvnt* note, const CArticRulElm* indexElm)
@@ -59,4 +104,246 @@ int CArticSrchPutArrayEvntType::Search()
     ok = ReadEvntI(3, &note, true) && ok;
     if (swOk && sw == 0.0) return 0;
     return ok ? StoreAt(index, note, RulElmI(2)) : 1;
+}
+
+// The n-note steps: (event, n, &length).
+#define QV_PUT_NUM_STEP(Name, collector)                                                          \
+    int Name::Search()                                                                             \
+    {                                                                                              \
+        CArticWrkEvnt* evnt = nullptr;                                                             \
+        double n = 0.0;                                                                            \
+        bool ok = ReadEvntI(1, &evnt, true);                                                       \
+        ok = ReadNumI(2, &n) && ok;                                                                \
+        return PutNum(ok, evnt, n, FindValO(1), &collector);                                       \
+    }
+
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumNext, CArticWrkUtil::GetNextNote)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumPre, CArticWrkUtil::GetPrevNote)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkNext, CArticWrkUtil::GetWrkNextNote)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkPre, CArticWrkUtil::GetWrkPrevNote)
+
+#undef QV_PUT_NUM_STEP
+
+namespace {
+
+// The working model of the step's rule set.
+CArticWrk* WrkOf(const CArticSrchEvnt& step)
+{
+    CArticRulSet* set = step.GetRulSet();
+    return set ? set->GetWrk() : nullptr;
+}
+
+} // namespace
+
+bool CArticSrchPutArrayEvnt::ReadWindow(std::uint32_t* t1, std::uint32_t* t2)
+{
+    double v1 = 0.0, v2 = 0.0;
+    bool ok1 = ReadNumI(1, &v1);
+    if (ok1 && v1 < 0.0) {
+        SetErrInfo(RulElmI(1));
+        ok1 = false;
+    }
+    bool ok2 = ReadNumI(2, &v2);
+    if (ok2 && v2 < 0.0) {
+        SetErrInfo(RulElmI(2));
+        ok2 = false;
+    }
+    if (!ok1 || !ok2) return false;
+    *t1 = Ticks(v1);
+    *t2 = Ticks(v2);
+    if (*t2 >= *t1) return true;
+    SetErrInfo(RulElmI(1));
+    SetErrInfo(RulElmI(2));
+    return false;
+}
+
+int CArticSrchPutArrayEvntArea::Search()
+{
+    std::uint32_t t1 = 0, t2 = 0;
+    const bool ok = ReadWindow(&t1, &t2);
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) {
+        // The current note's block, read without marking.
+        CArticRulDataEvnt* self = GetRulSet()->GetDataEvnt();
+        CArticWrkEvnt* current = self ? self->GetEvnt(0) : nullptr;
+        status = CArticWrkUtil::GetAreaNote(current ? current->GetOwner() : nullptr, t1, t2, &list);
+    }
+    return PutCollected(rul, ok, out, list, false, status);
+}
+
+int CArticSrchPutArrayEvntAreaWrk::Search()
+{
+    std::uint32_t t1 = 0, t2 = 0;
+    const bool ok = ReadWindow(&t1, &t2);
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    CArticWrk* wrk = WrkOf(*this);
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) status = wrk ? wrk->GetAreaWrkEvntInEvntPosArray(t1, t2, 1, &list) : 1;
+    return PutCollected(rul, ok, out, list, false, status);
+}
+
+int CArticSrchPutArrayEvntAreaEvnt::Search()
+{
+    CArticWrkEvnt* a = nullptr;
+    CArticWrkEvnt* b = nullptr;
+    const bool hasA = ReadEvntI(1, &a, true);
+    const bool hasB = ReadEvntI(2, &b, true);
+    // A single bound event stands for both; the other leaves no mark.
+    if (hasA && !hasB) {
+        SetErrInfo(RulElmI(2), 0);
+        b = a;
+    } else if (hasB && !hasA) {
+        SetErrInfo(RulElmI(1), 0);
+        a = b;
+    }
+    const bool ok = hasA || hasB;
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    CArticWrk* wrk = WrkOf(*this);
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) {
+        CArticWrk::PosArray* positions = wrk ? wrk->GetEvntPosArray() : nullptr;
+        if (!positions) {
+            status = 1;
+        } else {
+            const std::uint64_t i = std::min(a->GetEvntNo(), b->GetEvntNo());
+            const std::uint64_t j = std::min<std::uint64_t>(std::max(a->GetEvntNo(), b->GetEvntNo()),
+                                                            static_cast<std::uint64_t>(positions->GetSize()));
+            for (std::uint64_t k = i; k <= j; ++k) {
+                CArticWrkEvnt* e = wrk->GetNoteOnInEvntPosArray(static_cast<std::uint32_t>(k));
+                CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+                CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
+                if (trk && trk->GetSelTrk()) list.AddTail(e);
+            }
+        }
+    }
+    return PutCollected(rul, ok, out, list, false, status);
+}
+
+int CArticSrchPutArrayEvntAreaWrkByEvnt::FindEvntByOnTime(CArticWrkEvnt* evnt, std::uint32_t t1, std::uint32_t t2,
+                                                         int* count)
+{
+    if (count) *count = 0;
+    if (!evnt) return 1;
+    EvntList list;
+    const int status = CArticWrkUtil::GetAreaNoteByEvnt(evnt, t1, t2, &list);
+    const int appendStatus = AppendEvntList(list, count, nullptr);
+    return status != 0 || appendStatus != 0 ? 1 : 0;
+}
+
+int CArticSrchPutArrayEvntAreaWrkByEvnt::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    double type = 0.0, v1 = 0.0, v2 = 0.0;
+    bool ok = ReadEvntI(1, &evnt, true);
+    ok = ReadNumI(2, &type) && ok;
+    ok = ReadNumI(3, &v1) && ok;
+    ok = ReadNumI(4, &v2) && ok;
+    CArticRulDataVal* out = FindValO(1);
+    ok = ok && qv::Numbers::TruncToInt32(type) == 0;  // another type fails without a report
+    if (!ok || !out || !Container()) {
+        if (out) out->SetData(0.0);
+        return 1;
+    }
+    int count = 0;
+    const int status = FindEvntByOnTime(evnt, Ticks(v1), Ticks(v2), &count);
+    out->SetData(count);
+    return status;
+}
+
+int CArticSrchPutArrayEvntChord::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    double width = 0.0;
+    bool ok = ReadEvntI(1, &evnt, true);
+    ok = ReadNumI(2, &width) && ok;
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    CArticWrk* wrk = WrkOf(*this);
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) {
+        // 32-bit window from the low word of the start; a negative width looks backward.
+        const auto t = std::max(static_cast<std::int32_t>(static_cast<std::uint32_t>(evnt->GetTime())), 0);
+        const auto u = std::max(static_cast<std::int32_t>(static_cast<std::uint32_t>(t) +
+                                                          static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(width))),
+                                0);
+        status = wrk ? wrk->GetAreaWrkEvntInEvntPosArray(std::min(t, u), std::max(t, u), 1, &list) : 1;
+    }
+    return PutCollected(rul, ok, out, list, true, status);
+}
+
+int CArticSrchPutArrayEvntChord2::PutChord(ChordCollector collect)
+{
+    CArticWrkEvnt* evnt = nullptr;
+    double gap = 0.0, ratio = 0.0, maxLen = 0.0;
+    bool ok = ReadEvntI(1, &evnt, true);
+    ok = ReadNumI(2, &gap) && ok;
+    ok = ReadNumI(3, &ratio) && ok;
+    ok = ReadNumI(4, &maxLen) && ok;
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) status = collect(WrkOf(*this), &list, evnt, gap, ratio, maxLen);
+    return PutCollected(rul, ok, out, list, true, status);
+}
+
+int CArticSrchPutArrayEvntChord2::Search() { return PutChord(&CArticWrkUtil::GetChordEvnt); }
+int CArticSrchPutArrayEvntChord3::Search() { return PutChord(&CArticWrkUtil::GetChordEvnt3); }
+
+int CArticSrchPutArrayEvntHarmo::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    double margin = 0.0;
+    bool ok = ReadEvntI(1, &evnt, true);
+    if (!ReadNumI(2, &margin)) {
+        ok = false;
+    } else if (margin < 0.0) {
+        SetErrInfo(RulElmI(2));
+        ok = false;
+    }
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) status = CArticWrkUtil::GetWrkHarmoNote(evnt, Ticks(margin), &list);
+    return PutCollected(rul, ok, out, list, true, status);
+}
+
+int CArticSrchPutArrayEvntMeas::PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list,
+                                             bool newLength, int collectStatus)
+{
+    return CArticSrchPutArrayEvnt::PutCollected(rul, ok, out, list, newLength, collectStatus);
+}
+
+int CArticSrchPutArrayEvntMeas::PutMeas(MeasCollector collect)
+{
+    CArticWrkEvnt* evnt = nullptr;
+    const bool ok = ReadEvntI(1, &evnt, true);
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    EvntList list;
+    int status = 0;
+    if (ok && out && rul) status = collect(evnt, &list);
+    return PutCollected(rul, ok, out, list, false, status);
+}
+
+int CArticSrchPutArrayEvntMeas::Search() { return PutMeas(&CArticWrkUtil::GetSameMeasNote); }
+int CArticSrchPutArrayEvntMeasWrk::Search() { return PutMeas(&CArticWrkUtil::GetSameWrkMeasNote); }
+
+int CArticSrchPutArrayEvntAry::Search()
+{
+    CArticRulDataAry* ary = ReadAryI(1);
+    CArticRulDataVal* out = FindValO(1);
+    CArticRul* rul = Container();
+    EvntList list;
+    if (ary && out && rul) ary->GetEvntList(&list);
+    return PutCollected(rul, ary != nullptr, out, list, true, 0);
 }
