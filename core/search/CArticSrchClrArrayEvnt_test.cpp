@@ -73,14 +73,13 @@ TEST_F(ClrArraySteps, ClearingASlotLeavesAHoleAndKeepsTheOtherIndexes)
     SetSharedArray({a, b, c});
     CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchClrArrayEvnt( 1.9)",
                               "#func2:CArticSrchGetArrayEvnt( 1, &_evnt1)", "#func3:CArticSrchGetArrayEvnt( 2, &_evnt2)",
-                              "#prob:1"});
+                              "#func4:CArticSrchGetArrayEvntAry( &_ary1, &_val1)", "#prob:1"});
     Run(set, a);
     EXPECT_EQ(SharedArray(), (std::vector<CArticWrkEvnt*>{a, nullptr, c}));
     EXPECT_EQ(Evnt(set, 1), nullptr);
     EXPECT_EQ(Evnt(set, 2), c);
-    CArticRulEvntArray::EvntList evnts;
-    rul.GetRulDataEvntAll(&evnts);
-    EXPECT_EQ(evnts.GetCount(), 2);
+    EXPECT_EQ(Val(set, 1), 2.0);
+    EXPECT_EQ(Ary(set, 1), (std::vector<CArticWrkEvnt*>{a, c}));
 
     // A negative index fails without a report; an unreadable one is reported.
     CArticRulSet* fail = Load({"#set:2", "#evnt1:_thisEvnt.Next", "#func1:CArticSrchClrArrayEvnt( -0.5)",
