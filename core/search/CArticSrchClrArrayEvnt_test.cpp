@@ -90,7 +90,8 @@ TEST_F(ClrArraySteps, ClearingASlotLeavesAHoleAndKeepsTheOtherIndexes)
     EXPECT_TRUE(Reports().empty());
 }
 
-// An index beyond the array used to grow it with empty slots, up to the container's bound.
+// An index at or beyond the array's size deletes nothing and does not grow the array, also
+// below the container's bound on indexes.
 TEST_F(ClrArraySteps, AnIndexBeyondTheArrayChangesNothingAndACopiedSetDoesTheSame)
 {
     const qv::StringList lines = rultest::Lines({
