@@ -5,6 +5,7 @@
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchCcExist.h"
+#include "search/CArticSrchClrArrayEvnt.h"
 #include "search/CArticSrchDur.h"
 #include "search/CArticSrchGetArrayEvnt.h"
 #include "search/CArticSrchHarmo.h"
@@ -18,6 +19,7 @@
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchPutArrayEvnt.h"
+#include "search/CArticSrchRmvArrayEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
@@ -152,6 +154,21 @@ const Entry kEntries[] = {
     {"CArticSrchHarmoWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkPre, 3>},
     {"CArticSrchNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNonChord, 3>},
     {"CArticSrchWrkNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNonChord, 3>},
+    // Clearing and filtering the shared event array.
+    {"CArticSrchClrAllArrayEvnt", 0, {}, 0, {}, &Make<CArticSrchClrAllArrayEvnt, 0>},
+    {"CArticSrchClrAllArrayEvntType", 1, {kNum}, 0, {}, &Make<CArticSrchClrAllArrayEvntType, 1>},
+    {"CArticSrchClrArrayEvnt", 1, {kNum}, 0, {}, &Make<CArticSrchClrArrayEvnt, 1>},
+    {"CArticSrchClrDupArrayEvnt", 0, {}, 1, {kValOut}, &Make<CArticSrchClrDupArrayEvnt, 1>},
+    {"CArticSrchClrExvArrayEvnt", 1, {kAryIn}, 1, {kValOut}, &Make<CArticSrchClrExvArrayEvnt, 2>},
+    {"CArticSrchClrNumArrayEvnt", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchClrNumArrayEvnt, 3>},
+    {"CArticSrchRmvArrayEvntAttri", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntAttri, 3>},
+    {"CArticSrchRmvArrayEvntNoteInfoBitType", 3, {kNum, kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchRmvArrayEvntNoteInfoBitType, 4>},
+    {"CArticSrchRmvArrayEvntNoteInfoType", 3, {kNum, kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchRmvArrayEvntNoteInfoType, 4>},
+    {"CArticSrchRmvArrayEvntProb", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntProb, 3>},
+    {"CArticSrchRmvArrayEvntTimeCmp", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntTimeCmp, 2>},
+    {"CArticSrchRmvArrayEvntType", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntType, 3>},
     // The shared event array: access, set operations and filling.
     {"CArticSrchAddArrayEvntNoteInfo", 2, {kNum, kNum}, 0, {}, &Make<CArticSrchAddArrayEvntNoteInfo, 2>},
     {"CArticSrchCmpAry", 2, {kAryIn, kAryIn}, 1, {kValOut}, &Make<CArticSrchCmpAry, 3>},

@@ -1,0 +1,278 @@
+#include "search/CArticSrchRmvArrayEvnt.h"
+
+#include "base/Numbers.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulEvntArray.h"
+#include "work/CArticFngrInfo.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
+
+namespace {
+
+// The container when it holds its shared array, else null.
+CArticRul* WithArray(CArticRul* rul) { return rul && rul->GetRulDataEvntArray() ? rul : nullptr; }
+
+using RangeTest = bool (*)(double);
+
+bool NotNegative(double v) { return v >= 0.0; }
+bool IsSlot(double v) { return v >= 0.0 && v < CArticWrkEvnt::kNoteInfoCount; }
+
+// Reads a number input; a failing read, or a value that fails inRange, is reported against
+// the input and gives false.
+bool ReadIn(CArticSrchEvnt& step, const CArticRulElm* elm, double* out, RangeTest inRange = nullptr)
+{
+    if (step.GetData(elm, out) == 0 && (!inRange || inRange(*out))) return true;
+    step.SetErrInfo(elm);
+    return false;
+}
+
+// The end of a filter's Search: finds the output (reported when missing: then nothing
+// changes), runs run(container, &kept) when the inputs passed and the container (rul) has its
+// array, and writes kept (0 otherwise). The status of run, or 1.
+template <class Run>
+int Finish(CArticSrchEvnt& step, bool ok, CArticRul* rul, const CArticRulElm* outElm, Run run)
+{
+    CArticRulDataVal* out = nullptr;
+    if (step.GetRulDataVal(outElm, &out) != 0 || !out) {
+        step.SetErrInfo(outElm);
+        return 1;
+    }
+    rul = ok ? WithArray(rul) : nullptr;
+    int kept = 0;
+    const int status = rul ? run(rul, &kept) : 1;
+    out->SetData(static_cast<double>(kept));
+    return status;
+}
+
+// Tick values: 0 when negative, else the low 32 bits of the truncation.
+std::uint32_t Ticks(double v) { return v < 0.0 ? 0 : static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(v)); }
+// Byte values: 0 when negative, else the low byte of the truncation.
+std::uint8_t ClampedByte(double v) { return v < 0.0 ? 0 : static_cast<std::uint8_t>(qv::Numbers::TruncToInt64(v)); }
+// The low byte of the truncation, unclamped (-1 gives 255).
+std::uint8_t LowByte(double v) { return static_cast<std::uint8_t>(qv::Numbers::TruncToInt64(v)); }
+
+bool IsNote(const CArticWrkEvnt* e) { return CArticRulEvntArray::IsNote(e); }
+
+} // namespace
+
+// ---- time window around the first member ----
+
+int CArticSrchRmvArrayEvntTimeCmp::Search()
+{
+    double tol = 0.0;
+    const bool ok = ReadIn(*this, GetRulElmI1(), &tol, NotNegative);
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
+        *kept = rul->RmvTimeCmpRulDataEvntArray(static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)));
+        return 0;
+    });
+}
+
+// ---- collect and rebuild ----
+
+int CArticSrchRmvArrayEvntChord::MakeEvntList(EvntList* list)
+{
+    CArticRul* rul = WithArray(Container());
+    if (!rul || !list) return 1;
+    rul->GetRulDataEvntAll(list);
+    return 0;
+}
+
+int CArticSrchRmvArrayEvntChord::MakeRulDataEvntArray(const EvntList* list, int* kept)
+{
+    if (kept) *kept = 0;
+    CArticRul* rul = WithArray(Container());
+    if (!rul || !list) return 1;
+    rul->ClearRulDataEvntArray();
+    std::uint32_t n = 0;
+    for (CArticWrkEvnt* e : *list)
+        if (e && rul->SetRulDataEvnt(n, e) == 1) ++n;
+    if (kept) *kept = static_cast<int>(n);
+    return 0;
+}
+
+// ---- rule results ----
+
+int CArticSrchRmvArrayEvntProb::Search()
+{
+    double type = 0.0;
+    double set = 0.0;
+    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 3.0; });
+    ok = ReadIn(*this, GetRulElmI2(), &set, NotNegative) && ok;
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
+        return RmvProb(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(set)),
+                       kept);
+    });
+}
+
+int CArticSrchRmvArrayEvntProb::RmvProb(int type, std::uint32_t set, int* kept)
+{
+    return RmvBy(
+        [type, set](const CArticWrkEvnt* e) {
+            if (type == 0) return e->GetProb(set) > 0.0;
+            if (type == 1) return e->GetProb(set) == 0.0;
+            return false;
+        },
+        kept);
+}
+
+// ---- note properties ----
+
+int CArticSrchRmvArrayEvntType::Search()
+{
+    double type = 0.0;
+    double value = 0.0;
+    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 13.0; });
+    ok = ReadIn(*this, GetRulElmI2(), &value) && ok;
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
+        const int t = qv::Numbers::TruncToInt32(type);
+        const int dir = t % 2;
+        switch (t / 2) {
+        case 0: return RmvOnTime(dir, Ticks(value), kept);
+        case 1: return RmvGateTime(dir, Ticks(value), kept);
+        case 2: return RmvOffTime(dir, Ticks(value), kept);
+        case 3: return RmvVelo(dir, ClampedByte(value), kept);
+        case 4: return RmvKey(dir, ClampedByte(value), kept);
+        case 5: return RmvVal(dir, LowByte(value), kept);
+        default: return RmvGen(dir, LowByte(value), kept);
+        }
+    });
+}
+
+template <class Number>
+int CArticSrchRmvArrayEvntType::RmvAtLeastMost(int dir, std::int64_t v, Number number, int* kept)
+{
+    return RmvBy(
+        [&](const CArticWrkEvnt* e) {
+            if (!IsNote(e)) return false;
+            if (dir == 0) return number(e) >= v;
+            if (dir == 1) return number(e) <= v;
+            return true;
+        },
+        kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvOnTime(int dir, std::uint32_t v, int* kept)
+{
+    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetTime(); }, kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvGateTime(int dir, std::uint32_t v, int* kept)
+{
+    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetGateTime(); }, kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvOffTime(int dir, std::uint32_t v, int* kept)
+{
+    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return WrkTime::End(e->GetTime(), e->GetGateTime()); },
+                          kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvVelo(int dir, std::uint8_t v, int* kept)
+{
+    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetPost2(); }, kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvKey(int dir, std::uint8_t v, int* kept)
+{
+    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetPost1(); }, kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvVal(int dir, std::uint8_t v, int* kept)
+{
+    const bool all = dir == 0 ? v != 0 : dir == 1 ? v == 0 : true;
+    return RmvBy([all](const CArticWrkEvnt* e) { return all && IsNote(e); }, kept);
+}
+
+int CArticSrchRmvArrayEvntType::RmvGen(int dir, std::uint8_t v, int* kept)
+{
+    return RmvBy(
+        [dir, v](const CArticWrkEvnt* e) {
+            if (!IsNote(e)) return false;
+            const CArticFngrInfo* f = e->GetFngrInfo();
+            if (!f) return true;
+            const auto gen = static_cast<std::int8_t>(f->GetGen());
+            if (dir == 0) return gen != static_cast<std::int8_t>(v);
+            if (dir == 1) return gen == static_cast<std::int8_t>(v);
+            return true;
+        },
+        kept);
+}
+
+// ---- note information ----
+
+int CArticSrchRmvArrayEvntNoteInfoType::Search()
+{
+    double slot = 0.0;
+    double type = 0.0;
+    double value = 0.0;
+    bool ok = ReadIn(*this, GetRulElmI1(), &slot, IsSlot);
+    ok = ReadIn(*this, GetRulElmI2(), &type) && ok;
+    ok = ReadIn(*this, GetRulElmI3(), &value) && ok;
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
+        return RmvNoteInfo(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(slot),
+                           qv::Numbers::TruncToInt32(value), kept);
+    });
+}
+
+int CArticSrchRmvArrayEvntNoteInfoType::RmvNoteInfo(int type, int slot, std::int32_t v, int* kept)
+{
+    if (kept) *kept = 0;
+    if (slot < 0 || slot >= CArticWrkEvnt::kNoteInfoCount) return 1;
+    const int status = RmvBy(
+        [type, slot, v](const CArticWrkEvnt* e) {
+            if (!IsNote(e)) return false;
+            const std::int32_t d = e->GetNoteInfo(slot);
+            switch (type) {
+            case 0: return d >= v;
+            case 1: return d <= v;
+            case 2: return d != v;
+            case 3: return d == v;
+            default: return true;
+            }
+        },
+        kept);
+    return type >= 0 && type <= 3 ? status : 1;
+}
+
+int CArticSrchRmvArrayEvntNoteInfoBitType::Search()
+{
+    double slot = 0.0;
+    double bit = 0.0;
+    double mode = 0.0;
+    bool ok = ReadIn(*this, GetRulElmI1(), &slot, IsSlot);
+    ok = ReadIn(*this, GetRulElmI2(), &bit) && ok;
+    ok = ReadIn(*this, GetRulElmI3(), &mode) && ok;
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
+        return RmvNoteInfoBit(qv::Numbers::TruncToInt32(mode), qv::Numbers::TruncToInt32(slot),
+                              qv::Numbers::TruncToInt32(bit), kept);
+    });
+}
+
+int CArticSrchRmvArrayEvntNoteInfoBitType::RmvNoteInfoBit(int mode, int slot, int bit, int* kept)
+{
+    if (kept) *kept = 0;
+    if (slot < 0 || slot >= CArticWrkEvnt::kNoteInfoCount) return 1;
+    if (mode != 0 && mode != 1) return 0;  // the array stays as it is
+    const std::uint32_t mask = 1u << (static_cast<std::uint32_t>(bit) & 31u);
+    const bool wantSet = mode == 0;
+    return RmvBy(
+        [slot, mask, wantSet](const CArticWrkEvnt* e) {
+            return IsNote(e) && ((static_cast<std::uint32_t>(e->GetNoteInfo(slot)) & mask) != 0) == wantSet;
+        },
+        kept);
+}
+
+// ---- track attribute ----
+
+int CArticSrchRmvArrayEvntAttri::Search()
+{
+    double type = 0.0;
+    double attr = 0.0;
+    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 4.0; });
+    ok = ReadIn(*this, GetRulElmI2(), &attr, NotNegative) && ok;
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
+        *kept = rul->RmvAttriRulDataEvntArray(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(attr));
+        return 0;
+    });
+}
