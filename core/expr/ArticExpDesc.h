@@ -51,7 +51,9 @@ enum class Range : std::uint8_t {
     Long,   // any 32-bit value
 };
 
-// How an argument's token is taken (lists and texts have their own form).
+// How an argument's token is taken (texts have their own form). A list read Always must have
+// its "{" directly after its element count; one read Last takes its items whatever follows the
+// count.
 enum class Read : std::uint8_t {
     Comma,   // converted only when a "," follows it; text must remain after it
     Always,  // converted whatever follows it; text must remain after it
@@ -234,9 +236,9 @@ constexpr Arg Time(Read read = Read::Comma, Skip skip = Skip::Keep, TimeForm for
 
 // A list of work events (target list, second target list or new events) of class C.
 template <class C, EvntList* (C::*Get)() const, void (C::*Set)(const EvntList*)>
-constexpr Arg List(Kind kind)
+constexpr Arg List(Kind kind, Read read = Read::Always)
 {
-    return {kind, Read::Always, Skip::Refuse, Range::ULong, Check::None, 0, TimeForm::Either,
+    return {kind, read, Skip::Refuse, Range::ULong, Check::None, 0, TimeForm::Either,
             &detail::GetThunk<Get>, &detail::SetThunk<Set>};
 }
 

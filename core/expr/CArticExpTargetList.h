@@ -146,10 +146,11 @@ private:
 };
 
 namespace qv::desc {
-// The target list of a CArticExpTargetEvnt, read into and written from its list operations.
-constexpr Arg Targets()
+// The target list of a CArticExpTargetEvnt, read into and written from its list operations
+// (read Last: no test for the "{" after the element count).
+constexpr Arg Targets(Read read = Read::Always)
 {
     return List<CArticExpTargetEvnt, &CArticExpTargetEvnt::GetWrkEvntList, &CArticExpTargetEvnt::CopyEvntList>(
-        Kind::Targets);
+        Kind::Targets, read);
 }
 } // namespace qv::desc

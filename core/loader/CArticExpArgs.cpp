@@ -62,7 +62,7 @@ bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bo
     case Kind::Targets:
     case Kind::Targets2:
     case Kind::NewEvnts:
-        if (!ReadList(arg.kind == Kind::NewEvnts)) return false;
+        if (!ReadList(arg.kind == Kind::NewEvnts, arg.read != qv::desc::Read::Last)) return false;
         value->list = m_list.get();
         return true;
     case Kind::Text:
@@ -98,12 +98,12 @@ bool CArticExpArgs::Take(qv::desc::Read read, CExString* token, bool* given)
     return true;
 }
 
-bool CArticExpArgs::ReadList(bool newEvnts)
+bool CArticExpArgs::ReadList(bool newEvnts, bool brace)
 {
     if (m_text.empty()) return false;
     std::uint32_t count = 0;
     if (!Convert(m_text.GetToken(m_text, kDelims), &count)) return false;
-    if (m_text.empty() || m_text[0] != '{') return false;
+    if (brace && (m_text.empty() || m_text[0] != '{')) return false;
     m_list = std::make_unique<EvntList>();
     const int r = newEvnts ? m_mgr.LoadWrkEvntList2(m_text, count, m_list) : m_mgr.LoadWrkEvntList(m_text, count, m_list);
     return r == 0 && m_list;

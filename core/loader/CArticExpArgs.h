@@ -58,9 +58,9 @@ private:
     bool ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bool* given);
     // Takes the next token by read mode; see qv::desc::Read.
     bool Take(qv::desc::Read read, CExString* token, bool* given);
-    // A list: its element count, "{" directly after it, and the items (CArticLoadMgr's
-    // LoadWrkEvntList, or LoadWrkEvntList2 for new events).
-    bool ReadList(bool newEvnts);
+    // A list: its element count, "{" directly after it (when brace), and the items
+    // (CArticLoadMgr's LoadWrkEvntList, or LoadWrkEvntList2 for new events).
+    bool ReadList(bool newEvnts, bool brace);
     // A time: a position (three whole numbers split by "/") or a tick 0..2147483647, told
     // apart by form (qv::desc::TimeForm).
     bool ReadTime(const CExString& token, qv::desc::TimeForm form, qv::desc::TimeValue* time);

@@ -77,6 +77,17 @@ TEST_F(ExpRoundTrip, EveryBuiltClassReadsBackPrintsAndClonesItsLine)
     };
     // Every argument set off its preset, range ends where a class has them; both time forms.
     const qv::ByteString lines[] = {
+        line("TempoAbs", "1, 5/3/120, 480, 96"),
+        line("TempoAbs", "2, 7680, 65535, 65535"),
+        line("TempoAbsRel", "255, 4/1/0"),
+        line("TempoAbsRel", "1, 2147483647"),
+        line("TempoRelFix", "0, 4/1/0, 70"),
+        line("TempoRelFix", "2, 1920, 65535"),
+        line("TempoRelCrv", "1, 2/1/0, 3/2/1, 100, 50, -128, 240"),
+        line("TempoRelCrv", "0, 2/1/0, 960, 65535, 0, 127, 65535"),
+        line("TempoRelCrv", "2, 3840, 960, 100, 200, 16, 1"),
+        line("TempoFermata", "1, " + t2 + ", 50, 0"),
+        line("TempoBreath", "255, " + t2 + ", 65535, 2147483647"),
         line("InitPrmChange", "2/1/0, \"4B\", \"080107\", \"0040\""),
         line("InitPrmChange", "1920, \"43\", \"000000\", \"7F\""),
         line("InitPrmChange2", "1, 2, 3/2/1, \"4B\", \"080107\", \"0040\""),

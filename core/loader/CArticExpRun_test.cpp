@@ -111,4 +111,38 @@ TEST(ExpRun, CreatedAndDeletedNotesReachTheIntermediateModelOnly)
     CArticErr::Delete();
 }
 
+TEST(ExpRun, FermataStretchesTheTempoOfTheIntermediateBlockOnly)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    qvtest::WrkModelBuilder model;
+    CArticWrkTrk* trk1 = model.AddTrk(1);
+    CArticWrkEvnt* a = model.Note(trk1->Get(0), 1920, 60, 480, 100);
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    ASSERT_EQ(loader.CheckExp(), 0);
+    CArticExpTrk* expTrk = exp.Get(1u);
+    ASSERT_NE(expTrk, nullptr);
+    CExString line("CArticExpTempoFermata(1,1{:w" + std::to_string(a->GetEvntNo()) + "},50,0)");
+    ASSERT_EQ(loader.LoadExpEvnt(line, 0, expTrk, expTrk->Get(0u)), 0);
+    const Lines wrkBefore = Listing(model.Wrk());
+
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(static_cast<qvtest::ExpStagedRun::Step>(step)), 0) << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    const int k = run.Mid().GetOrigTrkIndex(1);
+    ASSERT_GE(k, 0);
+    std::vector<std::pair<std::int64_t, std::uint32_t>> tempos;
+    for (CArticWrkEvnt* e : qvtest::Events(run.Mid().Get(k)->Get(0))) {
+        std::uint8_t* data = nullptr;
+        if (e->GetStatus() != 0xFF || e->GetMeta(nullptr, &data) != 3) continue;
+        tempos.emplace_back(e->GetTime(), (std::uint32_t(data[0]) << 16) | (std::uint32_t(data[1]) << 8) | data[2]);
+    }
+    EXPECT_EQ(tempos, (std::vector<std::pair<std::int64_t, std::uint32_t>>{{1920, 1000000}, {2400, 500000}}));
+    EXPECT_EQ(Listing(model.Wrk()), wrkBefore);
+    CArticErr::Delete();
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpStresContCcTime.h"
 #include "expr/CArticExpStresVelo.h"
+#include "expr/CArticExpTempo.h"
 #include "expr/CArticExpTrk.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
@@ -85,12 +86,12 @@ int MaskOf(qv::desc::Kind kind)
 // Every expression class in registry order: a built class by its description, a class not
 // built yet by its row.
 const Entry kRows[] = {
-    Row("CArticExpTempoAbs", 4, {N, T, N, N}),
-    Row("CArticExpTempoAbsRel", 2, {N, T}),
-    Row("CArticExpTempoRelFix", 3, {N, T, N}),
-    Row("CArticExpTempoRelCrv", 7, {N, T, T, N, N, N, N}),
-    Row("CArticExpTempoFermata", 4, {N, L, N, N}),
-    Row("CArticExpTempoBreath", 4, {N, L, N, N}),
+    Built<CArticExpTempoAbs>(),
+    Built<CArticExpTempoAbsRel>(),
+    Built<CArticExpTempoRelFix>(),
+    Built<CArticExpTempoRelCrv>(),
+    Built<CArticExpTempoFermata>(),
+    Built<CArticExpTempoBreath>(),
     Built<CArticExpInitPrmChange>(),
     Built<CArticExpInitPrmChange2>(),
     Built<CArticExpInitPrmChange3>(),
