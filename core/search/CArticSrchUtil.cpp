@@ -6,9 +6,11 @@
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchGetNoteInfo.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
+#include "search/CArticSrchNoteInfoSwap.h"
 #include "search/CArticSrchNoteInfoVal.h"
 #include "search/CArticSrchNum.h"
 #include "search/CArticSrchOnTime.h"
@@ -16,6 +18,7 @@
 #include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
+#include "search/CArticSrchSetAryNoteInfo.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
@@ -100,6 +103,20 @@ const Entry kEntries[] = {
     {"CArticSrchNoteInfoValCmp", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValCmp, 5>},
     {"CArticSrchNoteInfoValLess", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValLess, 4>},
     {"CArticSrchNoteInfoValMore", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValMore, 4>},
+    // Note-info slots, fingering data, processing marks and searched marks.
+    {"CArticSrchGetNoteInfo", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfo, 3>},
+    {"CArticSrchGetNoteInfoBit", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfoBit, 4>},
+    {"CArticSrchGetNoteInfoBitType", 4, {kNum, kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfoBitType, 5>},
+    {"CArticSrchGetNoteInfoType", 3, {kNum, kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfoType, 4>},
+    {"CArticSrchNoteInfoSwapDur", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapDur, 3>},
+    {"CArticSrchNoteInfoSwapKey", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapKey, 3>},
+    {"CArticSrchNoteInfoSwapOnTime", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapOnTime, 3>},
+    {"CArticSrchNoteInfoSwapVelo", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapVelo, 3>},
+    {"CArticSrchSetAryNoteInfoBitType", 5, {kNum, rul::kMaskEvntList, kNum, kNum, kNum}, 0, {},
+     &Make<CArticSrchSetAryNoteInfoBitType, 5>},
+    {"CArticSrchSetAryNoteInfoType", 4, {kNum, rul::kMaskEvntList, kNum, kNum}, 0, {},
+     &Make<CArticSrchSetAryNoteInfoType, 4>},
+    {"CArticSrchSwapArrayEvntNoteInfo", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchSwapArrayEvntNoteInfo, 3>},
     // Rule-result lookups.
     {"CArticSrchProbPre", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbPre, 3>},
     {"CArticSrchProbNext", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbNext, 3>},
