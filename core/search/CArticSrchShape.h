@@ -17,15 +17,20 @@
 // the element lists follow the counts, keeping the first inputs and the first outputs, so a
 // copied rule set rebuilds the step from exactly its own arguments.
 //
+// RulElmI / RulElmO are not virtual: a member of a base shape sees only the base's elements,
+// so a helper that derived steps share takes the values or elements it works on.
+//
 // The protected readers follow the step contract: a failing read is reported by the element's
 // name and answered with false (or null), and the step goes on or stops as its family says.
 #pragma once
 
 #include "base/ByteString.h"
+#include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulSet.h"
 #include "rules/CArticSrchEvnt.h"
 
 #include <algorithm>
@@ -36,7 +41,7 @@
 #include <type_traits>
 #include <utility>
 
-class CArticRulSet;
+class CArticRul;
 class CArticWrkEvnt;
 
 namespace srchshape {
@@ -202,6 +207,30 @@ protected:
         if (this->GetRulDataEvnt(RulElmO(k), &var) == 0 && var) return var;
         this->SetErrInfo(RulElmO(k));
         return nullptr;
+    }
+
+    // The array variable of input k / output k; a missing one is reported and gives null.
+    // Finding a whole variable resolves no event, so no note is marked.
+    CArticRulDataAry* ReadAryI(int k)
+    {
+        CArticRulDataAry* var = nullptr;
+        if (this->GetRulDataAry(RulElmI(k), &var) == 0 && var) return var;
+        this->SetErrInfo(RulElmI(k));
+        return nullptr;
+    }
+    CArticRulDataAry* FindAryO(int k)
+    {
+        CArticRulDataAry* var = nullptr;
+        if (this->GetRulDataAry(RulElmO(k), &var) == 0 && var) return var;
+        this->SetErrInfo(RulElmO(k));
+        return nullptr;
+    }
+    // The rule container of the step's rule set (it holds the shared event array); null
+    // without either.
+    CArticRul* Container() const
+    {
+        CArticRulSet* set = this->GetRulSet();
+        return set ? set->GetRul() : nullptr;
     }
 
     // Copies src's contents into dst when both exist.

@@ -6,6 +6,7 @@
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchGetArrayEvnt.h"
 #include "search/CArticSrchGetNoteInfo.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
@@ -18,6 +19,7 @@
 #include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
+#include "search/CArticSrchPutArrayEvnt.h"
 #include "search/CArticSrchSetAryNoteInfo.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
@@ -56,6 +58,7 @@ constexpr int kValOut = rul::kMaskValOut;
 constexpr int kStrOut = rul::kArgStrOut;
 constexpr int kEvntOut = rul::kArgEvntOut;
 constexpr int kAryOut = rul::kArgAryOut;
+constexpr int kAryIn = rul::kMaskEvntList;
 
 const Entry kEntries[] = {
     // Control.
@@ -166,6 +169,10 @@ const Entry kEntries[] = {
     {"CArticSrchHarmoWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchHarmoWrkPre, 3>},
     {"CArticSrchNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchNonChord, 3>},
     {"CArticSrchWrkNonChord", 2, {kEvnt, kNum}, 1, {kEvntOut}, &Make<CArticSrchWrkNonChord, 3>},
+    // The shared event array: access, set operations and filling.
+    {"CArticSrchGetArrayEvnt", 1, {kNum}, 1, {kEvntOut}, &Make<CArticSrchGetArrayEvnt, 2>},
+    {"CArticSrchPutArrayEvnt", 2, {kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvnt, 2>},
+    {"CArticSrchPutArrayEvntType", 3, {kNum, kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvntType, 3>},
     // Controller and pitch-bend queries, cyclic pitch-bend detection.
     {"CArticSrchCcExist", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcExist, 5>},
     {"CArticSrchCcMaxMin", 4, {kEvnt, kNum, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchCcMaxMin, 7>},

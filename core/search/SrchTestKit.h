@@ -6,7 +6,9 @@
 // lines ("#set:", "#val", "#str", "#evnt", "#func", "#prob"), runs a set on a note as the rule
 // loop does, and reads the variables, the step reports (the argument each report names) and
 // the notes' error marks. Texts reach steps only through "#str" variables; a "#val" line
-// dividing by zero gives infinity or NaN.
+// dividing by zero gives infinity or NaN. SetSharedArray fills the container's shared event
+// array slot by slot (a null leaves a hole), SharedArray and Ary read it and an array variable
+// back, and SrchTimeRange stands in for the time range a conversion gives the container.
 //
 // ExpectSignatures checks a table of step names against the signatures the binding registers.
 #pragma once
@@ -15,11 +17,13 @@
 #include "base/List.h"
 #include "base/Texts.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulSet.h"
+#include "rules/CArticRulTimeView.h"
 #include "rules/CArticSrchEvnt.h"
 #include "rules/RulTestKit.h"
 #include "search/CArticSrchUtil.h"
@@ -38,6 +42,18 @@
 #include <vector>
 
 namespace srchtest {
+
+// A fixed time range for CArticRul::SetTimeInfo.
+class SrchTimeRange final : public CArticRulTimeView {
+public:
+    SrchTimeRange(std::int64_t start, std::int64_t end) : m_start(start), m_end(end) {}
+    std::int64_t GetTimeS() const override { return m_start; }
+    std::int64_t GetTimeE() const override { return m_end; }
+
+private:
+    std::int64_t m_start;
+    std::int64_t m_end;
+};
 
 class SrchStepFixture : public ::testing::Test {
 protected:
@@ -76,6 +92,31 @@ protected:
     CArticWrkEvnt* TimeSig(std::int64_t t, std::uint8_t numerator, std::uint8_t denominator)
     {
         return model.TimeSig(t, numerator, denominator);
+    }
+
+    // ---- the shared event array ----
+
+    // Empties the container's array and stores notes[i] at slot i; a null leaves slot i empty.
+    void SetSharedArray(const std::vector<CArticWrkEvnt*>& notes)
+    {
+        rul.ClearRulDataEvntArray();
+        std::uint32_t i = 0;
+        for (CArticWrkEvnt* note : notes) {
+            if (note) {
+                EXPECT_EQ(rul.SetRulDataEvnt(i, note), 1);
+            }
+            ++i;
+        }
+    }
+    // Slots 0 to the last index: the event each holds, null for a hole or an entry without one.
+    std::vector<CArticWrkEvnt*> SharedArray() const
+    {
+        std::vector<CArticWrkEvnt*> out;
+        for (int i = 0; i <= rul.GetTailElmNoRulDataEvnt(); ++i) {
+            CArticRulDataEvnt* entry = rul.GetRulDataEvnt(i);
+            out.push_back(entry ? entry->GetEvnt(0) : nullptr);
+        }
+        return out;
     }
 
     // ---- rule sets ----
@@ -134,6 +175,20 @@ protected:
         CArticRulDataEvnt* var = set->GetDataEvnt(no);
         EXPECT_NE(var, nullptr) << "no _evnt" << no;
         return var ? var->GetEvnt(0) : nullptr;
+    }
+    // The indexes of _ary<no> up to the last that holds an event: the event held at each, null
+    // for a hole.
+    static std::vector<CArticWrkEvnt*> Ary(const CArticRulSet* set, int no)
+    {
+        CArticRulDataAry* var = set->GetDataAry(no);
+        EXPECT_NE(var, nullptr) << "no _ary" << no;
+        std::vector<CArticWrkEvnt*> out;
+        for (int i = 0; var && i < var->GetSize(); ++i) {
+            CArticRulDataEvnt* entry = var->GetDataEvnt(static_cast<std::uint32_t>(i));
+            out.push_back(entry ? entry->GetEvnt(0) : nullptr);
+        }
+        while (!out.empty() && !out.back()) out.pop_back();
+        return out;
     }
     // The note's error mark for the set.
     static int Err(const CArticWrkEvnt* note, const CArticRulSet* set)
