@@ -5,7 +5,6 @@
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataVal.h"
-#include "rules/CArticRulSet.h"
 #include "search/CArticSrchGetNoteInfo.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkOrder.h"
@@ -53,8 +52,7 @@ int CArticSrchSwapArrayEvntNoteInfo::Search()
     const bool okKind = ReadNumI(1, &kind);
     const bool okSlot = ReadNumI(2, &slot);
     CArticRulDataVal* out = FindValO(1);
-    CArticRulSet* set = GetRulSet();
-    CArticRul* rul = set ? set->GetRul() : nullptr;
+    CArticRul* rul = Container();
     int index = 0;
     if (!out || !okKind || !okSlot || !rul || !CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index)) {
         if (out) out->SetData(0.0);

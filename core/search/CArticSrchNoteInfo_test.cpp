@@ -1,5 +1,5 @@
-// Note-info slot steps run from "#func" lines: reading slots and bits, writing them on the
-// events of an array variable, and the signatures of the slot, fingering and mark steps.
+// Note-info slot steps run from "#func" lines: reading and writing slots and bits, writing them
+// on the events of an array variable, and the signatures of the slot, fingering and mark steps.
 #include "search/CArticSrchGetNoteInfo.h"
 #include "search/CArticSrchSetAryNoteInfo.h"
 
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,24 @@ TEST(NoteInfoStepBinding, TheNamesRegisterTheirSignaturesAndBuildTheirOwnClasses
         {"CArticSrchNoteInfoSwapKey", {E, N}, {V}},
         {"CArticSrchNoteInfoSwapVelo", {E, N}, {V}},
         {"CArticSrchSwapArrayEvntNoteInfo", {N, N}, {V}},
+        {"CArticSrchPutNoteInfo", {E, N, N}, {}},
+        {"CArticSrchPutNoteInfoBit", {E, N, N, N}, {}},
+        {"CArticSrchPutNoteInfoType", {N, E, N, N}, {}},
+        {"CArticSrchPutNoteInfoBitType", {N, E, N, N, N}, {}},
+        {"CArticSrchGetGen", {E}, {V}},
+        {"CArticSrchGetPos", {E}, {V}},
+        {"CArticSrchGetGracedFlg", {E}, {V}},
+        {"CArticSrchGetPbWhitenFlg", {E}, {V}},
+        {"CArticSrchPutGen", {E, N}, {}},
+        {"CArticSrchPutGenType", {N, E, N}, {}},
+        {"CArticSrchPutPos", {E, N}, {}},
+        {"CArticSrchPutPosType", {N, E, N}, {}},
+        {"CArticSrchSetSearched", {N, E, N}, {}},
+        {"CArticSrchSetSearchedThis", {N, E}, {}},
+        {"CArticSrchSetSearchedArea", {N, E, E, N}, {}},
+        {"CArticSrchSetSearchedAreaThis", {N, E, E}, {}},
+        {"CArticSrchSetSearchedAry", {N, N, A}, {}},
+        {"CArticSrchSetSearchedAryThis", {N, A}, {}},
     };
     srchtest::ExpectSignatures(rows, {"CArticSrchNoteInfoSwap"}, srchtest::BuildSteps::kYes);
 }
@@ -187,5 +206,54 @@ TEST_F(NoteInfoSteps, ArrayStepsWithAnEmptyArrayWriteNothingAndSucceed)
     EXPECT_EQ(Status(set, 1), 0);
     EXPECT_EQ(Status(set, 2), 0);
     EXPECT_EQ(a->GetNoteInfo(4), 3);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(NoteInfoSteps, WritersTruncateTheValueAndSetOrClearOneBit)
+{
+    CArticWrkEvnt* n = FngNote(0, 60, 1);
+    CArticWrkEvnt* other = FngNote(480, 62, 2);  // on another string: n has no Next
+    struct Row {
+        const char* line;
+        int status;
+        std::int32_t slot3;  // afterwards; 11 before
+        std::int32_t slot9;  // afterwards; -1 before
+    };
+    const Row rows[] = {
+        {"CArticSrchPutNoteInfo( _thisEvnt, 3, 64.9)", 0, 64, -1},
+        {"CArticSrchPutNoteInfo( _thisEvnt, 3, -0.5)", 0, 0, -1},
+        {"CArticSrchPutNoteInfo( _thisEvnt, 3.9, -7.9)", 0, -7, -1},
+        {"CArticSrchPutNoteInfo( _thisEvnt, 3, _val8)", 0, 2147483647, -1},
+        {"CArticSrchPutNoteInfo( _thisEvnt, 10, 5)", 1, 11, -1},
+        {"CArticSrchPutNoteInfo( _thisEvnt, -1, 5)", 1, 11, -1},
+        {"CArticSrchPutNoteInfo( _thisEvnt.Next, 3, 5)", 1, 11, -1},
+        {"CArticSrchPutNoteInfoBit( _thisEvnt, 9, 3, 0)", 0, 11, -9},
+        {"CArticSrchPutNoteInfoBit( _thisEvnt, 3, 2, 0.5)", 0, 15, -1},
+        {"CArticSrchPutNoteInfoBit( _thisEvnt, 9, 31, 0)", 0, 11, 0x7FFFFFFF},
+        {"CArticSrchPutNoteInfoBit( _thisEvnt, 9, 32, 0)", 1, 11, -1},
+        {"CArticSrchPutNoteInfoBit( _thisEvnt, 10, 3, 0)", 1, 11, -1},
+        {"CArticSrchPutNoteInfoType( 0, _thisEvnt, 3, 64)", 0, 11, -1},
+        {"CArticSrchPutNoteInfoType( -0.1, _thisEvnt, 3, 64)", 0, 64, -1},
+        {"CArticSrchPutNoteInfoType( 1, _thisEvnt, 10, 64)", 0, 11, -1},
+        {"CArticSrchPutNoteInfoType( 1, _thisEvnt.Next, 3, 64)", 1, 11, -1},
+        {"CArticSrchPutNoteInfoBitType( 1, _thisEvnt, 9, 3, 0)", 0, 11, -9},
+        {"CArticSrchPutNoteInfoBitType( 0, _thisEvnt, 9, 3, 0)", 0, 11, -1},
+        {"CArticSrchPutNoteInfoBitType( 1, _thisEvnt, 9, -1, 0)", 0, 11, -1},
+    };
+    int setNo = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        n->SetNoteInfo(3, 11);
+        n->SetNoteInfo(9, -1);
+        CArticRulSet* set = Load(std::vector<std::string>{"#set:" + std::to_string(++setNo),
+                                                          "#val8:99999999999 * 99999999999",
+                                                          std::string("#func1:") + r.line, "#prob:1"});
+        ASSERT_EQ(set->SetWrkEvnt(n), 0);
+        EXPECT_EQ(Status(set, 1), r.status);
+        EXPECT_EQ(n->GetNoteInfo(3), r.slot3);
+        EXPECT_EQ(n->GetNoteInfo(9), r.slot9);
+        for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(other->GetNoteInfo(slot), 0);
+        EXPECT_EQ(Err(n, set), 0);
+    }
     EXPECT_TRUE(Reports().empty());
 }

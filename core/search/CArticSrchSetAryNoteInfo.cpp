@@ -8,21 +8,13 @@
 
 #include <cstdint>
 
-CArticRulDataAry* CArticSrchSetAryNoteInfoType::FindAryI(int k)
-{
-    CArticRulDataAry* ary = nullptr;
-    if (GetRulDataAry(RulElmI(k), &ary) == 0 && ary) return ary;
-    SetErrInfo(RulElmI(k));
-    return nullptr;
-}
-
 int CArticSrchSetAryNoteInfoType::Search()
 {
     double cond = 0.0;
     double slot = 0.0;
     double value = 0.0;
     const bool okCond = ReadNumI(1, &cond);
-    CArticRulDataAry* ary = FindAryI(2);
+    CArticRulDataAry* ary = ReadAryI(2);
     const bool okSlot = ReadNumI(3, &slot);
     const bool okValue = ReadNumI(4, &value);
     if (!(okCond && ary && okSlot && okValue)) return 1;
@@ -42,7 +34,7 @@ int CArticSrchSetAryNoteInfoBitType::Search()
     double bit = 0.0;
     double on = 0.0;
     const bool okCond = ReadNumI(1, &cond);
-    CArticRulDataAry* ary = FindAryI(2);
+    CArticRulDataAry* ary = ReadAryI(2);
     const bool okSlot = ReadNumI(3, &slot);
     const bool okBit = ReadNumI(4, &bit);
     const bool okOn = ReadNumI(5, &on);

@@ -10,8 +10,6 @@
 
 #include "search/CArticSrchShape.h"
 
-class CArticRulDataAry;
-
 // (condition, array, slot, value).
 class CArticSrchSetAryNoteInfoType : public CArticSrchShape<CArticSrchEvnt, 4, 0> {
     QV_DECLARE_CLASS(CArticSrchSetAryNoteInfoType)
@@ -19,10 +17,6 @@ class CArticSrchSetAryNoteInfoType : public CArticSrchShape<CArticSrchEvnt, 4, 0
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
-
-protected:
-    // The array variable of input k; a missing one is reported and gives null.
-    CArticRulDataAry* FindAryI(int k);
 };
 
 // (condition, array, slot, bit, on).
