@@ -5,6 +5,7 @@
 
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulSub.h"
 #include "search/SrchTestKit.h"
 #include "work/CArticFngrInfo.h"
 
@@ -174,6 +175,21 @@ TEST_F(SearchedSteps, ArrayFormsMarkTheNoteOnsOfTheArray)
     EXPECT_TRUE(Marked(all, 5).empty());
     EXPECT_EQ(set->GetSrchEvnt(3)->Search(), 0);
     EXPECT_EQ(Marked(all, 5), (std::vector<CArticWrkEvnt*>{a, c}));
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(SearchedSteps, InsideASubroutineTheOwnSetIsTheCallers)
+{
+    CArticWrkEvnt* n = Note(0, 60);
+    auto sub = std::make_unique<CArticRulSub>(&rul, &model.Wrk());
+    ASSERT_EQ(sub->Load(rultest::Lines({"#sub:20", "#in1:_val1", "#func1:CArticSrchSetSearchedThis( _val1, _thisEvnt)",
+                                        "#out1:_val1"})),
+              0);
+    rul.AddSubTail(std::move(sub));
+    CArticRulSet* set = Load({"#set:12", "#sub20(1, &_val2)", "#prob:1"});
+    Run(set, n);
+    EXPECT_EQ(n->GetSearch(12), 1);
+    EXPECT_EQ(n->GetSearch(20), 0);
     EXPECT_TRUE(Reports().empty());
 }
 
