@@ -7,10 +7,13 @@
 #include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchClrArrayEvnt.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchFngr.h"
 #include "search/CArticSrchGetArrayEvnt.h"
+#include "search/CArticSrchGetNoteInfo.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
+#include "search/CArticSrchNoteInfoSwap.h"
 #include "search/CArticSrchNoteInfoVal.h"
 #include "search/CArticSrchNum.h"
 #include "search/CArticSrchOnTime.h"
@@ -19,7 +22,10 @@
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchPutArrayEvnt.h"
+#include "search/CArticSrchPutNoteInfo.h"
 #include "search/CArticSrchRmvArrayEvnt.h"
+#include "search/CArticSrchSetAryNoteInfo.h"
+#include "search/CArticSrchSetSearched.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
@@ -105,6 +111,38 @@ const Entry kEntries[] = {
     {"CArticSrchNoteInfoValCmp", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValCmp, 5>},
     {"CArticSrchNoteInfoValLess", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValLess, 4>},
     {"CArticSrchNoteInfoValMore", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoValMore, 4>},
+    // Note-info slots, fingering data, processing marks and searched marks.
+    {"CArticSrchGetGen", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchGetGen, 2>},
+    {"CArticSrchGetGracedFlg", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchGetGracedFlg, 2>},
+    {"CArticSrchGetNoteInfo", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfo, 3>},
+    {"CArticSrchGetNoteInfoBit", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfoBit, 4>},
+    {"CArticSrchGetNoteInfoBitType", 4, {kNum, kEvnt, kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchGetNoteInfoBitType, 5>},
+    {"CArticSrchGetNoteInfoType", 3, {kNum, kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchGetNoteInfoType, 4>},
+    {"CArticSrchGetPbWhitenFlg", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchGetPbWhitenFlg, 2>},
+    {"CArticSrchGetPos", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchGetPos, 2>},
+    {"CArticSrchNoteInfoSwapDur", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapDur, 3>},
+    {"CArticSrchNoteInfoSwapKey", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapKey, 3>},
+    {"CArticSrchNoteInfoSwapOnTime", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapOnTime, 3>},
+    {"CArticSrchNoteInfoSwapVelo", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoSwapVelo, 3>},
+    {"CArticSrchPutGen", 2, {kEvnt, kNum}, 0, {}, &Make<CArticSrchPutGen, 2>},
+    {"CArticSrchPutGenType", 3, {kNum, kEvnt, kNum}, 0, {}, &Make<CArticSrchPutGenType, 3>},
+    {"CArticSrchPutNoteInfo", 3, {kEvnt, kNum, kNum}, 0, {}, &Make<CArticSrchPutNoteInfo, 3>},
+    {"CArticSrchPutNoteInfoBit", 4, {kEvnt, kNum, kNum, kNum}, 0, {}, &Make<CArticSrchPutNoteInfoBit, 4>},
+    {"CArticSrchPutNoteInfoBitType", 5, {kNum, kEvnt, kNum, kNum, kNum}, 0, {}, &Make<CArticSrchPutNoteInfoBitType, 5>},
+    {"CArticSrchPutNoteInfoType", 4, {kNum, kEvnt, kNum, kNum}, 0, {}, &Make<CArticSrchPutNoteInfoType, 4>},
+    {"CArticSrchPutPos", 2, {kEvnt, kNum}, 0, {}, &Make<CArticSrchPutPos, 2>},
+    {"CArticSrchPutPosType", 3, {kNum, kEvnt, kNum}, 0, {}, &Make<CArticSrchPutPosType, 3>},
+    {"CArticSrchSetAryNoteInfoBitType", 5, {kNum, kAryIn, kNum, kNum, kNum}, 0, {},
+     &Make<CArticSrchSetAryNoteInfoBitType, 5>},
+    {"CArticSrchSetAryNoteInfoType", 4, {kNum, kAryIn, kNum, kNum}, 0, {}, &Make<CArticSrchSetAryNoteInfoType, 4>},
+    {"CArticSrchSetSearched", 3, {kNum, kEvnt, kNum}, 0, {}, &Make<CArticSrchSetSearched, 3>},
+    {"CArticSrchSetSearchedArea", 4, {kNum, kEvnt, kEvnt, kNum}, 0, {}, &Make<CArticSrchSetSearchedArea, 4>},
+    {"CArticSrchSetSearchedAreaThis", 3, {kNum, kEvnt, kEvnt}, 0, {}, &Make<CArticSrchSetSearchedAreaThis, 3>},
+    {"CArticSrchSetSearchedAry", 3, {kNum, kNum, kAryIn}, 0, {}, &Make<CArticSrchSetSearchedAry, 3>},
+    {"CArticSrchSetSearchedAryThis", 2, {kNum, kAryIn}, 0, {}, &Make<CArticSrchSetSearchedAryThis, 2>},
+    {"CArticSrchSetSearchedThis", 2, {kNum, kEvnt}, 0, {}, &Make<CArticSrchSetSearchedThis, 2>},
+    {"CArticSrchSwapArrayEvntNoteInfo", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchSwapArrayEvntNoteInfo, 3>},
     // Rule-result lookups.
     {"CArticSrchProbPre", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbPre, 3>},
     {"CArticSrchProbNext", 1, {kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchProbNext, 3>},

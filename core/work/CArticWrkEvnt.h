@@ -143,6 +143,8 @@ public:
     virtual std::int32_t GetErr(std::uint32_t n) const;
     // The Prob table for reading (null when missing); GetProb reads one of its cells.
     const ProbCells* GetProbCells() const { return m_prob.get(); }
+    // The Searched table for reading (null when missing).
+    const IntCells* GetSearchCells() const { return m_search.get(); }
     // 1 with the lines of cell n, 0 when there are none.
     virtual int GetExpEvntList(std::uint32_t n, qv::StringList** out) const;
     virtual qv::StringList* GetExpEvntList(std::uint32_t n) const;

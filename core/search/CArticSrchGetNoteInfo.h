@@ -1,0 +1,70 @@
+// Note-info slots read by rule steps: a note's slot, or one bit of it, into a value variable.
+//
+// A work event carries ten signed 32-bit note-info slots (0..9) through which one rule set
+// leaves plans and marks for later ones. Slot and bit numbers are truncated
+// (qv::Numbers::TruncToInt32) and tested unsigned, so a negative or NaN number is invalid:
+// slots 0..9, bits 0..31 (bit 31 is the sign). An event input that does not resolve fails the
+// step with neither a message nor a mark on the current note; an unreadable number and a
+// missing output are reported by name. The output, when it exists, gets the slot's value (or
+// 1.0 / 0.0 for a bit), else 0.0. The plain steps fail on an invalid slot or bit; the "Type"
+// steps act only when the condition is not exactly 0.0 and succeed once their arguments
+// resolved. The note-info writers, the array steps and the exchanges share the slot and bit
+// helpers here.
+#pragma once
+
+#include "search/CArticSrchVelo.h"
+
+#include <cstdint>
+
+class CArticRulDataVal;
+class CArticWrkEvnt;
+
+// (event, slot, &value).
+class CArticSrchGetNoteInfo : public CArticSrchVelo {
+    QV_DECLARE_CLASS(CArticSrchGetNoteInfo)
+
+public:
+    using CArticSrchVelo::CArticSrchVelo;
+    int Search() override;
+
+    // The slot index of a number: true with 0..9, false otherwise (nothing stored).
+    static bool NoteInfoSlot(double number, int* slot);
+    // The mask of a bit number: true with 1 << b for b in 0..31, false otherwise.
+    static bool NoteInfoBitMask(double number, std::uint32_t* mask);
+    // value with the mask's bit set (on) or cleared.
+    static std::int32_t WithNoteInfoBit(std::int32_t value, std::uint32_t mask, bool on);
+
+protected:
+    // The end of every reading step: out (when it exists) gets slot's value of evnt, or with a
+    // bit number 1.0 / 0.0 for that bit, when act holds and the slot (and bit) are valid, else
+    // 0.0. True when the value was read.
+    static bool WriteSlot(CArticRulDataVal* out, bool act, const CArticWrkEvnt* evnt, double slot,
+                          const double* bit);
+};
+
+// (event, slot, bit, &value): 1.0 when the bit of the slot is set.
+class CArticSrchGetNoteInfoBit : public CArticSrchShape<CArticSrchGetNoteInfo, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchGetNoteInfoBit)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};
+
+// (condition, event, slot, &value): the slot when the condition is set, else 0.0.
+class CArticSrchGetNoteInfoType : public CArticSrchShape<CArticSrchGetNoteInfo, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchGetNoteInfoType)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};
+
+// (condition, event, slot, bit, &value): the bit test when the condition is set, else 0.0.
+class CArticSrchGetNoteInfoBitType : public CArticSrchShape<CArticSrchGetNoteInfoBit, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchGetNoteInfoBitType)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};

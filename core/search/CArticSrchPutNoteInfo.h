@@ -1,0 +1,56 @@
+// Note-info slots written by rule steps: a value into a note's slot, or one bit of it set or
+// cleared.
+//
+// Slot and bit numbers follow CArticSrchGetNoteInfo (truncated, tested unsigned: slots 0..9,
+// bits 0..31); the value is truncated (qv::Numbers::TruncToInt32), a bit is set when "on" is not
+// exactly 0.0. An event input that does not resolve writes nothing and fails with neither a
+// message nor a mark on the current note; an unreadable number is reported by name. The plain
+// steps fail without writing on an invalid slot or bit; the "Type" steps write only when the
+// condition is not exactly 0.0 and succeed once their arguments resolved.
+#pragma once
+
+#include "search/CArticSrchPutArrayEvnt.h"
+
+class CArticWrkEvnt;
+
+// (event, slot, value).
+class CArticSrchPutNoteInfo : public CArticSrchShape<CArticSrchPutArrayEvnt, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchPutNoteInfo)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+
+protected:
+    // Stores the truncated value in the slot of evnt or, with a bit number, sets (value not 0.0)
+    // or clears that bit of the slot. False, writing nothing, without event or on an invalid
+    // slot or bit.
+    static bool PutSlot(CArticWrkEvnt* evnt, double slot, double value, const double* bit);
+};
+
+// (event, slot, bit, on).
+class CArticSrchPutNoteInfoBit : public CArticSrchShape<CArticSrchPutNoteInfo, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchPutNoteInfoBit)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};
+
+// (condition, event, slot, value).
+class CArticSrchPutNoteInfoType : public CArticSrchShape<CArticSrchPutNoteInfo, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchPutNoteInfoType)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};
+
+// (condition, event, slot, bit, on).
+class CArticSrchPutNoteInfoBitType : public CArticSrchShape<CArticSrchPutNoteInfoBit, 1, 0> {
+    QV_DECLARE_CLASS(CArticSrchPutNoteInfoBitType)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};
