@@ -139,6 +139,18 @@ public:
     static int SetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key);
     static int SetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key);
 
+    // ---- Plain trill ----
+    // 1 when [t1, t2) is not empty and, in notes of unit ticks, needs more than kMaxStepEvnt
+    // notes (counted in unsigned 64-bit arithmetic) or unit is 0 or less; else 0.
+    static int CheckTrillCount(std::int64_t t1, std::int64_t t2, std::int64_t unit);
+    // Notes of unit ticks over [t1, t2) alternating between key and key + interval (interval
+    // > 0: starting on key; otherwise starting on key - interval), keys clamped to 0..127, the
+    // last note taking the remainder; created notes of blk with velocity. 1 for t2 <= t1 or a
+    // count CheckTrillCount refuses (nothing made); 0 when no whole unit fits; else 0 or the
+    // failure of a note (the notes before it stay).
+    static int CreTrillNote(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint8_t key,
+                            std::uint8_t velocity, std::int64_t unit, std::int8_t interval);
+
     // ---- Note-time snapping and event tests ----
     // Candidates are the events of status exactly 0x90; d is a candidate's start (end) minus t.
     // Modes: 0 any, 1 d <= 0, 2 d >= 0, 3 (starts) d >= 0, 10 d != 0, 11 d < 0, 12 d > 0,
