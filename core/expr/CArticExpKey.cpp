@@ -50,6 +50,10 @@ int CArticExpKeySft::ConvToWrk()
     const EvntList* list = GetWrkEvntList();
     if (!list) return 1;
     CArticWrk* model = CArticExpTargetList::ModelOf(*this);
+    // The model of the key walks; without part-assignment block 0 they get none and change
+    // nothing.
+    CArticWrkBlk* blk = GetWrkBlk();
+    CArticWrk* groups = blk ? blk->GetWrk() : nullptr;
     int result = 0;
     for (CArticWrkEvnt* e : *list) {
         // An entry the model no longer holds is passed over like a null one.
@@ -62,9 +66,6 @@ int CArticExpKeySft::ConvToWrk()
         }
         const auto key = static_cast<std::uint8_t>(std::clamp(e->GetPost1() + m_shift, 0, 127));
         e->SetPost1(key);
-        // Without part-assignment block 0 the walks get no model and change nothing.
-        CArticWrkBlk* blk = GetWrkBlk();
-        CArticWrk* groups = blk ? blk->GetWrk() : nullptr;
         SetKeyTail(groups, e, key);
         SetKeyHead(groups, e, key);
         if (CArticWrkEvnt* src = e->GetProcWrkEvnt()) src->AddKeyShift(m_shift);
