@@ -6,6 +6,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/WrkTime.h"
 
 #include <cstdint>
 
@@ -23,12 +24,13 @@ int CArticExpDur::RunPerTarget()
 
 std::int64_t CArticExpDur::BeatUnitGate(std::int64_t gate, std::uint32_t beatUnit, std::uint16_t mag)
 {
-    std::int64_t g = 0;
-    if (gate > static_cast<std::int64_t>(beatUnit))
-        g = gate - static_cast<std::int64_t>((100.0 - mag) * beatUnit / 100.0);
-    else
-        g = static_cast<std::int64_t>(mag * static_cast<double>(gate) / 100.0);
-    return g < 0 ? 0 : g;
+    if (gate > static_cast<std::int64_t>(beatUnit)) {
+        const std::int64_t g = WrkTime::Sub(gate, static_cast<std::int64_t>((100.0 - mag) * beatUnit / 100.0));
+        return g < 0 ? 0 : g;
+    }
+    // Tested before the conversion: a negative gate's product may lie outside 64 bits.
+    const double g = mag * static_cast<double>(gate) / 100.0;
+    return g < 0 ? 0 : static_cast<std::int64_t>(g);
 }
 
 // ---- CArticExpDurAbs ------------------------------------------------------------------------

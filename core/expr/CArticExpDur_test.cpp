@@ -50,6 +50,7 @@ TEST_F(ExpDur, PerNoteRulesOfTheTargetClasses)
         {"bp 480/150", bp(480, 150), 960, 1200},
         {"bp 0 keeps the excess", bp(480, 0), 481, 1},
         {"bp 100 keeps", bp(240, 100), 333, 333},
+        {"bp of a negative gate", bp(480, 65535), INT64_MIN, 0},
         {"rel2 -150", rel2(-150), 100, 0},
         {"rel2 +20", rel2(20), 100, 120},
         {"rel2 wraps", rel2(INT32_MIN), 100, 0},
