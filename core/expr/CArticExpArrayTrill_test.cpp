@@ -149,6 +149,23 @@ TEST_F(ExpTrill, ATargetDeletedEarlierInStageTwoIsReportedNotFreedAgain)
     EXPECT_EQ(Created().size(), Events(wblk).size());  // the trill's notes stay
 }
 
+// The same through the block's stage loops: the note goes once, the trill's stage 2 fails.
+TEST_F(ExpTrill, TheStageLoopsDeleteANoteOnlyOnce)
+{
+    CArticWrkEvnt* n = Note(0, 60, 960);
+    const Targets t = List({n});
+    blk->AddTail(new CArticExpDel(blk, 1, &t));
+    blk->AddTail(new CArticExpArrayTrill1(blk, 2, &t, 60, 2, 1, 0, 0, 6, 180));
+    blk->PasnExp(&pasn);
+    EXPECT_EQ(blk->ConvToWrk(), 0);
+    EXPECT_EQ(blk->ConvToWrkCombine(), 0);
+    EXPECT_EQ(blk->ConvToWrk2(), 1);
+    EXPECT_FALSE(Holds(n));
+    EXPECT_TRUE(Reported(qv::txt::kWrkUtilDelEvntMsg));
+    EXPECT_EQ(Created().size(), 16u);  // 13 trill notes and 3 of the back
+    EXPECT_EQ(Created().size(), Events(wblk).size());
+}
+
 TEST_F(ExpTrill, DiatonicNeighboursFollowTheKey)
 {
     m->KeySig(0, 0, 0);  // C major: D above C, B below
