@@ -22,6 +22,12 @@
 #include "expr/CArticExpStresVelo.h"
 #include "expr/CArticExpTempo.h"
 #include "expr/CArticExpTrk.h"
+#include "expr/CArticExpArrayStop.h"
+#include "expr/CArticExpArrayTrill.h"
+#include "expr/CArticExpArrayTurn.h"
+#include "expr/CArticExpDur.h"
+#include "expr/CArticExpKey.h"
+#include "expr/CArticExpTime.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "work/CArticErr.h"
@@ -111,25 +117,25 @@ const Entry kRows[] = {
     Built<CArticExpStresVeloTimeAbs>(),
     Built<CArticExpStresVeloTimeRel>(),
     Built<CArticExpStresVeloTimeRelCrv>(),
-    Row("CArticExpDurRel", 2, {L, N}),
-    Row("CArticExpDurRel2", 2, {L, N}),
-    Row("CArticExpDurAbs", 2, {L, N}),
-    Row("CArticExpDurBp", 3, {L, N, N}),
-    Row("CArticExpDurAll", 4, {T, T, N, N}),
-    Row("CArticExpKeySft", 2, {L, N}),
+    Built<CArticExpDurRel>(),
+    Built<CArticExpDurRel2>(),
+    Built<CArticExpDurAbs>(),
+    Built<CArticExpDurBp>(),
+    Built<CArticExpDurAll>(),
+    Built<CArticExpKeySft>(),
     Row("CArticExpArraySlurPb", 2, {L, N}),
     Built<CArticExpArraySlurDur>(),
     Row("CArticExpArrayTie", 2, {L, N}),
-    Row("CArticExpArrayTurn1", 4, {L, N, N, N}),
-    Row("CArticExpArrayTurn2", 4, {L, N, N, N}),
-    Row("CArticExpArrayTurn3", 4, {L, N, N, N}),
-    Row("CArticExpArrayTurn4", 5, {L, N, N, N, N}),
-    Row("CArticExpArrayTurn5", 5, {L, N, N, N, N}),
-    Row("CArticExpArrayTurn6", 5, {L, N, N, N, N}),
-    Row("CArticExpArrayTrill1", 8, {L, N, N, N, N, N, N, N}),
-    Row("CArticExpArrayTrill2", 9, {L, N, N, N, N, N, N, N, N}),
-    Row("CArticExpArrayStop", 4, {L, N, N, N}),
-    Row("CArticExpArrayUsrStop", 8, {L, T, N, T, T, N, N, N}),
+    Built<CArticExpArrayTurn1>(),
+    Built<CArticExpArrayTurn2>(),
+    Built<CArticExpArrayTurn3>(),
+    Built<CArticExpArrayTurn4>(),
+    Built<CArticExpArrayTurn5>(),
+    Built<CArticExpArrayTurn6>(),
+    Built<CArticExpArrayTrill1>(),
+    Built<CArticExpArrayTrill2>(),
+    Built<CArticExpArrayStop>(),
+    Built<CArticExpArrayUsrStop>(),
     Built<CArticExpStresContCcTimeAbs>(),
     Built<CArticExpStresContCcTimeRelFix>(),
     Built<CArticExpStresContCcTimeRelAreaFix>(),
@@ -149,10 +155,10 @@ const Entry kRows[] = {
     Built<CArticExpPitchSlide2>(),
     Row("CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}),
     Row("CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}),
-    Row("CArticExpTimeSft", 2, {L, N}),
-    Row("CArticExpTimeSft2", 3, {L, N, N}),
-    Row("CArticExpTimeSwing", 6, {L, N, N, N, N, N}),
-    Row("CArticExpTimeWaltz", 8, {L, N, N, N, N, N, N, N}),
+    Built<CArticExpTimeSft>(),
+    Built<CArticExpTimeSft2>(),
+    Built<CArticExpTimeSwing>(),
+    Built<CArticExpTimeWaltz>(),
     Row("CArticExpFileSmfContCc", 7, {L, T, N, S, S, N, N}),
     Row("CArticExpFileSmfContCc2", 7, {L, T, N, N, N, N, N}),
     Row("CArticExpFileSmfContCc3", 8, {L, T, N, N, N, N, N, N}),

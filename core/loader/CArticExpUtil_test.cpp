@@ -240,9 +240,13 @@ TEST(CArticExpUtil, ClassesNotBuiltAreNotPrintedNorCloned)
     EXPECT_TRUE(params.IsEmpty());
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 
-    // A registered class whose expression class is not built yet.
+    // A registered class whose expression class is not built yet (the first in registry order).
+    static std::string name;
+    for (int i = 0; i < CArticExpUtil::GetEntryCount() && name.empty(); ++i)
+        if (!CArticExpUtil::GetEntry(i)->desc) name = std::string(CArticExpUtil::GetEntry(i)->name);
+    if (name.empty()) GTEST_SKIP() << "every registered class is built";
     struct Unbuilt : CArticExpEvnt {
-        const char* GetRuntimeClassName() const override { return "CArticExpDurRel"; }
+        const char* GetRuntimeClassName() const override { return name.c_str(); }
     } unbuilt;
     EXPECT_EQ(CArticExpUtil::GetEvntParam(&unbuilt, params), 1);
     CArticExpEvnt* out = nullptr;
@@ -254,7 +258,7 @@ TEST(CArticExpUtil, ClassesNotBuiltAreNotPrintedNorCloned)
     EXPECT_EQ(text, qv::txt::kExpUtilCopyUnknown);
     EXPECT_EQ(cls, "CArticExpUtil");
     EXPECT_EQ(func, "CopyEvnt");
-    EXPECT_EQ(detail, qv::ByteString(qv::txt::kClassNameLabel) + "CArticExpDurRel");
+    EXPECT_EQ(detail, qv::ByteString(qv::txt::kClassNameLabel) + name);
     EXPECT_EQ(CArticErr::IsError(), 1);
     CArticErr::Delete();
 }

@@ -1,6 +1,7 @@
 // The expression-data reader: headers, lines, target lists, the class loaders and the
 // work-model steps of the engine front.
 #include "loader/CArticLoadMgr.h"
+#include "loader/CArticExpUtil.h"
 
 #include "base/Texts.h"
 #include "expr/CArticExp.h"
@@ -202,12 +203,20 @@ TEST_F(ExpReading, UnknownClassesAndRefusedArgumentsAreReportedAsEventErrors)
         const char* cls;
         const char* message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"e4:CArticExpNoSuch(1{:w0})", "CArticExpNoSuch", qv::txt::kExpUtilParamUnknown},
         {"e4:carticexpdel(0{})", "carticexpdel", qv::txt::kExpUtilParamUnknown},  // names are case-sensitive
-        {"e4:CArticExpDurRel(" + ListOf({a}) + ",80)", "CArticExpDurRel", qv::txt::kExpUtilParamUnknown},
+        {"e4:CArticExpDurRel(" + ListOf({a}) + ",80,5)", "CArticExpDurRel", qv::txt::kExpLoadCreMsg},
         {"e4:CArticExpCreNote(" + ListOf({a}) + ",0,0,10,300,1)", "CArticExpCreNote", qv::txt::kExpLoadCreMsg},
     };
+    // A registered class not built yet (the first in registry order), while there is one.
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) {
+        const CArticExpUtil::Entry* e = CArticExpUtil::GetEntry(i);
+        if (e->desc) continue;
+        static const std::string name(e->name);
+        cases.push_back({"e4:" + name + "(" + ListOf({a}) + ",80)", name.c_str(), qv::txt::kExpUtilParamUnknown});
+        break;
+    }
     for (const Case& c : cases) {
         CArticErr::Clear();
         EXPECT_EQ(mgr.LoadExp(ToList({"TRK:1", "BLK:0", c.line})), 0) << c.line;

@@ -1,0 +1,129 @@
+// Text forms of the duration, key-shift, time, turn, trill and stop expressions: the argument
+// rules of their lines.
+#include "loader/CArticLoadMgr.h"
+
+#include "expr/CArticExpArrayStop.h"
+#include "expr/CArticExpArrayTrill.h"
+#include "expr/CArticExpDur.h"
+#include "loader/ExpLineTestFixture.h"
+#include "work/CArticErr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class NoteExpText : public qvtest::ExpLineTestFixture {
+protected:
+    struct Line {
+        qv::ByteString text;
+        bool built;
+        qv::ByteString printed;
+    };
+    void Check(const std::vector<Line>& lines)
+    {
+        for (const Line& l : lines) {
+            CArticErr::Clear();
+            CArticExpEvnt* evnt = ReadOne(l.text);
+            EXPECT_EQ(evnt != nullptr, l.built) << l.text;
+            if (!l.built) {
+                EXPECT_GT(CArticErr::GetMsgCount(), 0) << l.text;
+            }
+            if (evnt) {
+                EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
+            }
+        }
+    }
+    // The target list with its count followed by ":" instead of "{".
+    qv::ByteString Colon() const { return "1:" + t.substr(2); }
+};
+
+TEST_F(NoteExpText, DurationAndKeyShiftLinesAreClosed)
+{
+    Check({
+        {"CArticExpKeySft(" + t + ",-12)", true, t + ", -12"},
+        {"CArticExpKeySft(" + t + ",128)", false, ""},
+        {"CArticExpKeySft(" + t + ",-129)", false, ""},
+        {"CArticExpKeySft(" + t + ",5,1)", false, ""},
+        {"CArticExpDurAbs(" + t + ",0)", true, t + ", 0"},
+        {"CArticExpDurAbs(" + t + ",2147483647", true, t + ", 2147483647"},
+        {"CArticExpDurAbs(" + t + ",-1)", false, ""},
+        {"CArticExpDurAbs(" + t + ",5,6)", false, ""},
+        {"CArticExpDurAbs(" + t + ",5))", false, ""},
+        {"CArticExpDurRel(" + t + ",65535)", true, t + ", 65535"},
+        {"CArticExpDurRel(" + t + ",65536)", false, ""},
+        {"CArticExpDurRel2(" + t + ",-2147483648)", true, t + ", -2147483648"},
+        {"CArticExpDurRel2(" + t + ",1)2", false, ""},
+        // Every argument of these is read whatever follows it.
+        {"CArticExpDurBp(" + t + ",480)80)", true, t + ", 480, 80"},
+        {"CArticExpDurBp(" + t + ",480,80,1)", false, ""},
+        {"CArticExpDurAll(3/1/0,5/1/0,240,80)", true, "3/1/0, 5/1/0, 240, 80"},
+        // DurAll takes an argument only before a ",": BeatUnit keeps 480.
+        {"CArticExpDurAll(3/1/0,5/1/0,240:80)", true, "3/1/0, 5/1/0, 480, 80"},
+        {"CArticExpDurAll(3/1/0)5/1/0,240,80)", true, "1/1/0, 5/1/0, 240, 80"},
+        {"CArticExpDurAll(3/1,5/1/0,240,80)", false, ""},
+        {"CArticExpDurAll(3/1/0,5/1/0,240,80,1)", false, ""},
+        {"CArticExpKeySft(" + Colon() + ",3)", false, ""},
+        {"CArticExpDurAbs(" + Colon() + ",3)", false, ""},
+        {"CArticExpDurRel(" + Colon() + ",3)", false, ""},
+        {"CArticExpDurRel2(" + Colon() + ",3)", false, ""},
+        {"CArticExpDurBp(" + Colon() + ",3,4)", false, ""},
+    });
+    auto* all = static_cast<CArticExpDurAll*>(ReadOne("CArticExpDurAll(3/1/0,5/1/0,240:80)"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->GetBeatUnit(), 480u);
+}
+
+TEST_F(NoteExpText, TimeLines)
+{
+    Check({
+        // The benchmark script's line once the rule engine has filled it in.
+        {"CArticExpTimeSft(" + t + ",-30)", true, t + ", -30"},
+        {"CArticExpTimeSft(" + t + ",-30,5)", true, t + ", -30"},
+        {"CArticExpTimeSft(" + Colon() + ",-30)", false, ""},
+        {"CArticExpTimeSft2(" + t + ",-30)1)", true, t + ", -30, 1"},
+        {"CArticExpTimeSft2(" + t + ",-30)", false, ""},
+        {"CArticExpTimeSwing(" + t + ",1,480,2,1,320)", true, t + ", 1, 480, 2, 1, 320"},
+        {"CArticExpTimeSwing(" + t + ",1,480,256,1,320)", false, ""},
+        {"CArticExpTimeSwing(" + t + ",1,480:2,1,320,7)", true, t + ", 1, 0, 2, 1, 320"},
+        {"CArticExpTimeSwing(" + Colon() + ",1,480,2,1,320)", false, ""},
+        {"CArticExpTimeWaltz(" + t + ",1,1440,3,1,400,2,900)", true, t + ", 1, 1440, 3, 1, 400, 2, 900"},
+        {"CArticExpTimeWaltz(" + t + ",1,1440,3,1,400,2,-1)", false, ""},
+    });
+}
+
+TEST_F(NoteExpText, ArrayLinesTakeArgumentsBeforeACommaOnly)
+{
+    const qv::ByteString trill2 = "CArticExpArrayTrill2(";
+    Check({
+        {trill2 + t + ",60,0,1,-1,2,120,6,180)", true, t + ", 60, 0, 1, -1, 2, 120, 6, 180"},
+        // Temp followed by ":" keeps 0; the next token is UpShift.
+        {trill2 + t + ",60,5:1,-1,2,2,120,6,180)", true, t + ", 60, 0, 1, -1, 2, 2, 120, 6"},
+        {trill2 + t + ",60,0,1,-1,2,120,6)", false, ""},
+        {trill2 + t + ",-60,0,1,-1,2,120,6,180)", false, ""},
+        {"CArticExpArrayTrill1(" + t + ",60,2,1,2,120,6,180)", true, t + ", 60, 2, 1, 2, 120, 6, 180"},
+        {"CArticExpArrayTrill1(" + t + ",60,2,1,2,120,6,-180)", false, ""},
+        {"CArticExpArrayTurn1(" + t + ",0,2,-1)", true, t + ", 0, 2, -1"},
+        {"CArticExpArrayTurn3(" + t + ",256,2,-1)", false, ""},
+        {"CArticExpArrayTurn5(" + t + ",1,0,1,-1)", true, t + ", 1, 0, 1, -1"},
+        {"CArticExpArrayTurn6(" + t + ",1,0,1)", false, ""},
+        {"CArticExpArrayStop(" + t + ",-1,30,60)", true, t + ", -1, 30, 60"},
+        {"CArticExpArrayStop(" + t + ",1,-30,60)", false, ""},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0,3/1/0,1,30,60)", true,
+         t + ", \"Pizz\", 1, 2/1/0, 3/1/0, 1, 30, 60"},
+        // Every double quote goes; a colon belongs to the text.
+        {"CArticExpArrayUsrStop(" + t + ",Pi\"z:z,1,2/1/0,3/1/0,1,30,60)", true,
+         t + ", \"Piz:z\", 1, 2/1/0, 3/1/0, 1, 30, 60"},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\")1,2/1/0,3/1/0,1,30,60)", false, ""},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0)3/1/0,1,30,60)", false, ""},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0,3/1/0,1,30,-60)", false, ""},
+    });
+    auto* trill = static_cast<CArticExpArrayTrill2*>(ReadOne(trill2 + t + ",60,5:1,-1,2,2,120,6,180)"));
+    ASSERT_NE(trill, nullptr);
+    EXPECT_EQ(trill->GetTemp(), 0);
+    EXPECT_EQ(trill->GetUpShift(), 1);
+    EXPECT_EQ(trill->GetTrillNote(), 1);
+}
+
+} // namespace
