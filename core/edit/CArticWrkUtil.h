@@ -121,6 +121,24 @@ public:
     // null, e without block, model or position array (the list kept), or e not a note.
     static int GetWrkHarmoNote(CArticWrkEvnt* e, std::int64_t margin, EvntList* list);
 
+    // ---- Note groups: the reference chain, key head and key tail ----
+    // Every registered event's position record refers to an event and holds two note numbers;
+    // a note that refers to itself is the root of its group. A walk follows the references
+    // from record to record (CArticWrk::GetEvntPos) and never dereferences an event the model
+    // does not register; a chain longer than the model's records (a loop) fails.
+    // The root of e's chain in *root (null first); 1 when wrk, e or a record on the way is
+    // missing, else 0.
+    static int GetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt** root);
+    // e's own record refers to ref; 1 when the record is missing.
+    static int SetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt* ref);
+    // The key of e's own record in *key (255 first); 1 when the record is missing.
+    static int GetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* key);
+    static int GetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* key);
+    // Writes key into e's record and every record up the chain to the root. 0 at the root;
+    // 1 when wrk, e or a record is missing or a reference is null (records written stay).
+    static int SetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key);
+    static int SetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key);
+
     // ---- Note-time snapping and event tests ----
     // Candidates are the events of status exactly 0x90; d is a candidate's start (end) minus t.
     // Modes: 0 any, 1 d <= 0, 2 d >= 0, 3 (starts) d >= 0, 10 d != 0, 11 d < 0, 12 d > 0,
