@@ -178,7 +178,9 @@ int CArticWrkUtil::CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int6
     if (!CheckStepCount(t1, t2, step))
         r = ConvToWrkForSlide(wrk, blk, t1, t2, GetPitchAdd(wrk, blk, 0, t1, start), GetPitchAdd(wrk, blk, 0, t2, end),
                               steps, curve, step);
-    if (r) DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide", {});
+    if (r)
+        DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide",
+                       {});
     return r;
 }
 

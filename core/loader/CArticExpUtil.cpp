@@ -5,6 +5,8 @@
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpArray.h"
+#include "expr/CArticExpArraySlurPb.h"
+#include "expr/CArticExpArrayTie.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpCre.h"
 #include "expr/CArticExpDebug.h"
@@ -16,6 +18,7 @@
 #include "expr/CArticExpLayer.h"
 #include "expr/CArticExpOrgContCc.h"
 #include "expr/CArticExpPitch.h"
+#include "expr/CArticExpPitchGtr.h"
 #include "expr/CArticExpPack.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpStresContCcTime.h"
@@ -116,9 +119,9 @@ const Entry kRows[] = {
     Row("CArticExpDurBp", 3, {L, N, N}),
     Row("CArticExpDurAll", 4, {T, T, N, N}),
     Row("CArticExpKeySft", 2, {L, N}),
-    Row("CArticExpArraySlurPb", 2, {L, N}),
+    Built<CArticExpArraySlurPb>(),
     Built<CArticExpArraySlurDur>(),
-    Row("CArticExpArrayTie", 2, {L, N}),
+    Built<CArticExpArrayTie>(),
     Row("CArticExpArrayTurn1", 4, {L, N, N, N}),
     Row("CArticExpArrayTurn2", 4, {L, N, N, N}),
     Row("CArticExpArrayTurn3", 4, {L, N, N, N}),
@@ -146,8 +149,8 @@ const Entry kRows[] = {
     Built<CArticExpPitchCrv2>(),
     Built<CArticExpPitchSlide>(),
     Built<CArticExpPitchSlide2>(),
-    Row("CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}),
-    Row("CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}),
+    Built<CArticExpPitchGtrBend>(),
+    Built<CArticExpPitchGtrSlide>(),
     Row("CArticExpTimeSft", 2, {L, N}),
     Row("CArticExpTimeSft2", 3, {L, N, N}),
     Row("CArticExpTimeSwing", 6, {L, N, N, N, N, N}),
