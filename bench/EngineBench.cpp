@@ -398,9 +398,9 @@ void BM_ExpLoadAndStages(benchmark::State& state)
 }
 BENCHMARK(BM_ExpLoadAndStages)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
-// The note joins of one channel: every note joined to the one before it, in turn by a legato
-// by pitch bend, a tie, a guitar bend and a guitar slide (the built-in scripts' Types), read
-// as the rule loop hands them over and run through the four stages.
+// The note joins of one channel: of every three notes the second joined to the first, in turn
+// by a legato by pitch bend, a tie, a guitar bend and a guitar slide (the built-in scripts'
+// Types), read as the rule loop hands them over and run through the four stages.
 void BM_NoteJoins(benchmark::State& state)
 {
     const int notes = static_cast<int>(state.range(0));
@@ -410,9 +410,9 @@ void BM_NoteJoins(benchmark::State& state)
     int i = 0;
     for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(model->Wrk().Get(1u)))) {
         const std::string w = std::to_string(e->GetEvntNo());
-        if (!prev.empty()) {
+        if (i++ % 3 == 1) {
             const std::string pair = "(2{:w" + prev + ",:w" + w + "},";
-            switch (i++ % 4) {
+            switch (i / 3 % 4) {
             case 0: lines.push_back("CArticExpArraySlurPb" + pair + "3)"); break;
             case 1: lines.push_back("CArticExpArrayTie" + pair + "15)"); break;
             case 2: lines.push_back("CArticExpPitchGtrBend" + pair + "3,-60,0,3,3,10)"); break;
