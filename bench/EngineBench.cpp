@@ -439,6 +439,52 @@ void BM_ExpLoadAndStages(benchmark::State& state)
 }
 BENCHMARK(BM_ExpLoadAndStages)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// The note joins of one channel: of every three notes the second joined to the first, in turn
+// by a legato by pitch bend, a tie, a guitar bend and a guitar slide (the built-in scripts'
+// Types), read as the rule loop hands them over and run through the four stages.
+void BM_NoteJoins(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    std::vector<std::string> lines;
+    std::string prev;
+    int i = 0;
+    for (CArticWrkEvnt* e : qvtest::Events(WrkModelBuilder::Blk(model->Wrk().Get(1u)))) {
+        const std::string w = std::to_string(e->GetEvntNo());
+        if (i++ % 3 == 1) {
+            const std::string pair = "(2{:w" + prev + ",:w" + w + "},";
+            switch (i / 3 % 4) {
+            case 0: lines.push_back("CArticExpArraySlurPb" + pair + "3)"); break;
+            case 1: lines.push_back("CArticExpArrayTie" + pair + "15)"); break;
+            case 2: lines.push_back("CArticExpPitchGtrBend" + pair + "3,-60,0,3,3,10)"); break;
+            default: lines.push_back("CArticExpPitchGtrSlide" + pair + "3,-60,0,3,3,1)"); break;
+            }
+        }
+        prev = w;
+    }
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    for (auto _ : state) {
+        CArticExp exp;
+        CArticRul rul(&model->Wrk(), nullptr);
+        CArticLoadMgr loader(&model->Wrk(), &exp, &rul);
+        loader.CheckExp();
+        CArticExpTrk* trk = exp.Get(1u);
+        CArticExpBlk* blk = trk->Get(0u);
+        std::uint32_t no = 0;
+        for (const std::string& l : lines) {
+            CExString text(l);
+            loader.LoadExpEvnt(text, no++, trk, blk);
+        }
+        qvtest::ExpStagedRun run(model->Wrk(), exp);
+        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
+    }
+    CArticErr::Delete();
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_NoteJoins)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // The song host side of a channel: count notes appended to one block as the SMF reader appends
 // them (time order, a chord of two on every beat), each note's time converted to real time and
 // to measure, beat and tick over a conductor block of tempo and meter changes, then the whole

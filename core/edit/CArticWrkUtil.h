@@ -447,6 +447,11 @@ public:
     // The fixed-count staircase over [t1, t2] in steps equal parts (pitch-bend units).
     static int ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, short start,
                                  short end, std::int16_t steps, std::int8_t curve, std::uint16_t step);
+    // The guitar slide: start converted at t1 and end at t2 (pitch-bend units, clamped), then
+    // the fixed-count staircase added over [t1, t2]. A step of 0 or too many points is refused
+    // before anything changes; every failure is reported once.
+    static int CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, short start,
+                                short end, short steps, std::int8_t curve, std::uint16_t step);
     static int ConvToWrkForSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t extend,
                                     std::int64_t t1, std::int64_t t2, std::int64_t t3, std::uint8_t status,
                                     short start, short end, std::int8_t curve, std::uint16_t step);

@@ -663,6 +663,32 @@ TEST_F(CurveTest, SlideEntryPointsRefuseTooManyPointsBeforeAnyChange)
     EXPECT_EQ(Snapshot(), before);
 }
 
+TEST_F(CurveTest, GuitarSlideAddsSemitoneStepsAndRefusesBeforeAnyChange)
+{
+    // Range 12: four semitones of 683 over 360..480, added onto a level of 100 in force.
+    m.Packed(blk, 0, 0x20, 0, 0, 12);
+    m.Pb(blk, 0, 100);
+    CArticWrk* wrk = blk->GetWrk();
+    EXPECT_EQ(U::CrePitchGtrSlide(wrk, blk, 360, 480, 0, 2732, 4, 0, 1), 0);
+    EXPECT_TRUE(report.reports.empty());
+    std::vector<int> levels;
+    for (const auto& [t, v] : Pb())
+        if (levels.empty() || levels.back() != v) levels.push_back(v);
+    EXPECT_EQ(levels, (std::vector<int>{100, 100 + 683, 100 + 1366, 100 + 2049, 100 + 2732}));
+    EXPECT_EQ(Pb().back(), (std::pair<std::int64_t, int>{480, 100 + 2732}));
+
+    // A step of 0 or too many points: 1, the slide's report, nothing changed.
+    const auto before = Snapshot();
+    EXPECT_EQ(U::CrePitchGtrSlide(wrk, blk, 600, 700, 0, 2732, 4, 0, 0), 1);
+    ExpectOneReport(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide");
+    EXPECT_EQ(U::CrePitchGtrSlide(wrk, blk, 0, 2147483647, 0, 2732, 4, 0, 1), 1);
+    ExpectOneReport(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide");
+    // A start not before the end is refused too.
+    EXPECT_EQ(U::CrePitchGtrSlide(wrk, blk, 700, 700, 0, 2732, 4, 0, 1), 1);
+    ExpectOneReport(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide");
+    EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(CurveTest, SlideFromZeroStartsOneSemitoneUpAndStopsOnTheLastGridPointBelowTheEnd)
 {
     // Range 2, 0 to 200 cents over 0..100: 4096 already at 0; the grid point 8192 lies beyond

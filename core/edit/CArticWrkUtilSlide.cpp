@@ -171,6 +171,19 @@ int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int
     return Merge(blk, form, orig, samples.list, false, t2);
 }
 
+int CArticWrkUtil::CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                    short start, short end, short steps, std::int8_t curve, std::uint16_t step)
+{
+    int r = 1;
+    if (!CheckStepCount(t1, t2, step))
+        r = ConvToWrkForSlide(wrk, blk, t1, t2, GetPitchAdd(wrk, blk, 0, t1, start), GetPitchAdd(wrk, blk, 0, t2, end),
+                              steps, curve, step);
+    if (r)
+        DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide",
+                       {});
+    return r;
+}
+
 int CArticWrkUtil::ModPitchSlideEvntList(EvntList* list, short start, short end, double step, std::int64_t t1)
 {
     if (!list) return 1;

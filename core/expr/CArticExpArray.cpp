@@ -5,8 +5,6 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkEvnt.h"
 
-#include <vector>
-
 // ---- CArticExpArray -----------------------------------------------------------------------
 
 CArticExpArray::CArticExpArray(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)
@@ -25,34 +23,14 @@ CArticExpArraySlur::CArticExpArraySlur(CArticExpBlk* owner, std::uint32_t evntNo
 std::uint8_t CArticExpArraySlur::GetType() const { return m_type; }
 void CArticExpArraySlur::SetType(std::uint8_t type) { m_type = type; }
 
-namespace {
-
-// 1 when [first, last) holds at least two entries, none null, all owned by the first one's block.
-template <class It>
-int AllInFirstBlk(It first, It last)
-{
-    if (first == last || !*first || !(*first)->GetOwner()) return 0;
-    const CArticWrkBlk* blk = (*first)->GetOwner();
-    int count = 0;
-    for (It it = first; it != last; ++it, ++count)
-        if (!*it || (*it)->GetOwner() != blk) return 0;
-    return count >= 2 ? 1 : 0;
-}
-
-} // namespace
-
 int CArticExpArraySlur::IsSameWrkBlkType0() const
 {
-    const EvntList* list = GetWrkEvntList();
-    return list ? AllInFirstBlk(list->begin(), list->end()) : 0;
+    return Targets().AllInOneBlk(CArticExpTargetList::ModelOf(*this), false);
 }
 
 int CArticExpArraySlur::IsSameWrkBlkType1() const
 {
-    const EvntList* list = GetWrkEvntList();
-    if (!list) return 0;
-    std::vector<CArticWrkEvnt*> reversed(list->begin(), list->end());
-    return AllInFirstBlk(reversed.rbegin(), reversed.rend());
+    return Targets().AllInOneBlk(CArticExpTargetList::ModelOf(*this), true);
 }
 
 CArticWrkBlk* CArticExpArraySlur::GetWrkBlk() const

@@ -47,6 +47,17 @@ CArticWrkBlk* CArticExpTargetList::FirstRegisteredBlk(CArticWrk* wrk) const
     return nullptr;
 }
 
+int CArticExpTargetList::AllInOneBlk(CArticWrk* model, bool fromTail) const
+{
+    if (!m_list || m_list->GetCount() < 2) return 0;
+    CArticWrkEvnt* first = fromTail ? m_list->GetTail() : m_list->GetHead();
+    if (!Usable(model, first) || !first->GetOwner()) return 0;
+    const CArticWrkBlk* blk = first->GetOwner();
+    for (CArticWrkEvnt* e : *m_list)
+        if (!Usable(model, e) || e->GetOwner() != blk) return 0;
+    return 1;
+}
+
 // ---- CArticExpTargetEvnt ----------------------------------------------------------------------
 
 CArticExpTargetEvnt::CArticExpTargetEvnt(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets)

@@ -45,6 +45,9 @@ public:
     // The owner block of the first entry that wrk has registered; null without wrk or when
     // none is (an entry wrk does not hold is never dereferenced).
     CArticWrkBlk* FirstRegisteredBlk(CArticWrk* wrk) const;
+    // 1 when the list holds at least two entries, all usable in model (Usable) and owned by
+    // the block of the first one (fromTail: the last one); else 0.
+    int AllInOneBlk(CArticWrk* model, bool fromTail) const;
 
     // The per-target frame of a stage: perNote(entry) for the entries in order, stopping at a
     // null entry (1) or a failure. 0 when every entry succeeded; otherwise the failure (1 for

@@ -5,6 +5,8 @@
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpArray.h"
+#include "expr/CArticExpArraySlurPb.h"
+#include "expr/CArticExpArrayTie.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpCre.h"
 #include "expr/CArticExpDebug.h"
@@ -16,6 +18,7 @@
 #include "expr/CArticExpLayer.h"
 #include "expr/CArticExpOrgContCc.h"
 #include "expr/CArticExpPitch.h"
+#include "expr/CArticExpPitchGtr.h"
 #include "expr/CArticExpPack.h"
 #include "expr/CArticExpStres.h"
 #include "expr/CArticExpStresContCcTime.h"
@@ -123,9 +126,9 @@ const Entry kRows[] = {
     Built<CArticExpDurBp>(),
     Built<CArticExpDurAll>(),
     Built<CArticExpKeySft>(),
-    Row("CArticExpArraySlurPb", 2, {L, N}),
+    Built<CArticExpArraySlurPb>(),
     Built<CArticExpArraySlurDur>(),
-    Row("CArticExpArrayTie", 2, {L, N}),
+    Built<CArticExpArrayTie>(),
     Built<CArticExpArrayTurn1>(),
     Built<CArticExpArrayTurn2>(),
     Built<CArticExpArrayTurn3>(),
@@ -153,8 +156,8 @@ const Entry kRows[] = {
     Built<CArticExpPitchCrv2>(),
     Built<CArticExpPitchSlide>(),
     Built<CArticExpPitchSlide2>(),
-    Row("CArticExpPitchGtrBend", 7, {L, N, N, N, N, N, N}),
-    Row("CArticExpPitchGtrSlide", 7, {L, N, N, N, N, N, N}),
+    Built<CArticExpPitchGtrBend>(),
+    Built<CArticExpPitchGtrSlide>(),
     Built<CArticExpTimeSft>(),
     Built<CArticExpTimeSft2>(),
     Built<CArticExpTimeSwing>(),

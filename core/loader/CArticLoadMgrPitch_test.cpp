@@ -72,4 +72,32 @@ TEST_F(PitchText, NoteAnchoredArgumentRules)
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
+TEST_F(PitchText, GuitarAndJoiningArgumentRules)
+{
+    const qv::ByteString bend = "CArticExpPitchGtrBend(";
+    Check({
+        {bend + t + ",3,-60,0,3,-3,10)", true, t + ", 3, -60, 0, 3, -3, 10"},
+        // ":" after Type: Type stays 0, the rest is read unchanged.
+        {bend + t + ",3:-60,0,3,-3,10)", true, t + ", 0, -60, 0, 3, -3, 10"},
+        // A further number, or text after ")", is not read.
+        {bend + t + ",3,-60,0,3,-3,10,99)", true, t + ", 3, -60, 0, 3, -3, 10"},
+        {bend + t + ",3,-60,0,3,-3,10)abc", true, t + ", 3, -60, 0, 3, -3, 10"},
+        {bend + t + ",1,-2147483648,2147483647,-128,127,65535)", true,
+         t + ", 1, -2147483648, 2147483647, -128, 127, 65535"},
+        {bend + t + ",3,-60,0,3,-3)", false, ""},  // nothing after DownCurve
+        {bend + t + ",3,-60,0,3,-3,0)", false, ""},  // Devide 0: no curve could be drawn
+        {bend + t + ",256,-60,0,3,-3,10)", false, ""},
+        {bend + t + ",3,-60,0,128,-3,10)", false, ""},
+        {bend + t + ",3,-60,0,3,-129,10)", false, ""},
+        {bend + t + ",3,-60,0,3,-3,65536)", false, ""},
+        {"CArticExpPitchGtrSlide(" + t + ",3,-120,0,-16,16,1)", true, t + ", 3, -120, 0, -16, 16, 1"},
+        {"CArticExpPitchGtrSlide(" + t + ",3,-120,0,-16,16,0)", false, ""},
+        // The legato and the tie read their one argument as the last one.
+        {"CArticExpArrayTie(" + t + ",15)", true, t + ", 15"},
+        {"CArticExpArrayTie(" + t + ",15,9)", true, t + ", 15"},
+        {"CArticExpArrayTie(" + t + ",256)", false, ""},
+        {"CArticExpArraySlurPb(" + t + ",3)abc", true, t + ", 3"},
+    });
+}
+
 } // namespace
