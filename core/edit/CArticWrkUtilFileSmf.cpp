@@ -43,7 +43,8 @@ bool TakesEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t control
     return e && e->GetStatus() == status && (status != 0xB0 || e->GetPost1() == controller);
 }
 
-// The pasted list into out (see CopySmfEvntList).
+// The pasted list into out (see CopySmfEvntList); the neutral copy of the last event goes to
+// hold (none when open).
 int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
          const Paste& p, std::uint8_t status, std::uint8_t controller)
 {
@@ -98,7 +99,8 @@ void Adopt(CArticWrkBlk* blk, EvntList* pasted)
 }
 
 // The add form. An open hold end keeps the pasted offset on every later event: the existing
-// list then runs to a boundary past the block's last event, removed again after the merge.
+// list and the neutral copy of the last pasted event then go to a boundary past the block's
+// last event, removed again after the merge.
 int AddForm(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t end, std::int64_t hold,
             EvntList* tmpl, std::uint8_t type, const Paste& p, std::uint8_t status, std::uint8_t controller)
 {
@@ -116,7 +118,7 @@ int AddForm(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t 
                : U::CreOrigWrkPbEvntList(wrk, blk, &orig, from, last, status);
     if (r) return r;
     crv::CurveList pasted;
-    if ((r = Fill(pasted.list, start, end, hold, tmpl, type, p, status, controller))) return r;
+    if ((r = Fill(pasted.list, start, end, last, tmpl, type, p, status, controller))) return r;
     if (p.envelope &&
         (r = U::EgSmfEvntList(&pasted.list, start, end, hold, p.attack, p.release, status, controller)))
         return r;
