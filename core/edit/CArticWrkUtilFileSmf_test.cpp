@@ -174,6 +174,16 @@ TEST_F(FileSmfTest, ControllerPastesCountFromTheCentreWhenCentred)
     m3.Cc(blk, 0, 11, 100);
     EXPECT_EQ(U::CreFileSmfContCc2(&m3.Wrk(), blk, 0, 100, fall, 0x04 | 0x20, 11, 50), 0);
     EXPECT_EQ(Cc(11), (Points{{0, 100}, {100, 90}}));
+    // Expression (11) is held to the next expression condition, another controller is open.
+    WrkModelBuilder m4;
+    blk = WrkModelBuilder::Blk(m4.AddTrk(1));
+    m4.Cc(blk, 0, 11, 100);
+    m4.Cc(blk, 600, 11, 90);
+    EXPECT_EQ(U::GetExpandAddEndTime(&m4.Wrk(), blk, 100, 0x40, 0xB0, 11), 600);
+    EXPECT_EQ(U::GetExpandAddEndTime(&m4.Wrk(), blk, 100, 0x40, 0xB0, 7), U::kNoTime);
+    EXPECT_EQ(U::GetExpandAddEndTime(&m4.Wrk(), blk, 100, 0x44, 0xB0, 11), 100);
+    EXPECT_EQ(U::CreFileSmfContCc(&m4.Wrk(), blk, 0, 100, fall, 0x40, 11, 100), 0);
+    EXPECT_EQ(Cc(11), (Points{{0, 100}, {100, 80}, {600, 90}}));
 }
 
 TEST_F(FileSmfTest, EnvelopeAttackAndRelease)
