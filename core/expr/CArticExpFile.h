@@ -105,21 +105,21 @@ public:
     CArticExpFileSmfCont& operator=(const CArticExpFileSmfCont& src) = default;
 
 protected:
-    // The per-target walk of the curve classes that work around target notes: the insertion
-    // flag (0 with type bit 1, else 1 for start >= 0), then perTarget(block, from, to, note
-    // time, insertion) for every placed target, from and to being its note-on plus start and
-    // end (each at least 0). An empty window or a failure ends the walk; 1 when no target was
-    // taken.
+    // The insertion flag of the classes that work around target notes: 0 with type bit 1,
+    // else 1 for a window starting at or after the note (start >= 0).
+    std::uint8_t Insertion(std::int32_t start) const { return (GetType() & 0x02) ? 0 : (start >= 0 ? 1 : 0); }
+    // Their per-target walk: perTarget(block, from, to, note time) for every placed target,
+    // from and to being its note-on plus start and end (each at least 0). An empty window or a
+    // failure ends the walk; 1 when no target was taken.
     template <class PerTarget>
     int ForTargets(std::int32_t start, std::int32_t end, PerTarget perTarget) const
     {
-        const std::uint8_t insertion = (GetType() & 0x02) ? 0 : (start >= 0 ? 1 : 0);
         return Targets().ForPlaced(*this, [&](CArticWrkEvnt* e, CArticWrkBlk* blk) {
             const std::int64_t t = NoteTime(e);
             const std::int64_t from = CArticExpTargetList::RangeTime(t, start);
             const std::int64_t to = CArticExpTargetList::RangeTime(t, end);
             if (from >= to) return 1;
-            return perTarget(blk, from, to, t, insertion);
+            return perTarget(blk, from, to, t);
         });
     }
     // The frame of one target's paste: blk's model and list, a owner of the expression, and the

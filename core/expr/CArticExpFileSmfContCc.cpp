@@ -113,14 +113,14 @@ int CArticExpFileSmfContCc2::CreWrkSmfContCc2(CArticWrkBlk* blk, std::int64_t st
 
 int CArticExpFileSmfContCc2::CreWrkSmfContCc2(std::uint8_t insertion)
 {
-    return ForTargets(m_start, m_end, [&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t,
-                                          std::uint8_t) { return CreWrkSmfContCc2(blk, from, to, t, insertion); });
+    return ForTargets(m_start, m_end, [&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
+        return CreWrkSmfContCc2(blk, from, to, t, insertion);
+    });
 }
 
 int CArticExpFileSmfContCc2::ConvToWrk()
 {
-    const std::uint8_t insertion = (GetType() & 0x02) ? 0 : (m_start >= 0 ? 1 : 0);
-    return Frame(CreWrkSmfContCc2(insertion), qv::txt::kExpNoteEditMsg, "CreWrkSmfContCc2");
+    return Frame(CreWrkSmfContCc2(Insertion(m_start)), qv::txt::kExpNoteEditMsg, "CreWrkSmfContCc2");
 }
 
 // ---- CArticExpFileSmfContCc3 ------------------------------------------------------------------
@@ -144,16 +144,14 @@ int CArticExpFileSmfContCc3::CreWrkSmfContCc3(CArticWrkBlk* blk, std::int64_t st
 
 int CArticExpFileSmfContCc3::CreWrkSmfContCc3(std::uint8_t insertion)
 {
-    return ForTargets(GetStart(), GetEnd(), [&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to,
-                                                std::int64_t t, std::uint8_t) {
+    return ForTargets(GetStart(), GetEnd(), [&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
         return CreWrkSmfContCc3(blk, from, to, t, insertion);
     });
 }
 
 int CArticExpFileSmfContCc3::ConvToWrk()
 {
-    const std::uint8_t insertion = (GetType() & 0x02) ? 0 : (GetStart() >= 0 ? 1 : 0);
-    return Frame(CreWrkSmfContCc3(insertion), qv::txt::kExpNoteEditMsg, "CreWrkSmfContCc3");
+    return Frame(CreWrkSmfContCc3(Insertion(GetStart())), qv::txt::kExpNoteEditMsg, "CreWrkSmfContCc3");
 }
 
 // ---- Line descriptions ------------------------------------------------------------------------

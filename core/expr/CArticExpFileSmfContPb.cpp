@@ -176,14 +176,14 @@ int CArticExpFileSmfContPb2::CreWrkSmfContPb2(CArticWrkBlk* blk, std::int64_t st
 
 int CArticExpFileSmfContPb2::CreWrkSmfContPb2(std::uint8_t insertion)
 {
-    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t, std::uint8_t) {
+    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
         return CreWrkSmfContPb2(blk, from, to, t, insertion);
     });
 }
 
 int CArticExpFileSmfContPb2::ConvToWrk()
 {
-    return Frame(CreWrkSmfContPb2(Insertion()), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPb2");
+    return Frame(CreWrkSmfContPb2(Insertion(GetStart())), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPb2");
 }
 
 // ---- CArticExpFileSmfContPb3 ------------------------------------------------------------------
@@ -209,14 +209,14 @@ int CArticExpFileSmfContPb3::CreWrkSmfContPb3(CArticWrkBlk* blk, std::int64_t st
 
 int CArticExpFileSmfContPb3::CreWrkSmfContPb3(std::uint8_t insertion)
 {
-    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t, std::uint8_t) {
+    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
         return CreWrkSmfContPb3(blk, from, to, t, insertion);
     });
 }
 
 int CArticExpFileSmfContPb3::ConvToWrk()
 {
-    return Frame(CreWrkSmfContPb3(Insertion()), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPb3");
+    return Frame(CreWrkSmfContPb3(Insertion(GetStart())), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPb3");
 }
 
 // ---- CArticExpFileSmfContPb4 ------------------------------------------------------------------
@@ -252,14 +252,14 @@ int CArticExpFileSmfContPb4::CreWrkSmfContPb4(CArticWrkBlk* blk, std::int64_t st
 
 int CArticExpFileSmfContPb4::CreWrkSmfContPb4(std::uint8_t insertion)
 {
-    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t, std::uint8_t) {
+    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
         return CreWrkSmfContPb4(blk, from, to, t, insertion);
     });
 }
 
 int CArticExpFileSmfContPb4::ConvToWrk()
 {
-    return Frame(CreWrkSmfContPb4(Insertion()), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPb4");
+    return Frame(CreWrkSmfContPb4(Insertion(GetStart())), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPb4");
 }
 
 // ---- CArticExpFileSmfContPbEg -----------------------------------------------------------------
@@ -295,14 +295,14 @@ int CArticExpFileSmfContPbEg::CreWrkSmfContPbEg(CArticWrkBlk* blk, std::int64_t 
 
 int CArticExpFileSmfContPbEg::CreWrkSmfContPbEg(std::uint8_t insertion)
 {
-    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t, std::uint8_t) {
+    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
         return CreWrkSmfContPbEg(blk, from, to, t, insertion);
     });
 }
 
 int CArticExpFileSmfContPbEg::ConvToWrk()
 {
-    return Frame(CreWrkSmfContPbEg(Insertion()), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPbEg");
+    return Frame(CreWrkSmfContPbEg(Insertion(GetStart())), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPbEg");
 }
 
 // ---- CArticExpFileSmfContPbEg2 ----------------------------------------------------------------
@@ -332,14 +332,14 @@ int CArticExpFileSmfContPbEg2::CreWrkSmfContPbEg2(CArticWrkBlk* blk, std::int64_
 
 int CArticExpFileSmfContPbEg2::CreWrkSmfContPbEg2(std::uint8_t insertion)
 {
-    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t, std::uint8_t) {
+    return EachTarget([&](CArticWrkBlk* blk, std::int64_t from, std::int64_t to, std::int64_t t) {
         return CreWrkSmfContPbEg2(blk, from, to, t, insertion);
     });
 }
 
 int CArticExpFileSmfContPbEg2::ConvToWrk()
 {
-    return Frame(CreWrkSmfContPbEg2(Insertion()), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPbEg2");
+    return Frame(CreWrkSmfContPbEg2(Insertion(GetStart())), qv::txt::kExpNoteEditMsg, "CreWrkSmfContPbEg2");
 }
 
 // ---- Line descriptions ------------------------------------------------------------------------

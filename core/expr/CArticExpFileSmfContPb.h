@@ -72,13 +72,12 @@ protected:
     // One target's paste with its restore.
     int PasteTarget(CArticWrkBlk* blk, std::int64_t start, std::int64_t end, std::int64_t noteTime,
                     std::uint8_t insertion, const Shape& shape);
-    // Every target through paste(blk, from, to, note time, insertion).
+    // Every target through paste(blk, from, to, note time).
     template <class Paste>
     int EachTarget(Paste paste)
     {
         return ForTargets(m_start, m_end, paste);
     }
-    std::uint8_t Insertion() const { return (GetType() & 0x02) ? 0 : (m_start >= 0 ? 1 : 0); }
 
 private:
     std::int32_t m_start;
