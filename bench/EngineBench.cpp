@@ -280,6 +280,55 @@ void BM_CurvePipelines(benchmark::State& state)
 }
 BENCHMARK(BM_CurvePipelines)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// The guitar scripts' template curves under every note: a vibrato cycle of pitch bend repeated
+// over the note (held to its end) and an expression glide stretched over it, pasted from
+// in-memory templates as the template-file expressions paste them.
+void BM_TemplateCurves(benchmark::State& state)
+{
+    const int notes = static_cast<int>(state.range(0));
+    EvntList vib;
+    EvntList glide;
+    std::vector<std::unique_ptr<CArticWrkEvnt>> owned;
+    const auto point = [&](EvntList& list, std::uint8_t status, std::int64_t t, int v) {
+        auto e = std::make_unique<CArticWrkEvnt>();
+        e->SetStatus(status);
+        e->SetTime(t, 0);
+        if (status == 0xB0) {
+            e->SetPost1(11);
+            e->SetPost2(static_cast<std::uint8_t>(v));
+        } else {
+            e->SetPost1(static_cast<std::uint8_t>((v + 8192) & 0x7F));
+            e->SetPost2(static_cast<std::uint8_t>((v + 8192) >> 7));
+        }
+        list.AddTail(e.get());
+        owned.push_back(std::move(e));
+    };
+    for (const auto& [t, v] : {std::pair{0, 0}, {15, 256}, {30, 0}, {45, -256}, {60, 0}}) point(vib, 0xE0, t, v);
+    for (const auto& [t, v] : {std::pair{0, 64}, {30, 58}, {60, 48}, {90, 34}, {120, 16}}) point(glide, 0xB0, t, v);
+    std::size_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        auto model = Channel(notes);
+        CArticWrk& wrk = model->Wrk();
+        CArticWrkBlk* blk = model->Blk(wrk.Get(1));
+        state.ResumeTiming();
+        for (int i = 0; i < notes; ++i) {
+            const std::int64_t t = std::int64_t{i} * 120;
+            CArticWrkUtil::CreFileSmfContPbEg2(&wrk, blk, t, t + 110, &vib, 0x24, 30, 0, 100, 0, 100);
+            CArticWrkUtil::CreFileSmfContCc2(&wrk, blk, t, t + 110, &glide, 0x2C, 11, 70);
+        }
+        state.PauseTiming();
+        events = static_cast<std::size_t>(blk->GetCount());
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events"] = static_cast<double>(events);
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TemplateCurves)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // The model's whole-song operations on two interleaved parts of half the notes each:
 // renumbering, sorting every block after one event moved to the end, merging the parts into
 // one block and copying the model.

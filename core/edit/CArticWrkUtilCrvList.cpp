@@ -58,11 +58,12 @@ bool IsPatternEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t con
     return e->GetStatus() == status && (status != 0xB0 || e->GetPost1() == controller);
 }
 
-// Pattern repetition; scale (null: none) gives each repetition's factor.
+// Pattern repetition; scale gives each repetition's factor. *cut: the event bound stopped it.
 template <class Scale>
 void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1, std::int64_t t2,
-            std::uint8_t mode, Scale scale)
+            std::uint8_t mode, Scale scale, bool* cut)
 {
+    if (cut) *cut = false;
     if (!list || t2 <= t1) return;
     EvntList pattern;
     for (CArticWrkEvnt* e : *list)
@@ -80,7 +81,12 @@ void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::i
         const double f = scale();
         for (CArticWrkEvnt* p : pattern) {
             const std::int64_t t = WrkTime::Add(p->GetTime(), k * period);
-            if (t > length || static_cast<std::uint64_t>(list->GetCount()) >= CArticWrkUtil::kMaxStepEvnt) {
+            if (t > length) {
+                more = false;
+                break;
+            }
+            if (static_cast<std::uint64_t>(list->GetCount()) >= CArticWrkUtil::kMaxStepEvnt) {
+                if (cut) *cut = true;
                 more = false;
                 break;
             }
@@ -247,16 +253,17 @@ void CArticWrkUtil::AddInitEvntList(EvntList* list, std::int64_t t)
 }
 
 void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
-                                std::int64_t t2)
+                                std::int64_t t2, bool* cut)
 {
-    Repeat(list, status, controller, t1, t2, 0, [] { return 1.0; });
+    Repeat(list, status, controller, t1, t2, 0, [] { return 1.0; }, cut);
 }
 
 void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::uint8_t mode,
-                                std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2)
+                                std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2,
+                                bool* cut)
 {
     Repeat(list, status, controller, t1, t2, mode,
-           [=] { return (CArticUtil::Rand1() * spread / 100.0 + 1.0) * percent / 100.0; });
+           [=] { return (CArticUtil::Rand1() * spread / 100.0 + 1.0) * percent / 100.0; }, cut);
 }
 
 int CArticWrkUtil::CreateWrkEvnt(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t)

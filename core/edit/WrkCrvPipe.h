@@ -241,9 +241,14 @@ inline int Align(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& 
     return 0;
 }
 
-// Adds the curve to the existing events and puts the other curve events into the block.
-inline int Merge(CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& curve, bool keepEnd, std::int64_t end)
+// Adds the curve to the existing events and puts the other curve events into the block. With
+// plain, both lists hold plain values and a curve value counts from the form's offset (64 for a
+// centred controller).
+inline int Merge(CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& curve, bool keepEnd, std::int64_t end,
+                 bool plain = false)
 {
+    const auto origValue = [&](const CArticWrkEvnt* e) { return plain ? form.Plain(e) : form.Level(e); };
+    const auto curveValue = [&](const CArticWrkEvnt* e) { return plain ? form.Plain(e) - form.offset : form.Level(e); };
     int lastOrig = 0;
     int lastCurve = 0;
     qv::Position o = orig.GetHeadPosition();
@@ -252,8 +257,8 @@ inline int Merge(CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& 
         CArticWrkEvnt* oe = orig.GetAt(o);
         const qv::Position here = c;
         CArticWrkEvnt* ce = curve.GetAt(c);
-        const int ov = form.Level(oe);
-        const int cv = form.Level(ce);
+        const int ov = origValue(oe);
+        const int cv = curveValue(ce);
         if (oe->GetTime() == ce->GetTime()) {
             form.SetPlain(oe, keepEnd && oe->GetTime() == end ? ov : ov + cv);
             lastOrig = ov;
@@ -275,7 +280,7 @@ inline int Merge(CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& 
     // Curve events after the existing list (none once aligned) take the last existing value.
     while (c) {
         CArticWrkEvnt* ce = curve.GetNext(c);
-        form.SetPlain(ce, form.Level(ce) + lastOrig);
+        form.SetPlain(ce, curveValue(ce) + lastOrig);
     }
     return InsertAll(blk, curve);
 }

@@ -39,6 +39,7 @@ enum class Kind : std::uint8_t {
     Text,      // a text up to ",(){}" (two-byte aware), double quotes removed; a "," must follow
     Hex,       // a hexadecimal text in double quotes of Length characters (0: even, at least 2)
     Time,      // a position "measure/beat/tick" (a "/" after the first character) or a tick
+    VarTime,   // a time as Time that a rule line gives only through a text variable
 };
 
 // The range test of a whole number; the helpers take it from the member's type.
@@ -232,6 +233,15 @@ constexpr Arg Time(Read read = Read::Comma, Skip skip = Skip::Keep, TimeForm for
 {
     return {Kind::Time, read, skip, Range::ULong, Check::None, 0, form, &detail::GetThunk<Get>,
             &detail::SetThunk<Set>};
+}
+
+// A time as Time that a rule line can give only through a text variable.
+template <auto Get, auto Set>
+constexpr Arg VarTime(Read read = Read::Comma, Skip skip = Skip::Keep, TimeForm form = TimeForm::Either)
+{
+    Arg arg = Time<Get, Set>(read, skip, form);
+    arg.kind = Kind::VarTime;
+    return arg;
 }
 
 // A list of work events (target list, second target list or new events) of class C.

@@ -1,5 +1,7 @@
 #include "expr/CArticExpEvnt.h"
 
+#include "base/MessageSink.h"
+#include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
 #include "expr/ArticExpRegistry.h"
 #include "expr/CArticExp.h"
@@ -11,6 +13,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkTrk.h"
+#include "work/CExString.h"
 
 CArticExpEvnt::CArticExpEvnt() = default;
 
@@ -228,4 +231,14 @@ void CArticExpEvnt::DispErrMsg(qv::ByteString title, qv::ByteString message, qv:
     CArticErr::DoModalErrDlgWithLast(title, 0x10);
     SetErrKind(3);
     SetErrMsgList();
+}
+
+void CArticExpEvnt::DispWarnMsg(qv::ByteString message, qv::ByteString function)
+{
+    if (m_warned) return;
+    m_warned = true;
+    CExString number;
+    number.SetLong(static_cast<std::int32_t>(m_evntNo));
+    CArticErr::Set(CArticErr::kKindWarning, message, GetClassName(), function, qv::txt::kEvntNoLabel + number);
+    CArticErr::DoModalErrDlgWithLast(qv::ByteString(), qv::MessageSink::kIconWarning);
 }

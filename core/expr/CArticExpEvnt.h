@@ -104,6 +104,9 @@ public:
     // sets the error kind to 3 and records the expression line.
     void DispErrMsg(qv::ByteString title, qv::ByteString message, qv::ByteString function,
                     qv::ByteString detail) override;
+    // Warns once: records a warning (not an error) with this event's class name and its number
+    // as the detail and shows it with the warning icon; the error kind stays as it is.
+    void DispWarnMsg(qv::ByteString message, qv::ByteString function) override;
 
 protected:
     // The target-list re-link of the families: the entries of list become the events of wrk
@@ -120,6 +123,7 @@ private:
     std::uint32_t m_evntNo = 0;
     std::uint8_t m_evntType = 0;
     std::uint8_t m_errKind = 0;
+    bool m_warned = false;
     std::int32_t m_error = 0;
     std::uint16_t m_tgNeed = 1;
     CArticPasnData* m_pasnData = nullptr;

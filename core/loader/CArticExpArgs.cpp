@@ -81,6 +81,7 @@ bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bo
     case Kind::Hex:
         return ReadHex(token, arg.length, &value->text);
     case Kind::Time:
+    case Kind::VarTime:
         return ReadTime(token, arg.form, &value->time);
     default:
         return false;

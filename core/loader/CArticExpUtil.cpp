@@ -12,6 +12,9 @@
 #include "expr/CArticExpDebug.h"
 #include "expr/CArticExpDel.h"
 #include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpFileSmfContCc.h"
+#include "expr/CArticExpFileSmfContPb.h"
+#include "expr/CArticExpFileSmfFree.h"
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
@@ -88,6 +91,8 @@ int MaskOf(qv::desc::Kind kind)
     case qv::desc::Kind::Hex:
     case qv::desc::Kind::Time:
         return T;
+    case qv::desc::Kind::VarTime:
+        return S;
     }
     return 0;
 }
@@ -162,15 +167,15 @@ const Entry kRows[] = {
     Built<CArticExpTimeSft2>(),
     Built<CArticExpTimeSwing>(),
     Built<CArticExpTimeWaltz>(),
-    Row("CArticExpFileSmfContCc", 7, {L, T, N, S, S, N, N}),
-    Row("CArticExpFileSmfContCc2", 7, {L, T, N, N, N, N, N}),
-    Row("CArticExpFileSmfContCc3", 8, {L, T, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfContPb", 6, {L, T, N, S, S, N}),
-    Row("CArticExpFileSmfContPb2", 6, {L, T, N, N, N, N}),
-    Row("CArticExpFileSmfContPb3", 7, {L, T, N, N, N, N, N}),
-    Row("CArticExpFileSmfContPb4", 8, {L, T, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfContPbEg", 10, {L, T, N, N, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfContPbEg2", 11, {L, T, N, N, N, N, N, N, N, N, N}),
+    Built<CArticExpFileSmfContCc>(),
+    Built<CArticExpFileSmfContCc2>(),
+    Built<CArticExpFileSmfContCc3>(),
+    Built<CArticExpFileSmfContPb>(),
+    Built<CArticExpFileSmfContPb2>(),
+    Built<CArticExpFileSmfContPb3>(),
+    Built<CArticExpFileSmfContPb4>(),
+    Built<CArticExpFileSmfContPbEg>(),
+    Built<CArticExpFileSmfContPbEg2>(),
     Row("CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}),
     Row("CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}),
     Row("CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}),
@@ -180,7 +185,7 @@ const Entry kRows[] = {
     Row("CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}),
     Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
     Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
-    Row("CArticExpFileSmfFree", 2, {T, T}),
+    Built<CArticExpFileSmfFree>(),
     Built<CArticExpOrgContCc>(),
     Built<CArticExpLayerBow1>(),
     Built<CArticExpLayerBow2>(),
@@ -297,6 +302,7 @@ int GetDescribedParam(const qv::desc::ExpDesc& desc, CArticExpEvnt* evnt, qv::St
             params.AddTail(Quoted(value.text));
             break;
         case Kind::Time:
+        case Kind::VarTime:
             params.AddTail(TimeText(value.time));
             break;
         }

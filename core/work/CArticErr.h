@@ -25,6 +25,7 @@ class CArticErr : public qv::Object {
 public:
     // Record kinds.
     static constexpr std::uint8_t kKindTitle = 1;
+    static constexpr std::uint8_t kKindWarning = 2;  // not an error (IsError stays 0)
     static constexpr std::uint8_t kKindError = 3;
     static constexpr std::uint8_t kKindMsgLine = 5;
 

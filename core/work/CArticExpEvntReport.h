@@ -18,6 +18,9 @@ public:
     // Records and shows the error once (does nothing when the error kind is not 0).
     virtual void DispErrMsg(qv::ByteString title, qv::ByteString message, qv::ByteString function,
                             qv::ByteString detail) = 0;
+    // Records and shows a warning once (the event goes on and its error kind stays); an event
+    // that keeps no warnings ignores it.
+    virtual void DispWarnMsg(qv::ByteString /*message*/, qv::ByteString /*function*/) {}
 
 protected:
     CArticExpEvntReport() = default;

@@ -704,6 +704,7 @@ qv::ByteString CArticUtil::GetLibFullPath(const qv::ByteString& name)
     if (name.size() > 2 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')) &&
         name[1] == ':')
         return name;
+    if (!name.empty() && name[0] == '/') return name;  // a full path of this platform
     qv::ByteString folder = GetLibPath();
     if (folder.empty()) return name;
     if (!EndsWithSeparator(folder)) folder += '\\';

@@ -137,7 +137,8 @@ public:
     // The process-wide library folder of the phrase files.
     static void SetLibPath(const char* folder);
     static qv::ByteString GetLibPath();
-    // A name with a drive ("c:x.mid") unchanged; otherwise folder + "\" (when needed) + name.
+    // A name with a drive ("c:x.mid") or beginning with "/" unchanged; otherwise folder + "\"
+    // (when needed) + name.
     static qv::ByteString GetLibFullPath(const qv::ByteString& name);
     // The existing file a path names, whatever the letter case of its library part: the path
     // itself, else its part below the library folder matched without regard to case, else its

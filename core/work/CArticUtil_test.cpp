@@ -678,6 +678,8 @@ TEST_F(CArticUtilFiles, LibFullPath)
     EXPECT_EQ(CArticUtil::GetLibFullPath("a.mid"), "/opt/q/Lib\\a.mid");
     CArticUtil::SetLibPath("/opt/q/Lib/");
     EXPECT_EQ(CArticUtil::GetLibFullPath("a.mid"), "/opt/q/Lib/a.mid");
+    // A full path of this platform is used as it is.
+    EXPECT_EQ(CArticUtil::GetLibFullPath("/home/u/a.mid"), "/home/u/a.mid");
     // A folder ending in a two-byte character whose second byte is 0x5C still needs a separator.
     CArticUtil::SetLibPath("/opt/\x95\x5C");
     EXPECT_EQ(CArticUtil::GetLibFullPath("a.mid"), "/opt/\x95\x5C\\a.mid");

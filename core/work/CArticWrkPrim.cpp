@@ -33,6 +33,11 @@ void CArticWrkPrim::DispExpEvntErr(const qv::ByteString& title, const qv::ByteSt
     if (g_expEvnt && g_expEvnt->GetErrKind() == 0) g_expEvnt->DispErrMsg(title, message, function, detail);
 }
 
+void CArticWrkPrim::DispExpEvntWarn(const qv::ByteString& message, const qv::ByteString& function)
+{
+    if (g_expEvnt) g_expEvnt->DispWarnMsg(message, function);
+}
+
 int CArticWrkPrim::DelEvnt(CArticWrkEvnt* e)
 {
     CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;

@@ -45,6 +45,8 @@ public:
     // Reports through the current expression event when there is one that has not reported.
     static void DispExpEvntErr(const qv::ByteString& title, const qv::ByteString& message,
                                const qv::ByteString& function, const qv::ByteString& detail);
+    // Warns through the current expression event when there is one.
+    static void DispExpEvntWarn(const qv::ByteString& message, const qv::ByteString& function);
 
     // ---- Event names, parameter words, fingering texts and the fingering flag ----
     // Word of a status and meta type ("Note", "Beat", ...): 0; 1 for a pair without a word,
