@@ -20,6 +20,7 @@
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchPutArrayEvnt.h"
 #include "search/CArticSrchRmvArrayEvnt.h"
+#include "search/CArticSrchSortArrayEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
@@ -199,6 +200,14 @@ const Entry kEntries[] = {
     {"CArticSrchPutArrayEvntNumWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchPutArrayEvntNumWrkPre, 3>},
     {"CArticSrchPutArrayEvntType", 3, {kNum, kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvntType, 3>},
     {"CArticSrchSelAry", 3, {kNum, kAryIn, kAryIn}, 1, {kAryOut}, &Make<CArticSrchSelAry, 4>},
+    // Sorting, evaluating and thinning the shared event array; chord and harmony registration.
+    {"CArticSrchSortArrayEvntFwdKey", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdKey, 1>},
+    {"CArticSrchSortArrayEvntFwdTime", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdTime, 1>},
+    {"CArticSrchSortArrayEvntNoteInfoType", 2, {kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchSortArrayEvntNoteInfoType, 3>},
+    {"CArticSrchSortArrayEvntRvsKey", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntRvsKey, 1>},
+    {"CArticSrchSortArrayEvntRvsTime", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntRvsTime, 1>},
+    {"CArticSrchSortArrayEvntType", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntType, 2>},
     // Controller and pitch-bend queries, cyclic pitch-bend detection.
     {"CArticSrchCcExist", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcExist, 5>},
     {"CArticSrchCcMaxMin", 4, {kEvnt, kNum, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchCcMaxMin, 7>},
