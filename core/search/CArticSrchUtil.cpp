@@ -19,6 +19,7 @@
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchPutArrayEvnt.h"
+#include "search/CArticSrchPutChord.h"
 #include "search/CArticSrchRmvArrayEvnt.h"
 #include "search/CArticSrchSortArrayEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
@@ -201,6 +202,15 @@ const Entry kEntries[] = {
     {"CArticSrchPutArrayEvntType", 3, {kNum, kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvntType, 3>},
     {"CArticSrchSelAry", 3, {kNum, kAryIn, kAryIn}, 1, {kAryOut}, &Make<CArticSrchSelAry, 4>},
     // Sorting, evaluating and thinning the shared event array; chord and harmony registration.
+    {"CArticSrchGetChord", 1, {kEvnt}, 2, {kAryOut, kValOut}, &Make<CArticSrchGetChord, 3>},
+    {"CArticSrchGetChordFirst", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchGetChordFirst, 2>},
+    {"CArticSrchGetHarmo", 1, {kEvnt}, 2, {kAryOut, kValOut}, &Make<CArticSrchGetHarmo, 3>},
+    {"CArticSrchPutChord", 2, {kEvnt, kAryIn}, 0, {}, &Make<CArticSrchPutChord, 2>},
+    {"CArticSrchPutChordAry", 2, {kAryIn, kAryIn}, 0, {}, &Make<CArticSrchPutChordAry, 2>},
+    {"CArticSrchPutChordFirst", 2, {kEvnt, kEvnt}, 0, {}, &Make<CArticSrchPutChordFirst, 2>},
+    {"CArticSrchPutChordFirstAry", 2, {kAryIn, kEvnt}, 0, {}, &Make<CArticSrchPutChordFirstAry, 2>},
+    {"CArticSrchPutHarmo", 2, {kEvnt, kAryIn}, 0, {}, &Make<CArticSrchPutHarmo, 2>},
+    {"CArticSrchPutHarmoAryAry", 2, {kAryIn, kAryIn}, 0, {}, &Make<CArticSrchPutHarmoAryAry, 2>},
     {"CArticSrchSortArrayEvntFwdKey", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdKey, 1>},
     {"CArticSrchSortArrayEvntFwdTime", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdTime, 1>},
     {"CArticSrchSortArrayEvntNoteInfoType", 2, {kNum, kNum}, 1, {kValOut},
