@@ -211,6 +211,7 @@ const Entry kEntries[] = {
     {"CArticSrchPutChordFirstAry", 2, {kAryIn, kEvnt}, 0, {}, &Make<CArticSrchPutChordFirstAry, 2>},
     {"CArticSrchPutHarmo", 2, {kEvnt, kAryIn}, 0, {}, &Make<CArticSrchPutHarmo, 2>},
     {"CArticSrchPutHarmoAryAry", 2, {kAryIn, kAryIn}, 0, {}, &Make<CArticSrchPutHarmoAryAry, 2>},
+    {"CArticSrchRmvArrayEvntChord", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntChord, 3>},
     {"CArticSrchSortArrayEvntFwdKey", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdKey, 1>},
     {"CArticSrchSortArrayEvntFwdTime", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdTime, 1>},
     {"CArticSrchSortArrayEvntNoteInfoType", 2, {kNum, kNum}, 1, {kValOut},
