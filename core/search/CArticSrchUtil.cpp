@@ -7,6 +7,7 @@
 #include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchClrArrayEvnt.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchEvaArrayEvnt.h"
 #include "search/CArticSrchGetArrayEvnt.h"
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
@@ -202,6 +203,9 @@ const Entry kEntries[] = {
     {"CArticSrchPutArrayEvntType", 3, {kNum, kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvntType, 3>},
     {"CArticSrchSelAry", 3, {kNum, kAryIn, kAryIn}, 1, {kAryOut}, &Make<CArticSrchSelAry, 4>},
     // Sorting, evaluating and thinning the shared event array; chord and harmony registration.
+    {"CArticSrchEvaArrayEvntArp", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchEvaArrayEvntArp, 2>},
+    {"CArticSrchEvaArrayEvntRng", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchEvaArrayEvntRng, 2>},
+    {"CArticSrchEvaArrayEvntType", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchEvaArrayEvntType, 3>},
     {"CArticSrchGetChord", 1, {kEvnt}, 2, {kAryOut, kValOut}, &Make<CArticSrchGetChord, 3>},
     {"CArticSrchGetChordFirst", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchGetChordFirst, 2>},
     {"CArticSrchGetHarmo", 1, {kEvnt}, 2, {kAryOut, kValOut}, &Make<CArticSrchGetHarmo, 3>},
