@@ -173,6 +173,47 @@ void BM_RuleLoopSetNumber(benchmark::State& state)
 }
 BENCHMARK(BM_RuleLoopSetNumber)->Args({1750, 1})->Args({1750, 99999})->Unit(benchmark::kMillisecond);
 
+// The rule loop with a set that fills the shared event array around every note (neighbours, a
+// chord window, a tick window, the notes sounding with it) and reads members back. Nothing
+// empties the array here, so it grows by about eight entries a note.
+void BM_SharedArrayFill(benchmark::State& state)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    CArticWrk& wrk = model->Wrk();
+    CArticRul rul{&wrk, nullptr};
+    CArticLoadMgr loader{&wrk, nullptr, &rul};
+    qv::StringList lines;
+    AddLines(lines, {"#set:1", "#name:fill", "#dir:0", "#val1:_thisEvnt.Time + 240",
+                     "#func1:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val2)",
+                     "#func2:CArticSrchPutArrayEvntChord( _thisEvnt, 60, &_val3)",
+                     "#func3:CArticSrchPutArrayEvntAreaWrk( _thisEvnt.Time, _val1, &_val4)",
+                     "#func4:CArticSrchPutArrayEvntHarmo( _thisEvnt, 0, &_val5)",
+                     "#func5:CArticSrchGetArrayEvnt( 0, &_evnt1)",
+                     "#func6:CArticSrchPutArrayEvntType( 1, -1, _evnt1)",
+                     "#prob:_val2 / 1000000", "", ""});
+    if (!Loaded(state, loader.LoadRul(0, lines))) return;
+    CArticExp exp;
+    CArticCreExpMgr mgr{&wrk, &exp, &rul};
+    FilingProc proc;
+    mgr.SetProcDialog(&proc);
+    for (auto _ : state) {
+        state.PauseTiming();
+        mgr.ClearWrk(1);
+        exp.Clear();
+        rul.ClearRulDataEvntArray();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mgr.Create());
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    state.counters["entries"] = static_cast<double>(rul.GetTailElmNoRulDataEvnt() + 1);
+    CArticErr::Delete();
+}
+BENCHMARK(BM_SharedArrayFill)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // A stage that asks for the notes around each note and then changes that note's gate.
 void BM_AreaQueryAndEdit(benchmark::State& state)
 {

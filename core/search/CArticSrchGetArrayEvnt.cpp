@@ -189,8 +189,8 @@ int CArticSrchGetHarmoArrayEvntAry::Search()
             const std::int64_t s = v->GetTime();
             const std::int64_t g = v->GetGateTime();
             // s <= t0 < s + g, without forming s + g
-            if (s <= t0 && g > 0 && static_cast<std::uint64_t>(t0) - static_cast<std::uint64_t>(s) < static_cast<std::uint64_t>(g))
-                sounding.AddTail(v);
+            const auto since = static_cast<std::uint64_t>(t0) - static_cast<std::uint64_t>(s);
+            if (s <= t0 && g > 0 && since < static_cast<std::uint64_t>(g)) sounding.AddTail(v);
         }
         n = WriteAry(ary, sounding);
     }

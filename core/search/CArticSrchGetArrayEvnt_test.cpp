@@ -262,7 +262,8 @@ TEST_F(ArraySteps, GetHarmoArrayEvntAryTakesTheMembersSoundingAtTheNotesStart)
     CArticWrkEvnt* later = Note(481, 62, 240);
     CArticWrkEvnt* empty = Note(400, 64, 0);
     SetSharedArray({before, spanning, nullptr, at, later, empty});
-    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchGetHarmoArrayEvntAry( _thisEvnt, &_ary1, &_val1)", "#prob:1"});
+    CArticRulSet* set =
+        Load({"#set:1", "#func1:CArticSrchGetHarmoArrayEvntAry( _thisEvnt, &_ary1, &_val1)", "#prob:1"});
     Run(set, at);
     EXPECT_EQ(Ary(set, 1), (Evs{spanning, at}));
     EXPECT_EQ(Val(set, 1), 2.0);

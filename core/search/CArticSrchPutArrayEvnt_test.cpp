@@ -11,7 +11,20 @@
 
 namespace {
 
-using FillSteps = srchtest::SrchStepFixture;
+// Adds a third part track, selected.
+class FillSteps : public srchtest::SrchStepFixture {
+protected:
+    CArticWrkBlk* blk3 = qvtest::WrkModelBuilder::Blk(model.AddTrk(3, 1));
+
+    // A set of one step line, numbered anew.
+    CArticRulSet* Step(const std::string& line)
+    {
+        return Load({"#set:" + std::to_string(++m_setNo), "#func1:" + line, "#prob:1"});
+    }
+
+private:
+    int m_setNo = 100;
+};
 using Evs = std::vector<CArticWrkEvnt*>;
 
 int Status(CArticRulSet* set, int no)
@@ -84,7 +97,8 @@ TEST_F(FillSteps, PutArrayEvntNamesAnIndexTheContainerRefuses)
             CArticRulSet* s = Load({set, val, step, "#prob:1"});
             Run(s, a);
             EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), k.stored ? static_cast<int>(CArticRulEvntArray::kMaxIndex) : -1);
-            const std::vector<std::string> named = k.stored ? std::vector<std::string>() : std::vector<std::string>{"val3"};
+            const std::vector<std::string> named =
+                k.stored ? std::vector<std::string>() : std::vector<std::string>{"val3"};
             EXPECT_EQ(Reports(), named);
             EXPECT_EQ(Status(s, 1), k.stored ? 0 : 1);
             EXPECT_LT(rul.GetRulDataEvntArray()->GetSize(), static_cast<int>(CArticRulEvntArray::kMaxIndex) + 10);
@@ -107,4 +121,284 @@ TEST_F(FillSteps, PutArrayEvntTypeStoresOnlyWhenItsSwitchIsSet)
         EXPECT_EQ(Status(set, 1), 0);
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FillSteps, TheNNoteStepsStoreTheEventAndItsNeighboursNearestFirst)
+{
+    CArticWrkEvnt* a = FngNote(0, 60, 1);
+    CArticWrkEvnt* b = FngNote(480, 62, 2);
+    CArticWrkEvnt* x = Note(600, 40, 240, 100, blk2);  // deselected track
+    CArticWrkEvnt* c = FngNote(960, 64, 1);
+    CArticWrkEvnt* y = Note(1200, 41, 240, 100, blk3);
+    CArticWrkEvnt* d = FngNote(1440, 65, 1);
+    struct Case {
+        const char* line;
+        CArticWrkEvnt* note;
+        Evs before;
+        Evs after;
+        double length;
+    };
+    const Case cases[] = {
+        {"CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val1)", d, {}, {d, y, c}, 3},
+        {"CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3.9, &_val1)", b, {}, {b, a}, 2},  // the song's start
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 10, &_val1)", b, {d}, {d, b, c, y, d}, 5},
+        {"CArticSrchPutArrayEvntNumNext( _thisEvnt, 3, &_val1)", a, {nullptr, x}, {nullptr, x, a, c, d}, 5},
+        {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 2, &_val1)", d, {}, {d, c}, 2},
+        {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 1, &_val1)", d, {a, a}, {a, a, d}, 3},
+        {"CArticSrchPutArrayEvntNumNext( _thisEvnt, 0.9, &_val1)", a, {b}, {b}, 0},  // below 1 fails
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        SetSharedArray(k.before);
+        CArticRulSet* set = Step(k.line);
+        Run(set, k.note);
+        EXPECT_EQ(SharedArray(), k.after);
+        EXPECT_EQ(Val(set, 1), k.length);
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FillSteps, PutArrayEvntAryAppendsRepeatsAndGivesTheNewLength)
+{
+    CArticWrkEvnt* a = Note(0, 60);
+    CArticWrkEvnt* b = Note(480, 62);
+    CArticWrkEvnt* c = Note(960, 64);
+    CArticWrkEvnt* cc = model.Cc(blk1, 1000, 7, 100);
+    CArticRulSet* set = Load({"#set:1", "#func11:CArticSrchGetArrayEvntAry( &_ary1, &_val11)",
+                              "#func1:CArticSrchPutArrayEvntAry( _ary1, &_val2)", "#prob:1"});
+    SetSharedArray({a, b});
+    set->SetWrkEvnt(a);
+    CArticRulDataAry* ary = set->GetDataAry(1);
+    ary->ClearRulDataEvntArray();
+    ary->SetDataEvnt(0, c);
+    ary->SetDataEvnt(2, cc);  // a controller takes its index but the slot holds no event
+    ary->SetDataEvnt(3, c);
+    ASSERT_EQ(Status(set, 1), 0);
+    EXPECT_EQ(SharedArray(), (Evs{a, b, c, nullptr, c}));
+    EXPECT_EQ(Val(set, 2), 5.0);
+    ASSERT_EQ(Status(set, 1), 0);  // from after the last note on
+    EXPECT_EQ(SharedArray(), (Evs{a, b, c, nullptr, c, c, nullptr, c}));
+    EXPECT_EQ(Val(set, 2), 8.0);
+}
+
+TEST_F(FillSteps, MeasureFillsGiveTheAppendedCount)
+{
+    CArticWrkEvnt* a = Note(0, 60);
+    CArticWrkEvnt* b = Note(960, 62);
+    CArticWrkEvnt* other = Note(480, 50, 240, 100, blk3);
+    Note(1920, 64);  // the next measure
+    CArticRulSet* meas = Step("CArticSrchPutArrayEvntMeas( _thisEvnt, &_val1)");
+    CArticRulSet* measWrk = Step("CArticSrchPutArrayEvntMeasWrk( _thisEvnt, &_val1)");
+    SetSharedArray({b, nullptr, b});
+    Run(meas, b);
+    EXPECT_EQ(SharedArray(), (Evs{b, nullptr, b, a, b}));
+    EXPECT_EQ(Val(meas, 1), 2.0);
+    SetSharedArray({});
+    Run(measWrk, b);
+    EXPECT_EQ(SharedArray(), (Evs{a, b, other}));  // event-number order
+    EXPECT_EQ(Val(measWrk, 1), 3.0);
+}
+
+TEST_F(FillSteps, TickWindowsAreInclusiveAndCheckedBeforeCollecting)
+{
+    CArticWrkEvnt* a = Note(0, 60);
+    CArticWrkEvnt* b = Note(480, 62);
+    CArticWrkEvnt* b2 = Note(480, 63);
+    CArticWrkEvnt* other = Note(480, 50, 240, 100, blk3);
+    CArticWrkEvnt* hidden = Note(480, 40, 240, 100, blk2);  // deselected
+    CArticWrkEvnt* c = Note(481, 64);
+    struct Case {
+        const char* line;
+        Evs after;
+        double count;
+        std::vector<std::string> reports;
+    };
+    const std::vector<Case> cases = {
+        {"CArticSrchPutArrayEvntArea( 480, 480, &_val1)", {a, b, b2}, 2, {}},
+        {"CArticSrchPutArrayEvntArea( 0, 4294967776, &_val1)", {a, a, b, b2}, 3, {}},  // the bounds' low 32 bits
+        {"CArticSrchPutArrayEvntAreaWrk( 480, 480, &_val1)", {a, b, b2, other}, 3, {}},
+        {"CArticSrchPutArrayEvntArea( 960, 480, &_val1)", {a}, 0, {"480"}},  // both named, the last shown
+        {"CArticSrchPutArrayEvntAreaWrk( -1, 480, &_val1)", {a}, 0, {"-1"}},
+        // Around the note over all tracks.
+        {"CArticSrchPutArrayEvntAreaWrkByEvnt( _thisEvnt, 0, 1, 481, &_val1)", {a, b, b2, other, hidden, c}, 5, {}},
+        {"CArticSrchPutArrayEvntAreaWrkByEvnt( _thisEvnt, 1, 0, 481, &_val1)", {a}, 0, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        ClearReports();
+        SetSharedArray({a});
+        CArticRulSet* set = Step(k.line);
+        Run(set, a);
+        EXPECT_EQ(SharedArray(), k.after);
+        EXPECT_EQ(Val(set, 1), k.count);
+        EXPECT_EQ(Reports(), k.reports);
+    }
+}
+
+TEST_F(FillSteps, AreaEvntTakesOneBoundEventForBoth)
+{
+    CArticWrkEvnt* a = Note(0, 60);
+    model.Cc(blk1, 100, 7, 100);
+    Note(200, 40, 240, 100, blk2);  // deselected
+    CArticWrkEvnt* b = Note(480, 62);
+    Note(240, 50, 240, 100, blk3);  // numbered after b
+    CArticWrkEvnt* last = Note(960, 64);
+    CArticRulSet* set = Load({"#set:1", "#evnt8:_thisEvnt", "#evnt9:_thisEvnt.Next",
+                              "#func1:CArticSrchPutArrayEvntAreaEvnt( _evnt9, _evnt8, &_val1)", "#prob:1"});
+    Run(set, a);  // numbers from a to b: no controller, no deselected note
+    EXPECT_EQ(SharedArray(), (Evs{a, b}));
+    EXPECT_EQ(Val(set, 1), 2.0);
+    SetSharedArray({});
+    Run(set, last);  // _evnt9 unbound
+    EXPECT_EQ(SharedArray(), Evs{last});
+    EXPECT_EQ(Val(set, 1), 1.0);
+    EXPECT_EQ(Err(last, set), 0);
+
+    CArticRulSet* neither = Load({"#set:2", "#evnt9:_thisEvnt.Next",
+                                  "#func1:CArticSrchPutArrayEvntAreaEvnt( _evnt9, _evnt9, &_val1)", "#prob:1"});
+    SetSharedArray({});
+    Run(neither, last);
+    EXPECT_EQ(SharedArray(), Evs{});
+    EXPECT_EQ(Val(neither, 1), 0.0);
+    EXPECT_EQ(Status(neither, 1), 1);
+    EXPECT_EQ(Err(last, neither), 0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FillSteps, ChordAndHarmonyFillsKeepTheirCollectorsOrder)
+{
+    CArticWrkEvnt* pre = Note(0, 48, 20);
+    CArticWrkEvnt* e = Note(10, 60, 480);
+    CArticWrkEvnt* f = Note(10, 64, 480, 100, blk3);
+    CArticWrkEvnt* g = Note(30, 67, 400);
+    CArticWrkEvnt* late = Note(300, 72, 100);
+    struct Case {
+        const char* line;
+        Evs after;
+        double length;
+    };
+    const Case cases[] = {
+        {"CArticSrchPutArrayEvntChord( _thisEvnt, -30, &_val1)", {pre, pre, e, f}, 4},  // starts in [0, 10]
+        {"CArticSrchPutArrayEvntChord( _thisEvnt, 20.5, &_val1)", {pre, e, f, g}, 4},
+        {"CArticSrchPutArrayEvntChord2( _thisEvnt, 30, 0.5, 480, &_val1)", {pre, g, f, e}, 4},
+        {"CArticSrchPutArrayEvntChord3( _thisEvnt, 30, 0.5, 480, &_val1)", {pre, e, f, g}, 4},
+        {"CArticSrchPutArrayEvntHarmo( _thisEvnt, 10, &_val1)", {pre, pre, e, f, g, late}, 6},  // [20, 480]
+        {"CArticSrchPutArrayEvntHarmo( _thisEvnt, -1, &_val1)", {pre}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line);
+        SetSharedArray({pre});
+        CArticRulSet* set = Step(k.line);
+        Run(set, e);
+        EXPECT_EQ(SharedArray(), k.after);
+        EXPECT_EQ(Val(set, 1), k.length);
+    }
+    EXPECT_EQ(Reports(), std::vector<std::string>{"-1"});
+}
+
+TEST_F(FillSteps, ACopiedSetOfTheseStepsRunsTheSame)
+{
+    CArticWrkEvnt* a = FngNote(0, 60, 1);
+    CArticWrkEvnt* b = FngNote(480, 62, 1);
+    Note(480, 50, 240, 100, blk3);
+    FngNote(960, 64, 1);
+    srchtest::SrchTimeRange range(0, 1920);
+    rul.SetTimeInfo(&range);
+    const std::vector<std::string> lines = {
+        "#set:1",
+        "#evnt9:_thisEvnt.WrkPre",
+        "#func1:CArticSrchPutArrayEvnt( -1, _thisEvnt)",
+        "#func2:CArticSrchPutArrayEvntType( 1, 5, _evnt9)",
+        "#func3:CArticSrchPutArrayEvntNumNext( _thisEvnt, 2, &_val3)",
+        "#func4:CArticSrchPutArrayEvntNumPre( _thisEvnt, 2, &_val4)",
+        "#func5:CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 2, &_val5)",
+        "#func6:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 2, &_val6)",
+        "#func7:CArticSrchPutArrayEvntArea( 0, 480, &_val7)",
+        "#func8:CArticSrchPutArrayEvntAreaWrk( 0, 480, &_val8)",
+        "#func9:CArticSrchPutArrayEvntAreaEvnt( _thisEvnt, _evnt9, &_val9)",
+        "#func10:CArticSrchPutArrayEvntAreaWrkByEvnt( _thisEvnt, 0, 0, 960, &_val10)",
+        "#func11:CArticSrchPutArrayEvntChord( _thisEvnt, 10, &_val11)",
+        "#func12:CArticSrchPutArrayEvntChord2( _thisEvnt, 10, 0.5, 480, &_val12)",
+        "#func13:CArticSrchPutArrayEvntChord3( _thisEvnt, 10, 0.5, 480, &_val13)",
+        "#func14:CArticSrchPutArrayEvntHarmo( _thisEvnt, 0, &_val14)",
+        "#func15:CArticSrchPutArrayEvntMeas( _thisEvnt, &_val15)",
+        "#func16:CArticSrchPutArrayEvntMeasWrk( _thisEvnt, &_val16)",
+        "#func17:CArticSrchGetArrayEvntAry( &_ary1, &_val17)",
+        "#func18:CArticSrchPutArrayEvntAry( _ary1, &_val18)",
+        "#func19:CArticSrchGetDupArrayEvnt( &_ary2, &_val19)",
+        "#func20:CArticSrchAddArrayEvntNoteInfo( 4, 1)",
+        "#func21:CArticSrchGetArrayEvnt( 3, &_evnt1)",
+        "#func22:CArticSrchGetArrayEvntType( 0, 62, &_evnt2)",
+        "#func23:CArticSrchProcArea( &_val20, &_val21)",
+        "#func24:CArticSrchGetHarmoArrayEvntAry( _thisEvnt, &_ary3, &_val22)",
+        "#func25:CArticSrchCmpAry( _ary1, _ary2, &_val23)",
+        "#func26:CArticSrchGetDupAry( _ary1, _ary3, &_ary4, &_val24)",
+        "#func27:CArticSrchGetExvAry( _ary1, _ary3, &_ary5, &_val25)",
+        "#func28:CArticSrchSelAry( 1, _ary4, _ary5, &_ary6)",
+        "#prob:1",
+    };
+    CArticRulSet* src = Load(lines);
+    ASSERT_EQ(src->GetSrchEvntList()->GetCount(), 28);
+    struct Outputs {
+        std::vector<double> vals;
+        std::vector<CArticWrkEvnt*> evnts;
+        std::vector<Evs> arys;
+        Evs shared;
+        bool operator==(const Outputs&) const = default;
+    };
+    const auto runOn = [&](CArticRulSet* set) {
+        SetSharedArray({});
+        for (CArticWrkEvnt* n : {a, b}) n->SetNoteInfo(4, 0);
+        Run(set, b);
+        Outputs out;
+        for (int i = 3; i <= 25; ++i) out.vals.push_back(Val(set, i));
+        out.evnts = {Evnt(set, 1), Evnt(set, 2)};
+        for (int i = 1; i <= 6; ++i) out.arys.push_back(Ary(set, i));
+        out.shared = SharedArray();
+        return out;
+    };
+    const Outputs before = runOn(src);
+    EXPECT_EQ(before.vals[17], 0.0);  // _val20: the range's start
+    EXPECT_EQ(before.vals[18], 1920.0);
+    EXPECT_GT(before.shared.size(), 20u);
+    EXPECT_EQ(before.evnts[1], b);
+
+    CArticRulSet copy(&rul, &model.Wrk());
+    copy = *src;
+    rul.RemoveRulSetNo(1);
+    EXPECT_EQ(runOn(&copy), before);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FillSteps, ExtremeNumbersInEveryNumericPositionStayDefined)
+{
+    CArticWrkEvnt* a = FngNote(0, 60, 1);
+    FngNote(480, 62, 1);
+    Note(480, 50, 240, 100, blk3);
+    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
+                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
+    int setNo = 0;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        rul.ClearRulDataEvntArray();
+        const std::string val = std::string("#val9:") + value;
+        CArticRulSet* set = Load({"#set:" + std::to_string(++setNo), val,
+                                  "#func1:CArticSrchPutArrayEvnt( _val9, _thisEvnt)",
+                                  "#func2:CArticSrchPutArrayEvntType( _val9, _val9, _thisEvnt)",
+                                  "#func3:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, _val9, &_val1)",
+                                  "#func4:CArticSrchPutArrayEvntArea( _val9, _val9, &_val2)",
+                                  "#func5:CArticSrchPutArrayEvntAreaWrk( 0, _val9, &_val3)",
+                                  "#func6:CArticSrchPutArrayEvntAreaWrkByEvnt( _thisEvnt, _val9, _val9, _val9, &_val4)",
+                                  "#func7:CArticSrchPutArrayEvntChord( _thisEvnt, _val9, &_val5)",
+                                  "#func8:CArticSrchPutArrayEvntChord3( _thisEvnt, _val9, _val9, _val9, &_val6)",
+                                  "#func9:CArticSrchPutArrayEvntHarmo( _thisEvnt, _val9, &_val7)",
+                                  "#func10:CArticSrchGetArrayEvnt( _val9, &_evnt1)",
+                                  "#func11:CArticSrchGetArrayEvntType( _val9, _val9, &_evnt2)",
+                                  "#func12:CArticSrchAddArrayEvntNoteInfo( _val9, _val9)",
+                                  "#func13:CArticSrchGetArrayEvntAry( &_ary1, &_val8)",
+                                  "#func14:CArticSrchSelAry( _val9, _ary1, _ary1, &_ary2)", "#prob:1"});
+        Run(set, a);
+        EXPECT_LE(SharedArray().size(), 20u);
+        EXPECT_LT(rul.GetRulDataEvntArray()->GetSize(), static_cast<int>(CArticRulEvntArray::kMaxIndex) + 10);
+    }
 }
