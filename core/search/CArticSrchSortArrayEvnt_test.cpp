@@ -164,3 +164,98 @@ TEST_F(SortArraySteps, WithoutAContainerTheStepsWriteZeroAndOnlyTheFixedSortsPas
         EXPECT_EQ(step->Search(), k.status);
     }
 }
+
+namespace {
+
+// The sort, evaluation, chord and thinning steps in one set, over a chord and a later note.
+class ArrayJudgingScript : public srchtest::SrchStepFixture {
+protected:
+    CArticWrkEvnt* a = Note(0, 60);
+    CArticWrkEvnt* b = Note(0, 64);
+    CArticWrkEvnt* c = Note(0, 67);
+    CArticWrkEvnt* d = Note(480, 72);
+};
+
+} // namespace
+
+TEST_F(ArrayJudgingScript, ACopiedSetRunsWithTheSameResults)
+{
+    const std::vector<std::string> lines = {
+        "#set:1",
+        "#func1:CArticSrchSortArrayEvntRvsKey( &_val1)",
+        "#func2:CArticSrchSortArrayEvntFwdKey( &_val2)",
+        "#func3:CArticSrchSortArrayEvntRvsTime( &_val3)",
+        "#func4:CArticSrchSortArrayEvntFwdTime( &_val4)",
+        "#func5:CArticSrchSortArrayEvntNoteInfoType( 1, 2, &_val5)",
+        "#func6:CArticSrchSortArrayEvntType( 1, &_val6)",
+        "#func7:CArticSrchEvaArrayEvntArp( 0, &_val7)",
+        "#func8:CArticSrchEvaArrayEvntRng( 0, &_val8)",
+        "#func9:CArticSrchEvaArrayEvntType( 2, 13, &_val9)",
+        "#func10:CArticSrchGetArrayEvntAry( &_ary1, &_val10)",
+        "#func11:CArticSrchPutChordAry( _ary1, _ary1)",
+        "#func12:CArticSrchPutHarmoAryAry( _ary1, _ary1)",
+        "#func13:CArticSrchPutChord( _thisEvnt, _ary1)",
+        "#func14:CArticSrchPutHarmo( _thisEvnt, _ary1)",
+        "#func15:CArticSrchPutChordFirstAry( _ary1, _thisEvnt)",
+        "#func16:CArticSrchPutChordFirst( _thisEvnt, _thisEvnt)",
+        "#func17:CArticSrchGetChord( _thisEvnt, &_ary2, &_val11)",
+        "#func18:CArticSrchGetHarmo( _thisEvnt, &_ary3, &_val12)",
+        "#func19:CArticSrchGetChordFirst( _thisEvnt, &_evnt1)",
+        "#func20:CArticSrchRmvArrayEvntChord( 0, 10, &_val13)",
+        "#prob:1",
+    };
+    CArticRulSet* src = Load(lines);
+    ASSERT_EQ(src->GetSrchEvntList()->GetCount(), 20);
+    struct Outputs {
+        std::vector<double> vals;
+        std::vector<Evnts> arys;
+        CArticWrkEvnt* head;
+        Evnts shared;
+        bool operator==(const Outputs&) const = default;
+    };
+    const auto runOn = [&](CArticRulSet* set) {
+        for (CArticWrkEvnt* n : {a, b, c, d}) n->ClearChordInfo();
+        SetSharedArray({d, c, a, b});
+        Run(set, a);
+        Outputs out;
+        for (int i = 1; i <= 13; ++i) out.vals.push_back(Val(set, i));
+        for (int i = 1; i <= 3; ++i) out.arys.push_back(Ary(set, i));
+        out.head = Evnt(set, 1);
+        out.shared = SharedArray();
+        return out;
+    };
+    const Outputs before = runOn(src);
+    EXPECT_EQ(before.vals, (std::vector<double>{4, 4, 4, 4, 4, 4, 0, 72, 1, 4, 8, 4, 2}));
+    EXPECT_EQ(before.arys[0], (Evnts{d, c, b, a}));
+    EXPECT_EQ(before.arys[2], (Evnts{d, c, b, a}));
+    EXPECT_EQ(before.head, a);
+    EXPECT_EQ(before.shared, (Evnts{d, c}));
+
+    CArticRulSet copy(&rul, &model.Wrk());
+    copy = *src;
+    rul.RemoveRulSetNo(1);
+    EXPECT_EQ(runOn(&copy), before);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ArrayJudgingScript, ExtremeNumbersInEveryNumericPositionStayDefined)
+{
+    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
+                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
+    int setNo = 0;
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        CArticRulSet* set = Load({"#set:" + std::to_string(++setNo), std::string("#val9:") + value,
+                                  "#func1:CArticSrchSortArrayEvntType( _val9, &_val1)",
+                                  "#func2:CArticSrchSortArrayEvntNoteInfoType( _val9, _val9, &_val2)",
+                                  "#func3:CArticSrchEvaArrayEvntArp( _val9, &_val3)",
+                                  "#func4:CArticSrchEvaArrayEvntRng( _val9, &_val4)",
+                                  "#func5:CArticSrchEvaArrayEvntType( _val9, _val9, &_val5)",
+                                  "#func6:CArticSrchEvaArrayEvntType( 0, _val9, &_val6)",
+                                  "#func7:CArticSrchRmvArrayEvntChord( _val9, _val9, &_val7)",
+                                  "#func8:CArticSrchRmvArrayEvntChord( 0, _val9, &_val8)", "#prob:1"});
+        SetSharedArray({a, b, c, d, a, b, c, d});
+        Run(set, a);
+        EXPECT_LE(SharedArray().size(), 8u);
+    }
+}
