@@ -154,3 +154,22 @@ TEST_F(ChordSteps, AnAbsentEventChangesNothingAndLeavesNoMark)
     EXPECT_EQ(Err(d, set), 0);
     EXPECT_TRUE(Reports().empty());
 }
+
+TEST_F(ChordSteps, AMemberThatDiesIsNoLongerReadBack)
+{
+    b->AddChordEvnt(a);
+    b->AddChordEvnt(d);
+    b->AddHarmoEvnt(d);
+    b->SetChordFirstEvnt(d);
+    ASSERT_EQ(blk1->Remove(d, nullptr), 1);
+    delete d;
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchGetChord( _thisEvnt, &_ary1, &_val1)",
+                              "#func2:CArticSrchGetHarmo( _thisEvnt, &_ary2, &_val2)",
+                              "#func3:CArticSrchGetChordFirst( _thisEvnt, &_evnt1)", "#prob:1"});
+    Run(set, b);
+    EXPECT_EQ(Ary(set, 1), (Evnts{a}));
+    EXPECT_EQ(Val(set, 1), 1.0);
+    EXPECT_EQ(Ary(set, 2), Evnts{});
+    EXPECT_EQ(Val(set, 2), 0.0);
+    EXPECT_EQ(Evnt(set, 1), nullptr);
+}
