@@ -214,6 +214,55 @@ void BM_SharedArrayFill(benchmark::State& state)
 }
 BENCHMARK(BM_SharedArrayFill)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// The rule loop with the early scripts' chord registration and the later sets' read-back: each
+// note collects a few neighbours, sorts and judges them, registers them as its chord and chord
+// head, thins them, and a second set fetches the chord and head again.
+void BM_ChordRegistration(benchmark::State& state)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    const int notes = static_cast<int>(state.range(0));
+    auto model = Channel(notes);
+    CArticWrk& wrk = model->Wrk();
+    CArticRul rul{&wrk, nullptr};
+    CArticLoadMgr loader{&wrk, nullptr, &rul};
+    qv::StringList lines;
+    AddLines(lines, {"#set:1", "#name:chord", "#dir:0",
+                     "#func1:CArticSrchClrAllArrayEvnt()",
+                     "#func2:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val1)",
+                     "#func3:CArticSrchSortArrayEvntRvsKey( &_val2)",
+                     "#func4:CArticSrchEvaArrayEvntRng( 2, &_val3)",
+                     "#func5:CArticSrchEvaArrayEvntType( 1, 480, &_val4)",
+                     "#func6:CArticSrchGetArrayEvntAry( &_ary1, &_val5)",
+                     "#func7:CArticSrchPutChordAry( _ary1, _ary1)",
+                     "#func8:CArticSrchPutHarmoAryAry( _ary1, _ary1)",
+                     "#func9:CArticSrchPutChordFirstAry( _ary1, _thisEvnt)",
+                     "#func10:CArticSrchRmvArrayEvntChord( 0, 10, &_val6)",
+                     "#prob:_val6 / 1000000", "", "",
+                     "#set:2", "#name:read", "#dir:0",
+                     "#func1:CArticSrchGetChord( _thisEvnt, &_ary1, &_val1)",
+                     "#func2:CArticSrchGetHarmo( _thisEvnt, &_ary2, &_val2)",
+                     "#func3:CArticSrchGetChordFirst( _thisEvnt, &_evnt1)",
+                     "#prob:_val1 / 1000000", "", ""});
+    if (!Loaded(state, loader.LoadRul(0, lines))) return;
+    CArticExp exp;
+    CArticCreExpMgr mgr{&wrk, &exp, &rul};
+    FilingProc proc;
+    mgr.SetProcDialog(&proc);
+    for (auto _ : state) {
+        state.PauseTiming();
+        mgr.ClearWrk(1);
+        exp.Clear();
+        rul.ClearRulDataEvntArray();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(mgr.Create());
+    }
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    CArticErr::Delete();
+}
+BENCHMARK(BM_ChordRegistration)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // A stage that asks for the notes around each note and then changes that note's gate.
 void BM_AreaQueryAndEdit(benchmark::State& state)
 {

@@ -47,9 +47,8 @@ TEST(ClrArrayBinding, TheClearingAndFilteringNamesRegisterTheirSignatures)
         {"CArticSrchRmvArrayEvntNoteInfoType", {N, N, N}, {V}},
         {"CArticSrchRmvArrayEvntNoteInfoBitType", {N, N, N}, {V}},
     };
-    // The shape base and the chord step (its thinning is not built yet) are not callable.
-    srchtest::ExpectSignatures(rows, {"CArticSrchSortArrayEvnt", "CArticSrchRmvArrayEvntChord"},
-                               srchtest::BuildSteps::kYes);
+    // The shape base is not callable.
+    srchtest::ExpectSignatures(rows, {"CArticSrchSortArrayEvnt"}, srchtest::BuildSteps::kYes);
 }
 
 TEST_F(ClrArraySteps, ClearAllEmptiesTheArrayAndTheSwitchedFormOnlyWhenNotZero)

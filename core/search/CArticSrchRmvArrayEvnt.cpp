@@ -8,6 +8,8 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/WrkTime.h"
 
+#include <algorithm>
+
 namespace {
 
 // The container when it holds its shared array, else null.
@@ -89,6 +91,109 @@ int CArticSrchRmvArrayEvntChord::MakeRulDataEvntArray(const EvntList* list, int*
         if (e && rul->SetRulDataEvnt(n, e) == 1) ++n;
     if (kept) *kept = static_cast<int>(n);
     return 0;
+}
+
+// ---- chord thinning ----
+
+int CArticSrchRmvArrayEvntChord::Search()
+{
+    double type = 0.0;
+    double tol = 0.0;
+    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 3.0; });
+    ok = ReadIn(*this, GetRulElmI2(), &tol, NotNegative) && ok;
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
+        return RmvChord(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)),
+                        kept);
+    });
+}
+
+int CArticSrchRmvArrayEvntChord::RmvChord(int type, std::uint32_t tolerance, int* kept)
+{
+    if (kept) *kept = 0;
+    EvntList all;
+    if (MakeEvntList(&all) != 0) return 1;
+    if (all.GetCount() < 2) return 0;  // the array stays
+    EvntList chord;
+    EvntList toDelete;
+    qv::Position pos = all.GetHeadPosition();
+    while (pos) {
+        const bool single = MakeChordList(&all, pos, tolerance, &chord) != 0;
+        if (!single) EvaChordList(&chord, type, &toDelete);
+        if (single || toDelete.IsEmpty()) all.GetNext(pos);
+        else DelEvnt(&all, pos, &toDelete);
+    }
+    return MakeRulDataEvntArray(&all, kept);
+}
+
+int CArticSrchRmvArrayEvntChord::MakeChordList(const EvntList* list, qv::Position start, std::uint32_t tolerance,
+                                               EvntList* chord)
+{
+    chord->RemoveAll();
+    std::int64_t base = 0;
+    for (qv::Position pos = start; pos;) {
+        CArticWrkEvnt* e = list->GetNext(pos);
+        if (!IsNote(e)) continue;
+        const std::int64_t t = e->GetTime();
+        if (chord->IsEmpty()) {
+            base = t;
+        } else if (t < base || static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(base) > tolerance) {
+            break;
+        }
+        chord->AddTail(e);
+    }
+    return chord->GetCount() < 2 ? 1 : 0;
+}
+
+int CArticSrchRmvArrayEvntChord::EvaChordList(const EvntList* chord, int type, EvntList* toDelete)
+{
+    toDelete->RemoveAll();
+    if (type < 0 || type > 3) return 1;
+    std::uint8_t low = 127;
+    std::uint8_t high = 0;
+    for (const CArticWrkEvnt* e : *chord) {
+        low = std::min(low, e->GetPost1());
+        high = std::max(high, e->GetPost1());
+    }
+    const bool top = type == 0 || type == 2;
+    const std::uint8_t key = top ? high : low;
+    int matching = 0;
+    for (const CArticWrkEvnt* e : *chord)
+        if (e->GetPost1() == key) ++matching;
+    const bool keepOne = type <= 1 || matching == chord->GetCount();
+    bool keptOne = false;
+    for (CArticWrkEvnt* e : *chord) {
+        const bool match = e->GetPost1() == key;
+        if (type <= 1) {
+            // keep the first member on the key, delete the rest
+            if (match && !keptOne) keptOne = true;
+            else toDelete->AddTail(e);
+        } else if (match) {
+            // delete the members on the key; all but the first when every member is on it
+            if (keepOne && !keptOne) keptOne = true;
+            else toDelete->AddTail(e);
+        }
+    }
+    return 0;
+}
+
+int CArticSrchRmvArrayEvntChord::DelEvnt(EvntList* list, qv::Position& position, const EvntList* toDelete)
+{
+    bool moved = false;
+    qv::Position walk = list->GetHeadPosition();
+    for (CArticWrkEvnt* target : *toDelete) {
+        while (walk) {
+            const qv::Position at = walk;
+            if (list->GetNext(walk) != target) continue;
+            if (at == position) {
+                position = walk;
+                moved = true;
+            }
+            list->RemoveAt(at);
+            break;
+        }
+    }
+    if (!moved && position) list->GetNext(position);
+    return 1;
 }
 
 // ---- rule results ----

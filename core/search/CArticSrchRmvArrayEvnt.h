@@ -9,9 +9,8 @@
 // container or array. Counts, types and slots are truncated toward zero after the range
 // checks, which compare the values as read.
 //
-// CArticSrchRmvArrayEvntChord carries the collect (MakeEvntList) and rebuild
-// (MakeRulDataEvntArray) that its derived filters share. It holds no chord thinning: its name
-// is not bound and its Search does nothing.
+// CArticSrchRmvArrayEvntChord thins the chords of the array and carries the collect
+// (MakeEvntList) and rebuild (MakeRulDataEvntArray) that its derived filters share.
 #pragma once
 
 #include "base/List.h"
@@ -31,8 +30,14 @@ public:
     int Search() override;
 };
 
-// (type, tolerance, &kept): the chord step's arguments; the base of the filters below, which
-// read I1 and I2 as their own inputs. Search does nothing.
+// (type, tolerance, &kept): walks the members in index order (not sorted here) and cuts them
+// into chords, runs of note-ons starting at or up to tolerance ticks after the chord's first
+// (low 32 bits of the truncated tolerance); of each chord of two or more type 0 keeps the top
+// note, 1 the bottom note, 2 drops the top note(s), 3 the bottom note(s) (a chord of one note
+// number keeps its first member). After a deletion the next chord starts at the first entry
+// the walk has not passed. A type outside [0, 3] or a negative tolerance is reported; fewer
+// than two members leave the array as it was with kept 0. Also the base of the filters below,
+// which read I1 and I2 as their own inputs.
 class CArticSrchRmvArrayEvntChord : public CArticSrchShape<CArticSrchRmvArrayEvntTimeCmp, 1, 0> {
     QV_DECLARE_CLASS(CArticSrchRmvArrayEvntChord)
 
@@ -40,6 +45,21 @@ public:
     using EvntList = qv::PtrList<CArticWrkEvnt>;
 
     using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+
+    // The thinning; kept = the members stored afterwards (0 when the array stayed). 1 without
+    // rule set, container or array.
+    virtual int RmvChord(int type, std::uint32_t tolerance, int* kept);
+    // Empties chord and fills it with the chord that starts at start in list; 1 when it has
+    // fewer than two members.
+    virtual int MakeChordList(const EvntList* list, qv::Position start, std::uint32_t tolerance, EvntList* chord);
+    // Empties toDelete and lists the members of chord that type deletes, in chord order; 1 for
+    // a type outside [0, 3].
+    virtual int EvaChordList(const EvntList* chord, int type, EvntList* toDelete);
+    // From the head of list removes the first entry equal to toDelete's first event, then the
+    // next equal to its second, and so on. A removed entry at position moves position to the
+    // entry after it; otherwise position advances by one. Always 1.
+    virtual int DelEvnt(EvntList* list, qv::Position& position, const EvntList* toDelete);
 
     // Appends the events of the array's members in index order (empty slots and members
     // without an event skipped). 1 without rule set, container or array.
@@ -48,8 +68,6 @@ public:
     // kept = the number stored. 1 (kept 0, nothing changed) without rule set, container or
     // array.
     virtual int MakeRulDataEvntArray(const EvntList* list, int* kept);
-
-    int Search() override { return 0; }
 
 protected:
     // Collects, keeps the events for which keep(event) holds, rebuilds; the status of the

@@ -239,3 +239,119 @@ TEST_F(RmvArraySteps, WithoutAContainerOrItsArrayTheFiltersWriteZero)
     EXPECT_EQ(kept, 0);
     EXPECT_TRUE(Reports().empty());
 }
+
+namespace {
+
+// Chord thinning over C4, E4, G4 at tick 0 and C5 at 480, and a few smaller sets.
+class ChordThinning : public RmvArraySteps {
+protected:
+    CArticWrkEvnt* c4 = Note(0, 60, 240, 100, blk2);
+    CArticWrkEvnt* e4 = Note(0, 64, 240, 100, blk2);
+    CArticWrkEvnt* g4 = Note(0, 67, 240, 100, blk2);
+    CArticWrkEvnt* c4b = Note(0, 60, 240, 100, blk2);  // a second C4 at the same tick
+    CArticWrkEvnt* p5 = Note(5, 62, 240, 100, blk2);
+    CArticWrkEvnt* q10 = Note(10, 59, 240, 100, blk2);
+    CArticWrkEvnt* r11 = Note(11, 55, 240, 100, blk2);
+    CArticWrkEvnt* c5 = Note(480, 72, 240, 100, blk2);
+    CArticWrkEvnt* x500 = Note(500, 64, 240, 100, blk2);
+};
+
+} // namespace
+
+TEST(ChordThinningBinding, TheChordStepRegistersItsSignature)
+{
+    srchtest::ExpectSignatures({{"CArticSrchRmvArrayEvntChord", {4117, 4117}, {8}}}, {}, srchtest::BuildSteps::kYes);
+}
+
+TEST_F(ChordThinning, EachTypeThinsEveryChordAndTheWalkGoesOnFromTheFirstEntryLeft)
+{
+    struct Case {
+        const char* args;
+        Evnts members;
+        Evnts after;
+    };
+    const Evnts chords{c4, e4, g4, c5};
+    const Case cases[] = {
+        {"0, 10", chords, {g4, c5}},
+        {"1, 10", chords, {c4, c5}},
+        {"2, 10", chords, {c4, e4, c5}},
+        {"2.9, 10", chords, {c4, e4, c5}},
+        // C4 goes from the walk's position, so the next chord starts at E4 and loses it too.
+        {"3, 10", chords, {g4, c5}},
+        {"0, 10", {c4, nullptr, e4, cc, g4}, {g4}},  // holes and members without events are dropped
+        // Not sorted: the member at 500 ends the first chord, the one at 5 starts its own.
+        {"0, 10", {c4, x500, p5}, {c4, x500, p5}},
+        // A member starting before the chord's first ends it too.
+        {"1, 10", {q10, c4}, {q10, c4}},
+        // One note number: the first member stays.
+        {"0, 0", {c4, c4b}, {c4}},
+        {"2, 0", {c4, c4b}, {c4}},
+        {"3, 0", {c4b, c4}, {c4b}},
+        // The tolerance is inclusive; after E4 goes, the next chord starts at the member at 10 and
+        // takes the one at 11.
+        {"1, 10", {e4, q10, r11}, {r11}},
+        {"1, 9", {e4, q10, r11}, {e4, r11}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        EXPECT_EQ(Filter("CArticSrchRmvArrayEvntChord", k.args, k.members), static_cast<double>(k.after.size()));
+        EXPECT_EQ(SharedArray(), k.after);
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(ChordThinning, ASingleMemberOrARefusedInputLeavesTheArray)
+{
+    struct Case {
+        const char* args;
+        Evnts members;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {"0, 10", {nullptr, c4}, {}},
+        {"3.5, 10", {c4, e4}, {"3"}},
+        {"-0.5, 10", {c4, e4}, {"0"}},
+        {"0, -1", {c4, e4}, {"-1"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args);
+        ClearReports();
+        EXPECT_EQ(Filter("CArticSrchRmvArrayEvntChord", k.args, k.members), 0.0);
+        EXPECT_EQ(SharedArray(), k.members);
+        EXPECT_EQ(Reports(), k.reports);
+    }
+}
+
+TEST_F(ChordThinning, ChordOperationsOnTheirOwn)
+{
+    CArticSrchRmvArrayEvntChord step(nullptr, 1, nullptr, nullptr, nullptr);
+    CArticSrchRmvArrayEvntChord::EvntList chord, toDelete;
+    for (CArticWrkEvnt* e : {g4, c4, e4, c4b}) chord.AddTail(e);
+    const auto listed = [](const CArticSrchRmvArrayEvntChord::EvntList& list) { return Evnts(list.begin(), list.end()); };
+    const Evnts expected[] = {{c4, e4, c4b}, {g4, e4, c4b}, {g4}, {c4, c4b}};
+    for (int type = 0; type <= 3; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(step.EvaChordList(&chord, type, &toDelete), 0);
+        EXPECT_EQ(listed(toDelete), expected[type]);
+    }
+    EXPECT_EQ(step.EvaChordList(&chord, 4, &toDelete), 1);
+    EXPECT_TRUE(toDelete.IsEmpty());
+
+    // From the head, the first entry equal to the first event goes, then the next one equal to
+    // the second; the position moves on past a removed entry and no further.
+    CArticSrchRmvArrayEvntChord::EvntList list;
+    for (CArticWrkEvnt* e : {e4, c4, g4, e4}) list.AddTail(e);
+    qv::Position pos = list.GetHeadPosition();
+    list.GetNext(pos);  // at c4
+    toDelete.RemoveAll();
+    toDelete.AddTail(c4);
+    toDelete.AddTail(e4);
+    EXPECT_EQ(step.DelEvnt(&list, pos, &toDelete), 1);
+    EXPECT_EQ(listed(list), (Evnts{e4, g4}));
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(list.GetAt(pos), g4);
+
+    int kept = -1;
+    EXPECT_EQ(step.RmvChord(0, 10, &kept), 1);  // no rule set
+    EXPECT_EQ(kept, 0);
+}

@@ -7,6 +7,7 @@
 #include "search/CArticSrchCcExist.h"
 #include "search/CArticSrchClrArrayEvnt.h"
 #include "search/CArticSrchDur.h"
+#include "search/CArticSrchEvaArrayEvnt.h"
 #include "search/CArticSrchFngr.h"
 #include "search/CArticSrchGetArrayEvnt.h"
 #include "search/CArticSrchGetNoteInfo.h"
@@ -22,10 +23,12 @@
 #include "search/CArticSrchPreRest.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchPutArrayEvnt.h"
+#include "search/CArticSrchPutChord.h"
 #include "search/CArticSrchPutNoteInfo.h"
 #include "search/CArticSrchRmvArrayEvnt.h"
 #include "search/CArticSrchSetAryNoteInfo.h"
 #include "search/CArticSrchSetSearched.h"
+#include "search/CArticSrchSortArrayEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
 #include "search/CArticSrchVal.h"
 #include "search/CArticSrchVelo.h"
@@ -237,6 +240,27 @@ const Entry kEntries[] = {
     {"CArticSrchPutArrayEvntNumWrkPre", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchPutArrayEvntNumWrkPre, 3>},
     {"CArticSrchPutArrayEvntType", 3, {kNum, kNum, kEvnt}, 0, {}, &Make<CArticSrchPutArrayEvntType, 3>},
     {"CArticSrchSelAry", 3, {kNum, kAryIn, kAryIn}, 1, {kAryOut}, &Make<CArticSrchSelAry, 4>},
+    // Sorting, evaluating and thinning the shared event array; chord and harmony registration.
+    {"CArticSrchEvaArrayEvntArp", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchEvaArrayEvntArp, 2>},
+    {"CArticSrchEvaArrayEvntRng", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchEvaArrayEvntRng, 2>},
+    {"CArticSrchEvaArrayEvntType", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchEvaArrayEvntType, 3>},
+    {"CArticSrchGetChord", 1, {kEvnt}, 2, {kAryOut, kValOut}, &Make<CArticSrchGetChord, 3>},
+    {"CArticSrchGetChordFirst", 1, {kEvnt}, 1, {kEvntOut}, &Make<CArticSrchGetChordFirst, 2>},
+    {"CArticSrchGetHarmo", 1, {kEvnt}, 2, {kAryOut, kValOut}, &Make<CArticSrchGetHarmo, 3>},
+    {"CArticSrchPutChord", 2, {kEvnt, kAryIn}, 0, {}, &Make<CArticSrchPutChord, 2>},
+    {"CArticSrchPutChordAry", 2, {kAryIn, kAryIn}, 0, {}, &Make<CArticSrchPutChordAry, 2>},
+    {"CArticSrchPutChordFirst", 2, {kEvnt, kEvnt}, 0, {}, &Make<CArticSrchPutChordFirst, 2>},
+    {"CArticSrchPutChordFirstAry", 2, {kAryIn, kEvnt}, 0, {}, &Make<CArticSrchPutChordFirstAry, 2>},
+    {"CArticSrchPutHarmo", 2, {kEvnt, kAryIn}, 0, {}, &Make<CArticSrchPutHarmo, 2>},
+    {"CArticSrchPutHarmoAryAry", 2, {kAryIn, kAryIn}, 0, {}, &Make<CArticSrchPutHarmoAryAry, 2>},
+    {"CArticSrchRmvArrayEvntChord", 2, {kNum, kNum}, 1, {kValOut}, &Make<CArticSrchRmvArrayEvntChord, 3>},
+    {"CArticSrchSortArrayEvntFwdKey", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdKey, 1>},
+    {"CArticSrchSortArrayEvntFwdTime", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntFwdTime, 1>},
+    {"CArticSrchSortArrayEvntNoteInfoType", 2, {kNum, kNum}, 1, {kValOut},
+     &Make<CArticSrchSortArrayEvntNoteInfoType, 3>},
+    {"CArticSrchSortArrayEvntRvsKey", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntRvsKey, 1>},
+    {"CArticSrchSortArrayEvntRvsTime", 0, {}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntRvsTime, 1>},
+    {"CArticSrchSortArrayEvntType", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchSortArrayEvntType, 2>},
     // Controller and pitch-bend queries, cyclic pitch-bend detection.
     {"CArticSrchCcExist", 4, {kEvnt, kNum, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchCcExist, 5>},
     {"CArticSrchCcMaxMin", 4, {kEvnt, kNum, kNum, kNum}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchCcMaxMin, 7>},

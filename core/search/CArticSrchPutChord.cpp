@@ -1,0 +1,113 @@
+#include "search/CArticSrchPutChord.h"
+
+#include "rules/CArticRulDataAry.h"
+#include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataVal.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <cstdint>
+
+namespace {
+
+using EvntList = qv::PtrList<CArticWrkEvnt>;
+
+// The array variable of elm, unreported; null when there is none.
+CArticRulDataAry* QuietAry(CArticSrchEvnt& step, const CArticRulElm* elm)
+{
+    CArticRulDataAry* var = nullptr;
+    return step.GetRulDataAry(elm, &var) == 0 ? var : nullptr;
+}
+
+EvntList EvntsOf(CArticRulDataAry* ary)
+{
+    EvntList list;
+    ary->GetEvntList(&list);
+    return list;
+}
+
+} // namespace
+
+// ---- chord and harmony lists ----
+
+int CArticSrchPutChord::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    const bool found = ReadEvntI(1, &evnt, true);
+    CArticRulDataAry* ary = QuietAry(*this, RulElmI(2));
+    if (!found || !evnt || !ary) return 1;
+    for (CArticWrkEvnt* e : EvntsOf(ary)) Add(evnt, e);
+    return 0;
+}
+
+void CArticSrchPutChord::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddChordEvnt(e); }
+void CArticSrchPutHarmo::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddHarmoEvnt(e); }
+
+int CArticSrchPutChordAry::Search()
+{
+    CArticRulDataAry* a = QuietAry(*this, RulElmI(1));
+    CArticRulDataAry* b = QuietAry(*this, RulElmI(2));
+    if (!a || !b) return 1;
+    const EvntList members = EvntsOf(b);  // taken first: A may be B
+    for (CArticWrkEvnt* to : EvntsOf(a))
+        for (CArticWrkEvnt* e : members) Add(to, e);
+    return 0;
+}
+
+void CArticSrchPutChordAry::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddChordEvnt(e); }
+void CArticSrchPutHarmoAryAry::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddHarmoEvnt(e); }
+
+int CArticSrchGetChord::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    const bool found = ReadEvntI(1, &evnt, true);
+    CArticRulDataAry* ary = FindAryO(1);
+    CArticRulDataVal* count = FindValO(2);
+    const bool ok = found && evnt && ary;
+    std::uint32_t n = 0;
+    if (ok) {
+        if (const EvntList* list = List(evnt)) {
+            ary->ClearRulDataEvntArray();
+            for (CArticWrkEvnt* e : *list)
+                if (e && ary->SetDataEvnt(n, e) == 1) ++n;
+        }
+    }
+    if (count) count->SetData(static_cast<double>(n));
+    return ok ? 0 : 1;
+}
+
+EvntList* CArticSrchGetChord::List(const CArticWrkEvnt* e) const { return e->GetChordEvntList(); }
+EvntList* CArticSrchGetHarmo::List(const CArticWrkEvnt* e) const { return e->GetHarmoEvntList(); }
+
+// ---- chord heads ----
+
+int CArticSrchPutChordFirst::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    CArticWrkEvnt* head = nullptr;
+    const bool found = ReadEvntI(1, &evnt, true);
+    const bool foundHead = ReadEvntI(2, &head, true);
+    if (!found || !foundHead || !evnt || !head) return 1;
+    evnt->SetChordFirstEvnt(head);
+    return 0;
+}
+
+int CArticSrchPutChordFirstAry::Search()
+{
+    CArticRulDataAry* ary = QuietAry(*this, RulElmI(1));
+    CArticWrkEvnt* head = nullptr;
+    const bool foundHead = ReadEvntI(2, &head, true);
+    if (!ary || !foundHead || !head) return 1;
+    for (CArticWrkEvnt* e : EvntsOf(ary)) e->SetChordFirstEvnt(head);
+    return 0;
+}
+
+int CArticSrchGetChordFirst::Search()
+{
+    CArticWrkEvnt* evnt = nullptr;
+    const bool found = ReadEvntI(1, &evnt, true);
+    CArticRulDataEvnt* out = FindEvntO(1);
+    if (!out) return 1;
+    const bool ok = found && evnt;
+    out->SetEvnt(ok ? evnt->GetChordFirstEvnt() : nullptr, 1);
+    return ok ? 0 : 1;
+}
