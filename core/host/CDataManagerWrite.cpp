@@ -347,16 +347,13 @@ public:
     const SongEventRecord* Peek() override
     {
         m_through = nullptr;
-        while (m_readyAt == m_ready.size()) {
-            const SongEventRecord* next = m_in.Peek();
-            const bool partDue = !m_waiting.empty() && (!next || m_waiting.front().rec.time <= next->time);
-            if (!partDue && next && !IsComposite(*next)) {
-                m_through = next;
-                return next;
-            }
-            if (!Refill(next)) return nullptr;
+        if (m_readyAt < m_ready.size()) return &m_ready[m_readyAt];
+        const SongEventRecord* next = m_in.Peek();
+        if (PassesThrough(next)) {
+            m_through = next;
+            return next;
         }
-        return &m_ready[m_readyAt];
+        return PeekMade(next);
     }
     void Take() override
     {
@@ -381,6 +378,27 @@ private:
     static bool IsComposite(const SongEventRecord& rec)
     {
         return Parts::kKind == kSongHostVar ? IsPackedNote(rec) : rec.kind == Parts::kKind;
+    }
+    // The stream's next record goes on as it is: no composite, and no waiting part due before it.
+    bool PassesThrough(const SongEventRecord* next) const
+    {
+        return next && !IsComposite(*next) && (m_waiting.empty() || m_waiting.front().rec.time > next->time);
+    }
+
+    // Peek when the stream's next record is a composite or a waiting part is due before it (kept
+    // out of Peek, so that the steps' Peeks stay small enough to be inlined into one another).
+    [[gnu::noinline]] const SongEventRecord* PeekMade(const SongEventRecord* next)
+    {
+        while (m_readyAt == m_ready.size()) {
+            if (!Refill(next)) return nullptr;
+            if (m_readyAt < m_ready.size()) break;
+            next = m_in.Peek();
+            if (PassesThrough(next)) {
+                m_through = next;
+                return next;
+            }
+        }
+        return &m_ready[m_readyAt];
     }
 
     // Puts the next records in line, given the stream's next record (a composite unless a part
