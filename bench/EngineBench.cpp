@@ -654,7 +654,7 @@ BENCHMARK(BM_HostToWork)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    mallopt(M_MMAP_MAX, 0);  // large blocks from the heap too, not from mappings given back on free
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the heap allocator takes; larger blocks are mapped
     CArticLoadMgr::PlugRulEngine();
     std::vector<char*> args(argv, argv + argc);
     std::string warmUp = "--benchmark_min_warmup_time=0.01";
