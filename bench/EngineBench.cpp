@@ -35,6 +35,7 @@
 
 #include <malloc.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -292,10 +293,7 @@ BENCHMARK(BM_AreaQueryAndEdit)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark
 
 // A controller swell and a pitch bend drawn under every note (eleven points each), as the
 // note-anchored curve expressions do: curve pipelines inserting into a growing block.
-// Every iteration starts on a heap that has handed its free pages back, as a conversion in a
-// fresh program does, so that each size pays for the memory its events first touch: a case
-// run once and a case run many times on pages the last iteration left behind are measured
-// alike. held_per_event is the heap the pipelines' new events keep, per event.
+// held_per_event is the heap the pipelines' new events keep, per event.
 void BM_CurvePipelines(benchmark::State& state)
 {
     const int notes = static_cast<int>(state.range(0));
@@ -303,7 +301,6 @@ void BM_CurvePipelines(benchmark::State& state)
     std::size_t held = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        malloc_trim(0);
         auto model = Channel(notes);
         CArticWrk& wrk = model->Wrk();
         CArticWrkBlk* blk = model->Blk(wrk.Get(1));
@@ -833,9 +830,23 @@ BENCHMARK(BM_HostToWork)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// Every case is timed on a heap that already holds the memory one iteration of it touches, so
+// that no case's figure depends on the cases run before it: the heap never hands pages back to
+// the system, and every case runs untimed first (--benchmark_min_warmup_time, which a flag
+// given on the command line overrides). Without this a case run once (the largest sizes) would
+// pay the page faults of its first touch, and one run many times on pages its last iteration
+// left behind would not.
 int main(int argc, char** argv)
 {
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the heap allocator takes; larger blocks are mapped
     CArticLoadMgr::PlugRulEngine();
+    std::vector<char*> args(argv, argv + argc);
+    std::string warmUp = "--benchmark_min_warmup_time=0.01";
+    args.insert(args.begin() + 1, warmUp.data());
+    argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

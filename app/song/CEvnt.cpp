@@ -10,8 +10,11 @@
 namespace {
 
 // Storage of events: slots carved from slabs of kSlabSlots, freed slots chained for the next
-// event. Invariant: a slot is handed out, in the free chain, or not yet carved, never two of
-// these; slabs are never released, so the store holds as much as the most events alive at once.
+// event. Invariant: a slot is handed out, in the free chain, or not yet carved (the slots of the
+// current slab from m_fresh on and all of the later slabs), never two of these; slabs are never
+// released, so the store holds as much as the most events alive at once. When the last event
+// comes back every slot counts as not yet carved again, so the next song's events lie in the
+// order they are made rather than in the order the last song freed them.
 // The window's and the conversion thread's songs share it under its mutex. Under
 // AddressSanitizer events are plain heap blocks, so the sanitizer still sees a use after delete.
 class EventStore {
@@ -40,19 +43,29 @@ public:
         if (m_free) {
             Slot* slot = m_free;
             m_free = slot->next;
+            ++m_used;
             return slot;
         }
         if (m_fresh == m_freshEnd) {
-            m_slabs.reserve(m_slabs.size() + 1);
-            m_slabs.push_back(std::make_unique_for_overwrite<Slot[]>(kSlabSlots));
-            m_fresh = m_slabs.back().get();
-            m_freshEnd = m_fresh + kSlabSlots;
+            if (m_slab + 1 >= m_slabs.size()) {
+                m_slabs.reserve(m_slabs.size() + 1);
+                m_slabs.push_back(std::make_unique_for_overwrite<Slot[]>(kSlabSlots));
+            }
+            if (m_fresh) ++m_slab;
+            Carve();
         }
+        ++m_used;
         return m_fresh++;
     }
     void Free(void* p) noexcept
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_used == 0) {
+            m_free = nullptr;
+            m_slab = 0;
+            Carve();
+            return;
+        }
         auto* slot = static_cast<Slot*>(p);
         slot->next = m_free;
         m_free = slot;
@@ -65,10 +78,19 @@ private:
     };
     static constexpr std::size_t kSlabSlots = 2048;
 
+    // Slots are carved from m_slabs[m_slab] from its first on.
+    void Carve()
+    {
+        m_fresh = m_slabs[m_slab].get();
+        m_freshEnd = m_fresh + kSlabSlots;
+    }
+
     std::mutex m_mutex;
     Slot* m_free = nullptr;
-    Slot* m_fresh = nullptr;
+    Slot* m_fresh = nullptr;  // null until the first slab
     Slot* m_freshEnd = nullptr;
+    std::size_t m_slab = 0;
+    std::size_t m_used = 0;
     std::vector<std::unique_ptr<Slot[]>> m_slabs;
 };
 

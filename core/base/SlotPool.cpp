@@ -23,7 +23,7 @@ SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab)
 
 void* SlotPool::Allocate()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_lock);
     // The free stack keeps room for every slot handed out, so Free never allocates.
     if (m_free.capacity() < m_used + 1) m_free.reserve(std::max<std::size_t>(2 * m_free.capacity(), 256));
     void* slot = nullptr;
@@ -50,7 +50,7 @@ void* SlotPool::Allocate()
 void SlotPool::Free(void* slot) noexcept
 {
     if (!slot) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_lock);
     if (--m_used == 0) {
         // Everything is back: carve from the first slab again.
         m_free.clear();
@@ -63,13 +63,13 @@ void SlotPool::Free(void* slot) noexcept
 
 std::size_t SlotPool::GetSlabCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_lock);
     return m_slabs.size();
 }
 
 std::size_t SlotPool::GetUsedCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard lock(m_lock);
     return m_used;
 }
 

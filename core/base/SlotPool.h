@@ -13,13 +13,16 @@
 // lie in the order they are made. The free stack is an array of addresses: taking a slot never
 // reads the slot's own (cold) memory. Slabs are released only by the pool's destructor, so a pool
 // holds as much memory as the most slots that were out at once. Any thread may allocate and free;
-// a mutex guards the pool.
+// a spin lock guards the pool (its critical sections are a few loads and stores, and a song
+// takes a slot per event).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace qv {
@@ -45,9 +48,23 @@ public:
     std::size_t GetUsedCount() const;
 
 private:
+    // Taken uncontended with one atomic exchange; a waiting thread yields.
+    class SpinLock {
+    public:
+        void lock() noexcept
+        {
+            while (m_held.exchange(true, std::memory_order_acquire))
+                while (m_held.load(std::memory_order_relaxed)) std::this_thread::yield();
+        }
+        void unlock() noexcept { m_held.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> m_held{false};
+    };
+
     const std::size_t m_slotSize;
     const std::size_t m_slotsPerSlab;
-    mutable std::mutex m_mutex;
+    mutable SpinLock m_lock;
     std::vector<void*> m_free;  // freed slots, the latest last
     std::size_t m_slab = 0;      // the slab slots are carved from
     std::size_t m_carve = 0;     // its next slot not yet carved

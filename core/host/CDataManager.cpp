@@ -43,32 +43,35 @@ int BucketOf(const SongEventRecord& rec)
 
 using EventVector = std::vector<std::unique_ptr<CSongEvent>>;
 
-// Pairs a bucket's notes: a note-on takes the first later note-off of its channel and note
-// (first in, first out); one without gets gate 1 and release velocity 64, and is marked so that
-// the writer adds no note-off the song did not have. Paired note-offs leave the bucket (their
-// places become null). One pairing serves every bucket of a song: its waiting lists keep their
-// room from bucket to bucket.
+// Pairs a bucket's notes as its events are walked in time order: a note-on takes the first
+// later note-off of its channel and note (first in, first out); one without gets gate 1 and
+// release velocity 64 at Finish, and is marked so that the writer adds no note-off the song did
+// not have. One pairing serves every bucket of a song: its waiting lists keep their room from
+// bucket to bucket.
 class NotePairing {
 public:
-    void Pair(EventVector& events)
+    // True for a note-off that completed a waiting note-on: it leaves the bucket.
+    bool Take(CSongEvent& ev)
     {
-        for (std::unique_ptr<CSongEvent>& ev : events) {
-            if (!ev) continue;
-            const SongEventRecord& rec = ev->GetRecord();
-            if (rec.channel > 15) continue;
-            const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
-            if (rec.kind == kSongNoteOn && rec.gate <= 0) {
-                if (m_pending[key].empty()) m_used.push_back(key);
-                m_pending[key].push_back(ev.get());
-            } else if (rec.kind == kSongNoteOff && m_head[key] < m_pending[key].size()) {
-                CSongEvent* on = m_pending[key][m_head[key]++];
-                SongEventRecord paired = on->GetRecord();
-                paired.gate = rec.time - paired.time;
-                paired.data3 = rec.data2;
-                on->SetRecord(paired, 1);
-                ev.reset();
-            }
+        const SongEventRecord& rec = ev.GetRecord();
+        if (rec.channel > 15) return false;
+        const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
+        if (rec.kind == kSongNoteOn && rec.gate <= 0) {
+            if (m_pending[key].empty()) m_used.push_back(key);
+            m_pending[key].push_back(&ev);
+        } else if (rec.kind == kSongNoteOff && m_head[key] < m_pending[key].size()) {
+            CSongEvent* on = m_pending[key][m_head[key]++];
+            SongEventRecord paired = on->GetRecord();
+            paired.gate = rec.time - paired.time;
+            paired.data3 = rec.data2;
+            on->SetRecord(paired, 1);
+            return true;
         }
+        return false;
+    }
+    // Marks the note-ons still waiting; the pairing is then ready for the next bucket.
+    void Finish()
+    {
         // The keys in the order the song first used them: the marking does not depend on it.
         for (std::size_t key : m_used) {
             std::vector<CSongEvent*>& pending = m_pending[key];
@@ -92,39 +95,63 @@ private:
     std::vector<std::size_t> m_used;  // keys with a waiting note-on
 };
 
-// Each F0 event takes the bytes of the F7 packets after it, up to the next F0; F7 packets that
-// no F0 takes are dropped (their places become null). False when a joined event would reach the
-// length limit.
-bool MergeSysexPackets(EventVector& events)
-{
-    CSongEvent* open = nullptr;
-    std::vector<std::uint8_t> joined;
-    auto close = [&]() -> bool {
-        if (!open || joined.size() == open->GetDataLength()) return true;
-        if (joined.size() >= CDataManager::kValueLimit) return false;
-        SongEventRecord rec = open->GetRecord();
-        rec.data = joined.data();
-        rec.dataLength = static_cast<std::uint32_t>(joined.size());
-        return open->SetRecord(rec, 1) != 0;
-    };
-    try {
-        for (std::unique_ptr<CSongEvent>& ev : events) {
-            if (!ev) continue;
-            if (ev->GetKind() == kSongSysex) {
-                if (!close()) return false;
-                open = ev.get();
-                joined.assign(ev->GetData(), ev->GetData() + ev->GetDataLength());
-            } else if (ev->GetKind() == kSongSysexCont) {
-                if (open) joined.insert(joined.end(), ev->GetData(), ev->GetData() + ev->GetDataLength());
-                ev.reset();
-                if (joined.size() >= CDataManager::kValueLimit) return false;
-            }
+// Joins system-exclusive packets as a bucket's events are walked in time order: each F0 event
+// takes the bytes of the F7 packets after it, up to the next F0; F7 packets that no F0 takes are
+// dropped. The joining fails when a joined event would reach the length limit or memory runs
+// out.
+class SysexJoining {
+public:
+    // True for an F7 packet, which leaves the bucket; false also when the joining failed.
+    bool Take(CSongEvent& ev)
+    {
+        if (ev.GetKind() == kSongSysex) {
+            if (!Close()) return false;
+            m_open = &ev;
+            Assign(ev.GetData(), ev.GetDataLength());
+            return false;
         }
-        return close();
-    } catch (const std::bad_alloc&) {
-        return false;
+        if (ev.GetKind() != kSongSysexCont) return false;
+        if (m_open) Append(ev.GetData(), ev.GetDataLength());
+        if (m_joined.size() >= CDataManager::kValueLimit) m_ok = false;
+        return true;
     }
-}
+    // Gives the last F0 event its bytes; false when the joining failed.
+    bool Close()
+    {
+        if (!m_ok) return false;
+        CSongEvent* open = m_open;
+        m_open = nullptr;
+        if (!open || m_joined.size() == open->GetDataLength()) return true;
+        if (m_joined.size() >= CDataManager::kValueLimit) return m_ok = false;
+        SongEventRecord rec = open->GetRecord();
+        rec.data = m_joined.data();
+        rec.dataLength = static_cast<std::uint32_t>(m_joined.size());
+        return m_ok = open->SetRecord(rec, 1) != 0;
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    void Assign(const std::uint8_t* data, std::uint32_t n)
+    {
+        try {
+            m_joined.assign(data, data + n);
+        } catch (const std::bad_alloc&) {
+            m_ok = false;
+        }
+    }
+    void Append(const std::uint8_t* data, std::uint32_t n)
+    {
+        try {
+            m_joined.insert(m_joined.end(), data, data + n);
+        } catch (const std::bad_alloc&) {
+            m_ok = false;
+        }
+    }
+
+    CSongEvent* m_open = nullptr;
+    std::vector<std::uint8_t> m_joined;
+    bool m_ok = true;
+};
 
 } // namespace
 
@@ -169,6 +196,7 @@ struct CDataManager::Buckets {
     std::vector<std::unique_ptr<CBlock>> blocks;
     std::vector<EventVector> events = std::vector<EventVector>(kBucketCount);
     std::vector<std::int64_t> latestEnd = std::vector<std::int64_t>(kBucketCount, 0);
+    std::vector<char> unsorted = std::vector<char>(kBucketCount, 0);  // an event came before the one stored ahead of it
     NotePairing pairing;
     std::uint32_t division = 0;
     std::uint64_t time = 0;
@@ -341,23 +369,25 @@ int CDataManager::ParseTrack(int index, Input& in, std::size_t& pos, Buckets& bu
             track.SetInfo(info, 1);
         }
 
-        if (IsSeqSpecificMeta(rec)) {
-            // 7F 43 00 01 p: the port of the song's p-th port.
-            if (rec.dataLength == 5 && rec.data[3] == 0x01 && ports) {
-                TrackInfo info = conductor.GetInfo();
-                info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(rec.data[4], kPortDevice));
-                conductor.SetInfo(info, 0);
+        if (rec.kind == kSongMeta) {
+            if (IsSeqSpecificMeta(rec)) {
+                // 7F 43 00 01 p: the port of the song's p-th port.
+                if (rec.dataLength == 5 && rec.data[3] == 0x01 && ports) {
+                    TrackInfo info = conductor.GetInfo();
+                    info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(rec.data[4], kPortDevice));
+                    conductor.SetInfo(info, 0);
+                }
+                continue;
             }
-            continue;
-        }
-        if (TakeSmpteOffset(*ev)) continue;
-        if ((IsMetaType(rec, 0x01) || IsMetaType(rec, 0x03)) && rec.time == 0 && rec.dataLength >= 2) {
-            if (index != 0) {
-                TrackInfo info = conductor.GetInfo();
-                info.name.assign(reinterpret_cast<const char*>(rec.data) + 1, rec.dataLength - 1);
-                conductor.SetInfo(info, 0);
+            if (TakeSmpteOffset(*ev)) continue;
+            if ((IsMetaType(rec, 0x01) || IsMetaType(rec, 0x03)) && rec.time == 0 && rec.dataLength >= 2) {
+                if (index != 0) {
+                    TrackInfo info = conductor.GetInfo();
+                    info.name.assign(reinterpret_cast<const char*>(rec.data) + 1, rec.dataLength - 1);
+                    conductor.SetInfo(info, 0);
+                }
+                continue;
             }
-            continue;
         }
         if (!StoreEvent(ev, buckets)) return 0;
     }
@@ -429,8 +459,10 @@ int CDataManager::StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets)
 {
     const auto bucket = static_cast<std::size_t>(BucketOf(ev->GetRecord()));
     const std::int64_t end = std::int64_t{ev->GetTime()} + ev->GetDuration();
+    EventVector& events = buckets.events[bucket];
+    if (!events.empty() && events.back()->GetTime() > ev->GetTime()) buckets.unsorted[bucket] = 1;
     try {
-        buckets.events[bucket].push_back(std::move(ev));
+        events.push_back(std::move(ev));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -440,23 +472,35 @@ int CDataManager::StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets)
 
 int CDataManager::FillBlock(Buckets& buckets, int bucket)
 {
-    EventVector& events = buckets.events[static_cast<std::size_t>(bucket)];
+    const auto b = static_cast<std::size_t>(bucket);
+    EventVector& events = buckets.events[b];
     std::uint64_t& steps = m_readSteps;
-    const auto byTime = [&steps](const std::unique_ptr<CSongEvent>& a, const std::unique_ptr<CSongEvent>& b) {
+    const auto byTime = [&steps](const std::unique_ptr<CSongEvent>& x, const std::unique_ptr<CSongEvent>& y) {
         ++steps;
-        return a->GetTime() < b->GetTime();
+        return x->GetTime() < y->GetTime();
     };
     // Each track's events come in time order: only a later track's earlier events need the sort.
-    if (!std::is_sorted(events.begin(), events.end(), byTime)) std::stable_sort(events.begin(), events.end(), byTime);
-    steps += 3 * events.size();  // the walks that pair, join and move
-    buckets.pairing.Pair(events);
-    if (!MergeSysexPackets(events)) return 0;
-    CBlock& block = *buckets.blocks[static_cast<std::size_t>(bucket)];
-    for (std::unique_ptr<CSongEvent>& ev : events)
-        if (ev && !block.AddEvent(ev)) return 0;  // in time order: each lands at the tail
+    if (buckets.unsorted[b]) std::stable_sort(events.begin(), events.end(), byTime);
+    // One walk pairs, joins and moves the events into the block; each lands at its tail.
+    steps += events.size();
+    CBlock& block = *buckets.blocks[b];
+    SysexJoining sysex;
+    for (std::unique_ptr<CSongEvent>& ev : events) {
+        if (buckets.pairing.Take(*ev)) {
+            ev.reset();
+            continue;
+        }
+        if (sysex.Take(*ev)) {
+            ev.reset();
+            continue;
+        }
+        if (!sysex.Ok() || !block.AddEvent(ev)) return 0;
+    }
+    buckets.pairing.Finish();
+    if (!sysex.Close()) return 0;
     events = EventVector();
     const BlockInfo& info = block.GetInfo();
-    const std::int64_t end = buckets.latestEnd[static_cast<std::size_t>(bucket)];
+    const std::int64_t end = buckets.latestEnd[b];
     if (end > std::int64_t{info.end} - info.start) {
         BlockInfo raised = info;
         raised.end = static_cast<std::int32_t>(info.start + end);

@@ -47,16 +47,19 @@ public:
     // A variable-length quantity of at most four bytes; a value of 2^28 or more fails.
     void Vlq(std::uint64_t value)
     {
-        if (value >= CDataManager::kValueLimit) {
-            m_ok = false;
-            return;
-        }
-        std::uint8_t bytes[4];
-        int n = 0;
-        for (int shift = 21; shift > 0; shift -= 7)
-            if (n > 0 || (value >> shift) != 0) bytes[n++] = static_cast<std::uint8_t>(0x80 | ((value >> shift) & 0x7F));
-        bytes[n++] = static_cast<std::uint8_t>(value & 0x7F);
-        Append(bytes, static_cast<std::size_t>(n));
+        std::uint8_t* at = Room(4);
+        if (at) m_size += PutVlq(at, value);
+    }
+    // A short message: a delta, then the status and one or two data bytes.
+    void ShortMessage(std::uint64_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2, bool two)
+    {
+        std::uint8_t* at = Room(7);
+        if (!at) return;
+        std::size_t n = PutVlq(at, delta);
+        at[n++] = status;
+        at[n++] = data1;
+        if (two) at[n++] = data2;
+        m_size += n;
     }
     void PutBe(std::size_t at, std::uint64_t value, int width)
     {
@@ -73,6 +76,29 @@ public:
     }
 
 private:
+    // Where n more bytes go; null once failed.
+    std::uint8_t* Room(std::size_t n)
+    {
+        if (!m_ok || (n > m_capacity - m_size && !Reserve(n))) return nullptr;
+        return m_data + m_size;
+    }
+    // Writes value as a variable-length quantity at at; its length, 0 (and failed) for 2^28 or more.
+    std::size_t PutVlq(std::uint8_t* at, std::uint64_t value)
+    {
+        if (value < 0x80) {
+            *at = static_cast<std::uint8_t>(value);
+            return 1;
+        }
+        if (value >= CDataManager::kValueLimit) {
+            m_ok = false;
+            return 0;
+        }
+        std::size_t n = 0;
+        for (int shift = 21; shift > 0; shift -= 7)
+            if (n > 0 || (value >> shift) != 0) at[n++] = static_cast<std::uint8_t>(0x80 | ((value >> shift) & 0x7F));
+        at[n++] = static_cast<std::uint8_t>(value & 0x7F);
+        return n;
+    }
     // Room for n more bytes; false (and failed) when memory runs out.
     bool Reserve(std::size_t n)
     {
@@ -309,18 +335,35 @@ private:
 // time takes its place; a later part goes in front of its time's events, ahead of the parts put
 // there before it. Note-ons stay: their note-off goes in, and right behind them at their own
 // time. Only the parts still waiting for their time are held.
-template <class Parts>
+// In is the stream below (a final class, so the calls to it are direct); Parts::kKind and
+// Parts::Make(composite, out) name the composite and its parts.
+template <class In, class Parts>
 class ExpandStream final : public RecordStream {
 public:
-    ExpandStream(RecordStream& in, std::uint32_t kind, Parts parts) : m_in(in), m_kind(kind), m_parts(parts) {}
+    explicit ExpandStream(In& in) : m_in(in) {}
 
+    // A record that is not a composite and has no waiting part due before it is shown where the
+    // stream below holds it, without a copy.
     const SongEventRecord* Peek() override
     {
-        while (m_readyAt == m_ready.size() && Refill()) {
+        m_through = nullptr;
+        if (m_readyAt < m_ready.size()) return &m_ready[m_readyAt];
+        const SongEventRecord* next = m_in.Peek();
+        if (PassesThrough(next)) {
+            m_through = next;
+            return next;
         }
-        return m_readyAt < m_ready.size() ? &m_ready[m_readyAt] : nullptr;
+        return PeekMade(next);
     }
-    void Take() override { ++m_readyAt; }
+    void Take() override
+    {
+        if (m_through) {
+            m_through = nullptr;
+            m_in.Take();
+        } else {
+            ++m_readyAt;
+        }
+    }
 
 private:
     struct Waiting {
@@ -332,17 +375,38 @@ private:
     {
         return a.rec.time != b.rec.time ? a.rec.time > b.rec.time : a.made < b.made;
     }
-    bool IsComposite(const SongEventRecord& rec) const
+    static bool IsComposite(const SongEventRecord& rec)
     {
-        return m_kind == kSongHostVar ? IsPackedNote(rec) : rec.kind == m_kind;
+        return Parts::kKind == kSongHostVar ? IsPackedNote(rec) : rec.kind == Parts::kKind;
+    }
+    // The stream's next record goes on as it is: no composite, and no waiting part due before it.
+    bool PassesThrough(const SongEventRecord* next) const
+    {
+        return next && !IsComposite(*next) && (m_waiting.empty() || m_waiting.front().rec.time > next->time);
     }
 
-    // Puts the next records in line; false at the end of the stream.
-    bool Refill()
+    // Peek when the stream's next record is a composite or a waiting part is due before it (kept
+    // out of Peek, so that the steps' Peeks stay small enough to be inlined into one another).
+    [[gnu::noinline]] const SongEventRecord* PeekMade(const SongEventRecord* next)
+    {
+        while (m_readyAt == m_ready.size()) {
+            if (!Refill(next)) return nullptr;
+            if (m_readyAt < m_ready.size()) break;
+            next = m_in.Peek();
+            if (PassesThrough(next)) {
+                m_through = next;
+                return next;
+            }
+        }
+        return &m_ready[m_readyAt];
+    }
+
+    // Puts the next records in line, given the stream's next record (a composite unless a part
+    // is due before it); false at the end of the stream.
+    bool Refill(const SongEventRecord* next)
     {
         m_ready.clear();
         m_readyAt = 0;
-        const SongEventRecord* next = m_in.Peek();
         // A waiting part goes in front of the events of its time and later.
         if (!m_waiting.empty() && (!next || m_waiting.front().rec.time <= next->time)) {
             std::pop_heap(m_waiting.begin(), m_waiting.end(), Later);
@@ -353,13 +417,9 @@ private:
         if (!next) return false;
         const SongEventRecord composite = *next;
         m_in.Take();
-        if (!IsComposite(composite)) {
-            m_ready.push_back(composite);
-            return true;
-        }
-        const bool keep = m_kind == kSongNoteOn;
+        const bool keep = Parts::kKind == kSongNoteOn;
         m_made.clear();
-        m_parts(composite, m_made);
+        Parts::Make(composite, m_made);
         const SongEventRecord* rightAfter = nullptr;
         for (const SongEventRecord& rec : m_made) {
             if (rec.time == composite.time && keep) {
@@ -376,25 +436,19 @@ private:
         return true;
     }
 
-    RecordStream& m_in;
-    const std::uint32_t m_kind;
-    Parts m_parts;
+    In& m_in;
     std::vector<SongEventRecord> m_ready;  // the next records, from m_readyAt on
     std::size_t m_readyAt = 0;
+    const SongEventRecord* m_through = nullptr;  // the record Peek showed from the stream below
     std::vector<Waiting> m_waiting;  // a heap by Later
     std::vector<SongEventRecord> m_made;
     std::uint64_t m_madeCount = 0;
 };
 
-// The host events of a list expanded into plain MIDI messages, in five steps: packed notes,
-// note-offs, bank and program, RPN, NRPN; each works on what the one before gives.
-class ExpandedStream {
-public:
-    explicit ExpandedStream(RecordStream& in) : m_in(in) {}
-    RecordStream& Out() { return m_nrpn; }
-
-private:
-    static void PackedNoteParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+// The parts of the five composites.
+struct PackedNoteParts {
+    static constexpr std::uint32_t kKind = kSongHostVar;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
     {
         SongEventRecord note, sysex;
         SplitPackedNote(rec, note, sysex);
@@ -404,37 +458,58 @@ private:
         out.push_back(sysex);
         out.push_back(note);
     }
-    static void NoteOffParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+};
+struct NoteOffParts {
+    static constexpr std::uint32_t kKind = kSongNoteOn;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
     {
         // A note read without note-off keeps none while its gate is the one reading gave.
         if (rec.readOpen && rec.gate == 1) return;
         const std::int32_t gate = std::max(rec.gate, 0);
         out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
     }
-    static void BankProgramParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+};
+struct BankProgramParts {
+    static constexpr std::uint32_t kKind = kSongBankProgram;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
     {
         out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
         out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
         out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
     }
-    static void RpnParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+};
+// The four controllers of a registered (RPN) or non-registered (NRPN) parameter.
+template <std::uint32_t Kind, int Msb, int Lsb>
+struct ParameterParts {
+    static constexpr std::uint32_t kKind = Kind;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
     {
-        for (auto [cc, v] : {std::pair{101, rec.data1}, {100, rec.data2}, {6, rec.data3}, {38, rec.data4}})
+        for (auto [cc, v] : {std::pair{Msb, rec.data1}, {Lsb, rec.data2}, {6, rec.data3}, {38, rec.data4}})
             out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
     }
-    static void NrpnParts(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
-    {
-        for (auto [cc, v] : {std::pair{99, rec.data1}, {98, rec.data2}, {6, rec.data3}, {38, rec.data4}})
-            out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
-    }
-    using PartsFn = void (*)(const SongEventRecord&, std::vector<SongEventRecord>&);
+};
 
-    RecordStream& m_in;
-    ExpandStream<PartsFn> m_packed{m_in, kSongHostVar, PackedNoteParts};
-    ExpandStream<PartsFn> m_noteOffs{m_packed, kSongNoteOn, NoteOffParts};
-    ExpandStream<PartsFn> m_bankProgram{m_noteOffs, kSongBankProgram, BankProgramParts};
-    ExpandStream<PartsFn> m_rpn{m_bankProgram, kSongRpn, RpnParts};
-    ExpandStream<PartsFn> m_nrpn{m_rpn, kSongNrpn, NrpnParts};
+// The host events of a stream expanded into plain MIDI messages, in five steps: packed notes,
+// note-offs, bank and program, RPN, NRPN; each works on what the one before gives.
+template <class Source>
+class ExpandedStream {
+public:
+    explicit ExpandedStream(Source& in) : m_in(in) {}
+    RecordStream& Out() { return m_nrpn; }
+
+private:
+    using Packed = ExpandStream<Source, PackedNoteParts>;
+    using NoteOffs = ExpandStream<Packed, NoteOffParts>;
+    using BankProgram = ExpandStream<NoteOffs, BankProgramParts>;
+    using Rpn = ExpandStream<BankProgram, ParameterParts<kSongRpn, 101, 100>>;
+    using Nrpn = ExpandStream<Rpn, ParameterParts<kSongNrpn, 99, 98>>;
+
+    Source& m_in;
+    Packed m_packed{m_in};
+    NoteOffs m_noteOffs{m_packed};
+    BankProgram m_bankProgram{m_noteOffs};
+    Rpn m_rpn{m_bankProgram};
+    Nrpn m_nrpn{m_rpn};
 };
 
 // An XG multi-part parameter change of the converted channel that the request controls.
@@ -500,31 +575,29 @@ void WriteChunk(OutBuffer& out, const char* tag, RecordStream& records, const CQ
     for (const SongEventRecord* next = records.Peek(); next; records.Take(), next = records.Peek()) {
         const SongEventRecord& rec = *next;
         if (!out.Ok()) break;
-        if (IsFilteredXgParameter(rec, request) || !IsWritableKind(rec.kind) || IsSeqSpecificMeta(rec)) continue;
-        if (rec.kind == kSongMeta && rec.dataLength == 0) continue;  // no type byte to write
+        if (!IsWritableKind(rec.kind) || IsFilteredXgParameter(rec, request)) continue;
+        // A meta without a type byte has nothing to write.
+        if (rec.kind == kSongMeta && (rec.dataLength == 0 || IsSeqSpecificMeta(rec))) continue;
         const std::int64_t delta = std::int64_t{rec.time} - previous;
         if (delta < 0) {
             out.Fail();
             break;
         }
-        out.Vlq(static_cast<std::uint64_t>(delta));
         previous = rec.time;
-        switch (rec.kind) {
-        case kSongSysex:
-        case kSongSysexCont:
-            out.Byte(rec.kind == kSongSysex ? 0xF0 : 0xF7);
-            out.Vlq(rec.dataLength);
-            out.Append(rec.data, rec.dataLength);
-            break;
-        case kSongMeta:
+        if (rec.kind == kSongMeta) {
+            out.Vlq(static_cast<std::uint64_t>(delta));
             out.Append({0xFF, rec.data[0]});
             out.Vlq(rec.dataLength - 1);
             out.Append(rec.data + 1, rec.dataLength - 1);
-            break;
-        default:
-            out.Byte(static_cast<std::uint8_t>(KindToStatus(rec.kind) | (rec.channel & 0x0F)));
-            out.Byte(rec.data1);
-            if (rec.kind != kSongProgram && rec.kind != kSongChanPressure) out.Byte(rec.data2);
+        } else if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) {
+            out.Vlq(static_cast<std::uint64_t>(delta));
+            out.Byte(rec.kind == kSongSysex ? 0xF0 : 0xF7);
+            out.Vlq(rec.dataLength);
+            out.Append(rec.data, rec.dataLength);
+        } else {
+            const auto status = static_cast<std::uint8_t>(KindToStatus(rec.kind) | (rec.channel & 0x0F));
+            const bool twoBytes = rec.kind != kSongProgram && rec.kind != kSongChanPressure;
+            out.ShortMessage(static_cast<std::uint64_t>(delta), status, rec.data1, rec.data2, twoBytes);
         }
     }
     out.Append({0x00, 0xFF, 0x2F, 0x00});
