@@ -492,6 +492,33 @@ void BM_ExpTree(benchmark::State& state)
 }
 BENCHMARK(BM_ExpTree)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// Per iteration: the lines read into a fresh expression tree as the rule loop hands them over,
+// then the four stages run on the channel's model.
+void LoadAndRunStages(benchmark::State& state, WrkModelBuilder& model, const std::vector<std::string>& lines,
+                      int notes)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    for (auto _ : state) {
+        CArticExp exp;
+        CArticRul rul(&model.Wrk(), nullptr);
+        CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+        loader.CheckExp();
+        CArticExpTrk* trk = exp.Get(1u);
+        CArticExpBlk* blk = trk->Get(0u);
+        std::uint32_t no = 0;
+        for (const std::string& l : lines) {
+            CExString text(l);
+            loader.LoadExpEvnt(text, no++, trk, blk);
+        }
+        qvtest::ExpStagedRun run(model.Wrk(), exp);
+        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
+    }
+    CArticErr::Delete();
+    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
 // The expressions of one channel on their road: per note a created note, a trace line and, on
 // every fourth note, a deletion and a slur by gate, read as the rule loop hands them over,
 // copied by the front onto the intermediate model, re-linked and run through the four stages.
@@ -511,26 +538,7 @@ void BM_ExpLoadAndStages(benchmark::State& state)
         }
         prev = e->GetEvntNo();
     }
-    CArticErr::Clear();
-    CArticErr::DispErrDlg(0);
-    for (auto _ : state) {
-        CArticExp exp;
-        CArticRul rul(&model->Wrk(), nullptr);
-        CArticLoadMgr loader(&model->Wrk(), &exp, &rul);
-        loader.CheckExp();
-        CArticExpTrk* trk = exp.Get(1u);
-        CArticExpBlk* blk = trk->Get(0u);
-        std::uint32_t no = 0;
-        for (const std::string& l : lines) {
-            CExString text(l);
-            loader.LoadExpEvnt(text, no++, trk, blk);
-        }
-        qvtest::ExpStagedRun run(model->Wrk(), exp);
-        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
-    }
-    CArticErr::Delete();
-    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    LoadAndRunStages(state, *model, lines, notes);
 }
 BENCHMARK(BM_ExpLoadAndStages)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
@@ -557,26 +565,7 @@ void BM_NoteJoins(benchmark::State& state)
         }
         prev = w;
     }
-    CArticErr::Clear();
-    CArticErr::DispErrDlg(0);
-    for (auto _ : state) {
-        CArticExp exp;
-        CArticRul rul(&model->Wrk(), nullptr);
-        CArticLoadMgr loader(&model->Wrk(), &exp, &rul);
-        loader.CheckExp();
-        CArticExpTrk* trk = exp.Get(1u);
-        CArticExpBlk* blk = trk->Get(0u);
-        std::uint32_t no = 0;
-        for (const std::string& l : lines) {
-            CExString text(l);
-            loader.LoadExpEvnt(text, no++, trk, blk);
-        }
-        qvtest::ExpStagedRun run(model->Wrk(), exp);
-        benchmark::DoNotOptimize(run.Mid().GetEvntNum());
-    }
-    CArticErr::Delete();
-    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    LoadAndRunStages(state, *model, lines, notes);
 }
 BENCHMARK(BM_NoteJoins)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
