@@ -2,8 +2,8 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "base/Texts.h"
+#include "testing/ReportDouble.h"
 #include "testing/WrkModelBuilder.h"
-#include "work/CArticExpEvntReport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +11,12 @@
 #include <vector>
 
 using qvtest::Events;
+using qvtest::ReportDouble;
 using qvtest::WrkModelBuilder;
 using U = CArticWrkUtil;
 using List = CArticWrkUtil::EvntList;
 
 namespace {
-
-class ReportDouble : public CArticExpEvntReport {
-public:
-    std::uint8_t GetErrKind() const override { return kind; }
-    void DispErrMsg(qv::ByteString title, qv::ByteString message, qv::ByteString function,
-                    qv::ByteString detail) override
-    {
-        if (kind) return;
-        reports.push_back({title, message, function, detail});
-        kind = 3;
-    }
-    std::uint8_t kind = 0;
-    std::vector<std::vector<qv::ByteString>> reports;
-};
 
 using Points = std::vector<std::pair<std::int64_t, int>>;
 

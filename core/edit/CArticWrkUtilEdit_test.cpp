@@ -1,7 +1,7 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "base/Texts.h"
-#include "work/CArticExpEvntReport.h"
+#include "testing/ReportDouble.h"
 #include "work/CArticErr.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -13,21 +13,9 @@
 #include <memory>
 #include <vector>
 
-namespace {
+using qvtest::ReportDouble;
 
-// A current expression event that records what it is asked to report.
-class ReportDouble : public CArticExpEvntReport {
-public:
-    std::uint8_t GetErrKind() const override { return kind; }
-    void DispErrMsg(qv::ByteString title, qv::ByteString message, qv::ByteString function,
-                    qv::ByteString detail) override
-    {
-        reports.push_back({title, message, function, detail});
-        kind = 3;
-    }
-    std::uint8_t kind = 0;
-    std::vector<std::vector<qv::ByteString>> reports;
-};
+namespace {
 
 class CArticWrkUtilEditTest : public ::testing::Test {
 protected:
@@ -80,7 +68,7 @@ TEST_F(CArticWrkUtilEditTest, DelEvntUnlinksOnlyTheNodeOfTheEventsOwnBlock)
     CArticWrkBlk* other = trk->NewBlk();
     auto* x = new CArticWrkEvnt(other, 2);
     other->AddTail(x, 1);
-    ReportDouble current;
+    ReportDouble current{false};
     CArticWrkUtil::SetExpEvnt(&current);
 
     // A position that is another list's node: a is found in its own list instead.
@@ -113,7 +101,7 @@ TEST_F(CArticWrkUtilEditTest, FailuresReportOnceThroughTheCurrentExpressionEvent
     // Outside a stage nothing is reported; the status is still returned.
     EXPECT_EQ(CArticWrkUtil::DelEvnt(nullptr), 1);
 
-    ReportDouble current;
+    ReportDouble current{false};
     CArticWrkUtil::SetExpEvnt(&current);
     EXPECT_EQ(CArticWrkUtil::GetExpEvnt(), &current);
     EXPECT_EQ(CArticWrkUtil::DelEvnt(&loose), 1);
