@@ -14,6 +14,7 @@
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
+#include "search/CArticSrchMeas.h"
 #include "search/CArticSrchNoteInfoSwap.h"
 #include "search/CArticSrchNoteInfoVal.h"
 #include "search/CArticSrchNum.h"
@@ -67,6 +68,7 @@ constexpr int kStrOut = rul::kArgStrOut;
 constexpr int kEvntOut = rul::kArgEvntOut;
 constexpr int kAryOut = rul::kArgAryOut;
 constexpr int kAryIn = rul::kMaskEvntList;
+constexpr int kText = rul::kMaskTextIn;
 
 const Entry kEntries[] = {
     // Control.
@@ -274,6 +276,14 @@ const Entry kEntries[] = {
     {"CArticSrchGetAfctPb", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetAfctPb, 4>},
     {"CArticSrchPbCyclic", 7, {kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, 8,
      {kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut}, &Make<CArticSrchPbCyclic, 15>},
+    // Time and measure conversions, master-track queries, area search and swing, song context.
+    {"CArticSrchMeasToBeat", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToBeat, 2>},
+    {"CArticSrchMeasToMeas", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToMeas, 2>},
+    {"CArticSrchMeasToTick", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToTick, 2>},
+    {"CArticSrchNoteInfoTimeFromMeas", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoTimeFromMeas, 3>},
+    {"CArticSrchTime", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchTime, 4>},
+    {"CArticSrchTimeFromMeas", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchTimeFromMeas, 2>},
+    {"CArticSrchTimeToMeas", 1, {kNum}, 1, {kStrOut}, &Make<CArticSrchTimeToMeas, 2>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()
