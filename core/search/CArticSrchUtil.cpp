@@ -2,6 +2,7 @@
 
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
+#include "search/CArticSrchAreaType.h"
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchCcExist.h"
@@ -279,6 +280,9 @@ const Entry kEntries[] = {
     {"CArticSrchPbCyclic", 7, {kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, 8,
      {kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut}, &Make<CArticSrchPbCyclic, 15>},
     // Time and measure conversions, master-track queries, area search and swing, song context.
+    {"CArticSrchAreaType", 5, {kNum, kEvnt, kNum, kNum, kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchAreaType, 7>},
+    {"CArticSrchAreaTypeWrk", 5, {kNum, kEvnt, kNum, kNum, kNum}, 2, {kEvntOut, kValOut},
+     &Make<CArticSrchAreaTypeWrk, 7>},
     {"CArticSrchGetSmfSize", 1, {kText}, 1, {kValOut}, &Make<CArticSrchGetSmfSize, 2>},
     {"CArticSrchMeasToBeat", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToBeat, 2>},
     {"CArticSrchMeasToMeas", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToMeas, 2>},
@@ -290,10 +294,13 @@ const Entry kEntries[] = {
     {"CArticSrchMstrMeter", 1, {kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchMstrMeter, 3>},
     {"CArticSrchMstrTempo", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchMstrTempo, 2>},
     {"CArticSrchMstrTempo2", 1, {kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchMstrTempo2, 3>},
+    {"CArticSrchNoteInfoSwing", 8, {kNum, kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, 2, {kValOut, kValOut},
+     &Make<CArticSrchNoteInfoSwing, 10>},
     {"CArticSrchNoteInfoTimeFromMeas", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoTimeFromMeas, 3>},
     {"CArticSrchProNum", 1, {kEvnt}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchProNum, 4>},
     {"CArticSrchProNumOfVexa", 0, {}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchProNumOfVexa, 3>},
     {"CArticSrchSelTrk", 0, {}, 1, {kValOut}, &Make<CArticSrchSelTrk, 1>},
+    {"CArticSrchSwing", 6, {kNum, kEvnt, kNum, kNum, kNum, kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchSwing, 8>},
     {"CArticSrchTime", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchTime, 4>},
     {"CArticSrchTimeFromMeas", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchTimeFromMeas, 2>},
     {"CArticSrchTimeToMeas", 1, {kNum}, 1, {kStrOut}, &Make<CArticSrchTimeToMeas, 2>},
