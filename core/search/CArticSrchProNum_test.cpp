@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using ContextSteps = srchtest::SrchStepFixture;
@@ -90,16 +93,17 @@ TEST_F(ContextSteps, TrackSelectionAndAttribute)
 TEST_F(ContextSteps, PhraseFileLengthFromTheLibrary)
 {
     qvtest::PhraseLibFolder lib;
-    lib.WritePb("Vib3-g02.mid", {{0, 0}, {960, 100}, {1920, 0}});
-    CArticRulSet* set = Load({"#set:1", "#str1:Vib3-g02.mid", "#str2:vib3-G02.MID", "#str3:Missing.mid",
-                              "#func1:CArticSrchGetSmfSize( _str1, &_val1)",
-                              "#func2:CArticSrchGetSmfSize( _str2, &_val2)",
-                              "#func3:CArticSrchGetSmfSize( _str3, &_val3)", "#prob:1"});
+    const std::string full = lib.WritePb("Vib3-g02.mid", {{0, 0}, {960, 100}, {1920, 0}});
+    CArticRulSet* set = Load(std::vector<std::string>{
+        "#set:1", "#str1:Vib3-g02.mid", "#str2:vib3-G02.MID", "#str3:Missing.mid", "#str4:" + full,
+        "#func1:CArticSrchGetSmfSize( _str1, &_val1)", "#func2:CArticSrchGetSmfSize( _str2, &_val2)",
+        "#func3:CArticSrchGetSmfSize( _str3, &_val3)", "#func4:CArticSrchGetSmfSize( _str4, &_val4)", "#prob:1"});
     set->GetDataVal(3)->SetData(7.0);
     Run(set, Note(0, 60));
     EXPECT_EQ(Val(set, 1), 1920.0);
     EXPECT_EQ(Val(set, 2), 1920.0);
     EXPECT_EQ(Val(set, 3), 0.0);
+    EXPECT_EQ(Val(set, 4), 1920.0);  // a full path is taken as it is
     EXPECT_TRUE(Reports().empty());
 }
 
