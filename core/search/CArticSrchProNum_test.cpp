@@ -6,7 +6,6 @@
 #include "testing/PhraseLibFolder.h"
 #include "testing/ServedDriver.h"
 #include "testing/ServedHostSong.h"
-#include "work/CArticArrayCh.h"
 #include "work/CArticWrkTrk.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +21,16 @@ using ContextSteps = srchtest::SrchStepFixture;
 
 TEST_F(ContextSteps, TheSongVoiceOfTheNotesChannel)
 {
+    // Port id 12 is port number 1; its channel 3 plays program 24 with bank 0/0.
     qvtest::ServedHostSong s;
+    CBlock* songBlk = s.b.AddBlock(s.AddTrack(12, 3), 0, 1920);
+    s.b.Cc(songBlk, 0, 3, 0, 0);
+    s.b.Cc(songBlk, 0, 3, 32, 0);
+    s.b.Short(songBlk, 0x200, 10, 3, 24);
+    s.b.Note(songBlk, 960, 3, 60, 480);
     s.mgr.CalcArrayCh();
-    CArticArrayCh* table = s.mgr.GetClientArrayCh();
-    ASSERT_NE(table, nullptr);
     trk1->SetPort(1);
-    const std::uint32_t key = trk1->GetPort() * 256 + trk1->GetCh();
-    table->UpdateProNo(key, 24);
-    table->UpdateBSelMsb(key, 0);
-    table->UpdateBSelLsb(key, 0);
+    trk1->SetCh(3);
     CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchProNum( _thisEvnt, &_val1, &_val2, &_val3)", "#prob:1"});
     for (int i = 1; i <= 3; ++i) set->GetDataVal(i)->SetData(7.0);
     Run(set, Note(0, 60));
