@@ -16,6 +16,7 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
+#include "search/CArticSrchUtil.h"
 #include "testing/ExpStagedRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -228,3 +229,28 @@ INSTANTIATE_TEST_SUITE_P(BuiltIn, EachScript, ::testing::ValuesIn(scriptsButEmpt
                              std::string name = std::string("s") + info.param;
                              return name;
                          });
+
+// Every "#funcN:" line of every built-in script names a bound search step exactly.
+TEST(BuiltInScripts, EveryFuncLineNamesABoundStep)
+{
+    const RuleFileList list;
+    ASSERT_GT(list.GetCount(), 0);
+    std::vector<std::string> unmatched;
+    int seen = 0;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        for (const QByteArray& bytes : list.Get(i)->GetLines()) {
+            const std::string line = bytes.toStdString();
+            if (line.rfind("#func", 0) != 0) continue;
+            const std::size_t colon = line.find(':');
+            if (colon == std::string::npos || line.find_first_not_of("0123456789", 5) != colon) continue;
+            std::string name = line.substr(colon + 1, line.find('(', colon) - colon - 1);
+            name.erase(name.find_last_not_of(" \t") + 1);
+            ++seen;
+            int in = 0, out = 0;
+            if (CArticSrchUtil::GetArgmentInfo(qv::ByteString(name), &in, nullptr, &out, nullptr) != 0)
+                unmatched.push_back(name);
+        }
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(unmatched, std::vector<std::string>{});
+}

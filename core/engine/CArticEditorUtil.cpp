@@ -260,5 +260,22 @@ void CArticEditorUtil::PlugWork()
     plug.usedPortCh = &CArticEditorUtil::UsedPortCh;
     plug.usedPortCh2 = &CArticEditorUtil::UsedPortCh2;
     plug.portAdrsFromPortNo = &CArticEditorUtil::GetPortAdrsFromPortNo;
+    plug.curTempo = [](CKPXManager* facade, std::uint32_t t, std::uint16_t* bpm, std::uint32_t* time) {
+        return CArticEditorUtil::GetCurTempo(facade, t, bpm, time);
+    };
+    plug.curBeat = &CArticEditorUtil::GetCurBeat;
+    plug.curKey = &CArticEditorUtil::GetCurKey;
+    plug.curChord = &CArticEditorUtil::GetCurChord;
+    plug.timeFromMeter = &CArticEditorUtil::GetTimeFromMeter;
+    plug.timeFromKey = &CArticEditorUtil::GetTimeFromKey;
+    plug.selTrkNum = &CArticEditorUtil::GetSelTrkNum;
+    plug.clientArrayCh = []() -> CArticArrayCh* {
+        CArticEditorMgr* mgr = CArticEditorUtil::GetEditorMgr();
+        return mgr ? mgr->GetClientArrayCh() : nullptr;
+    };
+    plug.convPrm = []() -> const CQVConvPrm* {
+        CArticDriver* driver = CArticEditorUtil::GetDriver();
+        return driver ? &driver->GetConvPrm() : nullptr;
+    };
     work::SetBridgePlug(plug);
 }

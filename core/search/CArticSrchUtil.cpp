@@ -2,6 +2,7 @@
 
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
+#include "search/CArticSrchAreaType.h"
 #include "search/CArticSrchBreak.h"
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchCcExist.h"
@@ -14,6 +15,8 @@
 #include "search/CArticSrchHarmo.h"
 #include "search/CArticSrchIs.h"
 #include "search/CArticSrchKey.h"
+#include "search/CArticSrchMeas.h"
+#include "search/CArticSrchMstr.h"
 #include "search/CArticSrchNoteInfoSwap.h"
 #include "search/CArticSrchNoteInfoVal.h"
 #include "search/CArticSrchNum.h"
@@ -21,6 +24,7 @@
 #include "search/CArticSrchPbCyclic.h"
 #include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchPreRest.h"
+#include "search/CArticSrchProNum.h"
 #include "search/CArticSrchProb.h"
 #include "search/CArticSrchPutArrayEvnt.h"
 #include "search/CArticSrchPutChord.h"
@@ -67,6 +71,7 @@ constexpr int kStrOut = rul::kArgStrOut;
 constexpr int kEvntOut = rul::kArgEvntOut;
 constexpr int kAryOut = rul::kArgAryOut;
 constexpr int kAryIn = rul::kMaskEvntList;
+constexpr int kText = rul::kMaskTextIn;
 
 const Entry kEntries[] = {
     // Control.
@@ -274,6 +279,33 @@ const Entry kEntries[] = {
     {"CArticSrchGetAfctPb", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchGetAfctPb, 4>},
     {"CArticSrchPbCyclic", 7, {kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, 8,
      {kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut, kValOut}, &Make<CArticSrchPbCyclic, 15>},
+    // Time and measure conversions, master-track queries, area search and swing, song context.
+    {"CArticSrchAreaType", 5, {kNum, kEvnt, kNum, kNum, kNum}, 2, {kEvntOut, kValOut}, &Make<CArticSrchAreaType, 7>},
+    {"CArticSrchAreaTypeWrk", 5, {kNum, kEvnt, kNum, kNum, kNum}, 2, {kEvntOut, kValOut},
+     &Make<CArticSrchAreaTypeWrk, 7>},
+    {"CArticSrchGetSmfSize", 1, {kText}, 1, {kValOut}, &Make<CArticSrchGetSmfSize, 2>},
+    {"CArticSrchMeasToBeat", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToBeat, 2>},
+    {"CArticSrchMeasToMeas", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToMeas, 2>},
+    {"CArticSrchMeasToTick", 1, {kText}, 1, {kValOut}, &Make<CArticSrchMeasToTick, 2>},
+    {"CArticSrchMstrChord", 1, {kNum}, 4, {kValOut, kValOut, kValOut, kValOut}, &Make<CArticSrchMstrChord, 5>},
+    {"CArticSrchMstrGetTimeFromKey", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchMstrGetTimeFromKey, 2>},
+    {"CArticSrchMstrGetTimeFromMeter", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchMstrGetTimeFromMeter, 2>},
+    {"CArticSrchMstrKey", 1, {kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchMstrKey, 3>},
+    {"CArticSrchMstrMeter", 1, {kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchMstrMeter, 3>},
+    {"CArticSrchMstrTempo", 1, {kNum}, 1, {kValOut}, &Make<CArticSrchMstrTempo, 2>},
+    {"CArticSrchMstrTempo2", 1, {kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchMstrTempo2, 3>},
+    {"CArticSrchNoteInfoSwing", 8, {kNum, kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, 2, {kValOut, kValOut},
+     &Make<CArticSrchNoteInfoSwing, 10>},
+    {"CArticSrchNoteInfoTimeFromMeas", 2, {kEvnt, kNum}, 1, {kValOut}, &Make<CArticSrchNoteInfoTimeFromMeas, 3>},
+    {"CArticSrchProNum", 1, {kEvnt}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchProNum, 4>},
+    {"CArticSrchProNumOfVexa", 0, {}, 3, {kValOut, kValOut, kValOut}, &Make<CArticSrchProNumOfVexa, 3>},
+    {"CArticSrchSelTrk", 0, {}, 1, {kValOut}, &Make<CArticSrchSelTrk, 1>},
+    {"CArticSrchSwing", 6, {kNum, kEvnt, kNum, kNum, kNum, kNum}, 2, {kValOut, kValOut}, &Make<CArticSrchSwing, 8>},
+    {"CArticSrchTime", 3, {kEvnt, kNum, kNum}, 1, {kValOut}, &Make<CArticSrchTime, 4>},
+    {"CArticSrchTimeFromMeas", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchTimeFromMeas, 2>},
+    {"CArticSrchTimeToMeas", 1, {kNum}, 1, {kStrOut}, &Make<CArticSrchTimeToMeas, 2>},
+    {"CArticSrchTrkAttri", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchTrkAttri, 2>},
+    {"CArticSrchTrkSelected", 1, {kEvnt}, 1, {kValOut}, &Make<CArticSrchTrkSelected, 2>},
 };
 
 const std::unordered_map<std::string_view, const Entry*>& Index()

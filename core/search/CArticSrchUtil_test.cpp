@@ -248,7 +248,8 @@ TEST(CArticSrchUtil, EveryRegisteredNameIsCallableAndBuildsItsOwnClass)
 {
     const std::set<std::string> callable(std::begin(kCallableNames), std::end(kCallableNames));
     ASSERT_EQ(callable.size(), 206u);
-    ASSERT_GT(CArticSrchUtil::GetEntryCount(), 0);
+    ASSERT_EQ(CArticSrchUtil::GetEntryCount(), 206);
+    for (const std::string& name : callable) EXPECT_NE(CArticSrchUtil::FindEntry(name.c_str()), nullptr) << name;
     std::set<std::string> seen;
     for (int i = 0; i < CArticSrchUtil::GetEntryCount(); ++i) {
         const CArticSrchUtil::Entry* e = CArticSrchUtil::GetEntry(i);
@@ -316,7 +317,7 @@ TEST(CArticSrchUtil, ValueStepsTakeTheirSignatures)
 TEST(CArticSrchUtil, OtherNamesAreRefused)
 {
     for (const char* name : {"carticsrchbreak", "CArticSrchBREAK", "CArticSrchBreak ", "CArticSrchVal", "CArticSrchCalc",
-                             "CArticSrchEvnt", "CArticSrchSubRoutine", "CArticSrchUtil", ""}) {
+                             "CArticSrchMeas", "CArticSrchMstr", "carticsrchmstrtempo", "CArticSrchEvnt", "CArticSrchSubRoutine", "CArticSrchUtil", ""}) {
         SCOPED_TRACE(name);
         int in = -7, out = -7, masks[CArticSrchUtil::kMaxArg] = {};
         EXPECT_EQ(CArticSrchUtil::GetArgmentInfo(name, &in, masks, &out, masks), 1);
@@ -415,4 +416,60 @@ TEST(CArticSrchUtil, CopiedStepsReferToTheCopysVariables)
     // The copied break step reads the copy's variable.
     EXPECT_EQ(copiedBrk->Search(), 0);
     EXPECT_EQ(copy.GetBreak(), 1);
+}
+
+namespace {
+
+using BindingSmoke = srchtest::SrchStepFixture;
+
+// One "#func" line per bound name, arguments made from its masks: numbers as the constant 1,
+// events as _thisEvnt, texts and arrays from variables of earlier lines, outputs as new
+// variables. Steps with an array output come first so that later array inputs have one.
+std::vector<std::string> OneLinePerName()
+{
+    std::vector<std::string> lines = {"#set:1", "#str1:2/1/0"};
+    int func = 0, val = 0, str = 1, evnt = 0, ary = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < CArticSrchUtil::GetEntryCount(); ++i) {
+            const CArticSrchUtil::Entry* e = CArticSrchUtil::GetEntry(i);
+            const bool makesArray =
+                std::any_of(e->outMasks, e->outMasks + e->outCount, [](int m) { return m == rul::kArgAryOut; });
+            if (makesArray != (pass == 0)) continue;
+            std::vector<std::string> args;
+            for (int k = 0; k < e->inCount; ++k) {
+                const int m = e->inMasks[k];
+                if (m == rul::kMaskEvnt) args.push_back("_thisEvnt");
+                else if (m == rul::kMaskTextIn) args.push_back("_str1");
+                else if (m == rul::kMaskEvntList) args.push_back("_ary1");
+                else args.push_back("1");
+            }
+            for (int k = 0; k < e->outCount; ++k) {
+                const int m = e->outMasks[k];
+                if (m == rul::kArgStrOut) args.push_back("&_str" + std::to_string(++str));
+                else if (m == rul::kArgEvntOut) args.push_back("&_evnt" + std::to_string(++evnt));
+                else if (m == rul::kArgAryOut) args.push_back("&_ary" + std::to_string(++ary));
+                else args.push_back("&_val" + std::to_string(++val));
+            }
+            std::string line = "#func" + std::to_string(++func) + ":" + e->name + "(";
+            for (std::size_t k = 0; k < args.size(); ++k) line += (k ? ", " : " ") + args[k];
+            lines.push_back(line + ")");
+        }
+    }
+    lines.push_back("#prob:1");
+    return lines;
+}
+
+} // namespace
+
+TEST_F(BindingSmoke, EveryNameLoadsAndRunsFromItsSignature)
+{
+    Note(0, 60);
+    CArticWrkEvnt* note = Note(480, 64, 480);
+    Note(960, 67);
+    model.Cc(blk1, 500, 11, 90);
+    model.Pb(blk1, 600, 1000);
+    const std::vector<std::string> lines = OneLinePerName();
+    ASSERT_EQ(lines.size(), 206u + 3u);
+    CArticRulSet* set = Load(lines);
+    Run(set, note);
 }

@@ -1,0 +1,135 @@
+// Master-track queries run from "#func" lines on a served host song.
+#include "search/CArticSrchMstr.h"
+
+#include "search/SrchTestKit.h"
+#include "testing/ServedHostSong.h"
+#include "work/ArticBridgePlug.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Host ticks are twice the engine ticks.
+constexpr std::int32_t Host(std::int32_t engineTicks)
+{
+    return engineTicks * 2;
+}
+
+class MstrSteps : public srchtest::SrchStepFixture {
+protected:
+    CArticRulSet* LoadAll()
+    {
+        return Load({"#set:1", "#func1:CArticSrchMstrTempo( _thisEvnt.Time, &_val1)",
+                     "#func2:CArticSrchMstrTempo2( _thisEvnt.Time, &_val2, &_val3)",
+                     "#func3:CArticSrchMstrMeter( _thisEvnt.Time, &_val4, &_val5)",
+                     "#func4:CArticSrchMstrKey( _thisEvnt.Time, &_val6, &_val7)",
+                     "#func5:CArticSrchMstrChord( _thisEvnt.Time, &_val8, &_val9, &_val10, &_val11)",
+                     "#func6:CArticSrchMstrGetTimeFromMeter( _thisEvnt, &_val12)",
+                     "#func7:CArticSrchMstrGetTimeFromKey( _thisEvnt, &_val13)", "#prob:1"});
+    }
+    std::vector<double> Vals(const CArticRulSet* set)
+    {
+        std::vector<double> out;
+        for (int i = 1; i <= 13; ++i) out.push_back(Val(set, i));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(MstrSteps, ValuesInEffectAtTheNotesTime)
+{
+    qvtest::ServedHostSong s;
+    s.b.Tempo(0, 500000);
+    s.b.Tempo(Host(1920), 400000);
+    s.b.TimeSig(Host(1920), 3, 2);
+    s.b.KeySig(Host(480), -2, 1);
+    s.b.Meta(s.b.CondBlock(), Host(960), 0x7F, {0x43, 0x7B, 0x01, 1, 2, 3, 4});
+    rul.SetCEditor(&s.facade);
+    CArticRulSet* set = LoadAll();
+
+    struct Row {
+        std::int64_t time;
+        std::vector<double> vals;
+    };
+    const Row rows[] = {
+        {0, {120, 120, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {1919, {120, 120, 0, 0, 0, 254, 1, 1, 2, 3, 4, 1919, 1439}},
+        {1920, {150, 150, 1920, 3, 2, 254, 1, 1, 2, 3, 4, 0, 1440}},
+        {2400, {150, 150, 1920, 3, 2, 254, 1, 1, 2, 3, 4, 480, 1920}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.time);
+        Run(set, Note(r.time, 60, 10, 100, blk2));
+        EXPECT_EQ(Vals(set), r.vals);
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MstrSteps, TempoRoundsToTheNearestBeat)
+{
+    qvtest::ServedHostSong s;
+    s.b.Tempo(0, 333333);
+    rul.SetCEditor(&s.facade);
+    CArticRulSet* set = LoadAll();
+    Run(set, Note(0, 60));
+    EXPECT_EQ(Val(set, 1), 180.0);
+}
+
+TEST_F(MstrSteps, WithoutFacadeOrPlugTheDefaultsAreWritten)
+{
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchMstrTempo2( _thisEvnt.Time, &_val2, &_val3)",
+                              "#func2:CArticSrchMstrChord( _thisEvnt.Time, &_val8, &_val9, &_val10, &_val11)",
+                              "#func3:CArticSrchMstrGetTimeFromMeter( _thisEvnt, &_val12)",
+                              "#func4:CArticSrchCopy( 1, &_val1)", "#prob:1"});
+    CArticWrkEvnt* note = Note(2400, 60);
+    for (int i = 2; i <= 12; ++i) {
+        if (CArticRulDataVal* v = set->GetDataVal(i)) v->SetData(7.0);
+    }
+    Run(set, note);  // no facade
+    EXPECT_EQ(Val(set, 2), 120.0);
+    EXPECT_EQ(Val(set, 3), 0.0);
+    EXPECT_EQ(Val(set, 8), 0.0);
+    EXPECT_EQ(Val(set, 11), 0.0);
+    EXPECT_EQ(Val(set, 12), 0.0);
+    EXPECT_EQ(Val(set, 1), 1.0);  // the steps succeeded
+
+    qvtest::ServedHostSong s;
+    s.b.Tempo(0, 400000);
+    rul.SetCEditor(&s.facade);
+    const ArticBridgePlug plugged = work::GetBridgePlug();
+    work::SetBridgePlug(ArticBridgePlug{});
+    set->GetDataVal(2)->SetData(7.0);
+    Run(set, note);
+    work::SetBridgePlug(plugged);
+    EXPECT_EQ(Val(set, 2), 120.0);
+    EXPECT_EQ(Val(set, 1), 1.0);
+    Run(set, note);
+    EXPECT_EQ(Val(set, 2), 150.0);
+    EXPECT_EQ(Val(set, 12), 2400.0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MstrSteps, NegativeTimeFailsWithTheDefaults)
+{
+    qvtest::ServedHostSong s;
+    s.b.Tempo(0, 400000);
+    rul.SetCEditor(&s.facade);
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchMstrTempo( -1, &_val1)", "#prob:1"});
+    Run(set, Note(0, 60));
+    EXPECT_EQ(Val(set, 1), 120.0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(MstrSteps, BindingSignatures)
+{
+    constexpr int N = 4117, E = 2048, V = 8;
+    srchtest::ExpectSignatures({{"CArticSrchMstrTempo", {N}, {V}},
+                                {"CArticSrchMstrTempo2", {N}, {V, V}},
+                                {"CArticSrchMstrMeter", {N}, {V, V}},
+                                {"CArticSrchMstrKey", {N}, {V, V}},
+                                {"CArticSrchMstrChord", {N}, {V, V, V, V}},
+                                {"CArticSrchMstrGetTimeFromMeter", {E}, {V}},
+                                {"CArticSrchMstrGetTimeFromKey", {E}, {V}}},
+                               {"CArticSrchMstr"}, srchtest::BuildSteps::kYes);
+}
