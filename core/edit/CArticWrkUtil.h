@@ -152,6 +152,33 @@ public:
     static int CreTrillNote(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint8_t key,
                             std::uint8_t velocity, std::int64_t unit, std::int8_t interval);
 
+    // ---- Note patterns from template phrases ----
+    // A template is a list of events owned by the caller: its notes (status 0x90) give rhythm,
+    // gates and velocity contour, an "EOD" text marker ends its figure. The patterns are created
+    // notes of blk; r(x) = trunc(x + 0.5), keys and velocities clamped to 0..127, times and
+    // gates raised to 0. The first created note of a tremolo gets no random jitter.
+    // Tremolo of key: count template notes, repeated from the template's second note on, fitted
+    // to length. 1 for a null model, block or template or a count of 0.
+    static int InsertNoteTrml(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t key,
+                              std::uint8_t velocity, std::uint8_t count, std::uint8_t timeRange,
+                              std::uint8_t veloRange, std::int64_t start, std::int64_t length);
+    // Two chords alternating on the template's adjacent 60/67 note pairs (count pairs); the
+    // chord's lowest voice gets lowShift, its inner voices innerShift. 1 for a null argument, a
+    // count of 0, a template off the pair rule or no pair; the failure of a chord otherwise.
+    static int InsertNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chordA, EvntList* chordB,
+                               EvntList* tmpl, std::uint8_t count, std::uint8_t timeRange, std::uint8_t veloRange,
+                               std::int8_t lowShift, std::int8_t innerShift, std::int64_t start,
+                               std::int64_t length);
+    // One template note played by every note of chord; first (shared by one tremolo) spares the
+    // very first note its jitter and is then cleared. 1 for a null argument, an empty chord or
+    // a chord event that is not a note.
+    static int ExpandNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, const _WRK_EVNT& rec,
+                               std::int64_t start, std::int64_t firstTime, std::uint8_t timeRange,
+                               std::uint8_t veloRange, std::int8_t lowShift, std::int8_t innerShift, double stretch,
+                               std::int16_t veloOffset, std::uint8_t lowest, std::uint8_t highest, int& first);
+    // Lowest and highest key of the list's notes; 1 for a null or empty list or one without notes.
+    static int GetNoteLH(EvntList* list, std::uint8_t* lowest, std::uint8_t* highest);
+
     // ---- Note-time snapping and event tests ----
     // Candidates are the events of status exactly 0x90; d is a candidate's start (end) minus t.
     // Modes: 0 any, 1 d <= 0, 2 d >= 0, 3 (starts) d >= 0, 10 d != 0, 11 d < 0, 12 d > 0,
