@@ -28,6 +28,8 @@ class CArticWrkUtil : public CArticWrkPrim {
 
 public:
     using EvntList = qv::PtrList<CArticWrkEvnt>;
+    // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
+    using ByteList = qv::PtrList<std::uint8_t>;
 
     CArticWrkUtil() = default;
     ~CArticWrkUtil() override = default;
@@ -179,6 +181,25 @@ public:
     // Lowest and highest key of the list's notes; 1 for a null or empty list or one without notes.
     static int GetNoteLH(EvntList* list, std::uint8_t* lowest, std::uint8_t* highest);
 
+    // Glissando over the keys of the from key's colour (white or black) from from to the
+    // neighbour of that colour next to to, in the template's rhythm fitted to length; a
+    // template of fewer notes than keys is widened first. 1 for a null argument, equal keys or
+    // a template of fewer than two notes that needs widening; else the failure of a step.
+    static int InsertNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t from, std::uint8_t to,
+                              std::uint8_t velocity, std::int64_t start, std::int64_t length, std::int64_t t3,
+                              std::int64_t t4);
+    // The run's keys appended to keys; 1 for a null list or when the closing key is missing.
+    static int GetGlisNoteNum(std::uint8_t from, std::uint8_t to, int fromWhite, int toWhite, int upward,
+                              ByteList* keys);
+    // count evenly spaced notes interpolated from the template, then an "EOD" marker at its
+    // end, appended to out (the caller destroys them); 1 unless the template has fewer notes
+    // than count and an end after its start.
+    static int CorrectNoteGlis(EvntList* tmpl, EvntList* out, int count);
+    // Plays the template's first keyCount notes on the listed keys and frees the key bytes.
+    static int MagNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t from,
+                           std::uint8_t velocity, std::int64_t start, std::int64_t length, ByteList* keys,
+                           int keyCount);
+
     // ---- Note-time snapping and event tests ----
     // Candidates are the events of status exactly 0x90; d is a candidate's start (end) minus t.
     // Modes: 0 any, 1 d <= 0, 2 d >= 0, 3 (starts) d >= 0, 10 d != 0, 11 d < 0, 12 d > 0,
@@ -217,8 +238,6 @@ public:
     static int IsCopyEvnt(CArticWrkEvnt* e, std::uint32_t part, std::uint32_t port);
 
     // ---- Event-list operations ----
-    // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
-    using ByteList = qv::PtrList<std::uint8_t>;
 
     static void ClearEvntList(EvntList* list);
     // Destroys every event; the pointers stay until ClearEvntList.

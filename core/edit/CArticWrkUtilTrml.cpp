@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkPattern.h"
 
 #include "work/CArticUtil.h"
 #include "work/CArticWrkBlk.h"
@@ -13,28 +14,7 @@
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
-
-bool IsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
-
-bool IsEod(const CArticWrkEvnt* e)
-{
-    if (!e || e->GetStatus() != 0xFF || e->GetMetaType() != 0x01) return false;
-    std::uint8_t* data = nullptr;
-    const std::uint32_t len = e->GetMeta(nullptr, &data);
-    return len == 3 && data && std::memcmp(data, "EOD", 3) == 0;
-}
-
-// trunc(x + 0.5), saturated into the 64-bit range.
-std::int64_t R(double x)
-{
-    const double v = std::trunc(x + 0.5);
-    if (!(v > -9.2e18)) return v != v ? 0 : std::numeric_limits<std::int64_t>::min();
-    if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(v);
-}
-
-std::int64_t Floor0(std::int64_t t) { return t < 0 ? 0 : t; }
-std::uint8_t Clamp7(std::int64_t v) { return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 127)); }
+using namespace qv::pattern;
 
 // A template note's record with its time moved by the repetition offset; no data bytes.
 _WRK_EVNT RecordAt(const CArticWrkEvnt* e, std::int64_t offset)
@@ -147,26 +127,6 @@ int Collect(const EvntList& tmpl, unsigned count, bool pairs, Collection& out)
         last = nullptr;
         pos = loopPos;
     }
-}
-
-// A created note of blk from rec with key, velocity, time and gate replaced.
-int CreateNote(CArticWrk* wrk, CArticWrkBlk* blk, _WRK_EVNT rec, std::uint8_t key, std::uint8_t velocity,
-               std::int64_t t, std::int64_t gate)
-{
-    CArticWrkEvnt* e = nullptr;
-    if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
-    rec.Post1 = key;
-    rec.Post2 = velocity;
-    rec.Time = t;
-    rec.Gate = gate;
-    e->Set(rec);
-    e->SetTime(t, 1);
-    if (!blk->Sort(e, 1)) {
-        delete e;
-        return 1;
-    }
-    e->SetCreate(1);
-    return 0;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkPatternTestKit.h"
 
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticUtil.h"
@@ -15,68 +16,9 @@ using qvtest::Events;
 using qvtest::WrkModelBuilder;
 using U = CArticWrkUtil;
 
-namespace {
-
-// A template phrase owned by the test (events in no block).
-struct Tmpl {
-    U::EvntList list;
-    Tmpl() = default;
-    Tmpl(Tmpl&& o) noexcept
-    {
-        list.AddTail(o.list);
-        U::ClearEvntList(&o.list);
-    }
-    Tmpl(const Tmpl&) = delete;
-    ~Tmpl()
-    {
-        U::DelEvntList(&list);
-        U::ClearEvntList(&list);
-    }
-    Tmpl& Note(std::int64_t t, std::uint8_t key, std::int64_t gate, std::uint8_t velocity = 100)
-    {
-        auto* e = new CArticWrkEvnt();
-        e->SetStatus(0x90);
-        e->SetTime(t, 0);
-        e->SetPost1(key);
-        e->SetPost2(velocity);
-        e->SetGateTime(gate);
-        list.AddTail(e);
-        return *this;
-    }
-    Tmpl& Text(std::int64_t t, const char* text)
-    {
-        auto* e = new CArticWrkEvnt();
-        e->SetStatus(0xFF);
-        e->SetTime(t, 0);
-        e->SetMeta(0x01, reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(std::strlen(text)));
-        list.AddTail(e);
-        return *this;
-    }
-    Tmpl& Cc(std::int64_t t)
-    {
-        auto* e = new CArticWrkEvnt();
-        e->SetStatus(0xB0);
-        e->SetTime(t, 0);
-        e->SetPost1(11);
-        list.AddTail(e);
-        return *this;
-    }
-};
-
-// (time, key, gate, velocity) of the block's notes, all created.
-using Notes = std::vector<std::tuple<std::int64_t, int, std::int64_t, int>>;
-
-Notes NotesOf(const CArticWrkBlk* blk)
-{
-    Notes out;
-    for (CArticWrkEvnt* e : Events(blk)) {
-        EXPECT_TRUE(e->GetCreate());
-        out.emplace_back(e->GetTime(), e->GetPost1(), e->GetGateTime(), e->GetPost2());
-    }
-    return out;
-}
-
-} // namespace
+using patterntest::Notes;
+using patterntest::NotesOf;
+using patterntest::Tmpl;
 
 TEST(CArticWrkUtilTrml, SingleNoteTremoloRepeatsFromTheSecondNoteAndFitsTheLength)
 {
