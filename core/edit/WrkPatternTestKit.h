@@ -52,6 +52,15 @@ struct Tmpl {
         list.AddTail(e);
         return *this;
     }
+    Tmpl& Meta(std::int64_t t, std::uint8_t type, const std::vector<std::uint8_t>& data)
+    {
+        auto* e = new CArticWrkEvnt();
+        e->SetStatus(0xFF);
+        e->SetTime(t, 0);
+        e->SetMeta(type, data.data(), static_cast<std::uint32_t>(data.size()));
+        list.AddTail(e);
+        return *this;
+    }
     Tmpl& Cc(std::int64_t t)
     {
         auto* e = new CArticWrkEvnt();
