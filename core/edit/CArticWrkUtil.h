@@ -28,6 +28,8 @@ class CArticWrkUtil : public CArticWrkPrim {
 
 public:
     using EvntList = qv::PtrList<CArticWrkEvnt>;
+    // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
+    using ByteList = qv::PtrList<std::uint8_t>;
 
     CArticWrkUtil() = default;
     ~CArticWrkUtil() override = default;
@@ -152,6 +154,98 @@ public:
     static int CreTrillNote(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint8_t key,
                             std::uint8_t velocity, std::int64_t unit, std::int8_t interval);
 
+    // ---- Note patterns from template phrases ----
+    // A template is a list of events owned by the caller: its notes (status 0x90) give rhythm,
+    // gates and velocity contour, an "EOD" text marker ends its figure. The patterns are created
+    // notes of blk; r(x) = trunc(x + 0.5), keys and velocities clamped to 0..127, times and
+    // gates raised to 0. The first created note of a tremolo gets no random jitter.
+    // Tremolo of key: count template notes, repeated from the template's second note on, fitted
+    // to length. 1 for a null model, block or template or a count of 0.
+    static int InsertNoteTrml(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t key,
+                              std::uint8_t velocity, std::uint8_t count, std::uint8_t timeRange,
+                              std::uint8_t veloRange, std::int64_t start, std::int64_t length);
+    // Two chords alternating on the template's adjacent 60/67 note pairs (count pairs); the
+    // chord's lowest voice gets lowShift, its inner voices innerShift. 1 for a null argument, a
+    // count of 0, a template off the pair rule or no pair; the failure of a chord otherwise.
+    static int InsertNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chordA, EvntList* chordB,
+                               EvntList* tmpl, std::uint8_t count, std::uint8_t timeRange, std::uint8_t veloRange,
+                               std::int8_t lowShift, std::int8_t innerShift, std::int64_t start,
+                               std::int64_t length);
+    // One template note played by every note of chord; first (shared by one tremolo) spares the
+    // very first note its jitter and is then cleared. 1 for a null argument, an empty chord or
+    // a chord event that is not a note.
+    static int ExpandNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, const _WRK_EVNT& rec,
+                               std::int64_t start, std::int64_t firstTime, std::uint8_t timeRange,
+                               std::uint8_t veloRange, std::int8_t lowShift, std::int8_t innerShift, double stretch,
+                               std::int16_t veloOffset, std::uint8_t lowest, std::uint8_t highest, int& first);
+    // Lowest and highest key of the list's notes; 1 for a null or empty list or one without notes.
+    static int GetNoteLH(EvntList* list, std::uint8_t* lowest, std::uint8_t* highest);
+
+    // Glissando over the keys of the from key's colour (white or black) from from to the
+    // neighbour of that colour next to to, in the template's rhythm fitted to length; a
+    // template of fewer notes than keys is widened first. 1 for a null argument, equal keys or
+    // a template of fewer than two notes that needs widening; else the failure of a step.
+    static int InsertNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t from, std::uint8_t to,
+                              std::uint8_t velocity, std::int64_t start, std::int64_t length, std::int64_t t3,
+                              std::int64_t t4);
+    // The run's keys appended to keys; 1 for a null list or when the closing key is missing.
+    static int GetGlisNoteNum(std::uint8_t from, std::uint8_t to, int fromWhite, int toWhite, int upward,
+                              ByteList* keys);
+    // count evenly spaced notes interpolated from the template, then an "EOD" marker at its
+    // end, appended to out (the caller destroys them); 1 unless the template has fewer notes
+    // than count and an end after its start.
+    static int CorrectNoteGlis(EvntList* tmpl, EvntList* out, int count);
+    // Plays the template's first keyCount notes on the listed keys and frees the key bytes.
+    static int MagNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t from,
+                           std::uint8_t velocity, std::int64_t start, std::int64_t length, ByteList* keys,
+                           int keyCount);
+
+    // Trills, turns and mordents from a template whose keys 59, 60 and 62 stand for the lower
+    // neighbour, the main key and the upper neighbour in the key in force at start. A template
+    // key other than these ends with 1 (notes made before it stay).
+    // The template stretched onto length (not marked created); which 1 hands out the first
+    // note, 0 the last. 1 for a null argument or a template length of 0.
+    static int InsNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
+                            std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
+                            std::int64_t start, std::int64_t length, std::int64_t tmplStart, std::int64_t tmplLength,
+                            std::uint8_t which, CArticWrkEvnt** out);
+    // The template at the song's tempo (repeated at its "EOD" or end when repeat is set) cut at
+    // the note's end, not starting on prev's key nor stopping just before next's key; *out gets
+    // the last note made. 1 also for a cut on the first note or a collection of more than
+    // kMaxStepEvnt notes (nothing made).
+    static int InsertNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
+                               std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
+                               std::int64_t start, std::int64_t length, std::int64_t tmplStart,
+                               std::int64_t tmplLength, int repeat, CArticWrkEvnt* prev, CArticWrkEvnt* next,
+                               CArticWrkEvnt** out);
+    // Squeezes the template into the note when it is longer at the song's tempo; else plays it
+    // at that tempo and lets its last note last to the note's end.
+    static int InsertNoteMord(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
+                              std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
+                              std::int64_t start, std::int64_t length, std::int64_t tmplStart,
+                              std::int64_t tmplLength);
+
+    // Arpeggio: the chord's notes spread in the template's timing at the song's tempo (the
+    // template widened by interpolation when the chord has more notes), onsets and ends
+    // compressed into length. 1 for a null argument; 0 when nothing could be laid out.
+    static int InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, EvntList* tmpl, std::int64_t start,
+                              std::int64_t length, std::int64_t t3, std::int64_t t4);
+    // Its steps, over template notes carrying a 40-byte information block (meta type 0).
+    static int CheckNoteArpg(EvntList* notes, CArticWrkEvnt* first);  // 1: runs downward
+    static int AddWrkArpgInfo(EvntList* notes, std::int64_t tmplStart, std::int64_t tmplEnd);
+    static int CorrectNoteArpg(EvntList* notes, std::int64_t tmplStart, std::int64_t tmplEnd, EvntList* out,
+                               int count, int downward);
+    static int NoteOnShiftAOfArpg(EvntList* chord, EvntList* tmpl, EvntList* out, std::int64_t start);
+    static int NoteOffShiftAOfArpg(EvntList* placed, std::int64_t start, std::int64_t length);
+    static std::int64_t GetEvntNoteOnMaxInterval(EvntList* placed);
+    static std::int64_t GetEvntNoteOffMinInterval(EvntList* placed);
+    static int NoteOnShiftCOfArpg(EvntList* placed, std::int64_t largest, std::int64_t half, std::int64_t start);
+    static int NoteOffShiftDOfArpg(EvntList* placed, std::int64_t smallest, std::int64_t negHalf,
+                                   std::int64_t start, std::int64_t length);
+    static int NoteOffCheckOfArpg(EvntList* placed, std::int64_t* commonEnd);
+    static int NoteOffResetOfArpg(EvntList* placed, std::int64_t commonEnd);
+    static int StoreEvntOfArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* placed, std::uint8_t velocity);
+
     // ---- Note-time snapping and event tests ----
     // Candidates are the events of status exactly 0x90; d is a candidate's start (end) minus t.
     // Modes: 0 any, 1 d <= 0, 2 d >= 0, 3 (starts) d >= 0, 10 d != 0, 11 d < 0, 12 d > 0,
@@ -190,8 +284,6 @@ public:
     static int IsCopyEvnt(CArticWrkEvnt* e, std::uint32_t part, std::uint32_t port);
 
     // ---- Event-list operations ----
-    // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
-    using ByteList = qv::PtrList<std::uint8_t>;
 
     static void ClearEvntList(EvntList* list);
     // Destroys every event; the pointers stay until ClearEvntList.
