@@ -174,10 +174,9 @@ void BM_RuleLoopSetNumber(benchmark::State& state)
 }
 BENCHMARK(BM_RuleLoopSetNumber)->Args({1750, 1})->Args({1750, 99999})->Unit(benchmark::kMillisecond);
 
-// The rule loop with a set that fills the shared event array around every note (neighbours, a
-// chord window, a tick window, the notes sounding with it) and reads members back. Nothing
-// empties the array here, so it grows by about eight entries a note.
-void BM_SharedArrayFill(benchmark::State& state)
+// The rule loop over one channel with a script given as lines; the shared event array is emptied
+// before each pass. The entries counter is the array's length after the last pass.
+void ScriptOnChannel(benchmark::State& state, std::initializer_list<std::string> script)
 {
     CArticErr::Clear();
     CArticErr::DispErrDlg(0);
@@ -187,14 +186,7 @@ void BM_SharedArrayFill(benchmark::State& state)
     CArticRul rul{&wrk, nullptr};
     CArticLoadMgr loader{&wrk, nullptr, &rul};
     qv::StringList lines;
-    AddLines(lines, {"#set:1", "#name:fill", "#dir:0", "#val1:_thisEvnt.Time + 240",
-                     "#func1:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val2)",
-                     "#func2:CArticSrchPutArrayEvntChord( _thisEvnt, 60, &_val3)",
-                     "#func3:CArticSrchPutArrayEvntAreaWrk( _thisEvnt.Time, _val1, &_val4)",
-                     "#func4:CArticSrchPutArrayEvntHarmo( _thisEvnt, 0, &_val5)",
-                     "#func5:CArticSrchGetArrayEvnt( 0, &_evnt1)",
-                     "#func6:CArticSrchPutArrayEvntType( 1, -1, _evnt1)",
-                     "#prob:_val2 / 1000000", "", ""});
+    AddLines(lines, script);
     if (!Loaded(state, loader.LoadRul(0, lines))) return;
     CArticExp exp;
     CArticCreExpMgr mgr{&wrk, &exp, &rul};
@@ -213,6 +205,21 @@ void BM_SharedArrayFill(benchmark::State& state)
     state.counters["entries"] = static_cast<double>(rul.GetTailElmNoRulDataEvnt() + 1);
     CArticErr::Delete();
 }
+
+// The rule loop with a set that fills the shared event array around every note (neighbours, a
+// chord window, a tick window, the notes sounding with it) and reads members back. Nothing
+// empties the array here, so it grows by about eight entries a note.
+void BM_SharedArrayFill(benchmark::State& state)
+{
+    ScriptOnChannel(state, {"#set:1", "#name:fill", "#dir:0", "#val1:_thisEvnt.Time + 240",
+                            "#func1:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val2)",
+                            "#func2:CArticSrchPutArrayEvntChord( _thisEvnt, 60, &_val3)",
+                            "#func3:CArticSrchPutArrayEvntAreaWrk( _thisEvnt.Time, _val1, &_val4)",
+                            "#func4:CArticSrchPutArrayEvntHarmo( _thisEvnt, 0, &_val5)",
+                            "#func5:CArticSrchGetArrayEvnt( 0, &_evnt1)",
+                            "#func6:CArticSrchPutArrayEvntType( 1, -1, _evnt1)",
+                            "#prob:_val2 / 1000000", "", ""});
+}
 BENCHMARK(BM_SharedArrayFill)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 // The rule loop with the early scripts' chord registration and the later sets' read-back: each
@@ -220,47 +227,23 @@ BENCHMARK(BM_SharedArrayFill)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark:
 // head, thins them, and a second set fetches the chord and head again.
 void BM_ChordRegistration(benchmark::State& state)
 {
-    CArticErr::Clear();
-    CArticErr::DispErrDlg(0);
-    const int notes = static_cast<int>(state.range(0));
-    auto model = Channel(notes);
-    CArticWrk& wrk = model->Wrk();
-    CArticRul rul{&wrk, nullptr};
-    CArticLoadMgr loader{&wrk, nullptr, &rul};
-    qv::StringList lines;
-    AddLines(lines, {"#set:1", "#name:chord", "#dir:0",
-                     "#func1:CArticSrchClrAllArrayEvnt()",
-                     "#func2:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val1)",
-                     "#func3:CArticSrchSortArrayEvntRvsKey( &_val2)",
-                     "#func4:CArticSrchEvaArrayEvntRng( 2, &_val3)",
-                     "#func5:CArticSrchEvaArrayEvntType( 1, 480, &_val4)",
-                     "#func6:CArticSrchGetArrayEvntAry( &_ary1, &_val5)",
-                     "#func7:CArticSrchPutChordAry( _ary1, _ary1)",
-                     "#func8:CArticSrchPutHarmoAryAry( _ary1, _ary1)",
-                     "#func9:CArticSrchPutChordFirstAry( _ary1, _thisEvnt)",
-                     "#func10:CArticSrchRmvArrayEvntChord( 0, 10, &_val6)",
-                     "#prob:_val6 / 1000000", "", "",
-                     "#set:2", "#name:read", "#dir:0",
-                     "#func1:CArticSrchGetChord( _thisEvnt, &_ary1, &_val1)",
-                     "#func2:CArticSrchGetHarmo( _thisEvnt, &_ary2, &_val2)",
-                     "#func3:CArticSrchGetChordFirst( _thisEvnt, &_evnt1)",
-                     "#prob:_val1 / 1000000", "", ""});
-    if (!Loaded(state, loader.LoadRul(0, lines))) return;
-    CArticExp exp;
-    CArticCreExpMgr mgr{&wrk, &exp, &rul};
-    FilingProc proc;
-    mgr.SetProcDialog(&proc);
-    for (auto _ : state) {
-        state.PauseTiming();
-        mgr.ClearWrk(1);
-        exp.Clear();
-        rul.ClearRulDataEvntArray();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(mgr.Create());
-    }
-    state.counters["per_note"] = benchmark::Counter(notes, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
-    CArticErr::Delete();
+    ScriptOnChannel(state, {"#set:1", "#name:chord", "#dir:0",
+                            "#func1:CArticSrchClrAllArrayEvnt()",
+                            "#func2:CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 3, &_val1)",
+                            "#func3:CArticSrchSortArrayEvntRvsKey( &_val2)",
+                            "#func4:CArticSrchEvaArrayEvntRng( 2, &_val3)",
+                            "#func5:CArticSrchEvaArrayEvntType( 1, 480, &_val4)",
+                            "#func6:CArticSrchGetArrayEvntAry( &_ary1, &_val5)",
+                            "#func7:CArticSrchPutChordAry( _ary1, _ary1)",
+                            "#func8:CArticSrchPutHarmoAryAry( _ary1, _ary1)",
+                            "#func9:CArticSrchPutChordFirstAry( _ary1, _thisEvnt)",
+                            "#func10:CArticSrchRmvArrayEvntChord( 0, 10, &_val6)",
+                            "#prob:_val6 / 1000000", "", "",
+                            "#set:2", "#name:read", "#dir:0",
+                            "#func1:CArticSrchGetChord( _thisEvnt, &_ary1, &_val1)",
+                            "#func2:CArticSrchGetHarmo( _thisEvnt, &_ary2, &_val2)",
+                            "#func3:CArticSrchGetChordFirst( _thisEvnt, &_evnt1)",
+                            "#prob:_val1 / 1000000", "", ""});
 }
 BENCHMARK(BM_ChordRegistration)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
