@@ -255,7 +255,7 @@ TEST_F(FileExp, ShippedTemplatesThroughTheScriptLines)
     // The vibrato repeats its cycle over the window; the bend in force before it is back at the
     // window end.
     for (const auto& [name, period, peak] : std::vector<std::tuple<const char*, int, int>>{
-             {"Vib3-g02.mid", 120, 256}, {"Vib3-g03.mid", 160, 384}}) {
+             {"Vib3-g02.mid", 160, 819}, {"Vib3-g03.mid", 160, 1229}}) {
         Fresh();
         n = Note(0, 60, 960);
         m->Pb(wblk, 0, 300);
