@@ -7,6 +7,8 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <algorithm>
+
 CArticExpFileSmfNote::CArticExpFileSmfNote(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
                                            const char* fileName, std::uint32_t time, std::int8_t temp,
                                            std::int8_t upShift, std::int8_t downShift)
@@ -100,5 +102,162 @@ int CArticExpFileSmfNote::ConvToWrk2()
     if (!GetOwner() || !GetWrkEvntList()) return 1;
     int deleted = 0;
     if (const int r = DeleteTargets(CArticExpTargetList::ModelOf(*this), Targets(), &m_written, &deleted)) return r;
-    return deleted ? 0 : NoneLeftToDelete();
+    if (deleted) return 0;
+    // Nothing written (a pattern that laid nothing out) leaves nothing to delete.
+    return std::find(m_written.begin(), m_written.end(), 1) != m_written.end() ? NoneLeftToDelete() : 0;
 }
+
+// ---- CArticExpFileSmfNoteArpg -----------------------------------------------------------------
+
+CArticExpFileSmfNoteArpg::CArticExpFileSmfNoteArpg(CArticExpBlk* owner, std::uint32_t evntNo,
+                                                   const EvntList* targets, const char* fileName, std::uint32_t time)
+    : CArticExpFileSmfNote(owner, evntNo, targets, fileName, time)
+{
+}
+
+int CArticExpFileSmfNoteArpg::CreWrkSmfNoteArpg()
+{
+    CArticFileIO io;
+    EvntList* tmpl = nullptr;
+    if (const int r = OpenTemplate(io, "CreWrkSmfNoteArpg", &tmpl)) return r;
+    ResetWritten();
+    // The chord: the targets the model still holds (a freed entry is never read).
+    EvntList chord;
+    std::vector<std::size_t> indexes;
+    CArticWrk* model = CArticExpTargetList::ModelOf(*this);
+    std::size_t index = 0;
+    for (CArticWrkEvnt* e : *GetWrkEvntList()) {
+        if (CArticExpTargetList::Usable(model, e)) {
+            chord.AddTail(e);
+            indexes.push_back(index);
+        }
+        ++index;
+    }
+    CArticWrkEvnt* earliest = nullptr;
+    CArticWrkUtil::GetEvnt(&chord, 0, &earliest);
+    CArticWrkBlk* blk = earliest ? earliest->GetOwner() : nullptr;
+    CArticWrk* wrk = blk ? blk->GetWrk() : nullptr;
+    if (!wrk || !blk->GetEvntList()) return 1;
+    const int before = blk->GetEvntList()->GetCount();
+    const int r = InsertNoteArpg(wrk, blk, &chord, tmpl, earliest->GetTime(), GetTime());
+    // The routine succeeds also when it laid nothing out: the chord stays then.
+    if (r == 0 && blk->GetEvntList()->GetCount() > before)
+        for (std::size_t i : indexes) SetWritten(i);
+    return r;
+}
+
+int CArticExpFileSmfNoteArpg::InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, EvntList* tmpl,
+                                             std::int64_t start, std::int64_t length)
+{
+    if (!chord) return 1;
+    return InsertFrame(wrk, blk, tmpl, length, qv::txt::kFileSmfNoteArpgMsg, "InsertNoteArpg",
+                       [&](std::int64_t first, std::int64_t span) {
+                           return CArticWrkUtil::InsertNoteArpg(wrk, blk, chord, tmpl, start, length, first, span);
+                       });
+}
+
+int CArticExpFileSmfNoteArpg::ConvToWrk()
+{
+    return Frame(CreWrkSmfNoteArpg(), qv::txt::kExpNoteEditMsg, "CreWrkSmfNoteArpg");
+}
+
+// ---- CArticExpFileSmfNoteGlis1 ----------------------------------------------------------------
+
+CArticExpFileSmfNoteGlis1::CArticExpFileSmfNoteGlis1(CArticExpBlk* owner, std::uint32_t evntNo,
+                                                     const EvntList* targets, const char* fileName,
+                                                     std::uint32_t time)
+    : CArticExpFileSmfNote(owner, evntNo, targets, fileName, time)
+{
+}
+
+int CArticExpFileSmfNoteGlis1::CreWrkSmfNoteGlis1()
+{
+    CArticFileIO io;
+    EvntList* tmpl = nullptr;
+    if (const int r = OpenTemplate(io, "CreWrkSmfNoteGlis1", &tmpl)) return r;
+    ResetWritten();
+    CArticWrk* model = CArticExpTargetList::ModelOf(*this);
+    int result = 1;
+    std::size_t index = 0;
+    for (qv::Position pos = GetWrkEvntList()->GetHeadPosition(); pos; ++index) {
+        CArticWrkEvnt* from = GetWrkEvntList()->GetNext(pos);
+        if (!pos) break;  // the last entry glides nowhere
+        CArticWrkEvnt* to = GetWrkEvntList()->GetAt(pos);
+        CArticWrkBlk* blk = nullptr;
+        CArticWrk* wrk = nullptr;
+        if (!TargetNoteOn(from, &blk, &wrk) || !CArticExpTargetList::Usable(model, to) || to->GetStatus() != 0x90)
+            continue;
+        result = InsertNoteGlis1(wrk, blk, tmpl, from->GetPost1(), to->GetPost1(), from->GetPost2(), from->GetTime(),
+                                 GetTime());
+        if (result == 0) SetWritten(index);
+    }
+    return result;
+}
+
+int CArticExpFileSmfNoteGlis1::InsertNoteGlis1(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl,
+                                               std::uint8_t fromNote, std::uint8_t toNote, std::uint8_t velocity,
+                                               std::int64_t start, std::int64_t length)
+{
+    return InsertFrame(wrk, blk, tmpl, length, qv::txt::kFileSmfNoteGlisMsg, "InsertNoteGlis1",
+                       [&](std::int64_t first, std::int64_t span) {
+                           return CArticWrkUtil::InsertNoteGlis(wrk, blk, tmpl, fromNote, toNote, velocity, start,
+                                                                length, first, span);
+                       });
+}
+
+int CArticExpFileSmfNoteGlis1::ConvToWrk()
+{
+    return Frame(CreWrkSmfNoteGlis1(), qv::txt::kExpNoteEditMsg, "CreWrkSmfNoteGlis1");
+}
+
+// ---- CArticExpFileSmfNoteMord2 ----------------------------------------------------------------
+
+CArticExpFileSmfNoteMord2::CArticExpFileSmfNoteMord2(CArticExpBlk* owner, std::uint32_t evntNo,
+                                                     const EvntList* targets, const char* fileName,
+                                                     std::uint32_t time, std::int8_t temp, std::int8_t upShift,
+                                                     std::int8_t downShift)
+    : CArticExpFileSmfNote(owner, evntNo, targets, fileName, time, temp, upShift, downShift)
+{
+}
+
+int CArticExpFileSmfNoteMord2::CreWrkSmfNoteMord2()
+{
+    CArticFileIO io;
+    EvntList* tmpl = nullptr;
+    if (const int r = OpenTemplate(io, "CreWrkSmfNoteMord2", &tmpl)) return r;
+    return ForNoteTargets([&](CArticWrkEvnt* e, CArticWrkBlk* blk, CArticWrk* wrk) {
+        return InsertNoteMord2(wrk, blk, tmpl, e->GetPost1(), e->GetPost2(), e->GetTime(), GetTime());
+    });
+}
+
+int CArticExpFileSmfNoteMord2::InsertNoteMord2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t note,
+                                               std::uint8_t velocity, std::int64_t start, std::int64_t length)
+{
+    return InsertFrame(wrk, blk, tmpl, length, qv::txt::kFileSmfNoteMordMsg, "InsertNoteMord2",
+                       [&](std::int64_t first, std::int64_t span) {
+                           return CArticWrkUtil::InsertNoteMord(wrk, blk, tmpl, note, velocity, GetTemp(),
+                                                                GetUpShift(), GetDownShift(), start, length, first,
+                                                                span);
+                       });
+}
+
+int CArticExpFileSmfNoteMord2::ConvToWrk()
+{
+    return Frame(CreWrkSmfNoteMord2(), qv::txt::kExpNoteEditMsg, "CreWrkSmfNoteMord2");
+}
+
+// ---- Line descriptions ------------------------------------------------------------------------
+// Each class's arguments in line order: the target list, the quoted file name, Time (and the
+// mordent's three shifts).
+
+namespace descFileSmfNote {
+using namespace qv::desc;
+constexpr auto kShort = Args(Targets(), FileName(), NoteTime(Read::Last));
+constexpr auto kMord2 = Args(Targets(), FileName(), NoteTime(), NoteShifts());
+} // namespace descFileSmfNote
+const qv::desc::ExpDesc CArticExpFileSmfNoteArpg::kDesc =
+    qv::desc::Describe<CArticExpFileSmfNoteArpg>(descFileSmfNote::kShort);
+const qv::desc::ExpDesc CArticExpFileSmfNoteGlis1::kDesc =
+    qv::desc::Describe<CArticExpFileSmfNoteGlis1>(descFileSmfNote::kShort);
+const qv::desc::ExpDesc CArticExpFileSmfNoteMord2::kDesc =
+    qv::desc::Describe<CArticExpFileSmfNoteMord2>(descFileSmfNote::kMord2);

@@ -42,7 +42,7 @@ public:
     // Stage 2: 0 when the error field is set (nothing deleted); 1 without owner or target
     // list; otherwise the written targets are deleted in list order (DeleteTargets), a failing
     // deletion's result is returned, and 1, reported as a deletion of an event without block,
-    // when none was left to delete.
+    // when targets were written but none was left to delete.
     int ConvToWrk2() override;
 
 protected:
@@ -120,6 +120,67 @@ private:
     std::int8_t m_upShift;
     std::int8_t m_downShift;
     WrittenFlags m_written;
+};
+
+// Arpeggio: the chord of target notes spread over the template's rhythm from its earliest note,
+// in that note's block; stage 2 deletes the chord.
+class CArticExpFileSmfNoteArpg : public CArticExpFileSmfNote {
+    QV_DECLARE_CLASS(CArticExpFileSmfNoteArpg)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    CArticExpFileSmfNoteArpg(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
+                             const char* fileName = nullptr, std::uint32_t time = 0);
+    CArticExpFileSmfNoteArpg& operator=(const CArticExpFileSmfNoteArpg& src) = default;
+
+    // The template and the targets the model still holds; one arpeggio at the earliest of
+    // them. The chord counts as written only when notes were added to the block.
+    virtual int CreWrkSmfNoteArpg();
+    virtual int InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, EvntList* tmpl,
+                               std::int64_t start, std::int64_t length);
+    int ConvToWrk() override;
+};
+
+// Glissando from each target note to the next, over keys of the from note's colour; stage 2
+// deletes the from note of every glide written (the last target stays).
+class CArticExpFileSmfNoteGlis1 : public CArticExpFileSmfNote {
+    QV_DECLARE_CLASS(CArticExpFileSmfNoteGlis1)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    CArticExpFileSmfNoteGlis1(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
+                              const char* fileName = nullptr, std::uint32_t time = 0);
+    CArticExpFileSmfNoteGlis1& operator=(const CArticExpFileSmfNoteGlis1& src) = default;
+
+    // Every pair of neighbouring entries that are both note-ons; a failing pair does not stop
+    // the walk. The last pair's result, 1 when none was taken.
+    virtual int CreWrkSmfNoteGlis1();
+    virtual int InsertNoteGlis1(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t fromNote,
+                                std::uint8_t toNote, std::uint8_t velocity, std::int64_t start, std::int64_t length);
+    int ConvToWrk() override;
+};
+
+// Mordent on each target note with its diatonic neighbour in the key in force (Temp, UpShift,
+// DownShift); stage 2 deletes the notes whose mordent was written.
+class CArticExpFileSmfNoteMord2 : public CArticExpFileSmfNote {
+    QV_DECLARE_CLASS(CArticExpFileSmfNoteMord2)
+
+public:
+    static const qv::desc::ExpDesc kDesc;  // its expression line
+
+    CArticExpFileSmfNoteMord2(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
+                              const char* fileName = nullptr, std::uint32_t time = 0, std::int8_t temp = 0,
+                              std::int8_t upShift = 0, std::int8_t downShift = 0);
+    CArticExpFileSmfNoteMord2& operator=(const CArticExpFileSmfNoteMord2& src) = default;
+
+    // Every target note-on; a failing note does not stop the walk. The last note's result, 1
+    // when none was taken.
+    virtual int CreWrkSmfNoteMord2();
+    virtual int InsertNoteMord2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t note,
+                                std::uint8_t velocity, std::int64_t start, std::int64_t length);
+    int ConvToWrk() override;
 };
 
 namespace qv::desc {

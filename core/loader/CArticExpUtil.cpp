@@ -16,6 +16,7 @@
 #include "expr/CArticExpFileSmfContPb.h"
 #include "expr/CArticExpFileSmfFree.h"
 #include "expr/CArticExpFileSmfNote.h"
+#include "expr/CArticExpFileSmfNoteTril.h"
 
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpInitPrm.h"
@@ -179,19 +180,19 @@ const Entry kRows[] = {
     Built<CArticExpFileSmfContPbEg>(),
     Built<CArticExpFileSmfContPbEg2>(),
     // Note patterns from phrase files (registry order; groups kept apart for separate edits).
-    Row("CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}),
+    Built<CArticExpFileSmfNoteTril2>(),
+    Built<CArticExpFileSmfNoteTril3>(),
 
     Row("CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}),
     Row("CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}),
 
-    Row("CArticExpFileSmfNoteMord2", 6, {L, T, N, N, N, N}),
+    Built<CArticExpFileSmfNoteMord2>(),
 
     Row("CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}),
     Row("CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}),
 
-    Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
-    Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
+    Built<CArticExpFileSmfNoteGlis1>(),
+    Built<CArticExpFileSmfNoteArpg>(),
 
     Built<CArticExpFileSmfFree>(),
     Built<CArticExpOrgContCc>(),
