@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,33 @@ TEST(CArticExpUtil, ArgumentDescriptions)
         EXPECT_EQ(count, -7);
         EXPECT_EQ(masks[0], -7);
     }
+}
+
+// The registry is closed: every row has its description, from which its printer, cloner and
+// loader follow, so no registered class name takes the loaders' unmatched path. A made object
+// is of the row's class.
+TEST(CArticExpUtil, EveryRowHasPrinterClonerAndLoader)
+{
+    // Rows of classes still to land from the tremolo and turn change; the lead empties this
+    // list when that change is merged.
+    const std::set<std::string> pending = {"CArticExpFileSmfNoteTurn", "CArticExpFileSmfNoteTurn2",
+                                           "CArticExpFileSmfNoteTrml1", "CArticExpFileSmfNoteTrml2"};
+    ASSERT_EQ(CArticExpUtil::GetEntryCount(), 97);
+    std::string missing;
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) {
+        const CArticExpUtil::Entry* e = CArticExpUtil::GetEntry(i);
+        const std::string name(e->name);
+        if (!e->desc || !e->desc->make || !e->desc->assign || !e->desc->args) {
+            if (!pending.count(name)) ADD_FAILURE() << name << " has no printer, cloner or loader";
+            missing += " " + name;
+            continue;
+        }
+        std::unique_ptr<CArticExpEvnt> made(e->desc->make(nullptr, 1));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->GetClassName(), name);
+        EXPECT_EQ(e->desc->count, e->count) << name;
+    }
+    if (!missing.empty()) GTEST_SKIP() << "rows still to land:" << missing;
 }
 
 TEST(CArticExpUtil, TheRuleParsersFindTheRegistry)
