@@ -5,21 +5,21 @@
 #include "rules/RuleScriptWriter.h"
 
 #include "base/Cp932.h"
-#include "base/Texts.h"
+#include "expr/CArticExpBlk.h"
 #include "host/CDataManager.h"
 #include "host/CQuorvelApp.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CQuorvelProc.h"
+#include "loader/CArticExpUtil.h"
 #include "testing/SmfBytes.h"
 #include "work/CArticErr.h"
-#include "work/CArticErrDlg.h"
 #include "work/CQVConvPrm.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -28,9 +28,10 @@ namespace {
 
 constexpr int kNotes = 3000;
 
-// A played part of count notes on ch: steps, leaps and repeats, rests, accents, short and long
-// notes and now and then a chord of two, from a fixed seed.
-qvtest::Bytes PlayedSong(std::uint8_t ch, int lowKey, int highKey, int count)
+// The script's song at 480 ticks per quarter on ch, at least count notes: for a kit every key in
+// turn, an eighth apart; otherwise the phrases that make each set with expression lines fire
+// (previous note, the note the set reacts to, the next note, as its trigger says), over and over.
+qvtest::Bytes ScriptSong(const RuleScriptPlan& plan, std::uint8_t ch, int count)
 {
     struct Ev {
         std::uint32_t tick;
@@ -38,31 +39,33 @@ qvtest::Bytes PlayedSong(std::uint8_t ch, int lowKey, int highKey, int count)
         qvtest::Bytes bytes;
     };
     std::vector<Ev> evs;
-    std::uint32_t seed = 2024u + ch;
-    const auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
-    const auto note = [&](std::uint32_t t, int key, std::uint32_t dur, std::uint32_t velo) {
+    int notes = 0;
+    const auto note = [&](std::uint32_t t, int key, int dur, int velo) {
         evs.push_back({t, 1, {std::uint8_t(0x90 | ch), std::uint8_t(key), std::uint8_t(velo)}});
-        evs.push_back({t + dur, 0, {std::uint8_t(0x80 | ch), std::uint8_t(key), 0}});
+        evs.push_back({t + std::uint32_t(dur), 0, {std::uint8_t(0x80 | ch), std::uint8_t(key), 0}});
+        ++notes;
     };
-    const int span = highKey - lowKey;
     std::uint32_t t = 480;
-    int key = lowKey + span / 2;
-    static const std::uint32_t kSteps[] = {60, 120, 120, 240, 240, 240, 480, 480, 960};
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t step = kSteps[next(std::size(kSteps))];
-        const int move = int(next(5)) == 0 ? int(next(13)) - 6 : int(next(5)) - 2;
-        key = std::clamp(key + move, lowKey, highKey);
-        const std::uint32_t velo = next(4) == 0 ? 110 + next(18) : 50 + next(60);
-        const std::uint32_t dur = next(3) == 0 ? step * 2 : std::max<std::uint32_t>(30, step - next(step / 2 + 1));
-        note(t, key, dur, velo);
-        if (next(12) == 0 && i + 1 < count) {
-            note(t, std::clamp(key + 4 + int(next(4)), lowKey, highKey), dur, velo);
-            ++i;
+    while (notes < count) {
+        const int before = notes;
+        if (plan.family == RuleFamily::Kit) {
+            for (int key = 0; key < 128; ++key, t += 240) note(t, key, 120, 100);
+            continue;
         }
-        t += step + (next(10) == 0 ? 480 : 0);
+        for (const RuleSetPlan& set : plan.sets) {
+            if (!set.emits) continue;
+            const RuleSetTrigger& g = set.trigger;
+            const int key = g.key >= 0 ? g.key : 60;
+            note(t, 60, 120, g.preVelo);
+            t += std::uint32_t(g.pre);
+            note(t, key, g.dur, g.velo);
+            note(t + std::uint32_t(g.gap), std::clamp(key + g.step, 1, 127), 240, 100);
+            t += std::uint32_t(g.gap) + 1920;
+        }
+        if (notes == before) {  // a script without expression lines
+            note(t, 60, 240, 100);
+            t += 480;
+        }
     }
     std::stable_sort(evs.begin(), evs.end(),
                      [](const Ev& a, const Ev& b) { return std::tie(a.tick, a.order) < std::tie(b.tick, b.order); });
@@ -70,8 +73,29 @@ qvtest::Bytes PlayedSong(std::uint8_t ch, int lowKey, int highKey, int count)
     track.Tempo(0, 500000).TimeSig(0, 4, 2);
     for (const Ev& e : evs) track.At(e.tick, e.bytes);
     track.End(evs.back().tick);
-    return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+    return qvtest::SmfBytes().Header(0, 1, 960).Track(track).Data();
 }
+
+// The driver, every expression line the rules hand over checked on its way to the loader: a line
+// counts as refused when its class has no description in the registry (the loaders' unknown-class
+// path) or when the loader builds nothing from it.
+struct CheckingProc : CQuorvelProc {
+    std::vector<std::string> refused;
+    int lines = 0;
+
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+                    CArticRulExpBlkView* blk) override
+    {
+        ++lines;
+        const std::string text = line;
+        const CArticExpUtil::Entry* entry = CArticExpUtil::Find(text.substr(0, text.find('(')));
+        auto* expBlk = dynamic_cast<CArticExpBlk*>(blk);
+        const int before = expBlk ? expBlk->GetCount() : 0;
+        const int r = CQuorvelProc::LoadExpEvnt(line, evntNo, trk, blk);
+        if (!entry || !entry->desc || !expBlk || expBlk->GetCount() != before + 1) refused.push_back(text);
+        return r;
+    }
+};
 
 struct ScriptsThroughTheFront : ::testing::TestWithParam<const char*> {
     static void SetUpTestSuite() { GetQuorvelApp().InitInstance(); }
@@ -86,12 +110,14 @@ TEST_P(ScriptsThroughTheFront, HandsOverOnlyLinesOfBuiltClasses)
     const RuleFile* script = files.Find(GetParam());
     ASSERT_NE(script, nullptr);
     const std::string name = GetParam();
-    // Kits play on the drum channel over the kit's keys.
-    const bool kit = ruleScriptPlan(GetParam()).family == RuleFamily::Kit;
-    const std::uint8_t ch = kit ? 9 : 3;
-    const qvtest::Bytes smf = kit ? PlayedSong(ch, 35, 81, kNotes) : PlayedSong(ch, 40, 84, kNotes);
+    // "Debug" is named by no voice: it runs on the guitar song of "01". Kits play on the drum
+    // channel.
+    RuleScriptPlan plan = ruleScriptPlan(GetParam());
+    if (plan.family == RuleFamily::Debug) plan = ruleScriptPlan("01");
+    const std::uint8_t ch = plan.family == RuleFamily::Kit ? 9 : 3;
+    const qvtest::Bytes smf = ScriptSong(plan, ch, kNotes);
 
-    CQuorvelProc proc;
+    CheckingProc proc;
     proc.PresetPreference();
     CQVConvPrm& prm = proc.GetConvPrm();
     prm.m_ch = ch;
@@ -100,16 +126,17 @@ TEST_P(ScriptsThroughTheFront, HandsOverOnlyLinesOfBuiltClasses)
     auto doc = CQuorvelDoc::Create();
     CDataManager data(doc.get());
     SongFileHeader header;
-    ASSERT_EQ(data.ReadSong(smf.data(), smf.size(), header), 0);
+    ASSERT_EQ(data.ReadSong(smf.data(), smf.size(), header), 1);
     doc->SelectChannelBlocks(ch);
     proc.SetManager(doc->GetKPXManager());
     proc.SetCoreMN(true);
     CArticErr::Clear();
     CArticErr::DispErrDlg(0);
     EXPECT_EQ(proc.Run(doc.get()), 0) << name << ": " << qv::Cp932::ToUtf8(proc.GetErrorText());
-    const qv::ByteString all = CArticErr::GetErrDlg()->GetAllMsg();
-    EXPECT_EQ(all.find(qv::txt::kExpUtilParamUnknown), qv::ByteString::npos) << name << ": " << qv::Cp932::ToUtf8(all);
-    EXPECT_EQ(all.find(qv::txt::kExpLoadCreMsg), qv::ByteString::npos) << name << ": " << qv::Cp932::ToUtf8(all);
+    EXPECT_EQ(proc.refused, std::vector<std::string>{}) << name;
+    if (std::any_of(plan.sets.begin(), plan.sets.end(), [](const RuleSetPlan& set) { return set.emits; })) {
+        EXPECT_GT(proc.lines, 0) << name;
+    }
     proc.SetManager(nullptr);
 }
 
