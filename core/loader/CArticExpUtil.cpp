@@ -17,6 +17,8 @@
 #include "expr/CArticExpFileSmfFree.h"
 #include "expr/CArticExpFileSmfNote.h"
 
+#include "expr/CArticExpFileSmfNoteTrml.h"
+#include "expr/CArticExpFileSmfNoteTurn.h"
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
@@ -182,13 +184,13 @@ const Entry kRows[] = {
     Row("CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}),
     Row("CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}),
 
-    Row("CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}),
+    Built<CArticExpFileSmfNoteTurn>(),
+    Built<CArticExpFileSmfNoteTurn2>(),
 
     Row("CArticExpFileSmfNoteMord2", 6, {L, T, N, N, N, N}),
 
-    Row("CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}),
+    Built<CArticExpFileSmfNoteTrml1>(),
+    Built<CArticExpFileSmfNoteTrml2>(),
 
     Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
     Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
