@@ -13,6 +13,7 @@
 #include "expr/CArticExpFileSmfNote.h"
 
 #include <cstdint>
+#include <memory>
 
 class CArticExpFileSmfNoteTrml1 : public CArticExpFileSmfNote {
     QV_DECLARE_CLASS(CArticExpFileSmfNoteTrml1)
