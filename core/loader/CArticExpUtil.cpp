@@ -17,7 +17,8 @@
 #include "expr/CArticExpFileSmfFree.h"
 #include "expr/CArticExpFileSmfNote.h"
 #include "expr/CArticExpFileSmfNoteTril.h"
-
+#include "expr/CArticExpFileSmfNoteTrml.h"
+#include "expr/CArticExpFileSmfNoteTurn.h"
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
@@ -179,21 +180,15 @@ const Entry kRows[] = {
     Built<CArticExpFileSmfContPb4>(),
     Built<CArticExpFileSmfContPbEg>(),
     Built<CArticExpFileSmfContPbEg2>(),
-    // Note patterns from phrase files (registry order; groups kept apart for separate edits).
     Built<CArticExpFileSmfNoteTril2>(),
     Built<CArticExpFileSmfNoteTril3>(),
-
-    Row("CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}),
-
+    Built<CArticExpFileSmfNoteTurn>(),
+    Built<CArticExpFileSmfNoteTurn2>(),
     Built<CArticExpFileSmfNoteMord2>(),
-
-    Row("CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}),
-
+    Built<CArticExpFileSmfNoteTrml1>(),
+    Built<CArticExpFileSmfNoteTrml2>(),
     Built<CArticExpFileSmfNoteGlis1>(),
     Built<CArticExpFileSmfNoteArpg>(),
-
     Built<CArticExpFileSmfFree>(),
     Built<CArticExpOrgContCc>(),
     Built<CArticExpLayerBow1>(),

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -201,18 +200,12 @@ TEST(CArticExpUtil, ArgumentDescriptions)
 // is of the row's class.
 TEST(CArticExpUtil, EveryRowHasPrinterClonerAndLoader)
 {
-    // Rows of classes still to land from the tremolo and turn change; the lead empties this
-    // list when that change is merged.
-    const std::set<std::string> pending = {"CArticExpFileSmfNoteTurn", "CArticExpFileSmfNoteTurn2",
-                                           "CArticExpFileSmfNoteTrml1", "CArticExpFileSmfNoteTrml2"};
     ASSERT_EQ(CArticExpUtil::GetEntryCount(), 97);
-    std::string missing;
     for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) {
         const CArticExpUtil::Entry* e = CArticExpUtil::GetEntry(i);
         const std::string name(e->name);
         if (!e->desc || !e->desc->make || !e->desc->assign || !e->desc->args) {
-            if (!pending.count(name)) ADD_FAILURE() << name << " has no printer, cloner or loader";
-            missing += " " + name;
+            ADD_FAILURE() << name << " has no printer, cloner or loader";
             continue;
         }
         std::unique_ptr<CArticExpEvnt> made(e->desc->make(nullptr, 1));
@@ -220,7 +213,6 @@ TEST(CArticExpUtil, EveryRowHasPrinterClonerAndLoader)
         EXPECT_EQ(made->GetClassName(), name);
         EXPECT_EQ(e->desc->count, e->count) << name;
     }
-    if (!missing.empty()) GTEST_SKIP() << "rows still to land:" << missing;
 }
 
 TEST(CArticExpUtil, TheRuleParsersFindTheRegistry)
