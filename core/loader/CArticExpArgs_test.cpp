@@ -1,5 +1,5 @@
-// The description vocabulary that no built class uses yet: a second target list
-// (Kind::Targets2), a passed-over argument that refuses the line (Skip::Refuse) and a line that
+// The description vocabulary few built classes use: a second target list (Kind::Targets2, the
+// two-chord tremolo's), a passed-over argument that refuses the line (Skip::Refuse) and a line that
 // must end after its last argument (Closing::Empty), read by CArticExpArgs::Load on test-only
 // descriptions beside the kinds they are told apart from.
 #include "loader/CArticExpArgs.h"

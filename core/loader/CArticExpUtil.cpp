@@ -15,6 +15,10 @@
 #include "expr/CArticExpFileSmfContCc.h"
 #include "expr/CArticExpFileSmfContPb.h"
 #include "expr/CArticExpFileSmfFree.h"
+#include "expr/CArticExpFileSmfNote.h"
+#include "expr/CArticExpFileSmfNoteTril.h"
+#include "expr/CArticExpFileSmfNoteTrml.h"
+#include "expr/CArticExpFileSmfNoteTurn.h"
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpInitPrm.h"
 #include "expr/CArticExpInitPro.h"
@@ -176,15 +180,15 @@ const Entry kRows[] = {
     Built<CArticExpFileSmfContPb4>(),
     Built<CArticExpFileSmfContPbEg>(),
     Built<CArticExpFileSmfContPbEg2>(),
-    Row("CArticExpFileSmfNoteTril2", 13, {L, T, T, T, N, N, N, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTril3", 10, {L, T, T, T, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTurn", 7, {L, T, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTurn2", 6, {L, T, N, N, N, N}),
-    Row("CArticExpFileSmfNoteMord2", 6, {L, T, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTrml1", 6, {L, T, N, N, N, N}),
-    Row("CArticExpFileSmfNoteTrml2", 9, {L, L, T, N, N, N, N, N, N}),
-    Row("CArticExpFileSmfNoteGlis1", 3, {L, T, N}),
-    Row("CArticExpFileSmfNoteArpg", 3, {L, T, N}),
+    Built<CArticExpFileSmfNoteTril2>(),
+    Built<CArticExpFileSmfNoteTril3>(),
+    Built<CArticExpFileSmfNoteTurn>(),
+    Built<CArticExpFileSmfNoteTurn2>(),
+    Built<CArticExpFileSmfNoteMord2>(),
+    Built<CArticExpFileSmfNoteTrml1>(),
+    Built<CArticExpFileSmfNoteTrml2>(),
+    Built<CArticExpFileSmfNoteGlis1>(),
+    Built<CArticExpFileSmfNoteArpg>(),
     Built<CArticExpFileSmfFree>(),
     Built<CArticExpOrgContCc>(),
     Built<CArticExpLayerBow1>(),

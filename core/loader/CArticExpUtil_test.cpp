@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,26 @@ TEST(CArticExpUtil, ArgumentDescriptions)
         EXPECT_EQ(CArticExpUtil::GetArgmentInfo(name, &count, masks), 1) << name;
         EXPECT_EQ(count, -7);
         EXPECT_EQ(masks[0], -7);
+    }
+}
+
+// The registry is closed: every row has its description, from which its printer, cloner and
+// loader follow, so no registered class name takes the loaders' unmatched path. A made object
+// is of the row's class.
+TEST(CArticExpUtil, EveryRowHasPrinterClonerAndLoader)
+{
+    ASSERT_EQ(CArticExpUtil::GetEntryCount(), 97);
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) {
+        const CArticExpUtil::Entry* e = CArticExpUtil::GetEntry(i);
+        const std::string name(e->name);
+        if (!e->desc || !e->desc->make || !e->desc->assign || !e->desc->args) {
+            ADD_FAILURE() << name << " has no printer, cloner or loader";
+            continue;
+        }
+        std::unique_ptr<CArticExpEvnt> made(e->desc->make(nullptr, 1));
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->GetClassName(), name);
+        EXPECT_EQ(e->desc->count, e->count) << name;
     }
 }
 
