@@ -407,7 +407,7 @@ void CArticWrk::IndexRecord(std::uint32_t n)
     CArticPos* rec = Cell(n);
     CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
     if (!e) return;
-    ++m_evntIndex[e];
+    m_evntIndex.Add(e);
     e->m_regWrk = this;
 }
 
@@ -417,9 +417,7 @@ void CArticWrk::UnindexRecord(std::uint32_t n)
     CArticPos* rec = Cell(n);
     CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
     if (!e) return;
-    auto it = m_evntIndex.find(e);
-    if (it == m_evntIndex.end() || --it->second != 0) return;
-    m_evntIndex.erase(it);
+    if (!m_evntIndex.Remove(e)) return;
     if (e->m_regWrk == this) e->m_regWrk = nullptr;
 }
 
@@ -560,8 +558,9 @@ int CArticWrk::ResetAllEvntPos()
 void CArticWrk::DeleteDetachedEvnts()
 {
     std::vector<CArticWrkEvnt*> detached;
-    for (const auto& [e, count] : m_evntIndex)
+    m_evntIndex.ForEach([&](const CArticWrkEvnt* e) {
         if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
+    });
     for (CArticWrkEvnt* e : detached) delete e;  // each blanks its own records
 }
 
@@ -577,9 +576,9 @@ int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
     };
     drop(evnt->GetEvntNo());
     // Also held under other numbers (registered again after a number change).
-    if (m_evntIndex.count(evnt) && m_evntPosArray) {
+    if (m_evntIndex.Contains(evnt) && m_evntPosArray) {
         const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-        for (std::uint32_t n = 0; n < size && m_evntIndex.count(evnt); ++n) drop(n);
+        for (std::uint32_t n = 0; n < size && m_evntIndex.Contains(evnt); ++n) drop(n);
     }
     return dropped ? 0 : 1;
 }
@@ -611,7 +610,7 @@ int CArticWrk::GetEvntPos(CArticWrkEvnt* evnt, CArticPos** pos)
 int CArticWrk::IsEvntPos(CArticWrkEvnt* evnt)
 {
     if (!evnt || !m_evntPosArray) return 0;
-    return m_evntIndex.count(evnt) ? 1 : 0;
+    return m_evntIndex.Contains(evnt) ? 1 : 0;
 }
 
 int CArticWrk::DeleteEvntPos(CArticWrkEvnt* evnt)
@@ -664,9 +663,10 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
         delete rec;
     }
     m_evntPosArray->SetSize(0);
-    for (const auto& [e, count] : m_evntIndex)
+    m_evntIndex.ForEach([this](const CArticWrkEvnt* e) {
         if (e->m_regWrk == this) const_cast<CArticWrkEvnt*>(e)->m_regWrk = nullptr;
-    m_evntIndex.clear();
+    });
+    m_evntIndex.Clear();
     ++m_cellStamp;
     m_maxEvntNo = 0;
     for (CArticWrkEvnt* e : doomed) delete e;

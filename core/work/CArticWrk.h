@@ -31,6 +31,7 @@
 #include "base/OwningList.h"
 #include "base/PtrArray.h"
 #include "work/CArticCells.h"
+#include "work/CArticWrkRegSet.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -314,8 +315,8 @@ private:
     int m_maxPartNum = 16;
     std::uint32_t m_maxEvntNo = 0;
     int m_fng = 0;
-    // Work event -> number of cells whose record holds it (IsEvntPos).
-    std::unordered_map<const CArticWrkEvnt*, std::uint32_t> m_evntIndex;
+    // The work events the cells' records hold, with the number of cells holding each (IsEvntPos).
+    CArticWrkRegSet m_evntIndex;
     // Counts every change of a cell or record; with m_editStamp and the selection of their
     // tracks it tells whether a navigation index is current.
     std::uint64_t m_cellStamp = 0;

@@ -71,9 +71,8 @@ void CArticWrk::EvntValuesChanged(CArticWrkEvnt* evnt)
     if (std::none_of(std::begin(indexes), std::end(indexes), [](NavIndex* i) { return i && i->built; })) return;
     // Held in one cell, the one of its number: only that leaf changes.
     const std::uint32_t n = evnt->GetEvntNo();
-    const auto it = m_evntIndex.find(evnt);
     CArticPos* rec = Cell(n);
-    const bool single = it != m_evntIndex.end() && it->second == 1 && rec && rec->GetWrkEvnt() == evnt;
+    const bool single = m_evntIndex.Count(evnt) == 1 && rec && rec->GetWrkEvnt() == evnt;
     for (NavIndex* index : indexes) {
         if (!index || !index->built) continue;
         if (single && n < index->Size()) {
