@@ -1,11 +1,13 @@
 #include "rules/RuleScriptWriter.h"
 
 #include "rules/RuleFileList.h"
+#include "rules/RuleSetGroup.h"
 #include "song/VoiceTables.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -34,53 +36,6 @@ constexpr std::array<Units, RuleFileCount> kUnits = {{
 constexpr char kEmptyLine[] = "; PC"
     "\x95\xCF\x8D\x58\x82\xCC\x82\xDD\x82\xCC\x82\xBD\x82\xDF\x82\xCC\x8B\xF3\x82\xCC\x83\x41\x83\x8B\x83\x53\x83\x8A\x83\x59\x83\x80"  // 変更のみのための空のアルゴリズム
     "\t2017/9/12";
-
-// The helper subroutines, numbered from 1 in this order; a script with n subroutines holds the
-// first n and writes the others' arithmetic in place.
-enum Helper {
-    IsZero,     // (v) 1 - v*v: above 0 only for v == 0
-    InBand,     // (v, lo, hi) above 0 only for lo <= v <= hi
-    KeyStep,    // (e1, e2) e2.Key - e1.Key
-    Percent,    // (v, p) v * p / 100
-    RestAfter,  // (e1, e2) rest between the end of e1 and the start of e2
-    NoteGap,    // (e1, e2) onset distance
-    Below,      // (v, limit) limit - v
-    NoteEnd,    // (e) e.Time + e.Dur
-    VeloStep,   // (e1, e2) e2.Velo - e1.Velo
-    Mean,       // (a, b) (a + b) / 2
-    Negate,     // (a) 0 - a
-    Half,       // (a) a / 2
-    Twice,      // (a) a * 2
-    OctaveOff,  // (a) a - 12
-    HelperCount
-};
-
-struct HelperDef {
-    const char* name;
-    std::vector<const char*> in;   // parameter variables
-    const char* body;              // the result's arithmetic over the parameters
-};
-
-const std::array<HelperDef, HelperCount>& helperDefs()
-{
-    static const std::array<HelperDef, HelperCount> defs = {{
-        {"IsZero", {"_val1"}, "0 - _val1 * _val1 + 1"},
-        {"InBand", {"_val1", "_val2", "_val3"}, "(_val1 - _val2 + 1) * (_val3 + 1 - _val1)"},
-        {"KeyStep", {"_evnt1", "_evnt2"}, "_evnt2.Key - _evnt1.Key"},
-        {"Percent", {"_val1", "_val2"}, "_val1 * _val2 / 100"},
-        {"RestAfter", {"_evnt1", "_evnt2"}, "_evnt2.Time - _evnt1.Time - _evnt1.Dur"},
-        {"NoteGap", {"_evnt1", "_evnt2"}, "_evnt2.Time - _evnt1.Time"},
-        {"Below", {"_val1", "_val2"}, "_val2 - _val1"},
-        {"NoteEnd", {"_evnt1"}, "_evnt1.Time + _evnt1.Dur"},
-        {"VeloStep", {"_evnt1", "_evnt2"}, "_evnt2.Velo - _evnt1.Velo"},
-        {"Mean", {"_val1", "_val2"}, "(_val1 + _val2) / 2"},
-        {"Negate", {"_val1"}, "0 - _val1"},
-        {"Half", {"_val1"}, "_val1 / 2"},
-        {"Twice", {"_val1"}, "_val1 * 2"},
-        {"OctaveOff", {"_val1"}, "_val1 - 12"},
-    }};
-    return defs;
-}
 
 // Variant parameters, from the voices' display names.
 struct Variant {
@@ -134,60 +89,8 @@ const char* familyName(RuleFamily f)
 
 QByteArray num(int v) { return QByteArray::number(v); }
 
-// The set kinds of the templates.
-enum class Kind { GrpTime, PbRange, Slur, Ghost, DeadNote, AccentJump, Swell, PhraseEntry, Delete, Flam, Trace };
-
-struct SetSpec {
-    Kind kind;
-    int a = 0, b = 0, c = 0;  // the kind's parameters
-};
-
-constexpr int kGrpSet = 1;  // number of the grouping-time set
-constexpr int kCenterKey = 60;
-
-// Writes one rule set, calling a helper subroutine where the script has it.
-class SetWriter {
-public:
-    SetWriter(int subCount, QList<QByteArray>& out) : m_subs(subCount), m_out(out) {}
-
-    void line(const QByteArray& text) { m_out.append(text); }
-    // A new value variable holding arithmetic.
-    QByteArray val(const QByteArray& arithmetic)
-    {
-        const QByteArray v = "_val" + num(++m_vals);
-        line("#val" + num(m_vals) + ":" + arithmetic);
-        return v;
-    }
-    // A new value variable holding the helper's result for args.
-    QByteArray call(Helper h, const std::vector<QByteArray>& args)
-    {
-        if (h < m_subs) {
-            const QByteArray v = "_val" + num(++m_vals);
-            QByteArray text = "#sub" + num(h + 1) + "( ";
-            for (const QByteArray& a : args) text += a + ", ";
-            line(text + "&" + v + ")");
-            return v;
-        }
-        QByteArray body = helperDefs()[h].body;
-        const auto& in = helperDefs()[h].in;
-        for (std::size_t i = 0; i < in.size(); ++i) body.replace(in[i], "@" + num(int(i)) + "@");
-        for (std::size_t i = 0; i < in.size(); ++i)
-            body.replace("@" + num(int(i)) + "@", args[i].contains(' ') ? "(" + args[i] + ")" : args[i]);
-        return val(body);
-    }
-    void reset() { m_vals = 0; }
-
-private:
-    int m_subs;
-    QList<QByteArray>& m_out;
-    int m_vals = 0;
-};
-
-// Offsets of the slur steps: 1, -1, 2, -2, ... 12, -12.
-// x - k written without a doubled sign.
-QByteArray minus(const QByteArray& x, int k) { return k >= 0 ? x + " - " + num(k) : x + " + " + num(-k); }
-
-int slurStep(int i) { return (i / 2 + 1) * (i % 2 ? -1 : 1); }
+// ";##InstNum:" of the trace script, named by no voice.
+constexpr int kDebugFamilyCode = 99;
 
 // Plucked and bass slurs join close steps only; sustained voices slur up to an octave.
 constexpr int kCloseSteps = 10;
@@ -195,6 +98,9 @@ constexpr int kLegatoSteps = 24;
 // Quick slurs bridge rests up to 12 bands; dead notes sit in longer rests.
 constexpr int kQuickBands = 12;
 constexpr int kDeadNoteRest = 121;
+
+// Offsets of the slur steps: 1, -1, 2, -2, ... 12, -12.
+int slurStep(int i) { return (i / 2 + 1) * (i % 2 ? -1 : 1); }
 
 // Rest band b of a slur: b 0 holds touching and overlapping notes.
 std::pair<int, int> restBand(int b, int width)
@@ -205,270 +111,385 @@ std::pair<int, int> restBand(int b, int width)
 
 struct Script {
     RuleScriptPlan plan;
+    ScriptInfo info;
     Variant variant = variantOf({});
-    std::vector<int> deleted;  // kits: the voice's deleted notes
 };
 
-// The kinds a family sweeps, each with its capacity for this script.
-std::vector<std::pair<Kind, int>> sweeps(const Script& s)
+// The arithmetic helpers every family shares.
+SubroutineDef arith(const char* name, std::vector<SubroutineDef::Kind> in,
+                    std::function<QByteArray(const std::vector<QByteArray>&)> body)
+{
+    SubroutineDef d;
+    d.name = name;
+    d.in = std::move(in);
+    d.body = [body](UnitWriter& w, const std::vector<QByteArray>& a) {
+        std::vector<QByteArray> p;
+        for (const QByteArray& x : a) p.push_back(operand(x));
+        return std::vector<QByteArray>{w.val(body(p))};
+    };
+    return d;
+}
+
+SubroutineTable arithmeticHelpers()
+{
+    using K = SubroutineDef::Kind;
+    SubroutineTable t;
+    // 1 - v*v: above 0 only for v == 0
+    t.add(arith("IsZero", {K::Val}, [](auto& a) { return "0 - " + a[0] + " * " + a[0] + " + 1"; }));
+    // above 0 only for lo <= v <= hi
+    t.add(arith("InBand", {K::Val, K::Val, K::Val},
+                [](auto& a) { return "(" + a[0] + " - " + a[1] + " + 1) * (" + a[2] + " + 1 - " + a[0] + ")"; }));
+    t.add(arith("KeyStep", {K::Evnt, K::Evnt}, [](auto& a) { return a[1] + ".Key - " + a[0] + ".Key"; }));
+    t.add(arith("Percent", {K::Val, K::Val}, [](auto& a) { return a[0] + " * " + a[1] + " / 100"; }));
+    t.add(arith("RestAfter", {K::Evnt, K::Evnt},
+                [](auto& a) { return a[1] + ".Time - " + a[0] + ".Time - " + a[0] + ".Dur"; }));
+    t.add(arith("NoteGap", {K::Evnt, K::Evnt}, [](auto& a) { return a[1] + ".Time - " + a[0] + ".Time"; }));
+    t.add(arith("Below", {K::Val, K::Val}, [](auto& a) { return a[1] + " - " + a[0]; }));
+    t.add(arith("NoteEnd", {K::Evnt}, [](auto& a) { return a[0] + ".Time + " + a[0] + ".Dur"; }));
+    t.add(arith("VeloStep", {K::Evnt, K::Evnt}, [](auto& a) { return a[1] + ".Velo - " + a[0] + ".Velo"; }));
+    t.add(arith("Mean", {K::Val, K::Val}, [](auto& a) { return "(" + a[0] + " + " + a[1] + ") / 2"; }));
+    t.add(arith("Negate", {K::Val}, [](auto& a) { return "0 - " + a[0]; }));
+    t.add(arith("Half", {K::Val}, [](auto& a) { return a[0] + " / 2"; }));
+    t.add(arith("Twice", {K::Val}, [](auto& a) { return a[0] + " * 2"; }));
+    t.add(arith("OctaveOff", {K::Val}, [](auto& a) { return a[0] + " - 12"; }));
+    return t;
+}
+
+void nextNote(UnitWriter& w)
+{
+    w.line("#evnt1:_thisEvnt.Next");
+    w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; last note of the block: stop");
+}
+
+void preNote(UnitWriter& w)
+{
+    w.line("#evnt1:_thisEvnt.Pre");
+    w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; first note of the block: stop");
+}
+
+SetGroup grpTimeGroup()
+{
+    SetGroup g;
+    g.title = "grouping time";
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
+        w.line("#prob:480   ; replaced by the grouping time when loaded");
+    };
+    g.rows.push_back({"GetGrpTime", {}, {}});
+    return g;
+}
+
+SetGroup pbRangeGroup()
+{
+    SetGroup g;
+    g.title = "pitch-bend range ahead of each block";
+    g.dir = 2;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow&) {
+        w.line("#evnt1:_thisEvnt.Pre");
+        w.line("#val1:0 - _evnt1.Key + 1   ; above 0 for the first note of a block only");
+        w.line("#prob:_val1");
+        w.line("#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, 0, " + num(s.family == RuleFamily::Bass ? 12 : 2) + ")");
+    };
+    g.rows.push_back({"PbRangeAhead", {}, {}});
+    return g;
+}
+
+// Slurs by step (k0) and rest band (k1, its bounds k2..k3).
+SetGroup slurGroup(const Script& s, int n)
+{
+    SetGroup g;
+    const bool legato = s.plan.family == RuleFamily::Sustained;
+    const bool trace = s.plan.family == RuleFamily::Debug;
+    g.title = trace ? "step traces" : legato ? "legato slurs by step and rest" : "slurs by step and rest";
+    g.dir = trace ? 0 : 2;
+    const int steps = legato || trace ? kLegatoSteps : kCloseSteps;
+    for (int i = 0; i < n; ++i) {
+        const int step = slurStep(i % steps);
+        const int b = i / steps;
+        const auto band = restBand(b, legato ? std::max(s.variant.legatoRest, 10) : s.variant.restWidth);
+        const QByteArray dirName = step > 0 ? "Up" : "Dn";
+        SetRow r;
+        r.k = {step, b, band.first, band.second};
+        r.trigger.step = step;
+        if (trace) {
+            r.name = "TraceStep" + dirName + num(std::abs(step));
+        } else {
+            r.name = (legato ? "Legato" : "Slur") + dirName + num(std::abs(step)) + "_r" + num(b);
+            r.trigger.dur = 240;
+            r.trigger.gap = 240 + std::max(band.second, 0);
+        }
+        g.rows.push_back(r);
+    }
+    g.skeleton = [trace](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        nextNote(w);
+        const QByteArray st = w.call1("KeyStep", {"_thisEvnt", "_evnt1"});
+        const QByteArray z = w.call1("IsZero", {w.val(minusConst(st, r.k[0]))});
+        if (trace) {
+            w.prob(z);
+            const QByteArray rest = w.call1("RestAfter", {"_thisEvnt", "_evnt1"});
+            const QByteArray gap = w.call1("NoteGap", {"_thisEvnt", "_evnt1"});
+            const QByteArray room = w.call1("Below", {gap, grpTime()});
+            const QByteArray half = w.call1("Percent", {gap, "50"});
+            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"Step\", " + st + ")", {}, true);
+            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"Rest\", " + rest + ")", {}, true);
+            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"Room\", " + room + ")", {}, true);
+            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"HalfGap\", " + half + ")", {}, true);
+            return;
+        }
+        const QByteArray rest = w.call1("RestAfter", {"_thisEvnt", "_evnt1"});
+        w.prob(w.call1("InBand", {rest, num(r.k[2]), num(r.k[3])}));
+        w.exp("CArticExpArraySlurDur( 2{_thisEvnt, _evnt1}, 0, " + num(std::max(r.k[3], 0) / 2 + 10) + ")", z, true);
+    };
+    return g;
+}
+
+// Ghost notes ahead of accents by velocity band k0..k1.
+SetGroup ghostGroup(const Script& s, int n)
+{
+    SetGroup g;
+    g.title = "ghost notes ahead of accents by velocity";
+    const Variant v = s.variant;
+    const int width = std::max(1, (128 - v.accent) / std::max(n, 1));
+    for (int i = 0; i < n; ++i) {
+        const int lo = v.accent + i * width;
+        SetRow r{"GhostAhead_v" + num(lo), {lo, i == n - 1 ? 127 : lo + width - 1}, {}};
+        r.trigger.velo = lo;
+        r.trigger.pre = 480;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        preNote(w);
+        w.prob(w.call1("InBand", {"_thisEvnt.Velo", num(r.k[0]), num(r.k[1])}));
+        // Room for the ghost: the previous note lies a grouping time or more before.
+        const QByteArray gap = w.call1("NoteGap", {"_evnt1", "_thisEvnt"});
+        const QByteArray room = w.call1("Below", {grpTime(), w.val(gap + " + 1")});
+        const QByteArray velo = w.call1("Percent", {"_thisEvnt.Velo", num(v.ghostPct + r.k[0] % 7)});
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, -" + num(v.ghostLead) + ", " + num(v.ghostLead / 2 + 5) +
+                  ", _thisEvnt.Key, " + velo + ")",
+              room);
+    };
+    return g;
+}
+
+SetGroup deadNoteGroup(int n)
+{
+    SetGroup g;
+    g.title = "dead notes in rests by rest length";
+    for (int i = 0; i < n; ++i) {
+        const int lo = kDeadNoteRest + 10 * i, hi = lo + 9;
+        SetRow r{"DeadNote_r" + num(hi), {lo, hi}, {}};
+        r.trigger.dur = 240;
+        r.trigger.gap = 240 + hi;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        nextNote(w);
+        const QByteArray rest = w.call1("RestAfter", {"_thisEvnt", "_evnt1"});
+        w.prob(w.call1("InBand", {rest, num(r.k[0]), num(r.k[1])}));
+        const QByteArray end = w.call1("NoteEnd", {"_thisEvnt"});
+        const QByteArray half = w.call1("Half", {rest});
+        const QByteArray at = w.val(end + " + " + half + " - _thisEvnt.Time");
+        const QByteArray dur = w.call1("Twice", {w.val(half + " + 1")});
+        const QByteArray mean = w.call1("Mean", {"_thisEvnt.Velo", "_evnt1.Velo"});
+        const QByteArray velo = w.call1("Percent", {mean, num(20 + r.k[1] / 10)});
+        const QByteArray key = w.call1("OctaveOff", {"_thisEvnt.Key"});
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", " + dur + ", " + key + ", " + velo + ")");
+    };
+    return g;
+}
+
+SetGroup accentJumpGroup(const Script& s, int n)
+{
+    SetGroup g;
+    g.title = "grace notes on velocity jumps";
+    for (int i = 0; i < n; ++i) {
+        SetRow r{"AccentJump_" + num(2 * i + 8), {2 * i + 8, 2 * i + 9}, {}};
+        r.trigger.velo = 10 + 2 * i + 8;
+        r.trigger.preVelo = 10;
+        g.rows.push_back(r);
+    }
+    const Variant v = s.variant;
+    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        preNote(w);
+        const QByteArray jump = w.call1("VeloStep", {"_evnt1", "_thisEvnt"});
+        w.prob(w.call1("InBand", {jump, num(r.k[0]), num(r.k[1])}));
+        const QByteArray at = w.call1("Negate", {num(v.ghostLead + r.k[0])});
+        const QByteArray velo = w.call1("Percent", {"_thisEvnt.Velo", num(v.ghostPct)});
+        // Accents get their ghost from their own sets.
+        const QByteArray soft = w.call1("Below", {"_thisEvnt.Velo", num(v.accent)});
+        w.exp("CArticExpCreNote2( 1{_thisEvnt}, 0, " + at + ", " + num(v.ghostLead) + ", _thisEvnt.Key, " + velo +
+                  ", 0)",
+              soft);
+    };
+    return g;
+}
+
+SetGroup swellGroup(const Script& s, int n)
+{
+    SetGroup g;
+    g.title = "controller-11 swells by length";
+    for (int i = 0; i < n; ++i) {
+        const int lo = 480 + 40 * i;
+        SetRow r{"Swell_len" + num(lo), {lo, lo + 39}, {}};
+        r.trigger.dur = lo;
+        r.trigger.gap = lo + 240;
+        g.rows.push_back(r);
+    }
+    const Variant v = s.variant;
+    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        w.prob(w.call1("InBand", {"_thisEvnt.Dur", num(r.k[0]), num(r.k[1])}));
+        const QByteArray mid = w.call1("Percent", {"_thisEvnt.Dur", num(40 + r.k[0] % 20)});
+        const int depth = v.swellDepth + r.k[0] / 480;
+        w.exp("CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, 0, -" + num(depth) + ")");
+        w.exp("CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, " + mid + ", " + num(depth) + ")");
+    };
+    return g;
+}
+
+SetGroup phraseEntryGroup(int n)
+{
+    SetGroup g;
+    g.title = "controller-11 entries after rests";
+    for (int i = 0; i < n; ++i) {
+        const int lo = 960 + 60 * i;
+        SetRow r{"PhraseEntry_g" + num(lo), {lo, lo + 59}, {}};
+        r.trigger.pre = lo;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        preNote(w);
+        const QByteArray gap = w.call1("NoteGap", {"_evnt1", "_thisEvnt"});
+        w.prob(w.call1("InBand", {gap, num(r.k[0]), num(r.k[1])}));
+        // Softer entries swell from deeper down.
+        const QByteArray depth = w.val(w.call1("Below", {"_thisEvnt.Velo", "128"}) + " / 8 + " + num(r.k[0] / 240));
+        w.exp("CArticExpStresContCcNoteCreAbs( 1{_thisEvnt}, 0, 11, 0, " + depth + ")");
+        w.exp("CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, " + num(r.k[0] / 8) + ", " +
+              num(20 + r.k[0] / 120) + ")");
+    };
+    return g;
+}
+
+SetGroup deleteGroup(const std::vector<int>& keys)
+{
+    SetGroup g;
+    g.title = "the voice's deleted notes";
+    for (int key : keys) {
+        SetRow r{"DeleteKey" + num(key), {key}, {}};
+        r.trigger.key = key;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        w.prob(w.call1("IsZero", {w.val(minusConst("_thisEvnt.Key", r.k[0]))}));
+        w.exp("CArticExpDel( 1{_thisEvnt})");
+    };
+    return g;
+}
+
+SetGroup flamGroup(const Script& s, int n)
+{
+    SetGroup g;
+    g.title = "flams on accented hits by key";
+    // Snare keys first, then the others upwards.
+    std::vector<int> keys = {38, 40};
+    for (int key = 0; key < 128; ++key)
+        if (key != 38 && key != 40) keys.push_back(key);
+    const auto& del = s.info.deleted;
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](int key) { return std::find(del.begin(), del.end(), key) != del.end(); }),
+               keys.end());
+    for (int i = 0; i < n; ++i) {
+        const int key = keys[std::size_t(i)];
+        const bool snare = key == 38 || key == 40;
+        SetRow r{(snare ? "SnareFlam" : "Flam") + num(key), {key}, {}};
+        r.trigger.key = key;
+        r.trigger.velo = 127;
+        g.rows.push_back(r);
+    }
+    const Variant v = s.variant;
+    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const int key = r.k[0];
+        const bool snare = key == 38 || key == 40;
+        const QByteArray z = w.call1("IsZero", {w.val(minusConst("_thisEvnt.Key", key))});
+        w.prob(w.call1("InBand", {"_thisEvnt.Velo", num(snare ? v.accent : v.accent + 16), "127"}));
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, -" + num(snare ? 24 : 12 + key % 8) + ", 20, " + num(key) + ", " +
+                  num(snare ? 40 : 24 + key % 16) + ")",
+              z);
+    };
+    return g;
+}
+
+const char* kMembers[] = {"Time", "Dur", "Key", "Velo"};
+
+SetGroup traceGroup(int n)
+{
+    SetGroup g;
+    g.title = "member traces by key band";
+    for (int i = 0; i < n; ++i) {
+        const int m = i % 4, lo = (i / 4) * 4;
+        SetRow r{QByteArray("Trace") + kMembers[m] + "_k" + num(lo), {m, lo, lo + 3}, {}};
+        r.trigger.key = lo;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const char* member = kMembers[r.k[0]];
+        w.prob(w.call1("InBand", {"_thisEvnt.Key", num(r.k[1]), num(r.k[2])}));
+        w.exp(QByteArray("CArticExpDebug_i2( 1{_thisEvnt}, \"") + member + "\", _thisEvnt." + member + ")", {}, true);
+    };
+    return g;
+}
+
+// A family sweep: a group maker with its capacity for the script.
+struct Sweep {
+    std::function<SetGroup(int)> make;
+    int capacity;
+};
+
+std::vector<Sweep> sweeps(const Script& s)
 {
     const Variant& v = s.variant;
+    auto slur = [&s](int n) { return slurGroup(s, n); };
+    auto ghost = [&s](int n) { return ghostGroup(s, n); };
     switch (s.plan.family) {
-    case RuleFamily::Plucked:
-        return {{Kind::Slur, kCloseSteps * kQuickBands}, {Kind::Ghost, 128 - v.accent}};
+    case RuleFamily::Plucked: return {{slur, kCloseSteps * kQuickBands}, {ghost, 128 - v.accent}};
     case RuleFamily::Bass:
-        return {{Kind::Slur, kCloseSteps * kQuickBands},
-                {Kind::Ghost, 128 - v.accent},
-                {Kind::DeadNote, 40},
-                {Kind::AccentJump, 30}};
+        return {{slur, kCloseSteps * kQuickBands},
+                {ghost, 128 - v.accent},
+                {deadNoteGroup, 40},
+                {[&s](int n) { return accentJumpGroup(s, n); }, 30}};
     case RuleFamily::Sustained:
-        return {{Kind::Slur, kLegatoSteps * 6}, {Kind::Swell, 100}, {Kind::PhraseEntry, 60}};
-    case RuleFamily::Kit:
-        return {{Kind::Flam, 128 - int(s.deleted.size())}};
-    case RuleFamily::Debug:
-        return {{Kind::Slur, kLegatoSteps}, {Kind::Trace, 4 * 32}};
+        return {{slur, kLegatoSteps * 6}, {[&s](int n) { return swellGroup(s, n); }, 100}, {phraseEntryGroup, 60}};
+    case RuleFamily::Kit: return {{[&s](int n) { return flamGroup(s, n); }, 128 - int(s.info.deleted.size())}};
+    case RuleFamily::Debug: return {{slur, kLegatoSteps}, {traceGroup, 4 * 32}};
     case RuleFamily::Empty: break;
     }
     return {};
 }
 
-std::vector<SetSpec> setSpecs(const Script& s)
+// The family template of the script: its helpers and its groups, the sweeps sharing out the
+// rows left after the fixed groups.
+ScriptTemplate familyTemplate(const Script& s)
 {
-    std::vector<SetSpec> specs = {{Kind::GrpTime}};
+    ScriptTemplate t;
+    t.subs = arithmeticHelpers();
+    t.groups.push_back(grpTimeGroup());
     const RuleFamily f = s.plan.family;
-    if (f == RuleFamily::Plucked || f == RuleFamily::Bass) specs.push_back({Kind::PbRange});
-    if (f == RuleFamily::Kit)
-        for (int key : s.deleted) specs.push_back({Kind::Delete, key});
+    if (f == RuleFamily::Plucked || f == RuleFamily::Bass) t.groups.push_back(pbRangeGroup());
+    if (f == RuleFamily::Kit) t.groups.push_back(deleteGroup(s.info.deleted));
     const auto kinds = sweeps(s);
     std::vector<int> counts(kinds.size(), 0);
-    int left = s.plan.setCount - int(specs.size());
+    int left = s.plan.setCount - t.rowCount();
     for (bool grew = true; left > 0 && grew;) {
         grew = false;
         for (std::size_t k = 0; k < kinds.size() && left > 0; ++k)
-            if (counts[k] < kinds[k].second) {
+            if (counts[k] < kinds[k].capacity) {
                 ++counts[k];
                 --left;
                 grew = true;
             }
     }
-    const Variant& v = s.variant;
-    for (std::size_t k = 0; k < kinds.size(); ++k) {
-        const int n = counts[k];
-        for (int i = 0; i < n; ++i) {
-            switch (kinds[k].first) {
-            case Kind::Slur: {
-                const int steps = s.plan.family == RuleFamily::Plucked || s.plan.family == RuleFamily::Bass
-                                      ? kCloseSteps
-                                      : kLegatoSteps;
-                specs.push_back({Kind::Slur, slurStep(i % steps), i / steps});
-                break;
-            }
-            case Kind::Ghost: {
-                const int width = std::max(1, (128 - v.accent) / n);
-                const int lo = v.accent + i * width;
-                specs.push_back({Kind::Ghost, lo, i == n - 1 ? 127 : lo + width - 1});
-                break;
-            }
-            case Kind::DeadNote:
-                specs.push_back({Kind::DeadNote, kDeadNoteRest + 10 * i, kDeadNoteRest + 10 * i + 9});
-                break;
-            case Kind::AccentJump: specs.push_back({Kind::AccentJump, 2 * i + 8, 2 * i + 9}); break;
-            case Kind::Swell: specs.push_back({Kind::Swell, 480 + 40 * i, 480 + 40 * i + 39}); break;
-            case Kind::PhraseEntry: specs.push_back({Kind::PhraseEntry, 960 + 60 * i, 960 + 60 * i + 59}); break;
-            case Kind::Flam: {
-                // Snare keys first, then the others upwards.
-                std::vector<int> keys = {38, 40};
-                for (int key = 0; key < 128; ++key)
-                    if (key != 38 && key != 40) keys.push_back(key);
-                keys.erase(std::remove_if(keys.begin(), keys.end(),
-                                          [&](int key) {
-                                              return std::find(s.deleted.begin(), s.deleted.end(), key) !=
-                                                     s.deleted.end();
-                                          }),
-                           keys.end());
-                specs.push_back({Kind::Flam, keys[std::size_t(i)]});
-                break;
-            }
-            case Kind::Trace: specs.push_back({Kind::Trace, i % 4, (i / 4) * 4, (i / 4) * 4 + 3}); break;
-            default: break;
-            }
-        }
-    }
-    return specs;
-}
-
-const char* kMembers[] = {"Time", "Dur", "Key", "Velo"};
-
-// Writes one set; returns its plan entry.
-RuleSetPlan writeSet(const Script& s, const SetSpec& spec, int no, SetWriter& w)
-{
-    const Variant& v = s.variant;
-    const QByteArray grp = "_thisEvnt.Prob" + num(kGrpSet);
-    RuleSetPlan plan;
-    plan.no = no;
-    plan.emits = true;
-    RuleSetTrigger& t = plan.trigger;
-    w.reset();
-    auto head = [&](const QByteArray& name, int dir) {
-        plan.name = name;
-        w.line("#set:" + num(no));
-        w.line("#name:" + name);
-        w.line("#dir:" + num(dir));
-    };
-    auto next = [&]() {
-        w.line("#evnt1:_thisEvnt.Next");
-        w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; last note of the block: stop");
-    };
-    auto pre = [&]() {
-        w.line("#evnt1:_thisEvnt.Pre");
-        w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; first note of the block: stop");
-    };
-    switch (spec.kind) {
-    case Kind::GrpTime:
-        head("GetGrpTime", 0);
-        w.line("#prob:480   ; replaced by the grouping time when loaded");
-        plan.emits = false;
-        break;
-    case Kind::PbRange:
-        head("PbRangeAhead", 2);
-        w.line("#evnt1:_thisEvnt.Pre");
-        w.line("#val1:0 - _evnt1.Key + 1   ; above 0 for the first note of a block only");
-        w.line("#prob:_val1");
-        w.line("#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, 0, " + num(s.plan.family == RuleFamily::Bass ? 12 : 2) + ")");
-        break;
-    case Kind::Slur: {
-        const int step = spec.a;
-        const bool legato = s.plan.family == RuleFamily::Sustained;
-        const auto band = restBand(spec.b, legato ? std::max(v.legatoRest, 10) : v.restWidth);
-        const QByteArray dirName = step > 0 ? "Up" : "Dn";
-        if (s.plan.family == RuleFamily::Debug) {
-            head("TraceStep" + dirName + num(std::abs(step)), 0);
-            next();
-            const QByteArray st = w.call(KeyStep, {"_thisEvnt", "_evnt1"});
-            const QByteArray z = w.call(IsZero, {w.val(minus(st, step))});
-            w.line("#prob:" + z);
-            const QByteArray rest = w.call(RestAfter, {"_thisEvnt", "_evnt1"});
-            const QByteArray gap = w.call(NoteGap, {"_thisEvnt", "_evnt1"});
-            const QByteArray room = w.call(Below, {gap, grp});
-            const QByteArray half = w.call(Percent, {gap, "50"});
-            w.line("#exp1:nSrch:CArticExpDebug_i2( 1{_thisEvnt}, \"Step\", " + st + ")");
-            w.line("#exp2:nSrch:CArticExpDebug_i2( 1{_thisEvnt}, \"Rest\", " + rest + ")");
-            w.line("#exp3:nSrch:CArticExpDebug_i2( 1{_thisEvnt}, \"Room\", " + room + ")");
-            w.line("#exp4:nSrch:CArticExpDebug_i2( 1{_thisEvnt}, \"HalfGap\", " + half + ")");
-            t.step = step;
-            break;
-        }
-        head((legato ? "Legato" : "Slur") + dirName + num(std::abs(step)) + "_r" + num(spec.b), 2);
-        next();
-        const QByteArray st = w.call(KeyStep, {"_thisEvnt", "_evnt1"});
-        const QByteArray z = w.call(IsZero, {w.val(minus(st, step))});
-        const QByteArray rest = w.call(RestAfter, {"_thisEvnt", "_evnt1"});
-        w.line("#prob:" + w.call(InBand, {rest, num(band.first), num(band.second)}));
-        w.line("#exp1:" + z + ":nSrch:CArticExpArraySlurDur( 2{_thisEvnt, _evnt1}, 0, " +
-               num(std::max(band.second, 0) / 2 + 10) + ")");
-        t.step = step;
-        t.dur = 240;
-        t.gap = 240 + std::max(band.second, 0);
-        break;
-    }
-    case Kind::Ghost: {
-        head("GhostAhead_v" + num(spec.a), 0);
-        pre();
-        w.line("#prob:" + w.call(InBand, {"_thisEvnt.Velo", num(spec.a), num(spec.b)}));
-        // Room for the ghost: the previous note lies a grouping time or more before.
-        const QByteArray gap = w.call(NoteGap, {"_evnt1", "_thisEvnt"});
-        const QByteArray room = w.call(Below, {grp, w.val(gap + " + 1")});
-        const QByteArray velo = w.call(Percent, {"_thisEvnt.Velo", num(v.ghostPct + spec.a % 7)});
-        w.line("#exp1:" + room + ":CArticExpCreNote( 1{_thisEvnt}, 0, -" + num(v.ghostLead) + ", " +
-               num(v.ghostLead / 2 + 5) + ", _thisEvnt.Key, " + velo + ")");
-        t.velo = spec.a;
-        t.pre = 480;
-        break;
-    }
-    case Kind::DeadNote: {
-        head("DeadNote_r" + num(spec.b), 0);
-        next();
-        const QByteArray rest = w.call(RestAfter, {"_thisEvnt", "_evnt1"});
-        w.line("#prob:" + w.call(InBand, {rest, num(spec.a), num(spec.b)}));
-        const QByteArray end = w.call(NoteEnd, {"_thisEvnt"});
-        const QByteArray half = w.call(Half, {rest});
-        const QByteArray at = w.val(end + " + " + half + " - _thisEvnt.Time");
-        const QByteArray dur = w.call(Twice, {w.val(half + " + 1")});
-        const QByteArray mean = w.call(Mean, {"_thisEvnt.Velo", "_evnt1.Velo"});
-        const QByteArray velo = w.call(Percent, {mean, num(20 + spec.b / 10)});
-        const QByteArray key = w.call(OctaveOff, {"_thisEvnt.Key"});
-        w.line("#exp1:CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", " + dur + ", " + key + ", " + velo + ")");
-        t.dur = 240;
-        t.gap = 240 + spec.b;
-        break;
-    }
-    case Kind::AccentJump: {
-        head("AccentJump_" + num(spec.a), 0);
-        pre();
-        const QByteArray jump = w.call(VeloStep, {"_evnt1", "_thisEvnt"});
-        w.line("#prob:" + w.call(InBand, {jump, num(spec.a), num(spec.b)}));
-        const QByteArray at = w.call(Negate, {num(v.ghostLead + spec.a)});
-        const QByteArray velo = w.call(Percent, {"_thisEvnt.Velo", num(v.ghostPct)});
-        // Accents get their ghost from their own sets.
-        const QByteArray soft = w.call(Below, {"_thisEvnt.Velo", num(v.accent)});
-        w.line("#exp1:" + soft + ":CArticExpCreNote2( 1{_thisEvnt}, 0, " + at + ", " + num(v.ghostLead) +
-               ", _thisEvnt.Key, " + velo + ", 0)");
-        t.velo = 10 + spec.a;
-        t.preVelo = 10;
-        break;
-    }
-    case Kind::Swell: {
-        head("Swell_len" + num(spec.a), 0);
-        w.line("#prob:" + w.call(InBand, {"_thisEvnt.Dur", num(spec.a), num(spec.b)}));
-        const QByteArray mid = w.call(Percent, {"_thisEvnt.Dur", num(40 + spec.a % 20)});
-        const int depth = v.swellDepth + spec.a / 480;
-        w.line("#exp1:CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, 0, -" + num(depth) + ")");
-        w.line("#exp2:CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, " + mid + ", " + num(depth) + ")");
-        t.dur = spec.a;
-        t.gap = spec.a + 240;
-        break;
-    }
-    case Kind::PhraseEntry: {
-        head("PhraseEntry_g" + num(spec.a), 0);
-        pre();
-        const QByteArray gap = w.call(NoteGap, {"_evnt1", "_thisEvnt"});
-        w.line("#prob:" + w.call(InBand, {gap, num(spec.a), num(spec.b)}));
-        // Softer entries swell from deeper down.
-        const QByteArray depth = w.val(w.call(Below, {"_thisEvnt.Velo", "128"}) + " / 8 + " + num(spec.a / 240));
-        w.line("#exp1:CArticExpStresContCcNoteCreAbs( 1{_thisEvnt}, 0, 11, 0, " + depth + ")");
-        w.line("#exp2:CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, " + num(spec.a / 8) + ", " + num(20 + spec.a / 120) + ")");
-        t.pre = spec.a;
-        break;
-    }
-    case Kind::Delete: {
-        head("DeleteKey" + num(spec.a), 0);
-        w.line("#prob:" + w.call(IsZero, {w.val(minus("_thisEvnt.Key", spec.a))}));
-        w.line("#exp1:CArticExpDel( 1{_thisEvnt})");
-        t.key = spec.a;
-        break;
-    }
-    case Kind::Flam: {
-        const bool snare = spec.a == 38 || spec.a == 40;
-        head((snare ? "SnareFlam" : "Flam") + num(spec.a), 0);
-        const QByteArray z = w.call(IsZero, {w.val(minus("_thisEvnt.Key", spec.a))});
-        w.line("#prob:" + w.call(InBand, {"_thisEvnt.Velo", num(snare ? v.accent : v.accent + 16), "127"}));
-        w.line("#exp1:" + z + ":CArticExpCreNote( 1{_thisEvnt}, 0, -" + num(snare ? 24 : 12 + spec.a % 8) + ", 20, " +
-               num(spec.a) + ", " + num(snare ? 40 : 24 + spec.a % 16) + ")");
-        t.key = spec.a;
-        t.velo = 127;
-        break;
-    }
-    case Kind::Trace: {
-        const char* member = kMembers[spec.a];
-        head(QByteArray("Trace") + member + "_k" + num(spec.b), 0);
-        w.line("#prob:" + w.call(InBand, {"_thisEvnt.Key", num(spec.b), num(spec.c)}));
-        w.line(QByteArray("#exp1:nSrch:CArticExpDebug_i2( 1{_thisEvnt}, \"") + member + "\", _thisEvnt." + member + ")");
-        t.key = spec.b;
-        break;
-    }
-    default: break;
-    }
-    return plan;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (counts[k] > 0) t.groups.push_back(kinds[k].make(counts[k]));
+    return t;
 }
 
 const VoiceTableEntry* firstRow(const std::vector<int>& rows)
@@ -488,15 +509,26 @@ Script makeScript(const char* name)
     s.plan.setCount = units.sets;
     for (int row = 0; row < VoiceRowCount; ++row)
         if (voiceTableEntry(row)->ruleScript == name) s.plan.voiceRows.push_back(row);
+    ScriptInfo& info = s.info;
     if (std::strcmp(name, "Debug") == 0) {
         s.plan.family = RuleFamily::Debug;
+        info.familyCode = kDebugFamilyCode;
     } else if (const VoiceTableEntry* row = firstRow(s.plan.voiceRows); row && units.sets > 0) {
         s.plan.family = familyOfType(row->voiceType);
         s.variant = variantOf(row->displayName);
+        info.displayName = row->displayName;
+        info.voiceType = row->voiceType;
+        info.familyCode = row->voiceType;
         if (s.plan.family == RuleFamily::Kit)
             for (int key = 0; key < 128; ++key)
-                if (row->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) s.deleted.push_back(key);
+                if (row->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) info.deleted.push_back(key);
     }
+    info.name = s.plan.name;
+    info.family = s.plan.family;
+    info.variant = s.variant.label;
+    info.voiceRows = s.plan.voiceRows;
+    info.subCount = units.subs;
+    info.setCount = units.sets;
     return s;
 }
 
@@ -505,6 +537,9 @@ QByteArray writeScript(Script& s)
 {
     if (s.plan.name.isEmpty()) return {};
     if (s.plan.family == RuleFamily::Empty) return QByteArray(kEmptyLine) + "\n";
+    ScriptTemplate t = familyTemplate(s);
+    t.subs.setHeld(s.plan.subCount);
+
     QList<QByteArray> head, body;
     head.append("; Built-in rule script \"" + s.plan.name + "\": " + familyName(s.plan.family) + " template, " +
                 s.variant.label + " variant");
@@ -515,9 +550,9 @@ QByteArray writeScript(Script& s)
     head.append("; Parameters: accent velocity " + num(v.accent) + ", ghost velocity " + num(v.ghostPct) +
                 " %, ghost lead " + num(v.ghostLead) + " ticks, slur rest band " + num(v.restWidth) +
                 ", legato rest " + num(v.legatoRest) + ", swell depth " + num(v.swellDepth));
-    if (!s.deleted.empty()) {
+    if (!s.info.deleted.empty()) {
         QByteArray keys;
-        for (int key : s.deleted) {
+        for (int key : s.info.deleted) {
             keys += " " + num(key);
             if (keys.size() > 80) {
                 head.append("; Deleted notes:" + keys);
@@ -527,33 +562,45 @@ QByteArray writeScript(Script& s)
         if (!keys.isEmpty()) head.append("; Deleted notes:" + keys);
     }
     head.append("; Units: 1 init, " + num(s.plan.subCount) + " subroutines, " + num(s.plan.setCount) + " rule sets");
+    for (const SetGroup& g : t.groups)
+        head.append("; " + num(int(g.rows.size())) + " x " + g.title);
     head.append("");
     head.append("");
 
-    QList<QByteArray> init = {"#init:", ";##PbProc:1", ";##TgMode:2", ";##InstNum:0", "#procNest:1"};
+    // Each set runs over the whole part before the next; parts that already bend lose the
+    // pitch-bend sets, clean parts keep them all.
+    QList<QByteArray> init = {"#init:", "#procNest:1", ";##PbProc:0", ";##TgMode:2",
+                                    ";##InstNum:" + num(s.info.familyCode)};
 
-    SetWriter w(s.plan.subCount, body);
-    int no = kGrpSet;
-    for (const SetSpec& spec : setSpecs(s)) {
-        s.plan.sets.push_back(writeSet(s, spec, no++, w));
-        body.append("");
-        body.append("");
+    int no = kGrpTimeSet;
+    for (const SetGroup& g : t.groups) {
+        for (const SetRow& r : g.rows) {
+            RuleSetPlan plan;
+            plan.no = no;
+            plan.name = r.name;
+            plan.emits = g.emits;
+            plan.trigger = r.trigger;
+            plan.reserve = r.reserve;
+            s.plan.sets.push_back(plan);
+            body.append("#set:" + num(no++));
+            body.append("#name:" + r.name);
+            body.append("#dir:" + num(g.dir));
+            UnitWriter w(body, t.subs);
+            g.skeleton(w, s.info, r);
+            body.append("");
+            body.append("");
+        }
     }
 
     QList<QByteArray> subs;
-    for (int h = 0; h < s.plan.subCount; ++h) {
-        const HelperDef& d = helperDefs()[std::size_t(h)];
-        subs.append("#sub:" + num(h + 1));
-        subs.append(QByteArray("#name:") + d.name);
-        for (std::size_t i = 0; i < d.in.size(); ++i) subs.append("#in" + num(int(i) + 1) + ":" + d.in[i]);
-        subs.append(QByteArray("#val9:") + d.body);
-        subs.append("#out1:_val9");
+    for (int i = 0; i < s.plan.subCount && i < t.subs.count(); ++i) {
+        writeSubroutineUnit(subs, t.subs, i);
         subs.append("");
         subs.append("");
     }
 
     QByteArray text;
-    for (const QList<QByteArray>* part : {&head, &init}) 
+    for (const QList<QByteArray>* part : {&head, &init})
         for (const QByteArray& line : *part) text += line + "\n";
     text += "\n\n";
     for (const QList<QByteArray>* part : {&subs, &body})

@@ -31,6 +31,7 @@ struct RuleSetPlan {
     int no = 0;
     QByteArray name;
     bool emits = false;          // has expression lines
+    bool reserve = false;        // a reserve row: an engine-layer refinement standing in for a family row
     RuleSetTrigger trigger;
 };
 
