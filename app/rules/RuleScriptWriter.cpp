@@ -1,5 +1,6 @@
 #include "rules/RuleScriptWriter.h"
 
+#include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFileList.h"
 #include "rules/RuleSetGroup.h"
 #include "song/VoiceTables.h"
@@ -165,18 +166,6 @@ void preNote(UnitWriter& w)
 {
     w.line("#evnt1:_thisEvnt.Pre");
     w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; first note of the block: stop");
-}
-
-SetGroup grpTimeGroup()
-{
-    SetGroup g;
-    g.title = "grouping time";
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
-        w.line("#prob:480   ; replaced by the grouping time when loaded");
-    };
-    g.rows.push_back({"GetGrpTime", {}, {}});
-    return g;
 }
 
 SetGroup pbRangeGroup()
@@ -418,26 +407,6 @@ SetGroup flamGroup(const Script& s, int n)
     return g;
 }
 
-const char* kMembers[] = {"Time", "Dur", "Key", "Velo"};
-
-SetGroup traceGroup(int n)
-{
-    SetGroup g;
-    g.title = "member traces by key band";
-    for (int i = 0; i < n; ++i) {
-        const int m = i % 4, lo = (i / 4) * 4;
-        SetRow r{QByteArray("Trace") + kMembers[m] + "_k" + num(lo), {m, lo, lo + 3}, {}};
-        r.trigger.key = lo;
-        g.rows.push_back(r);
-    }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const char* member = kMembers[r.k[0]];
-        w.prob(w.call1("InBand", {"_thisEvnt.Key", num(r.k[1]), num(r.k[2])}));
-        w.exp(QByteArray("CArticExpDebug_i2( 1{_thisEvnt}, \"") + member + "\", _thisEvnt." + member + ")", {}, true);
-    };
-    return g;
-}
-
 // A family sweep: a group maker with its capacity for the script.
 struct Sweep {
     std::function<SetGroup(int)> make;
@@ -459,7 +428,7 @@ std::vector<Sweep> sweeps(const Script& s)
     case RuleFamily::Sustained:
         return {{slur, kLegatoSteps * 6}, {[&s](int n) { return swellGroup(s, n); }, 100}, {phraseEntryGroup, 60}};
     case RuleFamily::Kit: return {{[&s](int n) { return flamGroup(s, n); }, 128 - int(s.info.deleted.size())}};
-    case RuleFamily::Debug: return {{slur, kLegatoSteps}, {traceGroup, 4 * 32}};
+    case RuleFamily::Debug:  // the trace script is the layer's own
     case RuleFamily::Empty: break;
     }
     return {};
@@ -469,15 +438,20 @@ std::vector<Sweep> sweeps(const Script& s)
 // rows left after the fixed groups.
 ScriptTemplate familyTemplate(const Script& s)
 {
-    ScriptTemplate t;
-    t.subs = arithmeticHelpers();
-    t.groups.push_back(grpTimeGroup());
     const RuleFamily f = s.plan.family;
-    if (f == RuleFamily::Plucked || f == RuleFamily::Bass) t.groups.push_back(pbRangeGroup());
-    if (f == RuleFamily::Kit) t.groups.push_back(deleteGroup(s.info.deleted));
+    if (f == RuleFamily::Debug) return ruleLayer::debugTemplate(s.info);
+    ScriptTemplate fixed;
+    if (f == RuleFamily::Plucked || f == RuleFamily::Bass) fixed.groups.push_back(pbRangeGroup());
+    if (f == RuleFamily::Kit) fixed.groups.push_back(deleteGroup(s.info.deleted));
+    // The analysis and commit layer around the family's rows.
+    const ruleLayer::Tier tier = ruleLayer::tierFor(f, s.plan.setCount - fixed.rowCount());
+    ScriptTemplate t = ruleLayer::head(tier);
+    t.subs = arithmeticHelpers();
+    t.include(std::move(fixed));
+    ScriptTemplate tail = ruleLayer::tail(tier, s.info);
     const auto kinds = sweeps(s);
     std::vector<int> counts(kinds.size(), 0);
-    int left = s.plan.setCount - t.rowCount();
+    int left = s.plan.setCount - t.rowCount() - tail.rowCount();
     for (bool grew = true; left > 0 && grew;) {
         grew = false;
         for (std::size_t k = 0; k < kinds.size() && left > 0; ++k)
@@ -489,6 +463,7 @@ ScriptTemplate familyTemplate(const Script& s)
     }
     for (std::size_t k = 0; k < kinds.size(); ++k)
         if (counts[k] > 0) t.groups.push_back(kinds[k].make(counts[k]));
+    t.include(std::move(tail));
     return t;
 }
 

@@ -25,6 +25,8 @@ struct RuleSetTrigger {
     int step = 0;    // key of the next note minus the note's key
     int pre = 480;   // onset distance from the previous note
     int preVelo = 100; // velocity of the previous note
+    bool onBar = false;  // the note starts a measure
+    bool planned = false; // fires only on notes that a decision set planned: no plain phrase does
 };
 
 struct RuleSetPlan {

@@ -75,14 +75,15 @@ struct RecordingLoop : CArticCreExpMgr {
 };
 
 // One phrase per set of the plan: a previous note, the note the set reacts to and the next note,
-// spaced and stepped as the set's trigger says.
+// spaced and stepped as the set's trigger says. Sets that act on plans of other sets get none.
 void addPhrases(qvtest::WrkModelBuilder& model, CArticWrkBlk* blk, const RuleScriptPlan& plan)
 {
     std::int64_t t = 0;
     for (const RuleSetPlan& set : plan.sets) {
-        if (!set.emits) continue;
+        if (!set.emits || set.trigger.planned) continue;
         const RuleSetTrigger& g = set.trigger;
         const int key = g.key >= 0 ? g.key : 60;
+        if (g.onBar) t += (1920 - (t + g.pre) % 1920) % 1920;  // the note on the next bar line
         model.Note(blk, t, 60, 120, std::uint8_t(g.preVelo));
         t += g.pre;
         model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
@@ -164,7 +165,8 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     EXPECT_EQ(exp.GetCount(), 2);
     std::vector<std::string> silent;
     for (const RuleSetPlan& set : plan.sets)
-        if (set.emits && loop.handed[std::uint32_t(set.no)] == 0) silent.push_back(set.name.toStdString());
+        if (set.emits && !set.trigger.planned && loop.handed[std::uint32_t(set.no)] == 0)
+            silent.push_back(set.name.toStdString());
     EXPECT_EQ(silent, std::vector<std::string>{});
     RecordProperty("lines", proc.lines);
 
