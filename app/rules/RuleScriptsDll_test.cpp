@@ -168,9 +168,23 @@ TEST_P(ScriptsThroughTheLibrary, ConvertsItsFamilysSong)
     const auto baseEvents = ChannelEvents(base, ch);
 
     switch (plan.family) {
-    case RuleFamily::Debug:
-        EXPECT_EQ(converted, base);  // traces change nothing
+    case RuleFamily::Debug: {
+        // Traces change nothing; the layer's ties may join repeated notes into the first. Every
+        // note-on kept is the base's, and the other events are the base's.
+        std::multiset<std::tuple<std::uint32_t, int, int>> ons, baseOns;
+        std::vector<std::tuple<std::uint32_t, int, Bytes>> others, baseOthers;
+        for (const auto* list : {&events, &baseEvents})
+            for (const qvtest::SmfEvent& ev : *list) {
+                const bool mine = list == &events;
+                if (ev.IsNoteOn())
+                    (mine ? ons : baseOns).insert({ev.tick, ev.data[0], ev.data[1]});
+                else if (ev.Kind() != 0x80 && ev.Kind() != 0x90)
+                    (mine ? others : baseOthers).push_back({ev.tick, ev.status, ev.data});
+            }
+        EXPECT_TRUE(std::includes(baseOns.begin(), baseOns.end(), ons.begin(), ons.end()));
+        EXPECT_EQ(others, baseOthers);
         break;
+    }
     case RuleFamily::Kit: {
         EXPECT_NE(converted, base);
         std::set<int> deleted;
