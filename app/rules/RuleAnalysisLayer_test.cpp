@@ -95,12 +95,12 @@ struct LayerRun {
     std::vector<std::string> text;
     int errors = 0;
 
-    LayerRun(CArticWrk& wrk, const qv::StringList& lines, std::uint32_t grpTime)
+    LayerRun(CArticWrk& wrk, const qv::StringList& lines, std::uint32_t grpTime, std::uint8_t pbCtrl = 0)
     {
         CArticRul rul(&wrk, nullptr);
         CArticLoadMgr loader(&wrk, &exp, &rul);
         loader.SetGrpTime(grpTime);
-        EXPECT_EQ(loader.LoadRul(0, lines), 0) << firstError();
+        EXPECT_EQ(loader.LoadRul(pbCtrl, lines), 0) << firstError();
         CArticCreExpMgr loop(&wrk, &exp, &rul);
         LoadingProc proc;
         proc.mgr = &loader;
@@ -457,4 +457,11 @@ TEST_F(AnalysisLayer, CommitsResetAndRangeFollowThePlans)
                 if ((e->GetStatus() & 0xF0) == 0xB0) ccs.push_back({e->GetTime(), {e->GetPost1(), e->GetPost2()}});
     EXPECT_EQ(ccs, (std::vector<std::pair<std::int64_t, std::pair<int, int>>>{
                        {835, {101, 0}}, {835, {100, 0}}, {840, {6, 12}}}));
+
+    // A part that bends already keeps its own bends: no reset and no range, the commits stay.
+    CArticErr::Clear();
+    LayerRun bent(model.Wrk(), scriptOf(layerWith(testPlans())), 240, 1);
+    EXPECT_TRUE(bent.Lines("CArticExpInitPbRange3").empty());
+    EXPECT_TRUE(bent.Lines("CArticExpPitchCrv2").empty());
+    EXPECT_EQ(bent.Lines("CArticExpDurAbs").size(), 1u);
 }
