@@ -58,6 +58,11 @@ private:
 
 const QByteArray kG = grpTime();
 
+// Rule globals: the phrase "init_cc" served last, and the meter cache of the context set.
+constexpr int kPhraseGlobal = 1;
+constexpr int kBarGlobal = 2;
+constexpr int kBeatGlobal = 3;
+
 // The grouping time, written into the result by the loader.
 void grpTimeSet(Body& b)
 {
@@ -115,18 +120,27 @@ void context(Body& b)
     b.step("CArticSrchGetChord", "_thisEvnt, &" + chord + ", &" + size);
     b.step("CArticSrchClrAllArrayEvnt");
     b.out("CArticSrchPutArrayEvntAry", chord);
-    const QByteArray above = b.out("CArticSrchRmvArrayEvntType", "8, " + b.val("_thisEvnt.Key + 1"));
+    const QByteArray notAbove = b.out("CArticSrchRmvArrayEvntType", "9, _thisEvnt.Key");
     const QByteArray size4 = b.out("CArticSrchLim", size + ", 1, 15");
-    const QByteArray rank4 = b.out("CArticSrchLim", above + ", 0, 15");
+    const QByteArray rank4 = b.out("CArticSrchLim", b.val(size + " - " + notAbove) + ", 0, 15");
     // Beat class: 0 on the bar line, 1 on a beat, 2 on an off-beat eighth, 3 otherwise. The
-    // beat is the meter's denominator; a quarter when no meter is known.
+    // beat is the meter's denominator; a quarter when no meter is known. The master track is
+    // asked once per measure: globals 2 and 3 keep the last measure's start + 1 and its beat,
+    // and a negative time makes the meter step a silent no-op for the other notes.
     const QByteArray t = b.out("CArticSrchTimeFromMeas", "_thisEvnt");
+    const QByteArray bar = b.val("_thisEvnt.Time - " + t + " + 1");
+    const QByteArray known = b.out("CArticSrchValCmp", bar + ", " + b.out("CArticSrchGetGlobal", num(kBarGlobal)) + ", 0");
     const QByteArray meterNum = b.newVal();
     const QByteArray meterDen = b.newVal();
-    b.step("CArticSrchMstrMeter", "_thisEvnt.Time, &" + meterNum + ", &" + meterDen);
+    b.step("CArticSrchMstrMeter",
+           b.out("CArticSrchSelSw", known + ", _thisEvnt.Time, -1") + ", &" + meterNum + ", &" + meterDen);
     const QByteArray den = b.out("CArticSrchPow", "2, " + meterDen);
-    const QByteArray known = b.out("CArticSrchValMore", meterNum + ", 0");
-    const QByteArray beat = b.out("CArticSrchSelSw", known + ", 480, " + b.val("1920 / " + den));
+    const QByteArray given = b.out("CArticSrchValMore", meterNum + ", 0");
+    const QByteArray asked = b.out("CArticSrchSelSw", given + ", 480, " + b.val("1920 / " + den));
+    const QByteArray beat =
+        b.out("CArticSrchSelSw", known + ", " + asked + ", " + b.out("CArticSrchGetGlobal", num(kBeatGlobal)));
+    b.step("CArticSrchPutGlobal", num(kBarGlobal) + ", " + bar);
+    b.step("CArticSrchPutGlobal", num(kBeatGlobal) + ", " + beat);
     const QByteArray late = b.val(t + " + " + num(kGridTolerance));
     const QByteArray offBeat = b.out("CArticSrchRem", late + ", " + beat);
     const QByteArray offEighth = b.out("CArticSrchRem", late + ", " + b.val(beat + " / 2"));
@@ -276,9 +290,9 @@ void initCc(Body& b, int pbRange)
     b.unless(b.out("CArticSrchValMore", curved + ", 0"), "no curve on this note");
     const QByteArray clock = b.out("CArticSrchGetNoteInfo", "_thisEvnt, 8");
     const QByteArray phrase = b.val("_thisEvnt.Time - " + clock + " + 1");
-    const QByteArray served = b.out("CArticSrchGetGlobal", "1");
+    const QByteArray served = b.out("CArticSrchGetGlobal", num(kPhraseGlobal));
     const QByteArray again = b.out("CArticSrchValCmp", phrase + ", " + served + ", 0");
-    b.step("CArticSrchPutGlobal", "1, " + phrase);
+    b.step("CArticSrchPutGlobal", num(kPhraseGlobal) + ", " + phrase);
     const QByteArray ahead = b.val("0 - " + b.ms(120));
     b.add("#prob:" + b.negate(again));
     b.add("#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(pbRange, 12)) + ")");
