@@ -1,46 +1,57 @@
 #include "rules/RuleAnalysisLayer.h"
 
 #include <algorithm>
-#include <functional>
+#include <array>
 
 namespace ruleLayer {
 namespace {
 
 QByteArray num(int v) { return QByteArray::number(v); }
 
-// Steps of one unit over the generator's UnitWriter: outputs get fresh variables, and the tempo
-// is read once per unit.
+// Writes the lines of one set (or subroutine) and numbers its steps and variables.
 class Body {
 public:
-    explicit Body(UnitWriter& w) : m_w(w) {}
+    Body() = default;
+    explicit Body(const QByteArray& name)
+    {
+        add("#name:" + name);
+        add("#dir:0");
+    }
 
-    void add(const QByteArray& line) { m_w.line(line); }
-    QByteArray val(const QByteArray& arithmetic) { return m_w.val(arithmetic); }
+    void add(const QByteArray& line) { m_lines.append(line); }
+    // "#valN:arithmetic"; returns _valN.
+    QByteArray val(const QByteArray& arithmetic)
+    {
+        const QByteArray v = "_val" + num(++m_vals);
+        add("#val" + num(m_vals) + ":" + arithmetic);
+        return v;
+    }
     // A step without output.
     void step(const QByteArray& fn, const QByteArray& args = {})
     {
-        m_w.func(fn + "(" + (args.isEmpty() ? QByteArray() : " " + args) + ")");
+        add("#func" + num(++m_funcs) + ":" + fn + "(" + (args.isEmpty() ? QByteArray() : " " + args) + ")");
     }
     // A step whose one output is a new value variable.
     QByteArray out(const QByteArray& fn, const QByteArray& args = {})
     {
-        const QByteArray v = m_w.outVal();
+        const QByteArray v = "_val" + num(++m_vals);
         step(fn, args.isEmpty() ? "&" + v : args + ", &" + v);
         return v;
     }
     // A step whose one output is a new event variable.
     QByteArray evnt(const QByteArray& fn, const QByteArray& args)
     {
-        const QByteArray e = m_w.outEvnt();
+        const QByteArray e = "_evnt" + num(++m_evnts);
         step(fn, args + ", &" + e);
         return e;
     }
-    QByteArray newAry() { return m_w.outAry(); }
-    QByteArray newVal() { return m_w.outVal(); }
+    QByteArray newAry() { return "_ary" + num(++m_arys); }
+    QByteArray newVal() { return "_val" + num(++m_vals); }
     // Stops the set for this note unless cond is above 0.
     void unless(const QByteArray& cond, const char* why = nullptr)
     {
-        m_w.func("CArticSrchBreak( " + cond + ")", why ? QByteArray(why) : QByteArray());
+        step("CArticSrchBreak", cond);
+        if (why) m_lines.back() += QByteArray("   ; ") + why;
     }
     // 1 - v, for flags of 0 and 1.
     QByteArray negate(const QByteArray& v) { return val("1 - " + v); }
@@ -51,28 +62,39 @@ public:
         return val(m_tempo + " * " + QByteArray::number(x * 8 / 1000.0));
     }
 
+    QList<QByteArray> take() { return std::move(m_lines); }
+
 private:
-    UnitWriter& m_w;
+    QList<QByteArray> m_lines;
     QByteArray m_tempo;
+    int m_vals = 0, m_funcs = 0, m_evnts = 0, m_arys = 0;
 };
 
-const QByteArray kG = grpTime();
+const QByteArray kG = "_thisEvnt.Prob" + num(kGrpTimeSet);
 
 // Rule globals: the phrase "init_cc" served last, and the meter cache of the context set.
 constexpr int kPhraseGlobal = 1;
 constexpr int kBarGlobal = 2;
 constexpr int kBeatGlobal = 3;
 
-// The grouping time, written into the result by the loader.
-void grpTimeSet(Body& b)
+Set finish(Body& b, const QByteArray& name, bool emits = false, bool needsPlan = false)
 {
+    return Set{name, b.take(), emits, needsPlan};
+}
+
+// The grouping time, written into the result by the loader.
+Set grpTime()
+{
+    Body b("GetGrpTime");
     b.add("#prob:480   ; replaced by the grouping time when loaded");
+    return finish(b, "GetGrpTime");
 }
 
 // Slots 0-3 from the note; a note that heads its chord registers the chord (the notes
 // starting within 20 ms) on every member, with itself as the members' head.
-void chordRegistry(Body& b)
+Set chordRegistry()
 {
+    Body b("init_NoteInfo");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 0, _thisEvnt.Time");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 1, _thisEvnt.Dur");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 2, _thisEvnt.Key");
@@ -88,12 +110,14 @@ void chordRegistry(Body& b)
     b.step("CArticSrchPutChordAry", chord + ", " + chord);
     b.step("CArticSrchPutChordFirstAry", chord + ", _thisEvnt");
     b.add("#prob:0");
+    return finish(b, "init_NoteInfo");
 }
 
 // Slots 4-6 towards the next Line note, the head of the earliest note starting more than
 // 20 ms after this one among the next seven.
-void lineMetrics(Body& b)
+Set lineMetrics()
 {
+    Body b("LineMetrics");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 4, " + num(kNone));
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 5, 0");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 6, " + num(kNone));
@@ -109,11 +133,13 @@ void lineMetrics(Body& b)
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 5, " + b.val(next + ".Key - _thisEvnt.Key"));
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 6, " + b.val(next + ".Time - _thisEvnt.Time"));
     b.add("#prob:0");
+    return finish(b, "LineMetrics");
 }
 
 // Slot 7, the note's context.
-void context(Body& b)
+Set context()
 {
+    Body b("NoteContext");
     // Chord size and rank: members above this key.
     const QByteArray chord = b.newAry();
     const QByteArray size = b.newVal();
@@ -167,12 +193,14 @@ void context(Body& b)
                                         b.val(size4 + " + (" + rank4 + " * 16) + (" + beatClass + " * 256) + (" +
                                               flags + " * 4096)"));
     b.add("#prob:0");
+    return finish(b, "NoteContext");
 }
 
 // The climax flag of slot 7 and the phrase clock (slot 8): 0 at a phrase start, else the
 // clock of the latest earlier note plus the onset distance to it.
-void phraseClock(Body& b)
+Set phraseClock()
 {
+    Body b("PhraseClock");
     const QByteArray summit = b.out("CArticSrchKeySummit", "_thisEvnt");
     b.step("CArticSrchPutNoteInfoBitType", summit + ", _thisEvnt, 7, " + num(kClimax) + ", 1");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 8, 0");
@@ -187,11 +215,13 @@ void phraseClock(Body& b)
     const QByteArray clock = b.out("CArticSrchGetNoteInfo", prev + ", 8");
     b.step("CArticSrchPutNoteInfo", "_thisEvnt, 8, " + b.val(clock + " + _thisEvnt.Time - " + prev + ".Time"));
     b.add("#prob:0");
+    return finish(b, "PhraseClock");
 }
 
 // The grace of a graced group, the member whose gate is below half the group's longest.
-void graceGroup(Body& b)
+Set graceGroup()
 {
+    Body b("GraceGroup");
     b.unless(b.out("CArticSrchGetGracedFlg", "_thisEvnt"));
     const QByteArray margin = b.val(kG + " * 0.2");
     const QByteArray from = b.out("CArticSrchLim", b.val("_thisEvnt.Time - " + margin) + ", 0, _thisEvnt.Time");
@@ -201,13 +231,16 @@ void graceGroup(Body& b)
     const QByteArray grace = b.out("CArticSrchValMore", longer + ", 0");
     b.step("CArticSrchPutNoteInfoBitType", grace + ", _thisEvnt, 9, " + num(kGrace) + ", 1");
     b.add("#prob:0");
+    return finish(b, "GraceGroup");
 }
 
 // Joins this note to the latest earlier note of its key in its block when the rest between
 // them is at most kTieGap ticks; barLine: the row for joins on a bar line, else the row for a
 // second note at most 0.7 of the first's velocity.
-void tie(Body& b, bool barLine)
+Set tie(bool barLine)
 {
+    const QByteArray name = barLine ? "TieOnBar" : "TieSoft";
+    Body b(name);
     b.unless("_thisEvnt.Time", "nothing before tick 0");
     b.unless(b.negate(b.out("CArticSrchGetNoteInfoBit", "_thisEvnt, 9, " + num(kJoinedPrev))), "joined");
     b.step("CArticSrchClrAllArrayEvnt");
@@ -234,11 +267,13 @@ void tie(Body& b, bool barLine)
     b.step("CArticSrchPutNoteInfoBitType", fire + ", " + prev + ", 9, " + num(kJoinedNext) + ", 1");
     b.add("#prob:" + fire);
     b.add("#exp1:CArticExpArrayTie( 2{" + prev + ", _thisEvnt}, 0)");
+    return finish(b, name, true);
 }
 
 // One commit per planned property.
-void commit(Body& b, int bit, int slot)
+Set commit(const QByteArray& name, int bit, int slot)
 {
+    Body b(name);
     b.unless(b.out("CArticSrchGetNoteInfoBit", "_thisEvnt, 9, " + num(bit)), "nothing planned");
     const QByteArray planned = b.out("CArticSrchGetNoteInfo", "_thisEvnt, " + num(slot));
     b.add("#prob:1");
@@ -250,12 +285,14 @@ void commit(Body& b, int bit, int slot)
         b.add("#exp1:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, " + b.out("CArticSrchLim", planned + ", 1, 127") +
               ")");
     }
+    return finish(b, name, true, true);
 }
 
 // Back to the centre on a Line note after a note whose pitch was curved, unless this note
 // is joined to it or starts a curve of its own.
-void pitchReset(Body& b)
+Set pitchReset()
 {
+    Body b("slideSameSame");
     const QByteArray head = b.evnt("CArticSrchGetChordFirst", "_thisEvnt");
     b.unless(b.out("CArticSrchIsSameEvnt", head + ", _thisEvnt"), "Line notes only");
     const QByteArray flags = b.out("CArticSrchGetNoteInfo", "_thisEvnt, 9");
@@ -277,12 +314,14 @@ void pitchReset(Body& b)
                                     b.out("CArticSrchGetBit", prevFlags + ", " + num(kVibrato)));
     b.add("#prob:" + b.out("CArticSrchValMore", curved + ", 0"));
     b.add("#exp1:CArticExpPitchCrv2( 1{_thisEvnt}, 30, 0, 1, 0, 0, 0, 1)");
+    return finish(b, "slideSameSame", true, true);
 }
 
 // "init_cc": the range ms(120) ahead of the first note of each phrase that a pitch set curves
 // (bits 14-16). Rule global 1 holds the start of the last phrase so served, plus 1.
-void initCc(Body& b, int pbRange)
+Set initCc(int pbRange)
 {
+    Body b("init_cc");
     const QByteArray flags = b.out("CArticSrchGetNoteInfo", "_thisEvnt, 9");
     const QByteArray curved = b.val(b.out("CArticSrchGetBit", flags + ", " + num(kCurveStart)) + " + " +
                                     b.out("CArticSrchGetBit", flags + ", " + num(kCurveEnd)) + " + " +
@@ -296,256 +335,147 @@ void initCc(Body& b, int pbRange)
     const QByteArray ahead = b.val("0 - " + b.ms(120));
     b.add("#prob:" + b.negate(again));
     b.add("#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(pbRange, 12)) + ")");
-}
-
-// A group of one row with a fixed skeleton.
-SetGroup single(const QByteArray& title, const QByteArray& name, bool emits, std::function<void(Body&)> body,
-                RuleSetTrigger trigger = {})
-{
-    SetGroup g;
-    g.title = title;
-    g.emits = emits;
-    g.skeleton = [body](UnitWriter& w, const ScriptInfo&, const SetRow&) {
-        Body b(w);
-        body(b);
-    };
-    g.rows.push_back({name, {}, trigger});
-    return g;
-}
-
-RuleSetTrigger plannedOnly()
-{
-    RuleSetTrigger t;
-    t.planned = true;
-    return t;
-}
-
-SetGroup tieGroup()
-{
-    SetGroup g;
-    g.title = "ties of one key by what marks the join";
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        Body b(w);
-        tie(b, r.k[0] != 0);
-    };
-    // A soft repeat right after its note, and a repeat on a bar line.
-    SetRow soft{"TieSoft", {0}, {}};
-    soft.trigger.key = 60;
-    soft.trigger.pre = 120 + kTieGap / 2;  // the previous note of the phrases lasts 120
-    soft.trigger.velo = 60;
-    SetRow bar{"TieOnBar", {1}, {}};
-    bar.trigger.key = 60;
-    bar.trigger.pre = 120 + kTieGap;
-    bar.trigger.onBar = true;
-    g.rows = {soft, bar};
-    return g;
-}
-
-SetGroup commitGroup()
-{
-    SetGroup g;
-    g.title = "commits of planned durations, times and velocities";
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        Body b(w);
-        commit(b, r.k[0], r.k[1]);
-    };
-    g.rows = {{"set_NoteInfoToDur", {kDurPlanned, 1}, plannedOnly()},
-              {"set_NoteInfoToTime", {kTimePlanned, 0}, plannedOnly()},
-              {"set_NoteInfoToVelo", {kVeloPlanned, 3}, plannedOnly()}};
-    return g;
+    return finish(b, "init_cc", true, true);
 }
 
 } // namespace
 
-Tier tierFor(RuleFamily family, int room)
+std::vector<Set> analysisSets()
 {
-    // Leave at least one row to the family's own sets.
-    if (family != RuleFamily::Kit && room > rowCount(Tier::Full)) return Tier::Full;
-    if (room > rowCount(Tier::Drums)) return Tier::Drums;
-    return Tier::GrpTimeOnly;
+    return {grpTime(), chordRegistry(), lineMetrics(), context(), phraseClock(), graceGroup()};
 }
 
-ScriptTemplate head(Tier tier)
-{
-    ScriptTemplate t;
-    t.groups.push_back(single("grouping time", "GetGrpTime", false, grpTimeSet));
-    if (tier == Tier::GrpTimeOnly) return t;
-    t.groups.push_back(single("chord registry and planned values", "init_NoteInfo", false, chordRegistry));
-    t.groups.push_back(single("rest, step and onset to the next Line note", "LineMetrics", false, lineMetrics));
-    t.groups.push_back(single("chord, beat and phrase context", "NoteContext", false, context));
-    if (tier == Tier::Drums) return t;
-    t.groups.push_back(single("climax and phrase clock", "PhraseClock", false, phraseClock));
-    t.groups.push_back(single("grace of each graced group", "GraceGroup", false, graceGroup));
-    return t;
-}
+std::vector<Set> tieSets() { return {tie(false), tie(true)}; }
 
-ScriptTemplate tail(Tier tier, const ScriptInfo& info)
+std::vector<Set> commitSets(int pbRange)
 {
-    ScriptTemplate t;
-    if (tier == Tier::GrpTimeOnly) return t;
-    if (tier == Tier::Full) t.groups.push_back(tieGroup());
-    t.groups.push_back(commitGroup());
-    if (tier == Tier::Drums) return t;
-    t.groups.push_back(single("pitch bend back to the centre after curves", "slideSameSame", true, pitchReset,
-                              plannedOnly()));
-    const int range = std::clamp(info.pbRange, 1, 12);
-    t.groups.push_back(single("pitch-bend range ahead of phrases that bend", "init_cc", true,
-                              [range](Body& b) { initCc(b, range); }, plannedOnly()));
-    return t;
-}
-
-int rowCount(Tier tier)
-{
-    ScriptInfo none;
-    return head(tier).rowCount() + tail(tier, none).rowCount();
+    return {commit("set_NoteInfoToDur", kDurPlanned, 1), commit("set_NoteInfoToTime", kTimePlanned, 0),
+            commit("set_NoteInfoToVelo", kVeloPlanned, 3), pitchReset(), initCc(pbRange)};
 }
 
 // ---- "Debug" ----
 
 namespace {
 
-// What a trace row prints: output `output` of helper `sub` called with the note and constants.
+enum DebugSub { SlotValue = 1, SlotBit, SlotField, MsToTicks, NextLine, ChordInfo, PhraseEdge, DebugSubCount = PhraseEdge };
+
+QList<QByteArray> subroutine(int no, const QByteArray& name, const QList<QByteArray>& body)
+{
+    QList<QByteArray> lines = {"#sub:" + num(no), "#name:" + name};
+    lines += body;
+    return lines;
+}
+
+// What a trace row prints.
 struct Trace {
     const char* label;
-    const char* sub;  // null: the member below
-    std::vector<int> consts;
-    int output;
+    int sub;          // DebugSub, or 0 for the member below
+    int a, b, c;      // the sub's constant inputs
+    int output;       // which output of the sub (1-based)
     const char* member;
 };
 
-const std::vector<Trace>& traces()
-{
-    static const std::vector<Trace> rows = {
-        {"gap", "NextLine", {}, 0, nullptr},
-        {"step", "NextLine", {}, 1, nullptr},
-        {"onset", "NextLine", {}, 2, nullptr},
-        {"chord", "ChordInfo", {}, 0, nullptr},
-        {"rank", "ChordInfo", {}, 1, nullptr},
-        {"beat", "SlotField", {7, 256, 16}, 0, nullptr},
-        {"start", "PhraseEdge", {}, 0, nullptr},
-        {"end", "PhraseEdge", {}, 1, nullptr},
-        {"climax", "SlotBit", {7, kClimax}, 0, nullptr},
-        {"upper", "SlotBit", {7, kUpper}, 0, nullptr},
-        {"role", "SlotField", {7, 65536, 8}, 0, nullptr},
-        {"context", "SlotValue", {7}, 0, nullptr},
-        {"clock", "SlotValue", {8}, 0, nullptr},
-        {"flags", "SlotValue", {9}, 0, nullptr},
-        {"grace", "SlotBit", {9, kGrace}, 0, nullptr},
-        {"joinedPrev", "SlotBit", {9, kJoinedPrev}, 0, nullptr},
-        {"joinedNext", "SlotBit", {9, kJoinedNext}, 0, nullptr},
-        {"curveStart", "SlotBit", {9, kCurveStart}, 0, nullptr},
-        {"curveEnd", "SlotBit", {9, kCurveEnd}, 0, nullptr},
-        {"vibrato", "SlotBit", {9, kVibrato}, 0, nullptr},
-        {"replaced", "SlotBit", {9, kReplaced}, 0, nullptr},
-        {"deleted", "SlotBit", {9, kDeleted}, 0, nullptr},
-        {"durPlanned", "SlotBit", {9, kDurPlanned}, 0, nullptr},
-        {"veloPlanned", "SlotBit", {9, kVeloPlanned}, 0, nullptr},
-        {"timePlanned", "SlotBit", {9, kTimePlanned}, 0, nullptr},
-        {"ghost", "SlotBit", {9, kDeadOrGhost}, 0, nullptr},
-        {"ornament", "SlotBit", {9, kOrnament}, 0, nullptr},
-        {"planStart", "SlotValue", {0}, 0, nullptr},
-        {"planGate", "SlotValue", {1}, 0, nullptr},
-        {"planKey", "SlotValue", {2}, 0, nullptr},
-        {"planVelo", "SlotValue", {3}, 0, nullptr},
-        {"ms20", "MsToTicks", {20}, 0, nullptr},
-        {"grp", nullptr, {}, 0, "Prob1"},
-    };
-    return rows;
-}
+constexpr Trace kTraces[] = {
+    {"gap", NextLine, 0, 0, 0, 1, nullptr},
+    {"step", NextLine, 0, 0, 0, 2, nullptr},
+    {"onset", NextLine, 0, 0, 0, 3, nullptr},
+    {"chord", ChordInfo, 0, 0, 0, 1, nullptr},
+    {"rank", ChordInfo, 0, 0, 0, 2, nullptr},
+    {"beat", SlotField, 7, 256, 16, 1, nullptr},
+    {"start", PhraseEdge, 0, 0, 0, 1, nullptr},
+    {"end", PhraseEdge, 0, 0, 0, 2, nullptr},
+    {"climax", SlotBit, 7, kClimax, 0, 1, nullptr},
+    {"upper", SlotBit, 7, kUpper, 0, 1, nullptr},
+    {"role", SlotField, 7, 65536, 8, 1, nullptr},
+    {"context", SlotValue, 7, 0, 0, 1, nullptr},
+    {"clock", SlotValue, 8, 0, 0, 1, nullptr},
+    {"flags", SlotValue, 9, 0, 0, 1, nullptr},
+    {"grace", SlotBit, 9, kGrace, 0, 1, nullptr},
+    {"joinedPrev", SlotBit, 9, kJoinedPrev, 0, 1, nullptr},
+    {"joinedNext", SlotBit, 9, kJoinedNext, 0, 1, nullptr},
+    {"curveStart", SlotBit, 9, kCurveStart, 0, 1, nullptr},
+    {"curveEnd", SlotBit, 9, kCurveEnd, 0, 1, nullptr},
+    {"vibrato", SlotBit, 9, kVibrato, 0, 1, nullptr},
+    {"replaced", SlotBit, 9, kReplaced, 0, 1, nullptr},
+    {"deleted", SlotBit, 9, kDeleted, 0, 1, nullptr},
+    {"durPlanned", SlotBit, 9, kDurPlanned, 0, 1, nullptr},
+    {"veloPlanned", SlotBit, 9, kVeloPlanned, 0, 1, nullptr},
+    {"timePlanned", SlotBit, 9, kTimePlanned, 0, 1, nullptr},
+    {"ghost", SlotBit, 9, kDeadOrGhost, 0, 1, nullptr},
+    {"ornament", SlotBit, 9, kOrnament, 0, 1, nullptr},
+    {"planStart", SlotValue, 0, 0, 0, 1, nullptr},
+    {"planGate", SlotValue, 1, 0, 0, 1, nullptr},
+    {"planKey", SlotValue, 2, 0, 0, 1, nullptr},
+    {"planVelo", SlotValue, 3, 0, 0, 1, nullptr},
+    {"ms20", MsToTicks, 20, 0, 0, 1, nullptr},
+    {"grp", 0, 0, 0, 0, 1, "Prob1"},
+};
 
-using K = SubroutineDef::Kind;
-
-SubroutineDef helper(const char* name, std::vector<K> in, int outs,
-                     std::function<std::vector<QByteArray>(Body&, const std::vector<QByteArray>&)> body)
-{
-    SubroutineDef d;
-    d.name = name;
-    d.in = std::move(in);
-    d.outs = outs;
-    d.body = [body](UnitWriter& w, const std::vector<QByteArray>& a) {
-        Body b(w);
-        return body(b, a);
-    };
-    return d;
-}
-
-// The trace helpers: slot values, bits and fields, milliseconds in ticks, and the metrics of the
-// next Line note, the chord and the phrase edges.
-SubroutineTable traceHelpers()
-{
-    SubroutineTable t;
-    t.add(helper("SlotValue", {K::Evnt, K::Val}, 1, [](Body& b, auto& a) {
-        return std::vector<QByteArray>{b.out("CArticSrchGetNoteInfo", a[0] + ", " + a[1])};
-    }));
-    t.add(helper("SlotBit", {K::Evnt, K::Val, K::Val}, 1, [](Body& b, auto& a) {
-        return std::vector<QByteArray>{b.out("CArticSrchGetNoteInfoBit", a[0] + ", " + a[1] + ", " + a[2])};
-    }));
-    // (slot / unit) mod width.
-    t.add(helper("SlotField", {K::Evnt, K::Val, K::Val, K::Val}, 1, [](Body& b, auto& a) {
-        const QByteArray v = b.out("CArticSrchGetNoteInfo", a[0] + ", " + a[1]);
-        const QByteArray whole = b.out("CArticSrchInt", b.val(v + " / " + a[2]));
-        return std::vector<QByteArray>{b.out("CArticSrchRem", whole + ", " + a[3])};
-    }));
-    t.add(helper("MsToTicks", {K::Evnt, K::Val}, 1, [](Body& b, auto& a) {
-        const QByteArray bpm = b.out("CArticSrchMstrTempo", a[0] + ".Time");
-        return std::vector<QByteArray>{b.val(bpm + " * 8 * " + a[1] + " / 1000")};
-    }));
-    t.add(helper("NextLine", {K::Evnt}, 3, [](Body& b, auto& a) {
-        return std::vector<QByteArray>{b.out("CArticSrchGetNoteInfo", a[0] + ", 4"),
-                                       b.out("CArticSrchGetNoteInfo", a[0] + ", 5"),
-                                       b.out("CArticSrchGetNoteInfo", a[0] + ", 6")};
-    }));
-    t.add(helper("ChordInfo", {K::Evnt}, 2, [](Body& b, auto& a) {
-        const QByteArray v = b.out("CArticSrchGetNoteInfo", a[0] + ", 7");
-        const QByteArray size = b.out("CArticSrchRem", v + ", 16");
-        const QByteArray high = b.out("CArticSrchInt", b.val(v + " / 16"));
-        return std::vector<QByteArray>{size, b.out("CArticSrchRem", high + ", 16")};
-    }));
-    t.add(helper("PhraseEdge", {K::Evnt}, 2, [](Body& b, auto& a) {
-        return std::vector<QByteArray>{b.out("CArticSrchGetNoteInfoBit", a[0] + ", 7, " + num(kPhraseStart)),
-                                       b.out("CArticSrchGetNoteInfoBit", a[0] + ", 7, " + num(kPhraseEnd))};
-    }));
-    return t;
-}
-
-SetGroup traceGroup(int rows)
-{
-    SetGroup g;
-    g.title = "traces of the analysis, one metric each";
-    const auto& all = traces();
-    for (int i = 0; i < rows && i < int(all.size()); ++i)
-        g.rows.push_back({QByteArray("Trace_") + all[std::size_t(i)].label, {i}, {}});
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const Trace& t = traces()[std::size_t(r.k[0])];
-        QByteArray value;
-        if (!t.sub) {
-            value = w.val(QByteArray("_thisEvnt.") + t.member);
-        } else {
-            std::vector<QByteArray> args = {"_thisEvnt"};
-            for (int c : t.consts) args.push_back(num(c));
-            value = w.call(t.sub, args)[std::size_t(t.output)];
-        }
-        w.prob("1");
-        w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"" + QByteArray(t.label) + "\", " + value + ")", {}, true);
-    };
-    return g;
-}
+constexpr int kSubOutputs[] = {0, 1, 1, 1, 1, 3, 2, 2};
+constexpr int kSubInputs[] = {0, 1, 2, 3, 1, 0, 0, 0};  // constants after the event
 
 } // namespace
 
-ScriptTemplate debugTemplate(const ScriptInfo& info)
+int debugSubroutineCount() { return DebugSubCount; }
+
+QList<QByteArray> debugSubroutines()
 {
-    ScriptTemplate t;
-    t.subs = traceHelpers();
-    t.include(head(Tier::Full));
-    ScriptTemplate after = tail(Tier::Full, info);
-    t.groups.push_back(traceGroup(info.setCount - t.rowCount() - after.rowCount()));
-    // The traces read the plans too, so they come after the commits.
-    SetGroup traces = std::move(t.groups.back());
-    t.groups.pop_back();
-    t.include(std::move(after));
-    t.groups.push_back(std::move(traces));
-    return t;
+    QList<QByteArray> out;
+    auto add = [&](int no, const QByteArray& name, const QList<QByteArray>& body) {
+        out += subroutine(no, name, body);
+        out += QByteArray();
+        out += QByteArray();
+    };
+    add(SlotValue, "SlotValue",
+        {"#in1:_evnt1", "#in2:_val1", "#func1:CArticSrchGetNoteInfo( _evnt1, _val1, &_val2)", "#out1:_val2"});
+    add(SlotBit, "SlotBit",
+        {"#in1:_evnt1", "#in2:_val1", "#in3:_val2", "#func1:CArticSrchGetNoteInfoBit( _evnt1, _val1, _val2, &_val3)",
+         "#out1:_val3"});
+    add(SlotField, "SlotField",
+        {"#in1:_evnt1", "#in2:_val1", "#in3:_val2", "#in4:_val3", "#func1:CArticSrchGetNoteInfo( _evnt1, _val1, &_val4)",
+         "#val5:_val4 / _val2", "#func2:CArticSrchInt( _val5, &_val6)", "#func3:CArticSrchRem( _val6, _val3, &_val7)",
+         "#out1:_val7"});
+    add(MsToTicks, "MsToTicks",
+        {"#in1:_evnt1", "#in2:_val1", "#func1:CArticSrchMstrTempo( _evnt1.Time, &_val2)",
+         "#val3:_val2 * 8 * _val1 / 1000", "#out1:_val3"});
+    add(NextLine, "NextLine",
+        {"#in1:_evnt1", "#func1:CArticSrchGetNoteInfo( _evnt1, 4, &_val1)", "#func2:CArticSrchGetNoteInfo( _evnt1, 5, &_val2)",
+         "#func3:CArticSrchGetNoteInfo( _evnt1, 6, &_val3)", "#out1:_val1", "#out2:_val2", "#out3:_val3"});
+    add(ChordInfo, "ChordInfo",
+        {"#in1:_evnt1", "#func1:CArticSrchGetNoteInfo( _evnt1, 7, &_val1)", "#func2:CArticSrchRem( _val1, 16, &_val2)",
+         "#val3:_val1 / 16", "#func3:CArticSrchInt( _val3, &_val4)", "#func4:CArticSrchRem( _val4, 16, &_val5)",
+         "#out1:_val2", "#out2:_val5"});
+    add(PhraseEdge, "PhraseEdge",
+        {"#in1:_evnt1", "#func1:CArticSrchGetNoteInfoBit( _evnt1, 7, " + num(kPhraseStart) + ", &_val1)",
+         "#func2:CArticSrchGetNoteInfoBit( _evnt1, 7, " + num(kPhraseEnd) + ", &_val2)", "#out1:_val1", "#out2:_val2"});
+    return out;
+}
+
+std::vector<Set> debugTraceSets()
+{
+    std::vector<Set> sets;
+    for (const Trace& t : kTraces) {
+        const QByteArray name = QByteArray("Trace_") + t.label;
+        Body b(name);
+        QByteArray value;
+        if (t.sub == 0) {
+            value = b.val(QByteArray("_thisEvnt.") + t.member);
+        } else {
+            QByteArray call = "#sub" + num(t.sub) + "( _thisEvnt";
+            const int consts[] = {t.a, t.b, t.c};
+            for (int i = 0; i < kSubInputs[t.sub]; ++i) call += ", " + num(consts[i]);
+            for (int o = 1; o <= kSubOutputs[t.sub]; ++o) {
+                const QByteArray v = b.newVal();
+                if (o == t.output) value = v;
+                call += ", &" + v;
+            }
+            b.add(call + ")");
+        }
+        b.add("#prob:1");
+        b.add("#exp1:nSrch:CArticExpDebug_i2( 1{_thisEvnt}, \"" + QByteArray(t.label) + "\", " + value + ")");
+        sets.push_back(finish(b, name, true));
+    }
+    return sets;
 }
 
 } // namespace ruleLayer

@@ -5,9 +5,8 @@
 // plans into at most one duration, time and velocity line per note. The family templates of
 // RuleScriptWriter include the layer's set groups: the analysis groups first (the grouping-time
 // set must be set 1, the others read it), then their own decisions, then the ties, commits and
-// resets (the order of the sets is the order of their effects). The "Debug" script adds trace
-// rows that print every metric as a CArticExpDebug_i2 line, so tests check the analysis through
-// the expression-data text.
+// resets (the order of the sets is the order of their effects). The "Debug" script adds trace rows that print every metric as a CArticExpDebug_i2
+// line, so tests check the analysis through the expression-data text.
 //
 // Slots written by the analysis (the convention every set of the scripts follows):
 //   0-3  planned start, gate, key and velocity (filled from the note);
@@ -22,10 +21,15 @@
 // A Line note is a chord head: chords are the notes starting within 20 ms of their head.
 #pragma once
 
-#include "rules/RuleSetGroup.h"
+#include <QByteArray>
+#include <QList>
+
+#include <vector>
 
 namespace ruleLayer {
 
+// Set number of "GetGrpTime"; every set reads the grouping time as _thisEvnt.Prob1.
+constexpr int kGrpTimeSet = 1;
 // Value of slots 4 and 6 when no Line note follows.
 constexpr int kNone = 99999;
 // Ticks a note may sit off the beat grid and still count as on it.
@@ -53,22 +57,29 @@ enum Flag {
 // Bits of slot 7 above the beat class.
 enum ContextBit { kPhraseStart = 12, kPhraseEnd = 13, kClimax = 14, kUpper = 15 };
 
-// The layer's sets for a script, as set groups in the order the scripts hold them. The
-// grouping-time set comes first (it must be set 1).
-enum class Tier {
-    GrpTimeOnly,  // scripts too small for more: the grouping time
-    Drums,        // grouping time, chord registry, Line metrics, context and the commits
-    Full,         // all analysis sets, the ties, the commits, the pitch-bend reset and "init_cc"
+// One rule set of the layer: its name (a filter-list name where the engine needs one), its
+// lines after "#set:", and what makes it emit. Sets that need a plan of a decision set emit
+// nothing on a plain line.
+struct Set {
+    QByteArray name;
+    QList<QByteArray> lines;
+    bool emits = false;       // has expression lines
+    bool needsPlan = false;   // fires only on notes a decision set planned or claimed
 };
-// The tier that fits a family and the rows left to it besides its fixed rows.
-Tier tierFor(RuleFamily family, int room);
-// Groups that precede the family's own rows, and groups that follow them.
-ScriptTemplate head(Tier tier);
-ScriptTemplate tail(Tier tier, const ScriptInfo& info);
-int rowCount(Tier tier);
 
-// The "Debug" script: the full layer and one trace row per metric (as many as rows allows),
-// with the trace helpers as its subroutines.
-ScriptTemplate debugTemplate(const ScriptInfo& info);
+// The analysis: grouping time, chord registry and slots 0-3, Line metrics, context, phrase
+// clock and climax, grace groups. Always the first sets of a script, in this order.
+std::vector<Set> analysisSets();
+// Ties of two notes of one key, one row for a soft second note, one for a join on a bar line.
+std::vector<Set> tieSets();
+// The duration, time and velocity commits, the pitch-bend reset after curves ("slideSameSame")
+// and "init_cc", the pitch-bend range (semitones, at most 12) ahead of each phrase that bends.
+std::vector<Set> commitSets(int pbRange);
+
+// The "Debug" script: its helper subroutines (numbered from 1) and its trace rows, one per
+// metric, each printing CArticExpDebug_i2( 1{note}, label, value) on every note.
+QList<QByteArray> debugSubroutines();
+int debugSubroutineCount();
+std::vector<Set> debugTraceSets();
 
 } // namespace ruleLayer

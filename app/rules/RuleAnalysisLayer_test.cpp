@@ -43,25 +43,22 @@ struct LoadingProc : CArticRulProc {
     void StepProgress(int) override {}
 };
 
-// The lines of a script made of a template, as the generator writes them.
-qv::StringList scriptOf(ScriptTemplate t)
+// The lines of a script of the layer around the given decision sets, with the Debug helpers.
+qv::StringList scriptOf(const std::vector<ruleLayer::Set>& decisions)
 {
-    t.subs.setHeld(t.subs.count());
-    QList<QByteArray> out = {"#init:", "#procNest:1", ";##PbProc:0", "", ""};
-    for (int i = 0; i < t.subs.count(); ++i) {
-        writeSubroutineUnit(out, t.subs, i);
-        out += {"", ""};
-    }
-    int no = 0;
-    for (const SetGroup& g : t.groups)
-        for (const SetRow& r : g.rows) {
-            out += {"#set:" + QByteArray::number(++no), "#name:" + r.name, "#dir:" + QByteArray::number(g.dir)};
-            UnitWriter w(out, t.subs);
-            g.skeleton(w, ScriptInfo{}, r);
-            out += {"", ""};
-        }
+    std::vector<ruleLayer::Set> sets = ruleLayer::analysisSets();
+    sets.insert(sets.end(), decisions.begin(), decisions.end());
+    for (auto& s : ruleLayer::tieSets()) sets.push_back(s);
+    for (auto& s : ruleLayer::commitSets(12)) sets.push_back(s);
     qv::StringList lines;
-    for (const QByteArray& l : out) lines.AddTail(l.toStdString());
+    for (const char* l : {"#init:", "#procNest:1", ";##PbProc:0", "", ""}) lines.AddTail(l);
+    int no = 0;
+    for (const ruleLayer::Set& s : sets) {
+        lines.AddTail("#set:" + std::to_string(++no));
+        for (const QByteArray& l : s.lines) lines.AddTail(l.toStdString());
+        lines.AddTail("");
+        lines.AddTail("");
+    }
     return lines;
 }
 
@@ -70,15 +67,6 @@ qv::StringList scriptOf(const QByteArray& text)
     qv::StringList lines;
     for (const QByteArray& l : text.split('\n')) lines.AddTail(l.toStdString());
     return lines;
-}
-
-// The layer around one decision group.
-ScriptTemplate layerWith(SetGroup decision)
-{
-    ScriptTemplate t = ruleLayer::head(ruleLayer::Tier::Full);
-    t.groups.push_back(std::move(decision));
-    t.include(ruleLayer::tail(ruleLayer::Tier::Full, ScriptInfo{}));
-    return t;
 }
 
 std::string firstError()
@@ -393,27 +381,23 @@ namespace {
 
 // A decision set for the tests: plans a new start, half the gate and velocity 200 for G4 notes,
 // and marks E4 notes as curved at their end.
-SetGroup testPlans()
+ruleLayer::Set testPlans()
 {
-    SetGroup g;
-    g.title = "test plans";
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
-        w.func("CArticSrchKeyCmp( _thisEvnt, 67, &_val1)");
-        w.func("CArticSrchKeyCmp( _thisEvnt, 64, &_val2)");
-        w.line("#val3:_thisEvnt.Time + 6");
-        w.line("#val4:_thisEvnt.Dur / 2");
-        w.func("CArticSrchPutNoteInfoType( _val1, _thisEvnt, 0, _val3)");
-        w.func("CArticSrchPutNoteInfoType( _val1, _thisEvnt, 1, _val4)");
-        w.func("CArticSrchPutNoteInfoType( _val1, _thisEvnt, 3, 200)");
-        for (int bit : {ruleLayer::kDurPlanned, ruleLayer::kVeloPlanned, ruleLayer::kTimePlanned})
-            w.func("CArticSrchPutNoteInfoBitType( _val1, _thisEvnt, 9, " + QByteArray::number(bit) + ", 1)");
-        w.func("CArticSrchPutNoteInfoBitType( _val2, _thisEvnt, 9, " + QByteArray::number(ruleLayer::kCurveEnd) +
-               ", 1)");
-        w.prob("0");
-    };
-    g.rows.push_back({"TestPlans", {}, {}});
-    return g;
+    ruleLayer::Set set{"TestPlans", {"#name:TestPlans", "#dir:0"}};
+    auto& l = set.lines;
+    l += {"#func1:CArticSrchKeyCmp( _thisEvnt, 67, &_val1)", "#func2:CArticSrchKeyCmp( _thisEvnt, 64, &_val2)",
+          "#val3:_thisEvnt.Time + 6", "#val4:_thisEvnt.Dur / 2",
+          "#func3:CArticSrchPutNoteInfoType( _val1, _thisEvnt, 0, _val3)",
+          "#func4:CArticSrchPutNoteInfoType( _val1, _thisEvnt, 1, _val4)",
+          "#func5:CArticSrchPutNoteInfoType( _val1, _thisEvnt, 3, 200)"};
+    int no = 6;
+    for (int bit : {ruleLayer::kDurPlanned, ruleLayer::kVeloPlanned, ruleLayer::kTimePlanned})
+        l += "#func" + QByteArray::number(no++) + ":CArticSrchPutNoteInfoBitType( _val1, _thisEvnt, 9, " +
+             QByteArray::number(bit) + ", 1)";
+    l += "#func" + QByteArray::number(no) + ":CArticSrchPutNoteInfoBitType( _val2, _thisEvnt, 9, " +
+         QByteArray::number(ruleLayer::kCurveEnd) + ", 1)";
+    l += "#prob:0";
+    return set;
 }
 
 } // namespace
@@ -432,7 +416,7 @@ TEST_F(AnalysisLayer, CommitsResetAndRangeFollowThePlans)
     CArticWrkEvnt* f4 = model.Note(blk, 1440, 65, 480, 70);
     model.Note(blk, 1920, 64, 240, 70);  // curved too, but in the same phrase
 
-    LayerRun rules(model.Wrk(), scriptOf(layerWith(testPlans())), 240);
+    LayerRun rules(model.Wrk(), scriptOf(std::vector<ruleLayer::Set>{testPlans()}), 240);
     EXPECT_EQ(rules.errors, 0) << firstError();
     auto w = [](CArticWrkEvnt* e) { return "1{:w" + std::to_string(e->GetEvntNo()) + "}"; };
     EXPECT_EQ(rules.Lines("CArticExpDurAbs"), std::vector<std::string>{"CArticExpDurAbs(" + w(g4) + ",240)"});
@@ -460,7 +444,7 @@ TEST_F(AnalysisLayer, CommitsResetAndRangeFollowThePlans)
 
     // A part that bends already keeps its own bends: no reset and no range, the commits stay.
     CArticErr::Clear();
-    LayerRun bent(model.Wrk(), scriptOf(layerWith(testPlans())), 240, 1);
+    LayerRun bent(model.Wrk(), scriptOf(std::vector<ruleLayer::Set>{testPlans()}), 240, 1);
     EXPECT_TRUE(bent.Lines("CArticExpInitPbRange3").empty());
     EXPECT_TRUE(bent.Lines("CArticExpPitchCrv2").empty());
     EXPECT_EQ(bent.Lines("CArticExpDurAbs").size(), 1u);

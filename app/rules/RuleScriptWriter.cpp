@@ -42,21 +42,12 @@ constexpr char kEmptyLine[] = "; PC"
 struct Variant {
     const char* suffix;     // in the display name; null for the plain variant
     const char* label;
-    int accent;             // lowest velocity of an accent
-    int ghostPct;           // ghost-note velocity in percent of the accent
-    int ghostLead;          // ticks a ghost note comes ahead
-    int restWidth;          // width of a rest band of the quick slurs
-    int legatoRest;         // longest rest a legato slur bridges
-    int swellDepth;         // controller-11 swell depth
+    int accentPct;          // strength of the metric accents, in percent
 };
 
 constexpr Variant kVariants[] = {
-    {"(Hot)", "hot", 88, 45, 20, 10, 0, 18},
-    {"(Smooth)", "smooth", 104, 25, 40, 10, 0, 10},
-    {"(Legato)", "legato", 96, 35, 30, 10, 60, 12},
-    {"(Active)", "active", 80, 35, 30, 10, 0, 20},
-    {"(Pop)", "pop", 96, 35, 30, 10, 0, 16},
-    {nullptr, "plain", 96, 35, 30, 10, 0, 12},
+    {"(Hot)", "hot", 130},    {"(Smooth)", "smooth", 70}, {"(Legato)", "legato", 80},
+    {"(Active)", "active", 120}, {"(Pop)", "pop", 110},   {nullptr, "plain", 100},
 };
 
 Variant variantOf(const QByteArray& displayName)
@@ -93,271 +84,284 @@ QByteArray num(int v) { return QByteArray::number(v); }
 // ";##InstNum:" of the trace script, named by no voice.
 constexpr int kDebugFamilyCode = 99;
 
-// Plucked and bass slurs join close steps only; sustained voices slur up to an octave.
-constexpr int kCloseSteps = 10;
-constexpr int kLegatoSteps = 24;
-// Quick slurs bridge rests up to 12 bands; dead notes sit in longer rests.
-constexpr int kQuickBands = 12;
-constexpr int kDeadNoteRest = 121;
-
-// Offsets of the slur steps: 1, -1, 2, -2, ... 12, -12.
-int slurStep(int i) { return (i / 2 + 1) * (i % 2 ? -1 : 1); }
-
-// Rest band b of a slur: b 0 holds touching and overlapping notes.
-std::pair<int, int> restBand(int b, int width)
-{
-    if (b == 0) return {-960, 0};
-    return {width * (b - 1) + 1, width * b};
-}
-
 struct Script {
     RuleScriptPlan plan;
     ScriptInfo info;
     Variant variant = variantOf({});
 };
 
-// The arithmetic helpers every family shares.
-SubroutineDef arith(const char* name, std::vector<SubroutineDef::Kind> in,
-                    std::function<QByteArray(const std::vector<QByteArray>&)> body)
+// ---- Helper subroutines of the family templates ----------------------------------------------
+//
+// Each reads the note the calling set runs for (_thisEvnt); none can fail: neighbours are tested
+// before their members are read, divisors are at least 1.
+
+using K = SubroutineDef::Kind;
+
+SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int outs,
+                     std::function<std::vector<QByteArray>(UnitWriter&, const std::vector<QByteArray>&)> body)
 {
     SubroutineDef d;
     d.name = name;
     d.in = std::move(in);
-    d.body = [body](UnitWriter& w, const std::vector<QByteArray>& a) {
-        std::vector<QByteArray> p;
-        for (const QByteArray& x : a) p.push_back(operand(x));
-        return std::vector<QByteArray>{w.val(body(p))};
-    };
+    d.outs = outs;
+    d.body = std::move(body);
     return d;
 }
 
-SubroutineTable arithmeticHelpers()
+// The grouping time, at least 1 tick.
+QByteArray safeGrp(UnitWriter& w)
 {
-    using K = SubroutineDef::Kind;
+    const QByteArray g = w.outVal();
+    w.func("CArticSrchLim( " + grpTime() + ", 1, 99999, &" + g + ")");
+    return g;
+}
+
+// 1.0 when a > b.
+QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+{
+    const QByteArray v = w.outVal();
+    w.func("CArticSrchValMore( " + a + ", " + b + ", &" + v + ")");
+    return v;
+}
+
+// 1.0 when v equals k.
+QByteArray equals(UnitWriter& w, const QByteArray& v, int k)
+{
+    const QByteArray out = w.outVal();
+    w.func("CArticSrchValCmp( " + v + ", " + num(k) + ", 0, &" + out + ")");
+    return out;
+}
+
+// Stops the set unless v equals k.
+void require(UnitWriter& w, const QByteArray& v, int k) { w.breakIfZero(equals(w, v, k)); }
+
+// Stops the set unless the note's key lies in [lo, hi].
+void requireKeys(UnitWriter& w, int lo, int hi)
+{
+    if (lo <= 0 && hi >= 127) return;
+    const QByteArray a = w.outVal();
+    if (lo == hi) {
+        w.func("CArticSrchKeyCmp( _thisEvnt, " + num(lo) + ", &" + a + ")");
+        w.breakIfZero(a);
+        return;
+    }
+    if (lo > 0) {
+        w.func("CArticSrchKeyMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
+        w.breakIfZero(a);
+    }
+    if (hi < 127) {
+        const QByteArray b = w.outVal();
+        w.func("CArticSrchKeyLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
+        w.breakIfZero(b);
+    }
+}
+
+// Stops the set unless the note's velocity lies in [lo, hi].
+void requireVelo(UnitWriter& w, int lo, int hi)
+{
+    const QByteArray a = w.outVal();
+    if ((hi - lo) % 2 == 0) {
+        w.func("CArticSrchVeloCmp( _thisEvnt, " + num((lo + hi) / 2) + ", " + num((hi - lo) / 2) + ", &" + a + ")");
+        w.breakIfZero(a);
+        return;
+    }
+    // The steps read velocities as 8-bit numbers: no test reaches beyond 0..127.
+    if (lo > 0) {
+        w.func("CArticSrchVeloMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
+        w.breakIfZero(a);
+    }
+    if (hi < 127) {
+        const QByteArray b = w.outVal();
+        w.func("CArticSrchVeloLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
+        w.breakIfZero(b);
+    }
+}
+
+SubroutineDef beatClassDef()
+{
+    // 0 bar line, 1 beat, 2 off-beat eighth, 3 anything finer; within 10 ticks of the grid. The
+    // beat is the meter's denominator, a quarter where no meter is known.
+    return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray pos = w.outVal(), meter = w.outVal(), pow = w.outVal(), den = w.outVal();
+        w.func("CArticSrchTimeFromMeas( _thisEvnt, &" + pos + ")");
+        w.func("CArticSrchMstrMeter( _thisEvnt.Time, &" + meter + ", &" + pow + ")");
+        w.func("CArticSrchPow( 2, " + pow + ", &" + den + ")");
+        const QByteArray known = more(w, meter, "0");
+        const QByteArray beat = w.outVal();
+        w.func("CArticSrchSelSw( " + known + ", 480, " + w.val("1920 / " + den) + ", &" + beat + ")");
+        const QByteArray half = w.outVal();
+        w.func("CArticSrchInt( " + w.val(beat + " / 2") + ", &" + half + ")");
+        const QByteArray late = w.val(pos + " + 10");
+        const QByteArray rb = w.outVal(), rh = w.outVal();
+        w.func("CArticSrchRem( " + late + ", " + beat + ", &" + rb + ")");
+        w.func("CArticSrchRem( " + late + ", " + half + ", &" + rh + ")");
+        const QByteArray onBar = w.outVal(), onBeat = w.outVal(), onHalf = w.outVal();
+        w.func("CArticSrchValLess( " + pos + ", 11, &" + onBar + ")");
+        w.func("CArticSrchValLess( " + rb + ", 21, &" + onBeat + ")");
+        w.func("CArticSrchValLess( " + rh + ", 21, &" + onHalf + ")");
+        return std::vector<QByteArray>{w.val("3 - " + onBar + " - " + onBeat + " - " + onHalf)};
+    });
+}
+
+SubroutineDef registerDef()
+{
+    // 0 below 48, 1 from 48 to 71, 2 from 72.
+    return helper("Register", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray a = w.outVal(), b = w.outVal();
+        w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + a + ")");
+        w.func("CArticSrchKeyMore( _thisEvnt, 71, &" + b + ")");
+        return std::vector<QByteArray>{w.val(a + " + " + b)};
+    });
+}
+
+SubroutineDef durBandDef()
+{
+    // 0 up to G/4, 1 to G/2, 2 to G, 3 to 2G, 4 longer.
+    return helper("DurBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(g + " / 4"));
+        const QByteArray b = more(w, "_thisEvnt.Dur", w.val(g + " / 2"));
+        const QByteArray c = more(w, "_thisEvnt.Dur", g);
+        const QByteArray d = more(w, "_thisEvnt.Dur", w.val(g + " * 2"));
+        return std::vector<QByteArray>{w.val(a + " + " + b + " + " + c + " + " + d)};
+    });
+}
+
+SubroutineDef msToTicksDef()
+{
+    // ms milliseconds in ticks at the tempo in force (480 ticks a quarter).
+    return helper("MsToTicks", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray bpm = w.outVal();
+        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
+        const QByteArray t = w.outVal();
+        w.func("CArticSrchInt( " + w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000") + ", &" + t + ")");
+        return std::vector<QByteArray>{t};
+    });
+}
+
+SubroutineDef nextGapDef()
+{
+    // Ticks from the note's end to the next note's start (negative: overlap), 99999 without one.
+    return helper("NextGap", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray next = w.evnt("_thisEvnt.Next");
+        const QByteArray is = w.outVal();
+        w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+        const QByteArray gap = w.val(next + ".Time - _thisEvnt.Time - _thisEvnt.Dur");
+        const QByteArray out = w.outVal();
+        w.func("CArticSrchSelSw( " + is + ", 99999, " + gap + ", &" + out + ")");
+        return std::vector<QByteArray>{out};
+    });
+}
+
+SubroutineDef phraseEdgeDef()
+{
+    // (gap to the next note) bit 0: a phrase starts here (no earlier note, or a rest of at least
+    // G before it); bit 1: it ends here (a rest of at least G after it, or no later note).
+    return helper("PhraseEdge", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray rest = w.outVal(), pre = w.outVal();
+        w.func("CArticSrchWrkPreRest( _thisEvnt, " + g + ", &" + rest + ")");
+        w.func("CArticSrchIsPre( _thisEvnt, &" + pre + ")");
+        const QByteArray start = w.outVal();
+        w.func("CArticSrchSelType( 0, " + rest + ", " + w.val("1 - " + pre) + ", &" + start + ")");
+        const QByteArray end = more(w, in[0], w.val(g + " - 1"));
+        return std::vector<QByteArray>{w.val(start + " + (" + end + " * 2)")};
+    });
+}
+
+SubroutineDef hashDef()
+{
+    // The deterministic draw: (trunc(Time / G) * 7 + Key * 13) mod m.
+    return helper("Hash", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray cell = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + g) + ", &" + cell + ")");
+        const QByteArray h = w.outVal();
+        w.func("CArticSrchRem( " + w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)") + ", " + in[0] + ", &" + h +
+               ")");
+        return std::vector<QByteArray>{h};
+    });
+}
+
+SubroutineDef veloBandDef()
+{
+    // 0 up to 63, 1 up to 98, 2 louder.
+    return helper("VeloBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray a = w.outVal(), b = w.outVal();
+        w.func("CArticSrchVeloMore( _thisEvnt, 63, &" + a + ")");
+        w.func("CArticSrchVeloMore( _thisEvnt, 98, &" + b + ")");
+        return std::vector<QByteArray>{w.val(a + " + " + b)};
+    });
+}
+
+SubroutineDef gapClassDef()
+{
+    // (gap, touch) 0 touching or overlapping (gap up to touch), 1 a rest up to G/2, 2 longer.
+    return helper("GapClass", {K::Val, K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray a = more(w, in[0], in[1]);
+        const QByteArray b = more(w, in[0], w.val(g + " / 2"));
+        return std::vector<QByteArray>{w.val(a + " + " + b)};
+    });
+}
+
+SubroutineDef longNoteDef()
+{
+    // 1.0 when the note is longer than G.
+    return helper("LongNote", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        return std::vector<QByteArray>{more(w, "_thisEvnt.Dur", safeGrp(w))};
+    });
+}
+
+// Plans (slots 0-3, claim bits 19-21 of slot 9): the planned value, or the note's own before any
+// set planned it.
+SubroutineDef planDef(const char* name, int slot, int bit, const char* member)
+{
+    return helper(name, {}, 1, [=](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray planned = w.outVal(), value = w.outVal(), out = w.outVal();
+        w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", &" + planned + ")");
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, " + num(slot) + ", &" + value + ")");
+        w.func("CArticSrchSelSw( " + planned + ", _thisEvnt." + member + ", " + value + ", &" + out + ")");
+        return std::vector<QByteArray>{out};
+    });
+}
+
+// Writes a plan clamped into [lo, hi] and claims it; its output is the value written.
+SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi)
+{
+    return helper(name, {K::Val}, 1, [=](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray v = w.outVal();
+        w.func("CArticSrchLim( " + in[0] + ", " + num(lo) + ", " + num(hi) + ", &" + v + ")");
+        w.func("CArticSrchPutNoteInfo( _thisEvnt, " + num(slot) + ", " + v + ")");
+        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", 1)");
+        return std::vector<QByteArray>{v};
+    });
+}
+
+// The family helpers, in the order scripts hold them as units.
+SubroutineTable familyHelpers()
+{
     SubroutineTable t;
-    // 1 - v*v: above 0 only for v == 0
-    t.add(arith("IsZero", {K::Val}, [](auto& a) { return "0 - " + a[0] + " * " + a[0] + " + 1"; }));
-    // above 0 only for lo <= v <= hi
-    t.add(arith("InBand", {K::Val, K::Val, K::Val},
-                [](auto& a) { return "(" + a[0] + " - " + a[1] + " + 1) * (" + a[2] + " + 1 - " + a[0] + ")"; }));
-    t.add(arith("KeyStep", {K::Evnt, K::Evnt}, [](auto& a) { return a[1] + ".Key - " + a[0] + ".Key"; }));
-    t.add(arith("Percent", {K::Val, K::Val}, [](auto& a) { return a[0] + " * " + a[1] + " / 100"; }));
-    t.add(arith("RestAfter", {K::Evnt, K::Evnt},
-                [](auto& a) { return a[1] + ".Time - " + a[0] + ".Time - " + a[0] + ".Dur"; }));
-    t.add(arith("NoteGap", {K::Evnt, K::Evnt}, [](auto& a) { return a[1] + ".Time - " + a[0] + ".Time"; }));
-    t.add(arith("Below", {K::Val, K::Val}, [](auto& a) { return a[1] + " - " + a[0]; }));
-    t.add(arith("NoteEnd", {K::Evnt}, [](auto& a) { return a[0] + ".Time + " + a[0] + ".Dur"; }));
-    t.add(arith("VeloStep", {K::Evnt, K::Evnt}, [](auto& a) { return a[1] + ".Velo - " + a[0] + ".Velo"; }));
-    t.add(arith("Mean", {K::Val, K::Val}, [](auto& a) { return "(" + a[0] + " + " + a[1] + ") / 2"; }));
-    t.add(arith("Negate", {K::Val}, [](auto& a) { return "0 - " + a[0]; }));
-    t.add(arith("Half", {K::Val}, [](auto& a) { return a[0] + " / 2"; }));
-    t.add(arith("Twice", {K::Val}, [](auto& a) { return a[0] + " * 2"; }));
-    t.add(arith("OctaveOff", {K::Val}, [](auto& a) { return a[0] + " - 12"; }));
+    t.add(beatClassDef());
+    t.add(msToTicksDef());
+    t.add(phraseEdgeDef());
+    t.add(nextGapDef());
+    t.add(hashDef());
+    t.add(registerDef());
+    t.add(durBandDef());
+    t.add(veloBandDef());
+    t.add(gapClassDef());
+    t.add(longNoteDef());
+    t.add(planDef("PlanVelo", 3, 20, "Velo"));
+    t.add(putPlanDef("PutVelo", 3, 20, 1, 127));
+    t.add(planDef("PlanGate", 1, 19, "Dur"));
+    t.add(putPlanDef("PutGate", 1, 19, 1, 2147483647));
     return t;
 }
 
-void nextNote(UnitWriter& w)
-{
-    w.line("#evnt1:_thisEvnt.Next");
-    w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; last note of the block: stop");
-}
+// ---- Set groups -------------------------------------------------------------------------------
 
-void preNote(UnitWriter& w)
-{
-    w.line("#evnt1:_thisEvnt.Pre");
-    w.line("#func1:CArticSrchBreak( _evnt1.Key)   ; first note of the block: stop");
-}
-
-SetGroup pbRangeGroup()
-{
-    SetGroup g;
-    g.title = "pitch-bend range ahead of each block";
-    g.dir = 2;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow&) {
-        w.line("#evnt1:_thisEvnt.Pre");
-        w.line("#val1:0 - _evnt1.Key + 1   ; above 0 for the first note of a block only");
-        w.line("#prob:_val1");
-        w.line("#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, 0, " + num(s.family == RuleFamily::Bass ? 12 : 2) + ")");
-    };
-    g.rows.push_back({"PbRangeAhead", {}, {}});
-    return g;
-}
-
-// Slurs by step (k0) and rest band (k1, its bounds k2..k3).
-SetGroup slurGroup(const Script& s, int n)
-{
-    SetGroup g;
-    const bool legato = s.plan.family == RuleFamily::Sustained;
-    const bool trace = s.plan.family == RuleFamily::Debug;
-    g.title = trace ? "step traces" : legato ? "legato slurs by step and rest" : "slurs by step and rest";
-    g.dir = trace ? 0 : 2;
-    const int steps = legato || trace ? kLegatoSteps : kCloseSteps;
-    for (int i = 0; i < n; ++i) {
-        const int step = slurStep(i % steps);
-        const int b = i / steps;
-        const auto band = restBand(b, legato ? std::max(s.variant.legatoRest, 10) : s.variant.restWidth);
-        const QByteArray dirName = step > 0 ? "Up" : "Dn";
-        SetRow r;
-        r.k = {step, b, band.first, band.second};
-        r.trigger.step = step;
-        if (trace) {
-            r.name = "TraceStep" + dirName + num(std::abs(step));
-        } else {
-            r.name = (legato ? "Legato" : "Slur") + dirName + num(std::abs(step)) + "_r" + num(b);
-            r.trigger.dur = 240;
-            r.trigger.gap = 240 + std::max(band.second, 0);
-        }
-        g.rows.push_back(r);
-    }
-    g.skeleton = [trace](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        nextNote(w);
-        const QByteArray st = w.call1("KeyStep", {"_thisEvnt", "_evnt1"});
-        const QByteArray z = w.call1("IsZero", {w.val(minusConst(st, r.k[0]))});
-        if (trace) {
-            w.prob(z);
-            const QByteArray rest = w.call1("RestAfter", {"_thisEvnt", "_evnt1"});
-            const QByteArray gap = w.call1("NoteGap", {"_thisEvnt", "_evnt1"});
-            const QByteArray room = w.call1("Below", {gap, grpTime()});
-            const QByteArray half = w.call1("Percent", {gap, "50"});
-            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"Step\", " + st + ")", {}, true);
-            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"Rest\", " + rest + ")", {}, true);
-            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"Room\", " + room + ")", {}, true);
-            w.exp("CArticExpDebug_i2( 1{_thisEvnt}, \"HalfGap\", " + half + ")", {}, true);
-            return;
-        }
-        const QByteArray rest = w.call1("RestAfter", {"_thisEvnt", "_evnt1"});
-        w.prob(w.call1("InBand", {rest, num(r.k[2]), num(r.k[3])}));
-        w.exp("CArticExpArraySlurDur( 2{_thisEvnt, _evnt1}, 0, " + num(std::max(r.k[3], 0) / 2 + 10) + ")", z, true);
-    };
-    return g;
-}
-
-// Ghost notes ahead of accents by velocity band k0..k1.
-SetGroup ghostGroup(const Script& s, int n)
-{
-    SetGroup g;
-    g.title = "ghost notes ahead of accents by velocity";
-    const Variant v = s.variant;
-    const int width = std::max(1, (128 - v.accent) / std::max(n, 1));
-    for (int i = 0; i < n; ++i) {
-        const int lo = v.accent + i * width;
-        SetRow r{"GhostAhead_v" + num(lo), {lo, i == n - 1 ? 127 : lo + width - 1}, {}};
-        r.trigger.velo = lo;
-        r.trigger.pre = 480;
-        g.rows.push_back(r);
-    }
-    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        preNote(w);
-        w.prob(w.call1("InBand", {"_thisEvnt.Velo", num(r.k[0]), num(r.k[1])}));
-        // Room for the ghost: the previous note lies a grouping time or more before.
-        const QByteArray gap = w.call1("NoteGap", {"_evnt1", "_thisEvnt"});
-        const QByteArray room = w.call1("Below", {grpTime(), w.val(gap + " + 1")});
-        const QByteArray velo = w.call1("Percent", {"_thisEvnt.Velo", num(v.ghostPct + r.k[0] % 7)});
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, -" + num(v.ghostLead) + ", " + num(v.ghostLead / 2 + 5) +
-                  ", _thisEvnt.Key, " + velo + ")",
-              room);
-    };
-    return g;
-}
-
-SetGroup deadNoteGroup(int n)
-{
-    SetGroup g;
-    g.title = "dead notes in rests by rest length";
-    for (int i = 0; i < n; ++i) {
-        const int lo = kDeadNoteRest + 10 * i, hi = lo + 9;
-        SetRow r{"DeadNote_r" + num(hi), {lo, hi}, {}};
-        r.trigger.dur = 240;
-        r.trigger.gap = 240 + hi;
-        g.rows.push_back(r);
-    }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        nextNote(w);
-        const QByteArray rest = w.call1("RestAfter", {"_thisEvnt", "_evnt1"});
-        w.prob(w.call1("InBand", {rest, num(r.k[0]), num(r.k[1])}));
-        const QByteArray end = w.call1("NoteEnd", {"_thisEvnt"});
-        const QByteArray half = w.call1("Half", {rest});
-        const QByteArray at = w.val(end + " + " + half + " - _thisEvnt.Time");
-        const QByteArray dur = w.call1("Twice", {w.val(half + " + 1")});
-        const QByteArray mean = w.call1("Mean", {"_thisEvnt.Velo", "_evnt1.Velo"});
-        const QByteArray velo = w.call1("Percent", {mean, num(20 + r.k[1] / 10)});
-        const QByteArray key = w.call1("OctaveOff", {"_thisEvnt.Key"});
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", " + dur + ", " + key + ", " + velo + ")");
-    };
-    return g;
-}
-
-SetGroup accentJumpGroup(const Script& s, int n)
-{
-    SetGroup g;
-    g.title = "grace notes on velocity jumps";
-    for (int i = 0; i < n; ++i) {
-        SetRow r{"AccentJump_" + num(2 * i + 8), {2 * i + 8, 2 * i + 9}, {}};
-        r.trigger.velo = 10 + 2 * i + 8;
-        r.trigger.preVelo = 10;
-        g.rows.push_back(r);
-    }
-    const Variant v = s.variant;
-    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        preNote(w);
-        const QByteArray jump = w.call1("VeloStep", {"_evnt1", "_thisEvnt"});
-        w.prob(w.call1("InBand", {jump, num(r.k[0]), num(r.k[1])}));
-        const QByteArray at = w.call1("Negate", {num(v.ghostLead + r.k[0])});
-        const QByteArray velo = w.call1("Percent", {"_thisEvnt.Velo", num(v.ghostPct)});
-        // Accents get their ghost from their own sets.
-        const QByteArray soft = w.call1("Below", {"_thisEvnt.Velo", num(v.accent)});
-        w.exp("CArticExpCreNote2( 1{_thisEvnt}, 0, " + at + ", " + num(v.ghostLead) + ", _thisEvnt.Key, " + velo +
-                  ", 0)",
-              soft);
-    };
-    return g;
-}
-
-SetGroup swellGroup(const Script& s, int n)
-{
-    SetGroup g;
-    g.title = "controller-11 swells by length";
-    for (int i = 0; i < n; ++i) {
-        const int lo = 480 + 40 * i;
-        SetRow r{"Swell_len" + num(lo), {lo, lo + 39}, {}};
-        r.trigger.dur = lo;
-        r.trigger.gap = lo + 240;
-        g.rows.push_back(r);
-    }
-    const Variant v = s.variant;
-    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        w.prob(w.call1("InBand", {"_thisEvnt.Dur", num(r.k[0]), num(r.k[1])}));
-        const QByteArray mid = w.call1("Percent", {"_thisEvnt.Dur", num(40 + r.k[0] % 20)});
-        const int depth = v.swellDepth + r.k[0] / 480;
-        w.exp("CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, 0, -" + num(depth) + ")");
-        w.exp("CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, " + mid + ", " + num(depth) + ")");
-    };
-    return g;
-}
-
-SetGroup phraseEntryGroup(int n)
-{
-    SetGroup g;
-    g.title = "controller-11 entries after rests";
-    for (int i = 0; i < n; ++i) {
-        const int lo = 960 + 60 * i;
-        SetRow r{"PhraseEntry_g" + num(lo), {lo, lo + 59}, {}};
-        r.trigger.pre = lo;
-        g.rows.push_back(r);
-    }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        preNote(w);
-        const QByteArray gap = w.call1("NoteGap", {"_evnt1", "_thisEvnt"});
-        w.prob(w.call1("InBand", {gap, num(r.k[0]), num(r.k[1])}));
-        // Softer entries swell from deeper down.
-        const QByteArray depth = w.val(w.call1("Below", {"_thisEvnt.Velo", "128"}) + " / 8 + " + num(r.k[0] / 240));
-        w.exp("CArticExpStresContCcNoteCreAbs( 1{_thisEvnt}, 0, 11, 0, " + depth + ")");
-        w.exp("CArticExpStresContCcNoteCreRel( 1{_thisEvnt}, 0, 11, " + num(r.k[0] / 8) + ", " +
-              num(20 + r.k[0] / 120) + ")");
-    };
-    return g;
-}
-
+// Kits: one set per key of the voice's deleted-note set.
 SetGroup deleteGroup(const std::vector<int>& keys)
 {
     SetGroup g;
@@ -368,102 +372,366 @@ SetGroup deleteGroup(const std::vector<int>& keys)
         g.rows.push_back(r);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        w.prob(w.call1("IsZero", {w.val(minusConst("_thisEvnt.Key", r.k[0]))}));
+        requireKeys(w, r.k[0], r.k[0]);
+        w.prob("1");
         w.exp("CArticExpDel( 1{_thisEvnt})");
     };
     return g;
 }
 
-SetGroup flamGroup(const Script& s, int n)
+// Kits: a flam ahead of loud snare hits on the bar line and the beats (k0 key, k1 lowest velocity).
+SetGroup flamGroup(const ScriptInfo& s)
 {
     SetGroup g;
-    g.title = "flams on accented hits by key";
-    // Snare keys first, then the others upwards.
-    std::vector<int> keys = {38, 40};
-    for (int key = 0; key < 128; ++key)
-        if (key != 38 && key != 40) keys.push_back(key);
-    const auto& del = s.info.deleted;
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](int key) { return std::find(del.begin(), del.end(), key) != del.end(); }),
-               keys.end());
-    for (int i = 0; i < n; ++i) {
-        const int key = keys[std::size_t(i)];
-        const bool snare = key == 38 || key == 40;
-        SetRow r{(snare ? "SnareFlam" : "Flam") + num(key), {key}, {}};
+    g.title = "snare flams on accents";
+    for (int key : {38, 40}) {
+        if (std::find(s.deleted.begin(), s.deleted.end(), key) != s.deleted.end()) continue;
+        SetRow r{"SnareFlam" + num(key), {key, 112}, {}};
         r.trigger.key = key;
-        r.trigger.velo = 127;
+        r.trigger.velo = 120;
         g.rows.push_back(r);
     }
-    const Variant v = s.variant;
-    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int key = r.k[0];
-        const bool snare = key == 38 || key == 40;
-        const QByteArray z = w.call1("IsZero", {w.val(minusConst("_thisEvnt.Key", key))});
-        w.prob(w.call1("InBand", {"_thisEvnt.Velo", num(snare ? v.accent : v.accent + 16), "127"}));
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, -" + num(snare ? 24 : 12 + key % 8) + ", 20, " + num(key) + ", " +
-                  num(snare ? 40 : 24 + key % 16) + ")",
-              z);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireKeys(w, r.k[0], r.k[0]);
+        requireVelo(w, r.k[1], 127);
+        const QByteArray beat = w.call1("BeatClass", {});
+        w.breakIfZero(more(w, "2", beat));
+        const QByteArray lead = w.call1("MsToTicks", {"22"});
+        const QByteArray at = w.val("0 - " + operand(lead));
+        const QByteArray velo = w.outVal();
+        w.func("CArticSrchLim( " + w.val("_thisEvnt.Velo * 55 / 100") + ", 1, 127, &" + velo + ")");
+        w.prob("1");
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", 30, _thisEvnt.Key, " + velo + ")");
     };
     return g;
 }
 
-// A family sweep: a group maker with its capacity for the script.
-struct Sweep {
-    std::function<SetGroup(int)> make;
-    int capacity;
-};
+// ---- Reserve rows -----------------------------------------------------------------------------
+//
+// Engine-layer refinements that fill a family's budget until its own rows land, ranked by value.
+// Each group's rows split the notes along musical dimensions so that a note falls in at most one
+// row of a group; the rows plan a small velocity or gate change (slots 3 and 1, claims 20 and 19)
+// for the commit sets.
 
-std::vector<Sweep> sweeps(const Script& s)
+// Metric accents: beat class x register x velocity band.
+void accentRows(const Script& s, std::vector<SetGroup>& out)
 {
-    const Variant& v = s.variant;
-    auto slur = [&s](int n) { return slurGroup(s, n); };
-    auto ghost = [&s](int n) { return ghostGroup(s, n); };
-    switch (s.plan.family) {
-    case RuleFamily::Plucked: return {{slur, kCloseSteps * kQuickBands}, {ghost, 128 - v.accent}};
-    case RuleFamily::Bass:
-        return {{slur, kCloseSteps * kQuickBands},
-                {ghost, 128 - v.accent},
-                {deadNoteGroup, 40},
-                {[&s](int n) { return accentJumpGroup(s, n); }, 30}};
-    case RuleFamily::Sustained:
-        return {{slur, kLegatoSteps * 6}, {[&s](int n) { return swellGroup(s, n); }, 100}, {phraseEntryGroup, 60}};
-    case RuleFamily::Kit: return {{[&s](int n) { return flamGroup(s, n); }, 128 - int(s.info.deleted.size())}};
-    case RuleFamily::Debug:  // the trace script is the layer's own
-    case RuleFamily::Empty: break;
-    }
-    return {};
+    SetGroup g;
+    g.title = "reserve: metric accents by beat class, register and velocity band";
+    static const int kBase[4] = {3, 1, -1, -2};
+    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
+    static const char* kBandName[3] = {"Mf", "F", "P"};
+    for (int beat = 0; beat < 4; ++beat)
+        for (int reg : {1, 0, 2})
+            for (int band = 0; band < 3; ++band) {
+                int delta = kBase[beat] * s.variant.accentPct / 100;
+                if (band == 2) delta = delta / 2;
+                if (reg == 2 && beat >= 2) --delta;
+                if (delta == 0) delta = kBase[beat] > 0 ? 1 : -1;
+                SetRow r;
+                r.name = "Accent" + num(beat) + kReg[reg] + kBandName[band];
+                static const int kVeloBand[3] = {1, 2, 0};  // VeloBand of the row's band
+                static const int kVelo[3] = {80, 110, 40};
+                r.k = {beat, reg, kVeloBand[band], delta};
+                r.trigger.velo = kVelo[band];
+                r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
+                r.reserve = true;
+                g.rows.push_back(r);
+            }
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call1("VeloBand", {}), r.k[2]);
+        require(w, w.call1("Register", {}), r.k[1]);
+        require(w, w.call1("BeatClass", {}), r.k[0]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
+        w.prob("1");
+    };
+    out.push_back(g);
 }
 
-// The family template of the script: its helpers and its groups, the sweeps sharing out the
-// rows left after the fixed groups.
-ScriptTemplate familyTemplate(const Script& s)
+// Articulation of lengths: duration band x the rest that follows x register.
+void lengthRows(const Script&, std::vector<SetGroup>& out)
 {
-    const RuleFamily f = s.plan.family;
-    if (f == RuleFamily::Debug) return ruleLayer::debugTemplate(s.info);
-    ScriptTemplate fixed;
-    if (f == RuleFamily::Plucked || f == RuleFamily::Bass) fixed.groups.push_back(pbRangeGroup());
-    if (f == RuleFamily::Kit) fixed.groups.push_back(deleteGroup(s.info.deleted));
-    // The analysis and commit layer around the family's rows.
-    const ruleLayer::Tier tier = ruleLayer::tierFor(f, s.plan.setCount - fixed.rowCount());
-    ScriptTemplate t = ruleLayer::head(tier);
-    t.subs = arithmeticHelpers();
-    t.include(std::move(fixed));
-    ScriptTemplate tail = ruleLayer::tail(tier, s.info);
-    const auto kinds = sweeps(s);
-    std::vector<int> counts(kinds.size(), 0);
-    int left = s.plan.setCount - t.rowCount() - tail.rowCount();
-    for (bool grew = true; left > 0 && grew;) {
+    SetGroup g;
+    g.title = "reserve: gates by duration band, following rest and register";
+    // Percent of the gate kept, [rest class][duration band]: notes before long rests separate
+    // most, short notes more than long ones; low notes ring a little longer.
+    static const int kPct[3][5] = {{97, 98, 98, 99, 99}, {94, 95, 96, 97, 98}, {88, 90, 92, 95, 97}};
+    static const char* kRest[3] = {"Legato", "ShortRest", "LongRest"};
+    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
+    for (int rest : {2, 1, 0})
+        for (int band = 0; band < 5; ++band)
+            for (int reg : {1, 0, 2}) {
+                SetRow r;
+                r.name = QByteArray("Gate") + kRest[rest] + "D" + num(band) + kReg[reg];
+                const int pct = std::min(99, kPct[rest][band] + (reg == 0 ? 1 : reg == 2 ? -1 : 0));
+                r.k = {band, rest, reg, pct};
+                r.trigger.dur = band == 0 ? 40 : band == 1 ? 100 : band == 2 ? 200 : band == 3 ? 400 : 800;
+                r.trigger.gap = r.trigger.dur + (rest == 0 ? 0 : rest == 1 ? 60 : 480);
+                r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
+                r.reserve = true;
+                g.rows.push_back(r);
+            }
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call1("DurBand", {}), r.k[0]);
+        require(w, w.call1("Register", {}), r.k[2]);
+        const QByteArray gap = w.call1("NextGap", {});
+        const QByteArray touch = w.call1("MsToTicks", {"20"});
+        require(w, w.call1("GapClass", {gap, touch}), r.k[1]);
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray kept = w.outVal();
+        w.func("CArticSrchInt( " + w.val(gate + " * " + num(r.k[3]) + " / 100") + ", &" + kept + ")");
+        w.call("PutGate", {kept});
+        w.prob("1");
+    };
+    out.push_back(g);
+}
+
+// Phrase shape: the first note of a phrase leans in, the last one relaxes, by register and
+// by length (up to G, longer).
+void phraseRows(const Script&, std::vector<SetGroup>& out)
+{
+    SetGroup g;
+    g.title = "reserve: phrase starts and ends by register and length";
+    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
+    for (int edge : {0, 1})
+        for (int reg : {1, 2, 0})
+            for (int longer : {0, 1}) {
+                SetRow r;
+                r.name = QByteArray(edge == 0 ? "PhraseStart" : "PhraseEnd") + kReg[reg] + (longer ? "Long" : "Short");
+                int delta = edge == 0 ? (reg == 0 ? 1 : 2) : (reg == 2 ? -3 : -2);
+                if (longer) delta += edge == 0 ? 1 : -1;
+                r.k = {edge, reg, longer, delta};
+                r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
+                r.trigger.dur = longer ? 480 : 120;
+                r.trigger.pre = 960;
+                r.reserve = true;
+                g.rows.push_back(r);
+            }
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call1("Register", {}), r.k[1]);
+        const QByteArray edge = w.call1("PhraseEdge", {w.call1("NextGap", {})});
+        const QByteArray bit = w.outVal();
+        w.func("CArticSrchGetBit( " + edge + ", " + num(r.k[0]) + ", &" + bit + ")");
+        w.breakIfZero(bit);
+        require(w, w.call1("LongNote", {}), r.k[2]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
+        w.prob("1");
+    };
+    out.push_back(g);
+}
+
+// Velocity humanising by the deterministic draw: residue x register.
+void humaniseRows(const Script&, std::vector<SetGroup>& out)
+{
+    SetGroup g;
+    g.title = "reserve: velocity humanising by draw and register";
+    static const int kDelta[7] = {0, 1, -1, 2, -2, 1, -1};
+    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
+    for (int h = 1; h < 7; ++h)
+        for (int reg : {1, 0, 2}) {
+            SetRow r;
+            r.name = "Humanise" + num(h) + kReg[reg];
+            r.k = {h, reg, kDelta[h]};
+            r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
+            r.reserve = true;
+            g.rows.push_back(r);
+        }
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call1("Hash", {"7"}), r.k[0]);
+        require(w, w.call1("Register", {}), r.k[1]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
+        w.prob("1");
+    };
+    out.push_back(g);
+}
+
+// Kits: velocity humanising per drum key, stronger on hand-played keys, none on crashes; the
+// backbeat leans in.
+void drumHumaniseRows(const Script& s, std::vector<SetGroup>& out)
+{
+    SetGroup g;
+    g.title = "reserve: velocity humanising per drum key";
+    static const int kCrashes[] = {49, 52, 55, 57};
+    std::vector<int> keys = {36, 38, 42, 44, 46, 40, 35, 37, 39, 41, 43, 45, 47, 48, 50, 51, 53, 54, 56, 59};
+    for (int key = 27; key <= 87; ++key)
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    for (int key : keys) {
+        if (std::find(std::begin(kCrashes), std::end(kCrashes), key) != std::end(kCrashes)) continue;
+        if (std::find(s.info.deleted.begin(), s.info.deleted.end(), key) != s.info.deleted.end()) continue;
+        const bool kickSnare = key == 35 || key == 36 || key == 38 || key == 40;
+        SetRow r;
+        r.name = "DrumHumanise" + num(key);
+        r.k = {key, kickSnare ? 2 : 3};
+        r.trigger.key = key;
+        r.reserve = true;
+        g.rows.push_back(r);
+    }
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireKeys(w, r.k[0], r.k[0]);
+        const QByteArray h = w.call1("Hash", {"2"});
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(v + " + (((" + h + " * 2) - 1) * " + num(r.k[1]) + ")")});
+        w.prob("1");
+    };
+    out.push_back(g);
+}
+
+// The reserve pool of a family, best first.
+std::vector<SetGroup> reservePool(const Script& s)
+{
+    std::vector<SetGroup> pool;
+    if (s.plan.family == RuleFamily::Kit) {
+        drumHumaniseRows(s, pool);
+        accentRows(s, pool);
+        return pool;
+    }
+    accentRows(s, pool);
+    phraseRows(s, pool);
+    lengthRows(s, pool);
+    humaniseRows(s, pool);
+    return pool;
+}
+
+// n rows of the pool: each group's best rows, taken in turn, so that a small budget still gets
+// every kind of refinement.
+std::vector<SetGroup> reserves(const Script& s, int n)
+{
+    std::vector<SetGroup> pool = reservePool(s);
+    std::vector<std::size_t> take(pool.size(), 0);
+    for (bool grew = true; n > 0 && grew;) {
         grew = false;
-        for (std::size_t k = 0; k < kinds.size() && left > 0; ++k)
-            if (counts[k] < kinds[k].capacity) {
-                ++counts[k];
-                --left;
+        for (std::size_t k = 0; k < pool.size() && n > 0; ++k)
+            if (take[k] < pool[k].rows.size()) {
+                ++take[k];
+                --n;
                 grew = true;
             }
     }
-    for (std::size_t k = 0; k < kinds.size(); ++k)
-        if (counts[k] > 0) t.groups.push_back(kinds[k].make(counts[k]));
-    t.include(std::move(tail));
+    std::vector<SetGroup> out;
+    for (std::size_t k = 0; k < pool.size(); ++k) {
+        if (take[k] == 0) continue;
+        pool[k].rows.resize(take[k]);
+        out.push_back(std::move(pool[k]));
+    }
+    return out;
+}
+
+// ---- Family templates -------------------------------------------------------------------------
+
+// Sets of the analysis and commit layer as a group: one row per set, its lines as written there.
+SetGroup layerGroup(const QByteArray& title, std::vector<ruleLayer::Set> sets)
+{
+    SetGroup g;
+    g.title = title;
+    g.emits = !sets.empty() && sets.front().emits;
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+        SetRow r{sets[i].name, {int(i)}, {}};
+        r.needsPlan = sets[i].needsPlan;
+        // Ties join a note to an earlier one of its key ending where it starts.
+        if (r.name == "TieSoft" || r.name == "TieOnBar") {
+            r.trigger.key = 60;
+            r.trigger.pre = 120;
+            r.trigger.velo = r.name == "TieSoft" ? 60 : 90;
+            r.trigger.onBar = r.name == "TieOnBar";
+        }
+        g.rows.push_back(r);
+    }
+    g.skeleton = [sets](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        for (const QByteArray& line : sets[std::size_t(r.k[0])].lines)
+            if (!line.startsWith("#name:") && !line.startsWith("#dir:")) w.line(line);
+    };
+    return g;
+}
+
+std::vector<ruleLayer::Set> named(std::vector<ruleLayer::Set> sets, std::initializer_list<const char*> names)
+{
+    std::vector<ruleLayer::Set> out;
+    for (const char* name : names)
+        for (const ruleLayer::Set& set : sets)
+            if (set.name == name) out.push_back(set);
+    return out;
+}
+
+// Scripts whose budget cannot hold the whole layer keep the grouping time and the velocity
+// commit; kits keep the analysis of chords and context and the three commits (a drum hit is
+// never tied, bent or reset).
+enum class Layer { Full, Kit, Compact };
+
+Layer layerOf(const ScriptInfo& info)
+{
+    if (info.setCount < 20) return Layer::Compact;
+    return info.family == RuleFamily::Kit ? Layer::Kit : Layer::Full;
+}
+
+ScriptTemplate analysisLayer(const ScriptInfo& info)
+{
+    ScriptTemplate t;
+    switch (layerOf(info)) {
+    case Layer::Full: t.groups.push_back(layerGroup("analysis", ruleLayer::analysisSets())); break;
+    case Layer::Kit:
+        t.groups.push_back(
+            layerGroup("analysis", named(ruleLayer::analysisSets(), {"GetGrpTime", "init_NoteInfo", "NoteContext"})));
+        break;
+    case Layer::Compact: t.groups.push_back(layerGroup("analysis", named(ruleLayer::analysisSets(), {"GetGrpTime"}))); break;
+    }
+    return t;
+}
+
+ScriptTemplate commitLayer(const ScriptInfo& info)
+{
+    ScriptTemplate t;
+    const std::vector<ruleLayer::Set> commits = ruleLayer::commitSets(info.pbRange);
+    switch (layerOf(info)) {
+    case Layer::Full:
+        t.groups.push_back(layerGroup("ties", ruleLayer::tieSets()));
+        t.groups.push_back(layerGroup("commits, pitch reset and pitch-bend range", commits));
+        break;
+    case Layer::Kit:
+        t.groups.push_back(layerGroup(
+            "commits", named(commits, {"set_NoteInfoToDur", "set_NoteInfoToTime", "set_NoteInfoToVelo"})));
+        break;
+    case Layer::Compact: t.groups.push_back(layerGroup("velocity commit", named(commits, {"set_NoteInfoToVelo"}))); break;
+    }
+    return t;
+}
+
+// The family template of the script: the analysis layer, the family's own rows, reserve rows up
+// to the budget, the ties and commits. "Debug" is the layer with its traces.
+ScriptTemplate familyTemplate(const Script& s)
+{
+    const ScriptInfo& info = s.info;
+    ScriptTemplate t = analysisLayer(info);
+    ScriptTemplate commits = commitLayer(info);
+    if (s.plan.family == RuleFamily::Debug) {
+        t.include(std::move(commits));
+        t.groups.push_back(layerGroup("traces", ruleLayer::debugTraceSets()));
+        return t;
+    }
+    t.include(ScriptTemplate{familyHelpers(), {}});
+    if (s.plan.family == RuleFamily::Kit) {
+        if (!info.deleted.empty()) t.groups.push_back(deleteGroup(info.deleted));
+        if (layerOf(info) != Layer::Compact) t.groups.push_back(flamGroup(info));
+    }
+    const int left = info.setCount - t.rowCount() - commits.rowCount();
+    for (SetGroup& g : reserves(s, left)) t.groups.push_back(std::move(g));
+    // A commit reacts to a note the first planning row plans.
+    const SetRow* planner = nullptr;
+    for (const SetGroup& g : t.groups)
+        for (const SetRow& r : g.rows)
+            if (!planner && r.reserve) planner = &r;
+    if (planner)
+        for (SetGroup& g : commits.groups)
+            for (SetRow& r : g.rows)
+                if (r.needsPlan) r.trigger = planner->trigger;
+    t.include(std::move(commits));
     return t;
 }
 
@@ -513,7 +781,19 @@ QByteArray writeScript(Script& s)
     if (s.plan.name.isEmpty()) return {};
     if (s.plan.family == RuleFamily::Empty) return QByteArray(kEmptyLine) + "\n";
     ScriptTemplate t = familyTemplate(s);
-    t.subs.setHeld(s.plan.subCount);
+    // The script holds as units the helpers its sets call themselves, as many as its count.
+    std::vector<QByteArray> used;
+    {
+        QList<QByteArray> scratch;
+        t.subs.setHeld(0);
+        for (const SetGroup& g : t.groups)
+            for (const SetRow& r : g.rows) {
+                UnitWriter w(scratch, t.subs);
+                w.recordCalls(&used);
+                g.skeleton(w, s.info, r);
+            }
+    }
+    t.subs.holdUsedFirst(used, s.plan.subCount);
 
     QList<QByteArray> head, body;
     head.append("; Built-in rule script \"" + s.plan.name + "\": " + familyName(s.plan.family) + " template, " +
@@ -521,10 +801,7 @@ QByteArray writeScript(Script& s)
     if (s.plan.voiceRows.empty()) head.append("; Voices: none (traces every note's members)");
     for (int row : s.plan.voiceRows)
         head.append("; Voice row " + num(row) + ": " + voiceTableEntry(row)->displayName);
-    const Variant& v = s.variant;
-    head.append("; Parameters: accent velocity " + num(v.accent) + ", ghost velocity " + num(v.ghostPct) +
-                " %, ghost lead " + num(v.ghostLead) + " ticks, slur rest band " + num(v.restWidth) +
-                ", legato rest " + num(v.legatoRest) + ", swell depth " + num(v.swellDepth));
+    head.append("; Parameters: accent strength " + num(s.variant.accentPct) + " %");
     if (!s.info.deleted.empty()) {
         QByteArray keys;
         for (int key : s.info.deleted) {
@@ -556,6 +833,8 @@ QByteArray writeScript(Script& s)
             plan.emits = g.emits;
             plan.trigger = r.trigger;
             plan.reserve = r.reserve;
+            plan.constants = r.k;
+            plan.needsPlan = r.needsPlan;
             s.plan.sets.push_back(plan);
             body.append("#set:" + num(no++));
             body.append("#name:" + r.name);
@@ -568,6 +847,7 @@ QByteArray writeScript(Script& s)
     }
 
     QList<QByteArray> subs;
+    if (s.plan.family == RuleFamily::Debug) subs = ruleLayer::debugSubroutines();
     for (int i = 0; i < s.plan.subCount && i < t.subs.count(); ++i) {
         writeSubroutineUnit(subs, t.subs, i);
         subs.append("");

@@ -25,8 +25,7 @@ struct RuleSetTrigger {
     int step = 0;    // key of the next note minus the note's key
     int pre = 480;   // onset distance from the previous note
     int preVelo = 100; // velocity of the previous note
-    bool onBar = false;  // the note starts a measure
-    bool planned = false; // fires only on notes that a decision set planned: no plain phrase does
+    bool onBar = false;  // the note starts a bar
 };
 
 struct RuleSetPlan {
@@ -34,6 +33,8 @@ struct RuleSetPlan {
     QByteArray name;
     bool emits = false;          // has expression lines
     bool reserve = false;        // a reserve row: an engine-layer refinement standing in for a family row
+    std::vector<int> constants;  // the row's constants in its group's table
+    bool needsPlan = false;      // emits only on notes a decision set planned or claimed
     RuleSetTrigger trigger;
 };
 

@@ -18,6 +18,14 @@ bool isPlainVar(const QByteArray& v)
 
 void SubroutineTable::add(SubroutineDef def) { m_defs.push_back(std::move(def)); }
 
+void SubroutineTable::holdUsedFirst(const std::vector<QByteArray>& used, int held)
+{
+    std::stable_partition(m_defs.begin(), m_defs.end(), [&](const SubroutineDef& d) {
+        return std::find(used.begin(), used.end(), d.name) != used.end();
+    });
+    m_held = held;
+}
+
 int SubroutineTable::find(const QByteArray& name) const
 {
     for (std::size_t i = 0; i < m_defs.size(); ++i)
@@ -81,8 +89,15 @@ std::vector<QByteArray> UnitWriter::call(const QByteArray& name, const std::vect
     const int i = m_subs.find(name);
     if (i < 0) return {};
     const SubroutineDef& def = m_subs.at(i);
+    if (m_used && m_depth == 0 && std::find(m_used->begin(), m_used->end(), name) == m_used->end())
+        m_used->push_back(name);
     const bool asUnit = i < m_subs.held() && (m_self < 0 || i < m_self);
-    if (!asUnit) return def.body(*this, args);
+    if (!asUnit) {
+        ++m_depth;
+        std::vector<QByteArray> outs = def.body(*this, args);
+        --m_depth;
+        return outs;
+    }
     // Inputs of a call are operands without arithmetic.
     QByteArray text = "#sub" + num(i + 1) + "( ";
     for (std::size_t a = 0; a < args.size(); ++a) {

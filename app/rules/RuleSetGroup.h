@@ -63,6 +63,9 @@ public:
     // Units the script holds: the first `held` definitions become units, the others are written in
     // place where called.
     void setHeld(int held) { m_held = held; }
+    // Moves the subroutines named in used ahead of the others (keeping their order) and holds
+    // the first `held` as units.
+    void holdUsedFirst(const std::vector<QByteArray>& used, int held);
     int held() const { return m_held; }
 
 private:
@@ -77,6 +80,8 @@ public:
         : m_out(out), m_subs(subs), m_self(self)
     {
     }
+    // Records the names of the helpers a set calls itself (not those called inside helpers).
+    void recordCalls(std::vector<QByteArray>* used) { m_used = used; }
 
     void line(const QByteArray& text) { m_out.append(text); }
     // "#valN:arithmetic"; returns "_valN".
@@ -110,6 +115,8 @@ private:
     QList<QByteArray>& m_out;
     const SubroutineTable& m_subs;
     int m_self;
+    std::vector<QByteArray>* m_used = nullptr;
+    int m_depth = 0;
     int m_vals = 0, m_strs = 0, m_evnts = 0, m_arys = 0, m_funcs = 0, m_exps = 0;
 };
 
@@ -119,6 +126,7 @@ struct SetRow {
     std::vector<int> k;          // the constants the skeleton reads
     RuleSetTrigger trigger;      // a note the set reacts to, for fixtures
     bool reserve = false;        // an engine-layer refinement standing in for a family row
+    bool needsPlan = false;      // emits only on notes a decision set planned or claimed
 };
 
 // A rule-set skeleton with its parameter table.
