@@ -72,12 +72,17 @@ private:
 
 const QByteArray kG = "_thisEvnt.Prob" + num(kGrpTimeSet);
 
+// Rule globals: the phrase "init_cc" served last, and the meter cache of the context set.
+constexpr int kPhraseGlobal = 1;
+constexpr int kBarGlobal = 2;
+constexpr int kBeatGlobal = 3;
+
 Set finish(Body& b, const QByteArray& name, bool emits = false, bool needsPlan = false)
 {
     return Set{name, b.take(), emits, needsPlan};
 }
 
-// A1: the grouping time, written into the result by the loader.
+// The grouping time, written into the result by the loader.
 Set grpTime()
 {
     Body b("GetGrpTime");
@@ -85,7 +90,7 @@ Set grpTime()
     return finish(b, "GetGrpTime");
 }
 
-// A2: slots 0-3 from the note; a note that heads its chord registers the chord (the notes
+// Slots 0-3 from the note; a note that heads its chord registers the chord (the notes
 // starting within 20 ms) on every member, with itself as the members' head.
 Set chordRegistry()
 {
@@ -108,7 +113,7 @@ Set chordRegistry()
     return finish(b, "init_NoteInfo");
 }
 
-// A3: slots 4-6 towards the next Line note, the head of the earliest note starting more than
+// Slots 4-6 towards the next Line note, the head of the earliest note starting more than
 // 20 ms after this one among the next seven.
 Set lineMetrics()
 {
@@ -131,7 +136,7 @@ Set lineMetrics()
     return finish(b, "LineMetrics");
 }
 
-// A4: slot 7, the note's context.
+// Slot 7, the note's context.
 Set context()
 {
     Body b("NoteContext");
@@ -141,18 +146,27 @@ Set context()
     b.step("CArticSrchGetChord", "_thisEvnt, &" + chord + ", &" + size);
     b.step("CArticSrchClrAllArrayEvnt");
     b.out("CArticSrchPutArrayEvntAry", chord);
-    const QByteArray above = b.out("CArticSrchRmvArrayEvntType", "8, " + b.val("_thisEvnt.Key + 1"));
+    const QByteArray notAbove = b.out("CArticSrchRmvArrayEvntType", "9, _thisEvnt.Key");
     const QByteArray size4 = b.out("CArticSrchLim", size + ", 1, 15");
-    const QByteArray rank4 = b.out("CArticSrchLim", above + ", 0, 15");
+    const QByteArray rank4 = b.out("CArticSrchLim", b.val(size + " - " + notAbove) + ", 0, 15");
     // Beat class: 0 on the bar line, 1 on a beat, 2 on an off-beat eighth, 3 otherwise. The
-    // beat is the meter's denominator; a quarter when no meter is known.
+    // beat is the meter's denominator; a quarter when no meter is known. The master track is
+    // asked once per measure: globals 2 and 3 keep the last measure's start + 1 and its beat,
+    // and a negative time makes the meter step a silent no-op for the other notes.
     const QByteArray t = b.out("CArticSrchTimeFromMeas", "_thisEvnt");
+    const QByteArray bar = b.val("_thisEvnt.Time - " + t + " + 1");
+    const QByteArray known = b.out("CArticSrchValCmp", bar + ", " + b.out("CArticSrchGetGlobal", num(kBarGlobal)) + ", 0");
     const QByteArray meterNum = b.newVal();
     const QByteArray meterDen = b.newVal();
-    b.step("CArticSrchMstrMeter", "_thisEvnt.Time, &" + meterNum + ", &" + meterDen);
+    b.step("CArticSrchMstrMeter",
+           b.out("CArticSrchSelSw", known + ", _thisEvnt.Time, -1") + ", &" + meterNum + ", &" + meterDen);
     const QByteArray den = b.out("CArticSrchPow", "2, " + meterDen);
-    const QByteArray known = b.out("CArticSrchValMore", meterNum + ", 0");
-    const QByteArray beat = b.out("CArticSrchSelSw", known + ", 480, " + b.val("1920 / " + den));
+    const QByteArray given = b.out("CArticSrchValMore", meterNum + ", 0");
+    const QByteArray asked = b.out("CArticSrchSelSw", given + ", 480, " + b.val("1920 / " + den));
+    const QByteArray beat =
+        b.out("CArticSrchSelSw", known + ", " + asked + ", " + b.out("CArticSrchGetGlobal", num(kBeatGlobal)));
+    b.step("CArticSrchPutGlobal", num(kBarGlobal) + ", " + bar);
+    b.step("CArticSrchPutGlobal", num(kBeatGlobal) + ", " + beat);
     const QByteArray late = b.val(t + " + " + num(kGridTolerance));
     const QByteArray offBeat = b.out("CArticSrchRem", late + ", " + beat);
     const QByteArray offEighth = b.out("CArticSrchRem", late + ", " + b.val(beat + " / 2"));
@@ -182,7 +196,7 @@ Set context()
     return finish(b, "NoteContext");
 }
 
-// A5: the climax flag of slot 7 and the phrase clock (slot 8): 0 at a phrase start, else the
+// The climax flag of slot 7 and the phrase clock (slot 8): 0 at a phrase start, else the
 // clock of the latest earlier note plus the onset distance to it.
 Set phraseClock()
 {
@@ -204,7 +218,7 @@ Set phraseClock()
     return finish(b, "PhraseClock");
 }
 
-// A6: the grace of a graced group, the member whose gate is below half the group's longest.
+// The grace of a graced group, the member whose gate is below half the group's longest.
 Set graceGroup()
 {
     Body b("GraceGroup");
@@ -220,7 +234,7 @@ Set graceGroup()
     return finish(b, "GraceGroup");
 }
 
-// C1: joins this note to the latest earlier note of its key in its block when the rest between
+// Joins this note to the latest earlier note of its key in its block when the rest between
 // them is at most kTieGap ticks; barLine: the row for joins on a bar line, else the row for a
 // second note at most 0.7 of the first's velocity.
 Set tie(bool barLine)
@@ -256,7 +270,7 @@ Set tie(bool barLine)
     return finish(b, name, true);
 }
 
-// C2-C4: one commit per planned property.
+// One commit per planned property.
 Set commit(const QByteArray& name, int bit, int slot)
 {
     Body b(name);
@@ -274,7 +288,7 @@ Set commit(const QByteArray& name, int bit, int slot)
     return finish(b, name, true, true);
 }
 
-// C5: back to the centre on a Line note after a note whose pitch was curved, unless this note
+// Back to the centre on a Line note after a note whose pitch was curved, unless this note
 // is joined to it or starts a curve of its own.
 Set pitchReset()
 {
@@ -315,9 +329,9 @@ Set initCc(int pbRange)
     b.unless(b.out("CArticSrchValMore", curved + ", 0"), "no curve on this note");
     const QByteArray clock = b.out("CArticSrchGetNoteInfo", "_thisEvnt, 8");
     const QByteArray phrase = b.val("_thisEvnt.Time - " + clock + " + 1");
-    const QByteArray served = b.out("CArticSrchGetGlobal", "1");
+    const QByteArray served = b.out("CArticSrchGetGlobal", num(kPhraseGlobal));
     const QByteArray again = b.out("CArticSrchValCmp", phrase + ", " + served + ", 0");
-    b.step("CArticSrchPutGlobal", "1, " + phrase);
+    b.step("CArticSrchPutGlobal", num(kPhraseGlobal) + ", " + phrase);
     const QByteArray ahead = b.val("0 - " + b.ms(120));
     b.add("#prob:" + b.negate(again));
     b.add("#exp1:CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(pbRange, 12)) + ")");

@@ -5,7 +5,7 @@
 // plans into at most one duration, time and velocity line per note. The family templates of
 // RuleScriptWriter include the layer's set groups: the analysis groups first (the grouping-time
 // set must be set 1, the others read it), then their own decisions, then the ties, commits and
-// resets. The "Debug" script adds trace rows that print every metric as a CArticExpDebug_i2
+// resets (the order of the sets is the order of their effects). The "Debug" script adds trace rows that print every metric as a CArticExpDebug_i2
 // line, so tests check the analysis through the expression-data text.
 //
 // Slots written by the analysis (the convention every set of the scripts follows):
@@ -67,13 +67,13 @@ struct Set {
     bool needsPlan = false;   // fires only on notes a decision set planned or claimed
 };
 
-// A1-A6: grouping time, chord registry and slots 0-3, Line metrics, context, phrase clock and
-// climax, grace groups. Always the first sets of a script, in this order.
+// The analysis: grouping time, chord registry and slots 0-3, Line metrics, context, phrase
+// clock and climax, grace groups. Always the first sets of a script, in this order.
 std::vector<Set> analysisSets();
-// C1: ties of two notes of one key, one row for a soft second note, one for a join on a bar line.
+// Ties of two notes of one key, one row for a soft second note, one for a join on a bar line.
 std::vector<Set> tieSets();
-// C2-C5 and "init_cc": the duration, time and velocity commits, the pitch-bend reset after
-// curves and the pitch-bend range (semitones, at most 12) ahead of each phrase that bends.
+// The duration, time and velocity commits, the pitch-bend reset after curves ("slideSameSame")
+// and "init_cc", the pitch-bend range (semitones, at most 12) ahead of each phrase that bends.
 std::vector<Set> commitSets(int pbRange);
 
 // The "Debug" script: its helper subroutines (numbered from 1) and its trace rows, one per

@@ -2,6 +2,9 @@
 // read back through the "Debug" traces of the expression-data text, and the lines its ties,
 // commits and resets emit for plans that a test decision set writes.
 #include "rules/RuleAnalysisLayer.h"
+#include "rules/RuleScriptWriter.h"
+
+#include "song/VoiceTables.h"
 
 #include "base/Cp932.h"
 #include "expr/CArticExp.h"
@@ -40,18 +43,15 @@ struct LoadingProc : CArticRulProc {
     void StepProgress(int) override {}
 };
 
-// A script of the layer's sets around the given decision sets, with the Debug helpers.
-qv::StringList script(const std::vector<ruleLayer::Set>& decisions, bool traces)
+// The lines of a script of the layer around the given decision sets, with the Debug helpers.
+qv::StringList scriptOf(const std::vector<ruleLayer::Set>& decisions)
 {
     std::vector<ruleLayer::Set> sets = ruleLayer::analysisSets();
     sets.insert(sets.end(), decisions.begin(), decisions.end());
     for (auto& s : ruleLayer::tieSets()) sets.push_back(s);
     for (auto& s : ruleLayer::commitSets(12)) sets.push_back(s);
-    if (traces)
-        for (auto& s : ruleLayer::debugTraceSets()) sets.push_back(s);
     qv::StringList lines;
     for (const char* l : {"#init:", "#procNest:1", ";##PbProc:0", "", ""}) lines.AddTail(l);
-    for (const QByteArray& l : ruleLayer::debugSubroutines()) lines.AddTail(l.toStdString());
     int no = 0;
     for (const ruleLayer::Set& s : sets) {
         lines.AddTail("#set:" + std::to_string(++no));
@@ -59,6 +59,13 @@ qv::StringList script(const std::vector<ruleLayer::Set>& decisions, bool traces)
         lines.AddTail("");
         lines.AddTail("");
     }
+    return lines;
+}
+
+qv::StringList scriptOf(const QByteArray& text)
+{
+    qv::StringList lines;
+    for (const QByteArray& l : text.split('\n')) lines.AddTail(l.toStdString());
     return lines;
 }
 
@@ -76,12 +83,12 @@ struct LayerRun {
     std::vector<std::string> text;
     int errors = 0;
 
-    LayerRun(CArticWrk& wrk, const qv::StringList& lines, std::uint32_t grpTime)
+    LayerRun(CArticWrk& wrk, const qv::StringList& lines, std::uint32_t grpTime, std::uint8_t pbCtrl = 0)
     {
         CArticRul rul(&wrk, nullptr);
         CArticLoadMgr loader(&wrk, &exp, &rul);
         loader.SetGrpTime(grpTime);
-        EXPECT_EQ(loader.LoadRul(0, lines), 0) << firstError();
+        EXPECT_EQ(loader.LoadRul(pbCtrl, lines), 0) << firstError();
         CArticCreExpMgr loop(&wrk, &exp, &rul);
         LoadingProc proc;
         proc.mgr = &loader;
@@ -113,6 +120,11 @@ struct LayerRun {
 };
 
 struct AnalysisLayer : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+    }
     void SetUp() override
     {
         CArticErr::Clear();
@@ -229,7 +241,7 @@ TEST_F(AnalysisLayer, SlotsOfALineWithAChordARestAndAGraceGroup)
     const int role = trk->GetTrkAttr();
     analyse(n, g, role);
 
-    LayerRun run(model.Wrk(), script({}, true), g);
+    LayerRun run(model.Wrk(), scriptOf(ruleScriptText("Debug")), g);
     EXPECT_EQ(run.errors, 0) << firstError();
     const auto traces = run.Traces();
     if (traces.empty())
@@ -274,4 +286,166 @@ TEST_F(AnalysisLayer, SlotsOfALineWithAChordARestAndAGraceGroup)
     EXPECT_TRUE(n[5].start && !n[6].start && n[6].clock == 30);
     EXPECT_EQ(n[5].flags, 1 << ruleLayer::kGrace);
     EXPECT_EQ(n[6].flags, 0);
+}
+
+namespace {
+
+// Notes of one key in the intermediate model after the staged road.
+struct Played {
+    std::int64_t t, d;
+    int key, velo;
+    bool operator==(const Played&) const = default;
+};
+
+std::vector<Played> notesAfter(qvtest::ExpStagedRun& run)
+{
+    std::vector<Played> out;
+    for (qv::Position p = run.Mid().GetHeadPos(); p;)
+        if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
+            for (int b = 0; b < t->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
+                    if ((e->GetStatus() & 0xF0) == 0x90)
+                        out.push_back({e->GetTime(), e->GetGateTime(), e->GetPost1(), e->GetPost2()});
+    return out;
+}
+
+void expectCleanRoad(qvtest::ExpStagedRun& run)
+{
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+}
+
+} // namespace
+
+// Two notes of one key: joined into the first when the second follows within 10 ticks and is
+// at most 0.7 of the first's velocity, or starts a measure; left alone otherwise.
+TEST_F(AnalysisLayer, TiesJoinRepeatsThatAreSoftOrOnABarLine)
+{
+    const struct {
+        const char* what;
+        std::int64_t t1, d1;
+        int v1;
+        std::int64_t t2, d2;
+        int v2, key2;
+        bool joined;
+    } cases[] = {
+        {"soft repeat", 0, 480, 90, 480, 480, 40, 64, true},
+        {"10 ticks of rest", 0, 470, 90, 480, 480, 40, 64, true},
+        {"11 ticks of rest", 0, 469, 90, 480, 480, 40, 64, false},
+        {"at 0.7 of the velocity", 0, 480, 90, 480, 480, 63, 64, true},
+        {"above 0.7 of the velocity", 0, 480, 90, 480, 480, 64, 64, false},
+        {"louder, on the bar line", 1440, 480, 90, 1920, 480, 100, 64, true},
+        {"another key", 0, 480, 90, 480, 480, 40, 65, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArticErr::Clear();
+        qvtest::WrkModelBuilder model;
+        model.TimeSig(0, 4, 4);
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        model.Note(blk, c.t1, 64, c.d1, std::uint8_t(c.v1));
+        model.Note(blk, c.t2, std::uint8_t(c.key2), c.d2, std::uint8_t(c.v2));
+        LayerRun rules(model.Wrk(), scriptOf(ruleScriptText("Debug")), 240);
+        EXPECT_EQ(rules.errors, 0) << firstError();
+        EXPECT_EQ(rules.Lines("CArticExpArrayTie").size(), c.joined ? 1u : 0u);
+        if (!c.joined) continue;  // nothing but traces: no stage has work
+        qvtest::ExpStagedRun run(model.Wrk(), rules.exp);
+        expectCleanRoad(run);
+        EXPECT_EQ(notesAfter(run), (std::vector<Played>{{c.t1, c.t2 + c.d2 - c.t1, 64, c.v1}}));
+    }
+}
+
+// The worked tie: E4 at 0 (480 ticks, velocity 90) and E4 at 480 (480 ticks, velocity 40) play
+// as one E4 of gate 960, and the claims say so.
+TEST_F(AnalysisLayer, TheWorkedTieBecomesOneNoteOfGate960)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+    CArticWrkEvnt* first = model.Note(blk, 0, 64, 480, 90);
+    CArticWrkEvnt* second = model.Note(blk, 480, 64, 480, 40);
+    LayerRun rules(model.Wrk(), scriptOf(ruleScriptText("Debug")), 240);
+    EXPECT_EQ(rules.Lines("CArticExpArrayTie"),
+              std::vector<std::string>{"CArticExpArrayTie(2{:w" + std::to_string(first->GetEvntNo()) + ",:w" +
+                                       std::to_string(second->GetEvntNo()) + "},0)"});
+    const auto traces = rules.Traces();
+    EXPECT_EQ(traces.at("joinedNext").at(first->GetEvntNo()), 1);
+    EXPECT_EQ(traces.at("joinedPrev").at(second->GetEvntNo()), 1);
+    qvtest::ExpStagedRun run(model.Wrk(), rules.exp);
+    expectCleanRoad(run);
+    EXPECT_EQ(notesAfter(run), (std::vector<Played>{{0, 960, 64, 90}}));
+}
+
+namespace {
+
+// A decision set for the tests: plans a new start, half the gate and velocity 200 for G4 notes,
+// and marks E4 notes as curved at their end.
+ruleLayer::Set testPlans()
+{
+    ruleLayer::Set set{"TestPlans", {"#name:TestPlans", "#dir:0"}};
+    auto& l = set.lines;
+    l += {"#func1:CArticSrchKeyCmp( _thisEvnt, 67, &_val1)", "#func2:CArticSrchKeyCmp( _thisEvnt, 64, &_val2)",
+          "#val3:_thisEvnt.Time + 6", "#val4:_thisEvnt.Dur / 2",
+          "#func3:CArticSrchPutNoteInfoType( _val1, _thisEvnt, 0, _val3)",
+          "#func4:CArticSrchPutNoteInfoType( _val1, _thisEvnt, 1, _val4)",
+          "#func5:CArticSrchPutNoteInfoType( _val1, _thisEvnt, 3, 200)"};
+    int no = 6;
+    for (int bit : {ruleLayer::kDurPlanned, ruleLayer::kVeloPlanned, ruleLayer::kTimePlanned})
+        l += "#func" + QByteArray::number(no++) + ":CArticSrchPutNoteInfoBitType( _val1, _thisEvnt, 9, " +
+             QByteArray::number(bit) + ", 1)";
+    l += "#func" + QByteArray::number(no) + ":CArticSrchPutNoteInfoBitType( _val2, _thisEvnt, 9, " +
+         QByteArray::number(ruleLayer::kCurveEnd) + ", 1)";
+    l += "#prob:0";
+    return set;
+}
+
+} // namespace
+
+// Plans become one duration, time and velocity line each (the velocity clamped to 127); the
+// first curved note of a phrase gets the pitch-bend range 115 ticks (120 ms) ahead, and the next
+// Line note after it the reset to the centre. The staged road runs them all without a report.
+TEST_F(AnalysisLayer, CommitsResetAndRangeFollowThePlans)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+    model.Note(blk, 0, 60, 480, 80);
+    CArticWrkEvnt* g4 = model.Note(blk, 480, 67, 480, 90);
+    CArticWrkEvnt* e4 = model.Note(blk, 960, 64, 480, 70);
+    CArticWrkEvnt* f4 = model.Note(blk, 1440, 65, 480, 70);
+    model.Note(blk, 1920, 64, 240, 70);  // curved too, but in the same phrase
+
+    LayerRun rules(model.Wrk(), scriptOf(std::vector<ruleLayer::Set>{testPlans()}), 240);
+    EXPECT_EQ(rules.errors, 0) << firstError();
+    auto w = [](CArticWrkEvnt* e) { return "1{:w" + std::to_string(e->GetEvntNo()) + "}"; };
+    EXPECT_EQ(rules.Lines("CArticExpDurAbs"), std::vector<std::string>{"CArticExpDurAbs(" + w(g4) + ",240)"});
+    EXPECT_EQ(rules.Lines("CArticExpTimeSft"), std::vector<std::string>{"CArticExpTimeSft(" + w(g4) + ",6)"});
+    EXPECT_EQ(rules.Lines("CArticExpStresVeloNoteAbs"),
+              std::vector<std::string>{"CArticExpStresVeloNoteAbs(" + w(g4) + ",127)"});
+    EXPECT_EQ(rules.Lines("CArticExpInitPbRange3"),
+              std::vector<std::string>{"CArticExpInitPbRange3(" + w(e4) + ",-115,12)"});
+    EXPECT_EQ(rules.Lines("CArticExpPitchCrv2"),
+              std::vector<std::string>{"CArticExpPitchCrv2(" + w(f4) + ",30,0,1,0,0,0,1)"});
+
+    qvtest::ExpStagedRun run(model.Wrk(), rules.exp);
+    expectCleanRoad(run);
+    const auto notes = notesAfter(run);
+    ASSERT_EQ(notes.size(), 5u);
+    EXPECT_EQ(notes[1], (Played{486, 240, 67, 127}));
+    // The range: RPN 0/0 selected at 835, data entry 12 at 840, ahead of E4 at 960.
+    std::vector<std::pair<std::int64_t, std::pair<int, int>>> ccs;
+    for (qv::Position p = run.Mid().GetHeadPos(); p;)
+        if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
+            for (CArticWrkEvnt* e : qvtest::Events(t->Get(0)))
+                if ((e->GetStatus() & 0xF0) == 0xB0) ccs.push_back({e->GetTime(), {e->GetPost1(), e->GetPost2()}});
+    EXPECT_EQ(ccs, (std::vector<std::pair<std::int64_t, std::pair<int, int>>>{
+                       {835, {101, 0}}, {835, {100, 0}}, {840, {6, 12}}}));
+
+    // A part that bends already keeps its own bends: no reset and no range, the commits stay.
+    CArticErr::Clear();
+    LayerRun bent(model.Wrk(), scriptOf(std::vector<ruleLayer::Set>{testPlans()}), 240, 1);
+    EXPECT_TRUE(bent.Lines("CArticExpInitPbRange3").empty());
+    EXPECT_TRUE(bent.Lines("CArticExpPitchCrv2").empty());
+    EXPECT_EQ(bent.Lines("CArticExpDurAbs").size(), 1u);
 }
