@@ -212,3 +212,28 @@ TEST_F(RuleScripts, KitScriptsDeleteExactlyTheirVoicesDeletedNotes)
         }
     }
 }
+
+// The init unit: nesting 1, pitch-bend mode 0, target mode 2 and the family code (the voice type
+// of the naming rows, 99 for the trace script); no track, block or expression lines.
+TEST_F(RuleScripts, InitUnitCarriesTheSettingsOnly)
+{
+    const RuleFileList list;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const RuleFile* file = list.Get(i);
+        if (file->GetName() == "Empty") continue;
+        SCOPED_TRACE(file->GetName().toStdString());
+        int code = 99;
+        for (int row = VoiceRowCount - 1; row >= 0; --row)
+            if (voiceTableEntry(row)->ruleScript == file->GetName()) code = voiceTableEntry(row)->voiceType;
+        std::vector<QByteArray> unit;
+        bool in = false;
+        for (const QByteArray& line : file->GetLines()) {
+            if (line == "#init:") in = true;
+            else if (line.startsWith("#sub:") || line.startsWith("#set:")) break;
+            if (in && !line.isEmpty()) unit.push_back(line);
+        }
+        const std::vector<QByteArray> expected = {"#init:", "#procNest:1", ";##PbProc:0", ";##TgMode:2",
+                                                  ";##InstNum:" + QByteArray::number(code)};
+        EXPECT_EQ(unit, expected);
+    }
+}
