@@ -25,12 +25,19 @@ struct RuleSetTrigger {
     int step = 0;    // key of the next note minus the note's key
     int pre = 480;   // onset distance from the previous note
     int preVelo = 100; // velocity of the previous note
+    int beat = -1;       // beat class of the note's start (0 bar line, 1 beat, 2 off-beat eighth,
+                         // 3 a sixteenth after a beat); -1 any
+    int hashMod = 0;     // with hashMod > 0: the note's grid cell and key hash to hash (mod
+    int hash = 0;        // hashMod), the grouping time being 480
 };
 
 struct RuleSetPlan {
     int no = 0;
     QByteArray name;
     bool emits = false;          // has expression lines
+    bool reserve = false;        // a reserve row: an engine-layer refinement standing in for a family row
+    std::vector<int> constants;  // the row's constants in its group's table
+    bool needsPlan = false;      // emits only on notes a decision set planned or claimed
     RuleSetTrigger trigger;
 };
 

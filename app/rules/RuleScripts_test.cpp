@@ -94,14 +94,14 @@ TEST_F(RuleScripts, FamiliesFollowTheVoiceTypesOfTheNamingRows)
         EXPECT_EQ(plan.family, c.family) << c.name;
         EXPECT_EQ(plan.voiceRows, c.rows) << c.name;
     }
-    // Variants: hot voices accent from lower velocities than smooth ones.
+    // Variants: hot voices accent the bar line harder than smooth ones.
     auto accent = [](const char* name) {
         for (const RuleSetPlan& set : ruleScriptPlan(name).sets)
-            if (set.name.startsWith("GhostAhead_v")) return set.trigger.velo;
+            if (set.name == "Accent0MidF") return set.constants.back();
         return -1;
     };
-    EXPECT_LT(accent("01"), accent("01_1"));   // NylonGuitar (Hot), (Smooth)
-    EXPECT_GT(accent("01"), 0);
+    EXPECT_GT(accent("01"), accent("01_1"));   // NylonGuitar (Hot), (Smooth)
+    EXPECT_GT(accent("01_1"), 0);
 }
 
 // Every line is short, free of CR, LF and zero; comments are ASCII; only the kinds and the
@@ -210,5 +210,30 @@ TEST_F(RuleScripts, KitScriptsDeleteExactlyTheirVoicesDeletedNotes)
                 if (voiceTableEntry(row)->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) expected.insert(key);
             EXPECT_EQ(deleted, expected) << "row " << row;
         }
+    }
+}
+
+// The init unit: nesting 1, pitch-bend mode 0, target mode 2 and the family code (the voice type
+// of the naming rows, 99 for the trace script); no track, block or expression lines.
+TEST_F(RuleScripts, InitUnitCarriesTheSettingsOnly)
+{
+    const RuleFileList list;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const RuleFile* file = list.Get(i);
+        if (file->GetName() == "Empty") continue;
+        SCOPED_TRACE(file->GetName().toStdString());
+        int code = 99;
+        for (int row = VoiceRowCount - 1; row >= 0; --row)
+            if (voiceTableEntry(row)->ruleScript == file->GetName()) code = voiceTableEntry(row)->voiceType;
+        std::vector<QByteArray> unit;
+        bool in = false;
+        for (const QByteArray& line : file->GetLines()) {
+            if (line == "#init:") in = true;
+            else if (line.startsWith("#sub:") || line.startsWith("#set:")) break;
+            if (in && !line.isEmpty()) unit.push_back(line);
+        }
+        const std::vector<QByteArray> expected = {"#init:", "#procNest:1", ";##PbProc:0", ";##TgMode:2",
+                                                  ";##InstNum:" + QByteArray::number(code)};
+        EXPECT_EQ(unit, expected);
     }
 }
