@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,48 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether text matches shape character by character: in shape 'w' stands for a letter, digit or
+// underscore, 'd' for a digit, '_' for a space or a digit; any other character for itself.
+bool HasShape(const std::string& text, const std::string& shape)
+{
+    if (text.size() != shape.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool ok = shape[i] == 'w'   ? (std::isalnum(c) || c == '_')
+                        : shape[i] == 'd' ? std::isdigit(c) != 0
+                        : shape[i] == '_' ? (c == ' ' || std::isdigit(c))
+                                          : c == static_cast<unsigned char>(shape[i]);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Whether line is "<name> : <stamp> : <number> : <number>" and its stamp has stampShape, or,
+// without a shape, is any text on one line.
+bool IsMemoryLine(const std::string& line, const std::string& name, const char* stampShape)
+{
+    const std::string head = name + " : ";
+    if (line.compare(0, head.size(), head) != 0)
+        return false;
+    const std::string rest = line.substr(head.size());
+    const std::size_t last = rest.rfind(" : ");
+    if (last == std::string::npos || last == 0)
+        return false;
+    const std::size_t middle = rest.rfind(" : ", last - 1);
+    if (middle == std::string::npos)
+        return false;
+    const std::string stamp = rest.substr(0, middle);
+    return IsNumber(rest.substr(middle + 3, last - middle - 3)) && IsNumber(rest.substr(last + 3)) &&
+           (stampShape ? HasShape(stamp, stampShape) : stamp.find_first_of("\r\n") == std::string::npos);
+}
 
 TEST(DebugMessage, LineHasTheAsctimeStampAndFullWidthFigures)
 {
@@ -51,9 +94,13 @@ TEST(DebugMessage, ListIsWrittenInOrderAndCleared)
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(qv::TextFile::ReadBytes(file.string(), bytes));
     const std::string text(bytes.begin(), bytes.end());
-    const std::regex form("one : \\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4} : \\d+ : \\d+\r\n"
-                          "two : .* : \\d+ : \\d+\r\n");
-    EXPECT_TRUE(std::regex_match(text, form)) << text;
+    // Two lines, each ended by CR LF: the first with an asctime stamp, the second with any stamp.
+    const std::size_t end1 = text.find("\r\n");
+    ASSERT_NE(end1, std::string::npos) << text;
+    const std::size_t end2 = text.find("\r\n", end1 + 2);
+    ASSERT_EQ(end2, text.size() - 2) << text;
+    EXPECT_TRUE(IsMemoryLine(text.substr(0, end1), "one", "www www _d dd:dd:dd dddd")) << text;
+    EXPECT_TRUE(IsMemoryLine(text.substr(end1 + 2, end2 - end1 - 2), "two", nullptr)) << text;
     msg.ClearMessage();
     EXPECT_EQ(msg.GetList()->GetCount(), 0);
     msg.WriteMessage(file.string().c_str());
