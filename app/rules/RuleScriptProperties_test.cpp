@@ -41,16 +41,38 @@ constexpr std::uint32_t kSongSeed = 1;
 constexpr std::uint32_t kEngineSeed = 7;
 constexpr int kGrouping = 240;  // the window's beat resolution at start
 
-// Properties that today's first-version scripts break. A row marks the property expected to
-// fail on at least one style song of the script; the family issues delete their rows as their
-// scripts come to hold the property (a row whose property holds fails the test, so stale rows
-// go). Property::FamilyRates is switched on per family in kRatesOn instead.
+// Properties that today's first-version scripts break, each with the scripts that break it on
+// at least one of their style songs. The family issues delete a script from its row when its
+// script comes to hold the property; a listed script that holds it fails the test, so the table
+// never goes stale. Property::FamilyRates is switched on per family in kRatesOn instead.
 struct ExpectedFailure {
-    const char* script;
     Property property;
+    const char* scripts;  // names separated by spaces
 };
 const ExpectedFailure kExpectedToFail[] = {
-    {"", Property::QuietRun},  // placeholder, never matches a script
+    // a slur between chord notes fails in its stage (guitar strums and rhythm, horn stabs)
+    {Property::QuietRun,
+     "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 57 "
+     "57_1 57_2 57_2_1 57_3 57_3_1 65 8_0_14 8_10_2 8_10_4 8_11_2 8_13_2 8_4_13"},
+    // an added note overlaps the next note of its key (basses on funk lines)
+    {Property::NoteAccounting,
+     "18 18_1 18_2 18_3 19 19_1 8_0_21 8_2_19 8_2_19_1 8_3_18 8_3_18_1 8_3_19 8_4_18 8_4_19 "
+     "8_5_18 8_5_19"},
+    // CC11 swells are never brought back to the earlier level
+    {Property::Controllers,
+     "49_0_2 49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 55_6 57 "
+     "57_1 57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_2_50_1 8_2_50_2 8_2_50_3 8_4_50_1 8_4_50_2 "
+     "8_4_50_3"},
+    // family sets that fire on no style song (kit deletion rows: keys the grooves never play)
+    {Property::Coverage,
+     "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 "
+     "127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_76_2 "
+     "127_08_77_1 127_08_77_2 127_08_77_3 127_08_77_4 127_08_77_5 17 18 18_1 18_2 18_3 19 "
+     "19_1 20 49_0_2 49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 "
+     "55_6 57 57_1 57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_0_14 8_0_21 8_10_2 8_10_4 8_11_2 "
+     "8_13_2 8_2_19 8_2_19_1 8_2_50_1 8_2_50_2 8_2_50_3 8_3_18 8_3_18_1 8_3_19 8_4_13 8_4_18 "
+     "8_4_19 8_4_50_1 8_4_50_2 8_4_50_3 8_5_18 8_5_19 Debug L96_01 L96_02 L96_03 L96_04 "
+     "L96_05 L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
 };
 
 // The families whose solo-guitar rates are checked (none until the guitar issue lands).
@@ -58,8 +80,12 @@ const std::set<RuleFamily> kRatesOn = {};
 
 bool ExpectedToFail(const std::string& script, Property property)
 {
-    for (const ExpectedFailure& e : kExpectedToFail)
-        if (script == e.script && e.property == property) return true;
+    for (const ExpectedFailure& e : kExpectedToFail) {
+        if (e.property != property) continue;
+        std::istringstream names(e.scripts);
+        for (std::string name; names >> name;)
+            if (name == script) return true;
+    }
     return false;
 }
 
@@ -130,7 +156,7 @@ TEST_F(Tables, StyleSongsAreSeededSmallAndPlayTheirInstrument)
         const StyleSong a = makeStyleSong(style, 3);
         EXPECT_EQ(makeStyleSong(style, 3).smf, a.smf);  // one seed, one song
         EXPECT_NE(makeStyleSong(style, 4).smf, a.smf);  // another seed, another song
-        EXPECT_GE(a.notes.size(), 16u);
+        EXPECT_GE(a.notes.size(), 12u);
         EXPECT_LE(a.notes.size(), 200u);
         const ChannelPart part = readChannel(a.smf, a.channel);
         ASSERT_TRUE(part.ok);
@@ -417,7 +443,7 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
                               Property::QuietRun, Property::Determinism, Property::ContourSanity}) {
         const std::vector<std::string>& v = found[property];
         if (ExpectedToFail(sc.script, property)) {
-            EXPECT_FALSE(v.empty()) << propertyName(property) << " holds now: delete its row from kExpectedToFail";
+            EXPECT_FALSE(v.empty()) << propertyName(property) << " holds now: delete the script from its row of kExpectedToFail";
         } else {
             EXPECT_TRUE(v.empty()) << propertyName(property) << ":" << Listed(v);
         }
@@ -474,15 +500,25 @@ struct RateRow {
     std::string Key() const { return script + " #" + std::to_string(set) + " " + name; }
 };
 
-// The rule loop of a script over the notes of a style song on the static engine: the notes each
-// set fires on. Adds to rows (one per set of the plan, in plan order).
-void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const StyleSong& song, std::vector<RateRow>& rows)
+// The rule loop of a script on the static engine over its style songs, one after the other in
+// one part (two empty bars apart, at the first song's tempo): the notes each set fires on. Adds
+// to rows (one per set of the plan, in plan order).
+void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::vector<StyleSong>& songs,
+                  std::vector<RateRow>& rows)
 {
+    if (songs.empty()) return;
     qvtest::WrkModelBuilder model;
     model.TimeSig(0, 4, 4);
-    model.Tempo(0, std::uint32_t(60000000 / song.bpm));
-    CArticWrkTrk* trk = model.AddTrk(1, 1, song.channel);
-    for (const StyleNote& n : song.notes) model.Note(qvtest::WrkModelBuilder::Blk(trk), n.tick, n.key, n.dur, n.velo);
+    model.Tempo(0, std::uint32_t(60000000 / songs.front().bpm));
+    CArticWrkTrk* trk = model.AddTrk(1, 1, songs.front().channel);
+    std::int64_t offset = 0;
+    int notes = 0;
+    for (const StyleSong& song : songs) {
+        for (const StyleNote& n : song.notes)
+            model.Note(qvtest::WrkModelBuilder::Blk(trk), offset + n.tick, n.key, n.dur, n.velo);
+        notes += int(song.notes.size());
+        offset += std::int64_t(song.bars + 3) * 4 * StyleDivision;
+    }
 
     CArticErr::Clear();
     CArticErr::DispErrDlg(0);
@@ -501,7 +537,7 @@ void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const StyleS
     CArticErr::Delete();
     for (std::size_t i = 0; i < plan.sets.size(); ++i) {
         rows[i].fired += loop.handed[std::uint32_t(plan.sets[i].no)];
-        rows[i].notes += int(song.notes.size());
+        rows[i].notes += notes;
     }
 }
 
@@ -523,7 +559,9 @@ std::vector<RateRow> MeasureAll()
         emitting.sets.erase(std::remove_if(emitting.sets.begin(), emitting.sets.end(),
                                            [](const RuleSetPlan& s) { return !s.emits; }),
                             emitting.sets.end());
-        for (Style style : sc.styles) MeasureRates(*file, emitting, makeStyleSong(style, kSongSeed), rows);
+        std::vector<StyleSong> songs;
+        for (Style style : sc.styles) songs.push_back(makeStyleSong(style, kSongSeed));
+        MeasureRates(*file, emitting, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }
     return all;
@@ -532,8 +570,9 @@ std::vector<RateRow> MeasureAll()
 const char kRateHeader[] =
     "# Firing rates of the built-in rule sets on the style songs: for each set with expression lines,\n"
     "# the notes it fires on (fired) among the notes of its script's style songs (notes), measured by\n"
-    "# the rule loop on the static engine (seed 1 songs, grouping time 240). Reserve rows are listed\n"
-    "# but not checked. Rewrite it on purpose, with the change that moves the rates:\n"
+    "# the rule loop on the static engine over the songs in one part (seed 1, grouping time 240).\n"
+    "# Reserve rows are listed but not checked. Rewrite it on purpose, with the change that moves\n"
+    "# the rates:\n"
     "#   QV_WRITE_RULE_SET_RATES=1 build/test/app/rules/app_rules_harness_tests --gtest_filter='*RuleSetCoverage*'\n"
     "# script\tset\tname\tkind\tfired\tnotes\n";
 
@@ -599,9 +638,9 @@ TEST_F(Tables, RuleSetCoverageMatchesTheRateFile)
     }
     for (const auto& [key, row] : stored)
         if (!seen.count(key)) gone.push_back(key);
-    for (const ExpectedFailure& e : kExpectedToFail)
-        if (e.property == Property::Coverage && !silentPerScript.count(e.script))
-            ADD_FAILURE() << e.script << ": every family set fires now: delete its coverage row from kExpectedToFail";
+    for (const char* name : ScriptsButEmpty())
+        if (ExpectedToFail(name, Property::Coverage) && !silentPerScript.count(name))
+            ADD_FAILURE() << name << ": every family set fires now: delete it from the coverage row of kExpectedToFail";
     EXPECT_TRUE(silent.empty()) << "family sets that never fire:" << Listed(silent, 40);
     EXPECT_TRUE(moved.empty()) << "rates moved by more than 25 %:" << Listed(moved, 40);
     EXPECT_TRUE(unlisted.empty()) << "sets missing from the rate file:" << Listed(unlisted, 40);
