@@ -136,7 +136,7 @@ std::string Listed(const std::vector<std::string>& lines, std::size_t most = 6)
     return out;
 }
 
-struct Tables : ::testing::Test {
+struct Harness : ::testing::Test {
     static void SetUpTestSuite()
     {
         initDrumInformation();
@@ -149,7 +149,7 @@ struct Tables : ::testing::Test {
 
 // ---- The style songs ---------------------------------------------------------------------------
 
-TEST_F(Tables, StyleSongsAreSeededSmallAndPlayTheirInstrument)
+TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
 {
     for (Style style : AllStyles) {
         SCOPED_TRACE(std::string(styleName(style)));
@@ -394,9 +394,40 @@ TEST(SongProperties, FamilyRatesCountEligiblePairs)
     EXPECT_FALSE(familyRates({b, s, false, {}, kGrouping}).empty());
 }
 
+// ---- The seeded conversion ------------------------------------------------------------------------
+
+// A script that draws a random velocity for every note: one seed gives one song, another seed
+// another, so the engine's random state is what the harness sets.
+TEST_F(Harness, ConvertOnceRepeatsTheEnginesRandomDrawsForOneSeed)
+{
+    const RuleFile script("Random", "#init:\n#procNest:1\n\n"
+                                    "#set:1\n#name:GetGrpTime\n#dir:0\n#prob:480\n\n"
+                                    "#set:2\n#name:RandomVelo\n#dir:0\n"
+                                    "#func1:CArticSrchRnd( 30, &_val1)\n"
+                                    "#func2:CArticSrchInt( _val1, &_val2)\n"
+                                    "#val3:80 + _val2\n#prob:1\n"
+                                    "#exp1:nSrch:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, _val3)\n");
+    const StyleSong song = makeStyleSong(Style::ScatLine, kSongSeed);
+    const ChannelRequest request{song.channel, CaseOf("L96_01").voiceRow, kGrouping};
+    const ConversionOutcome a = convertOnce(song.smf, request, script, 11);
+    const ConversionOutcome b = convertOnce(song.smf, request, script, 11);
+    const ConversionOutcome c = convertOnce(song.smf, request, script, 12);
+    ASSERT_EQ(a.result, 1);
+    EXPECT_FALSE(a.storeHasErrors) << a.firstError;
+    EXPECT_EQ(a.song, b.song);
+    EXPECT_NE(a.song, c.song);
+    std::set<int> velocities;
+    for (const PartNote& n : readChannel(a.song, song.channel).notes) velocities.insert(n.velo);
+    EXPECT_GT(velocities.size(), 5u);  // drawn, not the song's own
+    for (int v : velocities) {
+        EXPECT_GE(v, 50);
+        EXPECT_LE(v, 110);
+    }
+}
+
 // ---- Every script on its style songs --------------------------------------------------------------
 
-struct EachScriptOnStyleSongs : Tables, ::testing::WithParamInterface<const char*> {};
+struct EachScriptOnStyleSongs : Harness, ::testing::WithParamInterface<const char*> {};
 
 TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
 {
@@ -602,7 +633,7 @@ std::map<std::string, RateRow> ReadRates(const char* path)
 
 // Every family set fires on its script's style songs, and no firing rate moves by more than a
 // quarter from the committed file.
-TEST_F(Tables, RuleSetCoverageMatchesTheRateFile)
+TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
 {
     const std::vector<RateRow> measured = MeasureAll();
     ASSERT_FALSE(measured.empty());
