@@ -2,6 +2,7 @@
 // its voice's family through the library interface as the program does, quietly and the same
 // way twice for one seed, and the converted channel keeps the properties of SongProperties.h.
 // The rule-set coverage rates on the same songs are compared with the committed rate file.
+#include "convert/ConvertThread.h"
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 #include "song/VoiceTables.h"
@@ -377,12 +378,13 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
     }
 }
 
-// The solo-guitar rates hold when nothing is articulated but the held notes' vibrato, and fail
-// when every pair slides.
+// The solo-guitar rates hold when nothing is articulated, and fail when every pair slides or
+// every note breathes.
 TEST(SongProperties, FamilyRatesCountEligiblePairs)
 {
-    std::vector<RawEvent> before, plain, sliding;
+    std::vector<RawEvent> before, plain, sliding, breathing;
     for (int i = 0; i < 8; ++i) Note(before, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 236);
+    for (int i = 0; i < 8; ++i) Note(breathing, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 100);
     plain = before;
     sliding = before;
     Range(sliding, 0, 12);
@@ -392,6 +394,8 @@ TEST(SongProperties, FamilyRatesCountEligiblePairs)
     const ChannelPart p = readChannel(RawSong(plain), 0), s = readChannel(RawSong(sliding), 0);
     EXPECT_EQ(familyRates({b, p, false, {}, kGrouping}), Violations{});
     EXPECT_FALSE(familyRates({b, s, false, {}, kGrouping}).empty());
+    const ChannelPart br = readChannel(RawSong(breathing), 0);
+    EXPECT_FALSE(familyRates({b, br, false, {}, kGrouping}).empty());  // a breath on every note
 }
 
 // ---- The seeded conversion ------------------------------------------------------------------------
@@ -434,8 +438,12 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
     const ScriptCase sc = CaseOf(GetParam());
     ASSERT_GE(sc.voiceRow, 0);
     ASSERT_FALSE(sc.styles.empty());
+    // The script the program finds for the voice row ("Debug" is named by no row).
+    const QByteArray name =
+        sc.family == RuleFamily::Debug ? QByteArray("Debug") : ConvertThread::getRuleFileName(sc.voiceRow);
+    ASSERT_EQ(name, QByteArray(GetParam()));
     const RuleFileList files;
-    const RuleFile* script = files.Find(GetParam());
+    const RuleFile* script = files.Find(name);
     ASSERT_NE(script, nullptr);
     const bool drums = sc.family == RuleFamily::Kit;
     const std::set<int> deleted = drums ? DeletedKeys(sc.voiceRow) : std::set<int>{};

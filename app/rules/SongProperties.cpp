@@ -222,6 +222,20 @@ Violations familyRates(const ConvertedChannel& c)
     }
     if (longVibrato * 100 < 70 * longNotes)
         v.push_back(Text("vibrato on ", longVibrato, " of ", longNotes, " notes of 2G or longer (at least 70 %)"));
+    // Breaths: a Line note that ran into the next one now ends ms(100) or more earlier.
+    std::uint32_t lastBreath = 0;
+    bool breathed = false;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const PartNote& n = b.notes[line[i]];
+        const int k = m.beforeToAfter[line[i]];
+        if (k < 0 || b.notes[line[i + 1]].on > n.off + g / 8) continue;
+        const PartNote& x = a.notes[std::size_t(k)];
+        if (x.off + a.Ms(100) > n.off) continue;
+        if (breathed && n.on - lastBreath < a.Ms(5000))
+            v.push_back(Text(At(x), ": a breath ", n.on - lastBreath, " ticks after the last (at most one per 5 s)"));
+        lastBreath = n.on;
+        breathed = true;
+    }
     for (std::size_t k = 0; k < a.notes.size(); ++k) {
         const PartNote& n = a.notes[k];
         const BendShape shape = bendShape(a, n);

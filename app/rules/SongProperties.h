@@ -14,7 +14,7 @@
 enum class Property {
     PitchBendHygiene,  // 0 at note-ons outside curves, back to 0 after the last note, spaced events
     RangeSetUp,        // bent notes have RPN 0/0 set, the earlier selection back by the note start
-    FamilyRates,       // solo-guitar rates of slides, hammers, bends, vibrato and falls
+    FamilyRates,       // solo-guitar rates of slides, hammers, bends, vibrato, falls and breaths
     NoteAccounting,    // every lost note joined, replaced or in the deleted set; gates; overlaps
     Timing,            // kick and snare on beats fixed, other moves within their bounds
     Velocity,          // 1-127, mean change, rank order kept
