@@ -25,12 +25,16 @@ struct RuleSetTrigger {
     int step = 0;    // key of the next note minus the note's key
     int pre = 480;   // onset distance from the previous note
     int preVelo = 100; // velocity of the previous note
+    bool onBar = false;  // the note starts a bar
 };
 
 struct RuleSetPlan {
     int no = 0;
     QByteArray name;
     bool emits = false;          // has expression lines
+    bool reserve = false;        // a reserve row: an engine-layer refinement standing in for a family row
+    std::vector<int> constants;  // the row's constants in its group's table
+    bool needsPlan = false;      // emits only on notes a decision set planned or claimed
     RuleSetTrigger trigger;
 };
 

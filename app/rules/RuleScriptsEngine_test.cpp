@@ -28,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -83,6 +84,7 @@ void addPhrases(qvtest::WrkModelBuilder& model, CArticWrkBlk* blk, const RuleScr
         if (!set.emits) continue;
         const RuleSetTrigger& g = set.trigger;
         const int key = g.key >= 0 ? g.key : 60;
+        if (g.onBar) t = (t + g.pre + 1919) / 1920 * 1920 - g.pre;
         model.Note(blk, t, 60, 120, std::uint8_t(g.preVelo));
         t += g.pre;
         model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
@@ -164,31 +166,35 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     EXPECT_EQ(exp.GetCount(), 2);
     std::vector<std::string> silent;
     for (const RuleSetPlan& set : plan.sets)
-        if (set.emits && loop.handed[std::uint32_t(set.no)] == 0) silent.push_back(set.name.toStdString());
+        if (set.emits && !set.needsPlan && loop.handed[std::uint32_t(set.no)] == 0)
+            silent.push_back(set.name.toStdString());
     EXPECT_EQ(silent, std::vector<std::string>{});
     RecordProperty("lines", proc.lines);
 
-    // The staged road: every step succeeds and the expressions write events of their own (new
-    // notes, controller swells, the pitch-bend range). A kit's deleted notes are gone from the
-    // intermediate model, its flams come on top.
+    // The staged road: every step succeeds; the planned velocities and gates are committed. A
+    // kit's deleted notes are gone from the intermediate model, its flams come on top.
     if (plan.family == RuleFamily::Debug) return;
     qvtest::ExpStagedRun run(model.Wrk(), exp);
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
     EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
-    std::set<int> created;  // statuses of the events the stages made
-    for (qv::Position p = run.Mid().GetHeadPos(); p;)
-        if (CArticWrkTrk* t = run.Mid().GetNext(p))
-            for (int b = 0; b < t->GetCount(); ++b)
-                for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
-                    if (e->GetCreate() == 1) created.insert(e->GetStatus());
-    if (plan.family != RuleFamily::Sustained) {
-        EXPECT_TRUE(created.count(0x90)) << "ghost, dead, grace notes or flams";
-    }
+    // Notes as (time, key, velocity, gate) before and after the stages.
+    auto notes = [](CArticWrk& wrk) {
+        std::multiset<std::tuple<std::int64_t, int, int, std::int64_t>> out;
+        for (qv::Position p = wrk.GetHeadPos(); p;) {
+            CArticWrkTrk* trk = wrk.GetNext(p);
+            if (!trk || trk->GetTrkNo() == 0) continue;
+            for (int b = 0; b < trk->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(trk->Get(b)))
+                    if ((e->GetStatus() & 0xF0) == 0x90)
+                        out.insert({e->GetTime(), e->GetPost1(), e->GetPost2(), e->GetGateTime()});
+        }
+        return out;
+    };
     if (plan.family != RuleFamily::Kit) {
-        EXPECT_TRUE(created.count(0xB0)) << "pitch-bend range or swells";
+        EXPECT_NE(notes(model.Wrk()), notes(run.Mid())) << "planned velocities and gates committed";
+        return;
     }
-    if (plan.family != RuleFamily::Kit) return;
     std::multiset<int> before, after;
     auto keys = [](CArticWrk& wrk, std::multiset<int>& out) {
         for (qv::Position p = wrk.GetHeadPos(); p;) {
@@ -213,7 +219,11 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
     }
     std::size_t kept = before.size();
     for (int key : deleted) kept -= before.count(key);
-    EXPECT_GT(after.size(), kept);  // flams added
+    const bool flams = std::any_of(plan.sets.begin(), plan.sets.end(),
+                                   [](const RuleSetPlan& set) { return set.name.startsWith("SnareFlam"); });
+    if (flams) {
+        EXPECT_GT(after.size(), kept);
+    }
 }
 
 std::vector<const char*> scriptsButEmpty()

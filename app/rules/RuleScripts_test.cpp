@@ -94,14 +94,14 @@ TEST_F(RuleScripts, FamiliesFollowTheVoiceTypesOfTheNamingRows)
         EXPECT_EQ(plan.family, c.family) << c.name;
         EXPECT_EQ(plan.voiceRows, c.rows) << c.name;
     }
-    // Variants: hot voices accent from lower velocities than smooth ones.
+    // Variants: hot voices accent the bar line harder than smooth ones.
     auto accent = [](const char* name) {
         for (const RuleSetPlan& set : ruleScriptPlan(name).sets)
-            if (set.name.startsWith("GhostAhead_v")) return set.trigger.velo;
+            if (set.name == "Accent0MidF") return set.constants.back();
         return -1;
     };
-    EXPECT_LT(accent("01"), accent("01_1"));   // NylonGuitar (Hot), (Smooth)
-    EXPECT_GT(accent("01"), 0);
+    EXPECT_GT(accent("01"), accent("01_1"));   // NylonGuitar (Hot), (Smooth)
+    EXPECT_GT(accent("01_1"), 0);
 }
 
 // Every line is short, free of CR, LF and zero; comments are ASCII; only the kinds and the

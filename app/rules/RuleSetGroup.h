@@ -1,0 +1,159 @@
+// Set groups: the building blocks of the built-in rule scripts' family templates.
+//
+// A family template (RuleScriptWriter.cpp) is a list of subroutines and a list of set groups. A
+// set group is one rule-set skeleton plus a parameter table: each row yields one rule set with its
+// own number, "#name" and constants, and rows of one group differ along a musical dimension
+// (interval, duration band, velocity band, beat class, register, chord size, key ...). Libraries
+// of groups shared by several families (the analysis and commit layer) live in their own source
+// files and hand their groups and subroutines to the templates that include them.
+//
+// UnitWriter writes the lines of one unit (a rule set or a subroutine), numbering its variables
+// and steps, and calls the script's subroutines by name, or writes a subroutine's body in place
+// where the script holds no unit for it (scripts have fixed subroutine counts).
+#pragma once
+
+#include "rules/RuleScriptWriter.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+#include <vector>
+
+// What a template knows about the script it fills.
+struct ScriptInfo {
+    QByteArray name;
+    RuleFamily family = RuleFamily::Empty;
+    QByteArray variant;          // "hot", "smooth", "legato", "active", "pop", "plain"
+    QByteArray displayName;      // of the first voice row naming the script, empty for none
+    int voiceType = -1;          // of that row
+    std::vector<int> voiceRows;
+    std::vector<int> deleted;    // kits: the voice's deleted notes
+    int subCount = 0;            // subroutine units the registry gives the script
+    int setCount = 0;            // rule-set units the registry gives the script
+    int pbRange = 12;            // semitones the script's pitch-bend lines assume
+    int familyCode = 0;          // ";##InstNum:" value
+};
+
+// Number of the grouping-time set: every set reads G as "_thisEvnt.Prob1".
+constexpr int kGrpTimeSet = 1;
+inline QByteArray grpTime() { return "_thisEvnt.Prob1"; }
+
+class UnitWriter;
+
+// A helper computation: as a subroutine unit where the script has one for it, written in place
+// otherwise. body writes the computation over its inputs (value operands or event references) and
+// returns its outputs (operands); as a unit, outputs that are not plain variables get one.
+struct SubroutineDef {
+    enum Kind { Val, Evnt };
+    QByteArray name;
+    std::vector<Kind> in;
+    int outs = 1;
+    std::function<std::vector<QByteArray>(UnitWriter&, const std::vector<QByteArray>& in)> body;
+};
+
+// The subroutines of a script, in unit order (numbered from 1).
+class SubroutineTable {
+public:
+    void add(SubroutineDef def);
+    int count() const { return int(m_defs.size()); }
+    const SubroutineDef& at(int i) const { return m_defs[std::size_t(i)]; }
+    // Index of the subroutine named name, -1 for none.
+    int find(const QByteArray& name) const;
+    // Units the script holds: the first `held` definitions become units, the others are written in
+    // place where called.
+    void setHeld(int held) { m_held = held; }
+    // Moves the subroutines named in used ahead of the others (keeping their order) and holds
+    // the first `held` as units.
+    void holdUsedFirst(const std::vector<QByteArray>& used, int held);
+    int held() const { return m_held; }
+
+private:
+    std::vector<SubroutineDef> m_defs;
+    int m_held = 0;
+};
+
+class UnitWriter {
+public:
+    // self: index of the subroutine being written (its calls reach only earlier units), -1 for a set.
+    UnitWriter(QList<QByteArray>& out, const SubroutineTable& subs, int self = -1)
+        : m_out(out), m_subs(subs), m_self(self)
+    {
+    }
+    // Records the names of the helpers a set calls itself (not those called inside helpers).
+    void recordCalls(std::vector<QByteArray>* used) { m_used = used; }
+
+    void line(const QByteArray& text) { m_out.append(text); }
+    // "#valN:arithmetic"; returns "_valN".
+    QByteArray val(const QByteArray& arithmetic);
+    // "#strN:text"; returns "_strN".
+    QByteArray str(const QByteArray& text);
+    // "#evntN:ref"; returns "_evntN".
+    QByteArray evnt(const QByteArray& ref);
+    // Fresh variables for step outputs, written as "&" + the name.
+    QByteArray outVal() { return "_val" + QByteArray::number(++m_vals); }
+    QByteArray outEvnt() { return "_evnt" + QByteArray::number(++m_evnts); }
+    QByteArray outAry() { return "_ary" + QByteArray::number(++m_arys); }
+    // "#funcN:call": a search step.
+    void func(const QByteArray& call, const QByteArray& comment = {});
+    // A step that stops the set for this note when v is 0 (v must be 0 or 1).
+    void breakIfZero(const QByteArray& v);
+    // "#prob:arithmetic".
+    void prob(const QByteArray& arithmetic) { line("#prob:" + arithmetic); }
+    // "#expN:[cond:][nSrch:][Mstr:]call".
+    void exp(const QByteArray& call, const QByteArray& cond = {}, bool nSrch = false, bool mstr = false);
+    // The helper's outputs for args, by a call of its unit or written in place.
+    std::vector<QByteArray> call(const QByteArray& name, const std::vector<QByteArray>& args);
+    QByteArray call1(const QByteArray& name, const std::vector<QByteArray>& args) { return call(name, args).front(); }
+    // Event parameter K of a subroutine body ("_evntK") and value parameter ("_valK"), as "#inK".
+    QByteArray inEvnt(int k);
+    QByteArray inVal(int k);
+
+    const SubroutineTable& subs() const { return m_subs; }
+
+private:
+    QList<QByteArray>& m_out;
+    const SubroutineTable& m_subs;
+    int m_self;
+    std::vector<QByteArray>* m_used = nullptr;
+    int m_depth = 0;
+    int m_vals = 0, m_strs = 0, m_evnts = 0, m_arys = 0, m_funcs = 0, m_exps = 0;
+};
+
+// One row of a group's parameter table.
+struct SetRow {
+    QByteArray name;             // "#name"; a filter name where the set writes pitch bend
+    std::vector<int> k;          // the constants the skeleton reads
+    RuleSetTrigger trigger;      // a note the set reacts to, for fixtures
+    bool reserve = false;        // an engine-layer refinement standing in for a family row
+    bool needsPlan = false;      // emits only on notes a decision set planned or claimed
+};
+
+// A rule-set skeleton with its parameter table.
+struct SetGroup {
+    QByteArray title;            // what the group does, for the script's header
+    int dir = 0;                 // "#dir"
+    bool emits = true;           // has "#exp" lines
+    // Writes the lines after "#set", "#name" and "#dir" for one row.
+    std::function<void(UnitWriter&, const ScriptInfo&, const SetRow&)> skeleton;
+    std::vector<SetRow> rows;
+};
+
+// What a family template yields for one script: its subroutines and its set groups, in unit
+// order. The rows of all groups add up to the script's rule-set count.
+struct ScriptTemplate {
+    SubroutineTable subs;
+    std::vector<SetGroup> groups;
+
+    int rowCount() const;
+    // Appends another template's subroutines (skipping names already present) and groups.
+    void include(ScriptTemplate other);
+};
+
+// "x - k" written without a doubled sign.
+QByteArray minusConst(const QByteArray& x, int k);
+// x in parentheses when it is arithmetic, so that it can stand as one operand.
+QByteArray operand(const QByteArray& x);
+
+// Appends subroutine unit i of the table (header, parameters, body, outputs).
+void writeSubroutineUnit(QList<QByteArray>& out, const SubroutineTable& subs, int i);
