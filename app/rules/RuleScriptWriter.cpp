@@ -177,6 +177,18 @@ void requireVelo(UnitWriter& w, int lo, int hi)
     }
 }
 
+// Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).
+SubroutineDef beatClassFromContextDef()
+{
+    return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray context = w.outVal(), high = w.outVal(), beat = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
+        w.func("CArticSrchInt( " + w.val(context + " / 256") + ", &" + high + ")");
+        w.func("CArticSrchRem( " + high + ", 16, &" + beat + ")");
+        return std::vector<QByteArray>{beat};
+    });
+}
+
 SubroutineDef beatClassDef()
 {
     // 0 bar line, 1 beat, 2 off-beat eighth, 3 anything finer; within 10 ticks of the grid. The
@@ -338,11 +350,12 @@ SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi)
     });
 }
 
-// The family helpers, in the order scripts hold them as units.
-SubroutineTable familyHelpers()
+// The family helpers, in the order scripts hold them as units. context: the analysis layer
+// fills the context slot.
+SubroutineTable familyHelpers(bool context)
 {
     SubroutineTable t;
-    t.add(beatClassDef());
+    t.add(context ? beatClassFromContextDef() : beatClassDef());
     t.add(msToTicksDef());
     t.add(phraseEdgeDef());
     t.add(nextGapDef());
@@ -397,6 +410,9 @@ SetGroup flamGroup(const ScriptInfo& s)
         const QByteArray beat = w.call1("BeatClass", {});
         w.breakIfZero(more(w, "2", beat));
         const QByteArray lead = w.call1("MsToTicks", {"22"});
+        // Room for the grace before the hit.
+        w.breakIfZero(more(w, lead, "0"));
+        w.breakIfZero(more(w, "_thisEvnt.Time", lead));
         const QByteArray at = w.val("0 - " + operand(lead));
         const QByteArray velo = w.outVal();
         w.func("CArticSrchLim( " + w.val("_thisEvnt.Velo * 55 / 100") + ", 1, 127, &" + velo + ")");
@@ -434,6 +450,7 @@ void accentRows(const Script& s, std::vector<SetGroup>& out)
                 static const int kVelo[3] = {80, 110, 40};
                 r.k = {beat, reg, kVeloBand[band], delta};
                 r.trigger.velo = kVelo[band];
+                r.trigger.beat = beat;
                 r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
                 r.reserve = true;
                 g.rows.push_back(r);
@@ -467,7 +484,9 @@ void lengthRows(const Script&, std::vector<SetGroup>& out)
                 r.name = QByteArray("Gate") + kRest[rest] + "D" + num(band) + kReg[reg];
                 const int pct = std::min(99, kPct[rest][band] + (reg == 0 ? 1 : reg == 2 ? -1 : 0));
                 r.k = {band, rest, reg, pct};
-                r.trigger.dur = band == 0 ? 40 : band == 1 ? 100 : band == 2 ? 200 : band == 3 ? 400 : 800;
+                // For a grouping time of 480.
+                static const int kDur[5] = {60, 180, 360, 720, 1200};
+                r.trigger.dur = kDur[band];
                 r.trigger.gap = r.trigger.dur + (rest == 0 ? 0 : rest == 1 ? 60 : 480);
                 r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
                 r.reserve = true;
@@ -505,8 +524,9 @@ void phraseRows(const Script&, std::vector<SetGroup>& out)
                 if (longer) delta += edge == 0 ? 1 : -1;
                 r.k = {edge, reg, longer, delta};
                 r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-                r.trigger.dur = longer ? 480 : 120;
+                r.trigger.dur = longer ? 960 : 240;  // for a grouping time of 480
                 r.trigger.pre = 960;
+                if (edge == 1) r.trigger.gap = r.trigger.dur + 960;
                 r.reserve = true;
                 g.rows.push_back(r);
             }
@@ -530,20 +550,23 @@ void humaniseRows(const Script&, std::vector<SetGroup>& out)
 {
     SetGroup g;
     g.title = "reserve: velocity humanising by draw and register";
-    static const int kDelta[7] = {0, 1, -1, 2, -2, 1, -1};
+    // The grid cell counts 7 times in the hash: a modulus of 7 would see the key only.
+    static const int kDelta[5] = {0, 1, -1, 2, -2};
     static const char* kReg[3] = {"Lo", "Mid", "Hi"};
-    for (int h = 1; h < 7; ++h)
+    for (int h = 1; h < 5; ++h)
         for (int reg : {1, 0, 2}) {
             SetRow r;
             r.name = "Humanise" + num(h) + kReg[reg];
             r.k = {h, reg, kDelta[h]};
             r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
+            r.trigger.hashMod = 5;
+            r.trigger.hash = h;
             r.reserve = true;
             g.rows.push_back(r);
         }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("Hash", {"7"}), r.k[0]);
+        require(w, w.call1("Hash", {"5"}), r.k[0]);
         require(w, w.call1("Register", {}), r.k[1]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
@@ -640,7 +663,7 @@ SetGroup layerGroup(const QByteArray& title, std::vector<ruleLayer::Set> sets)
             r.trigger.key = 60;
             r.trigger.pre = 120;
             r.trigger.velo = r.name == "TieSoft" ? 60 : 90;
-            r.trigger.onBar = r.name == "TieOnBar";
+            if (r.name == "TieOnBar") r.trigger.beat = 0;
         }
         g.rows.push_back(r);
     }
@@ -715,7 +738,7 @@ ScriptTemplate familyTemplate(const Script& s)
         t.groups.push_back(layerGroup("traces", ruleLayer::debugTraceSets()));
         return t;
     }
-    t.include(ScriptTemplate{familyHelpers(), {}});
+    t.include(ScriptTemplate{familyHelpers(layerOf(info) != Layer::Compact), {}});
     if (s.plan.family == RuleFamily::Kit) {
         if (!info.deleted.empty()) t.groups.push_back(deleteGroup(info.deleted));
         if (layerOf(info) != Layer::Compact) t.groups.push_back(flamGroup(info));

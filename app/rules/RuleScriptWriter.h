@@ -25,7 +25,10 @@ struct RuleSetTrigger {
     int step = 0;    // key of the next note minus the note's key
     int pre = 480;   // onset distance from the previous note
     int preVelo = 100; // velocity of the previous note
-    bool onBar = false;  // the note starts a bar
+    int beat = -1;       // beat class of the note's start (0 bar line, 1 beat, 2 off-beat eighth,
+                         // 3 a sixteenth after a beat); -1 any
+    int hashMod = 0;     // with hashMod > 0: the note's grid cell and key hash to hash (mod
+    int hash = 0;        // hashMod), the grouping time being 480
 };
 
 struct RuleSetPlan {

@@ -75,22 +75,32 @@ struct RecordingLoop : CArticCreExpMgr {
     }
 };
 
-// One phrase per set of the plan: a previous note, the note the set reacts to and the next note,
-// spaced and stepped as the set's trigger says.
-void addPhrases(qvtest::WrkModelBuilder& model, CArticWrkBlk* blk, const RuleScriptPlan& plan)
+// One phrase per set of the plan with expression lines (or, with reserves, per reserve row too): a
+// previous note, the note the set reacts to and the next note, spaced, stepped and placed as the
+// set's trigger says (4/4, 480 ticks a quarter, a grouping time of 480).
+// Returns each set's own note by set number.
+std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& model, CArticWrkBlk* blk,
+                                                   const RuleScriptPlan& plan, bool reserves = false)
 {
+    std::map<std::uint32_t, CArticWrkEvnt*> own;
     std::int64_t t = 0;
     for (const RuleSetPlan& set : plan.sets) {
-        if (!set.emits) continue;
+        if (!set.emits && !(reserves && set.reserve)) continue;
         const RuleSetTrigger& g = set.trigger;
         const int key = g.key >= 0 ? g.key : 60;
-        if (g.onBar) t = (t + g.pre + 1919) / 1920 * 1920 - g.pre;
+        if (g.beat >= 0) {
+            static const int kOffset[4] = {0, 480, 720, 600};  // into a bar
+            t = (t + g.pre + 1919) / 1920 * 1920 + kOffset[g.beat] - g.pre;
+        }
+        if (g.hashMod > 0)
+            while (((t + g.pre) / 480 * 7 + key * 13) % g.hashMod != g.hash) t += 480;
         model.Note(blk, t, 60, 120, std::uint8_t(g.preVelo));
         t += g.pre;
-        model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
+        own[std::uint32_t(set.no)] = model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
         model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), 240, 100);
         t += g.gap + 1920;
     }
+    return own;
 }
 
 struct RuleScriptsOnTheEngine : ::testing::Test {
@@ -223,6 +233,52 @@ TEST_P(EachScript, LoadsWithoutErrorAndEverySetWithLinesFires)
                                    [](const RuleSetPlan& set) { return set.name.startsWith("SnareFlam"); });
     if (flams) {
         EXPECT_GT(after.size(), kept);
+    }
+}
+
+// Reserve rows emit nothing themselves: each fires (its result is above 0) on the note of the
+// phrase its trigger describes.
+TEST_F(RuleScriptsOnTheEngine, EveryReserveRowFiresOnItsTrigger)
+{
+    // A guitar, a bass, strings, a vocal group and a kit.
+    for (const char* name : {"01", "18", "49_1", "L96_01", "127_08_18_1"}) {
+        SCOPED_TRACE(name);
+        CArticErr::Clear();
+        const RuleFileList list;
+        const RuleFile* file = list.Find(name);
+        ASSERT_NE(file, nullptr);
+        const RuleScriptPlan plan = ruleScriptPlan(name);
+        qvtest::WrkModelBuilder model;
+        model.TimeSig(0, 4, 4);
+        CArticWrkTrk* trk = model.AddTrk(1);
+        const auto own = addPhrases(model, qvtest::WrkModelBuilder::Blk(trk), plan, true);
+
+        CArticExp exp;
+        CArticRul rul(&model.Wrk(), nullptr);
+        CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+        loader.SetGrpTime(480);
+        qv::StringList lines;
+        for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
+        ASSERT_EQ(loader.LoadRul(0, lines), 0) << FirstError();
+        CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
+        CheckingProc proc;
+        proc.mgr = &loader;
+        loop.SetProcDialog(&proc);
+        EXPECT_EQ(loop.Create(), 0);
+        EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+
+        std::vector<std::string> silent;
+        int reserves = 0;
+        for (const RuleSetPlan& set : plan.sets) {
+            if (!set.reserve) continue;
+            ++reserves;
+            const auto it = own.find(std::uint32_t(set.no));
+            if (it == own.end() || !(it->second->GetProb(std::uint32_t(set.no)) > 0))
+                silent.push_back(set.name.toStdString());
+        }
+        EXPECT_GT(reserves, 0);
+        EXPECT_EQ(silent, std::vector<std::string>{});
+        EXPECT_EQ(proc.refused, std::vector<std::string>{});
     }
 }
 
