@@ -42,7 +42,7 @@ constexpr std::uint32_t kSongSeed = 1;
 constexpr std::uint32_t kEngineSeed = 7;
 constexpr int kGrouping = 240;  // the window's beat resolution at start
 
-// Properties that today's first-version scripts break, each with the scripts that break it on
+// Properties that today's scripts break, each with the scripts that break it on
 // at least one of their style songs. The family issues delete a script from its row when its
 // script comes to hold the property; a listed script that holds it fails the test, so the table
 // never goes stale. Property::FamilyRates is switched on per family in kRatesOn instead.
@@ -51,29 +51,17 @@ struct ExpectedFailure {
     const char* scripts;  // names separated by spaces
 };
 const ExpectedFailure kExpectedToFail[] = {
-    // a slur between chord notes fails in its stage (guitar strums and rhythm, horn stabs)
-    {Property::QuietRun,
-     "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 57 "
-     "57_1 57_2 57_2_1 57_3 57_3_1 65 8_0_14 8_10_2 8_10_4 8_11_2 8_13_2 8_4_13"},
-    // an added note overlaps the next note of its key (basses on funk lines)
-    {Property::NoteAccounting,
-     "18 18_1 18_2 18_3 19 19_1 8_0_21 8_2_19 8_2_19_1 8_3_18 8_3_18_1 8_3_19 8_4_18 8_4_19 "
-     "8_5_18 8_5_19"},
-    // CC11 swells are never brought back to the earlier level
-    {Property::Controllers,
-     "49_0_2 49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 55_6 57 "
-     "57_1 57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_2_50_1 8_2_50_2 8_2_50_3 8_4_50_1 8_4_50_2 "
-     "8_4_50_3"},
-    // family sets that fire on no style song (kit deletion rows: keys the grooves never play)
+    // family sets that fire on no style song: kit deletion rows (keys the grooves never play),
+    // the commits of plans no family row makes yet, ties, resets after curves, "init_cc"
     {Property::Coverage,
      "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 "
-     "127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_76_2 "
-     "127_08_77_1 127_08_77_2 127_08_77_3 127_08_77_4 127_08_77_5 17 18 18_1 18_2 18_3 19 "
-     "19_1 20 49_0_2 49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 "
-     "55_6 57 57_1 57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_0_14 8_0_21 8_10_2 8_10_4 8_11_2 "
-     "8_13_2 8_2_19 8_2_19_1 8_2_50_1 8_2_50_2 8_2_50_3 8_3_18 8_3_18_1 8_3_19 8_4_13 8_4_18 "
-     "8_4_19 8_4_50_1 8_4_50_2 8_4_50_3 8_5_18 8_5_19 Debug L96_01 L96_02 L96_03 L96_04 "
-     "L96_05 L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
+     "127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_77_1 "
+     "127_08_77_2 127_08_77_3 127_08_77_4 127_08_77_5 17 18 18_1 18_2 18_3 19 19_1 20 49_0_2 "
+     "49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 55_6 57 57_1 "
+     "57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_0_14 8_0_21 8_10_2 8_10_4 8_11_2 8_13_2 8_2_19 "
+     "8_2_19_1 8_2_50_1 8_2_50_2 8_2_50_3 8_3_18 8_3_18_1 8_3_19 8_4_13 8_4_18 8_4_19 "
+     "8_4_50_1 8_4_50_2 8_4_50_3 8_5_18 8_5_19 Debug L96_01 L96_02 L96_03 L96_04 L96_05 "
+     "L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
 };
 
 // The families whose solo-guitar rates are checked (none until the guitar issue lands).
@@ -507,14 +495,15 @@ struct LoadingProc : CArticRulProc {
     void StepProgress(int) override {}
 };
 
-// Counts the notes each set hands lines over for.
+// Counts the notes each set fires on: the loop hands over a firing set's lines, none for a set
+// that only plans or claims.
 struct CountingLoop : CArticCreExpMgr {
     using CArticCreExpMgr::CArticCreExpMgr;
     std::map<std::uint32_t, int> handed;
     int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines, int master,
                            CTolvanPrm* prm) override
     {
-        if (lines && !lines->IsEmpty()) ++handed[setNo];
+        ++handed[setNo];
         return CArticCreExpMgr::SetPrmExpOnWrkEvnt(evnt, setNo, lines, master, prm);
     }
 };
@@ -528,11 +517,26 @@ bool IsReserve(const SetPlan& set)
     else return false;
 }
 
+// The sets of a script whose probability is the constant 0: analysis sets, which only write
+// note-info slots and never fire.
+std::set<int> AnalysisSets(const RuleFile& file)
+{
+    std::set<int> sets;
+    int set = -1;
+    for (const QByteArray& line : file.GetLines()) {
+        if (line.startsWith("#set:")) set = line.mid(5).trimmed().toInt();
+        else if (set >= 0 && line.startsWith("#prob:") && line.mid(6).split(';').front().trimmed() == "0") sets.insert(set);
+    }
+    return sets;
+}
+
+enum class RowKind { Family, Reserve, Analysis };
+
 struct RateRow {
     std::string script;
     int set = 0;
     std::string name;
-    bool reserve = false;
+    RowKind kind = RowKind::Family;
     int fired = 0;
     int notes = 0;
     double Rate() const { return notes > 0 ? double(fired) / notes : 0.0; }
@@ -590,27 +594,27 @@ std::vector<RateRow> MeasureAll()
         const RuleFile* file = files.Find(name);
         if (!file) continue;
         std::vector<RateRow> rows;
+        const std::set<int> analysis = AnalysisSets(*file);
         for (const RuleSetPlan& set : plan.sets) {
-            if (!set.emits) continue;  // a set without lines has nothing to fire
-            rows.push_back({name, set.no, set.name.toStdString(), IsReserve(set), 0, 0});
+            const RowKind kind = IsReserve(set) ? RowKind::Reserve
+                                 : analysis.count(set.no) ? RowKind::Analysis
+                                                          : RowKind::Family;
+            rows.push_back({name, set.no, set.name.toStdString(), kind, 0, 0});
         }
-        RuleScriptPlan emitting = plan;
-        emitting.sets.erase(std::remove_if(emitting.sets.begin(), emitting.sets.end(),
-                                           [](const RuleSetPlan& s) { return !s.emits; }),
-                            emitting.sets.end());
         std::vector<StyleSong> songs;
         for (Style style : sc.styles) songs.push_back(makeStyleSong(style, kSongSeed));
-        MeasureRates(*file, emitting, songs, rows);
+        MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }
     return all;
 }
 
 const char kRateHeader[] =
-    "# Firing rates of the built-in rule sets on the style songs: for each set with expression lines,\n"
-    "# the notes it fires on (fired) among the notes of its script's style songs (notes), measured by\n"
+    "# Firing rates of the built-in rule sets on the style songs: for each set, the notes it fires on\n"
+    "# (fired) among the notes of its script's style songs (notes), measured by\n"
     "# the rule loop on the static engine over the songs in one part (seed 1, grouping time 240).\n"
-    "# Reserve rows are listed but not checked. Rewrite it on purpose, with the change that moves\n"
+    "# Reserve rows and analysis rows (probability 0: they only write slots) are listed but not\n"
+    "# checked. Rewrite it on purpose, with the change that moves\n"
     "# the rates:\n"
     "#   QV_WRITE_RULE_SET_RATES=1 build/test/app/rules/app_rules_harness_tests --gtest_filter='*RuleSetCoverage*'\n"
     "# script\tset\tname\tkind\tfired\tnotes\n";
@@ -631,7 +635,7 @@ std::map<std::string, RateRow> ReadRates(const char* path)
         std::getline(fields, r.name, '\t');
         std::getline(fields, kind, '\t');
         fields >> r.fired >> r.notes;
-        r.reserve = kind == "reserve";
+        r.kind = kind == "reserve" ? RowKind::Reserve : kind == "analysis" ? RowKind::Analysis : RowKind::Family;
         rows[r.Key()] = r;
     }
     return rows;
@@ -649,7 +653,8 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
         std::ofstream out(QV_RULE_SET_RATES);
         out << kRateHeader;
         for (const RateRow& r : measured)
-            out << r.script << '\t' << r.set << '\t' << r.name << '\t' << (r.reserve ? "reserve" : "family") << '\t'
+            out << r.script << '\t' << r.set << '\t' << r.name << '\t'
+                << (r.kind == RowKind::Reserve ? "reserve" : r.kind == RowKind::Analysis ? "analysis" : "family") << '\t'
                 << r.fired << '\t' << r.notes << '\n';
         ASSERT_TRUE(out.good()) << QV_RULE_SET_RATES;
         GTEST_SKIP() << "rates written to " << QV_RULE_SET_RATES;
@@ -666,7 +671,7 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
             unlisted.push_back(r.Key());
             continue;
         }
-        if (r.reserve) continue;
+        if (r.kind != RowKind::Family) continue;
         if (r.fired == 0) {
             ++silentPerScript[r.script];
             if (!ExpectedToFail(r.script, Property::Coverage)) silent.push_back(r.Key());
