@@ -1,6 +1,7 @@
 // A whole song converted as the program converts it: one core through the library interface,
 // each switched-on channel in turn with the built-in script of its voice, each channel's run
 // converting the previous run's result. Reports the time of each channel and the total.
+#include "ChannelConversion.h"
 #include "host/CQuorvelCoreIF.h"
 #include "rules/RuleFileList.h"
 #include "song/NameTables.h"
@@ -156,29 +157,11 @@ void BM_SongConversion(benchmark::State& state)
         for (std::size_t p = 0; p < parts.size(); ++p) {
             const SongPart& part = parts[p];
             const auto start = std::chrono::steady_clock::now();
-            const VoiceTableEntry* voice = voiceTableEntry(part.row);
-            const VexaVoiceRow* category = vexaVoiceRow(voice->category);
-            CQVConvPrm* prm = core->GetConvParam();
-            prm->m_resolution = kDivision;
-            prm->m_ch = part.ch;
-            prm->m_active = 1;
-            prm->m_bankMsb = category ? category->bankMsb : 0;
-            prm->m_bankLsb = category ? category->bankLsb : 0;
-            prm->m_program = category ? category->program : 0;
-            prm->m_pbCtrl = 0;
-            ConvertThread::setProcessingKind(part.row, prm);
-            core->ClearRuleLines();
             const RuleFile* script = files.Find(ConvertThread::getRuleFileName(part.row));
-            if (script)
-                for (const QByteArray& line : script->GetLines())
-                    core->AddRuleLine(line.constData(), static_cast<int>(line.size() + 1));
-            std::uint8_t* bytes = data.data();
-            int length = static_cast<int>(data.size());
-            if (!script || !core->ConvertSmf(&bytes, &length)) {
+            if (!script || !convertChannel(*core, data, {part.ch, part.row, kDivision}, *script)) {
                 state.SkipWithError((std::string("channel did not convert: ") + part.label).c_str());
                 break;
             }
-            data.assign(bytes, bytes + length);
             seconds[p] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         core->DeleteProcessor();

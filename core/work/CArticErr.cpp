@@ -115,6 +115,20 @@ int CArticErr::GetMsgStrList(qv::StringList& out)
     return 0;
 }
 
+int CArticErr::GetErrStrList(qv::StringList& out)
+{
+    const Store& s = S();
+    if (!s.list) return 1;
+    out.RemoveAll();
+    for (const auto& msg : *s.list) {
+        if (msg->GetKind() <= kKindWarning) continue;
+        qv::ByteString formatted;
+        msg->Get(formatted);
+        out.AddTail(formatted);
+    }
+    return 0;
+}
+
 int CArticErr::IsError()
 {
     const Store& s = S();

@@ -119,6 +119,23 @@ TEST_F(CArticErrTest, MsgStrListHoldsTitlesAndMessageLinesInOrder)
     EXPECT_EQ(CArticErr::GetMsgCount(), 6);
 }
 
+TEST_F(CArticErrTest, ErrStrListHoldsOnlyTheRecordsAboveAWarning)
+{
+    CArticErr::Set(1, "step 1", "", "", "");
+    CArticErr::Set(2, "warned", "C", "C::F", "");
+    CArticErr::Set("failed", "C", "C::F", "detail");
+    CArticErr::Set(5, "line A", "C", "C::F", "");
+    qv::StringList list;
+    list.AddTail("old");
+    EXPECT_EQ(CArticErr::GetErrStrList(list), 0);
+    const std::vector<ByteString> errors = ToVector(list);
+    ASSERT_EQ(errors.size(), 2u);  // kinds 3 and 5
+    EXPECT_NE(errors[0].find("failed"), ByteString::npos);
+    EXPECT_NE(errors[1].find("line A"), ByteString::npos);
+    CArticErr::Delete();
+    EXPECT_EQ(CArticErr::GetErrStrList(list), 1);
+}
+
 TEST_F(CArticErrTest, GetOnAnEmptyListLeavesTheOutputs)
 {
     ByteString out = "kept";

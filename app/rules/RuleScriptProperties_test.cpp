@@ -1,0 +1,692 @@
+// The built-in scripts on the generated style songs: every script converts each style song of
+// its voice's family through the library interface as the program does, quietly and the same
+// way twice for one seed, and the converted channel keeps the properties of SongProperties.h.
+// The rule-set coverage rates on the same songs are compared with the committed rate file.
+#include "convert/ConvertThread.h"
+#include "rules/RuleFileList.h"
+#include "rules/RuleScriptWriter.h"
+#include "song/VoiceTables.h"
+
+#include "ArticulationReport.h"
+#include "ChannelConversion.h"
+#include "SongProperties.h"
+#include "StyleSongs.h"
+
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "expr/CArticExp.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kSongSeed = 1;
+constexpr std::uint32_t kEngineSeed = 7;
+constexpr int kGrouping = 240;  // the window's beat resolution at start
+
+// Properties that today's scripts break, each with the scripts that break it on
+// at least one of their style songs. The family issues delete a script from its row when its
+// script comes to hold the property; a listed script that holds it fails the test, so the table
+// never goes stale. Property::FamilyRates is switched on per family in kRatesOn instead.
+struct ExpectedFailure {
+    Property property;
+    const char* scripts;  // names separated by spaces
+};
+const ExpectedFailure kExpectedToFail[] = {
+    // family sets that fire on no style song: kit deletion rows (keys the grooves never play),
+    // the commits of plans no family row makes yet, ties, resets after curves, "init_cc"
+    {Property::Coverage,
+     "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 "
+     "127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_77_1 "
+     "127_08_77_2 127_08_77_3 127_08_77_4 127_08_77_5 17 18 18_1 18_2 18_3 19 19_1 20 49_0_2 "
+     "49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 55_6 57 57_1 "
+     "57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_0_14 8_0_21 8_10_2 8_10_4 8_11_2 8_13_2 8_2_19 "
+     "8_2_19_1 8_2_50_1 8_2_50_2 8_2_50_3 8_3_18 8_3_18_1 8_3_19 8_4_13 8_4_18 8_4_19 "
+     "8_4_50_1 8_4_50_2 8_4_50_3 8_5_18 8_5_19 Debug L96_01 L96_02 L96_03 L96_04 L96_05 "
+     "L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
+};
+
+// The families whose solo-guitar rates are checked (none until the guitar issue lands).
+const std::set<RuleFamily> kRatesOn = {};
+
+bool ExpectedToFail(const std::string& script, Property property)
+{
+    for (const ExpectedFailure& e : kExpectedToFail) {
+        if (e.property != property) continue;
+        std::istringstream names(e.scripts);
+        for (std::string name; names >> name;)
+            if (name == script) return true;
+    }
+    return false;
+}
+
+struct ScriptCase {
+    std::string script;
+    RuleFamily family = RuleFamily::Empty;
+    int voiceRow = -1;
+    std::vector<Style> styles;
+};
+
+// The voice row a script converts for ("Debug", named by no voice, converts for "01"'s) and the
+// style songs of that voice's type.
+ScriptCase CaseOf(const char* name)
+{
+    ScriptCase c;
+    c.script = name;
+    const RuleScriptPlan plan = ruleScriptPlan(name);
+    c.family = plan.family;
+    const RuleScriptPlan voicePlan = plan.family == RuleFamily::Debug ? ruleScriptPlan("01") : plan;
+    if (voicePlan.voiceRows.empty()) return c;
+    c.voiceRow = voicePlan.voiceRows.front();
+    if (const VoiceTableEntry* e = voiceTableEntry(c.voiceRow)) c.styles = stylesForVoiceType(e->voiceType);
+    return c;
+}
+
+std::vector<const char*> ScriptsButEmpty()
+{
+    std::vector<const char*> names;
+    for (const char* name : RuleFileNames)
+        if (std::string(name) != "Empty") names.push_back(name);
+    return names;
+}
+
+std::set<int> DeletedKeys(int row)
+{
+    std::set<int> keys;
+    if (const VoiceTableEntry* e = voiceTableEntry(row))
+        for (int key = 0; key < 128; ++key)
+            if (e->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) keys.insert(key);
+    return keys;
+}
+
+std::string Listed(const std::vector<std::string>& lines, std::size_t most = 6)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size() && i < most; ++i) out += "\n  " + lines[i];
+    if (lines.size() > most) out += "\n  ... " + std::to_string(lines.size() - most) + " more";
+    return out;
+}
+
+struct Harness : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+        initVexaVoiceTable();
+    }
+};
+
+} // namespace
+
+// ---- The style songs ---------------------------------------------------------------------------
+
+TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
+{
+    for (Style style : AllStyles) {
+        SCOPED_TRACE(std::string(styleName(style)));
+        const StyleSong a = makeStyleSong(style, 3);
+        EXPECT_EQ(makeStyleSong(style, 3).smf, a.smf);  // one seed, one song
+        EXPECT_NE(makeStyleSong(style, 4).smf, a.smf);  // another seed, another song
+        EXPECT_GE(a.notes.size(), 12u);
+        EXPECT_LE(a.notes.size(), 200u);
+        const ChannelPart part = readChannel(a.smf, a.channel);
+        ASSERT_TRUE(part.ok);
+        ASSERT_EQ(part.notes.size(), a.notes.size());
+        EXPECT_EQ(part.bpm, a.bpm);
+        Style back;
+        EXPECT_TRUE(styleByName(styleName(style), &back));
+        EXPECT_EQ(back, style);
+        const bool drums = style == Style::RockGroove || style == Style::BrushGroove;
+        EXPECT_EQ(a.channel, drums ? 9 : 0);
+        for (const StyleNote& n : a.notes) EXPECT_GE(n.tick, 4u * StyleDivision) << "the first bar stays empty";
+    }
+    // The figures the scripts react to are there: block chords to strum, ghost notes between
+    // louder neighbours, grace notes ahead of long notes.
+    const auto chords = [](const StyleSong& s) {
+        std::map<std::uint32_t, int> at;
+        for (const StyleNote& n : s.notes) ++at[n.tick];
+        int count = 0;
+        for (const auto& [tick, n] : at) count += n >= 3;
+        return count;
+    };
+    EXPECT_GE(chords(makeStyleSong(Style::FolkStrum, 1)), 8);
+    int ghosts = 0;
+    for (const StyleNote& n : makeStyleSong(Style::FunkBass, 1).notes) ghosts += n.velo <= 45;
+    EXPECT_GE(ghosts, 4);
+    EXPECT_FALSE(styleByName("polka", nullptr));
+    for (int type = 0; type <= 22; ++type) EXPECT_FALSE(stylesForVoiceType(type).empty()) << "voice type " << type;
+}
+
+// ---- The articulation report -------------------------------------------------------------------
+
+namespace {
+
+// A channel 0 song at 480 per quarter, 120 bpm, from raw timed events.
+struct RawEvent {
+    std::uint32_t tick;
+    qvtest::Bytes bytes;
+};
+qvtest::Bytes RawSong(std::vector<RawEvent> events)
+{
+    std::stable_sort(events.begin(), events.end(), [](const RawEvent& a, const RawEvent& b) { return a.tick < b.tick; });
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000).TimeSig(0, 4, 2);
+    for (const RawEvent& e : events) track.At(e.tick, e.bytes);
+    track.End(events.empty() ? 0 : events.back().tick);
+    return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+}
+void Note(std::vector<RawEvent>& ev, std::uint32_t on, std::uint8_t key, std::uint8_t velo, std::uint32_t dur)
+{
+    ev.push_back({on, {0x90, key, velo}});
+    ev.push_back({on + dur, {0x80, key, 0}});
+}
+void Bend(std::vector<RawEvent>& ev, std::uint32_t tick, int value)
+{
+    const int raw = value + 8192;
+    ev.push_back({tick, {0xE0, std::uint8_t(raw & 0x7F), std::uint8_t(raw >> 7)}});
+}
+void Range(std::vector<RawEvent>& ev, std::uint32_t tick, std::uint8_t semitones)
+{
+    ev.push_back({tick, {0xB0, 101, 0}});
+    ev.push_back({tick, {0xB0, 100, 0}});
+    ev.push_back({tick, {0xB0, 6, semitones}});
+    ev.push_back({tick, {0xB0, 101, 127}});
+    ev.push_back({tick, {0xB0, 100, 127}});
+}
+
+} // namespace
+
+// Each case converts a small source by hand and names the one count it must raise.
+TEST(ArticulationReport, CountsWhatTheConversionDid)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<RawEvent>& before, std::vector<RawEvent>& after)> build;
+        int ArticulationCounts::*count;
+        int expected;
+    };
+    const Case cases[] = {
+        {"slide: four semitone steps into the note", [](auto& b, auto& a) {
+             Note(b, 960, 64, 90, 480);
+             Note(a, 960, 64, 90, 480);
+             Range(a, 900, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::slides, 1},
+        {"bend up and back, not in whole steps", [](auto& b, auto& a) {
+             Note(b, 0, 64, 90, 480);
+             Note(a, 0, 64, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 1; s <= 6; ++s) Bend(a, 40 * std::uint32_t(s), 200 * std::min(s, 7 - s));
+             Bend(a, 300, 0);
+         }, &ArticulationCounts::bends, 1},
+        {"vibrato: eight zero crossings", [](auto& b, auto& a) {
+             Note(b, 0, 69, 90, 1920);
+             Note(a, 0, 69, 90, 1920);
+             for (int s = 0; s < 16; ++s) Bend(a, 200 + 40 * std::uint32_t(s), s % 2 ? -120 : 120);
+             Bend(a, 1900, 0);
+         }, &ArticulationCounts::vibratoNotes, 1},
+        {"fall: level, then down at the end", [](auto& b, auto& a) {
+             Note(b, 0, 67, 110, 960);
+             Note(a, 0, 67, 110, 960);
+             Range(a, 0, 12);
+             for (int s = 1; s <= 4; ++s) Bend(a, 700 + 50 * std::uint32_t(s), -683 * s);
+             Bend(a, 960, 0);
+         }, &ArticulationCounts::falls, 1},
+        {"hammer-on: a step made legato", [](auto& b, auto& a) {
+             Note(b, 0, 62, 100, 100);
+             Note(b, 120, 64, 96, 120);
+             Note(a, 0, 62, 100, 127);
+             Note(a, 120, 64, 84, 120);
+         }, &ArticulationCounts::hammerOns, 1},
+        {"ghost note: softened and shortened", [](auto& b, auto& a) {
+             Note(b, 0, 40, 40, 120);
+             Note(a, 0, 40, 28, 25);
+         }, &ArticulationCounts::ghostNotes, 1},
+        {"strum: a block chord spread", [](auto& b, auto& a) {
+             for (int k = 0; k < 6; ++k) Note(b, 0, std::uint8_t(40 + 5 * k), 90, 480);
+             for (int k = 0; k < 6; ++k) Note(a, 9 * std::uint32_t(k), std::uint8_t(40 + 5 * k), 90, 480 - 9 * std::uint32_t(k));
+         }, &ArticulationCounts::strums, 1},
+        {"block chord left alone is no strum", [](auto& b, auto& a) {
+             for (int k = 0; k < 6; ++k) Note(b, 0, std::uint8_t(40 + 5 * k), 90, 480);
+             for (int k = 0; k < 6; ++k) Note(a, 0, std::uint8_t(40 + 5 * k), 90, 480);
+         }, &ArticulationCounts::strums, 0},
+        {"swell: a CC11 curve", [](auto& b, auto& a) {
+             Note(b, 0, 60, 80, 1920);
+             Note(a, 0, 60, 80, 1920);
+             for (int s = 0; s < 6; ++s) a.push_back({std::uint32_t(100 * s), {0xB0, 11, std::uint8_t(90 + 5 * s)}});
+         }, &ArticulationCounts::swells, 1},
+        {"flam: a soft grace just ahead", [](auto& b, auto& a) {
+             Note(b, 960, 38, 118, 60);
+             Note(a, 939, 38, 64, 30);
+             Note(a, 960, 38, 118, 60);
+         }, &ArticulationCounts::flams, 1},
+        {"tie: two notes become one", [](auto& b, auto& a) {
+             Note(b, 0, 64, 90, 480);
+             Note(b, 480, 64, 40, 480);
+             Note(a, 0, 64, 90, 960);
+         }, &ArticulationCounts::deleted, 1},
+        {"dead note added", [](auto& b, auto& a) {
+             Note(b, 480, 45, 100, 240);
+             Note(a, 480, 45, 100, 240);
+             Note(a, 400, 33, 30, 30);
+         }, &ArticulationCounts::added, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<RawEvent> before, after;
+        c.build(before, after);
+        const ArticulationCounts counts = articulationReport(readChannel(RawSong(before), 0), readChannel(RawSong(after), 0));
+        EXPECT_EQ(counts.*(c.count), c.expected) << c.name << "\n" << formatReport(counts);
+    }
+}
+
+// ---- Property predicates on hand-made faults -----------------------------------------------------
+
+// Each predicate finds the fault it is written for, and passes the same song without it.
+TEST(SongProperties, EachPredicateCatchesItsFault)
+{
+    struct Case {
+        const char* name;
+        Violations (*predicate)(const ConvertedChannel&);
+        std::function<void(std::vector<RawEvent>& before, std::vector<RawEvent>& after, bool fault)> build;
+        bool drums = false;
+    };
+    const Case cases[] = {
+        {"a bend left over into the next note", pitchBendHygiene, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 60, 90, 400), Note(b, 480, 62, 90, 400);
+             Note(a, 0, 60, 90, 400), Note(a, 480, 62, 90, 400);
+             Range(a, 0, 12);
+             Bend(a, 100, -683), Bend(a, 200, -1366);
+             if (!fault) Bend(a, 400, 0);
+         }},
+        {"a note bent without the range set up", rangeSetUp, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 60, 90, 400);
+             Note(a, 0, 60, 90, 400);
+             if (!fault) Range(a, 0, 12);
+             Bend(a, 100, -683), Bend(a, 200, 0);
+         }},
+        {"a note lost without a join", noteAccounting, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
+             Note(a, 0, 60, 90, fault ? 400 : 880);
+         }},
+        {"a melody note moved by 20 ticks", timing, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
+             Note(a, 0, 60, 90, 400), Note(a, fault ? 500 : 486, 64, 90, 380);
+         }},
+        {"a snare on the beat moved", timing, [](auto& b, auto& a, bool fault) {
+             Note(b, 960, 38, 110, 60);
+             Note(a, fault ? 962 : 960, 38, 110, 60);
+         }, true},
+        {"the order of accents reversed", velocity, [](auto& b, auto& a, bool fault) {
+             for (int i = 0; i < 8; ++i) Note(b, 240 * std::uint32_t(i), 60, std::uint8_t(60 + 5 * i), 200);
+             for (int i = 0; i < 8; ++i) Note(a, 240 * std::uint32_t(i), 60, std::uint8_t(fault ? 95 - 5 * i : 62 + 5 * i), 200);
+         }},
+        {"CC11 left low at the next phrase", controllers, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 60, 90, 400), Note(b, 1920, 62, 90, 400);
+             Note(a, 0, 60, 90, 400), Note(a, 1920, 62, 90, 400);
+             a.push_back({200, {0xB0, 11, 80}});
+             if (!fault) a.push_back({400, {0xB0, 11, 127}});
+             // The next phrase's own swell, starting a few ticks ahead of it, is no fault.
+             a.push_back({1915, {0xB0, 11, 60}});
+             a.push_back({2300, {0xB0, 11, 127}});
+         }},
+        {"vibrato at 2 Hz", contourSanity, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 69, 90, 3840);
+             Note(a, 0, 69, 90, 3840);
+             const std::uint32_t half = fault ? 240 : 80;  // half periods at 120 bpm: 2 Hz, 6 Hz
+             for (int s = 0; s < 16; ++s) Bend(a, 100 + half * std::uint32_t(s), s % 2 ? -100 : 100);
+             Bend(a, 3800, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool fault : {false, true}) {
+            std::vector<RawEvent> before, after;
+            c.build(before, after, fault);
+            const ChannelPart b = readChannel(RawSong(before), 0), a = readChannel(RawSong(after), 0);
+            const Violations v = c.predicate({b, a, c.drums, {}, kGrouping});
+            EXPECT_EQ(v.empty(), !fault) << c.name << (fault ? ": not caught" : ": false alarm") << Listed(v);
+        }
+    }
+}
+
+// The solo-guitar rates hold when nothing is articulated, and fail when every pair slides or
+// every note breathes.
+TEST(SongProperties, FamilyRatesCountEligiblePairs)
+{
+    std::vector<RawEvent> before, plain, sliding, breathing;
+    for (int i = 0; i < 8; ++i) Note(before, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 236);
+    for (int i = 0; i < 8; ++i) Note(breathing, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 100);
+    plain = before;
+    sliding = before;
+    Range(sliding, 0, 12);
+    for (int i = 1; i < 8; ++i)
+        for (int s = 0; s < 3; ++s) Bend(sliding, 240 * std::uint32_t(i) + 20 * std::uint32_t(s), -1366 + 683 * s);
+    const ChannelPart b = readChannel(RawSong(before), 0);
+    const ChannelPart p = readChannel(RawSong(plain), 0), s = readChannel(RawSong(sliding), 0);
+    EXPECT_EQ(familyRates({b, p, false, {}, kGrouping}), Violations{});
+    EXPECT_FALSE(familyRates({b, s, false, {}, kGrouping}).empty());
+    const ChannelPart br = readChannel(RawSong(breathing), 0);
+    EXPECT_FALSE(familyRates({b, br, false, {}, kGrouping}).empty());  // a breath on every note
+}
+
+// ---- The seeded conversion ------------------------------------------------------------------------
+
+// A script that draws a random velocity for every note: one seed gives one song, another seed
+// another, so the engine's random state is what the harness sets.
+TEST_F(Harness, ConvertOnceRepeatsTheEnginesRandomDrawsForOneSeed)
+{
+    const RuleFile script("Random", "#init:\n#procNest:1\n\n"
+                                    "#set:1\n#name:GetGrpTime\n#dir:0\n#prob:480\n\n"
+                                    "#set:2\n#name:RandomVelo\n#dir:0\n"
+                                    "#func1:CArticSrchRnd( 30, &_val1)\n"
+                                    "#func2:CArticSrchInt( _val1, &_val2)\n"
+                                    "#val3:80 + _val2\n#prob:1\n"
+                                    "#exp1:nSrch:CArticExpStresVeloNoteAbs( 1{_thisEvnt}, _val3)\n");
+    const StyleSong song = makeStyleSong(Style::ScatLine, kSongSeed);
+    const ChannelRequest request{song.channel, CaseOf("L96_01").voiceRow, kGrouping};
+    const ConversionOutcome a = convertOnce(song.smf, request, script, 11);
+    const ConversionOutcome b = convertOnce(song.smf, request, script, 11);
+    const ConversionOutcome c = convertOnce(song.smf, request, script, 12);
+    ASSERT_EQ(a.result, 1);
+    EXPECT_FALSE(a.storeHasErrors) << a.firstError;
+    EXPECT_EQ(a.song, b.song);
+    EXPECT_NE(a.song, c.song);
+    std::set<int> velocities;
+    for (const PartNote& n : readChannel(a.song, song.channel).notes) velocities.insert(n.velo);
+    EXPECT_GT(velocities.size(), 5u);  // drawn, not the song's own
+    for (int v : velocities) {
+        EXPECT_GE(v, 50);
+        EXPECT_LE(v, 110);
+    }
+}
+
+// ---- Every script on its style songs --------------------------------------------------------------
+
+struct EachScriptOnStyleSongs : Harness, ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
+{
+    const ScriptCase sc = CaseOf(GetParam());
+    ASSERT_GE(sc.voiceRow, 0);
+    ASSERT_FALSE(sc.styles.empty());
+    // The script the program finds for the voice row ("Debug" is named by no row).
+    const QByteArray name =
+        sc.family == RuleFamily::Debug ? QByteArray("Debug") : ConvertThread::getRuleFileName(sc.voiceRow);
+    ASSERT_EQ(name, QByteArray(GetParam()));
+    const RuleFileList files;
+    const RuleFile* script = files.Find(name);
+    ASSERT_NE(script, nullptr);
+    const bool drums = sc.family == RuleFamily::Kit;
+    const std::set<int> deleted = drums ? DeletedKeys(sc.voiceRow) : std::set<int>{};
+
+    std::map<Property, std::vector<std::string>> found;
+    for (Style style : sc.styles) {
+        const StyleSong song = makeStyleSong(style, kSongSeed);
+        const std::string where = std::string(styleName(style)) + ": ";
+        const ChannelRequest request{song.channel, sc.voiceRow, kGrouping};
+        const ConversionOutcome first = convertOnce(song.smf, request, *script, kEngineSeed);
+        const ConversionOutcome second = convertOnce(song.smf, request, *script, kEngineSeed);
+        ASSERT_EQ(first.result, 1) << where << first.firstError;
+        if (first.storeHasErrors || first.messageBoxes)
+            found[Property::QuietRun].push_back(where + first.firstError + " (" + std::to_string(first.messageBoxes) + " boxes)");
+        if (first.song != second.song) found[Property::Determinism].push_back(where + "two runs with one seed differ");
+
+        const ChannelPart before = readChannel(song.smf, song.channel);
+        const ChannelPart after = readChannel(first.song, song.channel);
+        ASSERT_TRUE(after.ok) << where;
+        const ConvertedChannel channel{before, after, drums, deleted, kGrouping};
+        const std::pair<Property, Violations (*)(const ConvertedChannel&)> predicates[] = {
+            {Property::PitchBendHygiene, pitchBendHygiene}, {Property::RangeSetUp, rangeSetUp},
+            {Property::FamilyRates, familyRates},           {Property::NoteAccounting, noteAccounting},
+            {Property::Timing, timing},                     {Property::Velocity, velocity},
+            {Property::Controllers, controllers},           {Property::ContourSanity, contourSanity},
+        };
+        for (const auto& [property, predicate] : predicates) {
+            if (property == Property::FamilyRates && (!kRatesOn.count(sc.family) || style != Style::RockSolo)) continue;
+            for (const std::string& v : predicate(channel)) found[property].push_back(where + v);
+        }
+        RecordProperty(std::string(styleName(style)), formatReport(articulationReport(before, after)));
+    }
+
+    for (Property property : {Property::PitchBendHygiene, Property::RangeSetUp, Property::FamilyRates,
+                              Property::NoteAccounting, Property::Timing, Property::Velocity, Property::Controllers,
+                              Property::QuietRun, Property::Determinism, Property::ContourSanity}) {
+        const std::vector<std::string>& v = found[property];
+        if (ExpectedToFail(sc.script, property)) {
+            EXPECT_FALSE(v.empty()) << propertyName(property) << " holds now: delete the script from its row of kExpectedToFail";
+        } else {
+            EXPECT_TRUE(v.empty()) << propertyName(property) << ":" << Listed(v);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltIn, EachScriptOnStyleSongs, ::testing::ValuesIn(ScriptsButEmpty()),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string("s") + info.param; });
+
+// ---- Rule-set coverage ----------------------------------------------------------------------------
+
+namespace {
+
+// Hands every line to the load manager, as the conversion driver does.
+struct LoadingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        CExString copy(line);
+        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+// Counts the notes each set fires on: the loop hands over a firing set's lines, none for a set
+// that only plans or claims.
+struct CountingLoop : CArticCreExpMgr {
+    using CArticCreExpMgr::CArticCreExpMgr;
+    std::map<std::uint32_t, int> handed;
+    int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines, int master,
+                           CTolvanPrm* prm) override
+    {
+        ++handed[setNo];
+        return CArticCreExpMgr::SetPrmExpOnWrkEvnt(evnt, setNo, lines, master, prm);
+    }
+};
+
+// A set row of a plan that the generator marks as a reserve (engine-layer stand-in for a family
+// row); plans without the mark have family rows only.
+template <typename SetPlan>
+bool IsReserve(const SetPlan& set)
+{
+    if constexpr (requires { set.reserve; }) return bool(set.reserve);
+    else return false;
+}
+
+// The sets of a script whose probability is the constant 0: analysis sets, which only write
+// note-info slots and never fire.
+std::set<int> AnalysisSets(const RuleFile& file)
+{
+    std::set<int> sets;
+    int set = -1;
+    for (const QByteArray& line : file.GetLines()) {
+        if (line.startsWith("#set:")) set = line.mid(5).trimmed().toInt();
+        else if (set >= 0 && line.startsWith("#prob:") && line.mid(6).split(';').front().trimmed() == "0") sets.insert(set);
+    }
+    return sets;
+}
+
+enum class RowKind { Family, Reserve, Analysis };
+
+struct RateRow {
+    std::string script;
+    int set = 0;
+    std::string name;
+    RowKind kind = RowKind::Family;
+    int fired = 0;
+    int notes = 0;
+    double Rate() const { return notes > 0 ? double(fired) / notes : 0.0; }
+    std::string Key() const { return script + " #" + std::to_string(set) + " " + name; }
+};
+
+// The rule loop of a script on the static engine over its style songs, one after the other in
+// one part (two empty bars apart, at the first song's tempo): the notes each set fires on. Adds
+// to rows (one per set of the plan, in plan order).
+void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::vector<StyleSong>& songs,
+                  std::vector<RateRow>& rows)
+{
+    if (songs.empty()) return;
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, std::uint32_t(60000000 / songs.front().bpm));
+    CArticWrkTrk* trk = model.AddTrk(1, 1, songs.front().channel);
+    std::int64_t offset = 0;
+    int notes = 0;
+    for (const StyleSong& song : songs) {
+        for (const StyleNote& n : song.notes)
+            model.Note(qvtest::WrkModelBuilder::Blk(trk), offset + n.tick, n.key, n.dur, n.velo);
+        notes += int(song.notes.size());
+        offset += std::int64_t(song.bars + 3) * 4 * StyleDivision;
+    }
+
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    loader.SetGrpTime(kGrouping);
+    qv::StringList lines;
+    for (const QByteArray& line : file.GetLines()) lines.AddTail(line.toStdString());
+    ASSERT_EQ(loader.LoadRul(0, lines), 0) << plan.name.constData();
+    CountingLoop loop(&model.Wrk(), &exp, &rul);
+    LoadingProc proc;
+    proc.mgr = &loader;
+    loop.SetProcDialog(&proc);
+    loop.Create();
+    CArticErr::Delete();
+    for (std::size_t i = 0; i < plan.sets.size(); ++i) {
+        rows[i].fired += loop.handed[std::uint32_t(plan.sets[i].no)];
+        rows[i].notes += notes;
+    }
+}
+
+std::vector<RateRow> MeasureAll()
+{
+    std::vector<RateRow> all;
+    const RuleFileList files;
+    for (const char* name : ScriptsButEmpty()) {
+        const ScriptCase sc = CaseOf(name);
+        const RuleScriptPlan plan = ruleScriptPlan(name);
+        const RuleFile* file = files.Find(name);
+        if (!file) continue;
+        std::vector<RateRow> rows;
+        const std::set<int> analysis = AnalysisSets(*file);
+        for (const RuleSetPlan& set : plan.sets) {
+            const RowKind kind = IsReserve(set) ? RowKind::Reserve
+                                 : analysis.count(set.no) ? RowKind::Analysis
+                                                          : RowKind::Family;
+            rows.push_back({name, set.no, set.name.toStdString(), kind, 0, 0});
+        }
+        std::vector<StyleSong> songs;
+        for (Style style : sc.styles) songs.push_back(makeStyleSong(style, kSongSeed));
+        MeasureRates(*file, plan, songs, rows);
+        all.insert(all.end(), rows.begin(), rows.end());
+    }
+    return all;
+}
+
+const char kRateHeader[] =
+    "# Firing rates of the built-in rule sets on the style songs: for each set, the notes it fires on\n"
+    "# (fired) among the notes of its script's style songs (notes), measured by\n"
+    "# the rule loop on the static engine over the songs in one part (seed 1, grouping time 240).\n"
+    "# Reserve rows and analysis rows (probability 0: they only write slots) are listed but not\n"
+    "# checked. Rewrite it on purpose, with the change that moves\n"
+    "# the rates:\n"
+    "#   QV_WRITE_RULE_SET_RATES=1 build/test/app/rules/app_rules_harness_tests --gtest_filter='*RuleSetCoverage*'\n"
+    "# script\tset\tname\tkind\tfired\tnotes\n";
+
+std::map<std::string, RateRow> ReadRates(const char* path)
+{
+    std::map<std::string, RateRow> rows;
+    std::ifstream in(path);
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#') continue;
+        std::istringstream fields(text);
+        RateRow r;
+        std::string kind;
+        std::getline(fields, r.script, '\t');
+        fields >> r.set;
+        fields.ignore(1);
+        std::getline(fields, r.name, '\t');
+        std::getline(fields, kind, '\t');
+        fields >> r.fired >> r.notes;
+        r.kind = kind == "reserve" ? RowKind::Reserve : kind == "analysis" ? RowKind::Analysis : RowKind::Family;
+        rows[r.Key()] = r;
+    }
+    return rows;
+}
+
+} // namespace
+
+// Every family set fires on its script's style songs, and no firing rate moves by more than a
+// quarter from the committed file.
+TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
+{
+    const std::vector<RateRow> measured = MeasureAll();
+    ASSERT_FALSE(measured.empty());
+    if (std::getenv("QV_WRITE_RULE_SET_RATES")) {
+        std::ofstream out(QV_RULE_SET_RATES);
+        out << kRateHeader;
+        for (const RateRow& r : measured)
+            out << r.script << '\t' << r.set << '\t' << r.name << '\t'
+                << (r.kind == RowKind::Reserve ? "reserve" : r.kind == RowKind::Analysis ? "analysis" : "family") << '\t'
+                << r.fired << '\t' << r.notes << '\n';
+        ASSERT_TRUE(out.good()) << QV_RULE_SET_RATES;
+        GTEST_SKIP() << "rates written to " << QV_RULE_SET_RATES;
+    }
+    const std::map<std::string, RateRow> stored = ReadRates(QV_RULE_SET_RATES);
+    ASSERT_FALSE(stored.empty()) << "no rates in " << QV_RULE_SET_RATES;
+    std::vector<std::string> moved, unlisted, silent, gone;
+    std::map<std::string, int> silentPerScript;
+    std::set<std::string> seen;
+    for (const RateRow& r : measured) {
+        seen.insert(r.Key());
+        const auto it = stored.find(r.Key());
+        if (it == stored.end()) {
+            unlisted.push_back(r.Key());
+            continue;
+        }
+        if (r.kind != RowKind::Family) continue;
+        if (r.fired == 0) {
+            ++silentPerScript[r.script];
+            if (!ExpectedToFail(r.script, Property::Coverage)) silent.push_back(r.Key());
+        }
+        const double was = it->second.Rate(), now = r.Rate();
+        if (std::abs(now - was) > 0.25 * was || (was == 0.0 && now > 0.0))
+            moved.push_back(r.Key() + ": " + std::to_string(was) + " -> " + std::to_string(now));
+    }
+    for (const auto& [key, row] : stored)
+        if (!seen.count(key)) gone.push_back(key);
+    for (const char* name : ScriptsButEmpty())
+        if (ExpectedToFail(name, Property::Coverage) && !silentPerScript.count(name))
+            ADD_FAILURE() << name << ": every family set fires now: delete it from the coverage row of kExpectedToFail";
+    EXPECT_TRUE(silent.empty()) << "family sets that never fire:" << Listed(silent, 40);
+    EXPECT_TRUE(moved.empty()) << "rates moved by more than 25 %:" << Listed(moved, 40);
+    EXPECT_TRUE(unlisted.empty()) << "sets missing from the rate file:" << Listed(unlisted, 40);
+    EXPECT_TRUE(gone.empty()) << "rate-file rows no script has:" << Listed(gone, 40);
+}

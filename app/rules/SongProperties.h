@@ -1,0 +1,49 @@
+// The properties every conversion by a built-in rule script must have, as predicates over a
+// channel before and after the conversion (ArticulationReport's ChannelPart, 960 ticks per
+// quarter). Each predicate returns the violations it found, one text each; none means it holds.
+// Used by the property tests of the scripts on the generated style songs.
+#pragma once
+
+#include "ArticulationReport.h"
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class Property {
+    PitchBendHygiene,  // 0 at note-ons outside curves, back to 0 after the last note, spaced events
+    RangeSetUp,        // bent notes have RPN 0/0 set, the earlier selection back by the note start
+    FamilyRates,       // solo-guitar rates of slides, hammers, bends, vibrato, falls and breaths
+    NoteAccounting,    // every lost note joined, replaced or in the deleted set; gates; overlaps
+    Timing,            // kick and snare on beats fixed, other moves within their bounds
+    Velocity,          // 1-127, mean change, rank order kept
+    Controllers,       // CC1/CC11 back to the source level at phrase starts, spaced events
+    QuietRun,          // no error record and no message box
+    Determinism,       // one seed, one result
+    ContourSanity,     // slides monotone in semitones, vibrato rate and depth, excursions
+    Coverage,          // every family rule set fires on some style song
+};
+
+std::string_view propertyName(Property property);
+
+struct ConvertedChannel {
+    const ChannelPart& before;
+    const ChannelPart& after;
+    bool drums = false;
+    std::set<int> deletedKeys;  // the voice's deleted-note set (kits)
+    int grouping = 480;         // the grouping time G in engine ticks (480 per quarter)
+
+    std::uint32_t G() const { return static_cast<std::uint32_t>(grouping * ReportDivision / 480); }
+};
+
+using Violations = std::vector<std::string>;
+
+Violations pitchBendHygiene(const ConvertedChannel& c);
+Violations rangeSetUp(const ConvertedChannel& c);
+Violations familyRates(const ConvertedChannel& c);
+Violations noteAccounting(const ConvertedChannel& c);
+Violations timing(const ConvertedChannel& c);
+Violations velocity(const ConvertedChannel& c);
+Violations controllers(const ConvertedChannel& c);
+Violations contourSanity(const ConvertedChannel& c);

@@ -1,0 +1,252 @@
+#include "ArticulationReport.h"
+
+#include "SmfEvents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+int ChannelPart::BendAt(std::uint32_t tick) const
+{
+    int value = 0;
+    for (const PartBend& b : bends) {
+        if (b.tick > tick) break;
+        value = b.value;
+    }
+    return value;
+}
+
+std::vector<PartBend> ChannelPart::BendsIn(std::uint32_t from, std::uint32_t to) const
+{
+    std::vector<PartBend> out;
+    for (const PartBend& b : bends)
+        if (b.tick > from && b.tick < to) out.push_back(b);
+    return out;
+}
+
+ChannelPart readChannel(const qvtest::Bytes& smf, int channel)
+{
+    ChannelPart part;
+    const qvtest::SmfFile file = qvtest::ReadSmf(smf);
+    if (!file.ok || file.division == 0 || (file.division & 0x8000)) return part;
+    std::vector<qvtest::SmfEvent> events = file.events;
+    std::stable_sort(events.begin(), events.end(),
+                     [](const qvtest::SmfEvent& a, const qvtest::SmfEvent& b) { return a.tick < b.tick; });
+    const auto scale = [&](std::uint32_t tick) {
+        return static_cast<std::uint32_t>(std::uint64_t(tick) * ReportDivision / file.division);
+    };
+    bool tempoSeen = false;
+    int rpnMsb = 127, rpnLsb = 127, range = 2;
+    std::map<int, std::deque<std::size_t>> sounding;  // key -> open notes
+    for (const qvtest::SmfEvent& ev : events) {
+        const std::uint32_t tick = scale(ev.tick);
+        if (ev.status == 0xFF && ev.metaType == 0x51 && ev.data.size() == 3 && !tempoSeen) {
+            const std::uint32_t us = (std::uint32_t(ev.data[0]) << 16) | (std::uint32_t(ev.data[1]) << 8) | ev.data[2];
+            if (us) part.bpm = static_cast<int>(std::lround(60000000.0 / us));
+            tempoSeen = true;
+        }
+        if (ev.Channel() != channel) continue;
+        switch (ev.Kind()) {
+        case 0x90:
+            if (ev.data[1] != 0) {
+                sounding[ev.data[0]].push_back(part.notes.size());
+                part.notes.push_back({tick, tick, ev.data[0], ev.data[1]});
+                break;
+            }
+            [[fallthrough]];
+        case 0x80: {
+            auto& open = sounding[ev.data[0]];
+            if (!open.empty()) {
+                part.notes[open.front()].off = tick;
+                open.pop_front();
+            }
+            break;
+        }
+        case 0xE0:
+            part.bends.push_back({tick, (ev.data[1] << 7 | ev.data[0]) - 8192, range});
+            break;
+        case 0xB0:
+            part.controls.push_back({tick, ev.data[0], ev.data[1]});
+            if (ev.data[0] == 101) rpnMsb = ev.data[1];
+            if (ev.data[0] == 100) rpnLsb = ev.data[1];
+            if (ev.data[0] == 6 && rpnMsb == 0 && rpnLsb == 0) range = ev.data[1];
+            break;
+        default:
+            break;
+        }
+    }
+    std::stable_sort(part.notes.begin(), part.notes.end(),
+                     [](const PartNote& a, const PartNote& b) { return std::tie(a.on, a.key) < std::tie(b.on, b.key); });
+    part.ok = true;
+    return part;
+}
+
+NoteMatch matchNotes(const ChannelPart& before, const ChannelPart& after)
+{
+    NoteMatch m;
+    m.afterToBefore.assign(after.notes.size(), -1);
+    m.beforeToAfter.assign(before.notes.size(), -1);
+    struct Pair {
+        std::uint32_t distance;
+        std::size_t a, b;
+    };
+    std::vector<Pair> pairs;
+    for (std::size_t a = 0; a < after.notes.size(); ++a)
+        for (std::size_t b = 0; b < before.notes.size(); ++b) {
+            if (after.notes[a].key != before.notes[b].key) continue;
+            const std::uint32_t d = after.notes[a].on > before.notes[b].on ? after.notes[a].on - before.notes[b].on
+                                                                           : before.notes[b].on - after.notes[a].on;
+            if (d <= std::uint32_t(ReportDivision)) pairs.push_back({d, a, b});
+        }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.distance < y.distance; });
+    for (const Pair& p : pairs) {
+        if (m.afterToBefore[p.a] >= 0 || m.beforeToAfter[p.b] >= 0) continue;
+        m.afterToBefore[p.a] = int(p.b);
+        m.beforeToAfter[p.b] = int(p.a);
+    }
+    return m;
+}
+
+BendShape bendShape(const ChannelPart& part, const PartNote& note)
+{
+    std::vector<PartBend> curve = part.BendsIn(note.on, note.off);
+    PartBend start;  // in force at the onset
+    for (const PartBend& b : part.bends) {
+        if (b.tick > note.on) break;
+        start = b;
+    }
+    const int first = start.value;
+    if (curve.empty() && first == 0) return BendShape::None;
+    std::vector<double> semis;
+    semis.push_back(first * double(start.range) / 8192.0);
+    for (const PartBend& b : curve) semis.push_back(b.value * double(b.range) / 8192.0);
+    int crossings = 0;
+    for (std::size_t i = 1; i < semis.size(); ++i)
+        if ((semis[i - 1] < 0 && semis[i] > 0) || (semis[i - 1] > 0 && semis[i] < 0)) ++crossings;
+    if (crossings >= 4) return BendShape::Vibrato;
+    double peak = 0;
+    for (double s : semis) peak = std::max(peak, std::abs(s));
+    if (peak < 0.05) return BendShape::None;
+    // A fall starts level and goes down late in the note.
+    const std::uint32_t firstMove = curve.empty() ? note.on : curve.front().tick;
+    const double lowest = *std::min_element(semis.begin(), semis.end());
+    if (first == 0 && firstMove >= note.on + (note.off - note.on) / 3 && lowest <= -0.9 && -lowest >= peak - 1e-9)
+        return BendShape::Fall;
+    bool whole = peak >= 0.9;
+    for (double s : semis) whole = whole && std::abs(s - std::round(s)) < 0.05;
+    if (whole) return BendShape::Slide;
+    return BendShape::Bend;
+}
+
+namespace {
+
+bool IsAdded(const NoteMatch& m, std::size_t a) { return m.afterToBefore[a] < 0; }
+
+} // namespace
+
+ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after)
+{
+    ArticulationCounts c;
+    c.notesBefore = int(before.notes.size());
+    c.notesAfter = int(after.notes.size());
+    const NoteMatch m = matchNotes(before, after);
+    for (int b : m.afterToBefore) c.added += b < 0;
+    for (int a : m.beforeToAfter) c.deleted += a < 0;
+
+    for (const PartNote& n : after.notes) {
+        switch (bendShape(after, n)) {
+        case BendShape::Vibrato: ++c.vibratoNotes; break;
+        case BendShape::Slide: ++c.slides; break;
+        case BendShape::Fall: ++c.falls; break;
+        case BendShape::Bend: ++c.bends; break;
+        case BendShape::None: break;
+        }
+    }
+
+    const std::uint32_t ghostDur = ReportDivision / 8;
+    for (std::size_t a = 0; a < after.notes.size(); ++a) {
+        const PartNote& n = after.notes[a];
+        if (n.velo > 32 || n.off - n.on > ghostDur) continue;
+        const int b = m.afterToBefore[a];
+        if (b < 0 || n.velo < before.notes[std::size_t(b)].velo) ++c.ghostNotes;
+    }
+
+    // Hammer-ons and pull-offs: a step of 1-3 semitones played legato where the source was not.
+    for (std::size_t a = 0; a + 1 < after.notes.size(); ++a) {
+        const PartNote& x = after.notes[a];
+        const PartNote& y = after.notes[a + 1];
+        const int step = std::abs(int(y.key) - int(x.key));
+        if (y.on == x.on || step < 1 || step > 3 || x.off <= y.on) continue;
+        const int bx = m.afterToBefore[a], by = m.afterToBefore[a + 1];
+        if (bx < 0 || by < 0) continue;
+        if (before.notes[std::size_t(bx)].off <= before.notes[std::size_t(by)].on) ++c.hammerOns;
+    }
+
+    // Strums: a source chord of three or more notes whose converted onsets spread out.
+    for (std::size_t i = 0; i < before.notes.size();) {
+        std::size_t j = i;
+        while (j < before.notes.size() && before.notes[j].on <= before.notes[i].on + before.Ms(20)) ++j;
+        if (j - i >= 3) {
+            std::vector<std::uint32_t> onsets;
+            for (std::size_t k = i; k < j; ++k)
+                if (m.beforeToAfter[k] >= 0) onsets.push_back(after.notes[std::size_t(m.beforeToAfter[k])].on);
+            std::sort(onsets.begin(), onsets.end());
+            onsets.erase(std::unique(onsets.begin(), onsets.end()), onsets.end());
+            if (onsets.size() >= 3) ++c.strums;
+        }
+        i = j;
+    }
+
+    // Swells: runs of three or more CC1 or CC11 events a beat or less apart that the source lacks.
+    for (std::uint8_t cc : {std::uint8_t(1), std::uint8_t(11)}) {
+        auto runs = [cc](const ChannelPart& p) {
+            int count = 0, length = 0;
+            std::uint32_t last = 0;
+            for (const PartControl& e : p.controls) {
+                if (e.controller != cc) continue;
+                if (length > 0 && e.tick - last <= std::uint32_t(ReportDivision)) {
+                    ++length;
+                } else {
+                    count += length >= 3;
+                    length = 1;
+                }
+                last = e.tick;
+            }
+            return count + (length >= 3);
+        };
+        c.swells += std::max(0, runs(after) - runs(before));
+    }
+
+    // Flams: an added note just ahead of a kept note of the same key, softer than it.
+    for (std::size_t a = 0; a < after.notes.size(); ++a) {
+        if (!IsAdded(m, a)) continue;
+        const PartNote& grace = after.notes[a];
+        for (std::size_t k = 0; k < after.notes.size(); ++k) {
+            const PartNote& main = after.notes[k];
+            if (k == a || IsAdded(m, k) || main.key != grace.key) continue;
+            if (main.on > grace.on && main.on - grace.on <= after.Ms(60) && grace.velo < main.velo) {
+                ++c.flams;
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+std::string formatReport(const ArticulationCounts& c)
+{
+    std::ostringstream out;
+    const std::pair<const char*, int> rows[] = {
+        {"notes before", c.notesBefore}, {"notes after", c.notesAfter}, {"slides", c.slides},
+        {"bends", c.bends},              {"hammer-ons", c.hammerOns},   {"vibrato notes", c.vibratoNotes},
+        {"ghost notes", c.ghostNotes},   {"strums", c.strums},          {"falls", c.falls},
+        {"swells", c.swells},            {"flams", c.flams},            {"added notes", c.added},
+        {"deleted notes", c.deleted},
+    };
+    for (const auto& [name, value] : rows) out << name << ' ' << value << '\n';
+    return out.str();
+}

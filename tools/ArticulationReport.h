@@ -1,0 +1,85 @@
+// What a rule script did to one channel: the articulation report.
+//
+// ChannelPart reads one channel of Standard MIDI File bytes (notes, pitch bends with the range
+// in force, controllers, the tempo) at a common 960 ticks per quarter, so that a song and its
+// conversion compare tick for tick. articulationReport matches the converted notes to the
+// source notes (same key, nearest onset within a quarter) and counts what the conversion did:
+// slides, bends, hammer-ons, vibrato notes, ghost notes, strums, falls, swells, flams, added and
+// deleted notes. The property tests of the built-in scripts read the same model, and the tool
+// qv_artic_report prints the report for a song, a channel and a voice.
+#pragma once
+
+#include "SmfBytes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int ReportDivision = 960;
+
+struct PartNote {
+    std::uint32_t on = 0;
+    std::uint32_t off = 0;
+    std::uint8_t key = 0;
+    std::uint8_t velo = 0;
+};
+
+struct PartBend {
+    std::uint32_t tick = 0;
+    int value = 0;   // -8192..8191
+    int range = 2;   // semitones of RPN 0/0 in force at the event
+};
+
+struct PartControl {
+    std::uint32_t tick = 0;
+    std::uint8_t controller = 0;
+    std::uint8_t value = 0;
+};
+
+struct ChannelPart {
+    bool ok = false;  // the bytes were read whole
+    int bpm = 120;    // the first tempo
+    std::vector<PartNote> notes;        // onset order, then key
+    std::vector<PartBend> bends;        // time order
+    std::vector<PartControl> controls;  // time order, file order within a tick
+
+    // Ticks of x milliseconds at the part's tempo.
+    std::uint32_t Ms(int x) const { return static_cast<std::uint32_t>(x * bpm * 16 / 1000); }
+    // The pitch bend in force at tick (events at tick included), 0 before the first.
+    int BendAt(std::uint32_t tick) const;
+    // The bends strictly inside (from, to).
+    std::vector<PartBend> BendsIn(std::uint32_t from, std::uint32_t to) const;
+};
+
+ChannelPart readChannel(const qvtest::Bytes& smf, int channel);
+
+// Source note index of each converted note (-1: added) and the reverse (-1: deleted).
+struct NoteMatch {
+    std::vector<int> afterToBefore;
+    std::vector<int> beforeToAfter;
+};
+NoteMatch matchNotes(const ChannelPart& before, const ChannelPart& after);
+
+// The shape of the pitch bend over one converted note.
+enum class BendShape { None, Vibrato, Slide, Fall, Bend };
+BendShape bendShape(const ChannelPart& part, const PartNote& note);
+
+struct ArticulationCounts {
+    int notesBefore = 0;
+    int notesAfter = 0;
+    int slides = 0;
+    int bends = 0;
+    int hammerOns = 0;
+    int vibratoNotes = 0;
+    int ghostNotes = 0;
+    int strums = 0;
+    int falls = 0;
+    int swells = 0;
+    int flams = 0;
+    int added = 0;
+    int deleted = 0;
+};
+
+ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);
+// One "name value" line per count, in the order of the record.
+std::string formatReport(const ArticulationCounts& counts);

@@ -1,0 +1,392 @@
+#include "StyleSongs.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <tuple>
+
+namespace {
+
+constexpr std::uint32_t kBeat = StyleDivision;
+constexpr std::uint32_t kBar = 4 * kBeat;
+constexpr std::uint32_t kStart = kBar;  // one empty bar for the set-up events
+constexpr std::uint8_t kDrumChannel = 9;
+
+// xorshift32: the same sequence on every platform.
+struct Rng {
+    std::uint32_t s;
+    explicit Rng(std::uint32_t seed, Style style)
+        : s(seed * 2654435761u + (static_cast<std::uint32_t>(style) + 1u) * 40503u)
+    {
+        if (s == 0) s = 0x9E3779B9u;
+    }
+    std::uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    int below(int n) { return n <= 1 ? 0 : static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+    int range(int low, int high) { return low + below(high - low + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+};
+
+struct Builder {
+    std::vector<StyleNote>& notes;
+    void add(std::uint32_t tick, int key, int velo, std::uint32_t dur)
+    {
+        notes.push_back({tick, static_cast<std::uint8_t>(std::clamp(key, 0, 127)),
+                         static_cast<std::uint8_t>(std::clamp(velo, 1, 127)), std::max<std::uint32_t>(dur, 1)});
+    }
+    void chord(std::uint32_t tick, std::initializer_list<int> keys, int velo, std::uint32_t dur)
+    {
+        for (int k : keys) add(tick, k, velo, dur);
+    }
+};
+
+void RockRhythm(Builder& b, Rng& r, int bars)
+{
+    static constexpr int kRoots[] = {40, 45, 43, 47};
+    for (int bar = 0; bar < bars; ++bar) {
+        const int root = kRoots[bar % 4];
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar == bars - 1) {
+            b.chord(t0, {root, root + 7, root + 12}, 112, kBar - 120);
+            continue;
+        }
+        for (int e = 0; e < 8; ++e) {
+            if (bar % 2 == 1 && e == 7) continue;  // a breath before the next bar
+            const int velo = e % 2 == 0 ? r.range(102, 115) : r.range(80, 94);
+            b.chord(t0 + 240u * std::uint32_t(e), {root, root + 7, root + 12}, velo, r.chance(70) ? 150 : 220);
+        }
+    }
+}
+
+void RockSolo(Builder& b, Rng& r, int bars)
+{
+    static constexpr int kScale[] = {57, 60, 62, 64, 67, 69, 72, 74, 76, 79};
+    constexpr int n = int(std::size(kScale));
+    int at = 4;
+    auto step = [&](int d) {
+        at = std::clamp(at + d, 0, n - 1);
+        return kScale[at];
+    };
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        switch (r.below(3)) {
+        case 0:  // an eighth run into a held note
+            for (int e = 0; e < 6; ++e) b.add(t0 + 240u * std::uint32_t(e), step(r.chance(60) ? 1 : -1), r.range(78, 100), 225);
+            b.add(t0 + 1440, step(r.chance(50) ? 1 : -1), r.range(92, 110), 420);
+            break;
+        case 1: {  // grace into a long note, then a bend figure X, X+2, X
+            const int target = step(r.chance(50) ? 2 : -2);
+            b.add(t0, target - r.range(1, 2), 84, 40);
+            b.add(t0 + 40, target, r.range(95, 112), 860);
+            const int x = step(-1);
+            b.add(t0 + 960, x, 96, 240);
+            b.add(t0 + 1200, x + 2, 100, 240);
+            b.add(t0 + 1440, x, 92, 360);
+            break;
+        }
+        default:  // a sixteenth run and a half note before a rest
+            for (int s = 0; s < 8; ++s) b.add(t0 + 120u * std::uint32_t(s), step(r.chance(55) ? -1 : 1), r.range(75, 98), 110);
+            b.add(t0 + 960, step(r.chance(50) ? 2 : -2), r.range(96, 115), 880);
+            break;
+        }
+    }
+}
+
+void FolkStrum(Builder& b, Rng& r, int bars)
+{
+    static const std::array<std::initializer_list<int>, 4> kChords = {{
+        {43, 47, 50, 55, 59, 67},  // G
+        {48, 52, 55, 60, 64},      // C
+        {50, 57, 62, 66},          // D
+        {40, 47, 52, 55, 59, 64},  // Em
+    }};
+    // Down on beats, up on the "and"s: D D-U -U-D-U
+    static constexpr std::uint32_t kStrokes[] = {0, 480, 720, 1200, 1440, 1680};
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const auto& chord = kChords[std::size_t(bar % 4)];
+        for (std::size_t s = 0; s < std::size(kStrokes); ++s) {
+            const std::uint32_t next = s + 1 < std::size(kStrokes) ? kStrokes[s + 1] : kBar;
+            const bool down = kStrokes[s] % 480 == 0;
+            const int velo = down ? r.range(88, 104) : r.range(66, 80);
+            b.chord(t0 + kStrokes[s], chord, velo, next - kStrokes[s] - 20);
+        }
+    }
+}
+
+void WalkingBass(Builder& b, Rng& r, int bars)
+{
+    static constexpr int kRoots[] = {43, 36, 41, 38};  // G C F D
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int root = kRoots[bar % 4];
+        const int nextRoot = kRoots[(bar + 1) % 4];
+        const int third = root + (r.chance(50) ? 3 : 4);
+        b.add(t0, root, r.range(96, 106), 440);
+        b.add(t0 + kBeat, r.chance(50) ? third : root + 2, r.range(82, 94), 440);
+        b.add(t0 + 2 * kBeat, root + 7, r.range(86, 96), 440);
+        b.add(t0 + 3 * kBeat, nextRoot + (r.chance(50) ? 1 : -1), r.range(80, 92), 440);
+    }
+}
+
+void FunkBass(Builder& b, Rng& r, int bars)
+{
+    constexpr int root = 40;
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        for (int s = 0; s < 16; ++s) {
+            const std::uint32_t t = t0 + 120u * std::uint32_t(s);
+            if (s == 0 || s == 8) {
+                b.add(t, root, r.range(108, 118), 100);
+            } else if (s % 4 == 2) {
+                if (r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
+            } else if (s % 2 == 1) {
+                if (r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);  // ghost
+            } else if (r.chance(50)) {
+                b.add(t, root + (r.chance(50) ? 3 : 5), r.range(88, 100), 100);
+            }
+        }
+    }
+}
+
+void StringPads(Builder& b, Rng& r, int bars)
+{
+    static const std::array<std::initializer_list<int>, 4> kLow = {{{48, 55, 64}, {45, 52, 60}, {41, 48, 57}, {43, 50, 59}}};
+    static constexpr int kTop[] = {72, 71, 69, 67, 65, 67, 69, 71};
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int velo = r.range(62, 78);
+        b.chord(t0, kLow[std::size_t(bar % 4)], velo, kBar - 4);
+        if (bar == bars - 1) {
+            b.add(t0, kTop[(2 * bar) % 8], velo + 4, kBar - 4);
+            continue;
+        }
+        b.add(t0, kTop[(2 * bar) % 8], velo + 6, 2 * kBeat);
+        b.add(t0 + 2 * kBeat, kTop[(2 * bar + 1) % 8], velo + 4, 2 * kBeat);
+    }
+}
+
+void HornStabs(Builder& b, Rng& r, int bars)
+{
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int root = 60 + (bar % 2 == 0 ? 0 : 5);
+        b.chord(t0, {root, root + 4, root + 7}, r.range(98, 108), 200);
+        b.chord(t0 + 720, {root, root + 4, root + 7}, r.range(110, 122), 110);
+        if (bar % 2 == 1) {
+            b.chord(t0 + 960, {root + 2, root + 5, root + 9}, r.range(104, 116), 700);  // held, then a rest
+        } else {
+            b.chord(t0 + 1200, {root, root + 3, root + 7}, r.range(110, 122), 110);
+            b.chord(t0 + 1680, {root, root + 4, root + 7}, r.range(110, 122), 110);
+        }
+    }
+}
+
+void SaxBallad(Builder& b, Rng& r, int bars)
+{
+    static constexpr int kLine[] = {58, 63, 65, 62, 60, 67, 65, 63};
+    std::uint32_t t = kStart;
+    const std::uint32_t end = kStart + kBar * std::uint32_t(bars);
+    for (int i = 0; t < end; ++i) {
+        const std::uint32_t dur = (i % 3 == 2) ? 1440 : (r.chance(50) ? 480 : 960);
+        const int key = kLine[i % 8] + (i % 5 == 4 ? 5 : 0);  // now and then a leap up
+        if (i % 2 == 1 && t + 480 < end) {  // two eighths leading into the long note
+            b.add(t, key - 2, r.range(54, 70), 220);
+            b.add(t + 240, key - 1, r.range(56, 72), 220);
+            t += 480;
+        }
+        b.add(t, key, r.range(58, 84), std::min(dur, end - t) - 30);
+        t += dur + (i % 4 == 3 ? kBeat : 0);
+    }
+}
+
+void SaxBebop(Builder& b, Rng& r, int bars)
+{
+    int key = 62;
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        int e = 0;
+        if (r.chance(50)) {  // a triplet turn on the first beat
+            for (int k = 0; k < 3; ++k) b.add(t0 + 160u * std::uint32_t(k), key + (k == 1 ? 1 : 0), 88, 150);
+            e = 2;
+        }
+        for (; e < (bar % 2 == 1 ? 6 : 8); ++e) {
+            key += r.chance(50) ? (r.chance(70) ? 1 : 3) : -(r.chance(70) ? 1 : 4);
+            key = std::clamp(key, 52, 76);
+            b.add(t0 + 240u * std::uint32_t(e), key, e % 2 == 1 ? r.range(92, 104) : r.range(78, 90), 220);
+        }
+    }
+}
+
+void ScatLine(Builder& b, Rng& r, int bars)
+{
+    int key = 65;
+    std::uint32_t t = kStart;
+    const std::uint32_t end = kStart + kBar * std::uint32_t(bars);
+    while (t < end) {
+        const std::uint32_t len = r.chance(60) ? 240 : 480;
+        key = std::clamp(key + r.range(-3, 3), 57, 76);
+        b.add(t, key, r.range(70, 100), len - (r.chance(50) ? 20 : 60));
+        t += len + (r.chance(15) ? 480 : 0);
+    }
+}
+
+void RockGroove(Builder& b, Rng& r, int bars)
+{
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar == 0) b.add(t0, 49, 112, 60);
+        const bool fill = bar == bars - 1;
+        for (int e = 0; e < 8; ++e) {
+            const std::uint32_t t = t0 + 240u * std::uint32_t(e);
+            if (fill && e >= 4) break;
+            b.add(t, (bar == 1 && e == 7) ? 46 : 42, e % 2 == 0 ? r.range(78, 90) : r.range(56, 66), 60);
+        }
+        b.add(t0, 36, r.range(104, 116), 60);
+        b.add(t0 + 2 * kBeat, 36, r.range(98, 110), 60);
+        if (r.chance(50)) b.add(t0 + 2 * kBeat + 240, 36, r.range(84, 96), 60);
+        b.add(t0 + kBeat, 38, r.range(108, 118), 60);
+        if (!fill) {
+            b.add(t0 + 3 * kBeat, 38, r.range(108, 118), 60);
+            if (r.chance(50)) b.add(t0 + 3 * kBeat + 360, 38, r.range(34, 46), 40);  // a ghost
+            continue;
+        }
+        static constexpr int kToms[] = {38, 38, 38, 38, 48, 47, 45, 43};
+        for (int s = 0; s < 8; ++s)
+            b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kToms[s], s == 3 ? 118 : r.range(84, 104), 60);
+    }
+    b.add(kStart + kBar * std::uint32_t(bars), 49, 118, 60);
+    b.add(kStart + kBar * std::uint32_t(bars), 36, 112, 60);
+}
+
+void BrushGroove(Builder& b, Rng& r, int bars)
+{
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        for (int beat = 0; beat < 4; ++beat) {
+            const std::uint32_t t = t0 + kBeat * std::uint32_t(beat);
+            b.add(t, 51, beat % 2 == 1 ? r.range(70, 80) : r.range(60, 70), 120);
+            if (beat % 2 == 1) b.add(t + 320, 51, r.range(50, 60), 100);  // the swung "and"
+            b.add(t, 38, r.range(40, 50), 60);  // brush tap
+            if (beat % 2 == 0) b.add(t, 36, r.range(56, 66), 60);
+            else b.add(t, 44, r.range(64, 74), 60);
+        }
+        if (r.chance(50)) b.add(t0 + 3 * kBeat + 320, 38, r.range(26, 34), 40);
+    }
+}
+
+qvtest::Bytes Smf(const std::vector<StyleNote>& notes, std::uint8_t ch, int bpm)
+{
+    struct Ev {
+        std::uint32_t tick;
+        int order;  // note-offs first at one tick
+        qvtest::Bytes bytes;
+    };
+    std::vector<Ev> evs;
+    for (const StyleNote& n : notes) {
+        evs.push_back({n.tick, 1, {std::uint8_t(0x90 | ch), n.key, n.velo}});
+        evs.push_back({n.tick + n.dur, 0, {std::uint8_t(0x80 | ch), n.key, 0}});
+    }
+    std::stable_sort(evs.begin(), evs.end(),
+                     [](const Ev& a, const Ev& b) { return std::tie(a.tick, a.order) < std::tie(b.tick, b.order); });
+    qvtest::TrackBytes track;
+    track.Tempo(0, static_cast<std::uint32_t>(60000000 / bpm)).TimeSig(0, 4, 2);
+    for (const Ev& e : evs) track.At(e.tick, e.bytes);
+    track.End(evs.empty() ? 0 : evs.back().tick);
+    return qvtest::SmfBytes().Header(0, 1, StyleDivision).Track(track).Data();
+}
+
+struct StyleInfo {
+    Style style;
+    std::string_view name;
+    int bpm;
+    bool drums;
+    void (*write)(Builder&, Rng&, int);
+};
+
+constexpr StyleInfo kStyles[] = {
+    {Style::RockRhythm, "rock-rhythm", 120, false, RockRhythm},
+    {Style::RockSolo, "rock-solo", 100, false, RockSolo},
+    {Style::FolkStrum, "folk-strum", 100, false, FolkStrum},
+    {Style::WalkingBass, "walking-bass", 130, false, WalkingBass},
+    {Style::FunkBass, "funk-bass", 100, false, FunkBass},
+    {Style::StringPads, "string-pads", 80, false, StringPads},
+    {Style::HornStabs, "horn-stabs", 120, false, HornStabs},
+    {Style::SaxBallad, "sax-ballad", 70, false, SaxBallad},
+    {Style::SaxBebop, "sax-bebop", 200, false, SaxBebop},
+    {Style::ScatLine, "scat-line", 110, false, ScatLine},
+    {Style::RockGroove, "rock-groove", 120, true, RockGroove},
+    {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
+};
+
+const StyleInfo* Info(Style style)
+{
+    for (const StyleInfo& info : kStyles)
+        if (info.style == style) return &info;
+    return nullptr;
+}
+
+} // namespace
+
+std::string_view styleName(Style style)
+{
+    const StyleInfo* info = Info(style);
+    return info ? info->name : std::string_view();
+}
+
+bool styleByName(std::string_view name, Style* style)
+{
+    for (const StyleInfo& info : kStyles) {
+        if (info.name != name) continue;
+        if (style) *style = info.style;
+        return true;
+    }
+    return false;
+}
+
+StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
+{
+    StyleSong song;
+    const StyleInfo* info = Info(style);
+    if (!info) return song;
+    song.style = style;
+    song.bpm = info->bpm;
+    song.channel = info->drums ? kDrumChannel : 0;
+    song.bars = std::max(bars, 1);
+    Rng rng(seed, style);
+    Builder builder{song.notes};
+    info->write(builder, rng, song.bars);
+    std::stable_sort(song.notes.begin(), song.notes.end(), [](const StyleNote& a, const StyleNote& b) {
+        return std::tie(a.tick, a.key) < std::tie(b.tick, b.key);
+    });
+    song.smf = Smf(song.notes, song.channel, song.bpm);
+    return song;
+}
+
+std::vector<Style> stylesForVoiceType(int voiceType)
+{
+    switch (voiceType) {
+    case 0: case 1: case 2: case 7: case 8:  // nylon, steel, 12-string, mandolin, ukulele
+        return {Style::FolkStrum, Style::RockSolo};
+    case 3: case 4: case 5: case 6:  // clean, overdrive, distortion, jazz
+        return {Style::RockRhythm, Style::RockSolo};
+    case 9: case 12:  // acoustic, fretless
+        return {Style::WalkingBass};
+    case 10: case 11:  // electric, pick
+        return {Style::WalkingBass, Style::FunkBass};
+    case 13: return {Style::StringPads};
+    case 14: return {Style::StringPads, Style::ScatLine};
+    case 15: return {Style::HornStabs};
+    case 16: return {Style::HornStabs, Style::SaxBebop};
+    case 17: return {Style::SaxBallad, Style::SaxBebop};
+    case 18: return {Style::ScatLine};
+    case 19: case 22: return {Style::RockGroove};
+    case 20: case 21: return {Style::BrushGroove};
+    default: return {};
+    }
+}

@@ -1,0 +1,61 @@
+// Small generated songs in the playing styles the built-in rule scripts are written for.
+//
+// The property tests of the scripts, the rule-set coverage rates and the articulation-report
+// tool convert them. A style song is one part on one channel (drums on channel 9) at 480 ticks
+// per quarter in 4/4, a few bars long; the same style and seed always give the same bytes.
+#pragma once
+
+#include "SmfBytes.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+enum class Style {
+    RockRhythm,   // palm-muted power-chord eighths, accented downbeats
+    RockSolo,     // pentatonic runs, grace pairs, bend figures, held notes before rests
+    FolkStrum,    // six-note open chords strummed down and up
+    WalkingBass,  // crotchet lines of chord tones and chromatic approaches
+    FunkBass,     // sixteenths with ghost notes and octave pops
+    StringPads,   // three- and four-note chords held over bars, a legato top line
+    HornStabs,    // short loud off-beat chords, long notes ending phrases
+    SaxBallad,    // slow long notes, leaps up, soft dynamics
+    SaxBebop,     // fast eighth lines with chromatic approaches and triplet turns
+    ScatLine,     // short syllable notes in eighths and crotchets
+    RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill
+    BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat
+};
+
+inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
+                                      Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
+                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove};
+
+struct StyleNote {
+    std::uint32_t tick = 0;  // at 480 per quarter
+    std::uint8_t key = 60;
+    std::uint8_t velo = 100;
+    std::uint32_t dur = 240;
+};
+
+struct StyleSong {
+    Style style = Style::RockRhythm;
+    int bpm = 120;
+    std::uint8_t channel = 0;
+    int bars = 0;
+    std::vector<StyleNote> notes;  // in onset order, then key
+    qvtest::Bytes smf;             // format 0: tempo, 4/4, the notes
+};
+
+inline constexpr std::uint16_t StyleDivision = 480;
+
+// "rock-rhythm", "walking-bass", ...; empty for none.
+std::string_view styleName(Style style);
+// The style named name; false when no style has that name.
+bool styleByName(std::string_view name, Style* style);
+
+// The song of a style for a seed: bars bars (at least 1).
+StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
+
+// The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others
+// none).
+std::vector<Style> stylesForVoiceType(int voiceType);
