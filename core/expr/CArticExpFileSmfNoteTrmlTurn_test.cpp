@@ -26,41 +26,15 @@ using qvtest::Events;
 using Notes = std::vector<std::tuple<std::int64_t, int, int>>;
 
 // A template note: tick, key, gate, velocity.
-struct TNote {
-    std::uint32_t t;
-    std::uint8_t key;
-    std::uint32_t gate;
-    std::uint8_t velocity;
-};
+using TNote = qvtest::PhraseLibFolder::Note;
 
 class ExpTrmlTurn : public qvtest::ExpStageTestFixture {
 protected:
     // A one-track template of notes and text events (tick, text).
     void WriteTemplate(const std::string& name, const std::vector<TNote>& notes,
-                       const std::vector<std::pair<std::uint32_t, std::string>>& texts = {})
+                       const qvtest::PhraseLibFolder::Texts& texts = {})
     {
-        // (tick, order, bytes): note-offs before texts before note-ons at one tick.
-        std::vector<std::tuple<std::uint32_t, int, qvtest::Bytes>> events;
-        for (const TNote& n : notes) {
-            events.push_back({n.t, 2, {0x90, n.key, n.velocity}});
-            events.push_back({n.t + n.gate, 0, {0x80, n.key, 0}});
-        }
-        for (const auto& [t, text] : texts) {
-            qvtest::Bytes e = {0xFF, 0x01, static_cast<std::uint8_t>(text.size())};
-            e.insert(e.end(), text.begin(), text.end());
-            events.push_back({t, 1, e});
-        }
-        std::stable_sort(events.begin(), events.end(), [](const auto& x, const auto& y) {
-            return std::tie(std::get<0>(x), std::get<1>(x)) < std::tie(std::get<0>(y), std::get<1>(y));
-        });
-        qvtest::TrackBytes track;
-        std::uint32_t last = 0;
-        for (const auto& [t, order, bytes] : events) {
-            track.At(t, bytes);
-            last = t;
-        }
-        track.End(last);
-        lib.Write(name, qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data());
+        lib.WriteNotes(name, notes, texts);
     }
     // Four notes 120 apart, velocities 100, 90, 80, 70.
     void WriteFourNotes(const std::string& name)

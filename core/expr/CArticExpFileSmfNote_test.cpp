@@ -24,41 +24,15 @@ using qvtest::Events;
 // (time, key, gate) of notes.
 using Notes = std::vector<std::tuple<std::int64_t, int, std::int64_t>>;
 
-struct TmplNote {
-    std::uint32_t t;
-    std::uint8_t key;
-    std::uint32_t gate;
-    std::uint8_t velocity = 100;
-};
-using Texts = std::vector<std::pair<std::uint32_t, std::string>>;
+using TmplNote = qvtest::PhraseLibFolder::Note;
+using Texts = qvtest::PhraseLibFolder::Texts;
 
 class NoteExp : public qvtest::ExpStageTestFixture {
 protected:
     // A one-track template at 480 ticks per quarter: the notes and the text events.
     void Write(const std::string& name, const std::vector<TmplNote>& notes, const Texts& texts = {})
     {
-        // (tick, order at the tick: offs, texts, ons) -> bytes
-        std::vector<std::tuple<std::uint32_t, int, qvtest::Bytes>> events;
-        for (const TmplNote& n : notes) {
-            events.push_back({n.t, 2, {0x90, n.key, n.velocity}});
-            events.push_back({n.t + n.gate, 0, {0x80, n.key, 0}});
-        }
-        for (const auto& [t, text] : texts) {
-            qvtest::Bytes meta = {0xFF, 0x01, static_cast<std::uint8_t>(text.size())};
-            meta.insert(meta.end(), text.begin(), text.end());
-            events.push_back({t, 1, meta});
-        }
-        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
-            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
-        });
-        qvtest::TrackBytes track;
-        std::uint32_t last = 0;
-        for (const auto& [t, order, bytes] : events) {
-            track.At(t, bytes);
-            last = t;
-        }
-        track.End(last);
-        lib->Write(name, qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data());
+        lib->WriteNotes(name, notes, texts);
     }
     // (time, key, gate) of the block's notes.
     Notes NotesNow() const

@@ -3,7 +3,7 @@
 // While it lives the engine's library folder (CArticUtil::SetLibPath) is a fresh folder under the
 // system's temporary folder and the phrase-file cache is empty; Write puts a file there (bytes
 // from SmfBytes, or a one-track format-0 file at 480 ticks per quarter made of pitch bends or
-// changes of one controller). The folder, the previous library folder and the cache are put
+// changes of one controller, or notes and text events). The folder, the previous library folder and the cache are put
 // back when it goes.
 #pragma once
 
@@ -14,10 +14,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,13 @@ namespace qvtest {
 class PhraseLibFolder {
 public:
     using Points = std::vector<std::pair<std::uint32_t, int>>;
+    struct Note {
+        std::uint32_t t;
+        std::uint8_t key;
+        std::uint32_t gate;
+        std::uint8_t velocity = 100;
+    };
+    using Texts = std::vector<std::pair<std::uint32_t, std::string>>;
 
     PhraseLibFolder() : m_saved(CArticUtil::GetLibPath())
     {
@@ -68,6 +77,31 @@ public:
         TrackBytes track;
         for (const auto& [tick, v] : points) track.Control(tick, 0, controller, static_cast<std::uint8_t>(v));
         return Write(name, OneTrack(track, points.empty() ? 0 : points.back().first));
+    }
+
+    // Notes and text events; at one tick note-offs come first, then texts, then note-ons.
+    std::string WriteNotes(const std::string& name, const std::vector<Note>& notes, const Texts& texts = {}) const
+    {
+        std::vector<std::tuple<std::uint32_t, int, Bytes>> events;
+        for (const Note& n : notes) {
+            events.push_back({n.t, 2, {0x90, n.key, n.velocity}});
+            events.push_back({n.t + n.gate, 0, {0x80, n.key, 0}});
+        }
+        for (const auto& [t, text] : texts) {
+            Bytes meta = {0xFF, 0x01, static_cast<std::uint8_t>(text.size())};
+            meta.insert(meta.end(), text.begin(), text.end());
+            events.push_back({t, 1, meta});
+        }
+        std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        });
+        TrackBytes track;
+        std::uint32_t last = 0;
+        for (const auto& [t, order, bytes] : events) {
+            track.At(t, bytes);
+            last = t;
+        }
+        return Write(name, OneTrack(track, last));
     }
 
 private:
