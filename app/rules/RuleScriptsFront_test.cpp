@@ -1,6 +1,8 @@
-// Every built-in script through the driver and the staged front on a played song of a few
-// thousand notes: the run succeeds and every expression line the rules hand over names a class
-// the loaders build (no unknown-class report, no refused line).
+// Every built-in script through the driver and the staged front on a played song: the run
+// succeeds and every expression line the rules hand over names a class the loaders build (no
+// unknown-class report, no refused line). Each script plays its trigger phrases until a few
+// hundred notes; the lines repeat after one pass, so only the largest script also runs on a song
+// of several thousand notes.
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 
@@ -26,7 +28,8 @@
 
 namespace {
 
-constexpr int kNotes = 3000;
+constexpr int kNotes = 300;
+constexpr int kLongSongNotes = 3000;
 
 // The script's song at 480 ticks per quarter on ch, at least count notes: for a kit every key in
 // turn, an eighth apart; otherwise the phrases that make each set with expression lines fire
@@ -97,25 +100,27 @@ struct CheckingProc : CQuorvelProc {
     }
 };
 
-struct ScriptsThroughTheFront : ::testing::TestWithParam<const char*> {
+template <class Base>
+struct ThroughTheFront : Base {
     static void SetUpTestSuite() { GetQuorvelApp().InitInstance(); }
     void TearDown() override { CArticErr::Delete(); }
 };
+using ScriptsThroughTheFront = ThroughTheFront<::testing::TestWithParam<const char*>>;
+using LongSongThroughTheFront = ThroughTheFront<::testing::Test>;
 
-} // namespace
-
-TEST_P(ScriptsThroughTheFront, HandsOverOnlyLinesOfBuiltClasses)
+// Runs the script name on its song of at least count notes.
+void RunThroughTheFront(const char* scriptName, int count)
 {
     const RuleFileList files;
-    const RuleFile* script = files.Find(GetParam());
+    const RuleFile* script = files.Find(scriptName);
     ASSERT_NE(script, nullptr);
-    const std::string name = GetParam();
+    const std::string name = scriptName;
     // "Debug" is named by no voice: it runs on the guitar song of "01". Kits play on the drum
     // channel.
-    RuleScriptPlan plan = ruleScriptPlan(GetParam());
+    RuleScriptPlan plan = ruleScriptPlan(scriptName);
     if (plan.family == RuleFamily::Debug) plan = ruleScriptPlan("01");
     const std::uint8_t ch = plan.family == RuleFamily::Kit ? 9 : 3;
-    const qvtest::Bytes smf = ScriptSong(plan, ch, kNotes);
+    const qvtest::Bytes smf = ScriptSong(plan, ch, count);
 
     CheckingProc proc;
     proc.PresetPreference();
@@ -139,6 +144,12 @@ TEST_P(ScriptsThroughTheFront, HandsOverOnlyLinesOfBuiltClasses)
     }
     proc.SetManager(nullptr);
 }
+
+} // namespace
+
+TEST_P(ScriptsThroughTheFront, HandsOverOnlyLinesOfBuiltClasses) { RunThroughTheFront(GetParam(), kNotes); }
+
+TEST_F(LongSongThroughTheFront, TheLargestScriptOnSeveralThousandNotes) { RunThroughTheFront("01", kLongSongNotes); }
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, ScriptsThroughTheFront, ::testing::ValuesIn(std::begin(RuleFileNames), std::end(RuleFileNames)),
                          [](const ::testing::TestParamInfo<const char*>& info) {
