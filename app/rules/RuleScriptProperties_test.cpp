@@ -171,6 +171,22 @@ TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
     int ghosts = 0;
     for (const StyleNote& n : makeStyleSong(Style::FunkBass, 1).notes) ghosts += n.velo <= 45;
     EXPECT_GE(ghosts, 4);
+    // Line styles tie held notes: a repeat of a key within 10 ticks of its end, once on a bar
+    // line at much the same velocity and once restruck softly (at most 0.7 of the first).
+    for (Style style : {Style::RockSolo, Style::WalkingBass, Style::StringPads, Style::HornStabs, Style::SaxBallad,
+                        Style::ScatLine}) {
+        SCOPED_TRACE(std::string(styleName(style)));
+        const StyleSong song = makeStyleSong(style, 1);
+        int onBar = 0, soft = 0;
+        for (const StyleNote& a : song.notes)
+            for (const StyleNote& b : song.notes) {
+                if (a.key != b.key || b.tick < a.tick + a.dur || b.tick > a.tick + a.dur + 10) continue;
+                if (b.velo * 10 <= a.velo * 7) ++soft;
+                else if (b.tick % (4 * StyleDivision) == 0) ++onBar;
+            }
+        EXPECT_GE(onBar, 1);
+        EXPECT_GE(soft, 1);
+    }
     EXPECT_FALSE(styleByName("polka", nullptr));
     for (int type = 0; type <= 22; ++type) EXPECT_FALSE(stylesForVoiceType(type).empty()) << "voice type " << type;
 }
@@ -530,7 +546,20 @@ std::set<int> AnalysisSets(const RuleFile& file)
     return sets;
 }
 
-enum class RowKind { Family, Reserve, Analysis };
+// Layer rows: commits, the pitch-bend reset and "init_cc" of the shared layer, which fire only on
+// notes a family row planned or curved; their rates are checked, their silence is not.
+enum class RowKind { Family, Reserve, Analysis, Layer };
+
+const char* KindName(RowKind kind)
+{
+    switch (kind) {
+    case RowKind::Reserve: return "reserve";
+    case RowKind::Analysis: return "analysis";
+    case RowKind::Layer: return "layer";
+    case RowKind::Family: break;
+    }
+    return "family";
+}
 
 struct RateRow {
     std::string script;
@@ -584,6 +613,19 @@ void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::v
     }
 }
 
+// A kit part playing every key once, a sixteenth apart, at a middle velocity: each deleted-key
+// row of a kit script fires on it.
+StyleSong EveryKeySong()
+{
+    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    for (int key = 0; key < 128; ++key)
+        song.notes.push_back({std::uint32_t(4 * StyleDivision + key * StyleDivision / 4), std::uint8_t(key), 90, 60});
+    song.bars = 1 + 128 / 16;  // the empty bar, then eight of sixteenths
+    return song;
+}
+
 std::vector<RateRow> MeasureAll()
 {
     std::vector<RateRow> all;
@@ -596,13 +638,15 @@ std::vector<RateRow> MeasureAll()
         std::vector<RateRow> rows;
         const std::set<int> analysis = AnalysisSets(*file);
         for (const RuleSetPlan& set : plan.sets) {
-            const RowKind kind = IsReserve(set) ? RowKind::Reserve
+            const RowKind kind = IsReserve(set)            ? RowKind::Reserve
                                  : analysis.count(set.no) ? RowKind::Analysis
+                                 : set.needsPlan          ? RowKind::Layer
                                                           : RowKind::Family;
             rows.push_back({name, set.no, set.name.toStdString(), kind, 0, 0});
         }
         std::vector<StyleSong> songs;
         for (Style style : sc.styles) songs.push_back(makeStyleSong(style, kSongSeed));
+        if (sc.family == RuleFamily::Kit && !songs.empty()) songs.push_back(EveryKeySong());
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }
@@ -614,8 +658,9 @@ const char kRateHeader[] =
     "# (fired) among the notes of its script's style songs (notes), measured by\n"
     "# the rule loop on the static engine over the songs in one part (seed 1, grouping time 240).\n"
     "# Reserve rows and analysis rows (probability 0: they only write slots) are listed but not\n"
-    "# checked. Rewrite it on purpose, with the change that moves\n"
-    "# the rates:\n"
+    "# checked; layer rows (commits, pitch-bend reset, range set-up: they fire only after a family\n"
+    "# row plans or curves) are checked for moved rates, not for silence. Rewrite it on purpose,\n"
+    "# with the change that moves the rates:\n"
     "#   QV_WRITE_RULE_SET_RATES=1 build/test/app/rules/app_rules_harness_tests --gtest_filter='*RuleSetCoverage*'\n"
     "# script\tset\tname\tkind\tfired\tnotes\n";
 
@@ -635,7 +680,8 @@ std::map<std::string, RateRow> ReadRates(const char* path)
         std::getline(fields, r.name, '\t');
         std::getline(fields, kind, '\t');
         fields >> r.fired >> r.notes;
-        r.kind = kind == "reserve" ? RowKind::Reserve : kind == "analysis" ? RowKind::Analysis : RowKind::Family;
+        for (RowKind k : {RowKind::Reserve, RowKind::Analysis, RowKind::Layer})
+            if (kind == KindName(k)) r.kind = k;
         rows[r.Key()] = r;
     }
     return rows;
@@ -654,7 +700,7 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
         out << kRateHeader;
         for (const RateRow& r : measured)
             out << r.script << '\t' << r.set << '\t' << r.name << '\t'
-                << (r.kind == RowKind::Reserve ? "reserve" : r.kind == RowKind::Analysis ? "analysis" : "family") << '\t'
+                << KindName(r.kind) << '\t'
                 << r.fired << '\t' << r.notes << '\n';
         ASSERT_TRUE(out.good()) << QV_RULE_SET_RATES;
         GTEST_SKIP() << "rates written to " << QV_RULE_SET_RATES;
@@ -671,8 +717,8 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
             unlisted.push_back(r.Key());
             continue;
         }
-        if (r.kind != RowKind::Family) continue;
-        if (r.fired == 0) {
+        if (r.kind != RowKind::Family && r.kind != RowKind::Layer) continue;
+        if (r.kind == RowKind::Family && r.fired == 0) {
             ++silentPerScript[r.script];
             if (!ExpectedToFail(r.script, Property::Coverage)) silent.push_back(r.Key());
         }
