@@ -50,19 +50,9 @@ struct ExpectedFailure {
     Property property;
     const char* scripts;  // names separated by spaces
 };
-const ExpectedFailure kExpectedToFail[] = {
-    // family sets that fire on no style song: kit deletion rows (keys the grooves never play),
-    // the commits of plans no family row makes yet, ties, resets after curves, "init_cc"
-    {Property::Coverage,
-     "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 "
-     "127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_77_1 "
-     "127_08_77_2 127_08_77_3 127_08_77_4 127_08_77_5 17 18 18_1 18_2 18_3 19 19_1 20 49_0_2 "
-     "49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 55_6 57 57_1 "
-     "57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_0_14 8_0_21 8_10_2 8_10_4 8_11_2 8_13_2 8_2_19 "
-     "8_2_19_1 8_2_50_1 8_2_50_2 8_2_50_3 8_3_18 8_3_18_1 8_3_19 8_4_13 8_4_18 8_4_19 "
-     "8_4_50_1 8_4_50_2 8_4_50_3 8_5_18 8_5_19 Debug L96_01 L96_02 L96_03 L96_04 L96_05 "
-     "L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
-};
+// None today: every family set fires on its script's style songs (kit scripts also on a part
+// playing every key once).
+const std::vector<ExpectedFailure> kExpectedToFail = {};
 
 // The families whose solo-guitar rates are checked (none until the guitar issue lands).
 const std::set<RuleFamily> kRatesOn = {};
