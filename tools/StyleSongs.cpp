@@ -43,6 +43,23 @@ struct Builder {
     {
         for (int k : keys) add(tick, k, velo, dur);
     }
+    // A tied ending from bar line t, as players and notation programs write held notes: the last
+    // note before t (the top of a chord) is held to t and joined there by its key at much the
+    // same velocity for a beat; after a beat's rest the key again for a beat, restruck softly
+    // for its second beat.
+    void tiedEnding(std::uint32_t t)
+    {
+        auto last = notes.end();
+        for (auto it = notes.begin(); it != notes.end(); ++it)
+            if (it->tick < t && (last == notes.end() || std::tie(it->tick, it->key) > std::tie(last->tick, last->key)))
+                last = it;
+        if (last == notes.end()) return;
+        last->dur = t - last->tick;
+        const int key = last->key, velo = last->velo * 9 / 10;
+        add(t, key, velo, StyleDivision);
+        add(t + 2 * StyleDivision, key, velo, StyleDivision);
+        add(t + 3 * StyleDivision, key, velo / 2, StyleDivision - 60);
+    }
 };
 
 void RockRhythm(Builder& b, Rng& r, int bars)
@@ -74,6 +91,10 @@ void RockSolo(Builder& b, Rng& r, int bars)
     };
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar > 0 && bar == bars - 1) {
+            b.tiedEnding(t0);
+            break;
+        }
         switch (r.below(3)) {
         case 0:  // an eighth run into a held note
             for (int e = 0; e < 6; ++e) b.add(t0 + 240u * std::uint32_t(e), step(r.chance(60) ? 1 : -1), r.range(78, 100), 225);
@@ -124,6 +145,10 @@ void WalkingBass(Builder& b, Rng& r, int bars)
     static constexpr int kRoots[] = {43, 36, 41, 38};  // G C F D
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar > 0 && bar == bars - 1) {  // the last approach note pushed over the bar line
+            b.tiedEnding(t0);
+            break;
+        }
         const int root = kRoots[bar % 4];
         const int nextRoot = kRoots[(bar + 1) % 4];
         const int third = root + (r.chance(50) ? 3 : 4);
@@ -163,7 +188,8 @@ void StringPads(Builder& b, Rng& r, int bars)
         const int velo = r.range(62, 78);
         b.chord(t0, kLow[std::size_t(bar % 4)], velo, kBar - 4);
         if (bar == bars - 1) {
-            b.add(t0, kTop[(2 * bar) % 8], velo + 4, kBar - 4);
+            if (bar > 0) b.tiedEnding(t0);  // the top line holds over the last chord
+            else b.add(t0, kTop[(2 * bar) % 8], velo + 4, kBar - 4);
             continue;
         }
         b.add(t0, kTop[(2 * bar) % 8], velo + 6, 2 * kBeat);
@@ -175,6 +201,10 @@ void HornStabs(Builder& b, Rng& r, int bars)
 {
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar > 0 && bar == bars - 1) {
+            b.tiedEnding(t0);
+            break;
+        }
         const int root = 60 + (bar % 2 == 0 ? 0 : 5);
         b.chord(t0, {root, root + 4, root + 7}, r.range(98, 108), 200);
         b.chord(t0 + 720, {root, root + 4, root + 7}, r.range(110, 122), 110);
@@ -191,7 +221,7 @@ void SaxBallad(Builder& b, Rng& r, int bars)
 {
     static constexpr int kLine[] = {58, 63, 65, 62, 60, 67, 65, 63};
     std::uint32_t t = kStart;
-    const std::uint32_t end = kStart + kBar * std::uint32_t(bars);
+    const std::uint32_t end = kStart + kBar * std::uint32_t(bars > 1 ? bars - 1 : bars);
     for (int i = 0; t < end; ++i) {
         const std::uint32_t dur = (i % 3 == 2) ? 1440 : (r.chance(50) ? 480 : 960);
         const int key = kLine[i % 8] + (i % 5 == 4 ? 5 : 0);  // now and then a leap up
@@ -203,6 +233,7 @@ void SaxBallad(Builder& b, Rng& r, int bars)
         b.add(t, key, r.range(58, 84), std::min(dur, end - t) - 30);
         t += dur + (i % 4 == 3 ? kBeat : 0);
     }
+    if (bars > 1) b.tiedEnding(end);
 }
 
 void SaxBebop(Builder& b, Rng& r, int bars)
@@ -227,13 +258,14 @@ void ScatLine(Builder& b, Rng& r, int bars)
 {
     int key = 65;
     std::uint32_t t = kStart;
-    const std::uint32_t end = kStart + kBar * std::uint32_t(bars);
+    const std::uint32_t end = kStart + kBar * std::uint32_t(bars > 1 ? bars - 1 : bars);
     while (t < end) {
         const std::uint32_t len = r.chance(60) ? 240 : 480;
         key = std::clamp(key + r.range(-3, 3), 57, 76);
         b.add(t, key, r.range(70, 100), len - (r.chance(50) ? 20 : 60));
         t += len + (r.chance(15) ? 480 : 0);
     }
+    if (bars > 1) b.tiedEnding(end);
 }
 
 void RockGroove(Builder& b, Rng& r, int bars)
@@ -256,9 +288,10 @@ void RockGroove(Builder& b, Rng& r, int bars)
             if (r.chance(50)) b.add(t0 + 3 * kBeat + 360, 38, r.range(34, 46), 40);  // a ghost
             continue;
         }
-        static constexpr int kToms[] = {38, 38, 38, 38, 48, 47, 45, 43};
+        // The fill opens with a rimshot on the other snare and lands an accent before the toms.
+        static constexpr int kToms[] = {40, 38, 38, 38, 48, 47, 45, 43};
         for (int s = 0; s < 8; ++s)
-            b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kToms[s], s == 3 ? 118 : r.range(84, 104), 60);
+            b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kToms[s], s == 0 ? 116 : s == 3 ? 118 : r.range(84, 104), 60);
     }
     b.add(kStart + kBar * std::uint32_t(bars), 49, 118, 60);
     b.add(kStart + kBar * std::uint32_t(bars), 36, 112, 60);
@@ -272,7 +305,10 @@ void BrushGroove(Builder& b, Rng& r, int bars)
             const std::uint32_t t = t0 + kBeat * std::uint32_t(beat);
             b.add(t, 51, beat % 2 == 1 ? r.range(70, 80) : r.range(60, 70), 120);
             if (beat % 2 == 1) b.add(t + 320, 51, r.range(50, 60), 100);  // the swung "and"
-            b.add(t, 38, r.range(40, 50), 60);  // brush tap
+            if (bar > 0 && bar == bars - 1 && beat >= 2)  // the fill: slaps on both snares
+                b.add(t, beat == 2 ? 38 : 40, 114 + beat, 60);
+            else
+                b.add(t, 38, r.range(40, 50), 60);  // brush tap
             if (beat % 2 == 0) b.add(t, 36, r.range(56, 66), 60);
             else b.add(t, 44, r.range(64, 74), 60);
         }

@@ -13,17 +13,17 @@
 
 enum class Style {
     RockRhythm,   // palm-muted power-chord eighths, accented downbeats
-    RockSolo,     // pentatonic runs, grace pairs, bend figures, held notes before rests
+    RockSolo,     // pentatonic runs, grace pairs, bend figures, held notes before rests, a tied ending
     FolkStrum,    // six-note open chords strummed down and up
-    WalkingBass,  // crotchet lines of chord tones and chromatic approaches
+    WalkingBass,  // crotchet lines of chord tones and chromatic approaches, a tied ending
     FunkBass,     // sixteenths with ghost notes and octave pops
-    StringPads,   // three- and four-note chords held over bars, a legato top line
-    HornStabs,    // short loud off-beat chords, long notes ending phrases
-    SaxBallad,    // slow long notes, leaps up, soft dynamics
+    StringPads,   // three- and four-note chords held over bars, a legato top line tied at the end
+    HornStabs,    // short loud off-beat chords, long notes ending phrases, a tied ending
+    SaxBallad,    // slow long notes, leaps up, soft dynamics, a tied ending
     SaxBebop,     // fast eighth lines with chromatic approaches and triplet turns
-    ScatLine,     // short syllable notes in eighths and crotchets
-    RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill
-    BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat
+    ScatLine,     // short syllable notes in eighths and crotchets, a tied ending
+    RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
+    BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,

@@ -50,19 +50,9 @@ struct ExpectedFailure {
     Property property;
     const char* scripts;  // names separated by spaces
 };
-const ExpectedFailure kExpectedToFail[] = {
-    // family sets that fire on no style song: kit deletion rows (keys the grooves never play),
-    // the commits of plans no family row makes yet, ties, resets after curves, "init_cc"
-    {Property::Coverage,
-     "01 01_1 01_2 01_3 01_4 02 02_1 02_2 02_3 02_4 03 04 04_1 04_2 04_3 04_4 04_6 05 07 "
-     "127_08_18_1 127_08_18_2 127_08_18_3 127_08_18_4 127_08_18_5 127_08_76_1 127_08_77_1 "
-     "127_08_77_2 127_08_77_3 127_08_77_4 127_08_77_5 17 18 18_1 18_2 18_3 19 19_1 20 49_0_2 "
-     "49_1 49_1_1 49_1_2 49_1_3 49_2 50_0_2 50_1 50_2 55_1 55_2 55_3 55_4 55_5 55_6 57 57_1 "
-     "57_2 57_2_1 57_3 57_3_1 65 83_1 83_2 8_0_14 8_0_21 8_10_2 8_10_4 8_11_2 8_13_2 8_2_19 "
-     "8_2_19_1 8_2_50_1 8_2_50_2 8_2_50_3 8_3_18 8_3_18_1 8_3_19 8_4_13 8_4_18 8_4_19 "
-     "8_4_50_1 8_4_50_2 8_4_50_3 8_5_18 8_5_19 Debug L96_01 L96_02 L96_03 L96_04 L96_05 "
-     "L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
-};
+// None today: every family set fires on its script's style songs (kit scripts also on a part
+// playing every key once).
+const std::vector<ExpectedFailure> kExpectedToFail = {};
 
 // The families whose solo-guitar rates are checked (none until the guitar issue lands).
 const std::set<RuleFamily> kRatesOn = {};
@@ -171,6 +161,22 @@ TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
     int ghosts = 0;
     for (const StyleNote& n : makeStyleSong(Style::FunkBass, 1).notes) ghosts += n.velo <= 45;
     EXPECT_GE(ghosts, 4);
+    // Line styles tie held notes: a repeat of a key within 10 ticks of its end, once on a bar
+    // line at much the same velocity and once restruck softly (at most 0.7 of the first).
+    for (Style style : {Style::RockSolo, Style::WalkingBass, Style::StringPads, Style::HornStabs, Style::SaxBallad,
+                        Style::ScatLine}) {
+        SCOPED_TRACE(std::string(styleName(style)));
+        const StyleSong song = makeStyleSong(style, 1);
+        int onBar = 0, soft = 0;
+        for (const StyleNote& a : song.notes)
+            for (const StyleNote& b : song.notes) {
+                if (a.key != b.key || b.tick < a.tick + a.dur || b.tick > a.tick + a.dur + 10) continue;
+                if (b.velo * 10 <= a.velo * 7) ++soft;
+                else if (b.tick % (4 * StyleDivision) == 0) ++onBar;
+            }
+        EXPECT_GE(onBar, 1);
+        EXPECT_GE(soft, 1);
+    }
     EXPECT_FALSE(styleByName("polka", nullptr));
     for (int type = 0; type <= 22; ++type) EXPECT_FALSE(stylesForVoiceType(type).empty()) << "voice type " << type;
 }
@@ -530,7 +536,20 @@ std::set<int> AnalysisSets(const RuleFile& file)
     return sets;
 }
 
-enum class RowKind { Family, Reserve, Analysis };
+// Layer rows: commits, the pitch-bend reset and "init_cc" of the shared layer, which fire only on
+// notes a family row planned or curved; their rates are checked, their silence is not.
+enum class RowKind { Family, Reserve, Analysis, Layer };
+
+const char* KindName(RowKind kind)
+{
+    switch (kind) {
+    case RowKind::Reserve: return "reserve";
+    case RowKind::Analysis: return "analysis";
+    case RowKind::Layer: return "layer";
+    case RowKind::Family: break;
+    }
+    return "family";
+}
 
 struct RateRow {
     std::string script;
@@ -584,6 +603,19 @@ void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::v
     }
 }
 
+// A kit part playing every key once, a sixteenth apart, at a middle velocity: each deleted-key
+// row of a kit script fires on it.
+StyleSong EveryKeySong()
+{
+    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    for (int key = 0; key < 128; ++key)
+        song.notes.push_back({std::uint32_t(4 * StyleDivision + key * StyleDivision / 4), std::uint8_t(key), 90, 60});
+    song.bars = 1 + 128 / 16;  // the empty bar, then eight of sixteenths
+    return song;
+}
+
 std::vector<RateRow> MeasureAll()
 {
     std::vector<RateRow> all;
@@ -596,13 +628,15 @@ std::vector<RateRow> MeasureAll()
         std::vector<RateRow> rows;
         const std::set<int> analysis = AnalysisSets(*file);
         for (const RuleSetPlan& set : plan.sets) {
-            const RowKind kind = IsReserve(set) ? RowKind::Reserve
+            const RowKind kind = IsReserve(set)            ? RowKind::Reserve
                                  : analysis.count(set.no) ? RowKind::Analysis
+                                 : set.needsPlan          ? RowKind::Layer
                                                           : RowKind::Family;
             rows.push_back({name, set.no, set.name.toStdString(), kind, 0, 0});
         }
         std::vector<StyleSong> songs;
         for (Style style : sc.styles) songs.push_back(makeStyleSong(style, kSongSeed));
+        if (sc.family == RuleFamily::Kit && !songs.empty()) songs.push_back(EveryKeySong());
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }
@@ -614,8 +648,9 @@ const char kRateHeader[] =
     "# (fired) among the notes of its script's style songs (notes), measured by\n"
     "# the rule loop on the static engine over the songs in one part (seed 1, grouping time 240).\n"
     "# Reserve rows and analysis rows (probability 0: they only write slots) are listed but not\n"
-    "# checked. Rewrite it on purpose, with the change that moves\n"
-    "# the rates:\n"
+    "# checked; layer rows (commits, pitch-bend reset, range set-up: they fire only after a family\n"
+    "# row plans or curves) are checked for moved rates, not for silence. Rewrite it on purpose,\n"
+    "# with the change that moves the rates:\n"
     "#   QV_WRITE_RULE_SET_RATES=1 build/test/app/rules/app_rules_harness_tests --gtest_filter='*RuleSetCoverage*'\n"
     "# script\tset\tname\tkind\tfired\tnotes\n";
 
@@ -635,7 +670,8 @@ std::map<std::string, RateRow> ReadRates(const char* path)
         std::getline(fields, r.name, '\t');
         std::getline(fields, kind, '\t');
         fields >> r.fired >> r.notes;
-        r.kind = kind == "reserve" ? RowKind::Reserve : kind == "analysis" ? RowKind::Analysis : RowKind::Family;
+        for (RowKind k : {RowKind::Reserve, RowKind::Analysis, RowKind::Layer})
+            if (kind == KindName(k)) r.kind = k;
         rows[r.Key()] = r;
     }
     return rows;
@@ -654,7 +690,7 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
         out << kRateHeader;
         for (const RateRow& r : measured)
             out << r.script << '\t' << r.set << '\t' << r.name << '\t'
-                << (r.kind == RowKind::Reserve ? "reserve" : r.kind == RowKind::Analysis ? "analysis" : "family") << '\t'
+                << KindName(r.kind) << '\t'
                 << r.fired << '\t' << r.notes << '\n';
         ASSERT_TRUE(out.good()) << QV_RULE_SET_RATES;
         GTEST_SKIP() << "rates written to " << QV_RULE_SET_RATES;
@@ -671,8 +707,8 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
             unlisted.push_back(r.Key());
             continue;
         }
-        if (r.kind != RowKind::Family) continue;
-        if (r.fired == 0) {
+        if (r.kind != RowKind::Family && r.kind != RowKind::Layer) continue;
+        if (r.kind == RowKind::Family && r.fired == 0) {
             ++silentPerScript[r.script];
             if (!ExpectedToFail(r.script, Property::Coverage)) silent.push_back(r.Key());
         }
