@@ -356,6 +356,36 @@ TEST_F(AnalysisLayer, TiesJoinRepeatsThatAreSoftOrOnABarLine)
     }
 }
 
+// Chains of three repeats where each pair qualifies for a tie (soft, or on the bar line then
+// soft): every line still loads and runs clean, and the sounding time is kept.
+TEST_F(AnalysisLayer, AChainOfTiedRepeatsRunsClean)
+{
+    const struct {
+        const char* what;
+        std::int64_t t0;
+        int v[3];
+    } cases[] = {
+        {"soft, soft", 0, {90, 40, 20}},
+        {"on the bar line, then soft", 1440, {90, 100, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArticErr::Clear();
+        qvtest::WrkModelBuilder model;
+        model.TimeSig(0, 4, 4);
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        for (int i = 0; i < 3; ++i) model.Note(blk, c.t0 + 480 * i, 64, 480, std::uint8_t(c.v[i]));
+        LayerRun rules(model.Wrk(), scriptOf(ruleScriptText("Debug")), 240);
+        EXPECT_EQ(rules.errors, 0) << firstError();
+        EXPECT_FALSE(rules.Lines("CArticExpArrayTie").empty());
+        qvtest::ExpStagedRun run(model.Wrk(), rules.exp);
+        expectCleanRoad(run);
+        std::int64_t sounding = 0;
+        for (const Played& p : notesAfter(run)) sounding += p.d;
+        EXPECT_EQ(sounding, 1440);
+    }
+}
+
 // The worked tie: E4 at 0 (480 ticks, velocity 90) and E4 at 480 (480 ticks, velocity 40) play
 // as one E4 of gate 960, and the claims say so.
 TEST_F(AnalysisLayer, TheWorkedTieBecomesOneNoteOfGate960)
