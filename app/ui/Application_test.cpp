@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -155,8 +156,9 @@ int exchangeAs(uid_t uid, const QByteArray &path, const QByteArray &bytes)
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
             _exit(2);
-        if (write(fd, bytes.constData(), std::size_t(bytes.size())) != bytes.size())
-            _exit(3);
+        // A peer that hangs up before the message is written gave no answer either.
+        if (send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) != bytes.size())
+            _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 3);
         pollfd ready{fd, POLLIN, 0};
         if (poll(&ready, 1, InstanceMessage::TimeoutMs + 3000) <= 0)
             _exit(4);
