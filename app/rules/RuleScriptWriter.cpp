@@ -2,7 +2,9 @@
 
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFileList.h"
+#include "rules/RuleFamilies.h"
 #include "rules/RuleSetGroup.h"
+#include "rules/RuleTemplateSteps.h"
 #include "song/VoiceTables.h"
 
 #include <algorithm>
@@ -79,7 +81,6 @@ const char* familyName(RuleFamily f)
     return "empty";
 }
 
-QByteArray num(int v) { return QByteArray::number(v); }
 
 // ";##InstNum:" of the trace script, named by no voice.
 constexpr int kDebugFamilyCode = 99;
@@ -89,338 +90,6 @@ struct Script {
     ScriptInfo info;
     Variant variant = variantOf({});
 };
-
-// ---- Helper subroutines of the family templates ----------------------------------------------
-//
-// Each reads the note the calling set runs for (_thisEvnt); none can fail: neighbours are tested
-// before their members are read, divisors are at least 1.
-
-using K = SubroutineDef::Kind;
-
-SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int outs,
-                     std::function<std::vector<QByteArray>(UnitWriter&, const std::vector<QByteArray>&)> body)
-{
-    SubroutineDef d;
-    d.name = name;
-    d.in = std::move(in);
-    d.outs = outs;
-    d.body = std::move(body);
-    return d;
-}
-
-// The grouping time, at least 1 tick.
-QByteArray safeGrp(UnitWriter& w)
-{
-    const QByteArray g = w.outVal();
-    w.func("CArticSrchLim( " + grpTime() + ", 1, 99999, &" + g + ")");
-    return g;
-}
-
-// 1.0 when a > b.
-QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchValMore( " + a + ", " + b + ", &" + v + ")");
-    return v;
-}
-
-// 1.0 when v equals k.
-QByteArray equals(UnitWriter& w, const QByteArray& v, int k)
-{
-    const QByteArray out = w.outVal();
-    w.func("CArticSrchValCmp( " + v + ", " + num(k) + ", 0, &" + out + ")");
-    return out;
-}
-
-// Stops the set unless v equals k.
-void require(UnitWriter& w, const QByteArray& v, int k) { w.breakIfZero(equals(w, v, k)); }
-
-// Stops the set unless the note's key lies in [lo, hi].
-void requireKeys(UnitWriter& w, int lo, int hi)
-{
-    if (lo <= 0 && hi >= 127) return;
-    const QByteArray a = w.outVal();
-    if (lo == hi) {
-        w.func("CArticSrchKeyCmp( _thisEvnt, " + num(lo) + ", &" + a + ")");
-        w.breakIfZero(a);
-        return;
-    }
-    if (lo > 0) {
-        w.func("CArticSrchKeyMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
-        w.breakIfZero(a);
-    }
-    if (hi < 127) {
-        const QByteArray b = w.outVal();
-        w.func("CArticSrchKeyLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
-        w.breakIfZero(b);
-    }
-}
-
-// Stops the set unless the note's velocity lies in [lo, hi].
-void requireVelo(UnitWriter& w, int lo, int hi)
-{
-    const QByteArray a = w.outVal();
-    if ((hi - lo) % 2 == 0) {
-        w.func("CArticSrchVeloCmp( _thisEvnt, " + num((lo + hi) / 2) + ", " + num((hi - lo) / 2) + ", &" + a + ")");
-        w.breakIfZero(a);
-        return;
-    }
-    // The steps read velocities as 8-bit numbers: no test reaches beyond 0..127.
-    if (lo > 0) {
-        w.func("CArticSrchVeloMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
-        w.breakIfZero(a);
-    }
-    if (hi < 127) {
-        const QByteArray b = w.outVal();
-        w.func("CArticSrchVeloLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
-        w.breakIfZero(b);
-    }
-}
-
-// Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).
-SubroutineDef beatClassFromContextDef()
-{
-    return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray context = w.outVal(), high = w.outVal(), beat = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
-        w.func("CArticSrchInt( " + w.val(context + " / 256") + ", &" + high + ")");
-        w.func("CArticSrchRem( " + high + ", 16, &" + beat + ")");
-        return std::vector<QByteArray>{beat};
-    });
-}
-
-SubroutineDef beatClassDef()
-{
-    // 0 bar line, 1 beat, 2 off-beat eighth, 3 anything finer; within 10 ticks of the grid. The
-    // beat is the meter's denominator, a quarter where no meter is known.
-    return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray pos = w.outVal(), meter = w.outVal(), pow = w.outVal(), den = w.outVal();
-        w.func("CArticSrchTimeFromMeas( _thisEvnt, &" + pos + ")");
-        w.func("CArticSrchMstrMeter( _thisEvnt.Time, &" + meter + ", &" + pow + ")");
-        w.func("CArticSrchPow( 2, " + pow + ", &" + den + ")");
-        const QByteArray known = more(w, meter, "0");
-        const QByteArray beat = w.outVal();
-        w.func("CArticSrchSelSw( " + known + ", 480, " + w.val("1920 / " + den) + ", &" + beat + ")");
-        const QByteArray half = w.outVal();
-        w.func("CArticSrchInt( " + w.val(beat + " / 2") + ", &" + half + ")");
-        const QByteArray late = w.val(pos + " + 10");
-        const QByteArray rb = w.outVal(), rh = w.outVal();
-        w.func("CArticSrchRem( " + late + ", " + beat + ", &" + rb + ")");
-        w.func("CArticSrchRem( " + late + ", " + half + ", &" + rh + ")");
-        const QByteArray onBar = w.outVal(), onBeat = w.outVal(), onHalf = w.outVal();
-        w.func("CArticSrchValLess( " + pos + ", 11, &" + onBar + ")");
-        w.func("CArticSrchValLess( " + rb + ", 21, &" + onBeat + ")");
-        w.func("CArticSrchValLess( " + rh + ", 21, &" + onHalf + ")");
-        return std::vector<QByteArray>{w.val("3 - " + onBar + " - " + onBeat + " - " + onHalf)};
-    });
-}
-
-SubroutineDef registerDef()
-{
-    // 0 below 48, 1 from 48 to 71, 2 from 72.
-    return helper("Register", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray a = w.outVal(), b = w.outVal();
-        w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + a + ")");
-        w.func("CArticSrchKeyMore( _thisEvnt, 71, &" + b + ")");
-        return std::vector<QByteArray>{w.val(a + " + " + b)};
-    });
-}
-
-SubroutineDef durBandDef()
-{
-    // 0 up to G/4, 1 to G/2, 2 to G, 3 to 2G, 4 longer.
-    return helper("DurBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(g + " / 4"));
-        const QByteArray b = more(w, "_thisEvnt.Dur", w.val(g + " / 2"));
-        const QByteArray c = more(w, "_thisEvnt.Dur", g);
-        const QByteArray d = more(w, "_thisEvnt.Dur", w.val(g + " * 2"));
-        return std::vector<QByteArray>{w.val(a + " + " + b + " + " + c + " + " + d)};
-    });
-}
-
-SubroutineDef msToTicksDef()
-{
-    // ms milliseconds in ticks at the tempo in force (480 ticks a quarter).
-    return helper("MsToTicks", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray bpm = w.outVal();
-        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
-        const QByteArray t = w.outVal();
-        w.func("CArticSrchInt( " + w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000") + ", &" + t + ")");
-        return std::vector<QByteArray>{t};
-    });
-}
-
-SubroutineDef nextGapDef()
-{
-    // Ticks from the note's end to the next note's start (negative: overlap), 99999 without one.
-    return helper("NextGap", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray next = w.evnt("_thisEvnt.Next");
-        const QByteArray is = w.outVal();
-        w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-        const QByteArray gap = w.val(next + ".Time - _thisEvnt.Time - _thisEvnt.Dur");
-        const QByteArray out = w.outVal();
-        w.func("CArticSrchSelSw( " + is + ", 99999, " + gap + ", &" + out + ")");
-        return std::vector<QByteArray>{out};
-    });
-}
-
-SubroutineDef phraseEdgeDef()
-{
-    // (gap to the next note) bit 0: a phrase starts here (no earlier note, or a rest of at least
-    // G before it); bit 1: it ends here (a rest of at least G after it, or no later note).
-    return helper("PhraseEdge", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray rest = w.outVal(), pre = w.outVal();
-        w.func("CArticSrchWrkPreRest( _thisEvnt, " + g + ", &" + rest + ")");
-        w.func("CArticSrchIsPre( _thisEvnt, &" + pre + ")");
-        const QByteArray start = w.outVal();
-        w.func("CArticSrchSelType( 0, " + rest + ", " + w.val("1 - " + pre) + ", &" + start + ")");
-        const QByteArray end = more(w, in[0], w.val(g + " - 1"));
-        return std::vector<QByteArray>{w.val(start + " + (" + end + " * 2)")};
-    });
-}
-
-SubroutineDef hashDef()
-{
-    // The deterministic draw: (trunc(Time / G) * 7 + Key * 13) mod m.
-    return helper("Hash", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray cell = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + g) + ", &" + cell + ")");
-        const QByteArray h = w.outVal();
-        w.func("CArticSrchRem( " + w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)") + ", " + in[0] + ", &" + h +
-               ")");
-        return std::vector<QByteArray>{h};
-    });
-}
-
-SubroutineDef veloBandDef()
-{
-    // 0 up to 63, 1 up to 98, 2 louder.
-    return helper("VeloBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray a = w.outVal(), b = w.outVal();
-        w.func("CArticSrchVeloMore( _thisEvnt, 63, &" + a + ")");
-        w.func("CArticSrchVeloMore( _thisEvnt, 98, &" + b + ")");
-        return std::vector<QByteArray>{w.val(a + " + " + b)};
-    });
-}
-
-SubroutineDef gapClassDef()
-{
-    // (gap, touch) 0 touching or overlapping (gap up to touch), 1 a rest up to G/2, 2 longer.
-    return helper("GapClass", {K::Val, K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray a = more(w, in[0], in[1]);
-        const QByteArray b = more(w, in[0], w.val(g + " / 2"));
-        return std::vector<QByteArray>{w.val(a + " + " + b)};
-    });
-}
-
-SubroutineDef longNoteDef()
-{
-    // 1.0 when the note is longer than G.
-    return helper("LongNote", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        return std::vector<QByteArray>{more(w, "_thisEvnt.Dur", safeGrp(w))};
-    });
-}
-
-// Plans (slots 0-3, claim bits 19-21 of slot 9): the planned value, or the note's own before any
-// set planned it.
-SubroutineDef planDef(const char* name, int slot, int bit, const char* member)
-{
-    return helper(name, {}, 1, [=](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray planned = w.outVal(), value = w.outVal(), out = w.outVal();
-        w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", &" + planned + ")");
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, " + num(slot) + ", &" + value + ")");
-        w.func("CArticSrchSelSw( " + planned + ", _thisEvnt." + member + ", " + value + ", &" + out + ")");
-        return std::vector<QByteArray>{out};
-    });
-}
-
-// Writes a plan clamped into [lo, hi] and claims it; its output is the value written.
-SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi)
-{
-    return helper(name, {K::Val}, 1, [=](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray v = w.outVal();
-        w.func("CArticSrchLim( " + in[0] + ", " + num(lo) + ", " + num(hi) + ", &" + v + ")");
-        w.func("CArticSrchPutNoteInfo( _thisEvnt, " + num(slot) + ", " + v + ")");
-        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", 1)");
-        return std::vector<QByteArray>{v};
-    });
-}
-
-// The family helpers, in the order scripts hold them as units. context: the analysis layer
-// fills the context slot.
-SubroutineTable familyHelpers(bool context)
-{
-    SubroutineTable t;
-    t.add(context ? beatClassFromContextDef() : beatClassDef());
-    t.add(msToTicksDef());
-    t.add(phraseEdgeDef());
-    t.add(nextGapDef());
-    t.add(hashDef());
-    t.add(registerDef());
-    t.add(durBandDef());
-    t.add(veloBandDef());
-    t.add(gapClassDef());
-    t.add(longNoteDef());
-    t.add(planDef("PlanVelo", 3, 20, "Velo"));
-    t.add(putPlanDef("PutVelo", 3, 20, 1, 127));
-    t.add(planDef("PlanGate", 1, 19, "Dur"));
-    t.add(putPlanDef("PutGate", 1, 19, 1, 2147483647));
-    return t;
-}
-
-// ---- Set groups -------------------------------------------------------------------------------
-
-// Kits: one set per key of the voice's deleted-note set.
-SetGroup deleteGroup(const std::vector<int>& keys)
-{
-    SetGroup g;
-    g.title = "the voice's deleted notes";
-    for (int key : keys) {
-        SetRow r{"DeleteKey" + num(key), {key}, {}};
-        r.trigger.key = key;
-        g.rows.push_back(r);
-    }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[0]);
-        w.prob("1");
-        w.exp("CArticExpDel( 1{_thisEvnt})");
-    };
-    return g;
-}
-
-// Kits: a flam ahead of loud snare hits on the bar line and the beats (k0 key, k1 lowest velocity).
-SetGroup flamGroup(const ScriptInfo& s)
-{
-    SetGroup g;
-    g.title = "snare flams on accents";
-    for (int key : {38, 40}) {
-        if (std::find(s.deleted.begin(), s.deleted.end(), key) != s.deleted.end()) continue;
-        SetRow r{"SnareFlam" + num(key), {key, 112}, {}};
-        r.trigger.key = key;
-        r.trigger.velo = 120;
-        g.rows.push_back(r);
-    }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[0]);
-        requireVelo(w, r.k[1], 127);
-        const QByteArray beat = w.call1("BeatClass", {});
-        w.breakIfZero(more(w, "2", beat));
-        const QByteArray lead = w.call1("MsToTicks", {"22"});
-        // Room for the grace before the hit.
-        w.breakIfZero(more(w, lead, "0"));
-        w.breakIfZero(more(w, "_thisEvnt.Time", lead));
-        const QByteArray at = w.val("0 - " + operand(lead));
-        const QByteArray velo = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Velo * 55 / 100") + ", 1, 127, &" + velo + ")");
-        w.prob("1");
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", 30, _thisEvnt.Key, " + velo + ")");
-    };
-    return g;
-}
 
 // ---- Reserve rows -----------------------------------------------------------------------------
 //
@@ -739,10 +408,7 @@ ScriptTemplate familyTemplate(const Script& s)
         return t;
     }
     t.include(ScriptTemplate{familyHelpers(layerOf(info) != Layer::Compact), {}});
-    if (s.plan.family == RuleFamily::Kit) {
-        if (!info.deleted.empty()) t.groups.push_back(deleteGroup(info.deleted));
-        if (layerOf(info) != Layer::Compact) t.groups.push_back(flamGroup(info));
-    }
+    t.include(familyRows(info));
     const int left = info.setCount - t.rowCount() - commits.rowCount();
     for (SetGroup& g : reserves(s, left)) t.groups.push_back(std::move(g));
     // A commit reacts to a note the first planning row plans.
@@ -795,6 +461,8 @@ Script makeScript(const char* name)
     info.voiceRows = s.plan.voiceRows;
     info.subCount = units.subs;
     info.setCount = units.sets;
+    info.accentPct = s.variant.accentPct;
+    info.compact = layerOf(info) == Layer::Compact;
     return s;
 }
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-QByteArray num(int v) { return QByteArray::number(v); }
-
 bool isPlainVar(const QByteArray& v)
 {
     if (!v.startsWith("_val")) return false;
@@ -112,6 +110,11 @@ std::vector<QByteArray> UnitWriter::call(const QByteArray& name, const std::vect
     if (outs.empty()) text.chop(2), text += ")";
     line(text);
     return outs;
+}
+
+void ScriptTemplate::add(SetGroup g)
+{
+    if (!g.rows.empty()) groups.push_back(std::move(g));
 }
 
 int ScriptTemplate::rowCount() const

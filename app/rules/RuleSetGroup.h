@@ -33,6 +33,8 @@ struct ScriptInfo {
     int setCount = 0;            // rule-set units the registry gives the script
     int pbRange = 12;            // semitones the script's pitch-bend lines assume
     int familyCode = 0;          // ";##InstNum:" value
+    int accentPct = 100;         // strength of the variant's metric accents, in percent
+    bool compact = false;        // the budget holds only the grouping time and the velocity commit
 };
 
 // Number of the grouping-time set: every set reads G as "_thisEvnt.Prob1".
@@ -146,9 +148,14 @@ struct ScriptTemplate {
     std::vector<SetGroup> groups;
 
     int rowCount() const;
+    // Appends g unless it has no rows.
+    void add(SetGroup g);
     // Appends another template's subroutines (skipping names already present) and groups.
     void include(ScriptTemplate other);
 };
+
+// v as a locale-free decimal text.
+QByteArray num(int v);
 
 // "x - k" written without a doubled sign.
 QByteArray minusConst(const QByteArray& x, int k);

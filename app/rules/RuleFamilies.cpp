@@ -1,0 +1,17 @@
+#include "rules/RuleFamilies.h"
+
+ScriptTemplate familyRows(const ScriptInfo& info)
+{
+    const int type = info.voiceType;
+    if (type >= 0 && type <= 8) {
+        ScriptTemplate t = guitarLeadRows(info);
+        t.include(guitarRhythmRows(info));
+        return t;
+    }
+    if (type >= 9 && type <= 12) return bassRows(info);
+    if (type == 13) return stringRows(info);
+    if (type == 14 || type == 18) return choirRows(info);
+    if (type >= 15 && type <= 17) return hornRows(info);
+    if (type >= 19 && type <= 22) return kitRows(info);
+    return {};
+}

@@ -1,0 +1,4 @@
+#include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateSteps.h"
+
+ScriptTemplate guitarRhythmRows(const ScriptInfo&) { return {}; }

@@ -1,0 +1,4 @@
+// Fixtures of the family rows, on the static engine.
+#include "rules/RuleFamilies.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,280 @@
+#include "rules/RuleTemplateSteps.h"
+
+using K = SubroutineDef::Kind;
+
+QByteArray num(int v) { return QByteArray::number(v); }
+
+SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int outs,
+                     std::function<std::vector<QByteArray>(UnitWriter&, const std::vector<QByteArray>&)> body)
+{
+    SubroutineDef d;
+    d.name = name;
+    d.in = std::move(in);
+    d.outs = outs;
+    d.body = std::move(body);
+    return d;
+}
+
+// The grouping time, at least 1 tick.
+QByteArray safeGrp(UnitWriter& w)
+{
+    const QByteArray g = w.outVal();
+    w.func("CArticSrchLim( " + grpTime() + ", 1, 99999, &" + g + ")");
+    return g;
+}
+
+// 1.0 when a > b.
+QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+{
+    const QByteArray v = w.outVal();
+    w.func("CArticSrchValMore( " + a + ", " + b + ", &" + v + ")");
+    return v;
+}
+
+// 1.0 when v equals k.
+QByteArray equals(UnitWriter& w, const QByteArray& v, int k)
+{
+    const QByteArray out = w.outVal();
+    w.func("CArticSrchValCmp( " + v + ", " + num(k) + ", 0, &" + out + ")");
+    return out;
+}
+
+// Stops the set unless v equals k.
+void require(UnitWriter& w, const QByteArray& v, int k) { w.breakIfZero(equals(w, v, k)); }
+
+// Stops the set unless the note's key lies in [lo, hi].
+void requireKeys(UnitWriter& w, int lo, int hi)
+{
+    if (lo <= 0 && hi >= 127) return;
+    const QByteArray a = w.outVal();
+    if (lo == hi) {
+        w.func("CArticSrchKeyCmp( _thisEvnt, " + num(lo) + ", &" + a + ")");
+        w.breakIfZero(a);
+        return;
+    }
+    if (lo > 0) {
+        w.func("CArticSrchKeyMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
+        w.breakIfZero(a);
+    }
+    if (hi < 127) {
+        const QByteArray b = w.outVal();
+        w.func("CArticSrchKeyLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
+        w.breakIfZero(b);
+    }
+}
+
+// Stops the set unless the note's velocity lies in [lo, hi].
+void requireVelo(UnitWriter& w, int lo, int hi)
+{
+    const QByteArray a = w.outVal();
+    if ((hi - lo) % 2 == 0) {
+        w.func("CArticSrchVeloCmp( _thisEvnt, " + num((lo + hi) / 2) + ", " + num((hi - lo) / 2) + ", &" + a + ")");
+        w.breakIfZero(a);
+        return;
+    }
+    // The steps read velocities as 8-bit numbers: no test reaches beyond 0..127.
+    if (lo > 0) {
+        w.func("CArticSrchVeloMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
+        w.breakIfZero(a);
+    }
+    if (hi < 127) {
+        const QByteArray b = w.outVal();
+        w.func("CArticSrchVeloLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
+        w.breakIfZero(b);
+    }
+}
+
+// Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).
+SubroutineDef beatClassFromContextDef()
+{
+    return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray context = w.outVal(), high = w.outVal(), beat = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
+        w.func("CArticSrchInt( " + w.val(context + " / 256") + ", &" + high + ")");
+        w.func("CArticSrchRem( " + high + ", 16, &" + beat + ")");
+        return std::vector<QByteArray>{beat};
+    });
+}
+
+SubroutineDef beatClassDef()
+{
+    // 0 bar line, 1 beat, 2 off-beat eighth, 3 anything finer; within 10 ticks of the grid. The
+    // beat is the meter's denominator, a quarter where no meter is known.
+    return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray pos = w.outVal(), meter = w.outVal(), pow = w.outVal(), den = w.outVal();
+        w.func("CArticSrchTimeFromMeas( _thisEvnt, &" + pos + ")");
+        w.func("CArticSrchMstrMeter( _thisEvnt.Time, &" + meter + ", &" + pow + ")");
+        w.func("CArticSrchPow( 2, " + pow + ", &" + den + ")");
+        const QByteArray known = more(w, meter, "0");
+        const QByteArray beat = w.outVal();
+        w.func("CArticSrchSelSw( " + known + ", 480, " + w.val("1920 / " + den) + ", &" + beat + ")");
+        const QByteArray half = w.outVal();
+        w.func("CArticSrchInt( " + w.val(beat + " / 2") + ", &" + half + ")");
+        const QByteArray late = w.val(pos + " + 10");
+        const QByteArray rb = w.outVal(), rh = w.outVal();
+        w.func("CArticSrchRem( " + late + ", " + beat + ", &" + rb + ")");
+        w.func("CArticSrchRem( " + late + ", " + half + ", &" + rh + ")");
+        const QByteArray onBar = w.outVal(), onBeat = w.outVal(), onHalf = w.outVal();
+        w.func("CArticSrchValLess( " + pos + ", 11, &" + onBar + ")");
+        w.func("CArticSrchValLess( " + rb + ", 21, &" + onBeat + ")");
+        w.func("CArticSrchValLess( " + rh + ", 21, &" + onHalf + ")");
+        return std::vector<QByteArray>{w.val("3 - " + onBar + " - " + onBeat + " - " + onHalf)};
+    });
+}
+
+SubroutineDef registerDef()
+{
+    // 0 below 48, 1 from 48 to 71, 2 from 72.
+    return helper("Register", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray a = w.outVal(), b = w.outVal();
+        w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + a + ")");
+        w.func("CArticSrchKeyMore( _thisEvnt, 71, &" + b + ")");
+        return std::vector<QByteArray>{w.val(a + " + " + b)};
+    });
+}
+
+SubroutineDef durBandDef()
+{
+    // 0 up to G/4, 1 to G/2, 2 to G, 3 to 2G, 4 longer.
+    return helper("DurBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(g + " / 4"));
+        const QByteArray b = more(w, "_thisEvnt.Dur", w.val(g + " / 2"));
+        const QByteArray c = more(w, "_thisEvnt.Dur", g);
+        const QByteArray d = more(w, "_thisEvnt.Dur", w.val(g + " * 2"));
+        return std::vector<QByteArray>{w.val(a + " + " + b + " + " + c + " + " + d)};
+    });
+}
+
+SubroutineDef msToTicksDef()
+{
+    // ms milliseconds in ticks at the tempo in force (480 ticks a quarter).
+    return helper("MsToTicks", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray bpm = w.outVal();
+        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
+        const QByteArray t = w.outVal();
+        w.func("CArticSrchInt( " + w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000") + ", &" + t + ")");
+        return std::vector<QByteArray>{t};
+    });
+}
+
+SubroutineDef nextGapDef()
+{
+    // Ticks from the note's end to the next note's start (negative: overlap), 99999 without one.
+    return helper("NextGap", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray next = w.evnt("_thisEvnt.Next");
+        const QByteArray is = w.outVal();
+        w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+        const QByteArray gap = w.val(next + ".Time - _thisEvnt.Time - _thisEvnt.Dur");
+        const QByteArray out = w.outVal();
+        w.func("CArticSrchSelSw( " + is + ", 99999, " + gap + ", &" + out + ")");
+        return std::vector<QByteArray>{out};
+    });
+}
+
+SubroutineDef phraseEdgeDef()
+{
+    // (gap to the next note) bit 0: a phrase starts here (no earlier note, or a rest of at least
+    // G before it); bit 1: it ends here (a rest of at least G after it, or no later note).
+    return helper("PhraseEdge", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray rest = w.outVal(), pre = w.outVal();
+        w.func("CArticSrchWrkPreRest( _thisEvnt, " + g + ", &" + rest + ")");
+        w.func("CArticSrchIsPre( _thisEvnt, &" + pre + ")");
+        const QByteArray start = w.outVal();
+        w.func("CArticSrchSelType( 0, " + rest + ", " + w.val("1 - " + pre) + ", &" + start + ")");
+        const QByteArray end = more(w, in[0], w.val(g + " - 1"));
+        return std::vector<QByteArray>{w.val(start + " + (" + end + " * 2)")};
+    });
+}
+
+SubroutineDef hashDef()
+{
+    // The deterministic draw: (trunc(Time / G) * 7 + Key * 13) mod m.
+    return helper("Hash", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray cell = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + g) + ", &" + cell + ")");
+        const QByteArray h = w.outVal();
+        w.func("CArticSrchRem( " + w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)") + ", " + in[0] + ", &" + h +
+               ")");
+        return std::vector<QByteArray>{h};
+    });
+}
+
+SubroutineDef veloBandDef()
+{
+    // 0 up to 63, 1 up to 98, 2 louder.
+    return helper("VeloBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray a = w.outVal(), b = w.outVal();
+        w.func("CArticSrchVeloMore( _thisEvnt, 63, &" + a + ")");
+        w.func("CArticSrchVeloMore( _thisEvnt, 98, &" + b + ")");
+        return std::vector<QByteArray>{w.val(a + " + " + b)};
+    });
+}
+
+SubroutineDef gapClassDef()
+{
+    // (gap, touch) 0 touching or overlapping (gap up to touch), 1 a rest up to G/2, 2 longer.
+    return helper("GapClass", {K::Val, K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray a = more(w, in[0], in[1]);
+        const QByteArray b = more(w, in[0], w.val(g + " / 2"));
+        return std::vector<QByteArray>{w.val(a + " + " + b)};
+    });
+}
+
+SubroutineDef longNoteDef()
+{
+    // 1.0 when the note is longer than G.
+    return helper("LongNote", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        return std::vector<QByteArray>{more(w, "_thisEvnt.Dur", safeGrp(w))};
+    });
+}
+
+// Plans (slots 0-3, claim bits 19-21 of slot 9): the planned value, or the note's own before any
+// set planned it.
+SubroutineDef planDef(const char* name, int slot, int bit, const char* member)
+{
+    return helper(name, {}, 1, [=](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray planned = w.outVal(), value = w.outVal(), out = w.outVal();
+        w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", &" + planned + ")");
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, " + num(slot) + ", &" + value + ")");
+        w.func("CArticSrchSelSw( " + planned + ", _thisEvnt." + member + ", " + value + ", &" + out + ")");
+        return std::vector<QByteArray>{out};
+    });
+}
+
+// Writes a plan clamped into [lo, hi] and claims it; its output is the value written.
+SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi)
+{
+    return helper(name, {K::Val}, 1, [=](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray v = w.outVal();
+        w.func("CArticSrchLim( " + in[0] + ", " + num(lo) + ", " + num(hi) + ", &" + v + ")");
+        w.func("CArticSrchPutNoteInfo( _thisEvnt, " + num(slot) + ", " + v + ")");
+        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", 1)");
+        return std::vector<QByteArray>{v};
+    });
+}
+
+// The family helpers, in the order scripts hold them as units. context: the analysis layer
+// fills the context slot.
+SubroutineTable familyHelpers(bool context)
+{
+    SubroutineTable t;
+    t.add(context ? beatClassFromContextDef() : beatClassDef());
+    t.add(msToTicksDef());
+    t.add(phraseEdgeDef());
+    t.add(nextGapDef());
+    t.add(hashDef());
+    t.add(registerDef());
+    t.add(durBandDef());
+    t.add(veloBandDef());
+    t.add(gapClassDef());
+    t.add(longNoteDef());
+    t.add(planDef("PlanVelo", 3, 20, "Velo"));
+    t.add(putPlanDef("PutVelo", 3, 20, 1, 127));
+    t.add(planDef("PlanGate", 1, 19, "Dur"));
+    t.add(putPlanDef("PutGate", 1, 19, 1, 2147483647));
+    return t;
+}

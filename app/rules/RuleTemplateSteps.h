@@ -1,0 +1,51 @@
+// Step writers and helper subroutines shared by the family templates of the built-in rule
+// scripts (RuleScriptWriter.cpp and the RuleFamily*.cpp sources).
+//
+// The writers emit a few search steps into a unit (a test that stops the set, a comparison); the
+// helper subroutines are SubroutineDefs a template adds to its table, each reading the note the
+// calling set runs for (_thisEvnt). None can fail: neighbours are tested before their members
+// are read, divisors are at least 1.
+#pragma once
+
+#include "rules/RuleSetGroup.h"
+
+#include <functional>
+#include <vector>
+
+SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int outs,
+                     std::function<std::vector<QByteArray>(UnitWriter&, const std::vector<QByteArray>&)> body);
+
+// The grouping time, at least 1 tick.
+QByteArray safeGrp(UnitWriter& w);
+// 1.0 when a > b.
+QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+// 1.0 when v equals k.
+QByteArray equals(UnitWriter& w, const QByteArray& v, int k);
+// Stops the set unless v equals k.
+void require(UnitWriter& w, const QByteArray& v, int k);
+// Stops the set unless the note's key lies in [lo, hi].
+void requireKeys(UnitWriter& w, int lo, int hi);
+// Stops the set unless the note's velocity lies in [lo, hi].
+void requireVelo(UnitWriter& w, int lo, int hi);
+
+// Helper subroutines (names as the scripts call them).
+SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
+SubroutineDef beatClassDef();             // "BeatClass" from the meter
+SubroutineDef registerDef();              // "Register"
+SubroutineDef durBandDef();               // "DurBand"
+SubroutineDef msToTicksDef();             // "MsToTicks"
+SubroutineDef nextGapDef();               // "NextGap"
+SubroutineDef phraseEdgeDef();            // "PhraseEdge"
+SubroutineDef hashDef();                  // "Hash"
+SubroutineDef veloBandDef();              // "VeloBand"
+SubroutineDef gapClassDef();              // "GapClass"
+SubroutineDef longNoteDef();              // "LongNote"
+// Plans (slots 0-3, claim bits 19-21 of slot 9): the planned value, or the note's own before any
+// set planned it.
+SubroutineDef planDef(const char* name, int slot, int bit, const char* member);
+// Writes a plan clamped into [lo, hi] and claims it; its output is the value written.
+SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi);
+
+// The helpers every family template holds, in unit order. context: the analysis layer fills the
+// context slot.
+SubroutineTable familyHelpers(bool context);
