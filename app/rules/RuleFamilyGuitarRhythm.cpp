@@ -18,7 +18,6 @@ struct GuitarKind {
     int spreadMs = 10;     // strum spread per string: pick 10, fingers 18, nylon thumb 25, ukulele thumb 30
     int strumLo = 4;       // chord sizes strummed
     int strumHi = 6;
-    bool electric = false; // plays power chords and single-note riffs rather than open chords
     bool palmMute = false; // overdrive and distortion
     bool rhythmOnly = false;  // "03": strum rows only
     QByteArray strumName = "Strum";
@@ -30,7 +29,6 @@ GuitarKind kindOf(const ScriptInfo& info)
     switch (info.voiceType) {
     case 0: k.spreadMs = 25; k.strumName = "ThumbStrum"; break;  // nylon, played with the thumb
     case 3: case 4: case 5: case 6:
-        k.electric = true;
         k.strumLo = k.strumHi = 3;
         k.palmMute = info.voiceType == 4 || info.voiceType == 5;
         if (info.voiceType == 6) k.spreadMs = 8;  // jazz comping: tight
@@ -237,34 +235,35 @@ SetGroup accentGroup(const ScriptInfo& info)
     return g;
 }
 
-// Hot: +8 on the bar line, for chords and single notes (k0 1 chords / 0 single notes).
-SetGroup hotAttackGroup()
+// Hot: strummed chords on the bar line +8, by chord size (k0, k1 sizes, k2 velocity change).
+SetGroup hotAttackGroup(const GuitarKind& kind)
 {
     SetGroup g;
-    g.title = "hot attack accents on the bar line";
+    g.title = "hot attack accents on bar-line chords";
     g.emits = false;
-    for (int chords : {1, 0}) {
-        SetRow r{chords ? "HotAttackChord" : "HotAttackNote", {chords, 8}, {}};
-        r.trigger.key = 64;
+    const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
+    std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
+    if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
+    for (auto [lo, hi] : bands) {
+        SetRow r{"HotAttack" + num(lo) + "to" + num(hi), {lo, hi, 8}, {}};
+        r.trigger.key = 52;
         r.trigger.beat = 0;
         g.rows.push_back(r);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         require(w, w.call1("BeatClass", {}), 0);
-        const std::vector<QByteArray> chord = w.call("ChordRank", {});
-        if (r.k[0]) w.breakIfZero(more(w, chord[0], "2"));
-        else require(w, chord[0], 1);
+        requireRange(w, w.call("ChordRank", {})[0], r.k[0], r.k[1]);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.k[1]))});
+        w.call("PutVelo", {w.val(v + " + " + num(r.k[2]))});
         w.prob("1");
     };
     return g;
 }
 
-// Lengths by duration band (up to 3G/4, 3G/2, longer) and what follows: a short rest (up to
+// Lengths by duration band (up to G/2, 3G/2, longer) and what follows: a short rest (up to
 // G/4) is closed, legato; a longer one opens further, staccato (k0 band, k1 0 legato / 1
 // staccato, k2 percent of the gate kept).
-SetGroup lengthGroup(const GuitarKind& kind)
+SetGroup lengthGroup()
 {
     SetGroup g;
     g.title = "legato and staccato by length band";
@@ -274,8 +273,8 @@ SetGroup lengthGroup(const GuitarKind& kind)
     static const int kDur[3] = {110, 300, 700};
     for (int staccato : {0, 1})
         for (int band = 0; band < 3; ++band) {
-            // Acoustic parts play no short notes before rests.
-            if (staccato && band == 0 && !kind.electric) continue;
+            // Short notes before rests are left to the reserves: the style parts have none.
+            if (staccato && band == 0) continue;
             SetRow r{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band], {band, staccato, kKept[band]}, {}};
             r.trigger.key = 64;
             r.trigger.dur = kDur[band];
@@ -293,7 +292,7 @@ SetGroup lengthGroup(const GuitarKind& kind)
             w.breakIfZero(more(w, gap, "0"));
             w.breakIfZero(more(w, w.val(quarter + " + 1"), gap));
         }
-        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(grp + " * 0.75"));
+        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(grp + " / 2"));
         const QByteArray b = more(w, "_thisEvnt.Dur", w.val(grp + " * 1.5"));
         require(w, w.val(a + " + " + b), r.k[0]);
         const QByteArray gate = w.call1("PlanGate", {});
@@ -322,8 +321,8 @@ ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
     t.add(strumVeloGroup(kind));
     if (kind.rhythmOnly) return t;
     t.add(accentGroup(info));
-    if (info.variant == "hot") t.add(hotAttackGroup());
-    t.add(lengthGroup(kind));
+    if (info.variant == "hot") t.add(hotAttackGroup(kind));
+    t.add(lengthGroup());
     t.add(releaseAlignGroup(info));
     return t;
 }
