@@ -308,6 +308,62 @@ SetGroup lengthGroup()
     return g;
 }
 
+// Flamenco picado: fast single-note runs (onsets up to G/2) alternate index and middle finger,
+// the index stroke the stronger (k0 the finger: the parity of the note's G/2 cell, k1 velocity
+// change).
+SetGroup picadoGroup()
+{
+    SetGroup g;
+    g.title = "picado: alternating fingers in fast runs";
+    g.emits = false;
+    for (int finger : {0, 1}) {
+        SetRow r{finger ? "PicadoMiddle" : "PicadoIndex", {finger, finger ? -2 : 3}, {}};
+        r.trigger.key = 64;
+        r.trigger.dur = 110;
+        r.trigger.gap = 120;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call("ChordRank", {})[0], 1);
+        const QByteArray onset = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 6, &" + onset + ")");
+        const QByteArray half = w.outVal();
+        w.func("CArticSrchLim( " + w.val(grpTime() + " / 2") + ", 1, 99999, &" + half + ")");
+        w.breakIfZero(more(w, w.val(half + " + 1"), onset));
+        const QByteArray cell = w.outVal(), parity = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
+        w.func("CArticSrchRem( " + cell + ", 2, &" + parity + ")");
+        require(w, parity, r.k[0]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Spanish guitars: melody notes of at least G on the bar line or a beat played as rest strokes
+// (apoyando), fuller than free strokes (k0 velocity change).
+SetGroup restStrokeGroup()
+{
+    SetGroup g;
+    g.title = "rest-stroke accent on long melody notes";
+    g.emits = false;
+    SetRow r{"RestStrokeAccent", {5}, {}};
+    r.trigger.key = 64;
+    r.trigger.dur = 960;  // for a grouping time of 480
+    r.trigger.beat = 1;
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
+        require(w, w.call("ChordRank", {})[0], 1);
+        w.breakIfZero(more(w, "2", w.call1("BeatClass", {})));
+        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(safeGrp(w) + " - 1")));
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(v + " + " + num(row.k[0]))});
+        w.prob("1");
+    };
+    return g;
+}
+
 } // namespace
 
 ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
@@ -322,6 +378,8 @@ ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
     if (kind.rhythmOnly) return t;
     t.add(accentGroup(info));
     if (info.variant == "hot") t.add(hotAttackGroup(kind));
+    if (info.name == "01_2") t.add(picadoGroup());
+    if (info.name == "01_3" || info.name == "01_4") t.add(restStrokeGroup());
     t.add(lengthGroup());
     t.add(releaseAlignGroup(info));
     return t;
