@@ -129,6 +129,11 @@ Converted convert(const qv::StringList& script, const std::vector<Played>& notes
         EXPECT_EQ(loop.Create(), 0) << firstError();
         out.lines = proc.text;
     }
+    if (out.lines.empty()) {  // nothing for the stages to do
+        out.notes = notes;
+        std::sort(out.notes.begin(), out.notes.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+        return out;
+    }
     qvtest::ExpStagedRun run(model.Wrk(), exp);
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
@@ -223,5 +228,55 @@ TEST_F(GuitarRhythm, SpreadsPerGuitarKind)
         for (int k = 0; k < n; ++k) expected.push_back({480 + k * spread, 400 - k * spread, c.keys[std::size_t(k)], 80 + 6 - 3 * k});
         const Converted got = convert(strumScript(guitarInfo(c.script, c.type, c.display), {"strums", "downstroke"}), source);
         EXPECT_EQ(got.notes, expected);
+    }
+}
+
+// The planning rows of one group at a time, each on a small line it must shape and notes it
+// must leave alone (4/4 at 120 bpm, grouping time 240).
+TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
+{
+    const int kept90 = 300 * 90 / 100, kept94 = 600 * 94 / 100, muted = 150 * 7 / 10;
+    const struct {
+        const char* what;
+        const char* script;
+        int type;
+        const char* display;
+        const char* group;
+        std::vector<Played> source, expected;
+    } cases[] = {
+        {"palm mute: a low run of six, the first three have four ahead; on-beat -8, off-beat -12", "05", 4,
+         "OverdriveGuitar", "palm",
+         {{0, 150, 40, 100}, {240, 150, 40, 100}, {480, 150, 40, 100}, {720, 150, 40, 100}, {960, 150, 40, 100}, {1200, 150, 40, 100}},
+         {{0, muted, 40, 92}, {240, muted, 40, 88}, {480, muted, 40, 92}, {720, 150, 40, 100}, {960, 150, 40, 100}, {1200, 150, 40, 100}}},
+        {"palm mute: the same run above key 52 rings", "05", 4, "OverdriveGuitar", "palm",
+         {{0, 150, 53, 100}, {240, 150, 53, 100}, {480, 150, 53, 100}, {720, 150, 53, 100}, {960, 150, 53, 100}},
+         {{0, 150, 53, 100}, {240, 150, 53, 100}, {480, 150, 53, 100}, {720, 150, 53, 100}, {960, 150, 53, 100}}},
+        {"hot attack: a chord on the bar line +8, on a beat unchanged", "01", 0, "NylonGuitar(Hot)", "hot",
+         {{0, 400, 40, 90}, {0, 400, 45, 90}, {0, 400, 50, 90}, {0, 400, 55, 90}, {480, 400, 43, 90}, {480, 400, 47, 90}, {480, 400, 50, 90}, {480, 400, 55, 90}},
+         {{0, 400, 40, 98}, {0, 400, 45, 98}, {0, 400, 50, 98}, {0, 400, 55, 98}, {480, 400, 43, 90}, {480, 400, 47, 90}, {480, 400, 50, 90}, {480, 400, 55, 90}}},
+        {"accents: bar line +4, beat +2, off-beat -1, sixteenth -2; the phrase end on a beat -4 + 2", "02", 1, "SteelGuitar", "accents",
+         {{0, 400, 60, 80}, {480, 200, 62, 80}, {720, 100, 64, 80}, {840, 100, 65, 80}, {960, 240, 67, 80}},
+         {{0, 400, 60, 84}, {480, 200, 62, 82}, {720, 100, 64, 79}, {840, 100, 65, 78}, {960, 240, 67, 78}}},
+        {"picado: sixteenths alternate index +3 and middle -2; the last note has no run ahead", "01_2", 0, "FlamencoGuitar", "picado",
+         {{0, 110, 60, 80}, {120, 110, 62, 80}, {240, 110, 64, 80}, {360, 110, 65, 80}, {480, 240, 67, 80}},
+         {{0, 110, 60, 83}, {120, 110, 62, 78}, {240, 110, 64, 83}, {360, 110, 65, 78}, {480, 240, 67, 80}}},
+        {"rest stroke: a long note on a beat +5, a short one and one off the beat unchanged", "01_3", 0, "SpanishMedium", "rest",
+         {{0, 200, 60, 80}, {480, 480, 62, 80}, {1080, 480, 64, 80}},
+         {{0, 200, 60, 80}, {480, 480, 62, 85}, {1080, 480, 64, 80}}},
+        {"lengths: a short rest closed, a short note before a rest kept, longer ones opened", "02", 1, "SteelGuitar", "legato",
+         {{0, 200, 60, 80}, {240, 100, 62, 80}, {480, 300, 64, 80}, {960, 600, 65, 80}},
+         {{0, 240, 60, 80}, {240, 100, 62, 80}, {480, kept90, 64, 80}, {960, kept94, 65, 80}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArticErr::Clear();
+        ScriptInfo info = guitarInfo(c.script, c.type, c.display);
+        if (std::string(c.display).find("(Hot)") != std::string::npos) {
+            info.variant = "hot";
+            info.accentPct = 130;
+        }
+        std::vector<Played> expected = c.expected;
+        std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+        EXPECT_EQ(convert(strumScript(info, {c.group}), c.source).notes, expected);
     }
 }
