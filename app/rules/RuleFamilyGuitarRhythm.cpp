@@ -2,16 +2,17 @@
 #include "rules/RuleFamilies.h"
 #include "rules/RuleTemplateSteps.h"
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
-// The rhythm rows of the guitar family: strums and their velocity contour, palm mutes, accents
-// and length bands. Every row plans (slots 0, 1, 3 with claims 21, 19, 20); the commit sets
-// turn the plans into one time, gate and velocity line per note, so a strummed note that a later
-// row shortens or accents still gets one line of each.
+// The rhythm rows of the guitar family: strums and their downstroke contour, palm mutes,
+// accents, length bands, and the picado and rest-stroke rows of the Spanish guitars. Every row
+// plans (slots 0, 1, 3 with claims 21, 19, 20); the commit sets turn the plans into one time,
+// gate and velocity line per note, so a strummed note that a later row shortens or accents still
+// gets one line of each. Acoustic voices strum open chords of four to six strings, the electric
+// ones (clean, overdrive, distortion, jazz) three-string power chords and triads.
 
 namespace {
-
-using K = SubroutineDef::Kind;
 
 // How a script's voice plays chords.
 struct GuitarKind {
@@ -42,7 +43,7 @@ GuitarKind kindOf(const ScriptInfo& info)
 }
 
 // Chord size and rank (members above this key) from the context slot.
-SubroutineDef chordInfoDef()
+SubroutineDef chordRankDef()
 {
     return helper("ChordRank", {}, 2, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray context = w.outVal(), size = w.outVal(), high = w.outVal(), rank = w.outVal();
@@ -371,7 +372,7 @@ ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
     ScriptTemplate t;
     if (info.compact || info.voiceType < 0 || info.voiceType > 8) return t;
     const GuitarKind kind = kindOf(info);
-    t.subs.add(chordInfoDef());
+    t.subs.add(chordRankDef());
     if (kind.palmMute) t.add(palmMuteGroup());
     t.add(strumGroup(kind));
     t.add(strumVeloGroup(kind));
