@@ -1,4 +1,387 @@
+#include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleTemplateSteps.h"
 
-ScriptTemplate guitarRhythmRows(const ScriptInfo&) { return {}; }
+#include <utility>
+#include <vector>
+
+// The rhythm rows of the guitar family: strums and their downstroke contour, palm mutes,
+// accents, length bands, and the picado and rest-stroke rows of the Spanish guitars. Every row
+// plans (slots 0, 1, 3 with claims 21, 19, 20); the commit sets turn the plans into one time,
+// gate and velocity line per note, so a strummed note that a later row shortens or accents still
+// gets one line of each. Acoustic voices strum open chords of four to six strings, the electric
+// ones (clean, overdrive, distortion, jazz) three-string power chords and triads.
+
+namespace {
+
+// How a script's voice plays chords.
+struct GuitarKind {
+    int spreadMs = 10;     // strum spread per string: pick 10, fingers 18, nylon thumb 25, ukulele thumb 30
+    int strumLo = 4;       // chord sizes strummed
+    int strumHi = 6;
+    bool palmMute = false; // overdrive and distortion
+    bool rhythmOnly = false;  // "03": strum rows only
+    QByteArray strumName = "Strum";
+};
+
+GuitarKind kindOf(const ScriptInfo& info)
+{
+    GuitarKind k;
+    switch (info.voiceType) {
+    case 0: k.spreadMs = 25; k.strumName = "ThumbStrum"; break;  // nylon, played with the thumb
+    case 3: case 4: case 5: case 6:
+        k.strumLo = k.strumHi = 3;
+        k.palmMute = info.voiceType == 4 || info.voiceType == 5;
+        if (info.voiceType == 6) k.spreadMs = 8;  // jazz comping: tight
+        break;
+    case 8: k.spreadMs = 30; k.strumName = "UkeThumbStrum"; break;
+    default: break;
+    }
+    if (info.displayName.contains("Finger")) k.spreadMs = 18;
+    k.rhythmOnly = info.name == "03";
+    return k;
+}
+
+// Chord size and rank (members above this key) from the context slot.
+SubroutineDef chordRankDef()
+{
+    return helper("ChordRank", {}, 2, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray context = w.outVal(), size = w.outVal(), high = w.outVal(), rank = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
+        w.func("CArticSrchRem( " + context + ", 16, &" + size + ")");
+        w.func("CArticSrchInt( " + w.val(context + " / 16") + ", &" + high + ")");
+        w.func("CArticSrchRem( " + high + ", 16, &" + rank + ")");
+        return std::vector<QByteArray>{size, rank};
+    });
+}
+
+// Stops the set unless lo <= v <= hi.
+void requireRange(UnitWriter& w, const QByteArray& v, int lo, int hi)
+{
+    if (lo == hi) {
+        require(w, v, lo);
+        return;
+    }
+    w.breakIfZero(more(w, v, num(lo - 1)));
+    w.breakIfZero(more(w, num(hi + 1), v));
+}
+
+// Stops the set when the note's slot-9 claim bit is set.
+void requireUnclaimed(UnitWriter& w, int bit)
+{
+    const QByteArray claimed = w.outVal();
+    w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", &" + claimed + ")");
+    w.breakIfZero(w.val("1 - " + claimed));
+}
+
+// Downstrokes on the bar line and the beats, upstrokes off them.
+void requireStroke(UnitWriter& w, int up)
+{
+    const QByteArray beat = w.call1("BeatClass", {});
+    w.breakIfZero(up ? more(w, beat, "1") : more(w, "2", beat));
+}
+
+// Strums, one row per chord size and direction (k0 size, k1 0 down / 1 up, k2 spread in ms, k3
+// the lowest members an upstroke reaches softly). String k of the stroke (k from the low string
+// down, from the top string up) starts k spreads late and keeps its end, so the chord damps
+// together; upstrokes are 0.7 times as wide and their lowest members lose 20 velocity.
+SetGroup strumGroup(const GuitarKind& kind)
+{
+    SetGroup g;
+    g.title = "strums by chord size and direction";
+    g.emits = false;
+    for (int size = kind.strumLo; size <= kind.strumHi; ++size)
+        for (int up : {0, 1}) {
+            SetRow r;
+            r.name = kind.strumName + (up ? "Up" : "Down") + num(size);
+            r.k = {size, up, kind.spreadMs, size / 2};
+            r.trigger.key = 52;
+            r.trigger.beat = up ? 2 : 0;
+            g.rows.push_back(r);
+        }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const int size = r.k[0], up = r.k[1];
+        const std::vector<QByteArray> chord = w.call("ChordRank", {});
+        require(w, chord[0], size);
+        requireStroke(w, up);
+        requireUnclaimed(w, ruleLayer::kTimePlanned);
+        QByteArray spread = w.call1("MsToTicks", {num(r.k[2])});
+        if (up) {
+            const QByteArray narrow = w.outVal();
+            w.func("CArticSrchInt( " + w.val(spread + " * 0.7") + ", &" + narrow + ")");
+            spread = narrow;
+        }
+        const QByteArray k = up ? chord[1] : w.val(num(size - 1) + " - " + chord[1]);
+        const QByteArray shift = w.val(operand(k) + " * " + spread);
+        const QByteArray moved = more(w, shift, "0");
+        const QByteArray start = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 0, &" + start + ")");
+        w.func("CArticSrchPutNoteInfo( _thisEvnt, 0, " + w.val(start + " + " + shift) + ")");
+        w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, " + num(ruleLayer::kTimePlanned) + ", 1)");
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray kept = w.outVal();
+        w.func("CArticSrchLim( " + w.val(gate + " - " + shift) + ", 1, 2147483647, &" + kept + ")");
+        w.func("CArticSrchPutNoteInfo( _thisEvnt, 1, " + kept + ")");
+        w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, 19, 1)");
+        if (up) {
+            // The lowest members: rank at least size - low.
+            const QByteArray low = more(w, chord[1], num(size - r.k[3] - 1));
+            const QByteArray v = w.call1("PlanVelo", {});
+            w.call("PutVelo", {w.val(v + " - (20 * " + low + ")")});
+        }
+        w.prob("1");
+    };
+    return g;
+}
+
+// Downstroke velocity contour: the first string +6, each later one 3 less (k0, k1 chord sizes).
+SetGroup strumVeloGroup(const GuitarKind& kind)
+{
+    SetGroup g;
+    g.title = "downstroke velocity contour by chord size";
+    g.emits = false;
+    const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
+    std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
+    if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
+    for (auto [lo, hi] : bands) {
+        SetRow r;
+        r.name = "StrumVelo" + num(lo) + "to" + num(hi);
+        r.k = {lo, hi};
+        r.trigger.key = 52;
+        r.trigger.beat = 0;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const std::vector<QByteArray> chord = w.call("ChordRank", {});
+        requireRange(w, chord[0], r.k[0], r.k[1]);
+        requireStroke(w, 0);
+        const QByteArray k = w.val(chord[0] + " - 1 - " + chord[1]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(v + " + 6 - (3 * " + operand(k) + ")")});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Palm mute: runs of at least four notes of about a beat's gate or shorter on the low strings
+// (k0 beat class 0-1 or 2-3, k1 velocity change): gate x0.7, softer, off-beats more.
+SetGroup palmMuteGroup()
+{
+    SetGroup g;
+    g.title = "palm mute on low runs";
+    g.emits = false;
+    for (int off : {0, 1}) {
+        SetRow r;
+        r.name = off ? "PalmMuteOffBeat" : "PalmMuteOnBeat";
+        r.k = {off, off ? -12 : -8};
+        r.trigger.key = 40;
+        r.trigger.beat = off ? 2 : 1;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireKeys(w, 0, 52);
+        requireStroke(w, r.k[0]);
+        const QByteArray grp = safeGrp(w);
+        const QByteArray run = w.outVal();
+        w.func("CArticSrchDurCont( _thisEvnt, " + w.val(grp + " * 0.75") + ", 4, " + w.val(grp + " * 0.25") + ", &" + run + ")");
+        w.breakIfZero(run);
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray kept = w.outVal();
+        w.func("CArticSrchInt( " + w.val(gate + " * 0.7") + ", &" + kept + ")");
+        w.call("PutGate", {kept});
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Accents of single notes (chord size 1): by beat class, on the climax and at phrase ends
+// (k0 0 beat class / 1 context bit, k1 class or bit, k2 velocity change).
+SetGroup accentGroup(const ScriptInfo& info)
+{
+    SetGroup g;
+    g.title = "accents of single notes by beat class, climax and phrase end";
+    g.emits = false;
+    static const int kBeat[4] = {4, 2, -1, -2};
+    for (int beat = 0; beat < 4; ++beat) {
+        SetRow r{"GtrAccentBeat" + num(beat), {0, beat, kBeat[beat] * info.accentPct / 100}, {}};
+        r.trigger.key = 64;
+        r.trigger.beat = beat;
+        g.rows.push_back(r);
+    }
+    SetRow climax{"GtrAccentClimax", {1, 14, 5}, {}};
+    climax.trigger.key = 72;
+    g.rows.push_back(climax);
+    SetRow end{"GtrPhraseEndSoft", {1, 13, -4}, {}};
+    end.trigger.key = 64;
+    end.trigger.gap = 1200;
+    g.rows.push_back(end);
+    for (SetRow& r : g.rows)
+        if (r.k[2] == 0) r.k[2] = kBeat[r.k[1]] > 0 ? 1 : -1;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const std::vector<QByteArray> chord = w.call("ChordRank", {});
+        require(w, chord[0], 1);
+        if (r.k[0] == 0) {
+            require(w, w.call1("BeatClass", {}), r.k[1]);
+        } else {
+            const QByteArray bit = w.outVal();
+            w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 7, " + num(r.k[1]) + ", &" + bit + ")");
+            w.breakIfZero(bit);
+        }
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Hot: strummed chords on the bar line +8, by chord size (k0, k1 sizes, k2 velocity change).
+SetGroup hotAttackGroup(const GuitarKind& kind)
+{
+    SetGroup g;
+    g.title = "hot attack accents on bar-line chords";
+    g.emits = false;
+    const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
+    std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
+    if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
+    for (auto [lo, hi] : bands) {
+        SetRow r{"HotAttack" + num(lo) + "to" + num(hi), {lo, hi, 8}, {}};
+        r.trigger.key = 52;
+        r.trigger.beat = 0;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call1("BeatClass", {}), 0);
+        requireRange(w, w.call("ChordRank", {})[0], r.k[0], r.k[1]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(v + " + " + num(r.k[2]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Lengths by duration band (up to G/2, 3G/2, longer) and what follows: a short rest (up to
+// G/4) is closed, legato; a longer one opens further, staccato (k0 band, k1 0 legato / 1
+// staccato, k2 percent of the gate kept).
+SetGroup lengthGroup()
+{
+    SetGroup g;
+    g.title = "legato and staccato by length band";
+    g.emits = false;
+    static const int kKept[3] = {85, 90, 94};
+    static const char* kBand[3] = {"Short", "Mid", "Long"};
+    static const int kDur[3] = {110, 300, 700};
+    for (int staccato : {0, 1})
+        for (int band = 0; band < 3; ++band) {
+            // Short notes before rests are left to the reserves: the style parts have none.
+            if (staccato && band == 0) continue;
+            SetRow r{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band], {band, staccato, kKept[band]}, {}};
+            r.trigger.key = 64;
+            r.trigger.dur = kDur[band];
+            r.trigger.gap = kDur[band] + (staccato ? 120 : 10);
+            g.rows.push_back(r);
+        }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const QByteArray gap = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 4, &" + gap + ")");
+        const QByteArray grp = safeGrp(w);
+        const QByteArray quarter = w.val(grp + " / 4");
+        if (r.k[1]) {
+            w.breakIfZero(more(w, gap, quarter));
+        } else {
+            w.breakIfZero(more(w, gap, "0"));
+            w.breakIfZero(more(w, w.val(quarter + " + 1"), gap));
+        }
+        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(grp + " / 2"));
+        const QByteArray b = more(w, "_thisEvnt.Dur", w.val(grp + " * 1.5"));
+        require(w, w.val(a + " + " + b), r.k[0]);
+        const QByteArray gate = w.call1("PlanGate", {});
+        if (r.k[1]) {
+            const QByteArray kept = w.outVal();
+            w.func("CArticSrchInt( " + w.val(gate + " * " + num(r.k[2]) + " / 100") + ", &" + kept + ")");
+            w.call("PutGate", {kept});
+        } else {
+            w.call("PutGate", {w.val(gate + " + " + gap)});
+        }
+        w.prob("1");
+    };
+    return g;
+}
+
+// Flamenco picado: fast single-note runs (onsets up to G/2) alternate index and middle finger,
+// the index stroke the stronger (k0 the finger: the parity of the note's G/2 cell, k1 velocity
+// change).
+SetGroup picadoGroup()
+{
+    SetGroup g;
+    g.title = "picado: alternating fingers in fast runs";
+    g.emits = false;
+    for (int finger : {0, 1}) {
+        SetRow r{finger ? "PicadoMiddle" : "PicadoIndex", {finger, finger ? -2 : 3}, {}};
+        r.trigger.key = 64;
+        r.trigger.dur = 110;
+        r.trigger.gap = 120;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, w.call("ChordRank", {})[0], 1);
+        const QByteArray onset = w.outVal();
+        w.func("CArticSrchGetNoteInfo( _thisEvnt, 6, &" + onset + ")");
+        const QByteArray half = w.outVal();
+        w.func("CArticSrchLim( " + w.val(grpTime() + " / 2") + ", 1, 99999, &" + half + ")");
+        w.breakIfZero(more(w, w.val(half + " + 1"), onset));
+        const QByteArray cell = w.outVal(), parity = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
+        w.func("CArticSrchRem( " + cell + ", 2, &" + parity + ")");
+        require(w, parity, r.k[0]);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Spanish guitars: melody notes of at least G on the bar line or a beat played as rest strokes
+// (apoyando), fuller than free strokes (k0 velocity change).
+SetGroup restStrokeGroup()
+{
+    SetGroup g;
+    g.title = "rest-stroke accent on long melody notes";
+    g.emits = false;
+    SetRow r{"RestStrokeAccent", {5}, {}};
+    r.trigger.key = 64;
+    r.trigger.dur = 960;  // for a grouping time of 480
+    r.trigger.beat = 1;
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
+        require(w, w.call("ChordRank", {})[0], 1);
+        w.breakIfZero(more(w, "2", w.call1("BeatClass", {})));
+        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(safeGrp(w) + " - 1")));
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(v + " + " + num(row.k[0]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+} // namespace
+
+ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
+{
+    ScriptTemplate t;
+    if (info.compact || info.voiceType < 0 || info.voiceType > 8) return t;
+    const GuitarKind kind = kindOf(info);
+    t.subs.add(chordRankDef());
+    if (kind.palmMute) t.add(palmMuteGroup());
+    t.add(strumGroup(kind));
+    t.add(strumVeloGroup(kind));
+    if (kind.rhythmOnly) return t;
+    t.add(accentGroup(info));
+    if (info.variant == "hot") t.add(hotAttackGroup(kind));
+    if (info.name == "01_2") t.add(picadoGroup());
+    if (info.name == "01_3" || info.name == "01_4") t.add(restStrokeGroup());
+    t.add(lengthGroup());
+    t.add(releaseAlignGroup(info));
+    return t;
+}

@@ -1,4 +1,282 @@
-// Fixtures of the family rows, on the static engine.
+// Fixtures of the guitar rhythm rows on the static engine: the strum rows and the downstroke
+// contour of a script's template, between the analysis layer and the commits, on hand-built
+// chords; expected values from the strum's formulas.
+#include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateSteps.h"
+
+#include "base/Cp932.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Proc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    std::vector<std::string> text;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        text.push_back(std::string(line));
+        CExString copy(line);
+        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+std::string firstError()
+{
+    qv::ByteString text, cls, func, detail;
+    if (CArticErr::GetMsgCount() == 0) return {};
+    CArticErr::Get(text, cls, func, detail);
+    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
+}
+
+// The script's rhythm groups whose titles begin with one of prefixes, between the analysis layer
+// and the commits; helpers written in place.
+qv::StringList strumScript(const ScriptInfo& info, std::initializer_list<const char*> prefixes)
+{
+    ScriptTemplate t{familyHelpers(true), {}};
+    t.include(guitarRhythmRows(info));
+    qv::StringList lines;
+    for (const char* l : {"#init:", "#procNest:1", ";##PbProc:0", "", ""}) lines.AddTail(l);
+    int no = 0;
+    auto addLayer = [&](const std::vector<ruleLayer::Set>& sets) {
+        for (const ruleLayer::Set& s : sets) {
+            lines.AddTail("#set:" + std::to_string(++no));
+            for (const QByteArray& l : s.lines) lines.AddTail(l.toStdString());
+            lines.AddTail("");
+        }
+    };
+    addLayer(ruleLayer::analysisSets());
+    for (const SetGroup& g : t.groups) {
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return g.title.startsWith(p); }))
+            continue;
+        for (const SetRow& r : g.rows) {
+            QList<QByteArray> body;
+            UnitWriter w(body, t.subs);
+            g.skeleton(w, info, r);
+            lines.AddTail("#set:" + std::to_string(++no));
+            lines.AddTail("#name:" + r.name.toStdString());
+            lines.AddTail("#dir:0");
+            for (const QByteArray& l : body) lines.AddTail(l.toStdString());
+            lines.AddTail("");
+        }
+    }
+    addLayer(ruleLayer::commitSets(12));
+    return lines;
+}
+
+ScriptInfo guitarInfo(const char* name, int voiceType, const char* displayName)
+{
+    ScriptInfo info;
+    info.name = name;
+    info.family = RuleFamily::Plucked;
+    info.variant = "plain";
+    info.displayName = displayName;
+    info.voiceType = voiceType;
+    info.subCount = 6;
+    info.setCount = 98;
+    return info;
+}
+
+struct Played {
+    std::int64_t t, d;
+    int key, velo;
+    bool operator==(const Played&) const = default;
+};
+
+void PrintTo(const Played& p, std::ostream* os) { *os << "{" << p.t << ", " << p.d << ", " << p.key << ", " << p.velo << "}"; }
+
+struct Converted {
+    std::vector<Played> notes;
+    std::vector<std::string> lines;
+};
+
+// The rule loop and the staged road over the notes, at 120 bpm in 4/4, grouping time 240.
+Converted convert(const qv::StringList& script, const std::vector<Played>& notes)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, 500000);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+    for (const Played& n : notes) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
+    Converted out;
+    CArticExp exp;
+    {
+        CArticRul rul(&model.Wrk(), nullptr);
+        CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+        loader.SetGrpTime(240);
+        EXPECT_EQ(loader.LoadRul(0, script), 0) << firstError();
+        CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
+        Proc proc;
+        proc.mgr = &loader;
+        loop.SetProcDialog(&proc);
+        EXPECT_EQ(loop.Create(), 0) << firstError();
+        out.lines = proc.text;
+    }
+    if (out.lines.empty()) {  // nothing for the stages to do
+        out.notes = notes;
+        std::sort(out.notes.begin(), out.notes.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+        return out;
+    }
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+    for (qv::Position p = run.Mid().GetHeadPos(); p;)
+        if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
+            for (int b = 0; b < t->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
+                    if ((e->GetStatus() & 0xF0) == 0x90)
+                        out.notes.push_back({e->GetTime(), e->GetGateTime(), e->GetPost1(), e->GetPost2()});
+    std::sort(out.notes.begin(), out.notes.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+    return out;
+}
+
+std::size_t count(const std::vector<std::string>& lines, const std::string& cls)
+{
+    return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(cls + "(", 0) == 0; }));
+}
+
+struct GuitarRhythm : ::testing::Test {
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+    }
+    void TearDown() override { CArticErr::Delete(); }
+};
+
+int msTicks(int ms, int bpm) { return ms * bpm * 8 / 1000; }
+
+} // namespace
+
+// The worked strum: an E-major chord of six notes at 0 as a downstroke with a pick (spread
+// ms(10)), each string k from the bass k spreads late with its end kept and velocity +6 - 3k; the
+// same chord at 240 as an upstroke, 0.7 of the spread from the top string, the lowest three 20
+// softer. A dyad is no strum. One time and one gate line per moved note, nothing else.
+TEST_F(GuitarRhythm, TheWorkedStrumDownAndUp)
+{
+    const int keys[6] = {40, 47, 52, 56, 59, 64};  // E2 B2 E3 G#3 B3 E4
+    const int velo = 90, downGate = 200, upGate = 480;
+    std::vector<Played> source;
+    for (int key : keys) source.push_back({0, downGate, key, velo});
+    for (int key : keys) source.push_back({240, upGate, key, velo});
+    source.push_back({1920, 480, 60, velo});
+    source.push_back({1920, 480, 64, velo});
+
+    const int spread = msTicks(10, 120);  // 9
+    const int upSpread = spread * 7 / 10;  // 6
+    ASSERT_EQ(spread, 9);
+    ASSERT_EQ(upSpread, 6);
+    std::vector<Played> expected;
+    for (int k = 0; k < 6; ++k) expected.push_back({k * spread, downGate - k * spread, keys[k], velo + 6 - 3 * k});
+    for (int k = 0; k < 6; ++k) {
+        const int key = keys[5 - k];  // from the top string
+        expected.push_back({240 + k * upSpread, upGate - k * upSpread, key, k >= 3 ? velo - 20 : velo});
+    }
+    expected.push_back({1920, 480, 60, velo});
+    expected.push_back({1920, 480, 64, velo});
+    std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+
+    const Converted c = convert(strumScript(guitarInfo("02", 1, "SteelGuitar"), {"strums", "downstroke"}), source);
+    EXPECT_EQ(c.notes, expected);
+    EXPECT_EQ(count(c.lines, "CArticExpTimeSft"), 10u);   // all but the first string of each stroke
+    EXPECT_EQ(count(c.lines, "CArticExpDurAbs"), 10u);
+    EXPECT_EQ(count(c.lines, "CArticExpDurRel2"), 0u);
+    EXPECT_EQ(count(c.lines, "CArticExpStresVeloNoteAbs"), 12u);  // the downstroke contour and the upstroke
+}
+
+// The spread follows the voice: nylon thumb ms(25), ukulele thumb ms(30), jazz comping ms(8) on
+// a triad (the electric scripts strum three-note chords); every stroke keeps its ends.
+TEST_F(GuitarRhythm, SpreadsPerGuitarKind)
+{
+    const struct {
+        const char* script;
+        int type;
+        const char* display;
+        int ms;
+        std::vector<int> keys;
+    } cases[] = {
+        {"01", 0, "NylonGuitar(Hot)", 25, {40, 45, 50, 55}},
+        {"8_0_14", 8, "UkleleThumbDown ", 30, {55, 60, 64, 69}},
+        {"8_11_2", 1, "SteelAcousticFinger", 18, {43, 47, 50, 55, 59}},
+        {"07", 6, "JazzGuitar", 8, {48, 52, 55}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        CArticErr::Clear();
+        std::vector<Played> source;
+        for (int key : c.keys) source.push_back({480, 400, key, 80});
+        const int n = int(c.keys.size()), spread = msTicks(c.ms, 120);
+        std::vector<Played> expected;
+        for (int k = 0; k < n; ++k) expected.push_back({480 + k * spread, 400 - k * spread, c.keys[std::size_t(k)], 80 + 6 - 3 * k});
+        const Converted got = convert(strumScript(guitarInfo(c.script, c.type, c.display), {"strums", "downstroke"}), source);
+        EXPECT_EQ(got.notes, expected);
+    }
+}
+
+// The planning rows of one group at a time, each on a small line it must shape and notes it
+// must leave alone (4/4 at 120 bpm, grouping time 240).
+TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
+{
+    const int kept90 = 300 * 90 / 100, kept94 = 600 * 94 / 100, muted = 150 * 7 / 10;
+    const struct {
+        const char* what;
+        const char* script;
+        int type;
+        const char* display;
+        const char* group;
+        std::vector<Played> source, expected;
+    } cases[] = {
+        {"palm mute: a low run of six, the first three have four ahead; on-beat -8, off-beat -12", "05", 4,
+         "OverdriveGuitar", "palm",
+         {{0, 150, 40, 100}, {240, 150, 40, 100}, {480, 150, 40, 100}, {720, 150, 40, 100}, {960, 150, 40, 100}, {1200, 150, 40, 100}},
+         {{0, muted, 40, 92}, {240, muted, 40, 88}, {480, muted, 40, 92}, {720, 150, 40, 100}, {960, 150, 40, 100}, {1200, 150, 40, 100}}},
+        {"palm mute: the same run above key 52 rings", "05", 4, "OverdriveGuitar", "palm",
+         {{0, 150, 53, 100}, {240, 150, 53, 100}, {480, 150, 53, 100}, {720, 150, 53, 100}, {960, 150, 53, 100}},
+         {{0, 150, 53, 100}, {240, 150, 53, 100}, {480, 150, 53, 100}, {720, 150, 53, 100}, {960, 150, 53, 100}}},
+        {"hot attack: a chord on the bar line +8, on a beat unchanged", "01", 0, "NylonGuitar(Hot)", "hot",
+         {{0, 400, 40, 90}, {0, 400, 45, 90}, {0, 400, 50, 90}, {0, 400, 55, 90}, {480, 400, 43, 90}, {480, 400, 47, 90}, {480, 400, 50, 90}, {480, 400, 55, 90}},
+         {{0, 400, 40, 98}, {0, 400, 45, 98}, {0, 400, 50, 98}, {0, 400, 55, 98}, {480, 400, 43, 90}, {480, 400, 47, 90}, {480, 400, 50, 90}, {480, 400, 55, 90}}},
+        {"accents: bar line +4, beat +2, off-beat -1, sixteenth -2; the phrase end on a beat -4 + 2", "02", 1, "SteelGuitar", "accents",
+         {{0, 400, 60, 80}, {480, 200, 62, 80}, {720, 100, 64, 80}, {840, 100, 65, 80}, {960, 240, 67, 80}},
+         {{0, 400, 60, 84}, {480, 200, 62, 82}, {720, 100, 64, 79}, {840, 100, 65, 78}, {960, 240, 67, 78}}},
+        {"picado: sixteenths alternate index +3 and middle -2; the last note has no run ahead", "01_2", 0, "FlamencoGuitar", "picado",
+         {{0, 110, 60, 80}, {120, 110, 62, 80}, {240, 110, 64, 80}, {360, 110, 65, 80}, {480, 240, 67, 80}},
+         {{0, 110, 60, 83}, {120, 110, 62, 78}, {240, 110, 64, 83}, {360, 110, 65, 78}, {480, 240, 67, 80}}},
+        {"rest stroke: a long note on a beat +5, a short one and one off the beat unchanged", "01_3", 0, "SpanishMedium", "rest",
+         {{0, 200, 60, 80}, {480, 480, 62, 80}, {1080, 480, 64, 80}},
+         {{0, 200, 60, 80}, {480, 480, 62, 85}, {1080, 480, 64, 80}}},
+        {"lengths: a short rest closed, a short note before a rest kept, longer ones opened", "02", 1, "SteelGuitar", "legato",
+         {{0, 200, 60, 80}, {240, 100, 62, 80}, {480, 300, 64, 80}, {960, 600, 65, 80}},
+         {{0, 240, 60, 80}, {240, 100, 62, 80}, {480, kept90, 64, 80}, {960, kept94, 65, 80}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArticErr::Clear();
+        ScriptInfo info = guitarInfo(c.script, c.type, c.display);
+        if (std::string(c.display).find("(Hot)") != std::string::npos) {
+            info.variant = "hot";
+            info.accentPct = 130;
+        }
+        std::vector<Played> expected = c.expected;
+        std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+        EXPECT_EQ(convert(strumScript(info, {c.group}), c.source).notes, expected);
+    }
+}
