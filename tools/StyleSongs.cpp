@@ -316,32 +316,40 @@ void BrushGroove(Builder& b, Rng& r, int bars)
     }
 }
 
-// Four bars a cycle: two bars of half-note chords moving by steps in the bass, a whole-bar chord
-// after which the top voice sings a melisma of sixteenths into a held note, a rest, then a
-// held chord alone that ends the cycle before a rest.
+// Eight bars a cycle, at least one cycle: a phrase of four bars of half-note chords longer than
+// a breath (the bass moving by steps and leaps), a whole-bar chord after which the top voice
+// sings a melisma of sixteenths into a held note, a held chord alone, then a short phrase of
+// chords ending on a held one.
 void ChoirPhrases(Builder& b, Rng& r, int bars)
 {
-    static const std::array<std::initializer_list<int>, 4> kHalves = {{
-        {48, 55, 64, 72}, {50, 57, 65, 74}, {52, 55, 64, 72}, {50, 57, 65, 71}}};
+    static const std::array<std::initializer_list<int>, 10> kHalves = {{{48, 55, 64, 72},
+                                                                        {50, 57, 65, 74},
+                                                                        {47, 55, 62, 71},
+                                                                        {48, 57, 64, 72},
+                                                                        {45, 53, 60, 69},
+                                                                        {43, 55, 62, 71},
+                                                                        {48, 52, 60, 67},
+                                                                        {50, 53, 62, 69},
+                                                                        {48, 55, 64, 72},
+                                                                        {50, 57, 65, 74}}};
     static constexpr int kMelisma[] = {74, 72, 71, 72};
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
-        switch (bar % 4) {
-        case 0:
-        case 1:
+        const int j = bar % 8;
+        switch (j) {
+        case 0: case 1: case 2: case 3: case 6:
             for (int h = 0; h < 2; ++h)
-                b.chord(t0 + 2 * kBeat * std::uint32_t(h), kHalves[std::size_t(2 * (bar % 4) + h)], r.range(68, 82),
-                        2 * kBeat - 10);
+                b.chord(t0 + 2 * kBeat * std::uint32_t(h), kHalves[std::size_t(2 * (j == 6 ? 4 : j) + h)],
+                        r.range(68, 82), 2 * kBeat - 10);
             break;
-        case 2:
+        case 4:
             b.chord(t0, {48, 55, 64, 72}, r.range(70, 84), 2 * kBeat - 10);
             for (int s = 0; s < 4; ++s)
                 b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kMelisma[s], r.range(78, 92), 110);
             b.add(t0 + 3 * kBeat, 74, r.range(84, 96), 600);
             break;
-        default:
-            b.chord(t0 + kBeat, {45, 52, 60, 69}, r.range(64, 80), 1100);
-            break;
+        case 5: b.chord(t0 + kBeat, {45, 52, 60, 69}, r.range(64, 80), 1100); break;
+        default: b.chord(t0, {47, 55, 62, 67}, r.range(66, 80), kBar - 120); break;
         }
     }
 }
@@ -424,7 +432,8 @@ StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
     song.style = style;
     song.bpm = info->bpm;
     song.channel = info->drums ? kDrumChannel : 0;
-    song.bars = std::max(bars, 1);
+    // A choir phrase outlasts a breath: at least one whole cycle of eight bars.
+    song.bars = std::max(bars, style == Style::ChoirPhrases ? 8 : 1);
     Rng rng(seed, style);
     Builder builder{song.notes};
     info->write(builder, rng, song.bars);

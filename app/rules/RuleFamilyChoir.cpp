@@ -129,6 +129,23 @@ void requireDurBelowG(UnitWriter& w, const QByteArray& v, int num4)
     w.breakIfZero(more(w, w.val(g + " * " + num(num4) + " / 4"), v));
 }
 
+// x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
+// point keeps the step's distance from the one before.
+QByteArray msSteps(UnitWriter& w, int x, int step)
+{
+    const QByteArray whole = w.outVal();
+    w.func("CArticSrchInt( " + w.val(operand(w.call1("MsToTicks", {num(x)})) + " / " + num(step)) + ", &" + whole + ")");
+    return w.val(whole + " * " + num(step));
+}
+
+// step * trunc(v / step).
+QByteArray roundDown(UnitWriter& w, const QByteArray& v, int step)
+{
+    const QByteArray whole = w.outVal();
+    w.func("CArticSrchInt( " + w.val(operand(v) + " / " + num(step)) + ", &" + whole + ")");
+    return w.val(whole + " * " + num(step));
+}
+
 SetRow row(const QByteArray& name, std::vector<int> k)
 {
     SetRow r;
@@ -162,6 +179,8 @@ SetGroup legatoGroup()
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
         const QByteArray wide = more(w, w.val(step + " * " + step), "4");
         w.breakIfZero(r.k[0] ? wide : w.val("1 - " + wide));
+        // A pitch curve at the next note's start would bend this one while it overlaps.
+        requireClear(w, nextLine(w), 14);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.call("PutGate", {w.val(onset + " + " + operand(w.call1("MsToTicks", {"20"})))});
         w.prob("1");
@@ -187,7 +206,8 @@ SetGroup softAttackGroup()
         if (r.k[1]) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         requireLine(w);
-        const QByteArray len = w.call1("MsToTicks", {"200"});
+        const QByteArray len = msSteps(w, 200, 20);
+        w.breakIfZero(more(w, len, "20"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(len + " * 2")));
         requireClear(w, "_thisEvnt", kCc11Shaped);
         claim(w, "_thisEvnt", kCc11Shaped);
@@ -216,12 +236,20 @@ SetGroup fallGroup(bool longBand)
         if (r.k[0]) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         requireLine(w);
-        const QByteArray window = w.call1("MsToTicks", {num(r.k[2])});
+        const QByteArray window = msSteps(w, r.k[2], 10);
         w.breakIfZero(more(w, window, "20"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(window + " * 2")));
         requireClear(w, "_thisEvnt", 14);
         requireClear(w, "_thisEvnt", 15);
         requireClear(w, "_thisEvnt", kCc11Shaped);
+        // A note that a tie will join to the one before it falls at the joined note's end: the
+        // earlier note carries the curve's claim, so the range is set ahead of it.
+        const QByteArray prev = prevLine(w);
+        const QByteArray sameKey = equals(w, w.val("_thisEvnt.Key - " + prev + ".Key"), 0);
+        const QByteArray touching = w.outVal();
+        w.func("CArticSrchValLess( " + w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur") + ", 11, &" +
+               touching + ")");
+        w.func("CArticSrchPutNoteInfoBitType( " + w.val(sameKey + " * " + touching) + ", " + prev + ", 9, 15, 1)");
         claim(w, "_thisEvnt", 15);
         claim(w, "_thisEvnt", kCc11Shaped);
         const QByteArray from = w.val("_thisEvnt.Dur - " + operand(window));
@@ -296,7 +324,7 @@ SetGroup melismaScoopGroup()
         requireClear(w, first, kMelismaNext);
         requireClear(w, first, 14);
         requireClear(w, first, 15);
-        const QByteArray len = w.call1("MsToTicks", {"80"});
+        const QByteArray len = msSteps(w, 80, 10);
         w.breakIfZero(more(w, len, "10"));
         w.breakIfZero(more(w, first + ".Dur", w.val(len + " + 10")));
         claim(w, first, 14);
@@ -306,16 +334,16 @@ SetGroup melismaScoopGroup()
     return g;
 }
 
-// Chordal glides "vibGliss2Poly": a Line note touching the next one a step or two away lets the
-// next chord glide in from half the interval, over ms(60). k0: 1 up, -1 down.
+// Chordal glides "vibGliss2Poly": a Line note of 2G or longer touching the next one a step or two
+// away lets the next chord glide in from half the interval, over ms(60). k0: 1 up, -1 down.
 SetGroup glideGroup()
 {
     SetGroup g;
     g.title = "chordal glides up and down";
     for (int dir : {1, -1}) {
         SetRow r = row("vibGliss2Poly", {dir});
-        r.trigger.dur = 470;
-        r.trigger.gap = 480;
+        r.trigger.dur = 950;
+        r.trigger.gap = 960;
         r.trigger.step = 2 * dir;
         g.rows.push_back(r);
     }
@@ -327,10 +355,11 @@ SetGroup glideGroup()
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         requireAtMost(w, gap, w.call1("MsToTicks", {"30"}));
         w.breakIfZero(more(w, w.val(gap + " + 1"), "0"));
+        requireDurAtLeastG(w, slotOf(w, "_thisEvnt", 6), 8);
         requireLine(w);
         const QByteArray next = nextLine(w);
         requireClear(w, next, 14);
-        const QByteArray len = w.call1("MsToTicks", {"60"});
+        const QByteArray len = msSteps(w, 60, 10);
         w.breakIfZero(more(w, len, "10"));
         w.breakIfZero(more(w, next + ".Dur", w.val(len + " * 2")));
         claim(w, next, 14);
@@ -376,13 +405,15 @@ SetGroup swellGroup(Syllable s)
         requireLine(w);
         requireClear(w, "_thisEvnt", kCc11Shaped);
         claim(w, "_thisEvnt", kCc11Shaped);
-        const QByteArray half = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur / 2") + ", &" + half + ")");
+        // Curve ends on whole steps, the diminuendo back to the level in force a step before
+        // the note ends.
+        const QByteArray half = roundDown(w, w.val("_thisEvnt.Dur / 2"), 20);
         w.prob("1");
         w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 2, 11, 0, " + half + ", " + num(r.k[1]) + ", 0, 4, 20)");
         if (r.k[0]) {
-            const QByteArray from = w.val(half + " + 20");
-            w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 2, 11, " + from + ", _thisEvnt.Dur, 0, " + num(r.k[2]) +
+            const QByteArray end = w.val("_thisEvnt.Dur - 20");
+            const QByteArray from = w.val(end + " - " + operand(roundDown(w, w.val(end + " - " + half + " - 20"), 20)));
+            w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 2, 11, " + from + ", " + end + ", 0, " + num(r.k[2]) +
                   ", -4, 20)");
         }
     };
@@ -408,10 +439,13 @@ SetGroup cc1VibratoGroup()
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.call1("MsToTicks", {"700"})));
         requireLine(w);
-        const QByteArray delay = w.call1("MsToTicks", {"300"});
+        // From ms(300) on, on whole steps, back to the level in force a step before the end.
+        const QByteArray end = w.val("_thisEvnt.Dur - 20");
+        const QByteArray span = roundDown(w, w.val(end + " - " + operand(w.call1("MsToTicks", {"300"}))), 20);
+        w.breakIfZero(more(w, span, "39"));
+        const QByteArray from = w.val(end + " - " + span);
         w.prob("1");
-        w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 3, 1, " + delay + ", _thisEvnt.Dur, 0, " + num(r.k[1]) +
-              ", 6, 20)");
+        w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 3, 1, " + from + ", " + end + ", 0, " + num(r.k[1]) + ", 6, 20)");
     };
     return g;
 }
@@ -473,8 +507,7 @@ ScriptTemplate choirRows(const ScriptInfo& info)
     }
     if (!isChoir(info)) return t;
     const Syllable s = syllableOf(info);
-    t.add(legatoGroup());
-    t.add(breathGroup(info));
+    // Pitch curves first: legato holds a note into the next only where no curve starts it.
     if (s == Syllable::Adlib) {
         t.add(melismaMarkGroup());
         t.add(melismaScoopGroup());
@@ -482,6 +515,8 @@ ScriptTemplate choirRows(const ScriptInfo& info)
     }
     t.add(scoopGroup(info));
     t.add(glideGroup());
+    t.add(legatoGroup());
+    t.add(breathGroup(info));
     if (s == Syllable::Hmm || s == Syllable::Aaa) t.add(softAttackGroup());
     if (s == Syllable::Adlib || s == Syllable::Wow) t.add(fallGroup(true));
     t.add(swellGroup(s));

@@ -178,8 +178,11 @@ Violations rangeSetUp(const ConvertedChannel& c)
         if (!set) v.push_back(Text(At(n), ": bent without the pitch-bend range set up before it"));
         const std::pair<int, int> source = RpnSelectionAt(c.before, n.on);
         const std::pair<int, int> now = RpnSelectionAt(a, n.on);
-        const bool nullBefore = source == std::pair<int, int>{-1, -1} || source == std::pair<int, int>{127, 127};
-        const bool back = nullBefore ? (now == std::pair<int, int>{-1, -1} || now == std::pair<int, int>{127, 127}) : now == source;
+        // With no selection in the source there is none to put back: the range set-up leaves RPN
+        // 0/0 selected, as it writes no restore then.
+        const bool noneBefore = source == std::pair<int, int>{-1, -1};
+        const bool nullBefore = source == std::pair<int, int>{127, 127};
+        const bool back = noneBefore || (nullBefore ? (now == std::pair<int, int>{-1, -1} || now == source) : now == source);
         if (set && !back)
             v.push_back(Text(At(n), ": RPN ", now.first, "/", now.second, " still selected at the note start"));
     }
