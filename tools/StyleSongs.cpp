@@ -316,6 +316,44 @@ void BrushGroove(Builder& b, Rng& r, int bars)
     }
 }
 
+// Eight bars a cycle, at least one cycle: a phrase of four bars of half-note chords longer than
+// a breath (the bass moving by steps and leaps), a whole-bar chord after which the top voice
+// sings a melisma of sixteenths into a held note, a held chord alone, then a short phrase of
+// chords ending on a held one.
+void ChoirPhrases(Builder& b, Rng& r, int bars)
+{
+    static const std::array<std::initializer_list<int>, 10> kHalves = {{{48, 55, 64, 72},
+                                                                        {50, 57, 65, 74},
+                                                                        {47, 55, 62, 71},
+                                                                        {48, 57, 64, 72},
+                                                                        {45, 53, 60, 69},
+                                                                        {43, 55, 62, 71},
+                                                                        {48, 52, 60, 67},
+                                                                        {50, 53, 62, 69},
+                                                                        {48, 55, 64, 72},
+                                                                        {50, 57, 65, 74}}};
+    static constexpr int kMelisma[] = {74, 72, 71, 72};
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int j = bar % 8;
+        switch (j) {
+        case 0: case 1: case 2: case 3: case 6:
+            for (int h = 0; h < 2; ++h)
+                b.chord(t0 + 2 * kBeat * std::uint32_t(h), kHalves[std::size_t(2 * (j == 6 ? 4 : j) + h)],
+                        r.range(68, 82), 2 * kBeat - 10);
+            break;
+        case 4:
+            b.chord(t0, {48, 55, 64, 72}, r.range(70, 84), 2 * kBeat - 10);
+            for (int s = 0; s < 4; ++s)
+                b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kMelisma[s], r.range(78, 92), 110);
+            b.add(t0 + 3 * kBeat, 74, r.range(84, 96), 600);
+            break;
+        case 5: b.chord(t0 + kBeat, {45, 52, 60, 69}, r.range(64, 80), 1100); break;
+        default: b.chord(t0, {47, 55, 62, 67}, r.range(66, 80), kBar - 120); break;
+        }
+    }
+}
+
 qvtest::Bytes Smf(const std::vector<StyleNote>& notes, std::uint8_t ch, int bpm)
 {
     struct Ev {
@@ -358,6 +396,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::ScatLine, "scat-line", 110, false, ScatLine},
     {Style::RockGroove, "rock-groove", 120, true, RockGroove},
     {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
+    {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases},
 };
 
 const StyleInfo* Info(Style style)
@@ -393,7 +432,8 @@ StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
     song.style = style;
     song.bpm = info->bpm;
     song.channel = info->drums ? kDrumChannel : 0;
-    song.bars = std::max(bars, 1);
+    // A choir phrase outlasts a breath: at least one whole cycle of eight bars.
+    song.bars = std::max(bars, style == Style::ChoirPhrases ? 8 : 1);
     Rng rng(seed, style);
     Builder builder{song.notes};
     info->write(builder, rng, song.bars);
@@ -416,11 +456,11 @@ std::vector<Style> stylesForVoiceType(int voiceType)
     case 10: case 11:  // electric, pick
         return {Style::WalkingBass, Style::FunkBass};
     case 13: return {Style::StringPads};
-    case 14: return {Style::StringPads, Style::ScatLine};
+    case 14: return {Style::ChoirPhrases, Style::StringPads, Style::ScatLine};
     case 15: return {Style::HornStabs};
     case 16: return {Style::HornStabs, Style::SaxBebop};
     case 17: return {Style::SaxBallad, Style::SaxBebop};
-    case 18: return {Style::ScatLine};
+    case 18: return {Style::ScatLine, Style::ChoirPhrases};
     case 19: case 22: return {Style::RockGroove};
     case 20: case 21: return {Style::BrushGroove};
     default: return {};

@@ -24,11 +24,13 @@ enum class Style {
     ScatLine,     // short syllable notes in eighths and crotchets, a tied ending
     RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
     BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
+    ChoirPhrases, // four-voice chords in phrases longer than a breath, a sung melisma, phrase rests
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
-                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove};
+                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
+                                      Style::ChoirPhrases};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
@@ -53,7 +55,7 @@ std::string_view styleName(Style style);
 // The style named name; false when no style has that name.
 bool styleByName(std::string_view name, Style* style);
 
-// The song of a style for a seed: bars bars (at least 1).
+// The song of a style for a seed: bars bars (at least 1; the choir's at least 8).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

@@ -1,4 +1,275 @@
-// Fixtures of the family rows, on the static engine.
+// Fixtures of the choir and pop-vocal rows, on the static engine: the lines a script emits for a
+// hand-built phrase and what the staged road makes of them, computed from the formulas.
 #include "rules/RuleFamilies.h"
+#include "rules/RuleFileList.h"
+#include "rules/RuleScriptWriter.h"
+
+#include "song/VoiceTables.h"
+
+#include "base/Cp932.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LoadingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    std::vector<std::string> text;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        text.push_back("e" + std::to_string(no) + ":" + std::string(line));
+        CExString copy(line);
+        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+std::string firstError()
+{
+    qv::ByteString text, cls, func, detail;
+    if (CArticErr::GetMsgCount() == 0) return {};
+    CArticErr::Get(text, cls, func, detail);
+    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
+}
+
+// A built-in script run over a model: the rule loop, then the expression-data text.
+struct ScriptRun {
+    CArticExp exp;
+    std::vector<std::string> text;
+
+    ScriptRun(CArticWrk& wrk, const char* script, std::uint32_t grpTime)
+    {
+        const RuleFileList files;
+        const RuleFile* file = files.Find(script);
+        EXPECT_NE(file, nullptr) << script;
+        if (!file) return;
+        qv::StringList lines;
+        for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
+        CArticRul rul(&wrk, nullptr);
+        CArticLoadMgr loader(&wrk, &exp, &rul);
+        loader.SetGrpTime(grpTime);
+        EXPECT_EQ(loader.LoadRul(0, lines), 0) << firstError();
+        CArticCreExpMgr loop(&wrk, &exp, &rul);
+        LoadingProc proc;
+        proc.mgr = &loader;
+        loop.SetProcDialog(&proc);
+        EXPECT_EQ(loop.Create(), 0) << firstError();
+        text = proc.text;
+    }
+    // The lines of class cls, without their "eN:" prefix.
+    std::vector<std::string> Lines(const std::string& cls) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : text)
+            if (auto colon = l.find(':'); colon != std::string::npos && l.compare(colon + 1, cls.size() + 1, cls + "(") == 0)
+                out.push_back(l.substr(colon + 1));
+        return out;
+    }
+    std::map<std::string, std::map<std::uint32_t, int>> Traces() const
+    {
+        static const std::regex trace(R"re(e\d+:CArticExpDebug_i2\(1\{:w(\d+)\},"(\w+)",(-?\d+)\))re");
+        std::map<std::string, std::map<std::uint32_t, int>> out;
+        std::smatch m;
+        for (const std::string& l : text)
+            if (std::regex_match(l, m, trace)) out[m[2]][std::uint32_t(std::stoul(m[1]))] = std::stoi(m[3]);
+        return out;
+    }
+};
+
+struct ChoirRows : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+    }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+    }
+    void TearDown() override { CArticErr::Delete(); }
+};
+
+} // namespace
+
+namespace {
+
+// Ticks of x ms at 120 bpm (480 a quarter), as the scripts compute them: truncated.
+int ms(int x) { return int(x * 120 * 8 / 1000.0); }
+// Rounded down to whole curve steps, as the curve rows take their windows.
+int msSteps(int x, int step) { return ms(x) / step * step; }
+// Pitch-bend units of cents at the choir's range of 2 semitones, rounded half away from zero.
+int cents(int c) { return int(std::lround(c * 4096.0 / 100.0)); }
+
+std::string w(const CArticWrkEvnt* e) { return "1{:w" + std::to_string(e->GetEvntNo()) + "}"; }
+
+struct Point {
+    std::int64_t t;
+    int v;
+    bool operator==(const Point&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Point& p) { return o << p.t << ":" << p.v; }
+
+// The pitch bends and one controller's values in the intermediate model after the staged road.
+std::vector<Point> events(qvtest::ExpStagedRun& run, int status, int cc = -1)
+{
+    std::vector<Point> out;
+    for (qv::Position p = run.Mid().GetHeadPos(); p;)
+        if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
+            for (int b = 0; b < t->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(t->Get(b))) {
+                    if ((e->GetStatus() & 0xF0) != status) continue;
+                    if (status == 0xE0) out.push_back({e->GetTime(), e->GetPost1() + 128 * e->GetPost2() - 8192});
+                    else if (e->GetPost1() == cc) out.push_back({e->GetTime(), e->GetPost2()});
+                }
+    return out;
+}
+
+std::vector<Point> within(const std::vector<Point>& v, std::int64_t from, std::int64_t to)
+{
+    std::vector<Point> out;
+    for (const Point& p : v)
+        if (p.t >= from && p.t <= to) out.push_back(p);
+    return out;
+}
+
+void expectCleanRoad(qvtest::ExpStagedRun& run)
+{
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+}
+
+std::int64_t gateOf(qvtest::ExpStagedRun& run, std::int64_t on)
+{
+    for (qv::Position p = run.Mid().GetHeadPos(); p;)
+        if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
+            for (int b = 0; b < t->GetCount(); ++b)
+                for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
+                    if ((e->GetStatus() & 0xF0) == 0x90 && e->GetTime() == on) return e->GetGateTime();
+    return -1;
+}
+
+} // namespace
+
+// A legato line of half notes, a fourth apart (no glide): each note is held ms(20) into the next;
+// the first note whose phrase clock has reached ms(7000) and whose next note starts a bar
+// breathes, ms(150) shorter; the clock restarts, so no second breath follows within the phrase.
+TEST_F(ChoirRows, TheChoirBreathesOnceTheClockReachesSevenSeconds)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, 500000);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < 12; ++i) notes.push_back(model.Note(blk, 1920 + 960 * i, std::uint8_t(i % 2 ? 65 : 60), 950, 80));
+    ScriptRun run(model.Wrk(), "55_1", 240);
+    // Clock of note i: 960 i; the breath falls on the first at or past ms(7000) before a bar line.
+    int breath = -1;
+    for (int i = 0; i + 1 < 12 && breath < 0; ++i)
+        if (960 * i >= ms(7000) && (1920 + 960 * (i + 1)) % 1920 == 0) breath = i;
+    ASSERT_EQ(breath, 7);
+    std::vector<std::string> expected;
+    for (int i = 0; i + 1 < 12; ++i)
+        expected.push_back("CArticExpDurAbs(" + w(notes[std::size_t(i)]) + "," +
+                           std::to_string(960 + ms(20) - (i == breath ? ms(150) : 0)) + ")");
+    EXPECT_EQ(run.Lines("CArticExpDurAbs"), expected);
+    qvtest::ExpStagedRun road(model.Wrk(), run.exp);
+    expectCleanRoad(road);
+    EXPECT_EQ(gateOf(road, 1920 + 960 * breath), 960 + ms(20) - ms(150));
+    EXPECT_EQ(gateOf(road, 1920 + 960 * (breath + 1)), 960 + ms(20));
+}
+
+// Adlib: a run of four sixteenths (onsets G/2, rests of 10 ticks) after a held note scoops into
+// its first note from 80 cents below over ms(80) in whole steps of 10 ticks, with the range of
+// 2 semitones ms(120) ahead; the later notes and the held note before are not bent.
+TEST_F(ChoirRows, TheAdlibMelismaScoopsIntoItsFirstNote)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, 500000);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+    model.Note(blk, 1920, 67, 940, 80);
+    std::vector<CArticWrkEvnt*> run4;
+    const int keys[] = {72, 71, 69, 71};
+    for (int k = 0; k < 4; ++k) run4.push_back(model.Note(blk, 2880 + 120 * k, std::uint8_t(keys[k]), 110, 86));
+    model.Note(blk, 3360, 72, 900, 90);
+    ScriptRun rules(model.Wrk(), "55_2", 240);
+    const int len = msSteps(80, 10);
+    EXPECT_EQ(rules.Lines("CArticExpPitchCrv2").front(),
+              "CArticExpPitchCrv2(" + w(run4[0]) + ",5,0," + std::to_string(len) + ",-80,0,-4,10)");
+    EXPECT_EQ(rules.Lines("CArticExpInitPbRange3"),
+              std::vector<std::string>{"CArticExpInitPbRange3(" + w(run4[0]) + "," + std::to_string(-ms(120)) + ",2)"});
+    qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
+    expectCleanRoad(road);
+    const std::vector<Point> bends = within(events(road, 0xE0), 1920, 2880 + len);
+    ASSERT_EQ(bends.size(), std::size_t(len / 10 + 1));
+    EXPECT_EQ(bends.front(), (Point{2880, cents(-80)}));
+    EXPECT_EQ(bends.back(), (Point{2880 + len, 0}));
+    for (std::size_t i = 1; i < bends.size(); ++i) {
+        EXPECT_EQ(bends[i].t - bends[i - 1].t, 10);
+        EXPECT_GE(bends[i].v, bends[i - 1].v) << "rises into the note";
+    }
+}
+
+// Wow: a phrase-end note of 2G up to 4G falls by 150 cents over its last ms(180) (in whole steps
+// of 10 ticks), its last point a step before the end, CC11 following it down by 30; both are
+// back at the note's end.
+TEST_F(ChoirRows, TheWowFallsAtThePhraseEndWithItsCc11)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, 500000);
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+    model.Note(blk, 960, 60, 240, 80);
+    CArticWrkEvnt* held = model.Note(blk, 1920, 67, 700, 90);
+    model.Note(blk, 3840, 65, 240, 80);
+    ScriptRun rules(model.Wrk(), "55_4", 240);
+    const int from = 700 - msSteps(180, 10);
+    EXPECT_EQ(rules.Lines("CArticExpPitchCrv2").front(),
+              "CArticExpPitchCrv2(" + w(held) + ",5," + std::to_string(from) + ",700,0,-150,6,10)");
+    const std::string cc11 = "CArticExpStresContCcNoteCrv(" + w(held) + ",2,11," + std::to_string(from) + ",700,0,-30,4,10)";
+    const std::vector<std::string> curves = rules.Lines("CArticExpStresContCcNoteCrv");
+    EXPECT_NE(std::find(curves.begin(), curves.end(), cc11), curves.end());
+    qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
+    expectCleanRoad(road);
+    // The curves anchor at the note's start with the level in force there, then run in their window.
+    EXPECT_EQ(within(events(road, 0xE0), 1920, 1920), (std::vector<Point>{{1920, 0}}));
+    EXPECT_EQ(within(events(road, 0xB0, 11), 1920, 1920), (std::vector<Point>{{1920, 127}}));
+    const std::vector<Point> bends = within(events(road, 0xE0), 1921, 2620);
+    ASSERT_FALSE(bends.empty());
+    // In the window: points at least a step of 10 ticks apart from its start, falling (the eased curve leaves the level
+    // slowly), to -150 cents a step before the end, back to 0 at the end.
+    EXPECT_EQ(bends.front().t, 1920 + from);
+    EXPECT_LT(std::abs(bends.front().v), std::abs(cents(-150)) / 10);
+    EXPECT_EQ(bends[bends.size() - 2], (Point{1920 + 700 - 10, cents(-150)}));
+    EXPECT_EQ(bends.back(), (Point{1920 + 700, 0}));
+    for (std::size_t i = 1; i + 1 < bends.size(); ++i) {
+        EXPECT_GE(bends[i].t - bends[i - 1].t, 10);
+        EXPECT_LE(bends[i].v, bends[i - 1].v);
+    }
+    const std::vector<Point> cc = within(events(road, 0xB0, 11), 1921, 2620);
+    ASSERT_FALSE(cc.empty());
+    EXPECT_EQ(cc.front().t, 1920 + from);
+    EXPECT_GE(cc.front().v, 127 - 3);
+    EXPECT_EQ(cc[cc.size() - 2], (Point{1920 + 700 - 10, 127 - 30}));
+    EXPECT_EQ(cc.back(), (Point{1920 + 700, 127}));
+    for (std::size_t i = 1; i + 1 < cc.size(); ++i) EXPECT_LE(cc[i].v, cc[i - 1].v);
+}

@@ -392,6 +392,79 @@ TEST(SongProperties, FamilyRatesCountEligiblePairs)
     EXPECT_FALSE(familyRates({b, br, false, {}, kGrouping}).empty());  // a breath on every note
 }
 
+// The vocal rates: a breath-spaced, shaped long part holds them; breaths 2 s apart, a fall into
+// the next note and a long sustained part left without CC1 or CC11 each break them.
+TEST(SongProperties, VocalRatesCatchCloseBreathsFallsAndUnshapedParts)
+{
+    // Nine bars of legato half notes at 120 bpm (480 a quarter).
+    const auto line = [](std::vector<RawEvent>& ev, std::function<std::uint32_t(int)> gate) {
+        for (int i = 0; i < 18; ++i) Note(ev, 960 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 80, gate(i));
+    };
+    const auto legato = [](int) { return 950u; };
+    const auto shaped = [](std::vector<RawEvent>& a) {
+        for (int s = 0; s < 4; ++s) a.push_back({std::uint32_t(100 * s), {0xB0, 11, std::uint8_t(100 + 5 * s)}});
+        a.push_back({500, {0xB0, 11, 127}});
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<RawEvent>& before, std::vector<RawEvent>& after)> build;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"one breath in 9 s, swells", [&](auto& b, auto& a) {
+             line(b, legato);
+             line(a, [](int i) { return i == 8 ? 850u : 950u; });
+             shaped(a);
+         }, true},
+        {"breaths 2 s apart", [&](auto& b, auto& a) {
+             line(b, legato);
+             line(a, [](int i) { return i == 4 || i == 8 ? 850u : 950u; });
+             shaped(a);
+         }, false},
+        {"a fall into the next note", [&](auto& b, auto& a) {
+             line(b, legato);
+             line(a, legato);
+             shaped(a);
+             Range(a, 0, 2);
+             for (int s = 1; s <= 4; ++s) Bend(a, 800 + 30 * std::uint32_t(s), -1024 * s);
+             Bend(a, 950, 0);
+         }, false},
+        {"nine bars held without shaping", [&](auto& b, auto& a) {
+             line(b, legato);
+             line(a, legato);
+         }, false},
+        {"four bars held without shaping", [&](auto& b, auto& a) {
+             for (int i = 0; i < 8; ++i) Note(b, 960 * std::uint32_t(i), 60, 80, 950), Note(a, 960 * std::uint32_t(i), 60, 80, 950);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<RawEvent> before, after;
+        c.build(before, after);
+        const ChannelPart b = readChannel(RawSong(before), 0), a = readChannel(RawSong(after), 0);
+        const Violations v = vocalRates({b, a, false, {}, kGrouping});
+        EXPECT_EQ(v.empty(), c.holds) << c.name << Listed(v);
+    }
+}
+
+// The range set-up puts back a selection the source made, and may leave RPN 0/0 selected where
+// the source selected nothing.
+TEST(SongProperties, RangeSetUpRestoresOnlyASelectionTheSourceMade)
+{
+    for (bool sourceNull : {false, true}) {
+        std::vector<RawEvent> before, after;
+        Note(before, 480, 60, 90, 400);
+        Note(after, 480, 60, 90, 400);
+        if (sourceNull)
+            for (auto* ev : {&before, &after}) ev->push_back({0, {0xB0, 101, 127}}), ev->push_back({0, {0xB0, 100, 127}});
+        after.push_back({400, {0xB0, 101, 0}});
+        after.push_back({400, {0xB0, 100, 0}});
+        after.push_back({405, {0xB0, 6, 2}});
+        Bend(after, 600, -1024), Bend(after, 700, 0);
+        const ChannelPart b = readChannel(RawSong(before), 0), a = readChannel(RawSong(after), 0);
+        EXPECT_EQ(rangeSetUp({b, a, false, {}, kGrouping}).empty(), !sourceNull) << (sourceNull ? "null selection kept" : "none");
+    }
+}
+
 // ---- The seeded conversion ------------------------------------------------------------------------
 
 // A script that draws a random velocity for every note: one seed gives one song, another seed
@@ -468,6 +541,9 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
             if (property == Property::FamilyRates && (!kRatesOn.count(sc.family) || style != Style::RockSolo)) continue;
             for (const std::string& v : predicate(channel)) found[property].push_back(where + v);
         }
+        // Choir and pop vocal keep their own rates on every style song.
+        if (const VoiceTableEntry* e = voiceTableEntry(sc.voiceRow); e && (e->voiceType == 14 || e->voiceType == 18))
+            for (const std::string& v : vocalRates(channel)) found[Property::FamilyRates].push_back(where + v);
         RecordProperty(std::string(styleName(style)), formatReport(articulationReport(before, after)));
     }
 

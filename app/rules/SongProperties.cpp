@@ -116,6 +116,53 @@ std::pair<int, int> RpnSelectionAt(const ChannelPart& p, std::uint32_t tick)
     return {ControlAt(p, 101, tick, -1), ControlAt(p, 100, tick, -1)};
 }
 
+// Breaths: a Line note that ran into the next one now ends ms(100) or more earlier; at most one
+// per ms(5000).
+void CheckBreaths(const ConvertedChannel& c, const NoteMatch& m, const std::vector<std::size_t>& line, Violations& v)
+{
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const std::uint32_t g = c.G();
+    std::uint32_t lastBreath = 0;
+    bool breathed = false;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const PartNote& n = b.notes[line[i]];
+        const int k = m.beforeToAfter[line[i]];
+        if (k < 0 || b.notes[line[i + 1]].on > n.off + g / 8) continue;
+        const PartNote& x = a.notes[std::size_t(k)];
+        if (x.off + a.Ms(100) > n.off) continue;
+        if (breathed && n.on - lastBreath < a.Ms(5000))
+            v.push_back(Text(At(x), ": a breath ", n.on - lastBreath, " ticks after the last (at most one per 5 s)"));
+        lastBreath = n.on;
+        breathed = true;
+    }
+}
+
+// Falls only before rests of at least G. A note that absorbed joined notes (a tie or a slur) is
+// judged by its joins: its pitch moves where they were.
+void CheckFalls(const ConvertedChannel& c, const NoteMatch& m, Violations& v)
+{
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const std::uint32_t g = c.G();
+    for (std::size_t k = 0; k < a.notes.size(); ++k) {
+        const PartNote& n = a.notes[k];
+        if (bendShape(a, n) != BendShape::Fall) continue;
+        const int i = m.afterToBefore[k];
+        if (i < 0) continue;
+        bool joined = false;
+        for (std::size_t j = 0; j < b.notes.size(); ++j)
+            joined = joined || (m.beforeToAfter[j] < 0 && b.notes[j].on > n.on && b.notes[j].on < n.off);
+        if (joined) continue;
+        const PartNote& src = b.notes[std::size_t(i)];
+        for (const PartNote& next : b.notes)
+            if (next.on > src.on && next.on < src.off + g) {
+                v.push_back(Text(At(n), ": a fall without a rest of G after it"));
+                break;
+            }
+    }
+}
+
 } // namespace
 
 std::string_view propertyName(Property property)
@@ -178,8 +225,11 @@ Violations rangeSetUp(const ConvertedChannel& c)
         if (!set) v.push_back(Text(At(n), ": bent without the pitch-bend range set up before it"));
         const std::pair<int, int> source = RpnSelectionAt(c.before, n.on);
         const std::pair<int, int> now = RpnSelectionAt(a, n.on);
-        const bool nullBefore = source == std::pair<int, int>{-1, -1} || source == std::pair<int, int>{127, 127};
-        const bool back = nullBefore ? (now == std::pair<int, int>{-1, -1} || now == std::pair<int, int>{127, 127}) : now == source;
+        // With no selection in the source there is none to put back: the range set-up leaves RPN
+        // 0/0 selected, as it writes no restore then.
+        const bool noneBefore = source == std::pair<int, int>{-1, -1};
+        const bool nullBefore = source == std::pair<int, int>{127, 127};
+        const bool back = noneBefore || (nullBefore ? (now == std::pair<int, int>{-1, -1} || now == source) : now == source);
         if (set && !back)
             v.push_back(Text(At(n), ": RPN ", now.first, "/", now.second, " still selected at the note start"));
     }
@@ -222,34 +272,40 @@ Violations familyRates(const ConvertedChannel& c)
     }
     if (longVibrato * 100 < 70 * longNotes)
         v.push_back(Text("vibrato on ", longVibrato, " of ", longNotes, " notes of 2G or longer (at least 70 %)"));
-    // Breaths: a Line note that ran into the next one now ends ms(100) or more earlier.
-    std::uint32_t lastBreath = 0;
-    bool breathed = false;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const PartNote& n = b.notes[line[i]];
-        const int k = m.beforeToAfter[line[i]];
-        if (k < 0 || b.notes[line[i + 1]].on > n.off + g / 8) continue;
-        const PartNote& x = a.notes[std::size_t(k)];
-        if (x.off + a.Ms(100) > n.off) continue;
-        if (breathed && n.on - lastBreath < a.Ms(5000))
-            v.push_back(Text(At(x), ": a breath ", n.on - lastBreath, " ticks after the last (at most one per 5 s)"));
-        lastBreath = n.on;
-        breathed = true;
-    }
+    CheckBreaths(c, m, line, v);
     for (std::size_t k = 0; k < a.notes.size(); ++k) {
         const PartNote& n = a.notes[k];
-        const BendShape shape = bendShape(a, n);
-        if (shape == BendShape::Vibrato && n.off - n.on < g) v.push_back(Text(At(n), ": vibrato on a note shorter than G"));
-        if (shape != BendShape::Fall) continue;
-        const int i = m.afterToBefore[k];
-        if (i < 0) continue;
-        const PartNote& src = b.notes[std::size_t(i)];
-        for (const PartNote& next : b.notes)
-            if (next.on > src.on && next.on < src.off + g) {
-                v.push_back(Text(At(n), ": a fall without a rest of G after it"));
-                break;
-            }
+        if (bendShape(a, n) == BendShape::Vibrato && n.off - n.on < g)
+            v.push_back(Text(At(n), ": vibrato on a note shorter than G"));
     }
+    CheckFalls(c, m, v);
+    return v;
+}
+
+Violations vocalRates(const ConvertedChannel& c)
+{
+    Violations v;
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const NoteMatch m = matchNotes(b, a);
+    const std::vector<std::size_t> line = Line(b);
+    CheckBreaths(c, m, line, v);
+    CheckFalls(c, m, v);
+    // A sustained part (Line notes of 2G on average) of at least 8 bars is shaped by CC1 or CC11.
+    if (line.empty()) return v;
+    std::uint64_t held = 0;
+    for (std::size_t i : line) held += b.notes[i].off - b.notes[i].on;
+    std::uint32_t first = b.notes.front().on, end = 0;
+    for (const PartNote& n : b.notes) end = std::max(end, n.off);
+    const bool longPart = end - first >= 8 * 4 * ReportDivision;
+    const bool sustained = held >= 2ull * c.G() * line.size();
+    const auto shaping = [](const ChannelPart& p) {
+        int n = 0;
+        for (const PartControl& e : p.controls) n += e.controller == 1 || e.controller == 11;
+        return n;
+    };
+    if (longPart && sustained && shaping(a) <= shaping(b))
+        v.push_back(Text("a sustained part of ", (end - first) / (4 * ReportDivision), " bars without CC1 or CC11 shaping"));
     return v;
 }
 

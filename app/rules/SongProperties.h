@@ -42,6 +42,9 @@ using Violations = std::vector<std::string>;
 Violations pitchBendHygiene(const ConvertedChannel& c);
 Violations rangeSetUp(const ConvertedChannel& c);
 Violations familyRates(const ConvertedChannel& c);
+// Choir and pop vocal: breaths at most one per ms(5000), falls only before rests of G, and a
+// sustained part of at least 8 bars shaped by CC1 or CC11.
+Violations vocalRates(const ConvertedChannel& c);
 Violations noteAccounting(const ConvertedChannel& c);
 Violations timing(const ConvertedChannel& c);
 Violations velocity(const ConvertedChannel& c);
