@@ -316,6 +316,36 @@ void BrushGroove(Builder& b, Rng& r, int bars)
     }
 }
 
+// Four bars a cycle: two bars of half-note chords moving by steps in the bass, a whole-bar chord
+// after which the top voice sings a melisma of sixteenths into a held note, a rest, then a
+// held chord alone that ends the cycle before a rest.
+void ChoirPhrases(Builder& b, Rng& r, int bars)
+{
+    static const std::array<std::initializer_list<int>, 4> kHalves = {{
+        {48, 55, 64, 72}, {50, 57, 65, 74}, {52, 55, 64, 72}, {50, 57, 65, 71}}};
+    static constexpr int kMelisma[] = {74, 72, 71, 72};
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        switch (bar % 4) {
+        case 0:
+        case 1:
+            for (int h = 0; h < 2; ++h)
+                b.chord(t0 + 2 * kBeat * std::uint32_t(h), kHalves[std::size_t(2 * (bar % 4) + h)], r.range(68, 82),
+                        2 * kBeat - 10);
+            break;
+        case 2:
+            b.chord(t0, {48, 55, 64, 72}, r.range(70, 84), 2 * kBeat - 10);
+            for (int s = 0; s < 4; ++s)
+                b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kMelisma[s], r.range(78, 92), 110);
+            b.add(t0 + 3 * kBeat, 74, r.range(84, 96), 600);
+            break;
+        default:
+            b.chord(t0 + kBeat, {45, 52, 60, 69}, r.range(64, 80), 1100);
+            break;
+        }
+    }
+}
+
 qvtest::Bytes Smf(const std::vector<StyleNote>& notes, std::uint8_t ch, int bpm)
 {
     struct Ev {
@@ -358,6 +388,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::ScatLine, "scat-line", 110, false, ScatLine},
     {Style::RockGroove, "rock-groove", 120, true, RockGroove},
     {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
+    {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases},
 };
 
 const StyleInfo* Info(Style style)
@@ -416,11 +447,11 @@ std::vector<Style> stylesForVoiceType(int voiceType)
     case 10: case 11:  // electric, pick
         return {Style::WalkingBass, Style::FunkBass};
     case 13: return {Style::StringPads};
-    case 14: return {Style::StringPads, Style::ScatLine};
+    case 14: return {Style::ChoirPhrases, Style::StringPads, Style::ScatLine};
     case 15: return {Style::HornStabs};
     case 16: return {Style::HornStabs, Style::SaxBebop};
     case 17: return {Style::SaxBallad, Style::SaxBebop};
-    case 18: return {Style::ScatLine};
+    case 18: return {Style::ScatLine, Style::ChoirPhrases};
     case 19: case 22: return {Style::RockGroove};
     case 20: case 21: return {Style::BrushGroove};
     default: return {};

@@ -24,11 +24,13 @@ enum class Style {
     ScatLine,     // short syllable notes in eighths and crotchets, a tied ending
     RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
     BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
+    ChoirPhrases, // four-voice chords in long legato phrases, a sung melisma, phrase rests
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
-                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove};
+                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
+                                      Style::ChoirPhrases};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter

@@ -451,6 +451,8 @@ Script makeScript(const char* name)
         info.displayName = row->displayName;
         info.voiceType = row->voiceType;
         info.familyCode = row->voiceType;
+        // Choir and pop vocal bend by at most a semitone and a half: a range of 2.
+        if (row->voiceType == 14 || row->voiceType == 18) info.pbRange = 2;
         if (s.plan.family == RuleFamily::Kit)
             for (int key = 0; key < 128; ++key)
                 if (row->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) info.deleted.push_back(key);
