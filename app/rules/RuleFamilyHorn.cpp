@@ -170,10 +170,10 @@ namespace {
 
 // ---- Falls and doits ----------------------------------------------------------------------------
 //
-// A Line note ending a phrase (a rest of at least G after it), loud enough, on an off-beat or
-// closing a figure: the pitch falls (or rises, a doit) over [Dur - ms(60), Dur + ms(200)], CC11
+// A loud Line note ending a phrase (a rest of at least G after it; the last note of its figure,
+// whatever its beat): the pitch falls (or rises, a doit) over [Dur - ms(60), Dur + ms(200)], CC11
 // dies away over the same window and the note sounds on to its end. Rows: k0 rise in cents
-// (negative: a fall), k1-k2 duration band in G/2 (lo < Dur <= hi), k3 lowest velocity, k4 doit
+// (negative: a fall), k1-k2 duration band in G/4 (lo < Dur <= hi), k3 lowest velocity, k4 doit
 // draw (fires when the hash mod 3 is 0; 0 none). Doit rows come first; fall rows skip the notes
 // they took.
 SetGroup fallGroup(const ScriptInfo& info)
@@ -181,19 +181,18 @@ SetGroup fallGroup(const ScriptInfo& info)
     SetGroup g;
     g.title = "falls and doits before rests, by length band";
     const int type = info.voiceType;
-    // Length bands in G/2 (0 up to G/2, 1 up to G) that the style songs exercise: Hot brass
-    // leaves the longer band to the doits, the sax has no short note ending a phrase, and the
-    // band up to 2G and the Hot sax's doits find no note; those stay reserves.
+    // Length bands: 0 up to G/2, 1 from there up to 2G. The sax has no short note ending a
+    // phrase and the Hot sax's doits find no note on the style songs; those stay reserves.
     std::vector<int> doits, falls;
     if ((type == 15 && hot(info)) || type == 16) doits = {0, 1};
-    if (type == 15) falls = hot(info) ? std::vector<int>{0} : std::vector<int>{0, 1};
-    if (type == 16) falls = {0, 1};
+    if (type == 15 || type == 16) falls = {0, 1};
     if (type == 17 && hot(info)) falls = {1};
     const int velo = type == 15 ? 90 : 80;  // solo thresholds for trumpet and sax
     auto add = [&](const char* name, int rise, int band, int draw) {
-        SetRow r{QByteArray(name), {rise, band, band + 1, velo, draw}, {}};
+        // Bounds in G/4.
+        SetRow r{QByteArray(name), {rise, band == 0 ? 0 : 2, band == 0 ? 2 : 8, velo, draw}, {}};
         r.trigger.velo = 110;
-        r.trigger.dur = band == 0 ? 200 : 400;  // for a grouping time of 480
+        r.trigger.dur = band == 0 ? 200 : 720;  // for a grouping time of 480
         r.trigger.gap = r.trigger.dur + 960;
         r.trigger.beat = 2;
         if (draw) {
@@ -208,17 +207,13 @@ SetGroup fallGroup(const ScriptInfo& info)
         const auto& k = r.k;
         requireVelo(w, k[3], 127);
         const QByteArray grp = safeGrp(w);
-        requireBetween(w, "_thisEvnt.Dur", w.val(operand(grp) + " * " + num(k[1]) + " / 2"),
-                       w.val(operand(grp) + " * " + num(k[2]) + " / 2"));
+        requireBetween(w, "_thisEvnt.Dur", w.val(operand(grp) + " * " + num(k[1]) + " / 4"),
+                       w.val(operand(grp) + " * " + num(k[2]) + " / 4"));
         // A rest of at least G follows, long enough for the whole window.
         const QByteArray gap = slot(w, "_thisEvnt", 4);
         w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
         requireLine(w);
         requireUnclaimed(w, kCurveEnd);
-        // Off-beat, or closing a figure (the phrase clock has run).
-        const QByteArray beat = beatClass(w);
-        const QByteArray clock = slot(w, "_thisEvnt", 8);
-        w.breakIfZero(more(w, w.val(more(w, beat, "1") + " + " + more(w, clock, "0")), "0"));
         if (k[4]) require(w, w.call1("Hash", {"3"}), 0);
         const QByteArray lead = ms(w, 60);
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(lead + " + " + num(kDevide))));

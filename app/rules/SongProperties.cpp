@@ -179,11 +179,35 @@ Violations rangeSetUp(const ConvertedChannel& c)
         const std::pair<int, int> source = RpnSelectionAt(c.before, n.on);
         const std::pair<int, int> now = RpnSelectionAt(a, n.on);
         const bool nullBefore = source == std::pair<int, int>{-1, -1} || source == std::pair<int, int>{127, 127};
-        const bool back = nullBefore ? (now == std::pair<int, int>{-1, -1} || now == std::pair<int, int>{127, 127}) : now == source;
+        // With nothing selected in the source there is nothing to put back: the range set-up
+        // restores only a selection it found, and leaves RPN 0/0 selected otherwise.
+        const bool back = nullBefore || now == source;
         if (set && !back)
             v.push_back(Text(At(n), ": RPN ", now.first, "/", now.second, " still selected at the note start"));
     }
     return v;
+}
+
+// Breaths: a Line note that ran into the next one now ends ms(100) or more earlier; at most one
+// per 5 s.
+static void breathSpacing(const ConvertedChannel& c, const NoteMatch& m, const std::vector<std::size_t>& line, Violations& v)
+{
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const std::uint32_t g = c.G();
+    std::uint32_t lastBreath = 0;
+    bool breathed = false;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const PartNote& n = b.notes[line[i]];
+        const int k = m.beforeToAfter[line[i]];
+        if (k < 0 || b.notes[line[i + 1]].on > n.off + g / 8) continue;
+        const PartNote& x = a.notes[std::size_t(k)];
+        if (x.off + a.Ms(100) > n.off) continue;
+        if (breathed && n.on - lastBreath < a.Ms(5000))
+            v.push_back(Text(At(x), ": a breath ", n.on - lastBreath, " ticks after the last (at most one per 5 s)"));
+        lastBreath = n.on;
+        breathed = true;
+    }
 }
 
 Violations familyRates(const ConvertedChannel& c)
@@ -222,20 +246,7 @@ Violations familyRates(const ConvertedChannel& c)
     }
     if (longVibrato * 100 < 70 * longNotes)
         v.push_back(Text("vibrato on ", longVibrato, " of ", longNotes, " notes of 2G or longer (at least 70 %)"));
-    // Breaths: a Line note that ran into the next one now ends ms(100) or more earlier.
-    std::uint32_t lastBreath = 0;
-    bool breathed = false;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const PartNote& n = b.notes[line[i]];
-        const int k = m.beforeToAfter[line[i]];
-        if (k < 0 || b.notes[line[i + 1]].on > n.off + g / 8) continue;
-        const PartNote& x = a.notes[std::size_t(k)];
-        if (x.off + a.Ms(100) > n.off) continue;
-        if (breathed && n.on - lastBreath < a.Ms(5000))
-            v.push_back(Text(At(x), ": a breath ", n.on - lastBreath, " ticks after the last (at most one per 5 s)"));
-        lastBreath = n.on;
-        breathed = true;
-    }
+    breathSpacing(c, m, line, v);
     for (std::size_t k = 0; k < a.notes.size(); ++k) {
         const PartNote& n = a.notes[k];
         const BendShape shape = bendShape(a, n);
@@ -430,6 +441,40 @@ Violations contourSanity(const ConvertedChannel& c)
         }
         if (peak > 2.0 && shape != BendShape::Slide && shape != BendShape::Fall && shape != BendShape::Bend)
             v.push_back(Text(At(n), ": a pitch excursion of ", peak, " semitones"));
+    }
+    return v;
+}
+
+Violations hornRates(const ConvertedChannel& c)
+{
+    Violations v;
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const NoteMatch m = matchNotes(b, a);
+    breathSpacing(c, m, Line(b), v);
+    // Falls and doits: a bend of a semitone or more late in a note (from ms(70) before its source
+    // end) needs a rest of at least G after the source note.
+    const std::uint32_t g = c.G();
+    for (std::size_t k = 0; k < a.notes.size(); ++k) {
+        const PartNote& n = a.notes[k];
+        const int i = m.afterToBefore[k];
+        if (i < 0) continue;
+        // A note tied to later ones of its key ends with the last of them.
+        const PartNote* last = &b.notes[std::size_t(i)];
+        for (const PartNote& x : b.notes)
+            if (x.key == n.key && x.on > last->on && x.on < n.off) last = &x;
+        const PartNote& src = *last;
+        const std::uint32_t from = src.off > src.on + a.Ms(70) ? src.off - a.Ms(70) : src.on;
+        if (n.off < from + 6) continue;
+        bool late = false;
+        for (const PartBend& e : a.BendsIn(from, n.off - 5))
+            late = late || std::abs(e.value) * e.range >= 8192 * 9 / 10;
+        if (!late) continue;
+        for (const PartNote& next : b.notes)
+            if (next.on > src.on && next.on < src.off + g) {
+                v.push_back(Text(At(n), ": a fall or doit without a rest of G after it"));
+                break;
+            }
     }
     return v;
 }

@@ -42,6 +42,8 @@ using Violations = std::vector<std::string>;
 Violations pitchBendHygiene(const ConvertedChannel& c);
 Violations rangeSetUp(const ConvertedChannel& c);
 Violations familyRates(const ConvertedChannel& c);
+// Brass, trumpet and sax: breaths at most one per 5 s, falls and doits only before rests of G.
+Violations hornRates(const ConvertedChannel& c);
 Violations noteAccounting(const ConvertedChannel& c);
 Violations timing(const ConvertedChannel& c);
 Violations velocity(const ConvertedChannel& c);
