@@ -303,7 +303,7 @@ SetGroup wobbleGroup()
 }
 
 // Short notes with room after them are played short: gate x 0.7, accented on the bar line and the
-// beats. Rows by beat class: k0-k1 beat classes, k2 accent.
+// beats (also where a fall keeps the gate). Rows by beat class: k0-k1 beat classes, k2 accent.
 SetGroup marcatoGroup()
 {
     SetGroup g;
@@ -320,12 +320,17 @@ SetGroup marcatoGroup()
         w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), "_thisEvnt.Dur"));
         const QByteArray onset = slot(w, "_thisEvnt", 6);
         w.breakIfZero(more(w, w.val(onset + " + 1"), w.val("_thisEvnt.Dur * 2")));
-        requireUnclaimed(w, kDurPlanned);
+        // Without an accent the row only shortens, so it leaves planned gates (a fall's) alone;
+        // with one it accents them and shortens only the others.
+        const QByteArray planned = flag(w, "_thisEvnt", 9, kDurPlanned);
+        if (!r.k[2]) w.breakIfZero(w.val("1 - " + planned));
         const QByteArray beat = beatClass(w);
         w.breakIfZero(more(w, beat, num(r.k[0] - 1)));
         w.breakIfZero(more(w, num(r.k[1] + 1), beat));
-        const QByteArray kept = w.outVal();
-        w.func("CArticSrchInt( " + w.val(w.call1("PlanGate", {}) + " * 0.7") + ", &" + kept + ")");
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray shorter = w.outVal(), kept = w.outVal();
+        w.func("CArticSrchInt( " + w.val(gate + " * 0.7") + ", &" + shorter + ")");
+        w.func("CArticSrchSelSw( " + planned + ", " + shorter + ", " + gate + ", &" + kept + ")");
         w.call("PutGate", {kept});
         if (r.k[2]) w.call("PutVelo", {w.val(w.call1("PlanVelo", {}) + " + " + num(r.k[2]))});
         w.prob("1");
