@@ -113,7 +113,10 @@ SetGroup scoopGroup(const ScriptInfo& info)
             r.trigger.pre = 480;  // after a short key 60
             r.trigger.key = 60 + leap + 2;
         }
-        if (trigger == 2) r.trigger.gap = 120;
+        if (trigger == 2) {
+            r.trigger.pre = 1440;
+            r.trigger.gap = 120;
+        }
         g.rows.push_back(r);
     };
     // Rows the style songs exercise; the leap rows of the sax (no leap of 4 up onto a long note
