@@ -236,6 +236,7 @@ Violations rangeSetUp(const ConvertedChannel& c)
     return v;
 }
 
+
 Violations familyRates(const ConvertedChannel& c)
 {
     Violations v;
@@ -486,6 +487,40 @@ Violations contourSanity(const ConvertedChannel& c)
         }
         if (peak > 2.0 && shape != BendShape::Slide && shape != BendShape::Fall && shape != BendShape::Bend)
             v.push_back(Text(At(n), ": a pitch excursion of ", peak, " semitones"));
+    }
+    return v;
+}
+
+Violations hornRates(const ConvertedChannel& c)
+{
+    Violations v;
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const NoteMatch m = matchNotes(b, a);
+    CheckBreaths(c, m, Line(b), v);
+    // Falls and doits: a bend of a semitone or more late in a note (from ms(70) before its source
+    // end) needs a rest of at least G after the source note.
+    const std::uint32_t g = c.G();
+    for (std::size_t k = 0; k < a.notes.size(); ++k) {
+        const PartNote& n = a.notes[k];
+        const int i = m.afterToBefore[k];
+        if (i < 0) continue;
+        // A note tied to later ones of its key ends with the last of them.
+        const PartNote* last = &b.notes[std::size_t(i)];
+        for (const PartNote& x : b.notes)
+            if (x.key == n.key && x.on > last->on && x.on < n.off) last = &x;
+        const PartNote& src = *last;
+        const std::uint32_t from = src.off > src.on + a.Ms(70) ? src.off - a.Ms(70) : src.on;
+        if (n.off < from + 6) continue;
+        bool late = false;
+        for (const PartBend& e : a.BendsIn(from, n.off - 5))
+            late = late || std::abs(e.value) * e.range >= 8192 * 9 / 10;
+        if (!late) continue;
+        for (const PartNote& next : b.notes)
+            if (next.on > src.on && next.on < src.off + g) {
+                v.push_back(Text(At(n), ": a fall or doit without a rest of G after it"));
+                break;
+            }
     }
     return v;
 }

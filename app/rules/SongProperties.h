@@ -45,6 +45,8 @@ Violations familyRates(const ConvertedChannel& c);
 // Choir and pop vocal: breaths at most one per ms(5000), falls only before rests of G, and a
 // sustained part of at least 8 bars shaped by CC1 or CC11.
 Violations vocalRates(const ConvertedChannel& c);
+// Brass, trumpet and sax: breaths at most one per 5 s, falls and doits only before rests of G.
+Violations hornRates(const ConvertedChannel& c);
 Violations noteAccounting(const ConvertedChannel& c);
 Violations timing(const ConvertedChannel& c);
 Violations velocity(const ConvertedChannel& c);

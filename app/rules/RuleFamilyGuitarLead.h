@@ -1,0 +1,32 @@
+// The lead rows of the guitar, mandolin and ukulele scripts (hammer-ons, bends, slides,
+// slide-ins, vibrato, falls) as parameter tables over their set groups.
+//
+// guitarLeadRows (RuleFamilies.h) gives a script the rows of scriptTables; the fixtures build
+// scripts from fullTables, every row the groups know, to check each row's lines on the engine.
+#pragma once
+
+#include "rules/RuleSetGroup.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace guitarLead {
+
+struct Tables {
+    std::vector<int> hammerSteps;                    // signed semitone steps
+    std::vector<int> releaseBends;                   // bend sizes of X, X+d, X
+    std::vector<int> slideSteps;                     // signed semitone steps
+    std::vector<std::pair<int, int>> slideInBands;   // note length [lo, hi) in eighths of G, hi 0: open
+    std::vector<std::pair<int, int>> fallBands;      // the same
+    std::vector<std::array<int, 3>> vibratoBands;    // lo, hi, register (0 below key 60, 1 from 60)
+    int randMag = 0;                                 // random spread of the vibrato depth, percent
+};
+
+// The rows the script holds: those its style songs play (the others stay reserves).
+Tables scriptTables(const ScriptInfo& info);
+// Every row of the groups, with a fixed vibrato depth.
+Tables fullTables(const ScriptInfo& info);
+ScriptTemplate rows(const ScriptInfo& info, const Tables& tables);
+
+} // namespace guitarLead
