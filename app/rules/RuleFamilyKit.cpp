@@ -66,12 +66,16 @@ SubroutineDef hatContextDef()
     });
 }
 
-// "Humanise": the deterministic draw in [-r, r] (r the input).
+// "Humanise": the deterministic draw in [-r, r] (r the input), from the hash modulo 11: the
+// grid cell counts 7 times and the key 13 times in it, so a modulus of 7 or 13 would see only
+// one of them.
 SubroutineDef humaniseDef()
 {
     return helper("Humanise", {SubroutineDef::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray h = w.call1("Hash", {w.val(operand(in[0]) + " * 2 + 1")});
-        return std::vector<QByteArray>{w.val(h + " - " + operand(in[0]))};
+        const QByteArray h = w.call1("Hash", {"11"});
+        const QByteArray step = w.outVal();
+        w.func("CArticSrchInt( " + w.val(h + " * (" + operand(in[0]) + " * 2 + 1) / 11") + ", &" + step + ")");
+        return std::vector<QByteArray>{w.val(step + " - " + operand(in[0]))};
     });
 }
 
@@ -121,6 +125,16 @@ QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {})
     w.func("CArticSrchGetBit( " + num(mask) + ", " + beat + ", &" + in + ")");
     w.breakIfZero(in);
     return beat;
+}
+
+// The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
+// soft strokes keep their order.
+QByteArray drawRange(UnitWriter& w, int most)
+{
+    const QByteArray band = w.outVal(), range = w.outVal();
+    w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo / 32") + ", &" + band + ")");
+    w.func("CArticSrchLim( " + band + ", 1, " + num(most) + ", &" + range + ")");
+    return range;
 }
 
 void putVelo(UnitWriter& w, const QByteArray& arithmetic) { w.call("PutVelo", {w.val(arithmetic)}); }
@@ -210,14 +224,16 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
             }
             w.breakIfZero(equals(w, w.val(crash), 0));
         }
-        const QByteArray h = w.call1("Humanise", {num(a)});
+        const QByteArray h = w.call1("Humanise", {drawRange(w, a)});
         QByteArray sum = w.call1("PlanVelo", {}) + " + " + h;
-        if (b != 0) sum += " + (" + equals(w, beat, 1) + " * " + num(b) + ")";
+        // The backbeat lifts where it is played out, not under soft brush taps.
+        if (b != 0)
+            sum += " + (" + equals(w, beat, 1) + " * " + more(w, "_thisEvnt.Velo", "63") + " * " + num(b) + ")";
         putVelo(w, sum);
         break;
     }
     case KeyHumanise: {
-        const QByteArray h = w.call1("Humanise", {num(a)});
+        const QByteArray h = w.call1("Humanise", {drawRange(w, a)});
         putVelo(w, w.call1("PlanVelo", {}) + " + " + h);
         if (b == 0) break;
         // Shakers: off the beats and inside a run of the key, the time is drawn too.

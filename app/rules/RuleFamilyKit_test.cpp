@@ -17,11 +17,15 @@
 #include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
 #include "testing/WrkModelBuilder.h"
+#include "work/CArticCash.h"
 #include "work/CArticErr.h"
+#include "work/CArticUtil.h"
 #include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -222,46 +226,54 @@ TEST_F(KitRows, GhostsSoftenAndTheBeatsStayInTime)
 }
 
 // A part playing every key once loses exactly the voice's deleted set: the XG snare roll comes
-// back as snare hits from its own onset, the slap as a clap at its time and velocity; every
-// other key keeps its time and its velocity within the humanising; a lone open hat closes a beat
-// later.
+// back as a snare roll from its onset (Dur / 60 hits, at least 2, from the tremolo phrase file;
+// one snare hit where the library lacks the file), the slap as a clap at its time and velocity;
+// every other key keeps its time and its velocity within the humanising; the lone open hat closes
+// a beat later.
 TEST_F(KitRows, EveryKeyOnceLosesTheDeletedSetAndRemapsRollAndSlap)
 {
     std::vector<Hit> hits;
     for (int key = 0; key < 128; ++key) hits.push_back({480 + 240 * key, key, 100, 120});
-    const std::multiset<Hit> after = Convert("127_08_18_1", hits);
     std::set<int> deleted;
     const VoiceTableEntry* row = voiceTableEntry(122);
     ASSERT_NE(row, nullptr);
     for (int key = 0; key < 128; ++key)
         if (row->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) deleted.insert(key);
     ASSERT_TRUE(deleted.count(25) && deleted.count(28));
+    const std::int64_t roll = 480 + 240 * 25, slap = 480 + 240 * 28, open = 480 + 240 * 46;
     std::multiset<std::pair<std::int64_t, int>> expected;
     for (const Hit& h : hits)
         if (!deleted.count(h.key)) expected.insert({h.time, h.key});
-    const std::int64_t roll = 480 + 240 * 25, slap = 480 + 240 * 28, open = 480 + 240 * 46;
     expected.insert({slap, 39});
     expected.insert({open + 480, 44});
-    std::multiset<std::pair<std::int64_t, int>> got;
-    int rollHits = 0;
-    for (const Hit& h : after) {
-        EXPECT_EQ(deleted.count(h.key), 0u) << "deleted key " << h.key << " at " << h.time;
-        if (h.key == 38 && h.time >= roll && h.time < roll + 120) {
-            ++rollHits;
-            continue;
+
+    const qv::ByteString saved = CArticUtil::GetLibPath();
+    const std::string shipped = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Lib").string();
+    for (const auto& [lib, rollHits] : {std::pair{shipped, std::clamp(120 / 60, 2, 32)}, std::pair{shipped + "-missing", 1}}) {
+        SCOPED_TRACE(lib);
+        CArticUtil::SetLibPath(lib.c_str());
+        CArticCash::Clear();
+        const std::multiset<Hit> after = Convert("127_08_18_1", hits);
+        std::multiset<std::pair<std::int64_t, int>> got;
+        int rolled = 0;
+        for (const Hit& h : after) {
+            EXPECT_EQ(deleted.count(h.key), 0u) << "deleted key " << h.key << " at " << h.time;
+            if (h.key == 38 && h.time >= roll && h.time < roll + 120) {
+                ++rolled;
+                continue;
+            }
+            got.insert({h.time, h.key});
+            if (h.key == 39 && h.time == slap) {
+                EXPECT_EQ(h.velo, 100);
+            } else if (!(h.key == 44 && h.time == open + 480)) {
+                EXPECT_NEAR(h.velo, 100, 8) << h.key;
+            }
         }
-        got.insert({h.time, h.key});
-        if (h.key == 39 && h.time == slap) {
-            EXPECT_EQ(h.velo, 100);
-        }
+        EXPECT_EQ(rolled, rollHits);
+        EXPECT_EQ(got, expected);
     }
-    EXPECT_GE(rollHits, 1);
-    EXPECT_EQ(got, expected);
-    for (const Hit& h : after) {
-        if (!(h.key == 44 && h.time == open + 480) && !(h.key == 38 && h.time < roll + 120)) {
-            EXPECT_NEAR(h.velo, 100, 8) << h.key;
-        }
-    }
+    CArticUtil::SetLibPath(saved.c_str());
+    CArticCash::Clear();
 }
 
 // Brush kits align swung off-beat eighths to the one ratio (0.66 of the beat below 160 bpm) by at
@@ -281,5 +293,66 @@ TEST_F(KitRows, BrushSwingAlignsSwungEighthsOnly)
             for (const Hit& x : after) found = found || (x.key == 51 && x.time == want);
             EXPECT_TRUE(found) << h.time << " -> " << want;
         }
+    }
+}
+
+namespace {
+
+// The humanising draw: (trunc(t / G) * 7 + key * 13) mod 11, spread over [-r, r] with r = 1
+// below velocity 64, 2 below 96, else most; G = 240.
+int draw(std::int64_t t, int key, int velo, int most = 3)
+{
+    const int r = std::clamp(velo / 32, 1, most);
+    const int h = int(((t / 240) * 7 + key * 13) % 11);
+    return h * (2 * r + 1) / 11 - r;
+}
+
+int beatClass(std::int64_t t) { return t % 1920 == 0 ? 0 : t % 480 == 0 ? 1 : t % 240 == 0 ? 2 : 3; }
+
+} // namespace
+
+// The planned velocities and gates each row writes, note by note: hat accents by beat class,
+// kick accents on the one and off the beats, humanised snares with the backbeat lift, a tom, a
+// roll's crescendo from -12 to 0, the first note of a written flam pair at 0.55 with gate 30, a
+// crash left ringing for a beat; the off-beat hats of a run move by the draw, nothing else moves.
+TEST_F(KitRows, VelocityGateAndTimePlansFollowTheRows)
+{
+    struct Want {
+        Hit hit;
+        int velo;
+        std::int64_t gate;
+        int moved = 0;
+    };
+    std::vector<Want> want = {
+        {{1920, 42, 80}, 80 + 6, 60},
+        {{2160, 42, 60}, 60 - 2, 60, draw(2160, 42, 100)},
+        {{2280, 42, 60}, 60 - 4, 60, draw(2280, 42, 100)},
+        {{2400, 42, 80}, 80 + 4, 60},
+        {{1920, 36, 100}, 100 + 3 + draw(1920, 36, 100), 60},
+        {{2160, 36, 90}, 90 - 2 + draw(2160, 36, 90), 60},
+        {{2400, 38, 110}, 110 + draw(2400, 38, 110) + 2, 60},
+        {{2640, 45, 90}, 90 + draw(2640, 45, 90), 60},
+        {{1920, 49, 100}, 100, 480},
+        {{8380, 38, 60}, 60 * 55 / 100 + draw(8380, 38, 60), 30},
+        {{8400, 38, 110}, 110 + draw(8400, 38, 110), 60},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const std::int64_t t = 5760 + 60 * i;
+        const int before = std::min(i, 5), after = std::min(7 - i, 5);
+        want.push_back({{t, 38, 80}, 80 - after * 12 / (before + after) + draw(t, 38, 80) + (beatClass(t) == 1 ? 2 : 0), 60});
+    }
+    std::vector<Hit> hits;
+    for (const Want& w : want) hits.push_back(w.hit);
+    const std::multiset<Hit> after = Convert("127_08_18_1", hits);
+    for (const Want& w : want) {
+        SCOPED_TRACE(std::to_string(w.hit.key) + " at " + std::to_string(w.hit.time));
+        int found = 0;
+        for (const Hit& x : after)
+            if (x.key == w.hit.key && x.time == w.hit.time + w.moved) {
+                ++found;
+                EXPECT_EQ(x.velo, w.velo);
+                EXPECT_EQ(x.gate, w.gate);
+            }
+        EXPECT_EQ(found, 1);
     }
 }
