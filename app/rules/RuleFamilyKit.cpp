@@ -17,6 +17,8 @@ constexpr int kBeat = 480;  // ticks of a quarter in the engine's model
 // The sets the kit layer adds around the family rows: grouping time, chord registry, context and
 // the three commits.
 constexpr int kKitLayerSets = 6;
+// Budget rows of the rock kits kept for the hi-hat openness rows of the voice layer.
+constexpr std::size_t kOpennessRows = 2;
 
 enum Act {
     VeloAdd,      // a: velocity change
@@ -572,6 +574,11 @@ ScriptTemplate kitRows(const ScriptInfo& info)
     t.add(planGroup("velocity and timing humanising", humaniseRows()));
     t.add(planGroup("snare ghosts", {kGhost}));
     const int left = info.setCount - kKitLayerSets - rows(t);
-    t.add(planGroup("one row per other percussion key", otherKeyRows(info, left)));
+    SetGroup other = planGroup("one row per other percussion key", otherKeyRows(info, left));
+    // The last rows stand in for the hi-hat openness rows of the voice layer (the variant picks
+    // the articulated hat key, which needs the voice's map): reserves until maps exist.
+    for (std::size_t i = other.rows.size() > kOpennessRows ? other.rows.size() - kOpennessRows : 0; i < other.rows.size(); ++i)
+        other.rows[i].reserve = true;
+    t.add(std::move(other));
     return t;
 }
