@@ -146,6 +146,17 @@ namespace {
 
 bool IsAdded(const NoteMatch& m, std::size_t a) { return m.afterToBefore[a] < 0; }
 
+// A snare or tom hit (not a hat) of velocity 80 or more starting within a beat of the note.
+bool InFill(const ChannelPart& part, const PartNote& note)
+{
+    for (const PartNote& x : part.notes) {
+        if (&x == &note || x.velo < 80 || x.key < 37 || x.key > 50 || x.key == 42 || x.key == 44 || x.key == 46) continue;
+        const std::uint32_t d = x.on > note.on ? x.on - note.on : note.on - x.on;
+        if (d <= std::uint32_t(ReportDivision)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after)
@@ -230,9 +241,27 @@ ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPa
             if (k == a || IsAdded(m, k) || main.key != grace.key) continue;
             if (main.on > grace.on && main.on - grace.on <= after.Ms(60) && grace.velo < main.velo) {
                 ++c.flams;
+                c.fillFlams += (main.key == 38 || main.key == 40) && InFill(before, before.notes[std::size_t(m.afterToBefore[k])]);
                 break;
             }
         }
+    }
+
+    // Drum kits.
+    auto hat = [](int key) { return key == 42 || key == 44 || key == 46; };
+    for (std::size_t a = 0; a < after.notes.size(); ++a) {
+        const PartNote& n = after.notes[a];
+        const int b = m.afterToBefore[a];
+        if (hat(n.key) && (b < 0 || before.notes[std::size_t(b)].velo != n.velo)) ++c.hatContext;
+        if ((n.key == 38 || n.key == 40) && n.velo <= 32 && n.off - n.on <= ghostDur &&
+            (b < 0 || n.velo < before.notes[std::size_t(b)].velo))
+            ++c.ghostSnares;
+    }
+    for (std::size_t b = 0; b < before.notes.size(); ++b) {
+        const PartNote& n = before.notes[b];
+        const bool kickOrSnare = n.key == 35 || n.key == 36 || n.key == 38 || n.key == 40;
+        const int a = m.beforeToAfter[b];
+        if (kickOrSnare && n.on % ReportDivision == 0 && a >= 0 && after.notes[std::size_t(a)].on != n.on) ++c.movedBeats;
     }
     return c;
 }
@@ -245,7 +274,8 @@ std::string formatReport(const ArticulationCounts& c)
         {"bends", c.bends},              {"hammer-ons", c.hammerOns},   {"vibrato notes", c.vibratoNotes},
         {"ghost notes", c.ghostNotes},   {"strums", c.strums},          {"falls", c.falls},
         {"swells", c.swells},            {"flams", c.flams},            {"added notes", c.added},
-        {"deleted notes", c.deleted},
+        {"deleted notes", c.deleted},    {"hi-hat context", c.hatContext}, {"flams in fills", c.fillFlams},
+        {"ghost snare notes", c.ghostSnares}, {"moved kicks and backbeats", c.movedBeats},
     };
     for (const auto& [name, value] : rows) out << name << ' ' << value << '\n';
     return out.str();

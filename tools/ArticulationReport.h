@@ -78,6 +78,13 @@ struct ArticulationCounts {
     int flams = 0;
     int added = 0;
     int deleted = 0;
+    // Drum kits: hi-hat notes added or re-voiced by their context, flams ahead of a snare hit with
+    // another loud snare or tom hit within a beat (a fill), ghost notes on the snares, and kick or
+    // snare hits on the beats that moved (none should).
+    int hatContext = 0;
+    int fillFlams = 0;
+    int ghostSnares = 0;
+    int movedBeats = 0;
 };
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);

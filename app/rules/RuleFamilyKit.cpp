@@ -2,62 +2,583 @@
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
+#include <initializer_list>
+
+// Drum kits. The rows of a kit script, in unit order: the voice's deleted notes (two of them
+// remapped to their GM equivalents), hi-hat context and accents, snare flams, drags, rolls and
+// ghosts, kick accents, toms, cymbals, velocity and timing humanising, one humanising row per
+// remaining percussion key up to the budget; brush kits add swing alignment. Every row plans
+// (slots 0, 1, 3; claims 21, 19, 20) for the commits, or creates notes beside the kept ones; a
+// kick or snare on the bar line or a beat is never moved.
 
 namespace {
 
-// Kits: one set per key of the voice's deleted-note set.
+constexpr int kBeat = 480;  // ticks of a quarter in the engine's model
+// The sets the kit layer adds around the family rows: grouping time, chord registry, context and
+// the three commits.
+constexpr int kKitLayerSets = 6;
+// Budget rows of the rock kits kept for the hi-hat openness rows of the voice layer.
+constexpr std::size_t kOpennessRows = 2;
+
+enum Act {
+    VeloAdd,      // a: velocity change
+    Humanise,     // a: range of the draw; b: extra on beats (backbeats)
+    HatAccent,    // a: velocity change; marks the hat's excitement class (slot 9 bits 0-2)
+    TimeHumanise, // a: range in ticks; only inside a run of the key
+    KeyHumanise,  // a: velocity range; b: 1 also draws the time inside off-beat runs (shakers)
+    Ghost,        // velocity down to at most 32, gate 30
+    Ring,         // gate at least a beat (crashes ring)
+    PairFlam,     // the earlier note of a written pair within ms(30): x0.55, gate 30
+    Roll,         // crescendo -a -> 0 over a run of at least six hits, onsets up to G/4
+    Swing,        // off-beat eighths at 0.55-0.73 of the beat to the one ratio P
+};
+
+// Beat-class masks: bit n for beat class n.
+constexpr int kBar = 1, kOnBeat = 2, kOff = 4, kSixteenth = 8;
+constexpr int kBeats = kBar | kOnBeat, kOffBeats = kOff | kSixteenth, kAny = 15;
+
+struct KitRow {
+    QByteArray name;
+    int lo, hi;   // keys
+    int mask;     // beat classes
+    int vlo, vhi; // velocities
+    Act act;
+    int a = 0, b = 0;
+};
+
+bool contains(const std::vector<int>& keys, int key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); }
+
+QByteArray rowName(const char* base, int key) { return QByteArray(base) + num(key); }
+
+// "HatContext": the note's beat class (its output); marks a hat's excitement in slot 9: bits 0-1
+// the class (1 on the bar line or a beat, 2 an off-beat eighth, 3 a sixteenth), bit 2 open.
+SubroutineDef hatContextDef()
+{
+    return helper("HatContext", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray beat = w.call1("BeatClass", {});
+        const QByteArray cls = w.outVal(), low = w.outVal(), high = w.outVal(), open = w.outVal();
+        w.func("CArticSrchLim( " + beat + ", 1, 3, &" + cls + ")");
+        w.func("CArticSrchGetBit( " + cls + ", 0, &" + low + ")");
+        w.func("CArticSrchGetBit( " + cls + ", 1, &" + high + ")");
+        w.func("CArticSrchKeyCmp( _thisEvnt, 46, &" + open + ")");
+        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, 0, " + low + ")");
+        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, 1, " + high + ")");
+        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, 2, " + open + ")");
+        return std::vector<QByteArray>{beat};
+    });
+}
+
+// "Humanise": the deterministic draw in [-r, r] (r the input), from the hash modulo 11: the
+// grid cell counts 7 times and the key 13 times in it, so a modulus of 7 or 13 would see only
+// one of them.
+SubroutineDef humaniseDef()
+{
+    return helper("Humanise", {SubroutineDef::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray h = w.call1("Hash", {"11"});
+        const QByteArray step = w.outVal();
+        w.func("CArticSrchInt( " + w.val(h + " * (" + operand(in[0]) + " * 2 + 1) / 11") + ", &" + step + ")");
+        return std::vector<QByteArray>{w.val(step + " - " + operand(in[0]))};
+    });
+}
+
+// 1.0 when another note of key lies within [from, to] ticks of this one (relative).
+QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key)
+{
+    const QByteArray e = w.outEvnt(), found = w.outVal();
+    w.func("CArticSrchAreaTypeWrk( 0, _thisEvnt, " + from + ", " + to + ", " + key + ", &" + e + ", &" + found + ")");
+    return found;
+}
+
+// Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
+QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
+                     std::initializer_list<std::pair<int, QByteArray>> keep)
+{
+    w.func("CArticSrchClrAllArrayEvnt()");
+    QByteArray n = w.outVal();
+    w.func("CArticSrchPutArrayEvntAreaWrk( " + lo + ", " + hi + ", &" + n + ")");
+    for (const auto& [type, value] : keep) {
+        n = w.outVal();
+        w.func("CArticSrchRmvArrayEvntType( " + num(type) + ", " + value + ", &" + n + ")");
+    }
+    return n;
+}
+
+// Stops the set unless the note sits in a fill: another snare or tom hit of velocity 80 or more
+// within a beat of it (hats, cymbals and kicks do not count; slot 2 holds every note's key).
+void requireFill(UnitWriter& w)
+{
+    const QByteArray back = w.outVal();
+    w.func("CArticSrchLim( _thisEvnt.Time, 0, " + num(kBeat) + ", &" + back + ")");
+    QByteArray n = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time + " + num(kBeat)),
+                             {{6, "80"}, {8, "37"}, {9, "50"}});
+    for (int hat : {42, 44, 46}) {
+        n = w.outVal();
+        w.func("CArticSrchRmvArrayEvntNoteInfoType( 2, 2, " + num(hat) + ", &" + n + ")");
+    }
+    w.breakIfZero(more(w, n, "1"));
+}
+
+// Stops the set unless the note's beat class is in mask.
+QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {})
+{
+    if (beat.isEmpty()) beat = w.call1("BeatClass", {});
+    if (mask == kAny) return beat;
+    const QByteArray in = w.outVal();
+    w.func("CArticSrchGetBit( " + num(mask) + ", " + beat + ", &" + in + ")");
+    w.breakIfZero(in);
+    return beat;
+}
+
+// The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
+// soft strokes keep their order.
+QByteArray drawRange(UnitWriter& w, int most)
+{
+    const QByteArray band = w.outVal(), range = w.outVal();
+    w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo / 32") + ", &" + band + ")");
+    w.func("CArticSrchLim( " + band + ", 1, " + num(most) + ", &" + range + ")");
+    return range;
+}
+
+void putVelo(UnitWriter& w, const QByteArray& arithmetic) { w.call("PutVelo", {w.val(arithmetic)}); }
+
+// ---- Deleted notes ----------------------------------------------------------------------------
+
+// The GM equivalent a deleted key is remapped to: XG's snare roll becomes a roll on the snare,
+// the slap a clap; 0 for a plain delete.
+int remapOf(int key) { return key == 25 ? 38 : key == 28 ? 39 : 0; }
+
+// One set per key of the voice's deleted-note set. A remapped key's source is deleted and its
+// equivalent added: the roll from the tremolo phrase file where the library holds it, fitted to
+// the note's length in 32nds (its key shifted first, so the pattern plays the snare; without the
+// file the shifted note stays as one hit), the slap as a new clap at its place.
 SetGroup deleteGroup(const std::vector<int>& keys)
 {
     SetGroup g;
-    g.title = "the voice's deleted notes";
+    g.title = "the voice's deleted notes (25 and 28 remapped)";
     for (int key : keys) {
-        SetRow r{"DeleteKey" + num(key), {key}, {}};
+        SetRow r{"DeleteKey" + num(key), {key, remapOf(key)}, {}};
         r.trigger.key = key;
         g.rows.push_back(r);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireKeys(w, r.k[0], r.k[0]);
+        const int to = r.k[1];
+        if (to == 0) {
+            w.prob("1");
+            w.exp("CArticExpDel( 1{_thisEvnt})");
+            return;
+        }
+        if (r.k[0] == 25) {
+            const QByteArray file = w.str("trm16.mid");
+            const QByteArray size = w.outVal();
+            w.func("CArticSrchGetSmfSize( " + file + ", &" + size + ")");
+            const QByteArray have = more(w, size, "0");
+            const QByteArray hits = w.outVal();
+            w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur / 60") + ", 2, 32, &" + hits + ")");
+            const QByteArray count = w.outVal();
+            w.func("CArticSrchInt( " + hits + ", &" + count + ")");
+            w.prob("1");
+            w.exp("CArticExpKeySft( 1{_thisEvnt}, " + num(to - r.k[0]) + ")");
+            w.exp("CArticExpFileSmfNoteTrml1( 1{_thisEvnt}, " + file + ", _thisEvnt.Dur, " + count + ", 0, 0)", have);
+            return;
+        }
         w.prob("1");
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, 0, _thisEvnt.Dur, " + num(to) + ", _thisEvnt.Velo)");
         w.exp("CArticExpDel( 1{_thisEvnt})");
     };
     return g;
 }
 
-// Kits: a flam ahead of loud snare hits on the bar line and the beats (k0 key, k1 lowest velocity).
+// ---- Plan rows ----------------------------------------------------------------------------------
+
+SetRow planRow(const KitRow& k)
+{
+    SetRow r{k.name, {k.lo, k.hi, k.mask, k.vlo, k.vhi, int(k.act), k.a, k.b}, {}};
+    r.trigger.key = k.lo;
+    r.trigger.velo = std::clamp(90, k.vlo, k.vhi);
+    static const int kBeatOf[16] = {-1, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, -1};
+    r.trigger.beat = kBeatOf[k.mask];
+    return r;
+}
+
+void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
+{
+    const int lo = r.k[0], hi = r.k[1], mask = r.k[2], vlo = r.k[3], vhi = r.k[4];
+    const Act act = Act(r.k[5]);
+    const int a = r.k[6], b = r.k[7];
+    requireKeys(w, lo, hi);
+    if (vlo > 0 || vhi < 127) requireVelo(w, vlo, vhi);
+    QByteArray beat;
+    if (act == HatAccent) beat = w.call1("HatContext", {});
+    const bool needBeat = mask != kAny || (act == Humanise && b != 0) || (act == KeyHumanise && b != 0);
+    if (needBeat) beat = requireBeat(w, mask, beat);
+    switch (act) {
+    case VeloAdd:
+    case HatAccent: putVelo(w, minusConst(w.call1("PlanVelo", {}), -a)); break;
+    case Humanise: {
+        if (lo != hi) {
+            // A row over many keys leaves the crashes alone.
+            QByteArray crash;
+            for (int key : {49, 52, 55, 57}) {
+                const QByteArray is = w.outVal();
+                w.func("CArticSrchKeyCmp( _thisEvnt, " + num(key) + ", &" + is + ")");
+                crash += (crash.isEmpty() ? "" : " + ") + is;
+            }
+            w.breakIfZero(equals(w, w.val(crash), 0));
+        }
+        const QByteArray h = w.call1("Humanise", {drawRange(w, a)});
+        QByteArray sum = w.call1("PlanVelo", {}) + " + " + h;
+        // The backbeat lifts where it is played out, not under soft brush taps.
+        if (b != 0)
+            sum += " + (" + equals(w, beat, 1) + " * " + more(w, "_thisEvnt.Velo", "63") + " * " + num(b) + ")";
+        putVelo(w, sum);
+        break;
+    }
+    case KeyHumanise: {
+        const QByteArray h = w.call1("Humanise", {drawRange(w, a)});
+        putVelo(w, w.call1("PlanVelo", {}) + " + " + h);
+        if (b == 0) break;
+        // Shakers: off the beats and inside a run of the key, the time is drawn too.
+        const QByteArray moves = w.val(more(w, beat, "1") + " * " + near(w, "-" + num(kBeat), num(kBeat), "_thisEvnt.Key"));
+        const QByteArray t = w.call1("PlanTime", {});
+        w.call("PutTime", {w.val(t + " + (" + moves + " * " + w.call1("Humanise", {"3"}) + ")")});
+        break;
+    }
+    case TimeHumanise: {
+        w.breakIfZero(near(w, "-" + num(kBeat), num(kBeat), "_thisEvnt.Key"));
+        const QByteArray t = w.call1("PlanTime", {});
+        w.call("PutTime", {w.val(t + " + " + w.call1("Humanise", {num(a)}))});
+        break;
+    }
+    case Ghost: {
+        const QByteArray v = w.call1("PlanVelo", {});
+        const QByteArray soft = w.outVal(), whole = w.outVal();
+        w.func("CArticSrchLim( " + w.val(v + " * 0.7") + ", 1, 32, &" + soft + ")");
+        w.func("CArticSrchInt( " + soft + ", &" + whole + ")");
+        w.call("PutVelo", {whole});
+        w.call("PutGate", {"30"});
+        break;
+    }
+    case Ring: {
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray longer = w.outVal();
+        w.func("CArticSrchSelSw( " + more(w, gate, num(kBeat)) + ", " + num(kBeat) + ", " + gate + ", &" + longer + ")");
+        w.call("PutGate", {longer});
+        break;
+    }
+    case PairFlam: {
+        const QByteArray lead = w.call1("MsToTicks", {"30"});
+        w.breakIfZero(near(w, "1", lead, "_thisEvnt.Key"));
+        const QByteArray v = w.call1("PlanVelo", {});
+        const QByteArray grace = w.outVal();
+        w.func("CArticSrchInt( " + w.val(v + " * 0.55") + ", &" + grace + ")");
+        w.call("PutVelo", {grace});
+        w.call("PutGate", {"30"});
+        break;
+    }
+    case Roll: {
+        const QByteArray g = safeGrp(w);
+        const QByteArray q = w.outVal();
+        w.func("CArticSrchLim( " + w.val(g + " / 4") + ", 1, 99999, &" + q + ")");
+        // The cheap test first: a hit of the key within G/4 on either side.
+        const QByteArray close = w.val(near(w, "1", q, "_thisEvnt.Key") + " + " +
+                                       near(w, w.val("0 - " + q), "-1", "_thisEvnt.Key"));
+        w.breakIfZero(more(w, close, "0"));
+        const QByteArray span = w.val(q + " * 5");
+        const QByteArray back = w.outVal();
+        w.func("CArticSrchLim( " + span + ", 0, _thisEvnt.Time, &" + back + ")");
+        const QByteArray key = "_thisEvnt.Key";
+        const QByteArray before = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time - 1"),
+                                            {{8, key}, {9, key}});
+        const QByteArray after = countArea(w, w.val("_thisEvnt.Time + 1"), w.val("_thisEvnt.Time + " + span),
+                                           {{8, key}, {9, key}});
+        const QByteArray run = w.val(before + " + " + after);
+        w.breakIfZero(more(w, run, "4"));
+        const QByteArray step = w.outVal();
+        w.func("CArticSrchInt( " + w.val("0 - (" + after + " * " + num(a) + " / " + run + ")") + ", &" + step + ")");
+        putVelo(w, w.call1("PlanVelo", {}) + " + " + step);
+        break;
+    }
+    case Swing: {
+        // The offset into the beat; off-beat eighths played at 0.55 to 0.73 of it move to P
+        // (0.66 below 160 bpm, 0.60 above), at most 3 ticks: straight eighths and sixteenths
+        // stay where they are.
+        const QByteArray pos = w.outVal(), off = w.outVal(), bpm = w.outVal();
+        w.func("CArticSrchTimeFromMeas( _thisEvnt, &" + pos + ")");
+        w.func("CArticSrchRem( " + pos + ", " + num(kBeat) + ", &" + off + ")");
+        w.breakIfZero(more(w, off, num(kBeat * 55 / 100 - 1)));
+        w.breakIfZero(more(w, num(kBeat * 73 / 100 + 1), off));
+        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
+        const QByteArray target = w.outVal();
+        w.func("CArticSrchSelSw( " + more(w, bpm, "159") + ", " + num(kBeat * 66 / 100 + 1) + ", " +
+               num(kBeat * 60 / 100) + ", &" + target + ")");
+        const QByteArray move = w.outVal();
+        w.func("CArticSrchLim( " + w.val(target + " - " + off) + ", -3, 3, &" + move + ")");
+        w.breakIfZero(more(w, w.val(move + " * " + move), "0"));
+        const QByteArray t = w.call1("PlanTime", {});
+        w.call("PutTime", {w.val(t + " + " + move)});
+        break;
+    }
+    }
+    w.prob("1");
+}
+
+SetGroup planGroup(const char* title, const std::vector<KitRow>& rows)
+{
+    SetGroup g;
+    g.title = title;
+    g.emits = false;
+    for (const KitRow& k : rows) g.rows.push_back(planRow(k));
+    g.skeleton = planSkeleton;
+    return g;
+}
+
+// ---- Rows that add notes ------------------------------------------------------------------------
+
+// A flam ahead of a loud snare hit on the bar line or a beat in a fill (k0 key, k1 lowest
+// velocity): a grace of the same key ms(22) early, gate 30, at 0.55 of the velocity.
 SetGroup flamGroup(const ScriptInfo& s)
 {
     SetGroup g;
-    g.title = "snare flams on accents";
+    g.title = "snare flams on accents in fills";
     for (int key : {38, 40}) {
-        if (std::find(s.deleted.begin(), s.deleted.end(), key) != s.deleted.end()) continue;
+        if (contains(s.deleted, key)) continue;
         SetRow r{"SnareFlam" + num(key), {key, 112}, {}};
         r.trigger.key = key;
         r.trigger.velo = 120;
+        r.trigger.beat = 0;
+        r.trigger.gap = 120;  // a tom a sixteenth later: a fill
+        r.trigger.step = 48 - key;
         g.rows.push_back(r);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireKeys(w, r.k[0], r.k[0]);
         requireVelo(w, r.k[1], 127);
-        const QByteArray beat = w.call1("BeatClass", {});
-        w.breakIfZero(more(w, "2", beat));
+        requireBeat(w, kBeats);
         const QByteArray lead = w.call1("MsToTicks", {"22"});
         // Room for the grace before the hit.
         w.breakIfZero(more(w, lead, "0"));
         w.breakIfZero(more(w, "_thisEvnt.Time", lead));
+        requireFill(w);
         const QByteArray at = w.val("0 - " + operand(lead));
         const QByteArray velo = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Velo * 55 / 100") + ", 1, 127, &" + velo + ")");
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo * 0.55") + ", &" + velo + ")");
         w.prob("1");
         w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", 30, _thisEvnt.Key, " + velo + ")");
     };
     return g;
 }
+
+// A drag ahead of a loud snare hit off the beats in a fill: two graces of the same key at ms(45)
+// and ms(22) early, gate 30, at 0.45 of the velocity, where the key left room for them.
+SetGroup dragGroup()
+{
+    SetGroup g;
+    g.title = "snare drags on off-beat accents in fills";
+    SetRow r{"SnareDrag", {38, 40, 112}, {}};
+    r.trigger.key = 38;
+    r.trigger.velo = 120;
+    r.trigger.beat = 3;
+    r.trigger.gap = 120;
+    r.trigger.step = 10;
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireKeys(w, r.k[0], r.k[1]);
+        requireVelo(w, r.k[2], 127);
+        requireBeat(w, kOffBeats);
+        const QByteArray far = w.call1("MsToTicks", {"45"});
+        const QByteArray close = w.call1("MsToTicks", {"22"});
+        w.breakIfZero(more(w, close, "0"));
+        w.breakIfZero(more(w, "_thisEvnt.Time", far));
+        // The key is free for the graces.
+        w.breakIfZero(equals(w, near(w, w.val("0 - " + operand(far) + " - 30"), "-1", "_thisEvnt.Key"), 0));
+        requireFill(w);
+        const QByteArray velo = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo * 0.45") + ", &" + velo + ")");
+        w.prob("1");
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + w.val("0 - " + operand(far)) + ", 30, _thisEvnt.Key, " + velo + ")");
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + w.val("0 - " + operand(close)) + ", 30, _thisEvnt.Key, " + velo +
+              ")");
+    };
+    return g;
+}
+
+// The open hi-hat closes with the pedal a beat later when no hat and no crash follows within the
+// beat.
+SetGroup hatCloseGroup()
+{
+    SetGroup g;
+    g.title = "hi-hat close after a lone open hat";
+    SetRow r{"HatClose46", {46, 44}, {}};
+    r.trigger.key = 46;
+    r.trigger.gap = 960;
+    r.trigger.step = 14;
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireKeys(w, r.k[0], r.k[0]);
+        QByteArray follow;
+        for (int key : {42, 44, 46, 49, 57})
+            follow += (follow.isEmpty() ? "" : " + ") + near(w, "1", num(kBeat), num(key));
+        w.breakIfZero(equals(w, w.val(follow), 0));
+        w.prob("1");
+        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + num(kBeat) + ", 40, " + num(r.k[1]) + ", 50)");
+    };
+    return g;
+}
+
+// ---- Row tables -------------------------------------------------------------------------------
+
+const std::vector<KitRow>& hatRows()
+{
+    static const std::vector<KitRow> rows = {
+        {"Hat42Bar", 42, 42, kBar, 0, 127, HatAccent, 6},
+        {"Hat42Beat", 42, 42, kOnBeat, 0, 127, HatAccent, 4},
+        {"Hat42Off", 42, 42, kOff, 0, 127, HatAccent, -2},
+        {"Hat42Sixteenth", 42, 42, kSixteenth, 0, 127, HatAccent, -4},
+        {"Hat44Beat", 44, 44, kBeats, 0, 127, HatAccent, 4},
+        {"Hat44Off", 44, 44, kOff, 0, 127, HatAccent, -2},
+        {"Hat44Sixteenth", 44, 44, kSixteenth, 0, 127, HatAccent, -4},
+        {"Hat46Beat", 46, 46, kBeats, 0, 127, HatAccent, 4},
+        {"Hat46Off", 46, 46, kOff, 0, 127, HatAccent, 3},  // disco off-beats
+    };
+    return rows;
+}
+
+const std::vector<KitRow>& snarePlanRows()
+{
+    static const std::vector<KitRow> rows = {
+        {"SnarePairFlam", 38, 40, kAny, 0, 127, PairFlam},
+        {"SnareRoll", 38, 40, kAny, 0, 127, Roll, 12},
+    };
+    return rows;
+}
+
+// Ghosts come after the humanising rows: their velocity is a ceiling.
+const KitRow kGhost = {"SnareGhost", 38, 40, kOffBeats, 1, 50, Ghost};
+
+const std::vector<KitRow>& kickRows()
+{
+    static const std::vector<KitRow> rows = {
+        {"KickOnTheOne", 35, 36, kBar, 0, 127, VeloAdd, 3},
+        {"KickOffBeat", 35, 36, kOffBeats, 0, 127, VeloAdd, -2},
+    };
+    return rows;
+}
+
+const std::vector<KitRow>& tomRows()
+{
+    static const std::vector<KitRow> rows = {
+        {"Tom41", 41, 41, kAny, 0, 127, Humanise, 3}, {"Tom43", 43, 43, kAny, 0, 127, Humanise, 3},
+        {"Tom45", 45, 45, kAny, 0, 127, Humanise, 3}, {"Tom47", 47, 47, kAny, 0, 127, Humanise, 3},
+        {"Tom48", 48, 48, kAny, 0, 127, Humanise, 3}, {"Tom50", 50, 50, kAny, 0, 127, Humanise, 3},
+    };
+    return rows;
+}
+
+const std::vector<KitRow>& cymbalRows()
+{
+    static const std::vector<KitRow> rows = {
+        {"Crash49", 49, 49, kAny, 0, 127, Ring},       {"Crash57", 57, 57, kAny, 0, 127, Ring},
+        {"China52", 52, 52, kAny, 0, 127, Ring},       {"Splash55", 55, 55, kAny, 0, 127, Ring},
+        {"Ride51Beat", 51, 51, kBeats, 0, 127, VeloAdd, 2},
+        {"Ride51Off", 51, 51, kOffBeats, 0, 127, VeloAdd, -2},
+        {"Ride59", 59, 59, kAny, 0, 127, Humanise, 3},
+    };
+    return rows;
+}
+
+const std::vector<KitRow>& humaniseRows()
+{
+    static const std::vector<KitRow> rows = {
+        {"VeloHumanise35", 35, 35, kAny, 0, 127, Humanise, 3},
+        {"VeloHumanise36", 36, 36, kAny, 0, 127, Humanise, 3},
+        {"VeloHumanise38", 38, 38, kAny, 0, 127, Humanise, 3, 2},  // backbeats +2
+        {"VeloHumanise40", 40, 40, kAny, 0, 127, Humanise, 3, 2},
+        {"HatTime42", 42, 42, kOffBeats, 0, 127, TimeHumanise, 3},
+        {"HatTime44", 44, 44, kOffBeats, 0, 127, TimeHumanise, 3},
+        {"HatTime46", 46, 46, kOffBeats, 0, 127, TimeHumanise, 3},
+    };
+    return rows;
+}
+
+// The other percussion keys, most played first; shakers draw their time as well.
+std::vector<KitRow> otherKeyRows(const ScriptInfo& s, int budget)
+{
+    static const int kOrder[] = {37, 39, 54, 56, 53, 69, 70, 82, 75, 76, 77, 60, 61, 62, 63, 64, 65, 66, 67, 68,
+                                 71, 72, 73, 74, 78, 79, 80, 81, 58, 31, 32, 33, 34, 83, 84, 85, 86, 87, 23, 24, 29};
+    std::vector<KitRow> rows;
+    for (int key : kOrder) {
+        if (int(rows.size()) >= budget) break;
+        if (contains(s.deleted, key)) continue;
+        const bool shaker = key == 54 || key == 69 || key == 70 || key == 82;
+        rows.push_back({rowName(shaker ? "Shaker" : "Perc", key), key, key, kAny, 0, 127, KeyHumanise, 3, shaker ? 1 : 0});
+    }
+    return rows;
+}
+
+// Brush kits: one velocity draw for every key but the crashes, backbeats +2; ghosts; rolls.
+const std::vector<KitRow>& brushCompRows(bool rolls)
+{
+    static const std::vector<KitRow> withRoll = {
+        {"BrushHumanise", 27, 87, kAny, 0, 127, Humanise, 3, 2},
+        {"BrushRoll", 38, 40, kAny, 0, 127, Roll, 12},
+        {"BrushGhost", 38, 40, kOffBeats, 1, 50, Ghost},
+    };
+    static const std::vector<KitRow> plain = {withRoll[0], withRoll[2]};
+    return rolls ? withRoll : plain;
+}
+
+int rows(const ScriptTemplate& t) { return t.rowCount(); }
+
 } // namespace
 
 ScriptTemplate kitRows(const ScriptInfo& info)
 {
     ScriptTemplate t;
+    t.subs.add(hatContextDef());
+    t.subs.add(humaniseDef());
+    t.subs.add(planDef("PlanTime", 0, 21, "Time"));
+    t.subs.add(putPlanDef("PutTime", 0, 21, 0, 2147483647));
     if (!info.deleted.empty()) t.add(deleteGroup(info.deleted));
-    if (!info.compact) t.add(flamGroup(info));
+    if (info.compact) {
+        // The brush comps: the grouping time and the velocity commit around velocity rows only
+        // ("fromRealBrush" adds roll shaping).
+        const int left = info.setCount - 2 - rows(t);
+        std::vector<KitRow> own = brushCompRows(left >= 3);
+        own.resize(std::size_t(std::clamp(left, 0, int(own.size()))));
+        t.add(planGroup("brush velocity humanising and ghosts", own));
+        return t;
+    }
+    if (info.voiceType == 21) {
+        // Brush "Expd": the pattern rows; swing alignment first, so that later rows see the
+        // aligned time plan.
+        t.add(planGroup("brush swing alignment", {{"BrushSwing", 27, 87, kOff | kSixteenth, 0, 127, Swing}}));
+        t.add(flamGroup(info));
+        t.add(planGroup("brush rolls", {snarePlanRows()[1]}));
+        t.add(planGroup("brush hi-hat", {hatRows()[4]}));
+        t.add(hatCloseGroup());
+        t.add(planGroup("brush kick, snares and ride",
+                        {humaniseRows()[1], humaniseRows()[2], humaniseRows()[3], cymbalRows()[4], cymbalRows()[5],
+                         cymbalRows()[0]}));
+        t.add(planGroup("brush ghosts", {kGhost}));
+        return t;
+    }
+    t.add(planGroup("hi-hat context and accents", hatRows()));
+    t.add(hatCloseGroup());
+    t.add(flamGroup(info));
+    t.add(dragGroup());
+    t.add(planGroup("snare written flams and rolls", snarePlanRows()));
+    t.add(planGroup("kick accents", kickRows()));
+    t.add(planGroup("toms", tomRows()));
+    t.add(planGroup("cymbals", cymbalRows()));
+    t.add(planGroup("velocity and timing humanising", humaniseRows()));
+    t.add(planGroup("snare ghosts", {kGhost}));
+    const int left = info.setCount - kKitLayerSets - rows(t);
+    SetGroup other = planGroup("one row per other percussion key", otherKeyRows(info, left));
+    // The last rows stand in for the hi-hat openness rows of the voice layer (the variant picks
+    // the articulated hat key, which needs the voice's map): reserves until maps exist.
+    for (std::size_t i = other.rows.size() > kOpennessRows ? other.rows.size() - kOpennessRows : 0; i < other.rows.size(); ++i)
+        other.rows[i].reserve = true;
+    t.add(std::move(other));
     return t;
 }

@@ -1,4 +1,358 @@
-// Fixtures of the family rows, on the static engine.
+// Fixtures of the drum-kit rows, on the static engine: the built-in kit scripts run over small
+// hand-built parts, and the notes of the intermediate model after the stages are checked against
+// values computed here from the rows' formulas (ms(x) = x * bpm * 8 / 1000 ticks).
 #include "rules/RuleFamilies.h"
+#include "rules/RuleFileList.h"
+#include "rules/RuleScriptWriter.h"
+
+#include "song/VoiceTables.h"
+
+#include "base/Cp932.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticCash.h"
+#include "work/CArticErr.h"
+#include "work/CArticUtil.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr int kBpm = 120;
+int ms(int x) { return x * kBpm * 8 / 1000; }
+
+struct Hit {
+    std::int64_t time;
+    int key;
+    int velo;
+    std::int64_t gate = 60;
+    bool operator<(const Hit& o) const { return std::tie(time, key, velo, gate) < std::tie(o.time, o.key, o.velo, o.gate); }
+};
+
+struct LoadingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        CExString copy(line);
+        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+std::string firstError()
+{
+    qv::ByteString text, cls, func, detail;
+    if (CArticErr::GetMsgCount() == 0) return {};
+    CArticErr::Get(text, cls, func, detail);
+    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
+}
+
+// The notes of the intermediate model after the kit script ran over hits (4/4, 120 bpm, a
+// grouping time of 240).
+std::multiset<Hit> Convert(const char* script, const std::vector<Hit>& hits)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, 60000000 / kBpm);
+    CArticWrkTrk* trk = model.AddTrk(1, 1, 9);
+    for (const Hit& h : hits)
+        model.Note(qvtest::WrkModelBuilder::Blk(trk), h.time, std::uint8_t(h.key), h.gate, std::uint8_t(h.velo));
+    const RuleFileList files;
+    const RuleFile* file = files.Find(script);
+    EXPECT_NE(file, nullptr);
+    if (!file) return {};
+    qv::StringList lines;
+    for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    loader.SetGrpTime(240);
+    EXPECT_EQ(loader.LoadRul(0, lines), 0) << firstError();
+    CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
+    LoadingProc proc;
+    proc.mgr = &loader;
+    loop.SetProcDialog(&proc);
+    EXPECT_EQ(loop.Create(), 0) << firstError();
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+    std::multiset<Hit> out;
+    for (qv::Position p = run.Mid().GetHeadPos(); p;) {
+        CArticWrkTrk* t = run.Mid().GetNext(p);
+        if (!t || t->GetTrkNo() == 0) continue;
+        for (int b = 0; b < t->GetCount(); ++b)
+            for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
+                if ((e->GetStatus() & 0xF0) == 0x90)
+                    out.insert({e->GetTime(), e->GetPost1(), e->GetPost2(), e->GetGateTime()});
+    }
+    return out;
+}
+
+// The converted notes of key that start at none of the source's onsets of that key.
+std::vector<Hit> Added(const std::multiset<Hit>& after, const std::vector<Hit>& before, int key)
+{
+    std::set<std::int64_t> onsets;
+    for (const Hit& h : before)
+        if (h.key == key) onsets.insert(h.time);
+    std::vector<Hit> out;
+    for (const Hit& h : after)
+        if (h.key == key && !onsets.count(h.time)) out.push_back(h);
+    return out;
+}
+
+struct KitRows : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+    }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+    }
+    void TearDown() override { CArticErr::Delete(); }
+};
+
+} // namespace
+
+// A loud snare on the bar line of a fill gets a flam: a new snare ms(22) early, gate 30, at 0.55
+// of its velocity; one velocity step, one sixteenth or a quiet fill around it, and there is none.
+TEST_F(KitRows, FlamsOnlyAccentedSnareHitsOnTheBeatInFills)
+{
+    struct Case {
+        const char* what;
+        std::int64_t at;
+        int velo;
+        int tomVelo;
+        bool flam;
+    };
+    const Case cases[] = {
+        {"accent on the bar line in a fill", 1920, 118, 100, true},
+        {"one velocity step too soft", 1920, 111, 100, false},
+        {"fill too quiet to be one", 1920, 118, 79, false},
+        {"on a beat of the fill", 2400, 120, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Hit> hits = {{c.at, 38, c.velo}};
+        for (int i = 1; i <= 3; ++i) hits.push_back({c.at + 120 * i, 49 - i, c.tomVelo});  // toms 48, 47, 46->45
+        hits.back().key = 45;
+        const std::vector<Hit> added = Added(Convert("127_08_18_1", hits), hits, 38);
+        if (!c.flam) {
+            EXPECT_TRUE(added.empty());
+            continue;
+        }
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].time, c.at - ms(22));
+        EXPECT_EQ(added[0].gate, 30);
+        EXPECT_EQ(added[0].velo, c.velo * 55 / 100);
+    }
+}
+
+// The worked fixture: snare at 1920 (velocity 118) in a fill, a new 38 at 1899, gate 30, velocity 64.
+TEST_F(KitRows, DrumFlamFixture)
+{
+    const std::vector<Hit> hits = {{1920, 36, 110}, {1920, 38, 118}, {2040, 48, 96}, {2160, 47, 94}, {2280, 45, 92}};
+    const std::vector<Hit> added = Added(Convert("127_08_18_1", hits), hits, 38);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].time, 1920 - 22 * 120 * 8 / 1000);
+    EXPECT_EQ(added[0].time, 1899);
+    EXPECT_EQ(added[0].gate, 30);
+    EXPECT_EQ(added[0].velo, 118 * 55 / 100);
+    EXPECT_EQ(added[0].velo, 64);
+}
+
+// An accent off the beat at the end of a snare run in a fill gets a drag: two graces ms(45) and
+// ms(22) early at 0.45 of its velocity; the backbeat of a plain groove gets neither ornament.
+TEST_F(KitRows, DragsOffBeatAccentsInFillsAndLeavesThePlainBackbeat)
+{
+    const std::vector<Hit> fill = {{1920, 40, 100}, {2040, 38, 90}, {2160, 38, 92}, {2280, 38, 120}, {2400, 48, 100}};
+    const std::multiset<Hit> after = Convert("127_08_18_1", fill);
+    const std::vector<Hit> added = Added(after, fill, 38);
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[0].time, 2280 - ms(45));
+    EXPECT_EQ(added[1].time, 2280 - ms(22));
+    for (const Hit& h : added) {
+        EXPECT_EQ(h.velo, 120 * 45 / 100);
+        EXPECT_EQ(h.gate, 30);
+    }
+    // A groove bar: kick, hats, a loud backbeat, a ghost: nothing is added to the snare.
+    std::vector<Hit> groove = {{1920, 36, 110}, {2400, 38, 118}, {2880, 36, 104}, {3360, 38, 118}, {3720, 38, 40}};
+    for (int e = 0; e < 8; ++e) groove.push_back({1920 + 240 * e, 42, e % 2 ? 60 : 85});
+    EXPECT_TRUE(Added(Convert("127_08_18_1", groove), groove, 38).empty());
+}
+
+// Ghosts: a soft snare off the beats drops to at most 32 with gate 30; the kick and the backbeat
+// on the beats keep their time, the off-beat hats of a run move at most 3 ticks.
+TEST_F(KitRows, GhostsSoftenAndTheBeatsStayInTime)
+{
+    std::vector<Hit> groove = {{1920, 36, 110}, {2400, 38, 112}, {2880, 36, 104}, {3360, 38, 114}, {3720, 38, 46, 40}};
+    for (int e = 0; e < 8; ++e) groove.push_back({1920 + 240 * e, 42, e % 2 ? 60 : 85});
+    const std::multiset<Hit> after = Convert("127_08_18_1", groove);
+    for (const Hit& h : groove) {
+        SCOPED_TRACE(std::to_string(h.key) + " at " + std::to_string(h.time));
+        bool found = false;
+        for (const Hit& x : after) {
+            if (x.key != h.key || x.time < h.time - 3 || x.time > h.time + 3) continue;
+            found = true;
+            if (h.key != 42 || h.time % 480 == 0) {
+                EXPECT_EQ(x.time, h.time);
+            }
+            if (h.key == 38 && h.velo <= 50) {
+                EXPECT_EQ(x.velo, std::min(32, h.velo * 7 / 10));
+                EXPECT_EQ(x.gate, 30);
+            }
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+// A part playing every key once loses exactly the voice's deleted set: the XG snare roll comes
+// back as a snare roll from its onset (Dur / 60 hits, at least 2, from the tremolo phrase file;
+// one snare hit where the library lacks the file), the slap as a clap at its time and velocity;
+// every other key keeps its time and its velocity within the humanising; the lone open hat closes
+// a beat later.
+TEST_F(KitRows, EveryKeyOnceLosesTheDeletedSetAndRemapsRollAndSlap)
+{
+    std::vector<Hit> hits;
+    for (int key = 0; key < 128; ++key) hits.push_back({480 + 240 * key, key, 100, 120});
+    std::set<int> deleted;
+    const VoiceTableEntry* row = voiceTableEntry(122);
+    ASSERT_NE(row, nullptr);
+    for (int key = 0; key < 128; ++key)
+        if (row->noteTable.contains(VoiceNoteTable::DeletedNotes, key)) deleted.insert(key);
+    ASSERT_TRUE(deleted.count(25) && deleted.count(28));
+    const std::int64_t roll = 480 + 240 * 25, slap = 480 + 240 * 28, open = 480 + 240 * 46;
+    std::multiset<std::pair<std::int64_t, int>> expected;
+    for (const Hit& h : hits)
+        if (!deleted.count(h.key)) expected.insert({h.time, h.key});
+    expected.insert({slap, 39});
+    expected.insert({open + 480, 44});
+
+    const qv::ByteString saved = CArticUtil::GetLibPath();
+    const std::string shipped = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Lib").string();
+    for (const auto& [lib, rollHits] : {std::pair{shipped, std::clamp(120 / 60, 2, 32)}, std::pair{shipped + "-missing", 1}}) {
+        SCOPED_TRACE(lib);
+        CArticUtil::SetLibPath(lib.c_str());
+        CArticCash::Clear();
+        const std::multiset<Hit> after = Convert("127_08_18_1", hits);
+        std::multiset<std::pair<std::int64_t, int>> got;
+        int rolled = 0;
+        for (const Hit& h : after) {
+            EXPECT_EQ(deleted.count(h.key), 0u) << "deleted key " << h.key << " at " << h.time;
+            if (h.key == 38 && h.time >= roll && h.time < roll + 120) {
+                ++rolled;
+                continue;
+            }
+            got.insert({h.time, h.key});
+            if (h.key == 39 && h.time == slap) {
+                EXPECT_EQ(h.velo, 100);
+            } else if (!(h.key == 44 && h.time == open + 480)) {
+                EXPECT_NEAR(h.velo, 100, 8) << h.key;
+            }
+        }
+        EXPECT_EQ(rolled, rollHits);
+        EXPECT_EQ(got, expected);
+    }
+    CArticUtil::SetLibPath(saved.c_str());
+    CArticCash::Clear();
+}
+
+// Brush kits align swung off-beat eighths to the one ratio (0.66 of the beat below 160 bpm) by at
+// most 3 ticks; straight eighths stay where they are.
+TEST_F(KitRows, BrushSwingAlignsSwungEighthsOnly)
+{
+    const std::vector<Hit> swung = {{1920, 51, 70}, {1920 + 320, 51, 55}, {2400, 51, 70}, {2400 + 330, 51, 55}};
+    const std::vector<Hit> straight = {{1920, 51, 70}, {1920 + 240, 51, 55}, {2400, 51, 70}, {2400 + 360, 51, 55}};
+    const int target = 480 * 66 / 100 + 1;  // 0.66 of the beat, rounded
+    for (const auto& [hits, moved] : {std::pair{swung, true}, std::pair{straight, false}}) {
+        const std::multiset<Hit> after = Convert("127_08_77_1", hits);
+        for (const Hit& h : hits) {
+            const std::int64_t off = h.time % 480;
+            std::int64_t want = h.time;
+            if (moved && off != 0) want = h.time + std::clamp<std::int64_t>(target - off, -3, 3);
+            bool found = false;
+            for (const Hit& x : after) found = found || (x.key == 51 && x.time == want);
+            EXPECT_TRUE(found) << h.time << " -> " << want;
+        }
+    }
+}
+
+namespace {
+
+// The humanising draw: (trunc(t / G) * 7 + key * 13) mod 11, spread over [-r, r] with r = 1
+// below velocity 64, 2 below 96, else most; G = 240.
+int draw(std::int64_t t, int key, int velo, int most = 3)
+{
+    const int r = std::clamp(velo / 32, 1, most);
+    const int h = int(((t / 240) * 7 + key * 13) % 11);
+    return h * (2 * r + 1) / 11 - r;
+}
+
+int beatClass(std::int64_t t) { return t % 1920 == 0 ? 0 : t % 480 == 0 ? 1 : t % 240 == 0 ? 2 : 3; }
+
+} // namespace
+
+// The planned velocities and gates each row writes, note by note: hat accents by beat class,
+// kick accents on the one and off the beats, humanised snares with the backbeat lift, a tom, a
+// roll's crescendo from -12 to 0, the first note of a written flam pair at 0.55 with gate 30, a
+// crash left ringing for a beat; the off-beat hats of a run move by the draw, nothing else moves.
+TEST_F(KitRows, VelocityGateAndTimePlansFollowTheRows)
+{
+    struct Want {
+        Hit hit;
+        int velo;
+        std::int64_t gate;
+        int moved = 0;
+    };
+    std::vector<Want> want = {
+        {{1920, 42, 80}, 80 + 6, 60},
+        {{2160, 42, 60}, 60 - 2, 60, draw(2160, 42, 100)},
+        {{2280, 42, 60}, 60 - 4, 60, draw(2280, 42, 100)},
+        {{2400, 42, 80}, 80 + 4, 60},
+        {{1920, 36, 100}, 100 + 3 + draw(1920, 36, 100), 60},
+        {{2160, 36, 90}, 90 - 2 + draw(2160, 36, 90), 60},
+        {{2400, 38, 110}, 110 + draw(2400, 38, 110) + 2, 60},
+        {{2640, 45, 90}, 90 + draw(2640, 45, 90), 60},
+        {{1920, 49, 100}, 100, 480},
+        {{8380, 38, 60}, 60 * 55 / 100 + draw(8380, 38, 60), 30},
+        {{8400, 38, 110}, 110 + draw(8400, 38, 110), 60},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const std::int64_t t = 5760 + 60 * i;
+        const int before = std::min(i, 5), after = std::min(7 - i, 5);
+        want.push_back({{t, 38, 80}, 80 - after * 12 / (before + after) + draw(t, 38, 80) + (beatClass(t) == 1 ? 2 : 0), 60});
+    }
+    std::vector<Hit> hits;
+    for (const Want& w : want) hits.push_back(w.hit);
+    const std::multiset<Hit> after = Convert("127_08_18_1", hits);
+    for (const Want& w : want) {
+        SCOPED_TRACE(std::to_string(w.hit.key) + " at " + std::to_string(w.hit.time));
+        int found = 0;
+        for (const Hit& x : after)
+            if (x.key == w.hit.key && x.time == w.hit.time + w.moved) {
+                ++found;
+                EXPECT_EQ(x.velo, w.velo);
+                EXPECT_EQ(x.gate, w.gate);
+            }
+        EXPECT_EQ(found, 1);
+    }
+}

@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -358,6 +359,15 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              Note(b, 960, 38, 110, 60);
              Note(a, fault ? 962 : 960, 38, 110, 60);
          }, true},
+        {"an off-beat hat moved by 4 ticks", timing, [](auto& b, auto& a, bool fault) {
+             Note(b, 240, 42, 60, 60);
+             Note(a, fault ? 244 : 243, 42, 60, 60);
+         }, true},
+        {"the hat accents of one key reversed", velocity, [](auto& b, auto& a, bool fault) {
+             for (int i = 0; i < 8; ++i) Note(b, 240 * std::uint32_t(i), 42, std::uint8_t(60 + 4 * i), 60);
+             for (int i = 0; i < 8; ++i) Note(a, 240 * std::uint32_t(i), 42, std::uint8_t(fault ? 88 - 4 * i : 62 + 4 * i), 60);
+             Note(b, 0, 36, 100, 60), Note(a, 0, 36, 100, 60);
+         }, true},
         {"the order of accents reversed", velocity, [](auto& b, auto& a, bool fault) {
              for (int i = 0; i < 8; ++i) Note(b, 240 * std::uint32_t(i), 60, std::uint8_t(60 + 5 * i), 200);
              for (int i = 0; i < 8; ++i) Note(a, 240 * std::uint32_t(i), 60, std::uint8_t(fault ? 95 - 5 * i : 62 + 5 * i), 200);
@@ -617,6 +627,25 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
     }
 }
 
+// The report of a converted rock groove shows what a drummer adds: the hi-hat in its context,
+// flams in the fill, ghost snare notes; and no kick or backbeat has moved.
+TEST_F(Harness, ArticulationReportOfAConvertedGrooveShowsTheKitArticulations)
+{
+    const RuleFileList files;
+    const RuleFile* script = files.Find("127_08_18_1");
+    ASSERT_NE(script, nullptr);
+    const StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed);
+    const ConversionOutcome out = convertOnce(song.smf, ChannelRequest{song.channel, 122, kGrouping}, *script, kEngineSeed);
+    ASSERT_EQ(out.result, 1) << out.firstError;
+    const ArticulationCounts c = articulationReport(readChannel(song.smf, song.channel), readChannel(out.song, song.channel));
+    const std::string report = formatReport(c);
+    EXPECT_GT(c.hatContext, 0) << report;
+    EXPECT_GT(c.fillFlams, 0) << report;
+    EXPECT_EQ(c.fillFlams, c.flams) << report;
+    EXPECT_GT(c.ghostSnares, 0) << report;
+    EXPECT_EQ(c.movedBeats, 0) << report;
+}
+
 INSTANTIATE_TEST_SUITE_P(BuiltIn, EachScriptOnStyleSongs, ::testing::ValuesIn(ScriptsButEmpty()),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string("s") + info.param; });
 
@@ -750,6 +779,40 @@ StyleSong EveryKeySong()
     return song;
 }
 
+// Kit figures the grooves leave out, so that each kit row fires: sixteenth hats on both pedals,
+// open hats on and off the beat, ride on the beats, accents in fills (a flam on the bar line, a
+// drag at the end of a snare run), a ghost, a snare roll in 32nds and a written flam pair.
+StyleSong KitFiguresSong()
+{
+    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    const std::uint32_t t = 4 * StyleDivision, bar = 4 * StyleDivision, q = StyleDivision;
+    auto add = [&](std::uint32_t at, int key, int velo, std::uint32_t dur = 60) {
+        song.notes.push_back({at, std::uint8_t(key), std::uint8_t(velo), dur});
+    };
+    for (std::uint32_t i = 0; i < 8; ++i) add(t + i * q / 4, 42, i % 2 ? 60 : 80);
+    for (std::uint32_t i = 0; i < 4; ++i) add(t + 2 * q + i * q / 4, 44, i % 2 ? 50 : 70);
+    add(t + 3 * q, 46, 90);
+    add(t + 3 * q + q / 2, 46, 80);
+    add(t, 51, 80);
+    add(t + q, 51, 76);
+    add(t, 36, 110);
+    add(t + bar, 38, 118);
+    for (std::uint32_t i = 1; i <= 3; ++i) add(t + bar + i * q / 4, 49 - int(i), 100);
+    for (std::uint32_t i = 0; i < 3; ++i) add(t + bar + 2 * q + i * q / 4, 38, 90);
+    add(t + bar + 2 * q + 3 * q / 4, 38, 120);
+    add(t + bar + 3 * q, 41, 100);
+    for (std::uint32_t i = 0; i < 8; ++i) add(t + 2 * bar + q + i * q / 8, 38, 70);
+    add(t + 2 * bar + 3 * q / 4, 38, 40, 40);
+    add(t + 2 * bar + 3 * q - 20, 38, 60);
+    add(t + 2 * bar + 3 * q, 38, 110);
+    std::stable_sort(song.notes.begin(), song.notes.end(),
+                     [](const StyleNote& a, const StyleNote& b) { return std::tie(a.tick, a.key) < std::tie(b.tick, b.key); });
+    song.bars = 4;
+    return song;
+}
+
 std::vector<RateRow> MeasureAll()
 {
     std::vector<RateRow> all;
@@ -770,7 +833,10 @@ std::vector<RateRow> MeasureAll()
         }
         std::vector<StyleSong> songs;
         for (Style style : sc.styles) songs.push_back(makeStyleSong(style, kSongSeed));
-        if (sc.family == RuleFamily::Kit && !songs.empty()) songs.push_back(EveryKeySong());
+        if (sc.family == RuleFamily::Kit && !songs.empty()) {
+            songs.push_back(EveryKeySong());
+            songs.push_back(KitFiguresSong());
+        }
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }
