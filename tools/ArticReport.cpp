@@ -49,6 +49,7 @@ int main(int argc, char** argv)
         song.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (argc > 3) request.channel = static_cast<std::uint8_t>(std::atoi(argv[3]) & 15);
+    if (const char* g = std::getenv("QV_GROUPING")) request.resolution = std::atoi(g);
     const RuleFileList files;
     const QByteArray name = ConvertThread::getRuleFileName(row);
     const RuleFile* script = files.Find(name);

@@ -18,7 +18,9 @@
 #include "rules/CArticRulProc.h"
 #include "expr/CArticExp.h"
 #include "testing/WrkModelBuilder.h"
+#include "engine/ArticProgramFolder.h"
 #include "work/CArticErr.h"
+#include "work/CArticUtil.h"
 #include "work/CExString.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpTrk.h"
@@ -52,10 +54,13 @@ struct ExpectedFailure {
 };
 // None today: every family set fires on its script's style songs (kit scripts also on a part
 // playing every key once).
-const std::vector<ExpectedFailure> kExpectedToFail = {};
+const std::vector<ExpectedFailure> kExpectedToFail = {
+    // The strum-and-ring script holds no lead rows, so the solo line gets no vibrato.
+    {Property::FamilyRates, "03"},
+};
 
-// The families whose solo-guitar rates are checked (none until the guitar issue lands).
-const std::set<RuleFamily> kRatesOn = {};
+// The families whose solo-guitar rates are checked.
+const std::set<RuleFamily> kRatesOn = {RuleFamily::Plucked};
 
 bool ExpectedToFail(const std::string& script, Property property)
 {
@@ -121,6 +126,8 @@ struct Harness : ::testing::Test {
         initDrumInformation();
         initVoiceTable();
         initVexaVoiceTable();
+        // The phrase-file rows find their files beside the program, also on the static engine.
+        CArticUtil::SetLibPath((engine::GetProgramFolder() + "Lib\\").c_str());
     }
 };
 

@@ -178,8 +178,12 @@ Violations rangeSetUp(const ConvertedChannel& c)
         if (!set) v.push_back(Text(At(n), ": bent without the pitch-bend range set up before it"));
         const std::pair<int, int> source = RpnSelectionAt(c.before, n.on);
         const std::pair<int, int> now = RpnSelectionAt(a, n.on);
-        const bool nullBefore = source == std::pair<int, int>{-1, -1} || source == std::pair<int, int>{127, 127};
-        const bool back = nullBefore ? (now == std::pair<int, int>{-1, -1} || now == std::pair<int, int>{127, 127}) : now == source;
+        // With no selection at all in the source there is nothing to put back: the range set-up
+        // restores only a selection it found (RPN 0/0 then stays, as the worked slide shows).
+        const bool none = source == std::pair<int, int>{-1, -1};
+        const bool nullBefore = source == std::pair<int, int>{127, 127};
+        const bool back = none || (nullBefore ? (now == std::pair<int, int>{-1, -1} || now == std::pair<int, int>{127, 127})
+                                              : now == source);
         if (set && !back)
             v.push_back(Text(At(n), ": RPN ", now.first, "/", now.second, " still selected at the note start"));
     }
@@ -417,10 +421,14 @@ Violations contourSanity(const ConvertedChannel& c)
             }
         }
         if (shape == BendShape::Vibrato) {
+            // Sign changes between non-zero values (a sampled sine may pass exactly through 0).
             std::vector<std::uint32_t> crossings;
-            for (std::size_t i = 1; i < semis.size(); ++i)
-                if ((semis[i - 1].second < 0 && semis[i].second > 0) || (semis[i - 1].second > 0 && semis[i].second < 0))
-                    crossings.push_back(semis[i].first);
+            double lastSign = 0;
+            for (const auto& [tick, s] : semis) {
+                if (s == 0) continue;
+                if (lastSign != 0 && (s > 0) != (lastSign > 0)) crossings.push_back(tick);
+                lastSign = s;
+            }
             if (crossings.size() >= 3) {
                 const double seconds = double(crossings.back() - crossings.front()) / ReportDivision * 60.0 / a.bpm;
                 const double hz = seconds > 0 ? double(crossings.size() - 1) / 2.0 / seconds : 0.0;
