@@ -256,6 +256,11 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              for (int s = 0; s < 16; ++s) Bend(a, 200 + 40 * std::uint32_t(s), s % 2 ? -120 : 120);
              Bend(a, 1900, 0);
          }, &ArticulationCounts::vibratoNotes, 1},
+        {"vibrato sampled at its zero crossings", [](auto& b, auto& a) {
+             Note(b, 0, 69, 90, 1920);
+             Note(a, 0, 69, 90, 1920);
+             for (int s = 0; s < 24; ++s) Bend(a, 200 + 40 * std::uint32_t(s), (s % 4 == 1) ? 120 : (s % 4 == 3) ? -120 : 0);
+         }, &ArticulationCounts::vibratoNotes, 1},
         {"fall: level, then down at the end", [](auto& b, auto& a) {
              Note(b, 0, 67, 110, 960);
              Note(a, 0, 67, 110, 960);
@@ -492,6 +497,24 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, EachScriptOnStyleSongs, ::testing::ValuesIn(ScriptsButEmpty()),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string("s") + info.param; });
+
+// The hot nylon script on the solo: slides, bends, hammer-ons and vibrato all show in the report.
+TEST_F(Harness, GuitarSoloReportShowsTheLeadArticulations)
+{
+    const ScriptCase sc = CaseOf("01");
+    const RuleFileList files;
+    const RuleFile* script = files.Find("01");
+    ASSERT_NE(script, nullptr);
+    const StyleSong song = makeStyleSong(Style::RockSolo, kSongSeed);
+    const ConversionOutcome out = convertOnce(song.smf, {song.channel, sc.voiceRow, kGrouping}, *script, kEngineSeed);
+    ASSERT_EQ(out.result, 1) << out.firstError;
+    const ArticulationCounts counts =
+        articulationReport(readChannel(song.smf, song.channel), readChannel(out.song, song.channel));
+    EXPECT_GT(counts.slides, 0) << formatReport(counts);
+    EXPECT_GT(counts.bends, 0) << formatReport(counts);
+    EXPECT_GT(counts.hammerOns, 0) << formatReport(counts);
+    EXPECT_GT(counts.vibratoNotes, 0) << formatReport(counts);
+}
 
 // ---- Rule-set coverage ----------------------------------------------------------------------------
 
