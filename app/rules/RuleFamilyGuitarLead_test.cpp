@@ -324,3 +324,50 @@ TEST_F(GuitarLead, VibratoOnALongNoteFromThePhraseFile)
     EXPECT_NEAR(cents, 20.0 * mag / 100.0 * kRange / 2.0, 2.0);
     EXPECT_EQ(run.BendAt(1920), 0);
 }
+
+// The shared phrase-file vibrato of every family that has one: on a long single note each pastes
+// its file once, at the family's depth (cents of a 20-cent file at range 2, at the script's
+// range), and the staged road runs clean.
+TEST_F(GuitarLead, EachFamilysVibratoPastesItsDepth)
+{
+    const struct {
+        int voiceType;
+        const char* displayName;
+        const char* name;
+        int cents;
+    } cases[] = {
+        {12, "FretlessBass", "Vib1", 15}, {14, "ChoirAdlib", "Vib2", 20}, {15, "Brass", "BrassVib", 12},
+        {16, "Trumpet", "Vib2", 25},      {17, "TenorSax", "Vib2", 30},   {18, "GirlsScat", "Vib2", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.displayName);
+        ScriptInfo info = Guitar("plain", c.voiceType);
+        info.displayName = c.displayName;
+        const SetGroup g = vibratoFileGroup(info);
+        ASSERT_FALSE(g.rows.empty());
+        EXPECT_EQ(g.rows.front().name, QByteArray(c.name));
+        ScriptTemplate t;
+        t.add(g);
+        LeadRun run({{0, 3840, 72, 90}, {3840, 240, 74, 90}});
+        run.Convert(ScriptOf(info, t));
+        const std::vector<std::string> lines = run.Lines("CArticExpFileSmfContPbEg2");
+        ASSERT_EQ(lines.size(), 1u);
+        std::vector<std::string> fields;
+        std::string field;
+        for (char ch : lines.front().substr(lines.front().find('}') + 2)) {
+            if (ch == ',' || ch == ')') {
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += ch;
+            }
+        }
+        ASSERT_GE(fields.size(), 5u);
+        EXPECT_EQ(fields[1], "18");
+        EXPECT_EQ(std::stoi(fields[4]), 100 * 2 * c.cents / (20 * info.pbRange));
+        EXPECT_FALSE(run.bends.empty());
+    }
+    // A voice without a vibrato of its own gets no rows.
+    ScriptInfo kit = Guitar("plain", 19);
+    EXPECT_TRUE(vibratoFileGroup(kit).rows.empty());
+}
