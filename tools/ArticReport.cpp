@@ -4,9 +4,10 @@
 //
 // A style name ("rock-solo", "walking-bass", ...) converts that generated style song (seed 1
 // unless given); a file converts the channel (0 unless given) of that song. The conversion runs
-// as the program's, with the engine's random state set to the seed, and the articulation report
-// of the channel is printed; the converted song is saved when a last path is given. Run it from a folder that holds the template folder Lib (the build
-// copies Lib beside the tool).
+// as the program's (grouping time 480, or QV_GROUPING when set), with the engine's random state
+// set to the seed, and the articulation report of the channel is printed; the converted song is
+// saved when a last path is given. Run it from a folder that holds the template folder Lib (the
+// build copies Lib beside the tool).
 #include "ArticulationReport.h"
 #include "ChannelConversion.h"
 #include "StyleSongs.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
         song.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (argc > 3) request.channel = static_cast<std::uint8_t>(std::atoi(argv[3]) & 15);
+    if (const char* g = std::getenv("QV_GROUPING")) request.resolution = std::atoi(g);
     const RuleFileList files;
     const QByteArray name = ConvertThread::getRuleFileName(row);
     const RuleFile* script = files.Find(name);

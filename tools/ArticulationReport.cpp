@@ -124,9 +124,14 @@ BendShape bendShape(const ChannelPart& part, const PartNote& note)
     std::vector<double> semis;
     semis.push_back(first * double(start.range) / 8192.0);
     for (const PartBend& b : curve) semis.push_back(b.value * double(b.range) / 8192.0);
+    // Sign changes between non-zero values: a curve sampled at its zero crossings passes 0.
     int crossings = 0;
-    for (std::size_t i = 1; i < semis.size(); ++i)
-        if ((semis[i - 1] < 0 && semis[i] > 0) || (semis[i - 1] > 0 && semis[i] < 0)) ++crossings;
+    double lastSign = 0;
+    for (double s : semis) {
+        if (s == 0) continue;
+        if (lastSign != 0 && (s > 0) != (lastSign > 0)) ++crossings;
+        lastSign = s;
+    }
     if (crossings >= 4) return BendShape::Vibrato;
     double peak = 0;
     for (double s : semis) peak = std::max(peak, std::abs(s));

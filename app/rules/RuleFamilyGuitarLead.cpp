@@ -318,7 +318,7 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         r.trigger.pre = 1920;
         g.rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
         requireVelo(w, 80, 127);
         requireTop(w, "_thisEvnt");
@@ -329,7 +329,9 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         w.breakIfZero(more(w, span, "0"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", span));
         claim(w, "_thisEvnt", kCurveStart);
+        const QByteArray ahead = w.val("0 - " + operand(w.call1("MsToTicks", {"120"})));
         w.prob("1");
+        w.exp("CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(s.pbRange, 12)) + ")");
         w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, 0, " + span + ", -300, 0, -3, 1)");
     };
     return g;
@@ -340,32 +342,42 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
 // The last note of a phrase (a rest of at least G after it), at least G long and without
 // vibrato, 1 in 2 by the draw, falls over its last ms(200) and rings ms(60) longer. "05" pastes
 // the five-semitone fall and the expression glide from the phrase files instead.
-SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::pair<int, int>>& bands)
+SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& bands)
 {
     SetGroup g;
     g.title = "falls by length";
     const bool files = s.name == "05";
-    for (const auto& [lo, hi] : bands) {
-        SetRow r{"slideDown", {lo, hi}, {}};
-        r.trigger.key = 72;
+    for (const auto& [lo, hi, last] : bands) {
+        SetRow r{"slideDown", {lo, hi, last}, {}};
+        r.trigger.key = 52;  // below the vibrato rows of the scripts
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.gap = r.trigger.dur + 960;
+        if (last) r.trigger.gap = r.trigger.dur + 16 * 480;
         r.trigger.hashMod = 2;
         r.trigger.hash = 0;
         g.rows.push_back(r);
     }
-    g.skeleton = [files](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    g.skeleton = [files](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseEnd), 1);
+        // k2: before a rest of 16G or more, or the part's end, where no near note puts the bend
+        // back: a slide that restores at its own end. Before shorter rests "05" pastes the files.
+        require(w, more(w, slotOf(w, "_thisEvnt", 4), w.val(grpPart(w, 16, 1) + " - 1")), r.k[2]);
         requireDurBand(w, r.k[0], r.k[1]);
         require(w, w.call1("Hash", {"2"}), 0);
         requireFree(w, "_thisEvnt", kCurveEnd);
         requireFree(w, "_thisEvnt", kVibrato);
         requireFree(w, "_thisEvnt", kJoinedNext);
+        // Not a restrike that the ties will join to the note before it.
+        const QByteArray prev = prevLine(w);
+        const QByteArray sameKey = equalsVal(w, prev + ".Key", "_thisEvnt.Key");
+        const QByteArray rest = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
+        const QByteArray close = more(w, num(kTieGap + 1), rest);
+        w.breakIfZero(w.val("1 - (" + sameKey + " * " + close + ")"));
         const QByteArray ring = w.call1("MsToTicks", {"60"});
         const QByteArray span = w.call1("MsToTicks", {files ? "250" : "200"});
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(span + " + 1")));
         QByteArray pb, cc;
-        if (files) {
+        if (files && r.k[2] == 0) {
             const QByteArray fall = w.str("Sdn5nt.mid"), glide = w.str("GlisDn.mid");
             const QByteArray a = w.outVal(), b = w.outVal();
             w.func("CArticSrchGetSmfSize( " + fall + ", &" + a + ")");
@@ -374,6 +386,7 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::pair<int, int>>& 
             w.breakIfZero(more(w, b, "0"));
             const QByteArray from = w.val("_thisEvnt.Dur - " + operand(span));
             const QByteArray to = w.val("_thisEvnt.Dur + " + operand(ring));
+            // Stretched over the window; both curves give the level back at the next note.
             pb = "CArticExpFileSmfContPb4( 1{_thisEvnt}, " + fall + ", 8, " + from + ", " + to + ", 100, 100, 10)";
             cc = "CArticExpFileSmfContCc3( 1{_thisEvnt}, " + glide + ", 40, " + from + ", " + to + ", 11, 70, 4)";
         } else {
@@ -383,7 +396,9 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::pair<int, int>>& 
         const QByteArray gate = w.call1("PlanGate", {});
         w.call("PutGate", {w.val(gate + " + " + operand(ring))});
         claim(w, "_thisEvnt", kCurveEnd);
+        const QByteArray ahead = w.val("0 - " + operand(w.call1("MsToTicks", {"120"})));
         w.prob("1");
+        if (!(files && r.k[2] == 0)) w.exp("CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(s.pbRange, 12)) + ")");
         w.exp(pb);
         if (!cc.isEmpty()) w.exp(cc);
     };
@@ -405,6 +420,7 @@ struct Vibrato {
     int attackPct;    // > 0: the attack is this percent of the note instead (100: half the note below 80 bpm)
     bool topOnly;     // the top note of a chord or a single note
     int randMag;
+    int slowPct = 100;  // the file's time scale beyond the tempo's, percent (above 100: slower)
 };
 
 // Rows by length band (eighths of G, hi 0: no bound) and register (-1 any, 0 below 60, 1 from 60).
@@ -435,7 +451,7 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
         w.breakIfZero(more(w, size, "0"));
         const QByteArray bpm = w.outVal(), timeMag = w.outVal();
         w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
-        w.func("CArticSrchLim( " + w.val(bpm + " * 100 / 120") + ", 1, 1000, &" + timeMag + ")");
+        w.func("CArticSrchLim( " + w.val(bpm + " * " + num(v.slowPct) + " / 120") + ", 1, 1000, &" + timeMag + ")");
         QByteArray attack = w.call1("MsToTicks", {num(v.attackMs)});
         if (v.attackPct == 100) {
             const QByteArray ballad = more(w, "81", bpm);
@@ -448,9 +464,12 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
             w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(v.attackPct) + " / 100") + ", &" + part + ")");
             attack = part;
         }
+        // The window ends 10 ticks before the note does, clear of the restore at the next note.
+        const QByteArray end = w.val("_thisEvnt.Dur - 10");
+        w.breakIfZero(more(w, end, delay));
         claim(w, "_thisEvnt", kVibrato);
         w.prob("1");
-        w.exp("CArticExpFileSmfContPbEg2( 1{_thisEvnt}, " + file + ", 18, " + delay + ", _thisEvnt.Dur, " + num(v.mag) +
+        w.exp("CArticExpFileSmfContPbEg2( 1{_thisEvnt}, " + file + ", 18, " + delay + ", " + end + ", " + num(v.mag) +
               ", " + attack + ", 0, " + timeMag + ", " + num(v.randMag) + ", 10)");
     };
     return g;
@@ -468,7 +487,8 @@ bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
         // Nylon, jazz, mandolin and ukulele the gentle file, steel and clean the wide one,
         // overdrive and distortion the nervous one; the files' own depth at R_ref 2.
         const char* file = (t == 4 || t == 5) ? "vib4-g02.mid" : (t == 1 || t == 2 || t == 3) ? "vib3-g03.mid" : "vib3-g02.mid";
-        *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, randMag};
+        // The nervous file's 8 Hz runs at 7 Hz, the fastest a player's vibrato goes.
+        *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, randMag, (t == 4 || t == 5) ? 114 : 100};
         return true;
     }
     if (t == 9 || t == 12 || s.displayName.contains("Fretless")) {
@@ -510,9 +530,9 @@ Tables scriptTables(const ScriptInfo& s)
     if (s.voiceType < 0 || s.voiceType > 8 || s.compact || s.name == "03") return t;
     t.hammerSteps = {2};
     t.slideSteps = {-3};
-    t.slideInBands = {{16, 32}};
     if (s.voiceType != 6 && s.voiceType != 7 && s.voiceType != 8) t.releaseBends = {2};
-    if (!isJazz(s) && (isHot(s) || isOverdrive(s))) t.fallBands = {{8, 16}};
+    // Only the part's last chord falls on the style songs (the slide-off row).
+    if (isOverdrive(s)) t.fallBands = {{32, 0, 1}};
     t.vibratoBands = {{16, 32, 1}, {32, 64, 1}};
     t.randMag = kRandMag;
     return t;
@@ -525,7 +545,7 @@ Tables fullTables(const ScriptInfo& s)
     t.slideSteps = {2, 3, 4, 5, 6, 7, -2, -3, -4, -5, -6, -7};
     t.slideInBands = {{16, 32}, {32, 64}, {64, 0}};
     if (!isJazz(s)) t.releaseBends = {1, 2};
-    if (!isJazz(s) && (isHot(s) || isOverdrive(s))) t.fallBands = {{8, 16}, {16, 32}, {32, 0}};
+    if (!isJazz(s) && (isHot(s) || isOverdrive(s))) t.fallBands = {{8, 16, 0}, {16, 32, 0}, {32, 0, 0}, {8, 0, 1}};
     t.vibratoBands = {{16, 32, 0}, {32, 64, 0}, {64, 128, 0}, {128, 0, 0},
                       {16, 32, 1}, {32, 64, 1}, {64, 128, 1}, {128, 0, 1}};
     t.randMag = 0;

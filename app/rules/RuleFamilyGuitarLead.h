@@ -18,7 +18,7 @@ struct Tables {
     std::vector<int> releaseBends;                   // bend sizes of X, X+d, X
     std::vector<int> slideSteps;                     // signed semitone steps
     std::vector<std::pair<int, int>> slideInBands;   // note length [lo, hi) in eighths of G, hi 0: open
-    std::vector<std::pair<int, int>> fallBands;      // the same
+    std::vector<std::array<int, 3>> fallBands;       // lo, hi, 1 for the part's last note (0: before a rest)
     std::vector<std::array<int, 3>> vibratoBands;    // lo, hi, register (0 below key 60, 1 from 60)
     int randMag = 0;                                 // random spread of the vibrato depth, percent
 };

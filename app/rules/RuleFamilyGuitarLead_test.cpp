@@ -1,13 +1,32 @@
 // Fixtures of the guitar lead rows on the static engine: the worked slide, hammer-on and vibrato,
-// each on a script of the analysis layer, one lead group and the commits, computed from the
-// expressions' formulas.
+// each on a script of the analysis layer, one lead group and the commits. Expected values come
+// from the formulas: ms(x) = trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R.
 #include "rules/RuleFamilyGuitarLead.h"
+#include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateSteps.h"
+#include "song/VoiceTables.h"
 
+#include "base/Cp932.h"
 #include "engine/ArticProgramFolder.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/ExpStagedRun.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
 #include "work/CArticUtil.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,4 +37,337 @@ struct LibFolder : ::testing::Environment {
 };
 const auto* const kLibFolder = ::testing::AddGlobalTestEnvironment(new LibFolder);
 
+constexpr int kBpm = 120;
+constexpr int kGrp = 240;
+constexpr int kRange = 12;
+int Ms(int x) { return x * kBpm * 8 / 1000; }
+
+std::string FirstError()
+{
+    qv::ByteString text, cls, func, detail;
+    if (CArticErr::GetMsgCount() == 0) return {};
+    CArticErr::Get(text, cls, func, detail);
+    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
+}
+
+struct LoadingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    std::vector<std::string> text;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        text.push_back(std::string(line));
+        CExString copy(line);
+        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+// A script of the analysis layer, the groups of `rows` and the ties and commits; the helpers are
+// written in place.
+qv::StringList ScriptOf(const ScriptInfo& info, const ScriptTemplate& rows)
+{
+    SubroutineTable subs = familyHelpers(true);
+    subs.setHeld(0);
+    QList<QByteArray> body;
+    int no = 0;
+    auto layer = [&](const std::vector<ruleLayer::Set>& sets) {
+        for (const ruleLayer::Set& s : sets) {
+            body << "#set:" + num(++no);
+            body += s.lines;
+            body << "" << "";
+        }
+    };
+    layer(ruleLayer::analysisSets());
+    for (const SetGroup& g : rows.groups)
+        for (const SetRow& r : g.rows) {
+            body << "#set:" + num(++no) << "#name:" + r.name << "#dir:0";
+            UnitWriter w(body, subs);
+            g.skeleton(w, info, r);
+            body << "" << "";
+        }
+    layer(ruleLayer::tieSets());
+    layer(ruleLayer::commitSets(kRange));
+    qv::StringList lines;
+    for (const char* l : {"#init:", "#procNest:1", ";##PbProc:0", "", ""}) lines.AddTail(l);
+    for (const QByteArray& l : body) lines.AddTail(l.toStdString());
+    return lines;
+}
+
+ScriptInfo Guitar(const char* variant, int voiceType = 0)
+{
+    ScriptInfo info;
+    info.name = "01";
+    info.family = RuleFamily::Plucked;
+    info.variant = variant;
+    info.voiceType = voiceType;
+    info.setCount = 98;
+    info.subCount = 6;
+    return info;
+}
+
+struct Note {
+    std::int64_t t, d;
+    int key, velo;
+    bool operator==(const Note&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Note& n) { return os << "{" << n.t << " " << n.d << " " << n.key << " " << n.velo << "}"; }
+
+using Points = std::vector<std::pair<std::int64_t, int>>;
+
+// One channel at 120 bpm in 4/4, the rule loop of the script and the staged road after it.
+struct LeadRun {
+    qvtest::WrkModelBuilder model;
+    CArticWrkBlk* blk = nullptr;
+    CArticExp exp;
+    std::vector<std::string> text;
+    std::vector<Note> notes;
+    Points bends;
+    std::vector<std::pair<std::int64_t, std::pair<int, int>>> ccs;
+
+    explicit LeadRun(const std::vector<Note>& source)
+    {
+        model.TimeSig(0, 4, 4);
+        model.Tempo(0, 60000000 / kBpm);
+        blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        for (const Note& n : source) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
+    }
+    std::uint32_t No(std::size_t i)
+    {
+        std::vector<CArticWrkEvnt*> on;
+        for (CArticWrkEvnt* e : qvtest::Events(blk))
+            if ((e->GetStatus() & 0xF0) == 0x90) on.push_back(e);
+        return on.at(i)->GetEvntNo();
+    }
+    // stages: run the staged road too (a run without lines has nothing to stage).
+    void Convert(const qv::StringList& lines, bool stages = true)
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        {
+            CArticRul rul(&model.Wrk(), nullptr);
+            CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+            loader.SetGrpTime(kGrp);
+            ASSERT_EQ(loader.LoadRul(0, lines), 0) << FirstError();
+            CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
+            LoadingProc proc;
+            proc.mgr = &loader;
+            loop.SetProcDialog(&proc);
+            ASSERT_EQ(loop.Create(), 0) << FirstError();
+            text = proc.text;
+        }
+        EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+        if (!stages) {
+            CArticErr::Delete();
+            return;
+        }
+        qvtest::ExpStagedRun run(model.Wrk(), exp);
+        for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+            EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
+        EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
+        for (qv::Position p = run.Mid().GetHeadPos(); p;)
+            if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
+                for (CArticWrkEvnt* e : qvtest::Events(t->Get(0))) {
+                    const int status = e->GetStatus() & 0xF0;
+                    if (status == 0x90) notes.push_back({e->GetTime(), e->GetGateTime(), e->GetPost1(), e->GetPost2()});
+                    if (status == 0xE0) bends.push_back({e->GetTime(), e->GetPost1() + (e->GetPost2() << 7) - 8192});
+                    if (status == 0xB0) ccs.push_back({e->GetTime(), {e->GetPost1(), e->GetPost2()}});
+                }
+        CArticErr::Delete();
+    }
+    std::vector<std::string> Lines(const std::string& cls) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : text)
+            if (l.rfind(cls + "(", 0) == 0) out.push_back(l);
+        return out;
+    }
+    // The bend in force at t (the last event at or before it), 0 before any.
+    int BendAt(std::int64_t t) const
+    {
+        int v = 0;
+        for (const auto& [at, value] : bends)
+            if (at <= t) v = value;
+        return v;
+    }
+};
+
+struct GuitarLead : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+    }
+};
+
 } // namespace
+
+// C4 slides up into E4: E4 starts with C4 a major third low and slides up in semitone steps
+// over the last min(ms(90), 460/3) ticks before its own start; C4 is gone.
+TEST_F(GuitarLead, SlideJoinsThePairAndStepsUpInSemitones)
+{
+    const ScriptInfo info = Guitar("plain");
+    guitarLead::Tables tables;
+    tables.slideSteps = {4};
+    LeadRun run({{960, 460, 60, 90}, {1440, 480, 64, 85}, {1920, 480, 67, 90}});
+    const std::string c4 = ":w" + std::to_string(run.No(0)), e4 = ":w" + std::to_string(run.No(1));
+    run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+
+    const int span = std::min(Ms(90), 460 / 3);
+    EXPECT_EQ(run.Lines("CArticExpPitchGtrSlide"),
+              std::vector<std::string>{"CArticExpPitchGtrSlide(2{" + c4 + "," + e4 + "},3," + std::to_string(-span) + ",0,3,-3,1)"});
+    // The range ms(120) ahead of the pair: selection 10 ticks and data entry 5 ticks before.
+    const std::int64_t at = 960 - Ms(120);
+    EXPECT_EQ(run.ccs, (std::vector<std::pair<std::int64_t, std::pair<int, int>>>{
+                           {at - 10, {101, 0}}, {at - 10, {100, 0}}, {at - 5, {6, kRange}}}));
+    ASSERT_EQ(run.notes.size(), 2u);
+    EXPECT_EQ(run.notes[0], (Note{960, 960, 64, 85}));
+    EXPECT_EQ(run.notes[1], (Note{1920, 480, 67, 90}));
+
+    const int semitone = int(std::lround(8192.0 / kRange));
+    const int low = int(std::lround(-4 * 8192.0 / kRange));
+    EXPECT_EQ(run.BendAt(960), low);
+    EXPECT_EQ(run.BendAt(1440 - span - 1), low);
+    // Four semitone steps inside [1440 - span, 1440], rising, ending at 0.
+    std::vector<int> levels;
+    for (const auto& [t, v] : run.bends)
+        if (t >= 1440 - span && t <= 1440 && (levels.empty() || levels.back() != v)) levels.push_back(v);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.back(), 0);
+    int prev = low, steps = 0;
+    for (int v : levels) {
+        if (v == prev) continue;
+        EXPECT_NEAR(v - prev, semitone, 1) << "a step of one semitone";
+        prev = v;
+        ++steps;
+    }
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(run.BendAt(1920), 0);
+}
+
+// D4-E4 in sixteenths (Hot): D4 overlaps E4 by ms(8) and E4 is 12 softer; no bend. Near misses
+// one step across each threshold stay as they were.
+TEST_F(GuitarLead, HotHammerOnOverlapsAndSoftensTheSecondNote)
+{
+    const ScriptInfo info = Guitar("hot");
+    guitarLead::Tables tables;
+    tables.hammerSteps = {2};
+    {
+        LeadRun run({{0, 120, 62, 100}, {120, 120, 64, 96}});
+        const std::string d4 = ":w" + std::to_string(run.No(0)), e4 = ":w" + std::to_string(run.No(1));
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+        EXPECT_EQ(run.Lines("CArticExpArraySlurDur"),
+                  std::vector<std::string>{"CArticExpArraySlurDur(2{" + d4 + "," + e4 + "},0," + std::to_string(-Ms(8)) + ")"});
+        EXPECT_EQ(run.notes, (std::vector<Note>{{0, 120 + Ms(8), 62, 100}, {120, 120, 64, 96 - 12}}));
+        EXPECT_TRUE(run.bends.empty());
+    }
+    const struct {
+        const char* what;
+        std::vector<Note> notes;
+    } misses[] = {
+        {"the second note 9 louder", {{0, 120, 62, 100}, {120, 120, 64, 109}}},
+        {"a rest of G/8 + 1", {{0, 120 - kGrp / 8 - 1, 62, 100}, {120, 120, 64, 96}}},
+        {"a step of 3", {{0, 120, 62, 100}, {120, 120, 65, 96}}},
+        {"an onset of ms(180) + 1", {{0, Ms(180) + 1, 62, 100}, {Ms(180) + 1, 120, 64, 96}}},
+    };
+    for (const auto& m : misses) {
+        LeadRun run(m.notes);
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)), false);
+        EXPECT_EQ(run.text, std::vector<std::string>{}) << m.what;
+    }
+}
+
+// A4 held for a bar: the pasted vibrato starts ms(180) in, grows over ms(300), runs at 6 Hz and
+// 20 cents x Mag 16 % at range 12 (the file's 20 cents at range 2), and is back at 0 at the
+// next note.
+TEST_F(GuitarLead, VibratoOnALongNoteFromThePhraseFile)
+{
+    const ScriptInfo info = Guitar("plain");
+    guitarLead::Tables tables = guitarLead::fullTables(info);
+    tables = guitarLead::Tables{{}, {}, {}, {}, {}, tables.vibratoBands, 0};
+    LeadRun run({{0, 1920, 69, 90}, {1920, 240, 72, 90}});
+    run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+    ASSERT_EQ(run.Lines("CArticExpFileSmfContPbEg2").size(), 1u);
+
+    const int delay = Ms(180), attack = Ms(300);
+    std::vector<std::pair<std::int64_t, int>> inside;
+    for (const auto& [t, v] : run.bends) {
+        if (v != 0) {
+            EXPECT_GE(t, delay);
+            EXPECT_LE(t, 1920);
+        }
+        if (t > 0 && t < 1920) inside.push_back({t, v});
+    }
+    ASSERT_GT(inside.size(), 20u);
+    auto peakIn = [&](std::int64_t from, std::int64_t to) {
+        int p = 0;
+        for (const auto& [t, v] : inside)
+            if (t >= from && t < to) p = std::max(p, std::abs(v));
+        return p;
+    };
+    // The envelope grows: the first sixth of the attack stays below the full depth.
+    EXPECT_LT(peakIn(delay, delay + attack / 6), peakIn(delay + attack, 1920));
+    // Zero crossings (sign changes of the non-zero values) after the attack: two per cycle.
+    std::vector<std::int64_t> crossings;
+    int sign = 0;
+    for (const auto& [t, v] : inside) {
+        if (t < delay + attack || v == 0) continue;
+        const int s = v > 0 ? 1 : -1;
+        if (sign != 0 && s != sign) crossings.push_back(t);
+        sign = s;
+    }
+    ASSERT_GE(crossings.size(), 4u);
+    const double seconds = double(crossings.back() - crossings.front()) / 480.0 * 60.0 / kBpm;
+    const double hz = double(crossings.size() - 1) / 2.0 / seconds;
+    EXPECT_NEAR(hz, 6.0, 6.0 * 0.05);
+    const double mag = 100 * 2 / kRange;  // 100 x R_ref / R, in percent
+    const double cents = peakIn(delay + attack, 1920) * double(kRange) / 8192.0 * 100.0;
+    EXPECT_NEAR(cents, 20.0 * mag / 100.0 * kRange / 2.0, 2.0);
+    EXPECT_EQ(run.BendAt(1920), 0);
+}
+
+// The shared phrase-file vibrato of every family that has one: on a long single note each pastes
+// its file once, at the family's depth (cents of a 20-cent file at range 2, at the script's
+// range), and the staged road runs clean.
+TEST_F(GuitarLead, EachFamilysVibratoPastesItsDepth)
+{
+    const struct {
+        int voiceType;
+        const char* displayName;
+        const char* name;
+        int cents;
+    } cases[] = {
+        {12, "FretlessBass", "Vib1", 15}, {14, "ChoirAdlib", "Vib2", 20}, {15, "Brass", "BrassVib", 12},
+        {16, "Trumpet", "Vib2", 25},      {17, "TenorSax", "Vib2", 30},   {18, "GirlsScat", "Vib2", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.displayName);
+        ScriptInfo info = Guitar("plain", c.voiceType);
+        info.displayName = c.displayName;
+        const SetGroup g = vibratoFileGroup(info);
+        ASSERT_FALSE(g.rows.empty());
+        EXPECT_EQ(g.rows.front().name, QByteArray(c.name));
+        ScriptTemplate t;
+        t.add(g);
+        LeadRun run({{0, 3840, 72, 90}, {3840, 240, 74, 90}});
+        run.Convert(ScriptOf(info, t));
+        const std::vector<std::string> lines = run.Lines("CArticExpFileSmfContPbEg2");
+        ASSERT_EQ(lines.size(), 1u);
+        std::vector<std::string> fields;
+        std::string field;
+        for (char ch : lines.front().substr(lines.front().find('}') + 2)) {
+            if (ch == ',' || ch == ')') {
+                fields.push_back(field);
+                field.clear();
+            } else {
+                field += ch;
+            }
+        }
+        ASSERT_GE(fields.size(), 5u);
+        EXPECT_EQ(fields[1], "18");
+        EXPECT_EQ(std::stoi(fields[4]), 100 * 2 * c.cents / (20 * info.pbRange));
+        EXPECT_FALSE(run.bends.empty());
+    }
+    // A voice without a vibrato of its own gets no rows.
+    ScriptInfo kit = Guitar("plain", 19);
+    EXPECT_TRUE(vibratoFileGroup(kit).rows.empty());
+}

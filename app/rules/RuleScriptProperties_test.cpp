@@ -18,7 +18,9 @@
 #include "rules/CArticRulProc.h"
 #include "expr/CArticExp.h"
 #include "testing/WrkModelBuilder.h"
+#include "engine/ArticProgramFolder.h"
 #include "work/CArticErr.h"
+#include "work/CArticUtil.h"
 #include "work/CExString.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpTrk.h"
@@ -56,10 +58,12 @@ struct ExpectedFailure {
 const std::vector<ExpectedFailure> kExpectedToFail = {
     // The phrase-file vibrato's last point lands a few ticks before the next note's pitch reset.
     {Property::PitchBendHygiene, "83_1 83_2"},
+    // The strum-and-ring script holds no lead rows, so the solo line gets no vibrato.
+    {Property::FamilyRates, "03"},
 };
 
-// The families whose solo-guitar rates are checked (none until the guitar issue lands).
-const std::set<RuleFamily> kRatesOn = {};
+// The families whose solo-guitar rates are checked.
+const std::set<RuleFamily> kRatesOn = {RuleFamily::Plucked};
 
 bool ExpectedToFail(const std::string& script, Property property)
 {
@@ -132,6 +136,8 @@ struct Harness : ::testing::Test {
         initDrumInformation();
         initVoiceTable();
         initVexaVoiceTable();
+        // The phrase-file rows find their files beside the program, also on the static engine.
+        CArticUtil::SetLibPath((engine::GetProgramFolder() + "Lib\\").c_str());
     }
 };
 
@@ -259,6 +265,11 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              Note(a, 0, 69, 90, 1920);
              for (int s = 0; s < 16; ++s) Bend(a, 200 + 40 * std::uint32_t(s), s % 2 ? -120 : 120);
              Bend(a, 1900, 0);
+         }, &ArticulationCounts::vibratoNotes, 1},
+        {"vibrato sampled at its zero crossings", [](auto& b, auto& a) {
+             Note(b, 0, 69, 90, 1920);
+             Note(a, 0, 69, 90, 1920);
+             for (int s = 0; s < 24; ++s) Bend(a, 200 + 40 * std::uint32_t(s), (s % 4 == 1) ? 120 : (s % 4 == 3) ? -120 : 0);
          }, &ArticulationCounts::vibratoNotes, 1},
         {"fall: level, then down at the end", [](auto& b, auto& a) {
              Note(b, 0, 67, 110, 960);
@@ -648,6 +659,24 @@ TEST_F(Harness, ArticulationReportOfAConvertedGrooveShowsTheKitArticulations)
 
 INSTANTIATE_TEST_SUITE_P(BuiltIn, EachScriptOnStyleSongs, ::testing::ValuesIn(ScriptsButEmpty()),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string("s") + info.param; });
+
+// The hot nylon script on the solo: slides, bends, hammer-ons and vibrato all show in the report.
+TEST_F(Harness, GuitarSoloReportShowsTheLeadArticulations)
+{
+    const ScriptCase sc = CaseOf("01");
+    const RuleFileList files;
+    const RuleFile* script = files.Find("01");
+    ASSERT_NE(script, nullptr);
+    const StyleSong song = makeStyleSong(Style::RockSolo, kSongSeed);
+    const ConversionOutcome out = convertOnce(song.smf, {song.channel, sc.voiceRow, kGrouping}, *script, kEngineSeed);
+    ASSERT_EQ(out.result, 1) << out.firstError;
+    const ArticulationCounts counts =
+        articulationReport(readChannel(song.smf, song.channel), readChannel(out.song, song.channel));
+    EXPECT_GT(counts.slides, 0) << formatReport(counts);
+    EXPECT_GT(counts.bends, 0) << formatReport(counts);
+    EXPECT_GT(counts.hammerOns, 0) << formatReport(counts);
+    EXPECT_GT(counts.vibratoNotes, 0) << formatReport(counts);
+}
 
 // ---- Rule-set coverage ----------------------------------------------------------------------------
 

@@ -474,10 +474,14 @@ Violations contourSanity(const ConvertedChannel& c)
             }
         }
         if (shape == BendShape::Vibrato) {
+            // Sign changes between non-zero values (a sampled sine may pass exactly through 0).
             std::vector<std::uint32_t> crossings;
-            for (std::size_t i = 1; i < semis.size(); ++i)
-                if ((semis[i - 1].second < 0 && semis[i].second > 0) || (semis[i - 1].second > 0 && semis[i].second < 0))
-                    crossings.push_back(semis[i].first);
+            double lastSign = 0;
+            for (const auto& [tick, s] : semis) {
+                if (s == 0) continue;
+                if (lastSign != 0 && (s > 0) != (lastSign > 0)) crossings.push_back(tick);
+                lastSign = s;
+            }
             if (crossings.size() >= 3) {
                 const double seconds = double(crossings.back() - crossings.front()) / ReportDivision * 60.0 / a.bpm;
                 const double hz = seconds > 0 ? double(crossings.size() - 1) / 2.0 / seconds : 0.0;
