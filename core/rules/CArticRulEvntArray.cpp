@@ -37,15 +37,35 @@ std::int64_t AddSat(std::int64_t a, std::int64_t b)
     return a > INT64_MAX - b ? INT64_MAX : a + b;
 }
 
-// The entry at index, created (no owner, number = index) when the slot is empty.
-CArticRulDataEvnt* EntryAt(CArticRulEvntArray::EntryTable& table, std::uint32_t index)
+} // namespace
+
+CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
 {
-    if (CArticRulDataEvnt* entry = table.Get(index)) return entry;
-    table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
-    return table.Get(index);
+    if (CArticRulDataEvnt* entry = m_table.Get(index)) return entry;
+    if (m_spare.empty()) {
+        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
+    } else {
+        // A spare entry made new: no owner, number = index, designating nothing.
+        std::unique_ptr<CArticRulDataEvnt> entry = std::move(m_spare.back());
+        m_spare.pop_back();
+        entry->SetRulSet(nullptr);
+        entry->SetDataNo(index);
+        entry->SetEvnt(nullptr, 1);
+        m_table.Store(index, std::move(entry));
+    }
+    return m_table.Get(index);
 }
 
-} // namespace
+void CArticRulEvntArray::Drop(std::int64_t index)
+{
+    if (std::unique_ptr<CArticRulDataEvnt> entry = m_table.Release(index)) m_spare.push_back(std::move(entry));
+}
+
+void CArticRulEvntArray::DropAll()
+{
+    for (int i = 0; i < m_table.GetSize(); ++i) Drop(i);
+    m_table.Clear();
+}
 
 CArticRulEvntArray::CArticRulEvntArray() = default;
 CArticRulEvntArray::~CArticRulEvntArray() = default;
@@ -75,16 +95,16 @@ bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
     return CArticWrkOrder::IsNoteOn(evnt);
 }
 
-void CArticRulEvntArray::Clear() { m_table.Clear(); }
+void CArticRulEvntArray::Clear() { DropAll(); }
 
 int CArticRulEvntArray::Set(std::uint32_t index, CArticWrkEvnt* evnt)
 {
     if (index > kMaxIndex || !m_table.Grow(index)) return 0;
     if (!evnt) {
-        m_table.Erase(index);
+        Drop(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = EntryAt(m_table, index);
+    CArticRulDataEvnt* entry = EntryAt(index);
     entry->SetEvnt(evnt, 1);
     return 1;
 }
@@ -93,10 +113,10 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
 {
     if (index > kMaxIndex || !m_table.Grow(index)) return 0;
     if (!src) {
-        m_table.Erase(index);
+        Drop(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = EntryAt(m_table, index);
+    CArticRulDataEvnt* entry = EntryAt(index);
     if (entry != src) *entry = *src;
     return 1;
 }
@@ -121,9 +141,10 @@ int CArticRulEvntArray::GetAll(EvntList* list) const
     return added ? 0 : 1;
 }
 
-int CArticRulEvntArray::Rebuild(const EvntList& evnts)
+template <class Evnts>
+int CArticRulEvntArray::Rebuild(const Evnts& evnts)
 {
-    m_table.Clear();
+    DropAll();
     std::uint32_t n = 0;
     for (CArticWrkEvnt* e : evnts) Set(n++, e);
     return static_cast<int>(n);
@@ -172,9 +193,7 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
         std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) > key(b); });
     else
         std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
-    EvntList list;
-    for (CArticWrkEvnt* e : notes) list.AddTail(e);
-    return Rebuild(list);
+    return Rebuild(notes);
 }
 
 int CArticRulEvntArray::SortFwdKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, false); }
@@ -253,7 +272,7 @@ int CArticRulEvntArray::RmvTimeCmp(std::uint32_t a)
 {
     CArticWrkEvnt* first = EvntOf(Get(0));
     if (!IsNote(first)) {
-        m_table.Clear();
+        DropAll();
         return 0;
     }
     // The window is computed on the low 32 bits of the time; bounds saturate instead of

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CArticRulDataEvnt;
 class CArticWrkEvnt;
@@ -106,9 +107,17 @@ private:
     template <class Key>
     int SortBy(Key key, bool reverse);
     // Replaces the content by entries bound to the events, at 0 .. n - 1; returns n.
-    int Rebuild(const EvntList& evnts);
+    template <class Evnts>
+    int Rebuild(const Evnts& evnts);
+    // The entry at index, made (no owner, number = index) when the slot is empty.
+    CArticRulDataEvnt* EntryAt(std::uint32_t index);
+    // Empties the slot / every slot (size 0); the entries are kept as spares for EntryAt, so
+    // filling the array for note after note does not allocate.
+    void Drop(std::int64_t index);
+    void DropAll();
     // The notes in time order, then note number.
     void NotesByTime(EvntList& out) const;
 
     EntryTable m_table;
+    std::vector<std::unique_ptr<CArticRulDataEvnt>> m_spare;
 };

@@ -47,6 +47,8 @@ public:
     // The work event an event element (navigation code 1-7) denotes; a missing event marks the
     // current note.
     virtual int GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
+    // The same; with errFlag 0 a missing event leaves the current note unmarked.
+    int ReadWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag);
     // First / last note of the event's block.
     virtual int GetFirstWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out);
     virtual int GetFirstWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
