@@ -48,12 +48,17 @@ CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
         // A spare entry made new: no owner, number = index, designating nothing.
         std::unique_ptr<CArticRulDataEvnt> entry = std::move(m_spare.back());
         m_spare.pop_back();
-        entry->SetRulSet(nullptr);
-        entry->SetDataNo(index);
-        entry->SetEvnt(nullptr, 1);
+        Renew(*entry, index, nullptr);
         m_table.Store(index, std::move(entry));
     }
     return m_table.Get(index);
+}
+
+void CArticRulEvntArray::Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
+{
+    entry.SetRulSet(nullptr);
+    entry.SetDataNo(index);
+    entry.SetEvnt(evnt, 1);
 }
 
 void CArticRulEvntArray::Drop(std::int64_t index)

@@ -58,6 +58,31 @@ public:
     // Appends the designated events in index order; 0 when one was appended, else 1.
     int GetAll(EvntList* list) const;
 
+    // Keeps, in index order at 0 .. n - 1, the designated events for which keep(event) holds,
+    // each in an entry made new for it (no owner, number = its index, bound as a note): the
+    // array that emptying it and storing those events one by one leaves, without allocating.
+    // Returns n.
+    template <class Keep>
+    int KeepIf(Keep keep)
+    {
+        std::uint32_t n = 0;
+        const int size = GetSize();
+        for (int i = 0; i < size; ++i) {
+            CArticRulDataEvnt* entry = Get(i);
+            CArticWrkEvnt* e = EvntOf(entry);
+            if (!e || !keep(e)) {
+                Drop(i);
+                continue;
+            }
+            std::unique_ptr<CArticRulDataEvnt> kept = m_table.Release(i);
+            Renew(*kept, n, e);
+            m_table.Store(n++, std::move(kept));
+        }
+        // The size the stores leave: grown in steps of five from empty.
+        m_table.SetSize(static_cast<int>((n + 4) / 5 * 5));
+        return static_cast<int>(n);
+    }
+
     // Removes entries designating nothing and later repeats of an event (any kind of event).
     int ClearDup();
     // Removes entries whose event is in list and entries designating nothing.
@@ -111,6 +136,8 @@ private:
     int Rebuild(const Evnts& evnts);
     // The entry at index, made (no owner, number = index) when the slot is empty.
     CArticRulDataEvnt* EntryAt(std::uint32_t index);
+    // Makes entry as a new one at index, bound to evnt as a note.
+    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt);
     // Empties the slot / every slot (size 0); the entries are kept as spares for EntryAt, so
     // filling the array for note after note does not allocate.
     void Drop(std::int64_t index);
