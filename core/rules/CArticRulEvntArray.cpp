@@ -37,6 +37,24 @@ std::int64_t AddSat(std::int64_t a, std::int64_t b)
     return a > INT64_MAX - b ? INT64_MAX : a + b;
 }
 
+// std::stable_sort's order; a short run is sorted by insertion, without the merge buffer
+// stable_sort allocates on every call.
+template <class Less>
+void StableSort(std::vector<CArticWrkEvnt*>& v, Less less)
+{
+    constexpr std::size_t kShort = 32;
+    if (v.size() > kShort) {
+        std::stable_sort(v.begin(), v.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        CArticWrkEvnt* e = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(e, v[j - 1]); --j) v[j] = v[j - 1];  // equal keys stay behind
+        v[j] = e;
+    }
+}
+
 } // namespace
 
 CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
@@ -187,7 +205,8 @@ int CArticRulEvntArray::ClearExv(const EvntList* list)
 template <class Key>
 int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
-    std::vector<CArticWrkEvnt*> notes;
+    std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
+    notes.clear();
     for (int i = 0; i < GetSize(); ++i) {
         CArticWrkEvnt* e = EvntOf(Get(i));
         if (IsNote(e)) notes.push_back(e);
@@ -195,9 +214,9 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
     // Equal keys keep their array order, as an insertion before the first strictly
     // greater (Fwd) or strictly smaller (Rvs) key does.
     if (reverse)
-        std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) > key(b); });
+        StableSort(notes, [&](auto* a, auto* b) { return key(a) > key(b); });
     else
-        std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+        StableSort(notes, [&](auto* a, auto* b) { return key(a) < key(b); });
     return Rebuild(notes);
 }
 

@@ -147,4 +147,5 @@ private:
 
     EntryTable m_table;
     std::vector<std::unique_ptr<CArticRulDataEvnt>> m_spare;
+    std::vector<CArticWrkEvnt*> m_sortScratch;  // the notes a sort orders; kept for its storage
 };

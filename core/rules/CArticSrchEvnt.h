@@ -85,7 +85,8 @@ public:
     // Text of a text variable or text constant.
     virtual int GetData(const CArticRulElm* elm, qv::ByteString* out);
     // Number of a constant, a value variable or an event member, negated for a leading minus.
-    virtual int GetData(const CArticRulElm* elm, double* out);
+    // Final: every operand of every step is read through it, as a direct call.
+    virtual int GetData(const CArticRulElm* elm, double* out) final;
 
     // Append the input / output elements in argument order (the base has none).
     virtual void GetInRulElmList(RulElmPtrList* list);
