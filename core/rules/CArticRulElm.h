@@ -58,6 +58,8 @@ public:
     virtual int GetPlus() const { return m_plus; }
     virtual double GetData() const { return m_data; }
     virtual qv::ByteString GetStrData() const;
+    // Whether the element holds a text (without copying it).
+    bool HasStrData() const { return !m_strData.empty(); }
     virtual CArticRulElmList* GetRulElmList() const { return m_rulElmList.get(); }
 
     // All seven fields; the element takes the list over (it is not copied).

@@ -37,15 +37,58 @@ std::int64_t AddSat(std::int64_t a, std::int64_t b)
     return a > INT64_MAX - b ? INT64_MAX : a + b;
 }
 
-// The entry at index, created (no owner, number = index) when the slot is empty.
-CArticRulDataEvnt* EntryAt(CArticRulEvntArray::EntryTable& table, std::uint32_t index)
+// std::stable_sort's order; a short run is sorted by insertion, without the merge buffer
+// stable_sort allocates on every call.
+template <class Less>
+void StableSort(std::vector<CArticWrkEvnt*>& v, Less less)
 {
-    if (CArticRulDataEvnt* entry = table.Get(index)) return entry;
-    table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
-    return table.Get(index);
+    constexpr std::size_t kShort = 32;
+    if (v.size() > kShort) {
+        std::stable_sort(v.begin(), v.end(), less);
+        return;
+    }
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        CArticWrkEvnt* e = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(e, v[j - 1]); --j) v[j] = v[j - 1];  // equal keys stay behind
+        v[j] = e;
+    }
 }
 
 } // namespace
+
+CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
+{
+    if (CArticRulDataEvnt* entry = m_table.Get(index)) return entry;
+    if (m_spare.empty()) {
+        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
+    } else {
+        // A spare entry made new: no owner, number = index, designating nothing.
+        std::unique_ptr<CArticRulDataEvnt> entry = std::move(m_spare.back());
+        m_spare.pop_back();
+        Renew(*entry, index, nullptr);
+        m_table.Store(index, std::move(entry));
+    }
+    return m_table.Get(index);
+}
+
+void CArticRulEvntArray::Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
+{
+    entry.SetRulSet(nullptr);
+    entry.SetDataNo(index);
+    entry.SetEvnt(evnt, 1);
+}
+
+void CArticRulEvntArray::Drop(std::int64_t index)
+{
+    if (std::unique_ptr<CArticRulDataEvnt> entry = m_table.Release(index)) m_spare.push_back(std::move(entry));
+}
+
+void CArticRulEvntArray::DropAll()
+{
+    for (int i = 0; i < m_table.GetSize(); ++i) Drop(i);
+    m_table.Clear();
+}
 
 CArticRulEvntArray::CArticRulEvntArray() = default;
 CArticRulEvntArray::~CArticRulEvntArray() = default;
@@ -75,16 +118,16 @@ bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
     return CArticWrkOrder::IsNoteOn(evnt);
 }
 
-void CArticRulEvntArray::Clear() { m_table.Clear(); }
+void CArticRulEvntArray::Clear() { DropAll(); }
 
 int CArticRulEvntArray::Set(std::uint32_t index, CArticWrkEvnt* evnt)
 {
     if (index > kMaxIndex || !m_table.Grow(index)) return 0;
     if (!evnt) {
-        m_table.Erase(index);
+        Drop(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = EntryAt(m_table, index);
+    CArticRulDataEvnt* entry = EntryAt(index);
     entry->SetEvnt(evnt, 1);
     return 1;
 }
@@ -93,10 +136,10 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
 {
     if (index > kMaxIndex || !m_table.Grow(index)) return 0;
     if (!src) {
-        m_table.Erase(index);
+        Drop(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = EntryAt(m_table, index);
+    CArticRulDataEvnt* entry = EntryAt(index);
     if (entry != src) *entry = *src;
     return 1;
 }
@@ -121,9 +164,10 @@ int CArticRulEvntArray::GetAll(EvntList* list) const
     return added ? 0 : 1;
 }
 
-int CArticRulEvntArray::Rebuild(const EvntList& evnts)
+template <class Evnts>
+int CArticRulEvntArray::Rebuild(const Evnts& evnts)
 {
-    m_table.Clear();
+    DropAll();
     std::uint32_t n = 0;
     for (CArticWrkEvnt* e : evnts) Set(n++, e);
     return static_cast<int>(n);
@@ -161,7 +205,8 @@ int CArticRulEvntArray::ClearExv(const EvntList* list)
 template <class Key>
 int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
-    std::vector<CArticWrkEvnt*> notes;
+    std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
+    notes.clear();
     for (int i = 0; i < GetSize(); ++i) {
         CArticWrkEvnt* e = EvntOf(Get(i));
         if (IsNote(e)) notes.push_back(e);
@@ -169,12 +214,10 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
     // Equal keys keep their array order, as an insertion before the first strictly
     // greater (Fwd) or strictly smaller (Rvs) key does.
     if (reverse)
-        std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) > key(b); });
+        StableSort(notes, [&](auto* a, auto* b) { return key(a) > key(b); });
     else
-        std::stable_sort(notes.begin(), notes.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
-    EvntList list;
-    for (CArticWrkEvnt* e : notes) list.AddTail(e);
-    return Rebuild(list);
+        StableSort(notes, [&](auto* a, auto* b) { return key(a) < key(b); });
+    return Rebuild(notes);
 }
 
 int CArticRulEvntArray::SortFwdKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, false); }
@@ -253,7 +296,7 @@ int CArticRulEvntArray::RmvTimeCmp(std::uint32_t a)
 {
     CArticWrkEvnt* first = EvntOf(Get(0));
     if (!IsNote(first)) {
-        m_table.Clear();
+        DropAll();
         return 0;
     }
     // The window is computed on the low 32 bits of the time; bounds saturate instead of

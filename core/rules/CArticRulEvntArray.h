@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CArticRulDataEvnt;
 class CArticWrkEvnt;
@@ -56,6 +57,31 @@ public:
     int GetTailElmNo() const;
     // Appends the designated events in index order; 0 when one was appended, else 1.
     int GetAll(EvntList* list) const;
+
+    // Keeps, in index order at 0 .. n - 1, the designated events for which keep(event) holds,
+    // each in an entry made new for it (no owner, number = its index, bound as a note): the
+    // array that emptying it and storing those events one by one leaves, without allocating.
+    // Returns n.
+    template <class Keep>
+    int KeepIf(Keep keep)
+    {
+        std::uint32_t n = 0;
+        const int size = GetSize();
+        for (int i = 0; i < size; ++i) {
+            CArticRulDataEvnt* entry = Get(i);
+            CArticWrkEvnt* e = EvntOf(entry);
+            if (!e || !keep(e)) {
+                Drop(i);
+                continue;
+            }
+            std::unique_ptr<CArticRulDataEvnt> kept = m_table.Release(i);
+            Renew(*kept, n, e);
+            m_table.Store(n++, std::move(kept));
+        }
+        // The size the stores leave: grown in steps of five from empty.
+        m_table.SetSize(static_cast<int>((n + 4) / 5 * 5));
+        return static_cast<int>(n);
+    }
 
     // Removes entries designating nothing and later repeats of an event (any kind of event).
     int ClearDup();
@@ -106,9 +132,20 @@ private:
     template <class Key>
     int SortBy(Key key, bool reverse);
     // Replaces the content by entries bound to the events, at 0 .. n - 1; returns n.
-    int Rebuild(const EvntList& evnts);
+    template <class Evnts>
+    int Rebuild(const Evnts& evnts);
+    // The entry at index, made (no owner, number = index) when the slot is empty.
+    CArticRulDataEvnt* EntryAt(std::uint32_t index);
+    // Makes entry as a new one at index, bound to evnt as a note.
+    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt);
+    // Empties the slot / every slot (size 0); the entries are kept as spares for EntryAt, so
+    // filling the array for note after note does not allocate.
+    void Drop(std::int64_t index);
+    void DropAll();
     // The notes in time order, then note number.
     void NotesByTime(EvntList& out) const;
 
     EntryTable m_table;
+    std::vector<std::unique_ptr<CArticRulDataEvnt>> m_spare;
+    std::vector<CArticWrkEvnt*> m_sortScratch;  // the notes a sort orders; kept for its storage
 };

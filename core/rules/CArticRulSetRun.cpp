@@ -23,9 +23,9 @@ int CArticRulSet::Search()
     if (!GetWrkEvnt()) return 1;
     if (!m_srchEvntList) return 0;
     for (CArticSrchEvnt* step : *m_srchEvntList) {
-        ClearErrInfo();
+        if (m_errInfo) m_errInfo->clear();  // ClearErrInfo, without a call per step
         if (step) step->Search();  // a failing step leaves its reason in the error text
-        const int errFlag = IsErrInfo();
+        const int errFlag = m_errInfo && !m_errInfo->empty() ? 1 : 0;
         if (IsSrchErrReported(step, errFlag)) DispSrchErrMsg(step, errFlag);
         if (m_break) break;
     }

@@ -1,5 +1,6 @@
 #include "rules/CArticRul.h"
 
+#include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulEvntArray.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -171,6 +173,81 @@ TEST_F(SharedArray, StoringGrowsByFivesAndReadingFindsTheTail)
     set.SetWrkEvnt(a);
     EXPECT_EQ(rul.SetRulDataEvnt(4, set.GetDataEvnt()), 1);
     EXPECT_EQ(CArticRulEvntArray::EvntOf(rul.GetRulDataEvnt(4)), a);
+}
+
+// The array keeps emptied entries and the filters work in place: an entry reused for a new slot
+// answers as a new one (no owner, number = index), and a filter leaves what emptying the array
+// and storing the kept events one by one leaves, size included.
+TEST_F(SharedArray, ReusedEntriesAndInPlaceFiltersAnswerAsNewOnes)
+{
+    CArticWrkEvnt* a = m.Note(10, 0, 60);
+    CArticWrkEvnt* b = m.Note(11, 100, 62);
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetSetNo(1);
+    set.SetWrkEvnt(a);
+    CArticRulDataEvnt* thisEvnt = set.GetDataEvnt();
+    CArticRulDataEvnt follower(&set, 3, thisEvnt, rul::kNavSelf);
+    ASSERT_EQ(rul.SetRulDataEvnt(2, &follower), 1);  // the entry follows _thisEvnt
+    ASSERT_EQ(rul.GetRulDataEvnt(2)->GetDataEvnt(), thisEvnt);
+    rul.ClearRulDataEvntArray();
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(rul.SetRulDataEvnt(i, b), 1);
+        CArticRulDataEvnt* entry = rul.GetRulDataEvnt(i);
+        EXPECT_EQ(entry->GetRulSet(), nullptr);
+        EXPECT_EQ(entry->GetDataNo(), i);
+        EXPECT_EQ(entry->GetDataEvnt(), nullptr);
+        EXPECT_EQ(CArticRulEvntArray::EvntOf(entry), b);
+    }
+
+    // Seven notes and a gap; keeping the notes at or above key 62 keeps four of them.
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::uint32_t i = 0; i < 7; ++i) notes.push_back(m.Note(20 + i, 10 * i, static_cast<std::uint8_t>(58 + 2 * (i % 4))));
+    std::vector<CArticWrkEvnt*> slots = notes;
+    slots.insert(slots.begin() + 3, nullptr);
+    Fill(slots);
+    ASSERT_EQ(rul.SetRulDataEvnt(5, thisEvnt), 1);  // one entry owned by the set, designating a (key 60)
+    CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+    const int kept = array->KeepIf([](const CArticWrkEvnt* e) { return e->GetPost1() >= 62; });
+    std::vector<CArticWrkEvnt*> expected;
+    for (CArticWrkEvnt* e : slots)
+        if (e && e != notes[4] && e->GetPost1() >= 62) expected.push_back(e);
+    EXPECT_EQ(kept, static_cast<int>(expected.size()));
+    EXPECT_EQ(Slots(), expected);
+    EXPECT_EQ(array->GetSize(), 5);
+    for (int i = 0; i < kept; ++i) {
+        EXPECT_EQ(array->Get(i)->GetRulSet(), nullptr);
+        EXPECT_EQ(array->Get(i)->GetDataNo(), static_cast<std::uint32_t>(i));
+    }
+    EXPECT_EQ(array->KeepIf([](const CArticWrkEvnt*) { return false; }), 0);
+    EXPECT_EQ(array->GetSize(), 0);
+}
+
+// Sorting a short run by insertion and a long one by merging give std::stable_sort's order.
+TEST_F(SharedArray, SortsOfShortAndLongArraysKeepTiesInArrayOrder)
+{
+    for (const int count : {9, 33, 70}) {
+        Model model;
+        CArticRul container{&model.wrk, nullptr};
+        std::vector<CArticWrkEvnt*> notes;
+        std::uint32_t seed = 7;
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            notes.push_back(model.Note(static_cast<std::uint32_t>(i), (seed >> 16) % 5 * 10,
+                                       static_cast<std::uint8_t>(60 + (seed >> 20) % 3)));
+        }
+        for (const bool reverse : {false, true}) {
+            container.ClearRulDataEvntArray();
+            for (int i = 0; i < count; ++i) container.SetRulDataEvnt(static_cast<std::uint32_t>(i), notes[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(reverse ? container.SortRvsKeyRulDataEvntArray() : container.SortFwdKeyRulDataEvntArray(), count);
+            std::vector<CArticWrkEvnt*> expected = notes;
+            std::stable_sort(expected.begin(), expected.end(), [reverse](auto* x, auto* y) {
+                return reverse ? x->GetPost1() > y->GetPost1() : x->GetPost1() < y->GetPost1();
+            });
+            std::vector<CArticWrkEvnt*> got;
+            for (int i = 0; i < count; ++i) got.push_back(CArticRulEvntArray::EvntOf(container.GetRulDataEvnt(i)));
+            EXPECT_EQ(got, expected) << count << (reverse ? " reverse" : "");
+        }
+    }
 }
 
 TEST_F(SharedArray, ClearingDuplicatesAndExcludedEventsKeepsFirstOccurrences)

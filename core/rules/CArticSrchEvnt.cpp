@@ -66,14 +66,16 @@ void CArticSrchEvnt::DeleteRulElm(std::unique_ptr<CArticRulElm>& elm) { elm.rese
 
 // ---- events of elements ----
 
-int CArticSrchEvnt::GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
+int CArticSrchEvnt::GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out) { return ReadWrkEvnt(elm, out, 1); }
+
+int CArticSrchEvnt::ReadWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag)
 {
     if (out) *out = nullptr;
     if (!elm) return 1;
     auto* var = CArticRulDataCast<CArticRulDataEvnt>(elm->GetRulData());
     const int code = elm->GetDataType();
     if (!var || code < rul::kNavSelf || code > rul::kNavAllPre) return 1;
-    CArticWrkEvnt* evnt = var->GetNavEvnt(code, 1);
+    CArticWrkEvnt* evnt = var->GetNavEvnt(code, errFlag);
     if (out) *out = evnt;
     return evnt ? 0 : 1;
 }
@@ -322,7 +324,7 @@ int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
     const double sign = elm->GetPlus() != 0 ? 1.0 : -1.0;
     CArticRulData* data = elm->GetRulData();
     if (!data) {
-        if (elm->GetRulElmList() || elm->GetDataType() != 0 || !elm->GetStrData().empty()) return 1;
+        if (elm->GetRulElmList() || elm->GetDataType() != 0 || elm->HasStrData()) return 1;
         if (out) *out = sign * elm->GetData();
         return 0;
     }

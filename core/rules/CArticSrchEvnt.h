@@ -47,6 +47,8 @@ public:
     // The work event an event element (navigation code 1-7) denotes; a missing event marks the
     // current note.
     virtual int GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
+    // The same; with errFlag 0 a missing event leaves the current note unmarked.
+    int ReadWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag);
     // First / last note of the event's block.
     virtual int GetFirstWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out);
     virtual int GetFirstWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
@@ -83,7 +85,8 @@ public:
     // Text of a text variable or text constant.
     virtual int GetData(const CArticRulElm* elm, qv::ByteString* out);
     // Number of a constant, a value variable or an event member, negated for a leading minus.
-    virtual int GetData(const CArticRulElm* elm, double* out);
+    // Final: every operand of every step is read through it, as a direct call.
+    virtual int GetData(const CArticRulElm* elm, double* out) final;
 
     // Append the input / output elements in argument order (the base has none).
     virtual void GetInRulElmList(RulElmPtrList* list);

@@ -14,6 +14,8 @@
 #pragma once
 
 #include "base/List.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulEvntArray.h"
 #include "search/CArticSrchShape.h"
 #include "search/CArticSrchSortArrayEvnt.h"
 
@@ -76,12 +78,13 @@ protected:
     int RmvBy(Keep keep, int* kept)
     {
         if (kept) *kept = 0;
-        EvntList all;
-        if (MakeEvntList(&all) != 0) return 1;
-        EvntList chosen;
-        for (CArticWrkEvnt* e : all)
-            if (keep(e)) chosen.AddTail(e);
-        return MakeRulDataEvntArray(&chosen, kept);
+        // Collecting and rebuilding (MakeEvntList, MakeRulDataEvntArray) done in place.
+        CArticRul* rul = Container();
+        CArticRulEvntArray* array = rul ? rul->GetRulDataEvntArray() : nullptr;
+        if (!array) return 1;
+        const int n = array->KeepIf(keep);
+        if (kept) *kept = n;
+        return 0;
     }
 };
 

@@ -180,9 +180,9 @@ protected:
     bool ReadEvntI(int k, CArticWrkEvnt** out, bool keepMark)
     {
         CArticRulElm* elm = RulElmI(k);
-        const int before = keepMark ? this->GetErrInfo(elm) : 0;
-        const bool found = this->GetWrkEvnt(elm, out) == 0;
-        if (keepMark && before == 0 && this->GetErrInfo(elm) != 0) this->SetErrInfo(elm, 0);
+        // Every mark a read can set is the one cell GetErrInfo(elm) reads, and marks are 0 or 1,
+        // so reading without marking leaves what setting and putting back would leave.
+        const bool found = this->ReadWrkEvnt(elm, out, keepMark ? 0 : 1) == 0;
         if (!found) this->SetErrInfo(elm);
         return found;
     }
