@@ -24,11 +24,14 @@ enum class Style {
     ScatLine,     // short syllable notes in eighths and crotchets, a tied ending
     RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
     BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
+    StringLines,  // a bowed melody: legato steps and leaps, loud triple and quadruple stops,
+                  // spiccato eighths, a measured tremolo, a ragged final chord held long
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
-                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove};
+                                      Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
+                                      Style::StringLines};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
