@@ -299,6 +299,7 @@ SetGroup vibratoGroup(const ScriptInfo&)
             SetRow r{QByteArray("VibCc1") + (longer ? "Long" : "Mid") + (upper ? "Hi" : "Lo"),
                      {longer, upper, longer ? 70 : 55}, {}};
             r.trigger.dur = longer ? 2400 : 1200;
+            r.trigger.gap = r.trigger.dur + 480;
             r.trigger.key = upper ? 72 : 48;
             g.rows.push_back(r);
         }
@@ -337,6 +338,7 @@ SetGroup swellGroup(const ScriptInfo&)
             SetRow r{QByteArray("Swell") + (longer ? "Long" : "Mid") + (upper ? "Hi" : "Lo"), {longer, upper, upper ? -25 : -20},
                      {}};
             r.trigger.dur = longer ? 2400 : 1200;
+            r.trigger.gap = r.trigger.dur + 480;
             r.trigger.key = upper ? 72 : 48;
             g.rows.push_back(r);
         }
@@ -471,6 +473,9 @@ SetGroup fermataGroup(const ScriptInfo& info)
     SetRow r{"Fermata", {85, 2}, {}};
     r.trigger.dur = 960;
     r.trigger.gap = 99999;
+    // It fires only on a part's last chord, which no phrase of a single row's trigger is: like
+    // the commits, it may stay silent on such fixtures (the style songs end on one).
+    r.needsPlan = true;
     g.rows.push_back(r);
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
         // The last Line note: no next one.
