@@ -260,3 +260,26 @@ TEST_F(StringRows, TripleStopLowNotesFirst)
         EXPECT_EQ(high->off, 2 * 1440u);
     }
 }
+
+// A chord whose members end up to G/8 before the latest end is released together at that end; a
+// member ending one tick earlier than that keeps its own end.
+TEST_F(StringRows, ChordReleasesAlignWithinAnEighthOfG)
+{
+    const std::uint32_t g = 240, on = 1920;
+    const qvtest::Bytes song = Song({{0, 960, 60, 80, 240},
+                                     {0, on, 48, 80, 1900},
+                                     {0, on, 55, 80, 1900 - g / 8},
+                                     {0, on, 64, 80, 1900 - g / 8 - 1},
+                                     {0, on, 67, 80, 1890}});
+    const ChannelPart after = readChannel(Convert(song, 0, "49_1"), 0);
+    const struct {
+        std::uint8_t key;
+        std::uint32_t gate;
+    } expected[] = {{48, 1900}, {55, 1900}, {64, 1900 - g / 8 - 1}, {67, 1900}};
+    for (const auto& e : expected) {
+        const PartNote* n = NoteOf(after, e.key);
+        ASSERT_TRUE(n) << int(e.key);
+        EXPECT_EQ(n->on, 2 * on) << int(e.key);
+        EXPECT_EQ(n->off - n->on, 2 * e.gate) << int(e.key);
+    }
+}
