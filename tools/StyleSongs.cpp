@@ -197,6 +197,42 @@ void StringPads(Builder& b, Rng& r, int bars)
     }
 }
 
+// Bowed lines over three bar shapes in turn: a legato melody (long, leaping and stepping notes
+// that touch), loud stops and spiccato eighths before a rest, a measured tremolo leading into
+// touching notes that end a phrase; the last bar is a chord whose members end a little apart.
+void StringLines(Builder& b, Rng& r, int bars)
+{
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar == bars - 1) {
+            const int velo = r.range(70, 80);
+            b.add(t0, 43, velo, kBar - 20);
+            b.add(t0, 50, velo, kBar - 40);
+            b.add(t0, 59, velo, kBar - 30);
+            b.add(t0, 67, velo + 4, kBar - 50);
+            continue;
+        }
+        switch (bar % 3) {
+        case 0:
+            b.add(t0, 67, r.range(72, 80), 3 * kBeat / 2);
+            b.add(t0 + 3 * kBeat / 2, 69, r.range(72, 80), kBeat / 2);
+            b.add(t0 + 2 * kBeat, 74, r.range(76, 84), kBeat / 2);
+            b.add(t0 + 5 * kBeat / 2, 57, r.range(68, 76), 3 * kBeat / 2);
+            break;
+        case 1:
+            b.chord(t0, {55, 62, 71}, r.range(100, 110), 400);
+            b.chord(t0 + kBeat, {43, 50, 57, 64}, r.range(100, 110), 400);
+            for (int e = 0; e < 3; ++e) b.add(t0 + 2 * kBeat + 240u * std::uint32_t(e), 62 + 2 * e, r.range(78, 88), 100);
+            break;
+        default:
+            for (int s = 0; s < 8; ++s) b.add(t0 + 120u * std::uint32_t(s), 62, s % 2 ? 70 : 76, s == 7 ? 120 : 110);
+            b.add(t0 + 2 * kBeat, 64, r.range(74, 82), kBeat);
+            b.add(t0 + 3 * kBeat, 69, r.range(70, 78), kBeat / 2);
+            break;
+        }
+    }
+}
+
 void HornStabs(Builder& b, Rng& r, int bars)
 {
     for (int bar = 0; bar < bars; ++bar) {
@@ -397,6 +433,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::RockGroove, "rock-groove", 120, true, RockGroove},
     {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
     {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases},
+    {Style::StringLines, "string-lines", 84, false, StringLines},
 };
 
 const StyleInfo* Info(Style style)
@@ -455,7 +492,7 @@ std::vector<Style> stylesForVoiceType(int voiceType)
         return {Style::WalkingBass};
     case 10: case 11:  // electric, pick
         return {Style::WalkingBass, Style::FunkBass};
-    case 13: return {Style::StringPads};
+    case 13: return {Style::StringPads, Style::StringLines};
     case 14: return {Style::ChoirPhrases, Style::StringPads, Style::ScatLine};
     case 15: return {Style::HornStabs};
     case 16: return {Style::HornStabs, Style::SaxBebop};

@@ -25,12 +25,14 @@ enum class Style {
     RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
     BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
     ChoirPhrases, // four-voice chords in phrases longer than a breath, a sung melisma, phrase rests
+    StringLines,  // a bowed melody: legato steps and leaps, loud triple and quadruple stops,
+                  // spiccato eighths, a measured tremolo, a ragged final chord held long
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
-                                      Style::ChoirPhrases};
+                                      Style::ChoirPhrases, Style::StringLines};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter

@@ -113,3 +113,173 @@ TEST_F(StringRows, FermataOnTheLastChordOfOneChannelOnly)
     shortEnd[2].dur = 959;
     EXPECT_EQ(Tempos(Convert(Song(shortEnd), 0, "49_1")).size(), 1u);
 }
+
+namespace {
+
+// Ticks of x milliseconds at 120 bpm, as the scripts count them (engine ticks, truncated).
+std::uint32_t Ms(int x) { return std::uint32_t(x * 120 * 8 / 1000); }
+
+const PartNote* NoteOf(const ChannelPart& part, std::uint8_t key)
+{
+    for (const PartNote& n : part.notes)
+        if (n.key == key) return &n;
+    return nullptr;
+}
+
+// The changes of controller cc within [from, to] (the voice's set-up ahead of the notes is left out).
+std::vector<PartControl> Controls(const ChannelPart& part, std::uint8_t cc, std::uint32_t from, std::uint32_t to)
+{
+    std::vector<PartControl> out;
+    for (const PartControl& c : part.controls)
+        if (c.controller == cc && c.tick >= from && c.tick <= to) out.push_back(c);
+    return out;
+}
+
+} // namespace
+
+// Two touching notes a step apart: the legato bowing holds the first ms(25) into the second;
+// a rest wider than G/2, or the active bowing on a note shorter than 2G, leaves it alone.
+TEST_F(StringRows, LegatoPairHeldIntoTheNextNote)
+{
+    const std::uint32_t g = 240;
+    struct Case {
+        const char* script;
+        std::uint32_t next;  // onset of D4 (engine ticks)
+        std::uint32_t gate;  // expected gate of C4 (engine ticks)
+    } cases[] = {
+        {"49_1", 1920 + 470 + 10, 470 + 10 + Ms(25)},         // rest of 10: slurred
+        {"8_2_50_1", 1920 + 470 + g / 2, 470 + g / 2 + Ms(25)}, // the widest rest slurred
+        {"49_1", 1920 + 470 + g / 2 + 1, 470},                // one tick wider: detached
+        {"49_0_2", 1920 + 470 + 10, 470},                     // active: shorter than 2G
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " next at " + std::to_string(c.next));
+        const qvtest::Bytes song = Song({{0, 1920, 60, 80, 470}, {0, c.next, 62, 80, 480}});
+        const ChannelPart after = readChannel(Convert(song, 0, c.script), 0);
+        const PartNote* first = NoteOf(after, 60);
+        const PartNote* second = NoteOf(after, 62);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->on, 2 * 1920u);
+        EXPECT_EQ(first->off - first->on, 2 * c.gate);
+        EXPECT_EQ(second->on, 2 * c.next);
+    }
+}
+
+// A long note swells: CC11 added to its default 127, rising from -25 to 0 over the first half
+// (Kino: three quarters), 127 back at the half, falling to -15 by one curve step before the end,
+// 127 back at the end; CC1 replaced by a rise 0 -> 70 from ms(300) to one step before the end,
+// its old 0 back at the end. A note shorter than 2G gets neither.
+TEST_F(StringRows, SwellOverALongNoteAndItsRestore)
+{
+    const std::uint32_t on = 1920, dur = 1920, step = 20;
+    for (const auto& [script, pct] : {std::pair<const char*, std::uint32_t>{"49_1", 50}, {"8_2_50_1", 75}}) {
+        SCOPED_TRACE(script);
+        // A note ahead, so that the voice's set-up stays clear of the long one.
+        const qvtest::Bytes song = Song({{0, on - 960, 67, 80, 240}, {0, on, 69, 80, dur}, {0, on + dur + 480, 71, 80, 240}});
+        const ChannelPart after = readChannel(Convert(song, 0, script), 0);
+        const std::uint32_t half = on + dur * pct / 100;
+        // Changes at the note's start are written just ahead of its note-on (by the tidy-up).
+        const std::uint32_t ahead = 10;
+        const std::vector<PartControl> cc11 = Controls(after, 11, 2 * on - ahead, 2 * (on + dur));
+        ASSERT_GE(cc11.size(), 6u);
+        EXPECT_EQ(cc11.front().tick, 2 * on - ahead);
+        EXPECT_EQ(cc11.front().value, 127 - 25);
+        int lastValue = 0;
+        std::uint32_t lastTick = 0;
+        bool restoredHalf = false, restoredEnd = false;
+        for (const PartControl& c : cc11) {
+            if (c.tick > 2 * on) {
+                EXPECT_GE(c.tick - lastTick, 2 * step - ahead) << c.tick;
+            }
+            if (c.tick < 2 * half) {
+                EXPECT_GE(c.value, lastValue) << "crescendo at " << c.tick;
+            }
+            if (c.tick == 2 * half) restoredHalf = c.value == 127;
+            if (c.tick > 2 * half && c.tick < 2 * (on + dur)) {
+                EXPECT_LE(c.value, 127) << c.tick;
+                EXPECT_GE(c.value, 127 - 15) << c.tick;
+                if (c.tick > 2 * (half + step)) {
+                    EXPECT_LE(c.value, lastValue) << "diminuendo at " << c.tick;
+                }
+            }
+            if (c.tick == 2 * (on + dur - step)) {
+                EXPECT_EQ(c.value, 127 - 15);
+            }
+            if (c.tick == 2 * (on + dur)) restoredEnd = c.value == 127;
+            lastValue = c.value;
+            lastTick = c.tick;
+        }
+        EXPECT_TRUE(restoredHalf);
+        EXPECT_TRUE(restoredEnd);
+        EXPECT_EQ(cc11.back().tick, 2 * (on + dur));
+        const std::vector<PartControl> cc1 = Controls(after, 1, 2 * on - ahead, 2 * (on + dur));
+        ASSERT_GE(cc1.size(), 3u);
+        // 0 from the note's start, the rise from ms(300).
+        EXPECT_EQ(cc1.front().tick, 2 * on - ahead);
+        EXPECT_EQ(cc1.front().value, 0);
+        EXPECT_EQ(cc1[1].tick, 2 * (on + Ms(300)));
+        EXPECT_LE(cc1[1].value, 2);
+        EXPECT_EQ(cc1[cc1.size() - 2].tick, 2 * (on + dur - step));
+        EXPECT_EQ(cc1[cc1.size() - 2].value, 70);
+        EXPECT_EQ(cc1.back().tick, 2 * (on + dur));
+        EXPECT_EQ(cc1.back().value, 0);
+    }
+    const ChannelPart shortNote = readChannel(
+        Convert(Song({{0, on - 960, 67, 80, 240}, {0, on, 69, 80, 479}, {0, on + 489, 71, 80, 240}}), 0, "49_1"), 0);
+    EXPECT_TRUE(Controls(shortNote, 11, 2 * on, 2 * (on + 479)).empty());
+    EXPECT_TRUE(Controls(shortNote, 1, 2 * on, 2 * (on + 479)).empty());
+}
+
+// The triple stop of the active bowing: C4 E4 G4 at 960, gates 480, velocity 100: the lowest
+// sounds ms(35) + ms(60), the middle keeps its time and end, the highest enters ms(35) late and
+// keeps its end. Velocity 94, or the legato bowing, plays the chord as written.
+TEST_F(StringRows, TripleStopLowNotesFirst)
+{
+    struct Case {
+        const char* script;
+        std::uint8_t velo;
+        bool stopped;
+    } cases[] = {{"49_0_2", 100, true}, {"8_4_50_3", 95, true}, {"49_0_2", 94, false}, {"49_1", 100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " velocity " + std::to_string(c.velo));
+        const qvtest::Bytes song = Song({{0, 960, 60, c.velo, 480},
+                                         {0, 960, 64, c.velo, 480},
+                                         {0, 960, 67, c.velo, 480},
+                                         {0, 1680, 72, 80, 240}});
+        const ChannelPart after = readChannel(Convert(song, 0, c.script), 0);
+        const PartNote* low = NoteOf(after, 60);
+        const PartNote* mid = NoteOf(after, 64);
+        const PartNote* high = NoteOf(after, 67);
+        ASSERT_TRUE(low && mid && high);
+        const std::uint32_t lead = c.stopped ? Ms(35) : 0, lowGate = c.stopped ? Ms(35) + Ms(60) : 480;
+        EXPECT_EQ(low->on, 2 * 960u);
+        EXPECT_EQ(low->off, 2 * (960 + lowGate));
+        EXPECT_EQ(mid->on, 2 * 960u);
+        EXPECT_EQ(mid->off, 2 * 1440u);
+        EXPECT_EQ(high->on, 2 * (960 + lead));
+        EXPECT_EQ(high->off, 2 * 1440u);
+    }
+}
+
+// A chord whose members end up to G/8 before the latest end is released together at that end; a
+// member ending one tick earlier than that keeps its own end.
+TEST_F(StringRows, ChordReleasesAlignWithinAnEighthOfG)
+{
+    const std::uint32_t g = 240, on = 1920;
+    const qvtest::Bytes song = Song({{0, 960, 60, 80, 240},
+                                     {0, on, 48, 80, 1900},
+                                     {0, on, 55, 80, 1900 - g / 8},
+                                     {0, on, 64, 80, 1900 - g / 8 - 1},
+                                     {0, on, 67, 80, 1890}});
+    const ChannelPart after = readChannel(Convert(song, 0, "49_1"), 0);
+    const struct {
+        std::uint8_t key;
+        std::uint32_t gate;
+    } expected[] = {{48, 1900}, {55, 1900}, {64, 1900 - g / 8 - 1}, {67, 1900}};
+    for (const auto& e : expected) {
+        const PartNote* n = NoteOf(after, e.key);
+        ASSERT_TRUE(n) << int(e.key);
+        EXPECT_EQ(n->on, 2 * on) << int(e.key);
+        EXPECT_EQ(n->off - n->on, 2 * e.gate) << int(e.key);
+    }
+}

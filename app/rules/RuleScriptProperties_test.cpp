@@ -678,6 +678,35 @@ TEST_F(Harness, GuitarSoloReportShowsTheLeadArticulations)
     EXPECT_GT(counts.vibratoNotes, 0) << formatReport(counts);
 }
 
+// ---- Controller shaping of sustained parts ----------------------------------------------------------
+
+// Voice types whose scripts must shape every long-note part with a swell (bowed strings).
+const std::set<int> kSwellTypes = {13};
+
+// Every script of those types, on each of its style songs eight bars long, leaves a swell (a
+// CC11 curve) on the converted part when the part holds notes of at least four grouping times.
+TEST_F(Harness, SustainedPartsOfEightBarsAreShapedBySwells)
+{
+    for (const char* name : ScriptsButEmpty()) {
+        const ScriptCase sc = CaseOf(name);
+        const VoiceTableEntry* voice = sc.voiceRow >= 0 ? voiceTableEntry(sc.voiceRow) : nullptr;
+        if (!voice || !kSwellTypes.count(voice->voiceType)) continue;
+        const RuleFile script(name, ruleScriptText(name));
+        for (Style style : sc.styles) {
+            const StyleSong song = makeStyleSong(style, kSongSeed, 8);
+            const ChannelPart before = readChannel(song.smf, song.channel);
+            const bool longNotes = std::any_of(before.notes.begin(), before.notes.end(), [&](const PartNote& n) {
+                return n.off - n.on >= 4u * kGrouping * ReportDivision / 480;
+            });
+            ASSERT_TRUE(longNotes) << styleName(style);
+            const ConversionOutcome out = convertOnce(song.smf, {song.channel, sc.voiceRow, kGrouping}, script, kEngineSeed);
+            ASSERT_EQ(out.result, 1) << name;
+            const ArticulationCounts counts = articulationReport(before, readChannel(out.song, song.channel));
+            EXPECT_GE(counts.swells, 1) << name << " on " << styleName(style) << ": no swell";
+        }
+    }
+}
+
 // ---- Rule-set coverage ----------------------------------------------------------------------------
 
 namespace {
