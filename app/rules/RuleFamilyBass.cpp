@@ -244,17 +244,25 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(w.call1("MsToTicks", {"200"}) + " - 1")));
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextLine(w);
-        requireFree(w, next, {Flag::kJoinedPrev, Flag::kDeadOrGhost});
+        requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray len = w.call1("GlideLen", {});
-        const QByteArray start = w.val("0 - " + operand(len));
+        QByteArray start = w.val("0 - " + operand(len));
+        if (fretless) {
+            // Whole steps of 10 ticks, so that the last point of the glide lands on the note.
+            w.breakIfZero(more(w, len, "19"));
+            const QByteArray tens = w.outVal();
+            w.func("CArticSrchInt( " + w.val(len + " / 10") + ", &" + tens + ")");
+            start = w.val("0 - (" + tens + " * 10)");
+        }
         claim(w, "_thisEvnt", Flag::kJoinedNext);
         claim(w, "_thisEvnt", Flag::kDeleted);
         claim(w, "_thisEvnt", Flag::kCurveStart);
         claim(w, next, Flag::kJoinedPrev);
         claim(w, next, Flag::kCurveStart);
         w.prob("1");
+        // The fretless glides smoothly, a point every 10 ticks; the fretted slide steps by semitones.
         const QByteArray cls = fretless ? "CArticExpPitchGtrBend" : "CArticExpPitchGtrSlide";
-        w.exp(cls + "( 2{_thisEvnt, " + next + "}, 3, " + start + ", 0, 3, -3, 1)");
+        w.exp(cls + "( 2{_thisEvnt, " + next + "}, 3, " + start + ", 0, 3, -3, " + (fretless ? "10" : "1") + ")");
     };
     return g;
 }
@@ -286,7 +294,7 @@ SetGroup hammerGroup(const ScriptInfo& s)
         w.breakIfZero(fast);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextLine(w);
-        requireFree(w, next, {Flag::kJoinedPrev, Flag::kDeadOrGhost});
+        requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         claim(w, "_thisEvnt", Flag::kJoinedNext);
         claim(w, next, Flag::kJoinedPrev);
         if (overlap) {
@@ -517,7 +525,10 @@ SetGroup slideInGroup(const ScriptInfo& s)
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kCurveStart, Flag::kDeleted, Flag::kDeadOrGhost});
         claim(w, "_thisEvnt", Flag::kCurveStart);
         if (fretless) {
-            const QByteArray len = w.call1("MsToTicks", {r.k[0] ? "160" : "120"});
+            const QByteArray tens = w.outVal();
+            w.func("CArticSrchInt( " + w.val(w.call1("MsToTicks", {r.k[0] ? "160" : "120"}) + " / 10") + ", &" + tens + ")");
+            w.breakIfZero(more(w, tens, "1"));
+            const QByteArray len = w.val(tens + " * 10");
             w.prob("1");
             w.exp("CArticExpPitchCrv2( 1{_thisEvnt}, 5, 0, " + len + ", -300, 0, 4, 10)");
             return;

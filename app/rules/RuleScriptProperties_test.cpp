@@ -353,6 +353,11 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              a.push_back({1915, {0xB0, 11, 60}});
              a.push_back({2300, {0xB0, 11, 127}});
          }},
+        {"a bass note added on a key the line does not play", [](const ConvertedChannel& c) { return addedNotesNearLine(c, 10); },
+         [](auto& b, auto& a, bool fault) {
+             for (int i = 0; i < 10; ++i) Note(b, 480 * std::uint32_t(i), 40, 90, 400), Note(a, 480 * std::uint32_t(i), 40, 90, 400);
+             Note(a, 1200, fault ? 41 : 52, 30, 40);  // between two E1s: F1 is foreign, E2 is their octave
+         }},
         {"vibrato at 2 Hz", contourSanity, [](auto& b, auto& a, bool fault) {
              Note(b, 0, 69, 90, 3840);
              Note(a, 0, 69, 90, 3840);
@@ -468,6 +473,9 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
             if (property == Property::FamilyRates && (!kRatesOn.count(sc.family) || style != Style::RockSolo)) continue;
             for (const std::string& v : predicate(channel)) found[property].push_back(where + v);
         }
+        // Basses add few notes, each on a key of the line around it; they count under note accounting.
+        if (sc.family == RuleFamily::Bass)
+            for (const std::string& v : addedNotesNearLine(channel, 10)) found[Property::NoteAccounting].push_back(where + v);
         RecordProperty(std::string(styleName(style)), formatReport(articulationReport(before, after)));
     }
 
