@@ -289,6 +289,18 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              Note(b, 480, 64, 40, 480);
              Note(a, 0, 64, 90, 960);
          }, &ArticulationCounts::deleted, 1},
+        {"legato join: the second note moved back over the first", [](auto& b, auto& a) {
+             Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400);
+             Note(a, 960, 40, 90, 880);
+         }, &ArticulationCounts::legatoJoins, 1},
+        {"slap: a pop over a louder thumb", [](auto& b, auto& a) {
+             Note(b, 960, 40, 100, 100), Note(b, 1080, 52, 90, 200);
+             Note(a, 960, 40, 112, 110), Note(a, 1080, 52, 102, 120);
+         }, &ArticulationCounts::thumbs, 1},
+        {"a louder low note without pops is no thumb", [](auto& b, auto& a) {
+             Note(b, 960, 40, 100, 400);
+             Note(a, 960, 40, 106, 400);
+         }, &ArticulationCounts::thumbs, 0},
         {"dead note added", [](auto& b, auto& a) {
              Note(b, 480, 45, 100, 240);
              Note(a, 480, 45, 100, 240);
@@ -301,6 +313,31 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
         const ArticulationCounts counts = articulationReport(readChannel(RawSong(before), 0), readChannel(RawSong(after), 0));
         EXPECT_EQ(counts.*(c.count), c.expected) << c.name << "\n" << formatReport(counts);
     }
+}
+
+// Basses: a converted walking line slides and joins legato with few ghosts; a funk line gets its
+// ghosts, and on a slap voice thumbs and pops that the normal electric bass does not play.
+TEST_F(Harness, BassReportsShowTheirArticulations)
+{
+    const RuleFileList files;
+    const auto report = [&](const char* script, Style style) {
+        const StyleSong song = makeStyleSong(style, kSongSeed);
+        const ChannelRequest request{song.channel, CaseOf(script).voiceRow, kGrouping};
+        const ConversionOutcome out = convertOnce(song.smf, request, *files.Find(script), kEngineSeed);
+        EXPECT_EQ(out.result, 1) << script;
+        return articulationReport(readChannel(song.smf, song.channel), readChannel(out.song, song.channel));
+    };
+    const ArticulationCounts walking = report("18", Style::WalkingBass);
+    EXPECT_GE(walking.slides, 2) << formatReport(walking);
+    EXPECT_GE(walking.legatoJoins, 2) << formatReport(walking);
+    EXPECT_LE(walking.ghostNotes * 10, walking.notesBefore) << formatReport(walking);
+    const ArticulationCounts slap = report("18_1", Style::FunkBass);
+    EXPECT_GE(slap.ghostNotes * 5, slap.notesBefore) << formatReport(slap);
+    EXPECT_GE(slap.thumbs, 2) << formatReport(slap);
+    EXPECT_GE(slap.pops, 2) << formatReport(slap);
+    const ArticulationCounts normal = report("18", Style::FunkBass);
+    EXPECT_EQ(normal.ghostNotes, slap.ghostNotes) << formatReport(normal);
+    EXPECT_EQ(normal.pops + normal.thumbs, 0) << formatReport(normal);
 }
 
 // ---- Property predicates on hand-made faults -----------------------------------------------------
