@@ -190,10 +190,12 @@ void FunkBass(Builder& b, Rng& r, int bars)
                 b.add(t, root, r.range(108, 118), 100);
             } else if (s % 4 == 2) {
                 if (r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
-            } else if (s == 13) {  // hammered up a tone in even bars, pulled off a tone in odd ones
-                b.add(t, lastKey + (bar % 2 ? -2 : 2), r.range(84, 96), 100);
+            } else if (s == 13) {  // hammered up or pulled off a tone, then a semitone
+                static constexpr int kSteps[] = {2, -2, 1, -1};
+                b.add(t, lastKey + kSteps[bar % 4], r.range(84, 96), 100);
             } else if (s % 2 == 1) {
-                if (r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);  // ghost
+                // ghosts, and a rest ahead of the hammer figure
+                if (s != 11 && r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);
             } else if (s == 12 || r.chance(50)) {
                 lastKey = root + (r.chance(50) ? 3 : 5);
                 b.add(t, lastKey, r.range(88, 100), 100);

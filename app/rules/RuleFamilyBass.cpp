@@ -275,7 +275,7 @@ SetGroup hammerGroup(const ScriptInfo& s)
     SetGroup g;
     const bool overlap = isHmrOn(s);
     g.title = overlap ? "hammer-ons and pull-offs by overlap" : "hammer-ons and pull-offs by pitch bend";
-    for (int step : walkingOnly(s) ? std::vector<int>{-1} : std::vector<int>{2, -2, -1}) {
+    for (int step : {2, -2, 1, -1}) {
         SetRow r;
         r.name = overlap ? "HamCroma" : "HamGeneral";
         r.k = {step};
@@ -331,6 +331,7 @@ SetGroup ghostGroup(const ScriptInfo& s)
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireVelo(w, r.k[0] == 1 ? 1 : 36, r.k[0] == 1 ? 35 : 45);  // the cheap test first
         w.breakIfZero(w.val("1 - " + flag(w, "_thisEvnt", Flag::kDeadOrGhost)));
         require(w, w.call1("GhostClass", {}), r.k[0]);
         w.call("PutGate", {"25"});
@@ -390,23 +391,23 @@ SetGroup octaveGroup()
 {
     SetGroup g;
     g.title = "octave pops: the thumb held to the pop";
+    // By the thumb's beat class: the bar line, another beat. Off-beat thumbs wait in reserve: the
+    // funk line plays only ghosts there.
     for (int beat : {0, 1}) {
         SetRow r;
-        r.name = beat == 0 ? "OctaveThumbOnBeat" : "OctaveThumbOffBeat";
+        r.name = beat == 0 ? "OctaveThumbOnBar" : "OctaveThumbOnBeat";
         r.k = {beat};
         r.trigger.key = 40;
         r.trigger.dur = 100;
         r.trigger.gap = 240;
         r.trigger.step = 12;
-        r.trigger.beat = beat == 0 ? 0 : 2;
+        r.trigger.beat = beat;
         g.rows.push_back(r);
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         w.breakIfZero(w.call1("OctaveJump", {}));
-        const QByteArray off = w.outVal();
-        w.func("CArticSrchValMore( " + w.call1("BeatClass", {}) + ", 1, &" + off + ")");
-        require(w, off, r.k[0]);
+        require(w, w.call1("BeatClass", {}), r.k[0]);
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
         const QByteArray held = w.val(slot(w, "_thisEvnt", 6) + " - 10");
         w.breakIfZero(more(w, held, "_thisEvnt.Dur"));
@@ -674,7 +675,9 @@ ScriptTemplate bassRows(const ScriptInfo& info)
     if (info.compact) return t;
     t.add(ghostGroup(info));
     t.add(legatoSlideGroup(info));
-    t.add(hammerGroup(info));
+    // The walking line's one fast step, its skip into the next root, meets a legato slide there:
+    // hammers wait in reserve on the acoustic and fretless scripts.
+    if (!walkingOnly(info)) t.add(hammerGroup(info));
     if (isSlap(info)) t.add(slapGroup());
     if (!walkingOnly(info)) t.add(octaveGroup());
     if (isMuted(info)) t.add(muteGroup());

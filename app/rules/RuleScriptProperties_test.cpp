@@ -369,6 +369,13 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
              Note(a, 0, 60, 90, fault ? 400 : 880);
          }},
+        {"RPN 0/0 left selected ahead of a data entry of the source", rangeSetUp, [](auto& b, auto& a, bool fault) {
+             // With no selection and no data entry in the source, leaving RPN 0/0 selected is harmless.
+             Note(b, 0, 40, 90, 400), Note(a, 0, 40, 90, 400);
+             a.push_back({0, {0xB0, 101, 0}}), a.push_back({0, {0xB0, 100, 0}}), a.push_back({0, {0xB0, 6, 12}});
+             Bend(a, 100, -683), Bend(a, 200, 0);
+             if (fault) b.push_back({960, {0xB0, 6, 64}}), a.push_back({960, {0xB0, 6, 64}});
+         }},
         {"a melody note moved by 20 ticks", timing, [](auto& b, auto& a, bool fault) {
              Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
              Note(a, 0, 60, 90, 400), Note(a, fault ? 500 : 486, 64, 90, 380);
