@@ -202,6 +202,29 @@ ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPa
         if (before.notes[std::size_t(bx)].off <= before.notes[std::size_t(by)].on) ++c.hammerOns;
     }
 
+    // Legato joins, thumbs and pops (basses). A join: a source note gone, the next source note of
+    // another key sounding from its onset (the kept note moved back over it). A pop: a high note
+    // (key 48 up) made louder by 10 or more and sounding at most a sixteenth; in a part with
+    // pops, a thumb: a low note (key 40 or below) on a beat or eighth made louder.
+    for (std::size_t b = 0; b + 1 < before.notes.size(); ++b) {
+        const PartNote& gone = before.notes[b];
+        const PartNote& next = before.notes[b + 1];
+        const int kept = m.beforeToAfter[b + 1];
+        if (m.beforeToAfter[b] >= 0 || kept < 0 || next.key == gone.key) continue;
+        if (after.notes[std::size_t(kept)].on <= gone.on + before.Ms(20)) ++c.legatoJoins;
+    }
+    int lowLouder = 0;
+    for (std::size_t a = 0; a < after.notes.size(); ++a) {
+        const int b = m.afterToBefore[a];
+        if (b < 0) continue;
+        const PartNote& x = after.notes[a];
+        const PartNote& src = before.notes[std::size_t(b)];
+        const bool eighthGrid = (src.on + 10) % (ReportDivision / 2) <= 20;
+        if (x.key <= 40 && eighthGrid && x.velo > src.velo) ++lowLouder;
+        if (x.key >= 48 && x.velo >= src.velo + 10 && x.off - x.on <= std::uint32_t(ReportDivision / 4)) ++c.pops;
+    }
+    if (c.pops > 0) c.thumbs = lowLouder;
+
     // Strums: a source chord of three or more notes whose converted onsets spread out.
     for (std::size_t i = 0; i < before.notes.size();) {
         std::size_t j = i;
@@ -281,6 +304,8 @@ std::string formatReport(const ArticulationCounts& c)
         {"swells", c.swells},            {"flams", c.flams},            {"added notes", c.added},
         {"deleted notes", c.deleted},    {"hi-hat context", c.hatContext}, {"flams in fills", c.fillFlams},
         {"ghost snare notes", c.ghostSnares}, {"moved kicks and backbeats", c.movedBeats},
+        {"deleted notes", c.deleted},    {"legato joins", c.legatoJoins}, {"thumbs", c.thumbs},
+        {"pops", c.pops},
     };
     for (const auto& [name, value] : rows) out << name << ' ' << value << '\n';
     return out.str();

@@ -85,6 +85,9 @@ struct ArticulationCounts {
     int fillFlams = 0;
     int ghostSnares = 0;
     int movedBeats = 0;
+    int legatoJoins = 0;  // notes joined into the next one, which sounds from their onset
+    int thumbs = 0;       // low notes on beats and eighths made louder (slap thumbs)
+    int pops = 0;         // notes made louder by 10 or more and short (slap pops)
 };
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);

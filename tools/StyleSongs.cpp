@@ -142,6 +142,9 @@ void FolkStrum(Builder& b, Rng& r, int bars)
 
 void WalkingBass(Builder& b, Rng& r, int bars)
 {
+    // Bars in turn: a two-feel bar closing on a falling legato step and a ghosted skip into the
+    // next root; a bar that slides down a fifth and ends its phrase on a held note before a
+    // rest; a bar that starts the next phrase on the bar line and slides up a minor third.
     static constexpr int kRoots[] = {43, 36, 41, 38};  // G C F D
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
@@ -151,29 +154,51 @@ void WalkingBass(Builder& b, Rng& r, int bars)
         }
         const int root = kRoots[bar % 4];
         const int nextRoot = kRoots[(bar + 1) % 4];
-        const int third = root + (r.chance(50) ? 3 : 4);
-        b.add(t0, root, r.range(96, 106), 440);
-        b.add(t0 + kBeat, r.chance(50) ? third : root + 2, r.range(82, 94), 440);
-        b.add(t0 + 2 * kBeat, root + 7, r.range(86, 96), 440);
-        b.add(t0 + 3 * kBeat, nextRoot + (r.chance(50) ? 1 : -1), r.range(80, 92), 440);
+        switch (bar % 3) {
+        case 0:
+            b.add(t0, root, r.range(96, 106), 900);
+            b.add(t0 + 2 * kBeat, root + 7, r.range(86, 96), 460);
+            b.add(t0 + 3 * kBeat, root + 3, r.range(84, 94), 220);
+            b.add(t0 + 3 * kBeat + 240, nextRoot + 2, r.range(28, 34), 80);  // ghost
+            b.add(t0 + 3 * kBeat + 360, nextRoot + 1, r.range(80, 90), 110);
+            break;
+        case 1:
+            b.add(t0, root, r.range(96, 106), 460);
+            b.add(t0 + kBeat, root - 5, r.range(84, 94), 920);
+            break;
+        default:
+            b.add(t0, root, r.range(96, 106), 440);
+            b.add(t0 + kBeat, root + 4, r.range(82, 94), 460);
+            b.add(t0 + 2 * kBeat, root + 7, r.range(86, 96), 440);
+            b.add(t0 + 3 * kBeat, nextRoot + (r.chance(50) ? 1 : -1), r.range(80, 92), 440);
+            break;
+        }
     }
 }
 
 void FunkBass(Builder& b, Rng& r, int bars)
 {
+    // Sixteenths: roots on beats 1 and 3, octave pops on the off-beat eighths, ghosts between,
+    // a hammer-on or pull-off late in each bar.
     constexpr int root = 40;
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        int lastKey = 0;
         for (int s = 0; s < 16; ++s) {
             const std::uint32_t t = t0 + 120u * std::uint32_t(s);
             if (s == 0 || s == 8) {
                 b.add(t, root, r.range(108, 118), 100);
             } else if (s % 4 == 2) {
                 if (r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
+            } else if (s == 13) {  // hammered up or pulled off a tone, then a semitone
+                static constexpr int kSteps[] = {2, -2, 1, -1};
+                b.add(t, lastKey + kSteps[bar % 4], r.range(84, 96), 100);
             } else if (s % 2 == 1) {
-                if (r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);  // ghost
-            } else if (r.chance(50)) {
-                b.add(t, root + (r.chance(50) ? 3 : 5), r.range(88, 100), 100);
+                // ghosts, and a rest ahead of the hammer figure
+                if (s != 11 && r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);
+            } else if (s == 12 || r.chance(50)) {
+                lastKey = root + (r.chance(50) ? 3 : 5);
+                b.add(t, lastKey, r.range(88, 100), 100);
             }
         }
     }

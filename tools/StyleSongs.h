@@ -15,7 +15,7 @@ enum class Style {
     RockRhythm,   // palm-muted power-chord eighths, accented downbeats
     RockSolo,     // pentatonic runs, grace pairs, bend figures, held notes before rests, a tied ending
     FolkStrum,    // six-note open chords strummed down and up
-    WalkingBass,  // crotchet lines of chord tones and chromatic approaches, a tied ending
+    WalkingBass,  // crotchet lines with legato steps, a ghosted skip, a phrase rest, a tied ending
     FunkBass,     // sixteenths with ghost notes and octave pops
     StringPads,   // three- and four-note chords held over bars, a legato top line tied at the end
     HornStabs,    // short loud off-beat chords, long notes ending phrases, a tied ending

@@ -1,4 +1,263 @@
-// Fixtures of the family rows, on the static engine.
-#include "rules/RuleFamilies.h"
+// Fixtures of the bass rows on the static engine: a phrase is converted by a bass script whose
+// reserve rows are emptied (so the family rows' plans reach the commits unchanged), and the
+// expression lines are checked against values computed here from the formulas (120 bpm, G 240,
+// ms(x) = trunc(x * 120 * 8 / 1000)).
+#include "rules/RuleScriptWriter.h"
+
+#include "song/VoiceTables.h"
+
+#include "base/Cp932.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticCreExpMgr.h"
+#include "rules/CArticRul.h"
+#include "rules/CArticRulProc.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticErr.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kG = 240;
+int ms(int x) { return x * 120 * 8 / 1000; }
+
+struct LoadingProc : CArticRulProc {
+    CArticLoadMgr* mgr = nullptr;
+    std::vector<std::string> text;
+    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
+    {
+        text.push_back(std::string(line));
+        CExString copy(line);
+        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
+    }
+    void StepProgress(int) override {}
+};
+
+// The script's lines with every reserve set reduced to "#prob:0".
+qv::StringList familyOnly(const char* name)
+{
+    std::set<int> reserve;
+    for (const RuleSetPlan& s : ruleScriptPlan(name).sets)
+        if (s.reserve) reserve.insert(s.no);
+    qv::StringList lines;
+    bool skipping = false;
+    for (const QByteArray& l : ruleScriptText(name).split('\n')) {
+        if (l.startsWith("#set:")) {
+            skipping = reserve.count(l.mid(5).toInt()) > 0;
+            lines.AddTail(l.toStdString());
+            if (skipping) lines.AddTail("#prob:0");
+            continue;
+        }
+        if (skipping && l.startsWith('#')) continue;
+        lines.AddTail(l.toStdString());
+    }
+    return lines;
+}
+
+struct Note {
+    std::int64_t t, d;
+    int key, velo;
+};
+
+// The expression lines of the script's family rows on the notes (one part, 4/4, 120 bpm), with
+// every event written as "n<index>" (the index into notes).
+std::vector<std::string> convert(const char* script, const std::vector<Note>& notes)
+{
+    qvtest::WrkModelBuilder model;
+    model.TimeSig(0, 4, 4);
+    model.Tempo(0, 500000);
+    CArticWrkTrk* trk = model.AddTrk(1, 1, 0);
+    std::vector<CArticWrkEvnt*> events;
+    for (const Note& n : notes)
+        events.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo)));
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    loader.SetGrpTime(kG);
+    EXPECT_EQ(loader.LoadRul(0, familyOnly(script)), 0) << script;
+    CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
+    LoadingProc proc;
+    proc.mgr = &loader;
+    loop.SetProcDialog(&proc);
+    EXPECT_EQ(loop.Create(), 0) << script;
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << script;
+    // Event numbers follow the order the notes were added in.
+    std::vector<std::string> out;
+    static const std::regex ref(R"(:w(\d+))");
+    std::vector<std::uint32_t> numbers;
+    for (CArticWrkEvnt* e : events) numbers.push_back(e->GetEvntNo());
+    for (const std::string& l : proc.text) {
+        std::string s;
+        auto it = std::sregex_iterator(l.begin(), l.end(), ref);
+        std::size_t last = 0;
+        for (; it != std::sregex_iterator(); ++it) {
+            const std::uint32_t no = std::uint32_t(std::stoul((*it)[1]));
+            const auto at = std::find(numbers.begin(), numbers.end(), no);
+            s += l.substr(last, std::size_t(it->position()) - last) + "n" + std::to_string(at - numbers.begin());
+            last = std::size_t(it->position() + it->length());
+        }
+        out.push_back(s + l.substr(last));
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+int countOf(const std::vector<std::string>& lines, const std::string& cls)
+{
+    // cls alone, or a line's opening text up to its targets.
+    const std::string head = cls.find('(') == std::string::npos ? cls + "(" : cls;
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; }));
+}
+std::string n(int v) { return std::to_string(v); }
+
+struct BassRows : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        initDrumInformation();
+        initVoiceTable();
+    }
+    void SetUp() override
+    {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+    }
+    void TearDown() override { CArticErr::Delete(); }
+};
+
+} // namespace
+
+// A phrase start on the bar line slides in from 500 cents below over ms(90) (ms(120) when longer
+// than 2G); off the bar line, shorter than G or after too short a rest it does not.
+TEST_F(BassRows, SlideIntoAPhraseStartOnTheBarLine)
+{
+    struct Case {
+        std::int64_t at, dur;
+        std::int64_t restBefore;  // from the end of an earlier note
+        int len;                  // slide length, 0 for none
+    } cases[] = {
+        {1920, 400, 960, ms(90)},   // downbeat, G..2G
+        {1920, 600, 960, ms(120)},  // longer than 2G
+        {1920, kG - 1, 960, 0},     // shorter than G
+        {2400, 400, 960, 0},        // on a beat, not the bar line
+        {1920, 400, kG - 1, 0},     // the rest before is no phrase break
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("at " + n(int(c.at)) + " dur " + n(int(c.dur)) + " rest " + n(int(c.restBefore)));
+        const std::vector<std::string> lines =
+            convert("18", {{c.at - c.restBefore - 200, 200, 36, 90}, {c.at, c.dur, 40, 100}, {c.at + c.dur + 40, 200, 40, 90}});
+        const std::string slide = "CArticExpPitchSlide2(1{n1},5,0," + n(c.len) + ",-500,0,-3,1)";
+        EXPECT_EQ(has(lines, slide), c.len > 0);
+        if (c.len == 0) {
+            EXPECT_EQ(countOf(lines, "CArticExpPitchSlide2"), 0);
+        }
+    }
+}
+
+// The last note before a rest of 2G slides off over its last ms(250), never its first half: an
+// octave on the pick bass, 500 cents on the others; one tick less of rest, none.
+TEST_F(BassRows, SlideOffBeforeARestOfTwoG)
+{
+    struct Case {
+        const char* script;
+        std::int64_t dur, rest;
+        int depth;  // 0 for none
+    } cases[] = {
+        {"18", 600, 2 * kG, -500},
+        {"19", 600, 2 * kG, -1200},
+        {"18", 300, 2 * kG, -500},  // ms(250) would reach past half of the note
+        {"18", 600, 2 * kG - 1, 0},
+        {"18", kG - 1, 2 * kG, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.dur)) + " rest " + n(int(c.rest)));
+        // On a beat, after a touching note: no slide in.
+        const std::vector<std::string> lines =
+            convert(c.script, {{1920, 460, 43, 90}, {2400, c.dur, 43, 90}, {2400 + c.dur + c.rest, 200, 36, 90}});
+        const int from = std::clamp(int(c.dur) - ms(250), int(c.dur) / 2, int(c.dur) - 2);
+        const std::string slide =
+            "CArticExpPitchSlide2(1{n1},5," + n(from) + "," + n(int(c.dur)) + ",0," + n(c.depth) + ",3,1)";
+        EXPECT_EQ(has(lines, slide), c.depth != 0);
+        // The first note, a phrase start on the bar line, slides in; the second never slides but here.
+        EXPECT_EQ(countOf(lines, "CArticExpPitchSlide2(1{n1}"), c.depth != 0 ? 1 : 0);
+    }
+}
+
+// Two touching Line notes a fourth apart join by a stepped slide (keep the second, ms(80) at most
+// a third of the first); the fretless glides instead, in steps of 10 ticks. A wider rest, a step
+// the rows do not take or too short a first note leave the pair alone.
+TEST_F(BassRows, LegatoSlideOfAFourth)
+{
+    struct Case {
+        const char* script;
+        std::int64_t dur;
+        int rest, step;
+        std::string line;  // empty for none
+    } cases[] = {
+        {"18", 470, 10, -5, "CArticExpPitchGtrSlide(2{n0,n1},3," + n(-ms(80)) + ",0,3,-3,1)"},
+        {"18", 470, kG / 8, -5, "CArticExpPitchGtrSlide(2{n0,n1},3," + n(-ms(80)) + ",0,3,-3,1)"},
+        {"20", 470, 10, -5, "CArticExpPitchGtrBend(2{n0,n1},3," + n(-(ms(80) / 10 * 10)) + ",0,3,-3,10)"},
+        {"18", 470, kG / 8 + 1, -5, ""},
+        {"18", 470, 10, -6, ""},
+        {"18", ms(200) - 1, 10, -5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.dur)) + " rest " + n(c.rest) + " step " + n(c.step));
+        const std::int64_t second = 2400 + c.dur + c.rest;
+        const std::vector<std::string> lines = convert(c.script, {{2400, c.dur, 45, 90}, {second, 400, 45 + c.step, 90}});
+        if (c.line.empty()) {
+            EXPECT_EQ(countOf(lines, "CArticExpPitchGtrSlide") + countOf(lines, "CArticExpPitchGtrBend"), 0);
+        } else {
+            EXPECT_TRUE(has(lines, c.line));
+        }
+    }
+}
+
+// Slap: a thumb on the bar line and the pop an octave above a sixteenth later. The thumb is
+// accented (+6 for the bar line, +6 as the root) and held to the pop less 10 ticks; the pop gets
+// +12 and a gate of at most G/2. The normal electric bass only holds the thumb.
+TEST_F(BassRows, SlapThumbAndPop)
+{
+    const std::vector<Note> pair = {{1920, 100, 40, 100}, {2040, 200, 52, 90}};
+    const std::vector<std::string> slap = convert("18_1", pair);
+    EXPECT_TRUE(has(slap, "CArticExpDurAbs(1{n0}," + n(120 - 10) + ")"));
+    EXPECT_TRUE(has(slap, "CArticExpStresVeloNoteAbs(1{n0}," + n(100 + 6 + 6) + ")"));
+    EXPECT_TRUE(has(slap, "CArticExpDurAbs(1{n1}," + n(kG / 2) + ")"));
+    EXPECT_TRUE(has(slap, "CArticExpStresVeloNoteAbs(1{n1}," + n(90 + 12) + ")"));
+
+    const std::vector<std::string> normal = convert("18", pair);
+    EXPECT_TRUE(has(normal, "CArticExpDurAbs(1{n0}," + n(120 - 10) + ")"));
+    EXPECT_TRUE(has(normal, "CArticExpStresVeloNoteAbs(1{n0}," + n(100 + 6) + ")"));
+    EXPECT_FALSE(has(normal, "CArticExpStresVeloNoteAbs(1{n1}," + n(90 + 12) + ")"));
+}
+
+// A quiet short note between louder neighbours becomes a ghost (gate 25, velocity at most 30);
+// one velocity step louder, or a neighbour less than 20 louder, it stays as it is.
+TEST_F(BassRows, GhostNotesBetweenLouderNeighbours)
+{
+    struct Case {
+        int velo, neighbour;
+        int ghostVelo;  // 0 for none
+    } cases[] = {{34, 100, 28}, {40, 100, 28}, {45, 100, 30}, {46, 100, 0}, {40, 59, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("velo " + n(c.velo) + " neighbours " + n(c.neighbour));
+        const std::vector<std::string> lines =
+            convert("18", {{1920, 100, 40, c.neighbour}, {2040, 40, 47, c.velo}, {2160, 100, 43, c.neighbour}});
+        EXPECT_EQ(has(lines, "CArticExpDurAbs(1{n1},25)"), c.ghostVelo > 0);
+        if (c.ghostVelo > 0) {
+            EXPECT_TRUE(has(lines, "CArticExpStresVeloNoteAbs(1{n1}," + n(c.ghostVelo) + ")"));
+        }
+    }
+}

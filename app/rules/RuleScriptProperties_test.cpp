@@ -311,6 +311,18 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              Note(b, 480, 64, 40, 480);
              Note(a, 0, 64, 90, 960);
          }, &ArticulationCounts::deleted, 1},
+        {"legato join: the second note moved back over the first", [](auto& b, auto& a) {
+             Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400);
+             Note(a, 960, 40, 90, 880);
+         }, &ArticulationCounts::legatoJoins, 1},
+        {"slap: a pop over a louder thumb", [](auto& b, auto& a) {
+             Note(b, 960, 40, 100, 100), Note(b, 1080, 52, 90, 200);
+             Note(a, 960, 40, 112, 110), Note(a, 1080, 52, 102, 120);
+         }, &ArticulationCounts::thumbs, 1},
+        {"a louder low note without pops is no thumb", [](auto& b, auto& a) {
+             Note(b, 960, 40, 100, 400);
+             Note(a, 960, 40, 106, 400);
+         }, &ArticulationCounts::thumbs, 0},
         {"dead note added", [](auto& b, auto& a) {
              Note(b, 480, 45, 100, 240);
              Note(a, 480, 45, 100, 240);
@@ -323,6 +335,31 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
         const ArticulationCounts counts = articulationReport(readChannel(RawSong(before), 0), readChannel(RawSong(after), 0));
         EXPECT_EQ(counts.*(c.count), c.expected) << c.name << "\n" << formatReport(counts);
     }
+}
+
+// Basses: a converted walking line slides and joins legato with few ghosts; a funk line gets its
+// ghosts, and on a slap voice thumbs and pops that the normal electric bass does not play.
+TEST_F(Harness, BassReportsShowTheirArticulations)
+{
+    const RuleFileList files;
+    const auto report = [&](const char* script, Style style) {
+        const StyleSong song = makeStyleSong(style, kSongSeed);
+        const ChannelRequest request{song.channel, CaseOf(script).voiceRow, kGrouping};
+        const ConversionOutcome out = convertOnce(song.smf, request, *files.Find(script), kEngineSeed);
+        EXPECT_EQ(out.result, 1) << script;
+        return articulationReport(readChannel(song.smf, song.channel), readChannel(out.song, song.channel));
+    };
+    const ArticulationCounts walking = report("18", Style::WalkingBass);
+    EXPECT_GE(walking.slides, 2) << formatReport(walking);
+    EXPECT_GE(walking.legatoJoins, 2) << formatReport(walking);
+    EXPECT_LE(walking.ghostNotes * 10, walking.notesBefore) << formatReport(walking);
+    const ArticulationCounts slap = report("18_1", Style::FunkBass);
+    EXPECT_GE(slap.ghostNotes * 5, slap.notesBefore) << formatReport(slap);
+    EXPECT_GE(slap.thumbs, 2) << formatReport(slap);
+    EXPECT_GE(slap.pops, 2) << formatReport(slap);
+    const ArticulationCounts normal = report("18", Style::FunkBass);
+    EXPECT_EQ(normal.ghostNotes, slap.ghostNotes) << formatReport(normal);
+    EXPECT_EQ(normal.pops + normal.thumbs, 0) << formatReport(normal);
 }
 
 // ---- Property predicates on hand-made faults -----------------------------------------------------
@@ -362,6 +399,13 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
              Note(a, 0, 60, 90, fault ? 400 : 880);
          }},
+        {"RPN 0/0 left selected ahead of a data entry of the source", rangeSetUp, [](auto& b, auto& a, bool fault) {
+             // With no selection and no data entry in the source, leaving RPN 0/0 selected is harmless.
+             Note(b, 0, 40, 90, 400), Note(a, 0, 40, 90, 400);
+             a.push_back({0, {0xB0, 101, 0}}), a.push_back({0, {0xB0, 100, 0}}), a.push_back({0, {0xB0, 6, 12}});
+             Bend(a, 100, -683), Bend(a, 200, 0);
+             if (fault) b.push_back({960, {0xB0, 6, 64}}), a.push_back({960, {0xB0, 6, 64}});
+         }},
         {"a melody note moved by 20 ticks", timing, [](auto& b, auto& a, bool fault) {
              Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
              Note(a, 0, 60, 90, 400), Note(a, fault ? 500 : 486, 64, 90, 380);
@@ -391,6 +435,11 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              // The next phrase's own swell, starting a few ticks ahead of it, is no fault.
              a.push_back({1915, {0xB0, 11, 60}});
              a.push_back({2300, {0xB0, 11, 127}});
+         }},
+        {"a bass note added on a key the line does not play", [](const ConvertedChannel& c) { return addedNotesNearLine(c, 10); },
+         [](auto& b, auto& a, bool fault) {
+             for (int i = 0; i < 10; ++i) Note(b, 480 * std::uint32_t(i), 40, 90, 400), Note(a, 480 * std::uint32_t(i), 40, 90, 400);
+             Note(a, 1200, fault ? 41 : 52, 30, 40);  // between two E1s: F1 is foreign, E2 is their octave
          }},
         {"vibrato at 2 Hz", contourSanity, [](auto& b, auto& a, bool fault) {
              Note(b, 0, 69, 90, 3840);
@@ -623,6 +672,9 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
         // Choir and pop vocal keep their own rates on every style song.
         if (const VoiceTableEntry* e = voiceTableEntry(sc.voiceRow); e && (e->voiceType == 14 || e->voiceType == 18))
             for (const std::string& v : vocalRates(channel)) found[Property::FamilyRates].push_back(where + v);
+        // Basses add few notes, each on a key of the line around it; they count under note accounting.
+        if (sc.family == RuleFamily::Bass)
+            for (const std::string& v : addedNotesNearLine(channel, 10)) found[Property::NoteAccounting].push_back(where + v);
         RecordProperty(std::string(styleName(style)), formatReport(articulationReport(before, after)));
     }
 

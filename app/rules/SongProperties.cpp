@@ -225,11 +225,15 @@ Violations rangeSetUp(const ConvertedChannel& c)
         if (!set) v.push_back(Text(At(n), ": bent without the pitch-bend range set up before it"));
         const std::pair<int, int> source = RpnSelectionAt(c.before, n.on);
         const std::pair<int, int> now = RpnSelectionAt(a, n.on);
-        // With no selection in the source there is none to put back: the range set-up leaves RPN
-        // 0/0 selected, as it writes no restore then.
-        const bool noneBefore = source == std::pair<int, int>{-1, -1};
-        const bool nullBefore = source == std::pair<int, int>{127, 127};
-        const bool back = noneBefore || (nullBefore ? (now == std::pair<int, int>{-1, -1} || now == source) : now == source);
+        const bool nullBefore = source == std::pair<int, int>{-1, -1} || source == std::pair<int, int>{127, 127};
+        // A source that never selects a parameter nor enters data leaves nothing to give back: the
+        // range set-up restores only a selection it finds, and RPN 0/0 left selected changes nothing.
+        const bool noDataEntry = std::none_of(c.before.controls.begin(), c.before.controls.end(), [](const PartControl& e) {
+            return e.controller == 6 || e.controller == 38 || e.controller == 96 || e.controller == 97;
+        });
+        const bool nothingToRestore = source == std::pair<int, int>{-1, -1} && noDataEntry;
+        const bool back = nothingToRestore ||
+                          (nullBefore ? (now == std::pair<int, int>{-1, -1} || now == std::pair<int, int>{127, 127}) : now == source);
         if (set && !back)
             v.push_back(Text(At(n), ": RPN ", now.first, "/", now.second, " still selected at the note start"));
     }
@@ -526,5 +530,27 @@ Violations hornRates(const ConvertedChannel& c)
                 break;
             }
     }
+    return v;
+}
+
+Violations addedNotesNearLine(const ConvertedChannel& c, int maxPercent)
+{
+    Violations v;
+    const NoteMatch m = matchNotes(c.before, c.after);
+    const auto& src = c.before.notes;
+    int added = 0;
+    for (std::size_t i = 0; i < c.after.notes.size(); ++i) {
+        if (m.afterToBefore[i] >= 0) continue;
+        ++added;
+        const PartNote& n = c.after.notes[i];
+        // The source notes sounding around the added one: the last before it and the first after.
+        const auto next = std::lower_bound(src.begin(), src.end(), n.on, [](const PartNote& s, std::uint32_t on) { return s.on < on; });
+        bool near = false;
+        for (auto it : {next, next == src.begin() ? src.end() : std::prev(next)})
+            if (it != src.end() && (int(it->key) - int(n.key)) % 12 == 0) near = true;
+        if (!near) v.push_back(Text(At(n), ": added on a key no neighbouring note of the line plays"));
+    }
+    if (added * 100 > maxPercent * int(src.size()))
+        v.push_back(Text(added, " notes added to ", src.size(), ": more than ", maxPercent, " %"));
     return v;
 }

@@ -52,3 +52,6 @@ Violations timing(const ConvertedChannel& c);
 Violations velocity(const ConvertedChannel& c);
 Violations controllers(const ConvertedChannel& c);
 Violations contourSanity(const ConvertedChannel& c);
+// Added notes: at most maxPercent of the source's notes, each on the key (or an octave of it) of
+// the source note just before or just after it.
+Violations addedNotesNearLine(const ConvertedChannel& c, int maxPercent);
