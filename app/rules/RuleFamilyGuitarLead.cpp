@@ -439,6 +439,8 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
         if (r.k[2] >= 0) require(w, bitOf(w, "_thisEvnt", 7, kUpper), r.k[2]);
         requireDurBand(w, r.k[0], r.k[1]);
         if (v.topOnly) requireTop(w, "_thisEvnt");
+        // A note whose pitch a start curve or a join already moves keeps that curve alone.
+        requireFree(w, "_thisEvnt", kCurveStart);
         requireFree(w, "_thisEvnt", kCurveEnd);
         requireFree(w, "_thisEvnt", kVibrato);
         const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});

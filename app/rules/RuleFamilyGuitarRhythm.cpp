@@ -381,7 +381,8 @@ ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
     if (info.variant == "hot") t.add(hotAttackGroup(kind));
     if (info.name == "01_2") t.add(picadoGroup());
     if (info.name == "01_3" || info.name == "01_4") t.add(restStrokeGroup());
+    // Strummed chords already end together; aligning their ends again would run a member into
+    // the next chord's note of its key.
     t.add(lengthGroup());
-    t.add(releaseAlignGroup(info));
     return t;
 }
