@@ -439,8 +439,6 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
         if (r.k[2] >= 0) require(w, bitOf(w, "_thisEvnt", 7, kUpper), r.k[2]);
         requireDurBand(w, r.k[0], r.k[1]);
         if (v.topOnly) requireTop(w, "_thisEvnt");
-        // A note whose pitch a start curve or a join already moves keeps that curve alone.
-        requireFree(w, "_thisEvnt", kCurveStart);
         requireFree(w, "_thisEvnt", kCurveEnd);
         requireFree(w, "_thisEvnt", kVibrato);
         const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});
@@ -575,7 +573,7 @@ ScriptTemplate guitarLeadRows(const ScriptInfo& info)
     return t;
 }
 
-SetGroup vibratoFileGroup(const ScriptInfo& info)
+SetGroup guitarLead::familyVibratoRows(const ScriptInfo& info)
 {
     Vibrato v;
     if (info.compact || !familyVibrato(info, &v, kRandMag)) return {};
@@ -583,4 +581,11 @@ SetGroup vibratoFileGroup(const ScriptInfo& info)
         return vibratoGroup(v, guitarLead::scriptTables(info).vibratoBands);
     // Two length bands from the family's shortest note.
     return vibratoGroup(v, {{v.minG8, v.minG8 * 2, -1}, {v.minG8 * 2, 0, -1}});
+}
+
+SetGroup vibratoFileGroup(const ScriptInfo& info)
+{
+    // Other families' pitch rows do not yet leave the vibrato's notes alone: guitars only for now.
+    if (info.voiceType < 0 || info.voiceType > 8) return {};
+    return guitarLead::familyVibratoRows(info);
 }

@@ -343,7 +343,7 @@ TEST_F(GuitarLead, EachFamilysVibratoPastesItsDepth)
         SCOPED_TRACE(c.displayName);
         ScriptInfo info = Guitar("plain", c.voiceType);
         info.displayName = c.displayName;
-        const SetGroup g = vibratoFileGroup(info);
+        const SetGroup g = guitarLead::familyVibratoRows(info);
         ASSERT_FALSE(g.rows.empty());
         EXPECT_EQ(g.rows.front().name, QByteArray(c.name));
         ScriptTemplate t;

@@ -96,7 +96,6 @@ SetGroup scoopGroup(const ScriptInfo& info)
     g.title = "scoops into notes";
     const int type = info.voiceType;
     const bool pop = info.displayName.contains("PopHorns");
-    const bool adlib = info.displayName.contains("Adlib");
     struct Band {
         const char* reg;
         int lo, hi;
@@ -128,8 +127,6 @@ SetGroup scoopGroup(const ScriptInfo& info)
         add("StartSlide", 1, any, velo, 5, -150, 70, -4, 0);
     } else if (type == 17 && !hot(info)) {
         for (const Band& b : {mid, high}) add("StartSlide", 0, b, 1, 0, -120, 60, -4, 0);
-    } else if ((type == 14 && adlib) || type == 18) {
-        for (const Band& b : {mid, high}) add("vibGlissMono", 2, b, 1, 0, -80, 80, -4, 0);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
         const auto& k = r.k;

@@ -418,7 +418,8 @@ ScriptTemplate stringRows(const ScriptInfo& info)
 SetGroup releaseAlignGroup(const ScriptInfo& info)
 {
     SetGroup g;
-    const bool serves = info.voiceType >= 0 && info.voiceType <= 18 && !info.compact;
+    // Strings only for now: the other families' songs have no chord whose ends differ so little.
+    const bool serves = info.voiceType == 13 && !info.compact;
     if (!serves) return g;
     g.title = "chord release alignment";
     g.emits = false;

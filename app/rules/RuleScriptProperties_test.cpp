@@ -60,10 +60,6 @@ const std::vector<ExpectedFailure> kExpectedToFail = {
     {Property::FamilyRates, "01_1"},
     // Lead and rhythm rows together: one solo note is bent before its range is set up.
     {Property::RangeSetUp, "07 8_0_14 8_4_13"},
-    // The Adlib choir's glides and its melisma scoop overlap on held chords.
-    {Property::ContourSanity, "55_2"},
-    // The scat scoop and the fall or melisma curves of one note put two bends 8 ticks apart.
-    {Property::PitchBendHygiene, "L96_01 L96_02 L96_03 L96_04 L96_05 L96_06 L96_07 L96_08 L96_09 L96_10 L96_11 L96_12"},
 };
 
 // The families whose solo-guitar rates are checked.
