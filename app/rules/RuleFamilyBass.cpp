@@ -49,11 +49,6 @@ void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> 
     w.breakIfZero(none);
 }
 
-void claim(UnitWriter& w, const QByteArray& e, int bit)
-{
-    w.func("CArticSrchPutNoteInfoBit( " + e + ", 9, " + num(bit) + ", 1)");
-}
-
 QByteArray slot(UnitWriter& w, const QByteArray& e, int n)
 {
     const QByteArray v = w.outVal();

@@ -29,25 +29,6 @@ bool isPopVocal(const ScriptInfo& info) { return info.voiceType == 18; }
 
 // ---- Step writers ------------------------------------------------------------------------------
 
-QByteArray slotOf(UnitWriter& w, const QByteArray& evnt, int slot)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfo( " + evnt + ", " + num(slot) + ", &" + v + ")");
-    return v;
-}
-
-QByteArray bitOf(UnitWriter& w, const QByteArray& evnt, int slot, int bit)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + evnt + ", " + num(slot) + ", " + num(bit) + ", &" + v + ")");
-    return v;
-}
-
-void claim(UnitWriter& w, const QByteArray& evnt, int bit)
-{
-    w.func("CArticSrchPutNoteInfoBit( " + evnt + ", 9, " + num(bit) + ", 1)");
-}
-
 // Stops the set unless the note heads its chord (a Line note): controller and pitch-bend lines
 // act on the whole channel, once per chord.
 void requireLine(UnitWriter& w)
@@ -65,7 +46,7 @@ void requireClear(UnitWriter& w, const QByteArray& evnt, int bit)
 }
 
 // Stops unless a <= b.
-void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+void requireNotAbove(UnitWriter& w, const QByteArray& a, const QByteArray& b)
 {
     w.breakIfZero(w.val("1 - " + more(w, a, b)));
 }
@@ -173,7 +154,7 @@ SetGroup legatoGroup()
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
-        requireAtMost(w, gap, w.val(grp + " / 4"));
+        requireNotAbove(w, gap, w.val(grp + " / 4"));
         const QByteArray overlap = w.call1("MsToTicks", {"30"});
         w.breakIfZero(more(w, gap, w.val("0 - " + operand(overlap))));
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
@@ -270,8 +251,8 @@ SetGroup melismaMarkGroup()
     g.rows.push_back(row("MelismaMark", {}));
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
         const QByteArray grp = safeGrp(w);
-        requireAtMost(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
-        requireAtMost(w, slotOf(w, "_thisEvnt", 4), w.val(grp + " / 8"));
+        requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
+        requireNotAbove(w, slotOf(w, "_thisEvnt", 4), w.val(grp + " / 8"));
         requireLine(w);
         claim(w, nextLine(w), kMelismaNext);
         w.prob("0");
@@ -318,7 +299,7 @@ SetGroup melismaScoopGroup()
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
         w.breakIfZero(bitOf(w, "_thisEvnt", 9, kMelismaNext));
         const QByteArray grp = safeGrp(w);
-        requireAtMost(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
+        requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
         requireLine(w);
         const QByteArray first = prevLine(w);
         requireClear(w, first, kMelismaNext);
@@ -353,7 +334,7 @@ SetGroup glideGroup()
         w.breakIfZero(more(w, signedStep, "0"));
         w.breakIfZero(more(w, "3", signedStep));
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        requireAtMost(w, gap, w.call1("MsToTicks", {"30"}));
+        requireNotAbove(w, gap, w.call1("MsToTicks", {"30"}));
         w.breakIfZero(more(w, w.val(gap + " + 1"), "0"));
         requireDurAtLeastG(w, slotOf(w, "_thisEvnt", 6), 8);
         requireLine(w);
@@ -471,8 +452,8 @@ SetGroup slurPbGroup()
         requireClear(w, "_thisEvnt", 14);
         const QByteArray prev = prevLine(w);
         const QByteArray grp = safeGrp(w);
-        requireAtMost(w, w.val("_thisEvnt.Time - " + prev + ".Time"), grp);
-        requireAtMost(w, w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur"), w.val(grp + " / 8"));
+        requireNotAbove(w, w.val("_thisEvnt.Time - " + prev + ".Time"), grp);
+        requireNotAbove(w, w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur"), w.val(grp + " / 8"));
         const QByteArray step = w.val("(_thisEvnt.Key - " + prev + ".Key) * " + num(r.k[0]));
         w.breakIfZero(more(w, step, "0"));
         w.breakIfZero(more(w, "3", step));

@@ -1,4 +1,5 @@
 #include "rules/RuleFamilyGuitarLead.h"
+#include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleTemplateSteps.h"
@@ -12,47 +13,6 @@ using namespace ruleLayer;
 
 // ---- Step writers of the lead rows -------------------------------------------------------------
 
-// Slot k of event e.
-QByteArray slotOf(UnitWriter& w, const QByteArray& e, int k)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfo( " + e + ", " + num(k) + ", &" + v + ")");
-    return v;
-}
-
-// Bit b of slot k of event e.
-QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + e + ", " + num(k) + ", " + num(b) + ", &" + v + ")");
-    return v;
-}
-
-// Stops the set when event e holds claim bit b.
-void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.val("1 - " + bitOf(w, e, 9, b))); }
-
-// Stops the set unless the chord of event e (slot 7) has `size` members.
-void requireChordSize(UnitWriter& w, const QByteArray& e, int size)
-{
-    const QByteArray context = slotOf(w, e, 7);
-    const QByteArray members = w.outVal();
-    w.func("CArticSrchRem( " + context + ", 16, &" + members + ")");
-    require(w, members, size);
-}
-
-// Stops the set unless event e is the top note of its chord (rank 0).
-void requireTop(UnitWriter& w, const QByteArray& e)
-{
-    const QByteArray context = slotOf(w, e, 7);
-    const QByteArray high = w.outVal(), rank = w.outVal();
-    w.func("CArticSrchInt( " + w.val(context + " / 16") + ", &" + high + ")");
-    w.func("CArticSrchRem( " + high + ", 16, &" + rank + ")");
-    require(w, rank, 0);
-}
-
-// Stops the set unless a <= b.
-void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.breakIfZero(more(w, w.val(operand(b) + " + 1"), a)); }
-
 // 1.0 when a equals b.
 QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b)
 {
@@ -60,9 +20,6 @@ QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b)
     w.func("CArticSrchValCmp( " + a + ", " + b + ", 0, &" + out + ")");
     return out;
 }
-
-// Sets claim bit b of event e (reached only by a firing set).
-void claim(UnitWriter& w, const QByteArray& e, int b) { w.func("CArticSrchPutNoteInfoBit( " + e + ", 9, " + num(b) + ", 1)"); }
 
 // The previous Line note, whose next Line note this note is: its chord head among the notes
 // starting more than 20 ms earlier. Stops the set when there is none.
@@ -107,25 +64,10 @@ QByteArray nextLine(UnitWriter& w)
     return next;
 }
 
-// The grouping time divided by d, at least 1.
-QByteArray grpPart(UnitWriter& w, int num_, int den)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchInt( " + w.val(operand(safeGrp(w)) + " * " + num(num_) + " / " + num(den)) + ", &" + v + ")");
-    return v;
-}
-
 bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
 bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
 bool isJazz(const ScriptInfo& s) { return s.voiceType == 6; }
 bool isOverdrive(const ScriptInfo& s) { return s.voiceType == 4 || s.voiceType == 5; }
-
-// Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
-void requireDurBand(UnitWriter& w, int lo8, int hi8)
-{
-    w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grpPart(w, lo8, 8) + " - 1")));
-    if (hi8 > 0) w.breakIfZero(more(w, grpPart(w, hi8, 8), "_thisEvnt.Dur"));
-}
 
 // ---- Hammer-ons and pull-offs --------------------------------------------------------------------
 
@@ -405,122 +347,8 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
     return g;
 }
 
-// ---- Phrase-file vibrato ---------------------------------------------------------------------------
-
-// What a family's vibrato pastes: the file (at 20 cents and bend range 2, or the guitar's own
-// depth), the value scale, the onset delay and the attack, the shortest note (in G and in ms).
-struct Vibrato {
-    const char* name;
-    const char* file;
-    int mag;          // percent of the file's depth
-    int minG8;        // shortest note, eighths of G
-    int minMs;        // and in ms
-    int delayMs;
-    int attackMs;
-    int attackPct;    // > 0: the attack is this percent of the note instead (100: half the note below 80 bpm)
-    bool topOnly;     // the top note of a chord or a single note
-    int randMag;
-    int slowPct = 100;  // the file's time scale beyond the tempo's, percent (above 100: slower)
-};
-
-// Rows by length band (eighths of G, hi 0: no bound) and register (-1 any, 0 below 60, 1 from 60).
-SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& rows)
-{
-    SetGroup g;
-    g.title = QByteArray("phrase-file vibrato \"") + v.file + "\" by length and register";
-    for (const auto& [lo, hi, reg] : rows) {
-        SetRow r{v.name, {std::max(lo, v.minG8), hi, reg}, {}};
-        r.trigger.key = reg == 0 ? 52 : 69;
-        r.trigger.dur = std::max(lo, v.minG8) * 480 / 8 + 10;
-        r.trigger.dur = std::max(r.trigger.dur, v.minMs + 10);
-        g.rows.push_back(r);
-    }
-    g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        if (r.k[2] >= 0) require(w, bitOf(w, "_thisEvnt", 7, kUpper), r.k[2]);
-        requireDurBand(w, r.k[0], r.k[1]);
-        if (v.topOnly) requireTop(w, "_thisEvnt");
-        requireFree(w, "_thisEvnt", kCurveEnd);
-        requireFree(w, "_thisEvnt", kVibrato);
-        const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});
-        requireAtMost(w, shortest, "_thisEvnt.Dur");
-        const QByteArray delay = w.call1("MsToTicks", {num(v.delayMs)});
-        w.breakIfZero(more(w, "_thisEvnt.Dur", delay));
-        const QByteArray file = w.str(v.file);
-        const QByteArray size = w.outVal();
-        w.func("CArticSrchGetSmfSize( " + file + ", &" + size + ")");
-        w.breakIfZero(more(w, size, "0"));
-        const QByteArray bpm = w.outVal(), timeMag = w.outVal();
-        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
-        w.func("CArticSrchLim( " + w.val(bpm + " * " + num(v.slowPct) + " / 120") + ", 1, 1000, &" + timeMag + ")");
-        QByteArray attack = w.call1("MsToTicks", {num(v.attackMs)});
-        if (v.attackPct == 100) {
-            const QByteArray ballad = more(w, "81", bpm);
-            const QByteArray half = w.outVal(), chosen = w.outVal();
-            w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur / 2") + ", &" + half + ")");
-            w.func("CArticSrchSelSw( " + ballad + ", " + attack + ", " + half + ", &" + chosen + ")");
-            attack = chosen;
-        } else if (v.attackPct > 0) {
-            const QByteArray part = w.outVal();
-            w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(v.attackPct) + " / 100") + ", &" + part + ")");
-            attack = part;
-        }
-        // The window ends 10 ticks before the note does, clear of the restore at the next note.
-        const QByteArray end = w.val("_thisEvnt.Dur - 10");
-        w.breakIfZero(more(w, end, delay));
-        claim(w, "_thisEvnt", kVibrato);
-        w.prob("1");
-        w.exp("CArticExpFileSmfContPbEg2( 1{_thisEvnt}, " + file + ", 18, " + delay + ", " + end + ", " + num(v.mag) +
-              ", " + attack + ", 0, " + timeMag + ", " + num(v.randMag) + ", 10)");
-    };
-    return g;
-}
-
-// Mag for a vibrato of `cents` from a file of 20 cents at bend range 2, at bend range R.
-int centsMag(int cents, int range) { return std::max(1, 10 * cents / std::max(1, range)); }
-
-// The family's vibrato, or none.
-bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
-{
-    const int t = s.voiceType;
-    const int range = s.pbRange;
-    if (t >= 0 && t <= 8) {
-        // Nylon, jazz, mandolin and ukulele the gentle file, steel and clean the wide one,
-        // overdrive and distortion the nervous one; the files' own depth at R_ref 2.
-        const char* file = (t == 4 || t == 5) ? "vib4-g02.mid" : (t == 1 || t == 2 || t == 3) ? "vib3-g03.mid" : "vib3-g02.mid";
-        // The nervous file's 8 Hz runs at 7 Hz, the fastest a player's vibrato goes.
-        *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, randMag, (t == 4 || t == 5) ? 114 : 100};
-        return true;
-    }
-    if (t == 9 || t == 12 || s.displayName.contains("Fretless")) {
-        *out = {"Vib1", "vib3-g02.mid", centsMag(15, range), 24, 600, 250, 300, 0, true, randMag};
-        return true;
-    }
-    if (t == 14 && s.displayName.contains("Adlib")) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 350, 300, 0, true, randMag};
-        return true;
-    }
-    if (t == 15) {
-        *out = {"BrassVib", "vib3-g02.mid", centsMag(12, range), 24, 800, 400, 300, 0, true, randMag};
-        return true;
-    }
-    if (t == 16) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(25, range), 16, 600, 300, 300, 100, true, randMag};
-        return true;
-    }
-    if (t == 17) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(30, range), 16, 600, 250, 300, 60, true, randMag};
-        return true;
-    }
-    if (t == 18) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 300, 300, 0, true, randMag};
-        return true;
-    }
-    return false;
-}
-
-constexpr int kRandMag = 12;
-
 } // namespace
+
 
 namespace guitarLead {
 
@@ -534,7 +362,7 @@ Tables scriptTables(const ScriptInfo& s)
     // Only the part's last chord falls on the style songs (the slide-off row).
     if (isOverdrive(s)) t.fallBands = {{32, 0, 1}};
     t.vibratoBands = {{16, 32, 1}, {32, 64, 1}};
-    t.randMag = kRandMag;
+    t.randMag = kVibratoDepthSpread;
     return t;
 }
 
@@ -559,8 +387,7 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
     if (!t.releaseBends.empty()) out.add(releaseBendGroup(t.releaseBends));
     if (!t.slideSteps.empty()) out.add(slideGroup(t.slideSteps));
     if (!t.slideInBands.empty()) out.add(slideInGroup(t.slideInBands));
-    Vibrato v;
-    if (!t.vibratoBands.empty() && familyVibrato(s, &v, t.randMag)) out.add(vibratoGroup(v, t.vibratoBands));
+    if (!t.vibratoBands.empty()) out.add(vibratoBandRows(s, t.vibratoBands, t.randMag));
     if (!t.fallBands.empty()) out.add(fallGroup(s, t.fallBands));
     return out;
 }
@@ -571,21 +398,4 @@ ScriptTemplate guitarLeadRows(const ScriptInfo& info)
 {
     ScriptTemplate t = guitarLead::rows(info, guitarLead::scriptTables(info));
     return t;
-}
-
-SetGroup guitarLead::familyVibratoRows(const ScriptInfo& info)
-{
-    Vibrato v;
-    if (info.compact || !familyVibrato(info, &v, kRandMag)) return {};
-    if (info.voiceType >= 0 && info.voiceType <= 8)
-        return vibratoGroup(v, guitarLead::scriptTables(info).vibratoBands);
-    // Two length bands from the family's shortest note.
-    return vibratoGroup(v, {{v.minG8, v.minG8 * 2, -1}, {v.minG8 * 2, 0, -1}});
-}
-
-SetGroup vibratoFileGroup(const ScriptInfo& info)
-{
-    // Other families' pitch rows do not yet leave the vibrato's notes alone: guitars only for now.
-    if (info.voiceType < 0 || info.voiceType > 8) return {};
-    return guitarLead::familyVibratoRows(info);
 }

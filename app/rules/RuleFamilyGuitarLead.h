@@ -28,7 +28,5 @@ Tables scriptTables(const ScriptInfo& info);
 // Every row of the groups, with a fixed vibrato depth.
 Tables fullTables(const ScriptInfo& info);
 ScriptTemplate rows(const ScriptInfo& info, const Tables& tables);
-// The phrase-file vibrato rows of any family (vibratoFileGroup serves the guitars with them).
-SetGroup familyVibratoRows(const ScriptInfo& info);
 
 } // namespace guitarLead

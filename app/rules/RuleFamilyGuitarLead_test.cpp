@@ -2,6 +2,7 @@
 // each on a script of the analysis layer, one lead group and the commits. Expected values come
 // from the formulas: ms(x) = trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R.
 #include "rules/RuleFamilyGuitarLead.h"
+#include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleTemplateSteps.h"
@@ -343,7 +344,7 @@ TEST_F(GuitarLead, EachFamilysVibratoPastesItsDepth)
         SCOPED_TRACE(c.displayName);
         ScriptInfo info = Guitar("plain", c.voiceType);
         info.displayName = c.displayName;
-        const SetGroup g = guitarLead::familyVibratoRows(info);
+        const SetGroup g = familyVibratoRows(info);
         ASSERT_FALSE(g.rows.empty());
         EXPECT_EQ(g.rows.front().name, QByteArray(c.name));
         ScriptTemplate t;

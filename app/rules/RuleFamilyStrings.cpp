@@ -6,20 +6,6 @@ namespace {
 
 using ruleLayer::kDurPlanned;
 
-QByteArray slotOf(UnitWriter& w, const QByteArray& ev, int slot)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfo( " + ev + ", " + num(slot) + ", &" + v + ")");
-    return v;
-}
-
-QByteArray bitOf(UnitWriter& w, const QByteArray& ev, int slot, int bit)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + ev + ", " + num(slot) + ", " + num(bit) + ", &" + v + ")");
-    return v;
-}
-
 // Stops the set unless lo <= v <= hi.
 void requireRange(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi)
 {

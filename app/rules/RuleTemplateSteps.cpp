@@ -84,6 +84,56 @@ void requireVelo(UnitWriter& w, int lo, int hi)
     }
 }
 
+QByteArray slotOf(UnitWriter& w, const QByteArray& e, int k)
+{
+    const QByteArray v = w.outVal();
+    w.func("CArticSrchGetNoteInfo( " + e + ", " + num(k) + ", &" + v + ")");
+    return v;
+}
+
+QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b)
+{
+    const QByteArray v = w.outVal();
+    w.func("CArticSrchGetNoteInfoBit( " + e + ", " + num(k) + ", " + num(b) + ", &" + v + ")");
+    return v;
+}
+
+void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.val("1 - " + bitOf(w, e, 9, b))); }
+
+void requireChordSize(UnitWriter& w, const QByteArray& e, int size)
+{
+    const QByteArray context = slotOf(w, e, 7);
+    const QByteArray members = w.outVal();
+    w.func("CArticSrchRem( " + context + ", 16, &" + members + ")");
+    require(w, members, size);
+}
+
+void requireTop(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray context = slotOf(w, e, 7);
+    const QByteArray high = w.outVal(), rank = w.outVal();
+    w.func("CArticSrchInt( " + w.val(context + " / 16") + ", &" + high + ")");
+    w.func("CArticSrchRem( " + high + ", 16, &" + rank + ")");
+    require(w, rank, 0);
+}
+
+void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.breakIfZero(more(w, w.val(operand(b) + " + 1"), a)); }
+
+void claim(UnitWriter& w, const QByteArray& e, int b) { w.func("CArticSrchPutNoteInfoBit( " + e + ", 9, " + num(b) + ", 1)"); }
+
+QByteArray grpPart(UnitWriter& w, int num_, int den)
+{
+    const QByteArray v = w.outVal();
+    w.func("CArticSrchInt( " + w.val(operand(safeGrp(w)) + " * " + num(num_) + " / " + num(den)) + ", &" + v + ")");
+    return v;
+}
+
+void requireDurBand(UnitWriter& w, int lo8, int hi8)
+{
+    w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grpPart(w, lo8, 8) + " - 1")));
+    if (hi8 > 0) w.breakIfZero(more(w, grpPart(w, hi8, 8), "_thisEvnt.Dur"));
+}
+
 // Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).
 SubroutineDef beatClassFromContextDef()
 {

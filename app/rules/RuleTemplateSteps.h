@@ -28,6 +28,24 @@ void requireKeys(UnitWriter& w, int lo, int hi);
 // Stops the set unless the note's velocity lies in [lo, hi].
 void requireVelo(UnitWriter& w, int lo, int hi);
 
+// Slot k of event e, and bit b of it.
+QByteArray slotOf(UnitWriter& w, const QByteArray& e, int k);
+QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b);
+// Stops the set when event e holds claim bit b (slot 9).
+void requireFree(UnitWriter& w, const QByteArray& e, int b);
+// Sets claim bit b of event e (reached only by a firing set).
+void claim(UnitWriter& w, const QByteArray& e, int b);
+// Stops the set unless the chord of event e (slot 7) has `size` members.
+void requireChordSize(UnitWriter& w, const QByteArray& e, int size);
+// Stops the set unless event e is the top note of its chord (rank 0).
+void requireTop(UnitWriter& w, const QByteArray& e);
+// Stops the set unless a <= b (integer operands).
+void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+// The grouping time times num_ / den, at least 1.
+QByteArray grpPart(UnitWriter& w, int num_, int den);
+// Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
+void requireDurBand(UnitWriter& w, int lo8, int hi8);
+
 // Helper subroutines (names as the scripts call them).
 SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
 SubroutineDef beatClassDef();             // "BeatClass" from the meter
