@@ -147,22 +147,23 @@ void FolkStrum(Builder& b, Rng& r, int bars)
 struct WalkNote {
     std::uint32_t at, dur;  // ticks into the bar
     int key;
-    bool ghost;
+    bool ghost;  // velocity 28-34
 };
 const std::vector<std::vector<WalkNote>>& WalkingBars()
 {
     constexpr std::uint32_t B = kBeat;
     static const std::vector<std::vector<WalkNote>> bars = {
-        {{0, 440, 43}, {B, 460, 47}, {2 * B, 440, 50}, {3 * B, 220, 48}, {3 * B + 240, 80, 37, true}, {3 * B + 360, 110, 37}},
-        {{0, 460, 36}, {B, 440, 38}, {2 * B, 460, 43}, {3 * B, 440, 38}},
-        {{0, 920, 41}, {2 * B, 460, 45}, {3 * B, 440, 41}},
-        {{0, 460, 38}, {B, 440, 45}, {2 * B, 460, 43}, {3 * B, 440, 36}},
-        {{0, 1880, 43}},
-        {{0, 460, 36}, {B, 440, 41}, {2 * B, 460, 43}, {3 * B, 440, 40}},
-        {{0, 440, 41}, {B, 460, 45}, {2 * B, 440, 49}},
-        {{0, 900, 38}, {2 * B, 460, 40}, {3 * B, 440, 38}},
-        {{0, 920, 43}},
-        {{0, 440, 36}, {B, 440, 40}, {2 * B, 440, 43}, {3 * B, 440, 37}},
+        {{0, 440, 43, false}, {B, 460, 47, false}, {2 * B, 440, 50, false}, {3 * B, 220, 48, false},
+         {3 * B + 240, 80, 37, true}, {3 * B + 360, 110, 37, false}},
+        {{0, 460, 36, false}, {B, 440, 38, false}, {2 * B, 460, 43, false}, {3 * B, 440, 38, false}},
+        {{0, 920, 41, false}, {2 * B, 460, 45, false}, {3 * B, 440, 41, false}},
+        {{0, 460, 38, false}, {B, 440, 45, false}, {2 * B, 460, 43, false}, {3 * B, 440, 36, false}},
+        {{0, 1880, 43, false}},
+        {{0, 460, 36, false}, {B, 440, 41, false}, {2 * B, 460, 43, false}, {3 * B, 440, 40, false}},
+        {{0, 460, 41, false}, {B, 440, 45, false}, {2 * B, 440, 48, false}},
+        {{0, 900, 38, false}, {2 * B, 460, 40, false}, {3 * B, 440, 38, false}},
+        {{0, 920, 43, false}},
+        {{0, 440, 36, false}, {B, 440, 40, false}, {2 * B, 440, 43, false}, {3 * B, 440, 37, false}},
     };
     return bars;
 }
@@ -187,7 +188,8 @@ void FunkBass(Builder& b, Rng& r, int bars)
 {
     // Sixteenths: roots on beats 1 and 3, octave pops on the off-beat eighths, ghosts between,
     // a hammer-on or pull-off late in each bar. Even bars pop high on a sixteenth after the
-    // second pop; odd bars slap the root off the third beat and pop its octave a sixteenth later.
+    // second pop and pop the third beat's root an eighth later; odd bars slap the root off the
+    // third beat and pop its octave a sixteenth later.
     constexpr int root = 40;
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
@@ -204,13 +206,14 @@ void FunkBass(Builder& b, Rng& r, int bars)
             } else if (!odd && s == 7) {  // high pop on a sixteenth
                 b.add(t, root + 10, r.range(96, 108), 80);
             } else if (s % 4 == 2) {
-                if ((!odd && s == 6) || r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
+                if ((!odd && (s == 6 || s == 10)) || r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
             } else if (s == 13) {  // hammered up or pulled off a tone, then a semitone
                 static constexpr int kSteps[] = {2, -2, 1, -1};
                 b.add(t, lastKey + kSteps[bar % 4], r.range(84, 96), 100);
             } else if (s % 2 == 1) {
-                // ghosts, and a rest ahead of the hammer figure
-                if (s != 11 && r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);
+                // ghosts, and rests ahead of the hammer figure and the even bars' third pop
+                if (s != 11 && !(!odd && s == 9) && r.chance(55))
+                    b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);
             } else if (s == 12 || r.chance(50)) {
                 lastKey = root + (r.chance(50) ? 3 : 5);
                 b.add(t, lastKey, r.range(88, 100), 100);

@@ -562,7 +562,8 @@ SetGroup slideOffGroup(const ScriptInfo& s)
         w.breakIfZero(more(w, slot(w, "_thisEvnt", 4), w.val("(" + grp + " * 2) - 1")));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
         require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.k[0]);
-        requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
+        // A note slid or glided into keeps its one curve: no slide that turns back.
+        requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray from = w.outVal();
         w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))) + ", " +
                w.val("_thisEvnt.Dur / 2") + ", " + w.val("_thisEvnt.Dur - 2") + ", &" + from + ")");
@@ -685,7 +686,15 @@ ScriptTemplate bassRows(const ScriptInfo& info)
     t.add(rootGroup());
     t.add(slideInGroup(info));
     t.add(slideOffGroup(info));
-    t.add(vibratoFileGroup(info));
+    // The vibrato leaves the notes a slide in or a glide already bends.
+    SetGroup vibrato = vibratoFileGroup(info);
+    if (!vibrato.rows.empty()) {
+        vibrato.skeleton = [inner = vibrato.skeleton](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+            requireFree(w, "_thisEvnt", {Flag::kCurveStart, Flag::kJoinedPrev});
+            inner(w, s, r);
+        };
+        t.add(std::move(vibrato));
+    }
     // Bass reserves up to the budget, so that the shared reserves (which know no claims) stay out.
     const int layer = int(ruleLayer::analysisSets().size() + ruleLayer::tieSets().size() +
                           ruleLayer::commitSets(info.pbRange).size());

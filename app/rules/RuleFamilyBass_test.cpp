@@ -365,7 +365,8 @@ TEST_F(BassRows, OctaveThumbHeldToItsPop)
 }
 
 // Sustain: a note touching the next (a gap up to G/4) is held to its onset less ms(15), on the
-// acoustic bass less ms(30) and only from G up; a wider gap is left alone.
+// acoustic bass less ms(30) and only from G up; a wider gap, or a hold that would shorten the
+// note, leaves it alone.
 TEST_F(BassRows, SustainToTheNextOnsetByLengthBand)
 {
     struct Case {
@@ -379,7 +380,8 @@ TEST_F(BassRows, SustainToTheNextOnsetByLengthBand)
         {"18", 960, 40, 1000 - ms(15)},     // longer
         {"18", 460, kG / 4, 460 + kG / 4 - ms(15)},
         {"18", 460, kG / 4 + 1, 0},
-        {"17", 460, 20, 480 - ms(30)},
+        {"17", 460, 40, 500 - ms(30)},
+        {"17", 460, 20, 0},  // the onset less ms(30) would shorten it
         {"17", 960, 40, 1000 - ms(30)},
         {"17", 100, 20, 0},
     };
@@ -397,7 +399,8 @@ TEST_F(BassRows, SustainToTheNextOnsetByLengthBand)
 }
 
 // Muted voices: a run of repeated notes of one length keeps 55 % of each gate, any other note
-// 65 %, short, a beat or held; the open voice of the same kind keeps its gates.
+// 65 %, short, a beat or held (a ninth up: no join); the open voice of the same kind keeps its
+// gates.
 TEST_F(BassRows, MutedGatesByLengthBandAndRun)
 {
     struct Case {
@@ -406,10 +409,10 @@ TEST_F(BassRows, MutedGatesByLengthBandAndRun)
         int gate;  // of n0, 0 for none
     } cases[] = {
         {"8_5_19", {{2400, 100, 40, 90}, {2520, 100, 40, 90}, {2640, 100, 40, 90}, {2760, 100, 40, 90}}, 100 * 55 / 100},
-        {"8_5_19", {{2400, 100, 40, 90}, {2880, 100, 45, 90}}, 100 * 65 / 100},
-        {"8_5_19", {{2400, 460, 40, 90}, {2880, 100, 45, 90}}, 460 * 65 / 100},
-        {"8_5_19", {{2400, 900, 40, 90}, {3360, 100, 45, 90}}, 900 * 65 / 100},
-        {"8_3_19", {{2400, 100, 40, 90}, {2880, 100, 45, 90}}, 0},
+        {"8_5_19", {{2400, 100, 40, 90}, {2880, 100, 49, 90}}, 100 * 65 / 100},
+        {"8_5_19", {{2400, 460, 40, 90}, {2880, 100, 49, 90}}, 460 * 65 / 100},
+        {"8_5_19", {{2400, 900, 40, 90}, {3360, 100, 49, 90}}, 900 * 65 / 100},
+        {"8_3_19", {{2400, 100, 40, 90}, {2880, 100, 49, 90}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.notes[0].d)) + " notes " + n(int(c.notes.size())));

@@ -409,8 +409,11 @@ TEST_F(Harness, FretlessVibratoWithinItsDepthAndRate)
     ASSERT_NE(held, a.notes.end());
     const std::vector<PartBend> inside = a.BendsIn(held->on, held->off);
     ASSERT_GT(inside.size(), 20u);
-    for (const PartBend& b : inside)
-        if (b.value != 0) EXPECT_GE(b.tick, held->on + a.Ms(250)) << "bend at " << b.tick;
+    for (const PartBend& b : inside) {
+        if (b.value != 0) {
+            EXPECT_GE(b.tick, held->on + a.Ms(250)) << "bend at " << b.tick;
+        }
+    }
 
     const int mag = 100 * 15 * 2 / (20 * 12);
     const double cents = fileCents * mag / 100.0 * 12 / 2;
