@@ -140,38 +140,46 @@ void FolkStrum(Builder& b, Rng& r, int bars)
     }
 }
 
+// The walking line's bars (G C F D roots): each legato step (2, 3, 4, 5 and 7 semitones up and
+// down) once, its first note touching the next, the others a little apart; a ghosted skip on an
+// off-beat; held notes of two and four beats inside the phrase; phrase ends on a beat's note and
+// on a held one before rests of more than a half; phrases starting on the bar line.
+struct WalkNote {
+    std::uint32_t at, dur;  // ticks into the bar
+    int key;
+    bool ghost;  // velocity 28-34
+};
+const std::vector<std::vector<WalkNote>>& WalkingBars()
+{
+    constexpr std::uint32_t B = kBeat;
+    static const std::vector<std::vector<WalkNote>> bars = {
+        {{0, 440, 43, false}, {B, 460, 47, false}, {2 * B, 440, 50, false}, {3 * B, 220, 48, false},
+         {3 * B + 240, 80, 37, true}, {3 * B + 360, 110, 37, false}},
+        {{0, 460, 36, false}, {B, 440, 38, false}, {2 * B, 460, 43, false}, {3 * B, 440, 38, false}},
+        {{0, 920, 41, false}, {2 * B, 460, 45, false}, {3 * B, 440, 41, false}},
+        {{0, 460, 38, false}, {B, 440, 45, false}, {2 * B, 460, 43, false}, {3 * B, 440, 36, false}},
+        {{0, 1880, 43, false}},
+        {{0, 460, 36, false}, {B, 440, 41, false}, {2 * B, 460, 43, false}, {3 * B, 440, 40, false}},
+        {{0, 460, 41, false}, {B, 440, 45, false}, {2 * B, 440, 48, false}},
+        {{0, 900, 38, false}, {2 * B, 460, 40, false}, {3 * B, 440, 38, false}},
+        {{0, 920, 43, false}},
+        {{0, 440, 36, false}, {B, 440, 40, false}, {2 * B, 440, 43, false}, {3 * B, 440, 37, false}},
+    };
+    return bars;
+}
+
 void WalkingBass(Builder& b, Rng& r, int bars)
 {
-    // Bars in turn: a two-feel bar closing on a falling legato step and a ghosted skip into the
-    // next root; a bar that slides down a fifth and ends its phrase on a held note before a
-    // rest; a bar that starts the next phrase on the bar line and slides up a minor third.
-    static constexpr int kRoots[] = {43, 36, 41, 38};  // G C F D
+    const auto& table = WalkingBars();
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
         if (bar > 0 && bar == bars - 1) {  // the last approach note pushed over the bar line
             b.tiedEnding(t0);
             break;
         }
-        const int root = kRoots[bar % 4];
-        const int nextRoot = kRoots[(bar + 1) % 4];
-        switch (bar % 3) {
-        case 0:
-            b.add(t0, root, r.range(96, 106), 900);
-            b.add(t0 + 2 * kBeat, root + 7, r.range(86, 96), 460);
-            b.add(t0 + 3 * kBeat, root + 3, r.range(84, 94), 220);
-            b.add(t0 + 3 * kBeat + 240, nextRoot + 2, r.range(28, 34), 80);  // ghost
-            b.add(t0 + 3 * kBeat + 360, nextRoot + 1, r.range(80, 90), 110);
-            break;
-        case 1:
-            b.add(t0, root, r.range(96, 106), 460);
-            b.add(t0 + kBeat, root - 5, r.range(84, 94), 920);
-            break;
-        default:
-            b.add(t0, root, r.range(96, 106), 440);
-            b.add(t0 + kBeat, root + 4, r.range(82, 94), 460);
-            b.add(t0 + 2 * kBeat, root + 7, r.range(86, 96), 440);
-            b.add(t0 + 3 * kBeat, nextRoot + (r.chance(50) ? 1 : -1), r.range(80, 92), 440);
-            break;
+        for (const WalkNote& n : table[std::size_t(bar) % table.size()]) {
+            const int velo = n.ghost ? r.range(28, 34) : n.at == 0 ? r.range(96, 106) : r.range(82, 94);
+            b.add(t0 + n.at, n.key, velo, n.dur);
         }
     }
 }
@@ -179,23 +187,33 @@ void WalkingBass(Builder& b, Rng& r, int bars)
 void FunkBass(Builder& b, Rng& r, int bars)
 {
     // Sixteenths: roots on beats 1 and 3, octave pops on the off-beat eighths, ghosts between,
-    // a hammer-on or pull-off late in each bar.
+    // a hammer-on or pull-off late in each bar. Even bars pop high on a sixteenth after the
+    // second pop and pop the third beat's root an eighth later; odd bars slap the root off the
+    // third beat and pop its octave a sixteenth later.
     constexpr int root = 40;
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const bool odd = bar % 2 == 1;
         int lastKey = 0;
         for (int s = 0; s < 16; ++s) {
             const std::uint32_t t = t0 + 120u * std::uint32_t(s);
             if (s == 0 || s == 8) {
                 b.add(t, root, r.range(108, 118), 100);
+            } else if (odd && s == 10) {  // the thumb off the beat
+                b.add(t, root, r.range(100, 110), 100);
+            } else if (odd && s == 11) {  // its octave pop
+                b.add(t, root + 12, r.range(100, 112), 80);
+            } else if (!odd && s == 7) {  // high pop on a sixteenth
+                b.add(t, root + 10, r.range(96, 108), 80);
             } else if (s % 4 == 2) {
-                if (r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
+                if ((!odd && (s == 6 || s == 10)) || r.chance(70)) b.add(t, root + 12, r.range(100, 112), 80);  // pop
             } else if (s == 13) {  // hammered up or pulled off a tone, then a semitone
                 static constexpr int kSteps[] = {2, -2, 1, -1};
                 b.add(t, lastKey + kSteps[bar % 4], r.range(84, 96), 100);
             } else if (s % 2 == 1) {
-                // ghosts, and a rest ahead of the hammer figure
-                if (s != 11 && r.chance(55)) b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);
+                // ghosts, and rests ahead of the hammer figure and the even bars' third pop
+                if (s != 11 && !(!odd && s == 9) && r.chance(55))
+                    b.add(t, root + (r.chance(50) ? 0 : 7), r.range(28, 40), 40);
             } else if (s == 12 || r.chance(50)) {
                 lastKey = root + (r.chance(50) ? 3 : 5);
                 b.add(t, lastKey, r.range(88, 100), 100);
@@ -495,7 +513,8 @@ StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
     song.bpm = info->bpm;
     song.channel = info->drums ? kDrumChannel : 0;
     // A choir phrase outlasts a breath: at least one whole cycle of eight bars.
-    song.bars = std::max(bars, style == Style::ChoirPhrases ? 8 : 1);
+    // The walking line plays each of its figures once: eleven bars.
+    song.bars = std::max(bars, style == Style::ChoirPhrases ? 8 : style == Style::WalkingBass ? 11 : 1);
     Rng rng(seed, style);
     Builder builder{song.notes};
     info->write(builder, rng, song.bars);

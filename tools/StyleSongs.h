@@ -15,7 +15,7 @@ enum class Style {
     RockRhythm,   // palm-muted power-chord eighths, accented downbeats
     RockSolo,     // pentatonic runs, grace pairs, bend figures, held notes before rests, a tied ending
     FolkStrum,    // six-note open chords strummed down and up
-    WalkingBass,  // crotchet lines with legato steps, a ghosted skip, a phrase rest, a tied ending
+    WalkingBass,  // crotchet lines with legato steps, a ghosted skip, held notes, phrase rests, a tied ending
     FunkBass,     // sixteenths with ghost notes and octave pops
     StringPads,   // three- and four-note chords held over bars, a legato top line tied at the end
     HornStabs,    // short loud off-beat chords, long notes ending phrases, a tied ending
@@ -57,7 +57,8 @@ std::string_view styleName(Style style);
 // The style named name; false when no style has that name.
 bool styleByName(std::string_view name, Style* style);
 
-// The song of a style for a seed: bars bars (at least 1; the choir's at least 8).
+// The song of a style for a seed: bars bars (at least 1; the choir's at least 8, the walking
+// line's at least 11).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

@@ -8,8 +8,9 @@
 
 // Basses (voice types 9-12): joins first (legato slides, hammer-ons and pull-offs), then the
 // ghost notes and slap thumbs and pops, the gates (octave pops, muted rows, sustain), the root
-// accents and the pitch curves at phrase edges (slide in, slide off). Decision sets plan and
-// claim (slot 9); only the joins and the pitch curves emit lines of their own. No row adds a note.
+// accents, the pitch curves at phrase edges (slide in, slide off) and the fretless vibrato.
+// Decision sets plan and claim (slot 9); only the joins and the pitch curves emit lines of their
+// own. No row adds a note.
 
 namespace {
 
@@ -27,9 +28,8 @@ bool isPick(const ScriptInfo& s) { return s.voiceType == 11; }
 // Acoustic and fretless parts play walking lines: no octave pops, no sixteenth funk figures.
 bool walkingOnly(const ScriptInfo& s) { return s.voiceType == 9 || s.voiceType == 12; }
 
-// Legato slides by step. Steps 4, 5, 7 up and 3, 7 down wait in reserve: the style lines
-// play none of them legato.
-constexpr int kSlideSteps[] = {3, -4, -5};
+// Legato slides by step. The tritone waits in reserve: the style lines play none legato.
+constexpr int kSlideSteps[] = {2, -2, 3, -3, 4, -4, 5, -5, 7, -7};
 
 // The flag bit of slot 9 of event e.
 QByteArray flag(UnitWriter& w, const QByteArray& e, int bit)
@@ -114,23 +114,21 @@ SubroutineDef popAfterThumbDef()
     });
 }
 
-SubroutineDef slapClassDef()
+// Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
+// beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
+QByteArray slapClass(UnitWriter& w)
 {
-    // 0 neither, 1 thumb (key up to 40 on beat classes 0-2), 2 pop (after a thumb, or key 48 up
-    // on a sixteenth).
-    return helper("SlapClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray beat = w.call1("BeatClass", {});
-        const QByteArray low = w.outVal(), high = w.outVal();
-        w.func("CArticSrchKeyLess( _thisEvnt, 41, &" + low + ")");
-        w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + high + ")");
-        const QByteArray onBeat = w.outVal();
-        w.func("CArticSrchValLess( " + beat + ", 3, &" + onBeat + ")");
-        const QByteArray thumb = w.val(low + " * " + onBeat);
-        const QByteArray after = w.call1("PopAfterThumb", {});
-        const QByteArray pop = w.outVal();
-        w.func("CArticSrchLim( " + w.val(after + " + (" + high + " * (1 - " + onBeat + "))") + ", 0, 1, &" + pop + ")");
-        return std::vector<QByteArray>{w.val(thumb + " + (" + pop + " * 2 * (1 - " + thumb + "))")};
-    });
+    const QByteArray beat = w.call1("BeatClass", {});
+    const QByteArray low = w.outVal(), high = w.outVal();
+    w.func("CArticSrchKeyLess( _thisEvnt, 41, &" + low + ")");
+    w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + high + ")");
+    const QByteArray onBeat = w.outVal();
+    w.func("CArticSrchValLess( " + beat + ", 3, &" + onBeat + ")");
+    const QByteArray thumb = w.val(low + " * " + onBeat);
+    const QByteArray after = w.call1("PopAfterThumb", {});
+    const QByteArray pop = w.outVal();
+    w.func("CArticSrchLim( " + w.val(after + " + (" + high + " * (1 - " + onBeat + "))") + ", 0, 1, &" + pop + ")");
+    return w.val(thumb + " + (" + pop + " * 2 * (1 - " + thumb + "))");
 }
 
 SubroutineDef octaveJumpDef()
@@ -146,19 +144,18 @@ SubroutineDef octaveJumpDef()
     });
 }
 
-SubroutineDef glideLenDef()
+// Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
+// at least 1.
+QByteArray glideLen(UnitWriter& w)
 {
-    // Ticks of a glide into the next note: ms(80), at most a third of this note, at least 1.
-    return helper("GlideLen", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray ms = w.call1("MsToTicks", {"80"});
-        const QByteArray third = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur / 3") + ", &" + third + ")");
-        const QByteArray len = w.outVal();
-        w.func("CArticSrchLim( " + ms + ", 1, " + third + ", &" + len + ")");
-        const QByteArray out = w.outVal();
-        w.func("CArticSrchLim( " + len + ", 1, 99999, &" + out + ")");
-        return std::vector<QByteArray>{out};
-    });
+    const QByteArray ms = w.call1("MsToTicks", {"80"});
+    const QByteArray third = w.outVal();
+    w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur / 3") + ", &" + third + ")");
+    const QByteArray len = w.outVal();
+    w.func("CArticSrchLim( " + ms + ", 1, " + third + ", &" + len + ")");
+    const QByteArray out = w.outVal();
+    w.func("CArticSrchLim( " + len + ", 1, 99999, &" + out + ")");
+    return out;
 }
 
 SubroutineDef repeatRunDef()
@@ -202,17 +199,9 @@ SubroutineDef chordRootDef()
     });
 }
 
-SubroutineDef muteClassDef()
-{
-    // 1 a note in a repeated run, 0 any other.
-    return helper("MuteClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        return std::vector<QByteArray>{w.call1("RepeatRun", {})};
-    });
-}
-
 // ---- Row groups ----
 
-// Legato slides between Line notes 3-7 semitones apart, the first note long enough (ms(200))
+// Legato slides between Line notes 2-7 semitones apart, the first note long enough (ms(200))
 // and touching the next (gap up to G/8); the fretless glides. Set on the first note of the pair.
 SetGroup legatoSlideGroup(const ScriptInfo& s)
 {
@@ -240,7 +229,7 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextLine(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
-        const QByteArray len = w.call1("GlideLen", {});
+        const QByteArray len = glideLen(w);
         QByteArray start = w.val("0 - " + operand(len));
         if (fretless) {
             // Whole steps of 10 ticks, so that the last point of the glide lands on the note.
@@ -308,26 +297,31 @@ SetGroup hammerGroup(const ScriptInfo& s)
 }
 
 // Ghost notes: a quiet short note between louder neighbours sounds 25 ticks at velocity 30 or
-// less, by velocity band.
+// less, by velocity band and beat class (the walking line's off-beat skip, the funk line's
+// sixteenths).
 SetGroup ghostGroup(const ScriptInfo& s)
 {
     SetGroup g;
-    g.title = "ghost notes by velocity band";
-    for (int band : walkingOnly(s) ? std::vector<int>{1} : std::vector<int>{1, 2}) {
+    g.title = "ghost notes by velocity band and beat class";
+    const std::vector<std::array<int, 2>> rows =
+        walkingOnly(s) ? std::vector<std::array<int, 2>>{{1, 2}} : std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}};
+    for (const auto& [band, beat] : rows) {
         SetRow r;
-        r.name = band == 1 ? "GhostSoft" : "GhostMid";
-        r.k = {band, band == 1 ? 6 : 12};
+        r.name = (band == 1 ? "GhostSoft" : "GhostMid") + QByteArray(beat == 2 ? "Eighth" : "Sixteenth");
+        r.k = {band, band == 1 ? 6 : 12, beat};
         r.trigger.velo = band == 1 ? 30 : 40;
         r.trigger.dur = 40;
         r.trigger.gap = 120;
         r.trigger.pre = 120;
         r.trigger.preVelo = 110;
+        r.trigger.beat = beat;
         g.rows.push_back(r);
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireVelo(w, r.k[0] == 1 ? 1 : 36, r.k[0] == 1 ? 35 : 45);  // the cheap test first
         w.breakIfZero(w.val("1 - " + flag(w, "_thisEvnt", Flag::kDeadOrGhost)));
+        require(w, w.call1("BeatClass", {}), r.k[2]);
         require(w, w.call1("GhostClass", {}), r.k[0]);
         w.call("PutGate", {"25"});
         const QByteArray v = w.outVal();
@@ -339,13 +333,13 @@ SetGroup ghostGroup(const ScriptInfo& s)
     return g;
 }
 
-// Slap voices: thumbs by beat class, pops after a thumb or high on a sixteenth (+12 velocity,
-// gate at most G/2).
+// Slap voices: thumbs by beat class (+6 on the bar line, +4 on a beat, +2 off it), pops after a
+// thumb or high on a sixteenth (+12 velocity, gate at most G/2).
 SetGroup slapGroup()
 {
     SetGroup g;
     g.title = "slap thumbs by beat class and pops";
-    for (int beat : {0, 1}) {
+    for (int beat : {0, 1, 2}) {
         SetRow r;
         r.name = "SlapThumb" + num(beat);
         r.k = {1, beat, 6 - 2 * beat};
@@ -353,18 +347,19 @@ SetGroup slapGroup()
         r.trigger.beat = beat;
         g.rows.push_back(r);
     }
-    for (int kind : {0}) {
+    for (int kind : {0, 1}) {
         SetRow r;
         r.name = kind == 0 ? "SlapPopAfterThumb" : "SlapPopHigh";
         r.k = {2, kind, 12};
-        r.trigger.key = 52;
+        r.trigger.key = kind == 0 ? 52 : 50;
         r.trigger.dur = 100;
+        if (kind == 1) r.trigger.beat = 3;
         g.rows.push_back(r);
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted, Flag::kVeloPlanned});
-        require(w, w.call1("SlapClass", {}), r.k[0]);
+        require(w, slapClass(w), r.k[0]);
         if (r.k[0] == 1) {
             require(w, w.call1("BeatClass", {}), r.k[1]);
         } else {
@@ -381,16 +376,15 @@ SetGroup slapGroup()
     return g;
 }
 
-// Octave pops: the low note of an X, X+12 figure is held to the pop less 10 ticks.
+// Octave pops: the low note of an X, X+12 figure is held to the pop less 10 ticks, by the
+// thumb's beat class (the bar line, a beat, an off-beat eighth).
 SetGroup octaveGroup()
 {
     SetGroup g;
     g.title = "octave pops: the thumb held to the pop";
-    // By the thumb's beat class: the bar line, another beat. Off-beat thumbs wait in reserve: the
-    // funk line plays only ghosts there.
-    for (int beat : {0, 1}) {
+    for (int beat : {0, 1, 2}) {
         SetRow r;
-        r.name = beat == 0 ? "OctaveThumbOnBar" : "OctaveThumbOnBeat";
+        r.name = beat == 0 ? "OctaveThumbOnBar" : beat == 1 ? "OctaveThumbOnBeat" : "OctaveThumbOffBeat";
         r.k = {beat};
         r.trigger.key = 40;
         r.trigger.dur = 100;
@@ -412,26 +406,35 @@ SetGroup octaveGroup()
     return g;
 }
 
-// Muted voices: every gate x0.65, in repeated runs x0.55, by length band.
+// Length bands of the gate rows, in eighths of G: up to G, to 2G, longer.
+constexpr std::array<std::array<int, 2>, 3> kLengthBands = {{{0, 8}, {8, 16}, {16, 0}}};
+const char* bandName(int band) { return band == 0 ? "Short" : band == 1 ? "Beat" : "Long"; }
+
+// Muted voices: repeated runs x0.55, every other gate x0.65 by length band.
 SetGroup muteGroup()
 {
     SetGroup g;
     g.title = "muted gates by run and length";
-    const std::array<std::array<int, 3>, 3> rows = {{{1, 0, 55}, {0, 0, 65}, {0, 1, 65}}};
-    for (const auto& k : rows) {
+    SetRow run;
+    run.name = "MuteRun";
+    run.k = {1, 0, 0, 55};
+    run.trigger.dur = 100;
+    run.trigger.gap = 120;
+    g.rows.push_back(run);
+    for (int band = 0; band < 3; ++band) {
         SetRow r;
-        r.name = k[0] ? "MuteRun" : k[1] ? "MuteLong" : "MuteShort";
-        r.k = {k[0], k[1], k[2]};
-        r.trigger.dur = k[1] ? 360 : 200;
+        r.name = QByteArray("Mute") + bandName(band);
+        r.k = {0, kLengthBands[std::size_t(band)][0], kLengthBands[std::size_t(band)][1], 65};
+        r.trigger.dur = band == 0 ? 200 : band == 1 ? 600 : 1200;  // for a grouping time of 480
         g.rows.push_back(r);
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        require(w, w.call1("MuteClass", {}), r.k[0]);
-        if (r.k[0] == 0) require(w, w.call1("LongNote", {}), r.k[1]);
+        require(w, w.call1("RepeatRun", {}), r.k[0]);
+        if (r.k[0] == 0) requireDurBand(w, r.k[1], r.k[2]);
         const QByteArray gate = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(r.k[2]) + " / 100") + ", &" + gate + ")");
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(r.k[3]) + " / 100") + ", &" + gate + ")");
         w.call("PutGate", {gate});
         w.prob("1");
     };
@@ -445,24 +448,24 @@ SetGroup sustainGroup(const ScriptInfo& s)
     SetGroup g;
     g.title = "sustain to the next onset by length";
     const int lead = s.voiceType == 9 ? 30 : 15;
-    for (int longer : walkingOnly(s) ? std::vector<int>{1} : std::vector<int>{0, 1}) {
+    for (int band = walkingOnly(s) ? 1 : 0; band < 3; ++band) {
         SetRow r;
-        r.name = longer ? "SustainLong" : "SustainShort";
-        r.k = {longer, lead};
-        r.trigger.dur = longer ? 440 : 100;
-        r.trigger.gap = longer ? 480 : 120;
+        r.name = QByteArray("Sustain") + bandName(band);
+        r.k = {kLengthBands[std::size_t(band)][0], kLengthBands[std::size_t(band)][1], lead};
+        r.trigger.dur = band == 0 ? 200 : band == 1 ? 600 : 1200;  // for a grouping time of 480
+        r.trigger.gap = r.trigger.dur + 40;
         g.rows.push_back(r);
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        require(w, w.call1("LongNote", {}), r.k[0]);
+        requireDurBand(w, r.k[0], r.k[1]);
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slot(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
         w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 4) + 1") + ", &" + close + ")");
         w.breakIfZero(close);
-        const QByteArray held = w.val(slot(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.k[1])})));
+        const QByteArray held = w.val(slot(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.k[2])})));
         const QByteArray gate = w.outVal();
         w.func("CArticSrchInt( " + held + ", &" + gate + ")");
         w.breakIfZero(more(w, gate, "_thisEvnt.Dur"));
@@ -472,24 +475,27 @@ SetGroup sustainGroup(const ScriptInfo& s)
     return g;
 }
 
-// Root accents: the chord root on the bar line, +6.
+// Root accents: the chord root on the bar line, +6 from the open E string down, +4 above it.
 SetGroup rootGroup()
 {
     SetGroup g;
-    g.title = "root accents on the bar line";
-    SetRow r;
-    r.name = "RootAccent";
-    r.k = {6};
-    r.trigger.key = 40;
-    r.trigger.beat = 0;
-    g.rows.push_back(r);
+    g.title = "root accents on the bar line by register";
+    for (int low : {1, 0}) {
+        SetRow r;
+        r.name = low ? "RootAccentLow" : "RootAccentHigh";
+        r.k = {low ? 0 : 41, low ? 40 : 127, low ? 6 : 4};
+        r.trigger.key = low ? 40 : 43;
+        r.trigger.beat = 0;
+        g.rows.push_back(r);
+    }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
+        requireKeys(w, row.k[0], row.k[1]);
         require(w, w.call1("BeatClass", {}), 0);
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
         w.breakIfZero(w.call1("ChordRoot", {}));
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -row.k[0]))});
+        w.call("PutVelo", {w.val(minusConst(v, -row.k[2]))});
         w.prob("1");
     };
     return g;
@@ -556,7 +562,8 @@ SetGroup slideOffGroup(const ScriptInfo& s)
         w.breakIfZero(more(w, slot(w, "_thisEvnt", 4), w.val("(" + grp + " * 2) - 1")));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
         require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.k[0]);
-        requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
+        // A note slid or glided into keeps its one curve: no slide that turns back.
+        requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray from = w.outVal();
         w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))) + ", " +
                w.val("_thisEvnt.Dur / 2") + ", " + w.val("_thisEvnt.Dur - 2") + ", &" + from + ")");
@@ -664,8 +671,7 @@ int takeRows(ScriptTemplate& t, SetGroup g, int n)
 ScriptTemplate bassRows(const ScriptInfo& info)
 {
     ScriptTemplate t;
-    for (SubroutineDef d : {ghostClassDef(), popAfterThumbDef(), slapClassDef(), octaveJumpDef(), glideLenDef(),
-                            repeatRunDef(), chordRootDef(), muteClassDef()})
+    for (SubroutineDef d : {ghostClassDef(), popAfterThumbDef(), octaveJumpDef(), repeatRunDef(), chordRootDef()})
         t.subs.add(std::move(d));
     if (info.compact) return t;
     t.add(ghostGroup(info));
@@ -680,7 +686,15 @@ ScriptTemplate bassRows(const ScriptInfo& info)
     t.add(rootGroup());
     t.add(slideInGroup(info));
     t.add(slideOffGroup(info));
-    t.add(vibratoFileGroup(info));
+    // The vibrato leaves the notes a slide in or a glide already bends.
+    SetGroup vibrato = vibratoFileGroup(info);
+    if (!vibrato.rows.empty()) {
+        vibrato.skeleton = [inner = vibrato.skeleton](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+            requireFree(w, "_thisEvnt", {Flag::kCurveStart, Flag::kJoinedPrev});
+            inner(w, s, r);
+        };
+        t.add(std::move(vibrato));
+    }
     // Bass reserves up to the budget, so that the shared reserves (which know no claims) stay out.
     const int layer = int(ruleLayer::analysisSets().size() + ruleLayer::tieSets().size() +
                           ruleLayer::commitSets(info.pbRange).size());

@@ -261,3 +261,214 @@ TEST_F(BassRows, GhostNotesBetweenLouderNeighbours)
         }
     }
 }
+
+// Legato slides by step: every step of 2, 3, 4, 5 and 7 semitones up and down joins the touching
+// pair (the fretless glides); the tritone, a semitone and a ninth do not.
+TEST_F(BassRows, LegatoSlidesByStep)
+{
+    struct Case {
+        const char* script;
+        int step;
+        bool joined;
+    } cases[] = {
+        {"18", 2, true},  {"18", -2, true}, {"18", 3, true},  {"18", -3, true}, {"18", 4, true},
+        {"18", -4, true}, {"18", 5, true},  {"18", -5, true}, {"18", 7, true},  {"18", -7, true},
+        {"20", 7, true},  {"20", -2, true}, {"18", 6, false}, {"18", -6, false}, {"18", 1, false},
+        {"18", 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " step " + n(c.step));
+        const std::vector<std::string> lines = convert(c.script, {{2400, 470, 45, 90}, {2880, 400, 45 + c.step, 90}});
+        const bool fretless = std::string(c.script) == "20";
+        const std::string slide = fretless
+                                      ? "CArticExpPitchGtrBend(2{n0,n1},3," + n(-(ms(80) / 10 * 10)) + ",0,3,-3,10)"
+                                      : "CArticExpPitchGtrSlide(2{n0,n1},3," + n(-ms(80)) + ",0,3,-3,1)";
+        EXPECT_EQ(has(lines, slide), c.joined);
+        EXPECT_EQ(countOf(lines, "CArticExpPitchGtrSlide") + countOf(lines, "CArticExpPitchGtrBend"), c.joined ? 1 : 0);
+    }
+}
+
+// Slap thumbs: a note up to key 40 on the bar line, a beat or an off-beat eighth is accented +6,
+// +4, +2 (the bar line's root +6 more); on a sixteenth, or a key higher, it is no thumb. The normal
+// electric bass only accents the root.
+TEST_F(BassRows, SlapThumbsByBeatClass)
+{
+    struct Case {
+        const char* script;
+        std::int64_t at;
+        int key;
+        int velo;  // expected, 0 for no accent line
+    } cases[] = {
+        {"18_1", 1920, 40, 100 + 6 + 6}, {"18_1", 2400, 40, 100 + 4}, {"18_1", 2160, 40, 100 + 2},
+        {"18_1", 2160, 33, 100 + 2},     {"18_1", 2040, 40, 0},       {"18_1", 2160, 41, 0},
+        {"18", 1920, 40, 100 + 6},       {"18", 2400, 40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " at " + n(int(c.at)) + " key " + n(c.key));
+        const std::vector<std::string> lines =
+            convert(c.script, {{c.at - 960, 200, 45, 90}, {c.at, 100, c.key, 100}, {c.at + 480, 200, 45, 90}});
+        if (c.velo > 0) {
+            EXPECT_TRUE(has(lines, "CArticExpStresVeloNoteAbs(1{n1}," + n(c.velo) + ")"));
+        } else {
+            EXPECT_EQ(countOf(lines, "CArticExpStresVeloNoteAbs(1{n1},"), 0);
+        }
+    }
+}
+
+// Slap pops: a note at least 10 semitones above a thumb (key up to 40), or from key 48 on a
+// sixteenth, gets +12 and a gate of at most G/2; a leap of 9, a higher note before, or a high
+// note off the sixteenths does not pop.
+TEST_F(BassRows, SlapPopsAfterAThumbOrHighOnASixteenth)
+{
+    struct Case {
+        int preKey;
+        std::int64_t at;  // of the pop, after the note before at 1920
+        int key;
+        bool pop;
+    } cases[] = {
+        {40, 2040, 52, true},  // after a thumb, a sixteenth later
+        {40, 2160, 50, true},  // after a thumb, on an off-beat eighth
+        {40, 2160, 49, false}, // a leap of 9
+        {41, 2160, 53, false}, // no thumb before
+        {44, 2040, 50, true},  // high on a sixteenth
+        {44, 2040, 47, false}, // not high enough
+        {44, 2160, 50, false}, // high, off the sixteenths
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("pre " + n(c.preKey) + " at " + n(int(c.at)) + " key " + n(c.key));
+        const std::vector<std::string> lines = convert("18_1", {{1920, 100, c.preKey, 100}, {c.at, 200, c.key, 90}});
+        EXPECT_EQ(has(lines, "CArticExpStresVeloNoteAbs(1{n1}," + n(90 + 12) + ")"), c.pop);
+        EXPECT_EQ(has(lines, "CArticExpDurAbs(1{n1}," + n(kG / 2) + ")"), c.pop);
+    }
+    const std::vector<std::string> normal = convert("18", {{1920, 100, 40, 100}, {2040, 200, 52, 90}});
+    EXPECT_EQ(countOf(normal, "CArticExpStresVeloNoteAbs(1{n1},"), 0);
+}
+
+// Octave pops: a note followed by its octave within G is held to it less 10 ticks, on the bar
+// line, a beat or an off-beat eighth; a sixteenth, a major seventh or an onset past G are left.
+TEST_F(BassRows, OctaveThumbHeldToItsPop)
+{
+    struct Case {
+        std::int64_t at;
+        int onset, step;
+        bool held;
+    } cases[] = {
+        {1920, 120, 12, true},  {2400, 240, 12, true},  {2160, 120, 12, true},
+        {2040, 120, 12, false}, {1920, 120, 11, false}, {1920, kG + 120, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("at " + n(int(c.at)) + " onset " + n(c.onset) + " step " + n(c.step));
+        const std::vector<std::string> lines =
+            convert("18", {{c.at, 100, 40, 100}, {c.at + c.onset, 80, 40 + c.step, 100}});
+        EXPECT_EQ(has(lines, "CArticExpDurAbs(1{n0}," + n(c.onset - 10) + ")"), c.held);
+    }
+}
+
+// Sustain: a note touching the next (a gap up to G/4) is held to its onset less ms(15), on the
+// acoustic bass less ms(30) and only from G up; a wider gap, or a hold that would shorten the
+// note, leaves it alone.
+TEST_F(BassRows, SustainToTheNextOnsetByLengthBand)
+{
+    struct Case {
+        const char* script;
+        std::int64_t dur;
+        int gap;
+        int gate;  // 0 for none
+    } cases[] = {
+        {"18", 100, 20, 120 - ms(15)},      // up to G
+        {"18", 460, 20, 480 - ms(15)},      // to 2G
+        {"18", 960, 40, 1000 - ms(15)},     // longer
+        {"18", 460, kG / 4, 460 + kG / 4 - ms(15)},
+        {"18", 460, kG / 4 + 1, 0},
+        {"17", 460, 40, 500 - ms(30)},
+        {"17", 460, 20, 0},  // the onset less ms(30) would shorten it
+        {"17", 960, 40, 1000 - ms(30)},
+        {"17", 100, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.dur)) + " gap " + n(c.gap));
+        // A ninth up: no join, no octave pop.
+        const std::vector<std::string> lines =
+            convert(c.script, {{2400, c.dur, 40, 90}, {2400 + c.dur + c.gap, 100, 54, 90}});
+        if (c.gate > 0) {
+            EXPECT_TRUE(has(lines, "CArticExpDurAbs(1{n0}," + n(c.gate) + ")"));
+        } else {
+            EXPECT_EQ(countOf(lines, "CArticExpDurAbs(1{n0},"), 0);
+        }
+    }
+}
+
+// Muted voices: a run of repeated notes of one length keeps 55 % of each gate, any other note
+// 65 %, short, a beat or held (a ninth up: no join); the open voice of the same kind keeps its
+// gates.
+TEST_F(BassRows, MutedGatesByLengthBandAndRun)
+{
+    struct Case {
+        const char* script;
+        std::vector<Note> notes;
+        int gate;  // of n0, 0 for none
+    } cases[] = {
+        {"8_5_19", {{2400, 100, 40, 90}, {2520, 100, 40, 90}, {2640, 100, 40, 90}, {2760, 100, 40, 90}}, 100 * 55 / 100},
+        {"8_5_19", {{2400, 100, 40, 90}, {2880, 100, 49, 90}}, 100 * 65 / 100},
+        {"8_5_19", {{2400, 460, 40, 90}, {2880, 100, 49, 90}}, 460 * 65 / 100},
+        {"8_5_19", {{2400, 900, 40, 90}, {3360, 100, 49, 90}}, 900 * 65 / 100},
+        {"8_3_19", {{2400, 100, 40, 90}, {2880, 100, 49, 90}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.notes[0].d)) + " notes " + n(int(c.notes.size())));
+        const std::vector<std::string> lines = convert(c.script, c.notes);
+        if (c.gate > 0) {
+            EXPECT_TRUE(has(lines, "CArticExpDurAbs(1{n0}," + n(c.gate) + ")"));
+        } else {
+            EXPECT_EQ(countOf(lines, "CArticExpDurAbs(1{n0},"), 0);
+        }
+    }
+}
+
+// Root accents: a root on the bar line gains 6 up to the open E string and 4 above it; off the
+// bar line, or leading into the next note by a semitone (no chord known), it gains nothing.
+TEST_F(BassRows, RootAccentsOnTheBarLineByRegister)
+{
+    struct Case {
+        std::int64_t at;
+        int key, step;
+        int velo;  // 0 for none
+    } cases[] = {
+        {1920, 36, 5, 96}, {1920, 40, 5, 96}, {1920, 41, 5, 94}, {1920, 43, -5, 94},
+        {2400, 43, 5, 0},  {1920, 43, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("at " + n(int(c.at)) + " key " + n(c.key) + " step " + n(c.step));
+        const std::vector<std::string> lines =
+            convert("18", {{c.at, 200, c.key, 90}, {c.at + 480, 200, c.key + c.step, 90}});
+        if (c.velo > 0) {
+            EXPECT_TRUE(has(lines, "CArticExpStresVeloNoteAbs(1{n0}," + n(c.velo) + ")"));
+        } else {
+            EXPECT_EQ(countOf(lines, "CArticExpStresVeloNoteAbs(1{n0},"), 0);
+        }
+    }
+}
+
+// Ghost notes by beat class: the walking bass ghosts only a soft note on an off-beat eighth; the
+// electric bass also ghosts soft and middling sixteenths, never a note on a beat.
+TEST_F(BassRows, GhostNotesByBeatClass)
+{
+    struct Case {
+        const char* script;
+        std::int64_t at;
+        int velo;
+        int ghostVelo;  // 0 for none
+    } cases[] = {
+        {"18", 2040, 34, 28}, {"18", 2040, 44, 30}, {"18", 2160, 34, 28}, {"18", 2160, 40, 0},
+        {"18", 2400, 34, 0},  {"17", 2160, 34, 28}, {"17", 2040, 34, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " at " + n(int(c.at)) + " velo " + n(c.velo));
+        const std::vector<std::string> lines =
+            convert(c.script, {{c.at - 120, 100, 40, 100}, {c.at, 40, 47, c.velo}, {c.at + 120, 100, 43, 100}});
+        EXPECT_EQ(has(lines, "CArticExpDurAbs(1{n1},25)"), c.ghostVelo > 0);
+        if (c.ghostVelo > 0) {
+            EXPECT_TRUE(has(lines, "CArticExpStresVeloNoteAbs(1{n1}," + n(c.ghostVelo) + ")"));
+        }
+    }
+}

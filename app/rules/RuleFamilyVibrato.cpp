@@ -142,7 +142,9 @@ SetGroup familyVibratoRows(const ScriptInfo& info)
 
 SetGroup vibratoFileGroup(const ScriptInfo& info)
 {
-    // Other families' pitch rows do not yet leave the vibrato's notes alone: guitars only for now.
-    if (info.voiceType < 0 || info.voiceType > 8) return {};
+    // Other families' pitch rows do not yet leave the vibrato's notes alone: guitars only for now,
+    // and the fretless bass, whose slides and glides leave its held notes alone.
+    const bool fretlessBass = info.voiceType == 12;
+    if ((info.voiceType < 0 || info.voiceType > 8) && !fretlessBass) return {};
     return familyVibratoRows(info);
 }

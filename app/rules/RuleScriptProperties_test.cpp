@@ -3,6 +3,7 @@
 // way twice for one seed, and the converted channel keeps the properties of SongProperties.h.
 // The rule-set coverage rates on the same songs are compared with the committed rate file.
 #include "convert/ConvertThread.h"
+#include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 #include "song/VoiceTables.h"
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -360,6 +362,73 @@ TEST_F(Harness, BassReportsShowTheirArticulations)
     const ArticulationCounts normal = report("18", Style::FunkBass);
     EXPECT_EQ(normal.ghostNotes, slap.ghostNotes) << formatReport(normal);
     EXPECT_EQ(normal.pops + normal.thumbs, 0) << formatReport(normal);
+}
+
+// The fretless bass pastes "vib3-g02.mid" on a held note that no slide touches: nothing before
+// ms(250), then the file's cycles at its rate (3 a quarter at the file's 120 bpm) and its depth
+// scaled by Mag = 100 x 15 / 20 x R_ref 2 / R 12 (15 cents), within the random depth spread.
+TEST_F(Harness, FretlessVibratoWithinItsDepthAndRate)
+{
+    std::ifstream in(std::string(engine::GetProgramFolder()) + "Lib/vib3-g02.mid", std::ios::binary);
+    const qvtest::Bytes fileBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ChannelPart file = readChannel(fileBytes, 0);
+    ASSERT_TRUE(file.ok);
+    ASSERT_FALSE(file.bends.empty());
+    // Sign changes of the non-zero values from t on, and the peak, of a list of bends.
+    const auto crossings = [](const std::vector<PartBend>& bends, std::uint32_t from) {
+        std::vector<std::uint32_t> at;
+        int sign = 0;
+        for (const PartBend& b : bends) {
+            if (b.tick < from || b.value == 0) continue;
+            const int s = b.value > 0 ? 1 : -1;
+            if (sign != 0 && s != sign) at.push_back(b.tick);
+            sign = s;
+        }
+        return at;
+    };
+    const auto peakCents = [](const std::vector<PartBend>& bends) {
+        double peak = 0;
+        for (const PartBend& b : bends) peak = std::max(peak, std::abs(b.value) * double(b.range) / 8192.0 * 100.0);
+        return peak;
+    };
+    const double fileCents = peakCents(file.bends);
+    const double fileQuarters = double(file.bends.back().tick) / ReportDivision;
+    const double cyclesPerQuarter = (double(crossings(file.bends, 0).size()) + 1.0) / 2.0 / fileQuarters;
+
+    // 120 bpm: the note before touches the held note a little apart, a step off a slide.
+    std::vector<RawEvent> ev;
+    Note(ev, 1920, 36, 96, 420);
+    Note(ev, 2400, 43, 96, 1880);
+    Note(ev, 4320, 44, 90, 400);
+    const qvtest::Bytes song = RawSong(ev);
+    const RuleFileList files;
+    const ConversionOutcome out = convertOnce(song, {0, CaseOf("20").voiceRow, kGrouping}, *files.Find("20"), kEngineSeed);
+    ASSERT_EQ(out.result, 1);
+    const ChannelPart a = readChannel(out.song, 0);
+    const auto held = std::find_if(a.notes.begin(), a.notes.end(), [](const PartNote& n) { return n.key == 43; });
+    ASSERT_NE(held, a.notes.end());
+    const std::vector<PartBend> inside = a.BendsIn(held->on, held->off);
+    ASSERT_GT(inside.size(), 20u);
+    for (const PartBend& b : inside) {
+        if (b.value != 0) {
+            EXPECT_GE(b.tick, held->on + a.Ms(250)) << "bend at " << b.tick;
+        }
+    }
+
+    const int mag = 100 * 15 * 2 / (20 * 12);
+    const double cents = fileCents * mag / 100.0 * 12 / 2;
+    const double spread = kVibratoDepthSpread / 100.0;
+    EXPECT_GE(peakCents(inside), cents * (1 - spread) - 1);
+    EXPECT_LE(peakCents(inside), cents * (1 + spread) + 1);
+    EXPECT_LE(cents, 15.0);
+    // After the attack (ms(300)), two crossings a cycle.
+    const std::vector<std::uint32_t> cross = crossings(inside, held->on + a.Ms(250 + 300));
+    ASSERT_GE(cross.size(), 4u);
+    const double seconds = double(cross.back() - cross.front()) / ReportDivision * 60.0 / a.bpm;
+    const double hz = double(cross.size() - 1) / 2.0 / seconds;
+    EXPECT_NEAR(hz, cyclesPerQuarter * a.bpm / 60.0, 0.05 * cyclesPerQuarter * a.bpm / 60.0);
+    ASSERT_NE(held + 1, a.notes.end());
+    EXPECT_EQ(a.BendAt((held + 1)->on), 0);
 }
 
 // ---- Property predicates on hand-made faults -----------------------------------------------------
