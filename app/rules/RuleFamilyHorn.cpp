@@ -7,9 +7,11 @@
 #include <vector>
 
 // Brass section (voice type 15), trumpet (16) and tenor sax (17): falls, doits, scoops, the
-// unsteady brass attack, marcato, trumpet lip slurs and the sax's eighth-line phrasing. Every
-// duration and velocity change is a plan for the commits; pitch curves sit on Line notes only,
-// since a bend moves the whole channel.
+// unsteady brass attack and sforzando-piano, marcato, trumpet grace flips, lip slurs and bebop
+// ghosting, the sax's eighth-line phrasing and subtone, breaths. Every duration and velocity
+// change is a plan for the commits; pitch and controller curves sit on Line notes only, since
+// they move the whole channel. The phrase-file vibrato decides first; scoops and falls leave
+// its notes alone.
 
 using namespace ruleLayer;
 
