@@ -283,6 +283,31 @@ SetGroup fallChordGroup()
     return g;
 }
 
+// The vibrato claims the top note of a chord, while pitch curves sit on its head and bend the
+// whole chord: the head of a chord whose member the vibrato colours takes the claim too, so that
+// scoops and falls pass the chord by. k0: 1 (one row).
+SetGroup vibratoChordGroup()
+{
+    SetGroup g;
+    g.title = "vibrato claims of chords";
+    SetRow r{"VibChord", {1}, {}};
+    r.needsPlan = true;  // only after the vibrato
+    g.rows.push_back(r);
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
+        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kVibrato));
+        const QByteArray head = w.outEvnt();
+        w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
+        const QByteArray is = w.outVal();
+        w.func("CArticSrchIsEvnt( " + head + ", &" + is + ")");
+        w.breakIfZero(is);
+        requireFree(w, head, kVibrato);
+        ::claim(w, head, kVibrato);
+        w.prob("1");
+    };
+    return g;
+}
+
 // ---- Brass attack and marcato -----------------------------------------------------------------
 
 // Hot brass: a long Line note starts a little sharp and settles ("BrassUnstab"). k0 shortest note
@@ -568,8 +593,11 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     const int type = info.voiceType;
     if (type < 15 || type > 17 || info.compact) return t;
     if (type == 17) t.subs.add(swingClassDef());
-    // The vibrato first: scoops and falls leave the notes it colours alone.
-    t.add(vibratoFileGroup(info));
+    // The vibrato first: scoops and falls leave the notes (and chords) it colours alone.
+    if (SetGroup vib = vibratoFileGroup(info); !vib.rows.empty()) {
+        t.add(std::move(vib));
+        t.add(vibratoChordGroup());
+    }
     if (type == 16) t.add(flipGroup());
     t.add(scoopGroup(info));
     if (type == 15 && hot(info)) t.add(wobbleGroup());
