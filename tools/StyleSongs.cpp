@@ -276,13 +276,21 @@ void StringLines(Builder& b, Rng& r, int bars)
     }
 }
 
+// Stabs; in songs of 12 bars or more, bars 4-8 a loud chorale of whole-bar chords, one phrase
+// longer than a breath.
 void HornStabs(Builder& b, Rng& r, int bars)
 {
+    static constexpr int kChorale[] = {0, 5, 7, 5, 0};
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
         if (bar > 0 && bar == bars - 1) {
             b.tiedEnding(t0);
             break;
+        }
+        if (bars >= 12 && bar >= 4 && bar < 9) {
+            const int root = 60 + kChorale[bar - 4];
+            b.chord(t0, {root, root + 4, root + 7}, r.range(106, 116), kBar - 10);
+            continue;
         }
         const int root = 60 + (bar % 2 == 0 ? 0 : 5);
         b.chord(t0, {root, root + 4, root + 7}, r.range(98, 108), 200);
@@ -296,11 +304,15 @@ void HornStabs(Builder& b, Rng& r, int bars)
     }
 }
 
+// The line; in songs of 10 bars or more, after four bars of it a low soft phrase of whole-bar
+// notes longer than a breath, with a leap up inside it, then a loud leap to the climax.
 void SaxBallad(Builder& b, Rng& r, int bars)
 {
     static constexpr int kLine[] = {58, 63, 65, 62, 60, 67, 65, 63};
+    static constexpr int kLow[] = {53, 50, 55, 52};
+    const bool low = bars >= 10;
     std::uint32_t t = kStart;
-    const std::uint32_t end = kStart + kBar * std::uint32_t(bars > 1 ? bars - 1 : bars);
+    const std::uint32_t end = kStart + kBar * std::uint32_t(low ? 4 : bars > 1 ? bars - 1 : bars);
     for (int i = 0; t < end; ++i) {
         const std::uint32_t dur = (i % 3 == 2) ? 1440 : (r.chance(50) ? 480 : 960);
         const int key = kLine[i % 8] + (i % 5 == 4 ? 5 : 0);  // now and then a leap up
@@ -312,7 +324,15 @@ void SaxBallad(Builder& b, Rng& r, int bars)
         b.add(t, key, r.range(58, 84), std::min(dur, end - t) - 30);
         t += dur + (i % 4 == 3 ? kBeat : 0);
     }
-    if (bars > 1) b.tiedEnding(end);
+    if (!low) {
+        if (bars > 1) b.tiedEnding(end);
+        return;
+    }
+    for (int i = 0; i < 4; ++i) b.add(end + kBar * std::uint32_t(i), kLow[i], r.range(54, 66), kBar - 30);
+    const std::uint32_t climax = end + 4 * kBar;
+    b.add(climax, 60, r.range(80, 86), 2 * kBeat - 30);
+    b.add(climax + 2 * kBeat, 67, r.range(92, 98), 2 * kBeat);
+    b.tiedEnding(climax + kBar);
 }
 
 void SaxBebop(Builder& b, Rng& r, int bars)
@@ -320,15 +340,20 @@ void SaxBebop(Builder& b, Rng& r, int bars)
     int key = 62;
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const bool phraseStart = bar % 2 == 0;  // two-bar phrases, the first note accented
         int e = 0;
-        if (r.chance(50)) {  // a triplet turn on the first beat
-            for (int k = 0; k < 3; ++k) b.add(t0 + 160u * std::uint32_t(k), key + (k == 1 ? 1 : 0), 88, 150);
+        if (r.chance(50)) {  // a triplet turn on the first beat, its middle note ghosted
+            for (int k = 0; k < 3; ++k) {
+                const int velo = k == 1 ? r.range(70, 78) : k == 0 && phraseStart ? r.range(92, 100) : 88;
+                b.add(t0 + 160u * std::uint32_t(k), key + (k == 1 ? 1 : 0), velo, 150);
+            }
             e = 2;
         }
         for (; e < (bar % 2 == 1 ? 6 : 8); ++e) {
             key += r.chance(50) ? (r.chance(70) ? 1 : 3) : -(r.chance(70) ? 1 : 4);
             key = std::clamp(key, 52, 76);
-            b.add(t0 + 240u * std::uint32_t(e), key, e % 2 == 1 ? r.range(92, 104) : r.range(78, 90), 220);
+            const int velo = e == 0 && phraseStart ? r.range(92, 100) : e % 2 == 1 ? r.range(92, 104) : r.range(78, 90);
+            b.add(t0 + 240u * std::uint32_t(e), key, velo, 220);
         }
     }
 }
@@ -460,22 +485,23 @@ struct StyleInfo {
     int bpm;
     bool drums;
     void (*write)(Builder&, Rng&, int);
+    int minBars = 1;
 };
 
 constexpr StyleInfo kStyles[] = {
     {Style::RockRhythm, "rock-rhythm", 120, false, RockRhythm},
     {Style::RockSolo, "rock-solo", 100, false, RockSolo},
     {Style::FolkStrum, "folk-strum", 100, false, FolkStrum},
-    {Style::WalkingBass, "walking-bass", 130, false, WalkingBass},
+    {Style::WalkingBass, "walking-bass", 130, false, WalkingBass, 11},
     {Style::FunkBass, "funk-bass", 100, false, FunkBass},
     {Style::StringPads, "string-pads", 80, false, StringPads},
-    {Style::HornStabs, "horn-stabs", 120, false, HornStabs},
-    {Style::SaxBallad, "sax-ballad", 70, false, SaxBallad},
-    {Style::SaxBebop, "sax-bebop", 200, false, SaxBebop},
+    {Style::HornStabs, "horn-stabs", 120, false, HornStabs, 12},
+    {Style::SaxBallad, "sax-ballad", 70, false, SaxBallad, 10},
+    {Style::SaxBebop, "sax-bebop", 200, false, SaxBebop, 8},
     {Style::ScatLine, "scat-line", 110, false, ScatLine},
     {Style::RockGroove, "rock-groove", 120, true, RockGroove},
     {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
-    {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases},
+    {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases, 8},
     {Style::StringLines, "string-lines", 84, false, StringLines},
 };
 
@@ -512,9 +538,9 @@ StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
     song.style = style;
     song.bpm = info->bpm;
     song.channel = info->drums ? kDrumChannel : 0;
-    // A choir phrase outlasts a breath: at least one whole cycle of eight bars.
-    // The walking line plays each of its figures once: eleven bars.
-    song.bars = std::max(bars, style == Style::ChoirPhrases ? 8 : style == Style::WalkingBass ? 11 : 1);
+    // Choir and horn phrases outlast a breath (the choir's a whole cycle of eight bars); the
+    // walking line plays each of its figures once.
+    song.bars = std::max(bars, info->minBars);
     Rng rng(seed, style);
     Builder builder{song.notes};
     info->write(builder, rng, song.bars);

@@ -18,9 +18,10 @@ enum class Style {
     WalkingBass,  // crotchet lines with legato steps, a ghosted skip, held notes, phrase rests, a tied ending
     FunkBass,     // sixteenths with ghost notes and octave pops
     StringPads,   // three- and four-note chords held over bars, a legato top line tied at the end
-    HornStabs,    // short loud off-beat chords, long notes ending phrases, a tied ending
-    SaxBallad,    // slow long notes, leaps up, soft dynamics, a tied ending
-    SaxBebop,     // fast eighth lines with chromatic approaches and triplet turns
+    HornStabs,    // short loud off-beat chords, long notes ending phrases, a loud chorale, a tied ending
+    SaxBallad,    // slow long notes, leaps up, soft dynamics, a low phrase, a loud climax, a tied ending
+    SaxBebop,     // fast eighth lines with chromatic approaches, accented phrase starts and
+                  // triplet turns around a ghosted note
     ScatLine,     // short syllable notes in eighths and crotchets, a tied ending
     RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
     BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
@@ -57,8 +58,8 @@ std::string_view styleName(Style style);
 // The style named name; false when no style has that name.
 bool styleByName(std::string_view name, Style* style);
 
-// The song of a style for a seed: bars bars (at least 1; the choir's at least 8, the walking
-// line's at least 11).
+// The song of a style for a seed: bars bars (at least 1; the choir and bebop at least 8, the sax
+// ballad 10, the walking line 11, the horn stabs 12).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

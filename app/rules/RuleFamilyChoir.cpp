@@ -514,8 +514,7 @@ ScriptTemplate choirRows(const ScriptInfo& info)
 // ms(6000), ms(150). At most one breath per ms(5000) follows from the clock lengths.
 SetGroup breathGroup(const ScriptInfo& info)
 {
-    // Choir and pop vocal only for now: the horn songs' phrases are shorter than a breath.
-    if (info.voiceType != 14 && info.voiceType != 18) return {};
+    if (info.voiceType < 14 || info.voiceType > 18) return {};
     SetGroup g;
     g.title = "breaths by the phrase clock";
     g.emits = false;

@@ -7,9 +7,11 @@
 #include <vector>
 
 // Brass section (voice type 15), trumpet (16) and tenor sax (17): falls, doits, scoops, the
-// unsteady brass attack, marcato, trumpet lip slurs and the sax's eighth-line phrasing. Every
-// duration and velocity change is a plan for the commits; pitch curves sit on Line notes only,
-// since a bend moves the whole channel.
+// unsteady brass attack and sforzando-piano, marcato, trumpet grace flips, lip slurs and bebop
+// ghosting, the sax's eighth-line phrasing and subtone, breaths. Every duration and velocity
+// change is a plan for the commits; pitch and controller curves sit on Line notes only, since
+// they move the whole channel. The phrase-file vibrato decides first; scoops and falls leave
+// its notes alone.
 
 using namespace ruleLayer;
 
@@ -118,15 +120,18 @@ SetGroup scoopGroup(const ScriptInfo& info)
         }
         g.rows.push_back(r);
     };
-    // Rows the style songs exercise; the leap rows of the sax (no leap of 4 up onto a long note
-    // outside a phrase start) and the Hot sax (no phrase start from velocity 90) stay reserves.
     const Band any{"", 0, 127};
     if ((type == 15 && pop) || type == 16) {
         const int velo = type == 15 ? 100 : 90;  // solo threshold for the trumpet
         add("StartSlide", 0, any, velo, 0, -150, 70, -4, 0);
         add("StartSlide", 1, any, velo, 5, -150, 70, -4, 0);
-    } else if (type == 17 && !hot(info)) {
-        for (const Band& b : {mid, high}) add("StartSlide", 0, b, 1, 0, -120, 60, -4, 0);
+    } else if (type == 17) {
+        // Smooth: every phrase start; Hot: from velocity 90. Both: a leap up of 4 onto a note of G.
+        const int velo = hot(info) ? 90 : 1;
+        if (hot(info)) add("StartSlide", 0, any, velo, 0, -120, 60, -4, 0);
+        else
+            for (const Band& b : {mid, high}) add("StartSlide", 0, b, velo, 0, -120, 60, -4, 0);
+        add("StartSlide", 1, any, velo, 4, -120, 60, -4, 4);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
         const auto& k = r.k;
@@ -134,6 +139,7 @@ SetGroup scoopGroup(const ScriptInfo& info)
         requireKeys(w, k[1], k[2]);
         requireLine(w);
         requireUnclaimed(w, kCurveStart);
+        requireUnclaimed(w, kVibrato);
         if (k[8] > 0) w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.val(operand(safeGrp(w)) + " * " + num(k[8]) + " / 4")));
         const QByteArray start = flag(w, "_thisEvnt", 7, kPhraseStart);
         if (k[0] == 0) {
@@ -182,11 +188,11 @@ SetGroup fallGroup(const ScriptInfo& info)
     g.title = "falls and doits before rests, by length band";
     const int type = info.voiceType;
     // Length bands: 0 up to G/2, 1 from there up to 2G. The sax has no short note ending a
-    // phrase and the Hot sax's doits find no note on the style songs; those stay reserves.
+    // phrase: its short band stays a reserve.
     std::vector<int> doits, falls;
     if ((type == 15 && hot(info)) || type == 16) doits = {0, 1};
     if (type == 15 || type == 16) falls = {0, 1};
-    if (type == 17 && hot(info)) falls = {1};
+    if (type == 17 && hot(info)) doits = falls = {1};
     const int velo = type == 15 ? 90 : 80;  // solo thresholds for trumpet and sax
     auto add = [&](const char* name, int rise, int band, int draw) {
         // Bounds in G/4.
@@ -214,6 +220,8 @@ SetGroup fallGroup(const ScriptInfo& info)
         w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
         requireLine(w);
         requireUnclaimed(w, kCurveEnd);
+        // A held note the vibrato colours keeps its pitch to the end.
+        requireUnclaimed(w, kVibrato);
         if (k[4]) require(w, w.call1("Hash", {"3"}), 0);
         const QByteArray lead = ms(w, 60);
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(lead + " + " + num(kDevide))));
@@ -275,6 +283,31 @@ SetGroup fallChordGroup()
     return g;
 }
 
+// The vibrato claims the top note of a chord, while pitch curves sit on its head and bend the
+// whole chord: the head of a chord whose member the vibrato colours takes the claim too, so that
+// scoops and falls pass the chord by. k0: 1 (one row).
+SetGroup vibratoChordGroup()
+{
+    SetGroup g;
+    g.title = "vibrato claims of chords";
+    SetRow r{"VibChord", {1}, {}};
+    r.needsPlan = true;  // only after the vibrato
+    g.rows.push_back(r);
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
+        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kVibrato));
+        const QByteArray head = w.outEvnt();
+        w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
+        const QByteArray is = w.outVal();
+        w.func("CArticSrchIsEvnt( " + head + ", &" + is + ")");
+        w.breakIfZero(is);
+        requireFree(w, head, kVibrato);
+        ::claim(w, head, kVibrato);
+        w.prob("1");
+    };
+    return g;
+}
+
 // ---- Brass attack and marcato -----------------------------------------------------------------
 
 // Hot brass: a long Line note starts a little sharp and settles ("BrassUnstab"). k0 shortest note
@@ -297,6 +330,40 @@ SetGroup wobbleGroup()
         claim(w, kCurveStart);
         w.prob("1");
         w.exp("CArticExpPitchCrv2( 1{_thisEvnt}, 4, 0, " + len + ", " + num(pbUnits(12, s.pbRange)) + ", 0, 0, " +
+              num(kDevide) + ")");
+    };
+    return g;
+}
+
+// Hot brass: a long loud Line note is struck hard and at once held back (sforzando-piano): CC11
+// falls by 35 over ms(120), then swells back by 0.8 of the note. Two curves; the swell is not
+// note-anchored (Type 6): anchored, it would hold its start level from the note-on, under the
+// dip, so the note would start 35 down and dip to 70 down. k0 shortest note in G, k1 lowest
+// velocity, k2 dip.
+SetGroup sfzPianoGroup()
+{
+    SetGroup g;
+    g.title = "sforzando-piano of long loud notes";
+    SetRow r{"SfzPiano", {4, 105, -35}, {}};
+    r.trigger.velo = 110;
+    r.trigger.dur = 2000;
+    r.trigger.gap = 2400;
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const auto& k = r.k;
+        requireVelo(w, k[1], 127);
+        requireDurBand(w, 8 * k[0], 0);
+        requireLine(w);
+        const QByteArray dip = msSteps(w, 120);
+        w.breakIfZero(more(w, dip, num(kDevide)));
+        const QByteArray back = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * 0.8 / " + num(kDevide)) + ", &" + back + ")");
+        const QByteArray to = w.val(back + " * " + num(kDevide));
+        w.breakIfZero(more(w, to, w.val(dip + " + " + num(2 * kDevide))));
+        w.prob("1");
+        w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 2, 11, 0, " + dip + ", 0, " + num(k[2]) + ", 0, " +
+              num(kDevide) + ")");
+        w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 6, 11, " + dip + ", " + to + ", " + num(k[2]) + ", 0, -4, " +
               num(kDevide) + ")");
     };
     return g;
@@ -370,7 +437,104 @@ SetGroup lipSlurGroup()
     return g;
 }
 
+// Bebop ghosting: a single Line note finer than the eighth grid between a louder note before and
+// after it is played softer. k0 beat class, k1 velocity change.
+SetGroup ghostGroup()
+{
+    SetGroup g;
+    g.title = "ghosted notes between louder neighbours";
+    SetRow r{"GhostFiner", {3, -10}, {}};
+    r.trigger.velo = 80;
+    r.trigger.preVelo = 100;
+    r.trigger.beat = 3;
+    r.trigger.pre = 160;
+    r.trigger.dur = 150;
+    r.trigger.gap = 160;
+    g.rows.push_back(r);
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        require(w, beatClass(w), r.k[0]);
+        requireChordSize(w, "_thisEvnt", 1);
+        requireFree(w, "_thisEvnt", kDeadOrGhost);
+        for (const char* side : {"_thisEvnt.Pre", "_thisEvnt.Next"}) {
+            const QByteArray e = w.evnt(side);
+            const QByteArray is = w.outVal();
+            w.func("CArticSrchIsEvnt( " + e + ", &" + is + ")");
+            w.breakIfZero(is);
+            w.breakIfZero(more(w, e + ".Velo", "_thisEvnt.Velo"));
+        }
+        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.k[1]))});
+        ::claim(w, "_thisEvnt", kDeadOrGhost);
+        w.prob("1");
+    };
+    return g;
+}
+
+// Grace flips ("choUpUp"): a grace 1-3 semitones from its note is played as one attack, the note
+// starting at the grace's time on the grace's pitch and flipping to its own; the grace goes. The
+// grace is a Line note whose next Line note is the note. k0-k1 step range (absolute).
+SetGroup flipGroup()
+{
+    SetGroup g;
+    g.title = "grace flips";
+    SetRow r{"choUpUp", {1, 3}, {}};
+    r.needsPlan = true;  // a grace group, which no single trigger note makes
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
+        requireChordSize(w, "_thisEvnt", 1);
+        const QByteArray step = slotOf(w, "_thisEvnt", 5);
+        requireBetween(w, w.val(step + " * " + step), num(r.k[0] * r.k[0] - 1), num(r.k[1] * r.k[1]));
+        for (int bit : {kJoinedPrev, kJoinedNext, kCurveStart, kVibrato}) requireFree(w, "_thisEvnt", bit);
+        // The note: the next one, a chord head starting where the next Line note does.
+        const QByteArray next = w.evnt("_thisEvnt.Next");
+        const QByteArray is = w.outVal();
+        w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+        w.breakIfZero(is);
+        require(w, w.val(next + ".Time - _thisEvnt.Time - " + slotOf(w, "_thisEvnt", 6)), 0);
+        requireChordSize(w, next, 1);
+        for (int bit : {kJoinedPrev, kCurveStart, kDeleted}) requireFree(w, next, bit);
+        ::claim(w, "_thisEvnt", kJoinedNext);
+        ::claim(w, "_thisEvnt", kCurveEnd);
+        ::claim(w, "_thisEvnt", kDeleted);
+        ::claim(w, "_thisEvnt", kCurveStart);
+        ::claim(w, next, kJoinedPrev);
+        ::claim(w, next, kCurveStart);
+        w.prob("1");
+        w.exp("CArticExpArraySlurPb( 2{_thisEvnt, " + next + "}, 3)");
+    };
+    return g;
+}
+
 // ---- Tenor sax ----------------------------------------------------------------------------------
+
+// Smooth sax subtone: a low soft Line note is played softer and its CC11 rises over ms(80) from
+// below. k0 highest key, k1 loudest velocity, k2 velocity change, k3 CC11 start.
+SetGroup subtoneGroup()
+{
+    SetGroup g;
+    g.title = "subtone of low soft notes";
+    SetRow r{"Subtone", {55, 70, -8, -24}, {}};
+    r.trigger.key = 52;
+    r.trigger.velo = 60;
+    r.trigger.dur = 480;
+    g.rows.push_back(r);
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const auto& k = r.k;
+        requireKeys(w, 0, k[0]);
+        requireVelo(w, 1, k[1]);
+        requireLine(w);
+        const QByteArray len = msSteps(w, 80);
+        w.breakIfZero(more(w, len, num(kDevide)));
+        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(len + " + " + num(kDevide))));
+        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -k[2]))});
+        w.prob("1");
+        w.exp("CArticExpStresContCcNoteCrv( 1{_thisEvnt}, 2, 11, 0, " + len + ", " + num(k[3]) + ", 0, -4, " +
+              num(kDevide) + ")");
+    };
+    return g;
+}
+
 
 // "SwingClass": 0 outside an eighth line (the next Line note not G after this one), 1 on the bar
 // line or a beat, 2 on an off-beat eighth, 3 finer.
@@ -429,15 +593,23 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     const int type = info.voiceType;
     if (type < 15 || type > 17 || info.compact) return t;
     if (type == 17) t.subs.add(swingClassDef());
+    // The vibrato first: scoops and falls leave the notes (and chords) it colours alone.
+    if (SetGroup vib = vibratoFileGroup(info); !vib.rows.empty()) {
+        t.add(std::move(vib));
+        t.add(vibratoChordGroup());
+    }
+    if (type == 16) t.add(flipGroup());
     t.add(scoopGroup(info));
     if (type == 15 && hot(info)) t.add(wobbleGroup());
     t.add(fallGroup(info));
     if (type == 15) t.add(fallChordGroup());
+    if (type == 15 && hot(info)) t.add(sfzPianoGroup());
     if (type != 17) t.add(marcatoGroup());
     if (type == 16) t.add(lipSlurGroup());
+    if (type == 16) t.add(ghostGroup());
     if (type == 17) t.add(jazzGroup());
+    if (type == 17 && !hot(info)) t.add(subtoneGroup());
     t.add(breathGroup(info));
     t.add(releaseAlignGroup(info));
-    t.add(vibratoFileGroup(info));
     return t;
 }

@@ -222,3 +222,274 @@ TEST_F(HornRows, SaxVibratoWithinItsDepthAndRate)
         if (b.tick < first + 160) opening = std::max(opening, std::abs(b.value));
     EXPECT_LT(opening, peak);
 }
+
+namespace {
+
+// The converted note starting at engine tick t with key, or nullptr.
+const PartNote* NoteAt(const ChannelPart& p, std::uint32_t t, int key)
+{
+    for (const PartNote& n : p.notes)
+        if (n.on == 2 * t && n.key == key) return &n;
+    return nullptr;
+}
+
+} // namespace
+
+// A legato line of quarters breathes once the phrase clock (restarted by the last breath) has
+// run ms(6000) and the next note starts a bar: that note ends ms(120) early. So at most one
+// breath per 5 s, and nothing else ends a note that early.
+TEST_F(HornRows, BreathsFollowTheBreathClock)
+{
+    const std::uint32_t t = 1920, onset = 480, dur = 470;
+    std::vector<Note> line;
+    for (std::uint32_t i = 0; i < 32; ++i) line.push_back({t + onset * i, std::uint8_t(i % 2 ? 64 : 62), 80, dur});
+    const std::uint32_t clock = std::uint32_t(Ms(6000)), cut = std::uint32_t(Ms(120));
+    std::vector<std::uint32_t> want;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const std::uint32_t on = line[i].tick;
+        const bool rested = want.empty() || on - want.back() >= clock;
+        if (on - t >= clock && rested && line[i + 1].tick % 1920 == 0) want.push_back(on);
+    }
+    ASSERT_EQ(want.size(), 2u);
+    for (const char* script : {"57", "65", "83_1"}) {
+        SCOPED_TRACE(script);
+        const ChannelPart p = Convert(line, script);
+        ASSERT_TRUE(p.ok);
+        ASSERT_EQ(p.notes.size(), line.size());
+        std::vector<std::uint32_t> have;
+        for (const PartNote& n : p.notes) {
+            const int gate = int(n.off - n.on) / 2;
+            if (gate <= int(dur) - int(cut) + 10) {
+                have.push_back(n.on / 2);
+                EXPECT_GE(gate, int(dur) - int(cut) - 10) << n.on;
+            }
+        }
+        EXPECT_EQ(have, want);
+        for (std::size_t i = 1; i < have.size(); ++i) EXPECT_GE(have[i] - have[i - 1], std::uint32_t(Ms(5000)));
+    }
+}
+
+// Scoops into phrase starts and into leaps up within a phrase, by family and variant: the bend
+// at the note-on is the family's depth, it rises without turning back or going deeper and is 0
+// from the scoop's end (whole curve steps) on. Near misses get none.
+TEST_F(HornRows, ScoopsIntoPhraseStartsWithinTheirDepth)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int velo;
+        int leap;       // 0: a phrase start; else the step up from a note just before
+        std::uint32_t dur;
+        int cents;      // 0: no scoop
+        int ms;
+    };
+    const Case cases[] = {
+        {"Pop horns from velocity 100", "57_2", 100, 0, 400, -150, 70},
+        {"Pop horns below 100", "57_2", 99, 0, 400, 0, 0},
+        {"brass section without scoops", "57_1", 110, 0, 400, 0, 0},
+        {"trumpet from velocity 90", "65", 90, 0, 400, -150, 70},
+        {"trumpet leap of 5", "65", 95, 5, 400, -150, 70},
+        {"trumpet leap of 4", "65", 95, 4, 400, 0, 0},
+        {"smooth sax at any velocity", "83_1", 50, 0, 400, -120, 60},
+        {"hot sax from velocity 90", "83_2", 90, 0, 400, -120, 60},
+        {"hot sax below 90", "83_2", 89, 0, 400, 0, 0},
+        {"smooth sax leap of 4 onto a note of G", "83_1", 60, 4, 240, -120, 60},
+        {"smooth sax leap of 3", "83_1", 60, 3, 240, 0, 0},
+        {"smooth sax leap onto a shorter note", "83_1", 60, 4, 230, 0, 0},
+        {"hot sax leap from velocity 90", "83_2", 90, 4, 480, -120, 60},
+        {"hot sax leap below 90", "83_2", 89, 4, 480, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t t = 1920 + 480;
+        const int key = 67;
+        std::vector<Note> notes;
+        if (c.leap) notes.push_back({t - 480, std::uint8_t(key - c.leap), 80, 470});
+        notes.push_back({t, std::uint8_t(key), std::uint8_t(c.velo), c.dur});
+        const std::uint32_t next = t + c.dur + 10;
+        notes.push_back({next, std::uint8_t(key + 2), 80, 400});
+        const ChannelPart p = Convert(notes, c.script);
+        ASSERT_TRUE(p.ok);
+        if (!c.cents) {
+            EXPECT_EQ(p.BendAt(2 * t), 0);
+            for (const PartBend& b : BendsIn(p, 2 * t, 2 * next)) EXPECT_EQ(b.value, 0) << b.tick;
+            continue;
+        }
+        const int depth = Units(c.cents);
+        const std::uint32_t len = std::uint32_t(Ms(c.ms) / 10 * 10);
+        EXPECT_EQ(p.BendAt(2 * t), depth);
+        const std::vector<PartBend> scoop = BendsIn(p, 2 * t - 1, 2 * (t + len) + 1);
+        ASSERT_FALSE(scoop.empty());
+        for (std::size_t i = 1; i < scoop.size(); ++i) EXPECT_GE(scoop[i].value, scoop[i - 1].value) << scoop[i].tick;
+        for (const PartBend& b : scoop) {
+            EXPECT_GE(b.value, depth) << b.tick;
+            EXPECT_LE(b.value, 0) << b.tick;
+            EXPECT_EQ(b.range, kRange) << b.tick;
+        }
+        EXPECT_EQ(scoop.back().tick, 2 * (t + len));
+        EXPECT_EQ(scoop.back().value, 0);
+        EXPECT_EQ(p.BendAt(2 * next), 0);
+    }
+}
+
+// Hot brass on a long loud note: CC11 falls by 35 over ms(120) (whole curve steps), then swells
+// back to its level by 0.8 of the note, where the level is restored; near misses keep CC11 still.
+TEST_F(HornRows, SforzandoPianoOnLongLoudNotes)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int velo;
+        std::uint32_t dur;
+        bool sfz;
+    };
+    const Case cases[] = {
+        {"hot brass", "57_1", 110, 1200, true},
+        {"hot pop horns at the thresholds", "57_2", 105, 960, true},
+        {"one velocity step below", "57_1", 104, 1200, false},
+        {"shorter than 4 G", "57_1", 110, 950, false},
+        {"smooth brass", "57", 110, 1200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t t = 1920;
+        const ChannelPart p = Convert({{t, 67, std::uint8_t(c.velo), c.dur}, {t + c.dur + 960, 65, 90, 480}}, c.script);
+        ASSERT_TRUE(p.ok);
+        const std::vector<PartControl> cc = Cc11In(p, 2 * t, 2 * (t + c.dur));
+        if (!c.sfz) {
+            EXPECT_TRUE(cc.empty());
+            continue;
+        }
+        const std::uint32_t dip = std::uint32_t(Ms(120) / 10 * 10);
+        const std::uint32_t back = c.dur * 8 / 10 / 10 * 10;
+        ASSERT_FALSE(cc.empty());
+        EXPECT_EQ(ControlAt(p, 11, 2 * t, 127), 127);
+        EXPECT_EQ(ControlAt(p, 11, 2 * (t + dip), 127), 127 - 35);
+        int lowest = 127;
+        for (const PartControl& e : cc) {
+            lowest = std::min<int>(lowest, e.value);
+            const int before = ControlAt(p, 11, e.tick - 1, 127);
+            if (e.tick <= 2 * (t + dip)) {
+                EXPECT_LE(e.value, before) << e.tick;
+            } else if (e.tick < 2 * (t + back)) {
+                EXPECT_GE(e.value, before) << e.tick;
+            }
+        }
+        EXPECT_EQ(lowest, 127 - 35);
+        EXPECT_LT(ControlAt(p, 11, 2 * (t + back / 2), 127), 127);
+        EXPECT_EQ(ControlAt(p, 11, 2 * (t + back), 127), 127);
+        EXPECT_EQ(ControlAt(p, 11, 2 * (t + c.dur), 127), 127);
+    }
+}
+
+// The smooth sax plays a low soft note in subtone: 8 softer and CC11 rising from 24 below over
+// ms(80) (whole curve steps), restored there. One key or velocity step across the thresholds, or
+// the hot sax, leaves it alone.
+TEST_F(HornRows, SubtoneOnLowSoftSaxNotes)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int key, velo;
+        bool subtone;
+    };
+    const Case cases[] = {
+        {"low and soft", "83_1", 55, 70, true},
+        {"a semitone higher", "83_1", 56, 70, false},
+        {"a step louder", "83_1", 55, 71, false},
+        {"hot sax", "83_2", 55, 70, false},
+    };
+    const std::uint32_t t = 1920, dur = 480;
+    const auto convert = [&](const char* script, int key, int velo) {
+        return Convert({{t, std::uint8_t(key), std::uint8_t(velo), dur}, {t + 960, 60, 90, 480}}, script);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChannelPart p = convert(c.script, c.key, c.velo);
+        ASSERT_TRUE(p.ok);
+        const std::vector<PartControl> cc = Cc11In(p, 2 * t, 2 * (t + dur));
+        if (!c.subtone) {
+            EXPECT_TRUE(cc.empty());
+            continue;
+        }
+        const std::uint32_t len = std::uint32_t(Ms(80) / 10 * 10);
+        EXPECT_EQ(ControlAt(p, 11, 2 * t, 127), 127 - 24);
+        for (const PartControl& e : cc) {
+            EXPECT_LE(e.tick, 2 * (t + len));
+            EXPECT_GE(e.value, ControlAt(p, 11, e.tick - 1, 127 - 24)) << e.tick;
+        }
+        EXPECT_EQ(ControlAt(p, 11, 2 * (t + len), 127), 127);
+        EXPECT_EQ(ControlAt(p, 11, 2 * (t + 960), 127), 127);
+    }
+    // The velocity: the note one step louder, which keeps its own, ends 9 louder.
+    const ChannelPart soft = convert("83_1", 55, 70), louder = convert("83_1", 55, 71);
+    const PartNote* a = NoteAt(soft, t, 55);
+    const PartNote* b = NoteAt(louder, t, 55);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(int(b->velo) - int(a->velo), 9);
+}
+
+// Bebop ghosting on the trumpet: the middle note of a triplet (finer than the eighth grid)
+// between louder notes is 10 softer than it is between notes of its own velocity; a neighbour of
+// its velocity, or the note on the eighth grid, keeps it.
+TEST_F(HornRows, TrumpetGhostsANoteBetweenLouderNeighbours)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t at;  // the middle note's offset from the beat
+        int pre, next;     // the neighbours' velocities
+        int drop;
+    };
+    const Case cases[] = {
+        {"triplet between louder notes", 160, 96, 96, 10},
+        {"the note before as loud", 160, 80, 96, 0},
+        {"the note after as loud", 160, 96, 80, 0},
+        {"on the eighth grid", 240, 96, 96, 0},
+    };
+    const std::uint32_t t = 1920 + 480;
+    const auto convert = [&](std::uint32_t at, int pre, int next) {
+        return Convert({{t, 62, std::uint8_t(pre), 150},
+                        {t + at, 63, 80, 150},
+                        {t + 2 * at, 62, std::uint8_t(next), 150},
+                        {t + 960, 64, 90, 200},
+                        {t + 1440, 62, 90, 400}},
+                       "65");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChannelPart p = convert(c.at, c.pre, c.next), plain = convert(c.at, 80, 80);
+        ASSERT_TRUE(p.ok && plain.ok);
+        const PartNote* ghost = NoteAt(p, t + c.at, 63);
+        const PartNote* own = NoteAt(plain, t + c.at, 63);
+        ASSERT_TRUE(ghost && own);
+        EXPECT_EQ(int(own->velo) - int(ghost->velo), c.drop);
+    }
+}
+
+// A trumpet grace 1-3 semitones from its note flips into it: one attack at the grace's time on
+// the grace's pitch (the step in bend units at range 12), the note's own pitch from its written
+// start; the grace is gone. A grace 4 semitones away stays a note of its own.
+TEST_F(HornRows, TrumpetFlipsAGraceIntoItsNote)
+{
+    const std::uint32_t t = 1920, key = 67;
+    for (int step : {-2, 1, -3, 3, -4, 4}) {
+        SCOPED_TRACE(step);
+        const bool flips = std::abs(step) <= 3;
+        const ChannelPart p = Convert({{t, std::uint8_t(int(key) + step), 84, 40},
+                                       {t + 40, std::uint8_t(key), 100, 860},
+                                       {t + 1440, 65, 80, 400}},
+                                      "65");
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(NoteAt(p, t, int(key) + step) == nullptr, flips);
+        EXPECT_EQ(NoteAt(p, t, int(key)) != nullptr, flips);
+        EXPECT_EQ(p.notes.size(), flips ? 2u : 3u);
+        if (flips) {
+            EXPECT_EQ(p.BendAt(2 * t), Units(100 * step));
+            EXPECT_EQ(p.BendAt(2 * (t + 40)), 0);
+            for (const PartBend& b : BendsIn(p, 2 * t - 1, 2 * (t + 40) + 1)) EXPECT_EQ(b.range, kRange);
+        } else {
+            EXPECT_EQ(p.BendAt(2 * t), 0);
+        }
+        EXPECT_EQ(p.BendAt(2 * (t + 1440)), 0);
+    }
+}
