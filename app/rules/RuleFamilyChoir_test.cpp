@@ -349,3 +349,38 @@ TEST_F(ChoirRows, LongNotesSwellAndRestoreTheirLevel)
         EXPECT_EQ(levelAt(cc, on + c.dur + 10), 127);
     }
 }
+
+// A choir note running into the next Line note (a rest of at most G/4, an overlap shorter than
+// ms(30)) is held until ms(20) after the next one starts; a wider rest, or an overlap of ms(30),
+// leaves it alone.
+TEST_F(ChoirRows, LegatoPairHeldIntoTheNextNote)
+{
+    const int g = 240, on = 1920, dur = 400;
+    struct Case {
+        int rest;  // from the first note's end to the second's start; negative: overlap
+        bool held;
+    } cases[] = {{10, true}, {g / 4, true}, {g / 4 + 1, false}, {-(ms(30) - 1), true}, {-ms(30), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rest " + std::to_string(c.rest));
+        CArticErr::Clear();
+        qvtest::WrkModelBuilder model;
+        model.TimeSig(0, 4, 4);
+        model.Tempo(0, 500000);
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        CArticWrkEvnt* first = model.Note(blk, on, 60, dur, 80);
+        model.Note(blk, on + dur + c.rest, 62, 400, 80);
+        ScriptRun rules(model.Wrk(), "55_1", g);
+        std::vector<std::string> gates;
+        for (const std::string& l : rules.Lines("CArticExpDurAbs"))
+            if (l.find(w(first)) != std::string::npos) gates.push_back(l);
+        const int onset = dur + c.rest;
+        if (c.held) {
+            EXPECT_EQ(gates, std::vector<std::string>{"CArticExpDurAbs(" + w(first) + "," + std::to_string(onset + ms(20)) + ")"});
+        } else {
+            EXPECT_TRUE(gates.empty());
+        }
+        qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
+        expectCleanRoad(road);
+        EXPECT_EQ(gateOf(road, on), c.held ? onset + ms(20) : dur);
+    }
+}
