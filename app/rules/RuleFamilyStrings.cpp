@@ -40,8 +40,8 @@ QByteArray plannedGate(UnitWriter& w, const QByteArray& ev)
 // Bowed-string scripts: the section voices carry their own attack and vibrato, so the rows
 // shape them with gates (legato, spiccato, stops), velocities (accents, tremolo) and the CC1 and
 // CC11 envelopes of held notes. The variant names the bowing: "legato" slurs every touching
-// pair, "active" and "pop" slur only long notes and play short ones off the string. Kino
-// scripts swell over longer spans.
+// pair and glides into some leaps between long notes, "active" and "pop" slur only long notes
+// and play short ones off the string. Kino scripts swell over longer spans and glide slower.
 namespace {
 
 bool detached(const ScriptInfo& s) { return s.variant == "active" || s.variant == "pop"; }
