@@ -240,11 +240,14 @@ void StringPads(Builder& b, Rng& r, int bars)
     }
 }
 
-// Bowed lines over three bar shapes in turn: a legato melody (long, leaping and stepping notes
-// that touch), loud stops and spiccato eighths before a rest, a measured tremolo leading into
-// touching notes that end a phrase; the last bar is a chord whose members end a little apart.
+// Bowed lines over four bar shapes in turn: three slow touching notes a leap apart (up a fifth,
+// up a sixth, down a minor sixth into the next bar; the second time up a minor seventh), a
+// legato melody (long, leaping and stepping notes that touch), loud stops and spiccato eighths
+// before a rest, a measured tremolo leading into touching notes that end a phrase; the last bar
+// is a chord whose members end a little apart.
 void StringLines(Builder& b, Rng& r, int bars)
 {
+    static constexpr int kLeaps[2][3] = {{59, 66, 75}, {60, 70, 67}};
     for (int bar = 0; bar < bars; ++bar) {
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
         if (bar == bars - 1) {
@@ -255,14 +258,17 @@ void StringLines(Builder& b, Rng& r, int bars)
             b.add(t0, 67, velo + 4, kBar - 50);
             continue;
         }
-        switch (bar % 3) {
+        switch (bar % 4) {
         case 0:
+            for (std::uint32_t n = 0; n < 3; ++n) b.add(t0 + 640 * n, kLeaps[bar / 4 % 2][n], r.range(70, 80), 630);
+            break;
+        case 1:
             b.add(t0, 67, r.range(72, 80), 3 * kBeat / 2);
             b.add(t0 + 3 * kBeat / 2, 69, r.range(72, 80), kBeat / 2);
             b.add(t0 + 2 * kBeat, 74, r.range(76, 84), kBeat / 2);
             b.add(t0 + 5 * kBeat / 2, 57, r.range(68, 76), 3 * kBeat / 2);
             break;
-        case 1:
+        case 2:
             b.chord(t0, {55, 62, 71}, r.range(100, 110), 400);
             b.chord(t0 + kBeat, {43, 50, 57, 64}, r.range(100, 110), 400);
             for (int e = 0; e < 3; ++e) b.add(t0 + 2 * kBeat + 240u * std::uint32_t(e), 62 + 2 * e, r.range(78, 88), 100);
@@ -358,12 +364,21 @@ void SaxBebop(Builder& b, Rng& r, int bars)
     }
 }
 
+// Scat phrases of eighths and quarters with a few rests; every second bar, from the second on,
+// a phrase ends on a note held three beats.
 void ScatLine(Builder& b, Rng& r, int bars)
 {
     int key = 65;
     std::uint32_t t = kStart;
     const std::uint32_t end = kStart + kBar * std::uint32_t(bars > 1 ? bars - 1 : bars);
+    std::uint32_t hold = kStart + kBar + 2 * kBeat;
     while (t < end) {
+        if (t >= hold && t + 3 * kBeat <= end) {
+            b.add(t, key, r.range(76, 96), 3 * kBeat - 60);
+            t += 4 * kBeat;
+            hold += 2 * kBar;
+            continue;
+        }
         const std::uint32_t len = r.chance(60) ? 240 : 480;
         key = std::clamp(key + r.range(-3, 3), 57, 76);
         b.add(t, key, r.range(70, 100), len - (r.chance(50) ? 20 : 60));
@@ -455,6 +470,14 @@ void ChoirPhrases(Builder& b, Rng& r, int bars)
         case 5: b.chord(t0 + kBeat, {45, 52, 60, 69}, r.range(64, 80), 1100); break;
         default: b.chord(t0, {47, 55, 62, 67}, r.range(66, 80), kBar - 120); break;
         }
+        if (bar == bars - 1) {
+            // The last chord is released raggedly, the upper voices a little early.
+            std::size_t n = b.notes.size();
+            for (std::uint32_t early : {5u, 20u, 10u}) {
+                while (n > 0 && b.notes[n - 1].tick != t0) --n;
+                if (n > 0) b.notes[--n].dur -= early;
+            }
+        }
     }
 }
 
@@ -502,7 +525,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::RockGroove, "rock-groove", 120, true, RockGroove},
     {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
     {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases, 8},
-    {Style::StringLines, "string-lines", 84, false, StringLines},
+    {Style::StringLines, "string-lines", 84, false, StringLines, 6},
 };
 
 const StyleInfo* Info(Style style)
@@ -539,7 +562,8 @@ StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
     song.bpm = info->bpm;
     song.channel = info->drums ? kDrumChannel : 0;
     // Choir and horn phrases outlast a breath (the choir's a whole cycle of eight bars); the
-    // walking line plays each of its figures once.
+    // walking line plays each of its figures once, the bowed line each bar shape and the slow
+    // leaps again.
     song.bars = std::max(bars, info->minBars);
     Rng rng(seed, style);
     Builder builder{song.notes};

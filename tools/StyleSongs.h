@@ -22,12 +22,13 @@ enum class Style {
     SaxBallad,    // slow long notes, leaps up, soft dynamics, a low phrase, a loud climax, a tied ending
     SaxBebop,     // fast eighth lines with chromatic approaches, accented phrase starts and
                   // triplet turns around a ghosted note
-    ScatLine,     // short syllable notes in eighths and crotchets, a tied ending
+    ScatLine,     // short syllable notes in eighths and crotchets, held phrase ends, a tied ending
     RockGroove,   // kick, snare backbeat, hi-hat eighths, a tom fill opened by a rimshot
     BrushGroove,  // swung ride, brush taps on every beat, soft kick and foot hat, a slap fill
-    ChoirPhrases, // four-voice chords in phrases longer than a breath, a sung melisma, phrase rests
+    ChoirPhrases, // four-voice chords in phrases longer than a breath, a sung melisma, phrase rests,
+                  // a last chord released raggedly
     StringLines,  // a bowed melody: legato steps and leaps, loud triple and quadruple stops,
-                  // spiccato eighths, a measured tremolo, a ragged final chord held long
+                  // spiccato eighths, a measured tremolo, slow leaps, a ragged final chord held long
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
@@ -58,8 +59,8 @@ std::string_view styleName(Style style);
 // The style named name; false when no style has that name.
 bool styleByName(std::string_view name, Style* style);
 
-// The song of a style for a seed: bars bars (at least 1; the choir and bebop at least 8, the sax
-// ballad 10, the walking line 11, the horn stabs 12).
+// The song of a style for a seed: bars bars (at least 1; the bowed lines at least 6, the choir
+// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

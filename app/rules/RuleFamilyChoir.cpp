@@ -51,24 +51,6 @@ void requireNotAbove(UnitWriter& w, const QByteArray& a, const QByteArray& b)
     w.breakIfZero(w.val("1 - " + more(w, a, b)));
 }
 
-// The next Line note (the head of the earliest note starting more than 20 ms later); stops the
-// set without one.
-QByteArray nextLine(UnitWriter& w)
-{
-    const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
-    const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
-    w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n + ")");
-    w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + k + ")");
-    w.func("CArticSrchSortArrayEvntFwdTime( &" + s + ")");
-    const QByteArray first = w.outEvnt(), head = w.outEvnt(), is = w.outVal();
-    w.func("CArticSrchGetArrayEvnt( 0, &" + first + ")");
-    w.func("CArticSrchGetChordFirst( " + first + ", &" + head + ")");
-    w.func("CArticSrchIsEvnt( " + head + ", &" + is + ")");
-    w.breakIfZero(is);
-    return head;
-}
-
 // The previous Line note (the head of the latest note starting more than 20 ms earlier); stops
 // the set without one.
 QByteArray prevLine(UnitWriter& w)
@@ -161,7 +143,7 @@ SetGroup legatoGroup()
         const QByteArray wide = more(w, w.val(step + " * " + step), "4");
         w.breakIfZero(r.k[0] ? wide : w.val("1 - " + wide));
         // A pitch curve at the next note's start would bend this one while it overlaps.
-        requireClear(w, nextLine(w), 14);
+        requireClear(w, nextLineNote(w), 14);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.call("PutGate", {w.val(onset + " + " + operand(w.call1("MsToTicks", {"20"})))});
         w.prob("1");
@@ -254,7 +236,7 @@ SetGroup melismaMarkGroup()
         requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
         requireNotAbove(w, slotOf(w, "_thisEvnt", 4), w.val(grp + " / 8"));
         requireLine(w);
-        claim(w, nextLine(w), kMelismaNext);
+        claim(w, nextLineNote(w), kMelismaNext);
         w.prob("0");
     };
     return g;
@@ -338,7 +320,7 @@ SetGroup glideGroup()
         w.breakIfZero(more(w, w.val(gap + " + 1"), "0"));
         requireDurAtLeastG(w, slotOf(w, "_thisEvnt", 6), 8);
         requireLine(w);
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextLineNote(w);
         requireClear(w, next, 14);
         const QByteArray len = msSteps(w, 60, 10);
         w.breakIfZero(more(w, len, "10"));
@@ -353,15 +335,16 @@ SetGroup glideGroup()
 
 // Swell shapes per syllable: crescendo over the first half of a long Line note and a diminuendo
 // over the second (4G and longer), or the crescendo alone (2G up to 4G), added to CC11 in force
-// and restored at each curve end. k0: 1 long; k1 the crescendo's start level; k2 the
-// diminuendo's end level.
-SetGroup swellGroup(Syllable s)
+// and restored at each curve end; the pop vocal's scat swells are the lightest. k0: 1 long; k1
+// the crescendo's start level; k2 the diminuendo's end level.
+SetGroup swellGroup(const ScriptInfo& info)
 {
     struct Shape {
         int from, to;
     };
     Shape shape{-25, -15};
-    switch (s) {
+    if (isPopVocal(info)) shape = {-18, -10};
+    else switch (syllableOf(info)) {
     case Syllable::Multi: break;
     case Syllable::Adlib: shape = {-20, -12}; break;
     case Syllable::Hmm: shape = {-30, -20}; break;
@@ -482,6 +465,7 @@ ScriptTemplate choirRows(const ScriptInfo& info)
         t.add(breathGroup(info));
         t.add(scoopGroup(info));
         t.add(fallGroup(false));
+        t.add(swellGroup(info));
         t.add(vibratoFileGroup(info));
         t.add(releaseAlignGroup(info));
         return t;
@@ -500,7 +484,7 @@ ScriptTemplate choirRows(const ScriptInfo& info)
     t.add(breathGroup(info));
     if (s == Syllable::Hmm || s == Syllable::Aaa) t.add(softAttackGroup());
     if (s == Syllable::Adlib || s == Syllable::Wow) t.add(fallGroup(true));
-    t.add(swellGroup(s));
+    t.add(swellGroup(info));
     t.add(cc1VibratoGroup());
     if (s == Syllable::Adlib) t.add(vibratoFileGroup(info));
     t.add(releaseAlignGroup(info));
@@ -543,7 +527,7 @@ SetGroup breathGroup(const ScriptInfo& info)
         // Inside a phrase, and the next Line note on a bar line.
         const QByteArray grp = safeGrp(w);
         w.breakIfZero(more(w, grp, slotOf(w, "_thisEvnt", 4)));
-        require(w, beatClassOf(w, nextLine(w)), 0);
+        require(w, beatClassOf(w, nextLineNote(w)), 0);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray shorter = w.call1("MsToTicks", {num(r.k[1])});
         w.breakIfZero(more(w, gate, w.val(shorter + " * 2")));

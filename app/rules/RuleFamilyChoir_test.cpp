@@ -273,3 +273,114 @@ TEST_F(ChoirRows, TheWowFallsAtThePhraseEndWithItsCc11)
     EXPECT_EQ(cc.back(), (Point{1920 + 700, 127}));
     for (std::size_t i = 1; i + 1 < cc.size(); ++i) EXPECT_LE(cc[i].v, cc[i - 1].v);
 }
+
+namespace {
+
+// The controller level in force at t: the last of the events up to t, in model order (127, the
+// default, before the first).
+int levelAt(const std::vector<Point>& v, std::int64_t t)
+{
+    int level = 127;
+    for (const Point& p : v)
+        if (p.t <= t) level = p.v;
+    return level;
+}
+
+} // namespace
+
+// A held note inside a phrase swells: CC11 added to the level in force, from the shape's start
+// level up to 0 over the first half (whole steps of 20 ticks), the level back at the half; from
+// 4G on it falls back over the rest to the shape's end level, a step before the note's end, and
+// the level comes back there. Multi choir -25/-15, pop vocal -18/-10. A note of 2G up to 4G only
+// crescendos.
+TEST_F(ChoirRows, LongNotesSwellAndRestoreTheirLevel)
+{
+    struct Case {
+        const char* script;
+        int dur;
+        int from, to;  // the shape's levels
+    } cases[] = {{"55_1", 1000, -25, -15}, {"55_1", 700, -25, 0}, {"L96_01", 1000, -18, -10}, {"L96_01", 700, -18, 0}};
+    const int g = 240;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " dur " + std::to_string(c.dur));
+        CArticErr::Clear();
+        qvtest::WrkModelBuilder model;
+        model.TimeSig(0, 4, 4);
+        model.Tempo(0, 500000);
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        model.Note(blk, 960, 60, 240, 80);
+        CArticWrkEvnt* held = model.Note(blk, 1920, 67, c.dur, 90);
+        model.Note(blk, 1920 + c.dur + 10, 72, 240, 80);
+        ScriptRun rules(model.Wrk(), c.script, g);
+        const bool longer = c.dur >= 4 * g;
+        const int half = c.dur / 2 / 20 * 20, end = c.dur - 20;
+        const int dimFrom = end - (end - half - 20) / 20 * 20;
+        std::vector<std::string> expected = {"CArticExpStresContCcNoteCrv(" + w(held) + ",2,11,0," + std::to_string(half) + "," +
+                                             std::to_string(c.from) + ",0,4,20)"};
+        if (longer)
+            expected.push_back("CArticExpStresContCcNoteCrv(" + w(held) + ",2,11," + std::to_string(dimFrom) + "," +
+                               std::to_string(end) + ",0," + std::to_string(c.to) + ",-4,20)");
+        std::vector<std::string> curves;
+        for (const std::string& l : rules.Lines("CArticExpStresContCcNoteCrv"))
+            if (l.find(w(held) + ",2,11,") != std::string::npos) curves.push_back(l);
+        EXPECT_EQ(curves, expected);
+        qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
+        expectCleanRoad(road);
+        const std::vector<Point> cc = events(road, 0xB0, 11);
+        const std::int64_t on = 1920;
+        EXPECT_EQ(levelAt(cc, on), 127 + c.from);
+        const std::vector<Point> rise = within(cc, on + 1, on + half - 1);
+        ASSERT_GE(rise.size(), 3u);
+        for (std::size_t i = 1; i < rise.size(); ++i) {
+            EXPECT_GE(rise[i].t - rise[i - 1].t, 20);
+            EXPECT_GE(rise[i].v, rise[i - 1].v) << rise[i].t;
+        }
+        EXPECT_EQ(levelAt(cc, on + half), 127);
+        if (longer) {
+            const std::vector<Point> fall = within(cc, on + dimFrom, on + end - 1);
+            ASSERT_GE(fall.size(), 3u);
+            for (std::size_t i = 1; i < fall.size(); ++i) EXPECT_LE(fall[i].v, fall[i - 1].v) << fall[i].t;
+            EXPECT_EQ(levelAt(cc, on + end - 20), 127 + c.to);
+            EXPECT_EQ(levelAt(cc, on + end), 127);
+        } else {
+            EXPECT_TRUE(within(cc, on + half + 1, on + c.dur).empty());
+        }
+        // The next note finds the level the swell found.
+        EXPECT_EQ(levelAt(cc, on + c.dur + 10), 127);
+    }
+}
+
+// A choir note running into the next Line note (a rest of at most G/4, an overlap shorter than
+// ms(30)) is held until ms(20) after the next one starts; a wider rest, or an overlap of ms(30),
+// leaves it alone.
+TEST_F(ChoirRows, LegatoPairHeldIntoTheNextNote)
+{
+    const int g = 240, on = 1920, dur = 400;
+    struct Case {
+        int rest;  // from the first note's end to the second's start; negative: overlap
+        bool held;
+    } cases[] = {{10, true}, {g / 4, true}, {g / 4 + 1, false}, {-(ms(30) - 1), true}, {-ms(30), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rest " + std::to_string(c.rest));
+        CArticErr::Clear();
+        qvtest::WrkModelBuilder model;
+        model.TimeSig(0, 4, 4);
+        model.Tempo(0, 500000);
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        CArticWrkEvnt* first = model.Note(blk, on, 60, dur, 80);
+        model.Note(blk, on + dur + c.rest, 62, 400, 80);
+        ScriptRun rules(model.Wrk(), "55_1", g);
+        std::vector<std::string> gates;
+        for (const std::string& l : rules.Lines("CArticExpDurAbs"))
+            if (l.find(w(first)) != std::string::npos) gates.push_back(l);
+        const int onset = dur + c.rest;
+        if (c.held) {
+            EXPECT_EQ(gates, std::vector<std::string>{"CArticExpDurAbs(" + w(first) + "," + std::to_string(onset + ms(20)) + ")"});
+        } else {
+            EXPECT_TRUE(gates.empty());
+        }
+        qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
+        expectCleanRoad(road);
+        EXPECT_EQ(gateOf(road, on), c.held ? onset + ms(20) : dur);
+    }
+}

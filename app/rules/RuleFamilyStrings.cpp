@@ -40,8 +40,8 @@ QByteArray plannedGate(UnitWriter& w, const QByteArray& ev)
 // Bowed-string scripts: the section voices carry their own attack and vibrato, so the rows
 // shape them with gates (legato, spiccato, stops), velocities (accents, tremolo) and the CC1 and
 // CC11 envelopes of held notes. The variant names the bowing: "legato" slurs every touching
-// pair, "active" and "pop" slur only long notes and play short ones off the string. Kino
-// scripts swell over longer spans.
+// pair and glides into some leaps between long notes, "active" and "pop" slur only long notes
+// and play short ones off the string. Kino scripts swell over longer spans and glide slower.
 namespace {
 
 bool detached(const ScriptInfo& s) { return s.variant == "active" || s.variant == "pop"; }
@@ -93,10 +93,63 @@ SetGroup legatoGroup(const ScriptInfo& info)
         const QByteArray step = w.val(num(r.k[0]) + " * " + slotOf(w, "_thisEvnt", 5));
         requireRange(w, step, num(r.k[1]), num(r.k[2]));
         w.breakIfZero(w.val("1 - " + bitOf(w, "_thisEvnt", 9, ruleLayer::kDurPlanned)));
+        requireFree(w, "_thisEvnt", ruleLayer::kJoinedNext);
         requireLine(w);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.call("PutGate", {w.val(onset + " + " + w.call1("MsToTicks", {"25"}))});
         w.prob("1");
+    };
+    return g;
+}
+
+// Portamento (legato bowing): a single Line note touching the next single one a leap away
+// (k0 direction, k1-k2 semitones, at most the range of 12), both held at least max(2G,
+// ms(600)), one pair in three by the hash, is played as one bow stroke gliding into the second
+// pitch over ms(140) before it (Kino: ms(200)), in whole steps of 10 ticks.
+SetGroup portamentoGroup(const ScriptInfo& info)
+{
+    SetGroup g;
+    if (info.variant != "legato") return g;
+    g.title = "portamento into leaps";
+    const struct {
+        const char* name;
+        int dir, lo, hi;
+    } rows[] = {{"slideUpUp", 1, 5, 7}, {"slideUpUp", 1, 8, 12}, {"slideDnDn", -1, 5, 12}};
+    for (const auto& x : rows) {
+        SetRow r{x.name, {x.dir, x.lo, x.hi}, {}};
+        r.trigger.dur = 1000;
+        r.trigger.gap = 1010;
+        r.trigger.nextDur = 1000;
+        r.trigger.step = x.dir * x.hi;
+        r.trigger.hashMod = 3;
+        r.trigger.hash = 0;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+        const QByteArray grp = safeGrp(w);
+        const QByteArray step = w.val(num(r.k[0]) + " * " + slotOf(w, "_thisEvnt", 5));
+        requireRange(w, step, num(r.k[1]), num(r.k[2]));
+        requireRange(w, slotOf(w, "_thisEvnt", 4), "0", w.val(grp + " / 2"));
+        const QByteArray least = w.outVal();
+        w.func("CArticSrchSelType( 0, " + w.val(grp + " * 2") + ", " + w.call1("MsToTicks", {"600"}) + ", &" + least + ")");
+        requireDur(w, least);
+        require(w, w.call1("Hash", {"3"}), 0);
+        requireChordSize(w, "_thisEvnt", 1);
+        for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kCurveStart, kDurPlanned})
+            requireFree(w, "_thisEvnt", bit);
+        requireLine(w);
+        const QByteArray next = nextLineNote(w);
+        requireChordSize(w, next, 1);
+        w.breakIfZero(more(w, next + ".Dur", w.val(least + " - 1")));
+        for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kCurveStart}) requireFree(w, next, bit);
+        const QByteArray tens = w.outVal();
+        w.func("CArticSrchInt( " + w.val(operand(w.call1("MsToTicks", {kino(s) ? "200" : "140"})) + " / 10") + ", &" + tens +
+               ")");
+        w.breakIfZero(more(w, tens, "1"));
+        for (int bit : {ruleLayer::kJoinedNext, ruleLayer::kDeleted, ruleLayer::kCurveStart}) claim(w, "_thisEvnt", bit);
+        for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kCurveStart}) claim(w, next, bit);
+        w.prob("1");
+        w.exp("CArticExpPitchGtrBend( 2{_thisEvnt, " + next + "}, 3, " + w.val("0 - (" + tens + " * 10)") + ", 0, 4, 4, 10)");
     };
     return g;
 }
@@ -387,6 +440,7 @@ ScriptTemplate stringRows(const ScriptInfo& info)
     // Gates and times first (stops, legato, spiccato), then what reads them (release
     // alignment), velocities, and the controller envelopes and the tempo last.
     t.add(stopGroup(info));
+    t.add(portamentoGroup(info));
     t.add(legatoGroup(info));
     t.add(staccatoGroup(info));
     t.add(releaseAlignGroup(info));
@@ -404,8 +458,8 @@ ScriptTemplate stringRows(const ScriptInfo& info)
 SetGroup releaseAlignGroup(const ScriptInfo& info)
 {
     SetGroup g;
-    // Strings only for now: the other families' songs have no chord whose ends differ so little.
-    const bool serves = info.voiceType == 13 && !info.compact;
+    // Bowed strings, choir and pop vocal: the sustained voices whose chords are held.
+    const bool serves = (info.voiceType == 13 || info.voiceType == 14 || info.voiceType == 18) && !info.compact;
     if (!serves) return g;
     g.title = "chord release alignment";
     g.emits = false;

@@ -89,9 +89,9 @@ struct StringRows : ::testing::Test {
 
 } // namespace
 
-// The last chord of each of two string parts ends where the other's does: the first channel
-// converted stretches it (85 % tempo over the chord, the old tempo back at its end), the second
-// finds the tempo events in its last two bars and leaves the tempo alone.
+// The last chord of each of two sustained parts (strings, choir) ends where the other's does:
+// the first channel converted stretches it (85 % tempo over the chord, the old tempo back at its
+// end), the second finds the tempo events in its last two bars and leaves the tempo alone.
 TEST_F(StringRows, FermataOnTheLastChordOfOneChannelOnly)
 {
     const std::vector<Note> notes = {
@@ -99,19 +99,24 @@ TEST_F(StringRows, FermataOnTheLastChordOfOneChannelOnly)
         {1, 1920, 48, 80, 960}, {1, 2880, 43, 80, 1920}, {1, 2880, 55, 80, 1920},
     };
     const qvtest::Bytes song = Song(notes);
-    const qvtest::Bytes first = Convert(song, 0, "49_1");
     const std::uint32_t stretched = std::uint32_t(std::lround(500000.0 * 100 / 85));
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {
         {0, 500000}, {2 * 2880, stretched}, {2 * (2880 + 1920), 500000}};
-    EXPECT_EQ(Tempos(first), expected);
-    const qvtest::Bytes second = Convert(first, 1, "49_1");
-    EXPECT_EQ(Tempos(second), expected);
-    // The second channel alone would have stretched its own last chord.
-    EXPECT_EQ(Tempos(Convert(song, 1, "49_1")), expected);
-    // A last note shorter than two beats keeps the tempo.
-    std::vector<Note> shortEnd = notes;
-    shortEnd[2].dur = 959;
-    EXPECT_EQ(Tempos(Convert(Song(shortEnd), 0, "49_1")).size(), 1u);
+    // Channel 0's script, channel 1's: strings, choir, a choir over strings, a choir line over a
+    // choir's chords.
+    const std::pair<const char*, const char*> pairs[] = {{"49_1", "49_1"}, {"55_1", "55_1"}, {"49_1", "55_1"}, {"55_3", "55_6"}};
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(std::string(first) + " then " + second);
+        const qvtest::Bytes once = Convert(song, 0, first);
+        EXPECT_EQ(Tempos(once), expected);
+        EXPECT_EQ(Tempos(Convert(once, 1, second)), expected);
+        // The second channel alone would have stretched its own last chord.
+        EXPECT_EQ(Tempos(Convert(song, 1, second)), expected);
+        // A last note shorter than two beats keeps the tempo.
+        std::vector<Note> shortEnd = notes;
+        shortEnd[2].dur = 959;
+        EXPECT_EQ(Tempos(Convert(Song(shortEnd), 0, first)).size(), 1u);
+    }
 }
 
 namespace {
@@ -262,7 +267,7 @@ TEST_F(StringRows, TripleStopLowNotesFirst)
 }
 
 // A chord whose members end up to G/8 before the latest end is released together at that end; a
-// member ending one tick earlier than that keeps its own end.
+// member ending one tick earlier than that keeps its own end. Strings, choir and pop vocal.
 TEST_F(StringRows, ChordReleasesAlignWithinAnEighthOfG)
 {
     const std::uint32_t g = 240, on = 1920;
@@ -271,15 +276,92 @@ TEST_F(StringRows, ChordReleasesAlignWithinAnEighthOfG)
                                      {0, on, 55, 80, 1900 - g / 8},
                                      {0, on, 64, 80, 1900 - g / 8 - 1},
                                      {0, on, 67, 80, 1890}});
-    const ChannelPart after = readChannel(Convert(song, 0, "49_1"), 0);
-    const struct {
-        std::uint8_t key;
-        std::uint32_t gate;
-    } expected[] = {{48, 1900}, {55, 1900}, {64, 1900 - g / 8 - 1}, {67, 1900}};
-    for (const auto& e : expected) {
-        const PartNote* n = NoteOf(after, e.key);
-        ASSERT_TRUE(n) << int(e.key);
-        EXPECT_EQ(n->on, 2 * on) << int(e.key);
-        EXPECT_EQ(n->off - n->on, 2 * e.gate) << int(e.key);
+    for (const char* script : {"49_1", "55_1", "55_3", "L96_01"}) {
+        SCOPED_TRACE(script);
+        const ChannelPart after = readChannel(Convert(song, 0, script), 0);
+        const struct {
+            std::uint8_t key;
+            std::uint32_t gate;
+        } expected[] = {{48, 1900}, {55, 1900}, {64, 1900 - g / 8 - 1}, {67, 1900}};
+        for (const auto& e : expected) {
+            const PartNote* n = NoteOf(after, e.key);
+            ASSERT_TRUE(n) << int(e.key);
+            EXPECT_EQ(n->on, 2 * on) << int(e.key);
+            EXPECT_EQ(n->off - n->on, 2 * e.gate) << int(e.key);
+        }
+    }
+}
+
+namespace {
+
+// The scripts' deterministic draw: (trunc(Time / G) * 7 + Key * 13) mod m.
+int Hash(std::uint32_t time, int key, std::uint32_t g, int m) { return int((time / g * 7 + std::uint32_t(key) * 13) % std::uint32_t(m)); }
+
+// Pitch-bend value of a shift by semitones at the range of 12, rounded half away from zero and
+// held within the 14 bits (an octave up is 8191).
+int Semitones(int s) { return std::clamp(int(std::lround(s * 8192.0 / 12)), -8192, 8191); }
+
+} // namespace
+
+// Two touching single notes a leap apart, both held at least max(2G, ms(600)), on a cell the
+// hash picks: the legato bowing plays them as one stroke, the second pitch from the first
+// note's start, bent from the first pitch and gliding into its own over ms(140) (Kino ms(200))
+// in steps of 10 ticks before the second note's onset, with the range of 12 set up ahead. A
+// step of 4, a second note one tick short, a cell the hash skips or the active bowing
+// leave both notes as they were.
+TEST_F(StringRows, PortamentoGlidesIntoALeap)
+{
+    const std::uint32_t g = 240;
+    // The first cell from bar 2 on where a note of key 60 is drawn.
+    std::uint32_t t1 = 1920;
+    while (Hash(t1, 60, g, 3) != 0) t1 += g;
+    const std::uint32_t least = std::max(2 * g, Ms(600));
+    struct Case {
+        const char* script;
+        std::uint32_t at;  // onset of the first note
+        int step;
+        std::uint32_t secondDur;
+        int glideMs;  // 0: no glide
+    } cases[] = {
+        {"49_1", t1, 7, 1000, 140},     {"49_1", t1, 12, 1000, 140},   {"49_1", t1, -12, 1000, 140},
+        {"8_2_50_1", t1, 5, 1000, 200}, {"49_1", t1, 7, least, 140},   {"49_1", t1, 4, 1000, 0},
+        {"49_1", t1, 7, least - 1, 0},
+        {"49_1", t1 + g, 7, 1000, 0},   {"49_0_2", t1, 7, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " step " + std::to_string(c.step) + " at " + std::to_string(c.at));
+        const std::uint32_t second = c.at + 1010;
+        const std::uint8_t key2 = std::uint8_t(60 + c.step);
+        const qvtest::Bytes song = Song({{0, c.at - 960, 55, 80, 240}, {0, c.at, 60, 80, 1000}, {0, second, key2, 80, c.secondDur}});
+        const ChannelPart after = readChannel(Convert(song, 0, c.script), 0);
+        if (c.glideMs == 0) {
+            ASSERT_NE(NoteOf(after, 60), nullptr);
+            EXPECT_EQ(NoteOf(after, 60)->on, 2 * c.at);
+            ASSERT_NE(NoteOf(after, key2), nullptr);
+            EXPECT_EQ(NoteOf(after, key2)->on, 2 * second);
+            EXPECT_TRUE(after.bends.empty());
+            continue;
+        }
+        EXPECT_EQ(NoteOf(after, 60), nullptr);
+        const PartNote* kept = NoteOf(after, key2);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->on, 2 * c.at);
+        EXPECT_EQ(kept->off, 2 * (second + c.secondDur));
+        const std::uint32_t len = Ms(c.glideMs) / 10 * 10;
+        const int from = Semitones(-c.step);
+        EXPECT_EQ(after.BendAt(2 * c.at), from);
+        EXPECT_EQ(after.BendAt(2 * (second - len) - 1), from);
+        EXPECT_EQ(after.BendAt(2 * second), 0);
+        const std::vector<PartBend> glide = after.BendsIn(2 * (second - len) - 1, 2 * second + 1);
+        ASSERT_GE(glide.size(), 3u);
+        for (std::size_t i = 1; i < glide.size(); ++i) {
+            EXPECT_GE(glide[i].tick - glide[i - 1].tick, 2 * 10u - 1);
+            if (c.step > 0) EXPECT_GE(glide[i].value, glide[i - 1].value) << glide[i].tick;
+            else EXPECT_LE(glide[i].value, glide[i - 1].value) << glide[i].tick;
+        }
+        // The range of 12 is set up ahead of the stroke.
+        bool range = false;
+        for (const PartControl& e : after.controls) range = range || (e.controller == 6 && e.value == 12 && e.tick <= 2 * c.at);
+        EXPECT_TRUE(range);
     }
 }

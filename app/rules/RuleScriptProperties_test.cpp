@@ -738,8 +738,9 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
             if (property == Property::FamilyRates && (!kRatesOn.count(sc.family) || style != Style::RockSolo)) continue;
             for (const std::string& v : predicate(channel)) found[property].push_back(where + v);
         }
-        // Choir and pop vocal keep their own rates on every style song.
-        if (const VoiceTableEntry* e = voiceTableEntry(sc.voiceRow); e && (e->voiceType == 14 || e->voiceType == 18))
+        // Bowed strings, choir and pop vocal keep the sustained voices' rates on every style song.
+        if (const VoiceTableEntry* e = voiceTableEntry(sc.voiceRow);
+            e && (e->voiceType == 13 || e->voiceType == 14 || e->voiceType == 18))
             for (const std::string& v : vocalRates(channel)) found[Property::FamilyRates].push_back(where + v);
         // Basses add few notes, each on a key of the line around it; they count under note accounting.
         if (sc.family == RuleFamily::Bass)
@@ -801,8 +802,9 @@ TEST_F(Harness, GuitarSoloReportShowsTheLeadArticulations)
 
 // ---- Controller shaping of sustained parts ----------------------------------------------------------
 
-// Voice types whose scripts must shape every long-note part with a swell (bowed strings).
-const std::set<int> kSwellTypes = {13};
+// Voice types whose scripts must shape every long-note part with a swell (bowed strings, choir,
+// pop vocal).
+const std::set<int> kSwellTypes = {13, 14, 18};
 
 // Every script of those types, on each of its style songs eight bars long, leaves a swell (a
 // CC11 curve) on the converted part when the part holds notes of at least four grouping times.

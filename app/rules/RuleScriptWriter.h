@@ -23,6 +23,7 @@ struct RuleSetTrigger {
     int dur = 240;
     int gap = 480;   // onset of the next note
     int step = 0;    // key of the next note minus the note's key
+    int nextDur = 240; // duration of the next note
     int pre = 480;   // onset distance from the previous note
     int preVelo = 100; // velocity of the previous note
     int beat = -1;       // beat class of the note's start (0 bar line, 1 beat, 2 off-beat eighth,

@@ -58,7 +58,7 @@ std::vector<Note> FamilyNotes(const RuleScriptPlan& plan)
         notes.push_back({t, 60, std::uint8_t(g.preVelo), 120});
         t += std::uint32_t(g.pre);
         notes.push_back({t, std::uint8_t(key), std::uint8_t(g.velo), std::uint32_t(g.dur)});
-        notes.push_back({t + std::uint32_t(g.gap), std::uint8_t(std::clamp(key + g.step, 1, 127)), 100, 240});
+        notes.push_back({t + std::uint32_t(g.gap), std::uint8_t(std::clamp(key + g.step, 1, 127)), 100, std::uint32_t(g.nextDur)});
         t += std::uint32_t(g.gap) + 1920;
     }
     return notes;

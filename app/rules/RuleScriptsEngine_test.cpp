@@ -97,7 +97,7 @@ std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& mode
         model.Note(blk, t, 60, 120, std::uint8_t(g.preVelo));
         t += g.pre;
         own[std::uint32_t(set.no)] = model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
-        model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), 240, 100);
+        model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), g.nextDur, 100);
         t += g.gap + 1920;
     }
     return own;

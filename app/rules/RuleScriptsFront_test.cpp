@@ -62,7 +62,7 @@ qvtest::Bytes ScriptSong(const RuleScriptPlan& plan, std::uint8_t ch, int count)
             note(t, 60, 120, g.preVelo);
             t += std::uint32_t(g.pre);
             note(t, key, g.dur, g.velo);
-            note(t + std::uint32_t(g.gap), std::clamp(key + g.step, 1, 127), 240, 100);
+            note(t + std::uint32_t(g.gap), std::clamp(key + g.step, 1, 127), g.nextDur, 100);
             t += std::uint32_t(g.gap) + 1920;
         }
         if (notes == before) {  // a script without expression lines

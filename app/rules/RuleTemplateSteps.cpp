@@ -121,6 +121,22 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.
 
 void claim(UnitWriter& w, const QByteArray& e, int b) { w.func("CArticSrchPutNoteInfoBit( " + e + ", 9, " + num(b) + ", 1)"); }
 
+QByteArray nextLineNote(UnitWriter& w)
+{
+    const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
+    const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
+    w.func("CArticSrchClrAllArrayEvnt()");
+    w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n + ")");
+    w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + k + ")");
+    w.func("CArticSrchSortArrayEvntFwdTime( &" + s + ")");
+    const QByteArray first = w.outEvnt(), head = w.outEvnt(), is = w.outVal();
+    w.func("CArticSrchGetArrayEvnt( 0, &" + first + ")");
+    w.func("CArticSrchGetChordFirst( " + first + ", &" + head + ")");
+    w.func("CArticSrchIsEvnt( " + head + ", &" + is + ")");
+    w.breakIfZero(is);
+    return head;
+}
+
 QByteArray grpPart(UnitWriter& w, int num_, int den)
 {
     const QByteArray v = w.outVal();

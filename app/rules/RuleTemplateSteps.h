@@ -41,6 +41,9 @@ void requireChordSize(UnitWriter& w, const QByteArray& e, int size);
 void requireTop(UnitWriter& w, const QByteArray& e);
 // Stops the set unless a <= b (integer operands).
 void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+// The next Line note (the head of the earliest note starting more than 20 ms later); stops the
+// set without one.
+QByteArray nextLineNote(UnitWriter& w);
 // The grouping time times num_ / den, at least 1.
 QByteArray grpPart(UnitWriter& w, int num_, int den);
 // Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.

@@ -42,8 +42,8 @@ using Violations = std::vector<std::string>;
 Violations pitchBendHygiene(const ConvertedChannel& c);
 Violations rangeSetUp(const ConvertedChannel& c);
 Violations familyRates(const ConvertedChannel& c);
-// Choir and pop vocal: breaths at most one per ms(5000), falls only before rests of G, and a
-// sustained part of at least 8 bars shaped by CC1 or CC11.
+// Sustained voices (bowed strings, choir, pop vocal): breaths at most one per ms(5000), falls
+// only before rests of G, and a sustained part of at least 8 bars shaped by CC1 or CC11.
 Violations vocalRates(const ConvertedChannel& c);
 // Brass, trumpet and sax: breaths at most one per 5 s, falls and doits only before rests of G.
 Violations hornRates(const ConvertedChannel& c);
