@@ -168,7 +168,7 @@ void FlamencoTremolo(Builder& b, Rng& r, int bars)
             break;
         }
         case 2: {
-            static constexpr int kArpeggio[] = {40, 44, 47, 52};
+            static constexpr int kArpeggio[] = {40, 47, 52, 56};
             for (std::uint32_t e = 0; e < 4; ++e) b.add(t0 + e * 240, kArpeggio[e], r.range(76, 80), 220);
             for (std::uint32_t s = 0; s < 3; ++s) b.add(t0 + 960 + s * 120, 50, 15 + 10 * int(s), 40);
             for (std::uint32_t s = 0; s < 3; ++s) b.chord(t0 + 1440 + s * 120, {45, 52}, s == 0 ? 20 : s == 1 ? 33 : 45, 70);

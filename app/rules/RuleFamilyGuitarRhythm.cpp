@@ -465,9 +465,10 @@ SetGroup deadNoteGroup()
     return g;
 }
 
-// Let ring: a broken chord of single notes, each a leap of 3 to 9 semitones in one direction
+// Let ring: a broken chord of single notes, each a leap of 4 to 9 semitones in one direction
 // with onsets up to G, rings to the end of its figure (k0 notes in the figure from this one on;
-// the figure ends where the leaps do).
+// the figure ends where the leaps do). Minor thirds are left out: pentatonic lines leap them
+// too, and a ringing line would slur.
 SetGroup letRingGroup()
 {
     SetGroup g;
@@ -489,13 +490,13 @@ SetGroup letRingGroup()
         const QByteArray grp = safeGrp(w);
         const QByteArray step0 = slotOf(w, "_thisEvnt", 5);
         const QByteArray dir = w.val("(2 * " + more(w, step0, "0") + ") - 1");
-        // 1 when event e leaps on: a single note whose next Line note is 3-9 semitones further in
+        // 1 when event e leaps on: a single note whose next Line note is 4-9 semitones further in
         // the figure's direction, at most G later.
         const auto leapsOn = [&](const QByteArray& e) {
             const QByteArray single = equals(w, chordSizeOf(w, e), 1);
             const QByteArray fast = more(w, w.val(grp + " + 1"), slotOf(w, e, 6));
             const QByteArray along = w.val(slotOf(w, e, 5) + " * " + operand(dir));
-            return w.val(single + " * " + fast + " * " + more(w, along, "2") + " * " + more(w, "10", along));
+            return w.val(single + " * " + fast + " * " + more(w, along, "3") + " * " + more(w, "10", along));
         };
         w.breakIfZero(leapsOn("_thisEvnt"));
         const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
@@ -510,6 +511,7 @@ SetGroup letRingGroup()
             w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + e + ")");
             w.func("CArticSrchIsEvnt( " + e + ", &" + is + ")");
             w.breakIfZero(is);
+            requireFree(w, e, ruleLayer::kDeadOrGhost);
             figure.push_back(e);
         }
         for (std::size_t i = 0; i + 1 < figure.size(); ++i) w.breakIfZero(leapsOn(figure[i]));
