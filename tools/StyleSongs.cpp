@@ -142,7 +142,7 @@ void FolkStrum(Builder& b, Rng& r, int bars)
 
 // Bars in turn: loud chords of six, five and four notes on beats with thumb strokes into
 // triads; a melody struck four times a beat over bass notes and a loud triad; a rising
-// arpeggio of four notes, dead single notes and dead dyads; two long single notes.
+// arpeggio of four notes, dead single notes, a soft triad and dead dyads; two long single notes.
 void FlamencoTremolo(Builder& b, Rng& r, int bars)
 {
     for (int bar = 0; bar < bars; ++bar) {
@@ -171,7 +171,8 @@ void FlamencoTremolo(Builder& b, Rng& r, int bars)
             static constexpr int kArpeggio[] = {40, 47, 52, 56};
             for (std::uint32_t e = 0; e < 4; ++e) b.add(t0 + e * 240, kArpeggio[e], r.range(76, 80), 220);
             for (std::uint32_t s = 0; s < 3; ++s) b.add(t0 + 960 + s * 120, 50, 15 + 10 * int(s), 40);
-            for (std::uint32_t s = 0; s < 3; ++s) b.chord(t0 + 1440 + s * 120, {45, 52}, s == 0 ? 20 : s == 1 ? 33 : 45, 70);
+            b.chord(t0 + 1440, {52, 56, 59}, 70, 100);
+            for (std::uint32_t s = 0; s < 3; ++s) b.chord(t0 + 1560 + s * 120, {45, 52}, s == 0 ? 20 : s == 1 ? 33 : 45, 70);
             break;
         }
         default:

@@ -12,16 +12,16 @@
 // turn the plans into one time, gate and velocity line per note, so a strummed note that a
 // later row shortens or accents still gets one line of each. The rasgueado and the mandolin
 // tremolo replace their notes by strokes on the same keys and claim them (bit 17), so no later
-// row moves them. Acoustic voices strum open chords of four to six strings, the electric ones
-// (clean, overdrive, distortion, jazz) three-string power chords and triads, the ukulele
-// triads to six-note chords.
+// row moves them. Acoustic voices, the mandolin and the ukulele strum chords of three to six
+// strings, the electric ones (clean, overdrive, distortion, jazz) three-string power chords and
+// triads.
 
 namespace {
 
 // How a script's voice plays chords.
 struct GuitarKind {
     int spreadMs = 10;     // strum spread per string: pick 10, fingers 18, nylon thumb 25, ukulele thumb 30
-    int strumLo = 4;       // chord sizes strummed
+    int strumLo = 3;       // chord sizes strummed
     int strumHi = 6;
     bool palmMute = false; // overdrive and distortion
     bool rhythmOnly = false;  // "03": strum rows only
@@ -38,7 +38,7 @@ GuitarKind kindOf(const ScriptInfo& info)
         k.palmMute = info.voiceType == 4 || info.voiceType == 5;
         if (info.voiceType == 6) k.spreadMs = 8;  // jazz comping: tight
         break;
-    case 8: k.spreadMs = 30; k.strumLo = 3; k.strumName = "UkeThumbStrum"; break;
+    case 8: k.spreadMs = 30; k.strumName = "UkeThumbStrum"; break;
     default: break;
     }
     if (info.displayName.contains("Finger")) k.spreadMs = 18;
@@ -279,8 +279,6 @@ SetGroup lengthGroup()
     static const int kDur[3] = {110, 300, 700};
     for (int staccato : {0, 1})
         for (int band = 0; band < 3; ++band) {
-            // Short notes before rests are left to the reserves: the style parts have none.
-            if (staccato && band == 0) continue;
             SetRow r{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band], {band, staccato, kKept[band]}, {}};
             r.trigger.key = 64;
             r.trigger.dur = kDur[band];

@@ -235,7 +235,7 @@ TEST_F(GuitarRhythm, SpreadsPerGuitarKind)
 // must leave alone (4/4 at 120 bpm, grouping time 240).
 TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
 {
-    const int kept90 = 300 * 90 / 100, kept94 = 600 * 94 / 100, muted = 150 * 7 / 10;
+    const int kept85 = 100 * 85 / 100, kept90 = 300 * 90 / 100, kept94 = 600 * 94 / 100, muted = 150 * 7 / 10;
     const struct {
         const char* what;
         const char* script;
@@ -279,9 +279,9 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
         {"p-a-m-i: four strokes of a key in a beat +6, -2, -4, -3; three strokes unchanged", "01_3", 0, "SpanishMedium", "p-a-m-i",
          {{0, 100, 71, 80}, {120, 100, 71, 80}, {240, 100, 71, 80}, {360, 100, 71, 80}, {480, 100, 71, 80}, {600, 100, 71, 80}, {720, 100, 71, 80}},
          {{0, 100, 71, 86}, {120, 100, 71, 78}, {240, 100, 71, 76}, {360, 100, 71, 77}, {480, 100, 71, 80}, {600, 100, 71, 80}, {720, 100, 71, 80}}},
-        {"lengths: a short rest closed, a short note before a rest kept, longer ones opened", "02", 1, "SteelGuitar", "legato",
+        {"lengths: a short rest closed, notes before longer rests opened, the shorter the more", "02", 1, "SteelGuitar", "legato",
          {{0, 200, 60, 80}, {240, 100, 62, 80}, {480, 300, 64, 80}, {960, 600, 65, 80}},
-         {{0, 240, 60, 80}, {240, 100, 62, 80}, {480, kept90, 64, 80}, {960, kept94, 65, 80}}},
+         {{0, 240, 60, 80}, {240, kept85, 62, 80}, {480, kept90, 64, 80}, {960, kept94, 65, 80}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
