@@ -321,9 +321,10 @@ TEST_F(GuitarRhythm, MandolinTremoloKeepsTheWrittenOnset)
         ASSERT_EQ(strokes.size(), std::size_t(n.d / stroke));
         EXPECT_EQ(strokes.front().t, n.t);
         EXPECT_EQ(strokes.front().velo, n.velo);
-        const std::int64_t step = n.d / std::int64_t(strokes.size());
+        // The strokes share the length evenly; each after the first moves by at most 4 ticks.
+        const double step = double(n.d) / double(strokes.size());
         for (std::size_t i = 0; i < strokes.size(); ++i) {
-            EXPECT_NEAR(double(strokes[i].t), double(n.t + std::int64_t(i) * step), 8.0) << i;
+            EXPECT_NEAR(double(strokes[i].t), double(n.t) + double(i) * step, 5.0) << i;
             EXPECT_LE(strokes[i].t + strokes[i].d, n.t + n.d + 8) << i;
         }
     }
