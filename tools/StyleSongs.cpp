@@ -168,6 +168,49 @@ const std::vector<std::vector<WalkNote>>& WalkingBars()
     return bars;
 }
 
+// Bars in turn: loud chords of six, five and four notes on beats with thumb strokes into
+// triads; a melody struck four times a beat over bass notes and a loud triad; a rising
+// arpeggio of four notes, dead single notes, a soft triad and dead dyads; two long single notes.
+void FlamencoTremolo(Builder& b, Rng& r, int bars)
+{
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        switch (bar % 4) {
+        case 0:
+            b.chord(t0, {40, 47, 52, 56, 59, 64}, 112, 440);
+            b.chord(t0 + 480, {47, 51, 57, 59, 63}, 106, 400);
+            b.add(t0 + 960, 40, 90, 110);
+            b.chord(t0 + 1080, {52, 56, 59}, 84, 200);
+            b.chord(t0 + 1440, {45, 52, 57, 61}, 104, 240);
+            b.add(t0 + 1680, 40, 86, 110);
+            b.chord(t0 + 1800, {52, 56, 59}, 80, 100);
+            break;
+        case 1: {
+            static constexpr int kBass[] = {40, 47, 52};
+            static constexpr int kStroke[] = {80, 72, 68, 70};
+            for (std::uint32_t beat = 0; beat < 3; ++beat) {
+                b.add(t0 + beat * kBeat, kBass[beat], r.range(72, 78), 440);
+                for (std::uint32_t s = 0; s < 4; ++s) b.add(t0 + beat * kBeat + s * 120, 71, kStroke[s], 100);
+            }
+            b.chord(t0 + 3 * kBeat, {52, 56, 59}, 108, 400);
+            break;
+        }
+        case 2: {
+            static constexpr int kArpeggio[] = {40, 47, 52, 56};
+            for (std::uint32_t e = 0; e < 4; ++e) b.add(t0 + e * 240, kArpeggio[e], r.range(76, 80), 220);
+            for (std::uint32_t s = 0; s < 3; ++s) b.add(t0 + 960 + s * 120, 50, 15 + 10 * int(s), 40);
+            b.chord(t0 + 1440, {52, 56, 59}, 70, 100);
+            for (std::uint32_t s = 0; s < 3; ++s) b.chord(t0 + 1560 + s * 120, {45, 52}, s == 0 ? 20 : s == 1 ? 33 : 45, 70);
+            break;
+        }
+        default:
+            b.add(t0, 57, 88, 900);
+            b.add(t0 + 960, 50, 84, 960);
+            break;
+        }
+    }
+}
+
 void WalkingBass(Builder& b, Rng& r, int bars)
 {
     const auto& table = WalkingBars();
@@ -526,6 +569,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::BrushGroove, "brush-groove", 140, true, BrushGroove},
     {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases, 8},
     {Style::StringLines, "string-lines", 84, false, StringLines, 6},
+    {Style::FlamencoTremolo, "flamenco-tremolo", 100, false, FlamencoTremolo},
 };
 
 const StyleInfo* Info(Style style)
@@ -579,9 +623,9 @@ std::vector<Style> stylesForVoiceType(int voiceType)
 {
     switch (voiceType) {
     case 0: case 1: case 2: case 7: case 8:  // nylon, steel, 12-string, mandolin, ukulele
-        return {Style::FolkStrum, Style::RockSolo};
+        return {Style::FolkStrum, Style::RockSolo, Style::FlamencoTremolo};
     case 3: case 4: case 5: case 6:  // clean, overdrive, distortion, jazz
-        return {Style::RockRhythm, Style::RockSolo};
+        return {Style::RockRhythm, Style::RockSolo, Style::FlamencoTremolo};
     case 9: case 12:  // acoustic, fretless
         return {Style::WalkingBass};
     case 10: case 11:  // electric, pick

@@ -29,12 +29,15 @@ enum class Style {
                   // a last chord released raggedly
     StringLines,  // a bowed melody: legato steps and leaps, loud triple and quadruple stops,
                   // spiccato eighths, a measured tremolo, slow leaps, a ragged final chord held long
+    FlamencoTremolo,  // loud strummed chords of three to six notes, thumb strokes into chords, a
+                      // melody struck four times a beat over a bass, a rising arpeggio, dead
+                      // notes and chords, long single notes
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
-                                      Style::ChoirPhrases, Style::StringLines};
+                                      Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter

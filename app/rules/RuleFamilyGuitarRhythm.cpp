@@ -5,19 +5,23 @@
 #include <utility>
 #include <vector>
 
-// The rhythm rows of the guitar family: strums and their downstroke contour, palm mutes,
-// accents, length bands, and the picado and rest-stroke rows of the Spanish guitars. Every row
-// plans (slots 0, 1, 3 with claims 21, 19, 20); the commit sets turn the plans into one time,
-// gate and velocity line per note, so a strummed note that a later row shortens or accents still
-// gets one line of each. Acoustic voices strum open chords of four to six strings, the electric
-// ones (clean, overdrive, distortion, jazz) three-string power chords and triads.
+// The rhythm rows of the guitar family: strums and their downstroke contour, palm mutes, dead
+// notes, let-ring arpeggios, accents, length bands, the picado, rasgueado, alzapua, rest-stroke
+// and p-a-m-i tremolo rows of the Spanish guitars and the mandolin's tremolo. Every row but the
+// two tremolos from phrase files plans (slots 0, 1, 3 with claims 21, 19, 20); the commit sets
+// turn the plans into one time, gate and velocity line per note, so a strummed note that a
+// later row shortens or accents still gets one line of each. The rasgueado and the mandolin
+// tremolo replace their notes by strokes on the same keys and claim them (bit 17), so no later
+// row moves them. Acoustic voices, the mandolin and the ukulele strum chords of three to six
+// strings, the electric ones (clean, overdrive, distortion, jazz) three-string power chords and
+// triads.
 
 namespace {
 
 // How a script's voice plays chords.
 struct GuitarKind {
     int spreadMs = 10;     // strum spread per string: pick 10, fingers 18, nylon thumb 25, ukulele thumb 30
-    int strumLo = 4;       // chord sizes strummed
+    int strumLo = 3;       // chord sizes strummed
     int strumHi = 6;
     bool palmMute = false; // overdrive and distortion
     bool rhythmOnly = false;  // "03": strum rows only
@@ -105,6 +109,7 @@ SetGroup strumGroup(const GuitarKind& kind)
         require(w, chord[0], size);
         requireStroke(w, up);
         requireUnclaimed(w, ruleLayer::kTimePlanned);
+        requireUnclaimed(w, ruleLayer::kReplaced);
         QByteArray spread = w.call1("MsToTicks", {num(r.k[2])});
         if (up) {
             const QByteArray narrow = w.outVal();
@@ -274,8 +279,6 @@ SetGroup lengthGroup()
     static const int kDur[3] = {110, 300, 700};
     for (int staccato : {0, 1})
         for (int band = 0; band < 3; ++band) {
-            // Short notes before rests are left to the reserves: the style parts have none.
-            if (staccato && band == 0) continue;
             SetRow r{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band], {band, staccato, kKept[band]}, {}};
             r.trigger.key = 64;
             r.trigger.dur = kDur[band];
@@ -365,6 +368,319 @@ SetGroup restStrokeGroup()
     return g;
 }
 
+// The next Line note (the chord head of the earliest note starting more than 20 ms later);
+// stops the set when there is none.
+QByteArray nextLineHead(UnitWriter& w)
+{
+    const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
+    const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
+    w.func("CArticSrchClrAllArrayEvnt()");
+    w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n1 + ")");
+    w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + n2 + ")");
+    w.func("CArticSrchSortArrayEvntFwdTime( &" + n3 + ")");
+    const QByteArray first = w.outEvnt();
+    w.func("CArticSrchGetArrayEvnt( 0, &" + first + ")");
+    const QByteArray next = w.outEvnt();
+    w.func("CArticSrchGetChordFirst( " + first + ", &" + next + ")");
+    const QByteArray is = w.outVal();
+    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+    w.breakIfZero(is);
+    return next;
+}
+
+// Chord size of event e (slot 7).
+QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray size = w.outVal();
+    w.func("CArticSrchRem( " + slotOf(w, e, 7) + ", 16, &" + size + ")");
+    return size;
+}
+
+// Stops the set unless the note heads its chord.
+void requireHead(UnitWriter& w)
+{
+    const QByteArray head = w.outEvnt(), same = w.outVal();
+    w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
+    w.func("CArticSrchIsSameEvnt( " + head + ", _thisEvnt, &" + same + ")");
+    w.breakIfZero(same);
+}
+
+// Stops the set unless the phrase file is in the library; the file's name as a #str variable.
+QByteArray requireFile(UnitWriter& w, const char* name)
+{
+    const QByteArray file = w.str(name);
+    const QByteArray size = w.outVal();
+    w.func("CArticSrchGetSmfSize( " + file + ", &" + size + ")");
+    w.breakIfZero(more(w, size, "0"));
+    return file;
+}
+
+// Dead and muted notes: short soft notes, and soft chords a little longer (k0, k1 velocity band,
+// k2 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, k3 percent
+// of the velocity kept): the gate at most 30 ticks, softer, flagged dead (bit 22).
+SetGroup deadNoteGroup()
+{
+    SetGroup g;
+    g.title = "dead and muted notes by velocity and length";
+    g.emits = false;
+    const struct {
+        const char* name;
+        int lo, hi, chord, kept;
+    } rows[] = {
+        {"DeadNoteSoft", 1, 20, 0, 70},  {"DeadNoteMid", 21, 30, 0, 60},  {"DeadNoteLoud", 31, 40, 0, 60},
+        {"DeadChordSoft", 1, 25, 1, 70}, {"DeadChordMid", 26, 40, 1, 60}, {"DeadChordLoud", 41, 50, 1, 60},
+    };
+    for (const auto& row : rows) {
+        SetRow r{row.name, {row.lo, row.hi, row.chord, row.kept}, {}};
+        r.trigger.key = 52;
+        r.trigger.velo = (row.lo + row.hi) / 2;
+        r.trigger.dur = row.chord ? 100 : 40;  // for a grouping time of 480 at 120 bpm
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireVelo(w, r.k[0], r.k[1]);
+        const QByteArray shortest = w.outVal();
+        w.func("CArticSrchLim( " + grpPart(w, 1, 4) + ", 1, " + w.call1("MsToTicks", {"60"}) + ", &" + shortest + ")");
+        if (r.k[2] == 0) {
+            requireAtMost(w, "_thisEvnt.Dur", shortest);
+        } else {
+            w.breakIfZero(more(w, "_thisEvnt.Dur", shortest));
+            requireAtMost(w, "_thisEvnt.Dur", grpPart(w, 1, 3));
+            w.breakIfZero(more(w, w.call("ChordRank", {})[0], "1"));
+        }
+        requireUnclaimed(w, ruleLayer::kReplaced);
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray muted = w.outVal();
+        w.func("CArticSrchLim( " + gate + ", 1, 30, &" + muted + ")");
+        w.call("PutGate", {muted});
+        const QByteArray v = w.call1("PlanVelo", {});
+        const QByteArray soft = w.outVal();
+        w.func("CArticSrchInt( " + w.val(v + " * " + num(r.k[3]) + " / 100") + ", &" + soft + ")");
+        w.call("PutVelo", {soft});
+        claim(w, "_thisEvnt", ruleLayer::kDeadOrGhost);
+        w.prob("1");
+    };
+    return g;
+}
+
+// Let ring: a broken chord of single notes, each a leap of 4 to 9 semitones in one direction
+// with onsets up to G, rings to the end of its figure (k0 notes in the figure from this one on;
+// the figure ends where the leaps do). Minor thirds are left out: pentatonic lines leap them
+// too, and a ringing line would slur.
+SetGroup letRingGroup()
+{
+    SetGroup g;
+    g.title = "let ring over broken chords by figure size";
+    g.emits = false;
+    for (int size : {4, 3, 2}) {
+        SetRow r{"LetRing" + num(size), {size}, {}};
+        r.trigger.key = 52;
+        r.trigger.dur = 200;
+        r.trigger.gap = 240;
+        r.trigger.step = 4;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const int size = r.k[0];
+        requireChordSize(w, "_thisEvnt", 1);
+        for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kReplaced, ruleLayer::kDeadOrGhost})
+            requireUnclaimed(w, bit);
+        const QByteArray grp = safeGrp(w);
+        const QByteArray step0 = slotOf(w, "_thisEvnt", 5);
+        const QByteArray dir = w.val("(2 * " + more(w, step0, "0") + ") - 1");
+        // 1 when event e leaps on: a single note whose next Line note is 4-9 semitones further in
+        // the figure's direction, at most G later.
+        const auto leapsOn = [&](const QByteArray& e) {
+            const QByteArray single = equals(w, chordSizeOf(w, e), 1);
+            const QByteArray fast = more(w, w.val(grp + " + 1"), slotOf(w, e, 6));
+            const QByteArray along = w.val(slotOf(w, e, 5) + " * " + operand(dir));
+            return w.val(single + " * " + fast + " * " + more(w, along, "3") + " * " + more(w, "10", along));
+        };
+        w.breakIfZero(leapsOn("_thisEvnt"));
+        const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
+        const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
+        w.func("CArticSrchClrAllArrayEvnt()");
+        w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n1 + ")");
+        w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + n2 + ")");
+        w.func("CArticSrchSortArrayEvntFwdTime( &" + n3 + ")");
+        std::vector<QByteArray> figure;
+        for (int i = 0; i + 1 < size; ++i) {
+            const QByteArray e = w.outEvnt(), is = w.outVal();
+            w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + e + ")");
+            w.func("CArticSrchIsEvnt( " + e + ", &" + is + ")");
+            w.breakIfZero(is);
+            requireFree(w, e, ruleLayer::kDeadOrGhost);
+            figure.push_back(e);
+        }
+        for (std::size_t i = 0; i + 1 < figure.size(); ++i) w.breakIfZero(leapsOn(figure[i]));
+        const QByteArray last = figure.back();
+        w.breakIfZero(w.val("1 - " + operand(leapsOn(last))));
+        const QByteArray ring = w.val(last + ".Time + " + last + ".Dur - _thisEvnt.Time");
+        const QByteArray gate = w.call1("PlanGate", {});
+        const QByteArray held = w.outVal();
+        w.func("CArticSrchSelSw( " + more(w, ring, gate) + ", " + gate + ", " + ring + ", &" + held + ")");
+        w.call("PutGate", {held});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Rasgueado: a loud chord of at least G on the bar line or a beat is fanned into the phrase
+// file's five strokes, its lower half and its upper half in turn, over at most ms(250) (k0 chord
+// size). Runs on the chord's head; every member is claimed as replaced.
+SetGroup rasgueadoGroup()
+{
+    SetGroup g;
+    g.title = "rasgueado on loud chords by chord size";
+    for (int size = 3; size <= 6; ++size) {
+        SetRow r{"Rasgueado" + num(size), {size}, {}};
+        r.trigger.key = 52;
+        r.trigger.velo = 110;
+        r.trigger.dur = 480;
+        r.trigger.beat = 0;
+        // It fires only on chords, which no phrase of a single row's trigger holds: like the
+        // commits, it may stay silent on such fixtures (the flamenco style song has them).
+        r.needsPlan = true;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const int size = r.k[0];
+        require(w, w.call("ChordRank", {})[0], size);
+        requireHead(w);
+        requireVelo(w, 100, 127);
+        requireAtMost(w, safeGrp(w), "_thisEvnt.Dur");
+        requireAtMost(w, w.call1("BeatClass", {}), "1");
+        requireUnclaimed(w, ruleLayer::kReplaced);
+        requireNoTie(w);
+        const QByteArray file = requireFile(w, "rasg.mid");
+        const QByteArray chord = w.outAry(), count = w.outVal(), n1 = w.outVal(), n2 = w.outVal();
+        w.func("CArticSrchGetChord( _thisEvnt, &" + chord + ", &" + count + ")");
+        require(w, count, size);
+        w.func("CArticSrchClrAllArrayEvnt()");
+        w.func("CArticSrchPutArrayEvntAry( " + chord + ", &" + n1 + ")");
+        w.func("CArticSrchSortArrayEvntFwdKey( &" + n2 + ")");
+        std::vector<QByteArray> members;
+        for (int i = 0; i < size; ++i) {
+            members.push_back(w.outEvnt());
+            w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + members.back() + ")");
+        }
+        const QByteArray length = w.outVal();
+        w.func("CArticSrchLim( _thisEvnt.Dur, 1, " + w.call1("MsToTicks", {"250"}) + ", &" + length + ")");
+        for (const QByteArray& e : members) claim(w, e, ruleLayer::kReplaced);
+        const auto list = [&](int from, int to) {
+            QByteArray text = num(to - from) + "{";
+            for (int i = from; i < to; ++i) text += (i > from ? ", " : "") + members[std::size_t(i)];
+            return text + "}";
+        };
+        w.prob("1");
+        w.exp("CArticExpFileSmfNoteTrml2( " + list(0, size / 2) + ", " + list(size / 2, size) + ", " + file + ", " +
+              length + ", 5, 3, 8, 0, -6)");
+    };
+    return g;
+}
+
+// Alzapua: the thumb's rest stroke on a bass note that a chord of at least three notes follows
+// within G/2 sounds out (k0 0 on the bar line or a beat / 1 off it, k1 velocity change).
+SetGroup alzapuaGroup()
+{
+    SetGroup g;
+    g.title = "alzapua thumb strokes before chords";
+    g.emits = false;
+    for (int off : {0, 1}) {
+        SetRow r{off ? "AlzapuaOffBeat" : "AlzapuaOnBeat", {off, off ? 3 : 6}, {}};
+        r.trigger.key = 40;
+        r.trigger.dur = 110;
+        r.trigger.gap = 120;
+        r.trigger.beat = off ? 2 : 0;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireChordSize(w, "_thisEvnt", 1);
+        requireKeys(w, 0, 52);
+        requireStroke(w, r.k[0]);
+        requireAtMost(w, slotOf(w, "_thisEvnt", 6), grpPart(w, 1, 2));
+        const QByteArray next = nextLineHead(w);
+        w.breakIfZero(more(w, chordSizeOf(w, next), "2"));
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(v + " + " + num(r.k[1]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// p-a-m-i tremolo: a melody note struck four times in G/2 steps, the group on the G/2 grid: the
+// thumb's stroke fuller, the fingers' a, m and i softer (k0 place in the group, k1 velocity
+// change).
+SetGroup pamiGroup()
+{
+    SetGroup g;
+    g.title = "p-a-m-i tremolo contour by stroke";
+    g.emits = false;
+    const struct {
+        const char* name;
+        int change;
+    } strokes[] = {{"TremoloThumb", 6}, {"TremoloRing", -2}, {"TremoloMiddle", -4}, {"TremoloIndex", -3}};
+    for (int place = 0; place < 4; ++place) {
+        SetRow r{strokes[place].name, {place, strokes[place].change}, {}};
+        r.trigger.key = 71;
+        r.trigger.dur = 200;
+        r.trigger.gap = 240;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        const QByteArray half = w.outVal();
+        w.func("CArticSrchLim( " + grpPart(w, 1, 2) + ", 1, 99999, &" + half + ")");
+        const QByteArray cell = w.outVal(), place = w.outVal();
+        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
+        w.func("CArticSrchRem( " + cell + ", 4, &" + place + ")");
+        require(w, place, r.k[0]);
+        const QByteArray from = w.val("(" + cell + " - " + place + ") * " + half);
+        const QByteArray n = w.outVal(), a = w.outVal(), strokes = w.outVal();
+        w.func("CArticSrchClrAllArrayEvnt()");
+        w.func("CArticSrchPutArrayEvntAreaWrk( " + from + ", " + w.val(from + " + (4 * " + half + ") - 1") + ", &" + n + ")");
+        w.func("CArticSrchRmvArrayEvntType( 8, _thisEvnt.Key, &" + a + ")");
+        w.func("CArticSrchRmvArrayEvntType( 9, _thisEvnt.Key, &" + strokes + ")");
+        require(w, strokes, 4);
+        const QByteArray v = w.call1("PlanVelo", {});
+        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.prob("1");
+    };
+    return g;
+}
+
+// Mandolin tremolo: a single note of at least 2G is played as the phrase file's strokes over its
+// whole length from its written onset, one stroke per ms(70) (k0, k1 length band in eighths of
+// G). Notes a join, a curve or a vibrato holds are left alone.
+SetGroup mandolinTremoloGroup()
+{
+    SetGroup g;
+    g.title = "mandolin tremolo by length";
+    for (const auto& [lo, hi] : {std::pair{16, 32}, std::pair{32, 0}}) {
+        SetRow r{hi ? "MandolinTremolo" : "MandolinTremoloLong", {lo, hi}, {}};
+        r.trigger.key = 55;
+        r.trigger.dur = lo * 480 / 8 + 10;
+        r.trigger.gap = r.trigger.dur + 240;
+        g.rows.push_back(r);
+    }
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireChordSize(w, "_thisEvnt", 1);
+        requireDurBand(w, r.k[0], r.k[1]);
+        for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kCurveStart, ruleLayer::kCurveEnd,
+                        ruleLayer::kVibrato, ruleLayer::kReplaced})
+            requireUnclaimed(w, bit);
+        requireNoTie(w);
+        const QByteArray file = requireFile(w, "trm16.mid");
+        const QByteArray stroke = w.outVal(), strokes = w.outVal(), count = w.outVal();
+        w.func("CArticSrchLim( " + w.call1("MsToTicks", {"70"}) + ", 1, 99999, &" + stroke + ")");
+        w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur / " + stroke) + ", 1, 255, &" + strokes + ")");
+        w.func("CArticSrchInt( " + strokes + ", &" + count + ")");
+        claim(w, "_thisEvnt", ruleLayer::kReplaced);
+        w.prob("1");
+        w.exp("CArticExpFileSmfNoteTrml1( 1{_thisEvnt}, " + file + ", _thisEvnt.Dur, " + count + ", 4, 6)");
+    };
+    return g;
+}
+
 } // namespace
 
 ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
@@ -372,17 +688,31 @@ ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
     ScriptTemplate t;
     if (info.compact || info.voiceType < 0 || info.voiceType > 8) return t;
     const GuitarKind kind = kindOf(info);
+    const bool flamenco = info.name == "01_2", spanish = info.name == "01_3" || info.name == "01_4";
     t.subs.add(chordRankDef());
     if (kind.palmMute) t.add(palmMuteGroup());
+    // The replacing rows first: the strums and every later row leave their notes alone.
+    if (info.voiceType == 7) t.add(mandolinTremoloGroup());
+    if (flamenco) t.add(rasgueadoGroup());
     t.add(strumGroup(kind));
     t.add(strumVeloGroup(kind));
-    if (kind.rhythmOnly) return t;
-    t.add(accentGroup(info));
-    if (info.variant == "hot") t.add(hotAttackGroup(kind));
-    if (info.name == "01_2") t.add(picadoGroup());
-    if (info.name == "01_3" || info.name == "01_4") t.add(restStrokeGroup());
-    // Strummed chords already end together; aligning their ends again would run a member into
-    // the next chord's note of its key.
-    t.add(lengthGroup());
+    if (!kind.rhythmOnly) {
+        t.add(accentGroup(info));
+        if (info.variant == "hot") t.add(hotAttackGroup(kind));
+        if (flamenco) {
+            t.add(picadoGroup());
+            t.add(alzapuaGroup());
+        }
+        if (spanish) {
+            t.add(restStrokeGroup());
+            t.add(pamiGroup());
+        }
+        // Strummed chords already end together; aligning their ends again would run a member
+        // into the next chord's note of its key.
+        t.add(lengthGroup());
+    }
+    // After the length bands: a dead note's gate and a ringing note's end are the last word.
+    t.add(deadNoteGroup());
+    t.add(letRingGroup());
     return t;
 }

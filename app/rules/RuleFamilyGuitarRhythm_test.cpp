@@ -235,7 +235,7 @@ TEST_F(GuitarRhythm, SpreadsPerGuitarKind)
 // must leave alone (4/4 at 120 bpm, grouping time 240).
 TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
 {
-    const int kept90 = 300 * 90 / 100, kept94 = 600 * 94 / 100, muted = 150 * 7 / 10;
+    const int kept85 = 100 * 85 / 100, kept90 = 300 * 90 / 100, kept94 = 600 * 94 / 100, muted = 150 * 7 / 10;
     const struct {
         const char* what;
         const char* script;
@@ -263,9 +263,25 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
         {"rest stroke: a long note on a beat +5, a short one and one off the beat unchanged", "01_3", 0, "SpanishMedium", "rest",
          {{0, 200, 60, 80}, {480, 480, 62, 80}, {1080, 480, 64, 80}},
          {{0, 200, 60, 80}, {480, 480, 62, 85}, {1080, 480, 64, 80}}},
-        {"lengths: a short rest closed, a short note before a rest kept, longer ones opened", "02", 1, "SteelGuitar", "legato",
+        {"dead notes: short soft singles and soft dyads up to G/3 muted to 30 ticks and softer; a louder single and a longer dyad ring",
+         "02", 1, "SteelGuitar", "dead",
+         {{0, 40, 50, 15}, {240, 40, 50, 35}, {480, 40, 50, 41}, {720, 70, 45, 45}, {720, 70, 52, 45}, {960, 81, 45, 45}, {960, 81, 52, 45}},
+         {{0, 30, 50, 10}, {240, 30, 50, 21}, {480, 40, 50, 41}, {720, 30, 45, 27}, {720, 30, 52, 27}, {960, 81, 45, 45}, {960, 81, 52, 45}}},
+        {"let ring: a rising arpeggio rings to its last note's end; a minor third and a late note do not", "02", 1, "SteelGuitar", "let ring",
+         {{0, 200, 40, 80}, {240, 200, 47, 80}, {480, 200, 52, 80}, {720, 200, 56, 80}, {960, 200, 54, 80}, {1440, 200, 60, 80}, {1680, 200, 63, 80}},
+         {{0, 920, 40, 80}, {240, 680, 47, 80}, {480, 440, 52, 80}, {720, 200, 56, 80}, {960, 200, 54, 80}, {1440, 200, 60, 80}, {1680, 200, 63, 80}}},
+        {"alzapua: a bass note a triad follows within G/2, +6 on the beat, +3 off it; before a dyad or a late triad unchanged", "01_2", 0,
+         "FlamencoGuitar", "alzapua",
+         {{0, 110, 40, 80}, {120, 200, 52, 80}, {120, 200, 56, 80}, {120, 200, 59, 80}, {720, 110, 40, 80}, {840, 60, 52, 80}, {840, 60, 56, 80}, {840, 60, 59, 80},
+          {1440, 110, 40, 80}, {1560, 200, 52, 80}, {1560, 200, 56, 80}, {1920, 110, 40, 80}, {2160, 200, 52, 80}, {2160, 200, 56, 80}, {2160, 200, 59, 80}},
+         {{0, 110, 40, 86}, {120, 200, 52, 80}, {120, 200, 56, 80}, {120, 200, 59, 80}, {720, 110, 40, 83}, {840, 60, 52, 80}, {840, 60, 56, 80}, {840, 60, 59, 80},
+          {1440, 110, 40, 80}, {1560, 200, 52, 80}, {1560, 200, 56, 80}, {1920, 110, 40, 80}, {2160, 200, 52, 80}, {2160, 200, 56, 80}, {2160, 200, 59, 80}}},
+        {"p-a-m-i: four strokes of a key in a beat +6, -2, -4, -3; three strokes unchanged", "01_3", 0, "SpanishMedium", "p-a-m-i",
+         {{0, 100, 71, 80}, {120, 100, 71, 80}, {240, 100, 71, 80}, {360, 100, 71, 80}, {480, 100, 71, 80}, {600, 100, 71, 80}, {720, 100, 71, 80}},
+         {{0, 100, 71, 86}, {120, 100, 71, 78}, {240, 100, 71, 76}, {360, 100, 71, 77}, {480, 100, 71, 80}, {600, 100, 71, 80}, {720, 100, 71, 80}}},
+        {"lengths: a short rest closed, notes before longer rests opened, the shorter the more", "02", 1, "SteelGuitar", "legato",
          {{0, 200, 60, 80}, {240, 100, 62, 80}, {480, 300, 64, 80}, {960, 600, 65, 80}},
-         {{0, 240, 60, 80}, {240, 100, 62, 80}, {480, kept90, 64, 80}, {960, kept94, 65, 80}}},
+         {{0, 240, 60, 80}, {240, kept85, 62, 80}, {480, kept90, 64, 80}, {960, kept94, 65, 80}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,5 +294,98 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
         std::vector<Played> expected = c.expected;
         std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
         EXPECT_EQ(convert(strumScript(info, {c.group}), c.source).notes, expected);
+    }
+}
+
+// The mandolin's long single notes become the tremolo phrase's strokes on their key, one per
+// ms(70), from the written onset over the written length, the first at the note's velocity; a
+// note shorter than 2G and a note tied to the next of its key stay as written, and strokes are
+// the only notes added.
+TEST_F(GuitarRhythm, MandolinTremoloKeepsTheWrittenOnset)
+{
+    const std::vector<Played> source = {
+        {960, 600, 57, 90},    // 2G to 4G
+        {1920, 1000, 50, 84},  // 4G and longer
+        {3200, 470, 62, 80},   // shorter than 2G
+        {4000, 600, 55, 80},   // tied to the next 55
+        {4600, 480, 55, 78},
+    };
+    const Converted c = convert(strumScript(guitarInfo("8_4_13", 7, "Mandolin"), {""}), source);
+    EXPECT_EQ(count(c.lines, "CArticExpFileSmfNoteTrml1"), 2u);
+    const int stroke = msTicks(70, 120);
+    for (const Played& n : {source[0], source[1]}) {
+        SCOPED_TRACE(n.key);
+        std::vector<Played> strokes;
+        for (const Played& p : c.notes)
+            if (p.key == n.key) strokes.push_back(p);
+        ASSERT_EQ(strokes.size(), std::size_t(n.d / stroke));
+        EXPECT_EQ(strokes.front().t, n.t);
+        EXPECT_EQ(strokes.front().velo, n.velo);
+        // The strokes share the length evenly; each after the first moves by at most 4 ticks.
+        const double step = double(n.d) / double(strokes.size());
+        for (std::size_t i = 0; i < strokes.size(); ++i) {
+            EXPECT_NEAR(double(strokes[i].t), double(n.t) + double(i) * step, 5.0) << i;
+            EXPECT_LE(strokes[i].t + strokes[i].d, n.t + n.d + 8) << i;
+        }
+    }
+    for (const Played& n : {source[2], source[3], source[4]})
+        EXPECT_EQ(std::count_if(c.notes.begin(), c.notes.end(), [&](const Played& p) { return p.key == n.key && p.t == n.t; }), 1)
+            << n.key << " at " << n.t;
+    EXPECT_EQ(std::count_if(c.notes.begin(), c.notes.end(), [](const Played& p) { return p.key == 62 || p.key == 55; }), 3);
+}
+
+// A loud chord of at least G on a beat is fanned into five strokes over min(Dur, ms(250)), the
+// lower half of its keys ahead of the upper half in each stroke; a softer chord, one off the
+// beat, one shorter than G and a dyad are strummed or left as they are.
+TEST_F(GuitarRhythm, RasgueadoFansLoudChordsIntoFiveStrokes)
+{
+    const struct {
+        const char* what;
+        std::vector<int> keys;
+        int t, d, velo;
+        bool fanned;
+    } cases[] = {
+        {"six loud notes on the bar line", {40, 47, 52, 56, 59, 64}, 0, 480, 110, true},
+        {"three loud notes on a beat", {52, 56, 59}, 480, 300, 100, true},
+        {"one velocity step too soft", {40, 47, 52, 56}, 0, 480, 99, false},
+        {"off the beat", {45, 52, 57, 61}, 240, 480, 110, false},
+        {"one tick shorter than G", {47, 51, 57, 59, 63}, 0, 239, 110, false},
+        {"a dyad", {45, 52}, 0, 480, 110, false},
+    };
+    const int window = msTicks(250, 120);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArticErr::Clear();
+        std::vector<Played> source;
+        for (int key : c.keys) source.push_back({c.t, c.d, key, c.velo});
+        const Converted got = convert(strumScript(guitarInfo("01_2", 0, "FlamencoGuitar"), {"rasgueado", "strums"}), source);
+        EXPECT_EQ(count(got.lines, "CArticExpFileSmfNoteTrml2"), c.fanned ? 1u : 0u);
+        if (!c.fanned) {
+            EXPECT_EQ(got.notes.size(), c.keys.size());
+            continue;
+        }
+        const std::int64_t length = std::min(c.d, window);
+        const std::size_t half = c.keys.size() / 2;
+        std::vector<std::vector<std::int64_t>> onsets(c.keys.size());
+        for (const Played& p : got.notes) {
+            const auto it = std::find(c.keys.begin(), c.keys.end(), p.key);
+            ASSERT_NE(it, c.keys.end()) << p.key;
+            EXPECT_GE(p.t, c.t);
+            EXPECT_LE(p.t + p.d, c.t + length + 3);
+            onsets[std::size_t(it - c.keys.begin())].push_back(p.t);
+        }
+        for (std::size_t k = 0; k < c.keys.size(); ++k) ASSERT_EQ(onsets[k].size(), 5u) << c.keys[k];
+        EXPECT_EQ(onsets[0][0], c.t);  // the first stroke starts on the chord
+        for (int s = 0; s < 5; ++s) {
+            std::int64_t lowLast = 0, highFirst = c.t + length;
+            for (std::size_t k = 0; k < c.keys.size(); ++k) {
+                if (k < half) lowLast = std::max(lowLast, onsets[k][std::size_t(s)]);
+                else highFirst = std::min(highFirst, onsets[k][std::size_t(s)]);
+            }
+            EXPECT_LT(lowLast, highFirst) << "stroke " << s;
+            if (s > 0) {
+                EXPECT_GT(onsets[0][std::size_t(s)], onsets[0][std::size_t(s - 1)]) << "stroke " << s;
+            }
+        }
     }
 }

@@ -800,6 +800,47 @@ TEST_F(Harness, GuitarSoloReportShowsTheLeadArticulations)
     EXPECT_GT(counts.vibratoNotes, 0) << formatReport(counts);
 }
 
+// The strummed flamenco part: every script strums its chords with spread onsets; notes are
+// added only by the scripts whose rows replace notes by strokes (the flamenco guitar's
+// rasgueado, the mandolin's tremolo), and every added note is a stroke on the key of a replaced
+// note, inside that note's length.
+TEST_F(Harness, StrummedPartReportShowsSpreadStrumsAndAddsOnlyStrokes)
+{
+    const struct {
+        const char* script;
+        bool strokes;
+    } cases[] = {{"02", false}, {"8_0_14", false}, {"01_2", true}, {"8_4_13", true}};
+    const StyleSong song = makeStyleSong(Style::FlamencoTremolo, kSongSeed);
+    const ChannelPart before = readChannel(song.smf, song.channel);
+    const RuleFileList files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ScriptCase sc = CaseOf(c.script);
+        const RuleFile* script = files.Find(c.script);
+        ASSERT_NE(script, nullptr);
+        const ConversionOutcome out = convertOnce(song.smf, {song.channel, sc.voiceRow, kGrouping}, *script, kEngineSeed);
+        ASSERT_EQ(out.result, 1) << out.firstError;
+        const ChannelPart after = readChannel(out.song, song.channel);
+        const ArticulationCounts counts = articulationReport(before, after);
+        const std::string report = formatReport(counts);
+        EXPECT_GT(counts.strums, 0) << report;
+        if (!c.strokes) {
+            EXPECT_EQ(counts.added, 0) << report;
+            continue;
+        }
+        EXPECT_GT(counts.added, 0) << report;
+        const NoteMatch m = matchNotes(before, after);
+        for (std::size_t i = 0; i < after.notes.size(); ++i) {
+            if (m.afterToBefore[i] >= 0) continue;
+            const PartNote& x = after.notes[i];
+            bool replaced = false;
+            for (const PartNote& n : before.notes)
+                replaced = replaced || (n.key == x.key && x.on >= n.on && x.on < n.off);
+            EXPECT_TRUE(replaced) << "an added note of key " << int(x.key) << " at " << x.on;
+        }
+    }
+}
+
 // ---- Controller shaping of sustained parts ----------------------------------------------------------
 
 // Voice types whose scripts must shape every long-note part with a swell (bowed strings, choir,

@@ -196,11 +196,26 @@ TEST_P(ScriptsThroughTheLibrary, ConvertsItsFamilysSong)
         }
         break;
     }
-    default:
-        // Velocities and gates are shaped; no note is added.
+    default: {
+        // Velocities and gates are shaped; only the strokes of a tremolo or a rasgueado add
+        // notes, on the keys of the notes they replace.
         EXPECT_NE(converted, base);
-        EXPECT_LE(noteOns(events), noteOns(baseEvents));
+        const bool strokes = std::any_of(plan.sets.begin(), plan.sets.end(), [](const RuleSetPlan& set) {
+            return set.name.startsWith("MandolinTremolo") || set.name.startsWith("Rasgueado");
+        });
+        if (!strokes) {
+            EXPECT_LE(noteOns(events), noteOns(baseEvents));
+            break;
+        }
+        std::set<int> keys;
+        for (const Note& n : notes) keys.insert(n.key);
+        for (const qvtest::SmfEvent& ev : events) {
+            if (ev.IsNoteOn()) {
+                EXPECT_EQ(keys.count(ev.data[0]), 1u) << "key " << int(ev.data[0]) << " at " << ev.tick;
+            }
+        }
         break;
+    }
     }
 }
 

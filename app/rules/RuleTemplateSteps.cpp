@@ -1,5 +1,7 @@
 #include "rules/RuleTemplateSteps.h"
 
+#include "rules/RuleAnalysisLayer.h"
+
 using K = SubroutineDef::Kind;
 
 QByteArray num(int v) { return QByteArray::number(v); }
@@ -148,6 +150,26 @@ void requireDurBand(UnitWriter& w, int lo8, int hi8)
 {
     w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grpPart(w, lo8, 8) + " - 1")));
     if (hi8 > 0) w.breakIfZero(more(w, grpPart(w, hi8, 8), "_thisEvnt.Dur"));
+}
+
+void requireNoTie(UnitWriter& w)
+{
+    // Notes of this key (the note itself and its neighbours, nearest first) whose end, or start,
+    // lies within the tie's reach; none may be left.
+    const auto none = [&w](const char* collect, int lo, const QByteArray& from, int hi, const QByteArray& to) {
+        const QByteArray n = w.outVal(), a = w.outVal(), b = w.outVal(), c = w.outVal(), left = w.outVal();
+        w.func("CArticSrchClrAllArrayEvnt()");
+        w.func(QByteArray("CArticSrchPutArrayEvnt") + collect + "( _thisEvnt, 16, &" + n + ")");
+        w.func("CArticSrchRmvArrayEvntType( 8, _thisEvnt.Key, &" + a + ")");
+        w.func("CArticSrchRmvArrayEvntType( 9, _thisEvnt.Key, &" + b + ")");
+        w.func("CArticSrchRmvArrayEvntType( " + num(lo) + ", " + from + ", &" + c + ")");
+        w.func("CArticSrchRmvArrayEvntType( " + num(hi) + ", " + to + ", &" + left + ")");
+        w.breakIfZero(equals(w, left, 0));
+    };
+    const QByteArray gap = num(ruleLayer::kTieGap);
+    none("NumPre", 4, w.val("_thisEvnt.Time - " + gap), 5, w.val("_thisEvnt.Time + " + gap));
+    const QByteArray end = w.val("_thisEvnt.Time + _thisEvnt.Dur");
+    none("NumNext", 0, end, 1, w.val(end + " + " + gap));
 }
 
 // Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).

@@ -48,6 +48,9 @@ QByteArray nextLineNote(UnitWriter& w);
 QByteArray grpPart(UnitWriter& w, int num_, int den);
 // Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
 void requireDurBand(UnitWriter& w, int lo8, int hi8);
+// Stops the set when a tie could join the note to another of its key: one ending at most
+// kTieGap ticks from its start, or one starting at most kTieGap ticks after its end.
+void requireNoTie(UnitWriter& w);
 
 // Helper subroutines (names as the scripts call them).
 SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
