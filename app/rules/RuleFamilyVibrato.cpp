@@ -25,6 +25,7 @@ struct Vibrato {
     int randMag;
     int slowPct = 100;  // the file's time scale beyond the tempo's, percent (above 100: slower)
     bool singleOnly = false;  // single notes with no held note before them
+    bool tiedOn = false;      // also a note the ties join to the next one (its vibrato runs to the join)
 };
 
 // Rows by length band (eighths of G, hi 0: no bound) and register (-1 any, 0 below 60, 1 from 60).
@@ -57,11 +58,14 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
         w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
         for (const QByteArray& e : {QByteArray("_thisEvnt"), head})
             for (int bit : {kCurveStart, kCurveEnd, kVibrato}) requireFree(w, e, bit);
-        // Not a note the ties will join to the next Line note of its key.
-        const QByteArray touching = w.outVal(), same = w.outVal();
-        w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 4) + ", 0, " + num(kTieGap) + ", &" + touching + ")");
-        w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 5) + ", 0, 0, &" + same + ")");
-        w.breakIfZero(w.val("1 - (" + touching + " * " + same + ")"));
+        // Not a note the ties will join to the next Line note of its key (guitars play through
+        // the join: their vibrato runs on the first note to it).
+        if (!v.tiedOn) {
+            const QByteArray touching = w.outVal(), same = w.outVal();
+            w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 4) + ", 0, " + num(kTieGap) + ", &" + touching + ")");
+            w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 5) + ", 0, 0, &" + same + ")");
+            w.breakIfZero(w.val("1 - (" + touching + " * " + same + ")"));
+        }
         const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});
         requireAtMost(w, shortest, "_thisEvnt.Dur");
         const QByteArray delay = w.call1("MsToTicks", {num(v.delayMs)});
@@ -110,6 +114,7 @@ bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
         const char* file = (t == 4 || t == 5) ? "vib4-g02.mid" : (t == 1 || t == 2 || t == 3) ? "vib3-g03.mid" : "vib3-g02.mid";
         // The nervous file's 8 Hz runs at 7 Hz, the fastest a player's vibrato goes.
         *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, randMag, (t == 4 || t == 5) ? 114 : 100};
+        out->tiedOn = true;
         return true;
     }
     if (t == 9 || t == 12 || s.displayName.contains("Fretless")) {
@@ -155,6 +160,8 @@ SetGroup familyVibratoRows(const ScriptInfo& info)
     if (info.compact || !familyVibrato(info, &v, kVibratoDepthSpread)) return {};
     if (info.voiceType >= 0 && info.voiceType <= 8)
         return vibratoGroup(v, guitarLead::scriptTables(info).vibratoBands);
+    // Trumpet and tenor sax: one row over every length (their songs hold few free long notes).
+    if (info.voiceType == 16 || info.voiceType == 17) return vibratoGroup(v, {{v.minG8, 0, -1}});
     // Two length bands from the family's shortest note.
     return vibratoGroup(v, {{v.minG8, v.minG8 * 2, -1}, {v.minG8 * 2, 0, -1}});
 }

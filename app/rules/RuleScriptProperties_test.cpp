@@ -53,14 +53,7 @@ struct ExpectedFailure {
     Property property;
     const char* scripts;  // names separated by spaces
 };
-const std::vector<ExpectedFailure> kExpectedToFail = {
-    // The strum-and-ring script holds no lead rows, so the solo line gets no vibrato.
-    {Property::FamilyRates, "03"},
-    // Lead and rhythm rows together: the smooth variant's slurs count as a third slide on the solo.
-    {Property::FamilyRates, "01_1"},
-    // Lead and rhythm rows together: one solo note is bent before its range is set up.
-    {Property::RangeSetUp, "07 8_0_14 8_4_13"},
-};
+const std::vector<ExpectedFailure> kExpectedToFail = {};
 
 // The families whose solo-guitar rates are checked.
 const std::set<RuleFamily> kRatesOn = {RuleFamily::Plucked};
