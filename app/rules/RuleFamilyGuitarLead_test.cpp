@@ -327,6 +327,23 @@ TEST_F(GuitarLead, VibratoOnALongNoteFromThePhraseFile)
     EXPECT_EQ(run.BendAt(1920), 0);
 }
 
+// A held note that a soft restrike of its key ties onward keeps its vibrato: the guitar plays
+// through the join, and the joined note carries the curve up to it.
+TEST_F(GuitarLead, VibratoPlaysThroughATie)
+{
+    const ScriptInfo info = Guitar("plain");
+    guitarLead::Tables tables = guitarLead::fullTables(info);
+    tables = guitarLead::Tables{{}, {}, {}, {}, {}, tables.vibratoBands, 0};
+    LeadRun run({{0, 1920, 69, 90}, {1920, 400, 69, 40}});
+    run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+    const std::string first = ":w" + std::to_string(run.No(0));
+    const std::vector<std::string> lines = run.Lines("CArticExpFileSmfContPbEg2");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find("1{" + first + "}"), std::string::npos) << lines.front();
+    ASSERT_EQ(run.notes.size(), 1u);
+    EXPECT_EQ(run.notes.front().d, 1920 + 400);
+}
+
 // The shared phrase-file vibrato of every family that has one: on a long single note each pastes
 // its file once, at the family's depth (cents of a 20-cent file at range 2, at the script's
 // range), and the staged road runs clean.
