@@ -117,11 +117,11 @@ BendShape bendShape(const ChannelPart& part, const PartNote& note)
     // a note-on earlier): such bends belong to the later note, not to the one sounding into it.
     constexpr std::uint32_t lead = 10 * ReportDivision / 480;
     std::vector<PartBend> curve = part.BendsIn(note.on, note.off);
-    std::erase_if(curve, [&](const PartBend& b) {
-        return std::any_of(part.notes.begin(), part.notes.end(), [&](const PartNote& later) {
-            return later.on > note.on && b.tick <= later.on && b.tick + lead >= later.on;
-        });
-    });
+    // The notes are in onset order: only those starting after this one, up to its end and lead.
+    const auto later = std::upper_bound(part.notes.begin(), part.notes.end(), note.on,
+                                        [](std::uint32_t on, const PartNote& n) { return on < n.on; });
+    for (auto n = later; n != part.notes.end() && n->on <= note.off + lead; ++n)
+        std::erase_if(curve, [&](const PartBend& b) { return b.tick <= n->on && b.tick + lead >= n->on; });
     PartBend start;  // in force at the onset
     for (const PartBend& b : part.bends) {
         if (b.tick > note.on) break;
