@@ -113,7 +113,15 @@ NoteMatch matchNotes(const ChannelPart& before, const ChannelPart& after)
 
 BendShape bendShape(const ChannelPart& part, const PartNote& note)
 {
+    // A start curve may lie up to 10 engine ticks ahead of its note (the tidy-up moves a bend on
+    // a note-on earlier): such bends belong to the later note, not to the one sounding into it.
+    constexpr std::uint32_t lead = 10 * ReportDivision / 480;
     std::vector<PartBend> curve = part.BendsIn(note.on, note.off);
+    // The notes are in onset order: only those starting after this one, up to its end and lead.
+    const auto later = std::upper_bound(part.notes.begin(), part.notes.end(), note.on,
+                                        [](std::uint32_t on, const PartNote& n) { return on < n.on; });
+    for (auto n = later; n != part.notes.end() && n->on <= note.off + lead; ++n)
+        std::erase_if(curve, [&](const PartBend& b) { return b.tick <= n->on && b.tick + lead >= n->on; });
     PartBend start;  // in force at the onset
     for (const PartBend& b : part.bends) {
         if (b.tick > note.on) break;

@@ -25,7 +25,7 @@ ScriptTemplate kitRows(const ScriptInfo& info);           // RuleFamilyKit.cpp
 
 // Groups shared by several families; each takes its constants from the script's family, voice
 // type and variant, and has no rows for a script it does not serve.
-SetGroup vibratoFileGroup(const ScriptInfo& info);   // phrase-file vibrato (RuleFamilyGuitarLead.cpp)
+SetGroup vibratoFileGroup(const ScriptInfo& info);   // phrase-file vibrato (RuleFamilyVibrato.cpp)
 SetGroup releaseAlignGroup(const ScriptInfo& info);  // chord release alignment (RuleFamilyStrings.cpp)
 SetGroup fermataGroup(const ScriptInfo& info);       // fermata on the last chord (RuleFamilyStrings.cpp)
 SetGroup breathGroup(const ScriptInfo& info);        // breaths by the phrase clock (RuleFamilyChoir.cpp)

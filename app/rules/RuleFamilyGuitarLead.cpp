@@ -355,14 +355,16 @@ namespace guitarLead {
 Tables scriptTables(const ScriptInfo& s)
 {
     Tables t;
-    if (s.voiceType < 0 || s.voiceType > 8 || s.compact || s.name == "03") return t;
+    if (s.voiceType < 0 || s.voiceType > 8 || s.compact) return t;
+    t.vibratoBands = {{16, 32, 1}, {32, 64, 1}};
+    t.randMag = kVibratoDepthSpread;
+    // The strum-and-ring script: only the solo line's long notes.
+    if (s.name == "03") return t;
     t.hammerSteps = {2};
     t.slideSteps = {-3};
     if (s.voiceType != 6 && s.voiceType != 7 && s.voiceType != 8) t.releaseBends = {2};
     // Only the part's last chord falls on the style songs (the slide-off row).
     if (isOverdrive(s)) t.fallBands = {{32, 0, 1}};
-    t.vibratoBands = {{16, 32, 1}, {32, 64, 1}};
-    t.randMag = kVibratoDepthSpread;
     return t;
 }
 

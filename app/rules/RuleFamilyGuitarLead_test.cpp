@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -326,6 +327,23 @@ TEST_F(GuitarLead, VibratoOnALongNoteFromThePhraseFile)
     EXPECT_EQ(run.BendAt(1920), 0);
 }
 
+// A held note that a soft restrike of its key ties onward keeps its vibrato: the guitar plays
+// through the join, and the joined note carries the curve up to it.
+TEST_F(GuitarLead, VibratoPlaysThroughATie)
+{
+    const ScriptInfo info = Guitar("plain");
+    guitarLead::Tables tables = guitarLead::fullTables(info);
+    tables = guitarLead::Tables{{}, {}, {}, {}, {}, tables.vibratoBands, 0};
+    LeadRun run({{0, 1920, 69, 90}, {1920, 400, 69, 40}});
+    run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+    const std::string first = ":w" + std::to_string(run.No(0));
+    const std::vector<std::string> lines = run.Lines("CArticExpFileSmfContPbEg2");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find("1{" + first + "}"), std::string::npos) << lines.front();
+    ASSERT_EQ(run.notes.size(), 1u);
+    EXPECT_EQ(run.notes.front().d, 1920 + 400);
+}
+
 // The shared phrase-file vibrato of every family that has one: on a long single note each pastes
 // its file once, at the family's depth (cents of a 20-cent file at range 2, at the script's
 // range), and the staged road runs clean.
@@ -371,4 +389,61 @@ TEST_F(GuitarLead, EachFamilysVibratoPastesItsDepth)
     // A voice without a vibrato of its own gets no rows.
     ScriptInfo kit = Guitar("plain", 19);
     EXPECT_TRUE(vibratoFileGroup(kit).rows.empty());
+}
+
+// The fretless bass's vibrato from the family rows: on a bass note of a bar it starts ms(250) in,
+// runs at the file's 6 Hz and peaks at 15 cents (Mag = 10 x 15 / R of the file's 20 cents at
+// range 2) within the depth spread, and is back at 0 at the next note. A note shorter than 3G
+// and a note the ties will join to a restrike of its key get none.
+TEST_F(GuitarLead, FretlessVibratoWithinItsDepthAndRate)
+{
+    ScriptInfo info = Guitar("plain", 12);
+    info.displayName = "FretlessBass";
+    ScriptTemplate t;
+    t.add(familyVibratoRows(info));
+    ASSERT_FALSE(t.groups.empty());
+
+    LeadRun run({{0, 1920, 40, 70}, {1920, 240, 43, 70}});
+    run.Convert(ScriptOf(info, t));
+    ASSERT_EQ(run.Lines("CArticExpFileSmfContPbEg2").size(), 1u);
+    const int delay = Ms(250), attack = Ms(300);
+    Points inside;
+    for (const auto& [at, v] : run.bends) {
+        if (v != 0) {
+            EXPECT_GE(at, delay) << at;
+        }
+        if (at >= delay + attack && at < 1920) inside.push_back({at, v});
+    }
+    ASSERT_GT(inside.size(), 20u);
+    int peak = 0, sign = 0;
+    std::vector<std::int64_t> crossings;
+    for (const auto& [at, v] : inside) {
+        peak = std::max(peak, std::abs(v));
+        if (v == 0) continue;
+        const int s = v > 0 ? 1 : -1;
+        if (sign != 0 && s != sign) crossings.push_back(at);
+        sign = s;
+    }
+    ASSERT_GE(crossings.size(), 4u);
+    const double seconds = double(crossings.back() - crossings.front()) / 480.0 * 60.0 / kBpm;
+    EXPECT_NEAR(double(crossings.size() - 1) / 2.0 / seconds, 6.0, 6.0 * 0.05);
+    const int mag = 10 * 15 / kRange;
+    const double full = std::lround(20 * 40.96) * mag / 100.0;
+    const double spread = kVibratoDepthSpread / 100.0;
+    EXPECT_GE(peak, full * (1 - spread) - 2);
+    EXPECT_LE(peak, full * (1 + spread) + 2);
+    EXPECT_EQ(run.BendAt(1920), 0);
+
+    const struct {
+        const char* what;
+        std::vector<Note> notes;
+    } misses[] = {
+        {"a note of 3G - 1", {{0, 3 * kGrp - 1, 40, 70}, {1920, 240, 43, 70}}},
+        {"a restrike of its key right after it", {{0, 1920, 40, 70}, {1920, 240, 40, 70}}},
+    };
+    for (const auto& m : misses) {
+        LeadRun miss(m.notes);
+        miss.Convert(ScriptOf(info, t), false);
+        EXPECT_TRUE(miss.Lines("CArticExpFileSmfContPbEg2").empty()) << m.what;
+    }
 }

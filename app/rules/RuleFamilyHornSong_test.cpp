@@ -1,102 +1,21 @@
 // Fixtures of the horn rows (brass section, trumpet, tenor sax) through the library interface as
 // the program converts a channel: a small song is converted with a horn script and the converted
-// events are checked against values computed here from the formulas (ms(x) = x * bpm * 8 / 1000
-// engine ticks at 480 a quarter, u = 8192 / R per semitone; the converted song counts 960 a
-// quarter, so engine ticks are doubled).
-#include "rules/RuleFile.h"
-#include "rules/RuleScriptWriter.h"
+// events are checked against values computed here from the formulas (ScriptSongFixture.h).
+#include "ScriptSongFixture.h"
 #include "song/VoiceTables.h"
-
-#include "ArticulationReport.h"
-#include "ChannelConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <vector>
 
 namespace {
 
-struct Note {
-    std::uint32_t tick;
-    std::uint8_t key;
-    std::uint8_t velo;
-    std::uint32_t dur;
-};
+using namespace scriptSong;
 
 constexpr int kBpm = 120;
 constexpr int kRange = 12;
-
-// A format 0 song on channel 0 at 480 a quarter, 4/4, kBpm.
-qvtest::Bytes Song(const std::vector<Note>& notes)
-{
-    struct Ev {
-        std::uint32_t tick;
-        int order;  // note-offs first at one tick
-        qvtest::Bytes bytes;
-    };
-    std::vector<Ev> evs;
-    for (const Note& n : notes) {
-        evs.push_back({n.tick, 1, {0x90, n.key, n.velo}});
-        evs.push_back({n.tick + n.dur, 0, {0x80, n.key, 0}});
-    }
-    std::stable_sort(evs.begin(), evs.end(),
-                     [](const Ev& a, const Ev& b) { return std::tie(a.tick, a.order) < std::tie(b.tick, b.order); });
-    qvtest::TrackBytes track;
-    track.Tempo(0, 60000000 / kBpm).TimeSig(0, 4, 2);
-    for (const Ev& e : evs) track.At(e.tick, e.bytes);
-    track.End(evs.back().tick);
-    return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
-}
-
-int RowOf(const char* script)
-{
-    const RuleScriptPlan plan = ruleScriptPlan(script);
-    return plan.voiceRows.empty() ? -1 : plan.voiceRows.front();
-}
-
-// Channel 0 of song converted with script, grouping time g engine ticks.
-ChannelPart Convert(const std::vector<Note>& notes, const char* script, int g = 240)
-{
-    const RuleFile file(script, ruleScriptText(script));
-    const ConversionOutcome out = convertOnce(Song(notes), ChannelRequest{0, RowOf(script), g}, file, 7);
-    EXPECT_EQ(out.result, 1) << script;
-    EXPECT_FALSE(out.storeHasErrors) << script << ": " << out.firstError;
-    EXPECT_EQ(out.messageBoxes, 0) << script;
-    return readChannel(out.song, 0);
-}
-
-// x milliseconds in engine ticks at kBpm, truncated.
-int Ms(int x) { return x * kBpm * 8 / 1000; }
-
-// cents in raw pitch-bend units at range R, rounded half away from zero.
-int Units(int cents) { return int(std::lround(cents * 8192.0 / (100.0 * kRange))); }
-
-std::vector<PartBend> BendsIn(const ChannelPart& p, std::uint32_t from, std::uint32_t to)
-{
-    std::vector<PartBend> out;
-    for (const PartBend& b : p.bends)
-        if (b.tick >= from && b.tick <= to) out.push_back(b);
-    return out;
-}
-
-std::vector<PartControl> Cc11In(const ChannelPart& p, std::uint32_t from, std::uint32_t to)
-{
-    std::vector<PartControl> out;
-    for (const PartControl& c : p.controls)
-        if (c.controller == 11 && c.tick >= from && c.tick <= to) out.push_back(c);
-    return out;
-}
-
-int ControlAt(const ChannelPart& p, std::uint8_t cc, std::uint32_t tick, int fallback)
-{
-    int v = fallback;
-    for (const PartControl& c : p.controls)
-        if (c.controller == cc && c.tick <= tick) v = c.value;
-    return v;
-}
 
 struct HornRows : ::testing::Test {
     static void SetUpTestSuite()
@@ -183,13 +102,13 @@ TEST_F(HornRows, TrumpetScoopIntoAPhraseStart)
     EXPECT_EQ(p.BendAt(2 * (t + 480)), 0);
 }
 
-// A long Smooth sax note carries the Vib2 vibrato: nothing before ms(250), then a periodic bend at
-// 4.5-7.5 Hz whose depth grows and stays within 30 cents (with 10 % for the file's rounding).
+// A long Smooth sax note after the scooped first note of its phrase carries the Vib2 vibrato:
+// nothing before ms(250), then a periodic bend at 4.5-7.5 Hz whose depth grows and stays within
+// 30 cents (with 10 % for the file's rounding).
 TEST_F(HornRows, SaxVibratoWithinItsDepthAndRate)
 {
-    GTEST_SKIP() << "the sax scripts carry no phrase-file vibrato until their scoops and falls leave its notes alone";
     const std::uint32_t t = 1920, dur = 1920;
-    const ChannelPart p = Convert({{t, 64, 70, dur}, {t + dur + 960, 62, 70, 480}}, "83_1");
+    const ChannelPart p = Convert({{t - 480, 63, 70, 400}, {t, 64, 70, dur}, {t + dur + 960, 62, 70, 480}}, "83_1");
     ASSERT_TRUE(p.ok);
     const std::uint32_t delay = std::uint32_t(Ms(250));
     const std::uint32_t scoopEnd = std::uint32_t(Ms(60) / 10 * 10);

@@ -24,6 +24,8 @@ struct Vibrato {
     bool topOnly;     // the top note of a chord or a single note
     int randMag;
     int slowPct = 100;  // the file's time scale beyond the tempo's, percent (above 100: slower)
+    bool singleOnly = false;  // single notes with no held note before them
+    bool tiedOn = false;      // also a note the ties join to the next one (its vibrato runs to the join)
 };
 
 // Rows by length band (eighths of G, hi 0: no bound) and register (-1 any, 0 below 60, 1 from 60).
@@ -33,17 +35,37 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
     g.title = QByteArray("phrase-file vibrato \"") + v.file + "\" by length and register";
     for (const auto& [lo, hi, reg] : rows) {
         SetRow r{v.name, {std::max(lo, v.minG8), hi, reg}, {}};
-        r.trigger.key = reg == 0 ? 52 : 69;
+        // Any register: a step up from the phrase's note before, no leap a scoop would take.
+        r.trigger.key = reg == 0 ? 52 : reg == 1 ? 69 : 62;
         r.trigger.dur = std::max(lo, v.minG8) * 480 / 8 + 10;
         r.trigger.dur = std::max(r.trigger.dur, v.minMs + 10);
+        r.trigger.velo = 70;  // below the loud notes the scoops and attack rows take
         g.rows.push_back(r);
     }
     g.skeleton = [v](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         if (r.k[2] >= 0) require(w, bitOf(w, "_thisEvnt", 7, kUpper), r.k[2]);
         requireDurBand(w, r.k[0], r.k[1]);
         if (v.topOnly) requireTop(w, "_thisEvnt");
-        requireFree(w, "_thisEvnt", kCurveEnd);
-        requireFree(w, "_thisEvnt", kVibrato);
+        if (v.singleOnly) {
+            // A single note that no earlier note is still sounding into.
+            requireChordSize(w, "_thisEvnt", 1);
+            const QByteArray held = w.outVal();
+            w.func("CArticSrchHarmoWrkPre( _thisEvnt, " + num(kTieGap) + ", &" + held + ")");
+            w.breakIfZero(w.val("1 - " + held));
+        }
+        // A note or chord whose pitch another row already curves keeps that curve alone.
+        const QByteArray head = w.outEvnt();
+        w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
+        for (const QByteArray& e : {QByteArray("_thisEvnt"), head})
+            for (int bit : {kCurveStart, kCurveEnd, kVibrato}) requireFree(w, e, bit);
+        // Not a note the ties will join to the next Line note of its key (guitars play through
+        // the join: their vibrato runs on the first note to it).
+        if (!v.tiedOn) {
+            const QByteArray touching = w.outVal(), same = w.outVal();
+            w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 4) + ", 0, " + num(kTieGap) + ", &" + touching + ")");
+            w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 5) + ", 0, 0, &" + same + ")");
+            w.breakIfZero(w.val("1 - (" + touching + " * " + same + ")"));
+        }
         const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});
         requireAtMost(w, shortest, "_thisEvnt.Dur");
         const QByteArray delay = w.call1("MsToTicks", {num(v.delayMs)});
@@ -54,7 +76,7 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
         w.breakIfZero(more(w, size, "0"));
         const QByteArray bpm = w.outVal(), timeMag = w.outVal();
         w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
-        w.func("CArticSrchLim( " + w.val(bpm + " * " + num(v.slowPct) + " / 120") + ", 1, 1000, &" + timeMag + ")");
+        w.func("CArticSrchLim( " + w.val(bpm + " * " + num(v.slowPct) + " / 120") + ", 50, 1000, &" + timeMag + ")");
         QByteArray attack = w.call1("MsToTicks", {num(v.attackMs)});
         if (v.attackPct == 100) {
             const QByteArray ballad = more(w, "81", bpm);
@@ -92,6 +114,7 @@ bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
         const char* file = (t == 4 || t == 5) ? "vib4-g02.mid" : (t == 1 || t == 2 || t == 3) ? "vib3-g03.mid" : "vib3-g02.mid";
         // The nervous file's 8 Hz runs at 7 Hz, the fastest a player's vibrato goes.
         *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, randMag, (t == 4 || t == 5) ? 114 : 100};
+        out->tiedOn = true;
         return true;
     }
     if (t == 9 || t == 12 || s.displayName.contains("Fretless")) {
@@ -100,6 +123,7 @@ bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
     }
     if (t == 14 && s.displayName.contains("Adlib")) {
         *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 350, 300, 0, true, randMag};
+        out->singleOnly = true;
         return true;
     }
     if (t == 15) {
@@ -136,15 +160,22 @@ SetGroup familyVibratoRows(const ScriptInfo& info)
     if (info.compact || !familyVibrato(info, &v, kVibratoDepthSpread)) return {};
     if (info.voiceType >= 0 && info.voiceType <= 8)
         return vibratoGroup(v, guitarLead::scriptTables(info).vibratoBands);
+    // Trumpet and tenor sax: one row over every length (their songs hold few free long notes).
+    if (info.voiceType == 16 || info.voiceType == 17) return vibratoGroup(v, {{v.minG8, 0, -1}});
     // Two length bands from the family's shortest note.
     return vibratoGroup(v, {{v.minG8, v.minG8 * 2, -1}, {v.minG8 * 2, 0, -1}});
 }
 
 SetGroup vibratoFileGroup(const ScriptInfo& info)
 {
-    // Other families' pitch rows do not yet leave the vibrato's notes alone: guitars only for now,
-    // and the fretless bass, whose slides and glides leave its held notes alone.
-    const bool fretlessBass = info.voiceType == 12;
-    if ((info.voiceType < 0 || info.voiceType > 8) && !fretlessBass) return {};
+    // The families whose style songs hold free long notes; the brass section and the Adlib choir
+    // have none, so they get no rows.
+    const int t = info.voiceType;
+    const bool guitar = t >= 0 && t <= 8;
+    const bool trumpet = info.name == "65";
+    const bool sax = info.name == "83_1" || info.name == "83_2";
+    const bool popVocal = t == 18;
+    const bool fretlessBass = t == 12;  // its slides and glides leave its held notes alone
+    if (!guitar && !trumpet && !sax && !popVocal && !fretlessBass) return {};
     return familyVibratoRows(info);
 }

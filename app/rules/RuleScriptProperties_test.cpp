@@ -55,14 +55,7 @@ struct ExpectedFailure {
     Property property;
     const char* scripts;  // names separated by spaces
 };
-const std::vector<ExpectedFailure> kExpectedToFail = {
-    // The strum-and-ring script holds no lead rows, so the solo line gets no vibrato.
-    {Property::FamilyRates, "03"},
-    // Lead and rhythm rows together: the smooth variant's slurs count as a third slide on the solo.
-    {Property::FamilyRates, "01_1"},
-    // Lead and rhythm rows together: one solo note is bent before its range is set up.
-    {Property::RangeSetUp, "07 8_0_14 8_4_13"},
-};
+const std::vector<ExpectedFailure> kExpectedToFail = {};
 
 // The families whose solo-guitar rates are checked.
 const std::set<RuleFamily> kRatesOn = {RuleFamily::Plucked};
@@ -255,6 +248,18 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              Range(a, 900, 12);
              for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
          }, &ArticulationCounts::slides, 1},
+        {"slide placed 10 ticks ahead of its note: the note sounding into it keeps none", [](auto& b, auto& a) {
+             Note(b, 0, 60, 90, 490), Note(b, 480, 64, 90, 480);
+             Note(a, 0, 60, 90, 490), Note(a, 480, 64, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 470 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::slides, 1},
+        {"slide placed 11 ticks ahead: the note sounding into it falls", [](auto& b, auto& a) {
+             Note(b, 0, 60, 90, 490), Note(b, 480, 64, 90, 480);
+             Note(a, 0, 60, 90, 490), Note(a, 480, 64, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 469 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::falls, 1},
         {"bend up and back, not in whole steps", [](auto& b, auto& a) {
              Note(b, 0, 64, 90, 480);
              Note(a, 0, 64, 90, 480);
