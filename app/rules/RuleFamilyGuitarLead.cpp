@@ -44,26 +44,6 @@ QByteArray prevLine(UnitWriter& w)
     return prev;
 }
 
-// The next Line note (the chord head of the earliest note starting more than 20 ms later).
-// Stops the set when there is none.
-QByteArray nextLine(UnitWriter& w)
-{
-    const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
-    const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
-    w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n1 + ")");
-    w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + n2 + ")");
-    w.func("CArticSrchSortArrayEvntFwdTime( &" + n3 + ")");
-    const QByteArray first = w.outEvnt();
-    w.func("CArticSrchGetArrayEvnt( 0, &" + first + ")");
-    const QByteArray next = w.outEvnt();
-    w.func("CArticSrchGetChordFirst( " + first + ", &" + next + ")");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-    w.breakIfZero(is);
-    return next;
-}
-
 bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
 bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
 bool isJazz(const ScriptInfo& s) { return s.voiceType == 6; }
@@ -109,7 +89,7 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         requireAtMost(w, onset, fast);
         requireAtMost(w, w.call1("BeatClass", {}), "2");
         require(w, w.call1("Hash", {"2"}), 0);
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         requireAtMost(w, next + ".Velo", w.val("_thisEvnt.Velo + 8"));
@@ -173,7 +153,7 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
         requireAtMost(w, slotOf(w, prev, 4), g8);
         requireFree(w, prev, kJoinedPrev);
         requireFree(w, prev, kJoinedNext);
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         // The bend takes ms(60), at most half the onset.
@@ -222,7 +202,7 @@ SetGroup slideGroup(const std::vector<int>& steps)
         const QByteArray held = w.call1("MsToTicks", {"150"});
         requireAtMost(w, held, "_thisEvnt.Dur");
         require(w, w.call1("Hash", {"2"}), 0);
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         w.breakIfZero(more(w, next + ".Dur", "_thisEvnt.Dur"));

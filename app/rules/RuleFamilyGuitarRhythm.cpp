@@ -368,26 +368,6 @@ SetGroup restStrokeGroup()
     return g;
 }
 
-// The next Line note (the chord head of the earliest note starting more than 20 ms later);
-// stops the set when there is none.
-QByteArray nextLineHead(UnitWriter& w)
-{
-    const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
-    const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
-    w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n1 + ")");
-    w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + n2 + ")");
-    w.func("CArticSrchSortArrayEvntFwdTime( &" + n3 + ")");
-    const QByteArray first = w.outEvnt();
-    w.func("CArticSrchGetArrayEvnt( 0, &" + first + ")");
-    const QByteArray next = w.outEvnt();
-    w.func("CArticSrchGetChordFirst( " + first + ", &" + next + ")");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-    w.breakIfZero(is);
-    return next;
-}
-
 // Chord size of event e (slot 7).
 QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e)
 {
@@ -599,7 +579,7 @@ SetGroup alzapuaGroup()
         requireKeys(w, 0, 52);
         requireStroke(w, r.k[0]);
         requireAtMost(w, slotOf(w, "_thisEvnt", 6), grpPart(w, 1, 2));
-        const QByteArray next = nextLineHead(w);
+        const QByteArray next = nextLineNote(w);
         w.breakIfZero(more(w, chordSizeOf(w, next), "2"));
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(v + " + " + num(r.k[1]))});
