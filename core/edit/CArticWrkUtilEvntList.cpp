@@ -1,4 +1,5 @@
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkListWalk.h"
 
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -118,14 +119,19 @@ int CArticWrkUtil::DelEvntList(EvntList* list, std::int64_t t1, std::int64_t t2,
 {
     if (!list) return 1;
     if (status != 0xB0) return 0;
-    for (qv::Position pos = list->GetHeadPosition(); pos;) {
+    // A block's own list in time order is walked over [t1, t2] only; any other list whole.
+    bool ordered = false;
+    std::int64_t visited = 0;
+    for (qv::Position pos = qv::edit::TimeStart(list, t1, &ordered); pos;) {
         qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
-        if (e && e->GetStatus() == 0xB0 && e->GetPost1() == controller && t1 <= e->GetTime() && e->GetTime() <= t2) {
-            list->RemoveAt(here);
-            delete e;
-        }
+        ++visited;
+        if (!e) continue;
+        if (ordered && e->GetTime() > t2) break;
+        if (e->GetStatus() == 0xB0 && e->GetPost1() == controller && t1 <= e->GetTime() && e->GetTime() <= t2)
+            qv::edit::RemoveAndDelete(list, here);
     }
+    qv::edit::CountSteps(list, visited);
     return 0;
 }
 

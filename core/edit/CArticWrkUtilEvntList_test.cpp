@@ -69,6 +69,44 @@ TEST(CArticWrkUtilEvntList, RangeDeletionRemovesOnlyControllerChangesOfTheContro
     EXPECT_EQ(Events(l.list), (Evs{before, pb}));
 }
 
+// In a long part, each deletion over a window of a block's own list takes the same events as
+// the whole walk would, and once the block keeps its time index it looks only at the window.
+TEST(CArticWrkUtilEvntList, RangeDeletionInABlockWalksTheWindowOnly)
+{
+    WrkModelBuilder m;
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(m.AddTrk(1));
+    constexpr int kNotes = 600;
+    for (int i = 0; i < kNotes; ++i) {
+        const std::int64_t t = std::int64_t{i} * 120;
+        m.Note(blk, t, static_cast<std::uint8_t>(40 + i % 30), 100);
+        for (int k = 1; k <= 3; ++k) m.Cc(blk, t + 25 * k, 11, static_cast<std::uint8_t>(40 + k));
+        m.Cc(blk, t + 50, 7, 90);
+    }
+    const auto count = [blk](std::uint8_t controller) {
+        int n = 0;
+        for (CArticWrkEvnt* e : *blk->GetEvntList()) n += e->GetStatus() == 0xB0 && e->GetPost1() == controller;
+        return n;
+    };
+    // Window [t + 20, t + 60] of every note: its first two expression changes, not the volume.
+    std::uint64_t lateSteps = 0;
+    for (int i = 0; i < kNotes; ++i) {
+        const std::int64_t t = std::int64_t{i} * 120;
+        const std::uint64_t before = m.Wrk().GetListSteps();
+        ASSERT_EQ(U::DelEvntList(blk->GetEvntList(), t + 20, t + 60, 0xB0, 11), 0);
+        if (i >= kNotes / 2) lateSteps += m.Wrk().GetListSteps() - before;
+        ASSERT_EQ(count(11), kNotes * 3 - 2 * (i + 1)) << "note " << i;
+    }
+    EXPECT_EQ(count(7), kNotes);
+    EXPECT_EQ(blk->GetCount(), kNotes * 3);
+    for (CArticWrkEvnt* e : *blk->GetEvntList()) {
+        if (e->GetStatus() == 0xB0 && e->GetPost1() == 11) {
+            EXPECT_EQ(e->GetTime() % 120, 75);
+        }
+    }
+    // The whole walk would look at 1,800 or more events per deletion.
+    EXPECT_LT(lateSteps, static_cast<std::uint64_t>(kNotes / 2) * 12);
+}
+
 TEST(CArticWrkUtilEvntList, ByteListsHoldTheirOwnBytes)
 {
     U::ByteList bytes;

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace {
 
@@ -43,9 +45,9 @@ const std::uint8_t* PartSysEx(const CArticWrkEvnt* e, bool anyDevice)
 
 // Search around e in event-number order: e itself, then forward while events lie before the
 // limit (the last match wins), else backward to the first match before it. atOrBefore lets
-// an event exactly at t count.
-template <class Match>
-CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Match match)
+// an event exactly at t count. back, when given, answers the backward part.
+template <class Match, class Back = std::nullptr_t>
+CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Match match, Back back = nullptr)
 {
     if (!e || !e->GetOwner() || !e->GetOwner()->GetEvntList() || !e->GetWrk()) return nullptr;
     auto before = [t, atOrBefore](const CArticWrkEvnt* ev) {
@@ -58,11 +60,15 @@ CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Mat
         return true;
     });
     if (found) return found;
-    WalkNumbers(e, false, false, [&](CArticWrkEvnt* ev) {
-        if (match(ev) && before(ev)) found = ev;
-        return !found;
-    });
-    return found;
+    if constexpr (!std::is_same_v<Back, std::nullptr_t>) {
+        return back(e);
+    } else {
+        WalkNumbers(e, false, false, [&](CArticWrkEvnt* ev) {
+            if (match(ev) && before(ev)) found = ev;
+            return !found;
+        });
+        return found;
+    }
 }
 
 short Cents(CArticWrkEvnt* e)
@@ -182,7 +188,12 @@ std::uint8_t CArticWrkUtil::GetContCcLevel(CArticWrkEvnt* e, std::int64_t t, std
 
 CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller)
 {
-    return AroundEvnt(e, t, false, [controller](const CArticWrkEvnt* ev) { return IsCc(ev, controller); });
+    // The backward part from the model's index of controller changes.
+    return AroundEvnt(
+        e, t, false, [controller](const CArticWrkEvnt* ev) { return IsCc(ev, controller); },
+        [t, controller](CArticWrkEvnt* from) {
+            return from->GetWrk()->GetPrevCcInEvntPosArray(from->GetEvntNo(), t, controller);
+        });
 }
 
 std::uint8_t CArticWrkUtil::GetFrontContVal(EvntList* list, std::int64_t t, std::uint8_t controller)

@@ -202,3 +202,35 @@ TEST_F(LevelTest, CurveExtentAndDirection)
 }
 
 } // namespace
+
+// The controller level at every note of a growing part, as the rule search asks it: one
+// expression change at the start, a volume change every eighth note and none of the modulation
+// wheel. The model's work per note (counted by its navigation steps) does not grow with the
+// part, and each answer is the change in force before the note.
+TEST(LevelWork, FrontControllerPerNoteWorkDoesNotGrowWithThePart)
+{
+    auto perNote = [](int notes) {
+        WrkModelBuilder b;
+        CArticWrkBlk* part = WrkModelBuilder::Blk(b.AddTrk(1));
+        CArticWrkEvnt* expr = b.Cc(part, 0, 11, 90);
+        std::vector<CArticWrkEvnt*> ons;
+        for (int i = 0; i < notes; ++i) {
+            const std::int64_t t = 240 + std::int64_t{i} * 120;
+            if (i % 8 == 0) b.Cc(part, t - 10, 7, static_cast<std::uint8_t>(i % 128));
+            ons.push_back(b.Note(part, t, static_cast<std::uint8_t>(40 + i % 36), 100));
+        }
+        b.Wrk().Renumber();
+        const std::uint64_t before = b.Wrk().GetNavSteps();
+        for (int i = 0; i < notes; ++i) {
+            CArticWrkEvnt* on = ons[static_cast<std::size_t>(i)];
+            EXPECT_EQ(U::GetFrontContCcEvnt(on, on->GetTime(), 11), expr);
+            EXPECT_EQ(U::GetContCcLevel(on, on->GetTime(), 7), (i / 8 * 8) % 128);
+            EXPECT_EQ(U::GetFrontContCcEvnt(on, on->GetTime(), 1), nullptr);
+        }
+        return static_cast<double>(b.Wrk().GetNavSteps() - before) / notes;
+    };
+    const double small = perNote(100);
+    const double large = perNote(1600);
+    EXPECT_GT(small, 0.0);
+    EXPECT_LE(large, small * 1.3 + 2.0);
+}

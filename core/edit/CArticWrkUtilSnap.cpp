@@ -11,6 +11,8 @@
 
 namespace {
 
+using qv::edit::CountSteps;
+
 bool IsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
 
 // Distance of a candidate at d from t under mode; false when the mode does not accept it.
@@ -27,14 +29,6 @@ bool Accept(std::uint8_t mode, std::int64_t d, std::int64_t* dist)
     case 13: *dist = d; return d > 0;
     default: return false;
     }
-}
-
-// Adds the nodes a walk visited to the list's model's count (CArticWrk::GetListSteps).
-void CountSteps(CArticWrkUtil::EvntList* list, std::int64_t visited)
-{
-    const CArticWrkEvnt* head = list->IsEmpty() ? nullptr : list->GetHead();
-    const CArticWrkBlk* blk = head ? head->GetOwner() : nullptr;
-    if (CArticWrk* wrk = blk ? blk->GetWrk() : nullptr) wrk->AddListSteps(visited);
 }
 
 // Note starts of a block's own time-ordered list: the nearest start accepted by any mode is the

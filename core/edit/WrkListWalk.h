@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/List.h"
+#include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 
@@ -29,6 +30,14 @@ inline qv::Position TimeStart(qv::PtrList<CArticWrkEvnt>* list, std::int64_t t, 
         }
     }
     return list->GetHeadPosition();
+}
+
+// Adds the nodes a walk visited to the list's model's count (CArticWrk::GetListSteps).
+inline void CountSteps(qv::PtrList<CArticWrkEvnt>* list, std::int64_t visited)
+{
+    const CArticWrkEvnt* head = list->IsEmpty() ? nullptr : list->GetHead();
+    const CArticWrkBlk* blk = head ? head->GetOwner() : nullptr;
+    if (CArticWrk* wrk = blk ? blk->GetWrk() : nullptr) wrk->AddListSteps(visited);
 }
 
 // The last event that match takes and that lies before t (at or before t with atOrBefore),

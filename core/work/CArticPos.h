@@ -9,6 +9,7 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/SlotPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,10 @@
 class CArticWrkEvnt;
 struct tagMPEVENT;
 
+// Records come from a pool of their own (SlotPool), one per registered event.
 class CArticPos : public qv::Object {
     QV_DECLARE_CLASS(CArticPos)
+    QV_POOLED_NEW(CArticPos)
 
 public:
     CArticPos();

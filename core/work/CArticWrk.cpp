@@ -9,6 +9,7 @@
 #include "work/CArticProcView.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkCcIndex.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CArticWrkEvntMap.h"
@@ -49,6 +50,8 @@ CArticWrk::CArticWrk() : m_evntPosArray(std::make_unique<PosArray>())
 CArticWrk::~CArticWrk()
 {
     DeleteDetachedEvnts();
+    // The registrations go in one pass, so that the dying events have none to blank.
+    ClearEvntPosArray(0);
     DeleteTrkList();
     DeleteEvntPosArray();
 }
@@ -308,8 +311,8 @@ std::int64_t CArticWrk::GetEndTime()
 void CArticWrk::Clear()
 {
     DeleteDetachedEvnts();
-    ClearTrkList();
     ClearEvntPosArray(0);
+    ClearTrkList();
     m_measBlk = nullptr;
     m_evntNum = 0;
     m_maxEvntNo = 0;
@@ -409,6 +412,7 @@ void CArticWrk::IndexRecord(std::uint32_t n)
     if (!e) return;
     m_evntIndex.Add(e);
     e->m_regWrk = this;
+    if (m_ccIndex) m_ccIndex->Noted(n, e);
 }
 
 void CArticWrk::UnindexRecord(std::uint32_t n)
@@ -668,6 +672,7 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
     });
     m_evntIndex.Clear();
     ++m_cellStamp;
+    if (m_ccIndex) m_ccIndex->Drop();
     m_maxEvntNo = 0;
     for (CArticWrkEvnt* e : doomed) delete e;
 }

@@ -42,6 +42,7 @@
 class CArticPos;
 class CArticPref;
 class CArticWrkBlk;
+class CArticWrkCcIndex;
 class CArticWrkEvnt;
 class CArticWrkEvntMap;
 class CArticWrkNavIndex;
@@ -198,6 +199,9 @@ public:
     // in it, end in it, or start before a and end after b; the walk ends at the first other
     // note-on that starts after b. 0 (nothing appended when b < a); 1 without array or list.
     int GetWrkHarmoInEvntPosArray(std::int64_t a, std::int64_t b, EvntList* list);
+    // The resolvable event with the highest number below no that changes controller c and lies
+    // before t; null when there is none or no lies beyond the array.
+    CArticWrkEvnt* GetPrevCcInEvntPosArray(std::uint32_t no, std::int64_t t, std::uint8_t c);
     // no itself when beyond the array or free, else GetFreeEvntNo().
     virtual std::uint32_t GetFreeEvntNo(std::uint32_t no);
     // The first free number above MaxEvntNo, else the array size.
@@ -236,8 +240,9 @@ public:
     // or listed in a block here, or a track or block joining or leaving a list. It drops the
     // navigation indexes and the number maps; changes in other models leave them alone.
     void CountEdit() { ++m_editStamp; }
-    // An event registered here changed its time, gate, status or measure: the navigation
-    // indexes rewrite its leaf (or drop themselves when the event is held in several cells).
+    // An event registered here changed its time, gate, status, measure or first data byte: the
+    // navigation indexes rewrite its leaf (or drop themselves when the event is held in several
+    // cells); the controller index notes it.
     void EvntValuesChanged(CArticWrkEvnt* evnt);
 
 protected:
@@ -327,4 +332,5 @@ private:
     NavIndexPtr m_storedIndex;
     EvntMapPtr m_noMap;
     EvntMapPtr m_seqMap;
+    std::unique_ptr<CArticWrkCcIndex> m_ccIndex;
 };

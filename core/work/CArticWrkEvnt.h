@@ -19,6 +19,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/SlotPool.h"
 #include "work/CArticCells.h"
 #include "work/CArticFngrInfo.h"
 #include "work/CArticMeas.h"
@@ -52,8 +53,11 @@ struct _WRK_EVNT {
 
 using CArticWrkEvntList = qv::PtrList<CArticWrkEvnt>;
 
+// Events come from a pool of their own (SlotPool): a conversion makes and deletes them by the
+// hundred thousand.
 class CArticWrkEvnt : public qv::Object {
     QV_DECLARE_CLASS(CArticWrkEvnt)
+    QV_POOLED_NEW(CArticWrkEvnt)
     friend class CArticWrk;  // keeps the link to the model the event is registered in
 
 public:
@@ -189,7 +193,11 @@ public:
     virtual void SetTime(std::int64_t t, int recalc);
     virtual void SetGateTime(std::int64_t gate) { m_gate = gate; Edited(); }
     virtual void SetStatus(std::uint8_t status) { m_status = status; Edited(); }
-    virtual void SetPost1(std::uint8_t v) { m_post1 = v; }
+    virtual void SetPost1(std::uint8_t v)
+    {
+        m_post1 = v;
+        ValuesChanged();
+    }
     virtual void SetPost2(std::uint8_t v) { m_post2 = v; }
     virtual void SetPost3(std::uint8_t v) { m_post3 = v; }
     virtual void SetPost4(std::uint8_t v) { m_post4 = v; }
@@ -308,7 +316,8 @@ private:
     // (relinked) that its list position or owner is being changed; tells the models through
     // ValuesChanged or CountEdit.
     void Edited(bool relinked = false);
-    // Tells the model the event is registered in that its time, gate, status or measure changed.
+    // Tells the model the event is registered in that its time, gate, status, measure or first
+    // data byte changed.
     void ValuesChanged();
     void CopyData(const CArticWrkEvnt& src);
     // Measure, time, gate, status, the four message bytes and the data block.

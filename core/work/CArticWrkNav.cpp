@@ -8,6 +8,7 @@
 
 #include "work/CArticPos.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkCcIndex.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkNavIndex.h"
 #include "work/CArticWrkOrder.h"
@@ -67,12 +68,18 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
 
 void CArticWrk::EvntValuesChanged(CArticWrkEvnt* evnt)
 {
+    const bool ccIndex = m_ccIndex && m_ccIndex->built;
     NavIndex* indexes[] = {m_resolvedIndex.get(), m_storedIndex.get()};
-    if (std::none_of(std::begin(indexes), std::end(indexes), [](NavIndex* i) { return i && i->built; })) return;
+    if (!ccIndex && std::none_of(std::begin(indexes), std::end(indexes), [](NavIndex* i) { return i && i->built; }))
+        return;
     // Held in one cell, the one of its number: only that leaf changes.
     const std::uint32_t n = evnt->GetEvntNo();
     CArticPos* rec = Cell(n);
     const bool single = m_evntIndex.Count(evnt) == 1 && rec && rec->GetWrkEvnt() == evnt;
+    if (ccIndex) {
+        if (single) m_ccIndex->Noted(n, evnt);
+        else m_ccIndex->Drop();
+    }
     for (NavIndex* index : indexes) {
         if (!index || !index->built) continue;
         if (single && n < index->Size()) {
@@ -89,6 +96,7 @@ std::uint64_t CArticWrk::GetNavSteps() const
     std::uint64_t steps = m_navWalked;
     if (m_resolvedIndex) steps += m_resolvedIndex->visits;
     if (m_storedIndex) steps += m_storedIndex->visits;
+    if (m_ccIndex) steps += m_ccIndex->visits;
     return steps;
 }
 
@@ -687,4 +695,36 @@ int CArticWrk::GetWrkHarmoInEvntPosArray(std::int64_t a, std::int64_t b, EvntLis
     }
     Charge(m_resolvedIndex, std::min(i + 1, size));
     return 0;
+}
+
+// ---- Controller changes by number (CArticWrkCcIndex) -----------------------------------------
+
+CArticWrkEvnt* CArticWrk::GetPrevCcInEvntPosArray(std::uint32_t no, std::int64_t t, std::uint8_t c)
+{
+    if (!m_evntPosArray) return nullptr;
+    const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    if (no > size) return nullptr;
+    if (!m_ccIndex) m_ccIndex = std::make_unique<CArticWrkCcIndex>();
+    CArticWrkCcIndex& index = *m_ccIndex;
+    auto stored = [this](std::uint32_t n) -> const CArticWrkEvnt* {
+        CArticPos* rec = Cell(n);
+        return rec ? rec->GetWrkEvnt() : nullptr;
+    };
+    if (index.built)
+        return index.PrevBefore(no, t, c, stored, [this](std::uint32_t n) { return Resolve(n); });
+    std::int64_t walked = 0;
+    CArticWrkEvnt* found = nullptr;
+    for (std::uint32_t i = no; i-- > 0;) {
+        ++walked;
+        CArticWrkEvnt* e = Resolve(i);
+        if (e && e->GetStatus() == 0xB0 && e->GetPost1() == c && e->GetTime() < t) {
+            found = e;
+            break;
+        }
+    }
+    m_navWalked += static_cast<std::uint64_t>(walked);
+    index.debt += walked;
+    // Building costs a few plain steps per cell.
+    if (index.debt > 2 * static_cast<std::int64_t>(size) + 64) index.Build(size, stored);
+    return found;
 }
