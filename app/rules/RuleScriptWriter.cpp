@@ -126,8 +126,8 @@ void accentRows(const Script& s, std::vector<SetGroup>& out)
             }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("VeloBand", {}), r.k[2]);
-        require(w, w.call1("Register", {}), r.k[1]);
+        requireVeloBand(w, r.k[2]);
+        requireRegister(w, r.k[1]);
         require(w, w.call1("BeatClass", {}), r.k[0]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
@@ -163,8 +163,8 @@ void lengthRows(const Script&, std::vector<SetGroup>& out)
             }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("DurBand", {}), r.k[0]);
-        require(w, w.call1("Register", {}), r.k[2]);
+        requireDurClass(w, r.k[0]);
+        requireRegister(w, r.k[2]);
         const QByteArray gap = w.call1("NextGap", {});
         const QByteArray touch = w.call1("MsToTicks", {"20"});
         require(w, w.call1("GapClass", {gap, touch}), r.k[1]);
@@ -201,12 +201,12 @@ void phraseRows(const Script&, std::vector<SetGroup>& out)
             }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("Register", {}), r.k[1]);
+        requireRegister(w, r.k[1]);
+        requireLongNote(w, r.k[2]);
         const QByteArray edge = w.call1("PhraseEdge", {w.call1("NextGap", {})});
         const QByteArray bit = w.outVal();
         w.func("CArticSrchGetBit( " + edge + ", " + num(r.k[0]) + ", &" + bit + ")");
         w.breakIfZero(bit);
-        require(w, w.call1("LongNote", {}), r.k[2]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
         w.prob("1");
@@ -235,8 +235,8 @@ void humaniseRows(const Script&, std::vector<SetGroup>& out)
         }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireRegister(w, r.k[1]);
         require(w, w.call1("Hash", {"5"}), r.k[0]);
-        require(w, w.call1("Register", {}), r.k[1]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
         w.prob("1");

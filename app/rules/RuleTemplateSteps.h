@@ -46,6 +46,19 @@ QByteArray grpPart(UnitWriter& w, int num_, int den);
 // Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
 void requireDurBand(UnitWriter& w, int lo8, int hi8);
 
+// Band tops of the helpers, shared with the in-place tests below: VeloBand 0 up to 63, 1 up to
+// 98, 2 louder; Register 0 up to key 47, 1 up to 71, 2 higher.
+constexpr int kVeloBandTop[2] = {63, 98};
+constexpr int kRegisterTop[2] = {47, 71};
+
+// Stop the set unless the helper of that name would answer the given class. Where the script
+// holds the helper as a unit, they call it; elsewhere they test the class in place, with fewer
+// steps than the helper's body and the same answer.
+void requireVeloBand(UnitWriter& w, int band);   // "VeloBand"
+void requireRegister(UnitWriter& w, int reg);    // "Register"
+void requireDurClass(UnitWriter& w, int band);   // "DurBand"
+void requireLongNote(UnitWriter& w, int longer); // "LongNote"
+
 // Helper subroutines (names as the scripts call them).
 SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
 SubroutineDef beatClassDef();             // "BeatClass" from the meter
