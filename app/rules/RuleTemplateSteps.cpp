@@ -139,14 +139,14 @@ void requireDurBand(UnitWriter& w, int lo8, int hi8)
 
 namespace {
 
-// Whether the set calls the helper's unit: the script holds it, or the writer is recording which
-// helpers the sets call (no unit held yet), which a call records.
-bool callsUnit(const UnitWriter& w, const char* name)
+// Whether the set calls the helper's unit: viaUnit and the script holds it, or the writer is
+// recording which helpers the sets call (no unit held yet), which a call records.
+bool callsUnit(const UnitWriter& w, const char* name, bool viaUnit)
 {
     const SubroutineTable& t = w.subs();
     if (t.held() == 0) return true;
     const int i = t.find(name);
-    return i >= 0 && i < t.held();
+    return viaUnit && i >= 0 && i < t.held();
 }
 
 // The tops of DurBand's bands 0 to 3 over the grouping time g: G/4, G/2, G, 2G.
@@ -168,34 +168,34 @@ void requireNote(UnitWriter& w, const char* step, int k)
 
 } // namespace
 
-void requireVeloBand(UnitWriter& w, int band)
+void requireVeloBand(UnitWriter& w, int band, bool viaUnit)
 {
-    if (callsUnit(w, "VeloBand")) return require(w, w.call1("VeloBand", {}), band);
+    if (callsUnit(w, "VeloBand", viaUnit)) return require(w, w.call1("VeloBand", {}), band);
     // Velocities reach 127 at most: the top band needs no upper test.
     if (band <= 0) return requireNote(w, "CArticSrchVeloLess", kVeloBandTop[0] + 1);
     if (band == 1) return requireVelo(w, kVeloBandTop[0] + 1, kVeloBandTop[1]);
     requireNote(w, "CArticSrchVeloMore", kVeloBandTop[1]);
 }
 
-void requireRegister(UnitWriter& w, int reg)
+void requireRegister(UnitWriter& w, int reg, bool viaUnit)
 {
-    if (callsUnit(w, "Register")) return require(w, w.call1("Register", {}), reg);
+    if (callsUnit(w, "Register", viaUnit)) return require(w, w.call1("Register", {}), reg);
     if (reg <= 0) return requireNote(w, "CArticSrchKeyLess", kRegisterTop[0] + 1);
     if (reg == 1) return requireKeys(w, kRegisterTop[0] + 1, kRegisterTop[1]);
     requireNote(w, "CArticSrchKeyMore", kRegisterTop[1]);
 }
 
-void requireDurClass(UnitWriter& w, int band)
+void requireDurClass(UnitWriter& w, int band, bool viaUnit)
 {
-    if (callsUnit(w, "DurBand")) return require(w, w.call1("DurBand", {}), band);
+    if (callsUnit(w, "DurBand", viaUnit)) return require(w, w.call1("DurBand", {}), band);
     const std::array<QByteArray, 4> top = durTops(w, safeGrp(w));
     if (band > 0) w.breakIfZero(more(w, "_thisEvnt.Dur", top[std::size_t(std::min(band, 4) - 1)]));
     if (band < 4) w.breakIfZero(w.val("1 - " + more(w, "_thisEvnt.Dur", top[std::size_t(std::max(band, 0))])));
 }
 
-void requireLongNote(UnitWriter& w, int longer)
+void requireLongNote(UnitWriter& w, int longer, bool viaUnit)
 {
-    if (callsUnit(w, "LongNote")) return require(w, w.call1("LongNote", {}), longer);
+    if (callsUnit(w, "LongNote", viaUnit)) return require(w, w.call1("LongNote", {}), longer);
     const QByteArray m = longNote(w);
     w.breakIfZero(longer ? m : w.val("1 - " + m));
 }

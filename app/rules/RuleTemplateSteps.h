@@ -51,13 +51,14 @@ void requireDurBand(UnitWriter& w, int lo8, int hi8);
 constexpr int kVeloBandTop[2] = {63, 98};
 constexpr int kRegisterTop[2] = {47, 71};
 
-// Stop the set unless the helper of that name would answer the given class. Where the script
-// holds the helper as a unit, they call it; elsewhere they test the class in place, with fewer
-// steps than the helper's body and the same answer.
-void requireVeloBand(UnitWriter& w, int band);   // "VeloBand"
-void requireRegister(UnitWriter& w, int reg);    // "Register"
-void requireDurClass(UnitWriter& w, int band);   // "DurBand"
-void requireLongNote(UnitWriter& w, int longer); // "LongNote"
+// Stop the set unless the helper of that name would answer the given class, testing the class
+// in place with fewer steps than the helper's body and the same answer. With viaUnit set they
+// call the helper's unit where the script holds one: one row of a group does, so that every unit
+// the script holds stays called.
+void requireVeloBand(UnitWriter& w, int band, bool viaUnit);   // "VeloBand"
+void requireRegister(UnitWriter& w, int reg, bool viaUnit);    // "Register"
+void requireDurClass(UnitWriter& w, int band, bool viaUnit);   // "DurBand"
+void requireLongNote(UnitWriter& w, int longer, bool viaUnit); // "LongNote"
 
 // Helper subroutines (names as the scripts call them).
 SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
