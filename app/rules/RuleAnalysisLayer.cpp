@@ -243,6 +243,11 @@ Set tie(bool barLine)
     Body b(name);
     b.unless("_thisEvnt.Time", "nothing before tick 0");
     b.unless(b.negate(b.out("CArticSrchGetNoteInfoBit", "_thisEvnt, 9, " + num(kJoinedPrev))), "joined");
+    if (barLine) {
+        // Before the search for the earlier note: most notes are not on a bar line.
+        const QByteArray t = b.out("CArticSrchTimeFromMeas", "_thisEvnt");
+        b.unless(b.out("CArticSrchValLess", t + ", " + num(kGridTolerance + 1)), "not on a bar line");
+    }
     b.step("CArticSrchClrAllArrayEvnt");
     b.out("CArticSrchPutArrayEvntNumPre", "_thisEvnt, 8");
     b.out("CArticSrchRmvArrayEvntType", "1, " + b.val("_thisEvnt.Time - 1"));
@@ -254,15 +259,8 @@ Set tie(bool barLine)
     const QByteArray rest = b.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
     const QByteArray close = b.out("CArticSrchValCmp", rest + ", 0, " + num(kTieGap));
     const QByteArray soft = b.out("CArticSrchValLess", "_thisEvnt.Velo, " + b.val(prev + ".Velo * 0.7 + 0.001"));
-    QByteArray fire;
-    if (barLine) {
-        const QByteArray t = b.out("CArticSrchTimeFromMeas", "_thisEvnt");
-        const QByteArray onBar = b.out("CArticSrchValLess", t + ", " + num(kGridTolerance + 1));
-        // A soft second note is the other row's.
-        fire = b.val(close + " * " + onBar + " * (1 - " + soft + ")");
-    } else {
-        fire = b.val(close + " * " + soft);
-    }
+    // On a bar line a soft second note is the other row's.
+    const QByteArray fire = barLine ? b.val(close + " * (1 - " + soft + ")") : b.val(close + " * " + soft);
     b.step("CArticSrchPutNoteInfoBitType", fire + ", _thisEvnt, 9, " + num(kJoinedPrev) + ", 1");
     b.step("CArticSrchPutNoteInfoBitType", fire + ", " + prev + ", 9, " + num(kJoinedNext) + ", 1");
     b.add("#prob:" + fire);

@@ -125,9 +125,9 @@ void accentRows(const Script& s, std::vector<SetGroup>& out)
                 g.rows.push_back(r);
             }
     g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("VeloBand", {}), r.k[2]);
-        require(w, w.call1("Register", {}), r.k[1]);
+    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireVeloBand(w, r.k[2], r.name == first);
+        requireRegister(w, r.k[1], r.name == first);
         require(w, w.call1("BeatClass", {}), r.k[0]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
@@ -162,9 +162,9 @@ void lengthRows(const Script&, std::vector<SetGroup>& out)
                 g.rows.push_back(r);
             }
     g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("DurBand", {}), r.k[0]);
-        require(w, w.call1("Register", {}), r.k[2]);
+    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireDurClass(w, r.k[0], r.name == first);
+        requireRegister(w, r.k[2], r.name == first);
         const QByteArray gap = w.call1("NextGap", {});
         const QByteArray touch = w.call1("MsToTicks", {"20"});
         require(w, w.call1("GapClass", {gap, touch}), r.k[1]);
@@ -200,13 +200,13 @@ void phraseRows(const Script&, std::vector<SetGroup>& out)
                 g.rows.push_back(r);
             }
     g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("Register", {}), r.k[1]);
+    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireRegister(w, r.k[1], r.name == first);
+        requireLongNote(w, r.k[2], r.name == first);
         const QByteArray edge = w.call1("PhraseEdge", {w.call1("NextGap", {})});
         const QByteArray bit = w.outVal();
         w.func("CArticSrchGetBit( " + edge + ", " + num(r.k[0]) + ", &" + bit + ")");
         w.breakIfZero(bit);
-        require(w, w.call1("LongNote", {}), r.k[2]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
         w.prob("1");
@@ -234,9 +234,9 @@ void humaniseRows(const Script&, std::vector<SetGroup>& out)
             g.rows.push_back(r);
         }
     g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireRegister(w, r.k[1], r.name == first);
         require(w, w.call1("Hash", {"5"}), r.k[0]);
-        require(w, w.call1("Register", {}), r.k[1]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
         w.prob("1");

@@ -1,6 +1,8 @@
 #include "rules/RuleTemplateSteps.h"
 
 #include "rules/RuleAnalysisLayer.h"
+#include <algorithm>
+#include <array>
 
 using K = SubroutineDef::Kind;
 
@@ -172,6 +174,69 @@ void requireNoTie(UnitWriter& w)
     none("NumNext", 0, end, 1, w.val(end + " + " + gap));
 }
 
+namespace {
+
+// Whether the set calls the helper's unit: viaUnit and the script holds it, or the writer is
+// recording which helpers the sets call (no unit held yet), which a call records.
+bool callsUnit(const UnitWriter& w, const char* name, bool viaUnit)
+{
+    const SubroutineTable& t = w.subs();
+    if (t.held() == 0) return true;
+    const int i = t.find(name);
+    return viaUnit && i >= 0 && i < t.held();
+}
+
+// The tops of DurBand's bands 0 to 3 over the grouping time g: G/4, G/2, G, 2G.
+std::array<QByteArray, 4> durTops(UnitWriter& w, const QByteArray& g)
+{
+    return {w.val(g + " / 4"), w.val(g + " / 2"), g, w.val(g + " * 2")};
+}
+
+// 1.0 when the note is longer than G.
+QByteArray longNote(UnitWriter& w) { return more(w, "_thisEvnt.Dur", safeGrp(w)); }
+
+// Stops the set unless step(_thisEvnt, k) answers 1.0.
+void requireNote(UnitWriter& w, const char* step, int k)
+{
+    const QByteArray a = w.outVal();
+    w.func(QByteArray(step) + "( _thisEvnt, " + num(k) + ", &" + a + ")");
+    w.breakIfZero(a);
+}
+
+} // namespace
+
+void requireVeloBand(UnitWriter& w, int band, bool viaUnit)
+{
+    if (callsUnit(w, "VeloBand", viaUnit)) return require(w, w.call1("VeloBand", {}), band);
+    // Velocities reach 127 at most: the top band needs no upper test.
+    if (band <= 0) return requireNote(w, "CArticSrchVeloLess", kVeloBandTop[0] + 1);
+    if (band == 1) return requireVelo(w, kVeloBandTop[0] + 1, kVeloBandTop[1]);
+    requireNote(w, "CArticSrchVeloMore", kVeloBandTop[1]);
+}
+
+void requireRegister(UnitWriter& w, int reg, bool viaUnit)
+{
+    if (callsUnit(w, "Register", viaUnit)) return require(w, w.call1("Register", {}), reg);
+    if (reg <= 0) return requireNote(w, "CArticSrchKeyLess", kRegisterTop[0] + 1);
+    if (reg == 1) return requireKeys(w, kRegisterTop[0] + 1, kRegisterTop[1]);
+    requireNote(w, "CArticSrchKeyMore", kRegisterTop[1]);
+}
+
+void requireDurClass(UnitWriter& w, int band, bool viaUnit)
+{
+    if (callsUnit(w, "DurBand", viaUnit)) return require(w, w.call1("DurBand", {}), band);
+    const std::array<QByteArray, 4> top = durTops(w, safeGrp(w));
+    if (band > 0) w.breakIfZero(more(w, "_thisEvnt.Dur", top[std::size_t(std::min(band, 4) - 1)]));
+    if (band < 4) w.breakIfZero(w.val("1 - " + more(w, "_thisEvnt.Dur", top[std::size_t(std::max(band, 0))])));
+}
+
+void requireLongNote(UnitWriter& w, int longer, bool viaUnit)
+{
+    if (callsUnit(w, "LongNote", viaUnit)) return require(w, w.call1("LongNote", {}), longer);
+    const QByteArray m = longNote(w);
+    w.breakIfZero(longer ? m : w.val("1 - " + m));
+}
+
 // Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).
 SubroutineDef beatClassFromContextDef()
 {
@@ -215,8 +280,8 @@ SubroutineDef registerDef()
     // 0 below 48, 1 from 48 to 71, 2 from 72.
     return helper("Register", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray a = w.outVal(), b = w.outVal();
-        w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + a + ")");
-        w.func("CArticSrchKeyMore( _thisEvnt, 71, &" + b + ")");
+        w.func("CArticSrchKeyMore( _thisEvnt, " + num(kRegisterTop[0]) + ", &" + a + ")");
+        w.func("CArticSrchKeyMore( _thisEvnt, " + num(kRegisterTop[1]) + ", &" + b + ")");
         return std::vector<QByteArray>{w.val(a + " + " + b)};
     });
 }
@@ -225,12 +290,10 @@ SubroutineDef durBandDef()
 {
     // 0 up to G/4, 1 to G/2, 2 to G, 3 to 2G, 4 longer.
     return helper("DurBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(g + " / 4"));
-        const QByteArray b = more(w, "_thisEvnt.Dur", w.val(g + " / 2"));
-        const QByteArray c = more(w, "_thisEvnt.Dur", g);
-        const QByteArray d = more(w, "_thisEvnt.Dur", w.val(g + " * 2"));
-        return std::vector<QByteArray>{w.val(a + " + " + b + " + " + c + " + " + d)};
+        const std::array<QByteArray, 4> top = durTops(w, safeGrp(w));
+        QByteArray sum;
+        for (const QByteArray& t : top) sum += (sum.isEmpty() ? "" : " + ") + more(w, "_thisEvnt.Dur", t);
+        return std::vector<QByteArray>{w.val(sum)};
     });
 }
 
@@ -295,8 +358,8 @@ SubroutineDef veloBandDef()
     // 0 up to 63, 1 up to 98, 2 louder.
     return helper("VeloBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray a = w.outVal(), b = w.outVal();
-        w.func("CArticSrchVeloMore( _thisEvnt, 63, &" + a + ")");
-        w.func("CArticSrchVeloMore( _thisEvnt, 98, &" + b + ")");
+        w.func("CArticSrchVeloMore( _thisEvnt, " + num(kVeloBandTop[0]) + ", &" + a + ")");
+        w.func("CArticSrchVeloMore( _thisEvnt, " + num(kVeloBandTop[1]) + ", &" + b + ")");
         return std::vector<QByteArray>{w.val(a + " + " + b)};
     });
 }
@@ -316,7 +379,7 @@ SubroutineDef longNoteDef()
 {
     // 1.0 when the note is longer than G.
     return helper("LongNote", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        return std::vector<QByteArray>{more(w, "_thisEvnt.Dur", safeGrp(w))};
+        return std::vector<QByteArray>{longNote(w)};
     });
 }
 

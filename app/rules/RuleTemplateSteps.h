@@ -52,6 +52,20 @@ void requireDurBand(UnitWriter& w, int lo8, int hi8);
 // kTieGap ticks from its start, or one starting at most kTieGap ticks after its end.
 void requireNoTie(UnitWriter& w);
 
+// Band tops of the helpers, shared with the in-place tests below: VeloBand 0 up to 63, 1 up to
+// 98, 2 louder; Register 0 up to key 47, 1 up to 71, 2 higher.
+constexpr int kVeloBandTop[2] = {63, 98};
+constexpr int kRegisterTop[2] = {47, 71};
+
+// Stop the set unless the helper of that name would answer the given class, testing the class
+// in place with fewer steps than the helper's body and the same answer. With viaUnit set they
+// call the helper's unit where the script holds one: one row of a group does, so that every unit
+// the script holds stays called.
+void requireVeloBand(UnitWriter& w, int band, bool viaUnit);   // "VeloBand"
+void requireRegister(UnitWriter& w, int reg, bool viaUnit);    // "Register"
+void requireDurClass(UnitWriter& w, int band, bool viaUnit);   // "DurBand"
+void requireLongNote(UnitWriter& w, int longer, bool viaUnit); // "LongNote"
+
 // Helper subroutines (names as the scripts call them).
 SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
 SubroutineDef beatClassDef();             // "BeatClass" from the meter

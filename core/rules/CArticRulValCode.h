@@ -44,6 +44,8 @@ public:
 
     // True inside a loop: a code may be built and used.
     static bool InLoop() { return t_loop != 0; }
+    // The loop in progress on this thread (unique in the process); 0 outside a loop.
+    static std::uint64_t CurrentLoop() { return t_loop; }
 
     // Rebuilds the code from list (null: the empty list) for the loop in progress.
     void Build(const qv::PtrList<CArticRulElm>* list);

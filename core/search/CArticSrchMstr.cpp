@@ -6,6 +6,8 @@
 #include "work/ArticBridgePlug.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <algorithm>
+
 namespace {
 
 int Tempo(CKPXManager* facade, std::uint32_t t, double* v)
@@ -60,7 +62,8 @@ CKPXManager* CArticSrchMstr::Facade() const
     return set ? set->GetCEditor() : nullptr;
 }
 
-int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query)
+int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query,
+                                 CArticSrchMstrCache::Kind kind)
 {
     bool ok = true;
     double time = 0.0;
@@ -81,7 +84,14 @@ int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* value
     int r = ok ? 0 : 1;
     if (ok && GetRulSet()) {
         const auto t = static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(time));
-        if (CKPXManager* facade = Facade()) r = query(facade, t, values);
+        if (CKPXManager* facade = Facade()) {
+            CArticSrchMstrCache::Answer preset;
+            std::copy(values, values + 4, preset.values);
+            const CArticSrchMstrCache::Answer a = CArticSrchMstrCache::ForThread().Get(
+                facade, kind, t, preset, [&](CArticSrchMstrCache::Answer& ans) { ans.result = query(facade, t, ans.values); });
+            std::copy(a.values, a.values + 4, values);
+            r = a.result;
+        }
     }
     for (int i = 0; i < n; ++i) {
         if (vars[i]) vars[i]->SetData(values[i]);
@@ -89,7 +99,7 @@ int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* value
     return r;
 }
 
-int CArticSrchMstr::SearchSince(SinceQuery query)
+int CArticSrchMstr::SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind)
 {
     CArticWrkEvnt* evnt = nullptr;
     const bool found = GetWrkEvnt(RulElmI(1), &evnt) == 0 && evnt;
@@ -103,53 +113,54 @@ int CArticSrchMstr::SearchSince(SinceQuery query)
     if (!found) return 1;
     CKPXManager* facade = Facade();
     if (!facade || !query) return 0;
-    std::int64_t since = 0;
-    const int r = query(facade, evnt->GetTime(), &since);
-    if (r == 0) out->SetData(static_cast<double>(since));
-    return r;
+    const std::int64_t t = evnt->GetTime();
+    const CArticSrchMstrCache::Answer a = CArticSrchMstrCache::ForThread().Get(
+        facade, kind, t, {}, [&](CArticSrchMstrCache::Answer& ans) { ans.result = query(facade, t, &ans.since); });
+    if (a.result == 0) out->SetData(static_cast<double>(a.since));
+    return a.result;
 }
 
 int CArticSrchMstrTempo::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1)};
-    double v[2] = {120.0, 0.0};
-    return SearchAtTime(outs, 1, v, &Tempo);
+    double v[4] = {120.0, 0.0};
+    return SearchAtTime(outs, 1, v, &Tempo, CArticSrchMstrCache::Kind::kTempo);
 }
 
 int CArticSrchMstrTempo2::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1), RulElmO(2)};
-    double v[2] = {120.0, 0.0};
-    return SearchAtTime(outs, 2, v, &Tempo);
+    double v[4] = {120.0, 0.0};
+    return SearchAtTime(outs, 2, v, &Tempo, CArticSrchMstrCache::Kind::kTempo);
 }
 
 int CArticSrchMstrMeter::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1), RulElmO(2)};
-    double v[2] = {};
-    return SearchAtTime(outs, 2, v, &Meter);
+    double v[4] = {};
+    return SearchAtTime(outs, 2, v, &Meter, CArticSrchMstrCache::Kind::kMeter);
 }
 
 int CArticSrchMstrKey::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1), RulElmO(2)};
-    double v[2] = {};
-    return SearchAtTime(outs, 2, v, &Key);
+    double v[4] = {};
+    return SearchAtTime(outs, 2, v, &Key, CArticSrchMstrCache::Kind::kKey);
 }
 
 int CArticSrchMstrChord::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1), RulElmO(2), RulElmO(3), RulElmO(4)};
     double v[4] = {};
-    return SearchAtTime(outs, 4, v, &Chord);
+    return SearchAtTime(outs, 4, v, &Chord, CArticSrchMstrCache::Kind::kChord);
 }
 
 int CArticSrchMstrGetTimeFromMeter::Search()
 {
-    return SearchSince(work::GetBridgePlug().timeFromMeter);
+    return SearchSince(work::GetBridgePlug().timeFromMeter, CArticSrchMstrCache::Kind::kSinceMeter);
 }
 
 int CArticSrchMstrGetTimeFromKey::Search()
 {
-    return SearchSince(work::GetBridgePlug().timeFromKey);
+    return SearchSince(work::GetBridgePlug().timeFromKey, CArticSrchMstrCache::Kind::kSinceKey);
 }

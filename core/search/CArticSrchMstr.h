@@ -7,9 +7,11 @@
 // plugged query they keep the defaults and succeed, a negative time fails without a report.
 // The event-input steps (event, &out) write the ticks from the last time (key) signature at
 // or before the note's start, 0.0 without event, facade or query; an absent event leaves the
-// current note's error mark set.
+// current note's error mark set. Inside a rule loop each question is asked once per facade
+// (CArticSrchMstrCache).
 #pragma once
 
+#include "search/CArticSrchMstrCache.h"
 #include "search/CArticSrchShape.h"
 
 #include <cstdint>
@@ -27,11 +29,13 @@ public:
 protected:
     // Fills values (preset with the defaults) from the facade at time t: the query's result.
     using TimeQuery = int (*)(CKPXManager* facade, std::uint32_t t, double* values);
-    // The time-input steps: outs[0..n) are the output elements, values their defaults.
-    int SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query);
+    // The time-input steps: outs[0..n) are the output elements, values (four) their defaults.
+    // Inside a rule loop the answer is the loop's cached one (CArticSrchMstrCache).
+    int SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query,
+                     CArticSrchMstrCache::Kind kind);
     // Ticks since the last signature before t (or t): the event-input steps.
     using SinceQuery = int (*)(CKPXManager* facade, std::int64_t t, std::int64_t* out);
-    int SearchSince(SinceQuery query);
+    int SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind);
     // The rule's facade; null without rule set or facade.
     CKPXManager* Facade() const;
 };

@@ -1,6 +1,8 @@
 // Master-track queries run from "#func" lines on a served host song.
 #include "search/CArticSrchMstr.h"
 
+#include "rules/CArticRulValCode.h"
+#include "search/CArticSrchMstrCache.h"
 #include "search/SrchTestKit.h"
 #include "testing/ServedHostSong.h"
 #include "work/ArticBridgePlug.h"
@@ -118,6 +120,71 @@ TEST_F(MstrSteps, NegativeTimeFailsWithTheDefaults)
     CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchMstrTempo( -1, &_val1)", "#prob:1"});
     Run(set, Note(0, 60));
     EXPECT_EQ(Val(set, 1), 120.0);
+    EXPECT_TRUE(Reports().empty());
+}
+
+// Inside a rule loop each question is asked once per facade and time, with the answers of the
+// uncached steps; a new loop asks again.
+TEST_F(MstrSteps, RuleLoopAsksEachTimeOncePerFacade)
+{
+    qvtest::ServedHostSong s;
+    s.b.Tempo(0, 500000);
+    s.b.Tempo(Host(1920), 400000);
+    s.b.TimeSig(Host(1920), 3, 2);
+    s.b.KeySig(Host(480), -2, 1);
+    s.b.Meta(s.b.CondBlock(), Host(960), 0x7F, {0x43, 0x7B, 0x01, 1, 2, 3, 4});
+    qvtest::ServedHostSong other;
+    other.b.Tempo(0, 300000);
+    other.b.TimeSig(0, 6, 3);
+    rul.SetCEditor(&s.facade);
+    CArticRulSet* set = LoadAll();
+
+    // Notes revisited out of order, two at one time, as the sets of a script walk them.
+    const std::int64_t times[] = {0, 1919, 1920, 2400, 1920, 0, 2400, 1919};
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::int64_t t : times) notes.push_back(Note(t, 60, 10, 100, blk2));
+    const auto answers = [&] {
+        std::vector<std::vector<double>> out;
+        for (CArticWrkEvnt* note : notes) {
+            Run(set, note);
+            out.push_back(Vals(set));
+        }
+        return out;
+    };
+    CArticSrchMstrCache& cache = CArticSrchMstrCache::ForThread();
+    constexpr std::uint64_t kSteps = 7;
+    constexpr std::uint64_t kQuestions = 6;  // the two tempo steps ask one question
+    constexpr std::uint64_t kTimes = 4;
+
+    std::uint64_t asks = cache.GetAsks();
+    const auto plain = answers();
+    EXPECT_EQ(cache.GetAsks() - asks, kSteps * std::size(times));
+    rul.SetCEditor(&other.facade);
+    const auto otherPlain = answers();
+    EXPECT_NE(otherPlain, plain);
+
+    {
+        const CArticRulValCode::Loop loop;
+        rul.SetCEditor(&s.facade);
+        asks = cache.GetAsks();
+        EXPECT_EQ(answers(), plain);
+        EXPECT_EQ(answers(), plain);
+        EXPECT_EQ(cache.GetAsks() - asks, kQuestions * kTimes);
+        rul.SetCEditor(&other.facade);
+        asks = cache.GetAsks();
+        EXPECT_EQ(answers(), otherPlain);
+        EXPECT_EQ(cache.GetAsks() - asks, kQuestions * kTimes);
+        rul.SetCEditor(&s.facade);
+        asks = cache.GetAsks();
+        EXPECT_EQ(answers(), plain);
+        EXPECT_EQ(cache.GetAsks() - asks, 0u);
+    }
+    {
+        const CArticRulValCode::Loop loop;
+        asks = cache.GetAsks();
+        EXPECT_EQ(answers(), plain);
+        EXPECT_EQ(cache.GetAsks() - asks, kQuestions * kTimes);
+    }
     EXPECT_TRUE(Reports().empty());
 }
 

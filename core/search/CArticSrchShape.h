@@ -186,12 +186,13 @@ protected:
         if (!found) this->SetErrInfo(elm);
         return found;
     }
-    // The variable of output k; a missing one is reported and gives null.
+    // The variable of output k; a missing one is reported and gives null. Read in place: every
+    // step writes its value outputs through here (GetRulDataVal finds the same variable).
     CArticRulDataVal* FindValO(int k)
     {
-        CArticRulDataVal* var = nullptr;
-        if (this->GetRulDataVal(RulElmO(k), &var) == 0 && var) return var;
-        this->SetErrInfo(RulElmO(k));
+        CArticRulElm* elm = RulElmO(k);
+        if (CArticRulDataVal* var = elm ? CArticRulDataCast<CArticRulDataVal>(elm->GetRulData()) : nullptr) return var;
+        this->SetErrInfo(elm);
         return nullptr;
     }
     CArticRulDataStr* FindStrO(int k)
