@@ -1,6 +1,7 @@
 #include "rules/RuleTemplateSteps.h"
 
 #include "rules/RuleAnalysisLayer.h"
+
 #include <algorithm>
 #include <array>
 
