@@ -446,7 +446,8 @@ SetGroup deadNoteGroup()
 // Let ring: a broken chord of single notes, each a leap of 4 to 9 semitones in one direction
 // with onsets up to G, rings to the end of its figure (k0 notes in the figure from this one on;
 // the figure ends where the leaps do). Minor thirds are left out: pentatonic lines leap them
-// too, and a ringing line would slur.
+// too, and a ringing line would slur. A figure whose later notes an earlier row bends or
+// vibrates does not ring: the ringing note would bend with them.
 SetGroup letRingGroup()
 {
     SetGroup g;
@@ -489,7 +490,9 @@ SetGroup letRingGroup()
             w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + e + ")");
             w.func("CArticSrchIsEvnt( " + e + ", &" + is + ")");
             w.breakIfZero(is);
-            requireFree(w, e, ruleLayer::kDeadOrGhost);
+            // The bend wheel moves the whole channel: no ringing over a note that curves.
+            for (int bit : {ruleLayer::kDeadOrGhost, ruleLayer::kCurveStart, ruleLayer::kCurveEnd, ruleLayer::kVibrato})
+                requireFree(w, e, bit);
             figure.push_back(e);
         }
         for (std::size_t i = 0; i + 1 < figure.size(); ++i) w.breakIfZero(leapsOn(figure[i]));

@@ -47,8 +47,9 @@ std::string firstError()
 }
 
 // The script's rhythm groups whose titles begin with one of prefixes, between the analysis layer
-// and the commits; helpers written in place.
-qv::StringList strumScript(const ScriptInfo& info, std::initializer_list<const char*> prefixes)
+// and the commits; helpers written in place. A vibrato claim on the notes of curvedKey, if any,
+// runs ahead of them as an earlier pitch row would.
+qv::StringList strumScript(const ScriptInfo& info, std::initializer_list<const char*> prefixes, int curvedKey = -1)
 {
     ScriptTemplate t{familyHelpers(true), {}};
     t.include(guitarRhythmRows(info));
@@ -63,6 +64,18 @@ qv::StringList strumScript(const ScriptInfo& info, std::initializer_list<const c
         }
     };
     addLayer(ruleLayer::analysisSets());
+    if (curvedKey >= 0) {
+        QList<QByteArray> body;
+        UnitWriter w(body, t.subs);
+        requireKeys(w, curvedKey, curvedKey);
+        claim(w, "_thisEvnt", ruleLayer::kVibrato);
+        w.prob("1");
+        lines.AddTail("#set:" + std::to_string(++no));
+        lines.AddTail("#name:Curved");
+        lines.AddTail("#dir:0");
+        for (const QByteArray& l : body) lines.AddTail(l.toStdString());
+        lines.AddTail("");
+    }
     for (const SetGroup& g : t.groups) {
         if (std::none_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return g.title.startsWith(p); }))
             continue;
@@ -294,6 +307,34 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
         std::vector<Played> expected = c.expected;
         std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
         EXPECT_EQ(convert(strumScript(info, {c.group}), c.source).notes, expected);
+    }
+}
+
+// The bend wheel bends every sounding note: a figure does not ring over a later note of it that
+// an earlier row curves, while a note that curves itself may still ring over the rest.
+TEST_F(GuitarRhythm, LetRingLeavesFiguresOverCurvedNotes)
+{
+    const std::vector<Played> source = {{0, 200, 40, 80}, {240, 200, 47, 80}, {480, 200, 52, 80}, {720, 200, 56, 80}, {960, 200, 54, 80}};
+    const struct {
+        const char* what;
+        int curvedKey;
+        std::vector<std::int64_t> gates;
+    } cases[] = {
+        {"nothing curved: every note before the last rings to its end", -1, {920, 680, 440, 200, 200}},
+        {"the last note curved: nothing rings", 56, {200, 200, 200, 200, 200}},
+        {"the second note curved: the first does not ring, the second and third do", 47, {200, 680, 440, 200, 200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArticErr::Clear();
+        const Converted got = convert(strumScript(guitarInfo("03", 2, "12StringGuitar"), {"let ring"}, c.curvedKey), source);
+        ASSERT_EQ(got.notes.size(), source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const auto it = std::find_if(got.notes.begin(), got.notes.end(), [&](const Played& p) { return p.key == source[i].key; });
+            ASSERT_NE(it, got.notes.end()) << source[i].key;
+            EXPECT_EQ(it->t, source[i].t) << source[i].key;
+            EXPECT_EQ(it->d, c.gates[i]) << source[i].key;
+        }
     }
 }
 
