@@ -308,6 +308,35 @@ SetGroup vibratoChordGroup()
     return g;
 }
 
+// Likewise a tie joins notes of one key into one sounding note, while the vibrato leaves out the
+// notes the ties join to the next one and may colour the last: a note (and its chord head) the
+// ties may join to a coloured Line note takes the claim too. The set runs backwards, so the claim
+// reaches the first note of a longer chain. k0: 1 (one row).
+SetGroup vibratoTieGroup()
+{
+    SetGroup g;
+    g.title = "vibrato claims of tied notes";
+    g.dir = 1;
+    SetRow r{"VibTie", {1}, {}};
+    r.needsPlan = true;  // only after the vibrato
+    g.rows.push_back(r);
+    g.emits = false;
+    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow&) {
+        w.breakIfZero(w.val(tiesToNext(w)));
+        requireFree(w, "_thisEvnt", kVibrato);
+        w.breakIfZero(bitOf(w, nextLineNote(w), 9, kVibrato));
+        const QByteArray head = w.outEvnt();
+        w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
+        const QByteArray is = w.outVal();
+        w.func("CArticSrchIsEvnt( " + head + ", &" + is + ")");
+        w.breakIfZero(is);
+        ::claim(w, "_thisEvnt", kVibrato);
+        ::claim(w, head, kVibrato);
+        w.prob("1");
+    };
+    return g;
+}
+
 // ---- Brass attack and marcato -----------------------------------------------------------------
 
 // Hot brass: a long Line note starts a little sharp and settles ("BrassUnstab"). k0 shortest note
@@ -593,10 +622,11 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     const int type = info.voiceType;
     if (type < 15 || type > 17 || info.compact) return t;
     if (type == 17) t.subs.add(swingClassDef());
-    // The vibrato first: scoops and falls leave the notes (and chords) it colours alone.
+    // The vibrato first: scoops and falls leave the notes (chords, tied notes) it colours alone.
     if (SetGroup vib = vibratoFileGroup(info); !vib.rows.empty()) {
         t.add(std::move(vib));
         t.add(vibratoChordGroup());
+        t.add(vibratoTieGroup());
     }
     if (type == 16) t.add(flipGroup());
     t.add(scoopGroup(info));

@@ -251,6 +251,52 @@ TEST_F(HornRows, ScoopsIntoPhraseStartsWithinTheirDepth)
     }
 }
 
+// A leap up onto a note that a tie on the bar line joins to a held note is one sounding note with
+// the held note: when the vibrato colours that, the leap takes no scoop. The same leap before a
+// rest is scooped, and the held note keeps its vibrato either way.
+TEST_F(HornRows, NoScoopIntoANoteTiedToAVibrato)
+{
+    struct Case {
+        const char* name;
+        const char* script;
+        int velo;
+        int leap;
+        bool tied;
+        int cents;  // the scoop's depth; 0: none
+    };
+    const Case cases[] = {
+        {"smooth sax, tied", "83_1", 60, 4, true, 0},
+        {"smooth sax, before a rest", "83_1", 60, 4, false, -120},
+        {"trumpet, tied", "65", 95, 5, true, 0},
+        {"trumpet, before a rest", "65", 95, 5, false, -150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t bar = 3840, t = bar - 480, held = 1920;
+        const int key = 67;
+        const std::uint32_t tail = c.tied ? bar : bar + 480;
+        const std::vector<Note> notes = {{t - 480, std::uint8_t(key - c.leap), 80, 470},
+                                         {t, std::uint8_t(key), std::uint8_t(c.velo), bar - t},
+                                         {tail, std::uint8_t(key), std::uint8_t(c.velo), held},
+                                         {tail + held + 960, std::uint8_t(key - 2), 80, 480}};
+        const ChannelPart p = Convert(notes, c.script);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.notes.size(), c.tied ? 3u : 4u);
+        EXPECT_EQ(p.BendAt(2 * t), c.cents ? Units(c.cents) : 0);
+        if (!c.cents) {
+            const std::vector<PartBend> before = BendsIn(p, 2 * t, 2 * (tail + std::uint32_t(Ms(250))) - 1);
+            EXPECT_TRUE(std::all_of(before.begin(), before.end(), [](const PartBend& b) { return b.value == 0; }));
+        }
+        // The held note's vibrato: bends of both signs after its delay.
+        bool up = false, down = false;
+        for (const PartBend& b : BendsIn(p, 2 * (tail + std::uint32_t(Ms(250))), 2 * (tail + held))) {
+            up = up || b.value > 0;
+            down = down || b.value < 0;
+        }
+        EXPECT_TRUE(up && down);
+    }
+}
+
 // Hot brass on a long loud note: CC11 falls by 35 over ms(120) (whole curve steps), then swells
 // back to its level by 0.8 of the note, where the level is restored; near misses keep CC11 still.
 TEST_F(HornRows, SforzandoPianoOnLongLoudNotes)

@@ -60,12 +60,7 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& r
             for (int bit : {kCurveStart, kCurveEnd, kVibrato}) requireFree(w, e, bit);
         // Not a note the ties will join to the next Line note of its key (guitars play through
         // the join: their vibrato runs on the first note to it).
-        if (!v.tiedOn) {
-            const QByteArray touching = w.outVal(), same = w.outVal();
-            w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 4) + ", 0, " + num(kTieGap) + ", &" + touching + ")");
-            w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 5) + ", 0, 0, &" + same + ")");
-            w.breakIfZero(w.val("1 - (" + touching + " * " + same + ")"));
-        }
+        if (!v.tiedOn) w.breakIfZero(w.val("1 - " + operand(tiesToNext(w))));
         const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});
         requireAtMost(w, shortest, "_thisEvnt.Dur");
         const QByteArray delay = w.call1("MsToTicks", {num(v.delayMs)});

@@ -238,6 +238,14 @@ void requireLongNote(UnitWriter& w, int longer, bool viaUnit)
     w.breakIfZero(longer ? m : w.val("1 - " + m));
 }
 
+QByteArray tiesToNext(UnitWriter& w)
+{
+    const QByteArray touching = w.outVal(), same = w.outVal();
+    w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 4) + ", 0, " + num(ruleLayer::kTieGap) + ", &" + touching + ")");
+    w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 5) + ", 0, 0, &" + same + ")");
+    return touching + " * " + same;
+}
+
 // Where the analysis layer ran, the beat class is the context slot's (slot 7, 256 x class).
 SubroutineDef beatClassFromContextDef()
 {

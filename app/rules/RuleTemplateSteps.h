@@ -51,6 +51,9 @@ void requireDurBand(UnitWriter& w, int lo8, int hi8);
 // Stops the set when a tie could join the note to another of its key: one ending at most
 // kTieGap ticks from its start, or one starting at most kTieGap ticks after its end.
 void requireNoTie(UnitWriter& w);
+// An expression, 1.0 when a tie may join the note to the next Line note: one of its key starting
+// within kTieGap ticks of its end (slots 4 and 5).
+QByteArray tiesToNext(UnitWriter& w);
 
 // Band tops of the helpers, shared with the in-place tests below: VeloBand 0 up to 63, 1 up to
 // 98, 2 louder; Register 0 up to key 47, 1 up to 71, 2 higher.
