@@ -20,24 +20,10 @@ namespace {
 // Curve spacing of every horn pitch and controller curve, in ticks.
 constexpr int kDevide = 10;
 
-QByteArray slot(UnitWriter& w, const QByteArray& evnt, int n)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfo( " + evnt + ", " + num(n) + ", &" + v + ")");
-    return v;
-}
+// Stops the set when the note's claim bit of slot 9 is set.
+void requireUnclaimed(UnitWriter& w, int bit) { requireFree(w, "_thisEvnt", bit); }
 
-QByteArray flag(UnitWriter& w, const QByteArray& evnt, int n, int bit)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + evnt + ", " + num(n) + ", " + num(bit) + ", &" + v + ")");
-    return v;
-}
-
-// Stops the set when the claim bit of slot 9 is set.
-void requireUnclaimed(UnitWriter& w, int bit) { w.breakIfZero(w.val("1 - " + flag(w, "_thisEvnt", 9, bit))); }
-
-void claim(UnitWriter& w, int bit) { w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", 1)"); }
+void claim(UnitWriter& w, int bit) { claim(w, "_thisEvnt", bit); }
 
 // The head of the note's chord; stops the set unless the note is that head (a Line note).
 QByteArray requireLine(UnitWriter& w)
@@ -141,7 +127,7 @@ SetGroup scoopGroup(const ScriptInfo& info)
         requireUnclaimed(w, kCurveStart);
         requireUnclaimed(w, kVibrato);
         if (k[8] > 0) w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.val(operand(safeGrp(w)) + " * " + num(k[8]) + " / 4")));
-        const QByteArray start = flag(w, "_thisEvnt", 7, kPhraseStart);
+        const QByteArray start = bitOf(w, "_thisEvnt", 7, kPhraseStart);
         if (k[0] == 0) {
             w.breakIfZero(start);
         } else if (k[0] == 1) {
@@ -156,11 +142,11 @@ SetGroup scoopGroup(const ScriptInfo& info)
             const QByteArray isHead = w.outVal();
             w.func("CArticSrchIsEvnt( " + head + ", &" + isHead + ")");
             w.breakIfZero(isHead);
-            w.breakIfZero(more(w, slot(w, head, 5), num(k[4] - 1)));
+            w.breakIfZero(more(w, slotOf(w, head, 5), num(k[4] - 1)));
         } else {
             // A phrase starting with a fast run: the next Line note within G/2.
             w.breakIfZero(start);
-            w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " / 2 + 1"), slot(w, "_thisEvnt", 6)));
+            w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " / 2 + 1"), slotOf(w, "_thisEvnt", 6)));
         }
         const QByteArray len = msSteps(w, k[6]);
         w.breakIfZero(more(w, len, num(kDevide)));
@@ -216,7 +202,7 @@ SetGroup fallGroup(const ScriptInfo& info)
         requireBetween(w, "_thisEvnt.Dur", w.val(operand(grp) + " * " + num(k[1]) + " / 4"),
                        w.val(operand(grp) + " * " + num(k[2]) + " / 4"));
         // A rest of at least G follows, long enough for the whole window.
-        const QByteArray gap = slot(w, "_thisEvnt", 4);
+        const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
         requireLine(w);
         requireUnclaimed(w, kCurveEnd);
@@ -226,7 +212,7 @@ SetGroup fallGroup(const ScriptInfo& info)
         const QByteArray lead = ms(w, 60);
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(lead + " + " + num(kDevide))));
         // The curve starts inside the note, after a scoop at its start.
-        const QByteArray scooped = flag(w, "_thisEvnt", 9, kCurveStart);
+        const QByteArray scooped = bitOf(w, "_thisEvnt", 9, kCurveStart);
         const QByteArray floor = w.val(scooped + " * (" + msSteps(w, 70) + " + " + num(kDevide) + ")");
         const QByteArray from = w.outVal();
         w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur - " + lead) + ", " + floor + ", _thisEvnt.Dur, &" + from + ")");
@@ -274,9 +260,9 @@ SetGroup fallChordGroup()
         const QByteArray isHead = w.outVal();
         w.func("CArticSrchIsEvnt( " + head + ", &" + isHead + ")");
         w.breakIfZero(isHead);
-        w.breakIfZero(flag(w, head, 9, kCurveEnd));
+        w.breakIfZero(bitOf(w, head, 9, kCurveEnd));
         requireUnclaimed(w, kDurPlanned);
-        const QByteArray end = w.val(slot(w, head, 1) + " + " + head + ".Time - _thisEvnt.Time");
+        const QByteArray end = w.val(slotOf(w, head, 1) + " + " + head + ".Time - _thisEvnt.Time");
         w.call("PutGate", {end});
         w.prob("1");
     };
@@ -414,11 +400,11 @@ SetGroup marcatoGroup()
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), "_thisEvnt.Dur"));
-        const QByteArray onset = slot(w, "_thisEvnt", 6);
+        const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.breakIfZero(more(w, w.val(onset + " + 1"), w.val("_thisEvnt.Dur * 2")));
         // Without an accent the row only shortens, so it leaves planned gates (a fall's) alone;
         // with one it accents them and shortens only the others.
-        const QByteArray planned = flag(w, "_thisEvnt", 9, kDurPlanned);
+        const QByteArray planned = bitOf(w, "_thisEvnt", 9, kDurPlanned);
         if (!r.k[2]) w.breakIfZero(w.val("1 - " + planned));
         const QByteArray beat = beatClass(w);
         w.breakIfZero(more(w, beat, num(r.k[0] - 1)));
@@ -451,9 +437,9 @@ SetGroup lipSlurGroup()
     }
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const QByteArray onset = slot(w, "_thisEvnt", 6);
+        const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), onset));
-        const QByteArray step = w.val(slot(w, "_thisEvnt", 5) + " * " + num(r.k[0]));
+        const QByteArray step = w.val(slotOf(w, "_thisEvnt", 5) + " * " + num(r.k[0]));
         requireBetween(w, step, num(r.k[1] - 1), num(r.k[2]));
         const QByteArray bpm = w.outVal();
         w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
@@ -570,7 +556,7 @@ SetGroup subtoneGroup()
 SubroutineDef swingClassDef()
 {
     return helper("SwingClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray onset = slot(w, "_thisEvnt", 6);
+        const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray off = w.outVal();
         w.func("CArticSrchValCmp( " + onset + ", " + grpTime() + ", " + num(kGridTolerance) + ", &" + off + ")");
         const QByteArray beat = w.call1("BeatClass", {});
@@ -607,7 +593,7 @@ SetGroup jazzGroup()
         w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.k[3]))});
         if (r.k[4]) {
             requireUnclaimed(w, kDurPlanned);
-            w.call("PutGate", {w.val(slot(w, "_thisEvnt", 6) + " + " + ms(w, 8))});
+            w.call("PutGate", {w.val(slotOf(w, "_thisEvnt", 6) + " + " + ms(w, 8))});
         }
         w.prob("1");
     };
