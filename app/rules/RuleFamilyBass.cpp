@@ -31,29 +31,14 @@ bool walkingOnly(const ScriptInfo& s) { return s.voiceType == 9 || s.voiceType =
 // Legato slides by step. The tritone waits in reserve: the style lines play none legato.
 constexpr int kSlideSteps[] = {2, -2, 3, -3, 4, -4, 5, -5, 7, -7};
 
-// The flag bit of slot 9 of event e.
-QByteArray flag(UnitWriter& w, const QByteArray& e, int bit)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + e + ", 9, " + num(bit) + ", &" + v + ")");
-    return v;
-}
-
 // Stops the set when e carries any of the bits.
 void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits)
 {
     QByteArray sum;
-    for (int bit : bits) sum += (sum.isEmpty() ? "" : " + ") + flag(w, e, bit);
+    for (int bit : bits) sum += (sum.isEmpty() ? "" : " + ") + bitOf(w, e, 9, bit);
     const QByteArray none = w.outVal();
     w.func("CArticSrchValLess( " + w.val(sum) + ", 1, &" + none + ")");
     w.breakIfZero(none);
-}
-
-QByteArray slot(UnitWriter& w, const QByteArray& e, int n)
-{
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfo( " + e + ", " + num(n) + ", &" + v + ")");
-    return v;
 }
 
 // The next Line note as an event: the same-string next note when it starts where slot 6 says.
@@ -63,7 +48,7 @@ QByteArray nextLine(UnitWriter& w)
     const QByteArray is = w.outVal();
     w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
     w.breakIfZero(is);
-    const QByteArray onset = slot(w, "_thisEvnt", 6);
+    const QByteArray onset = slotOf(w, "_thisEvnt", 6);
     w.breakIfZero(equals(w, w.val(next + ".Time - _thisEvnt.Time - " + operand(onset)), 0));
     return next;
 }
@@ -136,7 +121,7 @@ SubroutineDef octaveJumpDef()
     // 1.0 when the next Line note is the octave above, at most G later.
     return helper("OctaveJump", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray g = safeGrp(w);
-        const QByteArray step = slot(w, "_thisEvnt", 5), onset = slot(w, "_thisEvnt", 6);
+        const QByteArray step = slotOf(w, "_thisEvnt", 5), onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray octave = equals(w, step, 12);
         const QByteArray close = w.outVal();
         w.func("CArticSrchValLess( " + onset + ", " + w.val(g + " + 1") + ", &" + close + ")");
@@ -168,7 +153,7 @@ SubroutineDef repeatRunDef()
         w.func("CArticSrchInt( " + w.val(g + " / 4") + ", &" + tol + ")");
         const QByteArray run = w.outVal();
         w.func("CArticSrchDurCont( _thisEvnt, _thisEvnt.Dur, 3, " + tol + ", &" + run + ")");
-        const QByteArray same = equals(w, slot(w, "_thisEvnt", 5), 0);
+        const QByteArray same = equals(w, slotOf(w, "_thisEvnt", 5), 0);
         return std::vector<QByteArray>{w.val(run + " * " + same)};
     });
 }
@@ -191,7 +176,7 @@ SubroutineDef chordRootDef()
         w.func("CArticSrchRem( _thisEvnt.Key, 12, &" + own + ")");
         const QByteArray match = w.outVal();
         w.func("CArticSrchValCmp( " + pc + ", " + own + ", 0, &" + match + ")");
-        const QByteArray step = slot(w, "_thisEvnt", 5);
+        const QByteArray step = slotOf(w, "_thisEvnt", 5);
         const QByteArray approach = w.val(equals(w, step, 1) + " + " + equals(w, step, -1));
         const QByteArray out = w.outVal();
         w.func("CArticSrchSelSw( " + known + ", " + w.val("1 - " + approach) + ", " + match + ", &" + out + ")");
@@ -219,9 +204,9 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
     const bool fretless = isFretless(s);
     // The gap up to G/8 (overlaps included), this note at least ms(200).
     g.skeleton = [fretless](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slot(w, "_thisEvnt", 5), r.k[0]);
+        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
         const QByteArray grp = safeGrp(w);
-        const QByteArray gap = slot(w, "_thisEvnt", 4);
+        const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
         w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 8) + 1") + ", &" + close + ")");
         w.breakIfZero(close);
@@ -269,12 +254,12 @@ SetGroup hammerGroup(const ScriptInfo& s)
         g.rows.push_back(r);
     }
     g.skeleton = [overlap](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slot(w, "_thisEvnt", 5), r.k[0]);
+        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
         const QByteArray grp = safeGrp(w);
         const QByteArray limit = w.outVal();
         w.func("CArticSrchLim( " + w.call1("MsToTicks", {"160"}) + ", 1, " + grp + ", &" + limit + ")");
         const QByteArray fast = w.outVal();
-        w.func("CArticSrchValLess( " + slot(w, "_thisEvnt", 6) + ", " + w.val(limit + " + 1") + ", &" + fast + ")");
+        w.func("CArticSrchValLess( " + slotOf(w, "_thisEvnt", 6) + ", " + w.val(limit + " + 1") + ", &" + fast + ")");
         w.breakIfZero(fast);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextLine(w);
@@ -320,7 +305,7 @@ SetGroup ghostGroup(const ScriptInfo& s)
     g.emits = false;
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireVelo(w, r.k[0] == 1 ? 1 : 36, r.k[0] == 1 ? 35 : 45);  // the cheap test first
-        w.breakIfZero(w.val("1 - " + flag(w, "_thisEvnt", Flag::kDeadOrGhost)));
+        w.breakIfZero(w.val("1 - " + bitOf(w, "_thisEvnt", 9, Flag::kDeadOrGhost)));
         require(w, w.call1("BeatClass", {}), r.k[2]);
         require(w, w.call1("GhostClass", {}), r.k[0]);
         w.call("PutGate", {"25"});
@@ -398,7 +383,7 @@ SetGroup octaveGroup()
         w.breakIfZero(w.call1("OctaveJump", {}));
         require(w, w.call1("BeatClass", {}), r.k[0]);
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        const QByteArray held = w.val(slot(w, "_thisEvnt", 6) + " - 10");
+        const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - 10");
         w.breakIfZero(more(w, held, "_thisEvnt.Dur"));
         w.call("PutGate", {held});
         w.prob("1");
@@ -461,11 +446,11 @@ SetGroup sustainGroup(const ScriptInfo& s)
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
         requireDurBand(w, r.k[0], r.k[1]);
         const QByteArray grp = safeGrp(w);
-        const QByteArray gap = slot(w, "_thisEvnt", 4);
+        const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
         w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 4) + 1") + ", &" + close + ")");
         w.breakIfZero(close);
-        const QByteArray held = w.val(slot(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.k[2])})));
+        const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.k[2])})));
         const QByteArray gate = w.outVal();
         w.func("CArticSrchInt( " + held + ", &" + gate + ")");
         w.breakIfZero(more(w, gate, "_thisEvnt.Dur"));
@@ -559,7 +544,7 @@ SetGroup slideOffGroup(const ScriptInfo& s)
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         const QByteArray grp = safeGrp(w);
-        w.breakIfZero(more(w, slot(w, "_thisEvnt", 4), w.val("(" + grp + " * 2) - 1")));
+        w.breakIfZero(more(w, slotOf(w, "_thisEvnt", 4), w.val("(" + grp + " * 2) - 1")));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
         require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.k[0]);
         // A note slid or glided into keeps its one curve: no slide that turns back.

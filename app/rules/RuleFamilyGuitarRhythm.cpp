@@ -71,12 +71,7 @@ void requireRange(UnitWriter& w, const QByteArray& v, int lo, int hi)
 }
 
 // Stops the set when the note's slot-9 claim bit is set.
-void requireUnclaimed(UnitWriter& w, int bit)
-{
-    const QByteArray claimed = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", &" + claimed + ")");
-    w.breakIfZero(w.val("1 - " + claimed));
-}
+void requireUnclaimed(UnitWriter& w, int bit) { requireFree(w, "_thisEvnt", bit); }
 
 // Downstrokes on the bar line and the beats, upstrokes off them.
 void requireStroke(UnitWriter& w, int up)
