@@ -151,4 +151,15 @@ std::vector<CArticWrkEvnt*> Events(const qv::PtrList<CArticWrkEvnt>& list)
     return std::vector<CArticWrkEvnt*>(list.begin(), list.end());
 }
 
+std::vector<CArticWrkEvnt*> PartEvents(CArticWrk& wrk)
+{
+    std::vector<CArticWrkEvnt*> out;
+    for (CArticWrkTrk* trk : *wrk.GetTrkList()) {
+        if (trk->GetTrkNo() == 0) continue;
+        for (CArticWrkBlk* blk : *trk->GetBlkList())
+            for (CArticWrkEvnt* e : *blk->GetEvntList()) out.push_back(e);
+    }
+    return out;
+}
+
 } // namespace qvtest

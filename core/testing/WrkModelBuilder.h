@@ -71,5 +71,7 @@ private:
 // The events of a block or a list, in order.
 std::vector<CArticWrkEvnt*> Events(const CArticWrkBlk* blk);
 std::vector<CArticWrkEvnt*> Events(const qv::PtrList<CArticWrkEvnt>& list);
+// The events of every part track (the measure track 0 left out), track by track.
+std::vector<CArticWrkEvnt*> PartEvents(CArticWrk& wrk);
 
 } // namespace qvtest

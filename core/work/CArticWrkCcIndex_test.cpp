@@ -31,17 +31,6 @@ CArticWrkEvnt* PlainPrevCc(CArticWrk& w, std::uint32_t no, std::int64_t t, std::
     return nullptr;
 }
 
-std::vector<CArticWrkEvnt*> PartEvents(CArticWrk& wrk)
-{
-    std::vector<CArticWrkEvnt*> out;
-    for (CArticWrkTrk* trk : *wrk.GetTrkList()) {
-        if (trk->GetTrkNo() == 0) continue;
-        for (CArticWrkBlk* blk : *trk->GetBlkList())
-            for (CArticWrkEvnt* e : *blk->GetEvntList()) out.push_back(e);
-    }
-    return out;
-}
-
 class CArticWrkCcIndexTest : public ::testing::Test {
 protected:
     void SetUp() override { CArticErr::Clear(); }
@@ -78,7 +67,7 @@ TEST_F(CArticWrkCcIndexTest, AnswersAsThePlainWalkOnRandomModelsAndEdits)
         bool indexUsed = false;
         for (unsigned round = 0; round < 10; ++round) {
             SCOPED_TRACE(testing::Message() << "round " << round);
-            std::vector<CArticWrkEvnt*> events = PartEvents(w);
+            std::vector<CArticWrkEvnt*> events = qvtest::PartEvents(w);
             CArticWrkEvnt* e = events[rnd() % events.size()];
             switch ((round + seed) % 8) {
             case 0: e->SetTime(static_cast<std::int64_t>(rnd() % 40) * 60, 1); break;

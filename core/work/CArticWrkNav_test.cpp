@@ -216,18 +216,6 @@ std::vector<CArticWrkEvnt*> Items(const EvntList& list)
     return std::vector<CArticWrkEvnt*>(list.begin(), list.end());
 }
 
-// The events of every part track (the measure track 0 left out).
-std::vector<CArticWrkEvnt*> PartEvents(CArticWrk& wrk)
-{
-    std::vector<CArticWrkEvnt*> out;
-    for (CArticWrkTrk* trk : *wrk.GetTrkList()) {
-        if (trk->GetTrkNo() == 0) continue;
-        for (CArticWrkBlk* blk : *trk->GetBlkList())
-            for (CArticWrkEvnt* e : *blk->GetEvntList()) out.push_back(e);
-    }
-    return out;
-}
-
 class CArticWrkNavTest : public ::testing::Test {
 protected:
     void SetUp() override { CArticErr::Clear(); }
@@ -337,7 +325,7 @@ TEST_F(CArticWrkNavTest, WalksMatchThePlainWalksOnRandomModelsAndEdits)
         // Every kind of edit once per seed, in an order of its own.
         for (unsigned round = 0; round < 9; ++round) {
             SCOPED_TRACE(testing::Message() << "round " << round);
-            std::vector<CArticWrkEvnt*> events = PartEvents(w);
+            std::vector<CArticWrkEvnt*> events = qvtest::PartEvents(w);
             CArticWrkEvnt* e = events[rnd() % events.size()];
             switch ((round * 4 + seed) % 9) {
             case 0: e->SetTime(static_cast<std::int64_t>(rnd() % 60) * 100, 1); break;
