@@ -3,12 +3,11 @@
 // string script and the converted events are checked against values computed here from the
 // formulas (ms(x) = x * bpm * 8 / 1000 engine ticks, 480 a quarter; the converted song counts
 // 960 a quarter, so engine ticks are doubled).
-#include "rules/RuleFile.h"
-#include "rules/RuleScriptWriter.h"
 #include "song/VoiceTables.h"
 
 #include "ArticulationReport.h"
 #include "ChannelConversion.h"
+#include "ScriptSongFixture.h"
 
 #include "testing/SmfEvents.h"
 
@@ -51,21 +50,10 @@ qvtest::Bytes Song(const std::vector<Note>& notes)
     return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
 }
 
-int RowOf(const char* script)
-{
-    const RuleScriptPlan plan = ruleScriptPlan(script);
-    return plan.voiceRows.empty() ? -1 : plan.voiceRows.front();
-}
-
 // Converts channel ch of song with script (its current text), grouping time g engine ticks.
 qvtest::Bytes Convert(const qvtest::Bytes& song, std::uint8_t ch, const char* script, int g = 240)
 {
-    const RuleFile file(script, ruleScriptText(script));
-    const ConversionOutcome out = convertOnce(song, ChannelRequest{ch, RowOf(script), g}, file, 7);
-    EXPECT_EQ(out.result, 1) << script;
-    EXPECT_FALSE(out.storeHasErrors) << script << ": " << out.firstError;
-    EXPECT_EQ(out.messageBoxes, 0) << script;
-    return out.song;
+    return scriptSong::ConvertChannel(song, ch, script, g);
 }
 
 // Tempo events (tick at 960 a quarter, microseconds a quarter).

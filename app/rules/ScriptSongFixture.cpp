@@ -40,14 +40,19 @@ int RowOf(const char* script)
     return plan.voiceRows.empty() ? -1 : plan.voiceRows.front();
 }
 
-ChannelPart Convert(const std::vector<Note>& notes, const char* script, int g, int bpm)
+qvtest::Bytes ConvertChannel(const qvtest::Bytes& song, std::uint8_t ch, const char* script, int g)
 {
     const RuleFile file(script, ruleScriptText(script));
-    const ConversionOutcome out = convertOnce(Song(notes, bpm), ChannelRequest{0, RowOf(script), g}, file, 7);
+    const ConversionOutcome out = convertOnce(song, ChannelRequest{ch, RowOf(script), g}, file, 7);
     EXPECT_EQ(out.result, 1) << script;
     EXPECT_FALSE(out.storeHasErrors) << script << ": " << out.firstError;
     EXPECT_EQ(out.messageBoxes, 0) << script;
-    return readChannel(out.song, 0);
+    return out.song;
+}
+
+ChannelPart Convert(const std::vector<Note>& notes, const char* script, int g, int bpm)
+{
+    return readChannel(ConvertChannel(Song(notes, bpm), 0, script, g), 0);
 }
 
 int Ms(int x, int bpm) { return x * bpm * 8 / 1000; }

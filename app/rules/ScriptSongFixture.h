@@ -24,8 +24,10 @@ struct Note {
 qvtest::Bytes Song(const std::vector<Note>& notes, int bpm = 120);
 // The first voice row naming script, -1 for none.
 int RowOf(const char* script);
-// Channel 0 of the song converted with script (its current text) for its first voice row,
+// Song converted on channel ch with script (its current text) for its first voice row,
 // grouping time g engine ticks; the run must be quiet.
+qvtest::Bytes ConvertChannel(const qvtest::Bytes& song, std::uint8_t ch, const char* script, int g = 240);
+// Channel 0 of the notes' song converted with script, as ConvertChannel.
 ChannelPart Convert(const std::vector<Note>& notes, const char* script, int g = 240, int bpm = 120);
 
 // x milliseconds in engine ticks at bpm, truncated.
