@@ -29,6 +29,15 @@ protected:
                      "#func6:CArticSrchMstrGetTimeFromMeter( _thisEvnt, &_val12)",
                      "#func7:CArticSrchMstrGetTimeFromKey( _thisEvnt, &_val13)", "#prob:1"});
     }
+    // Tempo, meter, key and a chord meta that change along the song.
+    static void MasterChanges(qvtest::ServedHostSong& s)
+    {
+        s.b.Tempo(0, 500000);
+        s.b.Tempo(Host(1920), 400000);
+        s.b.TimeSig(Host(1920), 3, 2);
+        s.b.KeySig(Host(480), -2, 1);
+        s.b.Meta(s.b.CondBlock(), Host(960), 0x7F, {0x43, 0x7B, 0x01, 1, 2, 3, 4});
+    }
     std::vector<double> Vals(const CArticRulSet* set)
     {
         std::vector<double> out;
@@ -42,11 +51,7 @@ protected:
 TEST_F(MstrSteps, ValuesInEffectAtTheNotesTime)
 {
     qvtest::ServedHostSong s;
-    s.b.Tempo(0, 500000);
-    s.b.Tempo(Host(1920), 400000);
-    s.b.TimeSig(Host(1920), 3, 2);
-    s.b.KeySig(Host(480), -2, 1);
-    s.b.Meta(s.b.CondBlock(), Host(960), 0x7F, {0x43, 0x7B, 0x01, 1, 2, 3, 4});
+    MasterChanges(s);
     rul.SetCEditor(&s.facade);
     CArticRulSet* set = LoadAll();
 
@@ -128,11 +133,7 @@ TEST_F(MstrSteps, NegativeTimeFailsWithTheDefaults)
 TEST_F(MstrSteps, RuleLoopAsksEachTimeOncePerFacade)
 {
     qvtest::ServedHostSong s;
-    s.b.Tempo(0, 500000);
-    s.b.Tempo(Host(1920), 400000);
-    s.b.TimeSig(Host(1920), 3, 2);
-    s.b.KeySig(Host(480), -2, 1);
-    s.b.Meta(s.b.CondBlock(), Host(960), 0x7F, {0x43, 0x7B, 0x01, 1, 2, 3, 4});
+    MasterChanges(s);
     qvtest::ServedHostSong other;
     other.b.Tempo(0, 300000);
     other.b.TimeSig(0, 6, 3);
