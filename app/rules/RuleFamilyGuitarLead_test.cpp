@@ -1,6 +1,7 @@
-// Fixtures of the guitar lead rows on the static engine: the worked slide, hammer-on and vibrato,
-// each on a script of the analysis layer, one lead group and the commits. Expected values come
-// from the formulas: ms(x) = trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R.
+// Fixtures of the guitar lead rows on the static engine: slides of every step, hammer-ons, the
+// pentatonic thirds, trills, slide-ins, falls and vibrato, each on a script of the analysis
+// layer, one lead group and the commits. Expected values come from the formulas: ms(x) =
+// trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R (8191 / R above the centre).
 #include "rules/RuleFamilyGuitarLead.h"
 #include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleAnalysisLayer.h"
