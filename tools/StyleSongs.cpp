@@ -211,6 +211,96 @@ void FlamencoTremolo(Builder& b, Rng& r, int bars)
     }
 }
 
+// The legato lead's bars in turn, 480 ticks a quarter: a loud held phrase start, stepwise runs
+// picked apart, legato arpeggio runs; slides of 2-7 semitones up and down from an off-beat
+// eighth into a longer note on the beat; trills by whole tone and semitone, the pentatonic
+// figures X, X +- 3, X and hammered steps of one and two semitones; held notes of two, four,
+// eight and sixteen G in both registers, phrase ends of each length before rests; a held last
+// note. The keys are fixed, so each figure lands where its row's draw takes it; the velocities
+// follow the beat.
+enum LeadVelo : std::uint8_t { kLine, kLoud, kSoft };
+struct LeadNote {
+    std::uint32_t at, key, dur;
+    LeadVelo velo;
+};
+const std::vector<std::vector<LeadNote>>& LegatoLeadBars()
+{
+    static const std::vector<std::vector<LeadNote>> bars = {
+        {{0, 69, 700, kLoud}, {720, 72, 80, kLine}, {840, 74, 80, kLine}, {960, 72, 80, kLine}, {1080, 71, 80, kLine},
+         {1200, 69, 80, kLine}, {1320, 71, 80, kLine}, {1440, 72, 80, kLine}, {1560, 74, 80, kLine}, {1680, 76, 230, kLine}},
+        {{0, 74, 110, kLine}, {120, 71, 110, kLine}, {240, 67, 110, kLine}, {360, 64, 110, kLine}, {480, 60, 110, kLine},
+         {600, 64, 110, kLine}, {720, 67, 110, kLine}, {840, 71, 110, kLine}, {960, 69, 230, kLine}, {1200, 71, 230, kLine},
+         {1440, 73, 450, kLine}},
+        {{0, 68, 230, kLine}, {240, 71, 230, kLine}, {480, 69, 450, kLine}, {960, 67, 230, kLine}, {1200, 65, 230, kLine},
+         {1440, 68, 450, kLine}},
+        {{0, 71, 950, kLine}, {960, 67, 110, kLine}, {1080, 64, 110, kLine}, {1200, 60, 110, kLine}, {1320, 55, 110, kLine},
+         {1440, 59, 110, kLine}, {1560, 62, 110, kLine}, {1680, 67, 110, kLine}, {1800, 71, 110, kLine}},
+        {{0, 67, 110, kLine}, {120, 69, 110, kLine}, {240, 67, 110, kLine}, {360, 69, 110, kLine}, {480, 64, 110, kLine},
+         {600, 67, 110, kLine}, {720, 64, 110, kLine}, {840, 71, 110, kLine}, {960, 76, 900, kLine}},
+        {{0, 76, 110, kLine}, {120, 72, 110, kLine}, {240, 69, 110, kLine}, {360, 64, 110, kLine}, {480, 60, 110, kLine},
+         {600, 55, 110, kLine}, {720, 59, 110, kLine}, {840, 62, 110, kLine}, {960, 64, 230, kLine}, {1200, 67, 230, kLine},
+         {1440, 64, 450, kLine}},
+        {{0, 58, 230, kLine}, {240, 61, 230, kLine}, {480, 65, 450, kLine}, {960, 71, 230, kLine}, {1200, 69, 230, kLine},
+         {1440, 65, 450, kLine}},
+        {{0, 58, 700, kLine}, {720, 57, 80, kLine}, {840, 59, 80, kLine}, {960, 57, 80, kLine}, {1080, 55, 80, kLine},
+         {1200, 53, 80, kLine}, {1320, 55, 80, kLine}, {1440, 57, 80, kLine}, {1560, 59, 80, kLine}, {1680, 60, 230, kLine}},
+        {{0, 58, 230, kLine}, {240, 63, 230, kLine}, {480, 68, 450, kLine}, {960, 71, 230, kLine}, {1200, 67, 230, kLine},
+         {1440, 62, 450, kLine}},
+        {{0, 57, 950, kLine}, {960, 60, 110, kLine}, {1080, 64, 110, kLine}, {1200, 69, 110, kLine}, {1320, 72, 110, kLine},
+         {1440, 76, 110, kLine}, {1560, 71, 110, kLine}, {1680, 67, 110, kLine}, {1800, 62, 110, kLine}},
+        {{0, 60, 110, kLine}, {120, 61, 110, kLine}, {240, 65, 110, kLine}, {360, 69, 110, kLine}, {480, 64, 110, kLine},
+         {600, 63, 110, kLine}, {720, 67, 110, kLine}, {840, 74, 110, kLine}, {960, 70, 110, kLine}, {1080, 72, 110, kLine},
+         {1200, 65, 110, kLine}, {1320, 63, 110, kLine}, {1440, 67, 110, kLine}, {1560, 71, 110, kLine}, {1680, 64, 230, kLine}},
+        {{0, 60, 230, kLine}, {240, 57, 230, kLine}, {480, 63, 450, kLine}, {960, 60, 230, kLine}, {1200, 65, 230, kLine},
+         {1440, 59, 450, kLine}},
+        {{0, 55, 230, kLine}, {240, 53, 230, kLine}, {480, 60, 450, kLine}, {960, 64, 230, kLine}, {1200, 67, 230, kLine},
+         {1440, 60, 430, kLine}},
+        {{0, 65, 950, kLine}, {960, 69, 110, kLine}, {1080, 64, 110, kLine}, {1200, 60, 110, kLine}, {1320, 57, 110, kLine},
+         {1440, 52, 110, kLine}, {1560, 55, 110, kLine}, {1680, 59, 110, kLine}, {1800, 62, 110, kLine}},
+        {{0, 64, 110, kLine}, {120, 65, 110, kLine}, {240, 64, 110, kLine}, {360, 65, 110, kLine}, {480, 62, 110, kLine},
+         {600, 59, 110, kLine}, {720, 62, 110, kLine}, {840, 57, 110, kLine}, {960, 52, 960, kLine}},
+        {{0, 55, 80, kLine}, {120, 57, 80, kLine}, {240, 59, 80, kLine}, {360, 60, 80, kLine}, {480, 62, 80, kLine},
+         {600, 60, 80, kLine}, {720, 59, 80, kLine}, {840, 57, 80, kLine}, {960, 60, 400, kLine}},
+        {{0, 65, 1400, kLoud}, {1440, 57, 470, kLine}},
+        {{0, 62, 950, kLine}, {960, 64, 110, kLine}, {1080, 60, 110, kLine}, {1200, 55, 110, kLine}, {1320, 50, 110, kLine},
+         {1440, 53, 110, kLine}, {1560, 57, 110, kLine}, {1680, 60, 110, kLine}, {1800, 65, 110, kLine}},
+        {{0, 67, 2300, kSoft}},
+        {{480, 55, 2300, kSoft}},
+        {{960, 57, 220, kLine}, {1200, 54, 220, kLine}, {1440, 60, 700, kLine}},
+        {{480, 65, 2000, kLoud}},
+        {{720, 64, 1100, kSoft}},
+        {{0, 60, 950, kLine}, {960, 64, 110, kLine}, {1080, 67, 110, kLine}, {1200, 72, 110, kLine}, {1320, 76, 110, kLine},
+         {1440, 79, 110, kLine}, {1560, 76, 110, kLine}, {1680, 72, 110, kLine}, {1800, 67, 110, kLine}},
+        {{0, 62, 950, kLine}, {960, 59, 110, kLine}, {1080, 55, 110, kLine}, {1200, 52, 110, kLine}, {1320, 48, 110, kLine},
+         {1440, 52, 110, kLine}, {1560, 55, 110, kLine}, {1680, 59, 110, kLine}, {1800, 64, 110, kLine}},
+        {{0, 61, 3850, kSoft}},
+        {},
+        {{240, 47, 3850, kSoft}},
+        {},
+        {{480, 64, 1150, kSoft}},
+        {{0, 59, 950, kSoft}, {960, 62, 110, kLine}, {1080, 67, 110, kLine}, {1200, 71, 110, kLine}, {1320, 74, 110, kLine},
+         {1440, 79, 110, kLine}, {1560, 74, 110, kLine}, {1680, 71, 110, kLine}, {1800, 67, 110, kLine}},
+        {{0, 74, 950, kLine}, {960, 69, 950, kLine}},
+        {{0, 64, 950, kLine}, {960, 59, 950, kLine}},
+        {{0, 62, 450, kLine}, {480, 64, 400, kLine}, {960, 60, 1000, kLine}},
+    };
+    return bars;
+}
+
+void LegatoLead(Builder& b, Rng& r, int bars)
+{
+    const auto& table = LegatoLeadBars();
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        for (const LeadNote& n : table[std::size_t(bar) % table.size()]) {
+            // Line notes by their place in the beat: on it, on its off-beat eighth, between.
+            const int line = n.at % kBeat == 0 ? r.range(94, 98) : n.at % (kBeat / 2) == 0 ? r.range(86, 90) : r.range(78, 82);
+            const int velo = n.velo == kLoud ? r.range(104, 110) : n.velo == kSoft ? r.range(66, 72) : line;
+            b.add(t0 + n.at, int(n.key), velo, n.dur);
+        }
+    }
+}
+
 void WalkingBass(Builder& b, Rng& r, int bars)
 {
     const auto& table = WalkingBars();
@@ -570,6 +660,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::ChoirPhrases, "choir-phrases", 50, false, ChoirPhrases, 8},
     {Style::StringLines, "string-lines", 84, false, StringLines, 6},
     {Style::FlamencoTremolo, "flamenco-tremolo", 100, false, FlamencoTremolo},
+    {Style::LegatoLead, "legato-lead", 120, false, LegatoLead, 34},
 };
 
 const StyleInfo* Info(Style style)
@@ -623,9 +714,9 @@ std::vector<Style> stylesForVoiceType(int voiceType)
 {
     switch (voiceType) {
     case 0: case 1: case 2: case 7: case 8:  // nylon, steel, 12-string, mandolin, ukulele
-        return {Style::FolkStrum, Style::RockSolo, Style::FlamencoTremolo};
+        return {Style::FolkStrum, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead};
     case 3: case 4: case 5: case 6:  // clean, overdrive, distortion, jazz
-        return {Style::RockRhythm, Style::RockSolo, Style::FlamencoTremolo};
+        return {Style::RockRhythm, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead};
     case 9: case 12:  // acoustic, fretless
         return {Style::WalkingBass};
     case 10: case 11:  // electric, pick

@@ -32,12 +32,15 @@ enum class Style {
     FlamencoTremolo,  // loud strummed chords of three to six notes, thumb strokes into chords, a
                       // melody struck four times a beat over a bass, a rising arpeggio, dead
                       // notes and chords, long single notes
+    LegatoLead,   // a solo line of slides of every width, trills, hammered steps and thirds,
+                  // held notes of every length in both registers, phrase ends before rests
 };
 
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
-                                      Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo};
+                                      Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo,
+                                      Style::LegatoLead};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
@@ -63,7 +66,7 @@ std::string_view styleName(Style style);
 bool styleByName(std::string_view name, Style* style);
 
 // The song of a style for a seed: bars bars (at least 1; the bowed lines at least 6, the choir
-// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12).
+// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

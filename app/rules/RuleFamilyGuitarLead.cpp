@@ -21,15 +21,15 @@ QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b)
     return out;
 }
 
-// The previous Line note, whose next Line note this note is: its chord head among the notes
+// The previous Line note, whose next Line note event e is: its chord head among the notes
 // starting more than 20 ms earlier. Stops the set when there is none.
-QByteArray prevLine(UnitWriter& w)
+QByteArray prevLineOf(UnitWriter& w, const QByteArray& e)
 {
-    const QByteArray before = w.val("_thisEvnt.Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
+    const QByteArray before = w.val(e + ".Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
     w.breakIfZero(more(w, before, "0"));
     const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
     w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 8, &" + n1 + ")");
+    w.func("CArticSrchPutArrayEvntNumWrkPre( " + e + ", 8, &" + n1 + ")");
     w.func("CArticSrchRmvArrayEvntType( 1, " + before + ", &" + n2 + ")");
     w.func("CArticSrchSortArrayEvntRvsTime( &" + n3 + ")");
     const QByteArray last = w.outEvnt();
@@ -40,8 +40,43 @@ QByteArray prevLine(UnitWriter& w)
     w.func("CArticSrchIsEvnt( " + prev + ", &" + is + ")");
     w.breakIfZero(is);
     const QByteArray onset = slotOf(w, prev, 6);
-    w.breakIfZero(equalsVal(w, onset, w.val("_thisEvnt.Time - " + prev + ".Time")));
+    w.breakIfZero(equalsVal(w, onset, w.val(e + ".Time - " + prev + ".Time")));
     return prev;
+}
+
+QByteArray prevLine(UnitWriter& w) { return prevLineOf(w, "_thisEvnt"); }
+
+// Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
+// most G/den.
+void requireTight(UnitWriter& w, const QByteArray& e, int den)
+{
+    requireAtMost(w, slotOf(w, e, 4), grpPart(w, 1, 8));
+    requireAtMost(w, slotOf(w, e, 6), grpPart(w, 1, den));
+}
+
+// The hammered pair's realisation: the first note overlaps the second by ms(8) (its gate
+// planned to the same value, so the duration commit keeps it) and the second is played `drop`
+// softer than planned. onset: the first note's onset interval to the second.
+void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, const QByteArray& next, int drop)
+{
+    const QByteArray overlap = w.call1("MsToTicks", {"8"});
+    const QByteArray gate = w.val(onset + " + " + operand(overlap));
+    if (first == "_thisEvnt") {
+        w.call("PutGate", {gate});
+    } else {
+        w.func("CArticSrchPutNoteInfo( " + first + ", 1, " + gate + ")");
+        claim(w, first, kDurPlanned);
+    }
+    const QByteArray velo = w.outVal(), planned = w.outVal(), base = w.outVal(), soft = w.outVal();
+    w.func("CArticSrchGetNoteInfoBit( " + next + ", 9, " + num(kVeloPlanned) + ", &" + planned + ")");
+    w.func("CArticSrchGetNoteInfo( " + next + ", 3, &" + velo + ")");
+    w.func("CArticSrchSelSw( " + planned + ", " + next + ".Velo, " + velo + ", &" + base + ")");
+    w.func("CArticSrchLim( " + w.val(minusConst(base, drop)) + ", 1, 127, &" + soft + ")");
+    w.func("CArticSrchPutNoteInfo( " + next + ", 3, " + soft + ")");
+    claim(w, next, kVeloPlanned);
+    const QByteArray gap = w.val("0 - " + operand(overlap));
+    w.prob("1");
+    w.exp("CArticExpArraySlurDur( 2{" + first + ", " + next + "}, 0, " + gap + ")");
 }
 
 bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
@@ -52,9 +87,9 @@ bool isOverdrive(const ScriptInfo& s) { return s.voiceType == 4 || s.voiceType =
 // ---- Hammer-ons and pull-offs --------------------------------------------------------------------
 
 // A fast stepwise pair of single notes played legato: a Line pair, the rest at most G/8 (or an
-// overlap), the onset at most min(G, ms(180)) (G/2 for the pentatonic thirds), the second note at
-// most 8 louder; the pair starts on the eighth grid and 1 in 2 by the draw. Runs on the first
-// note.
+// overlap), the onset at most min(G, ms(180)) (G/2 for the pentatonic thirds, taken only in the
+// figure X, X +- 3, X), the second note at most 8 louder; the pair starts on the eighth grid and
+// 1 in 2 by the draw. Runs on the first note, after the trills.
 SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
 {
     SetGroup g;
@@ -75,6 +110,7 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         r.trigger.beat = 1;
         r.trigger.hashMod = 2;
         r.trigger.hash = 0;
+        if (size == 3) r.trigger.repeats = 1;
         g.rows.push_back(r);
     }
     g.skeleton = [smooth](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
@@ -93,6 +129,8 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         requireAtMost(w, next + ".Velo", w.val("_thisEvnt.Velo + 8"));
+        // A third only in the pentatonic figure that comes back: X, X +- 3, X.
+        if (std::abs(r.k[0]) == 3) w.breakIfZero(equalsVal(w, nextLineOf(w, next) + ".Key", "_thisEvnt.Key"));
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, next, kJoinedPrev);
         if (smooth) {
@@ -103,20 +141,73 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
             w.exp("CArticExpArraySlurPb( 2{_thisEvnt, " + next + "}, 3)");
             return;
         }
-        // The first note overlaps the second by ms(8); its gate is planned to the same value, so
-        // the duration commit keeps it. The second note is played softer.
-        const QByteArray overlap = w.call1("MsToTicks", {"8"});
-        w.call("PutGate", {w.val(onset + " + " + operand(overlap))});
-        const QByteArray velo = w.outVal(), planned = w.outVal(), base = w.outVal(), soft = w.outVal();
-        w.func("CArticSrchGetNoteInfoBit( " + next + ", 9, " + num(kVeloPlanned) + ", &" + planned + ")");
-        w.func("CArticSrchGetNoteInfo( " + next + ", 3, &" + velo + ")");
-        w.func("CArticSrchSelSw( " + planned + ", " + next + ".Velo, " + velo + ", &" + base + ")");
-        w.func("CArticSrchLim( " + w.val(minusConst(base, r.k[2])) + ", 1, 127, &" + soft + ")");
-        w.func("CArticSrchPutNoteInfo( " + next + ", 3, " + soft + ")");
-        claim(w, next, kVeloPlanned);
-        const QByteArray gap = w.val("0 - " + operand(overlap));
-        w.prob("1");
-        w.exp("CArticExpArraySlurDur( 2{_thisEvnt, " + next + "}, 0, " + gap + ")");
+        slurPair(w, "_thisEvnt", onset, next, r.k[2]);
+    };
+    return g;
+}
+
+// ---- Trills by hammers -------------------------------------------------------------------------
+
+// At least four single Line notes alternating between two keys 1-2 semitones apart, each onset
+// at most G/2 and each rest at most G/8: every pair is hammered or pulled as the hammer-ons
+// are. The start row takes the first pair of a trill (the next three steps alternate) and runs
+// on its first note; the chain row runs on the second note of each later pair, whose first note
+// the trill joined to the one before and which steps back the other way, so the pairs chain to
+// the trill's end (a set passes by the notes its own lines joined, never the note it runs on).
+// Both run before the hammer-ons.
+SetGroup trillGroup(const ScriptInfo& s)
+{
+    SetGroup g;
+    g.title = "trills by hammers: the first pair and the chained pairs";
+    const int drop = isHot(s) ? 12 : isJazz(s) ? 6 : 8;
+    for (int chain : {0, 1}) {
+        SetRow r{"hamTril", {chain, drop}, {}};
+        r.trigger.key = 62;
+        r.trigger.dur = 110;
+        r.trigger.gap = 120;
+        r.trigger.step = 2;
+        r.trigger.repeats = 2;
+        g.rows.push_back(r);
+    }
+    // Stops the set unless the step of event e to its next Line note is 1 or 2 semitones either
+    // way, played tight; returns the step.
+    const auto trillStep = [](UnitWriter& w, const QByteArray& e) {
+        const QByteArray step = slotOf(w, e, 5);
+        const QByteArray square = w.val(step + " * " + step);
+        w.breakIfZero(more(w, square, "0"));
+        w.breakIfZero(more(w, "5", square));
+        requireTight(w, e, 2);
+        return step;
+    };
+    g.skeleton = [trillStep](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+        requireChordSize(w, "_thisEvnt", 1);
+        requireFree(w, "_thisEvnt", kJoinedPrev);
+        if (r.k[0] == 1) {
+            // The second note of a pair whose first note the trill joined to the one before.
+            const QByteArray prev = prevLine(w);
+            requireChordSize(w, prev, 1);
+            require(w, bitOf(w, prev, 9, kJoinedPrev), 1);
+            requireFree(w, prev, kJoinedNext);
+            const QByteArray step = trillStep(w, prev);
+            w.breakIfZero(equalsVal(w, w.val(slotOf(w, prevLineOf(w, prev), 5) + " + " + step), "0"));
+            claim(w, prev, kJoinedNext);
+            claim(w, "_thisEvnt", kJoinedPrev);
+            slurPair(w, prev, slotOf(w, prev, 6), "_thisEvnt", r.k[1]);
+            return;
+        }
+        requireFree(w, "_thisEvnt", kJoinedNext);
+        const QByteArray step = trillStep(w, "_thisEvnt");
+        const QByteArray next = nextLineNote(w);
+        requireChordSize(w, next, 1);
+        requireFree(w, next, kJoinedPrev);
+        // The next two steps alternate: X, Y, X, Y.
+        w.breakIfZero(equalsVal(w, w.val(trillStep(w, next) + " + " + step), "0"));
+        const QByteArray third = nextLineOf(w, next);
+        requireChordSize(w, third, 1);
+        w.breakIfZero(equalsVal(w, trillStep(w, third), step));
+        claim(w, "_thisEvnt", kJoinedNext);
+        claim(w, next, kJoinedPrev);
+        slurPair(w, "_thisEvnt", slotOf(w, "_thisEvnt", 6), next, r.k[1]);
     };
     return g;
 }
@@ -228,7 +319,8 @@ SetGroup slideGroup(const std::vector<int>& steps)
 // ---- Slide-in --------------------------------------------------------------------------------
 
 // A long loud note starting a phrase, alone or the top of its chord, slides in from 3 semitones
-// below over ms(70). Rows by length band (in eighths of G).
+// below over ms(70), 1 in 2 by the draw (the other half keeps its note for the vibrato). Rows by
+// length band (in eighths of G).
 SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
 {
     SetGroup g;
@@ -238,6 +330,8 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         r.trigger.key = 72;
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.pre = 1920;
+        r.trigger.hashMod = 2;
+        r.trigger.hash = 1;
         g.rows.push_back(r);
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
@@ -247,6 +341,7 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         requireDurBand(w, r.k[0], r.k[1]);
         requireFree(w, "_thisEvnt", kCurveStart);
         requireFree(w, "_thisEvnt", kJoinedPrev);
+        require(w, w.call1("Hash", {"2"}), 1);
         const QByteArray span = w.call1("MsToTicks", {"70"});
         w.breakIfZero(more(w, span, "0"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", span));
@@ -261,8 +356,9 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
 
 // ---- Falls ---------------------------------------------------------------------------------------
 
-// The last note of a phrase (a rest of at least G after it), at least G long and without
-// vibrato, 1 in 2 by the draw, falls over its last ms(200) and rings ms(60) longer. "05" pastes
+// The last note of a phrase (a rest of at least G after it), alone or the top of its chord, at
+// least G long, 1 in 2 by the draw, falls over its last ms(200) and rings ms(60) longer; it runs
+// before the vibrato, which takes the other long notes. "05" pastes
 // the five-semitone fall and the expression glide from the phrase files instead.
 SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& bands)
 {
@@ -281,6 +377,8 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
     }
     g.skeleton = [files](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseEnd), 1);
+        // One fall a chord, on the note the vibrato would take.
+        requireTop(w, "_thisEvnt");
         // k2: before a rest of 16G or more, or the part's end, where no near note puts the bend
         // back: a slide that restores at its own end. Before shorter rests "05" pastes the files.
         require(w, more(w, slotOf(w, "_thisEvnt", 4), w.val(grpPart(w, 16, 1) + " - 1")), r.k[2]);
@@ -308,9 +406,10 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
             w.breakIfZero(more(w, b, "0"));
             const QByteArray from = w.val("_thisEvnt.Dur - " + operand(span));
             const QByteArray to = w.val("_thisEvnt.Dur + " + operand(ring));
-            // Stretched over the window; both curves give the level back at the next note.
+            // Stretched over the window; the bend is back at the next note, the glide puts the
+            // earlier level back at the window's end, so the rest is at that level again.
             pb = "CArticExpFileSmfContPb4( 1{_thisEvnt}, " + fall + ", 8, " + from + ", " + to + ", 100, 100, 10)";
-            cc = "CArticExpFileSmfContCc3( 1{_thisEvnt}, " + glide + ", 40, " + from + ", " + to + ", 11, 70, 4)";
+            cc = "CArticExpFileSmfContCc3( 1{_thisEvnt}, " + glide + ", 44, " + from + ", " + to + ", 11, 70, 4)";
         } else {
             pb = "CArticExpPitchSlide2( 1{_thisEvnt}, 5, " + w.val("_thisEvnt.Dur - " + operand(span)) +
                  ", _thisEvnt.Dur, 0, -700, 3, 1)";
@@ -336,15 +435,32 @@ Tables scriptTables(const ScriptInfo& s)
 {
     Tables t;
     if (s.voiceType < 0 || s.voiceType > 8 || s.compact) return t;
-    t.vibratoBands = {{16, 32, 1}, {32, 64, 1}};
     t.randMag = kVibratoDepthSpread;
+    const Tables full = fullTables(s);
+    t.vibratoBands = full.vibratoBands;
+    // The mandolin plays its long low notes as tremolo strokes (the rhythm rows): vibrato on
+    // the upper register only.
+    if (s.voiceType == 7)
+        t.vibratoBands.erase(std::remove_if(t.vibratoBands.begin(), t.vibratoBands.end(),
+                                            [](const std::array<int, 3>& b) { return b[2] == 0; }),
+                             t.vibratoBands.end());
     // The strum-and-ring script: only the solo line's long notes.
     if (s.name == "03") return t;
-    t.hammerSteps = {2};
-    t.slideSteps = {-3};
-    if (s.voiceType != 6 && s.voiceType != 7 && s.voiceType != 8) t.releaseBends = {2};
-    // Only the part's last chord falls on the style songs (the slide-off row).
-    if (isOverdrive(s)) t.fallBands = {{32, 0, 1}};
+    t.trills = true;
+    t.hammerSteps = full.hammerSteps;
+    t.slideSteps = full.slideSteps;
+    t.slideInBands = full.slideInBands;
+    // Smaller budgets: the wider slides and the thirds go first, then the longest slide-in band
+    // merges into the one below it.
+    if (s.setCount < 95) t.slideSteps = {2, 3, 4, 5, -2, -3, -4, -5};
+    if (s.setCount < 85) {
+        t.slideSteps = {2, 3, 4, -2, -3, -4};
+        t.hammerSteps = {1, 2, -1, -2};
+        t.slideInBands = {{16, 32}, {32, 0}};
+    }
+    if (!isJazz(s) && s.voiceType != 7 && s.voiceType != 8) t.releaseBends = {2};
+    // Falls by length before rests, and the part's last note.
+    if (!isJazz(s) && (isHot(s) || isOverdrive(s))) t.fallBands = {{8, 16, 0}, {16, 32, 0}, {32, 0, 0}, {32, 0, 1}};
     return t;
 }
 
@@ -359,18 +475,22 @@ Tables fullTables(const ScriptInfo& s)
     t.vibratoBands = {{16, 32, 0}, {32, 64, 0}, {64, 128, 0}, {128, 0, 0},
                       {16, 32, 1}, {32, 64, 1}, {64, 128, 1}, {128, 0, 1}};
     t.randMag = 0;
+    t.trills = true;
     return t;
 }
 
 ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
 {
     ScriptTemplate out;
+    if (t.trills) out.add(trillGroup(s));
     if (!t.hammerSteps.empty()) out.add(hammerGroup(s, t.hammerSteps));
     if (!t.releaseBends.empty()) out.add(releaseBendGroup(t.releaseBends));
     if (!t.slideSteps.empty()) out.add(slideGroup(t.slideSteps));
     if (!t.slideInBands.empty()) out.add(slideInGroup(t.slideInBands));
-    if (!t.vibratoBands.empty()) out.add(vibratoBandRows(s, t.vibratoBands, t.randMag));
+    // Falls before the vibrato: a long phrase end falls 1 in 2 by the draw, the vibrato takes the
+    // others.
     if (!t.fallBands.empty()) out.add(fallGroup(s, t.fallBands));
+    if (!t.vibratoBands.empty()) out.add(vibratoBandRows(s, t.vibratoBands, t.randMag));
     return out;
 }
 

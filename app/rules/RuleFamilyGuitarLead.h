@@ -1,5 +1,5 @@
-// The lead rows of the guitar, mandolin and ukulele scripts (hammer-ons, bends, slides,
-// slide-ins, vibrato, falls) as parameter tables over their set groups.
+// The lead rows of the guitar, mandolin and ukulele scripts (trills, hammer-ons, bends, slides,
+// slide-ins, falls, vibrato) as parameter tables over their set groups.
 //
 // guitarLeadRows (RuleFamilies.h) gives a script the rows of scriptTables; the fixtures build
 // scripts from fullTables, every row the groups know, to check each row's lines on the engine.
@@ -21,9 +21,11 @@ struct Tables {
     std::vector<std::array<int, 3>> fallBands;       // lo, hi, 1 for the part's last note (0: before a rest)
     std::vector<std::array<int, 3>> vibratoBands;    // lo, hi, register (0 below key 60, 1 from 60)
     int randMag = 0;                                 // random spread of the vibrato depth, percent
+    bool trills = false;                             // the trill rows (start and chained pairs)
 };
 
-// The rows the script holds: those its style songs play (the others stay reserves).
+// The rows the script holds: the full tables, fewer slides, thirds and slide-in bands for the
+// smaller budgets (the rest of a budget stays reserves).
 Tables scriptTables(const ScriptInfo& info);
 // Every row of the groups, with a fixed vibrato depth.
 Tables fullTables(const ScriptInfo& info);

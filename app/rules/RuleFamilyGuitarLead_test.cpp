@@ -1,6 +1,7 @@
-// Fixtures of the guitar lead rows on the static engine: the worked slide, hammer-on and vibrato,
-// each on a script of the analysis layer, one lead group and the commits. Expected values come
-// from the formulas: ms(x) = trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R.
+// Fixtures of the guitar lead rows on the static engine: slides of every step, hammer-ons, the
+// pentatonic thirds, trills, slide-ins, falls and vibrato, each on a script of the analysis
+// layer, one lead group and the commits. Expected values come from the formulas: ms(x) =
+// trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R (8191 / R above the centre).
 #include "rules/RuleFamilyGuitarLead.h"
 #include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleAnalysisLayer.h"
@@ -203,65 +204,76 @@ struct GuitarLead : ::testing::Test {
 
 } // namespace
 
-// C4 slides up into E4: E4 starts with C4 a major third low and slides up in semitone steps
-// over the last min(ms(90), 460/3) ticks before its own start; C4 is gone.
-TEST_F(GuitarLead, SlideJoinsThePairAndStepsUpInSemitones)
+// C4 slides into C4 + step, for every step of the table: the target starts with C4, |step|
+// semitones off, and slides to its own pitch in semitone steps over the last min(ms(90), 460/3)
+// ticks before its own start; C4 is gone.
+TEST_F(GuitarLead, SlideJoinsThePairAndStepsInSemitones)
 {
     const ScriptInfo info = Guitar("plain");
-    guitarLead::Tables tables;
-    tables.slideSteps = {4};
-    LeadRun run({{960, 460, 60, 90}, {1440, 480, 64, 85}, {1920, 480, 67, 90}});
-    const std::string c4 = ":w" + std::to_string(run.No(0)), e4 = ":w" + std::to_string(run.No(1));
-    run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+    for (int step : guitarLead::fullTables(info).slideSteps) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        guitarLead::Tables tables;
+        tables.slideSteps = {step};
+        LeadRun run({{960, 460, 60, 90}, {1440, 480, 60 + step, 85}, {1920, 480, 72, 90}});
+        const std::string c4 = ":w" + std::to_string(run.No(0)), target = ":w" + std::to_string(run.No(1));
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
 
-    const int span = std::min(Ms(90), 460 / 3);
-    EXPECT_EQ(run.Lines("CArticExpPitchGtrSlide"),
-              std::vector<std::string>{"CArticExpPitchGtrSlide(2{" + c4 + "," + e4 + "},3," + std::to_string(-span) + ",0,3,-3,1)"});
-    // The range ms(120) ahead of the pair: selection 10 ticks and data entry 5 ticks before.
-    const std::int64_t at = 960 - Ms(120);
-    EXPECT_EQ(run.ccs, (std::vector<std::pair<std::int64_t, std::pair<int, int>>>{
-                           {at - 10, {101, 0}}, {at - 10, {100, 0}}, {at - 5, {6, kRange}}}));
-    ASSERT_EQ(run.notes.size(), 2u);
-    EXPECT_EQ(run.notes[0], (Note{960, 960, 64, 85}));
-    EXPECT_EQ(run.notes[1], (Note{1920, 480, 67, 90}));
+        const int span = std::min(Ms(90), 460 / 3);
+        EXPECT_EQ(run.Lines("CArticExpPitchGtrSlide"),
+                  std::vector<std::string>{"CArticExpPitchGtrSlide(2{" + c4 + "," + target + "},3," + std::to_string(-span) +
+                                           ",0,3,-3,1)"});
+        // The range ms(120) ahead of the pair: selection 10 ticks and data entry 5 ticks before.
+        const std::int64_t at = 960 - Ms(120);
+        EXPECT_EQ(run.ccs, (std::vector<std::pair<std::int64_t, std::pair<int, int>>>{
+                               {at - 10, {101, 0}}, {at - 10, {100, 0}}, {at - 5, {6, kRange}}}));
+        ASSERT_EQ(run.notes.size(), 2u);
+        EXPECT_EQ(run.notes[0], (Note{960, 960, 60 + step, 85}));
+        EXPECT_EQ(run.notes[1], (Note{1920, 480, 72, 90}));
 
-    const int semitone = int(std::lround(8192.0 / kRange));
-    const int low = int(std::lround(-4 * 8192.0 / kRange));
-    EXPECT_EQ(run.BendAt(960), low);
-    EXPECT_EQ(run.BendAt(1440 - span - 1), low);
-    // Four semitone steps inside [1440 - span, 1440], rising, ending at 0.
-    std::vector<int> levels;
-    for (const auto& [t, v] : run.bends)
-        if (t >= 1440 - span && t <= 1440 && (levels.empty() || levels.back() != v)) levels.push_back(v);
-    ASSERT_FALSE(levels.empty());
-    EXPECT_EQ(levels.back(), 0);
-    int prev = low, steps = 0;
-    for (int v : levels) {
-        if (v == prev) continue;
-        EXPECT_NEAR(v - prev, semitone, 1) << "a step of one semitone";
-        prev = v;
-        ++steps;
+        const int semitone = int(std::lround(8192.0 / kRange)) * (step > 0 ? 1 : -1);
+        // The bend's positive half reaches 8191.
+        const int start = int(std::lround(-step * (step < 0 ? 8191.0 : 8192.0) / kRange));
+        EXPECT_EQ(run.BendAt(960), start);
+        EXPECT_EQ(run.BendAt(1440 - span - 1), start);
+        // |step| semitone steps inside [1440 - span, 1440), towards 0, ending there.
+        std::vector<int> levels;
+        for (const auto& [t, v] : run.bends)
+            if (t >= 1440 - span && t < 1439 && (levels.empty() || levels.back() != v)) levels.push_back(v);
+        ASSERT_FALSE(levels.empty());
+        EXPECT_EQ(levels.back(), 0);
+        int prev = start, steps = 0;
+        for (int v : levels) {
+            if (v == prev) continue;
+            EXPECT_NEAR(v - prev, semitone, 1) << "a step of one semitone";
+            prev = v;
+            ++steps;
+        }
+        EXPECT_EQ(steps, std::abs(step));
+        EXPECT_EQ(run.BendAt(1440), 0);
+        EXPECT_EQ(run.BendAt(1920), 0);
     }
-    EXPECT_EQ(steps, 4);
-    EXPECT_EQ(run.BendAt(1920), 0);
 }
 
-// D4-E4 in sixteenths (Hot): D4 overlaps E4 by ms(8) and E4 is 12 softer; no bend. Near misses
-// one step across each threshold stay as they were.
+// D4 and a step of 1 or 2 either way in sixteenths (Hot): D4 overlaps the second note by ms(8)
+// and the second is 12 softer; no bend. Near misses one step across each threshold stay as they
+// were.
 TEST_F(GuitarLead, HotHammerOnOverlapsAndSoftensTheSecondNote)
 {
     const ScriptInfo info = Guitar("hot");
-    guitarLead::Tables tables;
-    tables.hammerSteps = {2};
-    {
-        LeadRun run({{0, 120, 62, 100}, {120, 120, 64, 96}});
-        const std::string d4 = ":w" + std::to_string(run.No(0)), e4 = ":w" + std::to_string(run.No(1));
+    for (int step : {1, 2, -1, -2}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        guitarLead::Tables tables;
+        tables.hammerSteps = {step};
+        LeadRun run({{0, 120, 62, 100}, {120, 120, 62 + step, 96}});
+        const std::string d4 = ":w" + std::to_string(run.No(0)), second = ":w" + std::to_string(run.No(1));
         run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
         EXPECT_EQ(run.Lines("CArticExpArraySlurDur"),
-                  std::vector<std::string>{"CArticExpArraySlurDur(2{" + d4 + "," + e4 + "},0," + std::to_string(-Ms(8)) + ")"});
-        EXPECT_EQ(run.notes, (std::vector<Note>{{0, 120 + Ms(8), 62, 100}, {120, 120, 64, 96 - 12}}));
+                  std::vector<std::string>{"CArticExpArraySlurDur(2{" + d4 + "," + second + "},0," + std::to_string(-Ms(8)) + ")"});
+        EXPECT_EQ(run.notes, (std::vector<Note>{{0, 120 + Ms(8), 62, 100}, {120, 120, 62 + step, 96 - 12}}));
         EXPECT_TRUE(run.bends.empty());
     }
+    guitarLead::Tables tables;
+    tables.hammerSteps = {2};
     const struct {
         const char* what;
         std::vector<Note> notes;
@@ -275,6 +287,185 @@ TEST_F(GuitarLead, HotHammerOnOverlapsAndSoftensTheSecondNote)
         LeadRun run(m.notes);
         run.Convert(ScriptOf(info, guitarLead::rows(info, tables)), false);
         EXPECT_EQ(run.text, std::vector<std::string>{}) << m.what;
+    }
+}
+
+// The pentatonic thirds: E4 G4 E4 in sixteenths hammers the first pair only (the pull-off row
+// finds G4 joined); a third that does not come back, or comes a G/2 + 1 later, stays picked.
+TEST_F(GuitarLead, ThirdsAreHammeredOnlyInTheFigureThatComesBack)
+{
+    const ScriptInfo info = Guitar("hot");
+    guitarLead::Tables tables;
+    tables.hammerSteps = {3, -3};
+    const struct {
+        const char* what;
+        std::vector<Note> notes;
+        int lines;
+    } cases[] = {
+        {"E4 G4 E4", {{0, 120, 64, 100}, {120, 120, 67, 96}, {240, 120, 64, 96}}, 1},
+        {"E4 G4 A4", {{0, 120, 64, 100}, {120, 120, 67, 96}, {240, 120, 69, 96}}, 0},
+        {"an onset of G/2 + 1", {{0, kGrp / 2 + 1, 64, 100}, {kGrp / 2 + 1, 120, 67, 96}, {kGrp + 2, 120, 64, 96}}, 0},
+    };
+    for (const auto& c : cases) {
+        LeadRun run(c.notes);
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)), false);
+        const std::vector<std::string> lines = run.Lines("CArticExpArraySlurDur");
+        ASSERT_EQ(int(lines.size()), c.lines) << c.what;
+        if (c.lines == 1) {
+            EXPECT_EQ(lines.front(), "CArticExpArraySlurDur(2{:w" + std::to_string(run.No(0)) + ",:w" +
+                                         std::to_string(run.No(1)) + "},0," + std::to_string(-Ms(8)) + ")")
+                << c.what;
+        }
+    }
+}
+
+// Trills by hammers (Hot): every pair of four or more sixteenths alternating a tone or a semitone
+// apart is hammered or pulled, chained from the first pair; each later note is 12 softer and each
+// note but the last overlaps the next by ms(8). The trill ends where the alternation does; three
+// notes, a third apart, onsets of G/2 + 1 or rests of G/8 + 1 make no trill.
+TEST_F(GuitarLead, TrillHammersEveryPairOfTheAlternation)
+{
+    const ScriptInfo info = Guitar("hot");
+    guitarLead::Tables tables;
+    tables.trills = true;
+    // Sixteenth notes from keys, each 110 long and 100 loud.
+    const auto run16 = [](std::vector<int> keys, std::int64_t onset = 120, std::int64_t dur = 110) {
+        std::vector<Note> notes;
+        for (std::size_t i = 0; i < keys.size(); ++i) notes.push_back({std::int64_t(i) * onset, dur, keys[i], 100});
+        notes.push_back({std::int64_t(keys.size()) * onset + 960, 480, 72, 100});
+        return notes;
+    };
+    const struct {
+        const char* what;
+        std::vector<Note> notes;
+        int pairs;  // the first `pairs` pairs are joined
+    } cases[] = {
+        {"D4 E4 D4 E4", run16({62, 64, 62, 64}), 3},
+        {"E4 F4 six times", run16({64, 65, 64, 65, 64, 65}), 5},
+        {"D4 E4 D4 E4 then up to F4", run16({62, 64, 62, 64, 65}), 3},
+        {"three notes", run16({62, 64, 62}), 0},
+        {"a third apart", run16({62, 65, 62, 65}), 0},
+        {"onsets of G/2 + 1", run16({62, 64, 62, 64}, kGrp / 2 + 1), 0},
+        {"rests of G/8 + 1", run16({62, 64, 62, 64}, 120, 120 - kGrp / 8 - 1), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeadRun run(c.notes);
+        std::vector<std::string> expected;
+        for (int i = 0; i < c.pairs; ++i)
+            expected.push_back("CArticExpArraySlurDur(2{:w" + std::to_string(run.No(std::size_t(i))) + ",:w" +
+                               std::to_string(run.No(std::size_t(i) + 1)) + "},0," + std::to_string(-Ms(8)) + ")");
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)), c.pairs > 0);
+        if (c.pairs == 0) {
+            EXPECT_EQ(run.text, std::vector<std::string>{});
+            continue;
+        }
+        std::vector<std::string> lines = run.Lines("CArticExpArraySlurDur");
+        std::sort(lines.begin(), lines.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected);
+        ASSERT_EQ(run.notes.size(), c.notes.size());
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            const Note& n = c.notes[i];
+            const bool first = int(i) < c.pairs, second = i > 0 && int(i) <= c.pairs;
+            const std::int64_t onset = i + 1 < c.notes.size() ? c.notes[i + 1].t - n.t : 0;
+            EXPECT_EQ(run.notes[i], (Note{n.t, first ? onset + Ms(8) : n.d, n.key, second ? n.velo - 12 : n.velo})) << i;
+        }
+        EXPECT_TRUE(run.bends.empty());
+    }
+}
+
+// A loud note starting a phrase slides in from below in semitone steps over ms(70), in each
+// length band of the table; the draw takes it 1 in 2 (C#4 at the bar line draws 1, C4 0), and a note too short
+// for the first band, too soft or drawn 0 keeps its pitch.
+TEST_F(GuitarLead, SlideInsByLengthBand)
+{
+    const ScriptInfo info = Guitar("plain");
+    const auto bands = guitarLead::fullTables(info).slideInBands;
+    struct Case {
+        std::string what;
+        Note note;
+        bool slides;
+    };
+    std::vector<Case> cases;
+    for (const auto& [lo, hi] : bands) {
+        const std::int64_t len = std::int64_t(lo) * kGrp / 8;
+        cases.push_back({"from " + std::to_string(len), {0, len, 61, 100}, true});
+        if (hi > 0) cases.push_back({"up to " + std::to_string(hi * kGrp / 8 - 1), {0, hi * kGrp / 8 - 1, 61, 100}, true});
+    }
+    cases.push_back({"2G - 1", {0, 2 * kGrp - 1, 61, 100}, false});
+    cases.push_back({"velocity 79", {0, 2 * kGrp, 61, 79}, false});
+    cases.push_back({"drawn 0", {0, 2 * kGrp, 60, 100}, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        guitarLead::Tables tables;
+        tables.slideInBands = bands;
+        LeadRun run({c.note, {c.note.d + 960, 240, 64, 90}});
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)), c.slides);
+        const std::string self = "1{:w" + std::to_string(run.No(0)) + "}";
+        EXPECT_EQ(run.Lines("CArticExpPitchSlide2"),
+                  c.slides ? std::vector<std::string>{"CArticExpPitchSlide2(" + self + ",5,0," + std::to_string(Ms(70)) +
+                                                      ",-300,0,-3,1)"}
+                           : std::vector<std::string>{});
+        if (!c.slides) continue;
+        // From below in whole semitones up to the pitch by ms(70).
+        const int semitone = int(std::lround(8192.0 / kRange));
+        EXPECT_LE(run.BendAt(0), -semitone + 1);
+        int prev = run.BendAt(0);
+        for (const auto& [t, v] : run.bends) {
+            if (t <= 0 || t > Ms(70) || v == prev) continue;
+            EXPECT_NEAR(v - prev, semitone, 1) << "at " << t;
+            prev = v;
+        }
+        EXPECT_EQ(run.BendAt(Ms(70)), 0);
+    }
+}
+
+// Falls before rests: the last note of a phrase bends down at its end and rings ms(60) longer.
+// The hot nylon slides 7 semitones over the last ms(200); the overdrive pastes the five-semitone
+// fall and the expression glide over the last ms(250), and puts the earlier expression back by
+// the window's end, so the next phrase starts at it.
+TEST_F(GuitarLead, FallsBendDownAndGiveTheLevelsBackBeforeTheNextPhrase)
+{
+    const struct {
+        const char* what;
+        const char* variant;
+        int voiceType;
+        const char* name;
+        int span;  // ms
+        bool glide;
+    } cases[] = {
+        {"hot nylon", "hot", 0, "01", 200, false},
+        {"overdrive", "plain", 4, "05", 250, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptInfo info = Guitar(c.variant, c.voiceType);
+        info.name = c.name;
+        guitarLead::Tables tables;
+        tables.fallBands = guitarLead::fullTables(info).fallBands;
+        ASSERT_FALSE(tables.fallBands.empty());
+        // D4 (drawn 0) ends a phrase 400 long, a rest of 560 before the next one.
+        LeadRun run({{240, 230, 60, 90}, {480, 400, 62, 100}, {1440, 240, 64, 90}});
+        run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
+        ASSERT_EQ(run.notes.size(), 3u);
+        EXPECT_EQ(run.notes[1], (Note{480, 400 + Ms(60), 62, 100}));
+        // Level until the window, below a semitone down inside it, back at 0 for the next note.
+        const std::int64_t from = 480 + 400 - Ms(c.span);
+        EXPECT_EQ(run.BendAt(from - 1), 0);
+        int low = 0;
+        for (const auto& [t, v] : run.bends)
+            if (t >= from && t <= 480 + 400 + Ms(60)) low = std::min(low, v);
+        EXPECT_LT(low, -int(8192 / kRange));
+        EXPECT_EQ(run.BendAt(1440), 0);
+        int glide = 127, back = 127;
+        for (const auto& [t, cc] : run.ccs) {
+            if (cc.first != 11) continue;
+            if (t <= 480 + 400 + Ms(60)) glide = std::min(glide, cc.second);
+            if (t < 1440) back = cc.second;
+        }
+        EXPECT_EQ(glide < 127, c.glide);
+        EXPECT_EQ(back, 127) << "the expression ahead of the next phrase";
     }
 }
 

@@ -740,7 +740,12 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
                 for (const std::string& v : hornRates(channel)) found[property].push_back(where + v);
                 continue;
             }
-            if (property == Property::FamilyRates && (!kRatesOn.count(sc.family) || style != Style::RockSolo)) continue;
+            // The solo songs; the mandolin plays the legato lead's held notes as tremolo strokes,
+            // which the guitars' vibrato and breath rates do not describe.
+            const VoiceTableEntry* voice = voiceTableEntry(sc.voiceRow);
+            const bool mandolin = voice && voice->voiceType == 7;
+            const bool solo = style == Style::RockSolo || (style == Style::LegatoLead && !mandolin);
+            if (property == Property::FamilyRates && (!kRatesOn.count(sc.family) || !solo)) continue;
             for (const std::string& v : predicate(channel)) found[property].push_back(where + v);
         }
         // Bowed strings, choir and pop vocal keep the sustained voices' rates on every style song.

@@ -30,6 +30,7 @@ struct RuleSetTrigger {
                          // 3 a sixteenth after a beat); -1 any
     int hashMod = 0;     // with hashMod > 0: the note's grid cell and key hash to hash (mod
     int hash = 0;        // hashMod), the grouping time being 480
+    int repeats = 0;     // the note and the next one played again this many times, gap apart
 };
 
 struct RuleSetPlan {

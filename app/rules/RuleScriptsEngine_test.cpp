@@ -76,8 +76,8 @@ struct RecordingLoop : CArticCreExpMgr {
 };
 
 // One phrase per set of the plan with expression lines (or, with reserves, per reserve row too): a
-// previous note, the note the set reacts to and the next note, spaced, stepped and placed as the
-// set's trigger says (4/4, 480 ticks a quarter, a grouping time of 480).
+// previous note, the note the set reacts to and the next note (that pair repeated as often as the
+// trigger asks), spaced, stepped and placed as the set's trigger says (4/4, 480 ticks a quarter, a grouping time of 480).
 // Returns each set's own note by set number.
 std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& model, CArticWrkBlk* blk,
                                                    const RuleScriptPlan& plan, bool reserves = false)
@@ -98,6 +98,11 @@ std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& mode
         t += g.pre;
         own[std::uint32_t(set.no)] = model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
         model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), g.nextDur, 100);
+        for (int i = 1; i <= g.repeats; ++i) {
+            t += 2 * g.gap;
+            model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
+            model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), g.nextDur, 100);
+        }
         t += g.gap + 1920;
     }
     return own;

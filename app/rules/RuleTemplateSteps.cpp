@@ -126,12 +126,12 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.
 
 void claim(UnitWriter& w, const QByteArray& e, int b) { w.func("CArticSrchPutNoteInfoBit( " + e + ", 9, " + num(b) + ", 1)"); }
 
-QByteArray nextLineNote(UnitWriter& w)
+QByteArray nextLineOf(UnitWriter& w, const QByteArray& e)
 {
-    const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
+    const QByteArray after = w.val(e + ".Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
     const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
     w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n + ")");
+    w.func("CArticSrchPutArrayEvntNumWrkNext( " + e + ", 8, &" + n + ")");
     w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + k + ")");
     w.func("CArticSrchSortArrayEvntFwdTime( &" + s + ")");
     const QByteArray first = w.outEvnt(), head = w.outEvnt(), is = w.outVal();
@@ -141,6 +141,8 @@ QByteArray nextLineNote(UnitWriter& w)
     w.breakIfZero(is);
     return head;
 }
+
+QByteArray nextLineNote(UnitWriter& w) { return nextLineOf(w, "_thisEvnt"); }
 
 QByteArray grpPart(UnitWriter& w, int num_, int den)
 {

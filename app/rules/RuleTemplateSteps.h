@@ -44,6 +44,8 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
 // The next Line note (the head of the earliest note starting more than 20 ms later); stops the
 // set without one.
 QByteArray nextLineNote(UnitWriter& w);
+// The Line note after event e, the same way.
+QByteArray nextLineOf(UnitWriter& w, const QByteArray& e);
 // The grouping time times num_ / den, at least 1.
 QByteArray grpPart(UnitWriter& w, int num_, int den);
 // Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
