@@ -1,4 +1,5 @@
 #include "rules/RuleFamilyGuitarLead.h"
+#include "rules/RuleFamilyGuitarBend.h"
 #include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleAnalysisLayer.h"
@@ -379,5 +380,6 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
 ScriptTemplate guitarLeadRows(const ScriptInfo& info)
 {
     ScriptTemplate t = guitarLead::rows(info, guitarLead::scriptTables(info));
+    guitarBend::addAheadOfVibrato(t, info);
     return t;
 }
