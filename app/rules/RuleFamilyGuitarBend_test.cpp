@@ -134,6 +134,25 @@ void GraceHammered(const ChannelPart& p, std::uint32_t t)
     for (const PartBend& b : p.bends) EXPECT_EQ(b.value, 0) << b.tick;
 }
 
+// A grace a major third below: one attack at the grace's start and pitch, slid up in four
+// semitone steps over the last min(ms(90), 40 - 1) ticks before the note's own start.
+void GraceSlid(const ChannelPart& p, std::uint32_t t)
+{
+    EXPECT_EQ(NoteOf(p, 60), nullptr);
+    const PartNote* n = NoteOf(p, 64);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->on, 2 * t);
+    const std::uint32_t span = std::uint32_t(std::min(Ms(90), 40 - 1));
+    const std::uint32_t main = 2 * (t + 40);
+    EXPECT_EQ(p.BendAt(2 * t), Semis(-4));
+    const std::vector<int> steps = Levels(p, main - 2 * span - 1, main);
+    ASSERT_EQ(steps.size(), 5u);
+    const int u = int(8192.0 / 12 + 0.5);
+    for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_NEAR(steps[i] - steps[i - 1], u, 1);
+    EXPECT_EQ(steps.back(), 0);
+    EXPECT_EQ(bendShape(p, *n), BendShape::Slide);
+}
+
 // Two double stops a tone apart: the second starts with the first, a tone low, and both its
 // notes slide up in semitone steps over the last min(220 / 3, ms(90)) ticks before its start.
 void DoubleSlid(const ChannelPart& p, std::uint32_t t)
@@ -161,11 +180,11 @@ TEST_F(GuitarBendRows, FiguresTakenOrLeftByTheDraw)
 {
     const auto grace = [](int from, int to, std::uint32_t dur) {
         return [from, to, dur](std::uint32_t t) {
-            return std::vector<Note>{{t, std::uint8_t(from), 84, 40}, {t + 40, std::uint8_t(to), 100, dur}, {t + 1920, 60, 90, 240}};
+            return std::vector<Note>{{t, std::uint8_t(from), 84, 40}, {t + 40, std::uint8_t(to), 100, dur}, {t + 1920, 57, 90, 240}};
         };
     };
     const auto held = [](int key) {
-        return [key](std::uint32_t t) { return std::vector<Note>{{t, std::uint8_t(key), 96, 600}, {t + 1920, 60, 90, 240}}; };
+        return [key](std::uint32_t t) { return std::vector<Note>{{t, std::uint8_t(key), 96, 600}, {t + 1920, 57, 90, 240}}; };
     };
     const Case cases[] = {
         {"grace bend", "02", 62, 3, 1, grace(62, 64, 860), GraceBent},
@@ -174,10 +193,11 @@ TEST_F(GuitarBendRows, FiguresTakenOrLeftByTheDraw)
         {"curl on a minor seventh, Hot wider", "01", 70, 3, 0, held(70), Curled(70, 50)},
         {"a major third: no curl", "02", 64, 3, 0, held(64), NotCurled},
         {"grace pulled off", "02", 66, 3, 0, grace(66, 64, 400), GraceHammered},
+        {"grace slid from", "02", 60, 3, 0, grace(60, 64, 400), GraceSlid},
         {"double-stop slide", "02", 67, 2, 0,
          [](std::uint32_t t) {
              return std::vector<Note>{{t, 62, 96, 220}, {t, 67, 96, 220}, {t + 240, 64, 96, 480}, {t + 240, 69, 96, 480},
-                                      {t + 1920, 60, 90, 240}};
+                                      {t + 1920, 57, 90, 240}};
          },
          DoubleSlid},
     };
