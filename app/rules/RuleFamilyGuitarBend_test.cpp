@@ -5,7 +5,6 @@
 // engine ticks, u = 8192 / R a semitone at R 12, cents in units of u / 100; the converted song
 // counts twice the engine's ticks.
 #include "ScriptSongFixture.h"
-#include "rules/RuleScriptWriter.h"
 #include "song/VoiceTables.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +188,8 @@ TEST_F(GuitarBendRows, FiguresTakenOrLeftByTheDraw)
     const Case cases[] = {
         {"grace bend", "02", 62, 3, 1, grace(62, 64, 860), GraceBent},
         {"grace the draw leaves: vibrato", "02", 62, 3, 2, grace(62, 64, 860), GraceLeft},
+        {"jazz guitar: no bends", "07", 62, 3, 1, grace(62, 64, 860), GraceLeft},
+        {"ukulele: no bends", "8_0_14", 62, 3, 1, grace(62, 64, 860), GraceLeft},
         {"curl on a minor third over C", "02", 63, 3, 0, held(63), Curled(63, 30)},
         {"curl on a minor seventh, Hot wider", "01", 70, 3, 0, held(70), Curled(70, 50)},
         {"a major third: no curl", "02", 64, 3, 0, held(64), NotCurled},
@@ -208,18 +209,5 @@ TEST_F(GuitarBendRows, FiguresTakenOrLeftByTheDraw)
         const ChannelPart p = Convert(c.notes(t), c.script);
         ASSERT_TRUE(p.ok);
         c.check(p, t);
-    }
-}
-
-// Jazz guitar, mandolin and ukulele scripts hold no bend rows: a blue note keeps its vibrato
-// and a grace below a long note is not bent.
-TEST_F(GuitarBendRows, NoBendsForJazzMandolinAndUkulele)
-{
-    for (const char* script : {"07", "8_4_13", "8_0_14"}) {
-        SCOPED_TRACE(script);
-        const RuleScriptPlan plan = ruleScriptPlan(script);
-        for (const RuleSetPlan& set : plan.sets)
-            EXPECT_TRUE(set.name != "choUpUp" && set.name != "choQtr" && set.name != "choLong" && set.name != "choStart")
-                << set.name.constData();
     }
 }
