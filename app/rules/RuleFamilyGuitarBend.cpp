@@ -3,7 +3,6 @@
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -389,14 +388,6 @@ Tables scriptTables(const ScriptInfo& s)
 {
     Tables t;
     if (s.voiceType < 0 || s.voiceType > 8 || s.compact || s.name == "03") return t;
-    t = fullTables(s);
-    return t;
-}
-
-Tables fullTables(const ScriptInfo& s)
-{
-    Tables t;
-    if (s.voiceType < 0 || s.voiceType > 8) return t;
     if (bends(s)) {
         t.graceBends = {1, 2};
         t.preBends = {2};

@@ -3,7 +3,7 @@
 // tables over their set groups.
 //
 // guitarLeadRows (RuleFamilies.h) puts a script's rows ahead of its vibrato rows (addAheadOfVibrato),
-// so the vibrato leaves a bent note alone; the fixtures build scripts from fullTables.
+// so the vibrato leaves a bent note alone.
 #pragma once
 
 #include "rules/RuleSetGroup.h"
@@ -26,10 +26,8 @@ struct Tables {
 
 // No bends for the jazz guitar, the mandolin and the ukulele, nor for the strum-and-ring script.
 bool bends(const ScriptInfo& info);
-// The rows a script holds.
+// The rows a script holds (the guitar figures of the rate measurement play each).
 Tables scriptTables(const ScriptInfo& info);
-// Every row of the groups the script's voice may play.
-Tables fullTables(const ScriptInfo& info);
 ScriptTemplate rows(const ScriptInfo& info, const Tables& tables);
 // Puts the script's rows into t ahead of its vibrato rows (at the end where it has none).
 void addAheadOfVibrato(ScriptTemplate& t, const ScriptInfo& info);
