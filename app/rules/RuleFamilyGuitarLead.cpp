@@ -1,4 +1,5 @@
 #include "rules/RuleFamilyGuitarLead.h"
+#include "rules/RuleFamilyGuitarBend.h"
 #include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleAnalysisLayer.h"
@@ -499,5 +500,6 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
 ScriptTemplate guitarLeadRows(const ScriptInfo& info)
 {
     ScriptTemplate t = guitarLead::rows(info, guitarLead::scriptTables(info));
+    guitarBend::addAheadOfVibrato(t, info);
     return t;
 }

@@ -1045,6 +1045,47 @@ StyleSong KitFiguresSong()
     return song;
 }
 
+// Lead figures the solo leaves out at the measured seed, so that each guitar bend and ornament
+// row fires: graces 1-4 semitones below and 2 above a long note, a short note touching one 2
+// below, blue notes held over the key of C, a loud held climax, double stops starting phrases and
+// moving in parallel. Each figure is its own phrase, played six times 11 grouping times apart, so
+// its first notes fall on every residue of the draws of 2 and 3 together.
+StyleSong GuitarFiguresSong()
+{
+    StyleSong song = makeStyleSong(Style::RockSolo, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    const std::uint32_t bar = 4 * StyleDivision;
+    std::uint32_t t = bar;
+    auto add = [&](std::uint32_t at, int key, int velo, std::uint32_t dur) {
+        song.notes.push_back({t + at, std::uint8_t(key), std::uint8_t(velo), dur});
+    };
+    using Figure = std::function<void()>;
+    const std::vector<Figure> figures = {
+        [&] { add(0, 63, 84, 40), add(40, 64, 100, 860); },                        // grace a semitone below
+        [&] { add(0, 62, 84, 40), add(40, 64, 100, 860); },                        // a tone below
+        [&] { add(0, 66, 84, 40), add(40, 64, 100, 860); },                        // a tone above
+        [&] { add(0, 60, 84, 40), add(40, 64, 100, 860); },                        // a major third below
+        [&] { add(0, 66, 96, 110), add(120, 64, 96, 600); },                       // short, a tone above
+        [&] { add(0, 63, 96, 600); },                                              // blue notes over C
+        [&] { add(0, 70, 96, 600); },
+        [&] { add(0, 60, 90, 220), add(240, 62, 96, 220), add(480, 67, 112, 1000); },  // a held climax
+        [&] { add(0, 64, 100, 600), add(0, 69, 100, 600); },                       // double stops
+        [&] { add(0, 64, 100, 1000), add(0, 69, 100, 1000); },
+        [&] { add(0, 62, 96, 220), add(0, 67, 96, 220), add(240, 64, 96, 480), add(240, 69, 96, 480); },
+        [&] { add(0, 64, 96, 220), add(0, 69, 96, 220), add(240, 62, 96, 480), add(240, 67, 96, 480); },
+    };
+    for (const Figure& f : figures)
+        for (int i = 0; i < 6; ++i) {
+            f();
+            t += 11 * kGrouping;
+        }
+    std::stable_sort(song.notes.begin(), song.notes.end(),
+                     [](const StyleNote& a, const StyleNote& b) { return std::tie(a.tick, a.key) < std::tie(b.tick, b.key); });
+    song.bars = int(t / bar) + 1;
+    return song;
+}
+
 std::vector<RateRow> MeasureAll()
 {
     std::vector<RateRow> all;
@@ -1069,6 +1110,7 @@ std::vector<RateRow> MeasureAll()
             songs.push_back(EveryKeySong());
             songs.push_back(KitFiguresSong());
         }
+        if (sc.family == RuleFamily::Plucked && !songs.empty()) songs.push_back(GuitarFiguresSong());
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }

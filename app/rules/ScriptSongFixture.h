@@ -1,6 +1,6 @@
 // Small songs converted with one built-in script through the library interface, as the program
 // converts a channel, for the song fixtures of the family rows (RuleFamilyHornSong_test.cpp,
-// RuleFamilyVibratoSong_test.cpp). The fixtures compute what they expect from the formulas:
+// RuleFamilyVibratoSong_test.cpp, RuleFamilyGuitarBend_test.cpp). The fixtures compute what they expect from the formulas:
 // ms(x) = x * bpm * 8 / 1000 engine ticks at 480 a quarter, u = 8192 / R per semitone; the
 // converted song counts 960 a quarter, so engine ticks are doubled there.
 #pragma once
