@@ -701,6 +701,19 @@ std::uint32_t CArticWrk::GetFreeEvntNo(std::uint32_t no)
 
 CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
 {
+    if (const NavIndex* index = CurrentResolvedIndex()) return index->EvntAt(n);
+    return ResolvePlain(n);
+}
+
+const CArticWrkNavIndex* CArticWrk::CurrentResolvedIndex() const
+{
+    const NavIndex* index = m_resolvedIndex.get();
+    if (!index || !index->built || index->seenCells != m_cellStamp || index->seenEdits != m_editStamp) return nullptr;
+    return index;
+}
+
+CArticWrkEvnt* CArticWrk::ResolvePlain(std::uint32_t n) const
+{
     // The stored positions may have been freed since: they are only compared, never followed.
     // The record's event is alive (a dying event blanks its records), and its own positions
     // lead through lists that hold them back to this model.
@@ -751,11 +764,15 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
     return rec ? rec->GetWrkEvnt() : nullptr;
 }
 
-CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n) const
+CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n)
 {
+    if (const NavIndex* index = CurrentResolvedIndex()) return index->NoteOnAt(n);
     CArticPos* rec = Cell(n);
+    // A walk by number costs a cell a call: after a few such walks the index answers them.
+    UseIndex(m_resolvedIndex, false);
+    Charge(m_resolvedIndex, 1);
     if (!rec || !CArticWrkOrder::IsNoteOn(rec->GetWrkEvnt())) return nullptr;
-    return Resolve(n);
+    return ResolvePlain(n);
 }
 
 int CArticWrk::GetOutArray(std::uint32_t no, OutArray** out) { return OutOf(GetOutArray(no), out); }

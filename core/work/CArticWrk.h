@@ -152,8 +152,9 @@ public:
     // flag set: only the resolution counts; clear: falls back to the stored work event.
     virtual CArticWrkEvnt* GetEvntInEvntPosArray(std::uint32_t n, int flag);
     // GetEvntInEvntPosArray(n, 1) when that is a note-on, else null. The stored event's status
-    // is read first (a stored event is alive), so other events cost no walk through the lists.
-    CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n) const;
+    // is read first (a stored event is alive), so other events cost no walk through the lists;
+    // walks by number over an unchanged model are answered from the resolved navigation index.
+    CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n);
     virtual CArticWrkEvnt* GetEvntBySeqEvnt(std::uint32_t no);
     virtual CArticWrkEvnt* GetEvntByEvntNo(std::uint32_t no);
 
@@ -271,7 +272,13 @@ private:
     // Frees cell n, deleting its record.
     void DropCell(std::uint32_t n);
     // The event of number n through its stored list positions; null when it does not resolve.
+    // Read from the resolved navigation index while that is current, else ResolvePlain.
     CArticWrkEvnt* Resolve(std::uint32_t n) const;
+    // The same, always following the stored positions (the index builds its leaves with it).
+    CArticWrkEvnt* ResolvePlain(std::uint32_t n) const;
+    // The resolved navigation index when it is built for the present cells and edits: its leaf
+    // n then holds ResolvePlain(n) and whether that is a note-on. Null otherwise.
+    const CArticWrkNavIndex* CurrentResolvedIndex() const;
     bool IsSelected(CArticWrkEvnt* evnt) const;
     // Fills the record from the event's list positions with the event as work and reference event.
     void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);

@@ -484,6 +484,53 @@ TEST_F(CArticWrkTest, NoteOnByNumberIsTheResolvedEventWhenItIsANoteOn)
     EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(b->GetEvntNo()), b);
 }
 
+// Walks by number over an unchanged model are answered from the resolved index; every change
+// that alters an answer (status, list position, owner, death) is seen by the next walk.
+TEST_F(CArticWrkTest, NoteOnWalksByNumberFollowEveryChangeOnceTheIndexAnswersThem)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkBlk* other = m.AddPart(2);
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.push_back(m.Note(blk, 120 * i, static_cast<std::uint8_t>(40 + i)));
+        if (i % 4 == 0) blk->Sort(m.Make(blk, 0xB0, 120 * i + 1, 11, 64), 1);
+    }
+    const std::uint32_t top = m.wrk.GetMaxEvntNo() + 2;
+    std::vector<CArticWrkEvnt*> expected(top + 1, nullptr);
+    for (CArticWrkEvnt* e : notes) expected[e->GetEvntNo()] = e;
+    auto walk = [&](const char* when) {
+        for (std::uint32_t n = 0; n <= top; ++n) {
+            EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(n), expected[n]) << when << " " << n;
+            CArticWrkEvnt* resolved = m.wrk.GetEvntInEvntPosArray(n, 1);
+            if (expected[n]) {
+                EXPECT_EQ(resolved, expected[n]) << when << " " << n;
+            }
+        }
+    };
+    for (int i = 0; i < 4; ++i) walk("warm");
+    const std::uint64_t before = m.wrk.GetNavSteps();
+    walk("indexed");
+    EXPECT_EQ(m.wrk.GetNavSteps(), before);  // no cell walked: the index answered
+
+    notes[3]->SetStatus(0xB0);
+    expected[notes[3]->GetEvntNo()] = nullptr;
+    walk("status");
+    blk->Remove(notes[5], nullptr);
+    expected[notes[5]->GetEvntNo()] = nullptr;
+    walk("unlinked");
+    other->Sort(notes[5], 0);  // listed elsewhere, its record still names the old place
+    walk("moved");
+    m.wrk.ResetEvntPos(notes[5]);
+    expected[notes[5]->GetEvntNo()] = notes[5];
+    walk("re-registered");
+    for (int i = 0; i < 4; ++i) walk("warm again");
+    const std::uint32_t dead = notes[7]->GetEvntNo();
+    blk->Remove(notes[7], nullptr);
+    delete notes[7];
+    expected[dead] = nullptr;
+    walk("deleted");
+}
 TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
 {
     // A detached event's death (by whoever) unregisters it: ResetAllEvntPos finds nothing to free.
