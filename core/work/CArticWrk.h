@@ -295,8 +295,12 @@ private:
     CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);
     // Every event in a block list of this model.
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
-    // Deletes the registered events that sit in no block (they belong to the model).
-    void DeleteDetachedEvnts();
+    // Deletes the tracks, the records and the detached events. While the tracks go, a dying
+    // event only leaves the registration set (DropEvnt); the records are freed afterwards in
+    // one pass that reads no event, and only the registered events that outlived the tracks
+    // (detached ones, then deleted, and those listed in other models) are read. Meanwhile the
+    // model answers as an empty one (no cell holds a record).
+    void ClearAll();
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
 
@@ -321,6 +325,7 @@ private:
     CArticWrkEvnt* FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no);
 
     CArticWrkBlk* m_measBlk = nullptr;
+    bool m_clearing = false;  // ClearAll is deleting the tracks
     std::unique_ptr<PosArray> m_evntPosArray;
     std::uint32_t m_evntNum = 0;
     int m_changeEvntNo = 0;

@@ -558,6 +558,9 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
         auto m = std::make_unique<Model>();
         CArticWrkBlk* blk = m->AddPart(1);
         CArticWrkEvnt* note = m->Note(blk, 0, 60);
+        CArticWrkEvnt* twice = m->Note(blk, 480, 62);
+        twice->SetEvntNo(40);
+        ASSERT_EQ(m->wrk.SetEvntPos(twice), 0);  // held in two cells
         auto* detached = new CArticWrkEvnt(nullptr, 9);
         ASSERT_EQ(m->wrk.SetEvntPos(detached), 0);
         // An event of another model's block registered here with no place of its own in this model.
@@ -578,6 +581,14 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
         EXPECT_EQ(watcher.GetProcWrkEvnt(), way == 2 ? note : nullptr);
         EXPECT_EQ(foreignBlk->Find(visitor) != nullptr, true);
         EXPECT_EQ(visitor->GetRegWrk(), nullptr);
+        if (way == 0) {
+            // The cleared model registers and resolves anew.
+            EXPECT_EQ(m->wrk.GetEvntPosArray()->GetSize(), 0);
+            CArticWrkEvnt* later = m->Note(m->AddPart(2), 0, 60);
+            EXPECT_EQ(m->wrk.GetEvntInEvntPosArray(later->GetEvntNo(), 1), later);
+            EXPECT_EQ(m->wrk.IsEvntPos(later), 1);
+            EXPECT_EQ(m->wrk.IsEvntPos(visitor), 0);
+        }
     }
     EXPECT_EQ(foreignBlk->GetCount(), 3);  // deleted with `elsewhere`
 }
