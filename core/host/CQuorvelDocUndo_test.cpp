@@ -666,3 +666,36 @@ TEST(CQuorvelDocUndo, UndoRestoresEventOrderAtEqualTimesAndGrownBlockEnds)
         EXPECT_TRUE(Snapshot(doc) == before);
     }
 }
+
+// A group's event records are found by position: a remap moves every record of the old position,
+// joins them to those already at the new one, and leaves the other records and types alone.
+TEST(CUndo, RemapMovesEveryEventRecordOfAPositionAndJoinsThoseAtTheNewOne)
+{
+    qv::ListNodeBase nodes[4];
+    qv::Position a = &nodes[0], b = &nodes[1], c = &nodes[2], trk = &nodes[3];
+    CUndo group;
+    auto add = [&](std::int32_t type, qv::Position v3) {
+        group.Add({type, UndoRecord::Pos(trk), UndoRecord::Pos(trk), UndoRecord::Pos(v3)});
+    };
+    add(kUndoEventInsert, a);
+    add(kUndoEventRemove, a);
+    add(kUndoEventInsert, b);
+    add(kUndoBlockEnd, a);  // v3 of a block record is a track position: never an event remap
+    add(kUndoEventRemove, c);
+    auto v3s = [&] {
+        std::vector<qv::Position> out;
+        for (int i = 0; i < group.GetCount(); ++i) out.push_back(UndoRecord::Pos(group.GetAt(i)->Record().v3));
+        return out;
+    };
+    group.RemapEvent(a, b);
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{b, b, b, a, c}));
+    group.RemapEvent(a, c);  // no event record holds a any more
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{b, b, b, a, c}));
+    group.RemapEvent(b, c);  // the three join c's record
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{c, c, c, a, c}));
+    group.RemapEvent(c, a);
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{a, a, a, a, a}));
+    group.RemapEvent(a, a);
+    group.RemapEvent(a, b);
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{b, b, b, a, b}));
+}

@@ -37,13 +37,14 @@ void CUndoObj::ReplaceSavedEvent(CSongEvent* copy)
 void CUndo::Add(const UndoRecord& rec)
 {
     RoomForOne(m_records);
-    std::vector<CUndoObj*>* slot = nullptr;
-    if (UndoRecord::IsEventType(rec.type)) {
-        slot = &m_eventIndex[UndoRecord::Pos(rec.v3)];
-        RoomForOne(*slot);
-    }
+    // An index entry left empty by a failed allocation below is harmless.
+    CUndoObj** head = UndoRecord::IsEventType(rec.type) ? &m_eventIndex[UndoRecord::Pos(rec.v3)] : nullptr;
     m_records.push_back(std::make_unique<CUndoObj>(rec));
-    if (slot) slot->push_back(m_records.back().get());
+    if (head) {
+        CUndoObj* obj = m_records.back().get();
+        obj->m_nextSamePos = *head;
+        *head = obj;
+    }
 }
 
 void CUndo::RemapTrack(qv::Position oldPos, qv::Position newPos)
@@ -72,10 +73,16 @@ void CUndo::RemapEvent(qv::Position oldPos, qv::Position newPos)
 {
     if (oldPos == newPos) return;
     auto it = m_eventIndex.find(oldPos);
-    if (it == m_eventIndex.end()) return;
-    std::vector<CUndoObj*> moved = std::move(it->second);
+    if (it == m_eventIndex.end() || !it->second) return;
+    CUndoObj*& target = m_eventIndex[newPos];  // first, so that a failed allocation changes nothing
+    it = m_eventIndex.find(oldPos);             // the insertion may have rehashed
+    CUndoObj* moved = it->second;
     m_eventIndex.erase(it);
-    for (CUndoObj* obj : moved) Rewrite(obj->Record().v3, oldPos, newPos);
-    std::vector<CUndoObj*>& target = m_eventIndex[newPos];
-    target.insert(target.end(), moved.begin(), moved.end());
+    CUndoObj* last = moved;
+    for (CUndoObj* obj = moved; obj; obj = obj->m_nextSamePos) {
+        Rewrite(obj->Record().v3, oldPos, newPos);
+        last = obj;
+    }
+    last->m_nextSamePos = target;
+    target = moved;
 }

@@ -10,6 +10,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/SlotPool.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,9 +46,12 @@ struct UndoRecord {
     static bool IsBlockType(std::int32_t t) { return t >= kUndoBlockInsert && t <= kUndoBlockEnd; }
 };
 
-// One record. For the event-change types it owns the event copy held in v5.
+// One record. For the event-change types it owns the event copy held in v5. Records come from
+// a pool of their own (SlotPool): a conversion writes one per changed event.
 class CUndoObj : public qv::Object {
     QV_DECLARE_CLASS(CUndoObj)
+    QV_POOLED_NEW(CUndoObj)
+    friend class CUndo;  // chains the event records of one position
 public:
     explicit CUndoObj(const UndoRecord& rec) : m_rec(rec) {}
     CUndoObj(const CUndoObj&) = delete;
@@ -63,6 +67,7 @@ public:
 
 private:
     UndoRecord m_rec;
+    CUndoObj* m_nextSamePos = nullptr;  // the group's next event record holding the same v3
 };
 
 // One named group of records, replayed as one step.
@@ -91,8 +96,9 @@ public:
 private:
     qv::ByteString m_name;
     std::vector<std::unique_ptr<CUndoObj>> m_records;
-    // Event position -> the event records that hold it in v3.
-    std::unordered_map<qv::Position, std::vector<CUndoObj*>> m_eventIndex;
+    // Event position -> the first of the event records that hold it in v3, chained through
+    // m_nextSamePos (most positions have one record: no list of their own).
+    std::unordered_map<qv::Position, CUndoObj*> m_eventIndex;
 };
 
 // The document's change flags: tables to rebuild when a group closes, and refusal reasons.

@@ -49,11 +49,23 @@ CArticWrk::CArticWrk() : m_evntPosArray(std::make_unique<PosArray>())
 
 CArticWrk::~CArticWrk()
 {
-    DeleteDetachedEvnts();
-    // The registrations go in one pass, so that the dying events have none to blank.
-    ClearEvntPosArray(0);
-    DeleteTrkList();
+    ClearAll();
     DeleteEvntPosArray();
+}
+
+void CArticWrk::ClearAll()
+{
+    // Meanwhile the model answers as an empty one: no cell is read and no index is current.
+    ++m_cellStamp;
+    m_clearing = true;
+    ClearTrkList();
+    m_clearing = false;
+    std::vector<CArticWrkEvnt*> detached;
+    m_evntIndex.ForEach([&](const CArticWrkEvnt* e) {
+        if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
+    });
+    ClearEvntPosArray(0);  // also unregisters the events listed in other models
+    for (CArticWrkEvnt* e : detached) delete e;
 }
 
 CArticWrk& CArticWrk::operator=(const CArticWrk& src)
@@ -310,9 +322,7 @@ std::int64_t CArticWrk::GetEndTime()
 
 void CArticWrk::Clear()
 {
-    DeleteDetachedEvnts();
-    ClearEvntPosArray(0);
-    ClearTrkList();
+    ClearAll();
     m_measBlk = nullptr;
     m_evntNum = 0;
     m_maxEvntNo = 0;
@@ -391,7 +401,7 @@ void CArticWrk::CopyForCore(const CArticWrk& src)
 
 CArticPos* CArticWrk::Cell(std::uint32_t n) const
 {
-    if (!m_evntPosArray || n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
+    if (m_clearing || !m_evntPosArray || n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
     return m_evntPosArray->GetAt(static_cast<int>(n));
 }
 
@@ -559,18 +569,16 @@ int CArticWrk::ResetAllEvntPos()
     return 0;
 }
 
-void CArticWrk::DeleteDetachedEvnts()
-{
-    std::vector<CArticWrkEvnt*> detached;
-    m_evntIndex.ForEach([&](const CArticWrkEvnt* e) {
-        if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
-    });
-    for (CArticWrkEvnt* e : detached) delete e;  // each blanks its own records
-}
-
 int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
 {
     if (!evnt) return 1;
+    if (m_clearing) {
+        // ClearAll frees the records when the tracks are gone: only the set forgets the event.
+        const bool held = m_evntIndex.Contains(evnt);
+        while (m_evntIndex.Contains(evnt)) m_evntIndex.Remove(evnt);
+        if (evnt->m_regWrk == this) evnt->m_regWrk = nullptr;
+        return held ? 0 : 1;
+    }
     int dropped = 0;
     auto drop = [&](std::uint32_t n) {
         CArticPos* rec = Cell(n);
@@ -701,6 +709,19 @@ std::uint32_t CArticWrk::GetFreeEvntNo(std::uint32_t no)
 
 CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
 {
+    if (const NavIndex* index = CurrentResolvedIndex()) return index->EvntAt(n);
+    return ResolvePlain(n);
+}
+
+const CArticWrkNavIndex* CArticWrk::CurrentResolvedIndex() const
+{
+    const NavIndex* index = m_resolvedIndex.get();
+    if (!index || !index->built || index->seenCells != m_cellStamp || index->seenEdits != m_editStamp) return nullptr;
+    return index;
+}
+
+CArticWrkEvnt* CArticWrk::ResolvePlain(std::uint32_t n) const
+{
     // The stored positions may have been freed since: they are only compared, never followed.
     // The record's event is alive (a dying event blanks its records), and its own positions
     // lead through lists that hold them back to this model.
@@ -751,11 +772,15 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
     return rec ? rec->GetWrkEvnt() : nullptr;
 }
 
-CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n) const
+CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n)
 {
+    if (const NavIndex* index = CurrentResolvedIndex()) return index->NoteOnAt(n);
     CArticPos* rec = Cell(n);
+    // A walk by number costs a cell a call: after a few such walks the index answers them.
+    UseIndex(m_resolvedIndex, false);
+    Charge(m_resolvedIndex, 1);
     if (!rec || !CArticWrkOrder::IsNoteOn(rec->GetWrkEvnt())) return nullptr;
-    return Resolve(n);
+    return ResolvePlain(n);
 }
 
 int CArticWrk::GetOutArray(std::uint32_t no, OutArray** out) { return OutOf(GetOutArray(no), out); }

@@ -152,8 +152,9 @@ public:
     // flag set: only the resolution counts; clear: falls back to the stored work event.
     virtual CArticWrkEvnt* GetEvntInEvntPosArray(std::uint32_t n, int flag);
     // GetEvntInEvntPosArray(n, 1) when that is a note-on, else null. The stored event's status
-    // is read first (a stored event is alive), so other events cost no walk through the lists.
-    CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n) const;
+    // is read first (a stored event is alive), so other events cost no walk through the lists;
+    // walks by number over an unchanged model are answered from the resolved navigation index.
+    CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n);
     virtual CArticWrkEvnt* GetEvntBySeqEvnt(std::uint32_t no);
     virtual CArticWrkEvnt* GetEvntByEvntNo(std::uint32_t no);
 
@@ -271,7 +272,13 @@ private:
     // Frees cell n, deleting its record.
     void DropCell(std::uint32_t n);
     // The event of number n through its stored list positions; null when it does not resolve.
+    // Read from the resolved navigation index while that is current, else ResolvePlain.
     CArticWrkEvnt* Resolve(std::uint32_t n) const;
+    // The same, always following the stored positions (the index builds its leaves with it).
+    CArticWrkEvnt* ResolvePlain(std::uint32_t n) const;
+    // The resolved navigation index when it is built for the present cells and edits: its leaf
+    // n then holds ResolvePlain(n) and whether that is a note-on. Null otherwise.
+    const CArticWrkNavIndex* CurrentResolvedIndex() const;
     bool IsSelected(CArticWrkEvnt* evnt) const;
     // Fills the record from the event's list positions with the event as work and reference event.
     void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);
@@ -288,8 +295,12 @@ private:
     CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);
     // Every event in a block list of this model.
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
-    // Deletes the registered events that sit in no block (they belong to the model).
-    void DeleteDetachedEvnts();
+    // Deletes the tracks, the records and the detached events. While the tracks go, a dying
+    // event only leaves the registration set (DropEvnt); the records are freed afterwards in
+    // one pass that reads no event, and only the registered events that outlived the tracks
+    // (detached ones, then deleted, and those listed in other models) are read. Meanwhile the
+    // model answers as an empty one (no cell holds a record).
+    void ClearAll();
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
 
@@ -314,6 +325,7 @@ private:
     CArticWrkEvnt* FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no);
 
     CArticWrkBlk* m_measBlk = nullptr;
+    bool m_clearing = false;  // ClearAll is deleting the tracks
     std::unique_ptr<PosArray> m_evntPosArray;
     std::uint32_t m_evntNum = 0;
     int m_changeEvntNo = 0;

@@ -147,7 +147,7 @@ void CArticWrkEvnt::Init()
     NewExpEvntListArray();
     std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
     m_prmExp.reset();
-    m_fngrInfo.reset();
+    m_hasFngr = false;
     m_vceSet = m_vceOtherBlk = m_selVce = m_outsideSel = 0;
     m_graced = 0;
     m_pbWhiten = 0;
@@ -324,12 +324,8 @@ void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
 
 void CArticWrkEvnt::CopyFngr(const CArticWrkEvnt& src)
 {
-    if (!src.m_fngrInfo) {
-        m_fngrInfo.reset();
-        return;
-    }
-    if (!m_fngrInfo) m_fngrInfo = std::make_unique<CArticFngrInfo>();
-    *m_fngrInfo = *src.m_fngrInfo;
+    m_hasFngr = src.m_hasFngr;
+    if (m_hasFngr) m_fngr = src.m_fngr;
 }
 
 void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
@@ -338,7 +334,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
     CopyMessage(src);
     CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
     CopyFngr(src);
-    if (src.m_fngrInfo && src.m_fngrInfo->GetGen() != 0) CArticWrkPrim::SetFng(1);
+    if (src.m_hasFngr && src.m_fngr.GetGen() != 0) CArticWrkPrim::SetFng(1);
     CopyNoteState(src);
     Relink(m_procWrkEvnt, src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src));
 }
@@ -406,8 +402,13 @@ void CArticWrkEvnt::CopyPrmExpArray(const PrmExpCells* src)
     if (m_prmExp) m_prmExp->CopyFrom(*src, CopyPrmExp);
 }
 
-void CArticWrkEvnt::NewFngrInfo() { m_fngrInfo = std::make_unique<CArticFngrInfo>(); }
-void CArticWrkEvnt::DeleteFngrInfo() { m_fngrInfo.reset(); }
+void CArticWrkEvnt::NewFngrInfo()
+{
+    m_fngr = CArticFngrInfo();
+    m_hasFngr = true;
+}
+
+void CArticWrkEvnt::DeleteFngrInfo() { m_hasFngr = false; }
 
 std::int32_t CArticWrkEvnt::GetExv(std::uint32_t n) const { return ReadCell(m_exv.get(), n); }
 std::int32_t CArticWrkEvnt::GetSearch(std::uint32_t n) const { return ReadCell(m_search.get(), n); }
@@ -503,7 +504,7 @@ int CArticWrkEvnt::ClearNoteInfo()
 
 int CArticWrkEvnt::ClearFngrInfo()
 {
-    m_fngrInfo.reset();
+    m_hasFngr = false;
     return 1;
 }
 
@@ -511,23 +512,23 @@ int CArticWrkEvnt::ClearFngrInfo()
 
 void CArticWrkEvnt::SetFngrInfo(std::int32_t pos, std::uint8_t gen, std::uint8_t fng, std::int8_t cho)
 {
-    if (!m_fngrInfo) NewFngrInfo();
-    m_fngrInfo->SetPos(pos);
-    m_fngrInfo->SetGen(gen);
-    m_fngrInfo->SetFng(fng);
-    m_fngrInfo->SetCho(cho);
+    if (!m_hasFngr) NewFngrInfo();
+    m_fngr.SetPos(pos);
+    m_fngr.SetGen(gen);
+    m_fngr.SetFng(fng);
+    m_fngr.SetCho(cho);
 }
 
 void CArticWrkEvnt::SetFngrInfo(const CArticFngrInfo* src)
 {
     if (!src) return;
-    if (!m_fngrInfo) NewFngrInfo();
-    *m_fngrInfo = *src;
+    if (!m_hasFngr) NewFngrInfo();
+    m_fngr = *src;
 }
 
 void CArticWrkEvnt::SetOrgTrkID(std::uint32_t id)
 {
-    if (m_fngrInfo) m_fngrInfo->SetOrgTrkID(id);
+    if (m_hasFngr) m_fngr.SetOrgTrkID(id);
 }
 
 void CArticWrkEvnt::AddKeyShift(std::int8_t d)

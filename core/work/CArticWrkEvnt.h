@@ -293,7 +293,11 @@ public:
     // Measure block of the owning model; the status form always returns 1.
     virtual int GetWrkMeasBlk(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetWrkMeasBlk() const;
-    virtual CArticFngrInfo* GetFngrInfo() const { return m_fngrInfo.get(); }
+    // Held inside the event (null while it has none): the address stays the event's.
+    virtual CArticFngrInfo* GetFngrInfo() const
+    {
+        return m_hasFngr ? const_cast<CArticFngrInfo*>(&m_fngr) : nullptr;
+    }
     virtual void SetFngrInfo(std::int32_t pos, std::uint8_t gen, std::uint8_t fng, std::int8_t cho);
     // Copies all five values; a null src changes nothing.
     virtual void SetFngrInfo(const CArticFngrInfo* src);
@@ -391,8 +395,11 @@ private:
     std::int32_t m_graced = 0;
     std::int32_t m_pbWhiten = 0;
     std::int32_t m_create = 0;
+    bool m_hasFngr = false;
     std::unique_ptr<PrmExpCells> m_prmExp;
-    std::unique_ptr<CArticFngrInfo> m_fngrInfo;
+    // The fingering record, valid while m_hasFngr: inside the event, as the string walks read
+    // it per note.
+    CArticFngrInfo m_fngr;
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
     std::unique_ptr<CArticWrkEvntList> m_chordList;
     std::unique_ptr<CArticWrkEvntList> m_harmoList;

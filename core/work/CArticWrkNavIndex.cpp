@@ -46,10 +46,10 @@ void CArticWrkNavIndex::Bounds::Add(const Bounds& other)
     maxMeas = std::max(maxMeas, other.maxMeas);
 }
 
-CArticWrkEvnt* CArticWrkNavIndex::EvntAt(CArticWrk& wrk, std::int64_t n) const
+CArticWrkEvnt* CArticWrkNavIndex::CellEvnt(CArticWrk& wrk, std::int64_t n) const
 {
     const auto no = static_cast<std::uint32_t>(n);
-    if (!m_stored) return wrk.Resolve(no);
+    if (!m_stored) return wrk.ResolvePlain(no);
     CArticPos* rec = wrk.Cell(no);
     return rec ? rec->GetWrkEvnt() : nullptr;
 }
@@ -74,7 +74,7 @@ void CArticWrkNavIndex::Build(CArticWrk& wrk)
     std::unordered_set<const CArticWrkBlk*> seen;
     const CArticWrkBlk* lastBlk = nullptr;
     for (std::int64_t i = 0; i < size; ++i) {
-        CArticWrkEvnt* e = EvntAt(wrk, i);
+        CArticWrkEvnt* e = CellEvnt(wrk, i);
         if (!e) continue;
         CArticWrkBlk* blk = e->GetOwner();
         CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
@@ -102,7 +102,7 @@ void CArticWrkNavIndex::Refresh(CArticWrk& wrk, std::int64_t n)
 {
     Leaf& leaf = m_leaves[static_cast<std::size_t>(n)];
     leaf = Leaf{};
-    if (CArticWrkEvnt* e = EvntAt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
+    if (CArticWrkEvnt* e = CellEvnt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
     const std::int64_t block = n / kBlock;
     auto k = static_cast<std::size_t>(m_width + block);
     m_bounds[k] = Bounds{};

@@ -7,7 +7,9 @@
 // classes every event, note-on, selected track, selected note-on), under a tree of per-range
 // bounds over blocks of eight leaves, so that a walk passes over ranges that cannot match.
 // One index sees the events found through the stored list positions ("resolved"), the other
-// the stored work events ("stored").
+// the stored work events ("stored"). While the resolved index is current, the model also reads
+// the event of a number (CArticWrk::Resolve) and the note-ons of the walks by number
+// (GetNoteOnInEvntPosArray) from its leaves instead of following the stored positions.
 //
 // Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
 // with its current values and the selection of its track, and each bound covers exactly the
@@ -84,6 +86,13 @@ public:
     }
 
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
+    // The event of leaf n (null outside the index or for an empty cell), and that event when
+    // it is a note-on.
+    CArticWrkEvnt* EvntAt(std::uint32_t n) const { return n < m_leaves.size() ? m_leaves[n].evnt : nullptr; }
+    CArticWrkEvnt* NoteOnAt(std::uint32_t n) const
+    {
+        return n < m_leaves.size() && m_leaves[n].Is(kNotes) ? m_leaves[n].evnt : nullptr;
+    }
 
     // The measure number of an event (0 when it has none).
     static std::uint32_t MeasOf(const CArticWrkEvnt* e);
@@ -144,8 +153,8 @@ private:
     std::int64_t m_width = 1;
     std::vector<Owner> m_owners;
 
-    // The event of cell n as this index sees it; null when none.
-    CArticWrkEvnt* EvntAt(CArticWrk& wrk, std::int64_t n) const;
+    // The event of cell n as this index sees it, read from the model; null when none.
+    CArticWrkEvnt* CellEvnt(CArticWrk& wrk, std::int64_t n) const;
     // Fills leaf with e (of a track selected or not).
     static void Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel);
 };

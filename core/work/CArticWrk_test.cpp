@@ -484,6 +484,53 @@ TEST_F(CArticWrkTest, NoteOnByNumberIsTheResolvedEventWhenItIsANoteOn)
     EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(b->GetEvntNo()), b);
 }
 
+// Walks by number over an unchanged model are answered from the resolved index; every change
+// that alters an answer (status, list position, owner, death) is seen by the next walk.
+TEST_F(CArticWrkTest, NoteOnWalksByNumberFollowEveryChangeOnceTheIndexAnswersThem)
+{
+    Model m;
+    CArticWrkBlk* blk = m.AddPart(1);
+    CArticWrkBlk* other = m.AddPart(2);
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < 40; ++i) {
+        notes.push_back(m.Note(blk, 120 * i, static_cast<std::uint8_t>(40 + i)));
+        if (i % 4 == 0) blk->Sort(m.Make(blk, 0xB0, 120 * i + 1, 11, 64), 1);
+    }
+    const std::uint32_t top = m.wrk.GetMaxEvntNo() + 2;
+    std::vector<CArticWrkEvnt*> expected(top + 1, nullptr);
+    for (CArticWrkEvnt* e : notes) expected[e->GetEvntNo()] = e;
+    auto walk = [&](const char* when) {
+        for (std::uint32_t n = 0; n <= top; ++n) {
+            EXPECT_EQ(m.wrk.GetNoteOnInEvntPosArray(n), expected[n]) << when << " " << n;
+            CArticWrkEvnt* resolved = m.wrk.GetEvntInEvntPosArray(n, 1);
+            if (expected[n]) {
+                EXPECT_EQ(resolved, expected[n]) << when << " " << n;
+            }
+        }
+    };
+    for (int i = 0; i < 4; ++i) walk("warm");
+    const std::uint64_t before = m.wrk.GetNavSteps();
+    walk("indexed");
+    EXPECT_EQ(m.wrk.GetNavSteps(), before);  // no cell walked: the index answered
+
+    notes[3]->SetStatus(0xB0);
+    expected[notes[3]->GetEvntNo()] = nullptr;
+    walk("status");
+    blk->Remove(notes[5], nullptr);
+    expected[notes[5]->GetEvntNo()] = nullptr;
+    walk("unlinked");
+    other->Sort(notes[5], 0);  // listed elsewhere, its record still names the old place
+    walk("moved");
+    m.wrk.ResetEvntPos(notes[5]);
+    expected[notes[5]->GetEvntNo()] = notes[5];
+    walk("re-registered");
+    for (int i = 0; i < 4; ++i) walk("warm again");
+    const std::uint32_t dead = notes[7]->GetEvntNo();
+    blk->Remove(notes[7], nullptr);
+    delete notes[7];
+    expected[dead] = nullptr;
+    walk("deleted");
+}
 TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
 {
     // A detached event's death (by whoever) unregisters it: ResetAllEvntPos finds nothing to free.
@@ -511,6 +558,9 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
         auto m = std::make_unique<Model>();
         CArticWrkBlk* blk = m->AddPart(1);
         CArticWrkEvnt* note = m->Note(blk, 0, 60);
+        CArticWrkEvnt* twice = m->Note(blk, 480, 62);
+        twice->SetEvntNo(40);
+        ASSERT_EQ(m->wrk.SetEvntPos(twice), 0);  // held in two cells
         auto* detached = new CArticWrkEvnt(nullptr, 9);
         ASSERT_EQ(m->wrk.SetEvntPos(detached), 0);
         // An event of another model's block registered here with no place of its own in this model.
@@ -531,6 +581,14 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
         EXPECT_EQ(watcher.GetProcWrkEvnt(), way == 2 ? note : nullptr);
         EXPECT_EQ(foreignBlk->Find(visitor) != nullptr, true);
         EXPECT_EQ(visitor->GetRegWrk(), nullptr);
+        if (way == 0) {
+            // The cleared model registers and resolves anew.
+            EXPECT_EQ(m->wrk.GetEvntPosArray()->GetSize(), 0);
+            CArticWrkEvnt* later = m->Note(m->AddPart(2), 0, 60);
+            EXPECT_EQ(m->wrk.GetEvntInEvntPosArray(later->GetEvntNo(), 1), later);
+            EXPECT_EQ(m->wrk.IsEvntPos(later), 1);
+            EXPECT_EQ(m->wrk.IsEvntPos(visitor), 0);
+        }
     }
     EXPECT_EQ(foreignBlk->GetCount(), 3);  // deleted with `elsewhere`
 }
