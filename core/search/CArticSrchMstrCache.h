@@ -1,8 +1,8 @@
 // Master-track answers of the search steps, kept for one rule loop (CArticSrchMstr).
 //
 // Every rule set of a script asks the editor bridge for the meter, key or chord at the notes'
-// times (the tempo is kept by span, CArticSrchTempoSpans), or for the ticks since the last signature before them; the answers depend only
-// on the host song's master track, which a rule loop reads and never changes (it writes
+// times (the tempo is kept by span, CArticSrchTempoSpans), or for the ticks since the last
+// signature before them; the answers depend only on the host song's master track, which a rule loop reads and never changes (it writes
 // expression lines; they are carried out after the loop). So inside a loop each question is
 // asked once per facade and the answer kept.
 //
