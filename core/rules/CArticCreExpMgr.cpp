@@ -319,10 +319,11 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     if (!positions) return 0;
     const int size = positions->GetSize();  // read once
     WalkProgress progress(set ? m_proc : nullptr);
+    const bool kept = m_notes.Holds(*wrk, size);
     for (int i = 0; i < size; ++i) {
         const auto no = static_cast<std::uint32_t>(dir > 0 ? i : size - 1 - i);
         progress.Step();
-        CArticWrkEvnt* evnt = m_notes.Get(*wrk, no);
+        CArticWrkEvnt* evnt = kept ? m_notes.At(no) : m_notes.Get(*wrk, no);
         if (!evnt || !evnt->GetSelTrk()) continue;
         if (int r = set ? SearchWrkEvnt(evnt, set) : SearchWrkEvnt(evnt)) return r;
     }

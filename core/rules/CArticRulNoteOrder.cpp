@@ -25,8 +25,7 @@ CArticWrkEvnt* CArticRulNoteOrder::Get(CArticWrk& wrk, std::uint32_t n)
 {
     if (m_wrk == &wrk) {
         CArticWrk::PosArray* positions = wrk.GetEvntPosArray();
-        if (positions && static_cast<std::size_t>(positions->GetSize()) == m_notes.size())
-            return n < m_notes.size() ? m_notes[n] : nullptr;
+        if (positions && Holds(wrk, positions->GetSize())) return At(n);
     }
     ++m_resolves;
     return wrk.GetNoteOnInEvntPosArray(n);

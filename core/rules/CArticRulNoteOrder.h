@@ -15,6 +15,7 @@
 // when the sets start and drops it when they end; nobody else notifies it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
 
     // The note-on registered at cell n of wrk, as GetNoteOnInEvntPosArray answers it.
     CArticWrkEvnt* Get(CArticWrk& wrk, std::uint32_t n);
+    // Built for wrk while its event-position array has size cells: At answers for it.
+    bool Holds(const CArticWrk& wrk, int size) const
+    {
+        return m_wrk == &wrk && size >= 0 && static_cast<std::size_t>(size) == m_notes.size();
+    }
+    // Get for a model it Holds.
+    CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
 
     // Cells resolved by asking the model (a step counter).
     std::uint64_t GetResolves() const { return m_resolves; }
