@@ -271,15 +271,22 @@ void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 
 void CArticRulDataVal::SetData(double value)
 {
-    if (!m_rulElmList) NewRulElmList();
     // A subroutine's slots write their variables on every call: a constant over a constant
     // keeps its element.
-    CArticRulElm* only = m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;
+    CArticRulElm* only = m_rulElmList && m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;
     if (!only || !only->RenewConstant(value)) {
-        m_rulElmList->DeleteAll();
-        auto elm = std::make_unique<CArticRulElm>(value);
-        m_rulElmList->AddTail(elm.release());
+        ReplaceByConstant(value);
+        return;
     }
+    m_code.SetConstant(value);
+}
+
+void CArticRulDataVal::ReplaceByConstant(double value)
+{
+    if (!m_rulElmList) NewRulElmList();
+    m_rulElmList->DeleteAll();
+    auto elm = std::make_unique<CArticRulElm>(value);
+    m_rulElmList->AddTail(elm.release());
     m_code.SetConstant(value);
 }
 

@@ -107,6 +107,8 @@ private:
 
     // Read past its in-line answer.
     double ReadExpression();
+    // SetData past a constant renewed in place: the list becomes the one constant.
+    [[gnu::noinline]] void ReplaceByConstant(double value);
     // The own expression's value: its flat form inside a rule loop, else the list walk.
     double Evaluate(std::uint64_t& cuts);
     void DropCode() { m_code.Drop(); }
