@@ -252,14 +252,19 @@ int CArticCreExpMgr::CalcProb()
     if (nest == 0) {
         if (int r = SearchWrk(m_wrk)) return r;
     } else if (nest == 1) {
+        m_notes.Build(*m_wrk);
         int left = m_rul->GetCount();
         for (qv::Position p = m_rul->GetHeadPos(); p;) {
             CArticRulSet* set = m_rul->GetNext(p);
             m_setsLeft = left--;
             const int r = SearchWrk(m_wrk, set);
             m_setsLeft = 0;
-            if (r) return r;
+            if (r) {
+                m_notes.Drop();
+                return r;
+            }
         }
+        m_notes.Drop();
     }
     m_wrk->ClearExv();
     return 0;
@@ -314,10 +319,11 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     if (!positions) return 0;
     const int size = positions->GetSize();  // read once
     WalkProgress progress(set ? m_proc : nullptr);
+    const bool kept = m_notes.Holds(*wrk, size);
     for (int i = 0; i < size; ++i) {
         const auto no = static_cast<std::uint32_t>(dir > 0 ? i : size - 1 - i);
         progress.Step();
-        CArticWrkEvnt* evnt = wrk->GetNoteOnInEvntPosArray(no);
+        CArticWrkEvnt* evnt = kept ? m_notes.At(no) : m_notes.Get(*wrk, no);
         if (!evnt || !evnt->GetSelTrk()) continue;
         if (int r = set ? SearchWrkEvnt(evnt, set) : SearchWrkEvnt(evnt)) return r;
     }

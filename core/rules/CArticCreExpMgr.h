@@ -17,6 +17,7 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulNoteOrder.h"
 
 #include <cstdint>
 
@@ -175,4 +176,6 @@ private:
     // A note's first Prob cell makes room for as many (a Prob cell per set at most), so that
     // its table is not grown cell by cell.
     int m_setsLeft = 0;
+    // The note-ons by number while the sets run one after another.
+    CArticRulNoteOrder m_notes;
 };

@@ -9,18 +9,8 @@
 
 namespace {
 
-// One top-level read of a value variable: nothing the expressions read changes while it runs,
-// so each variable's value is computed once per read. read numbers the reads, depth counts
-// the evaluations in progress, cuts the operands passed over because they came back to a
-// variable under evaluation (a value computed past such a cut depends on the path: not kept).
-struct ReadState {
-    std::uint64_t read = 0;
-    int depth = 0;
-    std::uint64_t cuts = 0;
-};
-thread_local ReadState t_state;
-
 // Marks a value variable as being evaluated for the lifetime of the guard.
+template <class ReadState>
 class EvalGuard {
 public:
     EvalGuard(bool& flag, ReadState& state) : m_flag(flag), m_state(state)
@@ -138,9 +128,11 @@ void CArticRulDataVal::CopyInvNoList(const CArticDataList* src)
     for (const CArticData& cell : *src) m_invNoList->AddTail(CArticData(cell.GetIntData()));
 }
 
-double CArticRulDataVal::GetData()
+double CArticRulDataVal::GetData() { return Read(); }
+
+double CArticRulDataVal::ReadExpression()
 {
-    ReadState& state = t_state;
+    ReadState& state = t_read;
     if (m_evaluating) {
         ++state.cuts;
         return 0.0;
@@ -154,7 +146,7 @@ double CArticRulDataVal::GetData()
         m_cacheValue = m_code.Value();
         return m_cacheValue;
     }
-    EvalGuard guard(m_evaluating, state);
+    EvalGuard<ReadState> guard(m_evaluating, state);
     const std::uint64_t cuts = state.cuts;
     ++m_evalCount;
     const double value = Evaluate(state.cuts);
@@ -190,10 +182,10 @@ double CArticRulDataVal::GetData(const qv::PtrList<CArticRulElm>* list)
                 auto* val = static_cast<CArticRulDataVal*>(data);
                 // A variable whose evaluation is under way reaches itself: no value.
                 if (elm->GetDataType() == 0 && !val->IsEvaluating()) {
-                    value = val->GetData();
+                    value = val->Read();
                     readable = true;
                 } else if (elm->GetDataType() == 0) {
-                    ++t_state.cuts;
+                    ++t_read.cuts;
                 }
                 break;
             }
@@ -279,15 +271,22 @@ void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 
 void CArticRulDataVal::SetData(double value)
 {
-    if (!m_rulElmList) NewRulElmList();
     // A subroutine's slots write their variables on every call: a constant over a constant
     // keeps its element.
-    CArticRulElm* only = m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;
+    CArticRulElm* only = m_rulElmList && m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;
     if (!only || !only->RenewConstant(value)) {
-        m_rulElmList->DeleteAll();
-        auto elm = std::make_unique<CArticRulElm>(value);
-        m_rulElmList->AddTail(elm.release());
+        ReplaceByConstant(value);
+        return;
     }
+    m_code.SetConstant(value);
+}
+
+void CArticRulDataVal::ReplaceByConstant(double value)
+{
+    if (!m_rulElmList) NewRulElmList();
+    m_rulElmList->DeleteAll();
+    auto elm = std::make_unique<CArticRulElm>(value);
+    m_rulElmList->AddTail(elm.release());
     m_code.SetConstant(value);
 }
 

@@ -31,6 +31,22 @@ public:
     // value of every variable it reaches is computed once and then reused. Inside a rule loop
     // the expression's flat form (CArticRulValCode) is evaluated, with the same answer.
     virtual double GetData();
+    // GetData without the virtual call, for a reader that checked the exact class (kind kVal).
+    // A constant is answered in line.
+    double Read()
+    {
+        if (!m_evaluating && m_code.IsConstant()) {
+            ReadState& state = t_read;
+            if (state.depth > 0 && m_cacheRead == state.read) return m_cacheValue;
+            // As an evaluation of the constant counts and keeps it.
+            ++m_evalCount;
+            if (state.depth == 0) ++state.read;
+            m_cacheRead = state.read;
+            m_cacheValue = m_code.Value();
+            return m_cacheValue;
+        }
+        return ReadExpression();
+    }
 
     virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
     virtual CArticRulElmList* GetRulElmList() const;
@@ -77,6 +93,22 @@ protected:
     virtual double GetData(const qv::PtrList<CArticRulElm>* list);
 
 private:
+    // One top-level read of a value variable: nothing the expressions read changes while it
+    // runs, so each variable's value is computed once per read. read numbers the reads, depth
+    // counts the evaluations in progress, cuts the operands passed over because they came back
+    // to a variable under evaluation (a value computed past such a cut depends on the path:
+    // not kept).
+    struct ReadState {
+        std::uint64_t read;
+        int depth;
+        std::uint64_t cuts;
+    };
+    static inline thread_local ReadState t_read{};  // zero: no read yet
+
+    // Read past its in-line answer.
+    double ReadExpression();
+    // SetData past a constant renewed in place: the list becomes the one constant.
+    [[gnu::noinline]] void ReplaceByConstant(double value);
     // The own expression's value: its flat form inside a rule loop, else the list walk.
     double Evaluate(std::uint64_t& cuts);
     void DropCode() { m_code.Drop(); }

@@ -167,9 +167,30 @@ int CArticRulEvntArray::GetAll(EvntList* list) const
 template <class Evnts>
 int CArticRulEvntArray::Rebuild(const Evnts& evnts)
 {
-    DropAll();
+    // The array that emptying it and storing the events one by one leaves (sized by the growth
+    // rule from empty), its entries renewed in place.
+    std::uint32_t count = 0;
+    for ([[maybe_unused]] CArticWrkEvnt* e : evnts) ++count;
+    if (count > kMaxIndex + 1 || !m_table.Grow(static_cast<std::int64_t>(count) - 1)) {
+        DropAll();
+        std::uint32_t n = 0;
+        for (CArticWrkEvnt* e : evnts) Set(n++, e);
+        return static_cast<int>(n);
+    }
     std::uint32_t n = 0;
-    for (CArticWrkEvnt* e : evnts) Set(n++, e);
+    for (CArticWrkEvnt* e : evnts) {
+        if (!e) {
+            Drop(n++);
+            continue;
+        }
+        if (CArticRulDataEvnt* entry = m_table.Get(n))
+            Renew(*entry, n, e);
+        else
+            EntryAt(n)->SetEvnt(e, 1);
+        ++n;
+    }
+    for (int i = static_cast<int>(n); i < GetSize(); ++i) Drop(i);
+    m_table.SetSize(static_cast<int>((n + 4) / 5 * 5));
     return static_cast<int>(n);
 }
 

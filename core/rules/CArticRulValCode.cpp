@@ -135,7 +135,7 @@ double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)
                 ++cuts;
                 continue;
             }
-            value = val->GetData();
+            value = val->Read();
             break;
         }
         case OpKind::kExv: value = static_cast<CArticRulDataExv*>(op->var)->GetData(); break;

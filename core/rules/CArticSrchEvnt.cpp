@@ -331,7 +331,7 @@ int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
     switch (data->GetKind()) {
     case CArticRulDataVal::kKind: {
         if (elm->GetDataType() != 0) return 1;
-        const double value = static_cast<CArticRulDataVal*>(data)->GetData();
+        const double value = static_cast<CArticRulDataVal*>(data)->Read();
         if (out) *out = sign * value;
         return 0;
     }

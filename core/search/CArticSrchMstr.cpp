@@ -1,5 +1,7 @@
 #include "search/CArticSrchMstr.h"
 
+#include "search/CArticSrchTempoSpans.h"
+
 #include "base/Numbers.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
@@ -84,7 +86,18 @@ int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* value
     int r = ok ? 0 : 1;
     if (ok && GetRulSet()) {
         const auto t = static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(time));
-        if (CKPXManager* facade = Facade()) {
+        if (CKPXManager* facade = Facade(); facade && kind == CArticSrchMstrCache::Kind::kTempo) {
+            const CArticSrchTempoSpans::Answer a = CArticSrchTempoSpans::ForThread().Get(
+                facade, t, {0, values[0], values[1]}, [&](std::uint32_t at, CArticSrchTempoSpans::Answer& ans) {
+                    double v[4] = {ans.bpm, ans.at};
+                    ans.result = query(facade, at, v);
+                    ans.bpm = v[0];
+                    ans.at = v[1];
+                });
+            values[0] = a.bpm;
+            values[1] = a.at;
+            r = a.result;
+        } else if (facade) {
             CArticSrchMstrCache::Answer preset;
             std::copy(values, values + 4, preset.values);
             const CArticSrchMstrCache::Answer a = CArticSrchMstrCache::ForThread().Get(

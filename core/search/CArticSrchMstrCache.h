@@ -1,10 +1,10 @@
 // Master-track answers of the search steps, kept for one rule loop (CArticSrchMstr).
 //
-// Every rule set of a script asks the editor bridge for the tempo, meter, key or chord at the
-// notes' times, or for the ticks since the last signature before them; the answers depend only
-// on the host song's master track, which a rule loop reads and never changes (it writes
-// expression lines; they are carried out after the loop). So inside a loop each question is
-// asked once per facade and the answer kept.
+// Every rule set of a script asks the editor bridge for the meter, key or chord at the notes'
+// times (the tempo is kept by span, CArticSrchTempoSpans), or for the ticks since the last
+// signature before them; the answers depend only on the host song's master track, which a
+// rule loop reads and never changes (it writes expression lines; they are carried out after
+// the loop). So inside a loop each question is asked once per facade and the answer kept.
 //
 // Invariant: an entry made while loop L is in progress (CArticRulValCode::CurrentLoop) holds,
 // for its (facade, question, time), the result code and values the bridge query answered in L,

@@ -3,6 +3,7 @@
 
 #include "rules/CArticRulValCode.h"
 #include "search/CArticSrchMstrCache.h"
+#include "search/CArticSrchTempoSpans.h"
 #include "search/SrchTestKit.h"
 #include "testing/ServedHostSong.h"
 #include "work/ArticBridgePlug.h"
@@ -128,8 +129,8 @@ TEST_F(MstrSteps, NegativeTimeFailsWithTheDefaults)
     EXPECT_TRUE(Reports().empty());
 }
 
-// Inside a rule loop each question is asked once per facade and time, with the answers of the
-// uncached steps; a new loop asks again.
+// Inside a rule loop each question is asked once per facade and time (the tempo once per tempo
+// span), with the answers of the uncached steps; a new loop asks again.
 TEST_F(MstrSteps, RuleLoopAsksEachTimeOncePerFacade)
 {
     qvtest::ServedHostSong s;
@@ -153,13 +154,16 @@ TEST_F(MstrSteps, RuleLoopAsksEachTimeOncePerFacade)
         return out;
     };
     CArticSrchMstrCache& cache = CArticSrchMstrCache::ForThread();
-    constexpr std::uint64_t kSteps = 7;
-    constexpr std::uint64_t kQuestions = 6;  // the two tempo steps ask one question
+    constexpr std::uint64_t kSteps = 5;  // the tempo steps ask through CArticSrchTempoSpans
+    constexpr std::uint64_t kQuestions = 5;
     constexpr std::uint64_t kTimes = 4;
+    CArticSrchTempoSpans& spans = CArticSrchTempoSpans::ForThread();
+    const std::uint64_t tempoAsks = spans.GetAsks();
 
     std::uint64_t asks = cache.GetAsks();
     const auto plain = answers();
     EXPECT_EQ(cache.GetAsks() - asks, kSteps * std::size(times));
+    EXPECT_EQ(spans.GetAsks() - tempoAsks, 2 * std::size(times));
     rul.SetCEditor(&other.facade);
     const auto otherPlain = answers();
     EXPECT_NE(otherPlain, plain);
@@ -177,8 +181,10 @@ TEST_F(MstrSteps, RuleLoopAsksEachTimeOncePerFacade)
         EXPECT_EQ(cache.GetAsks() - asks, kQuestions * kTimes);
         rul.SetCEditor(&s.facade);
         asks = cache.GetAsks();
+        const std::uint64_t loopTempoAsks = spans.GetAsks();
         EXPECT_EQ(answers(), plain);
         EXPECT_EQ(cache.GetAsks() - asks, 0u);
+        EXPECT_EQ(spans.GetAsks() - loopTempoAsks, 0u);
     }
     {
         const CArticRulValCode::Loop loop;

@@ -1,0 +1,48 @@
+// The note-ons of a work model by event number, resolved once for a rule loop's walks by
+// number (CArticCreExpMgr::SearchByNumber).
+//
+// Every set of a script walks the model's event-position array by number and asks, at every
+// cell, for the note-on it registers (CArticWrk::GetNoteOnInEvntPosArray, which checks the
+// record's positions against the model's lists). While the sets run one after another
+// (CArticCreExpMgr::CalcProb), nothing changes the cells or the lists: the steps read the
+// model and write slots, marks and probabilities, and the lines they hand over are carried out
+// after the loop. So the cells are resolved once, when the loop starts, and every set reads
+// the answers here.
+//
+// Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
+// Build, and the model's event-position array still has the size it had then; Get answers
+// from the entries only for that model and size, else it asks the model. The owner builds it
+// when the sets start and drops it when they end; nobody else notifies it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CArticWrk;
+class CArticWrkEvnt;
+
+class CArticRulNoteOrder {
+public:
+    // Resolves every cell of wrk's event-position array.
+    void Build(CArticWrk& wrk);
+    void Drop();
+
+    // The note-on registered at cell n of wrk, as GetNoteOnInEvntPosArray answers it.
+    CArticWrkEvnt* Get(CArticWrk& wrk, std::uint32_t n);
+    // Built for wrk while its event-position array has size cells: At answers for it.
+    bool Holds(const CArticWrk& wrk, int size) const
+    {
+        return m_wrk == &wrk && size >= 0 && static_cast<std::size_t>(size) == m_notes.size();
+    }
+    // Get for a model it Holds.
+    CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
+
+    // Cells resolved by asking the model (a step counter).
+    std::uint64_t GetResolves() const { return m_resolves; }
+
+private:
+    CArticWrk* m_wrk = nullptr;  // not owned; null: not built
+    std::vector<CArticWrkEvnt*> m_notes;
+    std::uint64_t m_resolves = 0;
+};

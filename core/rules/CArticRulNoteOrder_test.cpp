@@ -1,0 +1,75 @@
+// The note-ons by number against the model's own answers.
+#include "rules/CArticRulNoteOrder.h"
+
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticWrk.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<CArticWrkEvnt*> Plain(CArticWrk& wrk)
+{
+    std::vector<CArticWrkEvnt*> out;
+    const int size = wrk.GetEvntPosArray()->GetSize();
+    for (int i = 0; i < size; ++i) out.push_back(wrk.GetNoteOnInEvntPosArray(static_cast<std::uint32_t>(i)));
+    return out;
+}
+
+std::vector<CArticWrkEvnt*> Kept(CArticRulNoteOrder& order, CArticWrk& wrk, int size)
+{
+    std::vector<CArticWrkEvnt*> out;
+    for (int i = 0; i < size; ++i) out.push_back(order.Get(wrk, static_cast<std::uint32_t>(i)));
+    return out;
+}
+
+} // namespace
+
+// Notes, controllers and metas of two tracks: every cell answers as the model does, each is
+// resolved once for any number of walks, and a grown model or another one is asked.
+TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
+{
+    qvtest::WrkModelBuilder model;
+    qvtest::WrkModelBuilder other;
+    CArticWrkTrk* trk1 = model.AddTrk(1, 1, 0);
+    CArticWrkTrk* trk2 = model.AddTrk(2, 0, 1);
+    model.TimeSig(0, 4, 2);
+    for (int i = 0; i < 6; ++i) {
+        model.Note(qvtest::WrkModelBuilder::Blk(i % 2 ? trk2 : trk1), 240 * i, static_cast<std::uint8_t>(60 + i), 120);
+        model.Cc(qvtest::WrkModelBuilder::Blk(trk1), 240 * i + 10, 11, 90);
+    }
+    other.Note(qvtest::WrkModelBuilder::Blk(other.AddTrk(1, 1, 0)), 0, 60, 120);
+
+    CArticWrk& wrk = model.Wrk();
+    const std::vector<CArticWrkEvnt*> plain = Plain(wrk);
+    const int size = static_cast<int>(plain.size());
+    int noteCount = 0;
+    for (CArticWrkEvnt* e : plain) noteCount += e ? 1 : 0;
+    ASSERT_EQ(noteCount, 6);
+    ASSERT_GT(size, noteCount);
+
+    CArticRulNoteOrder order;
+    const std::uint64_t before = order.GetResolves();
+    EXPECT_EQ(Kept(order, wrk, size), plain);  // not built: every cell asked
+    EXPECT_EQ(order.GetResolves() - before, static_cast<std::uint64_t>(size));
+
+    order.Build(wrk);
+    const std::uint64_t built = order.GetResolves();
+    for (int walk = 0; walk < 5; ++walk) EXPECT_EQ(Kept(order, wrk, size), plain);
+    EXPECT_EQ(order.GetResolves(), built);
+    EXPECT_EQ(order.Get(wrk, static_cast<std::uint32_t>(size) + 3), nullptr);
+
+    const std::vector<CArticWrkEvnt*> otherPlain = Plain(other.Wrk());
+    EXPECT_EQ(Kept(order, other.Wrk(), static_cast<int>(otherPlain.size())), otherPlain);
+    EXPECT_EQ(order.GetResolves(), built + otherPlain.size());
+
+    model.Note(qvtest::WrkModelBuilder::Blk(trk1), 2000, 72, 120);
+    const std::vector<CArticWrkEvnt*> grown = Plain(wrk);
+    EXPECT_EQ(Kept(order, wrk, static_cast<int>(grown.size())), grown);
+    EXPECT_EQ(order.GetResolves(), built + otherPlain.size() + grown.size());
+
+    order.Drop();
+    EXPECT_EQ(Kept(order, wrk, static_cast<int>(grown.size())), grown);
+}

@@ -1,0 +1,41 @@
+#include "search/CArticSrchTempoSpans.h"
+
+#include <functional>
+
+namespace {
+
+template <class Span>
+bool Before(const Span& s, CKPXManager* facade, std::uint32_t from)
+{
+    const std::less<CKPXManager*> less;
+    return less(s.facade, facade) || (s.facade == facade && s.from < from);
+}
+
+} // namespace
+
+CArticSrchTempoSpans& CArticSrchTempoSpans::ForThread()
+{
+    static thread_local CArticSrchTempoSpans cache;
+    return cache;
+}
+
+const CArticSrchTempoSpans::Span* CArticSrchTempoSpans::Find(CKPXManager* facade, std::uint32_t t) const
+{
+    // The first span past the one that may hold t.
+    auto it = std::partition_point(m_spans.begin(), m_spans.end(),
+                                   [&](const Span& s) { return Before(s, facade, t) || (s.facade == facade && s.from == t); });
+    if (it == m_spans.begin()) return nullptr;
+    const Span& s = *(it - 1);
+    return s.facade == facade && s.from <= t && t <= s.to ? &s : nullptr;
+}
+
+void CArticSrchTempoSpans::Keep(CKPXManager* facade, const Answer& a, std::uint32_t t)
+{
+    const auto from = static_cast<std::uint32_t>(a.at);
+    auto it = std::partition_point(m_spans.begin(), m_spans.end(), [&](const Span& s) { return Before(s, facade, from); });
+    if (it != m_spans.end() && it->facade == facade && it->from == from) {
+        it->to = std::max(it->to, t);
+        return;
+    }
+    m_spans.insert(it, Span{facade, from, t, a});
+}
