@@ -415,13 +415,15 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
     return out;
 }
 
-void addAheadOfVibrato(ScriptTemplate& t, const ScriptInfo& s)
+void addAheadOfFallsAndVibrato(ScriptTemplate& t, const ScriptInfo& s)
 {
     ScriptTemplate own = rows(s, scriptTables(s));
-    const auto vibrato = std::find_if(t.groups.begin(), t.groups.end(), [](const SetGroup& g) {
-        return std::any_of(g.rows.begin(), g.rows.end(), [](const SetRow& r) { return r.name == "Vib1"; });
+    // Ahead of the falls too: they draw the phrase ends on the residue the curls and long bends
+    // draw. A curled or bent-into climax keeps its end; a note bent into from a grace may fall.
+    const auto first = std::find_if(t.groups.begin(), t.groups.end(), [](const SetGroup& g) {
+        return std::any_of(g.rows.begin(), g.rows.end(), [](const SetRow& r) { return r.name == "slideDown" || r.name == "Vib1"; });
     });
-    t.groups.insert(vibrato, own.groups.begin(), own.groups.end());
+    t.groups.insert(first, own.groups.begin(), own.groups.end());
 }
 
 } // namespace guitarBend

@@ -2,8 +2,8 @@
 // bends, graces played as hammer-ons or slides, double-stop slide-ins and slides) as parameter
 // tables over their set groups.
 //
-// guitarLeadRows (RuleFamilies.h) puts a script's rows ahead of its vibrato rows (addAheadOfVibrato),
-// so the vibrato leaves a bent note alone.
+// guitarLeadRows (RuleFamilies.h) puts a script's rows ahead of its falls and vibrato rows
+// (addAheadOfFallsAndVibrato), so neither takes a note a bend row would curve.
 #pragma once
 
 #include "rules/RuleSetGroup.h"
@@ -29,7 +29,8 @@ bool bends(const ScriptInfo& info);
 // The rows a script holds (the guitar figures of the rate measurement play each).
 Tables scriptTables(const ScriptInfo& info);
 ScriptTemplate rows(const ScriptInfo& info, const Tables& tables);
-// Puts the script's rows into t ahead of its vibrato rows (at the end where it has none).
-void addAheadOfVibrato(ScriptTemplate& t, const ScriptInfo& info);
+// Puts the script's rows into t ahead of its falls or, without falls, its vibrato rows (at the end
+// where it has neither).
+void addAheadOfFallsAndVibrato(ScriptTemplate& t, const ScriptInfo& info);
 
 } // namespace guitarBend

@@ -500,6 +500,6 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
 ScriptTemplate guitarLeadRows(const ScriptInfo& info)
 {
     ScriptTemplate t = guitarLead::rows(info, guitarLead::scriptTables(info));
-    guitarBend::addAheadOfVibrato(t, info);
+    guitarBend::addAheadOfFallsAndVibrato(t, info);
     return t;
 }

@@ -83,7 +83,8 @@ void requireStroke(UnitWriter& w, int up)
 // Strums, one row per chord size and direction (k0 size, k1 0 down / 1 up, k2 spread in ms, k3
 // the lowest members an upstroke reaches softly). String k of the stroke (k from the low string
 // down, from the top string up) starts k spreads late and keeps its end, so the chord damps
-// together; upstrokes are 0.7 times as wide and their lowest members lose 20 velocity.
+// together; upstrokes are 0.7 times as wide and their lowest members lose 20 velocity, unless a
+// palm mute already softened them.
 SetGroup strumGroup(const GuitarKind& kind)
 {
     SetGroup g;
@@ -124,10 +125,12 @@ SetGroup strumGroup(const GuitarKind& kind)
         w.func("CArticSrchPutNoteInfo( _thisEvnt, 1, " + kept + ")");
         w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, 19, 1)");
         if (up) {
-            // The lowest members: rank at least size - low.
+            // The lowest members: rank at least size - low; a member a row before already softened
+            // (a palm mute) keeps that damping alone.
             const QByteArray low = more(w, chord[1], num(size - r.k[3] - 1));
             const QByteArray v = w.call1("PlanVelo", {});
-            w.call("PutVelo", {w.val(v + " - (20 * " + low + ")")});
+            const QByteArray softened = more(w, "_thisEvnt.Velo", v);
+            w.call("PutVelo", {w.val(v + " - (20 * " + low + " * (1 - " + softened + "))")});
         }
         w.prob("1");
     };
