@@ -30,6 +30,15 @@ public:
     using EvntList = qv::PtrList<CArticWrkEvnt>;
     // Byte list of note numbers: each entry a heap byte made by AddNoteList, freed by DelObList.
     using ByteList = qv::PtrList<std::uint8_t>;
+    // Takes the notes a neighbour query finds, nearest first, where no list is wanted (the
+    // search steps store them straight into a rule's array).
+    class NoteSink {
+    public:
+        virtual void Add(CArticWrkEvnt* e) = 0;
+
+    protected:
+        ~NoteSink() = default;
+    };
 
     CArticWrkUtil() = default;
     ~CArticWrkUtil() override = default;
@@ -44,6 +53,8 @@ public:
     // Appends up to count neighbours, nearest first: 0 when count were found, else 1.
     static int GetNextNote(CArticWrkEvnt* e, int count, EvntList* list);
     static int GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static int GetNextNote(CArticWrkEvnt* e, int count, NoteSink* sink);
+    static int GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink);
     // Event-number order over the selected tracks (Wrk) or all tracks (All).
     static CArticWrkEvnt* GetWrkNextNoteEvnt(CArticWrkEvnt* e);
     static CArticWrkEvnt* GetWrkPrevNoteEvnt(CArticWrkEvnt* e);
@@ -52,6 +63,8 @@ public:
     static CArticWrkEvnt* GetWrkPrevNumNote(CArticWrkEvnt* e, int k);
     static int GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list);
     static int GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list);
+    static int GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink);
+    static int GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink);
     static CArticWrkEvnt* GetAllNextNoteEvnt(CArticWrkEvnt* e);
     static CArticWrkEvnt* GetAllPrevNoteEvnt(CArticWrkEvnt* e);
     static CArticWrkEvnt* GetAllNextNumNote(CArticWrkEvnt* e, int k);

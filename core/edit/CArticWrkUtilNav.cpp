@@ -12,6 +12,7 @@
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
+using NoteSink = CArticWrkUtil::NoteSink;
 using qv::edit::WalkBlock;
 using qv::edit::WalkNumbers;
 
@@ -42,14 +43,24 @@ CArticWrkEvnt* BlockNeighbour(CArticWrkEvnt* e, bool forward, Accept accept)
     return found;
 }
 
-int BlockNeighbours(CArticWrkEvnt* e, bool forward, int count, EvntList* list)
+// The list forms of the neighbour queries append through this.
+class ListSink final : public NoteSink {
+public:
+    explicit ListSink(EvntList* list) : list_(list) {}
+    void Add(CArticWrkEvnt* e) override { list_->AddTail(e); }
+
+private:
+    EvntList* list_;
+};
+
+int BlockNeighbours(CArticWrkEvnt* e, bool forward, int count, NoteSink* sink)
 {
-    if (!e || !list || count <= 0) return 1;
+    if (!e || !sink || count <= 0) return 1;
     const std::uint8_t gen = StringOf(e);
     int found = 0;
     const bool walked = WalkBlock(e, forward, [&](CArticWrkEvnt* ev) {
         if (IsNote(ev) && StringOf(ev) == gen) {
-            list->AddTail(ev);
+            sink->Add(ev);
             ++found;
         }
         return found < count;
@@ -71,13 +82,13 @@ CArticWrkEvnt* NumberNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int
     return found;
 }
 
-int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, EvntList* list)
+int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, NoteSink* sink)
 {
-    if (!e || !list || count <= 0) return 1;
+    if (!e || !sink || count <= 0) return 1;
     int found = 0;
     const bool walked = WalkNumbers(e, forward, selOnly, [&](CArticWrkEvnt* ev) {
         if (IsNote(ev)) {
-            list->AddTail(ev);
+            sink->Add(ev);
             ++found;
         }
         return found < count;
@@ -164,12 +175,26 @@ CArticWrkEvnt* CArticWrkUtil::GetPrevProbNote(CArticWrkEvnt* e, int set)
 
 int CArticWrkUtil::GetNextNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
-    return BlockNeighbours(e, true, count, list);
+    if (!list) return 1;
+    ListSink sink(list);
+    return BlockNeighbours(e, true, count, &sink);
+}
+
+int CArticWrkUtil::GetNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+{
+    return BlockNeighbours(e, true, count, sink);
 }
 
 int CArticWrkUtil::GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
-    return BlockNeighbours(e, false, count, list);
+    if (!list) return 1;
+    ListSink sink(list);
+    return BlockNeighbours(e, false, count, &sink);
+}
+
+int CArticWrkUtil::GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+{
+    return BlockNeighbours(e, false, count, sink);
 }
 
 CArticWrkEvnt* CArticWrkUtil::GetWrkNextNoteEvnt(CArticWrkEvnt* e)
@@ -194,12 +219,26 @@ CArticWrkEvnt* CArticWrkUtil::GetWrkPrevNumNote(CArticWrkEvnt* e, int k)
 
 int CArticWrkUtil::GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
-    return NumberNeighbours(e, true, true, count, list);
+    if (!list) return 1;
+    ListSink sink(list);
+    return NumberNeighbours(e, true, true, count, &sink);
+}
+
+int CArticWrkUtil::GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+{
+    return NumberNeighbours(e, true, true, count, sink);
 }
 
 int CArticWrkUtil::GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
-    return NumberNeighbours(e, false, true, count, list);
+    if (!list) return 1;
+    ListSink sink(list);
+    return NumberNeighbours(e, false, true, count, &sink);
+}
+
+int CArticWrkUtil::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+{
+    return NumberNeighbours(e, false, true, count, sink);
 }
 
 CArticWrkEvnt* CArticWrkUtil::GetAllNextNoteEvnt(CArticWrkEvnt* e)
@@ -227,12 +266,16 @@ CArticWrkEvnt* CArticWrkUtil::GetAllPrevNumNote(CArticWrkEvnt* e, int k)
 
 int CArticWrkUtil::GetAllNextNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
-    return NumberNeighbours(e, true, false, count, list);
+    if (!list) return 1;
+    ListSink sink(list);
+    return NumberNeighbours(e, true, false, count, &sink);
 }
 
 int CArticWrkUtil::GetAllPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
-    return NumberNeighbours(e, false, false, count, list);
+    if (!list) return 1;
+    ListSink sink(list);
+    return NumberNeighbours(e, false, false, count, &sink);
 }
 
 CArticWrkEvnt* CArticWrkUtil::GetWrkNextProbNote(CArticWrkEvnt* e, int set)

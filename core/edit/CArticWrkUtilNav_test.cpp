@@ -92,8 +92,37 @@ TEST_F(NavModel, BlockListWalksAppendNearestFirst)
     list.RemoveAll();
     EXPECT_EQ(U::GetNextNote(a0, 0, &list), 1);
     EXPECT_EQ(U::GetNextNote(nullptr, 1, &list), 1);
-    EXPECT_EQ(U::GetNextNote(a0, 1, nullptr), 1);
+    EXPECT_EQ(U::GetNextNote(a0, 1, static_cast<List*>(nullptr)), 1);
+    EXPECT_EQ(U::GetNextNote(a0, 1, static_cast<U::NoteSink*>(nullptr)), 1);
     EXPECT_TRUE(list.IsEmpty());
+}
+
+// The sink forms hand over the notes the list forms append, in the same order.
+TEST_F(NavModel, SinkFormsTakeTheNotesOfTheListForms)
+{
+    struct Collect final : U::NoteSink {
+        Evs got;
+        void Add(CArticWrkEvnt* e) override { got.push_back(e); }
+    };
+    using ListForm = int (*)(CArticWrkEvnt*, int, List*);
+    using SinkForm = int (*)(CArticWrkEvnt*, int, U::NoteSink*);
+    struct Case {
+        ListForm list;
+        SinkForm sink;
+        CArticWrkEvnt* from;
+        int count;
+    };
+    const Case cases[] = {
+        {&U::GetNextNote, &U::GetNextNote, a0, 3},       {&U::GetPrevNote, &U::GetPrevNote, a2, 1},
+        {&U::GetWrkNextNote, &U::GetWrkNextNote, a0, 5}, {&U::GetWrkPrevNote, &U::GetWrkPrevNote, a2, 2},
+        {&U::GetWrkNextNote, &U::GetWrkNextNote, a0, 0},
+    };
+    for (const Case& c : cases) {
+        List list;
+        Collect sink;
+        EXPECT_EQ(c.sink(c.from, c.count, &sink), c.list(c.from, c.count, &list));
+        EXPECT_EQ(sink.got, Events(list));
+    }
 }
 
 TEST_F(NavModel, ProbWalksTakeOnlyNotesWithAPositiveResult)

@@ -253,13 +253,9 @@ int CArticCreExpMgr::CalcProb()
         if (int r = SearchWrk(m_wrk)) return r;
     } else if (nest == 1) {
         m_notes.Build(*m_wrk);
-        int left = m_rul->GetCount();
         for (qv::Position p = m_rul->GetHeadPos(); p;) {
             CArticRulSet* set = m_rul->GetNext(p);
-            m_setsLeft = left--;
-            const int r = SearchWrk(m_wrk, set);
-            m_setsLeft = 0;
-            if (r) {
+            if (const int r = SearchWrk(m_wrk, set)) {
                 m_notes.Drop();
                 return r;
             }
@@ -392,7 +388,7 @@ int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt, CArticRulSet* set)
 int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt)
 {
     if (!evnt || !m_rul || m_rul->GetCount() == 0) return 1;
-    evnt->ReserveProb(static_cast<std::size_t>(m_rul->GetCount()));  // a Prob cell per set at most
+    // The Prob table grows by doubling as the sets score; what is left over is given back.
     int result = 0;
     for (qv::Position p = m_rul->GetHeadPos(); p && result == 0;) {
         CArticRulSet* set = m_rul->GetNext(p);
@@ -412,10 +408,6 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)
     if (int r = set->Search()) return r;
     double prob = 0.0;
     if (int r = set->GetDataVal(&prob)) return r;
-    if (prob != 0.0 && m_setsLeft > 0) {
-        const CArticWrkEvnt::ProbCells* cells = evnt->GetProbCells();
-        if (cells) evnt->ReserveProb(static_cast<std::size_t>(cells->GetExist()) + static_cast<std::size_t>(m_setsLeft));
-    }
     evnt->SetProb(setNo, prob);
     if (prob <= 0.0) return 0;
 

@@ -172,10 +172,6 @@ private:
     CArticRulTimeView* m_timeInfo = nullptr;   // not owned
     CArticRulProc* m_proc = nullptr;        // not owned
     int m_lineCount = 0;
-    // While the sets run one after another over all notes: the sets from the running one on.
-    // A note's first Prob cell makes room for as many (a Prob cell per set at most), so that
-    // its table is not grown cell by cell.
-    int m_setsLeft = 0;
     // The note-ons by number while the sets run one after another.
     CArticRulNoteOrder m_notes;
 };

@@ -15,6 +15,56 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// Stores notes at the shared array's last index + 1, + 2, ... as they come (nulls skipped); the
+// first refused slot ends the storing. Fails without a container.
+class ArrayAppend final : public CArticWrkUtil::NoteSink {
+public:
+    explicit ArrayAppend(CArticRul* rul)
+        : rul_(rul), tail_(rul ? rul->GetTailElmNoRulDataEvnt() : -1), slot_(static_cast<std::uint32_t>(tail_ + 1)),
+          status_(rul ? 0 : 1)
+    {
+    }
+
+    void Add(CArticWrkEvnt* e) override
+    {
+        if (!e || status_ != 0) return;
+        if (rul_->SetRulDataEvnt(slot_, e) == 0) {
+            status_ = 1;
+            return;
+        }
+        ++slot_;
+        ++stored_;
+    }
+
+    int Finish(int* appended, int* newLength) const
+    {
+        if (appended) *appended = stored_;
+        if (newLength) *newLength = tail_ + 1 + stored_;
+        return status_;
+    }
+
+    // out gets the new length (newLength set) or the count stored; 1 when storing or
+    // collectStatus failed.
+    int Put(CArticRulDataVal* out, bool newLength, int collectStatus) const
+    {
+        int appended = 0, length = 0;
+        const int status = Finish(&appended, &length);
+        out->SetData(newLength ? length : appended);
+        return status != 0 || collectStatus != 0 ? 1 : 0;
+    }
+
+private:
+    CArticRul* rul_;
+    int tail_;
+    std::uint32_t slot_;
+    int status_;
+    int stored_ = 0;
+};
+
+} // namespace
+
 int CArticSrchPutArrayEvnt::AppendEvntList(const EvntList& list, int* appended, int* newLength)
 {
     return AppendEvntList(Container(), list, appended, newLength);
@@ -22,24 +72,9 @@ int CArticSrchPutArrayEvnt::AppendEvntList(const EvntList& list, int* appended, 
 
 int CArticSrchPutArrayEvnt::AppendEvntList(CArticRul* rul, const EvntList& list, int* appended, int* newLength)
 {
-    const int tail = rul ? rul->GetTailElmNoRulDataEvnt() : -1;
-    int stored = 0;
-    int status = rul ? 0 : 1;
-    if (rul) {
-        auto slot = static_cast<std::uint32_t>(tail + 1);
-        for (CArticWrkEvnt* evnt : list) {
-            if (!evnt) continue;
-            if (rul->SetRulDataEvnt(slot, evnt) == 0) {
-                status = 1;
-                break;
-            }
-            ++slot;
-            ++stored;
-        }
-    }
-    if (appended) *appended = stored;
-    if (newLength) *newLength = tail + 1 + stored;
-    return status;
+    ArrayAppend sink(rul);
+    for (CArticWrkEvnt* evnt : list) sink.Add(evnt);
+    return sink.Finish(appended, newLength);
 }
 
 int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list,
@@ -49,22 +84,20 @@ int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataV
         if (out) out->SetData(0.0);
         return 1;
     }
-    int appended = 0, length = 0;
-    const int status = AppendEvntList(rul, list, &appended, &length);
-    out->SetData(newLength ? length : appended);
-    return status != 0 || collectStatus != 0 ? 1 : 0;
+    ArrayAppend sink(rul);
+    for (CArticWrkEvnt* evnt : list) sink.Add(evnt);
+    return sink.Put(out, newLength, collectStatus);
 }
 
 int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect)
 {
     ok = ok && n >= 1.0;  // below 1 (or NaN) fails without a report
     CArticRul* rul = Container();
-    EvntList list;
-    if (ok && out && rul) {
-        list.AddTail(evnt);
-        collect(evnt, qv::Numbers::TruncToInt32(n) - 1, &list);  // fewer notes is no failure
-    }
-    return PutCollected(rul, ok, out, list, true, 0);
+    if (!ok || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
+    ArrayAppend sink(rul);
+    sink.Add(evnt);
+    collect(evnt, qv::Numbers::TruncToInt32(n) - 1, &sink);  // fewer notes is no failure
+    return sink.Put(out, true, 0);
 }
 
 std::uint32_t CArticSrchPutArrayEvnt::Ticks(double value)

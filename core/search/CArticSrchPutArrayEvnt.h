@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/List.h"
+#include "edit/CArticWrkUtil.h"
 #include "search/CArticSrchShape.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
     int Search() override;
 
 protected:
-    using Collector = int (*)(CArticWrkEvnt*, int, EvntList*);
+    using Collector = int (*)(CArticWrkEvnt*, int, CArticWrkUtil::NoteSink*);
 
     // Stores the events of list (nulls skipped) at the last index + 1, + 2, ... of the shared
     // array. appended receives the number stored, newLength the index one past the last slot
@@ -46,7 +47,7 @@ protected:
     static int PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list, bool newLength,
                             int collectStatus);
     // The n-note steps: below 1.0, n fails without a report; else evnt and what collect gives
-    // for n - 1 further notes.
+    // for n - 1 further notes, stored as they are found.
     int PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect);
     // A time or tick span read from a number: the low 32 bits of the value truncated to 64 bits.
     static std::uint32_t Ticks(double value);
