@@ -24,13 +24,7 @@ QByteArray graceNote(UnitWriter& w)
 {
     w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
     requireChordSize(w, "_thisEvnt", 1);
-    const QByteArray next = w.evnt("_thisEvnt.Next");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-    w.breakIfZero(is);
-    require(w, w.val(next + ".Time - _thisEvnt.Time - " + slotOf(w, "_thisEvnt", 6)), 0);
-    requireChordSize(w, next, 1);
-    return next;
+    return nextNoteAtOnset(w);
 }
 
 // Stops unless a and b are free of every join and curve claim, and neither is deleted.

@@ -502,12 +502,7 @@ SetGroup flipGroup()
         requireBetween(w, w.val(step + " * " + step), num(r.k[0] * r.k[0] - 1), num(r.k[1] * r.k[1]));
         for (int bit : {kJoinedPrev, kJoinedNext, kCurveStart, kVibrato}) requireFree(w, "_thisEvnt", bit);
         // The note: the next one, a chord head starting where the next Line note does.
-        const QByteArray next = w.evnt("_thisEvnt.Next");
-        const QByteArray is = w.outVal();
-        w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-        w.breakIfZero(is);
-        require(w, w.val(next + ".Time - _thisEvnt.Time - " + slotOf(w, "_thisEvnt", 6)), 0);
-        requireChordSize(w, next, 1);
+        const QByteArray next = nextNoteAtOnset(w);
         for (int bit : {kJoinedPrev, kCurveStart, kDeleted}) requireFree(w, next, bit);
         ::claim(w, "_thisEvnt", kJoinedNext);
         ::claim(w, "_thisEvnt", kCurveEnd);

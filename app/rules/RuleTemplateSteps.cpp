@@ -144,6 +144,17 @@ QByteArray nextLineOf(UnitWriter& w, const QByteArray& e)
 
 QByteArray nextLineNote(UnitWriter& w) { return nextLineOf(w, "_thisEvnt"); }
 
+QByteArray nextNoteAtOnset(UnitWriter& w)
+{
+    const QByteArray next = w.evnt("_thisEvnt.Next");
+    const QByteArray is = w.outVal();
+    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+    w.breakIfZero(is);
+    require(w, w.val(next + ".Time - _thisEvnt.Time - " + slotOf(w, "_thisEvnt", 6)), 0);
+    requireChordSize(w, next, 1);
+    return next;
+}
+
 QByteArray grpPart(UnitWriter& w, int num_, int den)
 {
     const QByteArray v = w.outVal();

@@ -46,6 +46,9 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
 QByteArray nextLineNote(UnitWriter& w);
 // The Line note after event e, the same way.
 QByteArray nextLineOf(UnitWriter& w, const QByteArray& e);
+// The next note when it starts at this note's onset (slot 6) and is a single note, as a grace's
+// note or a short note's landing; stops the set otherwise.
+QByteArray nextNoteAtOnset(UnitWriter& w);
 // The grouping time times num_ / den, at least 1.
 QByteArray grpPart(UnitWriter& w, int num_, int den);
 // Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
