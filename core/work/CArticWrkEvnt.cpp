@@ -419,11 +419,6 @@ std::int32_t CArticWrkEvnt::GetErr(std::uint32_t n) const { return ReadCell(m_er
 int CArticWrkEvnt::SetExv(std::uint32_t n, std::int32_t v) { return StoreCell(m_exv.get(), n, v, v == 0); }
 int CArticWrkEvnt::SetSearch(std::uint32_t n, std::int32_t v) { return StoreCell(m_search.get(), n, v, v == 0); }
 int CArticWrkEvnt::SetProb(std::uint32_t n, double v) { return StoreCell(m_prob.get(), n, v, v == 0.0); }
-void CArticWrkEvnt::ReserveProb(std::size_t count)
-{
-    if (m_prob) m_prob->Reserve(count);
-}
-
 void CArticWrkEvnt::FitProb()
 {
     if (m_prob) m_prob->Fit();

@@ -211,9 +211,7 @@ public:
     virtual int SetExv(std::uint32_t n, std::int32_t value);
     virtual int SetSearch(std::uint32_t n, std::int32_t value);
     virtual int SetProb(std::uint32_t n, double value);
-    // Room for count Prob cells while a walk stores one per rule set, and the unused room given
-    // back after it (FitProb); answers unchanged.
-    void ReserveProb(std::size_t count);
+    // Gives back the Prob table's unused room after a walk over the rule sets; answers unchanged.
     void FitProb();
     virtual int SetOut(std::uint32_t n, std::int32_t value);
     virtual int SetErr(std::uint32_t n, std::int32_t value);

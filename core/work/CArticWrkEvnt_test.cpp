@@ -286,11 +286,10 @@ TEST(CArticWrkEvnt, BoxedCellsKeepTheirRecordsThroughGrowthAndCopies)
     }
 }
 
-// Room reserved for a walk over the rule sets and given back after it changes no answer.
-TEST(CArticWrkEvnt, ProbCellsKeepTheirValuesThroughReserveAndFit)
+// Room given back after a walk over the rule sets changes no answer.
+TEST(CArticWrkEvnt, ProbCellsKeepTheirValuesThroughFit)
 {
     CArticWrkEvnt e;
-    e.ReserveProb(64);
     for (std::uint32_t n = 1; n <= 40; ++n) ASSERT_EQ(e.SetProb(n * 3, n / 8.0), 1);
     e.FitProb();
     ASSERT_EQ(e.SetProb(2, 0.5), 1);  // before the first cell, after the fit
@@ -312,7 +311,6 @@ TEST(CArticWrkEvnt, EmptyTablesAreSmall)
     static_assert(sizeof(CArticWrkEvnt) <= 352);
     CArticWrkEvnt e;
     EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
-    e.ReserveProb(8);
     e.FitProb();
     EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
 }
