@@ -556,8 +556,8 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
     if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
         using Step = NavIndex::Step;
         const NavIndex::Class c = NavIndex::kSelNotes;
-        index->Walk(
-            0, top, false,
+        index->WalkDown(
+            top,
             [&](const NavIndex::Bounds& b, bool whole) {
                 if (b.minTime[c] >= start) return Step::Skip;
                 if (whole && b.maxTime[c] < start) return fold(b.maxEnd) ? Step::Stop : Step::Skip;
@@ -593,8 +593,8 @@ CArticWrkEvnt* CArticWrk::GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::i
     if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
         using Step = NavIndex::Step;
         const NavIndex::Class c = NavIndex::kSelNotes;
-        index->Walk(
-            0, top, false,
+        index->WalkDown(
+            top,
             [&](const NavIndex::Bounds& b, bool) {
                 if (b.minTime[c] > start || b.maxEnd < start) return Step::Skip;
                 return Span(b.maxEnd, start) <= static_cast<std::uint64_t>(minOverlap) ? Step::Skip : Step::Descend;

@@ -85,6 +85,32 @@ public:
         return WalkNode(1, 0, m_width, std::max<std::int64_t>(a, 0), std::min(b, Size()), forward, node, leaf);
     }
 
+    // Visits the leaves of cells [0, b) as Walk(0, b, false, ...) does, but starts at the leaves
+    // next to b and climbs: node is asked about the block of cell b - 1, then only about ranges
+    // that lie wholly below b, nearest first. A walk that stops near b touches a few nodes instead
+    // of a path from the root.
+    template <class NodeFn, class LeafFn>
+    bool WalkDown(std::int64_t b, NodeFn node, LeafFn leaf) const
+    {
+        b = std::min(b, Size());
+        if (b <= 0) return false;
+        std::int64_t lo = (b - 1) / kBlock;
+        auto k = static_cast<std::size_t>(m_width + lo);
+        const std::int64_t from = lo * kBlock;
+        ++visits;
+        const Step step = node(m_bounds[k], b == std::min(from + kBlock, Size()));
+        if (step == Step::Stop) return true;
+        if (step == Step::Descend) {
+            visits += static_cast<std::uint64_t>(b - from);
+            for (std::int64_t i = b - 1; i >= from; --i)
+                if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
+        }
+        // Climb: the left sibling of each node on the way up covers the next cells below.
+        for (std::int64_t span = 1; k > 1; k /= 2, lo -= lo % (2 * span), span *= 2)
+            if (k % 2 && WalkNode(k - 1, lo - span, lo, 0, b, false, node, leaf)) return true;
+        return false;
+    }
+
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
     // The event of leaf n (null outside the index or for an empty cell), and that event when
     // it is a note-on.

@@ -443,6 +443,66 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
     EXPECT_LT(steps, std::uint64_t{1000} * kNotes) << steps;
 }
 
+// The rest and the earlier chord partner of each note start at the cells just below the note:
+// where a nearby note answers, a query touches a few nodes and leaves, not a path from the
+// root; where the whole part must be looked at (a rest), one range per level.
+TEST_F(CArticWrkNavTest, PrevRestAndPrevChordStartNextToTheNote)
+{
+    struct Case {
+        const char* name;
+        std::int64_t gate;  // notes every 240 ticks
+        std::int64_t rests;
+        int partners;
+        std::uint64_t stepsPerNote;
+    };
+    const Case cases[] = {
+        {"legato", 240, 0, 0, 20},
+        {"overlapping", 300, 0, 9999, 16},
+        {"with rests", 200, 40 * 9999, 0, 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrkModelBuilder b;
+        CArticWrk& w = b.Wrk();
+        CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
+        CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
+        std::vector<CArticWrkEvnt*> notes;
+        const int kNotes = 10000;
+        for (int i = 0; i < kNotes; ++i) {
+            notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), c.gate));
+            if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);  // not selected
+        }
+        ASSERT_EQ(w.Renumber(), 0);
+        PlainWalks plain(w);
+        auto round = [&](std::int64_t* rests, int* partners) {
+            for (CArticWrkEvnt* e : notes) {
+                std::int64_t rest = -1;
+                ASSERT_EQ(w.GetWrkPrevRestInEvntPosArray(e->GetEvntNo(), &rest), 0);
+                *rests += rest;
+                *partners += w.GetWrkPrevChordInEvntPosArray(e->GetEvntNo(), 10) != nullptr;
+            }
+        };
+        std::int64_t rests = 0;
+        int partners = 0;
+        round(&rests, &partners);  // the first queries walk plainly until the index pays
+        for (std::size_t i = 0; i < notes.size(); i += 997) {
+            const std::uint32_t no = notes[i]->GetEvntNo();
+            std::int64_t rest = -1, expectRest = -1;
+            EXPECT_EQ(w.GetWrkPrevRestInEvntPosArray(no, &rest), plain.PrevRest(no, &expectRest));
+            EXPECT_EQ(rest, expectRest);
+            EXPECT_EQ(w.GetWrkPrevChordInEvntPosArray(no, 10), plain.PrevChord(no, 10));
+        }
+        rests = 0;
+        partners = 0;
+        const std::uint64_t stepsBefore = w.GetNavSteps();
+        round(&rests, &partners);
+        const std::uint64_t steps = w.GetNavSteps() - stepsBefore;
+        EXPECT_EQ(rests, c.rests);
+        EXPECT_EQ(partners, c.partners);
+        EXPECT_LT(steps, c.stepsPerNote * kNotes) << steps;
+    }
+}
+
 // The notes sounding during each note of a long part, asked per note as the rule loop does:
 // the walk from number 0 passes over the ranges that end before the note.
 TEST_F(CArticWrkNavTest, NotesSoundingDuringEachNoteOfALongSongStayFast)
