@@ -136,16 +136,17 @@ std::uint8_t CArticRulDataEvnt::GetVelo()
 
 namespace {
 
-// The fingering record of the designated event; without one (and with an event) the
+// The fingering record of evnt, the designated event; without one (and with an event) the
 // variable reports its name.
-const CArticFngrInfo* FingeringOf(CArticRulDataEvnt& var)
+const CArticFngrInfo* FingeringOf(CArticRulDataEvnt& var, const CArticWrkEvnt* evnt)
 {
-    CArticWrkEvnt* evnt = var.GetEvnt(1);
     if (!evnt) return nullptr;
     const CArticFngrInfo* info = evnt->GetFngrInfo();
     if (!info) var.SetErrStrInfo();
     return info;
 }
+
+const CArticFngrInfo* FingeringOf(CArticRulDataEvnt& var) { return FingeringOf(var, var.GetEvnt(1)); }
 
 } // namespace
 
@@ -207,19 +208,35 @@ bool CArticRulDataEvnt::IsMemberCode(int code)
 int CArticRulDataEvnt::GetMember(int code, double data, double* out)
 {
     if (!IsMemberCode(code)) return 1;
+    return GetMemberOf(GetEvnt(1), code, data, out);
+}
+
+int CArticRulDataEvnt::GetMemberOf(CArticWrkEvnt* evnt, int code, double data, double* out)
+{
+    if (!IsMemberCode(code)) return 1;
     double value = 0.0;
-    switch (code) {
-    case rul::kMemTime: value = static_cast<double>(GetTime()); break;
-    case rul::kMemDur: value = static_cast<double>(GetGateTime()); break;
-    case rul::kMemKey: value = GetNote(); break;
-    case rul::kMemVelo: value = GetVelo(); break;
-    case rul::kMemGen: value = GetGen(); break;
-    case rul::kMemFng: value = GetFng(); break;
-    case rul::kMemPos: value = GetPos(); break;
-    case rul::kMemCho: value = GetCho(); break;
-    case rul::kMemProb: value = GetProb(qv::Numbers::TruncToInt32(data)); break;
-    case rul::kMemCre: value = GetOut(qv::Numbers::TruncToInt32(data)); break;
-    default: return 1;
+    if (code == rul::kMemGen || code == rul::kMemFng || code == rul::kMemPos || code == rul::kMemCho) {
+        if (const CArticFngrInfo* info = FingeringOf(*this, evnt)) {
+            switch (code) {
+            case rul::kMemGen: value = info->GetGen(); break;
+            case rul::kMemFng: value = info->GetFng(); break;
+            case rul::kMemPos: value = info->GetPos(); break;
+            default: value = info->GetCho(); break;
+            }
+        }
+    } else if (code == rul::kMemProb || code == rul::kMemCre) {
+        const std::int32_t setNo = qv::Numbers::TruncToInt32(data);
+        if (evnt && setNo >= 0) {
+            const auto n = static_cast<std::uint32_t>(setNo);
+            value = code == rul::kMemProb ? evnt->GetProb(n) : evnt->GetOut(n);
+        }
+    } else if (evnt) {
+        switch (code) {
+        case rul::kMemTime: value = static_cast<double>(evnt->GetTime()); break;
+        case rul::kMemDur: value = static_cast<double>(evnt->GetGateTime()); break;
+        case rul::kMemKey: value = evnt->GetPost1(); break;
+        default: value = evnt->GetPost2(); break;
+        }
     }
     if (out) *out = value;
     return 0;

@@ -99,6 +99,9 @@ public:
     // rule-set number from data), read with the error flag set. 0 when code is a member
     // code, 1 (out untouched) otherwise.
     int GetMember(int code, double data, double* out);
+    // GetMember on evnt, the event GetEvnt(1) has just answered (null: none), without
+    // resolving it again.
+    int GetMemberOf(CArticWrkEvnt* evnt, int code, double data, double* out);
     // Whether GetMember reads code (a member code).
     static bool IsMemberCode(int code);
     // The event bound to the variable itself (null for a following variable or none): the

@@ -138,14 +138,8 @@ double CArticRulDataVal::ReadExpression()
         return 0.0;
     }
     if (state.depth > 0 && m_cacheRead == state.read) return m_cacheValue;
-    if (m_code.IsConstant()) {
-        // What the evaluation below does for a constant, without the guard and the run.
-        ++m_evalCount;
-        if (state.depth == 0) ++state.read;
-        m_cacheRead = state.read;
-        m_cacheValue = m_code.Value();
-        return m_cacheValue;
-    }
+    // What the evaluation below does for a constant, without the guard and the run.
+    if (m_code.IsConstant()) return ReadConstant();
     EvalGuard<ReadState> guard(m_evaluating, state);
     const std::uint64_t cuts = state.cuts;
     ++m_evalCount;

@@ -35,16 +35,7 @@ public:
     // A constant is answered in line.
     double Read()
     {
-        if (!m_evaluating && m_code.IsConstant()) {
-            ReadState& state = t_read;
-            if (state.depth > 0 && m_cacheRead == state.read) return m_cacheValue;
-            // As an evaluation of the constant counts and keeps it.
-            ++m_evalCount;
-            if (state.depth == 0) ++state.read;
-            m_cacheRead = state.read;
-            m_cacheValue = m_code.Value();
-            return m_cacheValue;
-        }
+        if (!m_evaluating && m_code.IsConstant()) return ReadConstant();
         return ReadExpression();
     }
 
@@ -105,6 +96,22 @@ private:
     };
     static inline thread_local ReadState t_read{};  // zero: no read yet
 
+    // Read of a valid constant code: counted and kept as an evaluation. Outside a read in
+    // progress nothing is kept (the next read starts with a new number anyway).
+    double ReadConstant()
+    {
+        const ReadState& state = t_read;
+        if (state.depth == 0) {
+            ++m_evalCount;
+            return m_code.Value();
+        }
+        if (m_cacheRead != state.read) {
+            ++m_evalCount;
+            m_cacheRead = state.read;
+            m_cacheValue = m_code.Value();
+        }
+        return m_cacheValue;
+    }
     // Read past its in-line answer.
     double ReadExpression();
     // SetData past a constant renewed in place: the list becomes the one constant.

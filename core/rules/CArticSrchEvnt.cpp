@@ -318,33 +318,16 @@ int CArticSrchEvnt::GetData(const CArticRulElm* elm, qv::ByteString* out)
     return 0;
 }
 
-int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
+int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out)
 {
-    if (!elm) return 1;
-    const double sign = elm->GetPlus() != 0 ? 1.0 : -1.0;
-    CArticRulData* data = elm->GetRulData();
-    if (!data) {
-        if (elm->GetRulElmList() || elm->GetDataType() != 0 || elm->HasStrData()) return 1;
-        if (out) *out = sign * elm->GetData();
-        return 0;
-    }
-    switch (data->GetKind()) {
-    case CArticRulDataVal::kKind: {
-        if (elm->GetDataType() != 0) return 1;
-        const double value = static_cast<CArticRulDataVal*>(data)->Read();
-        if (out) *out = sign * value;
-        return 0;
-    }
-    case CArticRulDataEvnt::kKind: {
-        auto* var = static_cast<CArticRulDataEvnt*>(data);
-        if (!var->GetEvnt(1)) return 1;
-        double value = 0.0;
-        if (var->GetMember(elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
-        if (out) *out = sign * value;
-        return 0;
-    }
-    default: return 1;
-    }
+    auto* var = CArticRulDataCast<CArticRulDataEvnt>(data);
+    if (!var) return 1;
+    CArticWrkEvnt* evnt = var->GetEvnt(1);
+    if (!evnt) return 1;
+    double value = 0.0;
+    if (var->GetMemberOf(evnt, elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
+    if (out) *out = sign * value;
+    return 0;
 }
 
 void CArticSrchEvnt::GetInRulElmList(RulElmPtrList*) {}

@@ -15,6 +15,8 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
 
 #include <cstdint>
 #include <memory>
@@ -85,7 +87,8 @@ public:
     // Text of a text variable or text constant.
     virtual int GetData(const CArticRulElm* elm, qv::ByteString* out);
     // Number of a constant, a value variable or an event member, negated for a leading minus.
-    // Final: every operand of every step is read through it, as a direct call.
+    // Final and in line: every operand of every step is read through it; a constant and a
+    // value variable are answered at the call, an event member by ReadMember.
     virtual int GetData(const CArticRulElm* elm, double* out) final;
 
     // Append the input / output elements in argument order (the base has none).
@@ -123,6 +126,8 @@ public:
     virtual int Search();
 
 private:
+    // GetData of an element that references an event variable.
+    static int ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out);
     CArticWrkEvnt* CurrentEvnt() const;
     int MeasWindow(std::int64_t time, std::int64_t margin, bool useMargin, bool last, CArticWrkEvnt** out);
     int MeasOfBlock(CArticWrkEvnt* evnt, std::uint32_t meas, bool last, CArticWrkEvnt** out);
@@ -133,3 +138,20 @@ private:
     int m_inNum = 0;
     int m_outNum = 0;
 };
+
+inline int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
+{
+    if (!elm) return 1;
+    const double sign = elm->GetPlus() != 0 ? 1.0 : -1.0;
+    CArticRulData* data = elm->GetRulData();
+    if (!data) {
+        if (elm->GetRulElmList() || elm->GetDataType() != 0 || elm->HasStrData()) return 1;
+        if (out) *out = sign * elm->GetData();
+        return 0;
+    }
+    if (data->GetKind() != CArticRulDataVal::kKind) return ReadMember(elm, data, sign, out);
+    if (elm->GetDataType() != 0) return 1;
+    const double value = static_cast<CArticRulDataVal*>(data)->Read();
+    if (out) *out = sign * value;
+    return 0;
+}

@@ -106,6 +106,44 @@ TEST_F(StepFixture, NumberArguments)
     EXPECT_EQ(n1->GetErr(12), 1);
 }
 
+TEST_F(StepFixture, MembersThroughAFollowingVariableAndWithoutFingering)
+{
+    // _evnt1 follows _thisEvnt.Next: n2's members; n1 has no fingering.
+    set.GetDataEvnt(1)->SetDataEvnt(This(), rul::kNavNext);
+    struct Case {
+        const char* written;
+        int code;
+        int status;
+        double value;
+        const char* errText;  // the set's error text after the read
+        int err;              // n1's Err cell after the read
+    };
+    const Case cases[] = {
+        {"_evnt1.Key", rul::kMemKey, 0, 64, "", 0},
+        {"_evnt1.Time", rul::kMemTime, 0, 960, "", 0},
+        {"_evnt1.Gen", rul::kMemGen, 0, 0, "evnt1", 1},
+        {"_thisEvnt.Fng", -rul::kMemFng, 0, 0, "thisEvnt", 1},
+    };
+    for (const Case& c : cases) {
+        set.SetErrInfo("");
+        n1->SetErr(12, 0);
+        double out = 12345.0;
+        CArticRulDataEvnt* var = c.code < 0 ? This() : set.GetDataEvnt(1);
+        EXPECT_EQ(step.GetData(Arg(Ref(var, static_cast<std::uint8_t>(c.code < 0 ? -c.code : c.code))), &out), c.status)
+            << c.written;
+        EXPECT_DOUBLE_EQ(out, c.value) << c.written;
+        EXPECT_EQ(set.GetErrInfo(), c.errText) << c.written;
+        EXPECT_EQ(n1->GetErr(12), c.err) << c.written;
+    }
+
+    // No next note of n2: the read fails and marks the current note.
+    set.SetWrkEvnt(n2);
+    double out = 12345.0;
+    EXPECT_EQ(step.GetData(Arg(Ref(set.GetDataEvnt(1), rul::kMemKey)), &out), 1);
+    EXPECT_DOUBLE_EQ(out, 12345.0);
+    EXPECT_EQ(n2->GetErr(12), 1);
+}
+
 TEST_F(StepFixture, TextArguments)
 {
     qv::ByteString out = "untouched";
