@@ -15,6 +15,7 @@
 #include "base/Result.h"
 #include "host/CPluginList.h"
 #include "host/CReadWriteLock.h"
+#include "host/HostEventCursor.h"
 #include "work/CMPServiceProvider.h"
 
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
 
     CQuorvelDoc* GetDocument() const { return m_doc; }
     void SetDocument(CQuorvelDoc* doc) { m_doc = doc; }
+    // The cursor of this thread's event walks (GetNextEvent and the like): readers may walk at
+    // once, so each thread keeps its own.
+    static HostEventCursor& GetEventCursor();
     std::int32_t GetValue() const { return m_value; }
     CPluginList& GetPluginList() { return m_plugins; }
 

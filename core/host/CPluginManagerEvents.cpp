@@ -174,6 +174,12 @@ qv::HResult WalkList(qv::Position& member, qv::Position* next, bool backwards, R
 
 // ---- Walks
 
+HostEventCursor& CPluginManager::GetEventCursor()
+{
+    thread_local HostEventCursor cursor;
+    return cursor;
+}
+
 qv::HResult CPluginManager::WalkTracks(_MPPOSITION* pos, _MPTRACKINFO* info, qv::Position* next, std::uint32_t req,
                                        bool fromEnd, bool backwards)
 {
@@ -240,10 +246,11 @@ qv::HResult CPluginManager::WalkEvents(qv::Position track, qv::Position block, q
     }
     SongEventRecord r;
     bool selected = false;
+    HostEventCursor& cursor = GetEventCursor();
     auto read = [&](qv::Position cand, qv::Position& succ, bool back, bool& passes) {
         succ = cand;
-        if (!(back ? m_doc->GetPrevEventRecord(track, block, succ, r, 0)
-                   : m_doc->GetNextEventRecord(track, block, succ, r, 0)))
+        if (!(back ? m_doc->GetPrevEventRecord(track, block, succ, r, 0, &cursor)
+                   : m_doc->GetNextEventRecord(track, block, succ, r, 0, &cursor)))
             return false;
         selected = m_doc->IsEventSelected(cand);
         passes = Passes(req, r.kind, selected);

@@ -24,6 +24,7 @@
 #include "host/CUndo.h"
 #include "host/DocChangeNotice.h"
 #include "host/DocSettings.h"
+#include "host/HostEventCursor.h"
 #include "host/HostMaps.h"
 #include "host/LivePtrList.h"
 #include "work/CKPXManager.h"
@@ -248,10 +249,11 @@ public:
     // songTime adds the start of the named block.
     int GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
                        int songTime) const;
+    // A walk may pass its cursor, which then spares the checks it has already made.
     int GetNextEventRecord(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
-                           int songTime) const;
+                           int songTime, HostEventCursor* cursor = nullptr) const;
     int GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
-                           int songTime) const;
+                           int songTime, HostEventCursor* cursor = nullptr) const;
 
     // ---- Event editing (inside an undo group; failures leave the reason in the change flags)
     qv::Position InsertEvent(qv::Position track, qv::Position block, const SongEventRecord& rec, int withExtension,
@@ -344,7 +346,10 @@ private:
     const CBlock* ResolvedBlock(const CBlock* named) const;
     // GetEventRecord's work, answering the block that holds the event (null: no record).
     const CBlock* ReadEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
-                                  int songTime) const;
+                                  int songTime, HostEventCursor* cursor) const;
+    // Get{Next,Prev}EventRecord: the read, then event moved on in the walk's direction.
+    int ReadEventAndMove(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
+                         int songTime, HostEventCursor* cursor, bool backwards) const;
     bool IsConductor(qv::Position track) const { return track && track == m_tracks.GetHeadPosition(); }
     // Conductor events switch the notice kind and mark their table stale.
     void MarkConductorEvent(qv::Position track, const SongEventRecord& a, const SongEventRecord* b,

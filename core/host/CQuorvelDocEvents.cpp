@@ -192,13 +192,25 @@ qv::Position CQuorvelDoc::FindEventByIndex(qv::Position track, qv::Position bloc
 }
 
 const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position block, qv::Position event,
-                                           SongEventRecord& out, int songTime) const
+                                           SongEventRecord& out, int songTime, HostEventCursor* cursor) const
 {
-    // Each position is checked once: the track, the named block, the read block, the event.
-    const CBlock* named = BlockAt(track, block);
-    const CBlock* blk = ResolvedBlock(named);
-    if (!blk || !blk->GetEventList().IsLive(event)) return nullptr;
-    blk->GetEventList().GetAt(event)->GetRecord(out);
+    // Each position is checked once: the track, the named block, the read block, the event;
+    // a cursor answers for those it has seen checked in lists unchanged since.
+    const CBlock* named = cursor ? cursor->Recall(m_tracks, track, block) : nullptr;
+    const CBlock* blk = named;
+    if (!named) {
+        named = BlockAt(track, block);
+        blk = ResolvedBlock(named);
+        if (!blk) return nullptr;
+        // A reference block's type or target may change without any list changing.
+        if (cursor && blk == named && named->GetInfo().type != kBlockReference)
+            cursor->Remember(m_tracks, track, TrackAt(track)->GetBlockList(), block, named);
+    } else if (named->GetInfo().type == kBlockReference) {
+        return ReadEventRecord(track, block, event, out, songTime, nullptr);
+    }
+    const auto& events = blk->GetEventList();
+    if (!(cursor ? cursor->IsLive(events, event) : events.IsLive(event))) return nullptr;
+    events.GetAt(event)->GetRecord(out);
     if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + named->GetInfo().start);
     return blk;
 }
@@ -206,25 +218,33 @@ const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position bloc
 int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
                                 int songTime) const
 {
-    return ReadEventRecord(track, block, event, out, songTime) ? 1 : 0;
+    return ReadEventRecord(track, block, event, out, songTime, nullptr) ? 1 : 0;
+}
+
+int CQuorvelDoc::ReadEventAndMove(qv::Position track, qv::Position block, qv::Position& event,
+                                  SongEventRecord& out, int songTime, HostEventCursor* cursor, bool backwards) const
+{
+    const CBlock* blk = ReadEventRecord(track, block, event, out, songTime, cursor);
+    if (!blk) return 0;
+    const auto& events = blk->GetEventList();
+    if (backwards)
+        events.GetPrev(event);
+    else
+        events.GetNext(event);
+    if (cursor) cursor->Expect(events, event);
+    return 1;
 }
 
 int CQuorvelDoc::GetNextEventRecord(qv::Position track, qv::Position block, qv::Position& event,
-                                    SongEventRecord& out, int songTime) const
+                                    SongEventRecord& out, int songTime, HostEventCursor* cursor) const
 {
-    const CBlock* blk = ReadEventRecord(track, block, event, out, songTime);
-    if (!blk) return 0;
-    blk->GetEventList().GetNext(event);
-    return 1;
+    return ReadEventAndMove(track, block, event, out, songTime, cursor, false);
 }
 
 int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event,
-                                    SongEventRecord& out, int songTime) const
+                                    SongEventRecord& out, int songTime, HostEventCursor* cursor) const
 {
-    const CBlock* blk = ReadEventRecord(track, block, event, out, songTime);
-    if (!blk) return 0;
-    blk->GetEventList().GetPrev(event);
-    return 1;
+    return ReadEventAndMove(track, block, event, out, songTime, cursor, true);
 }
 
 // ---- Event editing

@@ -336,7 +336,7 @@ bool CQuorvelDoc::DeselectEvent(qv::Position event)
 
 bool CQuorvelDoc::IsEventSelected(qv::Position event) const
 {
-    return m_eventSel.count(event) != 0;
+    return !m_eventSel.empty() && m_eventSel.count(event) != 0;
 }
 
 bool CQuorvelDoc::RekeyBlockSelection(qv::Position oldBlock, qv::Position newTrack, qv::Position newBlock)

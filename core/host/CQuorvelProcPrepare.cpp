@@ -47,11 +47,11 @@ bool EventSpan(const tagMPEVENT& e, std::int64_t blockStart, std::int64_t& start
     return true;
 }
 
-// Walks every song track but the conductor, its blocks and their events; visit(track record,
-// block record, event record, positions) per event and blockDone(positions) after each block.
-// False when a host query fails or a visitor asks to fail.
+// Walks every song track but the conductor, its blocks and (with events) their events;
+// visit(track record, block record, event record, positions) per event and blockDone(positions)
+// after each block. False when a host query fails or a visitor asks to fail.
 template <class Block, class Visit, class BlockDone>
-bool WalkSongEvents(CKPXManager* facade, Block onBlock, Visit visit, BlockDone blockDone)
+bool WalkSongEvents(CKPXManager* facade, Block onBlock, Visit visit, BlockDone blockDone, bool events = true)
 {
     _MPPOSITION pos{};
     return MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kMidiTracks, [&](const MpInfoBuffer& tb) {
@@ -60,10 +60,10 @@ bool WalkSongEvents(CKPXManager* facade, Block onBlock, Visit visit, BlockDone b
         const bool blocks = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer& bb) {
             const _MPBLOCKINFO block = bb.block;
             if (!onBlock(track, block, pos)) return MpStep::Fail;
-            const bool events = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+            const bool walked = !events || MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                 return visit(track, block, eb.event, pos) ? MpStep::GoOn : MpStep::Fail;
             });
-            return events && blockDone(pos) ? MpStep::GoOn : MpStep::Fail;
+            return walked && blockDone(pos) ? MpStep::GoOn : MpStep::Fail;
         });
         return blocks ? MpStep::GoOn : MpStep::Fail;
     });
@@ -295,7 +295,7 @@ int CQuorvelProc::MakePosList(int mode)
         return ToEngine(block.start, block.timeFormat, blockStart);
     };
     auto visit = [&](const _MPTRACKINFO& track, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos) {
-        if (mode != 1 || !inSelection(pos.track, 0, true)) return true;
+        if (!inSelection(pos.track, 0, true)) return true;
         std::int64_t start = 0;
         std::int64_t end = 0;
         if (!EventSpan(e, blockStart, start, end)) return false;
@@ -305,7 +305,8 @@ int CQuorvelProc::MakePosList(int mode)
         return true;
     };
     auto blockDone = [](const _MPPOSITION&) { return true; };
-    const bool ok = WalkSongEvents(m_facade, onBlock, visit, blockDone);
+    // Selected blocks are taken whole: their events need no visit.
+    const bool ok = WalkSongEvents(m_facade, onBlock, visit, blockDone, mode == 1);
     if (ok) {
         ClearPositions(m_selEvntList.get());
         m_selEvntList.reset();

@@ -10,6 +10,10 @@
 // powers of two, and each size comes from a pool that the lists share (SlotPool), so a song read
 // after another reuses the pages of the one before.
 //
+// Every change of the list's links (an insertion, a removal, emptying) moves its version on, and
+// each list has an identity no other list of the process shares: while a list's identity and
+// version are what they were, the positions that were live then are live still.
+//
 // Invariant: the live positions are exactly the nodes of the list's chunks that hold an
 // element; a node's list mark is this list while it is linked and null while it is free.
 // A removed element's position is dead; putting the element back gives it a new one. Freed
@@ -26,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +41,13 @@
 #include <vector>
 
 namespace qv {
+
+// A number no LivePtrList of the process had before.
+inline std::uint64_t NextLivePtrListId()
+{
+    static std::atomic<std::uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 template <class T>
 class LivePtrList {
@@ -86,6 +98,9 @@ public:
 
     int GetCount() const { return count_; }
     bool IsEmpty() const { return count_ == 0; }
+    // This list's identity, and the version of its links (see above).
+    std::uint64_t GetId() const { return id_; }
+    std::uint64_t GetVersion() const { return version_; }
 
     // True when pos names an element of this list (null is never live).
     bool IsLive(Position pos) const
@@ -136,6 +151,7 @@ public:
             pos->prev = n;
         }
         ++count_;
+        ++version_;
         return n;
     }
     Position InsertAfter(Position pos, T* p)
@@ -151,6 +167,7 @@ public:
             pos->next = n;
         }
         ++count_;
+        ++version_;
         return n;
     }
 
@@ -160,6 +177,7 @@ public:
         if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         --count_;
+        ++version_;
         Node* n = N(pos);
         n->list = nullptr;
         n->value = nullptr;
@@ -175,6 +193,7 @@ public:
         freeHead_ = freeTail_ = nullptr;
         freeCount_ = 0;
         count_ = 0;
+        ++version_;
         fresh_ = 0;
         newest_ = nullptr;
         newestSize_ = 0;
@@ -289,6 +308,8 @@ private:
     std::size_t newestSize_ = 0;
     std::size_t fresh_ = 0;
     int count_ = 0;
+    const std::uint64_t id_ = NextLivePtrListId();
+    std::uint64_t version_ = 0;
 };
 
 // Time-ordered insertion of the song host: p goes after the last element whose time (timeOf)

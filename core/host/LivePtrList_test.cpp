@@ -110,3 +110,24 @@ TEST(LivePtrList, TimeOrderedInsertionKeepsArrivalOrderOfEqualTimes)
     EXPECT_EQ(l.IndexOf(p2), 3);
     EXPECT_EQ(l.GetAt(p1), &first);
 }
+
+TEST(LivePtrList, EveryLinkChangeMovesTheVersionAndNoTwoListsShareAnId)
+{
+    int a = 1, b = 2;
+    LivePtrList<int> l;
+    LivePtrList<int> other;
+    EXPECT_NE(l.GetId(), other.GetId());
+    std::set<std::uint64_t> seen{l.GetVersion()};
+    const auto moved = [&] { return seen.insert(l.GetVersion()).second; };
+    const Position pa = l.AddTail(&a);
+    EXPECT_TRUE(moved());
+    l.InsertBefore(pa, &b);
+    EXPECT_TRUE(moved());
+    l.GetHead();
+    l.IsLive(pa);
+    EXPECT_FALSE(moved());  // reading changes nothing
+    l.RemoveAt(pa);
+    EXPECT_TRUE(moved());
+    l.RemoveAll();
+    EXPECT_TRUE(moved());
+}
