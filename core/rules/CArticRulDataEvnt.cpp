@@ -54,7 +54,7 @@ CArticWrkEvnt* CArticRulDataEvnt::Resolve(int errFlag)
     return result;
 }
 
-CArticWrkEvnt* CArticRulDataEvnt::GetEvnt(int errFlag)
+CArticWrkEvnt* CArticRulDataEvnt::GetUnboundEvnt(int errFlag)
 {
     CArticWrkEvnt* evnt = Resolve(errFlag);
     if (!evnt && errFlag) SetErrInfo(1);
@@ -68,7 +68,7 @@ int CArticRulDataEvnt::GetEvnt(CArticWrkEvnt** out)
     return evnt ? 1 : 0;
 }
 
-CArticWrkEvnt* CArticRulDataEvnt::GetNavEvnt(int code, int errFlag)
+CArticWrkEvnt* CArticRulDataEvnt::GetNeighbourEvnt(int code, int errFlag)
 {
     if (code == rul::kNavSelf) return GetEvnt(errFlag);
     if (code < rul::kNavNext || code > rul::kNavAllPre) return nullptr;

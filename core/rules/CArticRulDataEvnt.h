@@ -9,6 +9,7 @@
 // it has already passed designates nothing.
 #pragma once
 
+#include "rules/ArticRulCodes.h"
 #include "rules/CArticRulData.h"
 
 #include <cstdint>
@@ -37,7 +38,8 @@ public:
     // The designated event. The out form reads with the error flag set and returns 1 when an
     // event results; with errFlag set, no event marks the current note as failed.
     virtual int GetEvnt(CArticWrkEvnt** out);
-    virtual CArticWrkEvnt* GetEvnt(int errFlag);
+    // A bound event is answered in line.
+    virtual CArticWrkEvnt* GetEvnt(int errFlag) { return m_evnt ? m_evnt : GetUnboundEvnt(errFlag); }
     // Neighbours of the designated event (same block and string; selected tracks; all tracks).
     virtual int GetNext(CArticWrkEvnt** out);
     virtual CArticWrkEvnt* GetNext(int errFlag);
@@ -94,7 +96,10 @@ public:
 
     // The event a navigation code (1-7) designates, starting from this variable's event; null
     // for any other code.
-    CArticWrkEvnt* GetNavEvnt(int code, int errFlag);
+    CArticWrkEvnt* GetNavEvnt(int code, int errFlag)
+    {
+        return code == rul::kNavSelf ? GetEvnt(errFlag) : GetNeighbourEvnt(code, errFlag);
+    }
     // The value of an event member (member codes of the rule language; Prob and Cre take the
     // rule-set number from data), read with the error flag set. 0 when code is a member
     // code, 1 (out untouched) otherwise.
@@ -109,6 +114,10 @@ public:
     CArticWrkEvnt* GetBoundEvnt() const { return m_evnt; }
 
 private:
+    // GetEvnt of a variable that is not bound.
+    CArticWrkEvnt* GetUnboundEvnt(int errFlag);
+    // GetNavEvnt for any code but rul::kNavSelf.
+    CArticWrkEvnt* GetNeighbourEvnt(int code, int errFlag);
     CArticWrkEvnt* Resolve(int errFlag);
     CArticWrkEvnt* CurrentEvnt() const;
     std::uint32_t EvntNoOf(const CArticWrkEvnt* evnt) const;
