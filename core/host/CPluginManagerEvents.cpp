@@ -471,8 +471,8 @@ qv::HResult CPluginManager::InsertEvent(qv::Position track, qv::Position block, 
                                         const tagMPEVENT* rec)
 {
     if (!m_doc) return qv::hr::Fail;
-    BlockInfo b;
-    if (!track || !block || !m_doc->GetBlockInfo(track, block, b)) return MP_E_POSITION;
+    CBlock* named = nullptr;
+    if (!track || !block || !m_doc->GetBlock(track, block, named)) return MP_E_POSITION;
     if (!event || !rec) return qv::hr::InvalidArg;
     SongEventRecord r;
     MPEVENT_TEXT item;
@@ -499,8 +499,8 @@ qv::HResult CPluginManager::RemoveTrack(qv::Position track)
 qv::HResult CPluginManager::RemoveBlock(qv::Position track, qv::Position block)
 {
     if (!m_doc) return qv::hr::Fail;
-    BlockInfo b;
-    if (!track || !block || !m_doc->GetBlockInfo(track, block, b)) return MP_E_POSITION;
+    CBlock* named = nullptr;
+    if (!track || !block || !m_doc->GetBlock(track, block, named)) return MP_E_POSITION;
     CUndoBracket bracket(m_doc);
     bracket.Open(kUndoRemove);
     return m_doc->RemoveBlock(track, block) ? qv::hr::Ok : qv::hr::Fail;

@@ -60,9 +60,10 @@ bool WalkSongEvents(CKPXManager* facade, Block onBlock, Visit visit, BlockDone b
         const bool blocks = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer& bb) {
             const _MPBLOCKINFO block = bb.block;
             if (!onBlock(track, block, pos)) return MpStep::Fail;
-            const bool walked = !events || MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
-                return visit(track, block, eb.event, pos) ? MpStep::GoOn : MpStep::Fail;
-            });
+            const bool walked =
+                !events || MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+                    return visit(track, block, eb.event, pos) ? MpStep::GoOn : MpStep::Fail;
+                });
             return walked && blockDone(pos) ? MpStep::GoOn : MpStep::Fail;
         });
         return blocks ? MpStep::GoOn : MpStep::Fail;
