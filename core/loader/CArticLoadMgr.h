@@ -232,9 +232,10 @@ private:
     int LoadWrkLine(const CExString& word, CExString& rest, int trkIndex, CArticWrkBlk* blk);
 
     // Cuts lines into chunks that start at a line beginning with header and loads each with
-    // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded.
+    // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded. The
+    // lines are moved into the chunks: lines holds emptied strings afterwards.
     template <class LoadFn>
-    int LoadChunks(const qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded);
+    int LoadChunks(qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded);
 
     CArticWrk* m_wrk;            // not owned
     CArticExp* m_exp;            // not owned
