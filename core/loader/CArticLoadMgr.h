@@ -100,7 +100,7 @@ public:
     virtual int LoadExpEvnt(CExString& line, CArticExpTrk** trk, CArticExpBlk** blk);
     // One expression "<class>(<arguments>)" numbered evntNo into blk through its class's
     // loader; a refused or unknown class is reported and counts as read. 1 only for an empty
-    // text.
+    // text. The text is read off its front (what is left is unspecified).
     virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
 
     // ---- Work data ------------------------------------------------------------------------
