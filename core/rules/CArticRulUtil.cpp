@@ -31,14 +31,16 @@ std::string_view FirstToken(const qv::ByteString& line)
     return std::string_view(line).substr(begin, end == qv::ByteString::npos ? qv::ByteString::npos : end - begin);
 }
 
-// True when the whole text reads as a decimal floating-point number.
-bool IsDecimalNumber(const qv::ByteString& s)
+// True when the whole text reads as a decimal floating-point number, with its value in *value
+// (may be null).
+bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
 {
     if (s.empty()) return false;
     for (char c : s)
         if (!IsDigitChar(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') return false;
     const char* end = nullptr;
-    qv::Numbers::StrToD(s.c_str(), &end);
+    const double v = qv::Numbers::StrToD(s.c_str(), &end);
+    if (value) *value = v;
     return end == s.c_str() + s.size();
 }
 
@@ -254,8 +256,9 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
     qv::ByteString numberText = token.substr(start);
 
     if (prefix.empty()) {
-        if (!IsDecimalNumber(token)) return 1;
-        value = qv::Numbers::StrToD(token.c_str());
+        double read = 0.0;
+        if (!IsDecimalNumber(token, &read)) return 1;
+        value = read;
         return 0;
     }
 
