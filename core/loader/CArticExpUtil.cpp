@@ -51,6 +51,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -335,9 +337,14 @@ const CArticExpUtil::Entry* CArticExpUtil::GetEntry(int index)
 
 const CArticExpUtil::Entry* CArticExpUtil::Find(const qv::ByteString& name)
 {
-    for (const Entry& e : Entries())
-        if (name == e.name) return &e;
-    return nullptr;
+    // The first row of a name wins, as a walk of the rows finds it.
+    static const auto index = [] {
+        std::unordered_map<std::string_view, const Entry*> map;
+        for (const Entry& e : Entries()) map.emplace(e.name, &e);
+        return map;
+    }();
+    const auto it = index.find(std::string_view(name));
+    return it == index.end() ? nullptr : it->second;
 }
 
 int CArticExpUtil::GetEvntParam(CArticExpEvnt* evnt, qv::StringList& params)

@@ -100,7 +100,7 @@ public:
     virtual int LoadExpEvnt(CExString& line, CArticExpTrk** trk, CArticExpBlk** blk);
     // One expression "<class>(<arguments>)" numbered evntNo into blk through its class's
     // loader; a refused or unknown class is reported and counts as read. 1 only for an empty
-    // text.
+    // text. The text is read off its front (what is left is unspecified).
     virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
 
     // ---- Work data ------------------------------------------------------------------------
@@ -232,9 +232,10 @@ private:
     int LoadWrkLine(const CExString& word, CExString& rest, int trkIndex, CArticWrkBlk* blk);
 
     // Cuts lines into chunks that start at a line beginning with header and loads each with
-    // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded.
+    // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded. The
+    // lines are moved into the chunks: lines holds emptied strings afterwards.
     template <class LoadFn>
-    int LoadChunks(const qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded);
+    int LoadChunks(qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded);
 
     CArticWrk* m_wrk;            // not owned
     CArticExp* m_exp;            // not owned

@@ -144,17 +144,19 @@ int CArticLoadMgr::LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBl
 int CArticLoadMgr::LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk*, CArticExpBlk* blk)
 {
     if (text.empty()) return 1;
-    CExString args;
-    const CExString name = text.GetToken(args, kDelims);
-    const qv::ByteString detail = qv::ByteString(qv::txt::kClassNameLabel) + name + "   " + qv::txt::kEvntNoLabel +
-                                  qv::Format("%u", evntNo);
+    const CExString name = text.GetToken(text, kDelims);  // text keeps the arguments
+    // The error detail is written only when there is an error.
+    const auto detail = [&name, evntNo] {
+        return qv::ByteString(qv::txt::kClassNameLabel) + name + "   " + qv::txt::kEvntNoLabel +
+               qv::Format("%u", evntNo);
+    };
     const CArticExpUtil::Entry* entry = CArticExpUtil::Find(name);
     if (!entry || !entry->desc) {
-        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpUtilParamUnknown, "LoadExpEvnt", detail, 1);
+        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpUtilParamUnknown, "LoadExpEvnt", detail(), 1);
         return 0;
     }
-    if (CArticExpArgs(*this, args).Load(*entry->desc, evntNo, blk) != 0)
-        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpLoadCreMsg, "LoadExpEvnt", detail, 1);
+    if (CArticExpArgs(*this, text).Load(*entry->desc, evntNo, blk) != 0)
+        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpLoadCreMsg, "LoadExpEvnt", detail(), 1);
     return 0;
 }
 

@@ -46,7 +46,7 @@ qv::ByteString NumberDetail(const char* label, std::int32_t no)
 } // namespace
 
 template <class LoadFn>
-int CArticLoadMgr::LoadChunks(const qv::StringList& lines, const char* header, bool progress, LoadFn load,
+int CArticLoadMgr::LoadChunks(qv::StringList& lines, const char* header, bool progress, LoadFn load,
                               bool* loaded)
 {
     const std::size_t headerLen = std::strlen(header);
@@ -59,11 +59,11 @@ int CArticLoadMgr::LoadChunks(const qv::StringList& lines, const char* header, b
         if (loaded) *loaded = true;
         chunk.RemoveAll();
     };
-    for (const qv::ByteString& line : lines) {
+    for (qv::ByteString& line : lines) {
         if (progress) counter.Step();
         if (line.empty() || line[0] == ';') continue;
         if (line.compare(0, headerLen, header) == 0) flush();
-        chunk.AddTail(line);
+        chunk.GetAt(chunk.AddTail(qv::ByteString())) = std::move(line);  // no copy of the line
     }
     flush();
     return result;
@@ -75,13 +75,16 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     m_rul->Clear();
 
     // The program sends every line with its terminating zero byte: a line ends at its first
-    // zero, as a C string does.
+    // zero, as a C string does. The lines are copied cut only when one holds a zero.
+    bool hasZero = false;
+    for (const qv::ByteString& line : lines) hasZero = hasZero || line.find('\0') != qv::ByteString::npos;
     qv::StringList script;
-    for (const qv::ByteString& line : lines) script.AddTail(line.substr(0, line.find('\0')));
+    if (hasZero)
+        for (const qv::ByteString& line : lines) script.GetAt(script.AddTail(qv::ByteString())).assign(line, 0, line.find('\0'));
 
     qv::StringList working;
     qv::ByteString current;
-    if (int r = CArticRulUtil::Expand(script, "", working, current)) {
+    if (int r = CArticRulUtil::Expand(hasZero ? script : lines, "", working, current)) {
         DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadIncludeMsg, "LoadRul", current, 1);
         return r;
     }
@@ -135,7 +138,8 @@ int CArticLoadMgr::LoadRulSubAll(const qv::StringList& lines)
 {
     if (!m_wrk || !m_rul) return 1;
     bool loaded = false;
-    int result = LoadChunks(lines, "#sub:", false, [this](const qv::StringList& chunk) { return LoadRulSub(chunk); },
+    qv::StringList chunks(lines);
+    int result = LoadChunks(chunks, "#sub:", false, [this](const qv::StringList& chunk) { return LoadRulSub(chunk); },
                             &loaded);
     return loaded ? result : 1;
 }

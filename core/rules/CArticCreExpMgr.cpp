@@ -443,8 +443,9 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
     if (!evnt || !lines) return 1;
     if (lines->IsEmpty()) return prm ? 0 : 1;
     int result = 1;
+    CExString line;  // one buffer for all lines
     for (const qv::ByteString& text : *lines) {
-        CExString line(text);
+        line.assign(text);
         line.RemoveBlank();
         CArticRulExpTrkView* trk = m_exp ? m_exp->GetTrkView(master ? 0 : 1) : nullptr;
         if (!trk) continue;

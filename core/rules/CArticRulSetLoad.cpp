@@ -14,6 +14,8 @@
 #include "rules/CArticRulVarGraph.h"
 #include "work/CArticErr.h"
 
+#include <vector>
+
 using rulparse::kDelims;
 using rulparse::Operand;
 
@@ -58,17 +60,27 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     } scope{m_varGraph};
     m_varGraph = &graph;
 
+    // Each line is cleaned once; both passes read the cleaned copy.
+    struct Line {
+        const qv::ByteString* raw;
+        CExString work;
+    };
+    std::vector<Line> work;
+    work.reserve(static_cast<std::size_t>(lines.GetCount()));
+    for (const qv::ByteString& raw : lines) {
+        CExString text(raw);
+        text.RemoveBlankOutsideQuote();
+        text.CutComment();
+        if (!text.empty()) work.push_back({&raw, std::move(text)});
+    }
+
     int result = 0;
     for (int pass = 1; pass <= 2; ++pass) {
-        for (const qv::ByteString& raw : lines) {
-            CExString work(raw);
-            work.RemoveBlankOutsideQuote();
-            work.CutComment();
-            if (work.empty()) continue;
+        for (Line& line : work) {
             int flag = 0;
-            const int r = pass == 1 ? LoadLine1(work, &flag) : LoadLine2(work, &flag);
+            const int r = pass == 1 ? LoadLine1(line.work, &flag) : LoadLine2(line.work, &flag);
             if (flag && dup) *dup |= 1;
-            DispLoadErrMsg(pass == 1 ? kPass1 : kPass2, raw, r);
+            DispLoadErrMsg(pass == 1 ? kPass1 : kPass2, *line.raw, r);
             if (r) result = r;
         }
         if (result) return result;

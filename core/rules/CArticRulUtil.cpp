@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -17,26 +18,29 @@ const char kHeaderDelims[] = ":+-*/,(){}";
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
-bool StartsWith(const qv::ByteString& s, const char* prefix)
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The first token of a line, as the unit headers are recognised (the token GetToken reads with
+// the header delimiters), without copying the line.
+std::string_view FirstToken(const qv::ByteString& line)
 {
-    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+    const std::string_view delims(kHeaderDelims);
+    const std::size_t begin = line.find_first_not_of(delims);
+    if (begin == qv::ByteString::npos) return {};
+    const std::size_t end = line.find_first_of(delims, begin);
+    return std::string_view(line).substr(begin, end == qv::ByteString::npos ? qv::ByteString::npos : end - begin);
 }
 
-// The first token of a line, as the unit headers are recognised.
-CExString FirstToken(const qv::ByteString& line)
-{
-    qv::ByteString rest;
-    return CExString(line).GetToken(rest, kHeaderDelims);
-}
-
-// True when the whole text reads as a decimal floating-point number.
-bool IsDecimalNumber(const qv::ByteString& s)
+// True when the whole text reads as a decimal floating-point number, with its value in *value
+// (may be null).
+bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
 {
     if (s.empty()) return false;
     for (char c : s)
         if (!IsDigitChar(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') return false;
     const char* end = nullptr;
-    qv::Numbers::StrToD(s.c_str(), &end);
+    const double v = qv::Numbers::StrToD(s.c_str(), &end);
+    if (value) *value = v;
     return end == s.c_str() + s.size();
 }
 
@@ -79,12 +83,12 @@ int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
             target.AddTail(line);
             continue;
         }
-        CExString rest(line);
-        const CExString head = rest.GetToken(rest, kHeaderDelims);
-        if (head.empty() || head != "#include") {
+        if (FirstToken(line) != "#include") {
             target.AddTail(line);
             continue;
         }
+        CExString rest(line);
+        rest.GetToken(rest, kHeaderDelims);
         const CExString name = rest.GetToken(rest, ":");
         qv::ByteString full;
         if (!ResolveInclude(name, full)) return 1;
@@ -113,10 +117,10 @@ int MoveUnitLines(qv::StringList& source, qv::StringList& target, qv::ByteString
 {
     for (qv::Position pos = source.GetHeadPosition(); pos;) {
         const qv::Position at = pos;
-        const qv::ByteString line = source.GetNext(pos);
+        qv::ByteString& line = source.GetNext(pos);
         current = line;
         if (line.empty()) continue;
-        const CExString head = FirstToken(line);
+        const std::string_view head = FirstToken(line);
         if (head.empty()) continue;
         switch (decide(head)) {
         case UnitStep::kSkip: continue;
@@ -124,7 +128,7 @@ int MoveUnitLines(qv::StringList& source, qv::StringList& target, qv::ByteString
         case UnitStep::kFail: return 1;
         case UnitStep::kTake: break;
         }
-        target.AddTail(line);
+        target.GetAt(target.AddTail(qv::ByteString())) = std::move(line);  // no copy of the line
         source.RemoveAt(at);
     }
     return 0;
@@ -145,7 +149,7 @@ int CArticRulUtil::Expand(const qv::StringList& source, qv::ByteString path, qv:
 int CArticRulUtil::GetRulInit(qv::StringList& source, qv::StringList& target, qv::ByteString& current)
 {
     bool collecting = false;
-    return MoveUnitLines(source, target, current, [&collecting](const CExString& head) {
+    return MoveUnitLines(source, target, current, [&collecting](std::string_view head) {
         if (StartsWith(head, "#init")) {
             if (collecting) return UnitStep::kStop;
             collecting = true;
@@ -161,7 +165,7 @@ int CArticRulUtil::GetRulInit(qv::StringList& source, int unitNo, qv::StringList
 {
     const qv::ByteString header = unitNo > 0 ? qv::Format("#init%d", unitNo) : qv::ByteString("#init");
     bool collecting = false;
-    return MoveUnitLines(source, target, current, [&](const CExString& head) {
+    return MoveUnitLines(source, target, current, [&](std::string_view head) {
         if (head == header || (unitNo == 2 && head == "#init")) {
             if (collecting) return UnitStep::kFail;
             collecting = true;
@@ -175,7 +179,7 @@ int CArticRulUtil::GetRulInit(qv::StringList& source, int unitNo, qv::StringList
 int CArticRulUtil::GetRulSub(qv::StringList& source, qv::StringList& target, qv::ByteString& current)
 {
     bool collecting = false;
-    return MoveUnitLines(source, target, current, [&collecting](const CExString& head) {
+    return MoveUnitLines(source, target, current, [&collecting](std::string_view head) {
         if (StartsWith(head, "#init") || head == "#set") {
             collecting = false;
             return UnitStep::kSkip;
@@ -252,8 +256,9 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
     qv::ByteString numberText = token.substr(start);
 
     if (prefix.empty()) {
-        if (!IsDecimalNumber(token)) return 1;
-        value = qv::Numbers::StrToD(token.c_str());
+        double read = 0.0;
+        if (!IsDecimalNumber(token, &read)) return 1;
+        value = read;
         return 0;
     }
 

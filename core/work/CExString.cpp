@@ -8,9 +8,42 @@
 
 namespace {
 
-bool IsDelim(const qv::ByteString& delims, char c)
+// A delimiter set as a 256-bit table, built once per token call.
+class DelimSet {
+public:
+    explicit DelimSet(std::string_view delims)
+    {
+        for (const char c : delims) {
+            const auto b = static_cast<unsigned char>(c);
+            m_bits[b >> 6] |= std::uint64_t{1} << (b & 63);
+        }
+    }
+    bool Has(char c) const
+    {
+        const auto b = static_cast<unsigned char>(c);
+        return (m_bits[b >> 6] >> (b & 63)) & 1;
+    }
+
+private:
+    std::uint64_t m_bits[4] = {};
+};
+
+// rest = s from pos on; rest may be s.
+void TakeTail(const qv::ByteString& s, std::size_t pos, qv::ByteString& rest)
 {
-    return delims.find(c) != qv::ByteString::npos;
+    if (&rest == &s)
+        rest.erase(0, pos);
+    else
+        rest.assign(s, pos, qv::ByteString::npos);
+}
+
+// rest = the first count bytes of s; rest may be s.
+void TakeHead(const qv::ByteString& s, std::size_t count, qv::ByteString& rest)
+{
+    if (&rest == &s)
+        rest.resize(count);
+    else
+        rest.assign(s, 0, count);
 }
 
 bool RadixOk(int radix)
@@ -27,10 +60,10 @@ T ReadNumber(const qv::ByteString& s, qv::ByteString& rest, Read read)
     const char* end = p;
     const T v = read(p, &end);
     if (end == nullptr || end == p) {
-        rest = s;
+        if (&rest != &s) rest = s;
         return T{};
     }
-    rest = s.substr(static_cast<std::size_t>(end - p));
+    TakeTail(s, static_cast<std::size_t>(end - p), rest);
     return v;
 }
 
@@ -39,7 +72,7 @@ template <class T>
 T ReadInteger(const qv::ByteString& s, qv::ByteString& rest, int radix, T (*read)(const char*, const char**, int))
 {
     if (!RadixOk(radix)) {
-        rest = s;
+        if (&rest != &s) rest = s;
         return 0;
     }
     return ReadNumber<T>(s, rest, [read, radix](const char* p, const char** end) { return read(p, end, radix); });
@@ -70,9 +103,9 @@ CExString TakeToken(const qv::ByteString& s, std::size_t begin, std::size_t end,
         rest.clear();
         return {};
     }
-    CExString token(s.substr(begin, end - begin));
+    CExString token(s.data() + begin, end - begin);
     if (end + 1 < s.size())
-        rest = s.substr(end);
+        TakeTail(s, end, rest);
     else
         rest.clear();
     return token;
@@ -80,8 +113,9 @@ CExString TakeToken(const qv::ByteString& s, std::size_t begin, std::size_t end,
 
 // Token rule shared by GetToken and GetTokenMB: the token begins at the first non-delimiter
 // and ends before the next delimiter; rest starts at that delimiter unless it is the last byte.
-CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, const qv::ByteString& delims, bool multiByte)
+CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, std::string_view delimText, bool multiByte)
 {
+    const DelimSet delims(delimText);
     const std::size_t len = s.size();
     std::size_t begin = qv::ByteString::npos;
     std::size_t i = 0;
@@ -92,7 +126,7 @@ CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, const qv::Byt
             i += (i + 1 < len) ? 2 : 1;
             continue;
         }
-        if (IsDelim(delims, c)) {
+        if (delims.Has(c)) {
             if (begin != qv::ByteString::npos) break;
         } else if (begin == qv::ByteString::npos) {
             begin = i;
@@ -130,18 +164,19 @@ CExString& CExString::operator=(qv::ByteString&& text) noexcept
     return *this;
 }
 
-CExString CExString::GetToken(qv::ByteString& rest, const qv::ByteString& delims) const
+CExString CExString::GetToken(qv::ByteString& rest, std::string_view delims) const
 {
     return ScanToken(*this, rest, delims, false);
 }
 
-CExString CExString::GetTokenMB(qv::ByteString& rest, const qv::ByteString& delims) const
+CExString CExString::GetTokenMB(qv::ByteString& rest, std::string_view delims) const
 {
     return ScanToken(*this, rest, delims, true);
 }
 
-CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, const qv::ByteString& delims) const
+CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, std::string_view delimText) const
 {
+    const DelimSet delims(delimText);
     const qv::ByteString& s = *this;
     const std::size_t len = s.size();
     const std::size_t none = qv::ByteString::npos;
@@ -169,10 +204,10 @@ CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, const qv::B
                 continue;
             }
             if (inGroup) continue;
-            if (!IsDelim(delims, c)) begin = i;
+            if (!delims.Has(c)) begin = i;
             continue;
         }
-        if (IsDelim(delims, c)) break;
+        if (delims.Has(c)) break;
     }
     if (group) *group = inGroup;
 
@@ -182,26 +217,27 @@ CExString CExString::GetTokenParen(qv::ByteString& rest, int* group, const qv::B
             rest.clear();
             return token;
         }
-        CExString token(s.substr(groupStart + 1, groupEnd - groupStart - 1));
-        rest = s.substr(groupEnd + 1);
+        CExString token(s.data() + groupStart + 1, groupEnd - groupStart - 1);
+        TakeTail(s, groupEnd + 1, rest);
         return token;
     }
     return TakeToken(s, begin, i, rest);
 }
 
-CExString CExString::GetTokenReverse(qv::ByteString& rest, const qv::ByteString& delims) const
+CExString CExString::GetTokenReverse(qv::ByteString& rest, std::string_view delimText) const
 {
+    const DelimSet delims(delimText);
     const qv::ByteString& s = *this;
     std::size_t end = s.size();  // one past the token's last byte
-    while (end > 0 && IsDelim(delims, s[end - 1])) --end;
+    while (end > 0 && delims.Has(s[end - 1])) --end;
     if (end == 0) {
         rest.clear();
         return {};
     }
     std::size_t begin = end - 1;
-    while (begin > 0 && !IsDelim(delims, s[begin - 1])) --begin;
-    CExString token(s.substr(begin, end - begin));
-    rest = s.substr(0, begin);
+    while (begin > 0 && !delims.Has(s[begin - 1])) --begin;
+    CExString token(s.data() + begin, end - begin);
+    TakeHead(s, begin, rest);
     return token;
 }
 
@@ -307,15 +343,11 @@ void CExString::RemoveBlank()
 
 void CExString::RemoveBlankOutsideQuote()
 {
-    qv::ByteString out;
-    out.reserve(size());
     bool quoted = false;
-    for (char c : *this) {
+    std::erase_if(static_cast<qv::ByteString&>(*this), [&quoted](char c) {
         if (c == '"') quoted = !quoted;
-        if (c == '\t' || (c == ' ' && !quoted)) continue;
-        out.push_back(c);
-    }
-    assign(out);
+        return c == '\t' || (c == ' ' && !quoted);
+    });
 }
 
 void CExString::CutComment()

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 class CExString : public qv::ByteString {
@@ -42,15 +43,15 @@ public:
     // last byte of the string.
     //
     // GetToken tests every byte on its own (the second byte of a two-byte character can split).
-    CExString GetToken(qv::ByteString& rest, const qv::ByteString& delims) const;
+    CExString GetToken(qv::ByteString& rest, std::string_view delims) const;
     // As GetToken, but a two-byte character (lead byte 0x81-0x9F, 0xE0-0xFC and the byte after
     // it) is never a delimiter and never cut.
-    CExString GetTokenMB(qv::ByteString& rest, const qv::ByteString& delims) const;
+    CExString GetTokenMB(qv::ByteString& rest, std::string_view delims) const;
     // As GetToken, but a parenthesised group at the start is one token, returned without its
     // outer parentheses; *group (may be null) is 1 for a group, else 0.
-    CExString GetTokenParen(qv::ByteString& rest, int* group, const qv::ByteString& delims) const;
+    CExString GetTokenParen(qv::ByteString& rest, int* group, std::string_view delims) const;
     // The last token; rest is everything before it, the bounding delimiter included.
-    CExString GetTokenReverse(qv::ByteString& rest, const qv::ByteString& delims) const;
+    CExString GetTokenReverse(qv::ByteString& rest, std::string_view delims) const;
 
     // Numbers from text, read as strtol / strtoul / strtod in the "C" locale with a 32-bit
     // long. rest receives the text after the number, or the whole string when none was read

@@ -21,9 +21,10 @@ struct TokenCase {
     const char* rest;
 };
 
-using Tokenizer = CExString (CExString::*)(ByteString&, const ByteString&) const;
+using Tokenizer = CExString (CExString::*)(ByteString&, std::string_view) const;
 
-// Each case read with tokenize into a rest that held other text before.
+// Each case read with tokenize into a rest that held other text before, and again with the
+// string as its own rest (the reading idiom, which shortens the string in place).
 template <std::size_t N>
 void ExpectTokens(Tokenizer tokenize, const TokenCase (&cases)[N])
 {
@@ -33,6 +34,9 @@ void ExpectTokens(Tokenizer tokenize, const TokenCase (&cases)[N])
         ByteString rest = "untouched";
         EXPECT_EQ((s.*tokenize)(rest, c.delims), c.token);
         EXPECT_EQ(rest, c.rest);
+        CExString own(c.text);
+        EXPECT_EQ((own.*tokenize)(own, c.delims), c.token);
+        EXPECT_EQ(own, c.rest);
     }
 }
 
@@ -55,6 +59,8 @@ TEST(CExString, GetTokenCases)
         {"\x81\x5B" "x[y", "[", "\x81", "[x[y"},
         // Each byte of a two-byte delimiter counts on its own.
         {"a\x81\x5B" "b", "\x81\x5B", "a", "\x81[b"},
+        // Texts longer than a short-string buffer.
+        {"::CArticExpDebugLongName:1{:w12345678,:w23456789}", ":{", "CArticExpDebugLongName", ":1{:w12345678,:w23456789}"},
     };
     ExpectTokens(&CExString::GetToken, cases);
 }
@@ -146,6 +152,7 @@ TEST(CExString, GetTokenReverseCases)
     const TokenCase cases[] = {
         {"a,b,c", ",", "c", "a,b,"},
         {"a,b,c,,", ",", "c", "a,b,"},
+        {"first-long-part-of-it,second-long-part", ",", "second-long-part", "first-long-part-of-it,"},
         {"abc", ",", "abc", ""},
         {",,,", ",", "", ""},
         {"", ",", "", ""},
@@ -182,6 +189,9 @@ TEST(CExString, ToLongAndToULongReadAsStrtolWithA32BitLong)
         EXPECT_EQ(s.ToLong(rest, c.radix), c.value);
         EXPECT_EQ(rest, c.rest);
         EXPECT_EQ(s.ToLong(c.radix), c.value);
+        CExString own(c.text);
+        EXPECT_EQ(own.ToLong(own, c.radix), c.value);
+        EXPECT_EQ(own, c.rest);
     }
 
     ByteString rest;
@@ -279,6 +289,9 @@ TEST(CExString, LineCleanUp)
     s = "\"a\tb\" c";
     s.RemoveBlankOutsideQuote();
     EXPECT_EQ(s, "\"ab\"c");
+    s = " a \" b \" c \" d \" e ";
+    s.RemoveBlankOutsideQuote();
+    EXPECT_EQ(s, "a\" b \"c\" d \"e");
 
     const TokenCase comments[] = {
         {"abc ; note", "", "abc ", ""},
