@@ -19,7 +19,7 @@ class CArticWrkEvnt;
 struct tagMPEVENT;
 
 // Records come from a pool of their own (SlotPool), one per registered event.
-class CArticPos : public qv::Object {
+class CArticPos final : public qv::Object {
     QV_DECLARE_CLASS(CArticPos)
     QV_POOLED_NEW(CArticPos)
 

@@ -574,8 +574,8 @@ int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
     if (!evnt) return 1;
     if (m_clearing) {
         // ClearAll frees the records when the tracks are gone: only the set forgets the event.
-        const bool held = m_evntIndex.Contains(evnt);
-        while (m_evntIndex.Contains(evnt)) m_evntIndex.Remove(evnt);
+        const std::uint32_t held = m_evntIndex.Count(evnt);
+        for (std::uint32_t i = 0; i < held; ++i) m_evntIndex.Remove(evnt);
         if (evnt->m_regWrk == this) evnt->m_regWrk = nullptr;
         return held ? 0 : 1;
     }

@@ -55,7 +55,7 @@ using CArticWrkEvntList = qv::PtrList<CArticWrkEvnt>;
 
 // Events come from a pool of their own (SlotPool): a conversion makes and deletes them by the
 // hundred thousand.
-class CArticWrkEvnt : public qv::Object {
+class CArticWrkEvnt final : public qv::Object {
     QV_DECLARE_CLASS(CArticWrkEvnt)
     QV_POOLED_NEW(CArticWrkEvnt)
     friend class CArticWrk;  // keeps the link to the model the event is registered in

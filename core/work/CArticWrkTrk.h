@@ -27,7 +27,7 @@ struct CArticWrkTrkBlks {
 
 // The block list (counts, walks, Get by index, number or position, insertions that store the
 // block's position, unlinking) is qv::OwningList's.
-class CArticWrkTrk : public qv::Object, public qv::OwningList<CArticWrkBlk, CArticWrkTrkBlks> {
+class CArticWrkTrk final : public qv::Object, public qv::OwningList<CArticWrkBlk, CArticWrkTrkBlks> {
     QV_DECLARE_CLASS(CArticWrkTrk)
 
 public:
