@@ -222,6 +222,21 @@ protected:
     void TearDown() override { CArticErr::Delete(); }
 };
 
+// A melody of notes every 240 ticks with the given gate, over an unselected accompaniment note
+// every four melody notes; returns the melody notes, numbered.
+std::vector<CArticWrkEvnt*> AddLongPart(WrkModelBuilder& b, int count, std::int64_t gate)
+{
+    CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
+    CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < count; ++i) {
+        notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), gate));
+        if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);
+    }
+    EXPECT_EQ(b.Wrk().Renumber(), 0);
+    return notes;
+}
+
 // Every walk of the model against its plain form, for every event number and a few arguments.
 void ExpectSameAsPlainWalks(CArticWrk& w, const std::vector<CArticWrkEvnt*>& foreign, std::mt19937& rnd)
 {
@@ -402,15 +417,9 @@ TEST_F(CArticWrkNavTest, PerNoteWalksStayFastOnALongSong)
 {
     WrkModelBuilder b;
     CArticWrk& w = b.Wrk();
-    CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
-    CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
-    std::vector<CArticWrkEvnt*> notes;
     const int kNotes = 10000;
-    for (int i = 0; i < kNotes; ++i) {
-        notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));  // rests of 40
-        if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);
-    }
-    ASSERT_EQ(w.Renumber(), 0);
+    const std::vector<CArticWrkEvnt*> notes = AddLongPart(b, kNotes, 200);  // rests of 40
+    ASSERT_FALSE(HasFailure());
     EvntList foreign;
     WrkModelBuilder other;
     foreign.AddTail(other.Note(WrkModelBuilder::Blk(other.AddTrk(1)), 0, 60, 10));
@@ -464,15 +473,9 @@ TEST_F(CArticWrkNavTest, PrevRestAndPrevChordStartNextToTheNote)
         SCOPED_TRACE(c.name);
         WrkModelBuilder b;
         CArticWrk& w = b.Wrk();
-        CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
-        CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
-        std::vector<CArticWrkEvnt*> notes;
         const int kNotes = 10000;
-        for (int i = 0; i < kNotes; ++i) {
-            notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), c.gate));
-            if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);  // not selected
-        }
-        ASSERT_EQ(w.Renumber(), 0);
+        const std::vector<CArticWrkEvnt*> notes = AddLongPart(b, kNotes, c.gate);
+        ASSERT_FALSE(HasFailure());
         PlainWalks plain(w);
         auto round = [&](std::int64_t* rests, int* partners) {
             for (CArticWrkEvnt* e : notes) {
