@@ -30,6 +30,7 @@ template <class T>
 class List {
     struct Node : ListNodeBase {
         explicit Node(const T& v) : value(v) {}
+        explicit Node(T&& v) : value(std::move(v)) {}
         T value;
     };
     static Node* N(Position p) { return static_cast<Node*>(p); }
@@ -102,6 +103,7 @@ public:
 
     Position AddHead(const T& value) { return InsertBefore(head_, value); }
     Position AddTail(const T& value) { return InsertAfter(tail_, value); }
+    Position AddTail(T&& value) { return LinkAfter(tail_, new Node(std::move(value))); }  // moves value in
     // Appends (prepends) copies of every element of other, in order.
     void AddTail(const List& other)
     {
@@ -141,23 +143,7 @@ public:
         ++count_;
         return n;
     }
-    Position InsertAfter(Position pos, const T& value)
-    {
-        assert(!pos || Holds(pos));
-        Node* n = new Node(value);
-        n->list = this;
-        if (!pos) pos = tail_;
-        if (!pos) {
-            head_ = tail_ = n;
-        } else {
-            n->prev = pos;
-            n->next = pos->next;
-            if (pos->next) pos->next->prev = n; else tail_ = n;
-            pos->next = n;
-        }
-        ++count_;
-        return n;
-    }
+    Position InsertAfter(Position pos, const T& value) { return LinkAfter(pos, new Node(value)); }
 
     void RemoveAt(Position pos)
     {
@@ -264,6 +250,23 @@ public:
     const_iterator end() const { return const_iterator(nullptr); }
 
 private:
+    // Links n after pos (null: at the tail); pos must be a node of this list.
+    Position LinkAfter(Position pos, Node* n)
+    {
+        assert(!pos || Holds(pos));
+        n->list = this;
+        if (!pos) pos = tail_;
+        if (!pos) {
+            head_ = tail_ = n;
+        } else {
+            n->prev = pos;
+            n->next = pos->next;
+            if (pos->next) pos->next->prev = n; else tail_ = n;
+            pos->next = n;
+        }
+        ++count_;
+        return n;
+    }
     Position head_ = nullptr;
     Position tail_ = nullptr;
     int count_ = 0;

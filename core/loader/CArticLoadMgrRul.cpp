@@ -63,7 +63,7 @@ int CArticLoadMgr::LoadChunks(qv::StringList& lines, const char* header, bool pr
         if (progress) counter.Step();
         if (line.empty() || line[0] == ';') continue;
         if (line.compare(0, headerLen, header) == 0) flush();
-        chunk.GetAt(chunk.AddTail(qv::ByteString())) = std::move(line);  // no copy of the line
+        chunk.AddTail(std::move(line));
     }
     flush();
     return result;
@@ -80,7 +80,7 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     for (const qv::ByteString& line : lines) hasZero = hasZero || line.find('\0') != qv::ByteString::npos;
     qv::StringList script;
     if (hasZero)
-        for (const qv::ByteString& line : lines) script.GetAt(script.AddTail(qv::ByteString())).assign(line, 0, line.find('\0'));
+        for (const qv::ByteString& line : lines) script.AddTail(line.substr(0, line.find('\0')));
 
     qv::StringList working;
     qv::ByteString current;

@@ -90,7 +90,7 @@ int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
         if (!(rec->GetCreateFlag() > 0.0)) continue;
         if (!stores) text = rec->GetExpEvnt();
         if (rec->GetMstr()) text += ", Mstr";
-        lines.GetAt(lines.AddTail(qv::ByteString())) = std::move(text);  // no copy of the text
+        lines.AddTail(std::move(text));
     }
     return lines.IsEmpty() ? 1 : 0;
 }

@@ -128,7 +128,7 @@ int MoveUnitLines(qv::StringList& source, qv::StringList& target, qv::ByteString
         case UnitStep::kFail: return 1;
         case UnitStep::kTake: break;
         }
-        target.GetAt(target.AddTail(qv::ByteString())) = std::move(line);  // no copy of the line
+        target.AddTail(std::move(line));
         source.RemoveAt(at);
     }
     return 0;
