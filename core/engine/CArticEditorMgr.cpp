@@ -160,19 +160,23 @@ void CArticEditorMgr::TakeSelection(const PosList* list)
 int CArticEditorMgr::SetSelectBlkPosList(CKPXManager* facade, const PosList* list)
 {
     if (CopySelection(facade, list) != 0) return 1;
-    int status = CalcFirstNoteOnTime(&m_firstNoteOnTime);
-    status |= CalcLastEventTime(&m_lastEventTime);
-    status |= CalcFirstEventTime(&m_firstEventTime);
-    return status | CalcArrayCh();
+    return SetSelTimes(Over::Blocks) | CalcArrayCh();
 }
 
 int CArticEditorMgr::SetSelectEvntPosList(CKPXManager* facade, const PosList* list)
 {
     if (CopySelection(facade, list) != 0) return 1;
-    int status = EvntSelCalcFirstNoteOnTime(&m_firstNoteOnTime);
-    status |= EvntSelCalcLastEventTime(&m_lastEventTime);
-    status |= EvntSelCalcFirstEventTime(&m_firstEventTime);
-    return status | CalcArrayCh();
+    return SetSelTimes(Over::Events) | CalcArrayCh();
+}
+
+int CArticEditorMgr::SetSelTimes(Over over)
+{
+    std::int64_t all[3];
+    const int failed = CalcTimes(over, all);
+    m_firstNoteOnTime = all[static_cast<int>(Want::FirstNoteOn)];
+    m_lastEventTime = all[static_cast<int>(Want::LastEvent)];
+    m_firstEventTime = all[static_cast<int>(Want::FirstEvent)];
+    return failed != 0 ? 1 : 0;
 }
 
 int CArticEditorMgr::SetSelectBlkPosList(const PosList* list)
@@ -182,43 +186,68 @@ int CArticEditorMgr::SetSelectBlkPosList(const PosList* list)
     return CalcFirstNoteOnTime(&m_firstNoteOnTime);
 }
 
-int CArticEditorMgr::CalcTime(Over over, Want want, std::int64_t* out) const
+int CArticEditorMgr::CalcTimes(Over over, std::int64_t (&out)[3]) const
 {
-    const std::int64_t initial = want == Want::LastEvent ? -1 : WrkTime::kMax;
-    if (out) *out = initial;
-    if (!m_facade || !m_selPosList || !out) return 1;
-    std::int64_t best = initial;
+    constexpr int kAll = 7;
+    const auto bit = [](Want w) { return 1 << static_cast<int>(w); };
+    out[static_cast<int>(Want::FirstNoteOn)] = WrkTime::kMax;
+    out[static_cast<int>(Want::FirstEvent)] = WrkTime::kMax;
+    out[static_cast<int>(Want::LastEvent)] = -1;
+    if (!m_facade || !m_selPosList) return kAll;
+    std::int64_t best[3] = {out[0], out[1], out[2]};
+    int failed = 0;
+    // Each want fails at the first event it cannot place; the others go on.
     auto take = [&](const tagMPEVENT& e, std::int64_t blockStart) {
-        if (want == Want::FirstNoteOn && e.type != kNoteOn) return true;
         std::int64_t start = 0;
         std::int64_t end = 0;
-        if (!EventSpan(e, blockStart, start, end)) return false;
-        best = want == Want::LastEvent ? std::max(best, end) : std::min(best, start);
+        if (!EventSpan(e, blockStart, start, end)) {
+            failed |= bit(Want::FirstEvent) | bit(Want::LastEvent) | (e.type == kNoteOn ? bit(Want::FirstNoteOn) : 0);
+            return failed != kAll;
+        }
+        if (e.type == kNoteOn) {
+            auto& first = best[static_cast<int>(Want::FirstNoteOn)];
+            first = std::min(first, start);
+        }
+        auto& firstEvent = best[static_cast<int>(Want::FirstEvent)];
+        auto& lastEvent = best[static_cast<int>(Want::LastEvent)];
+        firstEvent = std::min(firstEvent, start);
+        lastEvent = std::max(lastEvent, end);
         return true;
     };
     for (CArticPos* p : *m_selPosList) {
         if (!p || !p->GetTrk() || !p->GetBlk()) continue;
         std::int64_t blockStart = 0;
-        if (!BlockStart(m_facade, p->GetTrk(), p->GetBlk(), blockStart)) return 1;
+        if (!BlockStart(m_facade, p->GetTrk(), p->GetBlk(), blockStart)) return kAll;
         if (over == Over::Events) {
             if (!p->GetEvnt()) continue;
             _MPPOSITION pos{p->GetTrk(), p->GetBlk(), p->GetEvnt()};
             MpInfoBuffer buf;
             MpClear(buf);
             const bool read = qv::Succeeded(m_facade->GetInfo(&pos, MP_LEVEL_EVENT, &buf, 0));
-            const bool ok = read && take(buf.event, blockStart);
+            if (read) take(buf.event, blockStart);
             MpFreeEventData(buf.event);
-            if (!ok) return 1;
+            if (!read) return kAll;
         } else {
             _MPPOSITION pos{p->GetTrk(), p->GetBlk(), nullptr};
             if (!MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
-                    return take(eb.event, blockStart) ? MpStep::GoOn : MpStep::Fail;
+                    return take(eb.event, blockStart) ? MpStep::GoOn : MpStep::Stop;
                 }))
-                return 1;
+                return kAll;
         }
+        if (failed == kAll) return kAll;
     }
-    *out = best;
-    return 0;
+    for (int w = 0; w < 3; ++w)
+        if (!(failed & (1 << w))) out[w] = best[w];
+    return failed;
+}
+
+int CArticEditorMgr::CalcTime(Over over, Want want, std::int64_t* out) const
+{
+    std::int64_t all[3];
+    const int failed = CalcTimes(over, all);
+    if (!out) return 1;
+    *out = all[static_cast<int>(want)];
+    return (failed >> static_cast<int>(want)) & 1;
 }
 
 int CArticEditorMgr::CalcFirstNoteOnTime(std::int64_t* out)

@@ -275,6 +275,9 @@ private:
         // considered: before the first note-on and no note-on.
         std::function<int(const SetUpEvent&, tagMPEVENT&, bool considered)> onEvent;
         std::function<int(const SetUpEvent&)> blockDone;
+        // Whether the events after the first note-on still need their (not considered) visit;
+        // without it they need none, and the walk leaves a block at its first such event.
+        std::function<bool()> wantsLate;
     };
     struct SetUpState {
         std::uint8_t rpnMsb = 127;
@@ -283,6 +286,8 @@ private:
     };
     // Every unmuted block of the all-blocks list (selected ones only with selectedOnly), event
     // by event; considered events lie at or before (atFirstNote) or before the first note-on.
+    // A block's events are in time order, so once one lies past that time the rest of the
+    // block is left unread unless the visit still wants late events.
     // The first non-zero status of a visit ends it.
     int WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_t port, const SetUpVisit& visit);
     static void TrackParamNumber(SetUpState& st, std::uint8_t controller, std::uint8_t value);
@@ -294,6 +299,11 @@ private:
     enum class Want { FirstNoteOn, FirstEvent, LastEvent };
     // One of the six time computations.
     int CalcTime(Over over, Want want, std::int64_t* out) const;
+    // The three times of one kind in one pass, by Want; a bit (1 << Want) per time that failed,
+    // which then keeps its initial value.
+    int CalcTimes(Over over, std::int64_t (&out)[3]) const;
+    // The selection's three times into the manager; 1 when one failed.
+    int SetSelTimes(Over over);
     int CopySelection(CKPXManager* facade, const PosList* list);
     // Copies list into the selection and takes the references of its blocks and events.
     void TakeSelection(const PosList* list);

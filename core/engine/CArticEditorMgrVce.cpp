@@ -246,12 +246,17 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
         if ((tb.track.index & 0x1F) == 0) return MpStep::GoOn;
         const bool onPort = GetPortFromPortID(tb.track.port) == port;
         const std::uint32_t trackCh = tb.track.channel;
+        // Only these kinds set a range; a track fixed on another channel has only its XG
+        // messages to give.
+        const std::uint32_t kinds = trackCh != kNoFixedChannel && trackCh != ch
+                                        ? MP_EVENT_SYSEX
+                                        : MP_EVENT_SYSEX | MP_EVENT_CONTROL | MP_EVENT_RPN;
         const bool blocks = MpWalkLevel(m_facade, pos, MP_LEVEL_BLOCK, 0x1F, [&](const MpInfoBuffer& bb) {
             if (!onPort) return MpStep::GoOn;
             std::int64_t start = 0;
             if (CArticEditorUtil::TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
                 return MpStep::Fail;
-            const bool events = MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+            const bool events = MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kinds, [&](const MpInfoBuffer& eb) {
                 const tagMPEVENT& e = eb.event;
                 std::int64_t rel = 0;
                 if (CArticEditorUtil::TimeConvert(e.time, e.timeFormat, 0, &rel, MPTF_TICKS, 0) != 1)
@@ -346,9 +351,13 @@ int CArticEditorMgr::WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_
             std::int64_t rel = 0;
             if (CArticEditorUtil::TimeConvert(e.time, e.timeFormat, 0, &rel, MPTF_TICKS, 0) != 1) status = 1;
             ctx.time = WrkTime::Add(ctx.blockStart, rel);
+            const bool before = atFirstNote ? ctx.time <= m_firstNoteOnTime : ctx.time < m_firstNoteOnTime;
+            if (status == 0 && !before && !(visit.wantsLate && visit.wantsLate())) {
+                MpFreeEventData(e);
+                break;
+            }
             ctx.listed = CArticEditorUtil::FindEvnt(m_selPosList.get(), ctx.track, ctx.block, ctx.event) != 0;
             ctx.outside = !((ctx.blockSelected && m_selMode == 0) || (m_selMode == 1 && ctx.listed));
-            const bool before = atFirstNote ? ctx.time <= m_firstNoteOnTime : ctx.time < m_firstNoteOnTime;
             if (status == 0 && (!selectedOnly || m_selMode == 0 || ctx.listed))
                 status = visit.onEvent(ctx, e, before && e.type != MP_EVENT_NOTEON);
             MpFreeEventData(e);
@@ -482,6 +491,7 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
         }
         return copy ? InsWrkEvnt(wrk, blk, &e, c.blockStart, c.outside ? 1 : 0, c.listed ? 1 : 0) : 0;
     };
+    visit.wantsLate = [&] { return m_firstEvntFound == 0; };
     visit.blockDone = [&](const SetUpEvent& c) -> int {
         if (!vceMode || !c.blockSelected || !m_firstEvntFound) return 0;
         const std::int32_t first = static_cast<std::int32_t>(m_firstEvntTime);

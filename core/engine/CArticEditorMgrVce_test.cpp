@@ -162,6 +162,33 @@ TEST(CArticEditorMgrVce, PitchBendsBeforeTheNoteKeepOnlyTheirPartBelowTheRange)
     }
 }
 
+TEST(CArticEditorMgrVce, TheSetUpWalksReadOtherChannelsOnlyForRangeMessagesAndEndAtTheFirstNote)
+{
+    VceSong s;
+    // Another channel's track on the port: its multi-part message sets part 0's range to 12,
+    // its own range message and controllers are its channel's.
+    CTrack* other = s.AddTrack(11, 1);
+    CBlock* ob = s.b.AddBlock(other, 0, 7680);
+    s.b.Data(ob, 0x10000, 0, {0x43, 0x10, 0x4C, 0x08, 0x00, 0x23, 64 + 12, 0xF7});
+    s.b.Short(ob, 0x4, 0, 1, 0, 0, 0);
+    s.b.Short(s.blk, 0x800, 10, 0, 700 & 0x7F, (8192 + 700) >> 7);
+    s.b.Note(s.blk, 960, 0, 60, 240);
+    constexpr int kLate = 100;
+    for (int i = 0; i < kLate; ++i) {
+        s.b.Cc(ob, 1000 + i * 10, 1, 7, 90);
+        s.b.Note(s.blk, 1000 + i * 10, 0, 62, 5);
+    }
+    s.Prepare();
+    s.services.eventSteps = 0;
+    ASSERT_EQ(s.First(0, 0), 0);
+    // The part's message and the bend, which keeps its part below the range (8192 / 12 = 682).
+    EXPECT_EQ(s.Events(), (std::vector<Out>{{0xF0, 0, 0}, {0xE0, 10, 18}}));
+    CArticWrkBlk* wb = s.wrk.Get(1)->Get(0);
+    EXPECT_EQ(wb->Get(1)->GetPost2(), 64);
+    // The events after the first note and the other channel's controllers are not read.
+    EXPECT_LT(s.services.eventSteps, 20);
+}
+
 TEST(CArticEditorMgrVce, MultiPartVoiceMessagesOfPartsWithoutATrackAreCopied)
 {
     // The part 0x05 (port address 0, channel 5) has no work track; part 0x00 is the converted one.

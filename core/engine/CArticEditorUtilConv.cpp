@@ -438,6 +438,9 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 }
                 SetTimeRangeList(mgr->GetTimeRangeList(), blockStart, blockEnd);
             }
+            // A block that can take none of its events is not read.
+            if (!(isMaster || blockSel || (selMode == 1 && list) || (allWrk && !muted) || trackInSel))
+                return MpStep::GoOn;
             bool seenNote = false;
             const bool events = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                 if (view && ++eventCount % 51 == 0) view->StepProgress(0);

@@ -148,6 +148,28 @@ TEST(CArticEditorUtilConv, UnselectedBlocksOfTheTrackGoIntoExtraTracksAndTextNam
     EXPECT_EQ(s.Events(2), (std::vector<Ev>{{0x90, 1920}}));
 }
 
+TEST(CArticEditorUtilConv, BlocksThatGiveTheModelNothingAreNotRead)
+{
+    for (bool muted : {false, true}) {
+        ConvSong s;
+        CTrack* t = s.AddTrack(11, 0);
+        CBlock* blk = s.b.AddBlock(t, 0, 3840);
+        s.b.Note(blk, 0, 0, 60, 480);
+        s.b.Cc(blk, 600, 0, 7, 90);
+        // Other channels' tracks, played or muted, outside the selection.
+        for (std::uint32_t ch : {1u, 2u}) {
+            CBlock* ob = s.b.AddBlock(s.AddTrack(11, static_cast<std::int32_t>(ch), muted), 0, 3840);
+            for (int i = 0; i < 100; ++i) s.b.Note(ob, 10 + i * 20, ch, 64, 10);
+        }
+        s.SelectBlock(t, blk);
+        ASSERT_EQ(s.Convert(), 0) << muted;
+        EXPECT_EQ(s.wrk.GetCount(), 2) << muted;
+        EXPECT_EQ(s.Events(1), (std::vector<Ev>{{0xB000, -60}, {0xB020, -40}, {0xC0, -20}, {0x90, 0}, {0xB007, 600}}))
+            << muted;
+        EXPECT_LT(s.services.eventSteps, 40) << muted;
+    }
+}
+
 TEST(CArticEditorUtilConv, ThirteenChannelsInTheSelectionFail)
 {
     ConvSong s;

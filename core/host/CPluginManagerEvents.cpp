@@ -244,19 +244,22 @@ qv::HResult CPluginManager::WalkEvents(qv::Position track, qv::Position block, q
     } else if (!*next) {
         return MP_E_POSITION;
     }
-    SongEventRecord r;
+    const CSongEvent* ev = nullptr;
     bool selected = false;
     HostEventCursor& cursor = GetEventCursor();
+    // The kind decides first: an event of another kind is passed over unread.
     auto read = [&](qv::Position cand, qv::Position& succ, bool back, bool& passes) {
         succ = cand;
-        if (!(back ? m_doc->GetPrevEventRecord(track, block, succ, r, 0, &cursor)
-                   : m_doc->GetNextEventRecord(track, block, succ, r, 0, &cursor)))
-            return false;
-        selected = m_doc->IsEventSelected(cand);
-        passes = Passes(req, r.kind, selected);
+        ev = m_doc->StepEvent(track, block, succ, &cursor, back);
+        if (!ev) return false;
+        passes = (req & kKindBits & ev->GetKind()) != 0;
+        if (passes) {
+            selected = m_doc->IsEventSelected(cand);
+            passes = Passes(req, ev->GetKind(), selected);
+        }
         return true;
     };
-    return WalkList(*event, next, backwards, read, [&] { return FillEvent(r, selected, info); });
+    return WalkList(*event, next, backwards, read, [&] { return FillEvent(ev->GetRecord(), selected, info); });
 }
 
 qv::HResult CPluginManager::GetFirstTrack(_MPPOSITION* pos, _MPTRACKINFO* info, qv::Position* next, std::uint32_t req)

@@ -76,6 +76,10 @@ TEST(CPluginManagerServices, WalksStopAtPassingItemsAndEndWithNullPositions)
     EXPECT_EQ(pm.GetFirstEvent(trk, bpos, &ev, &rec, &next, kAllEvents | MP_MASK_SELECTEDONLY), qv::hr::Ok);
     EXPECT_EQ(ev, HostSongBuilder::PosOf(blk, cc2));
     EXPECT_EQ(rec.flags, MP_FLAG_SELECTED);
+    // Both must hold: a selected event of another kind does not pass.
+    EXPECT_EQ(pm.GetFirstEvent(trk, bpos, &ev, &rec, &next, 64 | MP_MASK_SELECTEDONLY), qv::hr::Ok);
+    EXPECT_EQ(ev, nullptr);
+    EXPECT_EQ(next, nullptr);
 
     // Request 2 skips the kind-4 track; the conductor is a MIDI track too.
     _MPPOSITION pos{};

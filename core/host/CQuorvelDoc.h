@@ -39,6 +39,7 @@
 #include <vector>
 
 class CBlock;
+class CSongEvent;
 class CTrack;
 struct BlockInfo;
 struct TrackInfo;
@@ -254,6 +255,11 @@ public:
                            int songTime, HostEventCursor* cursor = nullptr) const;
     int GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
                            int songTime, HostEventCursor* cursor = nullptr) const;
+    // A walk's step without a copy of the record: the event at the position (its time counts
+    // from its block), the position then moved on in the walk's direction; null when the
+    // document finds no event there. The event stays valid while the song does not change.
+    const CSongEvent* StepEvent(qv::Position track, qv::Position block, qv::Position& event,
+                                HostEventCursor* cursor, bool backwards) const;
 
     // ---- Event editing (inside an undo group; failures leave the reason in the change flags)
     qv::Position InsertEvent(qv::Position track, qv::Position block, const SongEventRecord& rec, int withExtension,
@@ -344,6 +350,10 @@ private:
     // The block whose events a reference block reads (the block itself otherwise).
     const CBlock* ResolvedBlock(qv::Position track, qv::Position block) const;
     const CBlock* ResolvedBlock(const CBlock* named) const;
+    // The event at the positions with the named block and the block that holds the event (they
+    // differ for a reference block); null when a position is not live.
+    const CSongEvent* EventAt(qv::Position track, qv::Position block, qv::Position event, HostEventCursor* cursor,
+                              const CBlock*& named, const CBlock*& blk) const;
     // GetEventRecord's work, answering the block that holds the event (null: no record).
     const CBlock* ReadEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
                                   int songTime, HostEventCursor* cursor) const;

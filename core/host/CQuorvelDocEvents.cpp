@@ -191,13 +191,13 @@ qv::Position CQuorvelDoc::FindEventByIndex(qv::Position track, qv::Position bloc
     return blk ? blk->FindEventByIndex(index) : nullptr;
 }
 
-const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position block, qv::Position event,
-                                           SongEventRecord& out, int songTime, HostEventCursor* cursor) const
+const CSongEvent* CQuorvelDoc::EventAt(qv::Position track, qv::Position block, qv::Position event,
+                                        HostEventCursor* cursor, const CBlock*& named, const CBlock*& blk) const
 {
     // Each position is checked once: the track, the named block, the read block, the event;
     // a cursor answers for those it has seen checked in lists unchanged since.
-    const CBlock* named = cursor ? cursor->Recall(m_tracks, track, block) : nullptr;
-    const CBlock* blk = named;
+    named = cursor ? cursor->Recall(m_tracks, track, block) : nullptr;
+    blk = named;
     if (!named) {
         named = BlockAt(track, block);
         blk = ResolvedBlock(named);
@@ -206,13 +206,39 @@ const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position bloc
         if (cursor && blk == named && named->GetInfo().type != kBlockReference)
             cursor->Remember(m_tracks, track, TrackAt(track)->GetBlockList(), block, named);
     } else if (named->GetInfo().type == kBlockReference) {
-        return ReadEventRecord(track, block, event, out, songTime, nullptr);
+        return EventAt(track, block, event, nullptr, named, blk);
     }
     const auto& events = blk->GetEventList();
     if (!(cursor ? cursor->IsLive(events, event) : events.IsLive(event))) return nullptr;
-    events.GetAt(event)->GetRecord(out);
+    return events.GetAt(event);
+}
+
+const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position block, qv::Position event,
+                                           SongEventRecord& out, int songTime, HostEventCursor* cursor) const
+{
+    const CBlock* named = nullptr;
+    const CBlock* blk = nullptr;
+    const CSongEvent* ev = EventAt(track, block, event, cursor, named, blk);
+    if (!ev) return nullptr;
+    ev->GetRecord(out);
     if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + named->GetInfo().start);
     return blk;
+}
+
+const CSongEvent* CQuorvelDoc::StepEvent(qv::Position track, qv::Position block, qv::Position& event,
+                                         HostEventCursor* cursor, bool backwards) const
+{
+    const CBlock* named = nullptr;
+    const CBlock* blk = nullptr;
+    const CSongEvent* ev = EventAt(track, block, event, cursor, named, blk);
+    if (!ev) return nullptr;
+    const auto& events = blk->GetEventList();
+    if (backwards)
+        events.GetPrev(event);
+    else
+        events.GetNext(event);
+    if (cursor) cursor->Expect(events, event);
+    return ev;
 }
 
 int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
@@ -224,14 +250,10 @@ int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Posi
 int CQuorvelDoc::ReadEventAndMove(qv::Position track, qv::Position block, qv::Position& event,
                                   SongEventRecord& out, int songTime, HostEventCursor* cursor, bool backwards) const
 {
-    const CBlock* blk = ReadEventRecord(track, block, event, out, songTime, cursor);
-    if (!blk) return 0;
-    const auto& events = blk->GetEventList();
-    if (backwards)
-        events.GetPrev(event);
-    else
-        events.GetNext(event);
-    if (cursor) cursor->Expect(events, event);
+    const CSongEvent* ev = StepEvent(track, block, event, cursor, backwards);
+    if (!ev) return 0;
+    ev->GetRecord(out);
+    if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + BlockAt(track, block)->GetInfo().start);
     return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -47,11 +48,15 @@ bool EventSpan(const tagMPEVENT& e, std::int64_t blockStart, std::int64_t& start
     return true;
 }
 
-// Walks every song track but the conductor, its blocks and (with events) their events;
-// visit(track record, block record, event record, positions) per event and blockDone(positions)
-// after each block. False when a host query fails or a visitor asks to fail.
-template <class Block, class Visit, class BlockDone>
-bool WalkSongEvents(CKPXManager* facade, Block onBlock, Visit visit, BlockDone blockDone, bool events = true)
+// The event masks of a block's walks, in order; 0 for none.
+using BlockWalks = std::array<std::uint32_t, 2>;
+
+// Walks every song track but the conductor, its blocks and their events, walks(block record)
+// giving the masks of each block's event walks; visit(track record, block record, event record,
+// positions, mask) per event and blockDone(positions) after each block. False when a host query
+// fails or a visitor asks to fail.
+template <class Block, class Walks, class Visit, class BlockDone>
+bool WalkSongEvents(CKPXManager* facade, Block onBlock, Walks walks, Visit visit, BlockDone blockDone)
 {
     _MPPOSITION pos{};
     return MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kMidiTracks, [&](const MpInfoBuffer& tb) {
@@ -60,11 +65,14 @@ bool WalkSongEvents(CKPXManager* facade, Block onBlock, Visit visit, BlockDone b
         const bool blocks = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer& bb) {
             const _MPBLOCKINFO block = bb.block;
             if (!onBlock(track, block, pos)) return MpStep::Fail;
-            const bool walked =
-                !events || MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
-                    return visit(track, block, eb.event, pos) ? MpStep::GoOn : MpStep::Fail;
-                });
-            return walked && blockDone(pos) ? MpStep::GoOn : MpStep::Fail;
+            for (const std::uint32_t mask : walks(block)) {
+                if (mask == 0) continue;
+                if (!MpWalkLevel(facade, pos, MP_LEVEL_EVENT, mask, [&](const MpInfoBuffer& eb) {
+                        return visit(track, block, eb.event, pos, mask) ? MpStep::GoOn : MpStep::Fail;
+                    }))
+                    return MpStep::Fail;
+            }
+            return blockDone(pos) ? MpStep::GoOn : MpStep::Fail;
         });
         return blocks ? MpStep::GoOn : MpStep::Fail;
     });
@@ -196,7 +204,18 @@ int CQuorvelProc::ScanSelection()
         }
         return true;
     };
-    auto visit = [&](const _MPTRACKINFO&, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos) {
+    // A selected block is read whole; another gives only its selected events and, in a second
+    // walk, its part messages.
+    auto walks = [&](const _MPBLOCKINFO&) {
+        return blockSelected ? BlockWalks{kEventMask, 0}
+                             : BlockWalks{kEventMask | MP_MASK_SELECTEDONLY, MP_EVENT_SYSEX};
+    };
+    auto visit = [&](const _MPTRACKINFO&, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos,
+                     std::uint32_t walk) {
+        if (walk == MP_EVENT_SYSEX) {
+            ScanPartParam(e, pos, mask);
+            return true;
+        }
         if (e.type == 0x40) blockHasNote = true;
         if (e.flags & MP_FLAG_SELECTED) {
             ++selEvents;
@@ -223,14 +242,14 @@ int CQuorvelProc::ScanSelection()
             m_pbInUse = 1;
             m_prm.m_pbCtrl = 1;
         }
-        ScanPartParam(e, pos, mask);
+        if (blockSelected) ScanPartParam(e, pos, mask);
         return true;
     };
     auto blockDone = [&](const _MPPOSITION&) {
         if (blockSelected && !blockHasNote) noNotes = true;
         return true;
     };
-    if (!WalkSongEvents(m_facade, onBlock, visit, blockDone)) return -1;
+    if (!WalkSongEvents(m_facade, onBlock, walks, visit, blockDone)) return -1;
 
     if (noNotes) return -3;
     int mode = -1;
@@ -295,7 +314,8 @@ int CQuorvelProc::MakePosList(int mode)
         }
         return ToEngine(block.start, block.timeFormat, blockStart);
     };
-    auto visit = [&](const _MPTRACKINFO& track, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos) {
+    auto visit = [&](const _MPTRACKINFO& track, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos,
+                     std::uint32_t) {
         if (!inSelection(pos.track, 0, true)) return true;
         std::int64_t start = 0;
         std::int64_t end = 0;
@@ -307,7 +327,8 @@ int CQuorvelProc::MakePosList(int mode)
     };
     auto blockDone = [](const _MPPOSITION&) { return true; };
     // Selected blocks are taken whole: their events need no visit.
-    const bool ok = WalkSongEvents(m_facade, onBlock, visit, blockDone, mode == 1);
+    auto walks = [mode](const _MPBLOCKINFO&) { return BlockWalks{mode == 1 ? kEventMask : 0, 0}; };
+    const bool ok = WalkSongEvents(m_facade, onBlock, walks, visit, blockDone);
     if (ok) {
         ClearPositions(m_selEvntList.get());
         m_selEvntList.reset();

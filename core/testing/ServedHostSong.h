@@ -19,7 +19,8 @@
 
 namespace qvtest {
 
-// The document's services answering a fixed port list: (port id, name) in list order.
+// The document's services answering a fixed port list: (port id, name) in list order. Counts
+// the event walks' steps (first and next), a step counter for the walks over the song.
 class PortedServices : public CPluginManager {
 public:
     PortedServices(CQuorvelDoc* doc, std::vector<std::pair<std::uint32_t, std::string>> ports)
@@ -36,6 +37,20 @@ public:
         }
         return qv::hr::Ok;
     }
+    qv::HResult GetFirstEvent(qv::Position track, qv::Position block, qv::Position* event, tagMPEVENT* info,
+                              qv::Position* next, std::uint32_t req) override
+    {
+        ++eventSteps;
+        return CPluginManager::GetFirstEvent(track, block, event, info, next, req);
+    }
+    qv::HResult GetNextEvent(qv::Position track, qv::Position block, qv::Position* event, tagMPEVENT* info,
+                             qv::Position* next, std::uint32_t req) override
+    {
+        ++eventSteps;
+        return CPluginManager::GetNextEvent(track, block, event, info, next, req);
+    }
+
+    long eventSteps = 0;
 
 private:
     std::vector<std::pair<std::uint32_t, std::string>> m_ports;
