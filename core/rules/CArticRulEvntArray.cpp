@@ -71,7 +71,7 @@ bool CArticRulEvntArray::Grow(std::uint32_t index)
     return true;
 }
 
-CArticRulDataEvnt& CArticRulEvntArray::EntryOf(std::uint32_t index)
+CArticRulDataEvnt& CArticRulEvntArray::MakeEntry(std::uint32_t index)
 {
     if (index >= m_entries.size()) m_entries.resize(static_cast<std::size_t>(index) + 1);
     std::unique_ptr<CArticRulDataEvnt>& entry = m_entries[index];
@@ -79,25 +79,11 @@ CArticRulDataEvnt& CArticRulEvntArray::EntryOf(std::uint32_t index)
     return *entry;
 }
 
-void CArticRulEvntArray::Show(std::uint32_t index, CArticWrkEvnt* evnt)
-{
-    CArticRulDataEvnt& entry = EntryOf(index);
-    Renew(entry, index, evnt);
-    m_slots[index] = &entry;
-}
-
 CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
 {
     if (CArticRulDataEvnt* entry = m_slots[index]) return entry;
     Show(index, nullptr);
     return m_slots[index];
-}
-
-void CArticRulEvntArray::Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
-{
-    entry.SetRulSet(nullptr);
-    entry.SetDataNo(index);
-    entry.SetEvnt(evnt, 1);
 }
 
 std::unique_ptr<CArticRulDataEvnt> CArticRulEvntArray::Take(std::uint32_t index)
@@ -123,11 +109,6 @@ CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
     return *this;
 }
 
-CArticWrkEvnt* CArticRulEvntArray::EvntOf(CArticRulDataEvnt* entry)
-{
-    return entry ? entry->GetEvnt(1) : nullptr;
-}
-
 bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
 {
     return CArticWrkOrder::IsNoteOn(evnt);
@@ -135,7 +116,7 @@ bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
 
 void CArticRulEvntArray::Clear() { DropAll(); }
 
-int CArticRulEvntArray::Set(std::uint32_t index, CArticWrkEvnt* evnt)
+int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
 {
     if (index > kMaxIndex || !Grow(index)) return 0;
     if (!evnt) {

@@ -15,13 +15,13 @@
 #pragma once
 
 #include "base/List.h"
+#include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulTable.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CArticRulDataEvnt;
 class CArticWrkEvnt;
 
 class CArticRulEvntArray {
@@ -47,7 +47,7 @@ public:
         return m_slots[static_cast<std::size_t>(index)];
     }
     // The event an entry designates (null for a missing entry).
-    static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry);
+    static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry) { return entry ? entry->GetEvnt(1) : nullptr; }
     static bool IsNote(const CArticWrkEvnt* evnt);
 
     // Deletes every entry; size 0.
@@ -57,7 +57,20 @@ public:
     // index (created when missing) as a note, so another event leaves the entry designating
     // nothing. Without: deletes the entry. 1, or 0 when the index is beyond kMaxIndex or the
     // array cannot grow.
-    int Set(std::uint32_t index, CArticWrkEvnt* evnt);
+    int Set(std::uint32_t index, CArticWrkEvnt* evnt)
+    {
+        // In line: an event into a slot inside the array whose index has its entry.
+        if (evnt && index < m_slots.size() && index < m_entries.size() && m_entries[index]) {
+            CArticRulDataEvnt* entry = m_entries[index].get();
+            if (m_slots[index])
+                entry->SetEvnt(evnt, 1);
+            else
+                Renew(*entry, index, evnt);
+            m_slots[index] = entry;
+            return 1;
+        }
+        return SetElse(index, evnt);
+    }
     // The same, the entry copied from entry (deleted when entry is null).
     int Set(std::uint32_t index, const CArticRulDataEvnt* entry);
 
@@ -148,14 +161,31 @@ private:
     // The entry at index (a valid slot), made new (no owner, number = index) when the slot is
     // empty.
     CArticRulDataEvnt* EntryAt(std::uint32_t index);
+    // Set for the other cases.
+    int SetElse(std::uint32_t index, CArticWrkEvnt* evnt);
     // Fills the slot (valid) with its entry made new, bound to evnt as a note.
-    void Show(std::uint32_t index, CArticWrkEvnt* evnt);
+    void Show(std::uint32_t index, CArticWrkEvnt* evnt)
+    {
+        CArticRulDataEvnt& entry = EntryOf(index);
+        Renew(entry, index, evnt);
+        m_slots[index] = &entry;
+    }
     // The entry object of index, made at the first call.
-    CArticRulDataEvnt& EntryOf(std::uint32_t index);
+    CArticRulDataEvnt& EntryOf(std::uint32_t index)
+    {
+        if (index < m_entries.size() && m_entries[index]) return *m_entries[index];
+        return MakeEntry(index);
+    }
+    CArticRulDataEvnt& MakeEntry(std::uint32_t index);
     // Hands out the entry of an occupied slot, which is left empty and its index without entry.
     std::unique_ptr<CArticRulDataEvnt> Take(std::uint32_t index);
     // Makes entry as a new one at index, bound to evnt as a note.
-    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt);
+    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
+    {
+        entry.SetRulSet(nullptr);
+        entry.SetDataNo(index);
+        entry.SetEvnt(evnt, 1);
+    }
     // Empties the slot / every slot (size 0); the entries stay for later stores.
     void Drop(std::int64_t index)
     {
