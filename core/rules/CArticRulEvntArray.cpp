@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -57,37 +58,38 @@ void StableSort(std::vector<CArticWrkEvnt*>& v, Less less)
 
 } // namespace
 
+bool CArticRulEvntArray::Grow(std::uint32_t index)
+{
+    if (index < m_slots.size()) return true;
+    const std::int64_t grown = CArticRulTable<CArticRulDataEvnt>::GrownSize(static_cast<std::int64_t>(m_slots.size()), index);
+    if (grown < 0) return false;
+    try {
+        m_slots.resize(static_cast<std::size_t>(grown), nullptr);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+CArticRulDataEvnt& CArticRulEvntArray::MakeEntry(std::uint32_t index)
+{
+    if (index >= m_entries.size()) m_entries.resize(static_cast<std::size_t>(index) + 1);
+    std::unique_ptr<CArticRulDataEvnt>& entry = m_entries[index];
+    if (!entry) entry = std::make_unique<CArticRulDataEvnt>(nullptr, index);
+    return *entry;
+}
+
 CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
 {
-    if (CArticRulDataEvnt* entry = m_table.Get(index)) return entry;
-    if (m_spare.empty()) {
-        m_table.Store(index, std::make_unique<CArticRulDataEvnt>(nullptr, index));
-    } else {
-        // A spare entry made new: no owner, number = index, designating nothing.
-        std::unique_ptr<CArticRulDataEvnt> entry = std::move(m_spare.back());
-        m_spare.pop_back();
-        Renew(*entry, index, nullptr);
-        m_table.Store(index, std::move(entry));
-    }
-    return m_table.Get(index);
+    if (CArticRulDataEvnt* entry = m_slots[index]) return entry;
+    Show(index, nullptr);
+    return m_slots[index];
 }
 
-void CArticRulEvntArray::Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
+std::unique_ptr<CArticRulDataEvnt> CArticRulEvntArray::Take(std::uint32_t index)
 {
-    entry.SetRulSet(nullptr);
-    entry.SetDataNo(index);
-    entry.SetEvnt(evnt, 1);
-}
-
-void CArticRulEvntArray::Drop(std::int64_t index)
-{
-    if (std::unique_ptr<CArticRulDataEvnt> entry = m_table.Release(index)) m_spare.push_back(std::move(entry));
-}
-
-void CArticRulEvntArray::DropAll()
-{
-    for (int i = 0; i < m_table.GetSize(); ++i) Drop(i);
-    m_table.Clear();
+    m_slots[index] = nullptr;
+    return std::move(m_entries[index]);
 }
 
 CArticRulEvntArray::CArticRulEvntArray() = default;
@@ -96,21 +98,15 @@ CArticRulEvntArray::~CArticRulEvntArray() = default;
 CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
 {
     if (this == &src) return *this;
-    m_table.Clear();
-    m_table.SetSize(src.GetSize());
+    m_slots.assign(src.m_slots.size(), nullptr);
     for (int i = 0; i < src.GetSize(); ++i) {
         const CArticRulDataEvnt* s = src.Get(i);
         if (!s) continue;
-        auto entry = std::make_unique<CArticRulDataEvnt>(nullptr, static_cast<std::uint32_t>(i));
-        *entry = *s;
-        m_table.Store(i, std::move(entry));
+        const auto index = static_cast<std::uint32_t>(i);
+        Show(index, nullptr);
+        *m_slots[index] = *s;
     }
     return *this;
-}
-
-CArticWrkEvnt* CArticRulEvntArray::EvntOf(CArticRulDataEvnt* entry)
-{
-    return entry ? entry->GetEvnt(1) : nullptr;
 }
 
 bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
@@ -120,21 +116,23 @@ bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
 
 void CArticRulEvntArray::Clear() { DropAll(); }
 
-int CArticRulEvntArray::Set(std::uint32_t index, CArticWrkEvnt* evnt)
+int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
 {
-    if (index > kMaxIndex || !m_table.Grow(index)) return 0;
+    if (index > kMaxIndex || !Grow(index)) return 0;
     if (!evnt) {
         Drop(index);
         return 1;
     }
-    CArticRulDataEvnt* entry = EntryAt(index);
-    entry->SetEvnt(evnt, 1);
+    if (CArticRulDataEvnt* entry = m_slots[index])
+        entry->SetEvnt(evnt, 1);
+    else
+        Show(index, evnt);
     return 1;
 }
 
 int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
 {
-    if (index > kMaxIndex || !m_table.Grow(index)) return 0;
+    if (index > kMaxIndex || !Grow(index)) return 0;
     if (!src) {
         Drop(index);
         return 1;
@@ -171,7 +169,7 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
     // rule from empty), its entries renewed in place.
     std::uint32_t count = 0;
     for ([[maybe_unused]] CArticWrkEvnt* e : evnts) ++count;
-    if (count > kMaxIndex + 1 || !m_table.Grow(static_cast<std::int64_t>(count) - 1)) {
+    if (count > kMaxIndex + 1 || (count > 0 && !Grow(count - 1))) {
         DropAll();
         std::uint32_t n = 0;
         for (CArticWrkEvnt* e : evnts) Set(n++, e);
@@ -179,18 +177,14 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
     }
     std::uint32_t n = 0;
     for (CArticWrkEvnt* e : evnts) {
-        if (!e) {
-            Drop(n++);
-            continue;
-        }
-        if (CArticRulDataEvnt* entry = m_table.Get(n))
-            Renew(*entry, n, e);
+        if (!e)
+            Drop(n);
         else
-            EntryAt(n)->SetEvnt(e, 1);
+            Show(n, e);
         ++n;
     }
-    for (int i = static_cast<int>(n); i < GetSize(); ++i) Drop(i);
-    m_table.SetSize(static_cast<int>((n + 4) / 5 * 5));
+    m_slots.resize((n + 4) / 5 * 5, nullptr);
+    for (std::size_t i = n; i < m_slots.size(); ++i) m_slots[i] = nullptr;
     return static_cast<int>(n);
 }
 
@@ -201,9 +195,9 @@ int CArticRulEvntArray::ClearDup()
     for (int i = 0; i < GetSize(); ++i) {
         CArticWrkEvnt* e = EvntOf(Get(i));
         if (!e || !seen.insert(e).second) continue;
-        kept.push_back(m_table.Release(i));
+        kept.push_back(Take(static_cast<std::uint32_t>(i)));
     }
-    m_table.Clear();
+    DropAll();
     for (std::size_t i = 0; i < kept.size(); ++i) Set(static_cast<std::uint32_t>(i), kept[i].get());
     return static_cast<int>(kept.size());
 }
@@ -216,9 +210,9 @@ int CArticRulEvntArray::ClearExv(const EvntList* list)
     for (int i = 0; i < GetSize(); ++i) {
         CArticWrkEvnt* e = EvntOf(Get(i));
         if (!e || drop.count(e)) continue;
-        kept.push_back(m_table.Release(i));
+        kept.push_back(Take(static_cast<std::uint32_t>(i)));
     }
-    m_table.Clear();
+    DropAll();
     for (std::size_t i = 0; i < kept.size(); ++i) Set(static_cast<std::uint32_t>(i), kept[i].get());
     return static_cast<int>(kept.size());
 }

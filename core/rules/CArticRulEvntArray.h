@@ -7,21 +7,25 @@
 // Unless stated otherwise the operations look only at entries whose designated event is a
 // note-on (status & 0xF0 == 0x90), and the rearranging ones leave the array compact: the kept
 // entries at 0 .. n - 1 in their new order, n being the result. Sorts are stable.
+//
+// Each index has one entry object for the life of the array, made at the first store there;
+// a slot shows it or is empty. Emptying a slot or the whole array only forgets the slot, and a
+// store into an empty slot makes its entry new again (no owner, number = index), so filling the
+// array for note after note neither allocates nor moves entries.
 #pragma once
 
 #include "base/List.h"
+#include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulTable.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CArticRulDataEvnt;
 class CArticWrkEvnt;
 
 class CArticRulEvntArray {
 public:
-    using EntryTable = CArticRulTable<CArticRulDataEvnt>;
     using EntryList = qv::PtrList<CArticRulDataEvnt>;
     using EvntList = qv::PtrList<CArticWrkEvnt>;
 
@@ -35,11 +39,15 @@ public:
     CArticRulEvntArray& operator=(const CArticRulEvntArray& src);
     ~CArticRulEvntArray();
 
-    int GetSize() const { return m_table.GetSize(); }
+    int GetSize() const { return static_cast<int>(m_slots.size()); }
     // The entry at index; null for an empty slot or an index outside the array.
-    CArticRulDataEvnt* Get(std::int64_t index) const { return m_table.Get(index); }
+    CArticRulDataEvnt* Get(std::int64_t index) const
+    {
+        if (index < 0 || index >= static_cast<std::int64_t>(m_slots.size())) return nullptr;
+        return m_slots[static_cast<std::size_t>(index)];
+    }
     // The event an entry designates (null for a missing entry).
-    static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry);
+    static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry) { return entry ? entry->GetEvnt(1) : nullptr; }
     static bool IsNote(const CArticWrkEvnt* evnt);
 
     // Deletes every entry; size 0.
@@ -49,7 +57,20 @@ public:
     // index (created when missing) as a note, so another event leaves the entry designating
     // nothing. Without: deletes the entry. 1, or 0 when the index is beyond kMaxIndex or the
     // array cannot grow.
-    int Set(std::uint32_t index, CArticWrkEvnt* evnt);
+    int Set(std::uint32_t index, CArticWrkEvnt* evnt)
+    {
+        // In line: an event into a slot inside the array whose index has its entry.
+        if (evnt && index < m_slots.size() && index < m_entries.size() && m_entries[index]) {
+            CArticRulDataEvnt* entry = m_entries[index].get();
+            if (m_slots[index])
+                entry->SetEvnt(evnt, 1);
+            else
+                Renew(*entry, index, evnt);
+            m_slots[index] = entry;
+            return 1;
+        }
+        return SetElse(index, evnt);
+    }
     // The same, the entry copied from entry (deleted when entry is null).
     int Set(std::uint32_t index, const CArticRulDataEvnt* entry);
 
@@ -74,12 +95,12 @@ public:
                 Drop(i);
                 continue;
             }
-            std::unique_ptr<CArticRulDataEvnt> kept = m_table.Release(i);
-            Renew(*kept, n, e);
-            m_table.Store(n++, std::move(kept));
+            Drop(i);
+            Show(n, e);  // n <= i: slot n is behind the scan
+            ++n;
         }
         // The size the stores leave: grown in steps of five from empty.
-        m_table.SetSize(static_cast<int>((n + 4) / 5 * 5));
+        m_slots.resize((n + 4) / 5 * 5, nullptr);
         return static_cast<int>(n);
     }
 
@@ -134,18 +155,47 @@ private:
     // Replaces the content by entries bound to the events, at 0 .. n - 1; returns n.
     template <class Evnts>
     int Rebuild(const Evnts& evnts);
-    // The entry at index, made (no owner, number = index) when the slot is empty.
+    // Makes index a valid slot by the growth rule of CArticRulTable; false (nothing changed)
+    // when the size cannot be held or allocated.
+    bool Grow(std::uint32_t index);
+    // The entry at index (a valid slot), made new (no owner, number = index) when the slot is
+    // empty.
     CArticRulDataEvnt* EntryAt(std::uint32_t index);
+    // Set for the other cases.
+    int SetElse(std::uint32_t index, CArticWrkEvnt* evnt);
+    // Fills the slot (valid) with its entry made new, bound to evnt as a note.
+    void Show(std::uint32_t index, CArticWrkEvnt* evnt)
+    {
+        CArticRulDataEvnt& entry = EntryOf(index);
+        Renew(entry, index, evnt);
+        m_slots[index] = &entry;
+    }
+    // The entry object of index, made at the first call.
+    CArticRulDataEvnt& EntryOf(std::uint32_t index)
+    {
+        if (index < m_entries.size() && m_entries[index]) return *m_entries[index];
+        return MakeEntry(index);
+    }
+    CArticRulDataEvnt& MakeEntry(std::uint32_t index);
+    // Hands out the entry of an occupied slot, which is left empty and its index without entry.
+    std::unique_ptr<CArticRulDataEvnt> Take(std::uint32_t index);
     // Makes entry as a new one at index, bound to evnt as a note.
-    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt);
-    // Empties the slot / every slot (size 0); the entries are kept as spares for EntryAt, so
-    // filling the array for note after note does not allocate.
-    void Drop(std::int64_t index);
-    void DropAll();
+    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
+    {
+        entry.SetRulSet(nullptr);
+        entry.SetDataNo(index);
+        entry.SetEvnt(evnt, 1);
+    }
+    // Empties the slot / every slot (size 0); the entries stay for later stores.
+    void Drop(std::int64_t index)
+    {
+        if (index >= 0 && index < static_cast<std::int64_t>(m_slots.size())) m_slots[static_cast<std::size_t>(index)] = nullptr;
+    }
+    void DropAll() { m_slots.clear(); }
     // The notes in time order, then note number.
     void NotesByTime(EvntList& out) const;
 
-    EntryTable m_table;
-    std::vector<std::unique_ptr<CArticRulDataEvnt>> m_spare;
+    std::vector<CArticRulDataEvnt*> m_slots;                     // the array: an entry of m_entries, or null
+    std::vector<std::unique_ptr<CArticRulDataEvnt>> m_entries;  // [i]: the entry of index i (made on use)
     std::vector<CArticWrkEvnt*> m_sortScratch;  // the notes a sort orders; kept for its storage
 };

@@ -198,6 +198,16 @@ TEST_F(SharedArray, ReusedEntriesAndInPlaceFiltersAnswerAsNewOnes)
         EXPECT_EQ(entry->GetDataEvnt(), nullptr);
         EXPECT_EQ(CArticRulEvntArray::EvntOf(entry), b);
     }
+    // A store into an occupied slot rebinds its entry; a pitch bend leaves it designating nothing.
+    CArticWrkEvnt* bend = m.Note(12, 50, 0, 0, 0xE0);
+    CArticRulDataEvnt* before = rul.GetRulDataEvnt(1);
+    ASSERT_EQ(rul.SetRulDataEvnt(1, a), 1);
+    EXPECT_EQ(rul.GetRulDataEvnt(1), before);
+    EXPECT_EQ(CArticRulEvntArray::EvntOf(before), a);
+    ASSERT_EQ(rul.SetRulDataEvnt(1, bend), 1);
+    ASSERT_NE(rul.GetRulDataEvnt(1), nullptr);
+    EXPECT_EQ(CArticRulEvntArray::EvntOf(rul.GetRulDataEvnt(1)), nullptr);
+    EXPECT_EQ(rul.GetTailElmNoRulDataEvnt(), 2);
 
     // Seven notes and a gap; keeping the notes at or above key 62 keeps four of them.
     std::vector<CArticWrkEvnt*> notes;
