@@ -4,6 +4,7 @@
 #include "engine/CArticEditorMgr.h"
 #include "engine/CArticEditorUtil.h"
 #include "expr/CArticExp.h"
+#include "loader/CArticLoadMgr.h"
 #include "loader/CArticTimeInfo.h"
 #include "loader/CArticTimeMgr.h"
 #include "rules/CArticRul.h"
@@ -129,6 +130,21 @@ TEST(CArticProc, RuleLinesAccumulateUntilClearAndEachStepRecordsItsTitle)
     front.SetCreate(0);
     EXPECT_EQ(front.CreateAll(), 1);
     EXPECT_EQ(front.GetCreate(), 0);
+}
+
+TEST(CArticProc, RunLoadKeepsWhatThePreparingLoadBuilt)
+{
+    CArticProc front(nullptr, nullptr);
+    CQVConvPrm prm;
+    SetRules(prm, kOneSet);
+    for (int channel = 1; channel <= 2; ++channel) {
+        front.Clear();
+        ASSERT_EQ(front.LoadRul_Reset(prm), 0);
+        ASSERT_EQ(front.LoadRul(prm), 0);
+        EXPECT_EQ(front.GetLoadMgr()->GetRulReuseCount(), channel);
+        EXPECT_EQ(front.GetRulSetCount(), 1);
+        EXPECT_EQ(front.GetRulSetName(0), "seven");
+    }
 }
 
 TEST(CArticProc, CreateAllSetsTheCreateFlagEvenWhenTheRuleLoopFails)

@@ -22,6 +22,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "base/PtrArray.h"
+#include "loader/CArticRulLoadStamp.h"
 
 #include <cstdint>
 #include <memory>
@@ -183,7 +184,12 @@ public:
     // The whole phase over the script lines (not changed). pbCtrl is the request's pitch-bend
     // control byte (CQVConvPrm), which the caller reads. 0 without rule container; 1 when any
     // rule set failed or nothing was left for rule sets; a failing step's result otherwise.
+    // A clean load asked again of the unchanged container with the same script and switches
+    // keeps what the container holds and only sets again what the load sets in this loader and
+    // the container's loop settings (CArticRulLoadStamp).
     virtual int LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines);
+    // How many loads kept the container instead of parsing.
+    int GetRulReuseCount() const { return m_rulReuses; }
     // One init unit into slot index (0 or 1); its three settings are copied in any case.
     virtual int LoadRulInit(int index, const qv::StringList& lines);
     // Every "#sub:" chunk of lines; 1 when one failed or none was loaded.
@@ -223,6 +229,8 @@ protected:
                               CArticPrefSetting* setting, int count, int& counter);
 
 private:
+    // The part of LoadRul that a matching stamp leaves to do.
+    int ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome);
     // Reads one header word's line; see LoadExpEvnt.
     int LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpBlk** blk);
     int LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBlk** blk);
@@ -250,4 +258,6 @@ private:
     int m_tgMode = 2;
     int m_instNum = 0;
     CArticRulProc* m_procDialog = nullptr;  // not owned
+    CArticRulLoadStamp m_rulStamp;
+    int m_rulReuses = 0;
 };

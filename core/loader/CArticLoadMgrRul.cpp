@@ -7,6 +7,7 @@
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
 #include "rules/CArticRulUtil.h"
+#include "work/CArticErr.h"
 #include "work/CArticProcView.h"
 
 #include <algorithm>
@@ -72,7 +73,6 @@ int CArticLoadMgr::LoadChunks(qv::StringList& lines, const char* header, bool pr
 int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
 {
     if (!m_rul) return 0;
-    m_rul->Clear();
 
     // The program sends every line with its terminating zero byte: a line ends at its first
     // zero, as a C string does. The lines are copied cut only when one holds a zero.
@@ -84,10 +84,22 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
 
     qv::StringList working;
     qv::ByteString current;
-    if (int r = CArticRulUtil::Expand(hasZero ? script : lines, "", working, current)) {
+    const int expanded = CArticRulUtil::Expand(hasZero ? script : lines, "", working, current);
+    const CArticRulLoadStamp::Key key{m_rul, m_wrk, pbCtrl, m_pbProc, m_grpTime};
+    if (expanded == 0)
+        if (const CArticRulLoadStamp::Outcome* outcome = m_rulStamp.Match(key, working, m_rul->GetChangeCount()))
+            return ReuseRul(pbCtrl, *outcome);
+
+    m_rulStamp.Reset();
+    m_rul->Clear();
+    if (expanded != 0) {
         DispErrMsg(qv::txt::kRulLoadErrTitle, qv::txt::kRulLoadIncludeMsg, "LoadRul", current, 1);
-        return r;
+        return expanded;
     }
+    const int msgCount = CArticErr::GetMsgCount();
+    m_rulStamp.TakeScript(working);
+    CArticRulLoadStamp::Outcome outcome;
+    bool clean = true;
 
     // A lone init unit lands in slot 0, a second one in slot 1.
     bool firstInit = false;
@@ -98,7 +110,9 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
             return r;
         }
         if (init.IsEmpty()) continue;
-        LoadRulInit(unit == 1 && firstInit ? 1 : 0, init);  // a faulty unit does not stop the phase
+        // a faulty unit does not stop the phase
+        if (LoadRulInit(unit == 1 && firstInit ? 1 : 0, init) != 0) clean = false;
+        outcome.initLoaded = true;
         if (unit == 0) firstInit = true;
     }
 
@@ -115,14 +129,42 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     if (int r = SetProcNest()) return r;
     if (working.IsEmpty()) return 1;
 
+    outcome.progressLines = working.GetCount();
     int result = LoadChunks(working, "#set:", true, [this](const qv::StringList& chunk) { return LoadRulSet(chunk); },
                             nullptr);
     working.RemoveAll();
+    if (result == 0 && clean && CArticErr::GetMsgCount() == msgCount) {
+        outcome.pbProc = m_pbProc;
+        outcome.tgMode = m_tgMode;
+        outcome.instNum = m_instNum;
+        m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
+    }
     return result;
+}
+
+int CArticLoadMgr::ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome)
+{
+    // What Clear resets and loading does not build again.
+    m_rul->SetEvntCount(0);
+    m_rul->ClearGlobalArray();
+    m_rul->ClearRulDataEvntArray();
+    if (outcome.initLoaded) {
+        m_pbProc = outcome.pbProc;
+        m_tgMode = outcome.tgMode;
+        m_instNum = outcome.instNum;
+    }
+    SetPbCtrl(pbCtrl);
+    SetProcNest();
+    m_rulStamp.Renew(m_rul->GetChangeCount());
+    CArticProgressCount counter;
+    for (int i = 0; i < outcome.progressLines; ++i) counter.Step();
+    ++m_rulReuses;
+    return 0;
 }
 
 int CArticLoadMgr::LoadRulInit(int index, const qv::StringList& lines)
 {
+    m_rulStamp.Reset();  // a unit is loaded in place, unseen by the container's change count
     if (!m_wrk || !m_rul || (index != 0 && index != 1)) return 1;
     CArticRulInit* init = m_rul->GetInit(index);
     if (!init) return 1;

@@ -359,6 +359,7 @@ int CArticCreExpMgr::SearchWrkBlk(CArticWrkBlk* blk, CArticRulSet* set)
 
 int CArticCreExpMgr::SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward)
 {
+    if (m_rul) m_rul->MarkRun();
     if (!blk) return 1;
     if (set && set->GetSetNo() < 0) return 1;
     // Of the block walks, the forward walk of every set and the reverse walk of one set count.
@@ -379,6 +380,7 @@ int CArticCreExpMgr::SearchRvsWrkBlk(CArticWrkBlk* blk, CArticRulSet* set) { ret
 
 int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt, CArticRulSet* set)
 {
+    if (m_rul) m_rul->MarkRun();
     CArticUtil::YieldMessage();
     if (!evnt || !set || !m_proc) return 1;
     if (set->GetSetNo() < 0) return 1;  // the set number -1 is no cell index
@@ -387,6 +389,7 @@ int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt, CArticRulSet* set)
 
 int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt)
 {
+    if (m_rul) m_rul->MarkRun();
     if (!evnt || !m_rul || m_rul->GetCount() == 0) return 1;
     // The Prob table grows by doubling as the sets score; what is left over is given back.
     int result = 0;
@@ -579,6 +582,7 @@ double CArticCreExpMgr::GetProbAllBlk(CArticWrkBlk* blk, std::uint32_t setNo)
 int CArticCreExpMgr::CreateExp(CArticRulSet* set, double& count, double& remaining)
 {
     if (!m_wrk || !set) return 1;
+    if (m_rul) m_rul->MarkRun();
     return EachSelectedTrk(
         m_wrk, [&](CArticWrkTrk* trk) { return CreateExpTrk(trk, set, count, remaining); },
         [&remaining] { return remaining <= 0.0; });

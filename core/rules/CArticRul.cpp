@@ -52,6 +52,7 @@ CArticRul::~CArticRul()
 CArticRul& CArticRul::operator=(const CArticRul& src)
 {
     if (this == &src) return *this;
+    ++m_changeCount;
     m_wrk = src.m_wrk;
     m_rul = src.m_rul;
     m_timeInfo = src.m_timeInfo;
@@ -75,18 +76,21 @@ CArticRul& CArticRul::operator=(const CArticRul& src)
 
 void CArticRul::NewRulSetList()
 {
+    ++m_changeCount;
     DeleteRulSetList();
     m_rulSetList = std::make_unique<RulSetList>();
 }
 
 void CArticRul::NewRulSubList()
 {
+    ++m_changeCount;
     DeleteRulSubList();
     m_rulSubList = std::make_unique<RulSubList>();
 }
 
 void CArticRul::NewRulInit()
 {
+    ++m_changeCount;
     for (auto& unit : m_rulInit) unit = std::make_unique<CArticRulInit>(this);
 }
 
@@ -95,6 +99,7 @@ void CArticRul::NewRulDataEvntArray() { m_rulDataEvntArray = std::make_unique<CA
 
 void CArticRul::DeleteRulSetList()
 {
+    ++m_changeCount;
     if (!m_rulSetList) return;
     DeleteAll(*m_rulSetList);
     m_rulSetList.reset();
@@ -102,6 +107,7 @@ void CArticRul::DeleteRulSetList()
 
 void CArticRul::DeleteRulSubList()
 {
+    ++m_changeCount;
     if (!m_rulSubList) return;
     DeleteAll(*m_rulSubList);
     m_rulSubList.reset();
@@ -109,6 +115,7 @@ void CArticRul::DeleteRulSubList()
 
 void CArticRul::DeleteRulInit()
 {
+    ++m_changeCount;
     for (auto& unit : m_rulInit) unit.reset();
 }
 
@@ -234,13 +241,33 @@ CArticRulEvntArray* CArticRul::GetRulDataEvntArray() const { return m_rulDataEvn
 
 // ---- setters ----
 
-void CArticRul::SetWrk(CArticWrk* wrk) { m_wrk = wrk; }
-void CArticRul::SetRul(CArticRul* master) { m_rul = master; }
+void CArticRul::SetWrk(CArticWrk* wrk)
+{
+    ++m_changeCount;
+    m_wrk = wrk;
+}
+void CArticRul::SetRul(CArticRul* master)
+{
+    ++m_changeCount;
+    m_rul = master;
+}
 void CArticRul::SetTimeInfo(CArticRulTimeView* info) { m_timeInfo = info; }
 void CArticRul::SetCEditor(CKPXManager* editor) { m_editor = editor; }
-void CArticRul::SetProcNestFlag(std::int32_t flag) { m_procNestFlag = flag; }
-void CArticRul::SetProcNest(std::int32_t nest) { m_procNest = nest; }
-void CArticRul::SetDirection(std::int32_t direction) { m_direction = direction; }
+void CArticRul::SetProcNestFlag(std::int32_t flag)
+{
+    ++m_changeCount;
+    m_procNestFlag = flag;
+}
+void CArticRul::SetProcNest(std::int32_t nest)
+{
+    ++m_changeCount;
+    m_procNest = nest;
+}
+void CArticRul::SetDirection(std::int32_t direction)
+{
+    ++m_changeCount;
+    m_direction = direction;
+}
 void CArticRul::SetEvntCount(std::uint32_t count) { m_evntCount = count; }
 
 int CArticRul::SetGlobal(std::uint32_t index, double value)
@@ -288,16 +315,19 @@ void CArticRul::Clear()
 
 void CArticRul::ClearRulSetList()
 {
+    ++m_changeCount;
     if (m_rulSetList) DeleteAll(*m_rulSetList);
 }
 
 void CArticRul::ClearRulSubList()
 {
+    ++m_changeCount;
     if (m_rulSubList) DeleteAll(*m_rulSubList);
 }
 
 void CArticRul::ClearRulInit()
 {
+    ++m_changeCount;
     for (auto& unit : m_rulInit)
         if (unit) unit->Clear();
 }
@@ -358,6 +388,7 @@ int CArticRul::SearchRvsGenRulDataEvntArray(std::uint8_t gen, CArticWrkEvnt** ou
 
 int CArticRul::RemoveRulSetNo(std::int32_t setNo)
 {
+    ++m_changeCount;
     if (!m_rulSetList) return 1;
     for (qv::Position pos = m_rulSetList->GetHeadPosition(); pos; pos = pos->next) {
         CArticRulSet* set = m_rulSetList->GetAt(pos);
@@ -443,12 +474,14 @@ std::int32_t CArticRul::GetSetNo(int index) const
 
 qv::Position CArticRul::AddHead(std::unique_ptr<CArticRulSet> set)
 {
+    ++m_changeCount;
     if (!m_rulSetList || !set) return nullptr;
     return m_rulSetList->AddHead(set.release());
 }
 
 qv::Position CArticRul::AddTail(std::unique_ptr<CArticRulSet> set)
 {
+    ++m_changeCount;
     if (!m_rulSetList || !set) return nullptr;
     return m_rulSetList->AddTail(set.release());
 }
@@ -525,12 +558,14 @@ std::int32_t CArticRul::GetSubNo(int index) const
 
 qv::Position CArticRul::AddSubHead(std::unique_ptr<CArticRulSub> sub)
 {
+    ++m_changeCount;
     if (!m_rulSubList || !sub) return nullptr;
     return m_rulSubList->AddHead(sub.release());
 }
 
 qv::Position CArticRul::AddSubTail(std::unique_ptr<CArticRulSub> sub)
 {
+    ++m_changeCount;
     if (!m_rulSubList || !sub) return nullptr;
     return m_rulSubList->AddTail(sub.release());
 }

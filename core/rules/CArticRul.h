@@ -82,6 +82,12 @@ public:
     virtual RulSubList* GetRulSubList() const;
     virtual int GetRulDataEvntArray(CArticRulEvntArray** out) const;  // always 1
     virtual CArticRulEvntArray* GetRulDataEvntArray() const;
+    // Goes up with every change of the init units, the set and subroutine lists, the links to
+    // the working model and the master, the loop settings (nesting, direction) and with every
+    // rule-loop run (MarkRun); the rule loader keeps a loaded container by it.
+    std::uint64_t GetChangeCount() const { return m_changeCount; }
+    // The rule loop calls it before it runs the sets, which change their variables.
+    void MarkRun() { ++m_changeCount; }
 
     // Setters.
     virtual void SetWrk(CArticWrk* wrk);
@@ -227,4 +233,5 @@ private:
     std::uint32_t m_evntCount = 0;
     std::unique_ptr<GlobalArray> m_globalArray;
     std::unique_ptr<CArticRulEvntArray> m_rulDataEvntArray;
+    std::uint64_t m_changeCount = 0;
 };
