@@ -191,22 +191,25 @@ qv::Position CQuorvelDoc::FindEventByIndex(qv::Position track, qv::Position bloc
     return blk ? blk->FindEventByIndex(index) : nullptr;
 }
 
-const CSongEvent* CQuorvelDoc::EventAt(qv::Position track, qv::Position block, qv::Position event,
-                                        HostEventCursor* cursor, const CBlock*& named, const CBlock*& blk) const
+inline const CSongEvent* CQuorvelDoc::EventAt(qv::Position track, qv::Position block, qv::Position event,
+                                               HostEventCursor* cursor, const CBlock*& named,
+                                               const CBlock*& blk) const
 {
     // Each position is checked once: the track, the named block, the read block, the event;
     // a cursor answers for those it has seen checked in lists unchanged since.
     named = cursor ? cursor->Recall(m_tracks, track, block) : nullptr;
+    // A reference block's type or target may change without any list changing: all is checked.
+    if (named && named->GetInfo().type == kBlockReference) {
+        named = nullptr;
+        cursor = nullptr;
+    }
     blk = named;
     if (!named) {
         named = BlockAt(track, block);
         blk = ResolvedBlock(named);
         if (!blk) return nullptr;
-        // A reference block's type or target may change without any list changing.
         if (cursor && blk == named && named->GetInfo().type != kBlockReference)
             cursor->Remember(m_tracks, track, TrackAt(track)->GetBlockList(), block, named);
-    } else if (named->GetInfo().type == kBlockReference) {
-        return EventAt(track, block, event, nullptr, named, blk);
     }
     const auto& events = blk->GetEventList();
     if (!(cursor ? cursor->IsLive(events, event) : events.IsLive(event))) return nullptr;
