@@ -244,22 +244,27 @@ qv::HResult CPluginManager::WalkEvents(qv::Position track, qv::Position block, q
     } else if (!*next) {
         return MP_E_POSITION;
     }
-    const CSongEvent* ev = nullptr;
-    bool selected = false;
+    // The document passes over the events of other kinds; a walk of selected events only goes
+    // on past the unselected ones.
     HostEventCursor& cursor = GetEventCursor();
-    // The kind decides first: an event of another kind is passed over unread.
-    auto read = [&](qv::Position cand, qv::Position& succ, bool back, bool& passes) {
-        succ = cand;
-        ev = m_doc->StepEvent(track, block, succ, &cursor, back);
-        if (!ev) return false;
-        passes = (req & kKindBits & ev->GetKind()) != 0;
-        if (passes) {
-            selected = m_doc->IsEventSelected(cand);
-            passes = Passes(req, ev->GetKind(), selected);
+    const std::uint32_t kinds = req & kKindBits;
+    qv::Position cand = *next;
+    for (;;) {
+        qv::Position at = nullptr;
+        const CSongEvent* ev = nullptr;
+        if (!m_doc->SeekEvent(track, block, cand, at, ev, kinds, &cursor, backwards)) return MP_E_POSITION;
+        if (!ev) break;
+        const bool selected = m_doc->IsEventSelected(at);
+        if (Passes(req, ev->GetKind(), selected)) {
+            *event = at;
+            *next = cand;
+            return FillEvent(ev->GetRecord(), selected, info);
         }
-        return true;
-    };
-    return WalkList(*event, next, backwards, read, [&] { return FillEvent(ev->GetRecord(), selected, info); });
+        if (!cand) break;
+    }
+    *event = nullptr;
+    *next = nullptr;
+    return qv::hr::Ok;
 }
 
 qv::HResult CPluginManager::GetFirstTrack(_MPPOSITION* pos, _MPTRACKINFO* info, qv::Position* next, std::uint32_t req)

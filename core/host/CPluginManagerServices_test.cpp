@@ -35,7 +35,7 @@ TEST(CPluginManagerServices, WalksStopAtPassingItemsAndEndWithNullPositions)
     CTrack* midi = s.b.AddTrack(3);
     CBlock* empty = s.b.AddBlock(midi, 0, 0);
     CBlock* blk = s.b.AddBlock(midi, 100, 4000);
-    s.b.Cc(blk, 0, 3, 7, 100);
+    CSongEvent* cc1 = s.b.Cc(blk, 0, 3, 7, 100);
     CSongEvent* note = s.b.Note(blk, 10, 3, 60, 480);
     CSongEvent* cc2 = s.b.Cc(blk, 20, 3, 10, 64);
     const qv::Position trk = s.b.PosOf(midi);
@@ -60,6 +60,13 @@ TEST(CPluginManagerServices, WalksStopAtPassingItemsAndEndWithNullPositions)
     EXPECT_EQ(rec.shortMsg.gate, 480);
     EXPECT_EQ(rec.shortMsg.data1, 60);
     EXPECT_EQ(pm.GetNextEvent(trk, bpos, &ev, &rec, &next, 64), qv::hr::Ok);
+    EXPECT_EQ(ev, nullptr);
+    EXPECT_EQ(next, nullptr);
+    // Backwards the same: from the last event to the note-on, then past the first event.
+    EXPECT_EQ(pm.GetLastEvent(trk, bpos, &ev, &rec, &next, 64), qv::hr::Ok);
+    EXPECT_EQ(ev, HostSongBuilder::PosOf(blk, note));
+    EXPECT_EQ(next, HostSongBuilder::PosOf(blk, cc1));
+    EXPECT_EQ(pm.GetPrevEvent(trk, bpos, &ev, &rec, &next, 64), qv::hr::Ok);
     EXPECT_EQ(ev, nullptr);
     EXPECT_EQ(next, nullptr);
 

@@ -255,11 +255,13 @@ public:
                            int songTime, HostEventCursor* cursor = nullptr) const;
     int GetPrevEventRecord(qv::Position track, qv::Position block, qv::Position& event, SongEventRecord& out,
                            int songTime, HostEventCursor* cursor = nullptr) const;
-    // A walk's step without a copy of the record: the event at the position (its time counts
-    // from its block), the position then moved on in the walk's direction; null when the
-    // document finds no event there. The event stays valid while the song does not change.
-    const CSongEvent* StepEvent(qv::Position track, qv::Position block, qv::Position& event,
-                                HostEventCursor* cursor, bool backwards) const;
+    // A walk's step without a copy of the record: from event, which must be live, to the first
+    // event (event's own included) whose kind has a bit in kinds, in the walk's direction. at is
+    // that event's position, found the event (its time counts from its block) and event its
+    // successor; at and found stay null when no such event is left. False when the document
+    // finds no event at event. found stays valid while the song does not change.
+    bool SeekEvent(qv::Position track, qv::Position block, qv::Position& event, qv::Position& at,
+                   const CSongEvent*& found, std::uint32_t kinds, HostEventCursor* cursor, bool backwards) const;
 
     // ---- Event editing (inside an undo group; failures leave the reason in the change flags)
     qv::Position InsertEvent(qv::Position track, qv::Position block, const SongEventRecord& rec, int withExtension,

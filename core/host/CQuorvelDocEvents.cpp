@@ -191,22 +191,25 @@ qv::Position CQuorvelDoc::FindEventByIndex(qv::Position track, qv::Position bloc
     return blk ? blk->FindEventByIndex(index) : nullptr;
 }
 
-const CSongEvent* CQuorvelDoc::EventAt(qv::Position track, qv::Position block, qv::Position event,
-                                        HostEventCursor* cursor, const CBlock*& named, const CBlock*& blk) const
+inline const CSongEvent* CQuorvelDoc::EventAt(qv::Position track, qv::Position block, qv::Position event,
+                                               HostEventCursor* cursor, const CBlock*& named,
+                                               const CBlock*& blk) const
 {
     // Each position is checked once: the track, the named block, the read block, the event;
     // a cursor answers for those it has seen checked in lists unchanged since.
     named = cursor ? cursor->Recall(m_tracks, track, block) : nullptr;
+    // A reference block's type or target may change without any list changing: all is checked.
+    if (named && named->GetInfo().type == kBlockReference) {
+        named = nullptr;
+        cursor = nullptr;
+    }
     blk = named;
     if (!named) {
         named = BlockAt(track, block);
         blk = ResolvedBlock(named);
         if (!blk) return nullptr;
-        // A reference block's type or target may change without any list changing.
         if (cursor && blk == named && named->GetInfo().type != kBlockReference)
             cursor->Remember(m_tracks, track, TrackAt(track)->GetBlockList(), block, named);
-    } else if (named->GetInfo().type == kBlockReference) {
-        return EventAt(track, block, event, nullptr, named, blk);
     }
     const auto& events = blk->GetEventList();
     if (!(cursor ? cursor->IsLive(events, event) : events.IsLive(event))) return nullptr;
@@ -225,20 +228,31 @@ const CBlock* CQuorvelDoc::ReadEventRecord(qv::Position track, qv::Position bloc
     return blk;
 }
 
-const CSongEvent* CQuorvelDoc::StepEvent(qv::Position track, qv::Position block, qv::Position& event,
-                                         HostEventCursor* cursor, bool backwards) const
+bool CQuorvelDoc::SeekEvent(qv::Position track, qv::Position block, qv::Position& event, qv::Position& at,
+                            const CSongEvent*& found, std::uint32_t kinds, HostEventCursor* cursor,
+                            bool backwards) const
 {
+    at = nullptr;
+    found = nullptr;
     const CBlock* named = nullptr;
     const CBlock* blk = nullptr;
     const CSongEvent* ev = EventAt(track, block, event, cursor, named, blk);
-    if (!ev) return nullptr;
+    if (!ev) return false;
+    // The rest of the walk follows the links of a live list: no position needs a check.
     const auto& events = blk->GetEventList();
-    if (backwards)
-        events.GetPrev(event);
-    else
-        events.GetNext(event);
+    qv::Position pos = event;
+    while (pos) {
+        const qv::Position here = pos;
+        ev = backwards ? events.GetPrev(pos) : events.GetNext(pos);
+        if (ev->GetKind() & kinds) {
+            at = here;
+            found = ev;
+            break;
+        }
+    }
+    event = pos;
     if (cursor) cursor->Expect(events, event);
-    return ev;
+    return true;
 }
 
 int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Position event, SongEventRecord& out,
@@ -250,8 +264,9 @@ int CQuorvelDoc::GetEventRecord(qv::Position track, qv::Position block, qv::Posi
 int CQuorvelDoc::ReadEventAndMove(qv::Position track, qv::Position block, qv::Position& event,
                                   SongEventRecord& out, int songTime, HostEventCursor* cursor, bool backwards) const
 {
-    const CSongEvent* ev = StepEvent(track, block, event, cursor, backwards);
-    if (!ev) return 0;
+    qv::Position at = nullptr;
+    const CSongEvent* ev = nullptr;
+    if (!SeekEvent(track, block, event, at, ev, ~0u, cursor, backwards) || !ev) return 0;
     ev->GetRecord(out);
     if (songTime) out.time = ClampToTick(static_cast<std::int64_t>(out.time) + BlockAt(track, block)->GetInfo().start);
     return 1;

@@ -3,9 +3,9 @@
 // The host services read an event by its track, block and event positions and check each
 // against its list before following it. A walk hands the same track and block back for every
 // event and the position of the event that followed the last one read; the document's event
-// reads (CQuorvelDoc::GetNextEventRecord and GetPrevEventRecord) keep in a cursor what their
-// checks found, and the document's host-service object (CPluginManager) keeps one cursor for
-// its event walks.
+// reads (CQuorvelDoc::GetNextEventRecord, GetPrevEventRecord and SeekEvent) keep in a cursor
+// what their checks found, and the document's host-service object (CPluginManager) keeps one
+// cursor for its event walks.
 //
 // Invariant: a remembered track and block were live in their lists, and the named block held
 // its own events, when those lists had the identities and versions kept with them; a
