@@ -59,8 +59,13 @@ public:
     // array cannot grow.
     int Set(std::uint32_t index, CArticWrkEvnt* evnt)
     {
-        // In line: an event into a slot inside the array whose index has its entry.
-        if (evnt && index < m_slots.size() && index < m_entries.size() && m_entries[index]) {
+        // In line: an event at an index that has its entry, inside the array or just past its end
+        // (the growth rule then adds five slots) while the storage holds them.
+        if (evnt && index < m_entries.size() && m_entries[index]) {
+            if (index >= m_slots.size()) {
+                if (index != m_slots.size() || m_slots.capacity() < m_slots.size() + 5) return SetElse(index, evnt);
+                m_slots.resize(m_slots.size() + 5, nullptr);
+            }
             CArticRulDataEvnt* entry = m_entries[index].get();
             if (m_slots[index])
                 entry->SetEvnt(evnt, 1);
