@@ -281,14 +281,15 @@ public:
     virtual void DispSrchErrMsg(CArticSrchEvnt* step, int errFlag);
 
 protected:
-    // One prepared line of pass 1 / pass 2; *dup is set for a "#set" number already held.
-    virtual int LoadLine1(CExString& line, int* dup);
-    virtual int LoadLine2(CExString& line, int* dup);
+    // One prepared line of pass 1 / pass 2, after its header (ReadLineHeader, which sets the
+    // duplicate flag for a "#set" number already held): the body, keyword and number it gave.
+    virtual int LoadLine1(CExString& body, const CExString& keyword, int number);
+    virtual int LoadLine2(CExString& body, const CExString& keyword, int number);
     // Classifies a header (the first token without "#"); with create set, defines the
     // variable a "#val", "#str" or "#evnt" header names.
     virtual int CheckHeader(CExString& header, CExString& body, CExString& keyword, CExString& member,
                             int& number, int create, int* dup);
-    // The start of LoadLine1 / LoadLine2: splits a prepared line into its "#" header and body and
+    // Before LoadLine1: splits a prepared line into its "#" header and body and
     // classifies the header with CheckHeader (create as it takes it). 0 with keyword and number
     // for a header without member; 0 with keyword empty for a comment line; else the line's result.
     int ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create, int* dup);

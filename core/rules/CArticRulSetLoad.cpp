@@ -60,10 +60,14 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     } scope{m_varGraph};
     m_varGraph = &graph;
 
-    // Each line is cleaned once; both passes read the cleaned copy.
+    // Each line is cleaned once and its header read once, in pass 1: pass 2 runs only when
+    // every line passed, and a header read again (without creating) gives the same.
     struct Line {
         const qv::ByteString* raw;
         CExString work;
+        CExString body;
+        CExString keyword;
+        int number = -1;
     };
     std::vector<Line> work;
     work.reserve(static_cast<std::size_t>(lines.GetCount()));
@@ -71,14 +75,23 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
         CExString text(raw);
         text.RemoveBlankOutsideQuote();
         text.CutComment();
-        if (!text.empty()) work.push_back({&raw, std::move(text)});
+        if (!text.empty()) work.push_back({&raw, std::move(text), {}, {}, -1});
     }
 
     int result = 0;
     for (int pass = 1; pass <= 2; ++pass) {
         for (Line& line : work) {
             int flag = 0;
-            const int r = pass == 1 ? LoadLine1(line.work, &flag) : LoadLine2(line.work, &flag);
+            int r = 0;
+            if (pass == 1) {
+                r = ReadLineHeader(line.work, line.body, line.keyword, line.number, 1, &flag);
+                if (r == 0) {
+                    CExString body(line.body);
+                    r = LoadLine1(body, line.keyword, line.number);
+                }
+            } else {
+                r = LoadLine2(line.body, line.keyword, line.number);
+            }
             if (flag && dup) *dup |= 1;
             DispLoadErrMsg(pass == 1 ? kPass1 : kPass2, *line.raw, r);
             if (r) result = r;
@@ -102,13 +115,8 @@ int CArticRulSet::ReadLineHeader(CExString& line, CExString& body, CExString& ke
     return member.empty() ? 0 : 1;
 }
 
-int CArticRulSet::LoadLine1(CExString& line, int* dup)
+int CArticRulSet::LoadLine1(CExString& body, const CExString& keyword, int number)
 {
-    CExString body;
-    CExString keyword;
-    int number = -1;
-    if (int r = ReadLineHeader(line, body, keyword, number, 1, dup)) return r;
-
     if (keyword == "val") return CheckArithmetic(body);
     if (keyword == "str") return CheckStrParam(body);
     if (keyword == "evnt") return CheckEvntParam(body);
@@ -122,13 +130,8 @@ int CArticRulSet::LoadLine1(CExString& line, int* dup)
     return 0;
 }
 
-int CArticRulSet::LoadLine2(CExString& line, int* dup)
+int CArticRulSet::LoadLine2(CExString& body, const CExString& keyword, int number)
 {
-    CExString body;
-    CExString keyword;
-    int number = -1;
-    if (int r = ReadLineHeader(line, body, keyword, number, 0, dup)) return r;
-
     if (keyword == "val") return MakeArithmetic(body, keyword, number);
     if (keyword == "str") return MakeStrInfo(body, keyword, number);
     if (keyword == "evnt") return MakeEvntInfo(body, keyword, number);

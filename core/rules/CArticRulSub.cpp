@@ -241,12 +241,8 @@ void CArticRulSub::Clear()
     ClearDataOutArray();
 }
 
-int CArticRulSub::LoadLine1(CExString& line, int* dup)
+int CArticRulSub::LoadLine1(CExString& body, const CExString& keyword, int number)
 {
-    CExString body, keyword;
-    int number = -1;
-    if (int r = ReadLineHeader(line, body, keyword, number, 1, dup)) return r;
-
     if (keyword == "in") return CheckInParam(body);
     if (keyword == "out") return CheckOutParam(body);
     if (keyword == "val") return CheckArithmetic(body);
@@ -257,12 +253,8 @@ int CArticRulSub::LoadLine1(CExString& line, int* dup)
     return 0;
 }
 
-int CArticRulSub::LoadLine2(CExString& line, int* dup)
+int CArticRulSub::LoadLine2(CExString& body, const CExString& keyword, int number)
 {
-    CExString body, keyword;
-    int number = -1;
-    if (int r = ReadLineHeader(line, body, keyword, number, 0, dup)) return r;
-
     if (keyword == "in") return MakeInInfo(body, keyword, number);
     if (keyword == "out") return MakeOutInfo(body, keyword, number);
     if (keyword == "val") return MakeArithmetic(body, keyword, number);

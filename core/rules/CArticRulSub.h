@@ -86,8 +86,8 @@ public:
 protected:
     // The subroutine's line kinds: "#in", "#out", "#val", "#str", "#evnt", "#func" and calls;
     // the rule-set-only keywords are line errors.
-    int LoadLine1(CExString& line, int* dup) override;
-    int LoadLine2(CExString& line, int* dup) override;
+    int LoadLine1(CExString& body, const CExString& keyword, int number) override;
+    int LoadLine2(CExString& body, const CExString& keyword, int number) override;
     // "#sub:N" sets the number (first header only; numbers above the script bound are
     // refused); "#inK" / "#outK" define parameter K in pass 1 and must exist in pass 2.
     int CheckHeader(CExString& header, CExString& body, CExString& keyword, CExString& member, int& number,
