@@ -1,5 +1,6 @@
 #include "edit/CArticWrkCrvUtil.h"
 #include "edit/CArticWrkUtil.h"
+#include "edit/WrkCrvPipe.h"
 
 #include "base/Texts.h"
 #include "testing/ReportDouble.h"
@@ -694,3 +695,76 @@ TEST_F(CurveTest, SlideFromZeroStartsOneSemitoneUpAndStopsOnTheLastGridPointBelo
 }
 
 } // namespace
+
+namespace {
+
+// (time, value, creation mark, measure, beat, tick) of the pitch-bend events of a block.
+std::vector<std::tuple<std::int64_t, int, int, std::uint32_t, std::uint32_t, std::uint32_t>> Bends(CArticWrkBlk* b)
+{
+    std::vector<std::tuple<std::int64_t, int, int, std::uint32_t, std::uint32_t, std::uint32_t>> out;
+    for (CArticWrkEvnt* e : Events(b)) {
+        if (e->GetStatus() != 0xE0) continue;
+        std::uint32_t meas = 0, beat = 0, tick = 0;
+        e->GetMeas(&meas, &beat, &tick);
+        out.emplace_back(e->GetTime(), PbValue(e), e->GetCreate(), meas, beat, tick);
+    }
+    return out;
+}
+
+} // namespace
+
+// The guitar slide works its curve out in values: it gives what the event pipeline (existing
+// list, samples, alignment, semitone steps, merge) gives, and makes events only for the
+// points that stay.
+TEST(GuitarSlide, WorkedOutInValuesItGivesTheEventPipelinesResultWithOnlyTheEventsThatStay)
+{
+    struct Case {
+        const char* name;
+        std::int64_t t1, t2;
+        short start, end;
+        std::int16_t steps;
+        std::int8_t curve;
+        std::uint16_t step;
+        Points bends;  // in the block before
+    };
+    const Case cases[] = {
+        {"rising, bends on a sample and between samples", 360, 480, 0, 2732, 4, 0, 1, {{0, 100}, {400, 50}, {437, -20}}},
+        {"falling on a curve with a coarse step", 0, 960, 1000, -3000, 6, 20, 7, {{13, 300}, {500, 0}}},
+        {"from below zero, over a bar line", 1800, 2100, -500, 1500, 3, -10, 3, {}},
+        {"one step, a bend at the end", 0, 50, 0, 683, 1, 0, 1, {{50, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto build = [&c](WrkModelBuilder& b) {
+            b.TimeSig(0, 3, 2);
+            CArticWrkBlk* part = WrkModelBuilder::Blk(b.AddTrk(1));
+            b.Packed(part, 0, 0x20, 0, 0, 12);
+            for (const auto& [t, v] : c.bends) b.Pb(part, t, v);
+            return part;
+        };
+        WrkModelBuilder valued;
+        WrkModelBuilder evented;
+        CArticWrkBlk* a = build(valued);
+        CArticWrkBlk* b = build(evented);
+
+        const std::uint64_t before = CArticWrkEvnt::SerialsIssued();
+        ASSERT_EQ(U::ConvToWrkForSlide(&valued.Wrk(), a, c.t1, c.t2, c.start, c.end, c.steps, c.curve, c.step), 0);
+        const std::uint64_t made = CArticWrkEvnt::SerialsIssued() - before;
+
+        using namespace qv::edit::crv;
+        const Form form = PitchForm(0xE0);
+        List orig;
+        CurveList samples;
+        ASSERT_EQ(OrigList(&evented.Wrk(), b, form, orig, c.t1, c.t2), 0);
+        ASSERT_EQ(Samples(&evented.Wrk(), b, form, samples.list, c.t1, c.t2, c.start, c.end, c.curve, c.step), 0);
+        ASSERT_EQ(Align(&evented.Wrk(), b, form, orig, samples.list, c.start), 0);
+        ASSERT_EQ(U::ModPitchSlideEvntList(&samples.list, c.start, c.end, c.steps, c.t1), 0);
+        ASSERT_EQ(Merge(b, form, orig, samples.list, false, c.t2), 0);
+
+        EXPECT_EQ(Bends(a), Bends(b));
+        EXPECT_GT(Bends(a).size(), c.bends.size());
+        // Made: the two ends of the existing list at most, and the points that stay (in the
+        // block now, or merged into an existing bend).
+        EXPECT_LE(made, static_cast<std::uint64_t>(a->GetCount()) + c.bends.size() + 2);
+    }
+}

@@ -2,7 +2,10 @@
 #include "edit/CArticWrkUtil.h"
 #include "edit/WrkCrvPipe.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 using namespace qv::edit::crv;
 
@@ -28,6 +31,78 @@ void Filter(EvntList* list, Keep keep)
         list->RemoveAt(here);
         delete e;
     }
+}
+
+// The level a pitch-bend event takes for v.
+int Clamped(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, -8192, 8191));
+}
+
+// A point of a pitch curve worked out before it becomes an event: its time and level.
+struct CurvePoint {
+    std::int64_t t;
+    int level;
+};
+
+// A run of curve points for the alignment rule (AlignCurve).
+struct PointCurve {
+    const Form& form;
+    std::vector<CurvePoint>& points;
+    std::size_t Head() const { return 0; }
+    bool At(std::size_t i) const { return i < points.size(); }
+    std::int64_t Time(std::size_t i) const { return points[i].t; }
+    int Level(std::size_t i) const { return points[i].level - form.offset; }
+    void Next(std::size_t& i) const { ++i; }
+    bool Insert(std::size_t& i, std::int64_t t, int level) const
+    {
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(i), CurvePoint{t, Clamped(level + form.offset)});
+        ++i;
+        return true;
+    }
+};
+
+// What the semitone steps of a slide do with one level of its run.
+enum class Step : char { kDrop, kKeep, kSet };
+
+// The semitone steps of a slide of steps steps from start to end over a run of levels: the
+// first level past each step's threshold takes the threshold (kSet, levels[i] changed), the
+// other levels go (kDrop); the last level stays as it is (kKeep). False, with nothing decided,
+// without steps or when start is end.
+bool SlideSteps(std::vector<int>& levels, std::vector<Step>& out, short start, short end, std::int16_t steps)
+{
+    if (steps < 1 || start == end) return false;
+    const double e = (static_cast<double>(end) - start) / steps;
+    const bool rising = e > 0;
+    long long h = start;
+    for (int k = 1; k <= 11; ++k) {
+        if (start >= 1 && Trunc(k * e + 0.5) >= start) {
+            h = Trunc(k * e + 0.5);
+            break;
+        }
+        if (start < 0 && Trunc(-0.5 - k * e) <= start) {
+            h = Trunc(-0.5 - k * e);
+            break;
+        }
+    }
+    const auto threshold = [&](long long j) { return h + Trunc(j * e + (rising ? 0.5 : -0.5)); };
+    long long j = 1;
+    long long t = threshold(j);
+    long long emitted = 0;
+    out.assign(levels.size(), Step::kDrop);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i + 1 == levels.size()) {
+            out[i] = Step::kKeep;
+            break;
+        }
+        const long long v = levels[i];
+        while (rising ? t <= v : t >= v) t = threshold(++j);
+        if (emitted == j) continue;
+        levels[i] = Clamped(t);
+        out[i] = Step::kSet;
+        emitted = j;
+    }
+    return true;
 }
 
 // The double-step grid of a slide of semitone size s: the first threshold (and the top) is
@@ -163,11 +238,29 @@ int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int
     const Form form = PitchForm(0xE0);
     if (!wrk || !blk || !blk->GetEvntList() || t1 >= t2) return 1;
     EvntList orig;
-    CurveList samples;
     if (OrigList(wrk, blk, form, orig, t1, t2)) return 1;
-    if (Samples(wrk, blk, form, samples.list, t1, t2, start, end, curve, step)) return 1;
-    if (Align(wrk, blk, form, orig, samples.list, start)) return 1;
-    if (const int r = ModPitchSlideEvntList(&samples.list, start, end, steps, t1)) return r;
+    // The curve is worked out in values (samples, alignment, steps): most samples fall between
+    // two steps and go, so only the points that stay become events.
+    std::vector<CurvePoint> points;
+    ForEachSample(form, t1, t2, start, end, curve, step, [&](std::int64_t t, int v) {
+        points.push_back({t, Clamped(v)});
+        return true;
+    });
+    PointCurve pointCurve{form, points};
+    AlignCurve(orig, pointCurve, start);
+    std::vector<int> levels;
+    levels.reserve(points.size());
+    for (const CurvePoint& p : points) levels.push_back(p.level);
+    std::vector<Step> kept;
+    const bool stepped = SlideSteps(levels, kept, start, end, steps);
+    CurveList samples;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (stepped && kept[i] == Step::kDrop) continue;
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, points[i].t, levels[i]);
+        if (!e) return 1;
+        e->SetCreate(1);
+        samples.list.AddTail(e);
+    }
     return Merge(blk, form, orig, samples.list, false, t2);
 }
 
@@ -248,33 +341,16 @@ int CArticWrkUtil::ModPitchSlideEvntList2(EvntList* list, short start, short end
 int CArticWrkUtil::ModPitchSlideEvntList(EvntList* list, short start, short end, std::int16_t steps, std::int64_t)
 {
     if (!list) return 1;
-    if (steps < 1 || start == end) return 0;
-    const double e = (static_cast<double>(end) - start) / steps;
-    const bool rising = e > 0;
-    long long h = start;
-    for (int k = 1; k <= 11; ++k) {
-        if (start >= 1 && Trunc(k * e + 0.5) >= start) {
-            h = Trunc(k * e + 0.5);
-            break;
-        }
-        if (start < 0 && Trunc(-0.5 - k * e) <= start) {
-            h = Trunc(-0.5 - k * e);
-            break;
-        }
-    }
-    const auto threshold = [&](long long j) { return h + Trunc(j * e + (rising ? 0.5 : -0.5)); };
-    long long j = 1;
-    long long t = threshold(j);
-    long long emitted = 0;
-    CArticWrkEvnt* lastEvnt = list->IsEmpty() ? nullptr : list->GetTail();
-    Filter(list, [&](CArticWrkEvnt* ev) {
-        if (ev == lastEvnt) return true;
-        const long long v = Level(ev);
-        while (rising ? t <= v : t >= v) t = threshold(++j);
-        if (emitted == j) return false;
-        Put(ev, t);
-        emitted = j;
-        return true;
+    std::vector<int> levels;
+    levels.reserve(static_cast<std::size_t>(list->GetCount()));
+    for (CArticWrkEvnt* e : *list) levels.push_back(Level(e));
+    std::vector<Step> kept;
+    if (!SlideSteps(levels, kept, start, end, steps)) return 0;
+    std::size_t i = 0;
+    Filter(list, [&](CArticWrkEvnt* e) {
+        const std::size_t at = i++;
+        if (kept[at] == Step::kSet) Put(e, levels[at]);
+        return kept[at] != Step::kDrop;
     });
     return 0;
 }

@@ -161,28 +161,35 @@ inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntLis
     return 0;
 }
 
-// Samples every step ticks from t1, and a last one at t2.
-inline int Samples(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out, std::int64_t t1, std::int64_t t2,
-            int start, int end, std::int8_t curve, std::uint16_t step)
+// The sample rule: add(t, level) for a sample every step ticks from t1 and a last one at t2;
+// false when add refuses one (the rest are not asked for).
+template <class Add>
+bool ForEachSample(const Form& form, std::int64_t t1, std::int64_t t2, int start, int end, std::int8_t curve,
+                   std::uint16_t step, Add add)
 {
-    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
     const std::int64_t len = t2 - t1;
     const std::uint64_t n = (static_cast<std::uint64_t>(t2) - static_cast<std::uint64_t>(t1)) / step;
     std::int64_t t = t1;
     for (std::uint64_t k = 0; k <= n; ++k) {
         t = t1 + static_cast<std::int64_t>(k * step);
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, form.Sample(t - t1, len, start, end, curve));
-        if (!e) return 1;
+        if (!add(t, form.Sample(t - t1, len, start, end, curve))) return false;
+    }
+    return t == t2 || add(t2, form.Sample(len, len, start, end, curve));
+}
+
+// Samples every step ticks from t1, and a last one at t2.
+inline int Samples(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out, std::int64_t t1, std::int64_t t2,
+            int start, int end, std::int8_t curve, std::uint16_t step)
+{
+    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
+    const bool made = ForEachSample(form, t1, t2, start, end, curve, step, [&](std::int64_t t, int v) {
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, v);
+        if (!e) return false;
         e->SetCreate(1);
         out.AddTail(e);
-    }
-    if (t != t2) {
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t2, form.Sample(len, len, start, end, curve));
-        if (!e) return 1;
-        e->SetCreate(1);
-        out.AddTail(e);
-    }
-    return 0;
+        return true;
+    });
+    return made ? 0 : 1;
 }
 
 // Drops the flat ends of the curve and stretches the moving part back over [t1, t2].
@@ -220,25 +227,55 @@ inline void Trim(const Form& form, EvntList& curve, std::int64_t t1, std::int64_
     }
 }
 
+// The alignment rule: every existing time gets a curve point carrying the curve's value there
+// (that of the last point before it; start before the first) unless the curve has one at that
+// time. Curve gives its points in time order from Head(), with At, Time, Level (without the
+// form's offset), Next and Insert (before the point at a position, or at the end for the end
+// position; the position stays at the same point); Insert false stops the alignment.
+template <class Curve>
+int AlignCurve(const EvntList& orig, Curve& curve, int start)
+{
+    int current = start;
+    auto cursor = curve.Head();
+    for (const CArticWrkEvnt* o : orig) {
+        const std::int64_t t = o->GetTime();
+        while (curve.At(cursor) && curve.Time(cursor) < t) {
+            current = curve.Level(cursor);
+            curve.Next(cursor);
+        }
+        if (curve.At(cursor) && curve.Time(cursor) == t) {
+            current = curve.Level(cursor);
+            continue;
+        }
+        if (!curve.Insert(cursor, t, current)) return 1;
+    }
+    return 0;
+}
+
 // Gives every existing time a curve event carrying the curve's value there.
 inline int Align(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& curve, int start)
 {
-    int current = start;
-    qv::Position cursor = curve.GetHeadPosition();
-    for (CArticWrkEvnt* o : orig) {
-        const std::int64_t t = o->GetTime();
-        while (cursor && curve.GetAt(cursor)->GetTime() < t) current = form.Level(curve.GetNext(cursor)) - form.offset;
-        if (cursor && curve.GetAt(cursor)->GetTime() == t) {
-            current = form.Level(curve.GetAt(cursor)) - form.offset;
-            continue;
+    struct Events {
+        CArticWrk* wrk;
+        CArticWrkBlk* blk;
+        const Form& form;
+        EvntList& list;
+        qv::Position Head() const { return list.GetHeadPosition(); }
+        bool At(qv::Position p) const { return p != nullptr; }
+        std::int64_t Time(qv::Position p) const { return list.GetAt(p)->GetTime(); }
+        int Level(qv::Position p) const { return form.Level(list.GetAt(p)) - form.offset; }
+        void Next(qv::Position& p) const { list.GetNext(p); }
+        bool Insert(qv::Position& p, std::int64_t t, int level) const
+        {
+            CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, level + form.offset);
+            if (!e) return false;
+            e->SetCreate(1);
+            if (p) list.InsertBefore(p, e);
+            else list.AddTail(e);
+            return true;
         }
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, current + form.offset);
-        if (!e) return 1;
-        e->SetCreate(1);
-        if (cursor) curve.InsertBefore(cursor, e);
-        else curve.AddTail(e);
-    }
-    return 0;
+    } events{wrk, blk, form, curve};
+    return AlignCurve(orig, events, start);
 }
 
 // Adds the curve to the existing events and puts the other curve events into the block. With

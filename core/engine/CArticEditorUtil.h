@@ -256,11 +256,11 @@ public:
     // One work block into one host block; recordEvents 1 records every new event as output.
     static int ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Position hostTrack, qv::Position hostBlock,
                         int recordEvents);
-    // The host record of a work event (*write 1 when it is to be written). Data bytes above
-    // 127 are written as 127; a controller or parameter number above 127 is not written.
-    // 1 for a missing argument, manager or multiplier, or an unreadable host block.
-    static int preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Position hostTrack, qv::Position hostBlock,
-                              tagMPEVENT* out, std::uint32_t origCh, std::uint32_t origPort, int* write);
+    // The host record of a work event (*write 1 when it is to be written) for a host block that
+    // starts at blockStart ticks. Data bytes above 127 are written as 127; a controller or
+    // parameter number above 127 is not written. 1 for a missing argument, manager or multiplier.
+    static int preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t blockStart, tagMPEVENT* out,
+                              std::uint32_t origCh, std::uint32_t origPort, int* write);
     // A host block per work block, spanning first to last, appended to list: 0, or 1.
     static int CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList* list, qv::Position hostTrack,
                          qv::Position* newBlock, std::int64_t first, std::int64_t last);

@@ -187,16 +187,13 @@ int CArticEditorUtil::CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList*
     return 0;
 }
 
-int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, qv::Position hostTrack,
-                                     qv::Position hostBlock, tagMPEVENT* out, std::uint32_t origCh,
-                                     std::uint32_t origPort, int* write)
+int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t blockStart, tagMPEVENT* out,
+                                     std::uint32_t origCh, std::uint32_t origPort, int* write)
 {
     if (write) *write = 0;
     CArticEditorMgr* mgr = GetEditorMgr();
     if (!blk || !e || !out || !mgr || mgr->GetClientBeatMul() == 0) return 1;
     const std::int64_t mul = mgr->GetClientBeatMul();
-    std::int64_t blockStart = 0;
-    if (mgr->GetBlkTimeStart(hostTrack, hostBlock, &blockStart) != 0) return 1;
     CArticWrkTrk* trk = blk->GetOwner();
     std::memset(out, 0, sizeof(*out));
     // Set-up events placed before the song's start are written at its start, in their order.
@@ -309,15 +306,23 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
     const std::uint32_t origPort = trk ? trk->GetOrigPort() : 0;
     CArticProcView* view = GetView();
     int count = 0;
+    // The host block's start, read at the first event to write: inserting events moves only
+    // the block's end.
+    std::int64_t blockStart = 0;
+    bool startRead = false;
     for (qv::Position ep = blk->GetHeadPos(); ep;) {
         CArticWrkEvnt* e = blk->GetNext(ep);
         if (!e) continue;
         if (view && ++count % 11 == 0) view->StepProgress(0);
         const bool master = mgr->GetIsMaster() != 0;
         if (master && !MasterWrites(e, g_mstrMode)) continue;
-        tagMPEVENT rec;
+        if (!startRead) {
+            if (mgr->GetClientBeatMul() == 0 || mgr->GetBlkTimeStart(hostTrack, hostBlock, &blockStart) != 0) return 1;
+            startRead = true;
+        }
+        tagMPEVENT rec{};
         int write = 0;
-        if (preproConvEvnt(blk, e, hostTrack, hostBlock, &rec, origCh, origPort, &write) != 0) {
+        if (preproConvEvnt(blk, e, blockStart, &rec, origCh, origPort, &write) != 0) {
             FreeMemEvnt(rec);
             return 1;
         }

@@ -327,3 +327,46 @@ TEST(CArticEditorUtilRep, TheMasterTrackIsSavedResetToDefaultsAndRestored)
     EXPECT_EQ(RepSong::Events(cond)[2], (std::vector<long>{0x100000, 960, 0x51}));
     s.Mgr().DeleteMpLock();
 }
+
+TEST(CArticEditorUtilRep, ABlockIsWrittenAtTimesFromItsHostBlocksStartAndAnUnreadableHostBlockTakesNothing)
+{
+    RepSong s;
+    CTrack* t = s.OneNote();
+    s.Convert();
+    CBlock* target = s.b.AddBlock(t, 1920, 3840);
+    CTrack* other = s.AddTrack(12, 1);
+    CBlock* foreign = s.b.AddBlock(other, 0, 1920);
+    for (const auto& [time, value] : {std::pair{2000, 10}, {2100, 20}, {3000, 30}})
+        AddWork(s.wrk, 1, 0xB0, time, 7, static_cast<std::uint8_t>(value));
+    CArticWrkBlk* blk = s.wrk.Get(1)->Get(0);
+    const auto volumes = [](const CBlock* b) {
+        std::vector<std::vector<long>> v;
+        for (const auto& e : RepSong::Events(b))
+            if (e[0] == 0x100 && e[2] == 7) v.push_back({e[1]});
+        return v;
+    };
+    struct Case {
+        const char* name;
+        CTrack* owner;      // t, or another track: its block is no block of t
+        CBlock* hostBlock;
+        int result;
+        std::vector<std::vector<long>> written;  // host times of the volume events in target after
+    };
+    // The host counts 960 per quarter note against the model's 480: the block's start, 1920,
+    // is 960 in the model, and each time from it is doubled.
+    const std::vector<std::vector<long>> fromStart{{2080}, {2280}, {4080}};
+    const Case cases[] = {
+        {"every event counts from the block's start", t, target, 0, fromStart},
+        {"a block of another track: nothing more", other, foreign, 1, fromStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.Mgr().CreateMpLock(1), qv::hr::Ok);
+        const int before = foreign->GetEventList().GetCount();
+        const qv::Position hostBlock = HostSongBuilder::PosOf(c.owner, c.hostBlock);
+        EXPECT_EQ(CArticEditorUtil::ConvEvnt(blk, &s.facade, s.b.PosOf(t), hostBlock, 0), c.result);
+        s.Mgr().DeleteMpLock();
+        EXPECT_EQ(volumes(target), c.written);
+        EXPECT_EQ(foreign->GetEventList().GetCount(), before);
+    }
+}

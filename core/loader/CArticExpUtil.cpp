@@ -232,7 +232,7 @@ bool HasSecondList(const qv::desc::ExpDesc& desc)
     return false;
 }
 
-bool IsTrace(const qv::ByteString& name)
+bool IsTrace(std::string_view name)
 {
     return name == "CArticExpDebug_i" || name == "CArticExpDebug_i2" || name == "CArticExpDebug_d";
 }
@@ -335,7 +335,7 @@ const CArticExpUtil::Entry* CArticExpUtil::GetEntry(int index)
     return &Entries()[static_cast<std::size_t>(index)];
 }
 
-const CArticExpUtil::Entry* CArticExpUtil::Find(const qv::ByteString& name)
+const CArticExpUtil::Entry* CArticExpUtil::Find(std::string_view name)
 {
     // The first row of a name wins, as a walk of the rows finds it.
     static const auto index = [] {
@@ -343,7 +343,7 @@ const CArticExpUtil::Entry* CArticExpUtil::Find(const qv::ByteString& name)
         for (const Entry& e : Entries()) map.emplace(e.name, &e);
         return map;
     }();
-    const auto it = index.find(std::string_view(name));
+    const auto it = index.find(name);
     return it == index.end() ? nullptr : it->second;
 }
 
@@ -367,10 +367,11 @@ int CArticExpUtil::CopyEvnt(CArticExpEvnt* src, CArticExpEvnt** out, CArticExpBl
                             CArticWrk* wrk)
 {
     if (!src) return 0;
-    const qv::ByteString name = src->GetClassName();
+    // The class name without a string copy per clone (GetClassName gives this name).
+    const std::string_view name = src->GetRuntimeClassName();
     const Entry* e = Find(name);
     if (!e || !e->desc) {
-        SetRegistryError(qv::txt::kExpUtilCopyUnknown, "CopyEvnt", name);
+        SetRegistryError(qv::txt::kExpUtilCopyUnknown, "CopyEvnt", qv::ByteString(name));
         return 1;
     }
     if (!out) return 1;
@@ -439,7 +440,7 @@ int CArticExpUtil::CopyExp(CArticExp* src, CArticExp* dst, CArticWrk* wrk, bool 
             for (qv::Position ep = srcBlk->GetHeadPos(); ep;) {
                 CArticExpEvnt* evnt = srcBlk->GetNext(ep);
                 progress.Step();
-                if (!evnt || (skipTrace && IsTrace(evnt->GetClassName()))) continue;
+                if (!evnt || (skipTrace && IsTrace(evnt->GetRuntimeClassName()))) continue;
                 CArticExpEvnt* clone = nullptr;
                 result = CopyEvnt(evnt, &clone, blk, evnt->GetEvntNo(), wrk);
                 if (result != 0) break;

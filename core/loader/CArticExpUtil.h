@@ -52,7 +52,7 @@ public:
     // The registered entries, in registry order; Find gives null for any other name.
     static int GetEntryCount();
     static const Entry* GetEntry(int index);
-    static const Entry* Find(const qv::ByteString& name);
+    static const Entry* Find(std::string_view name);
 
     // Appends the parameter words of evnt with its class's printer. 0 when printed (also for a
     // null event); the printer's failure, or 1 for a class without printer, with a record in

@@ -223,6 +223,7 @@ private:
             const std::uint32_t count = Count();
             for (std::uint32_t i = 0; i < count; ++i) delete Slots()[i];
         }
+        if (!m_block) return;  // most tables of an event never held a cell
         ::operator delete(m_block);
         m_block = nullptr;
     }
