@@ -63,20 +63,4 @@ std::string Numbers::FormatFixed(double value, int decimals)
     return Format("%.*f", decimals, value);
 }
 
-std::int32_t Numbers::TruncToInt32(double value)
-{
-    if (std::isnan(value)) return std::numeric_limits<std::int32_t>::min();
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
-
-std::int64_t Numbers::TruncToInt64(double value)
-{
-    if (std::isnan(value)) return std::numeric_limits<std::int64_t>::min();
-    if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-    if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
-}
-
 } // namespace qv

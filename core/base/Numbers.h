@@ -6,7 +6,9 @@
 #pragma once
 
 #include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <locale.h>
 #include <string>
 
@@ -32,9 +34,22 @@ public:
 
     // The engine's one conversion of a value to a 32-bit integer: truncation toward zero,
     // saturating at the 32-bit limits, NaN gives the lowest value.
-    static std::int32_t TruncToInt32(double value);
+    // In line: the rule steps take their integers through it.
+    static std::int32_t TruncToInt32(double value)
+    {
+        if (std::isnan(value)) return std::numeric_limits<std::int32_t>::min();
+        if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+        if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+        return static_cast<std::int32_t>(value);
+    }
     // The same at 64 bits: saturating at the 64-bit limits, NaN gives the lowest value.
-    static std::int64_t TruncToInt64(double value);
+    static std::int64_t TruncToInt64(double value)
+    {
+        if (std::isnan(value)) return std::numeric_limits<std::int64_t>::min();
+        if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+        if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+        return static_cast<std::int64_t>(value);
+    }
 };
 
 } // namespace qv

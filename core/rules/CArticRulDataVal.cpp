@@ -138,12 +138,14 @@ double CArticRulDataVal::ReadExpression()
         return 0.0;
     }
     if (state.depth > 0 && m_cacheRead == state.read) return m_cacheValue;
+    // Nothing below changes the loop or an element before the run: checked once.
+    const bool valid = m_code.IsValid();
     // What the evaluation below does for a constant, without the guard and the run.
-    if (m_code.IsConstant()) return ReadConstant();
+    if (valid && m_code.IsConstantCode()) return ReadConstant();
     EvalGuard<ReadState> guard(m_evaluating, state);
     const std::uint64_t cuts = state.cuts;
     ++m_evalCount;
-    const double value = Evaluate(state.cuts);
+    const double value = valid ? m_code.Run(state.cuts) : Evaluate(state.cuts);
     m_cacheRead = cuts == state.cuts ? state.read : 0;
     m_cacheValue = value;
     return value;
@@ -152,7 +154,10 @@ double CArticRulDataVal::ReadExpression()
 double CArticRulDataVal::Evaluate(std::uint64_t& cuts)
 {
     if (!CArticRulValCode::InLoop()) return GetData(m_rulElmList.get());
-    if (!m_code.IsValid()) m_code.Build(m_rulElmList.get());
+    if (!m_code.IsValid()) {
+        m_plainElm = nullptr;
+        m_code.Build(m_rulElmList.get());
+    }
     return m_code.Run(cuts);
 }
 
@@ -265,6 +270,13 @@ void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 
 void CArticRulDataVal::SetData(double value)
 {
+    // Steps write their outputs on every note: while the code SetData made is still valid, the
+    // list is still that one plain constant.
+    if (m_plainElm && m_code.IsValid()) {
+        m_plainElm->RenewPlainConstant(value);
+        m_code.RenewConstant(value);
+        return;
+    }
     // A subroutine's slots write their variables on every call: a constant over a constant
     // keeps its element.
     CArticRulElm* only = m_rulElmList && m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;
@@ -273,6 +285,7 @@ void CArticRulDataVal::SetData(double value)
         return;
     }
     m_code.SetConstant(value);
+    m_plainElm = only;
 }
 
 void CArticRulDataVal::ReplaceByConstant(double value)
@@ -280,8 +293,10 @@ void CArticRulDataVal::ReplaceByConstant(double value)
     if (!m_rulElmList) NewRulElmList();
     m_rulElmList->DeleteAll();
     auto elm = std::make_unique<CArticRulElm>(value);
+    CArticRulElm* only = elm.get();
     m_rulElmList->AddTail(elm.release());
     m_code.SetConstant(value);
+    m_plainElm = only;
 }
 
 int CArticRulDataVal::AddExvNo(std::int32_t setNo)

@@ -94,7 +94,8 @@ private:
         int depth;
         std::uint64_t cuts;
     };
-    static inline thread_local ReadState t_read{};  // zero: no read yet
+    // Zero: no read yet. Initial-exec, as CArticRulValCode's loop number.
+    [[gnu::tls_model("initial-exec")]] static inline thread_local ReadState t_read{};
 
     // Read of a valid constant code: counted and kept as an evaluation. Outside a read in
     // progress nothing is kept (the next read starts with a new number anyway).
@@ -118,13 +119,20 @@ private:
     [[gnu::noinline]] void ReplaceByConstant(double value);
     // The own expression's value: its flat form inside a rule loop, else the list walk.
     double Evaluate(std::uint64_t& cuts);
-    void DropCode() { m_code.Drop(); }
+    void DropCode()
+    {
+        m_code.Drop();
+        m_plainElm = nullptr;
+    }
 
 private:
     std::unique_ptr<CArticRulElmList> m_rulElmList;
     std::unique_ptr<CArticDataList> m_exvNoList;
     std::unique_ptr<CArticDataList> m_invNoList;
     CArticRulValCode m_code;  // built at the first read inside a rule loop
+    // The list's one plain constant while m_code is the constant SetData made of it (m_code
+    // valid): a further SetData renews both in place. Cleared with the code and before a build.
+    CArticRulElm* m_plainElm = nullptr;
     bool m_evaluating = false;
     std::uint64_t m_evalCount = 0;
     // Value kept for the top-level read numbered m_cacheRead (0: none).

@@ -93,6 +93,10 @@ public:
         return true;
     }
 
+    // RenewConstant for an element it accepted before and that no setter changed since (the
+    // caller knows both): only the value is written.
+    void RenewPlainConstant(double value) { m_data = value; }
+
     // Nested group management.
     virtual void NewRulElmList();     // a new empty group (the old one deleted)
     virtual void DeleteRulElmList();  // no group afterwards

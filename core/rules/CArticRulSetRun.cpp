@@ -22,11 +22,14 @@ int CArticRulSet::Search()
     m_break = 0;
     if (!GetWrkEvnt()) return 1;
     if (!m_srchEvntList) return 0;
+    // Each step starts with an empty error text; a text is emptied again only after a step
+    // left one.
+    bool dirty = true;
     for (CArticSrchEvnt* step : *m_srchEvntList) {
-        if (m_errInfo) m_errInfo->clear();  // ClearErrInfo, without a call per step
+        if (dirty && m_errInfo) m_errInfo->clear();
         if (step) step->Search();  // a failing step leaves its reason in the error text
-        const int errFlag = m_errInfo && !m_errInfo->empty() ? 1 : 0;
-        if (IsSrchErrReported(step, errFlag)) DispSrchErrMsg(step, errFlag);
+        dirty = m_errInfo && !m_errInfo->empty();
+        if (dirty && IsSrchErrReported(step, 1)) DispSrchErrMsg(step, 1);
         if (m_break) break;
     }
     return 0;

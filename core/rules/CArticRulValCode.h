@@ -60,6 +60,8 @@ public:
         m_loop = t_loop;
         m_elmStamp = CArticRulElm::GetEditStamp();
     }
+    // A new value for a code SetConstant made that is still valid.
+    void RenewConstant(double value) { m_value = value; }
     // Marks the code stale; its storage is kept for the next build.
     void Drop() { m_loop = 0; }
     // The code was built in the loop in progress and no element changed since.
@@ -70,6 +72,8 @@ public:
 
     // Valid and the whole expression one constant: Value() answers it without a run.
     bool IsConstant() const { return m_constant && IsValid(); }
+    // IsConstant for a code the caller found valid.
+    bool IsConstantCode() const { return m_constant; }
     double Value() const { return m_value; }
 
     // The expression's value. cuts counts the operands passed over because they reach a value
@@ -102,7 +106,9 @@ private:
     bool ReadsVal(std::size_t from) const;
     static double Run(const Op* op, const Op* end, std::uint64_t& cuts);
 
-    static inline thread_local std::uint64_t t_loop = 0;  // the loop in progress; 0: none
+    // The loop in progress; 0: none. Initial-exec: read as a plain %fs load, without the
+    // call of the general model that makes the readers spill their registers around it.
+    [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_loop = 0;
 
     std::vector<Op> m_ops;
     std::uint64_t m_loop = 0;       // the loop it was built in; 0: stale

@@ -164,6 +164,16 @@ TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
 
     *Val(3) = v1;  // a copy reads as the original
     EXPECT_EQ(Val(3)->GetData(), 6500.0);
+
+    v2.SetData(1.0);
+    v2.SetData(2.0);  // a write over a written value renews it in place
+    v2.GetRulElmList()->GetHead()->SetSign(CArticRulElm::kSignAdd);  // the written element edited
+    v2.SetData(3.0);  // no longer a plain constant: replaced by one
+    ASSERT_EQ(v2.GetRulElmList()->GetCount(), 1);
+    EXPECT_EQ(v2.GetRulElmList()->GetHead()->GetSign(), CArticRulElm::kSignNone);
+    EXPECT_EQ(v2.GetData(), 3.0);
+    v2.SetData(4.0);
+    EXPECT_EQ(v2.GetRulElmList()->GetHead()->GetData(), 4.0);
 }
 
 // A list changed with no setter (as only loading does) is read as it is once the loop that
@@ -186,6 +196,21 @@ TEST_F(CodeFixture, ACodeServesOnlyTheLoopThatBuiltIt)
     v1.GetRulElmList()->AddTail(new CArticRulElm(10.0));
     EXPECT_EQ(CArticRulElm::GetEditStamp(), stamp);  // making an element is no edit
     EXPECT_EQ(v1.GetData(), 15.0);
+    // A written variable whose list grew between loops is written as a new list.
+    CArticRulDataVal& v2 = *Val(2);
+    {
+        const CArticRulValCode::Loop first;
+        v2.SetData(1.0);
+        v2.SetData(2.0);
+    }
+    v2.GetRulElmList()->AddTail(new CArticRulElm(10.0));
+    {
+        const CArticRulValCode::Loop next;
+        v2.SetData(3.0);
+        EXPECT_EQ(v2.GetRulElmList()->GetCount(), 1);
+        EXPECT_EQ(v2.GetData(), 3.0);
+    }
+    EXPECT_EQ(v2.GetData(), 3.0);
     const CArticRulValCode::Loop loop;
     EXPECT_EQ(v1.GetData(), 15.0);
 }
