@@ -112,9 +112,9 @@ CUndoObj** CUndo::FindIndexEntry(qv::Position pos)
 
 CUndoObj*& CUndo::IndexEntry(qv::Position pos)
 {
-    if (CUndoObj** found = FindIndexEntry(pos)) return *found;
+    if (!pos) return m_nullHead;
     if (2 * (m_indexUsed + 1) > m_indexKeys.size()) {
-        const std::size_t size = std::max<std::size_t>(64, 2 * m_indexKeys.size());
+        const std::size_t size = std::max<std::size_t>(256, 2 * m_indexKeys.size());
         std::vector<qv::Position> keys(size, nullptr);
         std::vector<CUndoObj*> heads(size, nullptr);
         for (std::size_t j = 0; j < m_indexKeys.size(); ++j) {
@@ -127,11 +127,14 @@ CUndoObj*& CUndo::IndexEntry(qv::Position pos)
         m_indexKeys.swap(keys);
         m_indexHeads.swap(heads);
     }
+    // One probe finds the entry or the free slot where it goes.
     const std::size_t mask = m_indexKeys.size() - 1;
     std::size_t i = HomeSlot(pos, mask);
-    while (m_indexKeys[i]) i = (i + 1) & mask;
-    m_indexKeys[i] = pos;
-    m_indexHeads[i] = nullptr;
-    ++m_indexUsed;
+    while (m_indexKeys[i] && m_indexKeys[i] != pos) i = (i + 1) & mask;
+    if (!m_indexKeys[i]) {
+        m_indexKeys[i] = pos;
+        m_indexHeads[i] = nullptr;
+        ++m_indexUsed;
+    }
     return m_indexHeads[i];
 }
