@@ -35,6 +35,21 @@ int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out)
     return 1;
 }
 
+int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec)
+{
+    // A short kind is taken over without going through SetRecord's general path.
+    if (CSongEvent::IsShortKind(rec.kind)) {
+        CSongEvent* ev = new (std::nothrow) CSongEvent(rec);
+        if (!ev) return 0;
+        out.reset(ev);
+        return 1;
+    }
+    std::unique_ptr<CSongEvent> made;
+    if (!NewEvent(made) || !made->SetRecord(rec, 0)) return 0;
+    out = std::move(made);
+    return 1;
+}
+
 qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev)
 {
     if (m_info.type == kBlockReference) return nullptr;

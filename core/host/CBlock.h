@@ -55,6 +55,8 @@ public:
 
     // A new empty event in out; 1, or 0 when memory runs out (out untouched).
     static int NewEvent(std::unique_ptr<CSongEvent>& out);
+    // The same, holding rec as SetRecord(rec, 0) gives it; 0 also when SetRecord would fail.
+    static int NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec);
     // Inserts the event after every event of the same or an earlier time and takes it over
     // (out of ev). Null, leaving ev and the list as they were, for a reference block or when
     // memory runs out.

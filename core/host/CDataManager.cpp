@@ -12,6 +12,23 @@
 #include <new>
 #include <vector>
 
+// An event as read, before notes are paired, packets joined and host events made of what is
+// left: its data stay in the input (or, for a joined packet, in the reader's own bytes).
+struct SongReadRecord {
+    std::int32_t time = 0;
+    std::uint32_t kind = kSongInvalid;
+    const std::uint8_t* data = nullptr;  // a meta's bytes after its type byte
+    std::uint32_t dataLength = 0;        // the record's length: a meta's counts its type byte
+    std::int32_t gate = 0;
+    std::uint8_t channel = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    std::uint8_t data3 = 0;
+    std::uint8_t metaType = 0;
+    std::uint8_t readOpen = 0;
+    bool taken = false;  // a paired note-off or a joined packet: no host event of its own
+};
+
 namespace {
 
 constexpr std::size_t kHeaderSearch = 1024;
@@ -33,15 +50,30 @@ bool TagAt(const std::uint8_t* bytes, std::size_t pos, const char* tag)
     return std::memcmp(bytes + pos, tag, 4) == 0;
 }
 
+using ReadRecord = SongReadRecord;
+using RecordVector = std::vector<ReadRecord>;
+
 // Bucket of an event: metas 0, system exclusive and lyrics 1, channel events channel + 1.
-int BucketOf(const SongEventRecord& rec)
+int BucketOf(const ReadRecord& rec)
 {
-    if (rec.kind == kSongMeta) return rec.dataLength > 0 && rec.data[0] == 0x05 ? kSysexBucket : 0;
+    if (rec.kind == kSongMeta) return rec.metaType == 0x05 ? kSysexBucket : 0;
     if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) return kSysexBucket;
     return static_cast<int>(rec.channel & 15) + 1;
 }
 
-using EventVector = std::vector<std::unique_ptr<CSongEvent>>;
+// The host record of a meta read, its data (type byte first) in bytes.
+SongEventRecord MetaRecord(const ReadRecord& rec, std::vector<std::uint8_t>& bytes)
+{
+    bytes.assign(1, rec.metaType);
+    bytes.insert(bytes.end(), rec.data, rec.data + (rec.dataLength - 1));
+    SongEventRecord out;
+    InitEventRecord(out);
+    out.time = rec.time;
+    out.kind = kSongMeta;
+    out.data = bytes.data();
+    out.dataLength = rec.dataLength;
+    return out;
+}
 
 // Pairs a bucket's notes as its events are walked in time order: a note-on takes the first
 // later note-off of its channel and note (first in, first out); one without gets gate 1 and
@@ -51,36 +83,33 @@ using EventVector = std::vector<std::unique_ptr<CSongEvent>>;
 class NotePairing {
 public:
     // True for a note-off that completed a waiting note-on: it leaves the bucket.
-    bool Take(CSongEvent& ev)
+    bool Take(RecordVector& events, std::size_t at)
     {
-        const SongEventRecord& rec = ev.GetRecord();
+        const ReadRecord& rec = events[at];
         if (rec.channel > 15) return false;
         const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
         if (rec.kind == kSongNoteOn && rec.gate <= 0) {
             if (m_pending[key].empty()) m_used.push_back(key);
-            m_pending[key].push_back(&ev);
+            m_pending[key].push_back(at);
         } else if (rec.kind == kSongNoteOff && m_head[key] < m_pending[key].size()) {
-            CSongEvent* on = m_pending[key][m_head[key]++];
-            SongEventRecord paired = on->GetRecord();
-            paired.gate = rec.time - paired.time;
-            paired.data3 = rec.data2;
-            on->SetRecord(paired, 1);
+            ReadRecord& on = events[m_pending[key][m_head[key]++]];
+            on.gate = rec.time - on.time;
+            on.data3 = rec.data2;
             return true;
         }
         return false;
     }
     // Marks the note-ons still waiting; the pairing is then ready for the next bucket.
-    void Finish()
+    void Finish(RecordVector& events)
     {
         // The keys in the order the song first used them: the marking does not depend on it.
         for (std::size_t key : m_used) {
-            std::vector<CSongEvent*>& pending = m_pending[key];
+            std::vector<std::size_t>& pending = m_pending[key];
             for (std::size_t i = m_head[key]; i < pending.size(); ++i) {
-                SongEventRecord rec = pending[i]->GetRecord();
+                ReadRecord& rec = events[pending[i]];
                 rec.gate = 1;
                 rec.data3 = 64;
                 rec.readOpen = 1;
-                pending[i]->SetRecord(rec, 1);
             }
             pending.clear();
             m_head[key] = 0;
@@ -90,7 +119,7 @@ public:
 
 private:
     static constexpr std::size_t kKeys = 16 * 128;
-    std::vector<std::vector<CSongEvent*>> m_pending = std::vector<std::vector<CSongEvent*>>(kKeys);
+    std::vector<std::vector<std::size_t>> m_pending = std::vector<std::vector<std::size_t>>(kKeys);
     std::vector<std::size_t> m_head = std::vector<std::size_t>(kKeys, 0);
     std::vector<std::size_t> m_used;  // keys with a waiting note-on
 };
@@ -98,20 +127,22 @@ private:
 // Joins system-exclusive packets as a bucket's events are walked in time order: each F0 event
 // takes the bytes of the F7 packets after it, up to the next F0; F7 packets that no F0 takes are
 // dropped. The joining fails when a joined event would reach the length limit or memory runs
-// out.
+// out. Joined bytes are kept in store, whose elements keep their bytes where they are.
 class SysexJoining {
 public:
+    explicit SysexJoining(std::vector<std::vector<std::uint8_t>>& store) : m_store(store) {}
+
     // True for an F7 packet, which leaves the bucket; false also when the joining failed.
-    bool Take(CSongEvent& ev)
+    bool Take(ReadRecord& rec)
     {
-        if (ev.GetKind() == kSongSysex) {
+        if (rec.kind == kSongSysex) {
             if (!Close()) return false;
-            m_open = &ev;
-            Assign(ev.GetData(), ev.GetDataLength());
+            m_open = &rec;
+            Assign(rec.data, rec.dataLength);
             return false;
         }
-        if (ev.GetKind() != kSongSysexCont) return false;
-        if (m_open) Append(ev.GetData(), ev.GetDataLength());
+        if (rec.kind != kSongSysexCont) return false;
+        if (m_open) Append(rec.data, rec.dataLength);
         if (m_joined.size() >= CDataManager::kValueLimit) m_ok = false;
         return true;
     }
@@ -119,14 +150,18 @@ public:
     bool Close()
     {
         if (!m_ok) return false;
-        CSongEvent* open = m_open;
+        ReadRecord* open = m_open;
         m_open = nullptr;
-        if (!open || m_joined.size() == open->GetDataLength()) return true;
+        if (!open || m_joined.size() == open->dataLength) return true;
         if (m_joined.size() >= CDataManager::kValueLimit) return m_ok = false;
-        SongEventRecord rec = open->GetRecord();
-        rec.data = m_joined.data();
-        rec.dataLength = static_cast<std::uint32_t>(m_joined.size());
-        return m_ok = open->SetRecord(rec, 1) != 0;
+        try {
+            m_store.push_back(m_joined);
+        } catch (const std::bad_alloc&) {
+            return m_ok = false;
+        }
+        open->data = m_store.back().data();
+        open->dataLength = static_cast<std::uint32_t>(m_joined.size());
+        return true;
     }
     bool Ok() const { return m_ok; }
 
@@ -148,7 +183,8 @@ private:
         }
     }
 
-    CSongEvent* m_open = nullptr;
+    std::vector<std::vector<std::uint8_t>>& m_store;
+    ReadRecord* m_open = nullptr;
     std::vector<std::uint8_t> m_joined;
     bool m_ok = true;
 };
@@ -190,14 +226,17 @@ struct CDataManager::Input {
 
 // The 17 tracks and blocks events are read into, and the running time of the stream. Events
 // wait in their bucket in the order read until the whole song is read; then each bucket is put
-// in time order (equal times in the order read), paired and joined, and moved into its block.
+// in time order (equal times in the order read), paired and joined, and what is left is made
+// into host events in its block.
 struct CDataManager::Buckets {
     std::vector<std::unique_ptr<CTrack>> tracks;
     std::vector<std::unique_ptr<CBlock>> blocks;
-    std::vector<EventVector> events = std::vector<EventVector>(kBucketCount);
+    std::vector<RecordVector> events = std::vector<RecordVector>(kBucketCount);
     std::vector<std::int64_t> latestEnd = std::vector<std::int64_t>(kBucketCount, 0);
     std::vector<char> unsorted = std::vector<char>(kBucketCount, 0);  // an event came before the one stored ahead of it
     NotePairing pairing;
+    std::vector<std::vector<std::uint8_t>> joined;  // the bytes of joined packets
+    std::vector<std::uint8_t> metaBytes;            // a meta's data, type byte first
     std::uint32_t division = 0;
     std::uint64_t time = 0;
     std::uint64_t remainder = 0;
@@ -206,8 +245,15 @@ struct CDataManager::Buckets {
     bool Advance(std::uint32_t delta)
     {
         const std::uint64_t s = std::uint64_t{delta} * kHostDivision + remainder;
-        time += s / division;
-        remainder = s % division;
+        if (s <= UINT32_MAX) {
+            // The same quotient and remainder by the cheaper division.
+            const auto s32 = static_cast<std::uint32_t>(s);
+            time += s32 / division;
+            remainder = s32 % division;
+        } else {
+            time += s / division;
+            remainder = s % division;
+        }
         return time < kValueLimit;
     }
     void Restart()
@@ -323,86 +369,11 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
     return m_doc->FinishLoad(buckets.tracks);
 }
 
-int CDataManager::ParseStream(Input& in, std::size_t start, std::size_t end, Buckets& buckets)
+inline int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, ReadRecord& rec, bool& made)
 {
-    in.pos = start;
-    buckets.Restart();
-    std::uint8_t running = 0;
-    while (in.pos < end && in.pos < in.length) {
-        std::uint32_t delta = 0;
-        std::unique_ptr<CSongEvent> ev;
-        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, ev)) return 0;
-        if (!ev) continue;
-        ev->SetTime(static_cast<std::int32_t>(buckets.time));
-        if (IsSeqSpecificMeta(ev->GetRecord()) || TakeSmpteOffset(*ev)) continue;
-        if (!StoreEvent(ev, buckets)) return 0;
-    }
-    return 1;
-}
-
-int CDataManager::ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets)
-{
-    if (pos > in.length || in.length - pos < 8) return 0;
-    const std::uint64_t dataEnd = pos + 8 + std::uint64_t{Be32(in.bytes + pos + 4)};
-    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
-    in.pos = pos + 8;
-    buckets.Restart();
-    std::uint8_t running = 0;
-    const CMidiPortMap* ports = m_doc->GetOutPortMap();
-    CTrack& conductor = *buckets.tracks[0];
-    while (in.pos < end) {
-        std::uint32_t delta = 0;
-        std::unique_ptr<CSongEvent> ev;
-        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, ev)) return 0;
-        if (!ev) continue;
-        ev->SetTime(static_cast<std::int32_t>(buckets.time));
-        const SongEventRecord& rec = ev->GetRecord();
-
-        // The bucket's track takes the event's channel.
-        CTrack& track = *buckets.tracks[static_cast<std::size_t>(BucketOf(rec))];
-        const std::int32_t channel = static_cast<std::int32_t>(rec.channel);
-        const std::int32_t first = channel == 9 ? 0 : 1;
-        if (track.GetInfo().channel != channel || track.GetInfo().parts.first != first) {
-            TrackInfo info = track.GetInfo();
-            info.channel = channel;
-            info.parts.first = first;
-            track.SetInfo(info, 1);
-        }
-
-        if (rec.kind == kSongMeta) {
-            if (IsSeqSpecificMeta(rec)) {
-                // 7F 43 00 01 p: the port of the song's p-th port.
-                if (rec.dataLength == 5 && rec.data[3] == 0x01 && ports) {
-                    TrackInfo info = conductor.GetInfo();
-                    info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(rec.data[4], kPortDevice));
-                    conductor.SetInfo(info, 0);
-                }
-                continue;
-            }
-            if (TakeSmpteOffset(*ev)) continue;
-            if ((IsMetaType(rec, 0x01) || IsMetaType(rec, 0x03)) && rec.time == 0 && rec.dataLength >= 2) {
-                if (index != 0) {
-                    TrackInfo info = conductor.GetInfo();
-                    info.name.assign(reinterpret_cast<const char*>(rec.data) + 1, rec.dataLength - 1);
-                    conductor.SetInfo(info, 0);
-                }
-                continue;
-            }
-        }
-        if (!StoreEvent(ev, buckets)) return 0;
-    }
-    pos = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
-    return 1;
-}
-
-int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_ptr<CSongEvent>& ev)
-{
+    made = false;
     std::uint8_t b = 0;
     if (!in.Byte(b)) return 0;
-    SongEventRecord rec;
-    InitEventRecord(rec);
-    rec.channel = 0;
-    std::vector<std::uint8_t> meta;  // a meta's type byte and data
     if (b == 0xF0 || b == 0xF7 || b == 0xFF) {
         std::uint8_t type = 0;
         if (b == 0xFF && !in.Byte(type)) return 0;
@@ -412,14 +383,11 @@ int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_
         if (b == 0xFF && type == 0x2F) return 1;  // end of track
         if (b == 0xFF) {
             if (size + std::uint64_t{1} >= kValueLimit) return 0;
-            meta.reserve(size + 1);
-            meta.push_back(type);
-            meta.insert(meta.end(), data, data + size);
-            data = meta.data();
+            rec.metaType = type;
             ++size;
         }
         rec.kind = b == 0xF0 ? kSongSysex : b == 0xF7 ? kSongSysexCont : kSongMeta;
-        rec.data = const_cast<std::uint8_t*>(data);
+        rec.data = data;
         rec.dataLength = size;
     } else {
         if (b & 0x80) {
@@ -443,26 +411,24 @@ int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_
         default:
             return 0;  // F1-FE, or data before any status
         }
-        rec.kind = StatusToKind(status & 0xF0);
+        rec.kind = kSongNoteOff << ((status >> 4) - 8);  // StatusToKind of 0x80 ... 0xE0
         if (rec.kind == kSongNoteOn && rec.data2 == 0) {
             rec.kind = kSongNoteOff;
             rec.data2 = 64;
         }
     }
-    std::unique_ptr<CSongEvent> made;
-    if (!CBlock::NewEvent(made) || !made->SetRecord(rec, 0)) return 0;
-    ev = std::move(made);
+    made = true;
     return 1;
 }
 
-int CDataManager::StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets)
+inline int CDataManager::StoreEvent(const ReadRecord& rec, std::size_t bucket, Buckets& buckets)
 {
-    const auto bucket = static_cast<std::size_t>(BucketOf(ev->GetRecord()));
-    const std::int64_t end = std::int64_t{ev->GetTime()} + ev->GetDuration();
-    EventVector& events = buckets.events[bucket];
-    if (!events.empty() && events.back()->GetTime() > ev->GetTime()) buckets.unsorted[bucket] = 1;
+    // Events read have no duration yet: a note's comes with its pairing.
+    const std::int64_t end = rec.time;
+    RecordVector& events = buckets.events[bucket];
+    if (!events.empty() && events.back().time > rec.time) buckets.unsorted[bucket] = 1;
     try {
-        events.push_back(std::move(ev));
+        events.push_back(rec);
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -470,35 +436,135 @@ int CDataManager::StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets)
     return 1;
 }
 
+int CDataManager::ParseStream(Input& input, std::size_t start, std::size_t end, Buckets& buckets)
+{
+    Input in = input;  // a copy of its own: nothing the loop writes can alias its position
+    in.pos = start;
+    buckets.Restart();
+    std::uint8_t running = 0;
+    while (in.pos < end && in.pos < in.length) {
+        std::uint32_t delta = 0;
+        ReadRecord rec;
+        bool made = false;
+        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, rec, made)) return 0;
+        if (!made) continue;
+        rec.time = static_cast<std::int32_t>(buckets.time);
+        if (rec.kind == kSongMeta) {
+            const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
+            if (IsSeqSpecificMeta(meta) || TakeSmpteOffset(meta)) continue;
+        }
+        if (!StoreEvent(rec, static_cast<std::size_t>(BucketOf(rec)), buckets)) return 0;
+    }
+    return 1;
+}
+
+int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets& buckets)
+{
+    Input in = input;  // a copy of its own: nothing the loop writes can alias its position
+    if (pos > in.length || in.length - pos < 8) return 0;
+    const std::uint64_t dataEnd = pos + 8 + std::uint64_t{Be32(in.bytes + pos + 4)};
+    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
+    in.pos = pos + 8;
+    buckets.Restart();
+    std::uint8_t running = 0;
+    const CMidiPortMap* ports = m_doc->GetOutPortMap();
+    CTrack& conductor = *buckets.tracks[0];
+    while (in.pos < end) {
+        std::uint32_t delta = 0;
+        ReadRecord rec;
+        bool made = false;
+        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, rec, made)) return 0;
+        if (!made) continue;
+        rec.time = static_cast<std::int32_t>(buckets.time);
+
+        // The bucket's track takes the event's channel.
+        const auto bucket = static_cast<std::size_t>(BucketOf(rec));
+        CTrack& track = *buckets.tracks[bucket];
+        const std::int32_t channel = static_cast<std::int32_t>(rec.channel);
+        const std::int32_t first = channel == 9 ? 0 : 1;
+        if (track.GetInfo().channel != channel || track.GetInfo().parts.first != first) {
+            TrackInfo info = track.GetInfo();
+            info.channel = channel;
+            info.parts.first = first;
+            track.SetInfo(info, 1);
+        }
+
+        if (rec.kind == kSongMeta) {
+            const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
+            if (IsSeqSpecificMeta(meta)) {
+                // 7F 43 00 01 p: the port of the song's p-th port.
+                if (meta.dataLength == 5 && meta.data[3] == 0x01 && ports) {
+                    TrackInfo info = conductor.GetInfo();
+                    info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(meta.data[4], kPortDevice));
+                    conductor.SetInfo(info, 0);
+                }
+                continue;
+            }
+            if (TakeSmpteOffset(meta)) continue;
+            if ((IsMetaType(meta, 0x01) || IsMetaType(meta, 0x03)) && meta.time == 0 && meta.dataLength >= 2) {
+                if (index != 0) {
+                    TrackInfo info = conductor.GetInfo();
+                    info.name.assign(reinterpret_cast<const char*>(meta.data) + 1, meta.dataLength - 1);
+                    conductor.SetInfo(info, 0);
+                }
+                continue;
+            }
+        }
+        if (!StoreEvent(rec, bucket, buckets)) return 0;
+    }
+    pos = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
+    return 1;
+}
+
 int CDataManager::FillBlock(Buckets& buckets, int bucket)
 {
     const auto b = static_cast<std::size_t>(bucket);
-    EventVector& events = buckets.events[b];
+    RecordVector& events = buckets.events[b];
     std::uint64_t& steps = m_readSteps;
-    const auto byTime = [&steps](const std::unique_ptr<CSongEvent>& x, const std::unique_ptr<CSongEvent>& y) {
+    const auto byTime = [&steps](const ReadRecord& x, const ReadRecord& y) {
         ++steps;
-        return x->GetTime() < y->GetTime();
+        return x.time < y.time;
     };
     // Each track's events come in time order: only a later track's earlier events need the sort.
-    if (buckets.unsorted[b]) std::stable_sort(events.begin(), events.end(), byTime);
-    // One walk pairs, joins and moves the events into the block; each lands at its tail.
-    steps += events.size();
-    CBlock& block = *buckets.blocks[b];
-    SysexJoining sysex;
-    for (std::unique_ptr<CSongEvent>& ev : events) {
-        if (buckets.pairing.Take(*ev)) {
-            ev.reset();
-            continue;
-        }
-        if (sysex.Take(*ev)) {
-            ev.reset();
-            continue;
-        }
-        if (!sysex.Ok() || !block.AddEvent(ev)) return 0;
+    try {
+        if (buckets.unsorted[b]) std::stable_sort(events.begin(), events.end(), byTime);
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
-    buckets.pairing.Finish();
+    // One walk pairs and joins the events, a second makes host events of the rest, each at its
+    // block's tail.
+    steps += events.size();
+    SysexJoining sysex(buckets.joined);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        ReadRecord& rec = events[i];
+        rec.taken = buckets.pairing.Take(events, i) || sysex.Take(rec);
+        if (!rec.taken && !sysex.Ok()) return 0;
+    }
+    buckets.pairing.Finish(events);
     if (!sysex.Close()) return 0;
-    events = EventVector();
+    CBlock& block = *buckets.blocks[b];
+    for (const ReadRecord& rec : events) {
+        if (rec.taken) continue;
+        SongEventRecord host;
+        if (rec.kind == kSongMeta) {
+            host = MetaRecord(rec, buckets.metaBytes);
+        } else {
+            InitEventRecord(host);
+            host.time = rec.time;
+            host.kind = rec.kind;
+            host.channel = rec.channel;
+            host.data1 = rec.data1;
+            host.data2 = rec.data2;
+            host.data3 = rec.data3;
+            host.gate = rec.gate;
+            host.readOpen = rec.readOpen;
+            host.data = const_cast<std::uint8_t*>(rec.data);
+            host.dataLength = rec.dataLength;
+        }
+        std::unique_ptr<CSongEvent> ev;
+        if (!CBlock::NewEvent(ev, host) || !block.AddEvent(ev)) return 0;
+    }
+    events = RecordVector();
     const BlockInfo& info = block.GetInfo();
     const std::int64_t end = buckets.latestEnd[b];
     if (end > std::int64_t{info.end} - info.start) {
@@ -509,9 +575,8 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
     return 1;
 }
 
-bool CDataManager::TakeSmpteOffset(const CSongEvent& ev)
+bool CDataManager::TakeSmpteOffset(const SongEventRecord& rec)
 {
-    const SongEventRecord& rec = ev.GetRecord();
     if (!IsMetaType(rec, 0x54) || rec.dataLength != 6) return false;
     m_smpteTime = Be32(rec.data + 1);
     m_smpteFraction = rec.data[5];

@@ -17,6 +17,7 @@
 
 class CBlock;
 class CQVConvPrm;
+struct SongReadRecord;  // an event as the reader reads it, before it becomes a host event
 class CQuorvelDoc;
 class CTrack;
 
@@ -70,21 +71,22 @@ public:
 private:
     struct Input;
     struct Buckets;
+    using ReadRecord = SongReadRecord;
 
     int Load(const std::uint8_t* bytes, std::size_t length, const SongFileHeader& header);
     int ParseStream(Input& in, std::size_t start, std::size_t end, Buckets& buckets);
     int ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets);
-    // One event without its delta; ev stays null for an end of track.
-    int ReadEvent(Input& in, std::uint8_t& runningStatus, std::unique_ptr<CSongEvent>& ev);
+    // One event without its delta into rec; made stays false for an end of track.
+    inline int ReadEvent(Input& in, std::uint8_t& runningStatus, ReadRecord& rec, bool& made);
     // WriteSong for a known song kind; may throw std::bad_alloc.
     int Write(int kind, std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
     // Puts an event read into its bucket; 0 when memory runs out.
-    int StoreEvent(std::unique_ptr<CSongEvent>& ev, Buckets& buckets);
-    // Moves a bucket's events into its block in time order, notes paired and system-exclusive
-    // packets joined; 0 when memory runs out or a joined event is too long.
+    inline int StoreEvent(const ReadRecord& rec, std::size_t bucket, Buckets& buckets);
+    // Makes a bucket's events into host events of its block in time order, notes paired and
+    // system-exclusive packets joined; 0 when memory runs out or a joined event is too long.
     int FillBlock(Buckets& buckets, int bucket);
     // Remembers the offset of an SMPTE-offset meta; false for any other event.
-    bool TakeSmpteOffset(const CSongEvent& ev);
+    bool TakeSmpteOffset(const SongEventRecord& rec);
 
     CQuorvelDoc* m_doc = nullptr;
     std::uint32_t m_smpteTime = 0;      // hours, minutes, seconds, frames from the top byte down

@@ -9,6 +9,7 @@
 #include "work/CQVConvPrm.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -274,244 +275,6 @@ bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& i
     return true;
 }
 
-// Records in writing order, one at a time: Peek shows the next (null at the end), Take passes it.
-class RecordStream {
-public:
-    virtual ~RecordStream() = default;
-    virtual const SongEventRecord* Peek() = 0;
-    virtual void Take() = 0;
-};
-
-// The records of a list.
-class ListStream final : public RecordStream {
-public:
-    explicit ListStream(const std::vector<SongEventRecord>& records) : m_records(records) {}
-    const SongEventRecord* Peek() override { return m_at < m_records.size() ? &m_records[m_at] : nullptr; }
-    void Take() override { ++m_at; }
-
-private:
-    const std::vector<SongEventRecord>& m_records;
-    std::size_t m_at = 0;
-};
-
-// The events of a track straight from its blocks, for a track whose blocks are in time order
-// and whose events need no copy (no key shift): what collecting and sorting would give.
-class TrackStream final : public RecordStream {
-public:
-    TrackStream(const std::vector<TrackBlock>& blocks, const TrackForm& form) : m_blocks(blocks), m_form(form) {}
-    const SongEventRecord* Peek() override
-    {
-        if (!m_loaded) {
-            while (!m_pos && m_block < m_blocks.size()) {
-                m_pos = m_blocks[m_block].source->GetEventList().GetHeadPosition();
-                if (!m_pos) ++m_block;
-            }
-            if (!m_pos) return nullptr;
-            m_rec = WrittenRecord(*m_blocks[m_block].source->GetEventList().GetAt(m_pos), m_blocks[m_block].start, m_form);
-            m_loaded = true;
-        }
-        return &m_rec;
-    }
-    void Take() override
-    {
-        if (!Peek()) return;
-        m_loaded = false;
-        m_pos = m_pos->next;
-        if (!m_pos) ++m_block;
-    }
-
-private:
-    const std::vector<TrackBlock>& m_blocks;
-    const TrackForm m_form;
-    std::size_t m_block = 0;
-    qv::Position m_pos = nullptr;  // the next event of m_blocks[m_block]; null before its first
-    SongEventRecord m_rec{};
-    bool m_loaded = false;
-};
-
-// The records of another stream with every record of kind (packed notes for kSongHostVar)
-// replaced by the records parts makes of it, as if each part were inserted in front of the
-// events of its time or later found from the composite's place on: a part at the composite's
-// time takes its place; a later part goes in front of its time's events, ahead of the parts put
-// there before it. Note-ons stay: their note-off goes in, and right behind them at their own
-// time. Only the parts still waiting for their time are held.
-// In is the stream below (a final class, so the calls to it are direct); Parts::kKind and
-// Parts::Make(composite, out) name the composite and its parts.
-template <class In, class Parts>
-class ExpandStream final : public RecordStream {
-public:
-    explicit ExpandStream(In& in) : m_in(in) {}
-
-    // A record that is not a composite and has no waiting part due before it is shown where the
-    // stream below holds it, without a copy.
-    const SongEventRecord* Peek() override
-    {
-        m_through = nullptr;
-        if (m_readyAt < m_ready.size()) return &m_ready[m_readyAt];
-        const SongEventRecord* next = m_in.Peek();
-        if (PassesThrough(next)) {
-            m_through = next;
-            return next;
-        }
-        return PeekMade(next);
-    }
-    void Take() override
-    {
-        if (m_through) {
-            m_through = nullptr;
-            m_in.Take();
-        } else {
-            ++m_readyAt;
-        }
-    }
-
-private:
-    struct Waiting {
-        SongEventRecord rec;
-        std::uint64_t made;
-    };
-    // The earliest first; of one time the latest made first.
-    static bool Later(const Waiting& a, const Waiting& b)
-    {
-        return a.rec.time != b.rec.time ? a.rec.time > b.rec.time : a.made < b.made;
-    }
-    static bool IsComposite(const SongEventRecord& rec)
-    {
-        return Parts::kKind == kSongHostVar ? IsPackedNote(rec) : rec.kind == Parts::kKind;
-    }
-    // The stream's next record goes on as it is: no composite, and no waiting part due before it.
-    bool PassesThrough(const SongEventRecord* next) const
-    {
-        return next && !IsComposite(*next) && (m_waiting.empty() || m_waiting.front().rec.time > next->time);
-    }
-
-    // Peek when the stream's next record is a composite or a waiting part is due before it (kept
-    // out of Peek, so that the steps' Peeks stay small enough to be inlined into one another).
-    [[gnu::noinline]] const SongEventRecord* PeekMade(const SongEventRecord* next)
-    {
-        while (m_readyAt == m_ready.size()) {
-            if (!Refill(next)) return nullptr;
-            if (m_readyAt < m_ready.size()) break;
-            next = m_in.Peek();
-            if (PassesThrough(next)) {
-                m_through = next;
-                return next;
-            }
-        }
-        return &m_ready[m_readyAt];
-    }
-
-    // Puts the next records in line, given the stream's next record (a composite unless a part
-    // is due before it); false at the end of the stream.
-    bool Refill(const SongEventRecord* next)
-    {
-        m_ready.clear();
-        m_readyAt = 0;
-        // A waiting part goes in front of the events of its time and later.
-        if (!m_waiting.empty() && (!next || m_waiting.front().rec.time <= next->time)) {
-            std::pop_heap(m_waiting.begin(), m_waiting.end(), Later);
-            m_ready.push_back(m_waiting.back().rec);
-            m_waiting.pop_back();
-            return true;
-        }
-        if (!next) return false;
-        const SongEventRecord composite = *next;
-        m_in.Take();
-        const bool keep = Parts::kKind == kSongNoteOn;
-        m_made.clear();
-        Parts::Make(composite, m_made);
-        const SongEventRecord* rightAfter = nullptr;
-        for (const SongEventRecord& rec : m_made) {
-            if (rec.time == composite.time && keep) {
-                rightAfter = &rec;
-            } else if (rec.time == composite.time) {
-                m_ready.push_back(rec);
-            } else {
-                m_waiting.push_back({rec, m_madeCount++});
-                std::push_heap(m_waiting.begin(), m_waiting.end(), Later);
-            }
-        }
-        if (keep) m_ready.push_back(composite);
-        if (rightAfter) m_ready.push_back(*rightAfter);
-        return true;
-    }
-
-    In& m_in;
-    std::vector<SongEventRecord> m_ready;  // the next records, from m_readyAt on
-    std::size_t m_readyAt = 0;
-    const SongEventRecord* m_through = nullptr;  // the record Peek showed from the stream below
-    std::vector<Waiting> m_waiting;  // a heap by Later
-    std::vector<SongEventRecord> m_made;
-    std::uint64_t m_madeCount = 0;
-};
-
-// The parts of the five composites.
-struct PackedNoteParts {
-    static constexpr std::uint32_t kKind = kSongHostVar;
-    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
-    {
-        SongEventRecord note, sysex;
-        SplitPackedNote(rec, note, sysex);
-        sysex.time = rec.time;
-        note.time = rec.time + 5;
-        note.channel = rec.channel;
-        out.push_back(sysex);
-        out.push_back(note);
-    }
-};
-struct NoteOffParts {
-    static constexpr std::uint32_t kKind = kSongNoteOn;
-    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
-    {
-        // A note read without note-off keeps none while its gate is the one reading gave.
-        if (rec.readOpen && rec.gate == 1) return;
-        const std::int32_t gate = std::max(rec.gate, 0);
-        out.push_back(ShortRecord(kSongNoteOff, rec.time + gate, rec.channel, rec.data1, rec.data3));
-    }
-};
-struct BankProgramParts {
-    static constexpr std::uint32_t kKind = kSongBankProgram;
-    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
-    {
-        out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
-        out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
-        out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
-    }
-};
-// The four controllers of a registered (RPN) or non-registered (NRPN) parameter.
-template <std::uint32_t Kind, int Msb, int Lsb>
-struct ParameterParts {
-    static constexpr std::uint32_t kKind = Kind;
-    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
-    {
-        for (auto [cc, v] : {std::pair{Msb, rec.data1}, {Lsb, rec.data2}, {6, rec.data3}, {38, rec.data4}})
-            out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
-    }
-};
-
-// The host events of a stream expanded into plain MIDI messages, in five steps: packed notes,
-// note-offs, bank and program, RPN, NRPN; each works on what the one before gives.
-template <class Source>
-class ExpandedStream {
-public:
-    explicit ExpandedStream(Source& in) : m_in(in) {}
-    RecordStream& Out() { return m_nrpn; }
-
-private:
-    using Packed = ExpandStream<Source, PackedNoteParts>;
-    using NoteOffs = ExpandStream<Packed, NoteOffParts>;
-    using BankProgram = ExpandStream<NoteOffs, BankProgramParts>;
-    using Rpn = ExpandStream<BankProgram, ParameterParts<kSongRpn, 101, 100>>;
-    using Nrpn = ExpandStream<Rpn, ParameterParts<kSongNrpn, 99, 98>>;
-
-    Source& m_in;
-    Packed m_packed{m_in};
-    NoteOffs m_noteOffs{m_packed};
-    BankProgram m_bankProgram{m_noteOffs};
-    Rpn m_rpn{m_bankProgram};
-    Nrpn m_nrpn{m_rpn};
-};
-
 // An XG multi-part parameter change of the converted channel that the request controls.
 bool IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request)
 {
@@ -551,14 +314,278 @@ bool IsWritableKind(std::uint32_t kind)
     }
 }
 
+// Writes the records of a chunk as they come, keeping the running time; a record written after
+// a later one, or a failed output, stops the chunk, and what comes after is not written.
+class ChunkWriter {
+public:
+    ChunkWriter(OutBuffer& out, const CQVConvPrm& request) : m_out(out), m_request(request) {}
+
+    // Short messages are written in line; the other kinds go through PushOther.
+    [[gnu::always_inline]] void Push(const SongEventRecord& rec)
+    {
+        if ((rec.kind & kShortMessages) == 0 || rec.kind != (rec.kind & -rec.kind) || m_stopped || !m_out.Ok()) {
+            PushOther(rec);
+            return;
+        }
+        const std::int64_t delta = std::int64_t{rec.time} - m_previous;
+        if (delta < 0) {
+            PushOther(rec);
+            return;
+        }
+        m_previous = rec.time;
+        // KindToStatus of the seven kinds 0x20 ... 0x800: 0x80 ... 0xE0.
+        const auto status = static_cast<std::uint8_t>((0x80 + ((std::countr_zero(rec.kind) - 5) << 4)) | (rec.channel & 0x0F));
+        const bool twoBytes = rec.kind != kSongProgram && rec.kind != kSongChanPressure;
+        m_out.ShortMessage(static_cast<std::uint64_t>(delta), status, rec.data1, rec.data2, twoBytes);
+    }
+    void Finish() {}
+
+private:
+    static constexpr std::uint32_t kShortMessages = kSongNoteOff | kSongNoteOn | kSongKeyPressure | kSongControl |
+                                                    kSongProgram | kSongChanPressure | kSongPitchBend;
+
+    [[gnu::noinline]] void PushOther(const SongEventRecord& rec)
+    {
+        if (m_stopped) return;
+        if (!m_out.Ok()) {
+            m_stopped = true;
+            return;
+        }
+        if (!IsWritableKind(rec.kind) || IsFilteredXgParameter(rec, m_request)) return;
+        // A meta without a type byte has nothing to write.
+        if (rec.kind == kSongMeta && (rec.dataLength == 0 || IsSeqSpecificMeta(rec))) return;
+        const std::int64_t delta = std::int64_t{rec.time} - m_previous;
+        if (delta < 0) {
+            m_out.Fail();
+            m_stopped = true;
+            return;
+        }
+        m_previous = rec.time;
+        if (rec.kind == kSongMeta) {
+            m_out.Vlq(static_cast<std::uint64_t>(delta));
+            m_out.Append({0xFF, rec.data[0]});
+            m_out.Vlq(rec.dataLength - 1);
+            m_out.Append(rec.data + 1, rec.dataLength - 1);
+        } else if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) {
+            m_out.Vlq(static_cast<std::uint64_t>(delta));
+            m_out.Byte(rec.kind == kSongSysex ? 0xF0 : 0xF7);
+            m_out.Vlq(rec.dataLength);
+            m_out.Append(rec.data, rec.dataLength);
+        } else {
+            const auto status = static_cast<std::uint8_t>(KindToStatus(rec.kind) | (rec.channel & 0x0F));
+            const bool twoBytes = rec.kind != kSongProgram && rec.kind != kSongChanPressure;
+            m_out.ShortMessage(static_cast<std::uint64_t>(delta), status, rec.data1, rec.data2, twoBytes);
+        }
+    }
+
+    OutBuffer& m_out;
+    const CQVConvPrm& m_request;
+    std::int64_t m_previous = 0;
+    bool m_stopped = false;
+};
+
+// One step of the expansion: records pushed in writing order go on to Next, every record of
+// Parts::kKind (packed notes for kSongHostVar) replaced by the records Parts::Make makes of it,
+// as if each part were inserted in front of the events of its time or later found from the
+// composite's place on: a part at the composite's time takes its place; a later part goes in
+// front of its time's events, ahead of the parts put there before it. Only the parts still
+// waiting for their time are held; Finish passes them on in order, then finishes Next.
+template <class Next, class Parts>
+class ExpandStage {
+public:
+    explicit ExpandStage(Next& next) : m_next(next) {}
+
+    // The common case in line: nothing waiting is due and the record is no composite.
+    [[gnu::always_inline]] void Push(const SongEventRecord& rec)
+    {
+        if ((!m_waiting.empty() && m_waiting.front().rec.time <= rec.time) || IsComposite(rec))
+            PushSlow(rec);
+        else
+            m_next.Push(rec);
+    }
+    void Finish()
+    {
+        while (!m_waiting.empty()) PassFirstWaiting();
+        m_next.Finish();
+    }
+
+private:
+    struct Waiting {
+        SongEventRecord rec;
+        std::uint64_t made;
+    };
+    // The earliest first; of one time the latest made first.
+    static bool Later(const Waiting& a, const Waiting& b)
+    {
+        return a.rec.time != b.rec.time ? a.rec.time > b.rec.time : a.made < b.made;
+    }
+    static bool IsComposite(const SongEventRecord& rec)
+    {
+        return Parts::kKind == kSongHostVar ? IsPackedNote(rec) : rec.kind == Parts::kKind;
+    }
+    [[gnu::noinline]] void PushSlow(const SongEventRecord& rec)
+    {
+        // A waiting part goes in front of the events of its time and later.
+        while (!m_waiting.empty() && m_waiting.front().rec.time <= rec.time) PassFirstWaiting();
+        if (!IsComposite(rec)) {
+            m_next.Push(rec);
+            return;
+        }
+        m_made.clear();
+        Parts::Make(rec, m_made);
+        for (const SongEventRecord& part : m_made) {
+            if (part.time == rec.time) {
+                m_next.Push(part);
+            } else {
+                m_waiting.push_back({part, m_madeCount++});
+                std::push_heap(m_waiting.begin(), m_waiting.end(), Later);
+            }
+        }
+    }
+    void PassFirstWaiting()
+    {
+        std::pop_heap(m_waiting.begin(), m_waiting.end(), Later);
+        const SongEventRecord part = m_waiting.back().rec;
+        m_waiting.pop_back();
+        m_next.Push(part);
+    }
+
+    Next& m_next;
+    std::vector<Waiting> m_waiting;  // a heap by Later
+    std::vector<SongEventRecord> m_made;
+    std::uint64_t m_madeCount = 0;
+};
+
+// The parts of the five composites.
+struct PackedNoteParts {
+    static constexpr std::uint32_t kKind = kSongHostVar;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
+        SongEventRecord note, sysex;
+        SplitPackedNote(rec, note, sysex);
+        sysex.time = rec.time;
+        note.time = rec.time + 5;
+        note.channel = rec.channel;
+        out.push_back(sysex);
+        out.push_back(note);
+    }
+};
+struct BankProgramParts {
+    static constexpr std::uint32_t kKind = kSongBankProgram;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
+        out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, 0, rec.data1));
+        out.push_back(ShortRecord(kSongControl, rec.time + 5, rec.channel, 32, rec.data2));
+        out.push_back(ShortRecord(kSongProgram, rec.time + 10, rec.channel, rec.data3));
+    }
+};
+// The four controllers of a registered (RPN) or non-registered (NRPN) parameter.
+template <std::uint32_t Kind, int Msb, int Lsb>
+struct ParameterParts {
+    static constexpr std::uint32_t kKind = Kind;
+    static void Make(const SongEventRecord& rec, std::vector<SongEventRecord>& out)
+    {
+        for (auto [cc, v] : {std::pair{Msb, rec.data1}, {Lsb, rec.data2}, {6, rec.data3}, {38, rec.data4}})
+            out.push_back(ShortRecord(kSongControl, rec.time, rec.channel, static_cast<std::uint8_t>(cc), v));
+    }
+};
+
+// The note-off step of the expansion, as ExpandStage but keeping the composite: a note-on stays
+// and its note-off goes in at its end, right behind it when that is its own time. The waiting
+// note-offs are kept as small entries.
+template <class Next>
+class NoteOffStage {
+public:
+    explicit NoteOffStage(Next& next) : m_next(next) {}
+
+    [[gnu::always_inline]] void Push(const SongEventRecord& rec)
+    {
+        if ((!m_waiting.empty() && m_waiting.front().time <= rec.time) || rec.kind == kSongNoteOn)
+            PushSlow(rec);
+        else
+            m_next.Push(rec);
+    }
+    void Finish()
+    {
+        while (!m_waiting.empty()) PassFirstWaiting();
+        m_next.Finish();
+    }
+
+private:
+    struct Waiting {
+        std::int32_t time;
+        std::uint32_t channel;
+        std::uint64_t made;
+        std::uint8_t key;
+        std::uint8_t velocity;
+    };
+    // The earliest first; of one time the latest made first.
+    static bool Later(const Waiting& a, const Waiting& b) { return a.time != b.time ? a.time > b.time : a.made < b.made; }
+
+    [[gnu::noinline]] void PushSlow(const SongEventRecord& rec)
+    {
+        // A waiting note-off goes in front of the events of its time and later.
+        while (!m_waiting.empty() && m_waiting.front().time <= rec.time) PassFirstWaiting();
+        m_next.Push(rec);
+        // A note read without note-off keeps none while its gate is the one reading gave.
+        if (rec.kind != kSongNoteOn || (rec.readOpen && rec.gate == 1)) return;
+        const std::int32_t gate = std::max(rec.gate, 0);
+        const std::int32_t end = rec.time + gate;
+        if (end == rec.time) {
+            m_next.Push(ShortRecord(kSongNoteOff, end, rec.channel, rec.data1, rec.data3));
+            return;
+        }
+        m_waiting.push_back({end, rec.channel, m_madeCount++, rec.data1, rec.data3});
+        std::push_heap(m_waiting.begin(), m_waiting.end(), Later);
+    }
+    void PassFirstWaiting()
+    {
+        std::pop_heap(m_waiting.begin(), m_waiting.end(), Later);
+        const Waiting off = m_waiting.back();
+        m_waiting.pop_back();
+        m_next.Push(ShortRecord(kSongNoteOff, off.time, off.channel, off.key, off.velocity));
+    }
+
+    Next& m_next;
+    std::vector<Waiting> m_waiting;  // a heap by Later
+    std::uint64_t m_madeCount = 0;
+};
+
+// The host events of a chunk expanded into plain MIDI messages, in five steps: packed notes,
+// note-offs, bank and program, RPN, NRPN; each works on what the one before gives, the last
+// gives the chunk's writer.
+class ExpandedChunk {
+public:
+    explicit ExpandedChunk(ChunkWriter& out) : m_out(out) {}
+    void Push(const SongEventRecord& rec) { m_packed.Push(rec); }
+    void Finish() { m_packed.Finish(); }
+
+private:
+    using Nrpn = ExpandStage<ChunkWriter, ParameterParts<kSongNrpn, 99, 98>>;
+    using Rpn = ExpandStage<Nrpn, ParameterParts<kSongRpn, 101, 100>>;
+    using BankProgram = ExpandStage<Rpn, BankProgramParts>;
+    using NoteOffs = NoteOffStage<BankProgram>;
+    using Packed = ExpandStage<NoteOffs, PackedNoteParts>;
+
+    ChunkWriter& m_out;
+    Nrpn m_nrpn{m_out};
+    Rpn m_rpn{m_nrpn};
+    BankProgram m_bankProgram{m_rpn};
+    NoteOffs m_noteOffs{m_bankProgram};
+    Packed m_packed{m_noteOffs};
+};
+
 // What a format-1 track chunk of index above 0 starts with.
 struct TrackHead {
     std::uint8_t port;
     const qv::ByteString* name;
 };
 
-void WriteChunk(OutBuffer& out, const char* tag, RecordStream& records, const CQVConvPrm& request,
-                const TrackHead* head)
+// A chunk of the records feed gives (feed(sink) pushes them into sink in order), expanded into
+// plain messages when expand is set.
+template <class Feed>
+void WriteChunk(OutBuffer& out, const char* tag, const CQVConvPrm& request, const TrackHead* head, bool expand,
+                Feed&& feed)
 {
     const std::size_t start = out.Size();
     out.Append(tag, 4);
@@ -571,37 +598,35 @@ void WriteChunk(OutBuffer& out, const char* tag, RecordStream& records, const CQ
             out.Append(head->name->data(), head->name->size());
         }
     }
-    std::int64_t previous = 0;
-    for (const SongEventRecord* next = records.Peek(); next; records.Take(), next = records.Peek()) {
-        const SongEventRecord& rec = *next;
-        if (!out.Ok()) break;
-        if (!IsWritableKind(rec.kind) || IsFilteredXgParameter(rec, request)) continue;
-        // A meta without a type byte has nothing to write.
-        if (rec.kind == kSongMeta && (rec.dataLength == 0 || IsSeqSpecificMeta(rec))) continue;
-        const std::int64_t delta = std::int64_t{rec.time} - previous;
-        if (delta < 0) {
-            out.Fail();
-            break;
-        }
-        previous = rec.time;
-        if (rec.kind == kSongMeta) {
-            out.Vlq(static_cast<std::uint64_t>(delta));
-            out.Append({0xFF, rec.data[0]});
-            out.Vlq(rec.dataLength - 1);
-            out.Append(rec.data + 1, rec.dataLength - 1);
-        } else if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) {
-            out.Vlq(static_cast<std::uint64_t>(delta));
-            out.Byte(rec.kind == kSongSysex ? 0xF0 : 0xF7);
-            out.Vlq(rec.dataLength);
-            out.Append(rec.data, rec.dataLength);
-        } else {
-            const auto status = static_cast<std::uint8_t>(KindToStatus(rec.kind) | (rec.channel & 0x0F));
-            const bool twoBytes = rec.kind != kSongProgram && rec.kind != kSongChanPressure;
-            out.ShortMessage(static_cast<std::uint64_t>(delta), status, rec.data1, rec.data2, twoBytes);
-        }
+    ChunkWriter writer(out, request);
+    if (expand) {
+        ExpandedChunk expanded(writer);
+        feed(expanded);
+        expanded.Finish();
+    } else {
+        feed(writer);
+        writer.Finish();
     }
     out.Append({0x00, 0xFF, 0x2F, 0x00});
     out.PutBe(start + 4, out.Size() - start - 8, 4);
+}
+
+// Feeds the records of a list.
+auto ListFeed(const std::vector<SongEventRecord>& records)
+{
+    return [&records](auto& sink) {
+        for (const SongEventRecord& rec : records) sink.Push(rec);
+    };
+}
+
+// Feeds the events of a track straight from its blocks, for a track whose blocks are in time
+// order and whose events need no copy (no key shift): what collecting and sorting would give.
+auto TrackFeed(const std::vector<TrackBlock>& blocks, const TrackForm& form)
+{
+    return [&blocks, form](auto& sink) {
+        for (const TrackBlock& b : blocks)
+            for (const CSongEvent* ev : b.source->GetEventList()) sink.Push(WrittenRecord(*ev, b.start, form));
+    };
 }
 
 const std::uint8_t kHeader0[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0};
@@ -657,17 +682,13 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
                 if (std::all_of(blocks.begin(), blocks.end(),
                                 [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
                     return true;
-                TrackStream events(blocks, form);
-                ExpandedStream expanded(events);
-                WriteChunk(out, "MTrk", expanded.Out(), request, trackHead);
+                WriteChunk(out, "MTrk", request, trackHead, true, TrackFeed(blocks, form));
             } else {
                 list.records.clear();
                 if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
                 if (list.records.empty()) return true;
                 list.SortByTime();
-                ListStream events(list.records);
-                ExpandedStream expanded(events);
-                WriteChunk(out, "MTrk", expanded.Out(), request, trackHead);
+                WriteChunk(out, "MTrk", request, trackHead, true, ListFeed(list.records));
             }
             ++written;
             return out.Ok();
@@ -693,13 +714,10 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             list.records.swap(rest);
         }
         out.Append(kHeader0, sizeof kHeader0);
-        ListStream events(list.records);
-        ExpandedStream expanded(events);
-        WriteChunk(out, "MTrk", expanded.Out(), request, nullptr);
+        WriteChunk(out, "MTrk", request, nullptr, true, ListFeed(list.records));
         if (kind == 3) {
-            ListStream info(xfInfo.records), karaoke(xfKaraoke.records);
-            WriteChunk(out, "XFIH", info, request, nullptr);
-            WriteChunk(out, "XFKM", karaoke, request, nullptr);
+            WriteChunk(out, "XFIH", request, nullptr, false, ListFeed(xfInfo.records));
+            WriteChunk(out, "XFKM", request, nullptr, false, ListFeed(xfKaraoke.records));
         }
     }
     if (!out.Ok()) return 0;

@@ -254,6 +254,8 @@ qv::HResult CPluginManager::WalkEvents(qv::Position track, qv::Position block, q
         const CSongEvent* ev = nullptr;
         if (!m_doc->SeekEvent(track, block, cand, at, ev, kinds, &cursor, backwards)) return MP_E_POSITION;
         if (!ev) break;
+        // Without selected events a walk of selected ones finds none (the start was checked).
+        if ((req & MP_MASK_SELECTEDONLY) && m_doc->GetEventSelection().empty()) break;
         const bool selected = m_doc->IsEventSelected(at);
         if (Passes(req, ev->GetKind(), selected)) {
             *event = at;

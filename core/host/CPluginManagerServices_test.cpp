@@ -75,10 +75,13 @@ TEST(CPluginManagerServices, WalksStopAtPassingItemsAndEndWithNullPositions)
     EXPECT_EQ(pm.GetFirstEvent(trk, nullptr, &ev, &rec, &next, kAllEvents), MP_E_POSITION);
     EXPECT_EQ(pm.GetFirstBlock(nullptr, &ev, nullptr, &next, 6), MP_E_POSITION);
 
-    // With the sign bit and nothing selected the walk ends with both null.
+    // With the sign bit and nothing selected the walk ends with both null; a bad position is
+    // still one.
     EXPECT_EQ(pm.GetFirstEvent(trk, bpos, &ev, &rec, &next, kAllEvents | MP_MASK_SELECTEDONLY), qv::hr::Ok);
     EXPECT_EQ(ev, nullptr);
     EXPECT_EQ(next, nullptr);
+    next = bpos;
+    EXPECT_EQ(pm.GetNextEvent(trk, bpos, &ev, &rec, &next, kAllEvents | MP_MASK_SELECTEDONLY), MP_E_POSITION);
     s.b.Select(midi, blk, cc2);
     EXPECT_EQ(pm.GetFirstEvent(trk, bpos, &ev, &rec, &next, kAllEvents | MP_MASK_SELECTEDONLY), qv::hr::Ok);
     EXPECT_EQ(ev, HostSongBuilder::PosOf(blk, cc2));

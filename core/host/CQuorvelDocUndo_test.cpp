@@ -698,4 +698,19 @@ TEST(CUndo, RemapMovesEveryEventRecordOfAPositionAndJoinsThoseAtTheNewOne)
     group.RemapEvent(a, a);
     group.RemapEvent(a, b);
     EXPECT_EQ(v3s(), (std::vector<qv::Position>{b, b, b, a, b}));
+
+    // Many positions, remapped while the index grows, and the null position as any other.
+    std::vector<qv::ListNodeBase> many(300);
+    CUndo big;
+    for (std::size_t i = 0; i < many.size(); ++i)
+        big.Add({kUndoEventInsert, 0, 0, UndoRecord::Pos(&many[i])});
+    big.Add({kUndoEventChange, 0, 0, 0});
+    for (std::size_t i = 0; i + 1 < many.size(); i += 2) big.RemapEvent(&many[i], &many[i + 1]);
+    big.RemapEvent(nullptr, &many[7]);
+    big.RemapEvent(&many[7], &many.back());
+    for (int i = 0; i < big.GetCount(); ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        const qv::Position want = at == many.size() || at / 2 == 3 ? &many.back() : &many[at | 1];
+        EXPECT_EQ(UndoRecord::Pos(big.GetAt(i)->Record().v3), want) << i;
+    }
 }

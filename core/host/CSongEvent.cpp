@@ -16,7 +16,6 @@ constexpr std::uint32_t kShortKinds = 0xFFF;  // kinds 1 ... 2048
 constexpr std::uint32_t kDataKinds = kSongSysex | kSongSysexCont | kSongHostData | kSongHostVar | kSongMeta;
 
 bool IsSingleBit(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
-bool IsShortKind(std::uint32_t kind) { return IsSingleBit(kind) && (kind & kShortKinds) != 0; }
 bool IsDataKind(std::uint32_t kind) { return IsSingleBit(kind) && (kind & kDataKinds) != 0; }
 
 std::int32_t ReadLe32(const std::uint8_t* p)
@@ -141,6 +140,12 @@ CSongEvent::CSongEvent()
     InitEventRecord(m_rec);
 }
 
+CSongEvent::CSongEvent(const SongEventRecord& shortRecord)
+{
+    InitEventRecord(m_rec);
+    if (IsShortKind(shortRecord.kind)) TakeShortFields(shortRecord);
+}
+
 CSongEvent::~CSongEvent()
 {
     FreeData();
@@ -167,6 +172,11 @@ bool CSongEvent::HasTextSlot() const
 void CSongEvent::SetTextSlot(wchar_t* text)
 {
     std::memcpy(m_block.get(), &text, sizeof text);
+}
+
+bool CSongEvent::IsShortKind(std::uint32_t kind)
+{
+    return IsSingleBit(kind) && (kind & kShortKinds) != 0;
 }
 
 const wchar_t* CSongEvent::GetText() const

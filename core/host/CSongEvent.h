@@ -84,6 +84,8 @@ class CSongEvent : public qv::Object {
     QV_POOLED_NEW(CSongEvent)
 public:
     CSongEvent();
+    // An event holding rec as SetRecord(rec, 0) would make it, for a record of a short kind.
+    explicit CSongEvent(const SongEventRecord& shortRecord);
     CSongEvent(const CSongEvent&) = delete;
     CSongEvent& operator=(const CSongEvent&) = delete;
     ~CSongEvent() override;
@@ -107,6 +109,9 @@ public:
     const std::uint8_t* GetData() const { return m_rec.data; }
     // The owned string of a text item; null for any other kind.
     const wchar_t* GetText() const;
+
+    // A kind of the table without a data block (1 ... 0x800).
+    static bool IsShortKind(std::uint32_t kind);
 
     // This event's number from NextHostSerial.
     std::uint64_t GetSerial() const { return m_serial; }

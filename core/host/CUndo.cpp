@@ -2,6 +2,9 @@
 
 #include "host/CSongEvent.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 bool HoldsEventCopy(std::int32_t type) { return type == kUndoEventRetime || type == kUndoEventChange; }
 
@@ -38,7 +41,7 @@ void CUndo::Add(const UndoRecord& rec)
 {
     RoomForOne(m_records);
     // An index entry left empty by a failed allocation below is harmless.
-    CUndoObj** head = UndoRecord::IsEventType(rec.type) ? &m_eventIndex[UndoRecord::Pos(rec.v3)] : nullptr;
+    CUndoObj** head = UndoRecord::IsEventType(rec.type) ? &IndexEntry(UndoRecord::Pos(rec.v3)) : nullptr;
     m_records.push_back(std::make_unique<CUndoObj>(rec));
     if (head) {
         CUndoObj* obj = m_records.back().get();
@@ -72,12 +75,12 @@ void CUndo::RemapBlock(qv::Position oldPos, qv::Position newPos)
 void CUndo::RemapEvent(qv::Position oldPos, qv::Position newPos)
 {
     if (oldPos == newPos) return;
-    auto it = m_eventIndex.find(oldPos);
-    if (it == m_eventIndex.end() || !it->second) return;
-    CUndoObj*& target = m_eventIndex[newPos];  // first, so that a failed allocation changes nothing
-    it = m_eventIndex.find(oldPos);             // the insertion may have rehashed
-    CUndoObj* moved = it->second;
-    m_eventIndex.erase(it);
+    CUndoObj** found = FindIndexEntry(oldPos);
+    if (!found || !*found) return;
+    CUndoObj*& target = IndexEntry(newPos);  // first, so that a failed allocation changes nothing
+    found = FindIndexEntry(oldPos);          // the insertion may have grown the table
+    CUndoObj* moved = *found;
+    *found = nullptr;
     CUndoObj* last = moved;
     for (CUndoObj* obj = moved; obj; obj = obj->m_nextSamePos) {
         Rewrite(obj->Record().v3, oldPos, newPos);
@@ -85,4 +88,53 @@ void CUndo::RemapEvent(qv::Position oldPos, qv::Position newPos)
     }
     last->m_nextSamePos = target;
     target = moved;
+}
+
+namespace {
+// The home slot of a position in a table of mask + 1 slots.
+std::size_t HomeSlot(qv::Position pos, std::size_t mask)
+{
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pos));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+} // namespace
+
+CUndoObj** CUndo::FindIndexEntry(qv::Position pos)
+{
+    if (!pos) return &m_nullHead;
+    if (m_indexKeys.empty()) return nullptr;
+    const std::size_t mask = m_indexKeys.size() - 1;
+    for (std::size_t i = HomeSlot(pos, mask);; i = (i + 1) & mask) {
+        if (m_indexKeys[i] == pos) return &m_indexHeads[i];
+        if (!m_indexKeys[i]) return nullptr;
+    }
+}
+
+CUndoObj*& CUndo::IndexEntry(qv::Position pos)
+{
+    if (!pos) return m_nullHead;
+    if (2 * (m_indexUsed + 1) > m_indexKeys.size()) {
+        const std::size_t size = std::max<std::size_t>(256, 2 * m_indexKeys.size());
+        std::vector<qv::Position> keys(size, nullptr);
+        std::vector<CUndoObj*> heads(size, nullptr);
+        for (std::size_t j = 0; j < m_indexKeys.size(); ++j) {
+            if (!m_indexKeys[j]) continue;
+            std::size_t i = HomeSlot(m_indexKeys[j], size - 1);
+            while (keys[i]) i = (i + 1) & (size - 1);
+            keys[i] = m_indexKeys[j];
+            heads[i] = m_indexHeads[j];
+        }
+        m_indexKeys.swap(keys);
+        m_indexHeads.swap(heads);
+    }
+    // One probe finds the entry or the free slot where it goes.
+    const std::size_t mask = m_indexKeys.size() - 1;
+    std::size_t i = HomeSlot(pos, mask);
+    while (m_indexKeys[i] && m_indexKeys[i] != pos) i = (i + 1) & mask;
+    if (!m_indexKeys[i]) {
+        m_indexKeys[i] = pos;
+        m_indexHeads[i] = nullptr;
+        ++m_indexUsed;
+    }
+    return m_indexHeads[i];
 }

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CSongEvent;
@@ -94,11 +93,22 @@ public:
     void RemapEvent(qv::Position oldPos, qv::Position newPos);
 
 private:
+    // The index entry of pos: the one it has, or a new empty one (the table may grow, which
+    // may throw std::bad_alloc and then changes nothing). Entries stay for the group's life.
+    CUndoObj*& IndexEntry(qv::Position pos);
+    // The index entry of pos; null when it has none.
+    CUndoObj** FindIndexEntry(qv::Position pos);
+
     qv::ByteString m_name;
     std::vector<std::unique_ptr<CUndoObj>> m_records;
     // Event position -> the first of the event records that hold it in v3, chained through
-    // m_nextSamePos (most positions have one record: no list of their own).
-    std::unordered_map<qv::Position, CUndoObj*> m_eventIndex;
+    // m_nextSamePos (most positions have one record: no list of their own); a null first
+    // record holds none. An open-addressing table (linear probing, at most half full), so that
+    // recording an event takes no allocation of its own.
+    std::vector<qv::Position> m_indexKeys;  // null: a free slot
+    std::vector<CUndoObj*> m_indexHeads;
+    std::size_t m_indexUsed = 0;
+    CUndoObj* m_nullHead = nullptr;  // the entry of the null position, outside the table
 };
 
 // The document's change flags: tables to rebuild when a group closes, and refusal reasons.
