@@ -13,6 +13,7 @@
 #include "work/CArticArrayCh.h"
 #include "work/CArticPref.h"
 #include "work/CArticWrk.h"
+#include "work/CArticWrkPrim.h"
 #include "work/CArticWrkTrk.h"
 
 namespace {
@@ -56,25 +57,47 @@ void CArticCoreMN::Preset()
 
 // ---- The run
 
-int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, qv::Position* selTrack, qv::Position selBlock,
-                             int* selTrackIndexes, char transMode, char selMode, std::uint32_t firstNoteOnTime,
-                             CArticArrayCh* usedCh, CArticArrayCh* origCh, CArticArrayCh* clientCh)
+CArticPrefSetting* CArticCoreMN::StartRep(char transMode, char selMode, std::uint32_t firstNoteOnTime)
 {
-    if (!m_core) return 0;
+    if (!m_core) return nullptr;
     if (CArticEditorMgr* mgr = m_core->GetEditorMgr()) {
         mgr->SetTransMode(transMode);
         mgr->SetSelMode(selMode);
         mgr->SetFirstNoteOnTime(static_cast<std::int64_t>(firstNoteOnTime));
     }
     m_core->SetProcDialog(m_proc);
-    CArticPrefSetting* setting = GetPrefSetting();
-    if (!setting || !wrk || !exp) return 0;
-    const int exiFile = setting->GetExiFile();
+    return GetPrefSetting();
+}
 
+int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, qv::Position* selTrack, qv::Position selBlock,
+                             int* selTrackIndexes, char transMode, char selMode, std::uint32_t firstNoteOnTime,
+                             CArticArrayCh* usedCh, CArticArrayCh* origCh, CArticArrayCh* clientCh)
+{
+    if (!StartRep(transMode, selMode, firstNoteOnTime) || !wrk || !exp) return 0;
     CopyWrkExp(wrk, exp);
+    ConvertHeld(selTrack, selBlock, selTrackIndexes, transMode, usedCh, origCh, clientCh);
+    return 0;
+}
+
+int CArticCoreMN::ConvertRep(std::unique_ptr<CArticWrk> wrk, std::unique_ptr<CArticExp> exp, qv::Position* selTrack,
+                             qv::Position selBlock, int* selTrackIndexes, char transMode, char selMode,
+                             std::uint32_t firstNoteOnTime, CArticArrayCh* usedCh, CArticArrayCh* origCh,
+                             CArticArrayCh* clientCh)
+{
+    if (!StartRep(transMode, selMode, firstNoteOnTime) || !wrk || !exp) return 0;
+    TakeWrkExp(std::move(wrk), std::move(exp));
+    ConvertHeld(selTrack, selBlock, selTrackIndexes, transMode, usedCh, origCh, clientCh);
+    return 0;
+}
+
+void CArticCoreMN::ConvertHeld(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes, char transMode,
+                               CArticArrayCh* usedCh, CArticArrayCh* origCh, CArticArrayCh* clientCh)
+{
+    CArticPrefSetting* setting = GetPrefSetting();
+    if (!m_core || !setting) return;
     Separate2(transMode, usedCh, clientCh);
     m_core->Copy();
-    if (exiFile) {
+    if (setting->GetExiFile()) {
         qv::StringList classNames;
         ResetStrList(setting->GetExiFileName(), classNames);
         m_core->Sort(classNames);
@@ -87,7 +110,6 @@ int CArticCoreMN::ConvertRep(CArticWrk* wrk, CArticExp* exp, qv::Position* selTr
     m_core->Convert3();
     SetLayer(usedCh, origCh, clientCh);
     m_core->TransferRep(selTrack, selBlock, selTrackIndexes);
-    return 0;
 }
 
 void CArticCoreMN::CopyWrkExp(CArticWrk* wrk, CArticExp* exp)
@@ -102,6 +124,32 @@ void CArticCoreMN::CopyWrkExp(CArticWrk* wrk, CArticExp* exp)
     RestoreWrkExp(newWrk.release(), newExp.release());
     if (merge) m_core->MergeWrkBlk();
     if (renumber) m_core->RenumberWrk();
+}
+
+void CArticCoreMN::TakeWrkExp(std::unique_ptr<CArticWrk> wrk, std::unique_ptr<CArticExp> exp)
+{
+    DropKept();
+    if (!m_core || !wrk || !exp) return;
+    if (wrk->HasFngrInfo() || !CArticExpUtil::MapsAsCopied(exp.get(), wrk.get())) {
+        CopyWrkExp(wrk.get(), exp.get());
+        m_keptWrk = std::move(wrk);
+        m_keptExp = std::move(exp);
+        return;
+    }
+    const int merge = GetWrkMerge();
+    const int renumber = GetWrkReNum();
+    CArticWrkPrim::SetFng(0);  // as the copy leaves it
+    wrk->SetFng(0);
+    CArticExpUtil::TakeForCore(exp.get());
+    RestoreWrkExp(wrk.release(), exp.release());
+    if (merge) m_core->MergeWrkBlk();
+    if (renumber) m_core->RenumberWrk();
+}
+
+void CArticCoreMN::DropKept()
+{
+    m_keptWrk.reset();  // the tree's targets are never followed when it is deleted
+    m_keptExp.reset();
 }
 
 void CArticCoreMN::RestoreWrkExp(CArticWrk* wrk, CArticExp* exp)
@@ -221,11 +269,13 @@ void CArticCoreMN::RemoveStrList(qv::StringList& list)
 void CArticCoreMN::Clear()
 {
     if (m_core) m_core->Clear();
+    DropKept();
 }
 
 void CArticCoreMN::Clear2nd()
 {
     if (m_core) m_core->Clear2nd();
+    DropKept();
 }
 
 CArticPrefSetting* CArticCoreMN::GetPrefSetting() const

@@ -45,11 +45,22 @@ public:
     virtual int ConvertRep(CArticWrk* wrk, CArticExp* exp, qv::Position* selTrack, qv::Position selBlock,
                            int* selTrackIndexes, char transMode, char selMode, std::uint32_t firstNoteOnTime,
                            CArticArrayCh* usedCh, CArticArrayCh* origCh, CArticArrayCh* clientCh);
+    // The same on a pair the engine object takes over (TakeWrkExp) instead of copying it.
+    virtual int ConvertRep(std::unique_ptr<CArticWrk> wrk, std::unique_ptr<CArticExp> exp, qv::Position* selTrack,
+                           qv::Position selBlock, int* selTrackIndexes, char transMode, char selMode,
+                           std::uint32_t firstNoteOnTime, CArticArrayCh* usedCh, CArticArrayCh* origCh,
+                           CArticArrayCh* clientCh);
 
     // ---- Steps of ConvertRep --------------------------------------------------------------
     // Core copies of the pair handed to the engine object, then merged and renumbered as the
     // settings say.
     virtual void CopyWrkExp(CArticWrk* wrk, CArticExp* exp);
+    // As CopyWrkExp, converting the pair itself where that gives what the copies would: the
+    // model without fingering (the core copy drops the rule results, which nothing after
+    // reads, and keeps the event numbers and links) and a tree that maps onto it as its copy
+    // would (its trace expressions are deleted). Otherwise the pair is copied and kept until
+    // Clear, as the copies link back to its events.
+    virtual void TakeWrkExp(std::unique_ptr<CArticWrk> wrk, std::unique_ptr<CArticExp> exp);
     // The engine object takes the pair over (the ones before are deleted).
     virtual void RestoreWrkExp(CArticWrk* wrk, CArticExp* exp);
     // Only when the working model carries fingering: a new model with the notes spread over
@@ -91,8 +102,18 @@ public:
 
 private:
     void Preset();
+    // ConvertRep after the pair reached the engine object.
+    void ConvertHeld(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes, char transMode,
+                     CArticArrayCh* usedCh, CArticArrayCh* origCh, CArticArrayCh* clientCh);
+    // Starts ConvertRep: the modes to the editor manager; the settings, null without them.
+    CArticPrefSetting* StartRep(char transMode, char selMode, std::uint32_t firstNoteOnTime);
+    // The pair a TakeWrkExp copied; deleted after the engine object's models by Clear,
+    // Clear2nd and the destructor.
+    void DropKept();
 
     CKPXManager* m_facade;  // not owned
-    std::unique_ptr<CArticCore> m_core;
+    std::unique_ptr<CArticExp> m_keptExp;
+    std::unique_ptr<CArticWrk> m_keptWrk;
+    std::unique_ptr<CArticCore> m_core;  // after the kept pair: deleted first
     CArticDriver* m_proc = nullptr;  // not owned
 };

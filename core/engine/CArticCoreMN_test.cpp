@@ -6,6 +6,9 @@
 #include "engine/ArticProgramFolder.h"
 #include "engine/CArticCore.h"
 #include "expr/CArticExp.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticRul.h"
 #include "testing/ServedHostSong.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticArrayCh.h"
@@ -14,6 +17,7 @@
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkTrk.h"
+#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +66,62 @@ struct CapturedBoxes {
     ~CapturedBoxes() { qv::MessageSink::SetHandler(nullptr); }
     std::vector<std::pair<std::string, unsigned>> shown;
 };
+
+// A channel's pair as the rule side leaves it: three notes (the first on a string when asked),
+// expressions on them and a trace expression.
+struct RulePair {
+    std::unique_ptr<CArticWrk> wrk = std::make_unique<CArticWrk>();
+    std::unique_ptr<CArticExp> exp = std::make_unique<CArticExp>();
+
+    explicit RulePair(bool fingering)
+    {
+        qvtest::WrkModelBuilder model;
+        CArticWrkTrk* trk = model.AddTrk(1);
+        CArticWrkEvnt* a = fingering ? model.Note(trk->Get(0), 480, 60, 240, 100, 2) : model.Note(trk->Get(0), 480, 60, 240);
+        CArticWrkEvnt* b = model.Note(trk->Get(0), 960, 62, 240);
+        CArticWrkEvnt* c = model.Note(trk->Get(0), 1440, 64, 240);
+        *wrk = model.Wrk();
+        CArticRul rul(wrk.get(), nullptr);
+        CArticLoadMgr loader(wrk.get(), exp.get(), &rul);
+        EXPECT_EQ(loader.CheckExp(), 0);
+        CArticExpTrk* expTrk = exp->Get(1u);
+        const std::string wa = "1{:w" + std::to_string(a->GetEvntNo()) + "}";
+        const std::string wb = "1{:w" + std::to_string(b->GetEvntNo()) + "}";
+        const std::string wc = "1{:w" + std::to_string(c->GetEvntNo()) + "}";
+        std::uint32_t no = 0;
+        for (const std::string& line : {"CArticExpTimeSft(" + wa + ",10)", "CArticExpDebug_i(" + wb + ",5)",
+                                        "CArticExpKeySft(" + wb + ",-12)", "CArticExpCreNote(" + wa + ",0,240,120,67,80)",
+                                        "CArticExpDel(" + wc + ")"}) {
+            CExString text(line);
+            EXPECT_EQ(loader.LoadExpEvnt(text, no++, expTrk, expTrk->Get(0u)), 0) << line;
+        }
+    }
+};
+
+// The engine object's steps after the pair reached it, and what they leave.
+struct StagedResult {
+    std::vector<std::string> mid, tree;
+    int errors = 0;
+    bool operator==(const StagedResult&) const = default;
+};
+
+StagedResult RunStages(CArticCore& core)
+{
+    core.Copy();
+    core.ReLink();
+    core.Convert();
+    core.ConvertCombine();
+    core.Convert2();
+    core.Convert3();
+    StagedResult r;
+    qv::StringList mid, tree;
+    core.GetMidStrList(mid);
+    core.GetExpStrList(tree);
+    for (const qv::ByteString& line : mid) r.mid.push_back(line);
+    for (const qv::ByteString& line : tree) r.tree.push_back(line);
+    r.errors = CArticErr::GetMsgCount();
+    return r;
+}
 
 } // namespace
 
@@ -222,4 +282,32 @@ TEST(CArticCoreMN, SortOrderFileLines)
     front.RemoveStrList(list);
     EXPECT_TRUE(list.IsEmpty());
     std::remove(path);
+}
+
+TEST(CArticCoreMN, ATakenPairConvertsAsItsCopyWouldAndIsCopiedOnlyWithFingering)
+{
+    for (const bool fingering : {false, true}) {
+        CArticErr::Clear();
+        CArticErr::DispErrDlg(0);
+        RulePair given(fingering);
+        CArticCoreMN copying(nullptr);
+        copying.CopyWrkExp(given.wrk.get(), given.exp.get());
+        const StagedResult copied = RunStages(*copying.GetCore());
+        EXPECT_NE(copied.mid, std::vector<std::string>{});
+
+        CArticErr::Clear();
+        RulePair taken(fingering);
+        CArticWrk* takenWrk = taken.wrk.get();
+        CArticCoreMN taking(nullptr);
+        taking.TakeWrkExp(std::move(taken.wrk), std::move(taken.exp));
+        // Converted in place unless the separation by string needs the copy.
+        EXPECT_EQ(taking.GetCore()->GetWrk() == takenWrk, !fingering);
+        EXPECT_EQ(RunStages(*taking.GetCore()), copied) << fingering;
+        // The trace expression is gone from the tree either way.
+        for (const std::string& line : copied.tree) EXPECT_EQ(line.find("Debug"), std::string::npos) << line;
+        // A kept pair goes after the engine object's models, which link back to it.
+        taking.Clear();
+        EXPECT_EQ(taking.GetCore()->GetMidWrk()->GetEvntNum(), 0u);
+        CArticErr::Delete();
+    }
 }

@@ -305,6 +305,23 @@ int CArticProc::Replace(CArticWrk* wrk, CArticExp* exp)
     if (!wrk || !exp) return 1;
     if (m_wrk.get() != wrk) m_wrk.reset(wrk);
     if (m_exp.get() != exp) m_exp.reset(exp);
+    LinkModels();
+    return m_loadMgr ? m_loadMgr->CheckExp() : 1;
+}
+
+void CArticProc::HandOverWrkExp(std::unique_ptr<CArticWrk>& wrk, std::unique_ptr<CArticExp>& exp)
+{
+    wrk = std::move(m_wrk);
+    exp = std::move(m_exp);
+    m_wrk = std::make_unique<CArticWrk>();
+    m_exp = std::make_unique<CArticExp>();
+    LinkModels();
+}
+
+void CArticProc::LinkModels()
+{
+    CArticWrk* wrk = m_wrk.get();
+    CArticExp* exp = m_exp.get();
     if (m_loadMgr) {
         m_loadMgr->SetWrk(wrk);
         m_loadMgr->SetExp(exp);
@@ -325,7 +342,6 @@ int CArticProc::Replace(CArticWrk* wrk, CArticExp* exp)
         m_rul->SetWrk(wrk);
         m_rul->SetEvntCount(0);
     }
-    return m_loadMgr ? m_loadMgr->CheckExp() : 1;
 }
 
 int CArticProc::BackupWrk()

@@ -123,6 +123,9 @@ public:
     // Takes the pair (deleting the held ones unless they are the given ones) and hands it to
     // the managers and the rule container; the loader's CheckExp.
     virtual int Replace(CArticWrk* wrk, CArticExp* exp);
+    // Gives the pair away (to the staged front, which converts it in place) and keeps an empty
+    // one, handed to the managers and the rule container as Replace does, without the check.
+    virtual void HandOverWrkExp(std::unique_ptr<CArticWrk>& wrk, std::unique_ptr<CArticExp>& exp);
     virtual int BackupWrk();
     virtual int RestoreProb();
     // Work text, expression text, then the expression check, under the load title.
@@ -149,6 +152,8 @@ protected:
     virtual void DeletePreference();
 
 private:
+    // Points the managers and the rule container at the held pair.
+    void LinkModels();
     // Shows a failed dump's fixed text and the latest record; passes result through.
     static int DumpResult(int result, const char* text);
     // Runs the rule loop on this front's models with the time range given, restoring its links.

@@ -9,6 +9,7 @@
 #include "engine/CArticEditorMgr.h"
 #include "engine/CArticEditorUtil.h"
 #include "engine/CArticProc.h"
+#include "expr/CArticExp.h"
 #include "host/CQuorvelDoc.h"
 #include "rules/CArticCreExpMgr.h"
 #include "work/CArticPos.h"
@@ -136,8 +137,12 @@ void CQuorvelProc::ConvertStage(CQuorvelDoc* doc)
     qv::Position selBlock = nullptr;
     if (mgr && selMode != 0) mgr->GetSelBlkID(trackIds[0], &selBlock);
     const std::int64_t firstNoteOn = mgr ? mgr->GetFirstNoteOnTime() : 0;
-    m_coreMN->ConvertRep(m_articProc->GetWrk(), m_articProc->GetExp(), trackIds, selBlock, trackIndexes, transMode,
-                         selMode, static_cast<std::uint32_t>(firstNoteOn), mgr ? mgr->GetUsedArrayCh() : nullptr,
+    // The staged front converts the rule side's pair itself: nothing reads it afterwards.
+    std::unique_ptr<CArticWrk> wrk;
+    std::unique_ptr<CArticExp> exp;
+    m_articProc->HandOverWrkExp(wrk, exp);
+    m_coreMN->ConvertRep(std::move(wrk), std::move(exp), trackIds, selBlock, trackIndexes, transMode, selMode,
+                         static_cast<std::uint32_t>(firstNoteOn), mgr ? mgr->GetUsedArrayCh() : nullptr,
                          mgr ? mgr->GetOrigArrayCh() : nullptr, mgr ? mgr->GetClientArrayCh() : nullptr);
 
     if (!mgr) return;

@@ -451,6 +451,52 @@ int CArticExpUtil::CopyExp(CArticExp* src, CArticExp* dst, CArticWrk* wrk, bool 
     return result;
 }
 
+bool CArticExpUtil::MapsAsCopied(CArticExp* exp, CArticWrk* wrk)
+{
+    if (!exp || !wrk) return false;
+    for (qv::Position tp = exp->GetHeadPos(); tp;) {
+        CArticExpTrk* trk = exp->GetNext(tp);
+        if (!trk) return false;
+        const std::uint32_t trkNo = trk->GetTrkNo();
+        CArticWrkTrk* wrkTrk = wrk->Get(trkNo);
+        if (exp->Get(trkNo) != trk || trk->GetWrkTrk() != wrkTrk) return false;
+        for (qv::Position bp = trk->GetHeadPos(); bp;) {
+            CArticExpBlk* blk = trk->GetNext(bp);
+            if (!blk) return false;
+            const std::uint32_t blkNo = blk->GetBlkNo();
+            if (trk->Get(blkNo) != blk || blk->GetWrkBlk() != (wrkTrk ? wrkTrk->Get(blkNo) : nullptr)) return false;
+        }
+    }
+    return true;
+}
+
+void CArticExpUtil::TakeForCore(CArticExp* exp)
+{
+    if (!exp) return;
+    for (qv::Position tp = exp->GetHeadPos(); tp;) {
+        CArticExpTrk* trk = exp->GetNext(tp);
+        if (!trk) continue;
+        trk->SetCh(CArticExpTrk::kNoCh);
+        trk->SetPort(CArticExpTrk::kNoPort);
+        for (qv::Position bp = trk->GetHeadPos(); bp;) {
+            CArticExpBlk* blk = trk->GetNext(bp);
+            if (!blk) continue;
+            for (qv::Position ep = blk->GetHeadPos(); ep;) {
+                const qv::Position at = ep;
+                CArticExpEvnt* evnt = blk->GetNext(ep);
+                if (!evnt) continue;
+                if (IsTrace(evnt->GetRuntimeClassName())) {
+                    blk->Remove(at);
+                    delete evnt;
+                    continue;
+                }
+                evnt->SetErrKind(0);
+                evnt->SetError(0);
+            }
+        }
+    }
+}
+
 int CArticExpUtil::GetFileName(CExString& args, qv::ByteString& fileName)
 {
     if (args.empty()) return 1;

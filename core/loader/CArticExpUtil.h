@@ -73,6 +73,14 @@ public:
     static int CopyExp(CArticExp* src, CArticExp* dst, CArticWrk* wrk);
     // As CopyExp, leaving the trace expressions out.
     static int CopyExpForCore(CArticExp* src, CArticExp* dst, CArticWrk* wrk);
+    // Whether CopyExpForCore of exp against wrk would rebuild exp's own tracks and blocks: their
+    // numbers unique, each track linked to wrk's track of its number and each block to that
+    // track's block of its number (null where there is none).
+    static bool MapsAsCopied(CArticExp* exp, CArticWrk* wrk);
+    // Turns a tree that MapsAsCopied into what CopyExpForCore would have copied of it, for a
+    // caller that takes the tree instead of a copy: the trace expressions deleted, the tracks
+    // without channel and port, every event's error kind and error 0.
+    static void TakeForCore(CArticExp* exp);
 
     // Takes a file-name argument off the front of args (the text delimiters ",(){}", a
     // two-byte character never cut): the name without its double quotes. 0 when a ","

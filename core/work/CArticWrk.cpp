@@ -397,6 +397,14 @@ void CArticWrk::CopyForCore(const CArticWrk& src)
     m_maxPartNum = src.m_maxPartNum;
 }
 
+bool CArticWrk::HasFngrInfo() const
+{
+    return WrkWalk::FindEvnt(GetElemList(), [](CArticWrkEvnt* e) {
+               const CArticFngrInfo* fngr = e->GetFngrInfo();
+               return fngr && fngr->GetGen() != 0;
+           }) != nullptr;
+}
+
 // ---- Event-position array -------------------------------------------------------------------
 
 CArticPos* CArticWrk::Cell(std::uint32_t n) const

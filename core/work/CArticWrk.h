@@ -226,6 +226,9 @@ public:
     virtual int ClearPrmExp();
     virtual int ClearFngrInfo();
     virtual void CopyForCore(const CArticWrk& src);
+    // Whether an event of a block carries fingering on a string (a copy for the core then
+    // raises the fingering flag).
+    bool HasFngrInfo() const;
 
     // Highest event number registered so far.
     std::uint32_t GetMaxEvntNo() const { return m_maxEvntNo; }
