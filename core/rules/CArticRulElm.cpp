@@ -1,8 +1,17 @@
 #include "rules/CArticRulElm.h"
 
+#include "rules/CArticRulData.h"
+#include "rules/CArticRulValCode.h"
+
 #include <utility>
 
 CArticRulElm::CArticRulElm() = default;
+
+void CArticRulElm::CountEdit()
+{
+    s_edits.fetch_add(1, std::memory_order_relaxed);
+    CArticRulValCode::NoteEdit();
+}
 
 CArticRulElm::CArticRulElm(const CArticRulElm& src) : qv::Object()
 {
@@ -31,6 +40,17 @@ void CArticRulElm::CopyFields(const CArticRulElm& src)
         m_rulElmList = std::move(list);
     } else {
         m_rulElmList.reset();
+    }
+    Classify();
+}
+
+void CArticRulElm::Classify()
+{
+    m_factor = m_plus != 0 ? 1.0 : -1.0;
+    if (m_rulData) {
+        m_operand = m_dataType == 0 && m_rulData->GetKind() == CArticRulDataKind::kVal ? Operand::kVal : Operand::kOther;
+    } else {
+        m_operand = !m_rulElmList && m_dataType == 0 && m_strData.empty() ? Operand::kNumber : Operand::kOther;
     }
 }
 
@@ -67,18 +87,21 @@ void CArticRulElm::Set(CArticRulData* data, std::uint8_t dataType, std::uint8_t 
     m_data = value;
     m_strData = text;
     m_rulElmList = std::move(list);
+    Classify();
 }
 
 void CArticRulElm::SetRulData(CArticRulData* data)
 {
     CountEdit();
     m_rulData = data;
+    Classify();
 }
 
 void CArticRulElm::SetDataType(std::uint8_t dataType)
 {
     CountEdit();
     m_dataType = dataType;
+    Classify();
 }
 
 void CArticRulElm::SetSign(std::uint8_t sign)
@@ -91,6 +114,7 @@ void CArticRulElm::SetPlus(int plus)
 {
     CountEdit();
     m_plus = plus;
+    Classify();
 }
 
 void CArticRulElm::SetData(double value)
@@ -103,12 +127,14 @@ void CArticRulElm::SetStrData(const qv::ByteString& text)
 {
     CountEdit();
     m_strData = text;
+    Classify();
 }
 
 void CArticRulElm::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 {
     CountEdit();
     m_rulElmList = std::move(list);
+    Classify();
 }
 
 void CArticRulElm::GetClassName(qv::ByteString* out) const
@@ -122,12 +148,14 @@ void CArticRulElm::NewRulElmList()
 {
     CountEdit();
     m_rulElmList = std::make_unique<CArticRulElmList>();
+    Classify();
 }
 
 void CArticRulElm::DeleteRulElmList()
 {
     CountEdit();
     m_rulElmList.reset();
+    Classify();
 }
 
 void CArticRulElm::ClearRulElmList()

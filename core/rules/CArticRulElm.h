@@ -60,6 +60,14 @@ public:
     virtual qv::ByteString GetStrData() const;
     // Whether the element holds a text (without copying it).
     bool HasStrData() const { return !m_strData.empty(); }
+
+    // What a number read of the element finds, kept by every change of its fields: a plain
+    // number (no variable, member, group or text), a value variable read as itself, or
+    // anything else (read another way, or not a number).
+    enum class Operand : std::uint8_t { kNumber, kVal, kOther };
+    Operand GetOperand() const { return m_operand; }
+    // +1.0, or -1.0 for a leading minus (GetPlus() == 0).
+    double GetFactor() const { return m_factor; }
     virtual CArticRulElmList* GetRulElmList() const { return m_rulElmList.get(); }
 
     // All seven fields; the element takes the list over (it is not copied).
@@ -105,14 +113,20 @@ public:
     virtual void CopyRulElmList(const qv::PtrList<CArticRulElm>* src);
 
 private:
-    static void CountEdit() { s_edits.fetch_add(1, std::memory_order_relaxed); }
+    // Counts a change and makes the flat forms built so far on this thread stale.
+    static void CountEdit();
     void CopyFields(const CArticRulElm& src);
+
+    // Sets m_operand and m_factor from the other fields.
+    void Classify();
 
     static inline std::atomic<std::uint64_t> s_edits{0};
     CArticRulData* m_rulData = nullptr;  // not owned
     std::uint8_t m_dataType = 0;
     std::uint8_t m_sign = kSignNone;
+    Operand m_operand = Operand::kNumber;
     int m_plus = 1;
+    double m_factor = 1.0;
     double m_data = 0.0;
     qv::ByteString m_strData;
     std::unique_ptr<CArticRulElmList> m_rulElmList;

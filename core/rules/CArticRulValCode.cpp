@@ -11,21 +11,29 @@
 
 namespace {
 
-// Loop numbers are unique in the process, so a code built on one thread is never taken for
-// one built in another thread's loop.
+// Loop numbers and editions are unique in the process, so a code built on one thread is never
+// taken for one built in another thread's loop.
 std::atomic<std::uint64_t> g_loops{0};
 thread_local int t_loopDepth = 0;
 
 } // namespace
 
+std::uint64_t CArticRulValCode::NextNumber() { return g_loops.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 CArticRulValCode::Loop::Loop()
 {
-    if (t_loopDepth++ == 0) t_loop = g_loops.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (t_loopDepth++ == 0) {
+        t_loop = NextNumber();
+        t_edition = t_loop;
+    }
 }
 
 CArticRulValCode::Loop::~Loop()
 {
-    if (--t_loopDepth == 0) t_loop = 0;
+    if (--t_loopDepth == 0) {
+        t_loop = 0;
+        t_edition = kNoEdition;
+    }
 }
 
 void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
@@ -35,8 +43,7 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
     m_constant = Append(list, last);
     std::uint64_t cuts = 0;
     m_value = m_constant ? Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts) : 0.0;
-    m_loop = t_loop;
-    m_elmStamp = CArticRulElm::GetEditStamp();
+    m_edition = t_loop != 0 ? t_edition : 0;
 }
 
 bool CArticRulValCode::Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last)

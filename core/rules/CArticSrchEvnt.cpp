@@ -68,7 +68,7 @@ void CArticSrchEvnt::DeleteRulElm(std::unique_ptr<CArticRulElm>& elm) { elm.rese
 
 int CArticSrchEvnt::GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out) { return ReadWrkEvnt(elm, out, 1); }
 
-int CArticSrchEvnt::ReadWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag)
+int CArticSrchEvnt::ReadNavEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag)
 {
     if (out) *out = nullptr;
     if (!elm) return 1;
@@ -325,7 +325,16 @@ int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, dou
     CArticWrkEvnt* evnt = var->GetEvnt(1);
     if (!evnt) return 1;
     double value = 0.0;
-    if (var->GetMemberOf(evnt, elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
+    // The members read most, as GetMemberOf reads them from an event.
+    switch (elm->GetDataType()) {
+    case rul::kMemTime: value = static_cast<double>(evnt->GetTime()); break;
+    case rul::kMemDur: value = static_cast<double>(evnt->GetGateTime()); break;
+    case rul::kMemKey: value = evnt->GetPost1(); break;
+    case rul::kMemVelo: value = evnt->GetPost2(); break;
+    default:
+        if (var->GetMemberOf(evnt, elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
+        break;
+    }
     if (out) *out = sign * value;
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 
@@ -22,7 +24,6 @@
 #include <memory>
 
 class CArticRulDataAry;
-class CArticRulDataEvnt;
 class CArticRulDataStr;
 class CArticRulDataVAry;
 class CArticRulDataVal;
@@ -49,8 +50,16 @@ public:
     // The work event an event element (navigation code 1-7) denotes; a missing event marks the
     // current note.
     virtual int GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
-    // The same; with errFlag 0 a missing event leaves the current note unmarked.
-    int ReadWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag);
+    // The same; with errFlag 0 a missing event leaves the current note unmarked. An event
+    // variable read as itself and bound to its event is answered in line.
+    int ReadWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag)
+    {
+        auto* var = elm ? CArticRulDataCast<CArticRulDataEvnt>(elm->GetRulData()) : nullptr;
+        CArticWrkEvnt* bound = var && elm->GetDataType() == rul::kNavSelf ? var->GetBoundEvnt() : nullptr;
+        if (!bound) return ReadNavEvnt(elm, out, errFlag);
+        if (out) *out = bound;
+        return 0;
+    }
     // First / last note of the event's block.
     virtual int GetFirstWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out);
     virtual int GetFirstWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
@@ -126,6 +135,8 @@ public:
     virtual int Search();
 
 private:
+    // ReadWrkEvnt past its in-line answer.
+    int ReadNavEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag);
     // GetData of an element that references an event variable.
     static int ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out);
     CArticWrkEvnt* CurrentEvnt() const;
@@ -142,16 +153,17 @@ private:
 inline int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
 {
     if (!elm) return 1;
-    const double sign = elm->GetPlus() != 0 ? 1.0 : -1.0;
-    CArticRulData* data = elm->GetRulData();
-    if (!data) {
-        if (elm->GetRulElmList() || elm->GetDataType() != 0 || elm->HasStrData()) return 1;
-        if (out) *out = sign * elm->GetData();
-        return 0;
+    double value = 0.0;
+    switch (elm->GetOperand()) {
+    case CArticRulElm::Operand::kNumber: value = elm->GetData(); break;
+    case CArticRulElm::Operand::kVal: value = static_cast<CArticRulDataVal*>(elm->GetRulData())->Read(); break;
+    default: {
+        CArticRulData* data = elm->GetRulData();
+        // A value variable with a member code, a group, a text: no number.
+        if (!data || data->GetKind() == CArticRulDataVal::kKind) return 1;
+        return ReadMember(elm, data, elm->GetFactor(), out);
     }
-    if (data->GetKind() != CArticRulDataVal::kKind) return ReadMember(elm, data, sign, out);
-    if (elm->GetDataType() != 0) return 1;
-    const double value = static_cast<CArticRulDataVal*>(data)->Read();
-    if (out) *out = sign * value;
+    }
+    if (out) *out = elm->GetFactor() * value;
     return 0;
 }

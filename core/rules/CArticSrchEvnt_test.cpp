@@ -106,6 +106,57 @@ TEST_F(StepFixture, NumberArguments)
     EXPECT_EQ(n1->GetErr(12), 1);
 }
 
+// A number read follows every change of the element, through each setter, the whole-field
+// setter, assignment and copy: one element is changed step by step and read after each.
+TEST_F(StepFixture, NumberReadsFollowEveryChangeOfTheElement)
+{
+    CArticRulElm e(4.0);
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int status;
+        double value;
+    };
+    const Step steps[] = {
+        {"a plain number", [] {}, 0, 4.0},
+        {"negated", [&] { e.SetPlus(0); }, 0, -4.0},
+        {"_val1", [&] { e.SetRulData(set.GetDataVal(1)); }, 0, -2.5},
+        {"_val1 with a member code", [&] { e.SetDataType(rul::kMemKey); }, 1, 0},
+        {"_thisEvnt.Key", [&] { e.SetRulData(This()); }, 0, -62.0},
+        {"plus again", [&] { e.SetPlus(1); }, 0, 62.0},
+        {"_str1", [&] { e.SetRulData(set.GetDataStr(1)); }, 1, 0},
+        {"no variable, member code left", [&] { e.SetRulData(nullptr); }, 1, 0},
+        {"no member code", [&] { e.SetDataType(0); }, 0, 4.0},
+        {"a text", [&] { e.SetStrData("\"Key\""); }, 1, 0},
+        {"no text", [&] { e.SetStrData(""); }, 0, 4.0},
+        {"a new group", [&] { e.NewRulElmList(); }, 1, 0},
+        {"no group", [&] { e.DeleteRulElmList(); }, 0, 4.0},
+        {"a given group", [&] { e.SetRulElmList(List({Num(1)})); }, 1, 0},
+        {"the group taken away", [&] { e.SetRulElmList(nullptr); }, 0, 4.0},
+        {"all fields: -_val1", [&] { e.Set(set.GetDataVal(1), 0, 0, 0, 9.0, "", nullptr); }, 0, -2.5},
+        {"all fields: 9", [&] { e.Set(nullptr, 0, 0, 1, 9.0, "", nullptr); }, 0, 9.0},
+        {"assigned _val1", [&] { e = *std::unique_ptr<CArticRulElm>(Ref(set.GetDataVal(1))); }, 0, 2.5},
+        {"assigned -7", [&] { e = *std::unique_ptr<CArticRulElm>(Num(7, 0, 0)); }, 0, -7.0},
+        {"assigned a group", [&] { e = *std::unique_ptr<CArticRulElm>(Group({Num(1)})); }, 1, 0},
+        {"a copy of -_thisEvnt.Key",
+         [&] {
+             const std::unique_ptr<CArticRulElm> src(Ref(This(), rul::kMemKey, 0, 0));
+             e = CArticRulElm(*src);
+         },
+         0, -62.0},
+    };
+    for (const Step& s : steps) {
+        s.apply();
+        double out = 12345.0;
+        EXPECT_EQ(step.GetData(&e, &out), s.status) << s.change;
+        EXPECT_EQ(out, s.status == 0 ? s.value : 12345.0) << s.change;
+    }
+    const CArticRulElm copy(e);
+    double out = 0.0;
+    EXPECT_EQ(step.GetData(&copy, &out), 0);
+    EXPECT_EQ(out, -62.0);
+}
+
 TEST_F(StepFixture, MembersThroughAFollowingVariableAndWithoutFingering)
 {
     // _evnt1 follows _thisEvnt.Next: n2's members; n1 has no fingering.
