@@ -378,7 +378,9 @@ int CArticSrchPutArrayEvntAry::Search()
     CArticRulDataAry* ary = ReadAryI(1);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
-    EvntList list;
-    if (ary && out && rul) ary->GetEvntList(&list);
-    return PutCollected(rul, ary != nullptr, out, list, true, 0);
+    if (!ary || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
+    // Appended as the array gives them: its entries follow no entry of the shared array.
+    ArrayAppend sink(rul);
+    ary->ForEachEvnt([&sink](CArticWrkEvnt* e) { sink.Add(e); });
+    return sink.Put(out, true, 0);
 }
