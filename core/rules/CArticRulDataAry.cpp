@@ -10,10 +10,7 @@ void CArticRulDataAry::GetEvntList(qv::PtrList<CArticWrkEvnt>* list)
 {
     if (!list) return;
     list->RemoveAll();
-    if (!m_items) return;
-    for (int i = 0; i < m_items->GetSize(); ++i)
-        if (CArticRulDataEvnt* entry = m_items->Get(i))
-            if (CArticWrkEvnt* evnt = entry->GetEvnt(1)) list->AddTail(evnt);
+    ForEachEvnt([list](CArticWrkEvnt* evnt) { list->AddTail(evnt); });
 }
 
 qv::ByteString CArticRulDataAry::GetData()

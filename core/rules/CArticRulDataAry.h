@@ -29,6 +29,15 @@ public:
     virtual void ClearRulDataEvntArray() { ClearEntries(); }
     // Empties list, then appends the designated event of every entry that has one, in order.
     virtual void GetEvntList(qv::PtrList<CArticWrkEvnt>* list);
+    // Calls visit(event) for the events GetEvntList lists, in the same order, without a list.
+    template <class Visit>
+    void ForEachEvnt(Visit visit)
+    {
+        if (!m_items) return;
+        for (int i = 0; i < m_items->GetSize(); ++i)
+            if (CArticRulDataEvnt* entry = m_items->Get(i))
+                if (CArticWrkEvnt* evnt = entry->GetEvnt(1)) visit(evnt);
+    }
     // "count{:wN, ...}" over the entries that designate an event.
     virtual qv::ByteString GetData();
     virtual int GetCount() const;  // non-null entries

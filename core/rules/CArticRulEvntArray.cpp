@@ -109,11 +109,6 @@ CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
     return *this;
 }
 
-bool CArticRulEvntArray::IsNote(const CArticWrkEvnt* evnt)
-{
-    return CArticWrkOrder::IsNoteOn(evnt);
-}
-
 void CArticRulEvntArray::Clear() { DropAll(); }
 
 int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
@@ -168,7 +163,10 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
     // The array that emptying it and storing the events one by one leaves (sized by the growth
     // rule from empty), its entries renewed in place.
     std::uint32_t count = 0;
-    for ([[maybe_unused]] CArticWrkEvnt* e : evnts) ++count;
+    if constexpr (requires { evnts.size(); })
+        count = static_cast<std::uint32_t>(std::min<std::size_t>(evnts.size(), kMaxIndex + 2));
+    else
+        for ([[maybe_unused]] CArticWrkEvnt* e : evnts) ++count;
     if (count > kMaxIndex + 1 || (count > 0 && !Grow(count - 1))) {
         DropAll();
         std::uint32_t n = 0;
@@ -222,8 +220,8 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
     std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
     notes.clear();
-    for (int i = 0; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+    for (CArticRulDataEvnt* entry : m_slots) {
+        CArticWrkEvnt* e = EvntOf(entry);
         if (IsNote(e)) notes.push_back(e);
     }
     // Equal keys keep their array order, as an insertion before the first strictly

@@ -17,6 +17,7 @@
 #include "base/List.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulTable.h"
+#include "work/CArticWrkOrder.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +49,7 @@ public:
     }
     // The event an entry designates (null for a missing entry).
     static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry) { return entry ? entry->GetEvnt(1) : nullptr; }
-    static bool IsNote(const CArticWrkEvnt* evnt);
+    static bool IsNote(const CArticWrkEvnt* evnt) { return CArticWrkOrder::IsNoteOn(evnt); }
 
     // Deletes every entry; size 0.
     void Clear();
@@ -92,15 +93,13 @@ public:
     int KeepIf(Keep keep)
     {
         std::uint32_t n = 0;
-        const int size = GetSize();
-        for (int i = 0; i < size; ++i) {
-            CArticRulDataEvnt* entry = Get(i);
-            CArticWrkEvnt* e = EvntOf(entry);
-            if (!e || !keep(e)) {
-                Drop(i);
-                continue;
-            }
-            Drop(i);
+        const std::size_t size = m_slots.size();
+        for (std::size_t i = 0; i < size; ++i) {
+            CArticRulDataEvnt* entry = m_slots[i];
+            if (!entry) continue;
+            CArticWrkEvnt* e = entry->GetEvnt(1);
+            m_slots[i] = nullptr;
+            if (!e || !keep(e)) continue;
             Show(n, e);  // n <= i: slot n is behind the scan
             ++n;
         }

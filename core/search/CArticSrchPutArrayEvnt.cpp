@@ -21,16 +21,18 @@ namespace {
 // first refused slot ends the storing. Fails without a container.
 class ArrayAppend final : public CArticWrkUtil::NoteSink {
 public:
+    // Stores straight into the container's array (CArticRul::SetRulDataEvnt's store, without
+    // the call per event).
     explicit ArrayAppend(CArticRul* rul)
-        : rul_(rul), tail_(rul ? rul->GetTailElmNoRulDataEvnt() : -1), slot_(static_cast<std::uint32_t>(tail_ + 1)),
-          status_(rul ? 0 : 1)
+        : array_(rul ? rul->GetRulDataEvntArray() : nullptr), tail_(array_ ? array_->GetTailElmNo() : -1),
+          slot_(static_cast<std::uint32_t>(tail_ + 1)), status_(rul ? 0 : 1)
     {
     }
 
     void Add(CArticWrkEvnt* e) override
     {
         if (!e || status_ != 0) return;
-        if (rul_->SetRulDataEvnt(slot_, e) == 0) {
+        if (!array_ || array_->Set(slot_, e) == 0) {
             status_ = 1;
             return;
         }
@@ -56,7 +58,7 @@ public:
     }
 
 private:
-    CArticRul* rul_;
+    CArticRulEvntArray* array_;
     int tail_;
     std::uint32_t slot_;
     int status_;
@@ -376,7 +378,9 @@ int CArticSrchPutArrayEvntAry::Search()
     CArticRulDataAry* ary = ReadAryI(1);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
-    EvntList list;
-    if (ary && out && rul) ary->GetEvntList(&list);
-    return PutCollected(rul, ary != nullptr, out, list, true, 0);
+    if (!ary || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
+    // Appended as the array gives them: its entries follow no entry of the shared array.
+    ArrayAppend sink(rul);
+    ary->ForEachEvnt([&sink](CArticWrkEvnt* e) { sink.Add(e); });
+    return sink.Put(out, true, 0);
 }

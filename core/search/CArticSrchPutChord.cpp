@@ -18,13 +18,6 @@ CArticRulDataAry* QuietAry(CArticSrchEvnt& step, const CArticRulElm* elm)
     return step.GetRulDataAry(elm, &var) == 0 ? var : nullptr;
 }
 
-EvntList EvntsOf(CArticRulDataAry* ary)
-{
-    EvntList list;
-    ary->GetEvntList(&list);
-    return list;
-}
-
 } // namespace
 
 // ---- chord and harmony lists ----
@@ -35,7 +28,7 @@ int CArticSrchPutChord::Search()
     const bool found = ReadEvntI(1, &evnt, true);
     CArticRulDataAry* ary = QuietAry(*this, RulElmI(2));
     if (!found || !evnt || !ary) return 1;
-    for (CArticWrkEvnt* e : EvntsOf(ary)) Add(evnt, e);
+    ary->ForEachEvnt([&](CArticWrkEvnt* e) { Add(evnt, e); });
     return 0;
 }
 
@@ -47,9 +40,12 @@ int CArticSrchPutChordAry::Search()
     CArticRulDataAry* a = QuietAry(*this, RulElmI(1));
     CArticRulDataAry* b = QuietAry(*this, RulElmI(2));
     if (!a || !b) return 1;
-    const EvntList members = EvntsOf(b);  // taken first: A may be B
-    for (CArticWrkEvnt* to : EvntsOf(a))
+    std::vector<CArticWrkEvnt*>& members = m_members;  // taken first: A may be B
+    members.clear();
+    b->ForEachEvnt([&members](CArticWrkEvnt* e) { members.push_back(e); });
+    a->ForEachEvnt([&](CArticWrkEvnt* to) {
         for (CArticWrkEvnt* e : members) Add(to, e);
+    });
     return 0;
 }
 
@@ -97,7 +93,7 @@ int CArticSrchPutChordFirstAry::Search()
     CArticWrkEvnt* head = nullptr;
     const bool foundHead = ReadEvntI(2, &head, true);
     if (!ary || !foundHead || !head) return 1;
-    for (CArticWrkEvnt* e : EvntsOf(ary)) e->SetChordFirstEvnt(head);
+    ary->ForEachEvnt([head](CArticWrkEvnt* e) { e->SetChordFirstEvnt(head); });
     return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "base/List.h"
 #include "search/CArticSrchShape.h"
 
+#include <vector>
+
 class CArticRulDataAry;
 class CArticWrkEvnt;
 
@@ -53,6 +55,9 @@ public:
 
 protected:
     virtual void Add(CArticWrkEvnt* to, CArticWrkEvnt* e);
+
+private:
+    std::vector<CArticWrkEvnt*> m_members;  // B's events during a run; kept for its storage
 };
 
 // (array A, array B): the same on the harmony lists.

@@ -22,7 +22,8 @@ namespace {
 
 // ---- random generator ----
 
-thread_local std::uint32_t tRandState = 1;
+// Initial-exec: the library is linked at start-up, so a plain %fs access serves.
+[[gnu::tls_model("initial-exec")]] thread_local std::uint32_t tRandState = 1;
 
 int NextRand()
 {
