@@ -19,8 +19,10 @@
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
 
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -43,11 +45,52 @@ public:
             proc_->StepProgress(0);
         }
     }
+    // As many Steps as cells.
+    void Advance(int cells)
+    {
+        if (!proc_) return;
+        while (cells > 0) {
+            const int room = 101 - count_;  // Steps until the hook runs
+            if (cells < room) {
+                count_ += cells;
+                return;
+            }
+            cells -= room;
+            count_ = 0;
+            proc_->StepProgress(0);
+        }
+    }
 
 private:
     CArticRulProc* proc_;
     int count_ = 20;
 };
+
+// Runs visit on the listed notes of a walk by number over size cells (dir > 0 up, else down)
+// until one fails: the failure, else 0. The cells between them only count for the progress.
+template <class Visit>
+int EachListed(const std::vector<CArticRulNoteOrder::Visit>& visits, int size, int dir, WalkProgress& progress,
+               Visit visit)
+{
+    int passed = 0;  // cells the walk has gone past
+    if (dir > 0) {
+        for (const CArticRulNoteOrder::Visit& v : visits) {
+            const int at = static_cast<int>(v.no);
+            progress.Advance(at + 1 - passed);
+            passed = at + 1;
+            if (int r = visit(v.evnt)) return r;
+        }
+    } else {
+        for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
+            const int at = size - 1 - static_cast<int>(it->no);
+            progress.Advance(at + 1 - passed);
+            passed = at + 1;
+            if (int r = visit(it->evnt)) return r;
+        }
+    }
+    progress.Advance(size - passed);
+    return 0;
+}
 
 bool EndsWithMstr(const qv::ByteString& line)
 {
@@ -316,6 +359,15 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     const int size = positions->GetSize();  // read once
     WalkProgress progress(set ? m_proc : nullptr);
     const bool kept = m_notes.Holds(*wrk, size);
+    if (kept && set) {
+        const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+        return EachListed(m_notes.Visits(), size, dir, progress, [&](CArticWrkEvnt* evnt) {
+            if (m_rul) m_rul->MarkRun();
+            CArticUtil::YieldMessage();
+            if (!m_proc) return 1;
+            return VisitNote(evnt, set, setNo);
+        });
+    }
     for (int i = 0; i < size; ++i) {
         const auto no = static_cast<std::uint32_t>(dir > 0 ? i : size - 1 - i);
         progress.Step();
@@ -403,17 +455,22 @@ int CArticCreExpMgr::SearchWrkEvnt(CArticWrkEvnt* evnt)
 
 int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)
 {
-    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
-    if (evnt->GetSearch(setNo) != 0) return 0;  // consumed by an earlier firing of the set
+    return VisitNote(evnt, set, static_cast<std::uint32_t>(set->GetSetNo()));
+}
 
-    if (int r = set->SetWrkEvnt(evnt)) return r;
-    set->ClearOnlyEvntOfDataAryArray();
-    if (int r = set->Search()) return r;
+int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
+{
+    if (evnt->GetSearch(setNo) != 0) return 0;  // consumed by an earlier firing of the set
     double prob = 0.0;
-    if (int r = set->GetDataVal(&prob)) return r;
+    if (int r = set->RunNote(evnt, &prob)) return r;
     evnt->SetProb(setNo, prob);
     if (prob <= 0.0) return 0;
+    Fire(evnt, set, setNo);
+    return 0;
+}
 
+void CArticCreExpMgr::Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
+{
     set->SetSearchFlag(1);
     qv::StringList lines;
     int master = 0;
@@ -421,7 +478,6 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)
     if (SetPrmExpOnWrkEvnt(evnt, setNo, &lines, master, nullptr) != 0) {
         if (CArticPrmExp* rec = evnt->GetPrmExp(setNo)) rec->SetTolvanPrm(nullptr);
     }
-    return 0;
 }
 
 int CArticCreExpMgr::SetProb(CArticWrkEvnt* evnt, std::uint32_t setNo, double value)

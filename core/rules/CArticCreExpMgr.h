@@ -162,6 +162,9 @@ private:
     int Draw(CArticRulSet* set, double total);
     // Steps 3 to 7 of a set's visit of one note; setNo must not be below 0.
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
+    int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
+    // The rest of a visit whose result is above 0: the searched marks and the hand-over.
+    void Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
     int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);

@@ -172,6 +172,58 @@ TEST_F(RuleLoop, ScriptRunsSetBySetAndNoteByNote)
                                               mstr(0)}));
 }
 
+// While the sets run one after another the loop walks the notes it listed once; it must
+// answer as each set's own walk by number: the same lines, results and progress calls.
+TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    trk2 = model.AddTrk(2, 0, 1);  // not selected: never visited
+    for (int i = 0; i < 150; ++i) {
+        CArticWrkTrk* trk = i % 3 == 2 ? trk2 : trk1;
+        notes.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), 120 * i, static_cast<std::uint8_t>(60 + i % 12), 100));
+        model.Cc(qvtest::WrkModelBuilder::Blk(trk1), 120 * i + 5, 11, 90);
+    }
+    ASSERT_GT(model.Wrk().GetEvntPosArray()->GetSize(), 283);  // at least three progress calls
+    std::vector<CArticRulSet*> sets = {
+        AddSet({"#set:1", "#name:high", "#dir:0", "#val1:_thisEvnt.Key - 66", "#prob:_val1",
+                "#exp1:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Key)"}),
+        // Fires on every note it reaches and consumes the next one.
+        AddSet({"#set:2", "#name:pairs", "#dir:1", "#evnt1:_thisEvnt.WrkNext", "#prob:1",
+                "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 1)"}),
+        AddSet({"#set:4", "#name:low", "#dir:0", "#val1:63 - _thisEvnt.Key", "#prob:_val1",
+                "#exp1:Mstr:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Velo)"}),
+    };
+    struct Run {
+        std::vector<std::string> lines;
+        int progress = 0;
+        std::vector<double> probs;
+    };
+    auto record = [&] {
+        Run run;
+        for (const auto& c : proc.calls) run.lines.push_back(std::to_string(c.trkNo) + "|" + c.line);
+        run.progress = proc.progress;
+        for (CArticWrkEvnt* n : notes)
+            for (CArticRulSet* set : sets) run.probs.push_back(n->GetProb(static_cast<std::uint32_t>(set->GetSetNo())));
+        return run;
+    };
+
+    rul.SetProcNest(1);
+    ASSERT_EQ(mgr.CalcProb(), 0);
+    const Run listed = record();
+
+    ASSERT_EQ(mgr.Clear(), 0);
+    proc.calls.clear();
+    proc.progress = 0;
+    for (CArticRulSet* set : sets) ASSERT_EQ(mgr.SearchWrk(&model.Wrk(), set), 0);
+    const Run walked = record();
+
+    EXPECT_EQ(listed.lines, walked.lines);
+    EXPECT_EQ(listed.progress, walked.progress);
+    EXPECT_EQ(listed.probs, walked.probs);
+    EXPECT_GT(listed.lines.size(), 100u);
+    EXPECT_GE(listed.progress, 6);
+}
+
 TEST_F(RuleLoop, BlockWalksAndSearchedNotes)
 {
     TwoTracks();

@@ -1,6 +1,7 @@
 #include "rules/CArticRulNoteOrder.h"
 
 #include "work/CArticWrk.h"
+#include "work/CArticWrkEvnt.h"
 
 void CArticRulNoteOrder::Build(CArticWrk& wrk)
 {
@@ -9,8 +10,10 @@ void CArticRulNoteOrder::Build(CArticWrk& wrk)
     const int size = positions ? positions->GetSize() : 0;
     m_notes.reserve(static_cast<std::size_t>(size));
     for (int i = 0; i < size; ++i) {
-        m_notes.push_back(wrk.GetNoteOnInEvntPosArray(static_cast<std::uint32_t>(i)));
+        CArticWrkEvnt* note = wrk.GetNoteOnInEvntPosArray(static_cast<std::uint32_t>(i));
+        m_notes.push_back(note);
         ++m_resolves;
+        if (note && note->GetSelTrk()) m_visits.push_back({static_cast<std::uint32_t>(i), note});
     }
     m_wrk = &wrk;
 }
@@ -19,6 +22,7 @@ void CArticRulNoteOrder::Drop()
 {
     m_wrk = nullptr;
     m_notes.clear();
+    m_visits.clear();
 }
 
 CArticWrkEvnt* CArticRulNoteOrder::Get(CArticWrk& wrk, std::uint32_t n)

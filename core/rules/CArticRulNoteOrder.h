@@ -9,9 +9,13 @@
 // after the loop. So the cells are resolved once, when the loop starts, and every set reads
 // the answers here.
 //
+// Nor do the tracks' selection or the events' owners change, so the notes a set visits (the
+// note-ons of selected tracks) are listed once as well.
+//
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
-// from the entries only for that model and size, else it asks the model. The owner builds it
+// from the entries only for that model and size, else it asks the model. The visits are the
+// entries whose note lay on a selected track at Build, in rising number. The owner builds it
 // when the sets start and drops it when they end; nobody else notifies it.
 #pragma once
 
@@ -38,11 +42,20 @@ public:
     // Get for a model it Holds.
     CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
 
+    // A note a set visits: its cell number and the note-on there.
+    struct Visit {
+        std::uint32_t no;
+        CArticWrkEvnt* evnt;
+    };
+    // The entries on selected tracks, in rising number (for a model it Holds).
+    const std::vector<Visit>& Visits() const { return m_visits; }
+
     // Cells resolved by asking the model (a step counter).
     std::uint64_t GetResolves() const { return m_resolves; }
 
 private:
     CArticWrk* m_wrk = nullptr;  // not owned; null: not built
     std::vector<CArticWrkEvnt*> m_notes;
+    std::vector<Visit> m_visits;
     std::uint64_t m_resolves = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,18 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
 
     order.Build(wrk);
     const std::uint64_t built = order.GetResolves();
+    // The visits: the notes of the selected track 1 only, by number.
+    std::vector<std::uint32_t> selected;
+    for (int i = 0; i < size; ++i)
+        if (plain[static_cast<std::size_t>(i)] && plain[static_cast<std::size_t>(i)]->GetSelTrk())
+            selected.push_back(static_cast<std::uint32_t>(i));
+    ASSERT_EQ(selected.size(), 3u);
+    ASSERT_EQ(order.Visits().size(), selected.size());
+    for (std::size_t k = 0; k < selected.size(); ++k) {
+        EXPECT_EQ(order.Visits()[k].no, selected[k]);
+        EXPECT_EQ(order.Visits()[k].evnt, plain[selected[k]]);
+        EXPECT_EQ(order.Visits()[k].evnt->GetOwner()->GetOwner(), trk1);
+    }
     for (int walk = 0; walk < 5; ++walk) EXPECT_EQ(Kept(order, wrk, size), plain);
     EXPECT_EQ(order.GetResolves(), built);
     EXPECT_EQ(order.Get(wrk, static_cast<std::uint32_t>(size) + 3), nullptr);
@@ -71,5 +85,6 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
     EXPECT_EQ(order.GetResolves(), built + otherPlain.size() + grown.size());
 
     order.Drop();
+    EXPECT_TRUE(order.Visits().empty());
     EXPECT_EQ(Kept(order, wrk, static_cast<int>(grown.size())), grown);
 }

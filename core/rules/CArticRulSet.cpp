@@ -688,21 +688,16 @@ void CArticRulSet::Clear()
 void CArticRulSet::ClearOnlyEvntOfDataEvntArray()
 {
     if (!m_dataEvntArray) return;
-    for (int i = 0; i < m_dataEvntArray->GetSize(); ++i)
+    for (int i = 0; i < m_dataEvntArray->GetTop(); ++i)
         if (CArticRulDataEvnt* var = m_dataEvntArray->Get(i)) var->SetEvnt(nullptr, 1);
 }
 
-void CArticRulSet::ClearOnlyEvntOfDataAryArray()
-{
-    if (!m_dataAryArray) return;
-    for (int i = 0; i < m_dataAryArray->GetSize(); ++i)
-        if (CArticRulDataAry* var = m_dataAryArray->Get(i)) var->ClearRulDataEvntArray();
-}
+// ClearOnlyEvntOfDataAryArray is with the runner (CArticRulSetRun.cpp).
 
 void CArticRulSet::ClearOnlyEvntOfDataVAryArray()
 {
     if (!m_dataVAryArray) return;
-    for (int i = 0; i < m_dataVAryArray->GetSize(); ++i)
+    for (int i = 0; i < m_dataVAryArray->GetTop(); ++i)
         if (CArticRulDataVAry* var = m_dataVAryArray->Get(i)) var->ClearRulDataVEvntArray();
 }
 

@@ -267,6 +267,9 @@ public:
     // Runs the steps in line order for the bound note until one sets the break flag; a failing
     // step is reported. 0, or 1 when no note is bound.
     virtual int Search();
+    // The rule loop's run of the set on one note: SetWrkEvnt, ClearOnlyEvntOfDataAryArray,
+    // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
+    int RunNote(CArticWrkEvnt* evnt, double* prob);
     // Expression lines of the records whose condition allows them, for the bound note
     // (", Mstr" after master lines); *mstr is the master flag of the last record that rendered
     // a text. 0 when a line resulted, else 1.
@@ -345,6 +348,10 @@ protected:
     }
 
     // ---- end of parser and runner ----
+
+private:
+    // Search's run of the steps, once a note is bound and the break flag is down.
+    void RunSteps();
 
 protected:
     // Re-points everything copied from src (variables, records) to this set's variables.

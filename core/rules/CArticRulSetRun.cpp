@@ -3,13 +3,29 @@
 #include "rules/CArticRulSet.h"
 
 #include "base/Texts.h"
+#include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulDataSrchd.h"
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <utility>
+
+namespace {
+
+// Empties the event arrays of the held array variables.
+void ClearAryEvnts(CArticRulSet::DataAryArray* table)
+{
+    if (!table) return;
+    for (int i = 0; i < table->GetTop(); ++i)
+        if (CArticRulDataAry* var = table->Get(i)) var->ClearRulDataEvntArray();
+}
+
+} // namespace
+
+void CArticRulSet::ClearOnlyEvntOfDataAryArray() { ClearAryEvnts(m_dataAryArray.get()); }
 
 int CArticRulSet::Search(CArticWrkEvnt* evnt)
 {
@@ -21,18 +37,49 @@ int CArticRulSet::Search()
 {
     m_break = 0;
     if (!GetWrkEvnt()) return 1;
-    if (!m_srchEvntList) return 0;
-    // Each step starts with an empty error text; a text is emptied again only after a step
-    // left one.
-    bool dirty = true;
-    for (CArticSrchEvnt* step : *m_srchEvntList) {
-        if (dirty && m_errInfo) m_errInfo->clear();
-        if (step) step->Search();  // a failing step leaves its reason in the error text
-        dirty = m_errInfo && !m_errInfo->empty();
-        if (dirty && IsSrchErrReported(step, 1)) DispSrchErrMsg(step, 1);
+    RunSteps();
+    return 0;
+}
+
+int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
+{
+    if (!m_dataEvnt) return 1;
+    m_dataEvnt->SetEvnt(evnt, 1);
+    ClearAryEvnts(m_dataAryArray.get());
+    m_break = 0;
+    // A note binds itself; anything else leaves the variable to answer.
+    if (!m_dataEvnt->GetBoundEvnt() && !GetWrkEvnt()) return 1;
+    RunSteps();
+    *prob = 0.0;
+    if (!m_dataVal) return 1;
+    if (m_break == 0) *prob = m_dataVal->GetData();
+    return 0;
+}
+
+void CArticRulSet::RunSteps()
+{
+    if (!m_srchEvntList) return;
+    // Each step starts with an empty error text. A step that leaves one is reported; the text
+    // stays for whoever reads it after the last step run, else it is emptied before the next.
+    // The steps write the text, never its holder.
+    qv::ByteString* const err = m_errInfo.get();
+    qv::Position p = m_srchEvntList->GetHeadPosition();
+    if (p && err) err->clear();
+    while (p) {
+        CArticSrchEvnt* step = m_srchEvntList->GetNext(p);
+        if (!step) {
+            if (m_break) break;
+            continue;
+        }
+        step->Search();  // a failing step leaves its reason in the error text
+        if (err && !err->empty()) [[unlikely]] {
+            if (m_errKind == 0) DispSrchErrMsg(step, 1);
+            if (m_break) break;
+            if (p) err->clear();
+            continue;
+        }
         if (m_break) break;
     }
-    return 0;
 }
 
 void CArticRulSet::DispSrchErrMsg(CArticSrchEvnt* step, int errFlag)

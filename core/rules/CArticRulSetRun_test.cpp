@@ -104,6 +104,33 @@ TEST_F(RulSetRun, AFailingStepIsReportedOncePerNoteUnlessTheErrorKindIsSet)
     EXPECT_EQ(CArticErr::GetMsgCount(), 6);
 }
 
+// With the error kind set a failure is not reported: its text is gone when the next step
+// starts, and stays after the last step.
+TEST_F(RulSetRun, AnUnreportedErrorTextLastsUntilTheNextStep)
+{
+    const char* fail = "CArticSrchValToHexStr(-1, 2, &_str1)";
+    const std::string failFirst = std::string("#func1:") + fail;
+    const std::string failLast = std::string("#func2:") + fail;
+    CArticRulSet* first = AddSet(Lines({"#set:8", failFirst.c_str(), "#func2:CArticSrchBreak(1)", "#prob:1"}));
+    CArticRulSet* last = AddSet(Lines({"#set:9", "#func1:CArticSrchBreak(1)", failLast.c_str(), "#prob:1"}));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    CArticWrkEvnt* note = model.Note(1, 0);
+    for (CArticRulSet* set : {first, last}) set->SetErrKind(3);
+    const int messages = CArticErr::GetMsgCount();
+
+    EXPECT_EQ(first->Search(note), 0);
+    EXPECT_EQ(first->IsErrInfo(), 0);
+    EXPECT_EQ(last->Search(note), 0);
+    EXPECT_EQ(last->GetErrInfo(), "-1");
+    EXPECT_EQ(CArticErr::GetMsgCount(), messages);
+    // The next run starts without it.
+    last->SetErrKind(0);
+    EXPECT_EQ(last->Search(note), 0);
+    EXPECT_EQ(last->IsErrInfo(), 0);  // cleared by the report
+    EXPECT_GT(CArticErr::GetMsgCount(), messages);
+}
+
 TEST_F(RulSetRun, AFailingEventArgumentMarksTheNoteInsteadOfReporting)
 {
     CArticRulSet* set = AddSet(Lines({"#set:7", "#evnt1:_thisEvnt.Pre", "#func1:CArticSrchBreak(_evnt1.Time)",

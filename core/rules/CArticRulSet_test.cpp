@@ -79,6 +79,70 @@ TEST(CArticRulTable, GrowthNeverOverflows)
     EXPECT_EQ(table.GetSize(), 0);
 }
 
+// The top follows every change of what the table holds, as a scan of its slots finds it.
+TEST(CArticRulTable, TopIsOnePastTheHighestHeldSlot)
+{
+    auto scanned = [](const CArticRulTable<int>& t) {
+        int top = 0;
+        for (int i = 0; i < t.GetSize(); ++i)
+            if (t.Get(i)) top = i + 1;
+        return top;
+    };
+    CArticRulTable<int> table(20);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int top;
+    };
+    const Case cases[] = {
+        {"empty", [] {}, 0},
+        {"store 3", [&] { table.Store(3, std::make_unique<int>(3)); }, 4},
+        {"store 1", [&] { table.Store(1, std::make_unique<int>(1)); }, 4},
+        {"store beyond the size", [&] { table.Store(22, std::make_unique<int>(22)); }, 23},
+        {"refused store", [&] { table.Store(30, nullptr); }, 23},
+        {"erase the top", [&] { table.Erase(22); }, 4},
+        {"erase an empty slot", [&] { table.Erase(2); }, 4},
+        {"release the top", [&] { table.Release(3).reset(); }, 2},
+        {"store 9", [&] { table.Store(9, std::make_unique<int>(9)); }, 10},
+        {"shrink below it", [&] { table.SetSize(5); }, 2},
+        {"grow again", [&] { table.SetSize(40); }, 2},
+        {"release the last", [&] { table.Release(1).reset(); }, 0},
+        {"store 0", [&] { table.Store(0, std::make_unique<int>(0)); }, 1},
+        {"clear", [&] { table.Clear(); }, 0},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_EQ(table.GetTop(), c.top) << c.what;
+        EXPECT_EQ(table.GetTop(), scanned(table)) << c.what;
+    }
+}
+
+// Clearing the run-time content reaches held variables above the first slots too, and leaves
+// the variables themselves.
+TEST(CArticRulSet, ClearingOnlyEventsReachesEveryHeldVariable)
+{
+    CArticRulSet set;
+    for (int no : {2, 23}) {
+        ASSERT_EQ(set.NewRulData(CArticRulDataTables::kEvnt, no), 1);
+        ASSERT_EQ(set.NewRulData(CArticRulDataTables::kAry, no), 1);
+        ASSERT_EQ(set.NewRulData(CArticRulDataTables::kVAry, no), 1);
+        set.GetDataEvnt(no)->SetDataEvnt(set.GetDataEvnt(), rul::kNavNext);
+        ASSERT_EQ(set.GetDataAry(no)->SetDataEvnt(std::make_unique<CArticRulDataEvnt>(&set, 1)), 1);
+        ASSERT_EQ(set.GetDataVAry(no)->SetDataEvnt(std::make_unique<CArticRulDataVEvnt>(&set, 1)), 1);
+    }
+    set.ClearOnlyEvntOfDataEvntArray();
+    set.ClearOnlyEvntOfDataAryArray();
+    set.ClearOnlyEvntOfDataVAryArray();
+    for (int no : {2, 23}) {
+        ASSERT_NE(set.GetDataEvnt(no), nullptr) << no;
+        EXPECT_EQ(set.GetDataEvnt(no)->GetDataEvnt(), nullptr) << no;
+        ASSERT_NE(set.GetDataAry(no), nullptr) << no;
+        EXPECT_EQ(set.GetDataAry(no)->GetDataEvnt(1), nullptr) << no;
+        ASSERT_NE(set.GetDataVAry(no), nullptr) << no;
+        EXPECT_EQ(set.GetDataVAry(no)->GetDataEvnt(1), nullptr) << no;
+    }
+}
+
 TEST(CArticRulSet, ClearEmptiesEveryTableToZeroSlots)
 {
     CArticRulSet set;

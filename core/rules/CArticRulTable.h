@@ -3,7 +3,9 @@
 // A rule set keeps its variables, search steps and expression-call records in such tables,
 // indexed by their own numbers; the event arrays of array variables hold their entries the
 // same way. A store at an index i at or beyond the size s first grows the table to
-// s + floor((i - s) / 5) * 5 + 5 slots (steps of five); new slots are empty.
+// s + floor((i - s) / 5) * 5 + 5 slots (steps of five); new slots are empty. The table knows
+// its top, one past its highest occupied slot (0 when none is), so that a walk over what it
+// holds passes over the empty slots above.
 #pragma once
 
 #include <climits>
@@ -21,6 +23,8 @@ public:
     CArticRulTable& operator=(const CArticRulTable&) = delete;
 
     int GetSize() const { return static_cast<int>(m_slots.size()); }
+    // One past the highest occupied slot; 0 for a table that holds nothing.
+    int GetTop() const { return m_top; }
 
     // Size after a store at index (the size itself when index is inside); -1 when that size
     // cannot be held.
@@ -63,28 +67,41 @@ public:
         auto& slot = m_slots[static_cast<std::size_t>(index)];
         if (slot) return 0;
         slot = std::move(obj);
+        if (index >= m_top) m_top = static_cast<int>(index) + 1;
         return 1;
     }
 
     // Deletes the object at index (the slot stays); nothing for an index outside the table.
     void Erase(std::int64_t index)
     {
-        if (index >= 0 && index < static_cast<std::int64_t>(m_slots.size()))
+        if (index >= 0 && index < static_cast<std::int64_t>(m_slots.size())) {
             m_slots[static_cast<std::size_t>(index)].reset();
+            Lower();
+        }
     }
 
     // Hands the object at index out of the table, leaving the slot empty.
     std::unique_ptr<T> Release(std::int64_t index)
     {
         if (index < 0 || index >= static_cast<std::int64_t>(m_slots.size())) return nullptr;
-        return std::move(m_slots[static_cast<std::size_t>(index)]);
+        std::unique_ptr<T> obj = std::move(m_slots[static_cast<std::size_t>(index)]);
+        Lower();
+        return obj;
     }
 
     // Deletes every object; the size becomes 0.
-    void Clear() { m_slots.clear(); }
+    void Clear()
+    {
+        m_slots.clear();
+        m_top = 0;
+    }
 
     // Resizes exactly (new slots empty, objects beyond the new size deleted).
-    void SetSize(int size) { m_slots.resize(static_cast<std::size_t>(size < 0 ? 0 : size)); }
+    void SetSize(int size)
+    {
+        m_slots.resize(static_cast<std::size_t>(size < 0 ? 0 : size));
+        Lower();
+    }
 
     // Number of occupied slots.
     int GetCount() const
@@ -96,5 +113,13 @@ public:
     }
 
 private:
+    // Brings the top down to the highest slot still occupied.
+    void Lower()
+    {
+        if (m_top > static_cast<int>(m_slots.size())) m_top = static_cast<int>(m_slots.size());
+        while (m_top > 0 && !m_slots[static_cast<std::size_t>(m_top - 1)]) --m_top;
+    }
+
     std::vector<std::unique_ptr<T>> m_slots;
+    int m_top = 0;
 };

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNoSet = 0xFFFFFFFF;  // the set number -1 is never a cell index
 constexpr std::uint8_t kMeta = 0xFF;
 constexpr std::uint8_t kMetaBeat = 0x58;
 
@@ -37,26 +36,6 @@ std::uint32_t BytesFrom(const std::uint8_t* p, const std::uint8_t* block, std::u
     const auto at = reinterpret_cast<std::uintptr_t>(p);
     const auto begin = reinterpret_cast<std::uintptr_t>(block);
     return at >= begin && at - begin < len ? static_cast<std::uint32_t>(len - (at - begin)) : 0;
-}
-
-template <class T, class V>
-int StoreCell(CArticCells<T>* cells, std::uint32_t n, const V& value, bool zero)
-{
-    if (!cells || n == kNoSet) return 0;
-    if (!cells->Grow(n)) return 0;
-    if (zero && !cells->GetAt(n)) return 1;  // a zero needs no cell
-    T* cell = cells->Put(n);
-    if (!cell) return 0;
-    *cell = value;
-    return 1;
-}
-
-template <class T>
-T ReadCell(const CArticCells<T>* cells, std::uint32_t n)
-{
-    if (!cells) return T();
-    const T* v = cells->GetAt(n);
-    return v ? *v : T();
 }
 
 std::unique_ptr<qv::StringList> CopyLines(const qv::StringList& src)
@@ -411,14 +390,11 @@ void CArticWrkEvnt::NewFngrInfo()
 void CArticWrkEvnt::DeleteFngrInfo() { m_hasFngr = false; }
 
 std::int32_t CArticWrkEvnt::GetExv(std::uint32_t n) const { return ReadCell(m_exv.get(), n); }
-std::int32_t CArticWrkEvnt::GetSearch(std::uint32_t n) const { return ReadCell(m_search.get(), n); }
-double CArticWrkEvnt::GetProb(std::uint32_t n) const { return ReadCell(m_prob.get(), n); }
 std::int32_t CArticWrkEvnt::GetOut(std::uint32_t n) const { return ReadCell(m_out.get(), n); }
 std::int32_t CArticWrkEvnt::GetErr(std::uint32_t n) const { return ReadCell(m_err.get(), n); }
 
 int CArticWrkEvnt::SetExv(std::uint32_t n, std::int32_t v) { return StoreCell(m_exv.get(), n, v, v == 0); }
 int CArticWrkEvnt::SetSearch(std::uint32_t n, std::int32_t v) { return StoreCell(m_search.get(), n, v, v == 0); }
-int CArticWrkEvnt::SetProb(std::uint32_t n, double v) { return StoreCell(m_prob.get(), n, v, v == 0.0); }
 void CArticWrkEvnt::FitProb()
 {
     if (m_prob) m_prob->Fit();

@@ -141,8 +141,9 @@ public:
     virtual std::uint32_t GetSys(std::uint8_t** data) const;
     // Cell n, 0 when the table is missing, n is beyond it or the cell is empty.
     virtual std::int32_t GetExv(std::uint32_t n) const;
-    virtual std::int32_t GetSearch(std::uint32_t n) const;
-    virtual double GetProb(std::uint32_t n) const;
+    // In line: the rule loop reads them for every note and set.
+    std::int32_t GetSearch(std::uint32_t n) const { return ReadCell(m_search.get(), n); }
+    double GetProb(std::uint32_t n) const { return ReadCell(m_prob.get(), n); }
     virtual std::int32_t GetOut(std::uint32_t n) const;
     virtual std::int32_t GetErr(std::uint32_t n) const;
     // The Prob table for reading (null when missing); GetProb reads one of its cells.
@@ -210,7 +211,8 @@ public:
     // cannot be made (also for n = 0xFFFFFFFF, the set number -1).
     virtual int SetExv(std::uint32_t n, std::int32_t value);
     virtual int SetSearch(std::uint32_t n, std::int32_t value);
-    virtual int SetProb(std::uint32_t n, double value);
+    // In line: the rule loop stores a result for every note and set.
+    int SetProb(std::uint32_t n, double value) { return StoreCell(m_prob.get(), n, value, value == 0.0); }
     // Gives back the Prob table's unused room after a walk over the rule sets; answers unchanged.
     void FitProb();
     virtual int SetOut(std::uint32_t n, std::int32_t value);
@@ -313,6 +315,30 @@ public:
     void CountEdit();
 
 private:
+    static constexpr std::uint32_t kNoSet = 0xFFFFFFFF;  // the set number -1 is never a cell index
+
+    // Cell n of a table; T() when the table is missing or the cell empty.
+    template <class T>
+    static T ReadCell(const CArticCells<T>* cells, std::uint32_t n)
+    {
+        if (!cells) return T();
+        const T* v = cells->GetAt(n);
+        return v ? *v : T();
+    }
+    // Stores value in cell n (zero: the value needs no cell when none is held). 1 when stored
+    // or not needed, 0 for a missing table, the set number -1 or a cell that cannot be made.
+    template <class T, class V>
+    static int StoreCell(CArticCells<T>* cells, std::uint32_t n, const V& value, bool zero)
+    {
+        if (!cells || n == kNoSet) return 0;
+        if (!cells->Grow(n)) return 0;
+        if (zero && !cells->GetAt(n)) return 1;  // a zero needs no cell
+        T* cell = cells->Put(n);
+        if (!cell) return 0;
+        *cell = value;
+        return 1;
+    }
+
     static std::uint64_t NextSerial();
     // Tells the owner block of a listed event that its time, gate or status changed, or
     // (relinked) that its list position or owner is being changed; tells the models through
