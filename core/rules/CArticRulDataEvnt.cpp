@@ -269,14 +269,6 @@ int CArticRulDataEvnt::GetDataEvnt(CArticRulDataEvnt** out) const
 
 CArticRulDataEvnt* CArticRulDataEvnt::GetDataEvnt() const { return m_dataEvnt; }
 
-void CArticRulDataEvnt::SetEvnt(CArticWrkEvnt* evnt, int noteOnly)
-{
-    m_evnt = evnt;
-    m_dataEvnt = nullptr;
-    m_dataType = 0;
-    if (evnt && noteOnly && !CArticWrkOrder::IsNoteOn(evnt)) m_evnt = nullptr;
-}
-
 void CArticRulDataEvnt::SetDataType(std::uint8_t dataType) { m_dataType = dataType; }
 
 void CArticRulDataEvnt::SetDataEvnt(CArticRulDataEvnt* dataEvnt, std::uint8_t dataType)

@@ -11,6 +11,7 @@
 
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulData.h"
+#include "work/CArticWrkOrder.h"
 
 #include <cstdint>
 
@@ -83,7 +84,13 @@ public:
     virtual int GetErrInfo();
 
     // Binds evnt directly; with noteOnly set, an event that is not a note-on leaves it unbound.
-    virtual void SetEvnt(CArticWrkEvnt* evnt, int noteOnly);
+    // In line: the runner and the steps bind on every note.
+    virtual void SetEvnt(CArticWrkEvnt* evnt, int noteOnly)
+    {
+        m_evnt = evnt && noteOnly && !CArticWrkOrder::IsNoteOn(evnt) ? nullptr : evnt;
+        m_dataEvnt = nullptr;
+        m_dataType = 0;
+    }
     virtual void SetDataType(std::uint8_t dataType);
     // Unbinds and follows dataEvnt (with the code, or code 0).
     virtual void SetDataEvnt(CArticRulDataEvnt* dataEvnt, std::uint8_t dataType);
