@@ -84,7 +84,7 @@ public:
     virtual int GetErrInfo();
 
     // Binds evnt directly; with noteOnly set, an event that is not a note-on leaves it unbound.
-    // In line: the shared arrays bind an entry on every store.
+    // In line: the shared arrays, the runner and the steps bind on every store.
     virtual void SetEvnt(CArticWrkEvnt* evnt, int noteOnly)
     {
         m_evnt = evnt && noteOnly && !CArticWrkOrder::IsNoteOn(evnt) ? nullptr : evnt;

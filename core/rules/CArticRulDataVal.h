@@ -54,6 +54,17 @@ public:
     virtual void SetRulElmList(std::unique_ptr<CArticRulElmList> list);
     // The expression becomes the one constant value.
     virtual void SetData(double value);
+    // SetData without the virtual call, for a writer that checked the exact class (kind kVal).
+    // A value renewed in place is written in line.
+    void Write(double value)
+    {
+        if (m_plainElm && m_code.IsValid()) {
+            m_plainElm->RenewPlainConstant(value);
+            m_code.RenewConstant(value);
+            return;
+        }
+        CArticRulDataVal::SetData(value);
+    }
     // Append a rule-set number; 0, or 1 when the list is missing.
     virtual int AddExvNo(std::int32_t setNo);
     virtual int AddInvNo(std::int32_t setNo);

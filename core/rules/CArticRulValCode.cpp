@@ -125,61 +125,72 @@ bool CArticRulValCode::ReadsVal(std::size_t from) const
     return false;
 }
 
+inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value, std::uint64_t& cuts)
+{
+    switch (op->kind) {
+    case OpKind::kConst: value = op->data; return true;
+    case OpKind::kVal: {
+        auto* val = static_cast<CArticRulDataVal*>(op->var);
+        // A variable whose evaluation is under way reaches itself: no value.
+        if (val->IsEvaluating()) {
+            ++cuts;
+            return false;
+        }
+        value = val->Read();
+        return true;
+    }
+    case OpKind::kExv: value = static_cast<CArticRulDataExv*>(op->var)->GetData(); return true;
+    case OpKind::kTime:
+    case OpKind::kDur:
+    case OpKind::kKey:
+    case OpKind::kVelo: {
+        auto* var = static_cast<CArticRulDataEvnt*>(op->var);
+        // As CArticRulDataEvnt::GetMember reads them: the designated event, or 0.
+        const CArticWrkEvnt* evnt = var->GetBoundEvnt();
+        if (!evnt) evnt = var->GetEvnt(1);
+        value = 0.0;
+        if (evnt) {
+            switch (op->kind) {
+            case OpKind::kTime: value = static_cast<double>(evnt->GetTime()); break;
+            case OpKind::kDur: value = static_cast<double>(evnt->GetGateTime()); break;
+            case OpKind::kKey: value = evnt->GetPost1(); break;
+            default: value = evnt->GetPost2(); break;
+            }
+        }
+        return true;
+    }
+    case OpKind::kEvnt:
+        value = 0.0;
+        return static_cast<CArticRulDataEvnt*>(op->var)->GetMember(op->dataType, op->data, &value) == 0;
+    case OpKind::kGroup:
+        next = op + 1 + op->length;
+        value = Run(op + 1, next, cuts);
+        return true;
+    }
+    return false;
+}
+
 double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)
 {
+    // The first operand read starts the result; each later one joins it with the operator of
+    // the operand read before it.
     double result = 0.0;
-    bool first = true;
-    std::uint8_t pending = CArticRulElm::kSignNone;
-    for (const Op* next = op; op != end; op = next) {
-        ++next;
-        double value = 0.0;
-        switch (op->kind) {
-        case OpKind::kConst: value = op->data; break;
-        case OpKind::kVal: {
-            auto* val = static_cast<CArticRulDataVal*>(op->var);
-            // A variable whose evaluation is under way reaches itself: no value.
-            if (val->IsEvaluating()) {
-                ++cuts;
-                continue;
-            }
-            value = val->Read();
+    const Op* next = op;
+    for (;; op = next) {
+        if (op == end) return 0.0;
+        next = op + 1;
+        double value;
+        if (Read(op, next, value, cuts)) {
+            result = op->factor * value;
             break;
         }
-        case OpKind::kExv: value = static_cast<CArticRulDataExv*>(op->var)->GetData(); break;
-        case OpKind::kTime:
-        case OpKind::kDur:
-        case OpKind::kKey:
-        case OpKind::kVelo: {
-            auto* var = static_cast<CArticRulDataEvnt*>(op->var);
-            // As CArticRulDataEvnt::GetMember reads them: the designated event, or 0.
-            const CArticWrkEvnt* evnt = var->GetBoundEvnt();
-            if (!evnt) evnt = var->GetEvnt(1);
-            if (evnt) {
-                switch (op->kind) {
-                case OpKind::kTime: value = static_cast<double>(evnt->GetTime()); break;
-                case OpKind::kDur: value = static_cast<double>(evnt->GetGateTime()); break;
-                case OpKind::kKey: value = evnt->GetPost1(); break;
-                default: value = evnt->GetPost2(); break;
-                }
-            }
-            break;
-        }
-        case OpKind::kEvnt:
-            if (static_cast<CArticRulDataEvnt*>(op->var)->GetMember(op->dataType, op->data, &value) != 0) continue;
-            break;
-        case OpKind::kGroup: {
-            next = op + 1 + op->length;
-            value = Run(op + 1, next, cuts);
-            break;
-        }
-        }
-        const double term = op->factor * value;
-        if (first) {
-            result = term;
-            first = false;
-        } else {
-            result = CArticRulElm::Link(result, pending, term);
-        }
+    }
+    std::uint8_t pending = op->sign;
+    for (op = next; op != end; op = next) {
+        next = op + 1;
+        double value;
+        if (!Read(op, next, value, cuts)) continue;
+        result = CArticRulElm::Link(result, pending, op->factor * value);
         pending = op->sign;
     }
     return result;

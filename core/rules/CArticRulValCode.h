@@ -107,6 +107,9 @@ private:
     // passed over while the code runs).
     bool ReadsVal(std::size_t from) const;
     static double Run(const Op* op, const Op* end, std::uint64_t& cuts);
+    // The value of the operand op (a group: of its body, next set past it); false when it is
+    // passed over.
+    static bool Read(const Op* op, const Op*& next, double& value, std::uint64_t& cuts);
 
     // A number no other loop or edition takes (never 0 or kNoEdition).
     static std::uint64_t NextNumber();

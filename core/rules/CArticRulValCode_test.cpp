@@ -248,6 +248,9 @@ TEST_F(CodeFixture, WrittenValueReusesOnlyAPlainConstant)
             v1.SetData(8.5);
             EXPECT_EQ(v1.GetData(), 8.5) << c.what;
             EXPECT_EQ(v2.GetData(), 9.5) << c.what;
+            v1.Write(6.0);  // as a step writes its output
+            EXPECT_EQ(v1.GetData(), 6.0) << c.what;
+            EXPECT_EQ(v2.GetData(), 7.0) << c.what;
             v1.SetData(-2.0);
             EXPECT_EQ(v2.GetData(), -1.0) << c.what;
         }

@@ -33,7 +33,7 @@ int CArticSrchCopy::Search()
     if (!ReadNumI(1, &value)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(value);
+    out->Write(value);
     return 0;
 }
 
@@ -43,7 +43,7 @@ int CArticSrchInt::Search()
     if (!ReadNumI(1, &value)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(IntPart(value));
+    out->Write(IntPart(value));
     return 0;
 }
 
@@ -52,7 +52,7 @@ int CArticSrchFrac::Search()
     double value = 0.0;
     const bool ok = ReadNumI(1, &value);
     CArticRulDataVal* out = FindValO(1);
-    if (out) out->SetData(ok ? value - IntPart(value) : 0.0);
+    if (out) out->Write(ok ? value - IntPart(value) : 0.0);
     return ok && out ? 0 : 1;
 }
 
@@ -63,7 +63,7 @@ int CArticSrchRnd::Search()
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     const double size = std::fabs(range);
-    out->SetData(size == 0.0 || !std::isfinite(size) ? 0.0 : CArticUtil::Rand3(-size, size));
+    out->Write(size == 0.0 || !std::isfinite(size) ? 0.0 : CArticUtil::Rand3(-size, size));
     return 0;
 }
 
@@ -77,7 +77,7 @@ int CArticSrchRem::Search()
     const std::int64_t a = qv::Numbers::TruncToInt32(dividend);
     const std::int64_t b = qv::Numbers::TruncToInt32(divisor);
     // In 64 bits the smallest 32-bit integer by -1 is an ordinary 0.
-    out->SetData(b == 0 ? 0.0 : static_cast<double>(a % b));
+    out->Write(b == 0 ? 0.0 : static_cast<double>(a % b));
     return 0;
 }
 
@@ -89,7 +89,7 @@ int CArticSrchPow::Search()
     const bool okExponent = ReadNumI(2, &exponent);
     const bool ok = okBase && okExponent;
     CArticRulDataVal* out = FindValO(1);
-    if (out) out->SetData(ok ? std::pow(base, exponent) : 0.0);
+    if (out) out->Write(ok ? std::pow(base, exponent) : 0.0);
     return ok && out ? 0 : 1;
 }
 
@@ -107,7 +107,7 @@ int CArticSrchGetBit::Search()
         const int n = BitNo(bit);
         if (n >= 0 && ((Low32(value) >> n) & 1u) != 0) result = 1.0;
     }
-    out->SetData(result);
+    out->Write(result);
     return ok ? 0 : 1;
 }
 
@@ -132,7 +132,7 @@ int CArticSrchPutBit::Search()
         }
         result = static_cast<double>(bits);
     }
-    out->SetData(result);
+    out->Write(result);
     return ok ? 0 : 1;
 }
 
@@ -151,7 +151,7 @@ int CArticSrchLim::Search()
         if (value < min) result = min;
         else if (value > max) result = max;
     }
-    out->SetData(result);
+    out->Write(result);
     return okValue && okMin && okMax ? 0 : 1;
 }
 
@@ -174,7 +174,7 @@ int CArticSrchSelType::Search()
     }
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(result);
+    out->Write(result);
     return ok ? 0 : 1;
 }
 
@@ -188,8 +188,8 @@ int CArticSrchSelSw::Search()
     const bool okB = ReadNumI(3, &b);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    if (sw != 0.0) out->SetData(okB ? b : 0.0);
-    else out->SetData(okA ? a : 0.0);
+    if (sw != 0.0) out->Write(okB ? b : 0.0);
+    else out->Write(okA ? a : 0.0);
     return okA && okB ? 0 : 1;
 }
 

@@ -69,7 +69,7 @@ protected:
     static int Put(CArticRulDataVal* out, bool ok, Test&& test)
     {
         if (!out) return 1;
-        out->SetData(ok && test() ? 1.0 : 0.0);
+        out->Write(ok && test() ? 1.0 : 0.0);
         return ok ? 0 : 1;
     }
 };

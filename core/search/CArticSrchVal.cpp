@@ -37,7 +37,7 @@ int CArticSrchValCmp::Search()
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     const double t = std::fabs(tolerance);
-    out->SetData(ok && centre - t <= value && value <= centre + t ? 1.0 : 0.0);
+    out->Write(ok && centre - t <= value && value <= centre + t ? 1.0 : 0.0);
     return ok ? 0 : 1;
 }
 
@@ -49,7 +49,7 @@ int CArticSrchValLess::Search()
     const bool okB = ReadNumI(2, &b);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(okA && okB && a < b ? 1.0 : 0.0);
+    out->Write(okA && okB && a < b ? 1.0 : 0.0);
     return okA && okB ? 0 : 1;
 }
 
@@ -61,7 +61,7 @@ int CArticSrchValMore::Search()
     const bool okB = ReadNumI(2, &b);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(okA && okB && a > b ? 1.0 : 0.0);
+    out->Write(okA && okB && a > b ? 1.0 : 0.0);
     return okA && okB ? 0 : 1;
 }
 
@@ -109,7 +109,7 @@ int CArticSrchGetGlobal::Search()
     if (!out) return 1;
     CArticRul* rul = RulOf(*this);
     ok = ok && no >= 0 && rul;
-    out->SetData(ok ? rul->GetGlobal(static_cast<std::uint32_t>(no)) : 0.0);
+    out->Write(ok ? rul->GetGlobal(static_cast<std::uint32_t>(no)) : 0.0);
     return ok ? 0 : 1;
 }
 
