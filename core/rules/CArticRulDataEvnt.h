@@ -119,6 +119,9 @@ public:
     // The event bound to the variable itself (null for a following variable or none): the
     // event GetEvnt answers at once.
     CArticWrkEvnt* GetBoundEvnt() const { return m_evnt; }
+    // Bound to an event and following nothing, with code 0: as SetEvnt(event, 1) leaves a
+    // variable for a note.
+    bool IsPlainlyBound() const { return m_evnt && !m_dataEvnt && m_dataType == 0; }
 
 private:
     // GetEvnt of a variable that is not bound.

@@ -216,8 +216,31 @@ int CArticRulEvntArray::ClearExv(const EvntList* list)
 }
 
 template <class Key>
+int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
+{
+    const std::size_t size = m_slots.size();
+    std::size_t n = 0;
+    const CArticWrkEvnt* prev = nullptr;
+    for (; n < size; ++n) {
+        const CArticRulDataEvnt* entry = m_slots[n];
+        if (!entry) break;
+        const CArticWrkEvnt* e = entry->GetBoundEvnt();
+        if (!IsNote(e) || !entry->IsPlainlyBound() || entry->GetRulSet() || entry->GetDataNo() != n) return -1;
+        // A pair the sort would swap (the comparisons of SortBy).
+        if (prev && (reverse ? key(prev) < key(e) : key(e) < key(prev))) return -1;
+        prev = e;
+    }
+    if (size != (n + 4) / 5 * 5) return -1;
+    for (std::size_t i = n; i < size; ++i)
+        if (m_slots[i]) return -1;
+    return static_cast<int>(n);
+}
+
+template <class Key>
 int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
+    // Filled in order and filtered in place, the array is often sorted already.
+    if (const int n = SortedAlready(key, reverse); n >= 0) return n;
     std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
     notes.clear();
     for (CArticRulDataEvnt* entry : m_slots) {

@@ -156,6 +156,11 @@ public:
 private:
     template <class Key>
     int SortBy(Key key, bool reverse);
+    // The note count n when the array already is what SortBy would leave: slots 0 .. n - 1
+    // show entries as a store makes them (no owner, number = index, plainly bound to a note),
+    // in the sort's order, and the other slots of the (n + 4) / 5 * 5 are empty. -1 otherwise.
+    template <class Key>
+    int SortedAlready(Key key, bool reverse) const;
     // Replaces the content by entries bound to the events, at 0 .. n - 1; returns n.
     template <class Evnts>
     int Rebuild(const Evnts& evnts);

@@ -232,6 +232,69 @@ TEST_F(SharedArray, ReusedEntriesAndInPlaceFiltersAnswerAsNewOnes)
     EXPECT_EQ(array->GetSize(), 0);
 }
 
+// An array already in a sort's order ends as sorting rebuilds it, also when only the state of
+// an entry or a slot differs from what a store leaves: each entry as a store makes it (no owner,
+// number = index, bound to its note and following nothing), the notes at 0 .. n - 1, the size
+// grown by fives from empty. Equal starts keep their array order.
+TEST_F(SharedArray, AnArrayAlreadyInOrderEndsAsASortLeavesIt)
+{
+    CArticWrkEvnt* a = m.Note(10, 0, 60);
+    CArticWrkEvnt* b = m.Note(11, 100, 62);
+    CArticWrkEvnt* c = m.Note(12, 100, 64);
+    CArticWrkEvnt* d = m.Note(13, 200, 65);
+    CArticWrkEvnt* bend = m.Note(14, 300, 0, 0, 0xE0);
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetWrkEvnt(b);
+    CArticRulDataEvnt follower(&set, 3, set.GetDataEvnt(), rul::kNavSelf);
+    auto* none = static_cast<CArticWrkEvnt*>(nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void(const std::vector<CArticWrkEvnt*>&)> spoil;  // on the filled array
+        int dropped;                                                     // the index it empties, or -1
+    };
+    const std::vector<Case> cases = {
+        {"as stored", [](const auto&) {}, -1},
+        // Slot 1 holds b in both fills, the note the variable designates.
+        {"an entry following a variable", [&](const auto&) { rul.SetRulDataEvnt(1, &follower); }, -1},
+        {"an entry with an owner", [&](const auto&) { rul.GetRulDataEvnt(2)->SetRulSet(&set); }, -1},
+        {"an entry with another number", [&](const auto&) { rul.GetRulDataEvnt(0)->SetDataNo(7); }, -1},
+        {"an entry with a navigation code", [&](const auto&) { rul.GetRulDataEvnt(3)->SetDataType(rul::kNavPre); }, -1},
+        {"an empty slot between notes", [&](const auto&) { rul.SetRulDataEvnt(1, none); }, 1},
+        {"a pitch bend in the last slot", [&](const auto&) { rul.SetRulDataEvnt(3, bend); }, 3},
+        {"empty slots past the notes", [&](const auto&) { rul.SetRulDataEvnt(12, a); rul.SetRulDataEvnt(12, none); }, -1},
+    };
+    for (const Case& k : cases) {
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.name << (reverse ? ", descending" : ", ascending"));
+            const std::vector<CArticWrkEvnt*> filled = reverse ? std::vector<CArticWrkEvnt*>{d, b, c, a}
+                                                               : std::vector<CArticWrkEvnt*>{a, b, c, d};
+            Fill(filled);
+            k.spoil(filled);
+            std::vector<CArticWrkEvnt*> expected = filled;
+            if (k.dropped >= 0) expected.erase(expected.begin() + k.dropped);
+            const int n = static_cast<int>(expected.size());
+            EXPECT_EQ(reverse ? rul.SortRvsTimeRulDataEvntArray() : rul.SortFwdTimeRulDataEvntArray(), n);
+            EXPECT_EQ(Slots(), expected);
+            const CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+            EXPECT_EQ(array->GetSize(), (n + 4) / 5 * 5);
+            for (int i = 0; i < array->GetSize(); ++i) {
+                CArticRulDataEvnt* entry = array->Get(i);
+                if (i >= n) {
+                    EXPECT_EQ(entry, nullptr) << i;
+                    continue;
+                }
+                ASSERT_NE(entry, nullptr) << i;
+                EXPECT_EQ(entry->GetRulSet(), nullptr) << i;
+                EXPECT_EQ(entry->GetDataNo(), static_cast<std::uint32_t>(i));
+                EXPECT_EQ(entry->GetDataEvnt(), nullptr) << i;
+                EXPECT_EQ(entry->GetDataType(), 0) << i;
+                EXPECT_EQ(entry->GetBoundEvnt(), expected[static_cast<std::size_t>(i)]) << i;
+            }
+        }
+    }
+}
+
 // Sorting a short run by insertion and a long one by merging give std::stable_sort's order.
 TEST_F(SharedArray, SortsOfShortAndLongArraysKeepTiesInArrayOrder)
 {
