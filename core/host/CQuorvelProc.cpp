@@ -11,7 +11,7 @@
 #include "work/CArticPos.h"
 #include "work/CArticPref.h"
 #include "work/CArticUtil.h"
-#include "work/CExString.h"
+#include "work/CExCursor.h"
 #include "work/CKPXManager.h"
 
 #include <vector>
@@ -140,11 +140,11 @@ CArticPrefSetting* CQuorvelProc::GetPrefSetting()
     return pref ? pref->GetSetting() : nullptr;
 }
 
-int CQuorvelProc::LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+int CQuorvelProc::LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* /*trk*/,
                               CArticRulExpBlkView* blk)
 {
     CArticLoadMgr* loader = m_articProc ? m_articProc->GetLoadMgr() : nullptr;
     if (!loader) return 1;
-    CExString text(line);
-    return loader->LoadExpEvnt(text, evntNo, dynamic_cast<CArticExpTrk*>(trk), dynamic_cast<CArticExpBlk*>(blk));
+    CExCursor text(line);
+    return loader->LoadExpEvnt(text, evntNo, dynamic_cast<CArticExpBlk*>(blk));
 }

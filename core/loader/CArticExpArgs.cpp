@@ -6,19 +6,22 @@
 #include "loader/CArticLoadMgr.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
+#include "work/CExString.h"
 
 namespace {
 
+constexpr CExCursor::Delims kArgDelims{CArticExpArgs::kDelims};
+
 // A decimal whole number with nothing after it; the empty token reads as 0.
-bool ReadLong(const CExString& token, std::int32_t* value)
+bool ReadLong(std::string_view token, std::int32_t* value)
 {
-    qv::ByteString rest;
-    *value = token.ToLong(rest, 10);
-    return rest.empty();
+    bool whole = false;
+    *value = CExCursor::ToLong(token, &whole);
+    return whole;
 }
 
 template <class T, int (*Limit)(std::int32_t, T*)>
-bool ReadLimited(const CExString& token, T* field)
+bool ReadLimited(std::string_view token, T* field)
 {
     std::int32_t v = 0;
     return ReadLong(token, &v) && Limit(v, field) == 0;
@@ -70,7 +73,7 @@ bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bo
     default:
         break;
     }
-    CExString token;
+    std::string_view token;
     if (!Take(arg.read, &token, given)) return false;
     if (!*given) return true;
     switch (arg.kind) {
@@ -88,14 +91,14 @@ bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bo
     }
 }
 
-bool CArticExpArgs::Take(qv::desc::Read read, CExString* token, bool* given)
+bool CArticExpArgs::Take(qv::desc::Read read, std::string_view* token, bool* given)
 {
     if (m_text.empty()) return false;
-    *token = m_text.GetToken(m_text, kDelims);
+    *token = m_text.Token(kArgDelims);
     *given = true;
     if (read == qv::desc::Read::Last) return true;
     if (m_text.empty()) return false;
-    if (read == qv::desc::Read::Comma) *given = m_text[0] == ',';
+    if (read == qv::desc::Read::Comma) *given = m_text.Front() == ',';
     return true;
 }
 
@@ -103,14 +106,14 @@ bool CArticExpArgs::ReadList(bool newEvnts, bool brace)
 {
     if (m_text.empty()) return false;
     std::uint32_t count = 0;
-    if (!Convert(m_text.GetToken(m_text, kDelims), &count)) return false;
-    if (brace && (m_text.empty() || m_text[0] != '{')) return false;
+    if (!Convert(m_text.Token(kArgDelims), &count)) return false;
+    if (brace && (m_text.empty() || m_text.Front() != '{')) return false;
     m_list = std::make_unique<EvntList>();
     const int r = newEvnts ? m_mgr.LoadWrkEvntList2(m_text, count, m_list) : m_mgr.LoadWrkEvntList(m_text, count, m_list);
     return r == 0 && m_list;
 }
 
-bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
+bool CArticExpArgs::ReadEvntNo(std::string_view digits, std::uint32_t* no)
 {
     std::uint32_t v = 0;
     if (digits.empty() || !Convert(digits, &v) || v > CArticWrk::kMaxEvntNo) return false;
@@ -120,35 +123,35 @@ bool CArticExpArgs::ReadEvntNo(const CExString& digits, std::uint32_t* no)
 
 bool CArticExpArgs::Closed() const { return m_text.empty(); }
 
-bool CArticExpArgs::IsPosition(const CExString& token, qv::desc::TimeForm form)
+bool CArticExpArgs::IsPosition(std::string_view token, qv::desc::TimeForm form)
 {
     using qv::desc::TimeForm;
     // A "/" at or after from that is not the last character.
     const auto slashBeforeLast = [&token](std::size_t from) {
         const std::size_t slash = token.find('/', from);
-        return slash != CExString::npos && slash + 1 < token.size();
+        return slash != std::string_view::npos && slash + 1 < token.size();
     };
     switch (form) {
     case TimeForm::Either:
-        return token.find('/', 1) != CExString::npos;
+        return token.find('/', 1) != std::string_view::npos;
     case TimeForm::Position:
         return true;
     case TimeForm::EndAfterLead: {
         const std::size_t lead = token.find_first_not_of('/');
-        return lead != CExString::npos && slashBeforeLast(lead);
+        return lead != std::string_view::npos && slashBeforeLast(lead);
     }
     case TimeForm::EndBeforeLast:
         return slashBeforeLast(0);
     case TimeForm::Slash:
-        return token.find('/') != CExString::npos;
+        return token.find('/') != std::string_view::npos;
     }
     return false;
 }
 
-bool CArticExpArgs::ReadTime(const CExString& token, qv::desc::TimeForm form, qv::desc::TimeValue* time)
+bool CArticExpArgs::ReadTime(std::string_view token, qv::desc::TimeForm form, qv::desc::TimeValue* time)
 {
     if (IsPosition(token, form)) {
-        CExString text = token;
+        CExString text(token.data(), token.size());
         if (m_mgr.GetMeas(text, &time->meas, &time->beat, &time->tick) != 0) return false;
         time->isMeas = true;
         return true;
@@ -159,16 +162,16 @@ bool CArticExpArgs::ReadTime(const CExString& token, qv::desc::TimeForm form, qv
     return true;
 }
 
-bool CArticExpArgs::ReadHex(const CExString& token, std::size_t length, qv::ByteString* text)
+bool CArticExpArgs::ReadHex(std::string_view token, std::size_t length, qv::ByteString* text)
 {
-    CExString inner = token;
+    CExString inner(token.data(), token.size());
     if (CArticUtil::EraseDQ(inner) != 0) return false;
     if (length ? inner.size() != length : (inner.size() < 2 || inner.size() % 2 != 0)) return false;
     *text = inner;
     return true;
 }
 
-bool CArticExpArgs::ReadWhole(const CExString& token, qv::desc::Range range, std::int64_t* value)
+bool CArticExpArgs::ReadWhole(std::string_view token, qv::desc::Range range, std::int64_t* value)
 {
     using qv::desc::Range;
     const auto read = [&](auto field) {
@@ -203,27 +206,27 @@ int CArticExpArgs::Append(CArticExpBlk* blk, CArticExpEvnt* evnt)
     return 0;
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::uint32_t* field)
+bool CArticExpArgs::Convert(std::string_view token, std::uint32_t* field)
 {
     return ReadLimited<std::uint32_t, &CArticUtil::LimitULong>(token, field);
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::uint8_t* field)
+bool CArticExpArgs::Convert(std::string_view token, std::uint8_t* field)
 {
     return ReadLimited<std::uint8_t, &CArticUtil::LimitByte>(token, field);
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::int8_t* field)
+bool CArticExpArgs::Convert(std::string_view token, std::int8_t* field)
 {
     return ReadLimited<std::int8_t, &CArticUtil::LimitChar>(token, field);
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::int16_t* field)
+bool CArticExpArgs::Convert(std::string_view token, std::int16_t* field)
 {
     return ReadLimited<std::int16_t, &CArticUtil::LimitShort>(token, field);
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::uint16_t* field)
+bool CArticExpArgs::Convert(std::string_view token, std::uint16_t* field)
 {
     std::int32_t v = 0;
     std::uint16_t narrowed = 0;
@@ -233,13 +236,13 @@ bool CArticExpArgs::Convert(const CExString& token, std::uint16_t* field)
     return true;
 }
 
-bool CArticExpArgs::Convert(const CExString& token, std::int32_t* field) { return ReadLong(token, field); }
+bool CArticExpArgs::Convert(std::string_view token, std::int32_t* field) { return ReadLong(token, field); }
 
-bool CArticExpArgs::Convert(const CExString& token, double* field)
+bool CArticExpArgs::Convert(std::string_view token, double* field)
 {
-    qv::ByteString rest;
-    const double v = token.ToDouble(rest);
-    if (!rest.empty()) return false;
+    bool whole = false;
+    const double v = CExCursor::ToDouble(token, &whole);
+    if (!whole) return false;
     *field = v;
     return true;
 }

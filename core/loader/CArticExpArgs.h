@@ -14,10 +14,11 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "expr/ArticExpDesc.h"
-#include "work/CExString.h"
+#include "work/CExCursor.h"
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class CArticExpBlk;
 class CArticExpEvnt;
@@ -31,7 +32,7 @@ public:
     // The six standard delimiters.
     static constexpr const char* kDelims = ":,(){}";
 
-    CArticExpArgs(CArticLoadMgr& mgr, CExString& text) : m_mgr(mgr), m_text(text) {}
+    CArticExpArgs(CArticLoadMgr& mgr, CExCursor& text) : m_mgr(mgr), m_text(text) {}
     CArticExpArgs(const CArticExpArgs&) = delete;
     CArticExpArgs& operator=(const CArticExpArgs&) = delete;
 
@@ -42,40 +43,40 @@ public:
 
     // An event number: decimal digits only, 0..CArticWrk::kMaxEvntNo (higher numbers would
     // make the position arrays claim gigabytes).
-    static bool ReadEvntNo(const CExString& digits, std::uint32_t* no);
+    static bool ReadEvntNo(std::string_view digits, std::uint32_t* no);
 
     // Number conversions of a whole token; false when it is not a number or out of range.
-    static bool Convert(const CExString& token, std::uint32_t* field);
-    static bool Convert(const CExString& token, std::uint8_t* field);
-    static bool Convert(const CExString& token, std::int8_t* field);
-    static bool Convert(const CExString& token, std::int16_t* field);
-    static bool Convert(const CExString& token, std::uint16_t* field);
-    static bool Convert(const CExString& token, std::int32_t* field);
-    static bool Convert(const CExString& token, double* field);
+    static bool Convert(std::string_view token, std::uint32_t* field);
+    static bool Convert(std::string_view token, std::uint8_t* field);
+    static bool Convert(std::string_view token, std::int8_t* field);
+    static bool Convert(std::string_view token, std::int16_t* field);
+    static bool Convert(std::string_view token, std::uint16_t* field);
+    static bool Convert(std::string_view token, std::int32_t* field);
+    static bool Convert(std::string_view token, double* field);
 
 private:
     // Reads one argument into value; *given false when the comma rule passed it over.
     bool ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bool* given);
     // Takes the next token by read mode; see qv::desc::Read.
-    bool Take(qv::desc::Read read, CExString* token, bool* given);
+    bool Take(qv::desc::Read read, std::string_view* token, bool* given);
     // A list: its element count, "{" directly after it (when brace), and the items
     // (CArticLoadMgr's LoadWrkEvntList, or LoadWrkEvntList2 for new events).
     bool ReadList(bool newEvnts, bool brace);
     // A time: a position (three whole numbers split by "/") or a tick 0..2147483647, told
     // apart by form (qv::desc::TimeForm).
-    bool ReadTime(const CExString& token, qv::desc::TimeForm form, qv::desc::TimeValue* time);
-    static bool IsPosition(const CExString& token, qv::desc::TimeForm form);
+    bool ReadTime(std::string_view token, qv::desc::TimeForm form, qv::desc::TimeValue* time);
+    static bool IsPosition(std::string_view token, qv::desc::TimeForm form);
     // The closing check: nothing left after the last argument but one final delimiter (the
     // token reader leaves no text after a delimiter that ends the line).
     bool Closed() const;
     // A hexadecimal text in double quotes of length characters (0: even, at least 2).
-    static bool ReadHex(const CExString& token, std::size_t length, qv::ByteString* text);
+    static bool ReadHex(std::string_view token, std::size_t length, qv::ByteString* text);
     // A whole number in range.
-    static bool ReadWhole(const CExString& token, qv::desc::Range range, std::int64_t* value);
+    static bool ReadWhole(std::string_view token, qv::desc::Range range, std::int64_t* value);
     // Appends evnt (taken over) to blk; 1 when it cannot be.
     static int Append(CArticExpBlk* blk, CArticExpEvnt* evnt);
 
     CArticLoadMgr& m_mgr;
-    CExString& m_text;
+    CExCursor& m_text;
     std::unique_ptr<EvntList> m_list;  // the list being read
 };

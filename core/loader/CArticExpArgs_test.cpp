@@ -74,7 +74,7 @@ protected:
     int Load(const ExpDesc& desc, const std::string& line, TwoListExp** built)
     {
         blk = NewBlk(exp);
-        CExString text(line);
+        CExCursor text(line);
         CArticExpArgs args(mgr, text);
         const int r = args.Load(desc, 7, blk);
         *built = blk->GetCount() == 1 ? static_cast<TwoListExp*>(blk->Get(0)) : nullptr;

@@ -45,6 +45,7 @@
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkTrk.h"
+#include "work/CExCursor.h"
 #include "work/CExString.h"
 
 #include <array>
@@ -499,14 +500,23 @@ void CArticExpUtil::TakeForCore(CArticExp* exp)
 
 int CArticExpUtil::GetFileName(CExString& args, qv::ByteString& fileName)
 {
+    CExCursor cursor(args);
+    const int result = GetFileName(cursor, fileName);
+    cursor.StoreRest(args);
+    return result;
+}
+
+int CArticExpUtil::GetFileName(CExCursor& args, qv::ByteString& fileName)
+{
+    static constexpr CExCursor::Delims kTextDelims{",(){}"};
     if (args.empty()) return 1;
-    const CExString token = args.GetTokenMB(args, ",(){}");
-    if (args.empty() || args[0] != ',') return 1;
+    const std::string_view token = args.TokenMB(kTextDelims);
+    if (args.empty() || args.Front() != ',') return 1;
     fileName = GetQuotedText(token);
     return 0;
 }
 
-qv::ByteString CArticExpUtil::GetQuotedText(const qv::ByteString& token)
+qv::ByteString CArticExpUtil::GetQuotedText(std::string_view token)
 {
     qv::ByteString text;
     for (std::size_t i = 0; i < token.size(); ++i) {

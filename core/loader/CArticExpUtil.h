@@ -25,6 +25,7 @@ class CArticExp;
 class CArticExpBlk;
 class CArticExpEvnt;
 class CArticWrk;
+class CExCursor;
 class CExString;
 
 class CArticExpUtil : public qv::Object {
@@ -86,9 +87,10 @@ public:
     // two-byte character never cut): the name without its double quotes. 0 when a ","
     // follows it (left at the front of args), 1 otherwise.
     static int GetFileName(CExString& args, qv::ByteString& fileName);
+    static int GetFileName(CExCursor& args, qv::ByteString& fileName);
     // A text argument as the expression lines write it: every double quote removed, a byte of
     // 0x80 or above copied with the byte after it within the token.
-    static qv::ByteString GetQuotedText(const qv::ByteString& token);
+    static qv::ByteString GetQuotedText(std::string_view token);
 
     // The block with that number in the track with that number; null when either is missing.
     static CArticExpBlk* GetExpBlk(CArticExp* exp, int trkNo, int blkNo);

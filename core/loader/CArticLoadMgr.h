@@ -32,6 +32,7 @@ class CArticExp;
 class CArticExpBlk;
 class CArticExpTrk;
 class CArticWrkEvnt;
+class CExCursor;
 class CExString;
 class CKPXManager;
 class CArticPasn;
@@ -103,6 +104,8 @@ public:
     // loader; a refused or unknown class is reported and counts as read. 1 only for an empty
     // text. The text is read off its front (what is left is unspecified).
     virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
+    // The same off the front of a cursor, without copying the text.
+    int LoadExpEvnt(CExCursor& text, std::uint32_t evntNo, CArticExpBlk* blk);
 
     // ---- Work data ------------------------------------------------------------------------
     using PosArray = qv::PtrArray<CArticPos>;
@@ -176,6 +179,9 @@ public:
     // The same for new events: each number must be free in the work model; a new detached
     // event (owned by the model) is registered under it.
     virtual int LoadWrkEvntList2(CExString& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
+    // Both readers off the front of a cursor.
+    int LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
+    int LoadWrkEvntList2(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
     // A position "measure/beat/tick" off the front of text; 1 when one is missing or not a
     // number. Text after a third "/" stays.
     virtual int GetMeas(CExString& text, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);

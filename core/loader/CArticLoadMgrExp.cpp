@@ -13,6 +13,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/CExCursor.h"
 #include "work/CExString.h"
 
 #include <new>
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr const char* kDelims = CArticExpArgs::kDelims;
+constexpr CExCursor::Delims kTokenDelims{kDelims};
 
 // A decimal whole number with nothing after it, 0..2147483647.
 bool ReadNo(const CExString& token, std::uint32_t* no) { return CArticExpArgs::Convert(token, no); }
@@ -143,12 +145,21 @@ int CArticLoadMgr::LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBl
 
 int CArticLoadMgr::LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk*, CArticExpBlk* blk)
 {
+    CExCursor cursor(text);
+    const int result = LoadExpEvnt(cursor, evntNo, blk);
+    cursor.StoreRest(text);
+    return result;
+}
+
+int CArticLoadMgr::LoadExpEvnt(CExCursor& text, std::uint32_t evntNo, CArticExpBlk* blk)
+{
     if (text.empty()) return 1;
-    const CExString name = text.GetToken(text, kDelims);  // text keeps the arguments
+    const std::string_view name = text.Token(kTokenDelims);  // text keeps the arguments
     // The error detail is written only when there is an error.
-    const auto detail = [&name, evntNo] {
-        return qv::ByteString(qv::txt::kClassNameLabel) + name + "   " + qv::txt::kEvntNoLabel +
-               qv::Format("%u", evntNo);
+    const auto detail = [name, evntNo] {
+        qv::ByteString line(qv::txt::kClassNameLabel);
+        line += name;
+        return line + "   " + qv::txt::kEvntNoLabel + qv::Format("%u", evntNo);
     };
     const CArticExpUtil::Entry* entry = CArticExpUtil::Find(name);
     if (!entry || !entry->desc) {
@@ -166,16 +177,36 @@ namespace {
 
 // The next item ":w<no>" of a list: false when the text ended, the token is no item or the
 // number cannot be read.
-bool NextItem(CExString& text, std::uint32_t* no)
+bool NextItem(CExCursor& text, std::uint32_t* no)
 {
     if (text.empty()) return false;
-    const CExString token = text.GetToken(text, kDelims);
+    const std::string_view token = text.Token(kTokenDelims);
     return !token.empty() && token[0] == 'w' && CArticExpArgs::ReadEvntNo(token.substr(1), no);
+}
+
+// Runs read on a cursor over text and leaves what it did not read in text.
+template <class Read>
+int OnCursor(CExString& text, Read read)
+{
+    CExCursor cursor(text);
+    const int result = read(cursor);
+    cursor.StoreRest(text);
+    return result;
 }
 
 } // namespace
 
 int CArticLoadMgr::LoadWrkEvntList(CExString& text, std::uint32_t count, std::unique_ptr<EvntList>& list)
+{
+    return OnCursor(text, [&](CExCursor& cursor) { return LoadWrkEvntList(cursor, count, list); });
+}
+
+int CArticLoadMgr::LoadWrkEvntList2(CExString& text, std::uint32_t count, std::unique_ptr<EvntList>& list)
+{
+    return OnCursor(text, [&](CExCursor& cursor) { return LoadWrkEvntList2(cursor, count, list); });
+}
+
+int CArticLoadMgr::LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list)
 {
     if (!list) return 1;
     if (count == 0) return 0;
@@ -187,13 +218,13 @@ int CArticLoadMgr::LoadWrkEvntList(CExString& text, std::uint32_t count, std::un
         list->AddTail(evnt);
         ++read;
         if (text.empty()) break;
-        if (text[0] == '}' || read == count) return 0;
+        if (text.Front() == '}' || read == count) return 0;
     }
     list.reset();
     return 1;
 }
 
-int CArticLoadMgr::LoadWrkEvntList2(CExString& text, std::uint32_t count, std::unique_ptr<EvntList>& list)
+int CArticLoadMgr::LoadWrkEvntList2(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list)
 {
     if (!list) return 1;
     if (count == 0) return 0;
@@ -214,7 +245,7 @@ int CArticLoadMgr::LoadWrkEvntList2(CExString& text, std::uint32_t count, std::u
             result = 0;
         }
         if (text.empty()) break;
-        if (text[0] == '}') return result;
+        if (text.Front() == '}') return result;
         if (read + 1 == count) return result;
     }
     list.reset();

@@ -14,6 +14,7 @@
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrDlg.h"
+#include "work/CExCursor.h"
 #include "work/CExString.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
     // The loader's answer for the line's arguments without an expression block.
     int LoadWithoutBlock(const qv::ByteString& cls, const qv::ByteString& args)
     {
-        CExString text(args);
+        CExCursor text(args);
         return CArticExpArgs(mgr, text).Load(*CArticExpUtil::Find(cls)->desc, 7, nullptr);
     }
 };

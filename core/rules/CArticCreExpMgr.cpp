@@ -502,10 +502,8 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
     if (!evnt || !lines) return 1;
     if (lines->IsEmpty()) return prm ? 0 : 1;
     int result = 1;
-    CExString line;  // one buffer for all lines
     for (const qv::ByteString& text : *lines) {
-        line.assign(text);
-        line.RemoveBlank();
+        m_line.AssignWithoutBlank(text);
         CArticRulExpTrkView* trk = m_exp ? m_exp->GetTrkView(master ? 0 : 1) : nullptr;
         if (!trk) continue;
         CArticRulExpBlkView* blk = trk->GetBlkView(0);
@@ -515,7 +513,7 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
         }
         result = 0;
         if (m_proc) {
-            if (m_proc->LoadExpEvnt(line, static_cast<std::uint32_t>(m_lineCount), trk, blk) != 0) result = 1;
+            if (m_proc->LoadExpEvnt(m_line, static_cast<std::uint32_t>(m_lineCount), trk, blk) != 0) result = 1;
             ++m_lineCount;
         }
         if (!blk->GetTailPos()) result = 1;

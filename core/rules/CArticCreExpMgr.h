@@ -18,6 +18,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "rules/CArticRulNoteOrder.h"
+#include "work/CExString.h"
 
 #include <cstdint>
 
@@ -175,6 +176,7 @@ private:
     CArticRulTimeView* m_timeInfo = nullptr;   // not owned
     CArticRulProc* m_proc = nullptr;        // not owned
     int m_lineCount = 0;
+    CExString m_line;  // the line being handed over, blanks removed (its memory is reused)
     // The note-ons by number while the sets run one after another.
     CArticRulNoteOrder m_notes;
 };

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 class CArticRul;
 class CArticRulCallStep;
@@ -39,6 +40,7 @@ class CArticRulSub;
 class CArticSrchEvnt;
 class CArticWrk;
 class CArticWrkEvnt;
+class CExCursor;
 class CKPXManager;
 
 class CArticRulSet : public qv::Object, public CArticRulDataTables {
@@ -304,7 +306,7 @@ protected:
     virtual int CheckSrchdParam(CExString& body);
     virtual int CheckSrchFunc(CExString& body);
     virtual int CheckSrchSubRoutine(CExString& body, int subNo);
-    virtual int CheckSrchArgument(CExString& body, int inCount, const int* inMasks, int outCount,
+    virtual int CheckSrchArgument(std::string_view body, int inCount, const int* inMasks, int outCount,
                                   const int* outMasks);
     virtual int CheckSrchSubArgument(CExString& body, CArticRulSub* sub);
     virtual int CheckProbParam(CExString& body);
@@ -321,7 +323,7 @@ protected:
     virtual int MakeExpFunc(CExString& body, const CExString& keyword, int number);
     virtual int SetArithmetic(CExString& body, CArticRulElmList* list);
     virtual int SetSrchdParam(CExString& body, CArticRulElmList* list);
-    virtual int MakeSrchArgument(CExString& body, const CExString& className, std::uint32_t stepNo,
+    virtual int MakeSrchArgument(std::string_view body, const CExString& className, std::uint32_t stepNo,
                                  int inCount, const int* inMasks, int outCount, const int* outMasks);
     virtual int MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticRulCallStep* step);
     virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);
@@ -330,7 +332,7 @@ protected:
     // Reads the next argument of a "#func" / "#sub" line from body into elm: its sign and its
     // operand (text constants only with textOk); cls is the operand's class. elm stays null for
     // an empty token. 0, or the failure of the classification or of the operand.
-    int ReadCallArgument(CExString& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm);
+    int ReadCallArgument(CExCursor& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm);
     // Reports a faulty line (nothing for result 0): the pass name, the line as written.
     virtual void DispLoadErrMsg(const qv::ByteString& pass, const qv::ByteString& line, int result);
     // An error record of kind 3, the error dialog, and a kind-5 record carrying the detail.

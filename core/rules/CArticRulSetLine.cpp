@@ -19,8 +19,11 @@
 #include "rules/CArticSrchEvnt.h"
 
 #include <memory>
+#include <string_view>
 
+using rulparse::kArgDelimSet;
 using rulparse::kArgDelims;
+using rulparse::kDelimSet;
 using rulparse::kDelims;
 using rulparse::Operand;
 
@@ -37,11 +40,14 @@ struct SrchSignature {
     int outMasks[kSrchMasks] = {};
 };
 
-// Reads the class name that opens a "#func" body (rest: what follows it) and its signature.
-int ReadSrchClass(CExString& body, CExString& rest, CExString& className, SrchSignature& sig)
+// Reads the class name that opens a "#func" body (rest: what follows it, a view into body)
+// and its signature.
+int ReadSrchClass(const CExString& body, std::string_view& rest, CExString& className, SrchSignature& sig)
 {
     if (body.empty()) return 1;
-    className = body.GetToken(rest, kDelims);
+    CExCursor cursor(body);
+    className.assign(cursor.Token(kDelimSet));
+    rest = cursor.Rest();
     return rul::GetSrchArgmentInfo(className, &sig.inCount, sig.inMasks, &sig.outCount, sig.outMasks);
 }
 
@@ -75,11 +81,16 @@ bool StartsWith(const qv::ByteString& s, const char* prefix) { return s.rfind(pr
 
 // Drops the separators that end the previous argument (",", parentheses), so that a sign
 // written before an argument ("-_val5") is seen; braces stay, they mark event groups.
+void SkipArgSeparators(CExCursor& body)
+{
+    while (!body.empty() && (body.Front() == ',' || body.Front() == '(' || body.Front() == ')')) body.Skip(1);
+}
+
 void SkipArgSeparators(CExString& body)
 {
-    std::size_t i = 0;
-    while (i < body.size() && (body[i] == ',' || body[i] == '(' || body[i] == ')')) ++i;
-    body.erase(0, i);
+    CExCursor cursor(body);
+    SkipArgSeparators(cursor);
+    cursor.StoreRest(body);
 }
 
 } // namespace
@@ -135,11 +146,11 @@ static int FillArgument(const CArticRulSet& set, const Operand& op, int textOk, 
     return 1;
 }
 
-int CArticRulSet::ReadCallArgument(CExString& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm)
+int CArticRulSet::ReadCallArgument(CExCursor& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm)
 {
     SkipArgSeparators(body);
-    const int plus = CheckSign(body, kDelims);
-    const CExString tok = body.GetToken(body, kArgDelims);
+    const int plus = rulparse::TakeSign(body);
+    const std::string_view tok = body.Token(kArgDelimSet);
     if (tok.empty()) return 0;
     Operand op;
     if (int r = op.Classify(tok)) return r;
@@ -155,21 +166,21 @@ int CArticRulSet::ReadCallArgument(CExString& body, int textOk, int& cls, std::u
 
 int CArticRulSet::CheckSrchFunc(CExString& body)
 {
-    CExString rest;
+    std::string_view rest;
     CExString className;
     SrchSignature sig;
     if (int r = ReadSrchClass(body, rest, className, sig)) return r;
     return CheckSrchArgument(rest, sig.inCount, sig.inMasks, sig.outCount, sig.outMasks);
 }
 
-int CArticRulSet::CheckSrchArgument(CExString& body, int inCount, const int* inMasks, int outCount,
+int CArticRulSet::CheckSrchArgument(std::string_view body, int inCount, const int* inMasks, int outCount,
                                     const int* outMasks)
 {
     int in = 0;
     int out = 0;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kArgDelims);
+        const std::string_view tok = rest.Token(kArgDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
@@ -188,7 +199,7 @@ int CArticRulSet::CheckSrchArgument(CExString& body, int inCount, const int* inM
 
 int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, int number)
 {
-    CExString rest;
+    std::string_view rest;
     CExString className;
     SrchSignature sig;
     if (int r = ReadSrchClass(body, rest, className, sig)) return r;
@@ -197,15 +208,16 @@ int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, in
                             sig.outCount, sig.outMasks);
 }
 
-int CArticRulSet::MakeSrchArgument(CExString& body, const CExString& className, std::uint32_t stepNo, int inCount,
-                                   const int* /*inMasks*/, int outCount, const int* /*outMasks*/)
+int CArticRulSet::MakeSrchArgument(std::string_view body, const CExString& className, std::uint32_t stepNo,
+                                   int inCount, const int* /*inMasks*/, int outCount, const int* /*outMasks*/)
 {
     CArticRulElmList elms;  // deletes what it holds when the line is done
-    while (!body.empty()) {
+    CExCursor args(body);
+    while (!args.empty()) {
         int cls = 0;
         std::unique_ptr<CArticRulElm> elm;
         // Text constants are no search-step arguments, whatever a signature admits.
-        if (int r = ReadCallArgument(body, 0, cls, elm)) return r;
+        if (int r = ReadCallArgument(args, 0, cls, elm)) return r;
         if (elm) elms.AddTail(elm.release());
     }
     if (elms.GetCount() != inCount + outCount) return 1;
@@ -263,9 +275,9 @@ int CArticRulSet::CheckSrchSubArgument(CExString& body, CArticRulSub* sub)
     const int outCount = sub->GetOutCount();
     int in = 0;
     int out = 0;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kArgDelims);
+        const std::string_view tok = rest.Token(kArgDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
@@ -315,10 +327,11 @@ int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticR
     if (!ins || !outs) return 1;
 
     int result = 0;
-    while (!body.empty()) {
+    CExCursor args(body);
+    while (!args.empty()) {
         int cls = 0;
         std::unique_ptr<CArticRulElm> elm;
-        result = ReadCallArgument(body, 1, cls, elm);
+        result = ReadCallArgument(args, 1, cls, elm);
         if (result) break;
         if (elm) (cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
     }

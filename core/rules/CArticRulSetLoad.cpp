@@ -214,16 +214,10 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
 
 int CArticRulSet::CheckSign(CExString& text, const qv::ByteString& /*delims*/)
 {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ':') ++i;
-    if (i == text.size()) return 1;  // ":" only (or nothing): unchanged
-    const char c = text[i];
-    if (c == '+' || c == '-') {
-        text.erase(0, i + 1);
-        return c == '+' ? 1 : 0;
-    }
-    text.erase(0, i);
-    return 1;
+    CExCursor cursor(text);
+    const int plus = rulparse::TakeSign(cursor);
+    cursor.StoreRest(text);
+    return plus;
 }
 
 // ---- pass 1 ----

@@ -5,16 +5,40 @@
 #include "base/ByteString.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulUtil.h"
+#include "work/CExCursor.h"
 #include "work/CExString.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace rulparse {
 
 // Headers, arithmetic and most bodies.
-inline const qv::ByteString kDelims = ":+-*/,(){}";
+inline constexpr std::string_view kDelimText = ":+-*/,(){}";
+inline const qv::ByteString kDelims{kDelimText};
+inline constexpr CExCursor::Delims kDelimSet{kDelimText};
 // Argument lists.
-inline const qv::ByteString kArgDelims = ":,(){}";
+inline constexpr std::string_view kArgDelimText = ":,(){}";
+inline const qv::ByteString kArgDelims{kArgDelimText};
+inline constexpr CExCursor::Delims kArgDelimSet{kArgDelimText};
+
+// Reads an operand's sign off the front of text (colons before it are dropped with it): 1
+// positive, 0 after a "-". Text of colons only (or nothing) stays as it is.
+inline int TakeSign(CExCursor& text)
+{
+    const std::string_view rest = text.Rest();
+    std::size_t i = 0;
+    while (i < rest.size() && rest[i] == ':') ++i;
+    if (i == rest.size()) return 1;
+    const char c = rest[i];
+    if (c == '+' || c == '-') {
+        text.Skip(i + 1);
+        return c == '+' ? 1 : 0;
+    }
+    text.Skip(i);
+    return 1;
+}
 
 // One operand token as CArticRulUtil::DivParam classifies it.
 struct Operand {
@@ -27,9 +51,9 @@ struct Operand {
     int cls = rul::kClassPlain;
 
     // DivParam on a copy of token; 0 when well formed.
-    int Classify(const CExString& token)
+    int Classify(std::string_view token)
     {
-        CExString work(token);
+        CExString work(token.data(), token.size());
         return CArticRulUtil::DivParam(work, name, number, member, memberNo, value, text, cls);
     }
     bool IsNumber() const { return cls == rul::kClassPlain && name.empty() && member.empty() && text.empty(); }

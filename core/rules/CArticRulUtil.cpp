@@ -7,6 +7,8 @@
 #include "work/CArticUtil.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -38,6 +40,17 @@ bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
     if (s.empty()) return false;
     for (char c : s)
         if (!IsDigitChar(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') return false;
+    // A signed run of at most 15 digits is a whole number below 2^53: summed exactly, it is the
+    // value strtod gives (a "-" before zero too, -0.0).
+    const std::size_t sign = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    if (s.size() > sign && s.size() - sign <= 15 &&
+        std::all_of(s.begin() + static_cast<std::ptrdiff_t>(sign), s.end(), IsDigitChar)) {
+        std::int64_t whole = 0;
+        for (std::size_t i = sign; i < s.size(); ++i) whole = whole * 10 + (s[i] - '0');
+        const double v = static_cast<double>(whole);
+        if (value) *value = s[0] == '-' ? -v : v;
+        return true;
+    }
     const char* end = nullptr;
     const double v = qv::Numbers::StrToD(s.c_str(), &end);
     if (value) *value = v;

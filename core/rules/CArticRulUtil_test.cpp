@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -106,7 +107,13 @@ TEST(CArticRulUtilDivParam, WorkedTable)
         {"Vib3-g02.mid/x", 0, 1, "", -1, "", -1, 0, "Vib3-g02.mid/x"},
         {"\"Key\"12", 0, 1, "", -1, "", -1, 0, "\"Key\""},
         {"_val100000", 0, 2, "val", 100000, "", -1, 0, ""},
+        // whole numbers, short and long, read as strtod reads them
+        {"007", 0, 1, "", -1, "", -1, 7, ""},
+        {"+5", 0, 1, "", -1, "", -1, 5, ""},
+        {"123456789012345", 0, 1, "", -1, "", -1, 123456789012345.0, ""},
+        {"-99999999999999999999", 0, 1, "", -1, "", -1, -1e20, ""},
     };
+    EXPECT_TRUE(std::signbit(Div("-0").value));
     for (const Row& r : rows) {
         const Split s = Div(r.token);
         EXPECT_EQ(s.result, r.result) << r.token;

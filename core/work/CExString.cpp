@@ -1,32 +1,16 @@
 #include "work/CExString.h"
 
-#include "base/Cp932.h"
 #include "base/Numbers.h"
+#include "work/CExCursor.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace {
 
-// A delimiter set as a 256-bit table, built once per token call.
-class DelimSet {
-public:
-    explicit DelimSet(std::string_view delims)
-    {
-        for (const char c : delims) {
-            const auto b = static_cast<unsigned char>(c);
-            m_bits[b >> 6] |= std::uint64_t{1} << (b & 63);
-        }
-    }
-    bool Has(char c) const
-    {
-        const auto b = static_cast<unsigned char>(c);
-        return (m_bits[b >> 6] >> (b & 63)) & 1;
-    }
+using DelimSet = CExCursor::Delims;
 
-private:
-    std::uint64_t m_bits[4] = {};
-};
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // rest = s from pos on; rest may be s.
 void TakeTail(const qv::ByteString& s, std::size_t pos, qv::ByteString& rest)
@@ -111,29 +95,11 @@ CExString TakeToken(const qv::ByteString& s, std::size_t begin, std::size_t end,
     return token;
 }
 
-// Token rule shared by GetToken and GetTokenMB: the token begins at the first non-delimiter
-// and ends before the next delimiter; rest starts at that delimiter unless it is the last byte.
+// Token rule shared by GetToken and GetTokenMB (CExCursor's scan).
 CExString ScanToken(const qv::ByteString& s, qv::ByteString& rest, std::string_view delimText, bool multiByte)
 {
-    const DelimSet delims(delimText);
-    const std::size_t len = s.size();
-    std::size_t begin = qv::ByteString::npos;
-    std::size_t i = 0;
-    while (i < len) {
-        const char c = s[i];
-        if (multiByte && qv::Cp932::IsLeadByte(c)) {
-            if (begin == qv::ByteString::npos) begin = i;
-            i += (i + 1 < len) ? 2 : 1;
-            continue;
-        }
-        if (delims.Has(c)) {
-            if (begin != qv::ByteString::npos) break;
-        } else if (begin == qv::ByteString::npos) {
-            begin = i;
-        }
-        ++i;
-    }
-    return TakeToken(s, begin, i, rest);
+    const CExCursor::Span span = CExCursor::Scan(s, DelimSet(delimText), multiByte);
+    return TakeToken(s, span.begin, span.end, rest);
 }
 
 } // namespace
@@ -338,7 +304,16 @@ void CExString::SetDouble(double value, int decimals)
 
 void CExString::RemoveBlank()
 {
-    std::erase_if(static_cast<qv::ByteString&>(*this), [](char c) { return c == ' ' || c == '\t'; });
+    std::erase_if(static_cast<qv::ByteString&>(*this), IsBlank);
+}
+
+void CExString::AssignWithoutBlank(std::string_view text)
+{
+    resize(text.size());  // keeps the capacity of an earlier line
+    char* out = data();
+    for (const char c : text)
+        if (!IsBlank(c)) *out++ = c;
+    resize(static_cast<std::size_t>(out - data()));
 }
 
 void CExString::RemoveBlankOutsideQuote()

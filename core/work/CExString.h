@@ -77,6 +77,7 @@ public:
 
     // Line clean-up, in place.
     void RemoveBlank();              // removes every space and tab
+    void AssignWithoutBlank(std::string_view text);  // text with every space and tab removed
     void RemoveBlankOutsideQuote();  // removes tabs, and spaces outside double quotes
     void CutComment();               // keeps the text before the first ';'
 

@@ -1,11 +1,15 @@
 #include "work/CExString.h"
 
+#include "work/CExCursor.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using qv::ByteString;
@@ -22,11 +26,14 @@ struct TokenCase {
 };
 
 using Tokenizer = CExString (CExString::*)(ByteString&, std::string_view) const;
+using CursorTokenizer = std::string_view (CExCursor::*)(const CExCursor::Delims&);
 
 // Each case read with tokenize into a rest that held other text before, and again with the
-// string as its own rest (the reading idiom, which shortens the string in place).
+// string as its own rest (the reading idiom, which shortens the string in place); then with
+// the cursor's tokenizer (when there is one), which must give the same token and leave the
+// same rest.
 template <std::size_t N>
-void ExpectTokens(Tokenizer tokenize, const TokenCase (&cases)[N])
+void ExpectTokens(Tokenizer tokenize, CursorTokenizer cursorTokenize, const TokenCase (&cases)[N])
 {
     for (const TokenCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -37,6 +44,14 @@ void ExpectTokens(Tokenizer tokenize, const TokenCase (&cases)[N])
         CExString own(c.text);
         EXPECT_EQ((own.*tokenize)(own, c.delims), c.token);
         EXPECT_EQ(own, c.rest);
+
+        if (!cursorTokenize) continue;
+        CExString read(c.text);
+        CExCursor cursor(read);
+        EXPECT_EQ((cursor.*cursorTokenize)(CExCursor::Delims(c.delims)), c.token);
+        EXPECT_EQ(cursor.Rest(), c.rest);
+        cursor.StoreRest(read);
+        EXPECT_EQ(read, c.rest);
     }
 }
 
@@ -62,7 +77,7 @@ TEST(CExString, GetTokenCases)
         // Texts longer than a short-string buffer.
         {"::CArticExpDebugLongName:1{:w12345678,:w23456789}", ":{", "CArticExpDebugLongName", ":1{:w12345678,:w23456789}"},
     };
-    ExpectTokens(&CExString::GetToken, cases);
+    ExpectTokens(&CExString::GetToken, &CExCursor::Token, cases);
 }
 
 TEST(CExString, GetTokenMBKeepsTwoByteCharactersWhole)
@@ -81,7 +96,7 @@ TEST(CExString, GetTokenMBKeepsTwoByteCharactersWhole)
         {"abc,", ",", "abc", ""},
         {"", ",", "", ""},
     };
-    ExpectTokens(&CExString::GetTokenMB, cases);
+    ExpectTokens(&CExString::GetTokenMB, &CExCursor::TokenMB, cases);
 }
 
 TEST(CExString, ReadingIdiomWithTheStringAsItsOwnRest)
@@ -90,6 +105,19 @@ TEST(CExString, ReadingIdiomWithTheStringAsItsOwnRest)
     std::vector<ByteString> tokens;
     while (!line.empty()) tokens.push_back(line.GetToken(line, ":,"));
     EXPECT_EQ(tokens, (std::vector<ByteString>{"w12", "3", "x", "-4"}));
+
+    // The cursor reads the same without shortening its text; Skip stops at the end.
+    const ByteString text = "w12:3,,x:-4";
+    CExCursor cursor(text);
+    std::vector<ByteString> viewed;
+    while (!cursor.empty()) viewed.emplace_back(cursor.Token(CExCursor::Delims(":,")));
+    EXPECT_EQ(viewed, tokens);
+    EXPECT_EQ(text, "w12:3,,x:-4");
+    cursor = CExCursor(text);
+    cursor.Skip(4);
+    EXPECT_EQ(cursor.Front(), '3');
+    cursor.Skip(100);
+    EXPECT_TRUE(cursor.empty());
 
     CExString tok = "-4";
     EXPECT_EQ(tok.ToLong(tok, 10), -4);
@@ -157,7 +185,7 @@ TEST(CExString, GetTokenReverseCases)
         {",,,", ",", "", ""},
         {"", ",", "", ""},
     };
-    ExpectTokens(&CExString::GetTokenReverse, cases);
+    ExpectTokens(&CExString::GetTokenReverse, nullptr, cases);
 }
 
 TEST(CExString, ToLongAndToULongReadAsStrtolWithA32BitLong)
@@ -179,6 +207,12 @@ TEST(CExString, ToLongAndToULongReadAsStrtolWithA32BitLong)
         {"ff", 16, 255, ""},
         {"99999999999", 10, std::numeric_limits<std::int32_t>::max(), ""},
         {"-99999999999", 10, std::numeric_limits<std::int32_t>::min(), ""},
+        {"999999999", 10, 999999999, ""},
+        {"-999999999", 10, -999999999, ""},
+        {"2147483648", 10, std::numeric_limits<std::int32_t>::max(), ""},
+        {"-0", 10, 0, ""},
+        {"+", 10, 0, "+"},
+        {"12 ", 10, 12, " "},
         {"12", 1, 0, "12"},
         {"12", 37, 0, "12"},
     };
@@ -192,7 +226,18 @@ TEST(CExString, ToLongAndToULongReadAsStrtolWithA32BitLong)
         CExString own(c.text);
         EXPECT_EQ(own.ToLong(own, c.radix), c.value);
         EXPECT_EQ(own, c.rest);
+        if (c.radix != 10) continue;
+        bool whole = false;
+        EXPECT_EQ(CExCursor::ToLong(c.text, &whole), c.value);
+        EXPECT_EQ(whole, *c.rest == '\0');
     }
+    // The cursor reads only its token, not the text after it.
+    bool whole = false;
+    EXPECT_EQ(CExCursor::ToLong(std::string_view("123").substr(0, 2), &whole), 12);
+    EXPECT_TRUE(whole);
+    const std::string longToken = std::string(70, '0') + "42";
+    EXPECT_EQ(CExCursor::ToLong(longToken, &whole), 42);
+    EXPECT_TRUE(whole);
 
     ByteString rest;
     EXPECT_EQ(CExString("-1").ToULong(rest, 10), 0xFFFFFFFFu);
@@ -213,6 +258,18 @@ TEST(CExString, ToDoubleReadsAsStrtod)
     EXPECT_EQ(CExString("x1").ToDouble(rest), 0.0);
     EXPECT_EQ(rest, "x1");
     EXPECT_DOUBLE_EQ(CExString("0.75").ToDouble(), 0.75);
+
+    bool whole = false;
+    EXPECT_DOUBLE_EQ(CExCursor::ToDouble("1.5x", &whole), 1.5);
+    EXPECT_FALSE(whole);
+    EXPECT_DOUBLE_EQ(CExCursor::ToDouble(" -2.25e1", &whole), -22.5);
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(CExCursor::ToDouble("x1", &whole), 0.0);
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(CExCursor::ToDouble("", &whole), 0.0);
+    EXPECT_TRUE(whole);
+    EXPECT_DOUBLE_EQ(CExCursor::ToDouble(std::string_view("2.5e3").substr(0, 3), &whole), 2.5);
+    EXPECT_TRUE(whole);
 }
 
 TEST(CExString, IntegersToText)
@@ -282,6 +339,11 @@ TEST(CExString, LineCleanUp)
     CExString s = "a b\tc \t";
     s.RemoveBlank();
     EXPECT_EQ(s, "abc");
+
+    s.AssignWithoutBlank(" x y\tz \"q r\" ");
+    EXPECT_EQ(s, "xyz\"qr\"");
+    s.AssignWithoutBlank("a\t");
+    EXPECT_EQ(s, "a");
 
     s = "a b \"c d\"\te";
     s.RemoveBlankOutsideQuote();
