@@ -17,6 +17,13 @@ public:
     int GetCount() const { return GetSize(); }
     int GetUpperBound() const { return GetSize() - 1; }
     bool IsEmpty() const { return cells_.empty(); }
+    // Cells the array holds room for; Reserve makes room for at least count without resizing.
+    int GetCapacity() const { return static_cast<int>(cells_.capacity()); }
+    void Reserve(int count)
+    {
+        assert(count >= 0);
+        cells_.reserve(static_cast<std::size_t>(count));
+    }
 
     void SetSize(int size)
     {

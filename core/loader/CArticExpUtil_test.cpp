@@ -1,7 +1,15 @@
 #include "loader/CArticExpUtil.h"
 
 #include "base/Texts.h"
+#include "expr/CArticExp.h"
+#include "expr/CArticExpBlk.h"
 #include "expr/CArticExpEvnt.h"
+#include "expr/CArticExpTrk.h"
+#include "loader/CArticLoadMgr.h"
+#include "rules/CArticRul.h"
+#include "testing/WrkModelBuilder.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkTrk.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "work/CArticErr.h"
@@ -285,3 +293,39 @@ TEST(CArticExpUtil, ClassesNotBuiltAreNotPrintedNorCloned)
 }
 
 } // namespace
+
+TEST(CArticExpUtil, ATreeMapsAsCopiedOnlyWhenItsTracksAndBlocksAreTheModelsOfTheirNumbers)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(CArticExp& exp, CArticWrk& wrk);
+        bool maps;
+    };
+    const Case cases[] = {
+        {"as the check builds it", [](CArticExp&, CArticWrk&) {}, true},
+        {"block without its work block", [](CArticExp& e, CArticWrk&) { e.Get(1u)->Get(0u)->SetWrkBlk(nullptr); }, false},
+        {"track on another work track",
+         [](CArticExp& e, CArticWrk& w) { e.Get(1u)->SetWrkTrk(w.Get(2u)); }, false},
+        {"two blocks of one number",
+         [](CArticExp& e, CArticWrk& w) {
+             auto* blk = new CArticExpBlk(e.Get(1u), 0);
+             blk->SetWrkBlk(w.Get(1u)->Get(0u));
+             e.Get(1u)->AddTail(blk);
+         },
+         false},
+        {"track of a number the model lacks, without link",
+         [](CArticExp& e, CArticWrk&) { e.AddTail(new CArticExpTrk(&e, 7, 0, 0)); }, true},
+    };
+    for (const Case& c : cases) {
+        qvtest::WrkModelBuilder model;
+        model.Note(model.AddTrk(1)->Get(0), 480, 60, 240);
+        model.AddTrk(2);
+        CArticExp exp;
+        CArticRul rul(&model.Wrk(), nullptr);
+        CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+        ASSERT_EQ(loader.CheckExp(), 0);
+        c.spoil(exp, model.Wrk());
+        EXPECT_EQ(CArticExpUtil::MapsAsCopied(&exp, &model.Wrk()), c.maps) << c.name;
+    }
+    EXPECT_FALSE(CArticExpUtil::MapsAsCopied(nullptr, nullptr));
+}

@@ -40,6 +40,9 @@ int OutOf(T* item, T** out)
     return item ? 1 : 0;
 }
 
+constexpr int kSmallCells = 256;
+constexpr int kRoomCells = 8192;
+
 } // namespace
 
 CArticWrk::CArticWrk() : m_evntPosArray(std::make_unique<PosArray>())
@@ -419,7 +422,13 @@ void CArticWrk::GrowTo(std::uint32_t n)
     if (n + 1 <= size) return;
     std::uint32_t need = n + 1 - size;
     ++m_cellStamp;
-    m_evntPosArray->SetSize(static_cast<int>(size + 2 * ((need + 1) / 2)));
+    const auto grown = static_cast<int>(size + 2 * ((need + 1) / 2));
+    // A song's model soon holds thousands of cells: past a few hundred the array takes room for
+    // kRoomCells at once instead of doubling its way there (a large allocation may sweep the
+    // allocator's free lists each time).
+    if (grown > kSmallCells && m_evntPosArray->GetCapacity() < kRoomCells)
+        m_evntPosArray->Reserve(std::max(grown, kRoomCells));
+    m_evntPosArray->SetSize(grown);
 }
 
 void CArticWrk::IndexRecord(std::uint32_t n)
@@ -506,6 +515,7 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
         }
         delete rec;
     }
+    ++m_refusedRegs;
     evnt->DispErrMsg(qv::txt::kWrkSetEvntPosTitle, qv::txt::kWrkSetEvntPosText, qv::txt::kWrkSetEvntPosFunc,
                      qv::txt::kEvntNoLabel + qv::Format("%u", n));
     return 1;
@@ -905,9 +915,15 @@ int CArticWrk::RemakeEvntPosArray(EvntList* list)
 
 int CArticWrk::Renumber()
 {
+    if (m_renumbered.cells != 0 && m_renumbered.cells == m_cellStamp && m_renumbered.edits == m_editStamp)
+        return m_renumbered.result;
+    const std::uint64_t refused = m_refusedRegs;
     EvntList list;
     int r = MakeWrkEvntList(&list, 0);
-    if (r == 0) r = RemakeEvntPosArray(&list);
+    if (r == 0) {
+        r = RemakeEvntPosArray(&list);
+        if (m_refusedRegs == refused) m_renumbered = {m_cellStamp, m_editStamp, r};
+    }
     list.RemoveAll();
     return r;
 }

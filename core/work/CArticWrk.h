@@ -82,6 +82,10 @@ public:
     virtual int GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);
     // Work-data text of every track.
     virtual int GetStrList(qv::StringList& out, std::uint32_t setNo, int withResult);
+    // Numbers the events 0 up in walk order (block events, then the detached ones in number
+    // order) and registers each anew. On a model unchanged since a renumbering that registered
+    // every event (no cell or list edit counted since), the numbers and records would come out
+    // as they are: that call only answers its result again.
     virtual int Renumber();
     virtual int SortTrkList();
     virtual int MergeBlk();
@@ -343,6 +347,13 @@ private:
     std::uint64_t m_editStamp = 0;  // CountEdit
     std::uint64_t m_navWalked = 0;  // cells of the plain navigation walks
     std::uint64_t m_listSteps = 0;  // GetListSteps
+    std::uint64_t m_refusedRegs = 0;  // registrations SetEvntPos refused
+    // The cell and edit stamps after the last Renumber that registered every event, and its
+    // result; no such Renumber while cells is 0 (every renumbering changes the cell stamp).
+    struct Renumbered {
+        std::uint64_t cells = 0, edits = 0;
+        int result = 0;
+    } m_renumbered;
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     EvntMapPtr m_noMap;

@@ -809,6 +809,43 @@ TEST_F(CArticWrkTest, RenumberEdgeCases)
     }
 }
 
+TEST_F(CArticWrkTest, RenumberingAnUnchangedModelAgainWalksNothingUnlessARegistrationWasRefused)
+{
+    Model m;
+    CArticWrkBlk* a = m.AddPart(1);
+    m.nextNo = 100;
+    m.Note(a, 480, 64);
+    CArticWrkEvnt* first = m.Note(a, 0, 60);
+    ASSERT_EQ(m.wrk.Renumber(), 0);
+    std::uint64_t steps = m.wrk.GetListSteps();
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_EQ(m.wrk.GetListSteps(), steps);
+    EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{0, 1}));
+    ExpectRegistrationsCurrent(m.wrk);
+
+    // After a change the numbers follow the lists again: a new note, then a changed number.
+    m.Note(a, 240, 62);
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_GT(m.wrk.GetListSteps(), steps);
+    EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{0, 1, 2}));
+    first->SetEvntNo(9);
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{0, 1, 2}));
+    ExpectRegistrationsCurrent(m.wrk);
+
+    // An event registered in another model is refused (and reported once): the next call walks.
+    CArticWrk other;
+    ASSERT_EQ(m.wrk.DeleteEvntPos(first), 0);
+    ASSERT_EQ(other.SetEvntPos(first), 0);
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    const int reported = CArticErr::GetMsgCount();
+    EXPECT_GT(reported, 0);
+    steps = m.wrk.GetListSteps();
+    EXPECT_EQ(m.wrk.Renumber(), 0);
+    EXPECT_GT(m.wrk.GetListSteps(), steps);
+    ASSERT_EQ(other.DeleteEvntPos(first), 0);
+}
+
 TEST_F(CArticWrkTest, LongLoopsCallTheProgressHookEveryFiftyOneEvents)
 {
     CountingView view;
