@@ -915,14 +915,13 @@ int CArticWrk::RemakeEvntPosArray(EvntList* list)
 
 int CArticWrk::Renumber()
 {
-    if (m_renumbered.cells != 0 && m_renumbered.cells == m_cellStamp && m_renumbered.edits == m_editStamp)
-        return m_renumbered.result;
+    if (const int* result = m_renumbered.Match(m_cellStamp, m_editStamp)) return *result;
     const std::uint64_t refused = m_refusedRegs;
     EvntList list;
     int r = MakeWrkEvntList(&list, 0);
     if (r == 0) {
         r = RemakeEvntPosArray(&list);
-        if (m_refusedRegs == refused) m_renumbered = {m_cellStamp, m_editStamp, r};
+        if (m_refusedRegs == refused) m_renumbered.Set(m_cellStamp, m_editStamp, r);
     }
     list.RemoveAll();
     return r;

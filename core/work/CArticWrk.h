@@ -32,6 +32,7 @@
 #include "base/PtrArray.h"
 #include "work/CArticCells.h"
 #include "work/CArticWrkRegSet.h"
+#include "work/CArticWrkRenumberMemo.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -348,12 +349,7 @@ private:
     std::uint64_t m_navWalked = 0;  // cells of the plain navigation walks
     std::uint64_t m_listSteps = 0;  // GetListSteps
     std::uint64_t m_refusedRegs = 0;  // registrations SetEvntPos refused
-    // The cell and edit stamps after the last Renumber that registered every event, and its
-    // result; no such Renumber while cells is 0 (every renumbering changes the cell stamp).
-    struct Renumbered {
-        std::uint64_t cells = 0, edits = 0;
-        int result = 0;
-    } m_renumbered;
+    CArticWrkRenumberMemo m_renumbered;
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     EvntMapPtr m_noMap;
