@@ -270,13 +270,11 @@ void CArticRulDataVal::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 
 void CArticRulDataVal::SetData(double value)
 {
-    // Steps write their outputs on every note: while the code SetData made is still valid, the
-    // list is still that one plain constant.
-    if (m_plainElm && m_code.IsValid()) {
-        m_plainElm->RenewPlainConstant(value);
-        m_code.RenewConstant(value);
-        return;
-    }
+    Write(value);
+}
+
+void CArticRulDataVal::WriteAnew(double value)
+{
     // A subroutine's slots write their variables on every call: a constant over a constant
     // keeps its element.
     CArticRulElm* only = m_rulElmList && m_rulElmList->GetCount() == 1 ? m_rulElmList->GetHead() : nullptr;

@@ -58,12 +58,14 @@ public:
     // A value renewed in place is written in line.
     void Write(double value)
     {
+        // Steps write their outputs on every note: while the code a write made is still valid,
+        // the list is still that one plain constant.
         if (m_plainElm && m_code.IsValid()) {
             m_plainElm->RenewPlainConstant(value);
             m_code.RenewConstant(value);
             return;
         }
-        CArticRulDataVal::SetData(value);
+        WriteAnew(value);
     }
     // Append a rule-set number; 0, or 1 when the list is missing.
     virtual int AddExvNo(std::int32_t setNo);
@@ -126,8 +128,10 @@ private:
     }
     // Read past its in-line answer.
     double ReadExpression();
-    // SetData past a constant renewed in place: the list becomes the one constant.
-    [[gnu::noinline]] void ReplaceByConstant(double value);
+    // Write past a constant renewed in place.
+    [[gnu::noinline]] void WriteAnew(double value);
+    // The list becomes the one constant.
+    void ReplaceByConstant(double value);
     // The own expression's value: its flat form inside a rule loop, else the list walk.
     double Evaluate(std::uint64_t& cuts);
     void DropCode()
