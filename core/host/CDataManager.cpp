@@ -436,10 +436,9 @@ inline int CDataManager::StoreEvent(const ReadRecord& rec, std::size_t bucket, B
     return 1;
 }
 
-int CDataManager::ParseStream(Input& input, std::size_t start, std::size_t end, Buckets& buckets)
+template <class Take>
+int CDataManager::ReadEvents(Input& in, std::size_t end, Buckets& buckets, Take&& take)
 {
-    Input in = input;  // a copy of its own: nothing the loop writes can alias its position
-    in.pos = start;
     buckets.Restart();
     std::uint8_t running = 0;
     while (in.pos < end && in.pos < in.length) {
@@ -449,13 +448,22 @@ int CDataManager::ParseStream(Input& input, std::size_t start, std::size_t end, 
         if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, rec, made)) return 0;
         if (!made) continue;
         rec.time = static_cast<std::int32_t>(buckets.time);
-        if (rec.kind == kSongMeta) {
-            const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
-            if (IsSeqSpecificMeta(meta) || TakeSmpteOffset(meta)) continue;
-        }
-        if (!StoreEvent(rec, static_cast<std::size_t>(BucketOf(rec)), buckets)) return 0;
+        if (!take(rec)) return 0;
     }
     return 1;
+}
+
+int CDataManager::ParseStream(Input& input, std::size_t start, std::size_t end, Buckets& buckets)
+{
+    Input in = input;  // a copy of its own: nothing the loop writes can alias its position
+    in.pos = start;
+    return ReadEvents(in, end, buckets, [&](const ReadRecord& rec) {
+        if (rec.kind == kSongMeta) {
+            const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
+            if (IsSeqSpecificMeta(meta) || TakeSmpteOffset(meta)) return 1;
+        }
+        return StoreEvent(rec, static_cast<std::size_t>(BucketOf(rec)), buckets);
+    });
 }
 
 int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets& buckets)
@@ -465,18 +473,9 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
     const std::uint64_t dataEnd = pos + 8 + std::uint64_t{Be32(in.bytes + pos + 4)};
     const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
     in.pos = pos + 8;
-    buckets.Restart();
-    std::uint8_t running = 0;
     const CMidiPortMap* ports = m_doc->GetOutPortMap();
     CTrack& conductor = *buckets.tracks[0];
-    while (in.pos < end) {
-        std::uint32_t delta = 0;
-        ReadRecord rec;
-        bool made = false;
-        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, rec, made)) return 0;
-        if (!made) continue;
-        rec.time = static_cast<std::int32_t>(buckets.time);
-
+    const int read = ReadEvents(in, end, buckets, [&](const ReadRecord& rec) {
         // The bucket's track takes the event's channel.
         const auto bucket = static_cast<std::size_t>(BucketOf(rec));
         CTrack& track = *buckets.tracks[bucket];
@@ -498,20 +497,21 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
                     info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(meta.data[4], kPortDevice));
                     conductor.SetInfo(info, 0);
                 }
-                continue;
+                return 1;
             }
-            if (TakeSmpteOffset(meta)) continue;
+            if (TakeSmpteOffset(meta)) return 1;
             if ((IsMetaType(meta, 0x01) || IsMetaType(meta, 0x03)) && meta.time == 0 && meta.dataLength >= 2) {
                 if (index != 0) {
                     TrackInfo info = conductor.GetInfo();
                     info.name.assign(reinterpret_cast<const char*>(meta.data) + 1, meta.dataLength - 1);
                     conductor.SetInfo(info, 0);
                 }
-                continue;
+                return 1;
             }
         }
-        if (!StoreEvent(rec, bucket, buckets)) return 0;
-    }
+        return StoreEvent(rec, bucket, buckets);
+    });
+    if (!read) return 0;
     pos = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
     return 1;
 }
