@@ -38,20 +38,38 @@ int LastFailure(std::initializer_list<int> results)
 
 } // namespace
 
-CArticCore::CArticCore(CKPXManager* facade) : m_facade(facade)
+CArticCore::CArticCore(CKPXManager* facade) : m_facade(facade), m_kind(facade ? 1 : 0)
+{
+    Build();
+}
+
+CArticCore::CArticCore(CKPXManager* facade, CArticWrk* wrk, CArticExp* exp)
+    : m_facade(facade), m_kind(2), m_handedWrk(wrk), m_handedExp(exp)
+{
+    m_wrk.reset(wrk);
+    m_exp.reset(exp);
+    Build();
+}
+
+void CArticCore::Build()
 {
     CArticCash::Clear();
     CArticErr::Clear();
-    CreateBuffer();
+    if (m_kind == 2)
+        CreateBuffer(m_handedWrk, m_handedExp);
+    else
+        CreateBuffer();
     CreatePartAssign();
     CreatePreference();
     CreateManager();
     CArticUtil::InitRand();
+    m_proc = nullptr;
 }
 
 CArticCore::~CArticCore()
 {
     DeleteManager();  // the managers only point at what follows
+    ReleaseHandedIn();
     DeleteBuffer();
     DeletePartAssign();
     DeletePreference();
@@ -67,6 +85,21 @@ void CArticCore::CreateBuffer()
     m_exp = std::make_unique<CArticExp>();
     m_flatBlk = std::make_unique<CArticExpBlk>(nullptr, 0);
     m_midWrk = std::make_unique<CArticWrk>();
+}
+
+void CArticCore::CreateBuffer(CArticWrk* wrk, CArticExp* exp)
+{
+    if (m_wrk.get() != wrk) m_wrk = std::make_unique<CArticWrk>();
+    if (m_exp.get() != exp) m_exp = std::make_unique<CArticExp>();
+    m_backupWrk = std::make_unique<CArticWrk>();
+    m_flatBlk = std::make_unique<CArticExpBlk>(nullptr, 0);
+    m_midWrk = std::make_unique<CArticWrk>();
+}
+
+void CArticCore::ReleaseHandedIn()
+{
+    if (m_handedWrk && m_wrk.get() == m_handedWrk) (void)m_wrk.release();
+    if (m_handedExp && m_exp.get() == m_handedExp) (void)m_exp.release();
 }
 
 void CArticCore::DeleteBuffer()
@@ -389,8 +422,15 @@ int CArticCore::ResetPasnData(std::uint32_t portCount, std::uint32_t port, std::
 int CArticCore::Replace(CArticWrk* wrk, CArticExp* exp)
 {
     if (!wrk || !exp) return 1;
-    if (m_wrk.get() != wrk) m_wrk.reset(wrk);
-    if (m_exp.get() != exp) m_exp.reset(exp);
+    // A model handed in at construction stays its owner's.
+    if (m_wrk.get() != wrk) {
+        if (m_wrk.get() == m_handedWrk) (void)m_wrk.release();
+        m_wrk.reset(wrk);
+    }
+    if (m_exp.get() != exp) {
+        if (m_exp.get() == m_handedExp) (void)m_exp.release();
+        m_exp.reset(exp);
+    }
     if (m_expMgr) {
         m_expMgr->SetWrk(wrk);
         m_expMgr->SetExp(exp);

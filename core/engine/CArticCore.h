@@ -45,10 +45,17 @@ public:
     // assignment, the preferences and the managers (taking the bridge's editor manager), and
     // seeds the random generator.
     explicit CArticCore(CKPXManager* facade = nullptr);
+    // The same over a working model and an expression tree handed in: they stay the caller's,
+    // and only the models created here are deleted (construction kind 2).
+    CArticCore(CKPXManager* facade, CArticWrk* wrk, CArticExp* exp);
     CArticCore(const CArticCore&) = delete;
     CArticCore& operator=(const CArticCore&) = delete;
-    // Deletes what it owns, then the phrase-file cache and the error store.
+    // Deletes what it owns (never a model handed in), then the phrase-file cache and the error
+    // store.
     ~CArticCore() override;
+
+    // 0 built without arguments, 1 with a facade, 2 with a facade and models handed in.
+    int GetConstructionKind() const { return m_kind; }
 
     // ---- Links ----------------------------------------------------------------------------
     // Hands the facade to the transfer manager, the editor manager and the part assignment.
@@ -154,6 +161,9 @@ public:
 
 protected:
     virtual void CreateBuffer();
+    // Creates a work model and a tree only where the given one is not the held one; always the
+    // backup, the flat block and the intermediate model.
+    virtual void CreateBuffer(CArticWrk* wrk, CArticExp* exp);
     virtual void DeleteBuffer();
     virtual void CreateManager();
     virtual void DeleteManager();
@@ -167,6 +177,11 @@ protected:
     std::unique_ptr<CArticTransMgr> m_transMgr;
 
 private:
+    // Sets the cache and error store up, then the models, part assignment, preferences and
+    // managers, and seeds the random generator.
+    void Build();
+    // Gives up holding a model that was handed in, without deleting it.
+    void ReleaseHandedIn();
     // Empties the five models and the part assignment.
     void ClearModels();
     // A dump's result; a failure shows its fixed text with the latest record.
@@ -181,4 +196,7 @@ private:
     std::unique_ptr<CArticPasn> m_pasn;
     CArticDriver* m_proc = nullptr;  // not owned
     CKPXManager* m_facade;           // not owned
+    int m_kind = 0;
+    CArticWrk* m_handedWrk = nullptr;  // the caller's (kind 2)
+    CArticExp* m_handedExp = nullptr;  // the caller's (kind 2)
 };

@@ -315,3 +315,34 @@ TEST(CArticCore, PrefSepFromTheTracksOrFromFreePairsByInitSep)
     EXPECT_EQ(core.ResetPrefSep(nullptr, ids, 4, trkPorts, trkChs), 1);
     EXPECT_EQ(core.ResetPasnData(4, 0, 0, nullptr, nullptr, nullptr, nullptr), 1);
 }
+
+TEST(CArticCore, HandedInModelsStayTheCallersAndTheRestIsBuiltAroundThem)
+{
+    qvtest::WrkModelBuilder w;
+    w.Note(qvtest::WrkModelBuilder::Blk(w.AddTrk(1)), 0, 60, 240);
+    CArticWrk wrk;
+    wrk = w.Wrk();
+    CArticExp exp;
+    {
+        CArticCore core(nullptr, &wrk, &exp);
+        EXPECT_EQ(core.GetConstructionKind(), 2);
+        EXPECT_EQ(core.GetWrk(), &wrk);
+        EXPECT_EQ(core.GetExp(), &exp);
+        EXPECT_NE(core.GetMidWrk(), nullptr);
+        EXPECT_NE(core.GetLoadMgr(), nullptr);
+        EXPECT_NE(core.GetExpMgr(), nullptr);
+        EXPECT_EQ(core.BackupWrk(), 0);
+        // A pair given later belongs to the engine object; the handed-in pair is only let go.
+        EXPECT_EQ(core.Replace(new CArticWrk, new CArticExp), 0);
+        EXPECT_NE(core.GetWrk(), &wrk);
+        EXPECT_EQ(core.Replace(&wrk, &exp), 0);  // handed back: still the caller's
+    }
+    EXPECT_EQ(wrk.GetCount(), 2);  // alive, untouched by the destruction
+    {
+        CArticCore core(nullptr, &wrk, &exp);
+        EXPECT_EQ(core.Replace(new CArticWrk, &exp), 0);
+    }
+    EXPECT_EQ(wrk.GetCount(), 2);
+    CArticCore plain;
+    EXPECT_EQ(plain.GetConstructionKind(), 0);
+}

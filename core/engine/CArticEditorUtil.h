@@ -250,6 +250,13 @@ public:
                               PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int* unused);
     static int ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* selList, qv::Position defaultTrack,
                           qv::Position selBlock);
+    // The first-block list: host (track, block) pairs, created empty at the start of every
+    // write-back and deleted after a successful one. AddFirstBlk lists a pair once (creating
+    // the list when there is none): 0, or 1 for a null position or without memory. IsFirstBlk
+    // answers 1 when the pair is listed; IsFirstTrk 1 when a listed pair lies in the track.
+    static int AddFirstBlk(qv::Position track, qv::Position block);
+    static int IsFirstBlk(qv::Position track, qv::Position block);
+    static int IsFirstTrk(qv::Position track);
     // The master work track's n-th block into the n-th block of the host track with that number.
     static int ConvBlk(CArticWrkTrk* trk, CKPXManager* facade, int hostTrackNo, int unused1, int unused2);
     static int ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, int hostTrackNo, int blockIndex);

@@ -23,7 +23,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,6 +37,10 @@ constexpr std::uint8_t kMetaMeter = 0x58;
 
 // Master write mode of the current write-back (IsOutMstrTrk; 3 once a channel is written).
 int g_mstrMode = 0;
+
+// The first-block list of the write-back; none between write-backs that succeeded.
+using FirstBlkList = std::vector<std::pair<qv::Position, qv::Position>>;
+std::unique_ptr<FirstBlkList> g_firstBlks;
 
 // A MIDI data byte: larger values become 127.
 std::uint8_t DataByte(std::uint8_t v)
@@ -709,6 +716,32 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
     return 0;
 }
 
+int CArticEditorUtil::AddFirstBlk(qv::Position track, qv::Position block)
+{
+    if (!track || !block) return 1;
+    if (IsFirstBlk(track, block)) return 0;
+    try {
+        if (!g_firstBlks) g_firstBlks = std::make_unique<FirstBlkList>();
+        g_firstBlks->emplace_back(track, block);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return 0;
+}
+
+int CArticEditorUtil::IsFirstBlk(qv::Position track, qv::Position block)
+{
+    if (!g_firstBlks) return 0;
+    return std::find(g_firstBlks->begin(), g_firstBlks->end(), std::pair(track, block)) != g_firstBlks->end() ? 1 : 0;
+}
+
+int CArticEditorUtil::IsFirstTrk(qv::Position track)
+{
+    if (!g_firstBlks) return 0;
+    return std::any_of(g_firstBlks->begin(), g_firstBlks->end(), [&](const auto& p) { return p.first == track; }) ? 1
+                                                                                                               : 0;
+}
+
 int CArticEditorUtil::ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
                                      PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int*)
 {
@@ -726,9 +759,16 @@ int CArticEditorUtil::ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArtic
         ClearPosList(mstrList);
         result = LoadMstrTrk(facade, mstrList);
         if (result == 0) {
+            if (g_firstBlks)
+                g_firstBlks->clear();
+            else
+                g_firstBlks.reset(new (std::nothrow) FirstBlkList);
             SetResetEvnt(1);
             result = ConvTrkRep(wrk, facade, selList, firstSelTrack ? *firstSelTrack : nullptr, selBlock);
-            if (result == 0) SetResetEvnt(0);
+            if (result == 0) {
+                SetResetEvnt(0);
+                g_firstBlks.reset();
+            }
         }
     }
     if (!qv::Failed(lock)) mgr->DeleteMpLock();

@@ -370,3 +370,37 @@ TEST(CArticEditorUtilRep, ABlockIsWrittenAtTimesFromItsHostBlocksStartAndAnUnrea
         EXPECT_EQ(foreign->GetEventList().GetCount(), before);
     }
 }
+
+TEST(CArticEditorUtilRep, TheFirstBlockListIsEmptiedByEveryWriteBackAndGoesWithASuccessfulOne)
+{
+    RepSong s;
+    CTrack* t = s.OneNote();
+    CTrack* other = s.AddTrack(12, 1);
+    const qv::Position track = s.b.PosOf(t);
+    const qv::Position block = t->GetBlockList().GetHeadPosition();
+    CBlock* otherBlk = s.b.AddBlock(other, 0, 960);
+    const qv::Position elsewhere = HostSongBuilder::PosOf(other, otherBlk);
+
+    EXPECT_EQ(CArticEditorUtil::AddFirstBlk(track, block), 0);
+    EXPECT_EQ(CArticEditorUtil::AddFirstBlk(track, block), 0);  // listed once
+    EXPECT_EQ(CArticEditorUtil::AddFirstBlk(nullptr, block), 1);
+    EXPECT_EQ(CArticEditorUtil::IsFirstBlk(track, block), 1);
+    EXPECT_EQ(CArticEditorUtil::IsFirstBlk(track, elsewhere), 0);
+    EXPECT_EQ(CArticEditorUtil::IsFirstTrk(track), 1);
+    EXPECT_EQ(CArticEditorUtil::IsFirstTrk(s.b.PosOf(other)), 0);
+
+    // A write-back that fails after it began leaves an emptied list.
+    s.driver.articProc = nullptr;
+    s.Convert();
+    EXPECT_EQ(s.WriteBack(), 1);
+    EXPECT_EQ(CArticEditorUtil::IsFirstBlk(track, block), 0);
+    EXPECT_EQ(CArticEditorUtil::IsFirstTrk(track), 0);
+    CArticEditorUtil::SetResetEvnt(0);
+
+    // A successful one deletes it.
+    EXPECT_EQ(CArticEditorUtil::AddFirstBlk(s.b.PosOf(other), elsewhere), 0);
+    s.driver.articProc = s.front.get();
+    EXPECT_EQ(s.WriteBack(), 0);
+    EXPECT_EQ(CArticEditorUtil::IsFirstBlk(s.b.PosOf(other), elsewhere), 0);
+    EXPECT_EQ(CArticEditorUtil::IsFirstTrk(s.b.PosOf(other)), 0);
+}

@@ -1,10 +1,14 @@
 #include "host/CBlock.h"
 
+#include "base/Cp932.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
 #include "host/HostArchive.h"
+#include "work/MpRecords.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 CBlock::~CBlock()
@@ -108,6 +112,44 @@ std::int32_t CBlock::GetLatestEventEnd() const
         latest = std::max({latest, time, time + ev->GetDuration()});
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(latest, INT32_MAX));
+}
+
+void CBlock::FindTimedItem(std::int32_t t)
+{
+    m_spanItem = nullptr;
+    m_spanText.clear();
+    m_spanStart = m_spanEnd = m_spanCursor = 0;
+    m_spanNext = nullptr;
+    if (!m_doc) return;
+    const qv::LivePtrList<CSongEvent>* list = m_info.type == kBlockReference ? m_external : &m_events;
+    if (!list) return;
+    for (qv::Position pos = list->GetHeadPosition(); pos; pos = pos->next) {
+        const CSongEvent* ev = list->GetAt(pos);
+        if (!m_spanItem && ev->GetTime() == 0 && ev->GetKind() == kSongText &&
+            ev->GetDataLength() >= sizeof(MPEVENT_TEXT)) {
+            MPEVENT_TEXT item;
+            std::memcpy(&item, ev->GetData(), sizeof item);
+            m_spanItem = pos;
+            m_spanText = item.text ? qv::Cp932::FromWide(item.text) : qv::ByteString();
+            m_spanStart = item.start;
+            m_spanEnd = item.end;
+            m_spanCursor = item.start + m_doc->TickToRealTime(t) - m_doc->TickToRealTime(m_info.start);
+            continue;
+        }
+        if (static_cast<std::int64_t>(m_info.start) + ev->GetTime() >= t) {
+            m_spanNext = pos;
+            return;
+        }
+    }
+}
+
+void CBlock::SetSpanCursor(std::int32_t t, std::uint32_t tempo)
+{
+    if (!m_doc || !m_spanItem) return;
+    if (m_spanCursor >= m_spanStart && m_spanCursor < m_spanEnd) return;
+    if (t >= m_info.start) return;
+    const double back = static_cast<double>(static_cast<std::int64_t>(m_info.start) - t) * tempo * 10.0 / 960.0;
+    m_spanCursor = static_cast<std::int64_t>(std::trunc(static_cast<double>(m_spanStart) - back));
 }
 
 void CBlock::Serialize(qv::Archive& ar)

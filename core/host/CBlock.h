@@ -76,6 +76,27 @@ public:
     qv::Position FindEventByIndex(int index) const { return m_events.FindIndex(index); }
 
     const qv::LivePtrList<CSongEvent>& GetEventList() const { return m_events; }
+    // A list held elsewhere that a reference block reads its timed items from (not owned;
+    // null: the reference block has none).
+    void SetExternalEventList(const qv::LivePtrList<CSongEvent>* list) { m_external = list; }
+    const qv::LivePtrList<CSongEvent>* GetExternalEventList() const { return m_external; }
+
+    // ---- Span cursor: following a timed item (a text item holding a start and an end in
+    // 100-ns units) through song ticks. Both need an owner document.
+    // Clears the cursor, then walks the block's list (the external one for a reference
+    // block): the first timed item at event time 0 becomes the cursor's item, the cursor its
+    // start plus the real time from the block start to t; the first other event at song time
+    // t or later becomes the next event and ends the walk.
+    void FindTimedItem(std::int32_t t);
+    // With a cursor item and the cursor outside [start, end): for t before the block start the
+    // cursor goes back (block start - t) ticks at tempo (microseconds per quarter).
+    void SetSpanCursor(std::int32_t t, std::uint32_t tempo);
+    qv::Position GetSpanItem() const { return m_spanItem; }
+    const qv::ByteString& GetSpanText() const { return m_spanText; }
+    std::int64_t GetSpanStart() const { return m_spanStart; }
+    std::int64_t GetSpanEnd() const { return m_spanEnd; }
+    std::int64_t GetSpanCursor() const { return m_spanCursor; }
+    qv::Position GetSpanNextEvent() const { return m_spanNext; }
 
     // Reference places read by Serialize, turned back into positions by the document.
     std::int32_t GetLoadedRefTrackPlace() const { return m_loadedRefTrack; }
@@ -91,4 +112,11 @@ private:
     qv::LivePtrList<CSongEvent> m_events;  // owned
     std::int32_t m_loadedRefTrack = 0;
     std::int32_t m_loadedRefBlock = 0;
+    const qv::LivePtrList<CSongEvent>* m_external = nullptr;
+    qv::Position m_spanItem = nullptr;
+    qv::ByteString m_spanText;
+    std::int64_t m_spanStart = 0;
+    std::int64_t m_spanEnd = 0;
+    std::int64_t m_spanCursor = 0;
+    qv::Position m_spanNext = nullptr;
 };

@@ -279,3 +279,50 @@ TEST(CBlock, LivePositionsFollowRandomAddsAndRemovalsOfEventsAndBlocks)
     EXPECT_FALSE(outEvents.empty());
     EXPECT_FALSE(outBlocks.empty());
 }
+
+TEST(CBlock, TheSpanCursorFollowsTheTimedItemAtTheBlockStart)
+{
+    HostSongBuilder song;
+    song.Tempo(0, 500000);  // 960 ticks: 5000000
+    CTrack* trk = song.AddTrack(1);
+    CBlock* blk = song.AddBlock(trk, 960, 4800);
+    song.TextItem(blk, 0, L"Take", 10000000, 30000000);
+    song.Cc(blk, 480, 1, 7, 100);
+    song.Cc(blk, 1920, 1, 7, 90);
+    song.BuildMaps();
+    const qv::Position item = blk->GetEventList().GetHeadPosition();
+    const qv::Position last = blk->GetEventList().GetTailPosition();
+
+    blk->FindTimedItem(2000);
+    EXPECT_EQ(blk->GetSpanItem(), item);
+    EXPECT_EQ(blk->GetSpanText(), "Take");
+    EXPECT_EQ(blk->GetSpanStart(), 10000000);
+    EXPECT_EQ(blk->GetSpanEnd(), 30000000);
+    EXPECT_EQ(blk->GetSpanCursor(), 10000000 + 10416666 - 5000000);
+    EXPECT_EQ(blk->GetSpanNextEvent(), last);  // song time 2880; the one at 1440 is earlier
+    blk->SetSpanCursor(0, 500000);             // inside the item: unchanged
+    EXPECT_EQ(blk->GetSpanCursor(), 15416666);
+
+    // Before the block the cursor lies before the item; it goes back by the ticks before the
+    // block at the given tempo.
+    blk->FindTimedItem(0);
+    EXPECT_EQ(blk->GetSpanCursor(), 5000000);
+    EXPECT_EQ(blk->GetSpanNextEvent(), blk->FindEventByIndex(1));
+    blk->SetSpanCursor(1000, 500000);  // not before the block: unchanged
+    EXPECT_EQ(blk->GetSpanCursor(), 5000000);
+    blk->SetSpanCursor(480, 500000);
+    EXPECT_EQ(blk->GetSpanCursor(), 10000000 - 2500000);
+
+    // A reference block reads the external list, and has none here; a block without
+    // document does nothing.
+    CBlock* ref = song.AddReference(trk, 5760, 9600, trk, blk);
+    ref->FindTimedItem(0);
+    EXPECT_EQ(ref->GetSpanItem(), nullptr);
+    ref->SetExternalEventList(&blk->GetEventList());
+    ref->FindTimedItem(6000);
+    EXPECT_EQ(ref->GetSpanItem(), item);
+    EXPECT_EQ(ref->GetSpanNextEvent(), blk->FindEventByIndex(1));  // 5760 + 480
+    CBlock loose;
+    loose.FindTimedItem(0);
+    EXPECT_EQ(loose.GetSpanItem(), nullptr);
+}

@@ -48,6 +48,19 @@ CPluginManager::~CPluginManager()
     m_lock.Close();
 }
 
+int CPluginManager::RegisterPlugins(const qv::ByteString&) const
+{
+    return 0;
+}
+
+qv::HResult CPluginManager::Activate(int mode)
+{
+    if (!m_doc) return qv::hr::Fail;
+    m_mode = mode;
+    m_active = true;
+    return qv::hr::Ok;
+}
+
 qv::HResult CPluginManager::Lock(int mode, const wchar_t* undoName)
 {
     if (!m_doc) return qv::hr::Fail;

@@ -11,7 +11,9 @@
 // names no live element of the list it is used with, gives MP_E_POSITION.
 #pragma once
 
+#include "base/ByteString.h"
 #include "base/Guid.h"
+#include "base/List.h"
 #include "base/Result.h"
 #include "host/CPluginList.h"
 #include "host/CReadWriteLock.h"
@@ -37,6 +39,17 @@ public:
     static HostEventCursor& GetEventCursor();
     std::int32_t GetValue() const { return m_value; }
     CPluginList& GetPluginList() { return m_plugins; }
+
+    // ---- Activation (CQuorvelDoc::ActivatePlugins)
+    // The registration hook: answers 0 and does nothing else (no plug-in is ever registered).
+    int RegisterPlugins(const qv::ByteString& name) const;
+    // The track whose plug-ins the manager serves (null: the document's own manager).
+    void SetTrackPosition(qv::Position track) { m_track = track; }
+    qv::Position GetTrackPosition() const { return m_track; }
+    // Starts the manager's plug-ins (none) for its document: S_OK, E_FAIL without document.
+    qv::HResult Activate(int mode);
+    bool IsActive() const { return m_active; }
+    int GetActivationMode() const { return m_mode; }
 
     // Mode 0 read access; mode 1 write access with an undo group named undoName (E_POINTER
     // without a name; E_FAIL, nothing held, when the document refuses the group). Other modes
@@ -124,6 +137,9 @@ private:
     CQuorvelDoc* m_doc = nullptr;
     std::int32_t m_value = 0;
     CPluginList m_plugins;
+    qv::Position m_track = nullptr;
+    bool m_active = false;
+    int m_mode = 0;
     CReadWriteLock m_lock;
     bool m_writeHeld = false;
 

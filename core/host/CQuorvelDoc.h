@@ -169,6 +169,16 @@ public:
     // selections.
     void EmptyDocument();
     CPluginManager* GetTrackPluginManager(qv::Position pos) const;
+    // Registers and activates the document's plug-in manager ("MasterPlugin"), then every
+    // track's ("FilterPlugin-<place>") with the document and the track's position; the first
+    // negative result stops and is returned, else S_OK.
+    qv::HResult ActivatePlugins(int mode);
+    // Clears the current track and the two position settings, resets the document
+    // (ResetDocument(arg, 1)) and activates the plug-ins; 1.
+    int ResetWithActivation(int arg);
+    // Drops the song, its history and the selections; resetSettings resets the settings too,
+    // withDefaultSong builds the default song and its maps.
+    virtual void ResetDocument(int resetSettings, int withDefaultSong);
     DocSettings& Settings() { return m_settings; }
     const DocSettings& Settings() const { return m_settings; }
 
@@ -269,6 +279,11 @@ public:
     int RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force);
     qv::Position ReplaceEvent(qv::Position track, qv::Position block, qv::Position event,
                               const SongEventRecord& rec, int withExtension);
+    // Inserts rec, whose time is a song time, without an undo record (inside an undo group):
+    // a time before the block start first moves the start back to the start of the measure
+    // holding it, the events keeping their song times. The new position, null when refused.
+    qv::Position InsertEventAtSongTime(qv::Position track, qv::Position block, const SongEventRecord& rec,
+                                       int withExtension);
     // Takes over the tracks read from a song file (the vector is emptied).
     int FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks);
     // Puts the conductor block's time signatures on bar lines.
@@ -285,6 +300,26 @@ public:
     int UnlinkReferenceBlock(qv::Position track, qv::Position block);
     int IsBlockReferenced(qv::Position track, qv::Position block) const;
     bool IsNameOrColourChanged() const { return m_nameOrColourChanged; }
+    // A copy of the block (events copied without extensions, unnamed, so named anew) at
+    // newStart in dstTrack, which must be empty when its type differs (it then takes the
+    // source's). The copy's position, null when refused.
+    qv::Position CopyBlock(qv::Position srcTrack, qv::Position block, qv::Position dstTrack, std::int32_t newStart);
+    // Copies the source block's events into the destination block, the source's start at song
+    // time; the destination's end grows to cover them. Refused (change flag 0x10000000) unless
+    // both tracks have one type other than 4, both blocks are ordinary and time is not before
+    // the destination's start. 1 done, 0 refused or failed.
+    int MergeBlock(qv::Position srcTrack, qv::Position srcBlock, qv::Position dstTrack, qv::Position dstBlock,
+                   std::int32_t time);
+    // Splits an ordinary block at song time (after its start, not after its end): a new block
+    // from time on takes the events from there in their order; notes and a timed item crossing
+    // the split point are cut there. 1 done, 0 refused or failed.
+    int SplitBlock(qv::Position track, qv::Position block, std::int32_t time);
+    // Set a block's end or mute field as given: no checks, no group needed, no undo record.
+    int SetBlockEndDirect(qv::Position track, qv::Position block, std::int32_t end);
+    int SetBlockMuteDirect(qv::Position track, qv::Position block, std::int32_t mute);
+    // Fits every block of every timed-item track (type 4) to its timed item, with no undo
+    // record.
+    void FitAllTimedItemBlocks();
 
     // ---- Room for set-up events before the converted block's first note (CQuorvelDocRoom.cpp)
     // Run inside the undo group of a write lock, after the engine's write-back. Keeps the last
@@ -384,6 +419,8 @@ private:
     bool ReplayMoveTrack(UndoRecord& r);
     bool ReplayRemoveBlock(UndoRecord& r);
     bool ReplayAddBlock(UndoRecord& r);
+    // Undo of an insertion: the track type the insertion replaced.
+    bool RestoreTrackType(const UndoRecord& r);
     bool ReplayMoveBlock(UndoRecord& r);
     bool ReplayReference(UndoRecord& r, bool makeReference);
     bool ReplaySwapEnd(UndoRecord& r);
@@ -407,7 +444,8 @@ private:
     // fn(block) for every reference block of the song and of the deleted tracks kept for undo.
     template <class Fn>
     void ForEachTrackedReference(Fn fn);
-    void FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk);
+    // Without record the end changes without an undo record.
+    void FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk, bool record = true);
 
     DocSettings m_settings;
     std::unordered_map<qv::Position, CPosObj> m_blockSel;

@@ -120,9 +120,12 @@ void CQuorvelDoc::RetargetReferenceTrack(qv::Position oldTrack, qv::Position new
     });
 }
 
-void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk)
+void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk, bool record)
 {
-    for (const CSongEvent* ev : blk.GetEventList()) {
+    const qv::LivePtrList<CSongEvent>* list =
+        blk.GetInfo().type == kBlockReference ? blk.GetExternalEventList() : &blk.GetEventList();
+    if (!list) return;
+    for (const CSongEvent* ev : *list) {
         if (ev->GetKind() != kSongText || ev->GetDataLength() < sizeof(MPEVENT_TEXT)) continue;
         MPEVENT_TEXT item;
         std::memcpy(&item, ev->GetData(), sizeof item);
@@ -132,8 +135,10 @@ void CQuorvelDoc::FitBlockToTimedItem(qv::Position track, qv::Position block, CB
         const std::int64_t endTime = length > INT64_MAX - startTime ? INT64_MAX : startTime + length;
         const std::int32_t end = RealTimeToTick(endTime);
         if (end != info.end) {
-            if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block),
-                              UndoRecord::Pos(info.refTrack), UndoRecord::Pos(info.refBlock), 0, info.end}))
+            if (!record)
+                m_unrecordedChange = true;
+            else if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block),
+                                   UndoRecord::Pos(info.refTrack), UndoRecord::Pos(info.refBlock), 0, info.end}))
                 return;
             info.end = end;
             blk.SetInfo(info, 0);
@@ -155,7 +160,7 @@ qv::Position CQuorvelDoc::InsertBlock(qv::Position track, const BlockInfo& info,
             return nullptr;
     }
     if (m_undoLevel <= 0) return nullptr;
-    const std::int32_t trackType = t->GetInfo().type;
+    const std::int32_t trackType = t->GetInfo().type;  // kept for undo when it changes below
     if (trackType != kTrackMidi && trackType != kTrackTimedItems) {
         if (!t->GetBlockList().IsEmpty()) return nullptr;
         TrackInfo ti = t->GetInfo();
@@ -167,7 +172,7 @@ qv::Position CQuorvelDoc::InsertBlock(qv::Position track, const BlockInfo& info,
     if (!pos) return nullptr;
     EnsureBlockName(*t->GetBlockList().GetAt(pos));
     if (!AddUndoStep({kUndoBlockInsert, UndoRecord::Pos(track), UndoRecord::Pos(pos), UndoRecord::Pos(info.refTrack),
-                      UndoRecord::Pos(info.refBlock), t->GetInfo().type, 0}))
+                      UndoRecord::Pos(info.refBlock), t->GetInfo().type, trackType}))
         return nullptr;
     UpdateNotice(EditNotice(kNoticeLevelBlock, 0x80000000u | kNoticeAdded, {}, {track, pos}));
     if (flags & 4) {

@@ -3,31 +3,13 @@
 
 #include "host/CBlock.h"
 #include "host/CTrack.h"
+#include "host/OwnedSongRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-// A record whose data the caller may keep using while the event it came from changes.
-struct OwnedRecord {
-    SongEventRecord rec;
-    std::vector<std::uint8_t> bytes;
-
-    explicit OwnedRecord(const SongEventRecord& from) : rec(from)
-    {
-        if (rec.data && rec.dataLength) {
-            bytes.assign(rec.data, rec.data + rec.dataLength);
-            rec.data = bytes.data();
-        }
-    }
-    // Writes the tempo, limited to the table's range, into the data.
-    void LimitTempoData()
-    {
-        if (!IsTempoEvent(rec)) return;
-        SetTempoData(LimitTempo(GetTempoValue(rec)), rec.data);
-    }
-};
 
 bool ExtensionsDiffer(const SongEventRecord& a, const SongEventRecord& b)
 {
@@ -310,7 +292,7 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
         m_changeFlags |= kRefusedReference;
         return nullptr;
     }
-    OwnedRecord r(rec);
+    OwnedSongRecord r(rec);
     if (IsTempoEvent(r.rec)) {
         if (m_settings.tempoLock) {
             m_changeFlags |= kRefusedTempoLock;
@@ -321,6 +303,7 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
     if (r.rec.time < 0) r.rec.time = 0;
     std::unique_ptr<CSongEvent> created;
     if (!CBlock::NewEvent(created) || !created->SetRecord(r.rec, withExtension)) return nullptr;
+    created->SetTime(r.rec.time);  // a text item keeps its time through SetRecord
     CSongEvent* ev = created.get();
     const qv::Position pos = blk->AddEvent(created);
     if (!pos) return nullptr;
@@ -378,7 +361,7 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
     CSongEvent* ev = blk->GetEventList().GetAt(event);
     const SongEventRecord& old = ev->GetRecord();
     // A copy whose tempo may be limited; rec may also point into the event's own data.
-    OwnedRecord r(rec);
+    OwnedSongRecord r(rec);
     if (r.rec.time < 0) r.rec.time = 0;
 
     DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent | kNoticeFields, {track, block, event});
@@ -559,7 +542,7 @@ int CQuorvelDoc::NormalizeMeters()
                 ++measure;
                 newTime += length;
             }
-            OwnedRecord moved(rec);
+            OwnedSongRecord moved(rec);
             moved.rec.time = ClampToTick(newTime);
             if (!ReplaceEvent(track, block, pos, moved.rec, 0)) return 0;
         }
@@ -568,4 +551,55 @@ int CQuorvelDoc::NormalizeMeters()
         current = meter;
     }
     return 1;
+}
+
+// ---- Insertion at a song time
+
+qv::Position CQuorvelDoc::InsertEventAtSongTime(qv::Position track, qv::Position block, const SongEventRecord& rec,
+                                                int withExtension)
+{
+    CBlock* blk = BlockAt(track, block);
+    if (!blk || m_undoLevel <= 0) return nullptr;
+    if (blk->GetInfo().type == kBlockReference) {
+        m_changeFlags |= kRefusedReference;
+        return nullptr;
+    }
+    std::unique_ptr<CSongEvent> created;
+    if (!CBlock::NewEvent(created) || !created->SetRecord(rec, withExtension)) return nullptr;
+    BlockInfo info = blk->GetInfo();
+    auto lock = LockOf(this);
+    if (rec.time < info.start) {
+        MeasureBeatTick mbt;
+        m_meterMap.TickToMeasure(rec.time, mbt);
+        mbt.beat = 1;
+        mbt.tick = 0;
+        const std::int32_t start = std::max(0, m_meterMap.MeasureToTick(mbt));
+        if (start < info.start) {
+            const std::int32_t shift = info.start - start;
+            for (CSongEvent* ev : blk->GetEventList()) ev->SetTime(ClampToTick(static_cast<std::int64_t>(ev->GetTime()) + shift));
+            info.start = start;
+        }
+    }
+    created->SetTime(ClampToTick(std::max<std::int64_t>(0, static_cast<std::int64_t>(rec.time) - info.start)));
+    CSongEvent* ev = created.get();
+    const qv::Position pos = blk->AddEvent(created);
+    if (!pos) {
+        blk->SetInfo(info, 0);  // the events were shifted
+        return nullptr;
+    }
+    std::uint32_t flags = 0x80000000u | kNoticeContent | kNoticeFields | kFieldStart;
+    const std::int32_t end =
+        ClampToTick(static_cast<std::int64_t>(info.start) + ev->GetTime() + static_cast<std::int64_t>(ev->GetDuration()));
+    if (end > info.end) {
+        info.end = end;
+        flags |= kNoticeFields | kFieldEnd;
+    }
+    blk->SetInfo(info, 0);
+    lock.unlock();
+    m_unrecordedChange = true;
+    UpdateNotice(EditNotice(kNoticeLevelBlock, flags, {track, block}));
+    DocChangeNotice n = EditNotice(kNoticeLevelEvent, 0x80000000u | kNoticeAdded, {}, {track, block, pos});
+    MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
+    UpdateNotice(n);
+    return pos;
 }

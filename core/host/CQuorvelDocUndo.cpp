@@ -255,7 +255,7 @@ bool CQuorvelDoc::Replay(CUndoObj& obj, bool undo)
     case kUndoTrackInsert: return undo ? ReplayRemoveTrack(r) : ReplayInsertTrack(r);
     case kUndoTrackDelete: return undo ? ReplayInsertTrack(r) : ReplayRemoveTrack(r);
     case kUndoTrackMove: return ReplayMoveTrack(r);
-    case kUndoBlockInsert: return undo ? ReplayRemoveBlock(r) : ReplayAddBlock(r);
+    case kUndoBlockInsert: return undo ? ReplayRemoveBlock(r) && RestoreTrackType(r) : ReplayAddBlock(r);
     case kUndoBlockRemove: return undo ? ReplayAddBlock(r) : ReplayRemoveBlock(r);
     case kUndoBlockMove: return ReplayMoveBlock(r);
     case kUndoBlockUnlink: return ReplayReference(r, undo);
@@ -352,6 +352,18 @@ bool CQuorvelDoc::ReplayAddBlock(UndoRecord& r)
     }
     RemapBlockPosition(kept, pos);
     UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeAdded, {}, {trackPos, pos}));
+    return true;
+}
+
+bool CQuorvelDoc::RestoreTrackType(const UndoRecord& r)
+{
+    // The insertion gave an empty track the type it has now.
+    CTrack* track = TrackAt(P(r.v1));
+    if (!track || r.v6 == r.v5 || track->GetInfo().type != r.v5 || !track->GetBlockList().IsEmpty()) return true;
+    TrackInfo ti = track->GetInfo();
+    ti.type = static_cast<std::int32_t>(r.v6);
+    track->SetInfo(ti, 0);
+    UpdateNotice(EditNotice(kNoticeLevelTrack, kFieldType, {P(r.v1)}));
     return true;
 }
 

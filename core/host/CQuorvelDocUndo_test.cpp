@@ -5,6 +5,7 @@
 #include "host/CBlock.h"
 #include "host/CTrack.h"
 #include "testing/HostSongBuilder.h"
+#include "testing/HostSongSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 using qvtest::HostSongBuilder;
 using qvtest::NoticeRecorder;
+using Snapshot = qvtest::SongSnapshot;
 
 namespace {
 
@@ -274,58 +276,6 @@ TEST(CQuorvelDocUndo, ReplayOfAStaleRecordFailsAndDiscardsTheHistory)
 }
 
 namespace {
-
-// What the song holds, by object identity: tracks in order, their blocks (start, end, type,
-// the block a reference stands for) and their events in list order (time and content). Blocks
-// put back go behind others of the same start, so blocks of one start are compared as a set.
-struct Snapshot {
-    struct Event {
-        const CSongEvent* ev;
-        std::int32_t time;
-        std::uint32_t kind;
-        std::uint8_t d2;
-        std::vector<std::uint8_t> data;
-        bool operator==(const Event&) const = default;
-    };
-    struct Block {
-        const CBlock* blk;
-        std::int32_t type, start, end;
-        const CBlock* refers;
-        std::vector<Event> events;
-        bool operator==(const Block&) const = default;
-    };
-    struct Track {
-        const CTrack* trk;
-        std::int32_t index;
-        std::vector<Block> blocks;
-        bool operator==(const Track&) const = default;
-    };
-    std::vector<Track> tracks;
-    bool operator==(const Snapshot&) const = default;
-
-    explicit Snapshot(const CQuorvelDoc& doc)
-    {
-        for (const CTrack* trk : doc.GetTrackList()) {
-            Track t{trk, trk->GetInfo().index, {}};
-            for (const CBlock* blk : trk->GetBlockList()) {
-                const BlockInfo& info = blk->GetInfo();
-                CBlock* refers = nullptr;
-                if (info.type == kBlockReference) doc.GetBlock(info.refTrack, info.refBlock, refers);
-                Block b{blk, info.type, info.start, info.end, refers, {}};
-                for (const CSongEvent* ev : blk->GetEventList()) {
-                    const SongEventRecord& r = ev->GetRecord();
-                    b.events.push_back(
-                        {ev, r.time, r.kind, r.data2, std::vector<std::uint8_t>(r.data, r.data + r.dataLength)});
-                }
-                t.blocks.push_back(std::move(b));
-            }
-            std::sort(t.blocks.begin(), t.blocks.end(), [](const Block& x, const Block& y) {
-                return std::pair(x.start, x.blk) < std::pair(y.start, y.blk);
-            });
-            tracks.push_back(std::move(t));
-        }
-    }
-};
 
 // Every live position of the song and of the kept lists, by level.
 struct LivePositions {

@@ -23,7 +23,7 @@ enum UndoType : std::int32_t {
     kUndoTrackInsert = 100,    // new track, its index
     kUndoTrackDelete = 101,    // track (kept), its index before
     kUndoTrackMove = 102,      // track, index before the move
-    kUndoBlockInsert = 201,    // track, block, ref track, ref block, track type, 0
+    kUndoBlockInsert = 201,    // track, block, ref track, ref block, track type, track type before
     kUndoBlockRemove = 202,    // track, block (kept), ref track, ref block, track type, 0
     kUndoBlockMove = 203,      // from track, former block, to track, block, track type, start before
     kUndoBlockUnlink = 206,    // track, block, former ref track, former ref block

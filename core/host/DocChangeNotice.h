@@ -19,6 +19,7 @@ inline constexpr std::uint32_t kNoticeLevelEvent = 3;
 inline constexpr std::uint32_t kNoticeAdded = 0x20000;
 inline constexpr std::uint32_t kNoticeRemoved = 0x40000;
 inline constexpr std::uint32_t kNoticeMovedTrack = 0x80000;  // block moved to another track
+inline constexpr std::uint32_t kNoticeCopied = 0x100000;     // block copied
 inline constexpr std::uint32_t kNoticeContent = 0x200000;    // event data or block content
 inline constexpr std::uint32_t kNoticeFields = 0x10000;      // plus the field bits below
 inline constexpr std::uint32_t kFieldType = 0x1;
