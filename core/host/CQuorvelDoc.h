@@ -446,6 +446,9 @@ private:
     void ForEachTrackedReference(Fn fn);
     // Without record the end changes without an undo record.
     void FitBlockToTimedItem(qv::Position track, qv::Position block, CBlock& blk, bool record = true);
+    // The direct setters' work: one field of the block's record, the notice, no undo record.
+    int SetBlockFieldDirect(qv::Position track, qv::Position block, std::int32_t BlockInfo::*field,
+                            std::int32_t value, const DocChangeNotice& notice);
 
     DocSettings m_settings;
     std::unordered_map<qv::Position, CPosObj> m_blockSel;

@@ -176,30 +176,30 @@ int CQuorvelDoc::SplitBlock(qv::Position track, qv::Position block, std::int32_t
     return SetBlockInfo(track, block, shortened, 0) ? 1 : 0;
 }
 
-int CQuorvelDoc::SetBlockEndDirect(qv::Position track, qv::Position block, std::int32_t end)
+int CQuorvelDoc::SetBlockFieldDirect(qv::Position track, qv::Position block, std::int32_t BlockInfo::*field,
+                                     std::int32_t value, const DocChangeNotice& notice)
 {
     CBlock* blk = BlockAt(track, block);
     if (!blk) return 0;
     BlockInfo info = blk->GetInfo();
-    info.end = end;
+    info.*field = value;
     blk->SetInfo(info, 0);
     m_unrecordedChange = true;
+    UpdateNotice(notice);
+    return 1;
+}
+
+int CQuorvelDoc::SetBlockEndDirect(qv::Position track, qv::Position block, std::int32_t end)
+{
     DocChangeNotice n = EditNotice(kNoticeLevelBlock, 0x80000000u | kNoticeFields | kFieldEnd, {track, block});
     n.kind = MpGuid(MPGUID_NOTICE_BLOCKEND);
-    UpdateNotice(n);
-    return 1;
+    return SetBlockFieldDirect(track, block, &BlockInfo::end, end, n);
 }
 
 int CQuorvelDoc::SetBlockMuteDirect(qv::Position track, qv::Position block, std::int32_t mute)
 {
-    CBlock* blk = BlockAt(track, block);
-    if (!blk) return 0;
-    BlockInfo info = blk->GetInfo();
-    info.mute = mute;
-    blk->SetInfo(info, 0);
-    m_unrecordedChange = true;
-    UpdateNotice(EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldMute, {track, block}));
-    return 1;
+    return SetBlockFieldDirect(track, block, &BlockInfo::mute, mute,
+                               EditNotice(kNoticeLevelBlock, kNoticeFields | kFieldMute, {track, block}));
 }
 
 void CQuorvelDoc::FitAllTimedItemBlocks()

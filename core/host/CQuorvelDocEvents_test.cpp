@@ -390,3 +390,20 @@ TEST(CQuorvelDocEvents, NavigationResolvesReferenceBlocksAndChecksPositions)
     EXPECT_EQ(doc.FindBlockByIndex(s.track, -1), nullptr);
     EXPECT_EQ(doc.FindBlockByIndex(s.track, 1), nullptr);
 }
+
+TEST(CQuorvelDocEvents, AnInsertedTextItemStandsAtItsRecordsTime)
+{
+    HostSongBuilder song;
+    CTrack* trk = song.AddTrack(0);
+    CBlock* blk = song.AddBlock(trk, 0, 1920);
+    CSongEvent* model = song.TextItem(blk, 0, L"take", 0, 10000000);
+    SongEventRecord rec = model->GetRecord();
+    rec.time = 500;
+    CQuorvelDoc& doc = song.Doc();
+    ASSERT_TRUE(doc.BeginUndoGroup("text"));
+    const qv::Position pos = doc.InsertEvent(song.PosOf(trk), HostSongBuilder::PosOf(trk, blk), rec, 0, 0);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(blk->GetEventList().GetAt(pos)->GetTime(), 500);
+    EXPECT_STREQ(blk->GetEventList().GetAt(pos)->GetText(), L"take");
+    doc.EndUndoGroup();
+}
