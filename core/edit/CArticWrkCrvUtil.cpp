@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 short CArticWrkCrvUtil::CalcPitchCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range,
                                           std::int32_t start, std::int8_t curve)
@@ -119,22 +120,30 @@ int CArticWrkCrvUtil::ModPitchSlideEvntList(EvntList* list, double start, double
 {
     if (!list) return 1;
     if (step == 0.0) return 0;
+    // Each event from t2 on takes the grid point nearest its level: the start's own point while
+    // the curve is within half a semitone of it, the end once the curve is that near the end,
+    // never a point beyond the end. One event per point; the others go.
     const bool rising = step > 0;
     const long long last = RoundAway(end);
-    long long k = 0;
-    long long q = RoundAway(start);
+    constexpr long long kEnd = std::numeric_limits<long long>::max();
+    long long emitted = -1;
     for (qv::Position pos = list->GetHeadPosition(); pos;) {
         const qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (e->GetTime() < t2) continue;
-        const long long v = Level(e);
-        if (rising ? (v >= last || v < q) : (v <= last || v > q)) {
+        long long k = std::max<long long>(0, static_cast<long long>(std::trunc((Level(e) - start) / step + 0.5)));
+        long long q = RoundAway(start + static_cast<double>(k) * step);
+        if (rising ? q >= last : q <= last) {
+            q = last;
+            k = kEnd;
+        }
+        if (k <= emitted) {
             list->RemoveAt(here);
             delete e;
             continue;
         }
-        while (rising ? q <= v : q >= v) q = RoundAway(start + static_cast<double>(++k) * step);
         Put(e, q);
+        emitted = k;
     }
     return 0;
 }

@@ -50,7 +50,9 @@ public:
     static int CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
                                    std::int64_t t2, std::int64_t t3, std::int64_t t4, double start, double end,
                                    std::int8_t curve, std::uint16_t step);
-    // The staircase on the grid start + k x step (events at or after t2); step 0 changes nothing.
+    // The staircase on the grid start + k x step (events at or after t2): each event takes the
+    // grid point nearest its level, from start's own to end, never beyond end, one event a
+    // point; step 0 changes nothing.
     static int ModPitchSlideEvntList(EvntList* list, double start, double end, double step, std::int64_t t2);
     // Stretches the events in [t2, t3] so the last lands on t3, then the list's last event gets end.
     static int MagTimeEvntList(EvntList* list, double start, double end, std::int64_t t2, std::int64_t t3);

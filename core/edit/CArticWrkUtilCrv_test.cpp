@@ -615,12 +615,69 @@ TEST(SlideQuantisers, StaircasesOfTheThreeForms)
     EXPECT_EQ(U::ModPitchSlideEvntList(nullptr, 0, 2048, 512.0, 0), 1);
 }
 
+TEST(SlideQuantisers, CountFormStopsOnTheEndValue)
+{
+    // Four steps of 683 (range 12); the curve reaches the end before the list's last event.
+    // The samples at the end take the end once: no step beyond it, either way.
+    struct Case {
+        const char* name;
+        short start, end;
+        std::vector<int> values;
+        Points expected;
+    };
+    const Case cases[] = {
+        {"falling", 2731, 0, {2731, 2000, 1300, 600, 0, 0, 0}, {{0, 2048}, {1, 1365}, {2, 683}, {3, 0}, {6, 0}}},
+        {"rising", 0, 2732, {0, 700, 1400, 2100, 2732, 2732}, {{0, 683}, {1, 1366}, {2, 2049}, {3, 2732}, {5, 2732}}},
+        {"rising from below", -2731, 0, {-2731, -2000, -1300, -600, 0, 0},
+         {{0, -2048}, {1, -1365}, {2, -683}, {3, 0}, {5, 0}}},
+    };
+    for (const Case& c : cases) {
+        OwnedList l;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+            l.list.AddTail(LoosePb(static_cast<std::int64_t>(i), c.values[i]));
+        EXPECT_EQ(U::ModPitchSlideEvntList(&l.list, c.start, c.end, std::int16_t{4}, 0), 0) << c.name;
+        EXPECT_EQ(PbOf(l.list), c.expected) << c.name;
+    }
+}
+
 TEST_F(CurveTest, TwoPointSlideWithoutKeepEndLandsOnTheEndTimeWithTheEndValue)
 {
-    // Range 2: a rise of 200 cents is two semitones of 4096.
+    // Range 2: a rise of 200 cents is two semitones of 4096. The staircase starts on the start
+    // (0), takes 4096 when the curve is nearer it (30) and the end when nearer that (80); then it
+    // is stretched so that the end lands on 100.
     EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 0, 100, 100, 0, 200, 0, 10), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 4096}, {100, 8191}}));
+    EXPECT_EQ(Pb(), (Points{{0, 0}, {38, 4096}, {100, 8191}}));
     EXPECT_TRUE(report.reports.empty());
+}
+
+TEST_F(CurveTest, TwoPointSlideSoundsEverySemitoneFromItsStartToItsEnd)
+{
+    // Range 12 (683 a semitone): a slide in from 300 cents below over 67 ticks, fast start
+    // (curve -3), and a fall of 700 cents, slow start (curve 3). The first step is the start
+    // itself; the steps never pass the end; every semitone between sounds once.
+    struct Case {
+        const char* name;
+        short start, end;
+        std::int8_t curve;
+        std::vector<int> levels;
+    };
+    const Case cases[] = {
+        {"slide in", -300, 0, -3, {-2048, -1365, -683, 0}},
+        {"fall", 0, -700, 3, {0, -683, -1365, -2048, -2731, -3413, -4096, -4779}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        m.Packed(blk, 0, 0x20, 0, 0, 12);
+        EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 960, 960, 1027, 1027, c.start, c.end,
+                                                  c.curve, 1),
+                  0)
+            << c.name;
+        std::vector<int> levels;
+        for (const auto& [t, v] : Pb())
+            if (levels.empty() || levels.back() != v) levels.push_back(v);
+        EXPECT_EQ(levels, c.levels) << c.name;
+        EXPECT_EQ(Pb().front().first, 960) << c.name;
+    }
 }
 
 TEST_F(CurveTest, SlideUnderARangeOfZeroMergesTheSamplesUnchanged)

@@ -43,9 +43,10 @@ const std::uint8_t* PartSysEx(const CArticWrkEvnt* e, bool anyDevice)
     return data;
 }
 
-// Search around e in event-number order: e itself, then forward while events lie before the
-// limit (the last match wins), else backward to the first match before it. atOrBefore lets
-// an event exactly at t count. back, when given, answers the backward part.
+// Search around e in event-number order: e itself, then forward while events lie before t
+// (the last match wins), else backward to the first match before it. atOrBefore lets e itself
+// and the backward match lie exactly at t; forward, an event at t always ends the walk. back,
+// when given, answers the backward part.
 template <class Match, class Back = std::nullptr_t>
 CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Match match, Back back = nullptr)
 {
@@ -55,7 +56,7 @@ CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Mat
     };
     CArticWrkEvnt* found = (match(e) && before(e)) ? e : nullptr;
     WalkNumbers(e, true, false, [&](CArticWrkEvnt* ev) {
-        if (!before(ev)) return false;
+        if (ev->GetTime() >= t) return false;
         if (match(ev)) found = ev;
         return true;
     });
@@ -345,10 +346,11 @@ int CArticWrkUtil::GetAreaPbNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int
     int r = GetAreaPb(e, t1, t2, &area);
     if (r == 0) r = SortByTime(&area);
     if (r != 0) return r;
+    // Each bend counts at the range of its own block (the area spans every track).
     CArticWrkBlk* blk = e->GetOwner();
-    const double start = GetPbLevel(blk->GetEvntList(), t1) * (GetPbRange(blk, t1) / 8192.0);
-    return Direction(area, start, direction, [blk](const CArticWrkEvnt* ev) {
-        return PbValue(ev) * (GetPbRange(blk, ev->GetTime()) / 8192.0);
+    const double start = GetPbLevel(blk ? blk->GetEvntList() : nullptr, t1) * (GetPbRange(blk, t1) / 8192.0);
+    return Direction(area, start, direction, [](const CArticWrkEvnt* ev) {
+        return PbValue(ev) * (GetPbRange(ev->GetOwner(), ev->GetTime()) / 8192.0);
     });
 }
 
@@ -360,6 +362,7 @@ int CArticWrkUtil::GetAreaCcNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int
     int r = GetAreaCc(e, t1, t2, controller, &area);
     if (r == 0) r = SortByTime(&area);
     if (r != 0) return r;
-    const double start = GetContCcLevel(e->GetOwner()->GetEvntList(), t1, controller);
+    CArticWrkBlk* blk = e->GetOwner();
+    const double start = GetContCcLevel(blk ? blk->GetEvntList() : nullptr, t1, controller);
     return Direction(area, start, direction, [](const CArticWrkEvnt* ev) { return double(ev->GetPost2()); });
 }

@@ -118,10 +118,14 @@ TEST_F(LevelTest, SearchesAroundAnEventCrossTracks)
     EXPECT_EQ(U::GetFrontContCcEvnt(note, 480, 7), cc);
     EXPECT_EQ(U::GetContCcLevel(note, 480, 7), 40);
     EXPECT_EQ(U::GetContCcLevel(note, 100, 7), 100);  // strictly before t
-    EXPECT_EQ(U::GetPbLevel(note, 480, 0), 8191);     // at t counts
-    EXPECT_EQ(U::GetPbLevel(pb, 480, 0), 8191);
-    EXPECT_EQ(U::GetPbLevel(note, 480, 1), 199);
-    EXPECT_EQ(U::GetPbLevel(note, 479, 1), -200);
+    // The bend at 480 is numbered after the note: it counts from 481 on, or when asked from
+    // itself; the earlier bend at 0 is the one in force at 480 seen from the note.
+    ASSERT_GT(pb->GetEvntNo(), note->GetEvntNo());
+    EXPECT_EQ(U::GetPbLevel(note, 480, 0), -8192);
+    EXPECT_EQ(U::GetPbLevel(note, 481, 0), 8191);
+    EXPECT_EQ(U::GetPbLevel(pb, 480, 0), 8191);  // the event itself at t counts
+    EXPECT_EQ(U::GetPbLevel(note, 481, 1), 199);
+    EXPECT_EQ(U::GetPbLevel(note, 480, 1), -200);
     EXPECT_EQ(U::GetPbLevel(note, -1, 1), 0);
     EXPECT_EQ(U::GetFrontContCcEvnt(nullptr, 480, 7), nullptr);
     EXPECT_EQ(U::GetFrontVoiceEvnt(note, 480, 2), prog);
@@ -199,6 +203,31 @@ TEST_F(LevelTest, CurveExtentAndDirection)
     EXPECT_DOUBLE_EQ(lo, -2.0);
     m.Packed(blk, 0, 0x20, 0, 0, 48);
     EXPECT_EQ(U::GetAreaPbMaxMin(note, 100, 600, &found, &hi, &lo), 1);  // beyond 24 semitones
+}
+
+TEST_F(LevelTest, DirectionCountsEachBendAtTheRangeOfItsOwnBlock)
+{
+    // The note's block keeps the default range 2; the bends lie in another track whose range
+    // becomes 12 at 500: 4096 at 480 is one semitone, 2048 at 600 three. The pitch only rises.
+    CArticWrkEvnt* note = m.Note(blk, 0, 60, 960);
+    CArticWrkBlk* other = WrkModelBuilder::Blk(m.AddTrk(2));
+    m.Packed(other, 500, 0x20, 0, 0, 12);
+    m.Pb(other, 480, 4096);
+    m.Pb(other, 600, 2048);
+    m.Wrk().Renumber();
+    int d = -1;
+    EXPECT_EQ(U::GetAreaPbNonSycle(note, 0, 960, &d), 0);
+    EXPECT_EQ(d, 1);
+
+    // An event outside any block finds nothing: flat, and no block is read.
+    CArticWrkEvnt loose(nullptr, 999);
+    loose.SetStatus(0x90);
+    d = -1;
+    EXPECT_EQ(U::GetAreaPbNonSycle(&loose, 0, 960, &d), 0);
+    EXPECT_EQ(d, 3);
+    d = -1;
+    EXPECT_EQ(U::GetAreaCcNonSycle(&loose, 0, 960, 1, &d), 0);
+    EXPECT_EQ(d, 3);
 }
 
 } // namespace

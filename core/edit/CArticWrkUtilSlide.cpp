@@ -67,8 +67,9 @@ enum class Step : char { kDrop, kKeep, kSet };
 
 // The semitone steps of a slide of steps steps from start to end over a run of levels: the
 // first level past each step's threshold takes the threshold (kSet, levels[i] changed), the
-// other levels go (kDrop); the last level stays as it is (kKeep). False, with nothing decided,
-// without steps or when start is end.
+// other levels go (kDrop); the last level stays as it is (kKeep). No threshold lies beyond end:
+// levels that reach end take end once. False, with nothing decided, without steps or when
+// start is end.
 bool SlideSteps(std::vector<int>& levels, std::vector<Step>& out, short start, short end, std::int16_t steps)
 {
     if (steps < 1 || start == end) return false;
@@ -85,7 +86,10 @@ bool SlideSteps(std::vector<int>& levels, std::vector<Step>& out, short start, s
             break;
         }
     }
-    const auto threshold = [&](long long j) { return h + Trunc(j * e + (rising ? 0.5 : -0.5)); };
+    const auto threshold = [&](long long j) {
+        const long long t = h + Trunc(j * e + (rising ? 0.5 : -0.5));
+        return rising ? std::min<long long>(t, end) : std::max<long long>(t, end);
+    };
     long long j = 1;
     long long t = threshold(j);
     long long emitted = 0;
@@ -96,7 +100,7 @@ bool SlideSteps(std::vector<int>& levels, std::vector<Step>& out, short start, s
             break;
         }
         const long long v = levels[i];
-        while (rising ? t <= v : t >= v) t = threshold(++j);
+        while ((rising ? t <= v : t >= v) && t != end) t = threshold(++j);
         if (emitted == j) continue;
         levels[i] = Clamped(t);
         out[i] = Step::kSet;

@@ -6,6 +6,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <cstring>
 
@@ -208,7 +209,7 @@ int CArticWrkUtil::CheckNoteEvnt(CArticWrkBlk* blk, std::int64_t t1, std::int64_
         if (e->GetTime() > t2) break;
         if (!IsNote(e)) continue;
         const std::int64_t start = e->GetTime();
-        const std::int64_t end = start + e->GetGateTime();
+        const std::int64_t end = WrkTime::End(start, e->GetGateTime());
         if (start >= t1) *flags |= 1;
         if (t1 <= end && end <= t2) *flags |= 2;
         if (start < t1 && end > t2) *flags |= 4;

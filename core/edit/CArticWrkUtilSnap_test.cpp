@@ -1,6 +1,7 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "testing/WrkModelBuilder.h"
+#include "work/WrkTime.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,14 @@ TEST_F(Snap, NoteCoverageBits)
     EXPECT_EQ(flags, 1);
     EXPECT_EQ(U::CheckNoteEvnt(nullptr, 0, 1, 1, &flags), 1);
     EXPECT_EQ(U::CheckNoteWrkEvnt(nullptr, 0, 1, &flags), 1);
+
+    // A note whose end lies past the greatest time ends there: it starts inside the window
+    // and neither ends inside it nor covers it.
+    WrkModelBuilder far;
+    CArticWrkBlk* f = WrkModelBuilder::Blk(far.AddTrk(1));
+    far.Note(f, U::kNoTime - 100, 60, 1000);
+    EXPECT_EQ(U::CheckNoteEvnt(f, WrkTime::kMin, U::kNoTime - 1, 1, &flags), 0);
+    EXPECT_EQ(flags, 1);
 }
 
 TEST_F(Snap, ListChecks)

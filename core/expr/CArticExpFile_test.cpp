@@ -4,6 +4,8 @@
 #include "expr/CArticExpFileSmfContCc.h"
 #include "expr/CArticExpFileSmfContPb.h"
 #include "expr/CArticExpFileSmfFree.h"
+#include "expr/CArticExpInit.h"
+#include "expr/CArticExpPitch.h"
 
 #include "expr/ExpStageTestFixture.h"
 #include "testing/PhraseLibFolder.h"
@@ -277,4 +279,37 @@ TEST_F(FileExp, ShippedTemplatesThroughTheScriptLines)
     CArticCash::Clear();
 }
 
+TEST_F(FileExp, ASlideInInCentsReadsTheRangeInForceWhenItIsDrawn)
+{
+    // The fretless lines on one note in stage order: the slide in from 300 cents below, the
+    // pasted vibrato from 240 ticks, the range of 12 set ahead of the note. Drawn before the
+    // range is written, the slide reads the default range of 2, where 300 cents lie beyond the
+    // bend's reach (-8192, 200 cents); under the range of 12 written afterwards the note starts
+    // 12 semitones low. With the range written first it starts 300 cents (-2048) low. The
+    // vibrato, later in the note, leaves the slide alone either way.
+    lib.reset();
+    const std::string saved = CArticUtil::GetLibPath();
+    CArticUtil::SetLibPath((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Lib").string().c_str());
+    CArticCash::Clear();
+    for (const bool rangeFirst : {false, true}) {
+        Fresh();
+        CArticWrkEvnt* n = Note(960, 40, 960);
+        Note(2400, 43, 480);
+        Targets t = List({n});
+        const auto range = [&] { EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 3, &t, -115, 12)), 0); };
+        if (rangeFirst) range();
+        EXPECT_EQ(Run(new CArticExpPitchCrv2(blk, 1, &t, 5, 0, 110, -300, 0, 4, 10)), 0);
+        EXPECT_EQ(Run(new CArticExpFileSmfContPbEg2(blk, 2, &t, "vib3-g02.mid", 18, 240, 950, 12, 288, 0, 100, 0, 10)),
+                  0);
+        if (!rangeFirst) range();
+        EXPECT_EQ(CArticWrkUtil::GetPbRangeWrk(wblk, 960), 12) << rangeFirst;
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(wblk->GetEvntList(), 960), rangeFirst ? -2048 : -8192) << rangeFirst;
+        EXPECT_EQ(CArticWrkUtil::GetPbLevel(wblk->GetEvntList(), 1070), 0) << rangeFirst;
+        EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    }
+    CArticUtil::SetLibPath(saved.c_str());
+    CArticCash::Clear();
+}
+
 } // namespace
+

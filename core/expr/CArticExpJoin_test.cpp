@@ -374,6 +374,47 @@ TEST_F(Join, GtrSlideStepsBySemitonesWithTheCurveOfItsDirection)
     EXPECT_NE(downward(0, 16), plain);
 }
 
+TEST_F(Join, GuitarCurvesStayBetweenTheirEndsAndEndOnTheLaterNote)
+{
+    // The bass legato slide of the scripts: 77 ticks before the later note (80 ms), up curve 3,
+    // down curve -3 (which reaches the end value before the last point), a point a tick;
+    // range 12; and the glide of the fretless (the bend, a point every 10 ticks). Keep-last
+    // (Type 3) moves from the earlier pitch to the later note's own (0), keep-first (Type 0)
+    // from 0 to the later pitch. Up and down by four semitones the bend stays between its two
+    // ends, lands on its end at the later note-on and has no point after it.
+    struct Case {
+        bool slide;
+        std::uint8_t type;
+        std::uint8_t later;  // the earlier note is 60
+    };
+    const Case cases[] = {{true, 3, 56}, {true, 3, 64}, {true, 0, 56}, {true, 0, 64},
+                          {false, 3, 56}, {false, 3, 64}, {false, 0, 56}, {false, 0, 64}};
+    for (const Case& c : cases) {
+        Fresh();
+        Range(12);
+        CArticWrkEvnt* a = Note(0, 60, 480);
+        CArticWrkEvnt* b = Note(480, c.later, 480);
+        Targets t = List({a, b});
+        CArticExpEvnt* e = nullptr;
+        if (c.slide) e = new CArticExpPitchGtrSlide(blk, 1, &t, c.type, -77, 0, 3, -3, 1);
+        else e = new CArticExpPitchGtrBend(blk, 1, &t, c.type, -77, 0, 3, -3, 10);
+        Stages(e);
+        EXPECT_EQ(e->GetError(), 0);
+        const int semitones = c.later - 60;
+        const int from = c.type == 3 ? Sft(12, -semitones) : 0;
+        const int to = c.type == 3 ? 0 : 683 * semitones;
+        SCOPED_TRACE(testing::Message() << (c.slide ? "slide" : "bend") << " type " << int(c.type) << " from " << from
+                                        << " to " << to);
+        const Points pb = Pb();
+        ASSERT_FALSE(pb.empty());
+        for (const auto& [time, v] : pb) {
+            EXPECT_GE(v, std::min(from, to)) << time;
+            EXPECT_LE(v, std::max(from, to)) << time;
+        }
+        EXPECT_EQ(pb.back(), (std::pair<std::int64_t, int>{480, to}));
+    }
+}
+
 TEST_F(Join, GuitarCurveBeyondTheBuildersBoundFailsThePairBeforeItChangesAnything)
 {
     // 69,001 points of one tick, or a step of 0: 1 with the builder's report, the notes

@@ -110,6 +110,29 @@ TEST_F(PitchNote, Slide2RoundsToSemitonesAndLeadsInFromTheNoteOn)
     for (const auto& [cents, rounded] : rounding) EXPECT_EQ(CArticExpPitchSlide2::RoundToSemitone(cents), rounded);
 }
 
+TEST_F(PitchNote, Slide2InStartsOnItsStartAndEndsOnTheNotesPitch)
+{
+    // The scripts' slide in (Type 5, 0 to 67 ticks, -300 cents, curve -3, a point a tick) at
+    // range 12 on a note at 960: 300 cents below at the note-on, every semitone up to the note,
+    // then the level in force before (0) at 1027, with nothing after it.
+    Fresh();
+    m->Packed(wblk, 0, 0x20, 0, 0, 12);
+    CArticWrkEvnt* n = Note(960, 40, 480);
+    Note(1440, 43, 480);
+    Targets t = List({n});
+    EXPECT_EQ(Run(new CArticExpPitchSlide2(blk, 1, &t, 5, 0, 67, -300, 0, -3, 1)), 0);
+    const Points pb = Pb14();
+    ASSERT_FALSE(pb.empty());
+    EXPECT_EQ(pb.front(), (std::pair<std::int64_t, int>{960, 8192 - 2048}));
+    EXPECT_EQ(pb.back(), (std::pair<std::int64_t, int>{1027, 8192}));
+    std::vector<int> levels;
+    for (const auto& [time, v] : pb) {
+        EXPECT_LE(v, 8192) << time;
+        if (levels.empty() || levels.back() != v) levels.push_back(v);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{8192 - 2048, 8192 - 1365, 8192 - 683, 8192}));
+}
+
 TEST_F(PitchNote, EmptySpansAndAbsurdSpansFailWithTheirReportsAndChangeNothing)
 {
     // Start and End before the song start clamp to one tick.

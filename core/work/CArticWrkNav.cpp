@@ -306,7 +306,7 @@ bool CArticWrk::MeasWindow(std::int64_t t, std::int64_t offset, std::int64_t* st
     std::int64_t t1 = 0;
     std::int64_t t2 = 0;
     if (GetEvntTime(meas, 1, 0, &t1) || GetEvntTime(meas + 1, 1, 0, &t2)) return false;
-    t2 -= 1;
+    if (t2 > 0) t2 -= 1;
     if (t1 >= offset) t1 -= offset;
     if (t2 >= offset) t2 -= offset;
     *start = t1;

@@ -164,7 +164,7 @@ public:
         if (w.GetEvntMeas(t, &meas, nullptr, nullptr) || w.GetEvntTime(meas, 1, 0, start) ||
             w.GetEvntTime(meas + 1, 1, 0, end))
             return false;
-        *end -= 1;
+        if (*end > 0) *end -= 1;
         if (*start >= offset) *start -= offset;
         if (*end >= offset) *end -= offset;
         return true;
@@ -410,6 +410,31 @@ TEST_F(CArticWrkNavTest, PrevRestAfterAnEndHeldAtTheLowerLimitIsHeldAtTheTop)
         EXPECT_EQ(rest, INT64_MAX);
     }
     EXPECT_EQ(CArticWrkUtil::GetPrevRest(n), INT64_MAX);
+}
+
+// A measure whose next one starts at tick 0 (measure 1 placed a bar before the song start)
+// keeps that tick in its window: only a later bar line is lowered by one.
+TEST_F(CArticWrkNavTest, AMeasureWindowEndingAtTick0KeepsTick0)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkEvnt* sig = b.TimeSig(-1920, 4, 4);
+    _WRK_EVNT rec;
+    sig->Get(rec);
+    rec.Meas = 1;
+    rec.Beat = 1;
+    rec.Tick = 0;
+    sig->Set(rec);
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+    CArticWrkEvnt* n = b.Note(blk, 0, 60, 10);
+    std::int64_t next = -1;
+    ASSERT_EQ(w.GetEvntTime(2, 1, 0, &next), 0);
+    ASSERT_EQ(next, 0);
+    // Asked often enough that the index answers too.
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(std::int64_t{-1}, std::int64_t{0}, 1), n);
+        EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(std::int64_t{-1}, std::int64_t{0}, 1), n);
+    }
 }
 
 // Per-note walks over a song of tens of thousands of notes stay far from quadratic.
