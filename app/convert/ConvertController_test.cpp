@@ -407,8 +407,8 @@ TEST_F(ControllerTest, OpeningShowsTheSongOrSaysWhyNot)
     } cases[] = {
         {"song", bassSong(), {}, {}, true},
         {"no song", "not a song", {}, {QStringLiteral("box: Unexpected file.")}, false},
-        {"a song the engine cannot read (division 0)",
-         bytesOf(SmfBytes().Header(0, 1, 0).Track(TrackBytes().Program(0, 0, 33).NoteOn(0, 0, 40).End(480))),
+        {"a song the engine cannot read (format 2)",
+         bytesOf(SmfBytes().Header(2, 1, 480).Track(TrackBytes().Program(0, 0, 33).NoteOn(0, 0, 40).End(480))),
          {},
          {QStringLiteral("box: Unexpected file.")},
          false},
