@@ -4,8 +4,8 @@
 # saves the whole screen to <picture.png> and ends the program and the display. When the main
 # window came up it first starts a folder conversion of generated songs through the menu and saves
 # folder_confirmation.png (the confirmation dialog) and folder_converting.png (the running folder
-# conversion with its Cancel button) beside <picture.png>. Installs xdotool and ImageMagick when
-# they are missing.
+# conversion with its Cancel button) beside <picture.png>; it ends with status 1 when those could
+# not be taken. Installs xdotool and ImageMagick when they are missing.
 set -euo pipefail
 
 program=$1
@@ -43,7 +43,8 @@ XDG_CONFIG_HOME="$private/config" XDG_RUNTIME_DIR="$private/runtime" QT_QPA_PLAT
   "$program" >/dev/null 2>&1 &
 program_pid=$!
 
-timeout 20 xdotool search --sync --onlyvisible --name "QUORVEL" >/dev/null || true
+# On a busy machine the program may take a while to come up.
+timeout 60 xdotool search --sync --onlyvisible --name "QUORVEL" >/dev/null || true
 sleep "$settle"
 mkdir -p "$(dirname "$picture")"
 import -window root "$picture"
@@ -64,33 +65,56 @@ write_song() {
   } >"$path"
 }
 
+# visible <title regex> <seconds>: waits until a window of that title shows; false when none did.
+visible() {
+  timeout "$2" xdotool search --sync --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
 # A folder conversion through File > Convert Folder...: the folder typed into the folder dialog,
-# the confirmation, then the run, caught while its title counts the files.
+# the confirmation, then the run, caught while its title counts the files. Every step waits for
+# the window it leads to and tries again when a key went astray: on a busy machine the menu may
+# open after the key meant for it, and the folder field's completion list may take the first
+# Return.
 folder_run() {
-  local window dir
+  local window dir attempt
   dir=$(dirname "$picture")
   window=$(xdotool search --onlyvisible --name "^QUORVEL V2.0$" | head -1)
-  [ -n "$window" ] || return 0
+  [ -n "$window" ] || return 0  # a message box instead of the window: nothing to convert
   mkdir "$private/songs"
   write_song "$private/songs/song01.mid" 4000
   for i in $(seq -w 2 40); do cp "$private/songs/song01.mid" "$private/songs/song$i.mid"; done
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key --window "$window" alt+f
-  sleep 0.5
-  xdotool key f
-  timeout 10 xdotool search --sync --onlyvisible --name "^Folder$" >/dev/null || return 1
-  sleep 0.5
+  for attempt in 1 2 3 4 5; do
+    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" alt+f
+    sleep 1
+    xdotool key f
+    visible "^Folder$" 10 && break
+    xdotool key Escape
+    [ "$attempt" -lt 5 ] || return 1
+  done
+  sleep 1
   xdotool type --delay 10 "$private/songs"
-  xdotool key Return
-  timeout 10 xdotool search --sync --onlyvisible --name "^Confirmation$" >/dev/null || return 1
-  sleep 0.5
+  sleep 1
+  for attempt in 1 2 3 4 5; do
+    visible "^Folder$" 1 || break
+    xdotool key Return
+    visible "^Confirmation$" 5 && break
+    [ "$attempt" -lt 5 ] || return 1
+  done
+  visible "^Confirmation$" 10 || return 1
+  sleep 1
   import -window root "$dir/folder_confirmation.png"
   echo "Screenshot saved: $dir/folder_confirmation.png"
-  xdotool key Return
-  timeout 20 xdotool search --sync --onlyvisible --name '\([0-9]+/[0-9]+\)' >/dev/null || return 1
+  for attempt in 1 2 3; do
+    xdotool key Return
+    visible '\([0-9]+/[0-9]+\)' 60 && break
+    visible "^Confirmation$" 1 || return 1
+  done
   sleep 1
   import -window root "$dir/folder_converting.png"
   echo "Screenshot saved: $dir/folder_converting.png"
 }
-folder_run || echo "The folder conversion did not show as expected; no pictures of it."
+status=0
+folder_run || { echo "The folder conversion did not show as expected; no pictures of it."; status=1; }
 rm -rf "$private"
+exit $status

@@ -149,6 +149,9 @@ int ConvertController::loadSong(const QString &path, QByteArray &bytes)
         return Nest(result, 3);
     if (smf->GetTracks().empty())
         return Fail(4);
+    // A song the engine cannot read is refused here, not after the conversion has started.
+    if (const int code = smf->CheckConvertible(); code < 0)
+        return Nest(code, 5);
     return result;
 }
 

@@ -407,6 +407,11 @@ TEST_F(ControllerTest, OpeningShowsTheSongOrSaysWhyNot)
     } cases[] = {
         {"song", bassSong(), {}, {}, true},
         {"no song", "not a song", {}, {QStringLiteral("box: Unexpected file.")}, false},
+        {"a song the engine cannot read (format 2)",
+         bytesOf(SmfBytes().Header(2, 1, 480).Track(TrackBytes().Program(0, 0, 33).NoteOn(0, 0, 40).End(480))),
+         {},
+         {QStringLiteral("box: Unexpected file.")},
+         false},
         {"XG System On late",
          songOf(late),
          {},

@@ -4,6 +4,8 @@
 
 #include "song/SmfResult.h"
 
+#include <algorithm>
+
 
 std::int32_t CSmf::Clear()
 {
@@ -92,4 +94,36 @@ std::int32_t CSmf::ConvertFormat(std::uint16_t from, std::uint16_t to)
         return 0;
     }
     return smf::Fail(1);
+}
+
+std::int32_t CSmf::CheckConvertible() const
+{
+    // The engine reads variable-length quantities of up to four bytes and rescales times to 960
+    // ticks per quarter note, where they must stay below 2^28.
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 28;
+    constexpr std::uint64_t kEngineDivision = 960;
+    if (m_header.format != 0 && m_header.format != 1)
+        return smf::Fail(1);
+    if (m_header.trackCount != m_tracks.size() || (m_header.format == 0 && m_tracks.size() != 1))
+        return smf::Fail(2);
+    if (m_header.division == 0)
+        return smf::Fail(3);
+    for (const auto& track : m_tracks) {
+        std::uint32_t previous = 0;
+        for (const auto& event : track->GetEvents()) {
+            if (!event)
+                continue;
+            std::uint32_t time = 0, length = 0;
+            event->GetTime(time);
+            event->GetPayloadLength(length);
+            if (time >= previous && time - previous >= kLimit)
+                return smf::Fail(4);
+            if (length >= kLimit - 1)
+                return smf::Fail(5);
+            previous = std::max(previous, time);
+        }
+        if (previous * kEngineDivision / m_header.division >= kLimit)
+            return smf::Fail(6);
+    }
+    return 0;
 }

@@ -148,4 +148,46 @@ TEST(CSmfImageTest, ConvertFormatFromOneMergesTracks)
     EXPECT_EQ(1, song.GetHeader().trackCount);
 }
 
+TEST(CSmfImageTest, SongsTheEngineCannotReadAreRefused)
+{
+    const TrackBytes notes = TrackBytes().NoteOn(0, 0, 60).NoteOff(480, 0, 60).End(960);
+    // Two events 2^27 ticks apart, twice: the last at 2^28 song ticks.
+    const TrackBytes long2 = TrackBytes().NoteOn(0, 0, 60).NoteOff(1u << 27, 0, 60).End(1u << 28);
+    const TrackBytes gap = TrackBytes().NoteOn(0, 0, 60).NoteOff(1u << 28, 0, 60).End(1u << 28);
+    // A delta padded to five bytes that holds 480: written back in two.
+    const TrackBytes padded = TrackBytes().NoteOn(0, 0, 60).Raw({0x80, 0x80, 0x80, 0x83, 0x60, 0x80, 60, 0}).End(960);
+    struct Case {
+        const char* what;
+        std::uint16_t format, count, division;
+        std::vector<TrackBytes> tracks;
+        std::uint32_t code;
+    };
+    const Case cases[] = {
+        {"format 0", 0, 1, 480, {notes}, 0},
+        {"format 1", 1, 2, 480, {notes, notes}, 0},
+        {"format 2", 2, 1, 480, {notes}, 0x80000001},
+        {"65535 tracks announced, one present", 1, 65535, 480, {notes}, 0x80000002},
+        {"two tracks announced, three present", 1, 2, 480, {notes, notes, notes}, 0x80000002},
+        {"format 0 with two tracks", 0, 2, 480, {notes, notes}, 0x80000002},
+        {"format 0 announcing one track, two present", 0, 1, 480, {notes, notes}, 0x80000002},
+        {"division 0", 0, 1, 0, {notes}, 0x80000003},
+        {"a delta of 2^28 (five bytes)", 0, 1, 480, {gap}, 0x80000004},
+        {"a five-byte delta of a small value", 0, 1, 480, {padded}, 0},
+        {"2^28 ticks at 960 per quarter", 0, 1, 960, {long2}, 0x80000006},
+        {"2^28 ticks at 480: 2^29 at 960", 1, 2, 480, {notes, long2}, 0x80000006},
+        {"2^28 ticks at 1920: 2^27 at 960", 0, 1, 1920, {long2}, 0},
+        {"2^28 - 1 ticks at 960", 0, 1, 960,
+         {TrackBytes().NoteOn(0, 0, 60).NoteOff(1u << 27, 0, 60).End((1u << 28) - 1)}, 0},
+    };
+    for (const Case& c : cases) {
+        SmfBytes file;
+        file.Header(c.format, c.count, c.division);
+        for (const TrackBytes& t : c.tracks)
+            file.Track(t);
+        CSmf song;
+        ASSERT_EQ(0, song.Load(ToQByteArray(file.Data()))) << c.what;
+        EXPECT_EQ(Code(c.code), song.CheckConvertible()) << c.what;
+    }
+}
+
 } // namespace

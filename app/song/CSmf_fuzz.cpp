@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray image = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CSmf song;
     song.Load(image);
+    song.CheckConvertible();
 
     std::uint16_t division = 0, format = 0;
     std::int32_t tempo = 0;

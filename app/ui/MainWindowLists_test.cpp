@@ -330,7 +330,7 @@ TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
     const struct {
         const char *name;
         int mouseRow;  // where the mouse is when the voice is chosen
-    } cases[] = {{"mouse over no row", -1}, {"mouse over row 2", 1}};
+    } cases[] = {{"mouse over no row", -1}, {"mouse over row 2", 1}, {"mouse over the row itself", 0}};
     const auto rgb = [](const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); };
     const auto looks = [&](int ch, bool highlighted) {
         bool multiple = false, convertible = false;
@@ -372,7 +372,8 @@ TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
         QString after;
         context().getAfterIconOff(0, after);
         ASSERT_NE(after, before);  // the chosen voice has its own picture
-        EXPECT_TRUE(looks(0, false));
+        // The row under the mouse stays highlighted, with the new voice's pictures.
+        EXPECT_TRUE(looks(0, c.mouseRow == 0));
         if (c.mouseRow == 1) {
             EXPECT_TRUE(looks(1, true));
         }

@@ -172,6 +172,9 @@ void MainWindow::setAfterNameList(int ch, QString text)
         return;
     showAfterName(ch, text);
     closeAllAfterNameList();
+    // Closing the list redraws the row only when the pointer is elsewhere: the row under the
+    // pointer takes the new voice's pictures here.
+    updateAfterOnOff(ch);
 }
 
 int MainWindow::updateProgramNames()

@@ -172,6 +172,25 @@ TEST(ResourceBundle, ThePathsTheWindowBuildsResolve)
         EXPECT_FALSE(QImage(QLatin1String(path)).isNull()) << path;
 }
 
+// A single-choice voice field has nothing at its right end (no number, no list box); a field
+// with several voices shows its list arrow there.
+TEST(ResourceBundle, OnlyMultipleVoiceFieldsMarkTheirRightEnd)
+{
+    const auto plain = [](const QImage &image) {
+        const QRect end(148, 5, 20, 15);
+        const QRgb fill = image.pixel(end.topLeft());
+        for (int y = end.top(); y <= end.bottom(); ++y)
+            for (int x = end.left(); x <= end.right(); ++x)
+                if (image.pixel(x, y) != fill)
+                    return false;
+        return true;
+    };
+    for (int n = 1; n <= 16; ++n) {
+        EXPECT_TRUE(plain(QImage(QStringLiteral(":/res/TextBase/TextBase%1Off.bmp").arg(n)))) << n;
+        EXPECT_FALSE(plain(QImage(QStringLiteral(":/res/TextBase/TextBase%1OffMlt.bmp").arg(n)))) << n;
+    }
+}
+
 TEST(ResourceBundle, PicturesThatMustDifferDoDiffer)
 {
     // The four states of an after button, and the same state of two channels.

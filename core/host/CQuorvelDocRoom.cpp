@@ -281,7 +281,7 @@ void CQuorvelDoc::MakeRoomBeforeFirstNote(qv::Position track, qv::Position block
     const std::int64_t noteOn = SaturatingMul(beatMul, firstNoteOn);
     std::int64_t firstNote = GetFirstNoteOnTime(track, block);
     if (firstNote == kNoNoteOn || firstNote > noteOn) return;
-    SongEventRecord setup;
+    SongEventRecord setup{};
     qv::Position setupPos = nullptr;
     if (!FindLastSetupEvent(track, block, noteOn, setup, setupPos)) return;
 

@@ -28,6 +28,12 @@ constexpr std::uint8_t kLoadedVelocity = 64;
 // text cannot make the array claim gigabytes.
 constexpr std::int32_t kMaxPosIndex = 0xFFFF;
 
+// Highest event number an event line may name. The model registers its events in an array
+// sized by the highest number, so a short line naming a number near the model's limit would
+// cost the reader time and memory out of all proportion to the text; a model's own dump, whose
+// numbers grow with its events, stays far below this.
+constexpr std::uint32_t kMaxTextEvntNo = 0xFFFFF;
+
 bool ReadNo(const CExString& token, std::uint32_t* no) { return CArticExpArgs::Convert(token, no); }
 
 // The index and per-run id of a "posTrk<i>=0x<id>" item (prefix already cut off); false for a
@@ -157,7 +163,7 @@ int CArticLoadMgr::LoadWrkBlk(CExString& rest, CArticWrkTrk* trk, CArticWrkBlk**
 int CArticLoadMgr::LoadWrkLine(const CExString& word, CExString& rest, int trkIndex, CArticWrkBlk* blk)
 {
     std::uint32_t evntNo = 0;
-    if (!CArticExpArgs::ReadEvntNo(word.substr(1), &evntNo) || !blk) return 1;
+    if (!CArticExpArgs::ReadEvntNo(word.substr(1), &evntNo) || evntNo > kMaxTextEvntNo || !blk) return 1;
     auto* evnt = new (std::nothrow) CArticWrkEvnt(blk, evntNo);
     if (!evnt) return 1;
     // Events of the measure block are placed before their fields are read: their positions

@@ -167,6 +167,7 @@ TEST_F(WrkReading, RefusedLinesAreReportedAndReadingGoesOn)
         {"w7:1/1/0, Beat, 70000, 4", false},
         {"w7x:1/1/0, Note, 60, 240", false},
         {"w16777216:1/1/0, Note, 60, 240", false},  // above the highest event number
+        {"w1048576:1/1/0, Note, 60, 240", false},   // above the highest a text may name
         {"x7:1/1/0", false},
         {"TRK:-1", false},
         {"TRK:2, ch0", false},
@@ -199,6 +200,18 @@ TEST_F(WrkReading, RefusedLinesAreReportedAndReadingGoesOn)
     EXPECT_EQ(meas[0]->GetEvntNo(), 3u);
     EXPECT_EQ(meas[0]->GetStatus(), 0xFF);
     EXPECT_EQ(DataOf(meas[1]), (std::vector<std::uint8_t>{2, 0}));
+}
+
+// The highest number a line may name reads and dumps back (a higher one is refused above).
+TEST_F(WrkReading, TheHighestEventNumberOfATextReadsBack)
+{
+    ASSERT_EQ(Load({"w1048575:1/1/0, Note, 60, 240"}), 0);
+    const std::vector<CArticWrkEvnt*> events = EventsOf(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]->GetEvntNo(), 1048575u);
+    const Lines text = TextOf(wrk);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back().rfind("w1048575:1/1/0, Note", 0), 0u);
 }
 
 TEST_F(WrkReading, WholeTextFramesAndMissingLinks)

@@ -362,12 +362,12 @@ void drawTextBase(int n, int kind)  // kind 0 Off, 1 OffMlt, 2 the highlighted O
           on ? kCyan : kLine, 3);
     if (!on)
         p.fillRect(QRect(1, 4, 2, 17), channelHue(n));
-    p.setPen(on ? kCyan : kLine);
-    p.drawLine(151, 4, 151, 20);
-    if (kind == 0)
-        text(p, QRectF(151, 1, 20, 23), QString::number(n), kDim, font(8));
-    else
+    // A single-choice field has nothing to open: no list box at its right end.
+    if (kind != 0) {
+        p.setPen(on ? kCyan : kLine);
+        p.drawLine(151, 4, 151, 20);
         listArrow(p, QRectF(151, 1, 20, 23), on ? kCyan : kGrey);
+    }
     save(image, on ? QStringLiteral("TextBase/TextBaseOn.bmp")
                    : QStringLiteral("TextBase/TextBase%1%2.bmp").arg(n).arg(kind ? "OffMlt" : "Off"));
 }
