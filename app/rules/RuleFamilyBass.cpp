@@ -1,5 +1,6 @@
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
@@ -31,159 +32,6 @@ bool walkingOnly(const ScriptInfo& s) { return s.voiceType == 9 || s.voiceType =
 // Legato slides by step. The tritone waits in reserve: the style lines play none legato.
 constexpr int kSlideSteps[] = {2, -2, 3, -3, 4, -4, 5, -5, 7, -7};
 
-// Stops the set when e carries any of the bits.
-void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits)
-{
-    QByteArray sum;
-    for (int bit : bits) sum += (sum.isEmpty() ? "" : " + ") + bitOf(w, e, 9, bit);
-    const QByteArray none = w.outVal();
-    w.func("CArticSrchValLess( " + w.val(sum) + ", 1, &" + none + ")");
-    w.breakIfZero(none);
-}
-
-// The next Line note as an event: the same-string next note when it starts where slot 6 says.
-QByteArray nextLine(UnitWriter& w)
-{
-    const QByteArray next = w.evnt("_thisEvnt.Next");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-    w.breakIfZero(is);
-    const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-    w.breakIfZero(equals(w, w.val(next + ".Time - _thisEvnt.Time - " + operand(onset)), 0));
-    return next;
-}
-
-// ---- Helper subroutines ----
-
-SubroutineDef ghostClassDef()
-{
-    // 0 no ghost; 1 a soft one (velocity up to 35), 2 up to 45: short (up to G/2), both
-    // neighbours at least 20 louder.
-    return helper("GhostClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray quiet = w.outVal();
-        w.func("CArticSrchVeloLess( _thisEvnt, 46, &" + quiet + ")");
-        const QByteArray shortNote = w.outVal();
-        w.func("CArticSrchValLess( _thisEvnt.Dur, " + w.val("(" + g + " / 2) + 1") + ", &" + shortNote + ")");
-        const QByteArray pre = w.evnt("_thisEvnt.Pre"), next = w.evnt("_thisEvnt.Next");
-        const QByteArray hasPre = w.outVal(), hasNext = w.outVal();
-        w.func("CArticSrchIsEvnt( " + pre + ", &" + hasPre + ")");
-        w.func("CArticSrchIsEvnt( " + next + ", &" + hasNext + ")");
-        const QByteArray both = w.val(hasPre + " * " + hasNext);
-        // Neighbour velocities read only when both exist; 0 otherwise.
-        const QByteArray preVelo = w.outVal(), nextVelo = w.outVal();
-        w.func("CArticSrchSelSw( " + both + ", 0, " + pre + ".Velo, &" + preVelo + ")");
-        w.func("CArticSrchSelSw( " + both + ", 0, " + next + ".Velo, &" + nextVelo + ")");
-        const QByteArray louderPre = more(w, preVelo, w.val("_thisEvnt.Velo + 19"));
-        const QByteArray louderNext = more(w, nextVelo, w.val("_thisEvnt.Velo + 19"));
-        const QByteArray mid = w.outVal();
-        w.func("CArticSrchVeloMore( _thisEvnt, 35, &" + mid + ")");
-        return std::vector<QByteArray>{
-            w.val(quiet + " * " + shortNote + " * " + louderPre + " * " + louderNext + " * (1 + " + mid + ")")};
-    });
-}
-
-SubroutineDef popAfterThumbDef()
-{
-    // 1.0 when the previous note is a thumb (key up to 40) at least 10 semitones below.
-    return helper("PopAfterThumb", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray pre = w.evnt("_thisEvnt.Pre");
-        const QByteArray is = w.outVal();
-        w.func("CArticSrchIsEvnt( " + pre + ", &" + is + ")");
-        const QByteArray preKey = w.outVal();
-        w.func("CArticSrchSelSw( " + is + ", 127, " + pre + ".Key, &" + preKey + ")");
-        const QByteArray thumb = w.outVal();
-        w.func("CArticSrchValLess( " + preKey + ", 41, &" + thumb + ")");
-        const QByteArray leap = more(w, w.val("_thisEvnt.Key - " + preKey), "9");
-        return std::vector<QByteArray>{w.val(thumb + " * " + leap)};
-    });
-}
-
-// Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
-// beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
-QByteArray slapClass(UnitWriter& w)
-{
-    const QByteArray beat = w.call1("BeatClass", {});
-    const QByteArray low = w.outVal(), high = w.outVal();
-    w.func("CArticSrchKeyLess( _thisEvnt, 41, &" + low + ")");
-    w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + high + ")");
-    const QByteArray onBeat = w.outVal();
-    w.func("CArticSrchValLess( " + beat + ", 3, &" + onBeat + ")");
-    const QByteArray thumb = w.val(low + " * " + onBeat);
-    const QByteArray after = w.call1("PopAfterThumb", {});
-    const QByteArray pop = w.outVal();
-    w.func("CArticSrchLim( " + w.val(after + " + (" + high + " * (1 - " + onBeat + "))") + ", 0, 1, &" + pop + ")");
-    return w.val(thumb + " + (" + pop + " * 2 * (1 - " + thumb + "))");
-}
-
-SubroutineDef octaveJumpDef()
-{
-    // 1.0 when the next Line note is the octave above, at most G later.
-    return helper("OctaveJump", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray step = slotOf(w, "_thisEvnt", 5), onset = slotOf(w, "_thisEvnt", 6);
-        const QByteArray octave = equals(w, step, 12);
-        const QByteArray close = w.outVal();
-        w.func("CArticSrchValLess( " + onset + ", " + w.val(g + " + 1") + ", &" + close + ")");
-        return std::vector<QByteArray>{w.val(octave + " * " + close)};
-    });
-}
-
-// Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
-// at least 1.
-QByteArray glideLen(UnitWriter& w)
-{
-    const QByteArray ms = w.call1("MsToTicks", {"80"});
-    const QByteArray third = w.outVal();
-    w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur / 3") + ", &" + third + ")");
-    const QByteArray len = w.outVal();
-    w.func("CArticSrchLim( " + ms + ", 1, " + third + ", &" + len + ")");
-    const QByteArray out = w.outVal();
-    w.func("CArticSrchLim( " + len + ", 1, 99999, &" + out + ")");
-    return out;
-}
-
-SubroutineDef repeatRunDef()
-{
-    // 1.0 when this note opens or continues a run of three notes of one length (within G/4)
-    // and the next Line note repeats its key.
-    return helper("RepeatRun", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray tol = w.outVal();
-        w.func("CArticSrchInt( " + w.val(g + " / 4") + ", &" + tol + ")");
-        const QByteArray run = w.outVal();
-        w.func("CArticSrchDurCont( _thisEvnt, _thisEvnt.Dur, 3, " + tol + ", &" + run + ")");
-        const QByteArray same = equals(w, slotOf(w, "_thisEvnt", 5), 0);
-        return std::vector<QByteArray>{w.val(run + " * " + same)};
-    });
-}
-
-SubroutineDef chordRootDef()
-{
-    // 1.0 when the note is the root of the chord in force; without a chord event the note on the
-    // bar line counts as the root unless it approaches the next note by a semitone.
-    return helper("ChordRoot", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray root = w.outVal(), type = w.outVal(), bass = w.outVal(), bassType = w.outVal();
-        w.func("CArticSrchMstrChord( _thisEvnt.Time, &" + root + ", &" + type + ", &" + bass + ", &" + bassType + ")");
-        const QByteArray known = more(w, root, "0");
-        // Root byte: low nibble 1-7 the letter C-B, high nibble 3 natural, less flat, more sharp.
-        const QByteArray letter = w.outVal(), accidental = w.outVal();
-        w.func("CArticSrchRem( " + root + ", 16, &" + letter + ")");
-        w.func("CArticSrchInt( " + w.val(root + " / 16") + ", &" + accidental + ")");
-        const QByteArray natural = w.val("(" + letter + " * 2) - 2 - " + more(w, letter, "3"));
-        const QByteArray pc = w.outVal(), own = w.outVal();
-        w.func("CArticSrchRem( " + w.val(natural + " + " + accidental + " - 3 + 12") + ", 12, &" + pc + ")");
-        w.func("CArticSrchRem( _thisEvnt.Key, 12, &" + own + ")");
-        const QByteArray match = w.outVal();
-        w.func("CArticSrchValCmp( " + pc + ", " + own + ", 0, &" + match + ")");
-        const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        const QByteArray approach = w.val(equals(w, step, 1) + " + " + equals(w, step, -1));
-        const QByteArray out = w.outVal();
-        w.func("CArticSrchSelSw( " + known + ", " + w.val("1 - " + approach) + ", " + match + ", &" + out + ")");
-        return std::vector<QByteArray>{out};
-    });
-}
-
 // ---- Row groups ----
 
 // Legato slides between Line notes 2-7 semitones apart, the first note long enough (ms(200))
@@ -208,11 +56,11 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
-        w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 8) + 1") + ", &" + close + ")");
+        srch::ValLess(w, gap, w.val("(" + grp + " / 8) + 1"), outVar(close));
         w.breakIfZero(close);
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(w.call1("MsToTicks", {"200"}) + " - 1")));
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray len = glideLen(w);
         QByteArray start = w.val("0 - " + operand(len));
@@ -220,7 +68,7 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
             // Whole steps of 10 ticks, so that the last point of the glide lands on the note.
             w.breakIfZero(more(w, len, "19"));
             const QByteArray tens = w.outVal();
-            w.func("CArticSrchInt( " + w.val(len + " / 10") + ", &" + tens + ")");
+            srch::Int(w, w.val(len + " / 10"), outVar(tens));
             start = w.val("0 - (" + tens + " * 10)");
         }
         claim(w, "_thisEvnt", Flag::kJoinedNext);
@@ -230,8 +78,8 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         claim(w, next, Flag::kCurveStart);
         w.prob("1");
         // The fretless glides smoothly, a point every 10 ticks; the fretted slide steps by semitones.
-        const QByteArray cls = fretless ? "CArticExpPitchGtrBend" : "CArticExpPitchGtrSlide";
-        w.exp(cls + "( 2{_thisEvnt, " + next + "}, 3, " + start + ", 0, 3, -3, " + (fretless ? "10" : "1") + ")");
+        if (fretless) expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, start, 0, 3, -3, 10);
+        else expc::PitchGtrSlide(w, notes({"_thisEvnt", next}), 3, start, 0, 3, -3, 1);
     };
     return g;
 }
@@ -257,26 +105,26 @@ SetGroup hammerGroup(const ScriptInfo& s)
         require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
         const QByteArray grp = safeGrp(w);
         const QByteArray limit = w.outVal();
-        w.func("CArticSrchLim( " + w.call1("MsToTicks", {"160"}) + ", 1, " + grp + ", &" + limit + ")");
+        srch::Lim(w, w.call1("MsToTicks", {"160"}), 1, grp, outVar(limit));
         const QByteArray fast = w.outVal();
-        w.func("CArticSrchValLess( " + slotOf(w, "_thisEvnt", 6) + ", " + w.val(limit + " + 1") + ", &" + fast + ")");
+        srch::ValLess(w, slotOf(w, "_thisEvnt", 6), w.val(limit + " + 1"), outVar(fast));
         w.breakIfZero(fast);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         claim(w, "_thisEvnt", Flag::kJoinedNext);
         claim(w, next, Flag::kJoinedPrev);
         if (overlap) {
             const QByteArray over = w.val("0 - " + operand(w.call1("MsToTicks", {"10"})));
             w.prob("1");
-            w.exp("CArticExpArraySlurDur( 2{_thisEvnt, " + next + "}, 0, " + over + ")");
+            expc::ArraySlurDur(w, notes({"_thisEvnt", next}), 0, over);
             return;
         }
         claim(w, "_thisEvnt", Flag::kDeleted);
         claim(w, "_thisEvnt", Flag::kCurveStart);
         claim(w, next, Flag::kCurveStart);
         w.prob("1");
-        w.exp("CArticExpArraySlurPb( 2{_thisEvnt, " + next + "}, 3)");
+        expc::ArraySlurPb(w, notes({"_thisEvnt", next}), 3);
     };
     return g;
 }
@@ -310,7 +158,7 @@ SetGroup ghostGroup(const ScriptInfo& s)
         require(w, w.call1("GhostClass", {}), r.k[0]);
         w.call("PutGate", {"25"});
         const QByteArray v = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Velo - " + num(r.k[1])) + ", 1, 30, &" + v + ")");
+        srch::Lim(w, w.val("_thisEvnt.Velo - " + num(r.k[1])), 1, 30, outVar(v));
         w.call("PutVelo", {v});
         claim(w, "_thisEvnt", Flag::kDeadOrGhost);
         w.prob("1");
@@ -351,7 +199,7 @@ SetGroup slapGroup()
             require(w, w.call1("PopAfterThumb", {}), r.k[1] == 0 ? 1 : 0);
             const QByteArray g2 = w.val(safeGrp(w) + " / 2");
             const QByteArray gate = w.outVal();
-            w.func("CArticSrchLim( " + w.call1("PlanGate", {}) + ", 1, " + g2 + ", &" + gate + ")");
+            srch::Lim(w, w.call1("PlanGate", {}), 1, g2, outVar(gate));
             w.call("PutGate", {gate});
         }
         const QByteArray v = w.call1("PlanVelo", {});
@@ -419,7 +267,7 @@ SetGroup muteGroup()
         require(w, w.call1("RepeatRun", {}), r.k[0]);
         if (r.k[0] == 0) requireDurBand(w, r.k[1], r.k[2]);
         const QByteArray gate = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(r.k[3]) + " / 100") + ", &" + gate + ")");
+        srch::Int(w, w.val("_thisEvnt.Dur * " + num(r.k[3]) + " / 100"), outVar(gate));
         w.call("PutGate", {gate});
         w.prob("1");
     };
@@ -448,11 +296,10 @@ SetGroup sustainGroup(const ScriptInfo& s)
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
-        w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 4) + 1") + ", &" + close + ")");
+        srch::ValLess(w, gap, w.val("(" + grp + " / 4) + 1"), outVar(close));
         w.breakIfZero(close);
         const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.k[2])})));
-        const QByteArray gate = w.outVal();
-        w.func("CArticSrchInt( " + held + ", &" + gate + ")");
+        const QByteArray gate = srch::Int(w, held);
         w.breakIfZero(more(w, gate, "_thisEvnt.Dur"));
         w.call("PutGate", {gate});
         w.prob("1");
@@ -502,8 +349,7 @@ SetGroup slideInGroup(const ScriptInfo& s)
         g.rows.push_back(r);
     }
     g.skeleton = [fretless](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const QByteArray start = w.outVal();
-        w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 7, " + num(ruleLayer::kPhraseStart) + ", &" + start + ")");
+        const QByteArray start = srch::GetNoteInfoBit(w, "_thisEvnt", 7, ruleLayer::kPhraseStart);
         w.breakIfZero(start);
         require(w, w.call1("BeatClass", {}), 0);
         const QByteArray grp = safeGrp(w);
@@ -513,16 +359,16 @@ SetGroup slideInGroup(const ScriptInfo& s)
         claim(w, "_thisEvnt", Flag::kCurveStart);
         if (fretless) {
             const QByteArray tens = w.outVal();
-            w.func("CArticSrchInt( " + w.val(w.call1("MsToTicks", {r.k[0] ? "160" : "120"}) + " / 10") + ", &" + tens + ")");
+            srch::Int(w, w.val(w.call1("MsToTicks", {r.k[0] ? "160" : "120"}) + " / 10"), outVar(tens));
             w.breakIfZero(more(w, tens, "1"));
             const QByteArray len = w.val(tens + " * 10");
             w.prob("1");
-            w.exp("CArticExpPitchCrv2( 1{_thisEvnt}, 5, 0, " + len + ", -300, 0, 4, 10)");
+            expc::PitchCrv2(w, notes({"_thisEvnt"}), 5, 0, len, -300, 0, 4, 10);
             return;
         }
         const QByteArray len = w.call1("MsToTicks", {r.k[0] ? "120" : "90"});
         w.prob("1");
-        w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, 0, " + len + ", -500, 0, -3, 1)");
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, 0, len, -500, 0, -3, 1);
     };
     return g;
 }
@@ -550,93 +396,11 @@ SetGroup slideOffGroup(const ScriptInfo& s)
         // A note slid or glided into keeps its one curve: no slide that turns back.
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray from = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))) + ", " +
-               w.val("_thisEvnt.Dur / 2") + ", " + w.val("_thisEvnt.Dur - 2") + ", &" + from + ")");
-        const QByteArray at = w.outVal();
-        w.func("CArticSrchInt( " + from + ", &" + at + ")");
+        srch::Lim(w, w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))), w.val("_thisEvnt.Dur / 2"), w.val("_thisEvnt.Dur - 2"), outVar(from));
+        const QByteArray at = srch::Int(w, from);
         claim(w, "_thisEvnt", Flag::kCurveEnd);
         w.prob("1");
-        w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, " + at + ", _thisEvnt.Dur, 0, " + num(r.k[1]) + ", 3, 1)");
-    };
-    return g;
-}
-
-// ---- Bass reserves ----
-//
-// Engine refinements standing in for rows of the voice layer; unlike the shared reserves they
-// leave claimed notes (ghosts, joins, planned gates) alone, so the family's plans stay exact.
-
-SetGroup reserveGateGroup()
-{
-    SetGroup g;
-    g.title = "reserve: gates by duration band and following rest";
-    static const int kPct[3][5] = {{97, 98, 98, 99, 99}, {94, 95, 96, 97, 98}, {88, 90, 92, 95, 97}};
-    static const char* kRest[3] = {"Legato", "ShortRest", "LongRest"};
-    for (int rest : {2, 1, 0})
-        for (int band = 0; band < 5; ++band) {
-            SetRow r;
-            r.name = QByteArray("BassGate") + kRest[rest] + "D" + num(band);
-            r.k = {band, rest, kPct[rest][band]};
-            static const int kDur[5] = {60, 180, 360, 720, 1200};
-            r.trigger.dur = kDur[band];
-            r.trigger.gap = r.trigger.dur + (rest == 0 ? 0 : rest == 1 ? 180 : 480);  // past the sustain rows
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("DurBand", {}), r.k[0]);
-        const QByteArray gap = w.call1("NextGap", {});
-        require(w, w.call1("GapClass", {gap, w.call1("MsToTicks", {"20"})}), r.k[1]);
-        requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        const QByteArray kept = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(r.k[2]) + " / 100") + ", &" + kept + ")");
-        w.call("PutGate", {kept});
-        w.prob("1");
-    };
-    return g;
-}
-
-SetGroup reserveVeloGroup()
-{
-    SetGroup g;
-    g.title = "reserve: metric accents and humanising";
-    static const int kBeat[4] = {3, 1, 0, -1};
-    for (int beat = 0; beat < 4; ++beat)
-        for (int band : {1, 2, 0}) {
-            SetRow r;
-            r.name = "BassBeat" + num(beat) + "V" + num(band);
-            r.k = {0, beat, band, kBeat[beat] + (band == 0 ? 1 : band == 2 ? -1 : 0)};
-            r.trigger.beat = beat;
-            r.trigger.velo = band == 0 ? 50 : band == 1 ? 80 : 110;
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    static const int kDelta[5] = {0, 1, -1, 2, -2};
-    for (int h = 1; h < 5; ++h)
-        for (int reg : {0, 1, 2}) {
-            SetRow r;
-            r.name = "BassHumanise" + num(h) + "R" + num(reg);
-            r.k = {1, h, reg, kDelta[h]};
-            r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-            r.trigger.hashMod = 5;
-            r.trigger.hash = h;
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        if (r.k[0] == 0) {
-            require(w, w.call1("BeatClass", {}), r.k[1]);
-            require(w, w.call1("VeloBand", {}), r.k[2]);
-        } else {
-            require(w, w.call1("Hash", {"5"}), r.k[1]);
-            require(w, w.call1("Register", {}), r.k[2]);
-        }
-        requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
-        const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
-        w.prob("1");
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, at, "_thisEvnt.Dur", 0, r.k[1], 3, 1);
     };
     return g;
 }
@@ -684,7 +448,7 @@ ScriptTemplate bassRows(const ScriptInfo& info)
     const int layer = int(ruleLayer::analysisSets().size() + ruleLayer::tieSets().size() +
                           ruleLayer::commitSets(info.pbRange).size());
     int left = info.setCount - layer - t.rowCount();
-    left -= takeRows(t, reserveGateGroup(), (left + 1) / 2);
-    takeRows(t, reserveVeloGroup(), left);
+    left -= takeRows(t, bassGateReserves(), (left + 1) / 2);
+    takeRows(t, bassVeloReserves(), left);
     return t;
 }

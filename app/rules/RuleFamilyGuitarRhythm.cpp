@@ -1,5 +1,6 @@
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <utility>
@@ -46,40 +47,6 @@ GuitarKind kindOf(const ScriptInfo& info)
     return k;
 }
 
-// Chord size and rank (members above this key) from the context slot.
-SubroutineDef chordRankDef()
-{
-    return helper("ChordRank", {}, 2, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray context = w.outVal(), size = w.outVal(), high = w.outVal(), rank = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
-        w.func("CArticSrchRem( " + context + ", 16, &" + size + ")");
-        w.func("CArticSrchInt( " + w.val(context + " / 16") + ", &" + high + ")");
-        w.func("CArticSrchRem( " + high + ", 16, &" + rank + ")");
-        return std::vector<QByteArray>{size, rank};
-    });
-}
-
-// Stops the set unless lo <= v <= hi.
-void requireRange(UnitWriter& w, const QByteArray& v, int lo, int hi)
-{
-    if (lo == hi) {
-        require(w, v, lo);
-        return;
-    }
-    w.breakIfZero(more(w, v, num(lo - 1)));
-    w.breakIfZero(more(w, num(hi + 1), v));
-}
-
-// Stops the set when the note's slot-9 claim bit is set.
-void requireUnclaimed(UnitWriter& w, int bit) { requireFree(w, "_thisEvnt", bit); }
-
-// Downstrokes on the bar line and the beats, upstrokes off them.
-void requireStroke(UnitWriter& w, int up)
-{
-    const QByteArray beat = w.call1("BeatClass", {});
-    w.breakIfZero(up ? more(w, beat, "1") : more(w, "2", beat));
-}
-
 // Strums, one row per chord size and direction (k0 size, k1 0 down / 1 up, k2 spread in ms, k3
 // the lowest members an upstroke reaches softly). String k of the stroke (k from the low string
 // down, from the top string up) starts k spreads late and keeps its end, so the chord damps
@@ -109,21 +76,20 @@ SetGroup strumGroup(const GuitarKind& kind)
         QByteArray spread = w.call1("MsToTicks", {num(r.k[2])});
         if (up) {
             const QByteArray narrow = w.outVal();
-            w.func("CArticSrchInt( " + w.val(spread + " * 0.7") + ", &" + narrow + ")");
+            srch::Int(w, w.val(spread + " * 0.7"), outVar(narrow));
             spread = narrow;
         }
         const QByteArray k = up ? chord[1] : w.val(num(size - 1) + " - " + chord[1]);
         const QByteArray shift = w.val(operand(k) + " * " + spread);
         const QByteArray moved = more(w, shift, "0");
-        const QByteArray start = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 0, &" + start + ")");
-        w.func("CArticSrchPutNoteInfo( _thisEvnt, 0, " + w.val(start + " + " + shift) + ")");
-        w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, " + num(ruleLayer::kTimePlanned) + ", 1)");
+        const QByteArray start = srch::GetNoteInfo(w, "_thisEvnt", 0);
+        srch::PutNoteInfo(w, "_thisEvnt", 0, w.val(start + " + " + shift));
+        srch::PutNoteInfoBitType(w, moved, "_thisEvnt", 9, ruleLayer::kTimePlanned, 1);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        w.func("CArticSrchLim( " + w.val(gate + " - " + shift) + ", 1, 2147483647, &" + kept + ")");
-        w.func("CArticSrchPutNoteInfo( _thisEvnt, 1, " + kept + ")");
-        w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, 19, 1)");
+        srch::Lim(w, w.val(gate + " - " + shift), 1, 2147483647, outVar(kept));
+        srch::PutNoteInfo(w, "_thisEvnt", 1, kept);
+        srch::PutNoteInfoBitType(w, moved, "_thisEvnt", 9, 19, 1);
         if (up) {
             // The lowest members: rank at least size - low; a member a row before already softened
             // (a palm mute) keeps that damping alone.
@@ -156,7 +122,7 @@ SetGroup strumVeloGroup(const GuitarKind& kind)
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
-        requireRange(w, chord[0], r.k[0], r.k[1]);
+        requireRangeConst(w, chord[0], r.k[0], r.k[1]);
         requireStroke(w, 0);
         const QByteArray k = w.val(chord[0] + " - 1 - " + chord[1]);
         const QByteArray v = w.call1("PlanVelo", {});
@@ -186,11 +152,11 @@ SetGroup palmMuteGroup()
         requireStroke(w, r.k[0]);
         const QByteArray grp = safeGrp(w);
         const QByteArray run = w.outVal();
-        w.func("CArticSrchDurCont( _thisEvnt, " + w.val(grp + " * 0.75") + ", 4, " + w.val(grp + " * 0.25") + ", &" + run + ")");
+        srch::DurCont(w, "_thisEvnt", w.val(grp + " * 0.75"), 4, w.val(grp + " * 0.25"), outVar(run));
         w.breakIfZero(run);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        w.func("CArticSrchInt( " + w.val(gate + " * 0.7") + ", &" + kept + ")");
+        srch::Int(w, w.val(gate + " * 0.7"), outVar(kept));
         w.call("PutGate", {kept});
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
@@ -228,8 +194,7 @@ SetGroup accentGroup(const ScriptInfo& info)
         if (r.k[0] == 0) {
             require(w, w.call1("BeatClass", {}), r.k[1]);
         } else {
-            const QByteArray bit = w.outVal();
-            w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 7, " + num(r.k[1]) + ", &" + bit + ")");
+            const QByteArray bit = srch::GetNoteInfoBit(w, "_thisEvnt", 7, r.k[1]);
             w.breakIfZero(bit);
         }
         const QByteArray v = w.call1("PlanVelo", {});
@@ -256,7 +221,7 @@ SetGroup hotAttackGroup(const GuitarKind& kind)
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         require(w, w.call1("BeatClass", {}), 0);
-        requireRange(w, w.call("ChordRank", {})[0], r.k[0], r.k[1]);
+        requireRangeConst(w, w.call("ChordRank", {})[0], r.k[0], r.k[1]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(v + " + " + num(r.k[2]))});
         w.prob("1");
@@ -284,8 +249,7 @@ SetGroup lengthGroup()
             g.rows.push_back(r);
         }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const QByteArray gap = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 4, &" + gap + ")");
+        const QByteArray gap = srch::GetNoteInfo(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
         const QByteArray quarter = w.val(grp + " / 4");
         if (r.k[1]) {
@@ -300,7 +264,7 @@ SetGroup lengthGroup()
         const QByteArray gate = w.call1("PlanGate", {});
         if (r.k[1]) {
             const QByteArray kept = w.outVal();
-            w.func("CArticSrchInt( " + w.val(gate + " * " + num(r.k[2]) + " / 100") + ", &" + kept + ")");
+            srch::Int(w, w.val(gate + " * " + num(r.k[2]) + " / 100"), outVar(kept));
             w.call("PutGate", {kept});
         } else {
             w.call("PutGate", {w.val(gate + " + " + gap)});
@@ -327,14 +291,13 @@ SetGroup picadoGroup()
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         require(w, w.call("ChordRank", {})[0], 1);
-        const QByteArray onset = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 6, &" + onset + ")");
+        const QByteArray onset = srch::GetNoteInfo(w, "_thisEvnt", 6);
         const QByteArray half = w.outVal();
-        w.func("CArticSrchLim( " + w.val(grpTime() + " / 2") + ", 1, 99999, &" + half + ")");
+        srch::Lim(w, w.val(grpTime() + " / 2"), 1, 99999, outVar(half));
         w.breakIfZero(more(w, w.val(half + " + 1"), onset));
         const QByteArray cell = w.outVal(), parity = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
-        w.func("CArticSrchRem( " + cell + ", 2, &" + parity + ")");
+        srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
+        srch::Rem(w, cell, 2, outVar(parity));
         require(w, parity, r.k[0]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
@@ -366,33 +329,6 @@ SetGroup restStrokeGroup()
     return g;
 }
 
-// Chord size of event e (slot 7).
-QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e)
-{
-    const QByteArray size = w.outVal();
-    w.func("CArticSrchRem( " + slotOf(w, e, 7) + ", 16, &" + size + ")");
-    return size;
-}
-
-// Stops the set unless the note heads its chord.
-void requireHead(UnitWriter& w)
-{
-    const QByteArray head = w.outEvnt(), same = w.outVal();
-    w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
-    w.func("CArticSrchIsSameEvnt( " + head + ", _thisEvnt, &" + same + ")");
-    w.breakIfZero(same);
-}
-
-// Stops the set unless the phrase file is in the library; the file's name as a #str variable.
-QByteArray requireFile(UnitWriter& w, const char* name)
-{
-    const QByteArray file = w.str(name);
-    const QByteArray size = w.outVal();
-    w.func("CArticSrchGetSmfSize( " + file + ", &" + size + ")");
-    w.breakIfZero(more(w, size, "0"));
-    return file;
-}
-
 // Dead and muted notes: short soft notes, and soft chords a little longer (k0, k1 velocity band,
 // k2 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, k3 percent
 // of the velocity kept): the gate at most 30 ticks, softer, flagged dead (bit 22).
@@ -418,7 +354,7 @@ SetGroup deadNoteGroup()
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         requireVelo(w, r.k[0], r.k[1]);
         const QByteArray shortest = w.outVal();
-        w.func("CArticSrchLim( " + grpPart(w, 1, 4) + ", 1, " + w.call1("MsToTicks", {"60"}) + ", &" + shortest + ")");
+        srch::Lim(w, grpPart(w, 1, 4), 1, w.call1("MsToTicks", {"60"}), outVar(shortest));
         if (r.k[2] == 0) {
             requireAtMost(w, "_thisEvnt.Dur", shortest);
         } else {
@@ -428,12 +364,11 @@ SetGroup deadNoteGroup()
         }
         requireUnclaimed(w, ruleLayer::kReplaced);
         const QByteArray gate = w.call1("PlanGate", {});
-        const QByteArray muted = w.outVal();
-        w.func("CArticSrchLim( " + gate + ", 1, 30, &" + muted + ")");
+        const QByteArray muted = srch::Lim(w, gate, 1, 30);
         w.call("PutGate", {muted});
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray soft = w.outVal();
-        w.func("CArticSrchInt( " + w.val(v + " * " + num(r.k[3]) + " / 100") + ", &" + soft + ")");
+        srch::Int(w, w.val(v + " * " + num(r.k[3]) + " / 100"), outVar(soft));
         w.call("PutVelo", {soft});
         claim(w, "_thisEvnt", ruleLayer::kDeadOrGhost);
         w.prob("1");
@@ -478,15 +413,15 @@ SetGroup letRingGroup()
         w.breakIfZero(leapsOn("_thisEvnt"));
         const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
         const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n1 + ")");
-        w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + n2 + ")");
-        w.func("CArticSrchSortArrayEvntFwdTime( &" + n3 + ")");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntNumWrkNext(w, "_thisEvnt", 8, outVar(n1));
+        srch::RmvArrayEvntType(w, 0, after, outVar(n2));
+        srch::SortArrayEvntFwdTime(w, outVar(n3));
         std::vector<QByteArray> figure;
         for (int i = 0; i + 1 < size; ++i) {
             const QByteArray e = w.outEvnt(), is = w.outVal();
-            w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + e + ")");
-            w.func("CArticSrchIsEvnt( " + e + ", &" + is + ")");
+            srch::GetArrayEvnt(w, i, outVar(e));
+            srch::IsEvnt(w, e, outVar(is));
             w.breakIfZero(is);
             // The bend wheel moves the whole channel: no ringing over a note that curves.
             for (int bit : {ruleLayer::kDeadOrGhost, ruleLayer::kCurveStart, ruleLayer::kCurveEnd, ruleLayer::kVibrato})
@@ -499,7 +434,7 @@ SetGroup letRingGroup()
         const QByteArray ring = w.val(last + ".Time + " + last + ".Dur - _thisEvnt.Time");
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray held = w.outVal();
-        w.func("CArticSrchSelSw( " + more(w, ring, gate) + ", " + gate + ", " + ring + ", &" + held + ")");
+        srch::SelSw(w, more(w, ring, gate), gate, ring, outVar(held));
         w.call("PutGate", {held});
         w.prob("1");
     };
@@ -527,7 +462,7 @@ SetGroup rasgueadoGroup()
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         const int size = r.k[0];
         require(w, w.call("ChordRank", {})[0], size);
-        requireHead(w);
+        requireChordHead(w);
         requireVelo(w, 100, 127);
         requireAtMost(w, safeGrp(w), "_thisEvnt.Dur");
         requireAtMost(w, w.call1("BeatClass", {}), "1");
@@ -535,27 +470,24 @@ SetGroup rasgueadoGroup()
         requireNoTie(w);
         const QByteArray file = requireFile(w, "rasg.mid");
         const QByteArray chord = w.outAry(), count = w.outVal(), n1 = w.outVal(), n2 = w.outVal();
-        w.func("CArticSrchGetChord( _thisEvnt, &" + chord + ", &" + count + ")");
+        srch::GetChord(w, "_thisEvnt", outVar(chord), outVar(count));
         require(w, count, size);
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func("CArticSrchPutArrayEvntAry( " + chord + ", &" + n1 + ")");
-        w.func("CArticSrchSortArrayEvntFwdKey( &" + n2 + ")");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntAry(w, chord, outVar(n1));
+        srch::SortArrayEvntFwdKey(w, outVar(n2));
         std::vector<QByteArray> members;
         for (int i = 0; i < size; ++i) {
             members.push_back(w.outEvnt());
-            w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + members.back() + ")");
+            srch::GetArrayEvnt(w, i, outVar(members.back()));
         }
         const QByteArray length = w.outVal();
-        w.func("CArticSrchLim( _thisEvnt.Dur, 1, " + w.call1("MsToTicks", {"250"}) + ", &" + length + ")");
+        srch::Lim(w, "_thisEvnt.Dur", 1, w.call1("MsToTicks", {"250"}), outVar(length));
         for (const QByteArray& e : members) claim(w, e, ruleLayer::kReplaced);
         const auto list = [&](int from, int to) {
-            QByteArray text = num(to - from) + "{";
-            for (int i = from; i < to; ++i) text += (i > from ? ", " : "") + members[std::size_t(i)];
-            return text + "}";
+            return noteList({members.begin() + from, members.begin() + to});
         };
         w.prob("1");
-        w.exp("CArticExpFileSmfNoteTrml2( " + list(0, size / 2) + ", " + list(size / 2, size) + ", " + file + ", " +
-              length + ", 5, 3, 8, 0, -6)");
+        expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, length, 5, 3, 8, 0, -6);
     };
     return g;
 }
@@ -610,17 +542,17 @@ SetGroup pamiGroup()
     }
     g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
         const QByteArray half = w.outVal();
-        w.func("CArticSrchLim( " + grpPart(w, 1, 2) + ", 1, 99999, &" + half + ")");
+        srch::Lim(w, grpPart(w, 1, 2), 1, 99999, outVar(half));
         const QByteArray cell = w.outVal(), place = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
-        w.func("CArticSrchRem( " + cell + ", 4, &" + place + ")");
+        srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
+        srch::Rem(w, cell, 4, outVar(place));
         require(w, place, r.k[0]);
         const QByteArray from = w.val("(" + cell + " - " + place + ") * " + half);
         const QByteArray n = w.outVal(), a = w.outVal(), strokes = w.outVal();
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func("CArticSrchPutArrayEvntAreaWrk( " + from + ", " + w.val(from + " + (4 * " + half + ") - 1") + ", &" + n + ")");
-        w.func("CArticSrchRmvArrayEvntType( 8, _thisEvnt.Key, &" + a + ")");
-        w.func("CArticSrchRmvArrayEvntType( 9, _thisEvnt.Key, &" + strokes + ")");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntAreaWrk(w, from, w.val(from + " + (4 * " + half + ") - 1"), outVar(n));
+        srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key", outVar(a));
+        srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(strokes));
         require(w, strokes, 4);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
@@ -652,12 +584,12 @@ SetGroup mandolinTremoloGroup()
         requireNoTie(w);
         const QByteArray file = requireFile(w, "trm16.mid");
         const QByteArray stroke = w.outVal(), strokes = w.outVal(), count = w.outVal();
-        w.func("CArticSrchLim( " + w.call1("MsToTicks", {"70"}) + ", 1, 99999, &" + stroke + ")");
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur / " + stroke) + ", 1, 255, &" + strokes + ")");
-        w.func("CArticSrchInt( " + strokes + ", &" + count + ")");
+        srch::Lim(w, w.call1("MsToTicks", {"70"}), 1, 99999, outVar(stroke));
+        srch::Lim(w, w.val("_thisEvnt.Dur / " + stroke), 1, 255, outVar(strokes));
+        srch::Int(w, strokes, outVar(count));
         claim(w, "_thisEvnt", ruleLayer::kReplaced);
         w.prob("1");
-        w.exp("CArticExpFileSmfNoteTrml1( 1{_thisEvnt}, " + file + ", _thisEvnt.Dur, " + count + ", 4, 6)");
+        expc::FileSmfNoteTrml1(w, notes({"_thisEvnt"}), file, "_thisEvnt.Dur", count, 4, 6);
     };
     return g;
 }
