@@ -47,6 +47,10 @@ GuitarKind kindOf(const ScriptInfo& info)
     return k;
 }
 
+struct StrumRow : RowHead {
+    int size; int up; int spreadMs; int softLow;
+};
+
 // Strums, one row per chord size and direction (k0 size, k1 0 down / 1 up, k2 spread in ms, k3
 // the lowest members an upstroke reaches softly). String k of the stroke (k from the low string
 // down, from the top string up) starts k spreads late and keeps its end, so the chord damps
@@ -54,26 +58,24 @@ GuitarKind kindOf(const ScriptInfo& info)
 // palm mute already softened them.
 SetGroup strumGroup(const GuitarKind& kind)
 {
-    SetGroup g;
-    g.title = "strums by chord size and direction";
-    g.emits = false;
+    std::vector<StrumRow> rows;
     for (int size = kind.strumLo; size <= kind.strumHi; ++size)
         for (int up : {0, 1}) {
-            SetRow r;
+            StrumRow r;
             r.name = kind.strumName + (up ? "Up" : "Down") + num(size);
-            r.k = {size, up, kind.spreadMs, size / 2};
+            r.size = size; r.up = up; r.spreadMs = kind.spreadMs; r.softLow = size / 2;
             r.trigger.key = 52;
             r.trigger.beat = up ? 2 : 0;
-            g.rows.push_back(r);
+            rows.push_back(r);
         }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int size = r.k[0], up = r.k[1];
+    SetGroup g = group<StrumRow>("strums by chord size and direction", rows, [](UnitWriter& w, const ScriptInfo&, const StrumRow& r) {
+        const int size = r.size, up = r.up;
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], size);
         requireStroke(w, up);
         requireUnclaimed(w, ruleLayer::kTimePlanned);
         requireUnclaimed(w, ruleLayer::kReplaced);
-        QByteArray spread = w.call1("MsToTicks", {num(r.k[2])});
+        QByteArray spread = w.call1("MsToTicks", {num(r.spreadMs)});
         if (up) {
             const QByteArray narrow = w.outVal();
             srch::Int(w, w.val(spread + " * 0.7"), outVar(narrow));
@@ -93,63 +95,69 @@ SetGroup strumGroup(const GuitarKind& kind)
         if (up) {
             // The lowest members: rank at least size - low; a member a row before already softened
             // (a palm mute) keeps that damping alone.
-            const QByteArray low = more(w, chord[1], num(size - r.k[3] - 1));
+            const QByteArray low = more(w, chord[1], num(size - r.softLow - 1));
             const QByteArray v = w.call1("PlanVelo", {});
             const QByteArray softened = more(w, "_thisEvnt.Velo", v);
             w.call("PutVelo", {w.val(v + " - (20 * " + low + " * (1 - " + softened + "))")});
         }
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct ChordSizeRangeRow : RowHead {
+    int lo; int hi;
+};
 
 // Downstroke velocity contour: the first string +6, each later one 3 less (k0, k1 chord sizes).
 SetGroup strumVeloGroup(const GuitarKind& kind)
 {
-    SetGroup g;
-    g.title = "downstroke velocity contour by chord size";
-    g.emits = false;
+    std::vector<ChordSizeRangeRow> rows;
     const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
     std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
     if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
     for (auto [lo, hi] : bands) {
-        SetRow r;
+        ChordSizeRangeRow r;
         r.name = "StrumVelo" + num(lo) + "to" + num(hi);
-        r.k = {lo, hi};
+        r.lo = lo; r.hi = hi;
         r.trigger.key = 52;
         r.trigger.beat = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<ChordSizeRangeRow>("downstroke velocity contour by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRangeRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
-        requireRangeConst(w, chord[0], r.k[0], r.k[1]);
+        requireRangeConst(w, chord[0], r.lo, r.hi);
         requireStroke(w, 0);
         const QByteArray k = w.val(chord[0] + " - 1 - " + chord[1]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(v + " + 6 - (3 * " + operand(k) + ")")});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct StrokeRow : RowHead {
+    int up; int delta;
+};
 
 // Palm mute: runs of at least four notes of about a beat's gate or shorter on the low strings
 // (k0 beat class 0-1 or 2-3, k1 velocity change): gate x0.7, softer, off-beats more.
 SetGroup palmMuteGroup()
 {
-    SetGroup g;
-    g.title = "palm mute on low runs";
-    g.emits = false;
+    std::vector<StrokeRow> rows;
     for (int off : {0, 1}) {
-        SetRow r;
+        StrokeRow r;
         r.name = off ? "PalmMuteOffBeat" : "PalmMuteOnBeat";
-        r.k = {off, off ? -12 : -8};
+        r.up = off; r.delta = off ? -12 : -8;
         r.trigger.key = 40;
         r.trigger.beat = off ? 2 : 1;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<StrokeRow>("palm mute on low runs", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
         requireKeys(w, 0, 52);
-        requireStroke(w, r.k[0]);
+        requireStroke(w, r.up);
         const QByteArray grp = safeGrp(w);
         const QByteArray run = w.outVal();
         srch::DurCont(w, "_thisEvnt", w.val(grp + " * 0.75"), 4, w.val(grp + " * 0.25"), outVar(run));
@@ -159,100 +167,112 @@ SetGroup palmMuteGroup()
         srch::Int(w, w.val(gate + " * 0.7"), outVar(kept));
         w.call("PutGate", {kept});
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct SingleAccentRow : RowHead {
+    enum By { BeatClass, ContextBit };
+    By by;
+    int which;  // the beat class, or the context bit (slot 7)
+    int delta;
+};
 
 // Accents of single notes (chord size 1): by beat class, on the climax and at phrase ends
 // (k0 0 beat class / 1 context bit, k1 class or bit, k2 velocity change).
 SetGroup accentGroup(const ScriptInfo& info)
 {
-    SetGroup g;
-    g.title = "accents of single notes by beat class, climax and phrase end";
-    g.emits = false;
+    std::vector<SingleAccentRow> rows;
     static const int kBeat[4] = {4, 2, -1, -2};
     for (int beat = 0; beat < 4; ++beat) {
-        SetRow r{"GtrAccentBeat" + num(beat), {0, beat, kBeat[beat] * info.accentPct / 100}, {}};
+        SingleAccentRow r{{"GtrAccentBeat" + num(beat)}, SingleAccentRow::BeatClass, beat, kBeat[beat] * info.accentPct / 100};
         r.trigger.key = 64;
         r.trigger.beat = beat;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    SetRow climax{"GtrAccentClimax", {1, 14, 5}, {}};
+    SingleAccentRow climax{{"GtrAccentClimax"}, SingleAccentRow::ContextBit, 14, 5};
     climax.trigger.key = 72;
-    g.rows.push_back(climax);
-    SetRow end{"GtrPhraseEndSoft", {1, 13, -4}, {}};
+    rows.push_back(climax);
+    SingleAccentRow end{{"GtrPhraseEndSoft"}, SingleAccentRow::ContextBit, 13, -4};
     end.trigger.key = 64;
     end.trigger.gap = 1200;
-    g.rows.push_back(end);
-    for (SetRow& r : g.rows)
-        if (r.k[2] == 0) r.k[2] = kBeat[r.k[1]] > 0 ? 1 : -1;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    rows.push_back(end);
+    for (SingleAccentRow& r : rows)
+        if (r.delta == 0) r.delta = kBeat[r.which] > 0 ? 1 : -1;
+    SetGroup g = group<SingleAccentRow>("accents of single notes by beat class, climax and phrase end", rows, [](UnitWriter& w, const ScriptInfo&, const SingleAccentRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], 1);
-        if (r.k[0] == 0) {
-            require(w, w.call1("BeatClass", {}), r.k[1]);
+        if (r.by == SingleAccentRow::BeatClass) {
+            require(w, w.call1("BeatClass", {}), r.which);
         } else {
-            const QByteArray bit = srch::GetNoteInfoBit(w, "_thisEvnt", 7, r.k[1]);
+            const QByteArray bit = srch::GetNoteInfoBit(w, "_thisEvnt", 7, r.which);
             w.breakIfZero(bit);
         }
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct HotAttackRow : RowHead {
+    int rankLo; int rankHi; int delta;
+};
 
 // Hot: strummed chords on the bar line +8, by chord size (k0, k1 sizes, k2 velocity change).
 SetGroup hotAttackGroup(const GuitarKind& kind)
 {
-    SetGroup g;
-    g.title = "hot attack accents on bar-line chords";
-    g.emits = false;
+    std::vector<HotAttackRow> rows;
     const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
     std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
     if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
     for (auto [lo, hi] : bands) {
-        SetRow r{"HotAttack" + num(lo) + "to" + num(hi), {lo, hi, 8}, {}};
+        HotAttackRow r{{"HotAttack" + num(lo) + "to" + num(hi)}, lo, hi, 8};
         r.trigger.key = 52;
         r.trigger.beat = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<HotAttackRow>("hot attack accents on bar-line chords", rows, [](UnitWriter& w, const ScriptInfo&, const HotAttackRow& r) {
         require(w, w.call1("BeatClass", {}), 0);
-        requireRangeConst(w, w.call("ChordRank", {})[0], r.k[0], r.k[1]);
+        requireRangeConst(w, w.call("ChordRank", {})[0], r.rankLo, r.rankHi);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.k[2]))});
+        w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct LengthRow : RowHead {
+    int band; int staccato; int keptPct;
+};
 
 // Lengths by duration band (up to G/2, 3G/2, longer) and what follows: a short rest (up to
 // G/4) is closed, legato; a longer one opens further, staccato (k0 band, k1 0 legato / 1
 // staccato, k2 percent of the gate kept).
 SetGroup lengthGroup()
 {
-    SetGroup g;
-    g.title = "legato and staccato by length band";
-    g.emits = false;
+    std::vector<LengthRow> rows;
     static const int kKept[3] = {85, 90, 94};
     static const char* kBand[3] = {"Short", "Mid", "Long"};
     static const int kDur[3] = {110, 300, 700};
     for (int staccato : {0, 1})
         for (int band = 0; band < 3; ++band) {
-            SetRow r{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band], {band, staccato, kKept[band]}, {}};
+            LengthRow r{{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band]}, band, staccato, kKept[band]};
             r.trigger.key = 64;
             r.trigger.dur = kDur[band];
             r.trigger.gap = kDur[band] + (staccato ? 120 : 10);
-            g.rows.push_back(r);
+            rows.push_back(r);
         }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<LengthRow>("legato and staccato by length band", rows, [](UnitWriter& w, const ScriptInfo&, const LengthRow& r) {
         const QByteArray gap = srch::GetNoteInfo(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
         const QByteArray quarter = w.val(grp + " / 4");
-        if (r.k[1]) {
+        if (r.staccato) {
             w.breakIfZero(more(w, gap, quarter));
         } else {
             w.breakIfZero(more(w, gap, "0"));
@@ -260,36 +280,39 @@ SetGroup lengthGroup()
         }
         const QByteArray a = more(w, "_thisEvnt.Dur", w.val(grp + " / 2"));
         const QByteArray b = more(w, "_thisEvnt.Dur", w.val(grp + " * 1.5"));
-        require(w, w.val(a + " + " + b), r.k[0]);
+        require(w, w.val(a + " + " + b), r.band);
         const QByteArray gate = w.call1("PlanGate", {});
-        if (r.k[1]) {
+        if (r.staccato) {
             const QByteArray kept = w.outVal();
-            srch::Int(w, w.val(gate + " * " + num(r.k[2]) + " / 100"), outVar(kept));
+            srch::Int(w, w.val(gate + " * " + num(r.keptPct) + " / 100"), outVar(kept));
             w.call("PutGate", {kept});
         } else {
             w.call("PutGate", {w.val(gate + " + " + gap)});
         }
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct PicadoRow : RowHead {
+    int finger; int delta;
+};
 
 // Flamenco picado: fast single-note runs (onsets up to G/2) alternate index and middle finger,
 // the index stroke the stronger (k0 the finger: the parity of the note's G/2 cell, k1 velocity
 // change).
 SetGroup picadoGroup()
 {
-    SetGroup g;
-    g.title = "picado: alternating fingers in fast runs";
-    g.emits = false;
+    std::vector<PicadoRow> rows;
     for (int finger : {0, 1}) {
-        SetRow r{finger ? "PicadoMiddle" : "PicadoIndex", {finger, finger ? -2 : 3}, {}};
+        PicadoRow r{{finger ? "PicadoMiddle" : "PicadoIndex"}, finger, finger ? -2 : 3};
         r.trigger.key = 64;
         r.trigger.dur = 110;
         r.trigger.gap = 120;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<PicadoRow>("picado: alternating fingers in fast runs", rows, [](UnitWriter& w, const ScriptInfo&, const PicadoRow& r) {
         require(w, w.call("ChordRank", {})[0], 1);
         const QByteArray onset = srch::GetNoteInfo(w, "_thisEvnt", 6);
         const QByteArray half = w.outVal();
@@ -298,64 +321,70 @@ SetGroup picadoGroup()
         const QByteArray cell = w.outVal(), parity = w.outVal();
         srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
         srch::Rem(w, cell, 2, outVar(parity));
-        require(w, parity, r.k[0]);
+        require(w, parity, r.finger);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct DeltaRow : RowHead {
+    int delta;
+};
 
 // Spanish guitars: melody notes of at least G on the bar line or a beat played as rest strokes
 // (apoyando), fuller than free strokes (k0 velocity change).
 SetGroup restStrokeGroup()
 {
-    SetGroup g;
-    g.title = "rest-stroke accent on long melody notes";
-    g.emits = false;
-    SetRow r{"RestStrokeAccent", {5}, {}};
+    std::vector<DeltaRow> rows;
+    DeltaRow r{{"RestStrokeAccent"}, 5};
     r.trigger.key = 64;
     r.trigger.dur = 960;  // for a grouping time of 480
     r.trigger.beat = 1;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
+    rows.push_back(r);
+    SetGroup g = group<DeltaRow>("rest-stroke accent on long melody notes", rows, [](UnitWriter& w, const ScriptInfo&, const DeltaRow& row) {
         require(w, w.call("ChordRank", {})[0], 1);
         w.breakIfZero(more(w, "2", w.call1("BeatClass", {})));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(safeGrp(w) + " - 1")));
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(row.k[0]))});
+        w.call("PutVelo", {w.val(v + " + " + num(row.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct DeadNoteRow : RowHead {
+    int veloLo; int veloHi; int chord; int keptPct;
+};
 
 // Dead and muted notes: short soft notes, and soft chords a little longer (k0, k1 velocity band,
 // k2 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, k3 percent
 // of the velocity kept): the gate at most 30 ticks, softer, flagged dead (bit 22).
 SetGroup deadNoteGroup()
 {
-    SetGroup g;
-    g.title = "dead and muted notes by velocity and length";
-    g.emits = false;
+    std::vector<DeadNoteRow> rows;
     const struct {
         const char* name;
         int lo, hi, chord, kept;
-    } rows[] = {
+    } lines[] = {
         {"DeadNoteSoft", 1, 20, 0, 70},  {"DeadNoteMid", 21, 30, 0, 60},  {"DeadNoteLoud", 31, 40, 0, 60},
         {"DeadChordSoft", 1, 25, 1, 70}, {"DeadChordMid", 26, 40, 1, 60}, {"DeadChordLoud", 41, 50, 1, 60},
     };
-    for (const auto& row : rows) {
-        SetRow r{row.name, {row.lo, row.hi, row.chord, row.kept}, {}};
+    for (const auto& row : lines) {
+        DeadNoteRow r{{row.name}, row.lo, row.hi, row.chord, row.kept};
         r.trigger.key = 52;
         r.trigger.velo = (row.lo + row.hi) / 2;
         r.trigger.dur = row.chord ? 100 : 40;  // for a grouping time of 480 at 120 bpm
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireVelo(w, r.k[0], r.k[1]);
+    SetGroup g = group<DeadNoteRow>("dead and muted notes by velocity and length", rows, [](UnitWriter& w, const ScriptInfo&, const DeadNoteRow& r) {
+        requireVelo(w, r.veloLo, r.veloHi);
         const QByteArray shortest = w.outVal();
         srch::Lim(w, grpPart(w, 1, 4), 1, w.call1("MsToTicks", {"60"}), outVar(shortest));
-        if (r.k[2] == 0) {
+        if (r.chord == 0) {
             requireAtMost(w, "_thisEvnt.Dur", shortest);
         } else {
             w.breakIfZero(more(w, "_thisEvnt.Dur", shortest));
@@ -368,13 +397,18 @@ SetGroup deadNoteGroup()
         w.call("PutGate", {muted});
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray soft = w.outVal();
-        srch::Int(w, w.val(v + " * " + num(r.k[3]) + " / 100"), outVar(soft));
+        srch::Int(w, w.val(v + " * " + num(r.keptPct) + " / 100"), outVar(soft));
         w.call("PutVelo", {soft});
         claim(w, "_thisEvnt", ruleLayer::kDeadOrGhost);
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct ChordSizeRow : RowHead {
+    int size;
+};
 
 // Let ring: a broken chord of single notes, each a leap of 4 to 9 semitones in one direction
 // with onsets up to G, rings to the end of its figure (k0 notes in the figure from this one on;
@@ -383,19 +417,17 @@ SetGroup deadNoteGroup()
 // vibrates does not ring: the ringing note would bend with them.
 SetGroup letRingGroup()
 {
-    SetGroup g;
-    g.title = "let ring over broken chords by figure size";
-    g.emits = false;
+    std::vector<ChordSizeRow> rows;
     for (int size : {4, 3, 2}) {
-        SetRow r{"LetRing" + num(size), {size}, {}};
+        ChordSizeRow r{{"LetRing" + num(size)}, size};
         r.trigger.key = 52;
         r.trigger.dur = 200;
         r.trigger.gap = 240;
         r.trigger.step = 4;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int size = r.k[0];
+    SetGroup g = group<ChordSizeRow>("let ring over broken chords by figure size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
+        const int size = r.size;
         requireChordSize(w, "_thisEvnt", 1);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kReplaced, ruleLayer::kDeadOrGhost})
             requireUnclaimed(w, bit);
@@ -437,7 +469,8 @@ SetGroup letRingGroup()
         srch::SelSw(w, more(w, ring, gate), gate, ring, outVar(held));
         w.call("PutGate", {held});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
 
@@ -446,10 +479,9 @@ SetGroup letRingGroup()
 // size). Runs on the chord's head; every member is claimed as replaced.
 SetGroup rasgueadoGroup()
 {
-    SetGroup g;
-    g.title = "rasgueado on loud chords by chord size";
+    std::vector<ChordSizeRow> rows;
     for (int size = 3; size <= 6; ++size) {
-        SetRow r{"Rasgueado" + num(size), {size}, {}};
+        ChordSizeRow r{{"Rasgueado" + num(size)}, size};
         r.trigger.key = 52;
         r.trigger.velo = 110;
         r.trigger.dur = 480;
@@ -457,10 +489,10 @@ SetGroup rasgueadoGroup()
         // It fires only on chords, which no phrase of a single row's trigger holds: like the
         // commits, it may stay silent on such fixtures (the flamenco style song has them).
         r.needsPlan = true;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int size = r.k[0];
+    SetGroup g = group<ChordSizeRow>("rasgueado on loud chords by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
+        const int size = r.size;
         require(w, w.call("ChordRank", {})[0], size);
         requireChordHead(w);
         requireVelo(w, 100, 127);
@@ -488,7 +520,7 @@ SetGroup rasgueadoGroup()
         };
         w.prob("1");
         expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, length, 5, 3, 8, 0, -6);
-    };
+    });
     return g;
 }
 
@@ -496,57 +528,58 @@ SetGroup rasgueadoGroup()
 // within G/2 sounds out (k0 0 on the bar line or a beat / 1 off it, k1 velocity change).
 SetGroup alzapuaGroup()
 {
-    SetGroup g;
-    g.title = "alzapua thumb strokes before chords";
-    g.emits = false;
+    std::vector<StrokeRow> rows;
     for (int off : {0, 1}) {
-        SetRow r{off ? "AlzapuaOffBeat" : "AlzapuaOnBeat", {off, off ? 3 : 6}, {}};
+        StrokeRow r{{off ? "AlzapuaOffBeat" : "AlzapuaOnBeat"}, off, off ? 3 : 6};
         r.trigger.key = 40;
         r.trigger.dur = 110;
         r.trigger.gap = 120;
         r.trigger.beat = off ? 2 : 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<StrokeRow>("alzapua thumb strokes before chords", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireKeys(w, 0, 52);
-        requireStroke(w, r.k[0]);
+        requireStroke(w, r.up);
         requireAtMost(w, slotOf(w, "_thisEvnt", 6), grpPart(w, 1, 2));
         const QByteArray next = nextLineNote(w);
         w.breakIfZero(more(w, chordSizeOf(w, next), "2"));
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.k[1]))});
+        w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct PamiRow : RowHead {
+    int place; int delta;
+};
 
 // p-a-m-i tremolo: a melody note struck four times in G/2 steps, the group on the G/2 grid: the
 // thumb's stroke fuller, the fingers' a, m and i softer (k0 place in the group, k1 velocity
 // change).
 SetGroup pamiGroup()
 {
-    SetGroup g;
-    g.title = "p-a-m-i tremolo contour by stroke";
-    g.emits = false;
+    std::vector<PamiRow> rows;
     const struct {
         const char* name;
         int change;
     } strokes[] = {{"TremoloThumb", 6}, {"TremoloRing", -2}, {"TremoloMiddle", -4}, {"TremoloIndex", -3}};
     for (int place = 0; place < 4; ++place) {
-        SetRow r{strokes[place].name, {place, strokes[place].change}, {}};
+        PamiRow r{{strokes[place].name}, place, strokes[place].change};
         r.trigger.key = 71;
         r.trigger.dur = 200;
         r.trigger.gap = 240;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<PamiRow>("p-a-m-i tremolo contour by stroke", rows, [](UnitWriter& w, const ScriptInfo&, const PamiRow& r) {
         const QByteArray half = w.outVal();
         srch::Lim(w, grpPart(w, 1, 2), 1, 99999, outVar(half));
         const QByteArray cell = w.outVal(), place = w.outVal();
         srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
         srch::Rem(w, cell, 4, outVar(place));
-        require(w, place, r.k[0]);
+        require(w, place, r.place);
         const QByteArray from = w.val("(" + cell + " - " + place + ") * " + half);
         const QByteArray n = w.outVal(), a = w.outVal(), strokes = w.outVal();
         srch::ClrAllArrayEvnt(w);
@@ -555,29 +588,33 @@ SetGroup pamiGroup()
         srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(strokes));
         require(w, strokes, 4);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
+    });
+    g.emits = false;
     return g;
 }
+
+struct LengthBandRow : RowHead {
+    int lo8; int hi8;
+};
 
 // Mandolin tremolo: a single note of at least 2G is played as the phrase file's strokes over its
 // whole length from its written onset, one stroke per ms(70) (k0, k1 length band in eighths of
 // G). Notes a join, a curve or a vibrato holds are left alone.
 SetGroup mandolinTremoloGroup()
 {
-    SetGroup g;
-    g.title = "mandolin tremolo by length";
+    std::vector<LengthBandRow> rows;
     for (const auto& [lo, hi] : {std::pair{16, 32}, std::pair{32, 0}}) {
-        SetRow r{hi ? "MandolinTremolo" : "MandolinTremoloLong", {lo, hi}, {}};
+        LengthBandRow r{{hi ? "MandolinTremolo" : "MandolinTremoloLong"}, lo, hi};
         r.trigger.key = 55;
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.gap = r.trigger.dur + 240;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<LengthBandRow>("mandolin tremolo by length", rows, [](UnitWriter& w, const ScriptInfo&, const LengthBandRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
-        requireDurBand(w, r.k[0], r.k[1]);
+        requireDurBand(w, r.lo8, r.hi8);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kCurveStart, ruleLayer::kCurveEnd,
                         ruleLayer::kVibrato, ruleLayer::kReplaced})
             requireUnclaimed(w, bit);
@@ -590,7 +627,7 @@ SetGroup mandolinTremoloGroup()
         claim(w, "_thisEvnt", ruleLayer::kReplaced);
         w.prob("1");
         expc::FileSmfNoteTrml1(w, notes({"_thisEvnt"}), file, "_thisEvnt.Dur", count, 4, 6);
-    };
+    });
     return g;
 }
 
