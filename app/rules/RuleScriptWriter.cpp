@@ -96,14 +96,16 @@ struct Script {
 // ---- Family templates -------------------------------------------------------------------------
 
 // Sets of the analysis and commit layer as a group: one row per set, its lines as written there.
+struct LayerRow : RowHead {
+    QList<QByteArray> lines;  // the set's lines as the layer writes them
+};
+
 SetGroup layerGroup(const QByteArray& title, std::vector<ruleLayer::Set> sets)
 {
-    SetGroup g;
-    g.title = title;
-    g.emits = !sets.empty() && sets.front().emits;
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        SetRow r{sets[i].name, {int(i)}, {}};
-        r.needsPlan = sets[i].needsPlan;
+    std::vector<LayerRow> rows;
+    for (const ruleLayer::Set& set : sets) {
+        LayerRow r{{set.name}, set.lines};
+        r.needsPlan = set.needsPlan;
         // Ties join a note to an earlier one of its key ending where it starts.
         if (r.name == "TieSoft" || r.name == "TieOnBar") {
             r.trigger.key = 60;
@@ -111,12 +113,13 @@ SetGroup layerGroup(const QByteArray& title, std::vector<ruleLayer::Set> sets)
             r.trigger.velo = r.name == "TieSoft" ? 60 : 90;
             if (r.name == "TieOnBar") r.trigger.beat = 0;
         }
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [sets](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        for (const QByteArray& line : sets[std::size_t(r.k[0])].lines)
+    SetGroup g = group<LayerRow>(title, rows, [](UnitWriter& w, const ScriptInfo&, const LayerRow& r) {
+        for (const QByteArray& line : r.lines)
             if (!line.startsWith("#name:") && !line.startsWith("#dir:")) w.line(line);
-    };
+    });
+    g.emits = !sets.empty() && sets.front().emits;
     return g;
 }
 
@@ -303,7 +306,7 @@ QByteArray writeScript(Script& s)
             plan.emits = g.emits;
             plan.trigger = r.trigger;
             plan.reserve = r.reserve;
-            plan.constants = r.k;
+            plan.constants = r.constants;
             plan.needsPlan = r.needsPlan;
             s.plan.sets.push_back(plan);
             body.append("#set:" + num(no++));

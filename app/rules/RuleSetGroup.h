@@ -140,7 +140,7 @@ struct RowHead {
 // and its index in the group's own table.
 struct SetRow {
     QByteArray name;
-    std::vector<int> k;
+    std::vector<int> constants;
     RuleSetTrigger trigger;
     bool reserve = false;
     bool needsPlan = false;
@@ -171,7 +171,7 @@ SetGroup group(const QByteArray& title, std::vector<Row> rows,
     for (std::size_t i = 0; i < table->size(); ++i) {
         const Row& row = (*table)[i];
         SetRow r{row.name, {}, row.trigger, row.reserve, row.needsPlan, i};
-        if constexpr (requires { row.constants(); }) r.k = row.constants();
+        if constexpr (requires { row.constants(); }) r.constants = row.constants();
         g.rows.push_back(std::move(r));
     }
     g.skeleton = [table, skeleton = std::move(skeleton)](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
