@@ -155,7 +155,7 @@ SetGroup ghostGroup(const ScriptInfo& s)
         r.trigger.beat = beat;
         rows.push_back(r);
     }
-    SetGroup g = group<GhostRow>("ghost notes by velocity band and beat class", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
+    return planGroup<GhostRow>("ghost notes by velocity band and beat class", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
         requireVelo(w, r.cls == 1 ? 1 : 36, r.cls == 1 ? 35 : 45);  // the cheap test first
         w.breakIfZero(w.val("1 - " + bitOf(w, "_thisEvnt", 9, Flag::kDeadOrGhost)));
         require(w, w.call1("BeatClass", {}), r.beat);
@@ -167,8 +167,6 @@ SetGroup ghostGroup(const ScriptInfo& s)
         claim(w, "_thisEvnt", Flag::kDeadOrGhost);
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct SlapRow : RowHead {
@@ -197,7 +195,7 @@ SetGroup slapGroup()
         if (kind == 1) r.trigger.beat = 3;
         rows.push_back(r);
     }
-    SetGroup g = group<SlapRow>("slap thumbs by beat class and pops", rows, [](UnitWriter& w, const ScriptInfo&, const SlapRow& r) {
+    return planGroup<SlapRow>("slap thumbs by beat class and pops", rows, [](UnitWriter& w, const ScriptInfo&, const SlapRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted, Flag::kVeloPlanned});
         require(w, slapClass(w), r.cls);
         if (r.cls == 1) {
@@ -213,8 +211,6 @@ SetGroup slapGroup()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct BeatRow : RowHead {
@@ -237,7 +233,7 @@ SetGroup octaveGroup()
         r.trigger.beat = beat;
         rows.push_back(r);
     }
-    SetGroup g = group<BeatRow>("octave pops: the thumb held to the pop", rows, [](UnitWriter& w, const ScriptInfo&, const BeatRow& r) {
+    return planGroup<BeatRow>("octave pops: the thumb held to the pop", rows, [](UnitWriter& w, const ScriptInfo&, const BeatRow& r) {
         w.breakIfZero(w.call1("OctaveJump", {}));
         require(w, w.call1("BeatClass", {}), r.beat);
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
@@ -246,8 +242,6 @@ SetGroup octaveGroup()
         w.call("PutGate", {held});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // Length bands of the gate rows, in eighths of G: up to G, to 2G, longer.
@@ -277,7 +271,7 @@ SetGroup muteGroup()
         r.trigger.dur = band == 0 ? 200 : band == 1 ? 600 : 1200;  // for a grouping time of 480
         rows.push_back(r);
     }
-    SetGroup g = group<MuteRow>("muted gates by run and length", rows, [](UnitWriter& w, const ScriptInfo&, const MuteRow& r) {
+    return planGroup<MuteRow>("muted gates by run and length", rows, [](UnitWriter& w, const ScriptInfo&, const MuteRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
         require(w, w.call1("RepeatRun", {}), r.inRun);
         if (r.inRun == 0) requireDurBand(w, r.lo8, r.hi8);
@@ -286,8 +280,6 @@ SetGroup muteGroup()
         w.call("PutGate", {gate});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct SustainRow : RowHead {
@@ -308,7 +300,7 @@ SetGroup sustainGroup(const ScriptInfo& s)
         r.trigger.gap = r.trigger.dur + 40;
         rows.push_back(r);
     }
-    SetGroup g = group<SustainRow>("sustain to the next onset by length", rows, [](UnitWriter& w, const ScriptInfo&, const SustainRow& r) {
+    return planGroup<SustainRow>("sustain to the next onset by length", rows, [](UnitWriter& w, const ScriptInfo&, const SustainRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
         requireDurBand(w, r.lo8, r.hi8);
         const QByteArray grp = safeGrp(w);
@@ -322,8 +314,6 @@ SetGroup sustainGroup(const ScriptInfo& s)
         w.call("PutGate", {gate});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct RootRow : RowHead {
@@ -342,7 +332,7 @@ SetGroup rootGroup()
         r.trigger.beat = 0;
         rows.push_back(r);
     }
-    SetGroup g = group<RootRow>("root accents on the bar line by register", rows, [](UnitWriter& w, const ScriptInfo&, const RootRow& row) {
+    return planGroup<RootRow>("root accents on the bar line by register", rows, [](UnitWriter& w, const ScriptInfo&, const RootRow& row) {
         requireKeys(w, row.keyLo, row.keyHi);
         require(w, w.call1("BeatClass", {}), 0);
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
@@ -351,8 +341,6 @@ SetGroup rootGroup()
         w.call("PutVelo", {w.val(minusConst(v, -row.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct SlideInRow : RowHead {

@@ -44,7 +44,7 @@ SetGroup legatoGroup()
         r.trigger.step = leap ? 5 : 2;
         rows.push_back(r);
     }
-    SetGroup g = group<LeapRow>("legato within phrases by step and leap", rows, [](UnitWriter& w, const ScriptInfo&, const LeapRow& r) {
+    return planGroup<LeapRow>("legato within phrases by step and leap", rows, [](UnitWriter& w, const ScriptInfo&, const LeapRow& r) {
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
         requireNotAbove(w, gap, w.val(grp + " / 4"));
@@ -59,8 +59,6 @@ SetGroup legatoGroup()
         w.call("PutGate", {w.val(onset + " + " + operand(w.call1("MsToTicks", {"20"})))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct SoftAttackRow : RowHead {
@@ -146,7 +144,7 @@ SetGroup melismaMarkGroup()
 {
     std::vector<RowHead> rows;
     rows.push_back(RowHead{{"MelismaMark"}});
-    SetGroup g = group<RowHead>("melisma marks", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
+    return planGroup<RowHead>("melisma marks", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         const QByteArray grp = safeGrp(w);
         requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
         requireNotAbove(w, slotOf(w, "_thisEvnt", 4), w.val(grp + " / 8"));
@@ -154,8 +152,6 @@ SetGroup melismaMarkGroup()
         claim(w, nextLineNote(w), kMelismaNext);
         w.prob("0");
     });
-    g.emits = false;
-    return g;
 }
 
 struct MelismaVeloRow : RowHead {
@@ -171,7 +167,7 @@ SetGroup melismaVeloGroup()
         MelismaVeloRow r{{inner ? "MelismaInner" : "MelismaLanding"}, inner, inner ? -6 : -4};
         rows.push_back(r);
     }
-    SetGroup g = group<MelismaVeloRow>("melisma velocities by position in the run", rows, [](UnitWriter& w, const ScriptInfo&, const MelismaVeloRow& r) {
+    return planGroup<MelismaVeloRow>("melisma velocities by position in the run", rows, [](UnitWriter& w, const ScriptInfo&, const MelismaVeloRow& r) {
         w.breakIfZero(bitOf(w, "_thisEvnt", 9, kMelismaNext));
         const QByteArray grp = safeGrp(w);
         const QByteArray goesOn = more(w, w.val(grp + " / 2 + 1"), slotOf(w, "_thisEvnt", 6));
@@ -180,8 +176,6 @@ SetGroup melismaVeloGroup()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // The melisma scoop "vibGlissMono" (Adlib): the first note of a run of three or more Line notes

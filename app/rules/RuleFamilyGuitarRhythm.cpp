@@ -68,7 +68,7 @@ SetGroup strumGroup(const GuitarKind& kind)
             r.trigger.beat = up ? 2 : 0;
             rows.push_back(r);
         }
-    SetGroup g = group<StrumRow>("strums by chord size and direction", rows, [](UnitWriter& w, const ScriptInfo&, const StrumRow& r) {
+    return planGroup<StrumRow>("strums by chord size and direction", rows, [](UnitWriter& w, const ScriptInfo&, const StrumRow& r) {
         const int size = r.size, up = r.up;
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], size);
@@ -102,8 +102,6 @@ SetGroup strumGroup(const GuitarKind& kind)
         }
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct ChordSizeRangeRow : RowHead {
@@ -125,7 +123,7 @@ SetGroup strumVeloGroup(const GuitarKind& kind)
         r.trigger.beat = 0;
         rows.push_back(r);
     }
-    SetGroup g = group<ChordSizeRangeRow>("downstroke velocity contour by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRangeRow& r) {
+    return planGroup<ChordSizeRangeRow>("downstroke velocity contour by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRangeRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         requireRangeConst(w, chord[0], r.lo, r.hi);
         requireStroke(w, 0);
@@ -134,8 +132,6 @@ SetGroup strumVeloGroup(const GuitarKind& kind)
         w.call("PutVelo", {w.val(v + " + 6 - (3 * " + operand(k) + ")")});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct StrokeRow : RowHead {
@@ -155,7 +151,7 @@ SetGroup palmMuteGroup()
         r.trigger.beat = off ? 2 : 1;
         rows.push_back(r);
     }
-    SetGroup g = group<StrokeRow>("palm mute on low runs", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
+    return planGroup<StrokeRow>("palm mute on low runs", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
         requireKeys(w, 0, 52);
         requireStroke(w, r.up);
         const QByteArray grp = safeGrp(w);
@@ -170,8 +166,6 @@ SetGroup palmMuteGroup()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct SingleAccentRow : RowHead {
@@ -202,7 +196,7 @@ SetGroup accentGroup(const ScriptInfo& info)
     rows.push_back(end);
     for (SingleAccentRow& r : rows)
         if (r.delta == 0) r.delta = kBeat[r.which] > 0 ? 1 : -1;
-    SetGroup g = group<SingleAccentRow>("accents of single notes by beat class, climax and phrase end", rows, [](UnitWriter& w, const ScriptInfo&, const SingleAccentRow& r) {
+    return planGroup<SingleAccentRow>("accents of single notes by beat class, climax and phrase end", rows, [](UnitWriter& w, const ScriptInfo&, const SingleAccentRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], 1);
         if (r.by == SingleAccentRow::BeatClass) {
@@ -215,8 +209,6 @@ SetGroup accentGroup(const ScriptInfo& info)
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct HotAttackRow : RowHead {
@@ -236,15 +228,13 @@ SetGroup hotAttackGroup(const GuitarKind& kind)
         r.trigger.beat = 0;
         rows.push_back(r);
     }
-    SetGroup g = group<HotAttackRow>("hot attack accents on bar-line chords", rows, [](UnitWriter& w, const ScriptInfo&, const HotAttackRow& r) {
+    return planGroup<HotAttackRow>("hot attack accents on bar-line chords", rows, [](UnitWriter& w, const ScriptInfo&, const HotAttackRow& r) {
         require(w, w.call1("BeatClass", {}), 0);
         requireRangeConst(w, w.call("ChordRank", {})[0], r.rankLo, r.rankHi);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct LengthRow : RowHead {
@@ -268,7 +258,7 @@ SetGroup lengthGroup()
             r.trigger.gap = kDur[band] + (staccato ? 120 : 10);
             rows.push_back(r);
         }
-    SetGroup g = group<LengthRow>("legato and staccato by length band", rows, [](UnitWriter& w, const ScriptInfo&, const LengthRow& r) {
+    return planGroup<LengthRow>("legato and staccato by length band", rows, [](UnitWriter& w, const ScriptInfo&, const LengthRow& r) {
         const QByteArray gap = srch::GetNoteInfo(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
         const QByteArray quarter = w.val(grp + " / 4");
@@ -291,8 +281,6 @@ SetGroup lengthGroup()
         }
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct PicadoRow : RowHead {
@@ -312,7 +300,7 @@ SetGroup picadoGroup()
         r.trigger.gap = 120;
         rows.push_back(r);
     }
-    SetGroup g = group<PicadoRow>("picado: alternating fingers in fast runs", rows, [](UnitWriter& w, const ScriptInfo&, const PicadoRow& r) {
+    return planGroup<PicadoRow>("picado: alternating fingers in fast runs", rows, [](UnitWriter& w, const ScriptInfo&, const PicadoRow& r) {
         require(w, w.call("ChordRank", {})[0], 1);
         const QByteArray onset = srch::GetNoteInfo(w, "_thisEvnt", 6);
         const QByteArray half = w.outVal();
@@ -326,8 +314,6 @@ SetGroup picadoGroup()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct DeltaRow : RowHead {
@@ -344,7 +330,7 @@ SetGroup restStrokeGroup()
     r.trigger.dur = 960;  // for a grouping time of 480
     r.trigger.beat = 1;
     rows.push_back(r);
-    SetGroup g = group<DeltaRow>("rest-stroke accent on long melody notes", rows, [](UnitWriter& w, const ScriptInfo&, const DeltaRow& row) {
+    return planGroup<DeltaRow>("rest-stroke accent on long melody notes", rows, [](UnitWriter& w, const ScriptInfo&, const DeltaRow& row) {
         require(w, w.call("ChordRank", {})[0], 1);
         w.breakIfZero(more(w, "2", w.call1("BeatClass", {})));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(safeGrp(w) + " - 1")));
@@ -352,8 +338,6 @@ SetGroup restStrokeGroup()
         w.call("PutVelo", {w.val(v + " + " + num(row.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct DeadNoteRow : RowHead {
@@ -380,7 +364,7 @@ SetGroup deadNoteGroup()
         r.trigger.dur = row.chord ? 100 : 40;  // for a grouping time of 480 at 120 bpm
         rows.push_back(r);
     }
-    SetGroup g = group<DeadNoteRow>("dead and muted notes by velocity and length", rows, [](UnitWriter& w, const ScriptInfo&, const DeadNoteRow& r) {
+    return planGroup<DeadNoteRow>("dead and muted notes by velocity and length", rows, [](UnitWriter& w, const ScriptInfo&, const DeadNoteRow& r) {
         requireVelo(w, r.veloLo, r.veloHi);
         const QByteArray shortest = w.outVal();
         srch::Lim(w, grpPart(w, 1, 4), 1, w.call1("MsToTicks", {"60"}), outVar(shortest));
@@ -402,8 +386,6 @@ SetGroup deadNoteGroup()
         claim(w, "_thisEvnt", ruleLayer::kDeadOrGhost);
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct ChordSizeRow : RowHead {
@@ -426,7 +408,7 @@ SetGroup letRingGroup()
         r.trigger.step = 4;
         rows.push_back(r);
     }
-    SetGroup g = group<ChordSizeRow>("let ring over broken chords by figure size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
+    return planGroup<ChordSizeRow>("let ring over broken chords by figure size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
         const int size = r.size;
         requireChordSize(w, "_thisEvnt", 1);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kReplaced, ruleLayer::kDeadOrGhost})
@@ -470,8 +452,6 @@ SetGroup letRingGroup()
         w.call("PutGate", {held});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // Rasgueado: a loud chord of at least G on the bar line or a beat is fanned into the phrase
@@ -537,7 +517,7 @@ SetGroup alzapuaGroup()
         r.trigger.beat = off ? 2 : 0;
         rows.push_back(r);
     }
-    SetGroup g = group<StrokeRow>("alzapua thumb strokes before chords", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
+    return planGroup<StrokeRow>("alzapua thumb strokes before chords", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireKeys(w, 0, 52);
         requireStroke(w, r.up);
@@ -548,8 +528,6 @@ SetGroup alzapuaGroup()
         w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct PamiRow : RowHead {
@@ -573,7 +551,7 @@ SetGroup pamiGroup()
         r.trigger.gap = 240;
         rows.push_back(r);
     }
-    SetGroup g = group<PamiRow>("p-a-m-i tremolo contour by stroke", rows, [](UnitWriter& w, const ScriptInfo&, const PamiRow& r) {
+    return planGroup<PamiRow>("p-a-m-i tremolo contour by stroke", rows, [](UnitWriter& w, const ScriptInfo&, const PamiRow& r) {
         const QByteArray half = w.outVal();
         srch::Lim(w, grpPart(w, 1, 2), 1, 99999, outVar(half));
         const QByteArray cell = w.outVal(), place = w.outVal();
@@ -591,8 +569,6 @@ SetGroup pamiGroup()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct LengthBandRow : RowHead {

@@ -107,7 +107,7 @@ SetGroup fallChordGroup()
     r.trigger.gap = 1160;
     r.trigger.beat = 2;
     rows.push_back(r);
-    SetGroup g = group<RowHead>("chord members ending with their head's fall", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
+    return planGroup<RowHead>("chord members ending with their head's fall", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray same = srch::IsSameEvnt(w, head, "_thisEvnt");
         w.breakIfZero(w.val("1 - " + same));
@@ -119,8 +119,6 @@ SetGroup fallChordGroup()
         w.call("PutGate", {end});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // The vibrato claims the top note of a chord, while pitch curves sit on its head and bend the
@@ -132,7 +130,7 @@ SetGroup vibratoChordGroup()
     RowHead r{"VibChord"};
     r.needsPlan = true;  // only after the vibrato
     rows.push_back(r);
-    SetGroup g = group<RowHead>("vibrato claims of chords", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
+    return planGroup<RowHead>("vibrato claims of chords", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         w.breakIfZero(bitOf(w, "_thisEvnt", 9, kVibrato));
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray is = srch::IsEvnt(w, head);
@@ -141,8 +139,6 @@ SetGroup vibratoChordGroup()
         ::claim(w, head, kVibrato);
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // Likewise a tie joins notes of one key into one sounding note, while the vibrato leaves out the
@@ -250,7 +246,7 @@ SetGroup marcatoGroup()
         r.trigger.beat = lo;
         rows.push_back(r);
     }
-    SetGroup g = group<MarcatoRow>("marcato of short notes by beat class", rows, [](UnitWriter& w, const ScriptInfo&, const MarcatoRow& r) {
+    return planGroup<MarcatoRow>("marcato of short notes by beat class", rows, [](UnitWriter& w, const ScriptInfo&, const MarcatoRow& r) {
         w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), "_thisEvnt.Dur"));
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.breakIfZero(more(w, w.val(onset + " + 1"), w.val("_thisEvnt.Dur * 2")));
@@ -269,8 +265,6 @@ SetGroup marcatoGroup()
         if (r.accent) w.call("PutVelo", {w.val(w.call1("PlanVelo", {}) + " + " + num(r.accent))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // ---- Trumpet ------------------------------------------------------------------------------------
@@ -291,7 +285,7 @@ SetGroup lipSlurGroup()
         r.trigger.step = 4 * sign;
         rows.push_back(r);
     }
-    SetGroup g = group<LipSlurRow>("lip slurs by direction", rows, [](UnitWriter& w, const ScriptInfo&, const LipSlurRow& r) {
+    return planGroup<LipSlurRow>("lip slurs by direction", rows, [](UnitWriter& w, const ScriptInfo&, const LipSlurRow& r) {
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), onset));
         const QByteArray step = w.val(slotOf(w, "_thisEvnt", 5) + " * " + num(r.sign));
@@ -303,8 +297,6 @@ SetGroup lipSlurGroup()
         w.call("PutGate", {w.val(onset + " + " + ms(w, 10))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct GhostRow : RowHead {
@@ -324,7 +316,7 @@ SetGroup ghostGroup()
     r.trigger.dur = 150;
     r.trigger.gap = 160;
     rows.push_back(r);
-    SetGroup g = group<GhostRow>("ghosted notes between louder neighbours", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
+    return planGroup<GhostRow>("ghosted notes between louder neighbours", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
         require(w, beatClass(w), r.beat);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kDeadOrGhost);
@@ -338,8 +330,6 @@ SetGroup ghostGroup()
         ::claim(w, "_thisEvnt", kDeadOrGhost);
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct StepRangeRow : RowHead {
@@ -429,7 +419,7 @@ SetGroup jazzGroup()
         r.trigger.beat = x.cls == 2 ? 2 : 1;
         rows.push_back(r);
     }
-    SetGroup g = group<SwingRow>("jazz phrasing of eighth lines by beat and register", rows, [](UnitWriter& w, const ScriptInfo&, const SwingRow& r) {
+    return planGroup<SwingRow>("jazz phrasing of eighth lines by beat and register", rows, [](UnitWriter& w, const ScriptInfo&, const SwingRow& r) {
         requireKeys(w, r.keyLo, r.keyHi);
         require(w, w.call1("SwingClass", {}), r.swingClass);
         requireChordHead(w);
@@ -440,8 +430,6 @@ SetGroup jazzGroup()
         }
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 } // namespace

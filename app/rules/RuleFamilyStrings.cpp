@@ -40,7 +40,7 @@ SetGroup legatoGroup(const ScriptInfo& info)
         r.trigger.key = 64;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRangeRow>("legato slurs by step", rows, [](UnitWriter& w, const ScriptInfo& s, const StepRangeRow& r) {
+    return planGroup<StepRangeRow>("legato slurs by step", rows, [](UnitWriter& w, const ScriptInfo& s, const StepRangeRow& r) {
         const QByteArray grp = safeGrp(w);
         // Active and pop bowings slur only notes of 2G and longer.
         if (detached(s)) requireDur(w, w.val(grp + " * 2"));
@@ -55,8 +55,6 @@ SetGroup legatoGroup(const ScriptInfo& info)
         w.call("PutGate", {w.val(onset + " + " + w.call1("MsToTicks", {"25"}))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // Portamento (legato bowing): a single Line note touching the next single one a leap away
@@ -130,7 +128,7 @@ SetGroup staccatoGroup(const ScriptInfo& info)
     det.trigger.dur = 240;
     det.trigger.gap = 240;
     const std::vector<StaccatoRow> rows = {on, off, det};
-    SetGroup g = group<StaccatoRow>("spiccato and detache", rows, [](UnitWriter& w, const ScriptInfo&, const StaccatoRow& r) {
+    return planGroup<StaccatoRow>("spiccato and detache", rows, [](UnitWriter& w, const ScriptInfo&, const StaccatoRow& r) {
         const QByteArray grp = safeGrp(w);
         requireDur(w, "1", w.val(grp + " + 1"));
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
@@ -158,8 +156,6 @@ SetGroup staccatoGroup(const ScriptInfo& info)
         if (r.accent != 0) w.call("PutVelo", {w.val(w.call1("PlanVelo", {}) + " + " + num(r.accent))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct StopRow : RowHead {
@@ -180,7 +176,7 @@ SetGroup stopGroup(const ScriptInfo& info)
         r.trigger.dur = 400;
         rows.push_back(r);
     }
-    SetGroup g = group<StopRow>("triple and quadruple stops", rows, [](UnitWriter& w, const ScriptInfo&, const StopRow& r) {
+    return planGroup<StopRow>("triple and quadruple stops", rows, [](UnitWriter& w, const ScriptInfo&, const StopRow& r) {
         requireVelo(w, r.veloLo, 127);
         const QByteArray size = w.outVal();
         srch::Rem(w, slotOf(w, "_thisEvnt", 7), 16, outVar(size));
@@ -217,8 +213,6 @@ SetGroup stopGroup(const ScriptInfo& info)
         srch::PutNoteInfoBit(w, "_thisEvnt", 9, ruleLayer::kTimePlanned, 1);
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct BeatAccentRow : RowHead {
@@ -238,14 +232,12 @@ SetGroup accentGroup(const ScriptInfo& info)
         r.trigger.beat = beat;
         rows.push_back(r);
     }
-    SetGroup g = group<BeatAccentRow>("bow accents by beat class", rows, [](UnitWriter& w, const ScriptInfo&, const BeatAccentRow& r) {
+    return planGroup<BeatAccentRow>("bow accents by beat class", rows, [](UnitWriter& w, const ScriptInfo&, const BeatAccentRow& r) {
         require(w, w.call1("BeatClass", {}), r.beat);
         requireHeadWithKey(w);
         w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct TremoloRow : RowHead {
@@ -264,7 +256,7 @@ SetGroup tremoloGroup(const ScriptInfo&)
         r.trigger.pre = 120;
         rows.push_back(r);
     }
-    SetGroup g = group<TremoloRow>("measured tremolo", rows, [](UnitWriter& w, const ScriptInfo&, const TremoloRow& r) {
+    return planGroup<TremoloRow>("measured tremolo", rows, [](UnitWriter& w, const ScriptInfo&, const TremoloRow& r) {
         const QByteArray grp = safeGrp(w);
         require(w, slotOf(w, "_thisEvnt", 5), 0);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
@@ -286,8 +278,6 @@ SetGroup tremoloGroup(const ScriptInfo&)
         w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct RegisterCurveRow : RowHead {

@@ -180,6 +180,16 @@ SetGroup group(const QByteArray& title, std::vector<Row> rows,
     return g;
 }
 
+// A group whose sets only plan and claim (no "#exp" lines).
+template <class Row>
+SetGroup planGroup(const QByteArray& title, std::vector<Row> rows,
+                   std::type_identity_t<std::function<void(UnitWriter&, const ScriptInfo&, const Row&)>> skeleton)
+{
+    SetGroup g = group<Row>(title, std::move(rows), std::move(skeleton));
+    g.emits = false;
+    return g;
+}
+
 // What a family template yields for one script: its subroutines and its set groups, in unit
 // order. The rows of all groups add up to the script's rule-set count.
 struct ScriptTemplate {

@@ -219,7 +219,7 @@ SetGroup releaseAlignGroup(const ScriptInfo& info)
     if (!serves) return {};
     ReleaseAlignRow r{{"ReleaseAlign"}, 8};
     r.trigger.dur = 440;  // a member ending 40 ticks before the head of its chord
-    SetGroup g = group<ReleaseAlignRow>("chord release alignment", {r}, [](UnitWriter& w, const ScriptInfo&, const ReleaseAlignRow& row) {
+    return planGroup<ReleaseAlignRow>("chord release alignment", {r}, [](UnitWriter& w, const ScriptInfo&, const ReleaseAlignRow& row) {
         // Chord size from the context slot (low four bits).
         const QByteArray size = w.outVal();
         srch::Rem(w, slotOf(w, "_thisEvnt", 7), 16, outVar(size));
@@ -247,8 +247,6 @@ SetGroup releaseAlignGroup(const ScriptInfo& info)
         w.call("PutGate", {w.val(target + " - _thisEvnt.Time")});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // A fermata over the last chord of a part (held at least two beats): the tempo slows to 85 % for
@@ -317,7 +315,7 @@ SetGroup breathGroup(const ScriptInfo& info)
     default: return {};
     }
     if (info.compact) return {};
-    SetGroup g = group<BreathRow>("breaths by the phrase clock", {{{"Breath"}, clock, cut}},
+    return planGroup<BreathRow>("breaths by the phrase clock", {{{"Breath"}, clock, cut}},
                                   [](UnitWriter& w, const ScriptInfo&, const BreathRow& r) {
         const QByteArray length = w.call1("MsToTicks", {num(r.clockMs)});
         const QByteArray clockNow = slotOf(w, "_thisEvnt", 8);
@@ -341,8 +339,6 @@ SetGroup breathGroup(const ScriptInfo& info)
         srch::PutGlobal(w, kBreathGlobal, w.val("_thisEvnt.Time + 1"));
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // ---- Scoops (brass, trumpet, sax, choir and pop vocal) ------------------------------------------
@@ -481,7 +477,7 @@ SetGroup accentRows(const ScriptInfo& info)
                 rows.push_back(r);
             }
     const QByteArray first = rows.front().name;
-    SetGroup g = group<AccentRow>("reserve: metric accents by beat class, register and velocity band", rows,
+    return planGroup<AccentRow>("reserve: metric accents by beat class, register and velocity band", rows,
                                   [first](UnitWriter& w, const ScriptInfo&, const AccentRow& r) {
         requireVeloBand(w, r.veloBand, r.name == first);
         requireRegister(w, r.reg, r.name == first);
@@ -490,8 +486,6 @@ SetGroup accentRows(const ScriptInfo& info)
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct GateRow : RowHead {
@@ -520,7 +514,7 @@ SetGroup lengthRows()
                 rows.push_back(r);
             }
     const QByteArray first = rows.front().name;
-    SetGroup g = group<GateRow>("reserve: gates by duration band, following rest and register", rows,
+    return planGroup<GateRow>("reserve: gates by duration band, following rest and register", rows,
                                 [first](UnitWriter& w, const ScriptInfo&, const GateRow& r) {
         requireDurClass(w, r.durBand, r.name == first);
         requireRegister(w, r.reg, r.name == first);
@@ -533,8 +527,6 @@ SetGroup lengthRows()
         w.call("PutGate", {kept});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct PhraseEdgeRow : RowHead {
@@ -564,7 +556,7 @@ SetGroup phraseRows()
                 rows.push_back(r);
             }
     const QByteArray first = rows.front().name;
-    SetGroup g = group<PhraseEdgeRow>("reserve: phrase starts and ends by register and length", rows,
+    return planGroup<PhraseEdgeRow>("reserve: phrase starts and ends by register and length", rows,
                                       [first](UnitWriter& w, const ScriptInfo&, const PhraseEdgeRow& r) {
         requireRegister(w, r.reg, r.name == first);
         requireLongNote(w, r.longer, r.name == first);
@@ -576,8 +568,6 @@ SetGroup phraseRows()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct HumaniseRow : RowHead {
@@ -600,7 +590,7 @@ SetGroup humaniseRows()
             rows.push_back(r);
         }
     const QByteArray first = rows.front().name;
-    SetGroup g = group<HumaniseRow>("reserve: velocity humanising by draw and register", rows,
+    return planGroup<HumaniseRow>("reserve: velocity humanising by draw and register", rows,
                                     [first](UnitWriter& w, const ScriptInfo&, const HumaniseRow& r) {
         requireRegister(w, r.reg, r.name == first);
         require(w, w.call1("Hash", {"5"}), r.residue);
@@ -608,8 +598,6 @@ SetGroup humaniseRows()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 struct DrumHumaniseRow : RowHead {
@@ -634,7 +622,7 @@ SetGroup drumHumaniseRows(const ScriptInfo& info)
         r.reserve = true;
         rows.push_back(r);
     }
-    SetGroup g = group<DrumHumaniseRow>("reserve: velocity humanising per drum key", rows,
+    return planGroup<DrumHumaniseRow>("reserve: velocity humanising per drum key", rows,
                                         [](UnitWriter& w, const ScriptInfo&, const DrumHumaniseRow& r) {
         requireKeys(w, r.key, r.key);
         const QByteArray h = w.call1("Hash", {"2"});
@@ -642,8 +630,6 @@ SetGroup drumHumaniseRows(const ScriptInfo& info)
         w.call("PutVelo", {w.val(v + " + (((" + h + " * 2) - 1) * " + num(r.range) + ")")});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 // The reserve pool of a family, best first.
@@ -714,7 +700,7 @@ SetGroup bassGateReserves()
             r.reserve = true;
             rows.push_back(r);
         }
-    SetGroup g = group<BassGateRow>("reserve: gates by duration band and following rest", rows,
+    return planGroup<BassGateRow>("reserve: gates by duration band and following rest", rows,
                                     [](UnitWriter& w, const ScriptInfo&, const BassGateRow& r) {
         require(w, w.call1("DurBand", {}), r.durBand);
         const QByteArray gap = w.call1("NextGap", {});
@@ -725,8 +711,6 @@ SetGroup bassGateReserves()
         w.call("PutGate", {kept});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
 
 SetGroup bassVeloReserves()
@@ -752,7 +736,7 @@ SetGroup bassVeloReserves()
             r.reserve = true;
             rows.push_back(r);
         }
-    SetGroup g = group<BassVeloRow>("reserve: metric accents and humanising", rows,
+    return planGroup<BassVeloRow>("reserve: metric accents and humanising", rows,
                                     [](UnitWriter& w, const ScriptInfo&, const BassVeloRow& r) {
         if (r.by == BassVeloBy::BeatAndBand) {
             require(w, w.call1("BeatClass", {}), r.first);
@@ -766,6 +750,4 @@ SetGroup bassVeloReserves()
         w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
     });
-    g.emits = false;
-    return g;
 }
