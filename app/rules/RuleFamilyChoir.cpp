@@ -33,7 +33,7 @@ struct LeapRow : RowHead {
 };
 
 // Legato within phrases: a note that runs into the next Line note (a rest of at most G/4, no
-// long overlap) is held until ms(20) after it starts. k0: 0 steps of up to 2 semitones, 1 leaps.
+// long overlap) is held until ms(20) after it starts. leap: 0 steps of up to 2 semitones, 1 leaps.
 SetGroup legatoGroup()
 {
     std::vector<LeapRow> rows;
@@ -66,7 +66,7 @@ struct SoftAttackRow : RowHead {
 };
 
 // Soft attacks of the humming syllables: CC11 from -30 up over the first ms(200) of a phrase.
-// k0: the depth; k1: 0 short notes (up to 4G), 1 longer.
+// depth: the depth; longer: 0 short notes (up to 4G), 1 longer.
 SetGroup softAttackGroup()
 {
     std::vector<SoftAttackRow> rows;
@@ -98,7 +98,7 @@ struct FallRow : RowHead {
 };
 
 // Phrase-end falls with CC11 following them down (Adlib, Wow, pop vocal), by length band.
-// k0: 0 notes of 2G up to 4G, 1 longer; k1 cents; k2 window in ms.
+// longer: 0 notes of 2G up to 4G, 1 longer; depthCents cents; windowMs window in ms.
 SetGroup fallGroup(bool longBand)
 {
     std::vector<FallRow> rows;
@@ -159,7 +159,7 @@ struct MelismaVeloRow : RowHead {
 };
 
 // Melisma velocities (Adlib): the notes after the first are sung lighter, the inner ones most.
-// k0: 1 the run goes on after the note, 0 it lands here; k1 the change.
+// inner: 1 the run goes on after the note, 0 it lands here; delta the change.
 SetGroup melismaVeloGroup()
 {
     std::vector<MelismaVeloRow> rows;
@@ -214,7 +214,7 @@ struct DirRow : RowHead {
 };
 
 // Chordal glides "vibGliss2Poly": a Line note of 2G or longer touching the next one a step or two
-// away lets the next chord glide in from half the interval, over ms(60). k0: 1 up, -1 down.
+// away lets the next chord glide in from half the interval, over ms(60). dir: 1 up, -1 down.
 SetGroup glideGroup()
 {
     std::vector<DirRow> rows;
@@ -254,8 +254,8 @@ struct SwellRow : RowHead {
 
 // Swell shapes per syllable: crescendo over the first half of a long Line note and a diminuendo
 // over the second (4G and longer), or the crescendo alone (2G up to 4G), added to CC11 in force
-// and restored at each curve end; the pop vocal's scat swells are the lightest. k0: 1 long; k1
-// the crescendo's start level; k2 the diminuendo's end level.
+// and restored at each curve end; the pop vocal's scat swells are the lightest. longer: 1 long; rise
+// the crescendo's start level; fall the diminuendo's end level.
 SetGroup swellGroup(const ScriptInfo& info)
 {
     std::vector<SwellRow> rows;
@@ -306,8 +306,8 @@ struct Cc1VibratoRow : RowHead {
 };
 
 // Delayed CC1 vibrato on long Line notes (at least max(2G, ms(700))): CC1 rises from 0 after
-// ms(300) and is back to its earlier level at the note's end. k0: 1 notes of 4G and longer;
-// k1 the depth.
+// ms(300) and is back to its earlier level at the note's end. longer: 1 notes of 4G and longer;
+// level the depth.
 SetGroup cc1VibratoGroup()
 {
     std::vector<Cc1VibratoRow> rows;
@@ -336,7 +336,7 @@ SetGroup cc1VibratoGroup()
 
 // Pop-vocal melisma: a Line note a step or two from the Line note just before it, in the same
 // beat (this one off the beat, the onset at most G) and touching it (a rest of at most G/8),
-// is sung on the earlier note's syllable: one attack whose pitch moves. k0: 1 up, -1 down.
+// is sung on the earlier note's syllable: one attack whose pitch moves. dir: 1 up, -1 down.
 SetGroup slurPbGroup()
 {
     std::vector<DirRow> rows;

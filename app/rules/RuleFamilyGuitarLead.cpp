@@ -325,7 +325,7 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseEnd), 1);
         // One fall a chord, on the note the vibrato would take.
         requireTop(w, "_thisEvnt");
-        // k2: before a rest of 16G or more, or the part's end, where no near note puts the bend
+        // last: before a rest of 16G or more, or the part's end, where no near note puts the bend
         // back: a slide that restores at its own end. Before shorter rests "05" pastes the files.
         require(w, more(w, slotOf(w, "_thisEvnt", 4), w.val(grpPart(w, 16, 1) + " - 1")), r.last);
         requireDurBand(w, r.lo8, r.hi8);

@@ -51,7 +51,7 @@ struct StrumRow : RowHead {
     int size; int up; int spreadMs; int softLow;
 };
 
-// Strums, one row per chord size and direction (k0 size, k1 0 down / 1 up, k2 spread in ms, k3
+// Strums, one row per chord size and direction (size size, up 0 down / 1 up, spreadMs spread in ms, softLow
 // the lowest members an upstroke reaches softly). String k of the stroke (k from the low string
 // down, from the top string up) starts k spreads late and keeps its end, so the chord damps
 // together; upstrokes are 0.7 times as wide and their lowest members lose 20 velocity, unless a
@@ -108,7 +108,7 @@ struct ChordSizeRangeRow : RowHead {
     int lo; int hi;
 };
 
-// Downstroke velocity contour: the first string +6, each later one 3 less (k0, k1 chord sizes).
+// Downstroke velocity contour: the first string +6, each later one 3 less (lo, hi chord sizes).
 SetGroup strumVeloGroup(const GuitarKind& kind)
 {
     std::vector<ChordSizeRangeRow> rows;
@@ -139,7 +139,7 @@ struct StrokeRow : RowHead {
 };
 
 // Palm mute: runs of at least four notes of about a beat's gate or shorter on the low strings
-// (k0 beat class 0-1 or 2-3, k1 velocity change): gate x0.7, softer, off-beats more.
+// (up beat class 0-1 or 2-3, delta velocity change): gate x0.7, softer, off-beats more.
 SetGroup palmMuteGroup()
 {
     std::vector<StrokeRow> rows;
@@ -176,7 +176,7 @@ struct SingleAccentRow : RowHead {
 };
 
 // Accents of single notes (chord size 1): by beat class, on the climax and at phrase ends
-// (k0 0 beat class / 1 context bit, k1 class or bit, k2 velocity change).
+// (by 0 beat class / 1 context bit, which class or bit, delta velocity change).
 SetGroup accentGroup(const ScriptInfo& info)
 {
     std::vector<SingleAccentRow> rows;
@@ -215,7 +215,7 @@ struct HotAttackRow : RowHead {
     int rankLo; int rankHi; int delta;
 };
 
-// Hot: strummed chords on the bar line +8, by chord size (k0, k1 sizes, k2 velocity change).
+// Hot: strummed chords on the bar line +8, by chord size (rankLo, rankHi sizes, delta velocity change).
 SetGroup hotAttackGroup(const GuitarKind& kind)
 {
     std::vector<HotAttackRow> rows;
@@ -242,8 +242,8 @@ struct LengthRow : RowHead {
 };
 
 // Lengths by duration band (up to G/2, 3G/2, longer) and what follows: a short rest (up to
-// G/4) is closed, legato; a longer one opens further, staccato (k0 band, k1 0 legato / 1
-// staccato, k2 percent of the gate kept).
+// G/4) is closed, legato; a longer one opens further, staccato (band band, staccato 0 legato / 1
+// staccato, keptPct percent of the gate kept).
 SetGroup lengthGroup()
 {
     std::vector<LengthRow> rows;
@@ -288,7 +288,7 @@ struct PicadoRow : RowHead {
 };
 
 // Flamenco picado: fast single-note runs (onsets up to G/2) alternate index and middle finger,
-// the index stroke the stronger (k0 the finger: the parity of the note's G/2 cell, k1 velocity
+// the index stroke the stronger (finger the finger: the parity of the note's G/2 cell, delta velocity
 // change).
 SetGroup picadoGroup()
 {
@@ -321,7 +321,7 @@ struct DeltaRow : RowHead {
 };
 
 // Spanish guitars: melody notes of at least G on the bar line or a beat played as rest strokes
-// (apoyando), fuller than free strokes (k0 velocity change).
+// (apoyando), fuller than free strokes (delta velocity change).
 SetGroup restStrokeGroup()
 {
     std::vector<DeltaRow> rows;
@@ -344,8 +344,8 @@ struct DeadNoteRow : RowHead {
     int veloLo; int veloHi; int chord; int keptPct;
 };
 
-// Dead and muted notes: short soft notes, and soft chords a little longer (k0, k1 velocity band,
-// k2 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, k3 percent
+// Dead and muted notes: short soft notes, and soft chords a little longer (veloLo, veloHi velocity band,
+// chord 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, keptPct percent
 // of the velocity kept): the gate at most 30 ticks, softer, flagged dead (bit 22).
 SetGroup deadNoteGroup()
 {
@@ -393,7 +393,7 @@ struct ChordSizeRow : RowHead {
 };
 
 // Let ring: a broken chord of single notes, each a leap of 4 to 9 semitones in one direction
-// with onsets up to G, rings to the end of its figure (k0 notes in the figure from this one on;
+// with onsets up to G, rings to the end of its figure (size notes in the figure from this one on;
 // the figure ends where the leaps do). Minor thirds are left out: pentatonic lines leap them
 // too, and a ringing line would slur. A figure whose later notes an earlier row bends or
 // vibrates does not ring: the ringing note would bend with them.
@@ -455,7 +455,7 @@ SetGroup letRingGroup()
 }
 
 // Rasgueado: a loud chord of at least G on the bar line or a beat is fanned into the phrase
-// file's five strokes, its lower half and its upper half in turn, over at most ms(250) (k0 chord
+// file's five strokes, its lower half and its upper half in turn, over at most ms(250) (size chord
 // size). Runs on the chord's head; every member is claimed as replaced.
 SetGroup rasgueadoGroup()
 {
@@ -505,7 +505,7 @@ SetGroup rasgueadoGroup()
 }
 
 // Alzapua: the thumb's rest stroke on a bass note that a chord of at least three notes follows
-// within G/2 sounds out (k0 0 on the bar line or a beat / 1 off it, k1 velocity change).
+// within G/2 sounds out (up 0 on the bar line or a beat / 1 off it, delta velocity change).
 SetGroup alzapuaGroup()
 {
     std::vector<StrokeRow> rows;
@@ -535,7 +535,7 @@ struct PamiRow : RowHead {
 };
 
 // p-a-m-i tremolo: a melody note struck four times in G/2 steps, the group on the G/2 grid: the
-// thumb's stroke fuller, the fingers' a, m and i softer (k0 place in the group, k1 velocity
+// thumb's stroke fuller, the fingers' a, m and i softer (place place in the group, delta velocity
 // change).
 SetGroup pamiGroup()
 {
@@ -576,7 +576,7 @@ struct LengthBandRow : RowHead {
 };
 
 // Mandolin tremolo: a single note of at least 2G is played as the phrase file's strokes over its
-// whole length from its written onset, one stroke per ms(70) (k0, k1 length band in eighths of
+// whole length from its written onset, one stroke per ms(70) (lo8, hi8 length band in eighths of
 // G). Notes a join, a curve or a vibrato holds are left alone.
 SetGroup mandolinTremoloGroup()
 {

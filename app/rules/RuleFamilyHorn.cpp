@@ -28,8 +28,8 @@ struct HornFallRow : RowHead {
 //
 // A loud Line note ending a phrase (a rest of at least G after it; the last note of its figure,
 // whatever its beat): the pitch falls (or rises, a doit) over [Dur - ms(60), Dur + ms(200)], CC11
-// dies away over the same window and the note sounds on to its end. Rows: k0 rise in cents
-// (negative: a fall), k1-k2 duration band in G/4 (lo < Dur <= hi), k3 lowest velocity, k4 doit
+// dies away over the same window and the note sounds on to its end. Rows: centsTo rise in cents
+// (negative: a fall), lenLoG4-lenHiG4 duration band in G/4 (lo < Dur <= hi), veloLo lowest velocity, draw doit
 // draw (fires when the hash mod 3 is 0; 0 none). Doit rows come first; fall rows skip the notes
 // they took.
 SetGroup fallGroup(const ScriptInfo& info)
@@ -97,7 +97,7 @@ SetGroup fallGroup(const ScriptInfo& info)
     return g;
 }
 
-// Chord members of a fall or doit sound on with their head. k0: 1 (one row).
+// Chord members of a fall or doit sound on with their head.
 SetGroup fallChordGroup()
 {
     std::vector<RowHead> rows;
@@ -123,7 +123,7 @@ SetGroup fallChordGroup()
 
 // The vibrato claims the top note of a chord, while pitch curves sit on its head and bend the
 // whole chord: the head of a chord whose member the vibrato colours takes the claim too, so that
-// scoops and falls pass the chord by. k0: 1 (one row).
+// scoops and falls pass the chord by.
 SetGroup vibratoChordGroup()
 {
     std::vector<RowHead> rows;
@@ -144,7 +144,7 @@ SetGroup vibratoChordGroup()
 // Likewise a tie joins notes of one key into one sounding note, while the vibrato leaves out the
 // notes the ties join to the next one and may colour the last: a note (and its chord head) the
 // ties may join to a coloured Line note takes the claim too. The set runs backwards, so the claim
-// reaches the first note of a longer chain. k0: 1 (one row).
+// reaches the first note of a longer chain.
 SetGroup vibratoTieGroup()
 {
     std::vector<RowHead> rows;
@@ -173,7 +173,7 @@ struct WobbleRow : RowHead {
     int shortestG2;
 };
 
-// Hot brass: a long Line note starts a little sharp and settles ("BrassUnstab"). k0 shortest note
+// Hot brass: a long Line note starts a little sharp and settles ("BrassUnstab"). shortestG2 shortest note
 // in G/2 units.
 SetGroup wobbleGroup()
 {
@@ -203,8 +203,8 @@ struct SfzPianoRow : RowHead {
 // Hot brass: a long loud Line note is struck hard and at once held back (sforzando-piano): CC11
 // falls by 35 over ms(120), then swells back by 0.8 of the note. Two curves; the swell is not
 // note-anchored (Type 6): anchored, it would hold its start level from the note-on, under the
-// dip, so the note would start 35 down and dip to 70 down. k0 shortest note in G, k1 lowest
-// velocity, k2 dip.
+// dip, so the note would start 35 down and dip to 70 down. shortestG shortest note in G, veloLo lowest
+// velocity, dip dip.
 SetGroup sfzPianoGroup()
 {
     std::vector<SfzPianoRow> rows;
@@ -235,7 +235,7 @@ struct MarcatoRow : RowHead {
 };
 
 // Short notes with room after them are played short: gate x 0.7, accented on the bar line and the
-// beats (also where a fall keeps the gate). Rows by beat class: k0-k1 beat classes, k2 accent.
+// beats (also where a fall keeps the gate). Rows by beat class: beatLo-beatHi beat classes, accent accent.
 SetGroup marcatoGroup()
 {
     std::vector<MarcatoRow> rows;
@@ -274,7 +274,7 @@ struct LipSlurRow : RowHead {
 };
 
 // Lip slurs: a step of 3-7 semitones to the next Line note within G, at 110 bpm or faster, is
-// slurred: the note sounds ms(10) into the next. Rows by direction: k0 sign, k1-k2 step range.
+// slurred: the note sounds ms(10) into the next. Rows by direction: sign sign, stepLo-stepHi step range.
 SetGroup lipSlurGroup()
 {
     std::vector<LipSlurRow> rows;
@@ -304,7 +304,7 @@ struct GhostRow : RowHead {
 };
 
 // Bebop ghosting: a single Line note finer than the eighth grid between a louder note before and
-// after it is played softer. k0 beat class, k1 velocity change.
+// after it is played softer. beat beat class, delta velocity change.
 SetGroup ghostGroup()
 {
     std::vector<GhostRow> rows;
@@ -338,7 +338,7 @@ struct StepRangeRow : RowHead {
 
 // Grace flips ("choUpUp"): a grace 1-3 semitones from its note is played as one attack, the note
 // starting at the grace's time on the grace's pitch and flipping to its own; the grace goes. The
-// grace is a Line note whose next Line note is the note. k0-k1 step range (absolute).
+// grace is a Line note whose next Line note is the note. lo-hi step range (absolute).
 SetGroup flipGroup()
 {
     std::vector<StepRangeRow> rows;
@@ -373,7 +373,7 @@ struct SubtoneRow : RowHead {
 };
 
 // Smooth sax subtone: a low soft Line note is played softer and its CC11 rises over ms(80) from
-// below. k0 highest key, k1 loudest velocity, k2 velocity change, k3 CC11 start.
+// below. keyHi highest key, veloHi loudest velocity, delta velocity change, level CC11 start.
 SetGroup subtoneGroup()
 {
     std::vector<SubtoneRow> rows;
@@ -402,7 +402,7 @@ struct SwingRow : RowHead {
 };
 
 // Jazz phrasing in eighth lines: off-beats lean in and slur into the next beat (ms(8) over it),
-// beats give way. Rows: k0 swing class, k1-k2 key range, k3 velocity change, k4 slur (1) or not.
+// beats give way. Rows: swingClass swing class, keyLo-keyHi key range, delta velocity change, slur slur (1) or not.
 SetGroup jazzGroup()
 {
     std::vector<SwingRow> rows;

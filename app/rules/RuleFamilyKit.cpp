@@ -237,12 +237,13 @@ SetGroup planGroup(const char* title, const std::vector<KitRow>& rows)
 
 // ---- Rows that add notes ------------------------------------------------------------------------
 
-// A flam ahead of a loud snare hit on the bar line or a beat in a fill (k0 key, k1 lowest
-// velocity): a grace of the same key ms(22) early, gate 30, at 0.55 of the velocity.
 struct AccentGraceRow : RowHead {
     int keyLo, keyHi;  // keys of the accented hit
     int veloLo;        // its lowest velocity
 };
+
+// A flam ahead of a loud snare hit on the bar line or a beat in a fill: a grace of the same key
+// ms(22) early, gate 30, at 0.55 of the velocity.
 
 SetGroup flamGroup(const ScriptInfo& s)
 {

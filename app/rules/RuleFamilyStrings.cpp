@@ -24,7 +24,7 @@ struct StepRangeRow : RowHead {
 };
 
 // Legato: a Line note touching the next one (a rest of at most G/4, G/2 for the legato
-// bowing) is held ms(25) into it, by the signed step to it (k0 direction, k1-k2 semitones).
+// bowing) is held ms(25) into it, by the signed step to it (dir direction, lo-hi semitones).
 SetGroup legatoGroup(const ScriptInfo& info)
 {
     std::vector<StepRangeRow> rows;
@@ -58,7 +58,7 @@ SetGroup legatoGroup(const ScriptInfo& info)
 }
 
 // Portamento (legato bowing): a single Line note touching the next single one a leap away
-// (k0 direction, k1-k2 semitones, at most the range of 12), both held at least max(2G,
+// (dir direction, lo-hi semitones, at most the range of 12), both held at least max(2G,
 // ms(600)), one pair in three by the hash, is played as one bow stroke gliding into the second
 // pitch over ms(140) before it (Kino: ms(200)), in whole steps of 10 ticks.
 SetGroup portamentoGroup(const ScriptInfo& info)
@@ -114,7 +114,7 @@ struct StaccatoRow : RowHead {
 };
 
 // Active and pop bowings: spiccato (a note at most half its onset interval, that interval at
-// most G) keeps 60 % of its gate, with +5 on the bar line and the beats (k0 0: beat classes
+// most G) keeps 60 % of its gate, with +5 on the bar line and the beats (kind 0: beat classes
 // 0-1, 1: 2-3); a detached note of at most G touching the next one leaves ms(10) before it.
 SetGroup staccatoGroup(const ScriptInfo& info)
 {
@@ -162,7 +162,7 @@ struct StopRow : RowHead {
     int size; int veloLo;
 };
 
-// Active and pop bowings: a loud short chord of three or four notes (k0) is played as a stop,
+// Active and pop bowings: a loud short chord of three or four notes (size) is played as a stop,
 // the low notes first: the lowest (two lowest of four) sound ms(35) + ms(60) from the chord's
 // start, the middle note of three keeps its time, the high notes enter ms(35) late and keep
 // their ends, at least ms(60) long.
@@ -219,7 +219,7 @@ struct BeatAccentRow : RowHead {
     int beat; int delta;
 };
 
-// Metric accents of Line notes by beat class (k0), scaled by the variant's accent strength.
+// Metric accents of Line notes by beat class (beat), scaled by the variant's accent strength.
 SetGroup accentGroup(const ScriptInfo& info)
 {
     std::vector<BeatAccentRow> rows;
@@ -245,7 +245,7 @@ struct TremoloRow : RowHead {
 };
 
 // Measured tremolo: a Line note repeated at most G/2 later, within a run of at least six
-// repeats, alternates -4 and +2 by its cell of the repeat grid (k0 the cell's parity).
+// repeats, alternates -4 and +2 by its cell of the repeat grid (odd the cell's parity).
 SetGroup tremoloGroup(const ScriptInfo&)
 {
     std::vector<TremoloRow> rows;
@@ -286,8 +286,8 @@ struct RegisterCurveRow : RowHead {
 
 // Delayed vibrato on held Line notes: CC1 replaced by a rise from 0 to the row's depth from
 // ms(300) to the note's end, where the old value comes back (at the end rather than at the next
-// note: a next note close behind, or none, would leave the rise standing); by length (k0 1: from 4G, 0:
-// from max(2G, ms(700)) up to 4G) and side of middle C (k1).
+// note: a next note close behind, or none, would leave the rise standing); by length (longer 1: from 4G, 0:
+// from max(2G, ms(700)) up to 4G) and side of middle C (upper).
 SetGroup vibratoGroup(const ScriptInfo&)
 {
     std::vector<RegisterCurveRow> rows;
@@ -322,7 +322,7 @@ SetGroup vibratoGroup(const ScriptInfo&)
 // Swells into held Line notes, added to the CC11 in force and restored at each curve's end, so
 // they work from the controller's default (127) as from any level: notes from 4G crescendo over
 // their first half (Kino: three quarters) and fall back over the rest; notes from 2G up to 4G
-// only crescendo. By length (k0) and side of middle C (k1: depth k2).
+// only crescendo. By length (longer) and side of middle C (upper: depth level).
 SetGroup swellGroup(const ScriptInfo&)
 {
     std::vector<RegisterCurveRow> rows;
