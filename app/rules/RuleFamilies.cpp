@@ -1,10 +1,15 @@
 #include "rules/RuleFamilies.h"
 
+#include "rules/RuleFamilyGuitarBend.h"
+
 ScriptTemplate familyRows(const ScriptInfo& info)
 {
     const int type = info.voiceType;
     if (type >= 0 && type <= 8) {
         ScriptTemplate t = guitarLeadRows(info);
+        // The bends stand ahead of the falls and the vibrato rows, so neither takes a note a
+        // bend row would curve.
+        guitarBend::addAheadOfFallsAndVibrato(t, info);
         t.include(guitarRhythmRows(info));
         return t;
     }

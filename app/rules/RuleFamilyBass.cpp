@@ -1,5 +1,6 @@
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
@@ -31,188 +32,38 @@ bool walkingOnly(const ScriptInfo& s) { return s.voiceType == 9 || s.voiceType =
 // Legato slides by step. The tritone waits in reserve: the style lines play none legato.
 constexpr int kSlideSteps[] = {2, -2, 3, -3, 4, -4, 5, -5, 7, -7};
 
-// Stops the set when e carries any of the bits.
-void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits)
-{
-    QByteArray sum;
-    for (int bit : bits) sum += (sum.isEmpty() ? "" : " + ") + bitOf(w, e, 9, bit);
-    const QByteArray none = w.outVal();
-    w.func("CArticSrchValLess( " + w.val(sum) + ", 1, &" + none + ")");
-    w.breakIfZero(none);
-}
-
-// The next Line note as an event: the same-string next note when it starts where slot 6 says.
-QByteArray nextLine(UnitWriter& w)
-{
-    const QByteArray next = w.evnt("_thisEvnt.Next");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
-    w.breakIfZero(is);
-    const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-    w.breakIfZero(equals(w, w.val(next + ".Time - _thisEvnt.Time - " + operand(onset)), 0));
-    return next;
-}
-
-// ---- Helper subroutines ----
-
-SubroutineDef ghostClassDef()
-{
-    // 0 no ghost; 1 a soft one (velocity up to 35), 2 up to 45: short (up to G/2), both
-    // neighbours at least 20 louder.
-    return helper("GhostClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray quiet = w.outVal();
-        w.func("CArticSrchVeloLess( _thisEvnt, 46, &" + quiet + ")");
-        const QByteArray shortNote = w.outVal();
-        w.func("CArticSrchValLess( _thisEvnt.Dur, " + w.val("(" + g + " / 2) + 1") + ", &" + shortNote + ")");
-        const QByteArray pre = w.evnt("_thisEvnt.Pre"), next = w.evnt("_thisEvnt.Next");
-        const QByteArray hasPre = w.outVal(), hasNext = w.outVal();
-        w.func("CArticSrchIsEvnt( " + pre + ", &" + hasPre + ")");
-        w.func("CArticSrchIsEvnt( " + next + ", &" + hasNext + ")");
-        const QByteArray both = w.val(hasPre + " * " + hasNext);
-        // Neighbour velocities read only when both exist; 0 otherwise.
-        const QByteArray preVelo = w.outVal(), nextVelo = w.outVal();
-        w.func("CArticSrchSelSw( " + both + ", 0, " + pre + ".Velo, &" + preVelo + ")");
-        w.func("CArticSrchSelSw( " + both + ", 0, " + next + ".Velo, &" + nextVelo + ")");
-        const QByteArray louderPre = more(w, preVelo, w.val("_thisEvnt.Velo + 19"));
-        const QByteArray louderNext = more(w, nextVelo, w.val("_thisEvnt.Velo + 19"));
-        const QByteArray mid = w.outVal();
-        w.func("CArticSrchVeloMore( _thisEvnt, 35, &" + mid + ")");
-        return std::vector<QByteArray>{
-            w.val(quiet + " * " + shortNote + " * " + louderPre + " * " + louderNext + " * (1 + " + mid + ")")};
-    });
-}
-
-SubroutineDef popAfterThumbDef()
-{
-    // 1.0 when the previous note is a thumb (key up to 40) at least 10 semitones below.
-    return helper("PopAfterThumb", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray pre = w.evnt("_thisEvnt.Pre");
-        const QByteArray is = w.outVal();
-        w.func("CArticSrchIsEvnt( " + pre + ", &" + is + ")");
-        const QByteArray preKey = w.outVal();
-        w.func("CArticSrchSelSw( " + is + ", 127, " + pre + ".Key, &" + preKey + ")");
-        const QByteArray thumb = w.outVal();
-        w.func("CArticSrchValLess( " + preKey + ", 41, &" + thumb + ")");
-        const QByteArray leap = more(w, w.val("_thisEvnt.Key - " + preKey), "9");
-        return std::vector<QByteArray>{w.val(thumb + " * " + leap)};
-    });
-}
-
-// Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
-// beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
-QByteArray slapClass(UnitWriter& w)
-{
-    const QByteArray beat = w.call1("BeatClass", {});
-    const QByteArray low = w.outVal(), high = w.outVal();
-    w.func("CArticSrchKeyLess( _thisEvnt, 41, &" + low + ")");
-    w.func("CArticSrchKeyMore( _thisEvnt, 47, &" + high + ")");
-    const QByteArray onBeat = w.outVal();
-    w.func("CArticSrchValLess( " + beat + ", 3, &" + onBeat + ")");
-    const QByteArray thumb = w.val(low + " * " + onBeat);
-    const QByteArray after = w.call1("PopAfterThumb", {});
-    const QByteArray pop = w.outVal();
-    w.func("CArticSrchLim( " + w.val(after + " + (" + high + " * (1 - " + onBeat + "))") + ", 0, 1, &" + pop + ")");
-    return w.val(thumb + " + (" + pop + " * 2 * (1 - " + thumb + "))");
-}
-
-SubroutineDef octaveJumpDef()
-{
-    // 1.0 when the next Line note is the octave above, at most G later.
-    return helper("OctaveJump", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray step = slotOf(w, "_thisEvnt", 5), onset = slotOf(w, "_thisEvnt", 6);
-        const QByteArray octave = equals(w, step, 12);
-        const QByteArray close = w.outVal();
-        w.func("CArticSrchValLess( " + onset + ", " + w.val(g + " + 1") + ", &" + close + ")");
-        return std::vector<QByteArray>{w.val(octave + " * " + close)};
-    });
-}
-
-// Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
-// at least 1.
-QByteArray glideLen(UnitWriter& w)
-{
-    const QByteArray ms = w.call1("MsToTicks", {"80"});
-    const QByteArray third = w.outVal();
-    w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur / 3") + ", &" + third + ")");
-    const QByteArray len = w.outVal();
-    w.func("CArticSrchLim( " + ms + ", 1, " + third + ", &" + len + ")");
-    const QByteArray out = w.outVal();
-    w.func("CArticSrchLim( " + len + ", 1, 99999, &" + out + ")");
-    return out;
-}
-
-SubroutineDef repeatRunDef()
-{
-    // 1.0 when this note opens or continues a run of three notes of one length (within G/4)
-    // and the next Line note repeats its key.
-    return helper("RepeatRun", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray g = safeGrp(w);
-        const QByteArray tol = w.outVal();
-        w.func("CArticSrchInt( " + w.val(g + " / 4") + ", &" + tol + ")");
-        const QByteArray run = w.outVal();
-        w.func("CArticSrchDurCont( _thisEvnt, _thisEvnt.Dur, 3, " + tol + ", &" + run + ")");
-        const QByteArray same = equals(w, slotOf(w, "_thisEvnt", 5), 0);
-        return std::vector<QByteArray>{w.val(run + " * " + same)};
-    });
-}
-
-SubroutineDef chordRootDef()
-{
-    // 1.0 when the note is the root of the chord in force; without a chord event the note on the
-    // bar line counts as the root unless it approaches the next note by a semitone.
-    return helper("ChordRoot", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray root = w.outVal(), type = w.outVal(), bass = w.outVal(), bassType = w.outVal();
-        w.func("CArticSrchMstrChord( _thisEvnt.Time, &" + root + ", &" + type + ", &" + bass + ", &" + bassType + ")");
-        const QByteArray known = more(w, root, "0");
-        // Root byte: low nibble 1-7 the letter C-B, high nibble 3 natural, less flat, more sharp.
-        const QByteArray letter = w.outVal(), accidental = w.outVal();
-        w.func("CArticSrchRem( " + root + ", 16, &" + letter + ")");
-        w.func("CArticSrchInt( " + w.val(root + " / 16") + ", &" + accidental + ")");
-        const QByteArray natural = w.val("(" + letter + " * 2) - 2 - " + more(w, letter, "3"));
-        const QByteArray pc = w.outVal(), own = w.outVal();
-        w.func("CArticSrchRem( " + w.val(natural + " + " + accidental + " - 3 + 12") + ", 12, &" + pc + ")");
-        w.func("CArticSrchRem( _thisEvnt.Key, 12, &" + own + ")");
-        const QByteArray match = w.outVal();
-        w.func("CArticSrchValCmp( " + pc + ", " + own + ", 0, &" + match + ")");
-        const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        const QByteArray approach = w.val(equals(w, step, 1) + " + " + equals(w, step, -1));
-        const QByteArray out = w.outVal();
-        w.func("CArticSrchSelSw( " + known + ", " + w.val("1 - " + approach) + ", " + match + ", &" + out + ")");
-        return std::vector<QByteArray>{out};
-    });
-}
-
 // ---- Row groups ----
+
+struct StepRow : RowHead {
+    int step;
+};
 
 // Legato slides between Line notes 2-7 semitones apart, the first note long enough (ms(200))
 // and touching the next (gap up to G/8); the fretless glides. Set on the first note of the pair.
 SetGroup legatoSlideGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = isFretless(s) ? "legato glides by step" : "legato slides by step";
+    std::vector<StepRow> rows;
     for (int step : kSlideSteps) {
-        SetRow r;
+        StepRow r;
         r.name = step > 0 ? "slideUpUp" : "slideDnDn";
-        r.k = {step};
+        r.step = step;
         r.trigger.dur = 460;
         r.trigger.gap = 470;
         r.trigger.step = step;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
     const bool fretless = isFretless(s);
     // The gap up to G/8 (overlaps included), this note at least ms(200).
-    g.skeleton = [fretless](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
+    SetGroup g = group<StepRow>(isFretless(s) ? "legato glides by step" : "legato slides by step", rows, [fretless](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+        require(w, slotOf(w, "_thisEvnt", 5), r.step);
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
-        w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 8) + 1") + ", &" + close + ")");
+        srch::ValLess(w, gap, w.val("(" + grp + " / 8) + 1"), outVar(close));
         w.breakIfZero(close);
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(w.call1("MsToTicks", {"200"}) + " - 1")));
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray len = glideLen(w);
         QByteArray start = w.val("0 - " + operand(len));
@@ -220,7 +71,7 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
             // Whole steps of 10 ticks, so that the last point of the glide lands on the note.
             w.breakIfZero(more(w, len, "19"));
             const QByteArray tens = w.outVal();
-            w.func("CArticSrchInt( " + w.val(len + " / 10") + ", &" + tens + ")");
+            srch::Int(w, w.val(len + " / 10"), outVar(tens));
             start = w.val("0 - (" + tens + " * 10)");
         }
         claim(w, "_thisEvnt", Flag::kJoinedNext);
@@ -230,9 +81,9 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         claim(w, next, Flag::kCurveStart);
         w.prob("1");
         // The fretless glides smoothly, a point every 10 ticks; the fretted slide steps by semitones.
-        const QByteArray cls = fretless ? "CArticExpPitchGtrBend" : "CArticExpPitchGtrSlide";
-        w.exp(cls + "( 2{_thisEvnt, " + next + "}, 3, " + start + ", 0, 3, -3, " + (fretless ? "10" : "1") + ")");
-    };
+        if (fretless) expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, start, 0, 3, -3, 10);
+        else expc::PitchGtrSlide(w, notes({"_thisEvnt", next}), 3, start, 0, 3, -3, 1);
+    });
     return g;
 }
 
@@ -241,403 +92,332 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
 // them by pitch bend.
 SetGroup hammerGroup(const ScriptInfo& s)
 {
-    SetGroup g;
+    std::vector<StepRow> rows;
     const bool overlap = isHmrOn(s);
-    g.title = overlap ? "hammer-ons and pull-offs by overlap" : "hammer-ons and pull-offs by pitch bend";
     for (int step : {2, -2, 1, -1}) {
-        SetRow r;
+        StepRow r;
         r.name = overlap ? "HamCroma" : "HamGeneral";
-        r.k = {step};
+        r.step = step;
         r.trigger.dur = 110;
         r.trigger.gap = 120;
         r.trigger.step = step;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [overlap](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
+    SetGroup g = group<StepRow>(overlap ? "hammer-ons and pull-offs by overlap" : "hammer-ons and pull-offs by pitch bend", rows, [overlap](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+        require(w, slotOf(w, "_thisEvnt", 5), r.step);
         const QByteArray grp = safeGrp(w);
         const QByteArray limit = w.outVal();
-        w.func("CArticSrchLim( " + w.call1("MsToTicks", {"160"}) + ", 1, " + grp + ", &" + limit + ")");
+        srch::Lim(w, w.call1("MsToTicks", {"160"}), 1, grp, outVar(limit));
         const QByteArray fast = w.outVal();
-        w.func("CArticSrchValLess( " + slotOf(w, "_thisEvnt", 6) + ", " + w.val(limit + " + 1") + ", &" + fast + ")");
+        srch::ValLess(w, slotOf(w, "_thisEvnt", 6), w.val(limit + " + 1"), outVar(fast));
         w.breakIfZero(fast);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
-        const QByteArray next = nextLine(w);
+        const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         claim(w, "_thisEvnt", Flag::kJoinedNext);
         claim(w, next, Flag::kJoinedPrev);
         if (overlap) {
             const QByteArray over = w.val("0 - " + operand(w.call1("MsToTicks", {"10"})));
             w.prob("1");
-            w.exp("CArticExpArraySlurDur( 2{_thisEvnt, " + next + "}, 0, " + over + ")");
+            expc::ArraySlurDur(w, notes({"_thisEvnt", next}), 0, over);
             return;
         }
         claim(w, "_thisEvnt", Flag::kDeleted);
         claim(w, "_thisEvnt", Flag::kCurveStart);
         claim(w, next, Flag::kCurveStart);
         w.prob("1");
-        w.exp("CArticExpArraySlurPb( 2{_thisEvnt, " + next + "}, 3)");
-    };
+        expc::ArraySlurPb(w, notes({"_thisEvnt", next}), 3);
+    });
     return g;
 }
+
+struct GhostRow : RowHead {
+    int cls; int drop; int beat;
+};
 
 // Ghost notes: a quiet short note between louder neighbours sounds 25 ticks at velocity 30 or
 // less, by velocity band and beat class (the walking line's off-beat skip, the funk line's
 // sixteenths).
 SetGroup ghostGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "ghost notes by velocity band and beat class";
-    const std::vector<std::array<int, 2>> rows =
+    std::vector<GhostRow> rows;
+    const std::vector<std::array<int, 2>> bands =
         walkingOnly(s) ? std::vector<std::array<int, 2>>{{1, 2}} : std::vector<std::array<int, 2>>{{1, 2}, {1, 3}, {2, 3}};
-    for (const auto& [band, beat] : rows) {
-        SetRow r;
+    for (const auto& [band, beat] : bands) {
+        GhostRow r;
         r.name = (band == 1 ? "GhostSoft" : "GhostMid") + QByteArray(beat == 2 ? "Eighth" : "Sixteenth");
-        r.k = {band, band == 1 ? 6 : 12, beat};
+        r.cls = band; r.drop = band == 1 ? 6 : 12; r.beat = beat;
         r.trigger.velo = band == 1 ? 30 : 40;
         r.trigger.dur = 40;
         r.trigger.gap = 120;
         r.trigger.pre = 120;
         r.trigger.preVelo = 110;
         r.trigger.beat = beat;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireVelo(w, r.k[0] == 1 ? 1 : 36, r.k[0] == 1 ? 35 : 45);  // the cheap test first
+    return planGroup<GhostRow>("ghost notes by velocity band and beat class", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
+        requireVelo(w, r.cls == 1 ? 1 : 36, r.cls == 1 ? 35 : 45);  // the cheap test first
         w.breakIfZero(w.val("1 - " + bitOf(w, "_thisEvnt", 9, Flag::kDeadOrGhost)));
-        require(w, w.call1("BeatClass", {}), r.k[2]);
-        require(w, w.call1("GhostClass", {}), r.k[0]);
+        require(w, w.call1("BeatClass", {}), r.beat);
+        require(w, w.call1("GhostClass", {}), r.cls);
         w.call("PutGate", {"25"});
         const QByteArray v = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Velo - " + num(r.k[1])) + ", 1, 30, &" + v + ")");
+        srch::Lim(w, w.val("_thisEvnt.Velo - " + num(r.drop)), 1, 30, outVar(v));
         w.call("PutVelo", {v});
         claim(w, "_thisEvnt", Flag::kDeadOrGhost);
         w.prob("1");
-    };
-    return g;
+    });
 }
+
+struct SlapRow : RowHead {
+    int cls; int which; int delta;
+};
 
 // Slap voices: thumbs by beat class (+6 on the bar line, +4 on a beat, +2 off it), pops after a
 // thumb or high on a sixteenth (+12 velocity, gate at most G/2).
 SetGroup slapGroup()
 {
-    SetGroup g;
-    g.title = "slap thumbs by beat class and pops";
+    std::vector<SlapRow> rows;
     for (int beat : {0, 1, 2}) {
-        SetRow r;
+        SlapRow r;
         r.name = "SlapThumb" + num(beat);
-        r.k = {1, beat, 6 - 2 * beat};
+        r.cls = 1; r.which = beat; r.delta = 6 - 2 * beat;
         r.trigger.key = 40;
         r.trigger.beat = beat;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
     for (int kind : {0, 1}) {
-        SetRow r;
+        SlapRow r;
         r.name = kind == 0 ? "SlapPopAfterThumb" : "SlapPopHigh";
-        r.k = {2, kind, 12};
+        r.cls = 2; r.which = kind; r.delta = 12;
         r.trigger.key = kind == 0 ? 52 : 50;
         r.trigger.dur = 100;
         if (kind == 1) r.trigger.beat = 3;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<SlapRow>("slap thumbs by beat class and pops", rows, [](UnitWriter& w, const ScriptInfo&, const SlapRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted, Flag::kVeloPlanned});
-        require(w, slapClass(w), r.k[0]);
-        if (r.k[0] == 1) {
-            require(w, w.call1("BeatClass", {}), r.k[1]);
+        require(w, slapClass(w), r.cls);
+        if (r.cls == 1) {
+            require(w, w.call1("BeatClass", {}), r.which);
         } else {
-            require(w, w.call1("PopAfterThumb", {}), r.k[1] == 0 ? 1 : 0);
+            require(w, w.call1("PopAfterThumb", {}), r.which == 0 ? 1 : 0);
             const QByteArray g2 = w.val(safeGrp(w) + " / 2");
             const QByteArray gate = w.outVal();
-            w.func("CArticSrchLim( " + w.call1("PlanGate", {}) + ", 1, " + g2 + ", &" + gate + ")");
+            srch::Lim(w, w.call1("PlanGate", {}), 1, g2, outVar(gate));
             w.call("PutGate", {gate});
         }
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
+
+struct BeatRow : RowHead {
+    int beat;
+};
 
 // Octave pops: the low note of an X, X+12 figure is held to the pop less 10 ticks, by the
 // thumb's beat class (the bar line, a beat, an off-beat eighth).
 SetGroup octaveGroup()
 {
-    SetGroup g;
-    g.title = "octave pops: the thumb held to the pop";
+    std::vector<BeatRow> rows;
     for (int beat : {0, 1, 2}) {
-        SetRow r;
+        BeatRow r;
         r.name = beat == 0 ? "OctaveThumbOnBar" : beat == 1 ? "OctaveThumbOnBeat" : "OctaveThumbOffBeat";
-        r.k = {beat};
+        r.beat = beat;
         r.trigger.key = 40;
         r.trigger.dur = 100;
         r.trigger.gap = 240;
         r.trigger.step = 12;
         r.trigger.beat = beat;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<BeatRow>("octave pops: the thumb held to the pop", rows, [](UnitWriter& w, const ScriptInfo&, const BeatRow& r) {
         w.breakIfZero(w.call1("OctaveJump", {}));
-        require(w, w.call1("BeatClass", {}), r.k[0]);
+        require(w, w.call1("BeatClass", {}), r.beat);
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
         const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - 10");
         w.breakIfZero(more(w, held, "_thisEvnt.Dur"));
         w.call("PutGate", {held});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
 // Length bands of the gate rows, in eighths of G: up to G, to 2G, longer.
 constexpr std::array<std::array<int, 2>, 3> kLengthBands = {{{0, 8}, {8, 16}, {16, 0}}};
 const char* bandName(int band) { return band == 0 ? "Short" : band == 1 ? "Beat" : "Long"; }
 
+struct MuteRow : RowHead {
+    int inRun; int lo8; int hi8; int keptPct;
+};
+
 // Muted voices: repeated runs x0.55, every other gate x0.65 by length band.
 SetGroup muteGroup()
 {
-    SetGroup g;
-    g.title = "muted gates by run and length";
-    SetRow run;
+    std::vector<MuteRow> rows;
+    MuteRow run;
     run.name = "MuteRun";
-    run.k = {1, 0, 0, 55};
+    run.inRun = 1;
+    run.lo8 = run.hi8 = 0;
+    run.keptPct = 55;
     run.trigger.dur = 100;
     run.trigger.gap = 120;
-    g.rows.push_back(run);
+    rows.push_back(run);
     for (int band = 0; band < 3; ++band) {
-        SetRow r;
+        MuteRow r;
         r.name = QByteArray("Mute") + bandName(band);
-        r.k = {0, kLengthBands[std::size_t(band)][0], kLengthBands[std::size_t(band)][1], 65};
+        r.inRun = 0; r.lo8 = kLengthBands[std::size_t(band)][0]; r.hi8 = kLengthBands[std::size_t(band)][1]; r.keptPct = 65;
         r.trigger.dur = band == 0 ? 200 : band == 1 ? 600 : 1200;  // for a grouping time of 480
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<MuteRow>("muted gates by run and length", rows, [](UnitWriter& w, const ScriptInfo&, const MuteRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        require(w, w.call1("RepeatRun", {}), r.k[0]);
-        if (r.k[0] == 0) requireDurBand(w, r.k[1], r.k[2]);
+        require(w, w.call1("RepeatRun", {}), r.inRun);
+        if (r.inRun == 0) requireDurBand(w, r.lo8, r.hi8);
         const QByteArray gate = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(r.k[3]) + " / 100") + ", &" + gate + ")");
+        srch::Int(w, w.val("_thisEvnt.Dur * " + num(r.keptPct) + " / 100"), outVar(gate));
         w.call("PutGate", {gate});
         w.prob("1");
-    };
-    return g;
+    });
 }
+
+struct SustainRow : RowHead {
+    int lo8; int hi8; int earlyMs;
+};
 
 // Sustain: a note touching the next (gap up to G/4) is held to the next onset less ms(15)
 // (walking crotchets of the acoustic bass ms(30)), by length band.
 SetGroup sustainGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "sustain to the next onset by length";
+    std::vector<SustainRow> rows;
     const int lead = s.voiceType == 9 ? 30 : 15;
     for (int band = walkingOnly(s) ? 1 : 0; band < 3; ++band) {
-        SetRow r;
+        SustainRow r;
         r.name = QByteArray("Sustain") + bandName(band);
-        r.k = {kLengthBands[std::size_t(band)][0], kLengthBands[std::size_t(band)][1], lead};
+        r.lo8 = kLengthBands[std::size_t(band)][0]; r.hi8 = kLengthBands[std::size_t(band)][1]; r.earlyMs = lead;
         r.trigger.dur = band == 0 ? 200 : band == 1 ? 600 : 1200;  // for a grouping time of 480
         r.trigger.gap = r.trigger.dur + 40;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<SustainRow>("sustain to the next onset by length", rows, [](UnitWriter& w, const ScriptInfo&, const SustainRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        requireDurBand(w, r.k[0], r.k[1]);
+        requireDurBand(w, r.lo8, r.hi8);
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
-        w.func("CArticSrchValLess( " + gap + ", " + w.val("(" + grp + " / 4) + 1") + ", &" + close + ")");
+        srch::ValLess(w, gap, w.val("(" + grp + " / 4) + 1"), outVar(close));
         w.breakIfZero(close);
-        const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.k[2])})));
-        const QByteArray gate = w.outVal();
-        w.func("CArticSrchInt( " + held + ", &" + gate + ")");
+        const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.earlyMs)})));
+        const QByteArray gate = srch::Int(w, held);
         w.breakIfZero(more(w, gate, "_thisEvnt.Dur"));
         w.call("PutGate", {gate});
         w.prob("1");
-    };
-    return g;
+    });
 }
+
+struct RootRow : RowHead {
+    int keyLo; int keyHi; int delta;
+};
 
 // Root accents: the chord root on the bar line, +6 from the open E string down, +4 above it.
 SetGroup rootGroup()
 {
-    SetGroup g;
-    g.title = "root accents on the bar line by register";
+    std::vector<RootRow> rows;
     for (int low : {1, 0}) {
-        SetRow r;
+        RootRow r;
         r.name = low ? "RootAccentLow" : "RootAccentHigh";
-        r.k = {low ? 0 : 41, low ? 40 : 127, low ? 6 : 4};
+        r.keyLo = low ? 0 : 41; r.keyHi = low ? 40 : 127; r.delta = low ? 6 : 4;
         r.trigger.key = low ? 40 : 43;
         r.trigger.beat = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
-        requireKeys(w, row.k[0], row.k[1]);
+    return planGroup<RootRow>("root accents on the bar line by register", rows, [](UnitWriter& w, const ScriptInfo&, const RootRow& row) {
+        requireKeys(w, row.keyLo, row.keyHi);
         require(w, w.call1("BeatClass", {}), 0);
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
         w.breakIfZero(w.call1("ChordRoot", {}));
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -row.k[2]))});
+        w.call("PutVelo", {w.val(minusConst(v, -row.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
+
+struct SlideInRow : RowHead {
+    int longer;
+};
 
 // Slide into a phrase start on the bar line (at least G long), by length band.
 SetGroup slideInGroup(const ScriptInfo& s)
 {
-    SetGroup g;
+    std::vector<SlideInRow> rows;
     const bool fretless = isFretless(s);
-    g.title = fretless ? "smooth slide into phrase starts by length" : "slide into phrase starts by length";
     for (int longer : {0, 1}) {
-        SetRow r;
+        SlideInRow r;
         r.name = "StartSlide";
-        r.k = {longer};
+        r.longer = longer;
         r.trigger.dur = longer ? 1200 : 600;  // for a grouping time of 480
         r.trigger.pre = 1440;
         r.trigger.beat = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [fretless](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const QByteArray start = w.outVal();
-        w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 7, " + num(ruleLayer::kPhraseStart) + ", &" + start + ")");
+    SetGroup g = group<SlideInRow>(fretless ? "smooth slide into phrase starts by length" : "slide into phrase starts by length", rows, [fretless](UnitWriter& w, const ScriptInfo&, const SlideInRow& r) {
+        const QByteArray start = srch::GetNoteInfoBit(w, "_thisEvnt", 7, ruleLayer::kPhraseStart);
         w.breakIfZero(start);
         require(w, w.call1("BeatClass", {}), 0);
         const QByteArray grp = safeGrp(w);
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
-        require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.k[0]);
+        require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.longer);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kCurveStart, Flag::kDeleted, Flag::kDeadOrGhost});
         claim(w, "_thisEvnt", Flag::kCurveStart);
         if (fretless) {
             const QByteArray tens = w.outVal();
-            w.func("CArticSrchInt( " + w.val(w.call1("MsToTicks", {r.k[0] ? "160" : "120"}) + " / 10") + ", &" + tens + ")");
+            srch::Int(w, w.val(w.call1("MsToTicks", {r.longer ? "160" : "120"}) + " / 10"), outVar(tens));
             w.breakIfZero(more(w, tens, "1"));
             const QByteArray len = w.val(tens + " * 10");
             w.prob("1");
-            w.exp("CArticExpPitchCrv2( 1{_thisEvnt}, 5, 0, " + len + ", -300, 0, 4, 10)");
+            expc::PitchCrv2(w, notes({"_thisEvnt"}), 5, 0, len, -300, 0, 4, 10);
             return;
         }
-        const QByteArray len = w.call1("MsToTicks", {r.k[0] ? "120" : "90"});
+        const QByteArray len = w.call1("MsToTicks", {r.longer ? "120" : "90"});
         w.prob("1");
-        w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, 0, " + len + ", -500, 0, -3, 1)");
-    };
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, 0, len, -500, 0, -3, 1);
+    });
     return g;
 }
+
+struct SlideOffRow : RowHead {
+    int longer; int cents;
+};
 
 // Slide off the last note before a rest of at least 2G (the note at least G long), over its last
 // ms(250) (never its first half), by length band; rock and pick voices an octave, others 500 cents.
 SetGroup slideOffGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "slide off before rests by length";
+    std::vector<SlideOffRow> rows;
     const int depth = isPick(s) ? -1200 : -500;
     for (int longer : {0, 1}) {
-        SetRow r;
+        SlideOffRow r;
         r.name = "slideDown";
-        r.k = {longer, depth};
+        r.longer = longer; r.cents = depth;
         r.trigger.dur = longer ? 1200 : 600;
         r.trigger.gap = r.trigger.dur + 1440;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<SlideOffRow>("slide off before rests by length", rows, [](UnitWriter& w, const ScriptInfo&, const SlideOffRow& r) {
         const QByteArray grp = safeGrp(w);
         w.breakIfZero(more(w, slotOf(w, "_thisEvnt", 4), w.val("(" + grp + " * 2) - 1")));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
-        require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.k[0]);
+        require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.longer);
         // A note slid or glided into keeps its one curve: no slide that turns back.
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray from = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))) + ", " +
-               w.val("_thisEvnt.Dur / 2") + ", " + w.val("_thisEvnt.Dur - 2") + ", &" + from + ")");
-        const QByteArray at = w.outVal();
-        w.func("CArticSrchInt( " + from + ", &" + at + ")");
+        srch::Lim(w, w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))), w.val("_thisEvnt.Dur / 2"), w.val("_thisEvnt.Dur - 2"), outVar(from));
+        const QByteArray at = srch::Int(w, from);
         claim(w, "_thisEvnt", Flag::kCurveEnd);
         w.prob("1");
-        w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, " + at + ", _thisEvnt.Dur, 0, " + num(r.k[1]) + ", 3, 1)");
-    };
-    return g;
-}
-
-// ---- Bass reserves ----
-//
-// Engine refinements standing in for rows of the voice layer; unlike the shared reserves they
-// leave claimed notes (ghosts, joins, planned gates) alone, so the family's plans stay exact.
-
-SetGroup reserveGateGroup()
-{
-    SetGroup g;
-    g.title = "reserve: gates by duration band and following rest";
-    static const int kPct[3][5] = {{97, 98, 98, 99, 99}, {94, 95, 96, 97, 98}, {88, 90, 92, 95, 97}};
-    static const char* kRest[3] = {"Legato", "ShortRest", "LongRest"};
-    for (int rest : {2, 1, 0})
-        for (int band = 0; band < 5; ++band) {
-            SetRow r;
-            r.name = QByteArray("BassGate") + kRest[rest] + "D" + num(band);
-            r.k = {band, rest, kPct[rest][band]};
-            static const int kDur[5] = {60, 180, 360, 720, 1200};
-            r.trigger.dur = kDur[band];
-            r.trigger.gap = r.trigger.dur + (rest == 0 ? 0 : rest == 1 ? 180 : 480);  // past the sustain rows
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, w.call1("DurBand", {}), r.k[0]);
-        const QByteArray gap = w.call1("NextGap", {});
-        require(w, w.call1("GapClass", {gap, w.call1("MsToTicks", {"20"})}), r.k[1]);
-        requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        const QByteArray kept = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Dur * " + num(r.k[2]) + " / 100") + ", &" + kept + ")");
-        w.call("PutGate", {kept});
-        w.prob("1");
-    };
-    return g;
-}
-
-SetGroup reserveVeloGroup()
-{
-    SetGroup g;
-    g.title = "reserve: metric accents and humanising";
-    static const int kBeat[4] = {3, 1, 0, -1};
-    for (int beat = 0; beat < 4; ++beat)
-        for (int band : {1, 2, 0}) {
-            SetRow r;
-            r.name = "BassBeat" + num(beat) + "V" + num(band);
-            r.k = {0, beat, band, kBeat[beat] + (band == 0 ? 1 : band == 2 ? -1 : 0)};
-            r.trigger.beat = beat;
-            r.trigger.velo = band == 0 ? 50 : band == 1 ? 80 : 110;
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    static const int kDelta[5] = {0, 1, -1, 2, -2};
-    for (int h = 1; h < 5; ++h)
-        for (int reg : {0, 1, 2}) {
-            SetRow r;
-            r.name = "BassHumanise" + num(h) + "R" + num(reg);
-            r.k = {1, h, reg, kDelta[h]};
-            r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-            r.trigger.hashMod = 5;
-            r.trigger.hash = h;
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        if (r.k[0] == 0) {
-            require(w, w.call1("BeatClass", {}), r.k[1]);
-            require(w, w.call1("VeloBand", {}), r.k[2]);
-        } else {
-            require(w, w.call1("Hash", {"5"}), r.k[1]);
-            require(w, w.call1("Register", {}), r.k[2]);
-        }
-        requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
-        const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
-        w.prob("1");
-    };
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, at, "_thisEvnt.Dur", 0, r.cents, 3, 1);
+    });
     return g;
 }
 
@@ -684,7 +464,7 @@ ScriptTemplate bassRows(const ScriptInfo& info)
     const int layer = int(ruleLayer::analysisSets().size() + ruleLayer::tieSets().size() +
                           ruleLayer::commitSets(info.pbRange).size());
     int left = info.setCount - layer - t.rowCount();
-    left -= takeRows(t, reserveGateGroup(), (left + 1) / 2);
-    takeRows(t, reserveVeloGroup(), left);
+    left -= takeRows(t, bassGateReserves(), (left + 1) / 2);
+    takeRows(t, bassVeloReserves(), left);
     return t;
 }

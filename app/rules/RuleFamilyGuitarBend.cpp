@@ -1,5 +1,6 @@
 #include "rules/RuleFamilyGuitarBend.h"
 #include "rules/RuleAnalysisLayer.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
@@ -11,82 +12,34 @@ using namespace ruleLayer;
 bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
 bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
 
-// Stops unless lo <= v <= hi.
-void requireIn(UnitWriter& w, const QByteArray& v, int lo, int hi)
-{
-    w.breakIfZero(more(w, v, num(lo - 1)));
-    w.breakIfZero(more(w, num(hi + 1), v));
-}
-
-// The note a grace leads to: the next note, a single chord head starting where the next Line
-// note does. Runs on the grace (slot 9 bit 3), a single note; stops the set otherwise.
-QByteArray graceNote(UnitWriter& w)
-{
-    w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
-    requireChordSize(w, "_thisEvnt", 1);
-    return nextNoteAtOnset(w);
-}
-
-// Stops unless a and b are free of every join and curve claim, and neither is deleted.
-void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b)
-{
-    for (const QByteArray& e : {a, b})
-        for (int bit : {kJoinedPrev, kJoinedNext, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, e, bit);
-}
-
-// The pair a, b becomes one attack: a ends joined to b, b's pitch is curved from its start.
-void claimPair(UnitWriter& w, const QByteArray& a, const QByteArray& b)
-{
-    claim(w, a, kJoinedNext);
-    claim(w, a, kCurveEnd);
-    claim(w, b, kJoinedPrev);
-    claim(w, b, kCurveStart);
-}
-
-// The curve of a keep-last join: min(ms(x), onset - 1) ticks before the later note, so that the
-// earlier note's pitch sounds from its own start; stops for an onset below 2 ticks.
-QByteArray joinSpan(UnitWriter& w, const QByteArray& onset, int x)
-{
-    w.breakIfZero(more(w, onset, "1"));
-    const QByteArray span = w.outVal();
-    w.func("CArticSrchLim( " + w.val(onset + " - 1") + ", 1, " + w.call1("MsToTicks", {num(x)}) + ", &" + span + ")");
-    return span;
-}
-
-// The script's bend range ms(120) ahead of the note, for a curve in cents: the range commit
-// comes after the decisions, and a curve reads its cents at the range in force when it is
-// drawn. The set's steps (before "#prob") yield ahead; the line follows "#prob".
-QByteArray rangeAhead(UnitWriter& w) { return w.val("0 - " + operand(w.call1("MsToTicks", {"120"}))); }
-QByteArray rangeLine(const QByteArray& ahead, const ScriptInfo& s)
-{
-    return "CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(s.pbRange, 12)) + ")";
-}
-
 // ---- Bends from graces ---------------------------------------------------------------------------
+
+struct StepRow : RowHead {
+    int step;
+};
 
 // A grace k semitones below its note, the note at least G long and both single: one attack, the
 // note moved to the grace's start and bent up from the grace's pitch, ending at its own start; 1
 // in 3 by the draw. Runs on the grace, which no single trigger note makes.
 SetGroup graceBendGroup(const std::vector<int>& steps)
 {
-    SetGroup g;
-    g.title = "bends from graces by step";
+    std::vector<StepRow> rows;
     for (int step : steps) {
-        SetRow r{"choUpUp", {step}, {}};
+        StepRow r{{"choUpUp"}, step};
         r.needsPlan = true;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<StepRow>("bends from graces by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
         const QByteArray note = graceNote(w);
-        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
+        require(w, slotOf(w, "_thisEvnt", 5), r.step);
         requireAtMost(w, grpPart(w, 1, 1), note + ".Dur");
         require(w, w.call1("Hash", {"3"}), 1);
         requireUnjoined(w, "_thisEvnt", note);
         const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 80);
         claimPair(w, "_thisEvnt", note);
         w.prob("1");
-        w.exp("CArticExpPitchGtrBend( 2{_thisEvnt, " + note + "}, 3, " + w.val("0 - " + span) + ", 0, 3, 3, 10)");
-    };
+        expc::PitchGtrBend(w, notes({"_thisEvnt", note}), 3, w.val("0 - " + span), 0, 3, 3, 10);
+    });
     return g;
 }
 
@@ -97,10 +50,9 @@ SetGroup graceBendGroup(const std::vector<int>& steps)
 // moves to the first's start; 1 in 3 by the draw. Runs on the first note.
 SetGroup preBendGroup(const std::vector<int>& steps)
 {
-    SetGroup g;
-    g.title = "pre-bends released by step";
+    std::vector<StepRow> rows;
     for (int step : steps) {
-        SetRow r{"choStart", {step}, {}};
+        StepRow r{{"choStart"}, step};
         r.trigger.key = 62 + step;
         r.trigger.dur = 230;
         r.trigger.gap = 240;
@@ -108,10 +60,10 @@ SetGroup preBendGroup(const std::vector<int>& steps)
         r.trigger.nextDur = 960;
         r.trigger.hashMod = 3;
         r.trigger.hash = 1;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), -r.k[0]);
+    SetGroup g = group<StepRow>("pre-bends released by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+        require(w, slotOf(w, "_thisEvnt", 5), -r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireAtMost(w, "_thisEvnt.Dur", grpPart(w, 1, 2));
         requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
@@ -123,54 +75,29 @@ SetGroup preBendGroup(const std::vector<int>& steps)
         const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 80);
         claimPair(w, "_thisEvnt", next);
         w.prob("1");
-        w.exp("CArticExpPitchGtrBend( 2{_thisEvnt, " + next + "}, 3, " + w.val("0 - " + span) + ", 0, 3, 3, 10)");
-    };
+        expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, w.val("0 - " + span), 0, 3, 3, 10);
+    });
     return g;
 }
 
 // ---- Curls and long bends --------------------------------------------------------------------------
 
-// 1.0 when the note is a minor third or a minor seventh over the chord root in force, or over
-// the key's tonic where no chord is set. The chord byte holds the note name 1-7 (C to B) in its
-// low four bits and the accidental (3 natural) above them; the key is its sharps (flats from
-// 0xF9) and the minor flag.
-QByteArray blueNote(UnitWriter& w)
-{
-    const QByteArray root = w.outVal(), type = w.outVal(), bass = w.outVal(), bassType = w.outVal();
-    w.func("CArticSrchMstrChord( _thisEvnt.Time, &" + root + ", &" + type + ", &" + bass + ", &" + bassType + ")");
-    const QByteArray name = w.outVal(), high = w.outVal(), accidental = w.outVal();
-    w.func("CArticSrchRem( " + root + ", 16, &" + name + ")");
-    w.func("CArticSrchInt( " + w.val(root + " / 16") + ", &" + high + ")");
-    w.func("CArticSrchRem( " + high + ", 8, &" + accidental + ")");
-    const QByteArray named = w.val(more(w, name, "0") + " * " + more(w, "8", name));
-    // C D E F G A B: 2 (n - 1), one less from F on.
-    const QByteArray chordPc = w.outVal();
-    w.func("CArticSrchRem( " + w.val("(2 * " + name + ") - " + more(w, name, "3") + " + " + accidental + " + 19") + ", 12, &" +
-           chordPc + ")");
-    const QByteArray sf = w.outVal(), minor = w.outVal(), tonic = w.outVal();
-    w.func("CArticSrchMstrKey( _thisEvnt.Time, &" + sf + ", &" + minor + ")");
-    // Seven semitones a sharp; a flat byte f stands for f - 256, 8 more modulo 12.
-    w.func("CArticSrchRem( " + w.val("(7 * " + sf + ") + (8 * " + more(w, sf, "127") + ") + (9 * " + minor + ")") + ", 12, &" +
-           tonic + ")");
-    const QByteArray pc = w.outVal(), interval = w.outVal();
-    w.func("CArticSrchSelSw( " + named + ", " + tonic + ", " + chordPc + ", &" + pc + ")");
-    w.func("CArticSrchRem( " + w.val("_thisEvnt.Key + 12 - " + pc) + ", 12, &" + interval + ")");
-    return w.val(equals(w, interval, 3) + " + " + equals(w, interval, 10));
-}
+struct CurveRow : RowHead {
+    int cents;
+};
 
 // A single note of at least 2G, a minor third or seventh over the chord or key, 1 in 3 by the
 // draw: a quarter-tone curl up between ms(40) and ms(160) after its start (Hot half a tone).
 SetGroup curlGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "quarter-tone curls on blue notes";
-    SetRow r{"choQtr", {isHot(s) ? 50 : 30}, {}};
+    std::vector<CurveRow> rows;
+    CurveRow r{{"choQtr"}, isHot(s) ? 50 : 30};
     r.trigger.key = 63;  // a minor third over C major
     r.trigger.dur = 2 * 480 + 10;
     r.trigger.hashMod = 3;
     r.trigger.hash = 0;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+    rows.push_back(r);
+    SetGroup g = group<CurveRow>("quarter-tone curls on blue notes", rows, [](UnitWriter& w, const ScriptInfo& s, const CurveRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireDurBand(w, 16, 0);
         require(w, w.call1("Hash", {"3"}), 0);
@@ -183,9 +110,9 @@ SetGroup curlGroup(const ScriptInfo& s)
         claim(w, "_thisEvnt", kCurveStart);
         claim(w, "_thisEvnt", kCurveEnd);
         w.prob("1");
-        w.exp(rangeLine(ahead, s));
-        w.exp("CArticExpPitchCrv2( 1{_thisEvnt}, 5, " + from + ", " + to + ", 0, " + num(r.k[0]) + ", 4, 10)");
-    };
+        pbRangeLine(w, ahead, s);
+        expc::PitchCrv2(w, notes({"_thisEvnt"}), 5, from, to, 0, r.cents, 4, 10);
+    });
     return g;
 }
 
@@ -193,9 +120,8 @@ SetGroup curlGroup(const ScriptInfo& s)
 // pitch from a whole tone below (Hot a minor third) over its first ms(250).
 SetGroup longBendGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "long bends into held climaxes";
-    SetRow r{"choLong", {isHot(s) ? -300 : -200}, {}};
+    std::vector<CurveRow> rows;
+    CurveRow r{{"choLong"}, isHot(s) ? -300 : -200};
     r.trigger.key = 76;
     r.trigger.velo = 110;
     r.trigger.dur = 4 * 480 + 10;
@@ -203,8 +129,8 @@ SetGroup longBendGroup(const ScriptInfo& s)
     r.trigger.step = -5;
     r.trigger.hashMod = 2;
     r.trigger.hash = 0;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+    rows.push_back(r);
+    SetGroup g = group<CurveRow>("long bends into held climaxes", rows, [](UnitWriter& w, const ScriptInfo& s, const CurveRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kClimax), 1);
         requireChordSize(w, "_thisEvnt", 1);
         requireVelo(w, 100, 127);
@@ -218,28 +144,31 @@ SetGroup longBendGroup(const ScriptInfo& s)
         claim(w, "_thisEvnt", kCurveStart);
         claim(w, "_thisEvnt", kCurveEnd);
         w.prob("1");
-        w.exp(rangeLine(ahead, s));
-        w.exp("CArticExpPitchCrv2( 1{_thisEvnt}, 5, 0, " + span + ", " + num(r.k[0]) + ", 0, 4, 10)");
-    };
+        pbRangeLine(w, ahead, s);
+        expc::PitchCrv2(w, notes({"_thisEvnt"}), 5, 0, span, r.cents, 0, 4, 10);
+    });
     return g;
 }
 
 // ---- Graces played legato --------------------------------------------------------------------------
+
+struct StepRangeRow : RowHead {
+    int lo; int hi;
+};
 
 // A grace 1-2 semitones from its note, 1 in 3 by the draw: hammered on (or pulled off) from the
 // grace, which rings ms(8) into the note (Smooth: the note starts with the grace and bends to its
 // own pitch, "HamGeneral").
 SetGroup graceHammerGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "graces hammered on";
-    SetRow r{isSmooth(s) ? "HamGeneral" : "GraceHam", {1, 2}, {}};
+    std::vector<StepRangeRow> rows;
+    StepRangeRow r{{isSmooth(s) ? "HamGeneral" : "GraceHam"}, 1, 2};
     r.needsPlan = true;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+    rows.push_back(r);
+    SetGroup g = group<StepRangeRow>("graces hammered on", rows, [](UnitWriter& w, const ScriptInfo& s, const StepRangeRow& r) {
         const QByteArray note = graceNote(w);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        requireIn(w, w.val(step + " * " + step), r.k[0] * r.k[0], r.k[1] * r.k[1]);
+        requireRangeConst(w, w.val(step + " * " + step), r.lo * r.lo, r.hi * r.hi);
         require(w, w.call1("Hash", {"3"}), 0);
         requireUnjoined(w, "_thisEvnt", note);
         claim(w, "_thisEvnt", kJoinedNext);
@@ -248,15 +177,15 @@ SetGroup graceHammerGroup(const ScriptInfo& s)
             claim(w, "_thisEvnt", kCurveEnd);
             claim(w, note, kCurveStart);
             w.prob("1");
-            w.exp("CArticExpArraySlurPb( 2{_thisEvnt, " + note + "}, 3)");
+            expc::ArraySlurPb(w, notes({"_thisEvnt", note}), 3);
             return;
         }
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray overlap = w.call1("MsToTicks", {"8"});
         w.call("PutGate", {w.val(onset + " + " + operand(overlap))});
         w.prob("1");
-        w.exp("CArticExpArraySlurDur( 2{_thisEvnt, " + note + "}, 0, " + w.val("0 - " + operand(overlap)) + ")");
-    };
+        expc::ArraySlurDur(w, notes({"_thisEvnt", note}), 0, w.val("0 - " + operand(overlap)));
+    });
     return g;
 }
 
@@ -264,59 +193,46 @@ SetGroup graceHammerGroup(const ScriptInfo& s)
 // and slides up from its pitch in semitone steps.
 SetGroup graceSlideGroup()
 {
-    SetGroup g;
-    g.title = "graces slid from";
-    SetRow r{"slideUpUp", {3, 5}, {}};
+    std::vector<StepRangeRow> rows;
+    StepRangeRow r{{"slideUpUp"}, 3, 5};
     r.needsPlan = true;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    rows.push_back(r);
+    SetGroup g = group<StepRangeRow>("graces slid from", rows, [](UnitWriter& w, const ScriptInfo&, const StepRangeRow& r) {
         const QByteArray note = graceNote(w);
-        requireIn(w, slotOf(w, "_thisEvnt", 5), r.k[0], r.k[1]);
+        requireRangeConst(w, slotOf(w, "_thisEvnt", 5), r.lo, r.hi);
         require(w, w.call1("Hash", {"3"}), 0);
         requireUnjoined(w, "_thisEvnt", note);
         const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 90);
         claimPair(w, "_thisEvnt", note);
         w.prob("1");
-        w.exp("CArticExpPitchGtrSlide( 2{_thisEvnt, " + note + "}, 3, " + w.val("0 - " + span) + ", 0, 3, -3, 1)");
-    };
+        expc::PitchGtrSlide(w, notes({"_thisEvnt", note}), 3, w.val("0 - " + span), 0, 3, -3, 1);
+    });
     return g;
 }
 
 // ---- Double stops -----------------------------------------------------------------------------------
 
-// The two notes of event e's chord, low first; stops unless it has two.
-std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const QByteArray& e)
-{
-    const QByteArray chord = w.outAry(), count = w.outVal(), n1 = w.outVal(), n2 = w.outVal();
-    w.func("CArticSrchGetChord( " + e + ", &" + chord + ", &" + count + ")");
-    require(w, count, 2);
-    w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntAry( " + chord + ", &" + n1 + ")");
-    w.func("CArticSrchSortArrayEvntFwdKey( &" + n2 + ")");
-    const QByteArray low = w.outEvnt(), high = w.outEvnt();
-    w.func("CArticSrchGetArrayEvnt( 0, &" + low + ")");
-    w.func("CArticSrchGetArrayEvnt( 1, &" + high + ")");
-    return {low, high};
-}
+struct LengthBandRow : RowHead {
+    int lo8; int hi8;
+};
 
 // A loud double stop starting a phrase slides in from 3 semitones below over ms(70); the curve
 // on its top note bends both. Rows by length band (in eighths of G); the chord no single trigger
 // note makes.
 SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
 {
-    SetGroup g;
-    g.title = "double-stop slide-ins by length";
+    std::vector<LengthBandRow> rows;
     for (const auto& [lo, hi] : bands) {
-        SetRow r{"doubleSlide", {lo, hi}, {}};
+        LengthBandRow r{{"doubleSlide"}, lo, hi};
         r.needsPlan = true;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+    SetGroup g = group<LengthBandRow>("double-stop slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const LengthBandRow& r) {
         requireChordSize(w, "_thisEvnt", 2);
         requireTop(w, "_thisEvnt");
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
         requireVelo(w, 80, 127);
-        requireDurBand(w, r.k[0], r.k[1]);
+        requireDurBand(w, r.lo8, r.hi8);
         const auto [low, high] = doubleStop(w, "_thisEvnt");
         for (const QByteArray& e : {low, high})
             for (int bit : {kJoinedPrev, kCurveStart, kVibrato, kDeleted}) requireFree(w, e, bit);
@@ -327,9 +243,9 @@ SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
         claim(w, low, kCurveStart);
         claim(w, high, kCurveStart);
         w.prob("1");
-        w.exp(rangeLine(ahead, s));
-        w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, 0, " + span + ", -300, 0, -3, 1)");
-    };
+        pbRangeLine(w, ahead, s);
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, 0, span, -300, 0, -3, 1);
+    });
     return g;
 }
 
@@ -338,14 +254,13 @@ SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
 // onto the moved second (its pitch follows the bend). Runs on the first chord's top note.
 SetGroup doubleSlideGroup(const std::vector<int>& steps)
 {
-    SetGroup g;
-    g.title = "double-stop slides by step";
+    std::vector<StepRow> rows;
     for (int step : steps) {
-        SetRow r{"doubleSlide", {step}, {}};
+        StepRow r{{"doubleSlide"}, step};
         r.needsPlan = true;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<StepRow>("double-stop slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
         requireChordSize(w, "_thisEvnt", 2);
         requireTop(w, "_thisEvnt");
         requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
@@ -354,18 +269,18 @@ SetGroup doubleSlideGroup(const std::vector<int>& steps)
         const auto [lowA, highA] = doubleStop(w, "_thisEvnt");
         const QByteArray next = nextLineNote(w);
         const auto [lowB, highB] = doubleStop(w, next);
-        require(w, w.val(highB + ".Key - " + highA + ".Key"), r.k[0]);
-        require(w, w.val(lowB + ".Key - " + lowA + ".Key"), r.k[0]);
+        require(w, w.val(highB + ".Key - " + highA + ".Key"), r.step);
+        require(w, w.val(lowB + ".Key - " + lowA + ".Key"), r.step);
         requireUnjoined(w, lowA, lowB);
         requireUnjoined(w, highA, highB);
         const QByteArray span = w.outVal();
-        w.func("CArticSrchLim( " + w.val(highA + ".Dur / 3") + ", 1, " + w.call1("MsToTicks", {"90"}) + ", &" + span + ")");
+        srch::Lim(w, w.val(highA + ".Dur / 3"), 1, w.call1("MsToTicks", {"90"}), outVar(span));
         claimPair(w, lowA, lowB);
         claimPair(w, highA, highB);
         w.prob("1");
-        w.exp("CArticExpPitchGtrSlide( 2{" + highA + ", " + highB + "}, 3, " + w.val("0 - " + span) + ", 0, 3, -3, 1)");
-        w.exp("CArticExpArrayTie( 2{" + lowA + ", " + lowB + "}, 5)");
-    };
+        expc::PitchGtrSlide(w, notes({highA, highB}), 3, w.val("0 - " + span), 0, 3, -3, 1);
+        expc::ArrayTie(w, notes({lowA, lowB}), 5);
+    });
     return g;
 }
 

@@ -1,84 +1,16 @@
 #include "rules/RuleFamilyGuitarLead.h"
-#include "rules/RuleFamilyGuitarBend.h"
-#include "rules/RuleFamilyVibrato.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleAnalysisLayer.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 namespace {
 
 using namespace ruleLayer;
-
-// ---- Step writers of the lead rows -------------------------------------------------------------
-
-// 1.0 when a equals b.
-QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b)
-{
-    const QByteArray out = w.outVal();
-    w.func("CArticSrchValCmp( " + a + ", " + b + ", 0, &" + out + ")");
-    return out;
-}
-
-// The previous Line note, whose next Line note event e is: its chord head among the notes
-// starting more than 20 ms earlier. Stops the set when there is none.
-QByteArray prevLineOf(UnitWriter& w, const QByteArray& e)
-{
-    const QByteArray before = w.val(e + ".Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
-    w.breakIfZero(more(w, before, "0"));
-    const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
-    w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkPre( " + e + ", 8, &" + n1 + ")");
-    w.func("CArticSrchRmvArrayEvntType( 1, " + before + ", &" + n2 + ")");
-    w.func("CArticSrchSortArrayEvntRvsTime( &" + n3 + ")");
-    const QByteArray last = w.outEvnt();
-    w.func("CArticSrchGetArrayEvnt( 0, &" + last + ")");
-    const QByteArray prev = w.outEvnt();
-    w.func("CArticSrchGetChordFirst( " + last + ", &" + prev + ")");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + prev + ", &" + is + ")");
-    w.breakIfZero(is);
-    const QByteArray onset = slotOf(w, prev, 6);
-    w.breakIfZero(equalsVal(w, onset, w.val(e + ".Time - " + prev + ".Time")));
-    return prev;
-}
-
-QByteArray prevLine(UnitWriter& w) { return prevLineOf(w, "_thisEvnt"); }
-
-// Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
-// most G/den.
-void requireTight(UnitWriter& w, const QByteArray& e, int den)
-{
-    requireAtMost(w, slotOf(w, e, 4), grpPart(w, 1, 8));
-    requireAtMost(w, slotOf(w, e, 6), grpPart(w, 1, den));
-}
-
-// The hammered pair's realisation: the first note overlaps the second by ms(8) (its gate
-// planned to the same value, so the duration commit keeps it) and the second is played `drop`
-// softer than planned. onset: the first note's onset interval to the second.
-void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, const QByteArray& next, int drop)
-{
-    const QByteArray overlap = w.call1("MsToTicks", {"8"});
-    const QByteArray gate = w.val(onset + " + " + operand(overlap));
-    if (first == "_thisEvnt") {
-        w.call("PutGate", {gate});
-    } else {
-        w.func("CArticSrchPutNoteInfo( " + first + ", 1, " + gate + ")");
-        claim(w, first, kDurPlanned);
-    }
-    const QByteArray velo = w.outVal(), planned = w.outVal(), base = w.outVal(), soft = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + next + ", 9, " + num(kVeloPlanned) + ", &" + planned + ")");
-    w.func("CArticSrchGetNoteInfo( " + next + ", 3, &" + velo + ")");
-    w.func("CArticSrchSelSw( " + planned + ", " + next + ".Velo, " + velo + ", &" + base + ")");
-    w.func("CArticSrchLim( " + w.val(minusConst(base, drop)) + ", 1, 127, &" + soft + ")");
-    w.func("CArticSrchPutNoteInfo( " + next + ", 3, " + soft + ")");
-    claim(w, next, kVeloPlanned);
-    const QByteArray gap = w.val("0 - " + operand(overlap));
-    w.prob("1");
-    w.exp("CArticExpArraySlurDur( 2{" + first + ", " + next + "}, 0, " + gap + ")");
-}
 
 bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
 bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
@@ -87,22 +19,25 @@ bool isOverdrive(const ScriptInfo& s) { return s.voiceType == 4 || s.voiceType =
 
 // ---- Hammer-ons and pull-offs --------------------------------------------------------------------
 
+struct HammerRow : RowHead {
+    int step; int onsetDen; int drop;
+};
+
 // A fast stepwise pair of single notes played legato: a Line pair, the rest at most G/8 (or an
 // overlap), the onset at most min(G, ms(180)) (G/2 for the pentatonic thirds, taken only in the
 // figure X, X +- 3, X), the second note at most 8 louder; the pair starts on the eighth grid and
 // 1 in 2 by the draw. Runs on the first note, after the trills.
 SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
 {
-    SetGroup g;
-    g.title = "hammer-ons and pull-offs by step";
+    std::vector<HammerRow> rows;
     const int drop = isHot(s) ? 12 : isJazz(s) ? 6 : 8;
     const bool smooth = isSmooth(s);
     for (int step : steps) {
-        SetRow r;
+        HammerRow r;
         const int size = std::abs(step);
         r.name = smooth ? QByteArray(size <= 1 ? "HamCroma" : "HamGeneral")
                         : QByteArray(step > 0 ? "HamOn" : "PullOff") + num(size);
-        r.k = {step, size == 3 ? 2 : 1, drop};
+        r.step = step; r.onsetDen = size == 3 ? 2 : 1; r.drop = drop;
         r.trigger.key = 64;
         r.trigger.dur = 120;
         r.trigger.gap = 120;
@@ -112,17 +47,17 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         r.trigger.hashMod = 2;
         r.trigger.hash = 0;
         if (size == 3) r.trigger.repeats = 1;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [smooth](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
+    SetGroup g = group<HammerRow>("hammer-ons and pull-offs by step", rows, [smooth](UnitWriter& w, const ScriptInfo&, const HammerRow& r) {
+        require(w, slotOf(w, "_thisEvnt", 5), r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         requireFree(w, "_thisEvnt", kJoinedNext);
         requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray fast = w.outVal();
-        w.func("CArticSrchLim( " + grpPart(w, 1, r.k[1]) + ", 1, " + w.call1("MsToTicks", {"180"}) + ", &" + fast + ")");
+        srch::Lim(w, grpPart(w, 1, r.onsetDen), 1, w.call1("MsToTicks", {"180"}), outVar(fast));
         requireAtMost(w, onset, fast);
         requireAtMost(w, w.call1("BeatClass", {}), "2");
         require(w, w.call1("Hash", {"2"}), 0);
@@ -131,7 +66,7 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         requireFree(w, next, kJoinedPrev);
         requireAtMost(w, next + ".Velo", w.val("_thisEvnt.Velo + 8"));
         // A third only in the pentatonic figure that comes back: X, X +- 3, X.
-        if (std::abs(r.k[0]) == 3) w.breakIfZero(equalsVal(w, nextLineOf(w, next) + ".Key", "_thisEvnt.Key"));
+        if (std::abs(r.step) == 3) w.breakIfZero(equalsVal(w, nextLineOf(w, next) + ".Key", "_thisEvnt.Key"));
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, next, kJoinedPrev);
         if (smooth) {
@@ -139,15 +74,19 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
             claim(w, "_thisEvnt", kCurveEnd);
             claim(w, next, kCurveStart);
             w.prob("1");
-            w.exp("CArticExpArraySlurPb( 2{_thisEvnt, " + next + "}, 3)");
+            expc::ArraySlurPb(w, notes({"_thisEvnt", next}), 3);
             return;
         }
-        slurPair(w, "_thisEvnt", onset, next, r.k[2]);
-    };
+        slurPair(w, "_thisEvnt", onset, next, r.drop);
+    });
     return g;
 }
 
 // ---- Trills by hammers -------------------------------------------------------------------------
+
+struct TrillRow : RowHead {
+    int chain; int drop;
+};
 
 // At least four single Line notes alternating between two keys 1-2 semitones apart, each onset
 // at most G/2 and each rest at most G/8: every pair is hammered or pulled as the hammer-ons
@@ -158,17 +97,16 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
 // Both run before the hammer-ons.
 SetGroup trillGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "trills by hammers: the first pair and the chained pairs";
+    std::vector<TrillRow> rows;
     const int drop = isHot(s) ? 12 : isJazz(s) ? 6 : 8;
     for (int chain : {0, 1}) {
-        SetRow r{"hamTril", {chain, drop}, {}};
+        TrillRow r{{"hamTril"}, chain, drop};
         r.trigger.key = 62;
         r.trigger.dur = 110;
         r.trigger.gap = 120;
         r.trigger.step = 2;
         r.trigger.repeats = 2;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
     // Stops the set unless the step of event e to its next Line note is 1 or 2 semitones either
     // way, played tight; returns the step.
@@ -180,20 +118,20 @@ SetGroup trillGroup(const ScriptInfo& s)
         requireTight(w, e, 2);
         return step;
     };
-    g.skeleton = [trillStep](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<TrillRow>("trills by hammers: the first pair and the chained pairs", rows, [trillStep](UnitWriter& w, const ScriptInfo&, const TrillRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
-        if (r.k[0] == 1) {
+        if (r.chain == 1) {
             // The second note of a pair whose first note the trill joined to the one before.
-            const QByteArray prev = prevLine(w);
+            const QByteArray prev = prevLineLeadingTo(w, "_thisEvnt");
             requireChordSize(w, prev, 1);
             require(w, bitOf(w, prev, 9, kJoinedPrev), 1);
             requireFree(w, prev, kJoinedNext);
             const QByteArray step = trillStep(w, prev);
-            w.breakIfZero(equalsVal(w, w.val(slotOf(w, prevLineOf(w, prev), 5) + " + " + step), "0"));
+            w.breakIfZero(equalsVal(w, w.val(slotOf(w, prevLineLeadingTo(w, prev), 5) + " + " + step), "0"));
             claim(w, prev, kJoinedNext);
             claim(w, "_thisEvnt", kJoinedPrev);
-            slurPair(w, prev, slotOf(w, prev, 6), "_thisEvnt", r.k[1]);
+            slurPair(w, prev, slotOf(w, prev, 6), "_thisEvnt", r.drop);
             return;
         }
         requireFree(w, "_thisEvnt", kJoinedNext);
@@ -208,38 +146,41 @@ SetGroup trillGroup(const ScriptInfo& s)
         w.breakIfZero(equalsVal(w, trillStep(w, third), step));
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, next, kJoinedPrev);
-        slurPair(w, "_thisEvnt", slotOf(w, "_thisEvnt", 6), next, r.k[1]);
-    };
+        slurPair(w, "_thisEvnt", slotOf(w, "_thisEvnt", 6), next, r.drop);
+    });
     return g;
 }
 
 // ---- Bend and release ----------------------------------------------------------------------------
+
+struct StepRow : RowHead {
+    int step;
+};
 
 // A Line triple X, X+d, X of single notes without rests, the first two at most G long (the
 // figure of eighths at a sixteenth grouping time): one attack bent up d semitones and back.
 // Runs on the middle note.
 SetGroup releaseBendGroup(const std::vector<int>& sizes)
 {
-    SetGroup g;
-    g.title = "bend and release";
+    std::vector<StepRow> rows;
     for (int d : sizes) {
-        SetRow r{"choUpUpDn", {d}, {}};
+        StepRow r{{"choUpUpDn"}, d};
         r.trigger.key = 60 + d;
         r.trigger.pre = 120;
         r.trigger.dur = 240;
         r.trigger.gap = 240;
         r.trigger.step = -d;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<StepRow>("bend and release", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
-        require(w, slotOf(w, "_thisEvnt", 5), -r.k[0]);
+        require(w, slotOf(w, "_thisEvnt", 5), -r.step);
         const QByteArray g1 = grpPart(w, 1, 1), g8 = grpPart(w, 1, 8);
         requireAtMost(w, "_thisEvnt.Dur", g1);
         requireAtMost(w, slotOf(w, "_thisEvnt", 4), g8);
         requireFree(w, "_thisEvnt", kJoinedPrev);
-        const QByteArray prev = prevLine(w);
-        require(w, slotOf(w, prev, 5), r.k[0]);
+        const QByteArray prev = prevLineLeadingTo(w, "_thisEvnt");
+        require(w, slotOf(w, prev, 5), r.step);
         requireChordSize(w, prev, 1);
         requireAtMost(w, prev + ".Dur", g1);
         requireAtMost(w, slotOf(w, prev, 4), g8);
@@ -250,8 +191,7 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
         requireFree(w, next, kJoinedPrev);
         // The bend takes ms(60), at most half the onset.
         const QByteArray span = w.outVal();
-        w.func("CArticSrchLim( " + w.val("(_thisEvnt.Time - " + prev + ".Time) / 2") + ", 1, " +
-               w.call1("MsToTicks", {"60"}) + ", &" + span + ")");
+        srch::Lim(w, w.val("(_thisEvnt.Time - " + prev + ".Time) / 2"), 1, w.call1("MsToTicks", {"60"}), outVar(span));
         w.breakIfZero(more(w, span, "0"));
         claim(w, prev, kJoinedNext);
         claim(w, prev, kCurveEnd);
@@ -260,8 +200,8 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
         claim(w, next, kJoinedPrev);
         const QByteArray from = w.val("0 - " + operand(span));
         w.prob("1");
-        w.exp("CArticExpPitchGtrBend( 3{" + prev + ", _thisEvnt, " + next + "}, 0, " + from + ", 0, 3, 3, 10)");
-    };
+        expc::PitchGtrBend(w, notes({prev, "_thisEvnt", next}), 0, from, 0, 3, 3, 10);
+    });
     return g;
 }
 
@@ -272,10 +212,9 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
 // moves to the first note's start and slides there in semitone steps. Runs on the first note.
 SetGroup slideGroup(const std::vector<int>& steps)
 {
-    SetGroup g;
-    g.title = "legato slides by step";
+    std::vector<StepRow> rows;
     for (int step : steps) {
-        SetRow r{step > 0 ? "slideUpUp" : "slideDnDn", {step}, {}};
+        StepRow r{{step > 0 ? "slideUpUp" : "slideDnDn"}, step};
         r.trigger.key = 64;
         r.trigger.dur = 230;
         r.trigger.gap = 240;
@@ -283,10 +222,10 @@ SetGroup slideGroup(const std::vector<int>& steps)
         r.trigger.beat = 2;
         r.trigger.hashMod = 2;
         r.trigger.hash = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), r.k[0]);
+    SetGroup g = group<StepRow>("legato slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+        require(w, slotOf(w, "_thisEvnt", 5), r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         requireFree(w, "_thisEvnt", kJoinedNext);
@@ -301,45 +240,48 @@ SetGroup slideGroup(const std::vector<int>& steps)
         // The target on the beat grid: its context's beat class at most 1.
         const QByteArray context = slotOf(w, next, 7);
         const QByteArray high = w.outVal(), beat = w.outVal();
-        w.func("CArticSrchInt( " + w.val(context + " / 256") + ", &" + high + ")");
-        w.func("CArticSrchRem( " + high + ", 16, &" + beat + ")");
+        srch::Int(w, w.val(context + " / 256"), outVar(high));
+        srch::Rem(w, high, 16, outVar(beat));
         requireAtMost(w, beat, "1");
         const QByteArray span = w.outVal();
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur / 3") + ", 1, " + w.call1("MsToTicks", {"90"}) + ", &" + span + ")");
+        srch::Lim(w, w.val("_thisEvnt.Dur / 3"), 1, w.call1("MsToTicks", {"90"}), outVar(span));
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, "_thisEvnt", kCurveEnd);
         claim(w, next, kJoinedPrev);
         claim(w, next, kCurveStart);
         const QByteArray from = w.val("0 - " + operand(span));
         w.prob("1");
-        w.exp("CArticExpPitchGtrSlide( 2{_thisEvnt, " + next + "}, 3, " + from + ", 0, 3, -3, 1)");
-    };
+        expc::PitchGtrSlide(w, notes({"_thisEvnt", next}), 3, from, 0, 3, -3, 1);
+    });
     return g;
 }
 
 // ---- Slide-in --------------------------------------------------------------------------------
+
+struct LengthBandRow : RowHead {
+    int lo8; int hi8;
+};
 
 // A long loud note starting a phrase, alone or the top of its chord, slides in from 3 semitones
 // below over ms(70), 1 in 2 by the draw (the other half keeps its note for the vibrato). Rows by
 // length band (in eighths of G).
 SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
 {
-    SetGroup g;
-    g.title = "slide-ins by length";
+    std::vector<LengthBandRow> rows;
     for (const auto& [lo, hi] : bands) {
-        SetRow r{"StartSlide", {lo, hi}, {}};
+        LengthBandRow r{{"StartSlide"}, lo, hi};
         r.trigger.key = 72;
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.pre = 1920;
         r.trigger.hashMod = 2;
         r.trigger.hash = 1;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+    SetGroup g = group<LengthBandRow>("slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const LengthBandRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
         requireVelo(w, 80, 127);
         requireTop(w, "_thisEvnt");
-        requireDurBand(w, r.k[0], r.k[1]);
+        requireDurBand(w, r.lo8, r.hi8);
         requireFree(w, "_thisEvnt", kCurveStart);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         require(w, w.call1("Hash", {"2"}), 1);
@@ -349,13 +291,17 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         claim(w, "_thisEvnt", kCurveStart);
         const QByteArray ahead = w.val("0 - " + operand(w.call1("MsToTicks", {"120"})));
         w.prob("1");
-        w.exp("CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(s.pbRange, 12)) + ")");
-        w.exp("CArticExpPitchSlide2( 1{_thisEvnt}, 5, 0, " + span + ", -300, 0, -3, 1)");
-    };
+        expc::InitPbRange3(w, notes({"_thisEvnt"}), ahead, std::min(s.pbRange, 12));
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, 0, span, -300, 0, -3, 1);
+    });
     return g;
 }
 
 // ---- Falls ---------------------------------------------------------------------------------------
+
+struct FallRow : RowHead {
+    int lo8; int hi8; int last;
+};
 
 // The last note of a phrase (a rest of at least G after it), alone or the top of its chord, at
 // least G long, 1 in 2 by the draw, falls over its last ms(200) and rings ms(60) longer; it runs
@@ -363,33 +309,32 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
 // the five-semitone fall and the expression glide from the phrase files instead.
 SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& bands)
 {
-    SetGroup g;
-    g.title = "falls by length";
+    std::vector<FallRow> rows;
     const bool files = s.name == "05";
     for (const auto& [lo, hi, last] : bands) {
-        SetRow r{"slideDown", {lo, hi, last}, {}};
+        FallRow r{{"slideDown"}, lo, hi, last};
         r.trigger.key = 52;  // below the vibrato rows of the scripts
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.gap = r.trigger.dur + 960;
         if (last) r.trigger.gap = r.trigger.dur + 16 * 480;
         r.trigger.hashMod = 2;
         r.trigger.hash = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [files](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+    SetGroup g = group<FallRow>("falls by length", rows, [files](UnitWriter& w, const ScriptInfo& s, const FallRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseEnd), 1);
         // One fall a chord, on the note the vibrato would take.
         requireTop(w, "_thisEvnt");
-        // k2: before a rest of 16G or more, or the part's end, where no near note puts the bend
+        // last: before a rest of 16G or more, or the part's end, where no near note puts the bend
         // back: a slide that restores at its own end. Before shorter rests "05" pastes the files.
-        require(w, more(w, slotOf(w, "_thisEvnt", 4), w.val(grpPart(w, 16, 1) + " - 1")), r.k[2]);
-        requireDurBand(w, r.k[0], r.k[1]);
+        require(w, more(w, slotOf(w, "_thisEvnt", 4), w.val(grpPart(w, 16, 1) + " - 1")), r.last);
+        requireDurBand(w, r.lo8, r.hi8);
         require(w, w.call1("Hash", {"2"}), 0);
         requireFree(w, "_thisEvnt", kCurveEnd);
         requireFree(w, "_thisEvnt", kVibrato);
         requireFree(w, "_thisEvnt", kJoinedNext);
         // Not a restrike that the ties will join to the note before it.
-        const QByteArray prev = prevLine(w);
+        const QByteArray prev = prevLineLeadingTo(w, "_thisEvnt");
         const QByteArray sameKey = equalsVal(w, prev + ".Key", "_thisEvnt.Key");
         const QByteArray rest = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
         const QByteArray close = more(w, num(kTieGap + 1), rest);
@@ -397,33 +342,33 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
         const QByteArray ring = w.call1("MsToTicks", {"60"});
         const QByteArray span = w.call1("MsToTicks", {files ? "250" : "200"});
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(span + " + 1")));
-        QByteArray pb, cc;
-        if (files && r.k[2] == 0) {
+        std::function<void()> pb, cc;
+        if (files && r.last == 0) {
             const QByteArray fall = w.str("Sdn5nt.mid"), glide = w.str("GlisDn.mid");
             const QByteArray a = w.outVal(), b = w.outVal();
-            w.func("CArticSrchGetSmfSize( " + fall + ", &" + a + ")");
+            srch::GetSmfSize(w, fall, outVar(a));
             w.breakIfZero(more(w, a, "0"));
-            w.func("CArticSrchGetSmfSize( " + glide + ", &" + b + ")");
+            srch::GetSmfSize(w, glide, outVar(b));
             w.breakIfZero(more(w, b, "0"));
             const QByteArray from = w.val("_thisEvnt.Dur - " + operand(span));
             const QByteArray to = w.val("_thisEvnt.Dur + " + operand(ring));
             // Stretched over the window; the bend is back at the next note, the glide puts the
             // earlier level back at the window's end, so the rest is at that level again.
-            pb = "CArticExpFileSmfContPb4( 1{_thisEvnt}, " + fall + ", 8, " + from + ", " + to + ", 100, 100, 10)";
-            cc = "CArticExpFileSmfContCc3( 1{_thisEvnt}, " + glide + ", 44, " + from + ", " + to + ", 11, 70, 4)";
+            pb = [&w, fall, from, to] { expc::FileSmfContPb4(w, notes({"_thisEvnt"}), fall, 8, from, to, 100, 100, 10); };
+            cc = [&w, glide, from, to] { expc::FileSmfContCc3(w, notes({"_thisEvnt"}), glide, 44, from, to, 11, 70, 4); };
         } else {
-            pb = "CArticExpPitchSlide2( 1{_thisEvnt}, 5, " + w.val("_thisEvnt.Dur - " + operand(span)) +
-                 ", _thisEvnt.Dur, 0, -700, 3, 1)";
+            const QByteArray from = w.val("_thisEvnt.Dur - " + operand(span));
+            pb = [&w, from] { expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, from, "_thisEvnt.Dur", 0, -700, 3, 1); };
         }
         const QByteArray gate = w.call1("PlanGate", {});
         w.call("PutGate", {w.val(gate + " + " + operand(ring))});
         claim(w, "_thisEvnt", kCurveEnd);
         const QByteArray ahead = w.val("0 - " + operand(w.call1("MsToTicks", {"120"})));
         w.prob("1");
-        if (!(files && r.k[2] == 0)) w.exp("CArticExpInitPbRange3( 1{_thisEvnt}, " + ahead + ", " + num(std::min(s.pbRange, 12)) + ")");
-        w.exp(pb);
-        if (!cc.isEmpty()) w.exp(cc);
-    };
+        if (!(files && r.last == 0)) expc::InitPbRange3(w, notes({"_thisEvnt"}), ahead, std::min(s.pbRange, 12));
+        pb();
+        if (cc) cc();
+    });
     return g;
 }
 
@@ -438,13 +383,7 @@ Tables scriptTables(const ScriptInfo& s)
     if (s.voiceType < 0 || s.voiceType > 8 || s.compact) return t;
     t.randMag = kVibratoDepthSpread;
     const Tables full = fullTables(s);
-    t.vibratoBands = full.vibratoBands;
-    // The mandolin plays its long low notes as tremolo strokes (the rhythm rows): vibrato on
-    // the upper register only.
-    if (s.voiceType == 7)
-        t.vibratoBands.erase(std::remove_if(t.vibratoBands.begin(), t.vibratoBands.end(),
-                                            [](const std::array<int, 3>& b) { return b[2] == 0; }),
-                             t.vibratoBands.end());
+    t.vibratoBands = guitarVibratoBands(s, false);
     // The strum-and-ring script: only the solo line's long notes.
     if (s.name == "03") return t;
     t.trills = true;
@@ -473,8 +412,7 @@ Tables fullTables(const ScriptInfo& s)
     t.slideInBands = {{16, 32}, {32, 64}, {64, 0}};
     if (!isJazz(s)) t.releaseBends = {1, 2};
     if (!isJazz(s) && (isHot(s) || isOverdrive(s))) t.fallBands = {{8, 16, 0}, {16, 32, 0}, {32, 0, 0}, {8, 0, 1}};
-    t.vibratoBands = {{16, 32, 0}, {32, 64, 0}, {64, 128, 0}, {128, 0, 0},
-                      {16, 32, 1}, {32, 64, 1}, {64, 128, 1}, {128, 0, 1}};
+    t.vibratoBands = guitarVibratoBands(s, true);
     t.randMag = 0;
     t.trills = true;
     return t;
@@ -497,9 +435,4 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
 
 } // namespace guitarLead
 
-ScriptTemplate guitarLeadRows(const ScriptInfo& info)
-{
-    ScriptTemplate t = guitarLead::rows(info, guitarLead::scriptTables(info));
-    guitarBend::addAheadOfFallsAndVibrato(t, info);
-    return t;
-}
+ScriptTemplate guitarLeadRows(const ScriptInfo& info) { return guitarLead::rows(info, guitarLead::scriptTables(info)); }

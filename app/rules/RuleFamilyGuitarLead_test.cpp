@@ -3,7 +3,7 @@
 // layer, one lead group and the commits. Expected values come from the formulas: ms(x) =
 // trunc(x * bpm * 8 / 1000), one semitone = 8192 / R at range R (8191 / R above the centre).
 #include "rules/RuleFamilyGuitarLead.h"
-#include "rules/RuleFamilyVibrato.h"
+#include "rules/RuleSharedGroups.h"
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleTemplateSteps.h"

@@ -1,5 +1,6 @@
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <utility>
@@ -46,249 +47,222 @@ GuitarKind kindOf(const ScriptInfo& info)
     return k;
 }
 
-// Chord size and rank (members above this key) from the context slot.
-SubroutineDef chordRankDef()
-{
-    return helper("ChordRank", {}, 2, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray context = w.outVal(), size = w.outVal(), high = w.outVal(), rank = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
-        w.func("CArticSrchRem( " + context + ", 16, &" + size + ")");
-        w.func("CArticSrchInt( " + w.val(context + " / 16") + ", &" + high + ")");
-        w.func("CArticSrchRem( " + high + ", 16, &" + rank + ")");
-        return std::vector<QByteArray>{size, rank};
-    });
-}
+struct StrumRow : RowHead {
+    int size; int up; int spreadMs; int softLow;
+};
 
-// Stops the set unless lo <= v <= hi.
-void requireRange(UnitWriter& w, const QByteArray& v, int lo, int hi)
-{
-    if (lo == hi) {
-        require(w, v, lo);
-        return;
-    }
-    w.breakIfZero(more(w, v, num(lo - 1)));
-    w.breakIfZero(more(w, num(hi + 1), v));
-}
-
-// Stops the set when the note's slot-9 claim bit is set.
-void requireUnclaimed(UnitWriter& w, int bit) { requireFree(w, "_thisEvnt", bit); }
-
-// Downstrokes on the bar line and the beats, upstrokes off them.
-void requireStroke(UnitWriter& w, int up)
-{
-    const QByteArray beat = w.call1("BeatClass", {});
-    w.breakIfZero(up ? more(w, beat, "1") : more(w, "2", beat));
-}
-
-// Strums, one row per chord size and direction (k0 size, k1 0 down / 1 up, k2 spread in ms, k3
+// Strums, one row per chord size and direction (size size, up 0 down / 1 up, spreadMs spread in ms, softLow
 // the lowest members an upstroke reaches softly). String k of the stroke (k from the low string
 // down, from the top string up) starts k spreads late and keeps its end, so the chord damps
 // together; upstrokes are 0.7 times as wide and their lowest members lose 20 velocity, unless a
 // palm mute already softened them.
 SetGroup strumGroup(const GuitarKind& kind)
 {
-    SetGroup g;
-    g.title = "strums by chord size and direction";
-    g.emits = false;
+    std::vector<StrumRow> rows;
     for (int size = kind.strumLo; size <= kind.strumHi; ++size)
         for (int up : {0, 1}) {
-            SetRow r;
+            StrumRow r;
             r.name = kind.strumName + (up ? "Up" : "Down") + num(size);
-            r.k = {size, up, kind.spreadMs, size / 2};
+            r.size = size; r.up = up; r.spreadMs = kind.spreadMs; r.softLow = size / 2;
             r.trigger.key = 52;
             r.trigger.beat = up ? 2 : 0;
-            g.rows.push_back(r);
+            rows.push_back(r);
         }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int size = r.k[0], up = r.k[1];
+    return planGroup<StrumRow>("strums by chord size and direction", rows, [](UnitWriter& w, const ScriptInfo&, const StrumRow& r) {
+        const int size = r.size, up = r.up;
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], size);
         requireStroke(w, up);
         requireUnclaimed(w, ruleLayer::kTimePlanned);
         requireUnclaimed(w, ruleLayer::kReplaced);
-        QByteArray spread = w.call1("MsToTicks", {num(r.k[2])});
+        QByteArray spread = w.call1("MsToTicks", {num(r.spreadMs)});
         if (up) {
             const QByteArray narrow = w.outVal();
-            w.func("CArticSrchInt( " + w.val(spread + " * 0.7") + ", &" + narrow + ")");
+            srch::Int(w, w.val(spread + " * 0.7"), outVar(narrow));
             spread = narrow;
         }
         const QByteArray k = up ? chord[1] : w.val(num(size - 1) + " - " + chord[1]);
         const QByteArray shift = w.val(operand(k) + " * " + spread);
         const QByteArray moved = more(w, shift, "0");
-        const QByteArray start = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 0, &" + start + ")");
-        w.func("CArticSrchPutNoteInfo( _thisEvnt, 0, " + w.val(start + " + " + shift) + ")");
-        w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, " + num(ruleLayer::kTimePlanned) + ", 1)");
+        const QByteArray start = srch::GetNoteInfo(w, "_thisEvnt", 0);
+        srch::PutNoteInfo(w, "_thisEvnt", 0, w.val(start + " + " + shift));
+        srch::PutNoteInfoBitType(w, moved, "_thisEvnt", 9, ruleLayer::kTimePlanned, 1);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        w.func("CArticSrchLim( " + w.val(gate + " - " + shift) + ", 1, 2147483647, &" + kept + ")");
-        w.func("CArticSrchPutNoteInfo( _thisEvnt, 1, " + kept + ")");
-        w.func("CArticSrchPutNoteInfoBitType( " + moved + ", _thisEvnt, 9, 19, 1)");
+        srch::Lim(w, w.val(gate + " - " + shift), 1, 2147483647, outVar(kept));
+        srch::PutNoteInfo(w, "_thisEvnt", 1, kept);
+        srch::PutNoteInfoBitType(w, moved, "_thisEvnt", 9, 19, 1);
         if (up) {
             // The lowest members: rank at least size - low; a member a row before already softened
             // (a palm mute) keeps that damping alone.
-            const QByteArray low = more(w, chord[1], num(size - r.k[3] - 1));
+            const QByteArray low = more(w, chord[1], num(size - r.softLow - 1));
             const QByteArray v = w.call1("PlanVelo", {});
             const QByteArray softened = more(w, "_thisEvnt.Velo", v);
             w.call("PutVelo", {w.val(v + " - (20 * " + low + " * (1 - " + softened + "))")});
         }
         w.prob("1");
-    };
-    return g;
+    });
 }
 
-// Downstroke velocity contour: the first string +6, each later one 3 less (k0, k1 chord sizes).
+struct ChordSizeRangeRow : RowHead {
+    int lo; int hi;
+};
+
+// Downstroke velocity contour: the first string +6, each later one 3 less (lo, hi chord sizes).
 SetGroup strumVeloGroup(const GuitarKind& kind)
 {
-    SetGroup g;
-    g.title = "downstroke velocity contour by chord size";
-    g.emits = false;
+    std::vector<ChordSizeRangeRow> rows;
     const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
     std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
     if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
     for (auto [lo, hi] : bands) {
-        SetRow r;
+        ChordSizeRangeRow r;
         r.name = "StrumVelo" + num(lo) + "to" + num(hi);
-        r.k = {lo, hi};
+        r.lo = lo; r.hi = hi;
         r.trigger.key = 52;
         r.trigger.beat = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<ChordSizeRangeRow>("downstroke velocity contour by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRangeRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
-        requireRange(w, chord[0], r.k[0], r.k[1]);
+        requireRangeConst(w, chord[0], r.lo, r.hi);
         requireStroke(w, 0);
         const QByteArray k = w.val(chord[0] + " - 1 - " + chord[1]);
         const QByteArray v = w.call1("PlanVelo", {});
         w.call("PutVelo", {w.val(v + " + 6 - (3 * " + operand(k) + ")")});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct StrokeRow : RowHead {
+    int up; int delta;
+};
+
 // Palm mute: runs of at least four notes of about a beat's gate or shorter on the low strings
-// (k0 beat class 0-1 or 2-3, k1 velocity change): gate x0.7, softer, off-beats more.
+// (up beat class 0-1 or 2-3, delta velocity change): gate x0.7, softer, off-beats more.
 SetGroup palmMuteGroup()
 {
-    SetGroup g;
-    g.title = "palm mute on low runs";
-    g.emits = false;
+    std::vector<StrokeRow> rows;
     for (int off : {0, 1}) {
-        SetRow r;
+        StrokeRow r;
         r.name = off ? "PalmMuteOffBeat" : "PalmMuteOnBeat";
-        r.k = {off, off ? -12 : -8};
+        r.up = off; r.delta = off ? -12 : -8;
         r.trigger.key = 40;
         r.trigger.beat = off ? 2 : 1;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<StrokeRow>("palm mute on low runs", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
         requireKeys(w, 0, 52);
-        requireStroke(w, r.k[0]);
+        requireStroke(w, r.up);
         const QByteArray grp = safeGrp(w);
         const QByteArray run = w.outVal();
-        w.func("CArticSrchDurCont( _thisEvnt, " + w.val(grp + " * 0.75") + ", 4, " + w.val(grp + " * 0.25") + ", &" + run + ")");
+        srch::DurCont(w, "_thisEvnt", w.val(grp + " * 0.75"), 4, w.val(grp + " * 0.25"), outVar(run));
         w.breakIfZero(run);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        w.func("CArticSrchInt( " + w.val(gate + " * 0.7") + ", &" + kept + ")");
+        srch::Int(w, w.val(gate + " * 0.7"), outVar(kept));
         w.call("PutGate", {kept});
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct SingleAccentRow : RowHead {
+    enum By { BeatClass, ContextBit };
+    By by;
+    int which;  // the beat class, or the context bit (slot 7)
+    int delta;
+};
+
 // Accents of single notes (chord size 1): by beat class, on the climax and at phrase ends
-// (k0 0 beat class / 1 context bit, k1 class or bit, k2 velocity change).
+// (by 0 beat class / 1 context bit, which class or bit, delta velocity change).
 SetGroup accentGroup(const ScriptInfo& info)
 {
-    SetGroup g;
-    g.title = "accents of single notes by beat class, climax and phrase end";
-    g.emits = false;
+    std::vector<SingleAccentRow> rows;
     static const int kBeat[4] = {4, 2, -1, -2};
     for (int beat = 0; beat < 4; ++beat) {
-        SetRow r{"GtrAccentBeat" + num(beat), {0, beat, kBeat[beat] * info.accentPct / 100}, {}};
+        SingleAccentRow r{{"GtrAccentBeat" + num(beat)}, SingleAccentRow::BeatClass, beat, kBeat[beat] * info.accentPct / 100};
         r.trigger.key = 64;
         r.trigger.beat = beat;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    SetRow climax{"GtrAccentClimax", {1, 14, 5}, {}};
+    SingleAccentRow climax{{"GtrAccentClimax"}, SingleAccentRow::ContextBit, 14, 5};
     climax.trigger.key = 72;
-    g.rows.push_back(climax);
-    SetRow end{"GtrPhraseEndSoft", {1, 13, -4}, {}};
+    rows.push_back(climax);
+    SingleAccentRow end{{"GtrPhraseEndSoft"}, SingleAccentRow::ContextBit, 13, -4};
     end.trigger.key = 64;
     end.trigger.gap = 1200;
-    g.rows.push_back(end);
-    for (SetRow& r : g.rows)
-        if (r.k[2] == 0) r.k[2] = kBeat[r.k[1]] > 0 ? 1 : -1;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    rows.push_back(end);
+    for (SingleAccentRow& r : rows)
+        if (r.delta == 0) r.delta = kBeat[r.which] > 0 ? 1 : -1;
+    return planGroup<SingleAccentRow>("accents of single notes by beat class, climax and phrase end", rows, [](UnitWriter& w, const ScriptInfo&, const SingleAccentRow& r) {
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], 1);
-        if (r.k[0] == 0) {
-            require(w, w.call1("BeatClass", {}), r.k[1]);
+        if (r.by == SingleAccentRow::BeatClass) {
+            require(w, w.call1("BeatClass", {}), r.which);
         } else {
-            const QByteArray bit = w.outVal();
-            w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 7, " + num(r.k[1]) + ", &" + bit + ")");
+            const QByteArray bit = srch::GetNoteInfoBit(w, "_thisEvnt", 7, r.which);
             w.breakIfZero(bit);
         }
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
-// Hot: strummed chords on the bar line +8, by chord size (k0, k1 sizes, k2 velocity change).
+struct HotAttackRow : RowHead {
+    int rankLo; int rankHi; int delta;
+};
+
+// Hot: strummed chords on the bar line +8, by chord size (rankLo, rankHi sizes, delta velocity change).
 SetGroup hotAttackGroup(const GuitarKind& kind)
 {
-    SetGroup g;
-    g.title = "hot attack accents on bar-line chords";
-    g.emits = false;
+    std::vector<HotAttackRow> rows;
     const int mid = kind.strumLo == kind.strumHi ? kind.strumLo : 4;
     std::vector<std::pair<int, int>> bands = {{kind.strumLo, mid}};
     if (kind.strumHi > mid) bands.push_back({mid + 1, kind.strumHi});
     for (auto [lo, hi] : bands) {
-        SetRow r{"HotAttack" + num(lo) + "to" + num(hi), {lo, hi, 8}, {}};
+        HotAttackRow r{{"HotAttack" + num(lo) + "to" + num(hi)}, lo, hi, 8};
         r.trigger.key = 52;
         r.trigger.beat = 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<HotAttackRow>("hot attack accents on bar-line chords", rows, [](UnitWriter& w, const ScriptInfo&, const HotAttackRow& r) {
         require(w, w.call1("BeatClass", {}), 0);
-        requireRange(w, w.call("ChordRank", {})[0], r.k[0], r.k[1]);
+        requireRangeConst(w, w.call("ChordRank", {})[0], r.rankLo, r.rankHi);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.k[2]))});
+        w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct LengthRow : RowHead {
+    int band; int staccato; int keptPct;
+};
+
 // Lengths by duration band (up to G/2, 3G/2, longer) and what follows: a short rest (up to
-// G/4) is closed, legato; a longer one opens further, staccato (k0 band, k1 0 legato / 1
-// staccato, k2 percent of the gate kept).
+// G/4) is closed, legato; a longer one opens further, staccato (band band, staccato 0 legato / 1
+// staccato, keptPct percent of the gate kept).
 SetGroup lengthGroup()
 {
-    SetGroup g;
-    g.title = "legato and staccato by length band";
-    g.emits = false;
+    std::vector<LengthRow> rows;
     static const int kKept[3] = {85, 90, 94};
     static const char* kBand[3] = {"Short", "Mid", "Long"};
     static const int kDur[3] = {110, 300, 700};
     for (int staccato : {0, 1})
         for (int band = 0; band < 3; ++band) {
-            SetRow r{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band], {band, staccato, kKept[band]}, {}};
+            LengthRow r{{QByteArray(staccato ? "Staccato" : "Legato") + kBand[band]}, band, staccato, kKept[band]};
             r.trigger.key = 64;
             r.trigger.dur = kDur[band];
             r.trigger.gap = kDur[band] + (staccato ? 120 : 10);
-            g.rows.push_back(r);
+            rows.push_back(r);
         }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const QByteArray gap = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 4, &" + gap + ")");
+    return planGroup<LengthRow>("legato and staccato by length band", rows, [](UnitWriter& w, const ScriptInfo&, const LengthRow& r) {
+        const QByteArray gap = srch::GetNoteInfo(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
         const QByteArray quarter = w.val(grp + " / 4");
-        if (r.k[1]) {
+        if (r.staccato) {
             w.breakIfZero(more(w, gap, quarter));
         } else {
             w.breakIfZero(more(w, gap, "0"));
@@ -296,130 +270,105 @@ SetGroup lengthGroup()
         }
         const QByteArray a = more(w, "_thisEvnt.Dur", w.val(grp + " / 2"));
         const QByteArray b = more(w, "_thisEvnt.Dur", w.val(grp + " * 1.5"));
-        require(w, w.val(a + " + " + b), r.k[0]);
+        require(w, w.val(a + " + " + b), r.band);
         const QByteArray gate = w.call1("PlanGate", {});
-        if (r.k[1]) {
+        if (r.staccato) {
             const QByteArray kept = w.outVal();
-            w.func("CArticSrchInt( " + w.val(gate + " * " + num(r.k[2]) + " / 100") + ", &" + kept + ")");
+            srch::Int(w, w.val(gate + " * " + num(r.keptPct) + " / 100"), outVar(kept));
             w.call("PutGate", {kept});
         } else {
             w.call("PutGate", {w.val(gate + " + " + gap)});
         }
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct PicadoRow : RowHead {
+    int finger; int delta;
+};
+
 // Flamenco picado: fast single-note runs (onsets up to G/2) alternate index and middle finger,
-// the index stroke the stronger (k0 the finger: the parity of the note's G/2 cell, k1 velocity
+// the index stroke the stronger (finger the finger: the parity of the note's G/2 cell, delta velocity
 // change).
 SetGroup picadoGroup()
 {
-    SetGroup g;
-    g.title = "picado: alternating fingers in fast runs";
-    g.emits = false;
+    std::vector<PicadoRow> rows;
     for (int finger : {0, 1}) {
-        SetRow r{finger ? "PicadoMiddle" : "PicadoIndex", {finger, finger ? -2 : 3}, {}};
+        PicadoRow r{{finger ? "PicadoMiddle" : "PicadoIndex"}, finger, finger ? -2 : 3};
         r.trigger.key = 64;
         r.trigger.dur = 110;
         r.trigger.gap = 120;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<PicadoRow>("picado: alternating fingers in fast runs", rows, [](UnitWriter& w, const ScriptInfo&, const PicadoRow& r) {
         require(w, w.call("ChordRank", {})[0], 1);
-        const QByteArray onset = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 6, &" + onset + ")");
+        const QByteArray onset = srch::GetNoteInfo(w, "_thisEvnt", 6);
         const QByteArray half = w.outVal();
-        w.func("CArticSrchLim( " + w.val(grpTime() + " / 2") + ", 1, 99999, &" + half + ")");
+        srch::Lim(w, w.val(grpTime() + " / 2"), 1, 99999, outVar(half));
         w.breakIfZero(more(w, w.val(half + " + 1"), onset));
         const QByteArray cell = w.outVal(), parity = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
-        w.func("CArticSrchRem( " + cell + ", 2, &" + parity + ")");
-        require(w, parity, r.k[0]);
+        srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
+        srch::Rem(w, cell, 2, outVar(parity));
+        require(w, parity, r.finger);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct DeltaRow : RowHead {
+    int delta;
+};
+
 // Spanish guitars: melody notes of at least G on the bar line or a beat played as rest strokes
-// (apoyando), fuller than free strokes (k0 velocity change).
+// (apoyando), fuller than free strokes (delta velocity change).
 SetGroup restStrokeGroup()
 {
-    SetGroup g;
-    g.title = "rest-stroke accent on long melody notes";
-    g.emits = false;
-    SetRow r{"RestStrokeAccent", {5}, {}};
+    std::vector<DeltaRow> rows;
+    DeltaRow r{{"RestStrokeAccent"}, 5};
     r.trigger.key = 64;
     r.trigger.dur = 960;  // for a grouping time of 480
     r.trigger.beat = 1;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& row) {
+    rows.push_back(r);
+    return planGroup<DeltaRow>("rest-stroke accent on long melody notes", rows, [](UnitWriter& w, const ScriptInfo&, const DeltaRow& row) {
         require(w, w.call("ChordRank", {})[0], 1);
         w.breakIfZero(more(w, "2", w.call1("BeatClass", {})));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(safeGrp(w) + " - 1")));
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(row.k[0]))});
+        w.call("PutVelo", {w.val(v + " + " + num(row.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
-// Chord size of event e (slot 7).
-QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e)
-{
-    const QByteArray size = w.outVal();
-    w.func("CArticSrchRem( " + slotOf(w, e, 7) + ", 16, &" + size + ")");
-    return size;
-}
+struct DeadNoteRow : RowHead {
+    int veloLo; int veloHi; int chord; int keptPct;
+};
 
-// Stops the set unless the note heads its chord.
-void requireHead(UnitWriter& w)
-{
-    const QByteArray head = w.outEvnt(), same = w.outVal();
-    w.func("CArticSrchGetChordFirst( _thisEvnt, &" + head + ")");
-    w.func("CArticSrchIsSameEvnt( " + head + ", _thisEvnt, &" + same + ")");
-    w.breakIfZero(same);
-}
-
-// Stops the set unless the phrase file is in the library; the file's name as a #str variable.
-QByteArray requireFile(UnitWriter& w, const char* name)
-{
-    const QByteArray file = w.str(name);
-    const QByteArray size = w.outVal();
-    w.func("CArticSrchGetSmfSize( " + file + ", &" + size + ")");
-    w.breakIfZero(more(w, size, "0"));
-    return file;
-}
-
-// Dead and muted notes: short soft notes, and soft chords a little longer (k0, k1 velocity band,
-// k2 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, k3 percent
+// Dead and muted notes: short soft notes, and soft chords a little longer (veloLo, veloHi velocity band,
+// chord 0 any note up to min(G/4, ms(60)), 1 a chord member longer than that up to G/3, keptPct percent
 // of the velocity kept): the gate at most 30 ticks, softer, flagged dead (bit 22).
 SetGroup deadNoteGroup()
 {
-    SetGroup g;
-    g.title = "dead and muted notes by velocity and length";
-    g.emits = false;
+    std::vector<DeadNoteRow> rows;
     const struct {
         const char* name;
         int lo, hi, chord, kept;
-    } rows[] = {
+    } lines[] = {
         {"DeadNoteSoft", 1, 20, 0, 70},  {"DeadNoteMid", 21, 30, 0, 60},  {"DeadNoteLoud", 31, 40, 0, 60},
         {"DeadChordSoft", 1, 25, 1, 70}, {"DeadChordMid", 26, 40, 1, 60}, {"DeadChordLoud", 41, 50, 1, 60},
     };
-    for (const auto& row : rows) {
-        SetRow r{row.name, {row.lo, row.hi, row.chord, row.kept}, {}};
+    for (const auto& row : lines) {
+        DeadNoteRow r{{row.name}, row.lo, row.hi, row.chord, row.kept};
         r.trigger.key = 52;
         r.trigger.velo = (row.lo + row.hi) / 2;
         r.trigger.dur = row.chord ? 100 : 40;  // for a grouping time of 480 at 120 bpm
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireVelo(w, r.k[0], r.k[1]);
+    return planGroup<DeadNoteRow>("dead and muted notes by velocity and length", rows, [](UnitWriter& w, const ScriptInfo&, const DeadNoteRow& r) {
+        requireVelo(w, r.veloLo, r.veloHi);
         const QByteArray shortest = w.outVal();
-        w.func("CArticSrchLim( " + grpPart(w, 1, 4) + ", 1, " + w.call1("MsToTicks", {"60"}) + ", &" + shortest + ")");
-        if (r.k[2] == 0) {
+        srch::Lim(w, grpPart(w, 1, 4), 1, w.call1("MsToTicks", {"60"}), outVar(shortest));
+        if (r.chord == 0) {
             requireAtMost(w, "_thisEvnt.Dur", shortest);
         } else {
             w.breakIfZero(more(w, "_thisEvnt.Dur", shortest));
@@ -428,39 +377,39 @@ SetGroup deadNoteGroup()
         }
         requireUnclaimed(w, ruleLayer::kReplaced);
         const QByteArray gate = w.call1("PlanGate", {});
-        const QByteArray muted = w.outVal();
-        w.func("CArticSrchLim( " + gate + ", 1, 30, &" + muted + ")");
+        const QByteArray muted = srch::Lim(w, gate, 1, 30);
         w.call("PutGate", {muted});
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray soft = w.outVal();
-        w.func("CArticSrchInt( " + w.val(v + " * " + num(r.k[3]) + " / 100") + ", &" + soft + ")");
+        srch::Int(w, w.val(v + " * " + num(r.keptPct) + " / 100"), outVar(soft));
         w.call("PutVelo", {soft});
         claim(w, "_thisEvnt", ruleLayer::kDeadOrGhost);
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct ChordSizeRow : RowHead {
+    int size;
+};
+
 // Let ring: a broken chord of single notes, each a leap of 4 to 9 semitones in one direction
-// with onsets up to G, rings to the end of its figure (k0 notes in the figure from this one on;
+// with onsets up to G, rings to the end of its figure (size notes in the figure from this one on;
 // the figure ends where the leaps do). Minor thirds are left out: pentatonic lines leap them
 // too, and a ringing line would slur. A figure whose later notes an earlier row bends or
 // vibrates does not ring: the ringing note would bend with them.
 SetGroup letRingGroup()
 {
-    SetGroup g;
-    g.title = "let ring over broken chords by figure size";
-    g.emits = false;
+    std::vector<ChordSizeRow> rows;
     for (int size : {4, 3, 2}) {
-        SetRow r{"LetRing" + num(size), {size}, {}};
+        ChordSizeRow r{{"LetRing" + num(size)}, size};
         r.trigger.key = 52;
         r.trigger.dur = 200;
         r.trigger.gap = 240;
         r.trigger.step = 4;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int size = r.k[0];
+    return planGroup<ChordSizeRow>("let ring over broken chords by figure size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
+        const int size = r.size;
         requireChordSize(w, "_thisEvnt", 1);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kReplaced, ruleLayer::kDeadOrGhost})
             requireUnclaimed(w, bit);
@@ -478,15 +427,15 @@ SetGroup letRingGroup()
         w.breakIfZero(leapsOn("_thisEvnt"));
         const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
         const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func("CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &" + n1 + ")");
-        w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + n2 + ")");
-        w.func("CArticSrchSortArrayEvntFwdTime( &" + n3 + ")");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntNumWrkNext(w, "_thisEvnt", 8, outVar(n1));
+        srch::RmvArrayEvntType(w, 0, after, outVar(n2));
+        srch::SortArrayEvntFwdTime(w, outVar(n3));
         std::vector<QByteArray> figure;
         for (int i = 0; i + 1 < size; ++i) {
             const QByteArray e = w.outEvnt(), is = w.outVal();
-            w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + e + ")");
-            w.func("CArticSrchIsEvnt( " + e + ", &" + is + ")");
+            srch::GetArrayEvnt(w, i, outVar(e));
+            srch::IsEvnt(w, e, outVar(is));
             w.breakIfZero(is);
             // The bend wheel moves the whole channel: no ringing over a note that curves.
             for (int bit : {ruleLayer::kDeadOrGhost, ruleLayer::kCurveStart, ruleLayer::kCurveEnd, ruleLayer::kVibrato})
@@ -499,22 +448,20 @@ SetGroup letRingGroup()
         const QByteArray ring = w.val(last + ".Time + " + last + ".Dur - _thisEvnt.Time");
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray held = w.outVal();
-        w.func("CArticSrchSelSw( " + more(w, ring, gate) + ", " + gate + ", " + ring + ", &" + held + ")");
+        srch::SelSw(w, more(w, ring, gate), gate, ring, outVar(held));
         w.call("PutGate", {held});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
 // Rasgueado: a loud chord of at least G on the bar line or a beat is fanned into the phrase
-// file's five strokes, its lower half and its upper half in turn, over at most ms(250) (k0 chord
+// file's five strokes, its lower half and its upper half in turn, over at most ms(250) (size chord
 // size). Runs on the chord's head; every member is claimed as replaced.
 SetGroup rasgueadoGroup()
 {
-    SetGroup g;
-    g.title = "rasgueado on loud chords by chord size";
+    std::vector<ChordSizeRow> rows;
     for (int size = 3; size <= 6; ++size) {
-        SetRow r{"Rasgueado" + num(size), {size}, {}};
+        ChordSizeRow r{{"Rasgueado" + num(size)}, size};
         r.trigger.key = 52;
         r.trigger.velo = 110;
         r.trigger.dur = 480;
@@ -522,12 +469,12 @@ SetGroup rasgueadoGroup()
         // It fires only on chords, which no phrase of a single row's trigger holds: like the
         // commits, it may stay silent on such fixtures (the flamenco style song has them).
         r.needsPlan = true;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        const int size = r.k[0];
+    SetGroup g = group<ChordSizeRow>("rasgueado on loud chords by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
+        const int size = r.size;
         require(w, w.call("ChordRank", {})[0], size);
-        requireHead(w);
+        requireChordHead(w);
         requireVelo(w, 100, 127);
         requireAtMost(w, safeGrp(w), "_thisEvnt.Dur");
         requireAtMost(w, w.call1("BeatClass", {}), "1");
@@ -535,130 +482,128 @@ SetGroup rasgueadoGroup()
         requireNoTie(w);
         const QByteArray file = requireFile(w, "rasg.mid");
         const QByteArray chord = w.outAry(), count = w.outVal(), n1 = w.outVal(), n2 = w.outVal();
-        w.func("CArticSrchGetChord( _thisEvnt, &" + chord + ", &" + count + ")");
+        srch::GetChord(w, "_thisEvnt", outVar(chord), outVar(count));
         require(w, count, size);
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func("CArticSrchPutArrayEvntAry( " + chord + ", &" + n1 + ")");
-        w.func("CArticSrchSortArrayEvntFwdKey( &" + n2 + ")");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntAry(w, chord, outVar(n1));
+        srch::SortArrayEvntFwdKey(w, outVar(n2));
         std::vector<QByteArray> members;
         for (int i = 0; i < size; ++i) {
             members.push_back(w.outEvnt());
-            w.func("CArticSrchGetArrayEvnt( " + num(i) + ", &" + members.back() + ")");
+            srch::GetArrayEvnt(w, i, outVar(members.back()));
         }
         const QByteArray length = w.outVal();
-        w.func("CArticSrchLim( _thisEvnt.Dur, 1, " + w.call1("MsToTicks", {"250"}) + ", &" + length + ")");
+        srch::Lim(w, "_thisEvnt.Dur", 1, w.call1("MsToTicks", {"250"}), outVar(length));
         for (const QByteArray& e : members) claim(w, e, ruleLayer::kReplaced);
         const auto list = [&](int from, int to) {
-            QByteArray text = num(to - from) + "{";
-            for (int i = from; i < to; ++i) text += (i > from ? ", " : "") + members[std::size_t(i)];
-            return text + "}";
+            return noteList({members.begin() + from, members.begin() + to});
         };
         w.prob("1");
-        w.exp("CArticExpFileSmfNoteTrml2( " + list(0, size / 2) + ", " + list(size / 2, size) + ", " + file + ", " +
-              length + ", 5, 3, 8, 0, -6)");
-    };
+        expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, length, 5, 3, 8, 0, -6);
+    });
     return g;
 }
 
 // Alzapua: the thumb's rest stroke on a bass note that a chord of at least three notes follows
-// within G/2 sounds out (k0 0 on the bar line or a beat / 1 off it, k1 velocity change).
+// within G/2 sounds out (up 0 on the bar line or a beat / 1 off it, delta velocity change).
 SetGroup alzapuaGroup()
 {
-    SetGroup g;
-    g.title = "alzapua thumb strokes before chords";
-    g.emits = false;
+    std::vector<StrokeRow> rows;
     for (int off : {0, 1}) {
-        SetRow r{off ? "AlzapuaOffBeat" : "AlzapuaOnBeat", {off, off ? 3 : 6}, {}};
+        StrokeRow r{{off ? "AlzapuaOffBeat" : "AlzapuaOnBeat"}, off, off ? 3 : 6};
         r.trigger.key = 40;
         r.trigger.dur = 110;
         r.trigger.gap = 120;
         r.trigger.beat = off ? 2 : 0;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<StrokeRow>("alzapua thumb strokes before chords", rows, [](UnitWriter& w, const ScriptInfo&, const StrokeRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireKeys(w, 0, 52);
-        requireStroke(w, r.k[0]);
+        requireStroke(w, r.up);
         requireAtMost(w, slotOf(w, "_thisEvnt", 6), grpPart(w, 1, 2));
         const QByteArray next = nextLineNote(w);
         w.breakIfZero(more(w, chordSizeOf(w, next), "2"));
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.k[1]))});
+        w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct PamiRow : RowHead {
+    int place; int delta;
+};
+
 // p-a-m-i tremolo: a melody note struck four times in G/2 steps, the group on the G/2 grid: the
-// thumb's stroke fuller, the fingers' a, m and i softer (k0 place in the group, k1 velocity
+// thumb's stroke fuller, the fingers' a, m and i softer (place place in the group, delta velocity
 // change).
 SetGroup pamiGroup()
 {
-    SetGroup g;
-    g.title = "p-a-m-i tremolo contour by stroke";
-    g.emits = false;
+    std::vector<PamiRow> rows;
     const struct {
         const char* name;
         int change;
     } strokes[] = {{"TremoloThumb", 6}, {"TremoloRing", -2}, {"TremoloMiddle", -4}, {"TremoloIndex", -3}};
     for (int place = 0; place < 4; ++place) {
-        SetRow r{strokes[place].name, {place, strokes[place].change}, {}};
+        PamiRow r{{strokes[place].name}, place, strokes[place].change};
         r.trigger.key = 71;
         r.trigger.dur = 200;
         r.trigger.gap = 240;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    return planGroup<PamiRow>("p-a-m-i tremolo contour by stroke", rows, [](UnitWriter& w, const ScriptInfo&, const PamiRow& r) {
         const QByteArray half = w.outVal();
-        w.func("CArticSrchLim( " + grpPart(w, 1, 2) + ", 1, 99999, &" + half + ")");
+        srch::Lim(w, grpPart(w, 1, 2), 1, 99999, outVar(half));
         const QByteArray cell = w.outVal(), place = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + half) + ", &" + cell + ")");
-        w.func("CArticSrchRem( " + cell + ", 4, &" + place + ")");
-        require(w, place, r.k[0]);
+        srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
+        srch::Rem(w, cell, 4, outVar(place));
+        require(w, place, r.place);
         const QByteArray from = w.val("(" + cell + " - " + place + ") * " + half);
         const QByteArray n = w.outVal(), a = w.outVal(), strokes = w.outVal();
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func("CArticSrchPutArrayEvntAreaWrk( " + from + ", " + w.val(from + " + (4 * " + half + ") - 1") + ", &" + n + ")");
-        w.func("CArticSrchRmvArrayEvntType( 8, _thisEvnt.Key, &" + a + ")");
-        w.func("CArticSrchRmvArrayEvntType( 9, _thisEvnt.Key, &" + strokes + ")");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntAreaWrk(w, from, w.val(from + " + (4 * " + half + ") - 1"), outVar(n));
+        srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key", outVar(a));
+        srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(strokes));
         require(w, strokes, 4);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[1]))});
+        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
         w.prob("1");
-    };
-    return g;
+    });
 }
 
+struct LengthBandRow : RowHead {
+    int lo8; int hi8;
+};
+
 // Mandolin tremolo: a single note of at least 2G is played as the phrase file's strokes over its
-// whole length from its written onset, one stroke per ms(70) (k0, k1 length band in eighths of
+// whole length from its written onset, one stroke per ms(70) (lo8, hi8 length band in eighths of
 // G). Notes a join, a curve or a vibrato holds are left alone.
 SetGroup mandolinTremoloGroup()
 {
-    SetGroup g;
-    g.title = "mandolin tremolo by length";
+    std::vector<LengthBandRow> rows;
     for (const auto& [lo, hi] : {std::pair{16, 32}, std::pair{32, 0}}) {
-        SetRow r{hi ? "MandolinTremolo" : "MandolinTremoloLong", {lo, hi}, {}};
+        LengthBandRow r{{hi ? "MandolinTremolo" : "MandolinTremoloLong"}, lo, hi};
         r.trigger.key = 55;
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.gap = r.trigger.dur + 240;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
+    SetGroup g = group<LengthBandRow>("mandolin tremolo by length", rows, [](UnitWriter& w, const ScriptInfo&, const LengthBandRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
-        requireDurBand(w, r.k[0], r.k[1]);
+        requireDurBand(w, r.lo8, r.hi8);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kCurveStart, ruleLayer::kCurveEnd,
                         ruleLayer::kVibrato, ruleLayer::kReplaced})
             requireUnclaimed(w, bit);
         requireNoTie(w);
         const QByteArray file = requireFile(w, "trm16.mid");
         const QByteArray stroke = w.outVal(), strokes = w.outVal(), count = w.outVal();
-        w.func("CArticSrchLim( " + w.call1("MsToTicks", {"70"}) + ", 1, 99999, &" + stroke + ")");
-        w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur / " + stroke) + ", 1, 255, &" + strokes + ")");
-        w.func("CArticSrchInt( " + strokes + ", &" + count + ")");
+        srch::Lim(w, w.call1("MsToTicks", {"70"}), 1, 99999, outVar(stroke));
+        srch::Lim(w, w.val("_thisEvnt.Dur / " + stroke), 1, 255, outVar(strokes));
+        srch::Int(w, strokes, outVar(count));
         claim(w, "_thisEvnt", ruleLayer::kReplaced);
         w.prob("1");
-        w.exp("CArticExpFileSmfNoteTrml1( 1{_thisEvnt}, " + file + ", _thisEvnt.Dur, " + count + ", 4, 6)");
-    };
+        expc::FileSmfNoteTrml1(w, notes({"_thisEvnt"}), file, "_thisEvnt.Dur", count, 4, 6);
+    });
     return g;
 }
 

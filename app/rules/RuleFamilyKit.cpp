@@ -1,4 +1,5 @@
 #include "rules/RuleFamilies.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kBeat = 480;  // ticks of a quarter in the engine's model
 // The sets the kit layer adds around the family rows: grouping time, chord registry, context and
 // the three commits.
 constexpr int kKitLayerSets = 6;
@@ -33,12 +33,8 @@ enum Act {
     Swing,        // off-beat eighths at 0.55-0.73 of the beat to the one ratio P
 };
 
-// Beat-class masks: bit n for beat class n.
-constexpr int kBar = 1, kOnBeat = 2, kOff = 4, kSixteenth = 8;
-constexpr int kBeats = kBar | kOnBeat, kOffBeats = kOff | kSixteenth, kAny = 15;
 
-struct KitRow {
-    QByteArray name;
+struct KitRow : RowHead {
     int lo, hi;   // keys
     int mask;     // beat classes
     int vlo, vhi; // velocities
@@ -50,97 +46,6 @@ bool contains(const std::vector<int>& keys, int key) { return std::find(keys.beg
 
 QByteArray rowName(const char* base, int key) { return QByteArray(base) + num(key); }
 
-// "HatContext": the note's beat class (its output); marks a hat's excitement in slot 9: bits 0-1
-// the class (1 on the bar line or a beat, 2 an off-beat eighth, 3 a sixteenth), bit 2 open.
-SubroutineDef hatContextDef()
-{
-    return helper("HatContext", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const QByteArray beat = w.call1("BeatClass", {});
-        const QByteArray cls = w.outVal(), low = w.outVal(), high = w.outVal(), open = w.outVal();
-        w.func("CArticSrchLim( " + beat + ", 1, 3, &" + cls + ")");
-        w.func("CArticSrchGetBit( " + cls + ", 0, &" + low + ")");
-        w.func("CArticSrchGetBit( " + cls + ", 1, &" + high + ")");
-        w.func("CArticSrchKeyCmp( _thisEvnt, 46, &" + open + ")");
-        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, 0, " + low + ")");
-        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, 1, " + high + ")");
-        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, 2, " + open + ")");
-        return std::vector<QByteArray>{beat};
-    });
-}
-
-// "Humanise": the deterministic draw in [-r, r] (r the input), from the hash modulo 11: the
-// grid cell counts 7 times and the key 13 times in it, so a modulus of 7 or 13 would see only
-// one of them.
-SubroutineDef humaniseDef()
-{
-    return helper("Humanise", {SubroutineDef::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray h = w.call1("Hash", {"11"});
-        const QByteArray step = w.outVal();
-        w.func("CArticSrchInt( " + w.val(h + " * (" + operand(in[0]) + " * 2 + 1) / 11") + ", &" + step + ")");
-        return std::vector<QByteArray>{w.val(step + " - " + operand(in[0]))};
-    });
-}
-
-// 1.0 when another note of key lies within [from, to] ticks of this one (relative).
-QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key)
-{
-    const QByteArray e = w.outEvnt(), found = w.outVal();
-    w.func("CArticSrchAreaTypeWrk( 0, _thisEvnt, " + from + ", " + to + ", " + key + ", &" + e + ", &" + found + ")");
-    return found;
-}
-
-// Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
-QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
-                     std::initializer_list<std::pair<int, QByteArray>> keep)
-{
-    w.func("CArticSrchClrAllArrayEvnt()");
-    QByteArray n = w.outVal();
-    w.func("CArticSrchPutArrayEvntAreaWrk( " + lo + ", " + hi + ", &" + n + ")");
-    for (const auto& [type, value] : keep) {
-        n = w.outVal();
-        w.func("CArticSrchRmvArrayEvntType( " + num(type) + ", " + value + ", &" + n + ")");
-    }
-    return n;
-}
-
-// Stops the set unless the note sits in a fill: another snare or tom hit of velocity 80 or more
-// within a beat of it (hats, cymbals and kicks do not count; slot 2 holds every note's key).
-void requireFill(UnitWriter& w)
-{
-    const QByteArray back = w.outVal();
-    w.func("CArticSrchLim( _thisEvnt.Time, 0, " + num(kBeat) + ", &" + back + ")");
-    QByteArray n = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time + " + num(kBeat)),
-                             {{6, "80"}, {8, "37"}, {9, "50"}});
-    for (int hat : {42, 44, 46}) {
-        n = w.outVal();
-        w.func("CArticSrchRmvArrayEvntNoteInfoType( 2, 2, " + num(hat) + ", &" + n + ")");
-    }
-    w.breakIfZero(more(w, n, "1"));
-}
-
-// Stops the set unless the note's beat class is in mask.
-QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {})
-{
-    if (beat.isEmpty()) beat = w.call1("BeatClass", {});
-    if (mask == kAny) return beat;
-    const QByteArray in = w.outVal();
-    w.func("CArticSrchGetBit( " + num(mask) + ", " + beat + ", &" + in + ")");
-    w.breakIfZero(in);
-    return beat;
-}
-
-// The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
-// soft strokes keep their order.
-QByteArray drawRange(UnitWriter& w, int most)
-{
-    const QByteArray band = w.outVal(), range = w.outVal();
-    w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo / 32") + ", &" + band + ")");
-    w.func("CArticSrchLim( " + band + ", 1, " + num(most) + ", &" + range + ")");
-    return range;
-}
-
-void putVelo(UnitWriter& w, const QByteArray& arithmetic) { w.call("PutVelo", {w.val(arithmetic)}); }
-
 // ---- Deleted notes ----------------------------------------------------------------------------
 
 // The GM equivalent a deleted key is remapped to: XG's snare roll becomes a roll on the snare,
@@ -151,61 +56,62 @@ int remapOf(int key) { return key == 25 ? 38 : key == 28 ? 39 : 0; }
 // equivalent added: the roll from the tremolo phrase file where the library holds it, fitted to
 // the note's length in 32nds (its key shifted first, so the pattern plays the snare; without the
 // file the shifted note stays as one hit), the slap as a new clap at its place.
+struct DeleteRow : RowHead {
+    int key;
+    int remapTo;  // 0: a plain delete
+};
+
 SetGroup deleteGroup(const std::vector<int>& keys)
 {
-    SetGroup g;
-    g.title = "the voice's deleted notes (25 and 28 remapped)";
+    std::vector<DeleteRow> rows;
     for (int key : keys) {
-        SetRow r{"DeleteKey" + num(key), {key, remapOf(key)}, {}};
+        DeleteRow r{{"DeleteKey" + num(key)}, key, remapOf(key)};
         r.trigger.key = key;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[0]);
-        const int to = r.k[1];
+    return group<DeleteRow>("the voice's deleted notes (25 and 28 remapped)", rows, [](UnitWriter& w, const ScriptInfo&, const DeleteRow& r) {
+        requireKeys(w, r.key, r.key);
+        const int to = r.remapTo;
         if (to == 0) {
             w.prob("1");
-            w.exp("CArticExpDel( 1{_thisEvnt})");
+            expc::Del(w, notes({"_thisEvnt"}));
             return;
         }
-        if (r.k[0] == 25) {
+        if (r.key == 25) {
             const QByteArray file = w.str("trm16.mid");
-            const QByteArray size = w.outVal();
-            w.func("CArticSrchGetSmfSize( " + file + ", &" + size + ")");
+            const QByteArray size = srch::GetSmfSize(w, file);
             const QByteArray have = more(w, size, "0");
             const QByteArray hits = w.outVal();
-            w.func("CArticSrchLim( " + w.val("_thisEvnt.Dur / 60") + ", 2, 32, &" + hits + ")");
-            const QByteArray count = w.outVal();
-            w.func("CArticSrchInt( " + hits + ", &" + count + ")");
+            srch::Lim(w, w.val("_thisEvnt.Dur / 60"), 2, 32, outVar(hits));
+            const QByteArray count = srch::Int(w, hits);
             w.prob("1");
-            w.exp("CArticExpKeySft( 1{_thisEvnt}, " + num(to - r.k[0]) + ")");
-            w.exp("CArticExpFileSmfNoteTrml1( 1{_thisEvnt}, " + file + ", _thisEvnt.Dur, " + count + ", 0, 0)", have);
+            expc::KeySft(w, notes({"_thisEvnt"}), to - r.key);
+            expc::FileSmfNoteTrml1(w, stepcall::ExpLine{have}, notes({"_thisEvnt"}), file, "_thisEvnt.Dur", count, 0, 0);
             return;
         }
         w.prob("1");
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, 0, _thisEvnt.Dur, " + num(to) + ", _thisEvnt.Velo)");
-        w.exp("CArticExpDel( 1{_thisEvnt})");
-    };
-    return g;
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, 0, "_thisEvnt.Dur", to, "_thisEvnt.Velo");
+        expc::Del(w, notes({"_thisEvnt"}));
+    });
 }
 
 // ---- Plan rows ----------------------------------------------------------------------------------
 
-SetRow planRow(const KitRow& k)
+// A plan row with the note it reacts to.
+KitRow planRow(KitRow k)
 {
-    SetRow r{k.name, {k.lo, k.hi, k.mask, k.vlo, k.vhi, int(k.act), k.a, k.b}, {}};
-    r.trigger.key = k.lo;
-    r.trigger.velo = std::clamp(90, k.vlo, k.vhi);
+    k.trigger.key = k.lo;
+    k.trigger.velo = std::clamp(90, k.vlo, k.vhi);
     static const int kBeatOf[16] = {-1, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1, -1};
-    r.trigger.beat = kBeatOf[k.mask];
-    return r;
+    k.trigger.beat = kBeatOf[k.mask];
+    return k;
 }
 
-void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
+void planSkeleton(UnitWriter& w, const ScriptInfo&, const KitRow& r)
 {
-    const int lo = r.k[0], hi = r.k[1], mask = r.k[2], vlo = r.k[3], vhi = r.k[4];
-    const Act act = Act(r.k[5]);
-    const int a = r.k[6], b = r.k[7];
+    const int lo = r.lo, hi = r.hi, mask = r.mask, vlo = r.vlo, vhi = r.vhi;
+    const Act act = r.act;
+    const int a = r.a, b = r.b;
     requireKeys(w, lo, hi);
     if (vlo > 0 || vhi < 127) requireVelo(w, vlo, vhi);
     QByteArray beat;
@@ -220,8 +126,7 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
             // A row over many keys leaves the crashes alone.
             QByteArray crash;
             for (int key : {49, 52, 55, 57}) {
-                const QByteArray is = w.outVal();
-                w.func("CArticSrchKeyCmp( _thisEvnt, " + num(key) + ", &" + is + ")");
+                const QByteArray is = srch::KeyCmp(w, "_thisEvnt", key);
                 crash += (crash.isEmpty() ? "" : " + ") + is;
             }
             w.breakIfZero(equals(w, w.val(crash), 0));
@@ -239,13 +144,13 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
         putVelo(w, w.call1("PlanVelo", {}) + " + " + h);
         if (b == 0) break;
         // Shakers: off the beats and inside a run of the key, the time is drawn too.
-        const QByteArray moves = w.val(more(w, beat, "1") + " * " + near(w, "-" + num(kBeat), num(kBeat), "_thisEvnt.Key"));
+        const QByteArray moves = w.val(more(w, beat, "1") + " * " + near(w, "-" + num(kBeatTicks), num(kBeatTicks), "_thisEvnt.Key"));
         const QByteArray t = w.call1("PlanTime", {});
         w.call("PutTime", {w.val(t + " + (" + moves + " * " + w.call1("Humanise", {"3"}) + ")")});
         break;
     }
     case TimeHumanise: {
-        w.breakIfZero(near(w, "-" + num(kBeat), num(kBeat), "_thisEvnt.Key"));
+        w.breakIfZero(near(w, "-" + num(kBeatTicks), num(kBeatTicks), "_thisEvnt.Key"));
         const QByteArray t = w.call1("PlanTime", {});
         w.call("PutTime", {w.val(t + " + " + w.call1("Humanise", {num(a)}))});
         break;
@@ -253,8 +158,8 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
     case Ghost: {
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray soft = w.outVal(), whole = w.outVal();
-        w.func("CArticSrchLim( " + w.val(v + " * 0.7") + ", 1, 32, &" + soft + ")");
-        w.func("CArticSrchInt( " + soft + ", &" + whole + ")");
+        srch::Lim(w, w.val(v + " * 0.7"), 1, 32, outVar(soft));
+        srch::Int(w, soft, outVar(whole));
         w.call("PutVelo", {whole});
         w.call("PutGate", {"30"});
         break;
@@ -262,7 +167,7 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
     case Ring: {
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray longer = w.outVal();
-        w.func("CArticSrchSelSw( " + more(w, gate, num(kBeat)) + ", " + num(kBeat) + ", " + gate + ", &" + longer + ")");
+        srch::SelSw(w, more(w, gate, num(kBeatTicks)), kBeatTicks, gate, outVar(longer));
         w.call("PutGate", {longer});
         break;
     }
@@ -271,7 +176,7 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
         w.breakIfZero(near(w, "1", lead, "_thisEvnt.Key"));
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray grace = w.outVal();
-        w.func("CArticSrchInt( " + w.val(v + " * 0.55") + ", &" + grace + ")");
+        srch::Int(w, w.val(v + " * 0.55"), outVar(grace));
         w.call("PutVelo", {grace});
         w.call("PutGate", {"30"});
         break;
@@ -279,14 +184,13 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
     case Roll: {
         const QByteArray g = safeGrp(w);
         const QByteArray q = w.outVal();
-        w.func("CArticSrchLim( " + w.val(g + " / 4") + ", 1, 99999, &" + q + ")");
+        srch::Lim(w, w.val(g + " / 4"), 1, 99999, outVar(q));
         // The cheap test first: a hit of the key within G/4 on either side.
         const QByteArray close = w.val(near(w, "1", q, "_thisEvnt.Key") + " + " +
                                        near(w, w.val("0 - " + q), "-1", "_thisEvnt.Key"));
         w.breakIfZero(more(w, close, "0"));
         const QByteArray span = w.val(q + " * 5");
-        const QByteArray back = w.outVal();
-        w.func("CArticSrchLim( " + span + ", 0, _thisEvnt.Time, &" + back + ")");
+        const QByteArray back = srch::Lim(w, span, 0, "_thisEvnt.Time");
         const QByteArray key = "_thisEvnt.Key";
         const QByteArray before = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time - 1"),
                                             {{8, key}, {9, key}});
@@ -295,7 +199,7 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
         const QByteArray run = w.val(before + " + " + after);
         w.breakIfZero(more(w, run, "4"));
         const QByteArray step = w.outVal();
-        w.func("CArticSrchInt( " + w.val("0 - (" + after + " * " + num(a) + " / " + run + ")") + ", &" + step + ")");
+        srch::Int(w, w.val("0 - (" + after + " * " + num(a) + " / " + run + ")"), outVar(step));
         putVelo(w, w.call1("PlanVelo", {}) + " + " + step);
         break;
     }
@@ -304,16 +208,15 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
         // (0.66 below 160 bpm, 0.60 above), at most 3 ticks: straight eighths and sixteenths
         // stay where they are.
         const QByteArray pos = w.outVal(), off = w.outVal(), bpm = w.outVal();
-        w.func("CArticSrchTimeFromMeas( _thisEvnt, &" + pos + ")");
-        w.func("CArticSrchRem( " + pos + ", " + num(kBeat) + ", &" + off + ")");
-        w.breakIfZero(more(w, off, num(kBeat * 55 / 100 - 1)));
-        w.breakIfZero(more(w, num(kBeat * 73 / 100 + 1), off));
-        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
+        srch::TimeFromMeas(w, "_thisEvnt", outVar(pos));
+        srch::Rem(w, pos, kBeatTicks, outVar(off));
+        w.breakIfZero(more(w, off, num(kBeatTicks * 55 / 100 - 1)));
+        w.breakIfZero(more(w, num(kBeatTicks * 73 / 100 + 1), off));
+        srch::MstrTempo(w, "_thisEvnt.Time", outVar(bpm));
         const QByteArray target = w.outVal();
-        w.func("CArticSrchSelSw( " + more(w, bpm, "159") + ", " + num(kBeat * 66 / 100 + 1) + ", " +
-               num(kBeat * 60 / 100) + ", &" + target + ")");
+        srch::SelSw(w, more(w, bpm, "159"), kBeatTicks * 66 / 100 + 1, kBeatTicks * 60 / 100, outVar(target));
         const QByteArray move = w.outVal();
-        w.func("CArticSrchLim( " + w.val(target + " - " + off) + ", -3, 3, &" + move + ")");
+        srch::Lim(w, w.val(target + " - " + off), -3, 3, outVar(move));
         w.breakIfZero(more(w, w.val(move + " * " + move), "0"));
         const QByteArray t = w.call1("PlanTime", {});
         w.call("PutTime", {w.val(t + " + " + move)});
@@ -325,35 +228,39 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const SetRow& r)
 
 SetGroup planGroup(const char* title, const std::vector<KitRow>& rows)
 {
-    SetGroup g;
-    g.title = title;
+    std::vector<KitRow> planned;
+    for (const KitRow& k : rows) planned.push_back(planRow(k));
+    SetGroup g = group<KitRow>(title, planned, planSkeleton);
     g.emits = false;
-    for (const KitRow& k : rows) g.rows.push_back(planRow(k));
-    g.skeleton = planSkeleton;
     return g;
 }
 
 // ---- Rows that add notes ------------------------------------------------------------------------
 
-// A flam ahead of a loud snare hit on the bar line or a beat in a fill (k0 key, k1 lowest
-// velocity): a grace of the same key ms(22) early, gate 30, at 0.55 of the velocity.
+struct AccentGraceRow : RowHead {
+    int keyLo, keyHi;  // keys of the accented hit
+    int veloLo;        // its lowest velocity
+};
+
+// A flam ahead of a loud snare hit on the bar line or a beat in a fill: a grace of the same key
+// ms(22) early, gate 30, at 0.55 of the velocity.
+
 SetGroup flamGroup(const ScriptInfo& s)
 {
-    SetGroup g;
-    g.title = "snare flams on accents in fills";
+    std::vector<AccentGraceRow> rows;
     for (int key : {38, 40}) {
         if (contains(s.deleted, key)) continue;
-        SetRow r{"SnareFlam" + num(key), {key, 112}, {}};
+        AccentGraceRow r{{"SnareFlam" + num(key)}, key, key, 112};
         r.trigger.key = key;
         r.trigger.velo = 120;
         r.trigger.beat = 0;
         r.trigger.gap = 120;  // a tom a sixteenth later: a fill
         r.trigger.step = 48 - key;
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[0]);
-        requireVelo(w, r.k[1], 127);
+    return group<AccentGraceRow>("snare flams on accents in fills", rows, [](UnitWriter& w, const ScriptInfo&, const AccentGraceRow& r) {
+        requireKeys(w, r.keyLo, r.keyHi);
+        requireVelo(w, r.veloLo, 127);
         requireBeat(w, kBeats);
         const QByteArray lead = w.call1("MsToTicks", {"22"});
         // Room for the grace before the hit.
@@ -362,29 +269,25 @@ SetGroup flamGroup(const ScriptInfo& s)
         requireFill(w);
         const QByteArray at = w.val("0 - " + operand(lead));
         const QByteArray velo = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo * 0.55") + ", &" + velo + ")");
+        srch::Int(w, w.val("_thisEvnt.Velo * 0.55"), outVar(velo));
         w.prob("1");
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + at + ", 30, _thisEvnt.Key, " + velo + ")");
-    };
-    return g;
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, at, 30, "_thisEvnt.Key", velo);
+    });
 }
 
 // A drag ahead of a loud snare hit off the beats in a fill: two graces of the same key at ms(45)
 // and ms(22) early, gate 30, at 0.45 of the velocity, where the key left room for them.
 SetGroup dragGroup()
 {
-    SetGroup g;
-    g.title = "snare drags on off-beat accents in fills";
-    SetRow r{"SnareDrag", {38, 40, 112}, {}};
+    AccentGraceRow r{{"SnareDrag"}, 38, 40, 112};
     r.trigger.key = 38;
     r.trigger.velo = 120;
     r.trigger.beat = 3;
     r.trigger.gap = 120;
     r.trigger.step = 10;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[1]);
-        requireVelo(w, r.k[2], 127);
+    return group<AccentGraceRow>("snare drags on off-beat accents in fills", {r}, [](UnitWriter& w, const ScriptInfo&, const AccentGraceRow& r) {
+        requireKeys(w, r.keyLo, r.keyHi);
+        requireVelo(w, r.veloLo, 127);
         requireBeat(w, kOffBeats);
         const QByteArray far = w.call1("MsToTicks", {"45"});
         const QByteArray close = w.call1("MsToTicks", {"22"});
@@ -394,36 +297,33 @@ SetGroup dragGroup()
         w.breakIfZero(equals(w, near(w, w.val("0 - " + operand(far) + " - 30"), "-1", "_thisEvnt.Key"), 0));
         requireFill(w);
         const QByteArray velo = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Velo * 0.45") + ", &" + velo + ")");
+        srch::Int(w, w.val("_thisEvnt.Velo * 0.45"), outVar(velo));
         w.prob("1");
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + w.val("0 - " + operand(far)) + ", 30, _thisEvnt.Key, " + velo + ")");
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + w.val("0 - " + operand(close)) + ", 30, _thisEvnt.Key, " + velo +
-              ")");
-    };
-    return g;
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, w.val("0 - " + operand(far)), 30, "_thisEvnt.Key", velo);
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, w.val("0 - " + operand(close)), 30, "_thisEvnt.Key", velo);
+    });
 }
 
 // The open hi-hat closes with the pedal a beat later when no hat and no crash follows within the
 // beat.
 SetGroup hatCloseGroup()
 {
-    SetGroup g;
-    g.title = "hi-hat close after a lone open hat";
-    SetRow r{"HatClose46", {46, 44}, {}};
+    struct HatCloseRow : RowHead {
+        int openKey, pedalKey;
+    };
+    HatCloseRow r{{"HatClose46"}, 46, 44};
     r.trigger.key = 46;
     r.trigger.gap = 960;
     r.trigger.step = 14;
-    g.rows.push_back(r);
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[0]);
+    return group<HatCloseRow>("hi-hat close after a lone open hat", {r}, [](UnitWriter& w, const ScriptInfo&, const HatCloseRow& r) {
+        requireKeys(w, r.openKey, r.openKey);
         QByteArray follow;
         for (int key : {42, 44, 46, 49, 57})
-            follow += (follow.isEmpty() ? "" : " + ") + near(w, "1", num(kBeat), num(key));
+            follow += (follow.isEmpty() ? "" : " + ") + near(w, "1", num(kBeatTicks), num(key));
         w.breakIfZero(equals(w, w.val(follow), 0));
         w.prob("1");
-        w.exp("CArticExpCreNote( 1{_thisEvnt}, 0, " + num(kBeat) + ", 40, " + num(r.k[1]) + ", 50)");
-    };
-    return g;
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, kBeatTicks, 40, r.pedalKey, 50);
+    });
 }
 
 // ---- Row tables -------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // and 10 x cents / R for a family depth in cents, and the rate of the file's cycles at the time
 // scale TimeMag = max(50, bpm x slow / 120) %.
 #include "ScriptSongFixture.h"
-#include "rules/RuleFamilyVibrato.h"
+#include "rules/RuleSharedGroups.h"
 #include "song/VoiceTables.h"
 
 #include "tools/LibPhrases.h"

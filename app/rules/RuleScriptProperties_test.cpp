@@ -3,7 +3,7 @@
 // way twice for one seed, and the converted channel keeps the properties of SongProperties.h.
 // The rule-set coverage rates on the same songs are compared with the committed rate file.
 #include "convert/ConvertThread.h"
-#include "rules/RuleFamilyVibrato.h"
+#include "rules/RuleSharedGroups.h"
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 #include "song/VoiceTables.h"

@@ -4,6 +4,8 @@
 #include "rules/RuleFileList.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleSetGroup.h"
+#include "rules/RuleSharedGroups.h"
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 #include "song/VoiceTables.h"
 
@@ -91,242 +93,19 @@ struct Script {
     Variant variant = variantOf({});
 };
 
-// ---- Reserve rows -----------------------------------------------------------------------------
-//
-// Engine-layer refinements that fill a family's budget until its own rows land, ranked by value.
-// Each group's rows split the notes along musical dimensions so that a note falls in at most one
-// row of a group; the rows plan a small velocity or gate change (slots 3 and 1, claims 20 and 19)
-// for the commit sets.
-
-// Metric accents: beat class x register x velocity band.
-void accentRows(const Script& s, std::vector<SetGroup>& out)
-{
-    SetGroup g;
-    g.title = "reserve: metric accents by beat class, register and velocity band";
-    static const int kBase[4] = {3, 1, -1, -2};
-    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
-    static const char* kBandName[3] = {"Mf", "F", "P"};
-    for (int beat = 0; beat < 4; ++beat)
-        for (int reg : {1, 0, 2})
-            for (int band = 0; band < 3; ++band) {
-                int delta = kBase[beat] * s.variant.accentPct / 100;
-                if (band == 2) delta = delta / 2;
-                if (reg == 2 && beat >= 2) --delta;
-                if (delta == 0) delta = kBase[beat] > 0 ? 1 : -1;
-                SetRow r;
-                r.name = "Accent" + num(beat) + kReg[reg] + kBandName[band];
-                static const int kVeloBand[3] = {1, 2, 0};  // VeloBand of the row's band
-                static const int kVelo[3] = {80, 110, 40};
-                r.k = {beat, reg, kVeloBand[band], delta};
-                r.trigger.velo = kVelo[band];
-                r.trigger.beat = beat;
-                r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-                r.reserve = true;
-                g.rows.push_back(r);
-            }
-    g.emits = false;
-    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireVeloBand(w, r.k[2], r.name == first);
-        requireRegister(w, r.k[1], r.name == first);
-        require(w, w.call1("BeatClass", {}), r.k[0]);
-        const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
-        w.prob("1");
-    };
-    out.push_back(g);
-}
-
-// Articulation of lengths: duration band x the rest that follows x register.
-void lengthRows(const Script&, std::vector<SetGroup>& out)
-{
-    SetGroup g;
-    g.title = "reserve: gates by duration band, following rest and register";
-    // Percent of the gate kept, [rest class][duration band]: notes before long rests separate
-    // most, short notes more than long ones; low notes ring a little longer.
-    static const int kPct[3][5] = {{97, 98, 98, 99, 99}, {94, 95, 96, 97, 98}, {88, 90, 92, 95, 97}};
-    static const char* kRest[3] = {"Legato", "ShortRest", "LongRest"};
-    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
-    for (int rest : {2, 1, 0})
-        for (int band = 0; band < 5; ++band)
-            for (int reg : {1, 0, 2}) {
-                SetRow r;
-                r.name = QByteArray("Gate") + kRest[rest] + "D" + num(band) + kReg[reg];
-                const int pct = std::min(99, kPct[rest][band] + (reg == 0 ? 1 : reg == 2 ? -1 : 0));
-                r.k = {band, rest, reg, pct};
-                // For a grouping time of 480.
-                static const int kDur[5] = {60, 180, 360, 720, 1200};
-                r.trigger.dur = kDur[band];
-                r.trigger.gap = r.trigger.dur + (rest == 0 ? 0 : rest == 1 ? 60 : 480);
-                r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-                r.reserve = true;
-                g.rows.push_back(r);
-            }
-    g.emits = false;
-    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireDurClass(w, r.k[0], r.name == first);
-        requireRegister(w, r.k[2], r.name == first);
-        const QByteArray gap = w.call1("NextGap", {});
-        const QByteArray touch = w.call1("MsToTicks", {"20"});
-        require(w, w.call1("GapClass", {gap, touch}), r.k[1]);
-        const QByteArray gate = w.call1("PlanGate", {});
-        const QByteArray kept = w.outVal();
-        w.func("CArticSrchInt( " + w.val(gate + " * " + num(r.k[3]) + " / 100") + ", &" + kept + ")");
-        w.call("PutGate", {kept});
-        w.prob("1");
-    };
-    out.push_back(g);
-}
-
-// Phrase shape: the first note of a phrase leans in, the last one relaxes, by register and
-// by length (up to G, longer).
-void phraseRows(const Script&, std::vector<SetGroup>& out)
-{
-    SetGroup g;
-    g.title = "reserve: phrase starts and ends by register and length";
-    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
-    for (int edge : {0, 1})
-        for (int reg : {1, 2, 0})
-            for (int longer : {0, 1}) {
-                SetRow r;
-                r.name = QByteArray(edge == 0 ? "PhraseStart" : "PhraseEnd") + kReg[reg] + (longer ? "Long" : "Short");
-                int delta = edge == 0 ? (reg == 0 ? 1 : 2) : (reg == 2 ? -3 : -2);
-                if (longer) delta += edge == 0 ? 1 : -1;
-                r.k = {edge, reg, longer, delta};
-                r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-                r.trigger.dur = longer ? 960 : 240;  // for a grouping time of 480
-                r.trigger.pre = 960;
-                if (edge == 1) r.trigger.gap = r.trigger.dur + 960;
-                r.reserve = true;
-                g.rows.push_back(r);
-            }
-    g.emits = false;
-    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireRegister(w, r.k[1], r.name == first);
-        requireLongNote(w, r.k[2], r.name == first);
-        const QByteArray edge = w.call1("PhraseEdge", {w.call1("NextGap", {})});
-        const QByteArray bit = w.outVal();
-        w.func("CArticSrchGetBit( " + edge + ", " + num(r.k[0]) + ", &" + bit + ")");
-        w.breakIfZero(bit);
-        const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[3]))});
-        w.prob("1");
-    };
-    out.push_back(g);
-}
-
-// Velocity humanising by the deterministic draw: residue x register.
-void humaniseRows(const Script&, std::vector<SetGroup>& out)
-{
-    SetGroup g;
-    g.title = "reserve: velocity humanising by draw and register";
-    // The grid cell counts 7 times in the hash: a modulus of 7 would see the key only.
-    static const int kDelta[5] = {0, 1, -1, 2, -2};
-    static const char* kReg[3] = {"Lo", "Mid", "Hi"};
-    for (int h = 1; h < 5; ++h)
-        for (int reg : {1, 0, 2}) {
-            SetRow r;
-            r.name = "Humanise" + num(h) + kReg[reg];
-            r.k = {h, reg, kDelta[h]};
-            r.trigger.key = reg == 0 ? 40 : reg == 1 ? 60 : 76;
-            r.trigger.hashMod = 5;
-            r.trigger.hash = h;
-            r.reserve = true;
-            g.rows.push_back(r);
-        }
-    g.emits = false;
-    g.skeleton = [first = g.rows.front().name](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireRegister(w, r.k[1], r.name == first);
-        require(w, w.call1("Hash", {"5"}), r.k[0]);
-        const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.k[2]))});
-        w.prob("1");
-    };
-    out.push_back(g);
-}
-
-// Kits: velocity humanising per drum key, stronger on hand-played keys, none on crashes; the
-// backbeat leans in.
-void drumHumaniseRows(const Script& s, std::vector<SetGroup>& out)
-{
-    SetGroup g;
-    g.title = "reserve: velocity humanising per drum key";
-    static const int kCrashes[] = {49, 52, 55, 57};
-    std::vector<int> keys = {36, 38, 42, 44, 46, 40, 35, 37, 39, 41, 43, 45, 47, 48, 50, 51, 53, 54, 56, 59};
-    for (int key = 27; key <= 87; ++key)
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-    for (int key : keys) {
-        if (std::find(std::begin(kCrashes), std::end(kCrashes), key) != std::end(kCrashes)) continue;
-        if (std::find(s.info.deleted.begin(), s.info.deleted.end(), key) != s.info.deleted.end()) continue;
-        const bool kickSnare = key == 35 || key == 36 || key == 38 || key == 40;
-        SetRow r;
-        r.name = "DrumHumanise" + num(key);
-        r.k = {key, kickSnare ? 2 : 3};
-        r.trigger.key = key;
-        r.reserve = true;
-        g.rows.push_back(r);
-    }
-    g.emits = false;
-    g.skeleton = [](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        requireKeys(w, r.k[0], r.k[0]);
-        const QByteArray h = w.call1("Hash", {"2"});
-        const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + (((" + h + " * 2) - 1) * " + num(r.k[1]) + ")")});
-        w.prob("1");
-    };
-    out.push_back(g);
-}
-
-// The reserve pool of a family, best first.
-std::vector<SetGroup> reservePool(const Script& s)
-{
-    std::vector<SetGroup> pool;
-    if (s.plan.family == RuleFamily::Kit) {
-        drumHumaniseRows(s, pool);
-        accentRows(s, pool);
-        return pool;
-    }
-    accentRows(s, pool);
-    phraseRows(s, pool);
-    lengthRows(s, pool);
-    humaniseRows(s, pool);
-    return pool;
-}
-
-// n rows of the pool: each group's best rows, taken in turn, so that a small budget still gets
-// every kind of refinement.
-std::vector<SetGroup> reserves(const Script& s, int n)
-{
-    std::vector<SetGroup> pool = reservePool(s);
-    std::vector<std::size_t> take(pool.size(), 0);
-    for (bool grew = true; n > 0 && grew;) {
-        grew = false;
-        for (std::size_t k = 0; k < pool.size() && n > 0; ++k)
-            if (take[k] < pool[k].rows.size()) {
-                ++take[k];
-                --n;
-                grew = true;
-            }
-    }
-    std::vector<SetGroup> out;
-    for (std::size_t k = 0; k < pool.size(); ++k) {
-        if (take[k] == 0) continue;
-        pool[k].rows.resize(take[k]);
-        out.push_back(std::move(pool[k]));
-    }
-    return out;
-}
-
 // ---- Family templates -------------------------------------------------------------------------
 
 // Sets of the analysis and commit layer as a group: one row per set, its lines as written there.
+struct LayerRow : RowHead {
+    QList<QByteArray> lines;  // the set's lines as the layer writes them
+};
+
 SetGroup layerGroup(const QByteArray& title, std::vector<ruleLayer::Set> sets)
 {
-    SetGroup g;
-    g.title = title;
-    g.emits = !sets.empty() && sets.front().emits;
-    for (std::size_t i = 0; i < sets.size(); ++i) {
-        SetRow r{sets[i].name, {int(i)}, {}};
-        r.needsPlan = sets[i].needsPlan;
+    std::vector<LayerRow> rows;
+    for (const ruleLayer::Set& set : sets) {
+        LayerRow r{{set.name}, set.lines};
+        r.needsPlan = set.needsPlan;
         // Ties join a note to an earlier one of its key ending where it starts.
         if (r.name == "TieSoft" || r.name == "TieOnBar") {
             r.trigger.key = 60;
@@ -334,12 +113,13 @@ SetGroup layerGroup(const QByteArray& title, std::vector<ruleLayer::Set> sets)
             r.trigger.velo = r.name == "TieSoft" ? 60 : 90;
             if (r.name == "TieOnBar") r.trigger.beat = 0;
         }
-        g.rows.push_back(r);
+        rows.push_back(r);
     }
-    g.skeleton = [sets](UnitWriter& w, const ScriptInfo&, const SetRow& r) {
-        for (const QByteArray& line : sets[std::size_t(r.k[0])].lines)
+    SetGroup g = group<LayerRow>(title, rows, [](UnitWriter& w, const ScriptInfo&, const LayerRow& r) {
+        for (const QByteArray& line : r.lines)
             if (!line.startsWith("#name:") && !line.startsWith("#dir:")) w.line(line);
-    };
+    });
+    g.emits = !sets.empty() && sets.front().emits;
     return g;
 }
 
@@ -410,7 +190,7 @@ ScriptTemplate familyTemplate(const Script& s)
     t.include(ScriptTemplate{familyHelpers(layerOf(info) != Layer::Compact), {}});
     t.include(familyRows(info));
     const int left = info.setCount - t.rowCount() - commits.rowCount();
-    for (SetGroup& g : reserves(s, left)) t.groups.push_back(std::move(g));
+    for (SetGroup& g : reserveGroups(info, left)) t.groups.push_back(std::move(g));
     // A commit reacts to a note the first planning row plans.
     const SetRow* planner = nullptr;
     for (const SetGroup& g : t.groups)
@@ -526,7 +306,7 @@ QByteArray writeScript(Script& s)
             plan.emits = g.emits;
             plan.trigger = r.trigger;
             plan.reserve = r.reserve;
-            plan.constants = r.k;
+            plan.constants = r.constants;
             plan.needsPlan = r.needsPlan;
             s.plan.sets.push_back(plan);
             body.append("#set:" + num(no++));

@@ -1,5 +1,7 @@
 #include "rules/RuleSetGroup.h"
 
+#include "rules/RuleTemplateStepCalls.h"
+
 #include <algorithm>
 
 namespace {
@@ -57,7 +59,7 @@ void UnitWriter::func(const QByteArray& call, const QByteArray& comment)
     line("#func" + num(++m_funcs) + ":" + call + (comment.isEmpty() ? QByteArray() : "   ; " + comment));
 }
 
-void UnitWriter::breakIfZero(const QByteArray& v) { func("CArticSrchBreak( " + v + ")"); }
+void UnitWriter::breakIfZero(const QByteArray& v) { srch::Break(*this, v); }
 
 void UnitWriter::exp(const QByteArray& call, const QByteArray& cond, bool nSrch, bool mstr)
 {

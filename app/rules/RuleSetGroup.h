@@ -18,6 +18,8 @@
 #include <QList>
 
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 // What a template knows about the script it fills.
@@ -122,13 +124,27 @@ private:
     int m_vals = 0, m_strs = 0, m_evnts = 0, m_arys = 0, m_funcs = 0, m_exps = 0;
 };
 
-// One row of a group's parameter table.
-struct SetRow {
+// What every row of a group's parameter table holds beside its own constants. A group's row
+// struct derives from it and names its constants.
+struct RowHead {
+    RowHead(QByteArray n = {}) : name(std::move(n)) {}
+    RowHead(const char* n) : name(n) {}
+
     QByteArray name;             // "#name"; a filter name where the set writes pitch bend
-    std::vector<int> k;          // the constants the skeleton reads
     RuleSetTrigger trigger;      // a note the set reacts to, for fixtures
     bool reserve = false;        // an engine-layer refinement standing in for a family row
     bool needsPlan = false;      // emits only on notes a decision set planned or claimed
+};
+
+// One row of a group as the script writer sees it: the row's head, its constants (for the plan)
+// and its index in the group's own table.
+struct SetRow {
+    QByteArray name;
+    std::vector<int> constants;
+    RuleSetTrigger trigger;
+    bool reserve = false;
+    bool needsPlan = false;
+    std::size_t index = 0;
 };
 
 // A rule-set skeleton with its parameter table.
@@ -140,6 +156,39 @@ struct SetGroup {
     std::function<void(UnitWriter&, const ScriptInfo&, const SetRow&)> skeleton;
     std::vector<SetRow> rows;
 };
+
+// A set group over a table of row structs (each deriving from RowHead): one rule set per row,
+// the skeleton reading the row's constants by name. A row struct with constants() gives the
+// plan its constants.
+template <class Row>
+SetGroup group(const QByteArray& title, std::vector<Row> rows,
+               std::type_identity_t<std::function<void(UnitWriter&, const ScriptInfo&, const Row&)>> skeleton)
+{
+    static_assert(std::is_base_of_v<RowHead, Row>, "a group's rows derive from RowHead");
+    auto table = std::make_shared<const std::vector<Row>>(std::move(rows));
+    SetGroup g;
+    g.title = title;
+    for (std::size_t i = 0; i < table->size(); ++i) {
+        const Row& row = (*table)[i];
+        SetRow r{row.name, {}, row.trigger, row.reserve, row.needsPlan, i};
+        if constexpr (requires { row.constants(); }) r.constants = row.constants();
+        g.rows.push_back(std::move(r));
+    }
+    g.skeleton = [table, skeleton = std::move(skeleton)](UnitWriter& w, const ScriptInfo& s, const SetRow& r) {
+        skeleton(w, s, (*table)[r.index]);
+    };
+    return g;
+}
+
+// A group whose sets only plan and claim (no "#exp" lines).
+template <class Row>
+SetGroup planGroup(const QByteArray& title, std::vector<Row> rows,
+                   std::type_identity_t<std::function<void(UnitWriter&, const ScriptInfo&, const Row&)>> skeleton)
+{
+    SetGroup g = group<Row>(title, std::move(rows), std::move(skeleton));
+    g.emits = false;
+    return g;
+}
 
 // What a family template yields for one script: its subroutines and its set groups, in unit
 // order. The rows of all groups add up to the script's rule-set count.

@@ -1,3 +1,4 @@
+#include "rules/RuleTemplateStepCalls.h"
 #include "rules/RuleTemplateSteps.h"
 
 #include "rules/RuleAnalysisLayer.h"
@@ -6,6 +7,7 @@
 #include <array>
 
 using K = SubroutineDef::Kind;
+using namespace ruleLayer;
 
 QByteArray num(int v) { return QByteArray::number(v); }
 
@@ -23,25 +25,19 @@ SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int 
 // The grouping time, at least 1 tick.
 QByteArray safeGrp(UnitWriter& w)
 {
-    const QByteArray g = w.outVal();
-    w.func("CArticSrchLim( " + grpTime() + ", 1, 99999, &" + g + ")");
-    return g;
+    return srch::Lim(w, grpTime(), 1, 99999);
 }
 
 // 1.0 when a > b.
 QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b)
 {
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchValMore( " + a + ", " + b + ", &" + v + ")");
-    return v;
+    return srch::ValMore(w, a, b);
 }
 
 // 1.0 when v equals k.
 QByteArray equals(UnitWriter& w, const QByteArray& v, int k)
 {
-    const QByteArray out = w.outVal();
-    w.func("CArticSrchValCmp( " + v + ", " + num(k) + ", 0, &" + out + ")");
-    return out;
+    return srch::ValCmp(w, v, k, 0);
 }
 
 // Stops the set unless v equals k.
@@ -53,17 +49,16 @@ void requireKeys(UnitWriter& w, int lo, int hi)
     if (lo <= 0 && hi >= 127) return;
     const QByteArray a = w.outVal();
     if (lo == hi) {
-        w.func("CArticSrchKeyCmp( _thisEvnt, " + num(lo) + ", &" + a + ")");
+        srch::KeyCmp(w, "_thisEvnt", lo, outVar(a));
         w.breakIfZero(a);
         return;
     }
     if (lo > 0) {
-        w.func("CArticSrchKeyMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
+        srch::KeyMore(w, "_thisEvnt", lo - 1, outVar(a));
         w.breakIfZero(a);
     }
     if (hi < 127) {
-        const QByteArray b = w.outVal();
-        w.func("CArticSrchKeyLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
+        const QByteArray b = srch::KeyLess(w, "_thisEvnt", hi + 1);
         w.breakIfZero(b);
     }
 }
@@ -73,34 +68,29 @@ void requireVelo(UnitWriter& w, int lo, int hi)
 {
     const QByteArray a = w.outVal();
     if ((hi - lo) % 2 == 0) {
-        w.func("CArticSrchVeloCmp( _thisEvnt, " + num((lo + hi) / 2) + ", " + num((hi - lo) / 2) + ", &" + a + ")");
+        srch::VeloCmp(w, "_thisEvnt", (lo + hi) / 2, (hi - lo) / 2, outVar(a));
         w.breakIfZero(a);
         return;
     }
     // The steps read velocities as 8-bit numbers: no test reaches beyond 0..127.
     if (lo > 0) {
-        w.func("CArticSrchVeloMore( _thisEvnt, " + num(lo - 1) + ", &" + a + ")");
+        srch::VeloMore(w, "_thisEvnt", lo - 1, outVar(a));
         w.breakIfZero(a);
     }
     if (hi < 127) {
-        const QByteArray b = w.outVal();
-        w.func("CArticSrchVeloLess( _thisEvnt, " + num(hi + 1) + ", &" + b + ")");
+        const QByteArray b = srch::VeloLess(w, "_thisEvnt", hi + 1);
         w.breakIfZero(b);
     }
 }
 
 QByteArray slotOf(UnitWriter& w, const QByteArray& e, int k)
 {
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfo( " + e + ", " + num(k) + ", &" + v + ")");
-    return v;
+    return srch::GetNoteInfo(w, e, k);
 }
 
 QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b)
 {
-    const QByteArray v = w.outVal();
-    w.func("CArticSrchGetNoteInfoBit( " + e + ", " + num(k) + ", " + num(b) + ", &" + v + ")");
-    return v;
+    return srch::GetNoteInfoBit(w, e, k, b);
 }
 
 void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.val("1 - " + bitOf(w, e, 9, b))); }
@@ -108,8 +98,7 @@ void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.va
 void requireChordSize(UnitWriter& w, const QByteArray& e, int size)
 {
     const QByteArray context = slotOf(w, e, 7);
-    const QByteArray members = w.outVal();
-    w.func("CArticSrchRem( " + context + ", 16, &" + members + ")");
+    const QByteArray members = srch::Rem(w, context, 16);
     require(w, members, size);
 }
 
@@ -117,27 +106,27 @@ void requireTop(UnitWriter& w, const QByteArray& e)
 {
     const QByteArray context = slotOf(w, e, 7);
     const QByteArray high = w.outVal(), rank = w.outVal();
-    w.func("CArticSrchInt( " + w.val(context + " / 16") + ", &" + high + ")");
-    w.func("CArticSrchRem( " + high + ", 16, &" + rank + ")");
+    srch::Int(w, w.val(context + " / 16"), outVar(high));
+    srch::Rem(w, high, 16, outVar(rank));
     require(w, rank, 0);
 }
 
 void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.breakIfZero(more(w, w.val(operand(b) + " + 1"), a)); }
 
-void claim(UnitWriter& w, const QByteArray& e, int b) { w.func("CArticSrchPutNoteInfoBit( " + e + ", 9, " + num(b) + ", 1)"); }
+void claim(UnitWriter& w, const QByteArray& e, int b) { srch::PutNoteInfoBit(w, e, 9, b, 1); }
 
 QByteArray nextLineOf(UnitWriter& w, const QByteArray& e)
 {
     const QByteArray after = w.val(e + ".Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
     const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
-    w.func("CArticSrchClrAllArrayEvnt()");
-    w.func("CArticSrchPutArrayEvntNumWrkNext( " + e + ", 8, &" + n + ")");
-    w.func("CArticSrchRmvArrayEvntType( 0, " + after + ", &" + k + ")");
-    w.func("CArticSrchSortArrayEvntFwdTime( &" + s + ")");
+    srch::ClrAllArrayEvnt(w);
+    srch::PutArrayEvntNumWrkNext(w, e, 8, outVar(n));
+    srch::RmvArrayEvntType(w, 0, after, outVar(k));
+    srch::SortArrayEvntFwdTime(w, outVar(s));
     const QByteArray first = w.outEvnt(), head = w.outEvnt(), is = w.outVal();
-    w.func("CArticSrchGetArrayEvnt( 0, &" + first + ")");
-    w.func("CArticSrchGetChordFirst( " + first + ", &" + head + ")");
-    w.func("CArticSrchIsEvnt( " + head + ", &" + is + ")");
+    srch::GetArrayEvnt(w, 0, outVar(first));
+    srch::GetChordFirst(w, first, outVar(head));
+    srch::IsEvnt(w, head, outVar(is));
     w.breakIfZero(is);
     return head;
 }
@@ -147,8 +136,7 @@ QByteArray nextLineNote(UnitWriter& w) { return nextLineOf(w, "_thisEvnt"); }
 QByteArray nextNoteAtOnset(UnitWriter& w)
 {
     const QByteArray next = w.evnt("_thisEvnt.Next");
-    const QByteArray is = w.outVal();
-    w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+    const QByteArray is = srch::IsEvnt(w, next);
     w.breakIfZero(is);
     require(w, w.val(next + ".Time - _thisEvnt.Time - " + slotOf(w, "_thisEvnt", 6)), 0);
     requireChordSize(w, next, 1);
@@ -158,7 +146,7 @@ QByteArray nextNoteAtOnset(UnitWriter& w)
 QByteArray grpPart(UnitWriter& w, int num_, int den)
 {
     const QByteArray v = w.outVal();
-    w.func("CArticSrchInt( " + w.val(operand(safeGrp(w)) + " * " + num(num_) + " / " + num(den)) + ", &" + v + ")");
+    srch::Int(w, w.val(operand(safeGrp(w)) + " * " + num(num_) + " / " + num(den)), outVar(v));
     return v;
 }
 
@@ -172,20 +160,20 @@ void requireNoTie(UnitWriter& w)
 {
     // Notes of this key (the note itself and its neighbours, nearest first) whose end, or start,
     // lies within the tie's reach; none may be left.
-    const auto none = [&w](const char* collect, int lo, const QByteArray& from, int hi, const QByteArray& to) {
+    const auto none = [&w](const auto& collect, int lo, const QByteArray& from, int hi, const QByteArray& to) {
         const QByteArray n = w.outVal(), a = w.outVal(), b = w.outVal(), c = w.outVal(), left = w.outVal();
-        w.func("CArticSrchClrAllArrayEvnt()");
-        w.func(QByteArray("CArticSrchPutArrayEvnt") + collect + "( _thisEvnt, 16, &" + n + ")");
-        w.func("CArticSrchRmvArrayEvntType( 8, _thisEvnt.Key, &" + a + ")");
-        w.func("CArticSrchRmvArrayEvntType( 9, _thisEvnt.Key, &" + b + ")");
-        w.func("CArticSrchRmvArrayEvntType( " + num(lo) + ", " + from + ", &" + c + ")");
-        w.func("CArticSrchRmvArrayEvntType( " + num(hi) + ", " + to + ", &" + left + ")");
+        srch::ClrAllArrayEvnt(w);
+        collect(w, "_thisEvnt", 16, outVar(n));
+        srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key", outVar(a));
+        srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(b));
+        srch::RmvArrayEvntType(w, lo, from, outVar(c));
+        srch::RmvArrayEvntType(w, hi, to, outVar(left));
         w.breakIfZero(equals(w, left, 0));
     };
     const QByteArray gap = num(ruleLayer::kTieGap);
-    none("NumPre", 4, w.val("_thisEvnt.Time - " + gap), 5, w.val("_thisEvnt.Time + " + gap));
+    none(srch::PutArrayEvntNumPre, 4, w.val("_thisEvnt.Time - " + gap), 5, w.val("_thisEvnt.Time + " + gap));
     const QByteArray end = w.val("_thisEvnt.Time + _thisEvnt.Dur");
-    none("NumNext", 0, end, 1, w.val(end + " + " + gap));
+    none(srch::PutArrayEvntNumNext, 0, end, 1, w.val(end + " + " + gap));
 }
 
 namespace {
@@ -210,11 +198,10 @@ std::array<QByteArray, 4> durTops(UnitWriter& w, const QByteArray& g)
 QByteArray longNote(UnitWriter& w) { return more(w, "_thisEvnt.Dur", safeGrp(w)); }
 
 // Stops the set unless step(_thisEvnt, k) answers 1.0.
-void requireNote(UnitWriter& w, const char* step, int k)
+template <class Step>
+void requireNote(UnitWriter& w, const Step& step, int k)
 {
-    const QByteArray a = w.outVal();
-    w.func(QByteArray(step) + "( _thisEvnt, " + num(k) + ", &" + a + ")");
-    w.breakIfZero(a);
+    w.breakIfZero(step(w, "_thisEvnt", k));
 }
 
 } // namespace
@@ -223,17 +210,17 @@ void requireVeloBand(UnitWriter& w, int band, bool viaUnit)
 {
     if (callsUnit(w, "VeloBand", viaUnit)) return require(w, w.call1("VeloBand", {}), band);
     // Velocities reach 127 at most: the top band needs no upper test.
-    if (band <= 0) return requireNote(w, "CArticSrchVeloLess", kVeloBandTop[0] + 1);
+    if (band <= 0) return requireNote(w, srch::VeloLess, kVeloBandTop[0] + 1);
     if (band == 1) return requireVelo(w, kVeloBandTop[0] + 1, kVeloBandTop[1]);
-    requireNote(w, "CArticSrchVeloMore", kVeloBandTop[1]);
+    requireNote(w, srch::VeloMore, kVeloBandTop[1]);
 }
 
 void requireRegister(UnitWriter& w, int reg, bool viaUnit)
 {
     if (callsUnit(w, "Register", viaUnit)) return require(w, w.call1("Register", {}), reg);
-    if (reg <= 0) return requireNote(w, "CArticSrchKeyLess", kRegisterTop[0] + 1);
+    if (reg <= 0) return requireNote(w, srch::KeyLess, kRegisterTop[0] + 1);
     if (reg == 1) return requireKeys(w, kRegisterTop[0] + 1, kRegisterTop[1]);
-    requireNote(w, "CArticSrchKeyMore", kRegisterTop[1]);
+    requireNote(w, srch::KeyMore, kRegisterTop[1]);
 }
 
 void requireDurClass(UnitWriter& w, int band, bool viaUnit)
@@ -254,8 +241,8 @@ void requireLongNote(UnitWriter& w, int longer, bool viaUnit)
 QByteArray tiesToNext(UnitWriter& w)
 {
     const QByteArray touching = w.outVal(), same = w.outVal();
-    w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 4) + ", 0, " + num(ruleLayer::kTieGap) + ", &" + touching + ")");
-    w.func("CArticSrchValCmp( " + slotOf(w, "_thisEvnt", 5) + ", 0, 0, &" + same + ")");
+    srch::ValCmp(w, slotOf(w, "_thisEvnt", 4), 0, ruleLayer::kTieGap, outVar(touching));
+    srch::ValCmp(w, slotOf(w, "_thisEvnt", 5), 0, 0, outVar(same));
     return touching + " * " + same;
 }
 
@@ -264,9 +251,9 @@ SubroutineDef beatClassFromContextDef()
 {
     return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray context = w.outVal(), high = w.outVal(), beat = w.outVal();
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, 7, &" + context + ")");
-        w.func("CArticSrchInt( " + w.val(context + " / 256") + ", &" + high + ")");
-        w.func("CArticSrchRem( " + high + ", 16, &" + beat + ")");
+        srch::GetNoteInfo(w, "_thisEvnt", 7, outVar(context));
+        srch::Int(w, w.val(context + " / 256"), outVar(high));
+        srch::Rem(w, high, 16, outVar(beat));
         return std::vector<QByteArray>{beat};
     });
 }
@@ -277,22 +264,22 @@ SubroutineDef beatClassDef()
     // beat is the meter's denominator, a quarter where no meter is known.
     return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray pos = w.outVal(), meter = w.outVal(), pow = w.outVal(), den = w.outVal();
-        w.func("CArticSrchTimeFromMeas( _thisEvnt, &" + pos + ")");
-        w.func("CArticSrchMstrMeter( _thisEvnt.Time, &" + meter + ", &" + pow + ")");
-        w.func("CArticSrchPow( 2, " + pow + ", &" + den + ")");
+        srch::TimeFromMeas(w, "_thisEvnt", outVar(pos));
+        srch::MstrMeter(w, "_thisEvnt.Time", outVar(meter), outVar(pow));
+        srch::Pow(w, 2, pow, outVar(den));
         const QByteArray known = more(w, meter, "0");
         const QByteArray beat = w.outVal();
-        w.func("CArticSrchSelSw( " + known + ", 480, " + w.val("1920 / " + den) + ", &" + beat + ")");
+        srch::SelSw(w, known, 480, w.val("1920 / " + den), outVar(beat));
         const QByteArray half = w.outVal();
-        w.func("CArticSrchInt( " + w.val(beat + " / 2") + ", &" + half + ")");
+        srch::Int(w, w.val(beat + " / 2"), outVar(half));
         const QByteArray late = w.val(pos + " + 10");
         const QByteArray rb = w.outVal(), rh = w.outVal();
-        w.func("CArticSrchRem( " + late + ", " + beat + ", &" + rb + ")");
-        w.func("CArticSrchRem( " + late + ", " + half + ", &" + rh + ")");
+        srch::Rem(w, late, beat, outVar(rb));
+        srch::Rem(w, late, half, outVar(rh));
         const QByteArray onBar = w.outVal(), onBeat = w.outVal(), onHalf = w.outVal();
-        w.func("CArticSrchValLess( " + pos + ", 11, &" + onBar + ")");
-        w.func("CArticSrchValLess( " + rb + ", 21, &" + onBeat + ")");
-        w.func("CArticSrchValLess( " + rh + ", 21, &" + onHalf + ")");
+        srch::ValLess(w, pos, 11, outVar(onBar));
+        srch::ValLess(w, rb, 21, outVar(onBeat));
+        srch::ValLess(w, rh, 21, outVar(onHalf));
         return std::vector<QByteArray>{w.val("3 - " + onBar + " - " + onBeat + " - " + onHalf)};
     });
 }
@@ -302,8 +289,8 @@ SubroutineDef registerDef()
     // 0 below 48, 1 from 48 to 71, 2 from 72.
     return helper("Register", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray a = w.outVal(), b = w.outVal();
-        w.func("CArticSrchKeyMore( _thisEvnt, " + num(kRegisterTop[0]) + ", &" + a + ")");
-        w.func("CArticSrchKeyMore( _thisEvnt, " + num(kRegisterTop[1]) + ", &" + b + ")");
+        srch::KeyMore(w, "_thisEvnt", kRegisterTop[0], outVar(a));
+        srch::KeyMore(w, "_thisEvnt", kRegisterTop[1], outVar(b));
         return std::vector<QByteArray>{w.val(a + " + " + b)};
     });
 }
@@ -323,10 +310,9 @@ SubroutineDef msToTicksDef()
 {
     // ms milliseconds in ticks at the tempo in force (480 ticks a quarter).
     return helper("MsToTicks", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray bpm = w.outVal();
-        w.func("CArticSrchMstrTempo( _thisEvnt.Time, &" + bpm + ")");
+        const QByteArray bpm = srch::MstrTempo(w, "_thisEvnt.Time");
         const QByteArray t = w.outVal();
-        w.func("CArticSrchInt( " + w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000") + ", &" + t + ")");
+        srch::Int(w, w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000"), outVar(t));
         return std::vector<QByteArray>{t};
     });
 }
@@ -336,11 +322,9 @@ SubroutineDef nextGapDef()
     // Ticks from the note's end to the next note's start (negative: overlap), 99999 without one.
     return helper("NextGap", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray next = w.evnt("_thisEvnt.Next");
-        const QByteArray is = w.outVal();
-        w.func("CArticSrchIsEvnt( " + next + ", &" + is + ")");
+        const QByteArray is = srch::IsEvnt(w, next);
         const QByteArray gap = w.val(next + ".Time - _thisEvnt.Time - _thisEvnt.Dur");
-        const QByteArray out = w.outVal();
-        w.func("CArticSrchSelSw( " + is + ", 99999, " + gap + ", &" + out + ")");
+        const QByteArray out = srch::SelSw(w, is, 99999, gap);
         return std::vector<QByteArray>{out};
     });
 }
@@ -352,10 +336,10 @@ SubroutineDef phraseEdgeDef()
     return helper("PhraseEdge", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
         const QByteArray g = safeGrp(w);
         const QByteArray rest = w.outVal(), pre = w.outVal();
-        w.func("CArticSrchWrkPreRest( _thisEvnt, " + g + ", &" + rest + ")");
-        w.func("CArticSrchIsPre( _thisEvnt, &" + pre + ")");
+        srch::WrkPreRest(w, "_thisEvnt", g, outVar(rest));
+        srch::IsPre(w, "_thisEvnt", outVar(pre));
         const QByteArray start = w.outVal();
-        w.func("CArticSrchSelType( 0, " + rest + ", " + w.val("1 - " + pre) + ", &" + start + ")");
+        srch::SelType(w, 0, rest, w.val("1 - " + pre), outVar(start));
         const QByteArray end = more(w, in[0], w.val(g + " - 1"));
         return std::vector<QByteArray>{w.val(start + " + (" + end + " * 2)")};
     });
@@ -367,10 +351,9 @@ SubroutineDef hashDef()
     return helper("Hash", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
         const QByteArray g = safeGrp(w);
         const QByteArray cell = w.outVal();
-        w.func("CArticSrchInt( " + w.val("_thisEvnt.Time / " + g) + ", &" + cell + ")");
+        srch::Int(w, w.val("_thisEvnt.Time / " + g), outVar(cell));
         const QByteArray h = w.outVal();
-        w.func("CArticSrchRem( " + w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)") + ", " + in[0] + ", &" + h +
-               ")");
+        srch::Rem(w, w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)"), in[0], outVar(h));
         return std::vector<QByteArray>{h};
     });
 }
@@ -380,8 +363,8 @@ SubroutineDef veloBandDef()
     // 0 up to 63, 1 up to 98, 2 louder.
     return helper("VeloBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray a = w.outVal(), b = w.outVal();
-        w.func("CArticSrchVeloMore( _thisEvnt, " + num(kVeloBandTop[0]) + ", &" + a + ")");
-        w.func("CArticSrchVeloMore( _thisEvnt, " + num(kVeloBandTop[1]) + ", &" + b + ")");
+        srch::VeloMore(w, "_thisEvnt", kVeloBandTop[0], outVar(a));
+        srch::VeloMore(w, "_thisEvnt", kVeloBandTop[1], outVar(b));
         return std::vector<QByteArray>{w.val(a + " + " + b)};
     });
 }
@@ -411,9 +394,9 @@ SubroutineDef planDef(const char* name, int slot, int bit, const char* member)
 {
     return helper(name, {}, 1, [=](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray planned = w.outVal(), value = w.outVal(), out = w.outVal();
-        w.func("CArticSrchGetNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", &" + planned + ")");
-        w.func("CArticSrchGetNoteInfo( _thisEvnt, " + num(slot) + ", &" + value + ")");
-        w.func("CArticSrchSelSw( " + planned + ", _thisEvnt." + member + ", " + value + ", &" + out + ")");
+        srch::GetNoteInfoBit(w, "_thisEvnt", 9, bit, outVar(planned));
+        srch::GetNoteInfo(w, "_thisEvnt", slot, outVar(value));
+        srch::SelSw(w, planned, QByteArray("_thisEvnt.") + member, value, outVar(out));
         return std::vector<QByteArray>{out};
     });
 }
@@ -422,10 +405,9 @@ SubroutineDef planDef(const char* name, int slot, int bit, const char* member)
 SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi)
 {
     return helper(name, {K::Val}, 1, [=](UnitWriter& w, const std::vector<QByteArray>& in) {
-        const QByteArray v = w.outVal();
-        w.func("CArticSrchLim( " + in[0] + ", " + num(lo) + ", " + num(hi) + ", &" + v + ")");
-        w.func("CArticSrchPutNoteInfo( _thisEvnt, " + num(slot) + ", " + v + ")");
-        w.func("CArticSrchPutNoteInfoBit( _thisEvnt, 9, " + num(bit) + ", 1)");
+        const QByteArray v = srch::Lim(w, in[0], lo, hi);
+        srch::PutNoteInfo(w, "_thisEvnt", slot, v);
+        srch::PutNoteInfoBit(w, "_thisEvnt", 9, bit, 1);
         return std::vector<QByteArray>{v};
     });
 }
@@ -450,4 +432,585 @@ SubroutineTable familyHelpers(bool context)
     t.add(planDef("PlanGate", 1, 19, "Dur"));
     t.add(putPlanDef("PutGate", 1, 19, 1, 2147483647));
     return t;
+}
+int pbUnits(int cents, int range)
+{
+    const long long scaled = 8192LL * cents * 2;
+    const long long div = 100LL * range * 2;
+    return int(scaled >= 0 ? (scaled + div / 2) / div : -((-scaled + div / 2) / div));
+}
+
+// ---- Tests that stop the set ----------------------------------------------------------------------
+// Stops unless a <= b.
+void requireNotAbove(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+{
+    w.breakIfZero(w.val("1 - " + more(w, a, b)));
+}
+
+// Stops the set unless lo <= v <= hi.
+void requireRange(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi)
+{
+    w.breakIfZero(more(w, v, w.val(operand(lo) + " - 1")));
+    w.breakIfZero(more(w, w.val(operand(hi) + " + 1"), v));
+}
+
+// Stops the set unless lo <= v <= hi.
+void requireRangeConst(UnitWriter& w, const QByteArray& v, int lo, int hi)
+{
+    if (lo == hi) {
+        require(w, v, lo);
+        return;
+    }
+    w.breakIfZero(more(w, v, num(lo - 1)));
+    w.breakIfZero(more(w, num(hi + 1), v));
+}
+
+// Stops unless lo < v <= hi (hi < 0: no upper bound).
+void requireBetween(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi)
+{
+    w.breakIfZero(more(w, v, lo));
+    if (!hi.isEmpty()) w.breakIfZero(more(w, w.val(operand(hi) + " + 1"), v));
+}
+
+// Stops the set unless the note lasts at least lo and less than hi ticks (hi empty: no bound).
+void requireDur(UnitWriter& w, const QByteArray& lo, const QByteArray& hi)
+{
+    w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(operand(lo) + " - 1")));
+    if (!hi.isEmpty()) w.breakIfZero(more(w, hi, "_thisEvnt.Dur"));
+}
+
+// Stops unless the grouping time G times num / den is below (lower) or at least (!lower) v.
+void requireDurAtLeastG(UnitWriter& w, const QByteArray& v, int num4)
+{
+    // v >= G * num4 / 4
+    const QByteArray g = safeGrp(w);
+    w.breakIfZero(more(w, w.val(v + " + 1"), w.val(g + " * " + num(num4) + " / 4")));
+}
+
+void requireDurBelowG(UnitWriter& w, const QByteArray& v, int num4)
+{
+    const QByteArray g = safeGrp(w);
+    w.breakIfZero(more(w, w.val(g + " * " + num(num4) + " / 4"), v));
+}
+
+// Stops the set unless the note's key lies on the row's side of middle C (0 below, 1 from 60).
+void requireSide(UnitWriter& w, int upper)
+{
+    if (upper) requireKeys(w, 60, 127);
+    else requireKeys(w, 0, 59);
+}
+
+// Downstrokes on the bar line and the beats, upstrokes off them.
+void requireStroke(UnitWriter& w, int up)
+{
+    const QByteArray beat = w.call1("BeatClass", {});
+    w.breakIfZero(up ? more(w, beat, "1") : more(w, "2", beat));
+}
+
+// Stops the set unless the note's beat class is in mask.
+QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat)
+{
+    if (beat.isEmpty()) beat = w.call1("BeatClass", {});
+    if (mask == kAny) return beat;
+    const QByteArray in = srch::GetBit(w, mask, beat);
+    w.breakIfZero(in);
+    return beat;
+}
+
+// Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
+// most G/den.
+void requireTight(UnitWriter& w, const QByteArray& e, int den)
+{
+    requireAtMost(w, slotOf(w, e, 4), grpPart(w, 1, 8));
+    requireAtMost(w, slotOf(w, e, 6), grpPart(w, 1, den));
+}
+
+// Stops the set when the note's claim bit of slot 9 is set.
+void requireUnclaimed(UnitWriter& w, int bit) { requireFree(w, "_thisEvnt", bit); }
+
+// Stops the set when e carries any of the bits.
+void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits)
+{
+    QByteArray sum;
+    for (int bit : bits) sum += (sum.isEmpty() ? "" : " + ") + bitOf(w, e, 9, bit);
+    const QByteArray none = w.outVal();
+    srch::ValLess(w, w.val(sum), 1, outVar(none));
+    w.breakIfZero(none);
+}
+
+// Stops unless a and b are free of every join and curve claim, and neither is deleted.
+void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+{
+    for (const QByteArray& e : {a, b})
+        for (int bit : {kJoinedPrev, kJoinedNext, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, e, bit);
+}
+
+// Stops the set unless the note ends before the next Line note starts: a controller curve of a
+// note that a later one overlaps (a pad under a melody) would interleave with that note's own.
+void requireEndsBeforeNextLine(UnitWriter& w) { w.breakIfZero(more(w, slotOf(w, "_thisEvnt", 4), "-1")); }
+
+// Stops the set unless the phrase file is in the library; the file's name as a #str variable.
+QByteArray requireFile(UnitWriter& w, const char* name)
+{
+    const QByteArray file = w.str(name);
+    const QByteArray size = srch::GetSmfSize(w, file);
+    w.breakIfZero(more(w, size, "0"));
+    return file;
+}
+
+// Stops the set unless the note sits in a fill: another snare or tom hit of velocity 80 or more
+// within a beat of it (hats, cymbals and kicks do not count; slot 2 holds every note's key).
+void requireFill(UnitWriter& w)
+{
+    const QByteArray back = srch::Lim(w, "_thisEvnt.Time", 0, kBeatTicks);
+    QByteArray n = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time + " + num(kBeatTicks)),
+                             {{6, "80"}, {8, "37"}, {9, "50"}});
+    for (int hat : {42, 44, 46}) {
+        n = w.outVal();
+        srch::RmvArrayEvntNoteInfoType(w, 2, 2, hat, outVar(n));
+    }
+    w.breakIfZero(more(w, n, "1"));
+}
+
+// ---- Chords and neighbours ------------------------------------------------------------------------
+// The head of the note's chord; stops the set unless the note is that head (a Line note).
+QByteArray requireChordHead(UnitWriter& w)
+{
+    const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
+    const QByteArray same = srch::IsSameEvnt(w, head, "_thisEvnt");
+    w.breakIfZero(same);
+    return head;
+}
+
+// The head of the note's chord; stops the set unless the note is that head (a Line note).
+QByteArray requireHeadWithKey(UnitWriter& w)
+{
+    const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
+    const QByteArray is = srch::IsEvnt(w, head);
+    w.breakIfZero(is);
+    require(w, w.val(head + ".Key - _thisEvnt.Key"), 0);
+    return head;
+}
+
+// Chord size of event e (slot 7).
+QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray size = w.outVal();
+    srch::Rem(w, slotOf(w, e, 7), 16, outVar(size));
+    return size;
+}
+
+// The two notes of event e's chord, low first; stops unless it has two.
+std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray chord = w.outAry(), count = w.outVal(), n1 = w.outVal(), n2 = w.outVal();
+    srch::GetChord(w, e, outVar(chord), outVar(count));
+    require(w, count, 2);
+    srch::ClrAllArrayEvnt(w);
+    srch::PutArrayEvntAry(w, chord, outVar(n1));
+    srch::SortArrayEvntFwdKey(w, outVar(n2));
+    const QByteArray low = w.outEvnt(), high = w.outEvnt();
+    srch::GetArrayEvnt(w, 0, outVar(low));
+    srch::GetArrayEvnt(w, 1, outVar(high));
+    return {low, high};
+}
+
+// The previous Line note (the head of the latest note starting more than 20 ms earlier); stops
+// the set without one.
+QByteArray prevLineNote(UnitWriter& w)
+{
+    const QByteArray before = w.val("_thisEvnt.Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
+    w.breakIfZero(more(w, before, "0"));
+    const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
+    srch::ClrAllArrayEvnt(w);
+    srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8, outVar(n));
+    srch::RmvArrayEvntType(w, 1, before, outVar(k));
+    srch::SortArrayEvntRvsTime(w, outVar(s));
+    const QByteArray last = w.outEvnt(), head = w.outEvnt(), is = w.outVal();
+    srch::GetArrayEvnt(w, 0, outVar(last));
+    srch::GetChordFirst(w, last, outVar(head));
+    srch::IsEvnt(w, head, outVar(is));
+    w.breakIfZero(is);
+    return head;
+}
+
+// The previous Line note, whose next Line note event e is: its chord head among the notes
+// starting more than 20 ms earlier. Stops the set when there is none.
+QByteArray prevLineLeadingTo(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray before = w.val(e + ".Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
+    w.breakIfZero(more(w, before, "0"));
+    const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
+    srch::ClrAllArrayEvnt(w);
+    srch::PutArrayEvntNumWrkPre(w, e, 8, outVar(n1));
+    srch::RmvArrayEvntType(w, 1, before, outVar(n2));
+    srch::SortArrayEvntRvsTime(w, outVar(n3));
+    const QByteArray last = srch::GetArrayEvnt(w, 0);
+    const QByteArray prev = srch::GetChordFirst(w, last);
+    const QByteArray is = srch::IsEvnt(w, prev);
+    w.breakIfZero(is);
+    const QByteArray onset = slotOf(w, prev, 6);
+    w.breakIfZero(equalsVal(w, onset, w.val(e + ".Time - " + prev + ".Time")));
+    return prev;
+}
+
+// The next Line note as an event: the same-string next note when it starts where slot 6 says.
+QByteArray nextNoteAtLineOnset(UnitWriter& w)
+{
+    const QByteArray next = w.evnt("_thisEvnt.Next");
+    const QByteArray is = srch::IsEvnt(w, next);
+    w.breakIfZero(is);
+    const QByteArray onset = slotOf(w, "_thisEvnt", 6);
+    w.breakIfZero(equals(w, w.val(next + ".Time - _thisEvnt.Time - " + operand(onset)), 0));
+    return next;
+}
+
+// The note a grace leads to: the next note, a single chord head starting where the next Line
+// note does. Runs on the grace (slot 9 bit 3), a single note; stops the set otherwise.
+QByteArray graceNote(UnitWriter& w)
+{
+    w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
+    requireChordSize(w, "_thisEvnt", 1);
+    return nextNoteAtOnset(w);
+}
+
+// 1.0 when another note of key lies within [from, to] ticks of this one (relative).
+QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key)
+{
+    const QByteArray e = w.outEvnt(), found = w.outVal();
+    srch::AreaTypeWrk(w, 0, "_thisEvnt", from, to, key, outVar(e), outVar(found));
+    return found;
+}
+
+// Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
+QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
+                     std::initializer_list<std::pair<int, QByteArray>> keep)
+{
+    srch::ClrAllArrayEvnt(w);
+    QByteArray n = w.outVal();
+    srch::PutArrayEvntAreaWrk(w, lo, hi, outVar(n));
+    for (const auto& [type, value] : keep) {
+        n = w.outVal();
+        srch::RmvArrayEvntType(w, type, value, outVar(n));
+    }
+    return n;
+}
+
+// ---- Values ---------------------------------------------------------------------------------------
+// The beat class from the context slot (0 bar line ... 3 finer).
+QByteArray beatClass(UnitWriter& w) { return w.call1("BeatClass", {}); }
+
+// The beat class (0 bar line .. 3) of a note from its context slot.
+QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt)
+{
+    const QByteArray context = slotOf(w, evnt, 7), high = w.outVal(), beat = w.outVal();
+    srch::Int(w, w.val(context + " / 256"), outVar(high));
+    srch::Rem(w, high, 16, outVar(beat));
+    return beat;
+}
+
+// ms milliseconds in ticks.
+QByteArray ms(UnitWriter& w, int x) { return w.call1("MsToTicks", {num(x)}); }
+
+// x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
+// point keeps the step's distance from the one before.
+QByteArray msInSteps(UnitWriter& w, int x, int step)
+{
+    const QByteArray whole = w.outVal();
+    srch::Int(w, w.val(operand(w.call1("MsToTicks", {num(x)})) + " / " + num(step)), outVar(whole));
+    return w.val(whole + " * " + num(step));
+}
+
+// step * trunc(v / step).
+QByteArray roundDown(UnitWriter& w, const QByteArray& v, int step)
+{
+    const QByteArray whole = w.outVal();
+    srch::Int(w, w.val(operand(v) + " / " + num(step)), outVar(whole));
+    return w.val(whole + " * " + num(step));
+}
+
+// 1.0 when a equals b.
+QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+{
+    return srch::ValCmp(w, a, b, 0);
+}
+
+// The planned gate of event ev (its own before any set planned it).
+QByteArray plannedGate(UnitWriter& w, const QByteArray& ev)
+{
+    const QByteArray planned = bitOf(w, ev, 9, kDurPlanned);
+    const QByteArray gate = slotOf(w, ev, 1);
+    return srch::SelSw(w, planned, ev + ".Dur", gate);
+}
+
+// Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
+// at least 1.
+QByteArray glideLen(UnitWriter& w)
+{
+    const QByteArray ms = w.call1("MsToTicks", {"80"});
+    const QByteArray third = w.outVal();
+    srch::Int(w, w.val("_thisEvnt.Dur / 3"), outVar(third));
+    const QByteArray len = srch::Lim(w, ms, 1, third);
+    return srch::Lim(w, len, 1, 99999);
+}
+
+// The curve of a keep-last join: min(ms(x), onset - 1) ticks before the later note, so that the
+// earlier note's pitch sounds from its own start; stops for an onset below 2 ticks.
+QByteArray joinSpan(UnitWriter& w, const QByteArray& onset, int x)
+{
+    w.breakIfZero(more(w, onset, "1"));
+    const QByteArray span = w.outVal();
+    srch::Lim(w, w.val(onset + " - 1"), 1, w.call1("MsToTicks", {num(x)}), outVar(span));
+    return span;
+}
+
+// The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
+// soft strokes keep their order.
+QByteArray drawRange(UnitWriter& w, int most)
+{
+    const QByteArray band = w.outVal(), range = w.outVal();
+    srch::Int(w, w.val("_thisEvnt.Velo / 32"), outVar(band));
+    srch::Lim(w, band, 1, most, outVar(range));
+    return range;
+}
+
+// Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
+// beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
+QByteArray slapClass(UnitWriter& w)
+{
+    const QByteArray beat = w.call1("BeatClass", {});
+    const QByteArray low = w.outVal(), high = w.outVal();
+    srch::KeyLess(w, "_thisEvnt", 41, outVar(low));
+    srch::KeyMore(w, "_thisEvnt", 47, outVar(high));
+    const QByteArray onBeat = srch::ValLess(w, beat, 3);
+    const QByteArray thumb = w.val(low + " * " + onBeat);
+    const QByteArray after = w.call1("PopAfterThumb", {});
+    const QByteArray pop = w.outVal();
+    srch::Lim(w, w.val(after + " + (" + high + " * (1 - " + onBeat + "))"), 0, 1, outVar(pop));
+    return w.val(thumb + " + (" + pop + " * 2 * (1 - " + thumb + "))");
+}
+
+// 1.0 when the note is a minor third or a minor seventh over the chord root in force, or over
+// the key's tonic where no chord is set. The chord byte holds the note name 1-7 (C to B) in its
+// low four bits and the accidental (3 natural) above them; the key is its sharps (flats from
+// 0xF9) and the minor flag.
+QByteArray blueNote(UnitWriter& w)
+{
+    const QByteArray root = w.outVal(), type = w.outVal(), bass = w.outVal(), bassType = w.outVal();
+    srch::MstrChord(w, "_thisEvnt.Time", outVar(root), outVar(type), outVar(bass), outVar(bassType));
+    const QByteArray name = w.outVal(), high = w.outVal(), accidental = w.outVal();
+    srch::Rem(w, root, 16, outVar(name));
+    srch::Int(w, w.val(root + " / 16"), outVar(high));
+    srch::Rem(w, high, 8, outVar(accidental));
+    const QByteArray named = w.val(more(w, name, "0") + " * " + more(w, "8", name));
+    // C D E F G A B: 2 (n - 1), one less from F on.
+    const QByteArray chordPc = w.outVal();
+    srch::Rem(w, w.val("(2 * " + name + ") - " + more(w, name, "3") + " + " + accidental + " + 19"), 12, outVar(chordPc));
+    const QByteArray sf = w.outVal(), minor = w.outVal(), tonic = w.outVal();
+    srch::MstrKey(w, "_thisEvnt.Time", outVar(sf), outVar(minor));
+    // Seven semitones a sharp; a flat byte f stands for f - 256, 8 more modulo 12.
+    srch::Rem(w, w.val("(7 * " + sf + ") + (8 * " + more(w, sf, "127") + ") + (9 * " + minor + ")"), 12, outVar(tonic));
+    const QByteArray pc = w.outVal(), interval = w.outVal();
+    srch::SelSw(w, named, tonic, chordPc, outVar(pc));
+    srch::Rem(w, w.val("_thisEvnt.Key + 12 - " + pc), 12, outVar(interval));
+    return w.val(equals(w, interval, 3) + " + " + equals(w, interval, 10));
+}
+
+// ---- Claims, plans and lines ----------------------------------------------------------------------
+void claim(UnitWriter& w, int bit) { claim(w, "_thisEvnt", bit); }
+
+// The pair a, b becomes one attack: a ends joined to b, b's pitch is curved from its start.
+void claimPair(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+{
+    claim(w, a, kJoinedNext);
+    claim(w, a, kCurveEnd);
+    claim(w, b, kJoinedPrev);
+    claim(w, b, kCurveStart);
+}
+
+void putVelo(UnitWriter& w, const QByteArray& arithmetic) { w.call("PutVelo", {w.val(arithmetic)}); }
+
+// The hammered pair's realisation: the first note overlaps the second by ms(8) (its gate
+// planned to the same value, so the duration commit keeps it) and the second is played `drop`
+// softer than planned. onset: the first note's onset interval to the second.
+void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, const QByteArray& next, int drop)
+{
+    const QByteArray overlap = w.call1("MsToTicks", {"8"});
+    const QByteArray gate = w.val(onset + " + " + operand(overlap));
+    if (first == "_thisEvnt") {
+        w.call("PutGate", {gate});
+    } else {
+        srch::PutNoteInfo(w, first, 1, gate);
+        claim(w, first, kDurPlanned);
+    }
+    const QByteArray velo = w.outVal(), planned = w.outVal(), base = w.outVal(), soft = w.outVal();
+    srch::GetNoteInfoBit(w, next, 9, kVeloPlanned, outVar(planned));
+    srch::GetNoteInfo(w, next, 3, outVar(velo));
+    srch::SelSw(w, planned, next + ".Velo", velo, outVar(base));
+    srch::Lim(w, w.val(minusConst(base, drop)), 1, 127, outVar(soft));
+    srch::PutNoteInfo(w, next, 3, soft);
+    claim(w, next, kVeloPlanned);
+    const QByteArray gap = w.val("0 - " + operand(overlap));
+    w.prob("1");
+    expc::ArraySlurDur(w, notes({first, next}), 0, gap);
+}
+
+// The script's bend range ms(120) ahead of the note, for a curve in cents: the range commit
+// comes after the decisions, and a curve reads its cents at the range in force when it is
+// drawn. The set's steps (before "#prob") yield ahead; the line follows "#prob".
+QByteArray rangeAhead(UnitWriter& w) { return w.val("0 - " + operand(w.call1("MsToTicks", {"120"}))); }
+
+void pbRangeLine(UnitWriter& w, const QByteArray& ahead, const ScriptInfo& s)
+{
+    expc::InitPbRange3(w, notes({"_thisEvnt"}), ahead, std::min(s.pbRange, 12));
+}
+
+// ---- Helper subroutines of single families --------------------------------------------------------
+SubroutineDef ghostClassDef()
+{
+    // 0 no ghost; 1 a soft one (velocity up to 35), 2 up to 45: short (up to G/2), both
+    // neighbours at least 20 louder.
+    return helper("GhostClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray quiet = srch::VeloLess(w, "_thisEvnt", 46);
+        const QByteArray shortNote = w.outVal();
+        srch::ValLess(w, "_thisEvnt.Dur", w.val("(" + g + " / 2) + 1"), outVar(shortNote));
+        const QByteArray pre = w.evnt("_thisEvnt.Pre"), next = w.evnt("_thisEvnt.Next");
+        const QByteArray hasPre = w.outVal(), hasNext = w.outVal();
+        srch::IsEvnt(w, pre, outVar(hasPre));
+        srch::IsEvnt(w, next, outVar(hasNext));
+        const QByteArray both = w.val(hasPre + " * " + hasNext);
+        // Neighbour velocities read only when both exist; 0 otherwise.
+        const QByteArray preVelo = w.outVal(), nextVelo = w.outVal();
+        srch::SelSw(w, both, 0, pre + ".Velo", outVar(preVelo));
+        srch::SelSw(w, both, 0, next + ".Velo", outVar(nextVelo));
+        const QByteArray louderPre = more(w, preVelo, w.val("_thisEvnt.Velo + 19"));
+        const QByteArray louderNext = more(w, nextVelo, w.val("_thisEvnt.Velo + 19"));
+        const QByteArray mid = srch::VeloMore(w, "_thisEvnt", 35);
+        return std::vector<QByteArray>{
+            w.val(quiet + " * " + shortNote + " * " + louderPre + " * " + louderNext + " * (1 + " + mid + ")")};
+    });
+}
+
+SubroutineDef popAfterThumbDef()
+{
+    // 1.0 when the previous note is a thumb (key up to 40) at least 10 semitones below.
+    return helper("PopAfterThumb", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray pre = w.evnt("_thisEvnt.Pre");
+        const QByteArray is = srch::IsEvnt(w, pre);
+        const QByteArray preKey = srch::SelSw(w, is, 127, pre + ".Key");
+        const QByteArray thumb = srch::ValLess(w, preKey, 41);
+        const QByteArray leap = more(w, w.val("_thisEvnt.Key - " + preKey), "9");
+        return std::vector<QByteArray>{w.val(thumb + " * " + leap)};
+    });
+}
+
+SubroutineDef octaveJumpDef()
+{
+    // 1.0 when the next Line note is the octave above, at most G later.
+    return helper("OctaveJump", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray step = slotOf(w, "_thisEvnt", 5), onset = slotOf(w, "_thisEvnt", 6);
+        const QByteArray octave = equals(w, step, 12);
+        const QByteArray close = w.outVal();
+        srch::ValLess(w, onset, w.val(g + " + 1"), outVar(close));
+        return std::vector<QByteArray>{w.val(octave + " * " + close)};
+    });
+}
+
+SubroutineDef repeatRunDef()
+{
+    // 1.0 when this note opens or continues a run of three notes of one length (within G/4)
+    // and the next Line note repeats its key.
+    return helper("RepeatRun", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray g = safeGrp(w);
+        const QByteArray tol = w.outVal();
+        srch::Int(w, w.val(g + " / 4"), outVar(tol));
+        const QByteArray run = srch::DurCont(w, "_thisEvnt", "_thisEvnt.Dur", 3, tol);
+        const QByteArray same = equals(w, slotOf(w, "_thisEvnt", 5), 0);
+        return std::vector<QByteArray>{w.val(run + " * " + same)};
+    });
+}
+
+SubroutineDef chordRootDef()
+{
+    // 1.0 when the note is the root of the chord in force; without a chord event the note on the
+    // bar line counts as the root unless it approaches the next note by a semitone.
+    return helper("ChordRoot", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray root = w.outVal(), type = w.outVal(), bass = w.outVal(), bassType = w.outVal();
+        srch::MstrChord(w, "_thisEvnt.Time", outVar(root), outVar(type), outVar(bass), outVar(bassType));
+        const QByteArray known = more(w, root, "0");
+        // Root byte: low nibble 1-7 the letter C-B, high nibble 3 natural, less flat, more sharp.
+        const QByteArray letter = w.outVal(), accidental = w.outVal();
+        srch::Rem(w, root, 16, outVar(letter));
+        srch::Int(w, w.val(root + " / 16"), outVar(accidental));
+        const QByteArray natural = w.val("(" + letter + " * 2) - 2 - " + more(w, letter, "3"));
+        const QByteArray pc = w.outVal(), own = w.outVal();
+        srch::Rem(w, w.val(natural + " + " + accidental + " - 3 + 12"), 12, outVar(pc));
+        srch::Rem(w, "_thisEvnt.Key", 12, outVar(own));
+        const QByteArray match = srch::ValCmp(w, pc, own, 0);
+        const QByteArray step = slotOf(w, "_thisEvnt", 5);
+        const QByteArray approach = w.val(equals(w, step, 1) + " + " + equals(w, step, -1));
+        const QByteArray out = w.outVal();
+        srch::SelSw(w, known, w.val("1 - " + approach), match, outVar(out));
+        return std::vector<QByteArray>{out};
+    });
+}
+
+// Chord size and rank (members above this key) from the context slot.
+SubroutineDef chordRankDef()
+{
+    return helper("ChordRank", {}, 2, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray context = w.outVal(), size = w.outVal(), high = w.outVal(), rank = w.outVal();
+        srch::GetNoteInfo(w, "_thisEvnt", 7, outVar(context));
+        srch::Rem(w, context, 16, outVar(size));
+        srch::Int(w, w.val(context + " / 16"), outVar(high));
+        srch::Rem(w, high, 16, outVar(rank));
+        return std::vector<QByteArray>{size, rank};
+    });
+}
+
+// "SwingClass": 0 outside an eighth line (the next Line note not G after this one), 1 on the bar
+// line or a beat, 2 on an off-beat eighth, 3 finer.
+SubroutineDef swingClassDef()
+{
+    return helper("SwingClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray onset = slotOf(w, "_thisEvnt", 6);
+        const QByteArray off = srch::ValCmp(w, onset, grpTime(), kGridTolerance);
+        const QByteArray beat = w.call1("BeatClass", {});
+        const QByteArray cls = w.outVal();
+        srch::SelSw(w, more(w, beat, "1"), 1, beat, outVar(cls));
+        return std::vector<QByteArray>{w.val(cls + " * " + off)};
+    });
+}
+
+// "HatContext": the note's beat class (its output); marks a hat's excitement in slot 9: bits 0-1
+// the class (1 on the bar line or a beat, 2 an off-beat eighth, 3 a sixteenth), bit 2 open.
+SubroutineDef hatContextDef()
+{
+    return helper("HatContext", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+        const QByteArray beat = w.call1("BeatClass", {});
+        const QByteArray cls = w.outVal(), low = w.outVal(), high = w.outVal(), open = w.outVal();
+        srch::Lim(w, beat, 1, 3, outVar(cls));
+        srch::GetBit(w, cls, 0, outVar(low));
+        srch::GetBit(w, cls, 1, outVar(high));
+        srch::KeyCmp(w, "_thisEvnt", 46, outVar(open));
+        srch::PutNoteInfoBit(w, "_thisEvnt", 9, 0, low);
+        srch::PutNoteInfoBit(w, "_thisEvnt", 9, 1, high);
+        srch::PutNoteInfoBit(w, "_thisEvnt", 9, 2, open);
+        return std::vector<QByteArray>{beat};
+    });
+}
+
+// "Humanise": the deterministic draw in [-r, r] (r the input), from the hash modulo 11: the
+// grid cell counts 7 times and the key 13 times in it, so a modulus of 7 or 13 would see only
+// one of them.
+SubroutineDef humaniseDef()
+{
+    return helper("Humanise", {SubroutineDef::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
+        const QByteArray h = w.call1("Hash", {"11"});
+        const QByteArray step = w.outVal();
+        srch::Int(w, w.val(h + " * (" + operand(in[0]) + " * 2 + 1) / 11"), outVar(step));
+        return std::vector<QByteArray>{w.val(step + " - " + operand(in[0]))};
+    });
 }

@@ -1,5 +1,6 @@
-// Step writers and helper subroutines shared by the family templates of the built-in rule
-// scripts (RuleScriptWriter.cpp and the RuleFamily*.cpp sources).
+// The step vocabulary of the built-in rule scripts' templates: every step writer and helper
+// subroutine the family sources, the shared groups and RuleScriptWriter.cpp use. No template
+// keeps writers of its own; a writer's name says what it writes.
 //
 // The writers emit a few search steps into a unit (a test that stops the set, a comparison); the
 // helper subroutines are SubroutineDefs a template adds to its table, each reading the note the
@@ -60,6 +61,19 @@ void requireNoTie(UnitWriter& w);
 // within kTieGap ticks of its end (slots 4 and 5).
 QByteArray tiesToNext(UnitWriter& w);
 
+// Ticks of a quarter in the engine's model.
+constexpr int kBeatTicks = 480;
+// Beat-class masks: bit n for beat class n.
+constexpr int kBar = 1, kOnBeat = 2, kOff = 4, kSixteenth = 8;
+constexpr int kBeats = kBar | kOnBeat, kOffBeats = kOff | kSixteenth, kAny = 15;
+
+// Curve spacing of the horn and scoop pitch and controller curves, in ticks.
+constexpr int kDevide = 10;
+// cents as raw pitch-bend units at the script's range, rounded half away from zero. The curves
+// are drawn in stage 1 before "init_cc" (the last set) has set the range, so cents would be
+// converted at the default range of 2 and sound six times too deep at 12.
+int pbUnits(int cents, int range);
+
 // Band tops of the helpers, shared with the in-place tests below: VeloBand 0 up to 63, 1 up to
 // 98, 2 louder; Register 0 up to key 47, 1 up to 71, 2 higher.
 constexpr int kVeloBandTop[2] = {63, 98};
@@ -73,6 +87,137 @@ void requireVeloBand(UnitWriter& w, int band, bool viaUnit);   // "VeloBand"
 void requireRegister(UnitWriter& w, int reg, bool viaUnit);    // "Register"
 void requireDurClass(UnitWriter& w, int band, bool viaUnit);   // "DurBand"
 void requireLongNote(UnitWriter& w, int longer, bool viaUnit); // "LongNote"
+
+// ---- Tests that stop the set
+// Stops unless a <= b.
+void requireNotAbove(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+// Stops the set unless lo <= v <= hi.
+void requireRange(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi);
+// Stops the set unless lo <= v <= hi.
+void requireRangeConst(UnitWriter& w, const QByteArray& v, int lo, int hi);
+// Stops unless lo < v <= hi (hi < 0: no upper bound).
+void requireBetween(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi);
+// Stops the set unless the note lasts at least lo and less than hi ticks (hi empty: no bound).
+void requireDur(UnitWriter& w, const QByteArray& lo, const QByteArray& hi = {});
+// Stops unless the grouping time G times num / den is below (lower) or at least (!lower) v.
+void requireDurAtLeastG(UnitWriter& w, const QByteArray& v, int num4);
+void requireDurBelowG(UnitWriter& w, const QByteArray& v, int num4);
+// Stops the set unless the note's key lies on the row's side of middle C (0 below, 1 from 60).
+void requireSide(UnitWriter& w, int upper);
+// Downstrokes on the bar line and the beats, upstrokes off them.
+void requireStroke(UnitWriter& w, int up);
+// Stops the set unless the note's beat class is in mask.
+QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {});
+// Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
+// most G/den.
+void requireTight(UnitWriter& w, const QByteArray& e, int den);
+// Stops the set when the note's claim bit of slot 9 is set.
+void requireUnclaimed(UnitWriter& w, int bit);
+// Stops the set when e carries any of the bits.
+void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits);
+// Stops unless a and b are free of every join and curve claim, and neither is deleted.
+void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+// Stops the set unless the note ends before the next Line note starts: a controller curve of a
+// note that a later one overlaps (a pad under a melody) would interleave with that note's own.
+void requireEndsBeforeNextLine(UnitWriter& w);
+// Stops the set unless the phrase file is in the library; the file's name as a #str variable.
+QByteArray requireFile(UnitWriter& w, const char* name);
+// Stops the set unless the note sits in a fill: another snare or tom hit of velocity 80 or more
+// within a beat of it (hats, cymbals and kicks do not count; slot 2 holds every note's key).
+void requireFill(UnitWriter& w);
+
+// ---- Chords and neighbours
+// The head of the note's chord; stops the set unless the note is that head (a Line note).
+QByteArray requireChordHead(UnitWriter& w);
+// The head of the note's chord; stops the set unless the note is that head (a Line note).
+QByteArray requireHeadWithKey(UnitWriter& w);
+// Chord size of event e (slot 7).
+QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e);
+// The two notes of event e's chord, low first; stops unless it has two.
+std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const QByteArray& e);
+// The previous Line note (the head of the latest note starting more than 20 ms earlier); stops
+// the set without one.
+QByteArray prevLineNote(UnitWriter& w);
+// The previous Line note, whose next Line note event e is: its chord head among the notes
+// starting more than 20 ms earlier. Stops the set when there is none.
+QByteArray prevLineLeadingTo(UnitWriter& w, const QByteArray& e);
+// The next Line note as an event: the same-string next note when it starts where slot 6 says.
+QByteArray nextNoteAtLineOnset(UnitWriter& w);
+// The note a grace leads to: the next note, a single chord head starting where the next Line
+// note does. Runs on the grace (slot 9 bit 3), a single note; stops the set otherwise.
+QByteArray graceNote(UnitWriter& w);
+// 1.0 when another note of key lies within [from, to] ticks of this one (relative).
+QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key);
+// Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
+QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi, std::initializer_list<std::pair<int, QByteArray>> keep);
+
+// ---- Values
+// The beat class from the context slot (0 bar line ... 3 finer).
+QByteArray beatClass(UnitWriter& w);
+// The beat class (0 bar line .. 3) of a note from its context slot.
+QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt);
+// ms milliseconds in ticks.
+QByteArray ms(UnitWriter& w, int x);
+// x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
+// point keeps the step's distance from the one before.
+QByteArray msInSteps(UnitWriter& w, int x, int step);
+// step * trunc(v / step).
+QByteArray roundDown(UnitWriter& w, const QByteArray& v, int step);
+// 1.0 when a equals b.
+QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+// The planned gate of event ev (its own before any set planned it).
+QByteArray plannedGate(UnitWriter& w, const QByteArray& ev);
+// Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
+// at least 1.
+QByteArray glideLen(UnitWriter& w);
+// The curve of a keep-last join: min(ms(x), onset - 1) ticks before the later note, so that the
+// earlier note's pitch sounds from its own start; stops for an onset below 2 ticks.
+QByteArray joinSpan(UnitWriter& w, const QByteArray& onset, int x);
+// The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
+// soft strokes keep their order.
+QByteArray drawRange(UnitWriter& w, int most);
+// Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
+// beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
+QByteArray slapClass(UnitWriter& w);
+// 1.0 when the note is a minor third or a minor seventh over the chord root in force, or over
+// the key's tonic where no chord is set. The chord byte holds the note name 1-7 (C to B) in its
+// low four bits and the accidental (3 natural) above them; the key is its sharps (flats from
+// 0xF9) and the minor flag.
+QByteArray blueNote(UnitWriter& w);
+
+// ---- Claims, plans and lines
+void claim(UnitWriter& w, int bit);
+// The pair a, b becomes one attack: a ends joined to b, b's pitch is curved from its start.
+void claimPair(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+void putVelo(UnitWriter& w, const QByteArray& arithmetic);
+// The hammered pair's realisation: the first note overlaps the second by ms(8) (its gate
+// planned to the same value, so the duration commit keeps it) and the second is played `drop`
+// softer than planned. onset: the first note's onset interval to the second.
+void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, const QByteArray& next, int drop);
+// The script's bend range ms(120) ahead of the note, for a curve in cents: the range commit
+// comes after the decisions, and a curve reads its cents at the range in force when it is
+// drawn. The set's steps (before "#prob") yield ahead; the line follows "#prob".
+QByteArray rangeAhead(UnitWriter& w);
+void pbRangeLine(UnitWriter& w, const QByteArray& ahead, const ScriptInfo& s);
+
+// ---- Helper subroutines of single families
+SubroutineDef ghostClassDef();
+SubroutineDef popAfterThumbDef();
+SubroutineDef octaveJumpDef();
+SubroutineDef repeatRunDef();
+SubroutineDef chordRootDef();
+// Chord size and rank (members above this key) from the context slot.
+SubroutineDef chordRankDef();
+// "SwingClass": 0 outside an eighth line (the next Line note not G after this one), 1 on the bar
+// line or a beat, 2 on an off-beat eighth, 3 finer.
+SubroutineDef swingClassDef();
+// "HatContext": the note's beat class (its output); marks a hat's excitement in slot 9: bits 0-1
+// the class (1 on the bar line or a beat, 2 an off-beat eighth, 3 a sixteenth), bit 2 open.
+SubroutineDef hatContextDef();
+// "Humanise": the deterministic draw in [-r, r] (r the input), from the hash modulo 11: the
+// grid cell counts 7 times and the key 13 times in it, so a modulus of 7 or 13 would see only
+// one of them.
+SubroutineDef humaniseDef();
 
 // Helper subroutines (names as the scripts call them).
 SubroutineDef beatClassFromContextDef();  // "BeatClass" from the context slot
