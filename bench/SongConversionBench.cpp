@@ -268,7 +268,6 @@ Conversion MakeConversion(std::string_view shape, int size)
 // channel's seconds to seconds (when given). False with the reason in error when one fails.
 bool ConvertAll(const Conversion& c, std::vector<double>* seconds, std::string& error)
 {
-    const RuleFileList files;
     std::unique_ptr<CQuorvelCoreIF, CoreDeleter> core(CreateQuorvelCore(&kModule));
     if (!core) {
         error = "no core";
@@ -281,6 +280,7 @@ bool ConvertAll(const Conversion& c, std::vector<double>* seconds, std::string& 
     for (std::size_t i = 0; i < c.channels.size(); ++i) {
         const Channel& channel = c.channels[i];
         const auto start = std::chrono::steady_clock::now();
+        const RuleFileList files;  // for every channel, as the conversion thread does
         const RuleFile* script = files.Find(ConvertThread::getRuleFileName(channel.row));
         if (!script || !convertChannel(*core, data, {channel.ch, channel.row, kDivision}, *script)) {
             error = std::string("channel did not convert: ") + channel.label;
