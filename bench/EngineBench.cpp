@@ -30,17 +30,19 @@
 #include "work/CArticWrk.h"
 #include "work/CExString.h"
 #include "work/CQVConvPrm.h"
+#include "BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -802,17 +804,21 @@ BENCHMARK(BM_HostToWork)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// Every case is timed on a heap that already holds the memory one iteration of it touches, so
-// that no case's figure depends on the cases run before it: the heap never hands pages back to
-// the system, and every case runs untimed first (--benchmark_min_warmup_time, which a flag
-// given on the command line overrides). Without this a case run once (the largest sizes) would
-// pay the page faults of its first touch, and one run many times on pages its last iteration
-// left behind would not.
+// The bench runs as the program does: its folder is the current folder, Lib/ beside it, and the
+// heap at its defaults. Every case runs untimed first (--benchmark_min_warmup_time, which a flag
+// given on the command line overrides), so that no case's figure depends on the cases run before
+// it; the first conversion of a process is timed by the ...First cases of SongConversionBench.cpp
+// in a fresh process (BenchMain.h), which this main serves too.
 int main(int argc, char** argv)
 {
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the heap allocator takes; larger blocks are mapped
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    // The folder of songs of the song-file cases, taken from the folder the bench started in.
+    if (const char* songs = std::getenv(kSongFolderVariable))
+        setenv(kSongFolderVariable, std::filesystem::absolute(songs).c_str(), 1);
+    std::filesystem::current_path(folder);
     CArticLoadMgr::PlugRulEngine();
+    if (argc == 2 && std::string_view(argv[1]).substr(0, kFreshFlag.size()) == kFreshFlag)
+        return runFreshConversions(std::string_view(argv[1]).substr(kFreshFlag.size()));
     std::vector<char*> args(argv, argv + argc);
     std::string warmUp = "--benchmark_min_warmup_time=0.01";
     args.insert(args.begin() + 1, warmUp.data());

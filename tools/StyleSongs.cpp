@@ -211,6 +211,36 @@ void FlamencoTremolo(Builder& b, Rng& r, int bars)
     }
 }
 
+// Fingerstyle: a bass note on each bar held through the bar, the chord's other tones picked
+// in eighths and left ringing to the bar's end, and a melody on top in quarters and eighths,
+// each melody note held to the next, so that five or six notes sound at once.
+void Fingerstyle(Builder& b, Rng& r, int bars)
+{
+    static const std::array<std::array<int, 4>, 4> kChords = {{
+        {40, 47, 52, 55},  // Em
+        {36, 43, 48, 52},  // C
+        {43, 50, 55, 59},  // G
+        {38, 45, 50, 54},  // D
+    }};
+    static constexpr int kMelody[] = {64, 66, 67, 69, 71, 72, 74, 76};
+    constexpr int n = int(std::size(kMelody));
+    int at = 4;
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const auto& chord = kChords[std::size_t(bar % 4)];
+        b.add(t0, chord[0], r.range(70, 80), kBar - 20);
+        for (std::uint32_t e = 1; e < 8; ++e)
+            b.add(t0 + e * 240, chord[1 + (e - 1) % 3], r.range(52, 64), kBar - e * 240 - 20);
+        std::uint32_t t = 0;
+        while (t < kBar) {
+            const std::uint32_t len = r.chance(60) ? kBeat : kBeat / 2;
+            at = std::clamp(at + r.range(-2, 2), 0, n - 1);
+            b.add(t0 + t, kMelody[at], r.range(84, 100), std::min(len, kBar - t) - 10);
+            t += len;
+        }
+    }
+}
+
 // The legato lead's bars in turn, 480 ticks a quarter: a loud held phrase start, stepwise runs
 // picked apart, legato arpeggio runs; slides of 2-7 semitones up and down from an off-beat
 // eighth into a longer note on the beat; trills by whole tone and semitone, the pentatonic
@@ -661,6 +691,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::StringLines, "string-lines", 84, false, StringLines, 6},
     {Style::FlamencoTremolo, "flamenco-tremolo", 100, false, FlamencoTremolo},
     {Style::LegatoLead, "legato-lead", 120, false, LegatoLead, 34},
+    {Style::Fingerstyle, "fingerstyle", 90, false, Fingerstyle},
 };
 
 const StyleInfo* Info(Style style)

@@ -34,8 +34,12 @@ enum class Style {
                       // notes and chords, long single notes
     LegatoLead,   // a solo line of slides of every width, trills, hammered steps and thirds,
                   // held notes of every length in both registers, phrase ends before rests
+    Fingerstyle,  // a melody over ringing chords: a held bass, picked chord tones left ringing
+                  // to the bar's end, a melody of quarters and eighths on top
 };
 
+// The styles the scripts' properties are checked on; Fingerstyle is not among them yet (the
+// timed cases convert it).
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,

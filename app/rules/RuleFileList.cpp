@@ -24,7 +24,8 @@ RuleFileList::RuleFileList() : RuleFileList(&builtInRuleText) {}
 RuleFileList::RuleFileList(const TextSource& source)
 {
     m_files.reserve(RuleFileNames.size());
-    for (const char* name : RuleFileNames) m_files.push_back(std::make_unique<RuleFile>(QByteArray(name), source(name)));
+    for (const char* name : RuleFileNames)
+        m_files.push_back(std::make_unique<RuleFile>(QByteArray(name), [source, name] { return source(name); }));
 }
 
 const RuleFile* RuleFileList::Get(int index) const

@@ -2,6 +2,8 @@
 //
 // The conversion thread builds one for every channel it converts, finds the script that the
 // channel's voice names and hands its lines to the engine (handOverRuleLines), then destroys it.
+// A script's text is read when its lines are first asked for (RuleFile), so building the
+// registry reads none of the 99 texts and a conversion reads only the script it hands over.
 #pragma once
 
 #include "rules/RuleFile.h"

@@ -48,6 +48,22 @@ TEST(RuleFileList, HoldsTheScriptsInTableOrderWithTheirLines)
     EXPECT_EQ(list.Get(5)->GetLines(), (QList<QByteArray>{"; 02", "#init:", "", "", "#set:1"}));
 }
 
+TEST(RuleFileList, ReadsAScriptsTextOnlyWhenItsLinesAreAskedFor)
+{
+    std::vector<std::string> read;
+    const RuleFileList list([&read](const char* name) {
+        read.emplace_back(name);
+        return namedText(name);
+    });
+    EXPECT_TRUE(read.empty());
+    const RuleFile* file = list.Find("02");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(read.empty());
+    EXPECT_EQ(file->GetLines().front(), "; 02");
+    EXPECT_EQ(file->GetLines().size(), 5);
+    EXPECT_EQ(read, std::vector<std::string>{"02"});
+}
+
 TEST(RuleFile, LinesAreCutAtLineFeedsOnly)
 {
     struct Case {

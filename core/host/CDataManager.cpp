@@ -26,6 +26,7 @@ struct SongReadRecord {
     std::uint8_t data3 = 0;
     std::uint8_t metaType = 0;
     std::uint8_t readOpen = 0;
+    std::uint8_t bucket = 0;
     bool taken = false;  // a paired note-off or a joined packet: no host event of its own
 };
 
@@ -52,6 +53,7 @@ bool TagAt(const std::uint8_t* bytes, std::size_t pos, const char* tag)
 
 using ReadRecord = SongReadRecord;
 using RecordVector = std::vector<ReadRecord>;
+using IndexVector = std::vector<std::uint32_t>;
 
 // Bucket of an event: metas 0, system exclusive and lyrics 1, channel events channel + 1.
 int BucketOf(const ReadRecord& rec)
@@ -82,7 +84,8 @@ SongEventRecord MetaRecord(const ReadRecord& rec, std::vector<std::uint8_t>& byt
 // bucket to bucket.
 class NotePairing {
 public:
-    // True for a note-off that completed a waiting note-on: it leaves the bucket.
+    // True for a note-off that completed a waiting note-on: it leaves the bucket. at indexes
+    // the song's records.
     bool Take(RecordVector& events, std::size_t at)
     {
         const ReadRecord& rec = events[at];
@@ -224,14 +227,20 @@ struct CDataManager::Input {
     }
 };
 
-// The 17 tracks and blocks events are read into, and the running time of the stream. Events
-// wait in their bucket in the order read until the whole song is read; then each bucket is put
-// in time order (equal times in the order read), paired and joined, and what is left is made
-// into host events in its block.
+// The 17 tracks and blocks events are read into, and the running time of the stream. The events
+// of the whole song wait in one store in the order read, each marked with its bucket; then the
+// store's indices are grouped by bucket (in the order read), each bucket's put in time order
+// (equal times in the order read), paired and joined, and what is left is made into host events
+// in its block. The store and the index list are sized once from the input, so reading a song
+// grows them in few steps and no bucket gives its memory back before the next one takes it.
 struct CDataManager::Buckets {
     std::vector<std::unique_ptr<CTrack>> tracks;
     std::vector<std::unique_ptr<CBlock>> blocks;
-    std::vector<RecordVector> events = std::vector<RecordVector>(kBucketCount);
+    RecordVector records;  // every event read, in the order read
+    IndexVector order;     // records' indices grouped by bucket
+    std::vector<std::uint32_t> count = std::vector<std::uint32_t>(kBucketCount, 0);
+    std::vector<std::uint32_t> begin = std::vector<std::uint32_t>(kBucketCount + 1, 0);  // of each bucket in order
+    std::vector<std::int32_t> lastTime = std::vector<std::int32_t>(kBucketCount, 0);
     std::vector<std::int64_t> latestEnd = std::vector<std::int64_t>(kBucketCount, 0);
     std::vector<char> unsorted = std::vector<char>(kBucketCount, 0);  // an event came before the one stored ahead of it
     NotePairing pairing;
@@ -260,6 +269,18 @@ struct CDataManager::Buckets {
     {
         time = 0;
         remainder = 0;
+    }
+    // Room for the events of an input of length bytes: an event takes three bytes or more but
+    // for a few (a running-status program or pressure change takes two). Past a million events
+    // the store grows as it fills.
+    void Reserve(std::size_t length) { records.reserve(std::min<std::size_t>(length / 3 + 64, std::size_t{1} << 20)); }
+    // Groups the records' indices by bucket, each bucket's in the order read.
+    void Group()
+    {
+        order.resize(records.size());
+        for (int b = 0; b < kBucketCount; ++b) begin[b + 1] = begin[b] + count[b];
+        std::vector<std::uint32_t> next(begin.begin(), begin.end() - 1);
+        for (std::size_t i = 0; i < records.size(); ++i) order[next[records[i].bucket]++] = static_cast<std::uint32_t>(i);
     }
 };
 
@@ -347,6 +368,11 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
     }
 
     Input in{bytes, length};
+    try {
+        buckets.Reserve(length);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     auto stream = [&](std::size_t tag, std::uint32_t chunkLength) {
         const std::uint64_t end = std::min<std::uint64_t>(tag + 8 + std::uint64_t{chunkLength}, length);
         return ParseStream(in, tag + 8, static_cast<std::size_t>(end), buckets);
@@ -362,7 +388,13 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
             return 0;
     }
 
-    const bool dropSecond = header.songKind == 2 && buckets.events[1].empty();
+    if (buckets.records.size() >= UINT32_MAX) return 0;
+    try {
+        buckets.Group();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    const bool dropSecond = header.songKind == 2 && buckets.count[1] == 0;
     for (int j = 0; j < kBucketCount; ++j)
         if (!FillBlock(buckets, j) || !buckets.tracks[j]->AddBlock(buckets.blocks[j])) return 0;
     if (dropSecond) buckets.tracks.erase(buckets.tracks.begin() + 1);
@@ -425,13 +457,15 @@ inline int CDataManager::StoreEvent(const ReadRecord& rec, std::size_t bucket, B
 {
     // Events read have no duration yet: a note's comes with its pairing.
     const std::int64_t end = rec.time;
-    RecordVector& events = buckets.events[bucket];
-    if (!events.empty() && events.back().time > rec.time) buckets.unsorted[bucket] = 1;
+    if (buckets.count[bucket] != 0 && buckets.lastTime[bucket] > rec.time) buckets.unsorted[bucket] = 1;
     try {
-        events.push_back(rec);
+        buckets.records.push_back(rec);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    buckets.records.back().bucket = static_cast<std::uint8_t>(bucket);
+    ++buckets.count[bucket];
+    buckets.lastTime[bucket] = rec.time;
     buckets.latestEnd[bucket] = std::max(buckets.latestEnd[bucket], end);
     return 1;
 }
@@ -519,31 +553,34 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
 int CDataManager::FillBlock(Buckets& buckets, int bucket)
 {
     const auto b = static_cast<std::size_t>(bucket);
-    RecordVector& events = buckets.events[b];
+    RecordVector& records = buckets.records;
+    const auto first = buckets.order.begin() + buckets.begin[b];
+    const auto last = buckets.order.begin() + buckets.begin[b + 1];
     std::uint64_t& steps = m_readSteps;
-    const auto byTime = [&steps](const ReadRecord& x, const ReadRecord& y) {
+    const auto byTime = [&steps, &records](std::uint32_t x, std::uint32_t y) {
         ++steps;
-        return x.time < y.time;
+        return records[x].time < records[y].time;
     };
     // Each track's events come in time order: only a later track's earlier events need the sort.
     try {
-        if (buckets.unsorted[b]) std::stable_sort(events.begin(), events.end(), byTime);
+        if (buckets.unsorted[b]) std::stable_sort(first, last, byTime);
     } catch (const std::bad_alloc&) {
         return 0;
     }
     // One walk pairs and joins the events, a second makes host events of the rest, each at its
     // block's tail.
-    steps += events.size();
+    steps += static_cast<std::uint64_t>(last - first);
     SysexJoining sysex(buckets.joined);
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        ReadRecord& rec = events[i];
-        rec.taken = buckets.pairing.Take(events, i) || sysex.Take(rec);
+    for (auto i = first; i != last; ++i) {
+        ReadRecord& rec = records[*i];
+        rec.taken = buckets.pairing.Take(records, *i) || sysex.Take(rec);
         if (!rec.taken && !sysex.Ok()) return 0;
     }
-    buckets.pairing.Finish(events);
+    buckets.pairing.Finish(records);
     if (!sysex.Close()) return 0;
     CBlock& block = *buckets.blocks[b];
-    for (const ReadRecord& rec : events) {
+    for (auto i = first; i != last; ++i) {
+        const ReadRecord& rec = records[*i];
         if (rec.taken) continue;
         SongEventRecord host;
         if (rec.kind == kSongMeta) {
@@ -564,7 +601,6 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
         std::unique_ptr<CSongEvent> ev;
         if (!CBlock::NewEvent(ev, host) || !block.AddEvent(ev)) return 0;
     }
-    events = RecordVector();
     const BlockInfo& info = block.GetInfo();
     const std::int64_t end = buckets.latestEnd[b];
     if (end > std::int64_t{info.end} - info.start) {
