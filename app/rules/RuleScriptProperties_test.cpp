@@ -10,8 +10,8 @@
 
 #include "ArticulationReport.h"
 #include "ChannelConversion.h"
-#include "SongProperties.h"
 #include "StyleSongs.h"
+#include "testing/SongProperties.h"
 
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticCreExpMgr.h"

@@ -5,7 +5,7 @@
 #include "expr/CArticExpFileSmfContPb.h"
 #include "expr/CArticExpFileSmfFree.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "testing/PhraseLibFolder.h"
 #include "work/CArticCash.h"
 #include "work/CArticMeas.h"
