@@ -329,12 +329,10 @@ protected:
     virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);
     // Reads an operand's sign: 1 positive, 0 after a "-"; removes what it read.
     virtual int CheckSign(CExString& text, const qv::ByteString& delims);
-    // Reads every argument of a "#func" / "#sub" line from body, each into an element: its sign
-    // and its operand (text constants only with textOk), handed with the operand's class to
-    // keep(cls, std::unique_ptr<CArticRulElm>); an empty token is passed over. 0, or the failure
-    // of the first classification or operand that fails.
-    template <class Keep>
-    int ReadCallArguments(CExCursor& body, int textOk, Keep keep);
+    // Reads the next argument of a "#func" / "#sub" line from body into elm: its sign and its
+    // operand (text constants only with textOk); cls is the operand's class. elm stays null for
+    // an empty token. 0, or the failure of the classification or of the operand.
+    int ReadCallArgument(CExCursor& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm);
     // Reports a faulty line (nothing for result 0): the pass name, the line as written.
     virtual void DispLoadErrMsg(const qv::ByteString& pass, const qv::ByteString& line, int result);
     // An error record of kind 3, the error dialog, and a kind-5 record carrying the detail.

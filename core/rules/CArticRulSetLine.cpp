@@ -146,20 +146,33 @@ static int FillArgument(const CArticRulSet& set, const Operand& op, int textOk, 
     return 1;
 }
 
-template <class Keep>
-int CArticRulSet::ReadCallArguments(CExCursor& body, int textOk, Keep keep)
+int CArticRulSet::ReadCallArgument(CExCursor& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm)
 {
-    while (!body.empty()) {
-        SkipArgSeparators(body);
-        const int plus = rulparse::TakeSign(body);
-        const std::string_view tok = body.Token(kArgDelimSet);
-        if (tok.empty()) continue;
-        Operand op;
-        if (int r = op.Classify(tok)) return r;
-        auto elm = std::make_unique<CArticRulElm>();
-        elm->SetPlus(plus);
-        if (int r = FillArgument(*this, op, textOk, *elm)) return r;
-        keep(op.cls, std::move(elm));
+    SkipArgSeparators(body);
+    const int plus = rulparse::TakeSign(body);
+    const std::string_view tok = body.Token(kArgDelimSet);
+    if (tok.empty()) return 0;
+    Operand op;
+    if (int r = op.Classify(tok)) return r;
+    cls = op.cls;
+    auto read = std::make_unique<CArticRulElm>();
+    read->SetPlus(plus);
+    if (int r = FillArgument(*this, op, textOk, *read)) return r;
+    elm = std::move(read);
+    return 0;
+}
+
+// The one argument loop of "#func" and "#sub" lines: readOne(args, cls, elm) reads the next
+// argument (as ReadCallArgument), each element read is handed with its class to keep. 0, or the
+// first failure.
+template <class ReadOne, class Keep>
+static int ReadCallArguments(CExCursor& args, ReadOne readOne, Keep keep)
+{
+    while (!args.empty()) {
+        int cls = 0;
+        std::unique_ptr<CArticRulElm> elm;
+        if (int r = readOne(args, cls, elm)) return r;
+        if (elm) keep(cls, std::move(elm));
     }
     return 0;
 }
@@ -228,7 +241,10 @@ int CArticRulSet::MakeSrchArgument(std::string_view body, const CExString& class
     CArticRulElmList elms;  // deletes what it holds when the line is done
     CExCursor args(body);
     // Text constants are no search-step arguments, whatever a signature admits.
-    if (int r = ReadCallArguments(args, 0, [&](int, std::unique_ptr<CArticRulElm> elm) { elms.AddTail(elm.release()); }))
+    const auto readOne = [this](CExCursor& a, int& cls, std::unique_ptr<CArticRulElm>& elm) {
+        return ReadCallArgument(a, 0, cls, elm);
+    };
+    if (int r = ReadCallArguments(args, readOne, [&](int, std::unique_ptr<CArticRulElm> elm) { elms.AddTail(elm.release()); }))
         return r;
     if (elms.GetCount() != inCount + outCount) return 1;
     if (GetSrchEvnt(static_cast<int>(stepNo))) return 1;
@@ -332,7 +348,10 @@ int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticR
     if (!ins || !outs) return 1;
 
     CExCursor args(body);
-    int result = ReadCallArguments(args, 1, [&](int cls, std::unique_ptr<CArticRulElm> elm) {
+    const auto readOne = [this](CExCursor& a, int& cls, std::unique_ptr<CArticRulElm>& elm) {
+        return ReadCallArgument(a, 1, cls, elm);
+    };
+    int result = ReadCallArguments(args, readOne, [&](int cls, std::unique_ptr<CArticRulElm> elm) {
         (cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
     });
     if (result == 0 && (ins->GetCount() != sub->GetInCount() || outs->GetCount() != sub->GetOutCount()))
