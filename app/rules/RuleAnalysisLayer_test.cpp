@@ -4,20 +4,11 @@
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleScriptWriter.h"
 
-#include "song/VoiceTables.h"
-
-#include "base/Cp932.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
-#include "rules/CArticCreExpMgr.h"
-#include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +19,6 @@
 #include <vector>
 
 namespace {
-
-// The host procedure: hands every line to the loader and keeps the expression-data text, one
-// "e<number>:" line per loaded expression.
-struct LoadingProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    std::vector<std::string> text;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        text.push_back("e" + std::to_string(no) + ":" + std::string(line));
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
 
 // The lines of a script of the layer around the given decision sets, with the Debug helpers.
 qv::StringList scriptOf(const std::vector<ruleLayer::Set>& decisions)
@@ -69,15 +46,10 @@ qv::StringList scriptOf(const QByteArray& text)
     return lines;
 }
 
-std::string firstError()
-{
-    qv::ByteString text, cls, func, detail;
-    if (CArticErr::GetMsgCount() == 0) return {};
-    CArticErr::Get(text, cls, func, detail);
-    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
-}
+using qvtest::FirstError;
 
-// Loads the script and runs the rule loop; keeps the expression-data text.
+// Loads the script and runs the rule loop; keeps the expression-data text, one "e<number>:" line
+// per loaded expression.
 struct LayerRun {
     CArticExp exp;
     std::vector<std::string> text;
@@ -85,16 +57,7 @@ struct LayerRun {
 
     LayerRun(CArticWrk& wrk, const qv::StringList& lines, std::uint32_t grpTime, std::uint8_t pbCtrl = 0)
     {
-        CArticRul rul(&wrk, nullptr);
-        CArticLoadMgr loader(&wrk, &exp, &rul);
-        loader.SetGrpTime(grpTime);
-        EXPECT_EQ(loader.LoadRul(pbCtrl, lines), 0) << firstError();
-        CArticCreExpMgr loop(&wrk, &exp, &rul);
-        LoadingProc proc;
-        proc.mgr = &loader;
-        loop.SetProcDialog(&proc);
-        EXPECT_EQ(loop.Create(), 0) << firstError();
-        text = proc.text;
+        text = qvtest::RunRules(wrk, exp, lines, grpTime, true, pbCtrl).text;
         errors = CArticErr::GetMsgCount();
     }
 
@@ -119,19 +82,7 @@ struct LayerRun {
     }
 };
 
-struct AnalysisLayer : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        initDrumInformation();
-        initVoiceTable();
-    }
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-    }
-    void TearDown() override { CArticErr::Delete(); }
-};
+struct AnalysisLayer : qvtest::ScriptEngineTest {};
 
 // A note of the hand-built line, and what the layer's rules make of it.
 struct Ref {
@@ -242,7 +193,7 @@ TEST_F(AnalysisLayer, SlotsOfALineWithAChordARestAndAGraceGroup)
     analyse(n, g, role);
 
     LayerRun run(model.Wrk(), scriptOf(ruleScriptText("Debug")), g);
-    EXPECT_EQ(run.errors, 0) << firstError();
+    EXPECT_EQ(run.errors, 0) << FirstError();
     const auto traces = run.Traces();
     if (traces.empty())
         for (const std::string& l : run.text) ADD_FAILURE() << l;
@@ -313,7 +264,7 @@ void expectCleanRoad(qvtest::ExpStagedRun& run)
 {
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
 }
 
 } // namespace
@@ -347,7 +298,7 @@ TEST_F(AnalysisLayer, TiesJoinRepeatsThatAreSoftOrOnABarLine)
         model.Note(blk, c.t1, 64, c.d1, std::uint8_t(c.v1));
         model.Note(blk, c.t2, std::uint8_t(c.key2), c.d2, std::uint8_t(c.v2));
         LayerRun rules(model.Wrk(), scriptOf(ruleScriptText("Debug")), 240);
-        EXPECT_EQ(rules.errors, 0) << firstError();
+        EXPECT_EQ(rules.errors, 0) << FirstError();
         EXPECT_EQ(rules.Lines("CArticExpArrayTie").size(), c.joined ? 1u : 0u);
         if (!c.joined) continue;  // nothing but traces: no stage has work
         qvtest::ExpStagedRun run(model.Wrk(), rules.exp);
@@ -376,7 +327,7 @@ TEST_F(AnalysisLayer, AChainOfTiedRepeatsRunsClean)
         CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
         for (int i = 0; i < 3; ++i) model.Note(blk, c.t0 + 480 * i, 64, 480, std::uint8_t(c.v[i]));
         LayerRun rules(model.Wrk(), scriptOf(ruleScriptText("Debug")), 240);
-        EXPECT_EQ(rules.errors, 0) << firstError();
+        EXPECT_EQ(rules.errors, 0) << FirstError();
         EXPECT_FALSE(rules.Lines("CArticExpArrayTie").empty());
         qvtest::ExpStagedRun run(model.Wrk(), rules.exp);
         expectCleanRoad(run);
@@ -447,7 +398,7 @@ TEST_F(AnalysisLayer, CommitsResetAndRangeFollowThePlans)
     model.Note(blk, 1920, 64, 240, 70);  // curved too, but in the same phrase
 
     LayerRun rules(model.Wrk(), scriptOf(std::vector<ruleLayer::Set>{testPlans()}), 240);
-    EXPECT_EQ(rules.errors, 0) << firstError();
+    EXPECT_EQ(rules.errors, 0) << FirstError();
     auto w = [](CArticWrkEvnt* e) { return "1{:w" + std::to_string(e->GetEvntNo()) + "}"; };
     EXPECT_EQ(rules.Lines("CArticExpDurAbs"), std::vector<std::string>{"CArticExpDurAbs(" + w(g4) + ",240)"});
     EXPECT_EQ(rules.Lines("CArticExpTimeSft"), std::vector<std::string>{"CArticExpTimeSft(" + w(g4) + ",6)"});

@@ -4,19 +4,10 @@
 // ms(x) = trunc(x * 120 * 8 / 1000)).
 #include "rules/RuleScriptWriter.h"
 
-#include "song/VoiceTables.h"
-
-#include "base/Cp932.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
-#include "rules/CArticCreExpMgr.h"
-#include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +20,7 @@
 namespace {
 
 constexpr int kG = 240;
-int ms(int x) { return x * 120 * 8 / 1000; }
-
-struct LoadingProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    std::vector<std::string> text;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        text.push_back(std::string(line));
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
+using qvtest::ms;
 
 // The script's lines with every reserve set reduced to "#prob:0".
 qv::StringList familyOnly(const char* name)
@@ -81,22 +60,14 @@ std::vector<std::string> convert(const char* script, const std::vector<Note>& no
     for (const Note& n : notes)
         events.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo)));
     CArticExp exp;
-    CArticRul rul(&model.Wrk(), nullptr);
-    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
-    loader.SetGrpTime(kG);
-    EXPECT_EQ(loader.LoadRul(0, familyOnly(script)), 0) << script;
-    CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
-    LoadingProc proc;
-    proc.mgr = &loader;
-    loop.SetProcDialog(&proc);
-    EXPECT_EQ(loop.Create(), 0) << script;
+    const std::vector<std::string> text = qvtest::RunRules(model.Wrk(), exp, familyOnly(script), kG).text;
     EXPECT_EQ(CArticErr::GetMsgCount(), 0) << script;
     // Event numbers follow the order the notes were added in.
     std::vector<std::string> out;
     static const std::regex ref(R"(:w(\d+))");
     std::vector<std::uint32_t> numbers;
     for (CArticWrkEvnt* e : events) numbers.push_back(e->GetEvntNo());
-    for (const std::string& l : proc.text) {
+    for (const std::string& l : text) {
         std::string s;
         auto it = std::sregex_iterator(l.begin(), l.end(), ref);
         std::size_t last = 0;
@@ -123,19 +94,7 @@ int countOf(const std::vector<std::string>& lines, const std::string& cls)
 }
 std::string n(int v) { return std::to_string(v); }
 
-struct BassRows : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        initDrumInformation();
-        initVoiceTable();
-    }
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-    }
-    void TearDown() override { CArticErr::Delete(); }
-};
+struct BassRows : qvtest::ScriptEngineTest {};
 
 } // namespace
 

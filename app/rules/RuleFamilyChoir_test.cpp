@@ -4,20 +4,11 @@
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 
-#include "song/VoiceTables.h"
-
-#include "base/Cp932.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
-#include "rules/CArticCreExpMgr.h"
-#include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -29,25 +20,7 @@
 
 namespace {
 
-struct LoadingProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    std::vector<std::string> text;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        text.push_back("e" + std::to_string(no) + ":" + std::string(line));
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
-
-std::string firstError()
-{
-    qv::ByteString text, cls, func, detail;
-    if (CArticErr::GetMsgCount() == 0) return {};
-    CArticErr::Get(text, cls, func, detail);
-    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
-}
+using qvtest::FirstError;
 
 // A built-in script run over a model: the rule loop, then the expression-data text.
 struct ScriptRun {
@@ -62,16 +35,7 @@ struct ScriptRun {
         if (!file) return;
         qv::StringList lines;
         for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
-        CArticRul rul(&wrk, nullptr);
-        CArticLoadMgr loader(&wrk, &exp, &rul);
-        loader.SetGrpTime(grpTime);
-        EXPECT_EQ(loader.LoadRul(0, lines), 0) << firstError();
-        CArticCreExpMgr loop(&wrk, &exp, &rul);
-        LoadingProc proc;
-        proc.mgr = &loader;
-        loop.SetProcDialog(&proc);
-        EXPECT_EQ(loop.Create(), 0) << firstError();
-        text = proc.text;
+        text = qvtest::RunRules(wrk, exp, lines, grpTime, true).text;
     }
     // The lines of class cls, without their "eN:" prefix.
     std::vector<std::string> Lines(const std::string& cls) const
@@ -93,26 +57,13 @@ struct ScriptRun {
     }
 };
 
-struct ChoirRows : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        initDrumInformation();
-        initVoiceTable();
-    }
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-    }
-    void TearDown() override { CArticErr::Delete(); }
-};
+struct ChoirRows : qvtest::ScriptEngineTest {};
 
 } // namespace
 
 namespace {
 
-// Ticks of x ms at 120 bpm (480 a quarter), as the scripts compute them: truncated.
-int ms(int x) { return int(x * 120 * 8 / 1000.0); }
+using qvtest::ms;
 // Rounded down to whole curve steps, as the curve rows take their windows.
 int msSteps(int x, int step) { return ms(x) / step * step; }
 // Pitch-bend units of cents at the choir's range of 2 semitones, rounded half away from zero.
@@ -154,7 +105,7 @@ void expectCleanRoad(qvtest::ExpStagedRun& run)
 {
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
 }
 
 std::int64_t gateOf(qvtest::ExpStagedRun& run, std::int64_t on)

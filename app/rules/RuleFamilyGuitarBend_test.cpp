@@ -4,8 +4,8 @@
 // and checks the converted notes and pitch bend against the formulas: ms(x) = x * bpm * 8 / 1000
 // engine ticks, u = 8192 / R a semitone at R 12, cents in units of u / 100; the converted song
 // counts twice the engine's ticks.
-#include "ScriptSongFixture.h"
 #include "song/VoiceTables.h"
+#include "testing/ScriptSongFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -7,22 +7,14 @@
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleTemplateSteps.h"
-#include "song/VoiceTables.h"
 
-#include "base/Cp932.h"
 #include "engine/ArticProgramFolder.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
-#include "rules/CArticCreExpMgr.h"
-#include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
-#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +35,8 @@ const auto* const kLibFolder = ::testing::AddGlobalTestEnvironment(new LibFolder
 constexpr int kBpm = 120;
 constexpr int kGrp = 240;
 constexpr int kRange = 12;
-int Ms(int x) { return x * kBpm * 8 / 1000; }
-
-std::string FirstError()
-{
-    qv::ByteString text, cls, func, detail;
-    if (CArticErr::GetMsgCount() == 0) return {};
-    CArticErr::Get(text, cls, func, detail);
-    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
-}
-
-struct LoadingProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    std::vector<std::string> text;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        text.push_back(std::string(line));
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
+int Ms(int x) { return qvtest::ms(x, kBpm); }
+using qvtest::FirstError;
 
 // A script of the analysis layer, the groups of `rows` and the ties and commits; the helpers are
 // written in place.
@@ -146,18 +119,9 @@ struct LeadRun {
     {
         CArticErr::Clear();
         CArticErr::DispErrDlg(0);
-        {
-            CArticRul rul(&model.Wrk(), nullptr);
-            CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
-            loader.SetGrpTime(kGrp);
-            ASSERT_EQ(loader.LoadRul(0, lines), 0) << FirstError();
-            CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
-            LoadingProc proc;
-            proc.mgr = &loader;
-            loop.SetProcDialog(&proc);
-            ASSERT_EQ(loop.Create(), 0) << FirstError();
-            text = proc.text;
-        }
+        qvtest::RuleRunResult run = qvtest::RunRules(model.Wrk(), exp, lines, kGrp);
+        if (!run.ok) return;
+        text = std::move(run.text);
         EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
         if (!stages) {
             CArticErr::Delete();
@@ -194,13 +158,7 @@ struct LeadRun {
     }
 };
 
-struct GuitarLead : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        initDrumInformation();
-        initVoiceTable();
-    }
-};
+struct GuitarLead : qvtest::ScriptEngineTest {};
 
 } // namespace
 

@@ -5,18 +5,11 @@
 #include "rules/RuleFamilies.h"
 #include "rules/RuleTemplateSteps.h"
 
-#include "base/Cp932.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
-#include "rules/CArticCreExpMgr.h"
-#include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/RuleRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +19,7 @@
 
 namespace {
 
-struct Proc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    std::vector<std::string> text;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        text.push_back(std::string(line));
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
-
-std::string firstError()
-{
-    qv::ByteString text, cls, func, detail;
-    if (CArticErr::GetMsgCount() == 0) return {};
-    CArticErr::Get(text, cls, func, detail);
-    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
-}
+using qvtest::FirstError;
 
 // The script's rhythm groups whose titles begin with one of prefixes, between the analysis layer
 // and the commits; helpers written in place. A vibrato claim on the notes of curvedKey, if any,
@@ -130,18 +105,7 @@ Converted convert(const qv::StringList& script, const std::vector<Played>& notes
     for (const Played& n : notes) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
     Converted out;
     CArticExp exp;
-    {
-        CArticRul rul(&model.Wrk(), nullptr);
-        CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
-        loader.SetGrpTime(240);
-        EXPECT_EQ(loader.LoadRul(0, script), 0) << firstError();
-        CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
-        Proc proc;
-        proc.mgr = &loader;
-        loop.SetProcDialog(&proc);
-        EXPECT_EQ(loop.Create(), 0) << firstError();
-        out.lines = proc.text;
-    }
+    out.lines = qvtest::RunRules(model.Wrk(), exp, script, 240).text;
     if (out.lines.empty()) {  // nothing for the stages to do
         out.notes = notes;
         std::sort(out.notes.begin(), out.notes.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
@@ -150,7 +114,7 @@ Converted convert(const qv::StringList& script, const std::vector<Played>& notes
     qvtest::ExpStagedRun run(model.Wrk(), exp);
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
     for (qv::Position p = run.Mid().GetHeadPos(); p;)
         if (CArticWrkTrk* t = run.Mid().GetNext(p); t && t->GetTrkNo() != 0)
             for (int b = 0; b < t->GetCount(); ++b)
@@ -166,16 +130,9 @@ std::size_t count(const std::vector<std::string>& lines, const std::string& cls)
     return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(cls + "(", 0) == 0; }));
 }
 
-struct GuitarRhythm : ::testing::Test {
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-    }
-    void TearDown() override { CArticErr::Delete(); }
-};
+struct GuitarRhythm : qvtest::ErrStoreTest {};
 
-int msTicks(int ms, int bpm) { return ms * bpm * 8 / 1000; }
+int msTicks(int ms, int bpm) { return qvtest::ms(ms, bpm); }
 
 } // namespace
 

@@ -1,8 +1,8 @@
 // Fixtures of the horn rows (brass section, trumpet, tenor sax) through the library interface as
 // the program converts a channel: a small song is converted with a horn script and the converted
 // events are checked against values computed here from the formulas (ScriptSongFixture.h).
-#include "ScriptSongFixture.h"
 #include "song/VoiceTables.h"
+#include "testing/ScriptSongFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,22 +5,13 @@
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 
-#include "song/VoiceTables.h"
-
-#include "base/Cp932.h"
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
-#include "loader/CArticLoadMgr.h"
-#include "rules/CArticCreExpMgr.h"
-#include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticCash.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
-#include "work/CExString.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +26,7 @@
 namespace {
 
 constexpr int kBpm = 120;
-int ms(int x) { return x * kBpm * 8 / 1000; }
+int ms(int x) { return qvtest::ms(x, kBpm); }
 
 struct Hit {
     std::int64_t time;
@@ -45,23 +36,7 @@ struct Hit {
     bool operator<(const Hit& o) const { return std::tie(time, key, velo, gate) < std::tie(o.time, o.key, o.velo, o.gate); }
 };
 
-struct LoadingProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
-
-std::string firstError()
-{
-    qv::ByteString text, cls, func, detail;
-    if (CArticErr::GetMsgCount() == 0) return {};
-    CArticErr::Get(text, cls, func, detail);
-    return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
-}
+using qvtest::FirstError;
 
 // The notes of the intermediate model after the kit script ran over hits (4/4, 120 bpm, a
 // grouping time of 240).
@@ -80,19 +55,11 @@ std::multiset<Hit> Convert(const char* script, const std::vector<Hit>& hits)
     qv::StringList lines;
     for (const QByteArray& line : file->GetLines()) lines.AddTail(line.toStdString());
     CArticExp exp;
-    CArticRul rul(&model.Wrk(), nullptr);
-    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
-    loader.SetGrpTime(240);
-    EXPECT_EQ(loader.LoadRul(0, lines), 0) << firstError();
-    CArticCreExpMgr loop(&model.Wrk(), &exp, &rul);
-    LoadingProc proc;
-    proc.mgr = &loader;
-    loop.SetProcDialog(&proc);
-    EXPECT_EQ(loop.Create(), 0) << firstError();
+    qvtest::RunRules(model.Wrk(), exp, lines, 240);
     qvtest::ExpStagedRun run(model.Wrk(), exp);
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << firstError();
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
     std::multiset<Hit> out;
     for (qv::Position p = run.Mid().GetHeadPos(); p;) {
         CArticWrkTrk* t = run.Mid().GetNext(p);
@@ -117,19 +84,7 @@ std::vector<Hit> Added(const std::multiset<Hit>& after, const std::vector<Hit>& 
     return out;
 }
 
-struct KitRows : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        initDrumInformation();
-        initVoiceTable();
-    }
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-    }
-    void TearDown() override { CArticErr::Delete(); }
-};
+struct KitRows : qvtest::ScriptEngineTest {};
 
 } // namespace
 

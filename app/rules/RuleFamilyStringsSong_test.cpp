@@ -7,7 +7,7 @@
 
 #include "ArticulationReport.h"
 #include "ChannelConversion.h"
-#include "ScriptSongFixture.h"
+#include "testing/ScriptSongFixture.h"
 
 #include "testing/SmfEvents.h"
 

@@ -4,9 +4,9 @@
 // the delay ms(d), the depth Mag % of the file's peak, Mag = 100 x 2 / R for a guitar's own file
 // and 10 x cents / R for a family depth in cents, and the rate of the file's cycles at the time
 // scale TimeMag = max(50, bpm x slow / 120) %.
-#include "ScriptSongFixture.h"
 #include "rules/RuleSharedGroups.h"
 #include "song/VoiceTables.h"
+#include "testing/ScriptSongFixture.h"
 
 #include "tools/LibPhrases.h"
 

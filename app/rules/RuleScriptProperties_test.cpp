@@ -10,21 +10,18 @@
 
 #include "ArticulationReport.h"
 #include "ChannelConversion.h"
-#include "SongProperties.h"
 #include "StyleSongs.h"
+#include "testing/SongProperties.h"
 
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRul.h"
-#include "rules/CArticRulProc.h"
 #include "expr/CArticExp.h"
+#include "testing/RuleRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "engine/ArticProgramFolder.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
-#include "work/CExString.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
 
 #include <gtest/gtest.h>
 
@@ -885,17 +882,6 @@ TEST_F(Harness, SustainedPartsOfEightBarsAreShapedBySwells)
 
 namespace {
 
-// Hands every line to the load manager, as the conversion driver does.
-struct LoadingProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) override
-    {
-        CExString copy(line);
-        return mgr->LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
-
 // Counts the notes each set fires on: the loop hands over a firing set's lines, none for a set
 // that only plans or claims.
 struct CountingLoop : CArticCreExpMgr {
@@ -987,8 +973,8 @@ void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::v
     for (const QByteArray& line : file.GetLines()) lines.AddTail(line.toStdString());
     ASSERT_EQ(loader.LoadRul(0, lines), 0) << plan.name.constData();
     CountingLoop loop(&model.Wrk(), &exp, &rul);
-    LoadingProc proc;
-    proc.mgr = &loader;
+    // Hands every line to the load manager, as the conversion driver does.
+    qvtest::LoadingProc proc(loader);
     loop.SetProcDialog(&proc);
     loop.Create();
     CArticErr::Delete();

@@ -4,8 +4,6 @@
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
 
-#include "song/VoiceTables.h"
-
 #include "base/Cp932.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
@@ -18,6 +16,7 @@
 #include "rules/CArticRulProc.h"
 #include "search/CArticSrchUtil.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CExString.h"
@@ -108,27 +107,9 @@ std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& mode
     return own;
 }
 
-struct RuleScriptsOnTheEngine : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        initDrumInformation();
-        initVoiceTable();
-    }
-    void SetUp() override
-    {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-    }
-    void TearDown() override { CArticErr::Delete(); }
+using qvtest::FirstError;
 
-    static std::string FirstError()
-    {
-        qv::ByteString text, cls, func, detail;
-        if (CArticErr::GetMsgCount() == 0) return {};
-        CArticErr::Get(text, cls, func, detail);
-        return qv::Cp932::ToUtf8(text) + " | " + cls + "::" + func + " | " + detail;
-    }
-};
+struct RuleScriptsOnTheEngine : qvtest::ScriptEngineTest {};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "song/CSmf.h"
 
 #include "song/ChannelVoiceRecord.h"
-#include "song/SmfTestSupport.h"
+#include "testing/SmfTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "song/CSmf.h"
 
-#include "song/SmfTestSupport.h"
 #include "song/VoiceNoteTable.h"
+#include "testing/SmfTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "song/CSmf.h"
 
-#include "song/SmfTestSupport.h"
+#include "testing/SmfTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "edit/CArticWrkUtil.h"
-#include "edit/WrkPatternTestKit.h"
+#include "testing/WrkPatternTestKit.h"
 
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticUtil.h"

@@ -428,15 +428,15 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
         if (IsChannelKind(e.type) && !chMatch) return 0;
         bool copy = false;
         switch (e.type) {
-        case 0x4: copy = m_pbExist || !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
-        case 0x8:
+        case MP_EVENT_RPN: copy = m_pbExist || !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
+        case MP_EVENT_BANKPROGRAM:
             if (vceMode) {
                 SetPacked(e, prm.m_bankMsb, prm.m_bankLsb, prm.m_program);
                 m_bselMsbWritten = m_bselLsbWritten = m_pgWritten = 1;
             }
             copy = true;
             break;
-        case 0x100: {
+        case MP_EVENT_CONTROL: {
             const std::uint8_t cc = e.shortMsg.data1;
             TrackParamNumber(st, cc, e.shortMsg.data2);
             if (cc == 0 || cc == 32) {
@@ -456,22 +456,22 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             }
             break;
         }
-        case 0x200:
+        case MP_EVENT_PROGRAM:
             if (vceMode) {
                 e.shortMsg.data1 = prm.m_program;
                 m_pgWritten = 1;
             }
             copy = true;
             break;
-        case 0x20:
-        case 0x10:
-        case 0x80000: copy = false; break;
-        case 0x100000: {
+        case MP_EVENT_NOTEOFF:
+        case MP_EVENT_HOSTSHORT:
+        case MP_EVENT_HOSTVAR: copy = false; break;
+        case MP_EVENT_META: {
             int order = 0;
             copy = EstimateTrkNo(c.track, &order) == 0 && order == 1;
             break;
         }
-        case 0x10000: {
+        case MP_EVENT_SYSEX: {
             XgPartMsg xg;
             if (XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) && xg.IsPartGroup()) {
                 if (vceMode && xg.group == 0x08 && (xg.part != expected || xg.IsVoiceParam()))
@@ -483,7 +483,7 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             }
             break;
         }
-        case 0x800:
+        case MP_EVENT_PITCHBEND:
             if (!keepCont) RectifyPitchBend(&ranges, &e, c.time);
             copy = true;
             break;
@@ -547,13 +547,13 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
         bool voice = false;  // an XG voice parameter takes value
         std::uint8_t value = 0;
         switch (e.type) {
-        case 0x4: copy = c.onPort && !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
-        case 0x8:
-        case 0x200:
+        case MP_EVENT_RPN: copy = c.onPort && !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
+        case MP_EVENT_BANKPROGRAM:
+        case MP_EVENT_PROGRAM:
             if (vceMode) SetPacked(e, msb, lsb, program);
             copy = true;
             break;
-        case 0x100: {
+        case MP_EVENT_CONTROL: {
             const std::uint8_t cc = e.shortMsg.data1;
             TrackParamNumber(st, cc, e.shortMsg.data2);
             if (cc == 0 || cc == 32) {
@@ -564,12 +564,12 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             }
             break;
         }
-        case 0x100000: {
+        case MP_EVENT_META: {
             int order = 0;
             copy = EstimateTrkNo(c.track, &order) == 0 && order == 2;
             break;
         }
-        case 0x10000: {
+        case MP_EVENT_SYSEX: {
             XgPartMsg xg;
             if (!XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) || !xg.IsPartGroup()) break;
             const bool chOk = c.onPort && (c.noFixedCh || c.trackCh == ch);
@@ -578,8 +578,8 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             value = VoiceValue(xg.param, msb, lsb, program);
             break;
         }
-        case 0x800:
-        case 0x400: copy = true; break;
+        case MP_EVENT_PITCHBEND:
+        case MP_EVENT_CHANPRESSURE: copy = true; break;
         default: copy = false; break;
         }
         return copy ? InsSetUp(wrk, blk, c, e, c.outside, voice ? &value : nullptr) : 0;
@@ -607,13 +607,13 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
         bool voice = false;  // an XG voice parameter takes value
         std::uint8_t value = 0;
         switch (e.type) {
-        case 0x4: copy = !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
-        case 0x8:
-        case 0x200:
+        case MP_EVENT_RPN: copy = !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
+        case MP_EVENT_BANKPROGRAM:
+        case MP_EVENT_PROGRAM:
             if (vceMode) SetPacked(e, msb, lsb, program);
             copy = true;
             break;
-        case 0x100: {
+        case MP_EVENT_CONTROL: {
             const std::uint8_t cc = e.shortMsg.data1;
             TrackParamNumber(st, cc, e.shortMsg.data2);
             if (cc == 0 || cc == 32) {
@@ -624,9 +624,9 @@ int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int
             }
             break;
         }
-        case 0x800:
-        case 0x400: copy = true; break;
-        case 0x10000: {
+        case MP_EVENT_PITCHBEND:
+        case MP_EVENT_CHANPRESSURE: copy = true; break;
+        case MP_EVENT_SYSEX: {
             XgPartMsg xg;
             if (!XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, true, xg) || !xg.IsPartGroup()) break;
             std::uint32_t portNo = 0;

@@ -272,19 +272,19 @@ int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int 
         return e.type == MP_EVENT_NOTEON ? velocityTest() : 1;
     }
     switch (e.type) {
-    case 0x4: return e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0 ? 1 : 0;
-    case 0x20:
-    case 0x40: return velocityTest();
-    case 0x100: {
+    case MP_EVENT_RPN: return e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0 ? 1 : 0;
+    case MP_EVENT_NOTEOFF:
+    case MP_EVENT_NOTEON: return velocityTest();
+    case MP_EVENT_CONTROL: {
         const std::uint8_t c = e.shortMsg.data1;
         return c == 100 || c == 101 || c == 6 ? 1 : 0;
     }
-    case 0x800: return 1;
-    case 0x10000: {
+    case MP_EVENT_PITCHBEND: return 1;
+    case MP_EVENT_SYSEX: {
         XgPartMsg xg;
         return HostXg(e, 7, false, xg) && xg.group == 0x08 && xg.param == XgPartMsg::kPbRange ? 1 : 0;
     }
-    case 0x100000:
+    case MP_EVENT_META:
         return e.dataBlock.length > 0 && e.dataBlock.data &&
                        (e.dataBlock.data[0] == 0x58 || e.dataBlock.data[0] == 0x59)
                    ? 1
@@ -302,7 +302,7 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
     if (!ToEngine(e->time, e->timeFormat, rel)) return 1;
     const std::int64_t t = WrkTime::Add(blockStart, rel);
     switch (e->type) {
-    case 0x40: {
+    case MP_EVENT_NOTEON: {
         std::int64_t gate = 0;
         if (!ToEngine(e->shortMsg.gate, e->timeFormat, gate)) return 1;
         std::uint8_t velocity = e->shortMsg.data2;
@@ -317,18 +317,18 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
         w->SetPost4(e->shortMsg.data4);
         return 0;
     }
-    case 0x10000:
-    case 0x20000:
-    case 0x40000:
+    case MP_EVENT_SYSEX:
+    case MP_EVENT_SYSEXCONT:
+    case MP_EVENT_HOSTDATA:
         w->SetStatus(CheckStatus(e->type));
         w->SetTime(t, 1);
         w->SetMeta(0, e->dataBlock.data, e->dataBlock.data ? e->dataBlock.length : 0);
         return 0;
-    case 0x200000:
+    case MP_EVENT_TEXT:
         w->SetStatus(0x40);
         w->SetTime(t, 1);
         return 0;
-    case 0x100000: {
+    case MP_EVENT_META: {
         w->SetStatus(0xFF);
         const std::uint32_t len = e->dataBlock.data ? e->dataBlock.length : 0;
         if (len == 0) {
@@ -351,8 +351,8 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
         }
         return 0;
     }
-    case 0x10:
-    case 0x80000: return 1;
+    case MP_EVENT_HOSTSHORT:
+    case MP_EVENT_HOSTVAR: return 1;
     default:
         w->SetStatus(CheckStatus(e->type));
         w->SetTime(t, 1);

@@ -4,6 +4,7 @@
 #include "expr/CArticExp.h"
 #include "expr/CArticExpTrk.h"
 #include "testing/ServedDriver.h"
+#include "testing/WrkTestModel.h"
 #include "work/CArticArrayCh.h"
 #include "work/CArticPos.h"
 #include "work/CArticWrk.h"
@@ -11,7 +12,6 @@
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
-#include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Stops on the stage fixture's block.
 #include "expr/CArticExpArrayStop.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

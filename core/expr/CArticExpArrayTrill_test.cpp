@@ -3,7 +3,7 @@
 #include "expr/CArticExpArrayTrill.h"
 
 #include "expr/CArticExpDel.h"
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Turns on the stage fixture's block.
 #include "expr/CArticExpArrayTurn.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Duration changes on the stage fixture's block.
 #include "expr/CArticExpDur.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "expr/CArticExpFileSmfNoteTurn.h"
 
 #include "expr/CArticExpDel.h"
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "testing/PhraseLibFolder.h"
 #include "work/CArticUtil.h"
 

@@ -5,7 +5,7 @@
 #include "expr/CArticExpFileSmfNoteTril.h"
 
 #include "expr/CArticExpDel.h"
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "testing/PhraseLibFolder.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "expr/CArticExpInit.h"
 #include "expr/CArticExpPitch.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "testing/PhraseLibFolder.h"
 #include "work/CArticCash.h"
 #include "work/CArticMeas.h"

@@ -4,7 +4,7 @@
 #include "expr/CArticExpArrayTie.h"
 #include "expr/CArticExpPitchGtr.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Transposition on the stage fixture's block.
 #include "expr/CArticExpKey.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "work/CArticPos.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The original controller curve in stage 1 on the block of each target note.
 #include "expr/CArticExpOrgContCc.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The packed parameter expressions in stage 1 on the block of each target note.
 #include "expr/CArticExpPack.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The note-anchored pitch curve and slide in stage 1 on the block of each target note.
 #include "expr/CArticExpPitch.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "work/CArticMeas.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The time-range controller expressions in stage 1 on the expression's first intermediate block.
 #include "expr/CArticExpStresContCcTime.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "work/CArticMeas.h"
 
 #include <gtest/gtest.h>

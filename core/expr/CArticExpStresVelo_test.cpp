@@ -2,7 +2,7 @@
 // curves over a range.
 #include "expr/CArticExpStresVelo.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "work/CArticMeas.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // and breath, the values they refuse and their reports.
 #include "expr/CArticExpTempo.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrkCond.h"
 

@@ -1,7 +1,7 @@
 // Time shifts, swing and waltz on the stage fixture's block.
 #include "expr/CArticExpTime.h"
 
-#include "expr/ExpStageTestFixture.h"
+#include "testing/ExpStageTestFixture.h"
 
 #include <gtest/gtest.h>
 

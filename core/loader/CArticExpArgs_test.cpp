@@ -5,7 +5,7 @@
 #include "loader/CArticExpArgs.h"
 
 #include "expr/CArticExpDebug.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 
 #include <gtest/gtest.h>
 

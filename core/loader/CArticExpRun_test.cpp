@@ -2,12 +2,12 @@
 // into the tree, the front's copy steps, re-linking onto the intermediate model and the four
 // stages.
 #include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
 #include "expr/CArticExpTrk.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulProc.h"
 #include "testing/ExpStagedRun.h"
+#include "testing/RuleRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CExString.h"
@@ -20,19 +20,6 @@
 namespace {
 
 using Lines = std::vector<qv::ByteString>;
-
-// The host procedure as the conversion driver will be: it hands each line to the load
-// manager's expression-line reader.
-struct LoaderProc : CArticRulProc {
-    CArticLoadMgr* mgr = nullptr;
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk,
-                    CArticRulExpBlkView* blk) override
-    {
-        CExString text(line);
-        return mgr->LoadExpEvnt(text, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
-    }
-    void StepProgress(int) override {}
-};
 
 Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
 
@@ -62,8 +49,9 @@ TEST(ExpRun, CreatedAndDeletedNotesReachTheIntermediateModelOnly)
     CArticRul rul(&model.Wrk(), nullptr);
     CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
     ASSERT_EQ(loader.CheckExp(), 0);
-    LoaderProc proc;
-    proc.mgr = &loader;
+    // The host procedure as the conversion driver will be: it hands each line to the load
+    // manager's expression-line reader.
+    qvtest::LoadingProc proc(loader);
     CArticExpTrk* expTrk = exp.Get(1u);
     ASSERT_NE(expTrk, nullptr);
     const std::string wa = std::to_string(a->GetEvntNo());

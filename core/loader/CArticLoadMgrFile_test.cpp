@@ -4,7 +4,7 @@
 #include "expr/CArticExpFileSmfContCc.h"
 #include "expr/CArticExpFileSmfContPb.h"
 #include "loader/CArticExpUtil.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

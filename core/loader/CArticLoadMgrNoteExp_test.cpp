@@ -5,7 +5,7 @@
 #include "expr/CArticExpArrayStop.h"
 #include "expr/CArticExpArrayTrill.h"
 #include "expr/CArticExpDur.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

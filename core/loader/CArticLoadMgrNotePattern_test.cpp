@@ -4,7 +4,7 @@
 
 #include "expr/CArticExpFileSmfNote.h"
 #include "expr/CArticExpFileSmfNoteTril.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpPitch.h"
 #include "expr/CArticExpTrk.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

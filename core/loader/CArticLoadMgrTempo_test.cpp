@@ -2,7 +2,7 @@
 #include "loader/CArticLoadMgr.h"
 
 #include "expr/CArticExpTempo.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

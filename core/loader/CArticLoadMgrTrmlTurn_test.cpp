@@ -5,7 +5,7 @@
 #include "expr/CArticExpFileSmfNoteTrml.h"
 #include "expr/CArticExpFileSmfNoteTurn.h"
 #include "loader/CArticExpUtil.h"
-#include "loader/ExpLineTestFixture.h"
+#include "testing/ExpLineTestFixture.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

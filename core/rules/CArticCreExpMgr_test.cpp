@@ -12,7 +12,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulProc.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticPrmExp.h"

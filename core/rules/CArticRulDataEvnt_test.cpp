@@ -7,7 +7,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 

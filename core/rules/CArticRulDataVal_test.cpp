@@ -9,7 +9,7 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "rules/ArticRulCodes.h"
 #include "rules/ArticRulExpCatalog.h"
 #include "rules/CArticRulExpEvnt.h"
+#include "testing/GetFormsCheck.h"
 #include "work/CArticErr.h"
-#include "work/GetFormsCheck.h"
 
 #include <gtest/gtest.h>
 

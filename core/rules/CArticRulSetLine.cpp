@@ -162,6 +162,38 @@ int CArticRulSet::ReadCallArgument(CExCursor& body, int textOk, int& cls, std::u
     return 0;
 }
 
+// The one argument loop of "#func" and "#sub" lines: readOne(args, cls, elm) reads the next
+// argument (as ReadCallArgument), each element read is handed with its class to keep. 0, or the
+// first failure.
+template <class ReadOne, class Keep>
+static int ReadCallArguments(CExCursor& args, ReadOne readOne, Keep keep)
+{
+    while (!args.empty()) {
+        int cls = 0;
+        std::unique_ptr<CArticRulElm> elm;
+        if (int r = readOne(args, cls, elm)) return r;
+        if (elm) keep(cls, std::move(elm));
+    }
+    return 0;
+}
+
+// Walks the tokens of a call's argument list as the checks see them: each classified and typed,
+// then handed to take, which answers 0 to go on, -1 to stop and anything else as the failure.
+template <class Take>
+static int WalkArgTypes(CArticRulSet* set, CExCursor rest, Take take)
+{
+    while (!rest.empty()) {
+        const std::string_view tok = rest.Token(kArgDelimSet);
+        if (tok.empty()) continue;
+        Operand op;
+        if (int r = op.Classify(tok)) return r;
+        int type = 0;
+        if (int r = op.ArgType(set, 1, type)) return r;
+        if (int r = take(op, type)) return r < 0 ? 0 : r;
+    }
+    return 0;
+}
+
 // ---- search steps ----
 
 int CArticRulSet::CheckSrchFunc(CExString& body)
@@ -178,22 +210,17 @@ int CArticRulSet::CheckSrchArgument(std::string_view body, int inCount, const in
 {
     int in = 0;
     int out = 0;
-    CExCursor rest(body);
-    while (!rest.empty()) {
-        const std::string_view tok = rest.Token(kArgDelimSet);
-        if (tok.empty()) continue;
-        Operand op;
-        if (int r = op.Classify(tok)) return r;
-        int type = 0;
-        if (int r = op.ArgType(this, 1, type)) return r;
+    const int r = WalkArgTypes(this, CExCursor(body), [&](const Operand&, int type) {
         if (in < inCount) {
-            if (!rul::ArgFits(type, inMasks[in])) break;
+            if (!rul::ArgFits(type, inMasks[in])) return -1;
             ++in;
         } else if (out < outCount) {
-            if (!rul::ArgFits(type, outMasks[out])) break;
+            if (!rul::ArgFits(type, outMasks[out])) return -1;
             ++out;
         }
-    }
+        return 0;
+    });
+    if (r) return r;
     return in == inCount && out == outCount ? 0 : 1;
 }
 
@@ -213,13 +240,12 @@ int CArticRulSet::MakeSrchArgument(std::string_view body, const CExString& class
 {
     CArticRulElmList elms;  // deletes what it holds when the line is done
     CExCursor args(body);
-    while (!args.empty()) {
-        int cls = 0;
-        std::unique_ptr<CArticRulElm> elm;
-        // Text constants are no search-step arguments, whatever a signature admits.
-        if (int r = ReadCallArgument(args, 0, cls, elm)) return r;
-        if (elm) elms.AddTail(elm.release());
-    }
+    // Text constants are no search-step arguments, whatever a signature admits.
+    const auto readOne = [this](CExCursor& a, int& cls, std::unique_ptr<CArticRulElm>& elm) {
+        return ReadCallArgument(a, 0, cls, elm);
+    };
+    if (int r = ReadCallArguments(args, readOne, [&](int, std::unique_ptr<CArticRulElm> elm) { elms.AddTail(elm.release()); }))
+        return r;
     if (elms.GetCount() != inCount + outCount) return 1;
     if (GetSrchEvnt(static_cast<int>(stepNo))) return 1;
 
@@ -275,14 +301,7 @@ int CArticRulSet::CheckSrchSubArgument(CExString& body, CArticRulSub* sub)
     const int outCount = sub->GetOutCount();
     int in = 0;
     int out = 0;
-    CExCursor rest(body);
-    while (!rest.empty()) {
-        const std::string_view tok = rest.Token(kArgDelimSet);
-        if (tok.empty()) continue;
-        Operand op;
-        if (int r = op.Classify(tok)) return r;
-        int type = 0;
-        if (int r = op.ArgType(this, 1, type)) return r;
+    const int r = WalkArgTypes(this, CExCursor(body), [&](const Operand& op, int type) {
         if (op.cls == rul::kClassOut) {
             CArticRulDataOut* param = sub->GetDataOut(static_cast<std::uint32_t>(out + 1));
             if (!param || !param->GetData()) return 1;
@@ -294,7 +313,9 @@ int CArticRulSet::CheckSrchSubArgument(CExString& body, CArticRulSub* sub)
             if (!param || !param->GetData() || type == 0) return 1;
             if (FitsInput(type, param->GetData())) ++in;
         }
-    }
+        return 0;
+    });
+    if (r) return r;
     return in == inCount && out == outCount ? 0 : 1;
 }
 
@@ -326,15 +347,13 @@ int CArticRulSet::MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticR
     CArticRulElmList* outs = step->GetRulElmOutList();
     if (!ins || !outs) return 1;
 
-    int result = 0;
     CExCursor args(body);
-    while (!args.empty()) {
-        int cls = 0;
-        std::unique_ptr<CArticRulElm> elm;
-        result = ReadCallArgument(args, 1, cls, elm);
-        if (result) break;
-        if (elm) (cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
-    }
+    const auto readOne = [this](CExCursor& a, int& cls, std::unique_ptr<CArticRulElm>& elm) {
+        return ReadCallArgument(a, 1, cls, elm);
+    };
+    int result = ReadCallArguments(args, readOne, [&](int cls, std::unique_ptr<CArticRulElm> elm) {
+        (cls == rul::kClassOut ? outs : ins)->AddTail(elm.release());
+    });
     if (result == 0 && (ins->GetCount() != sub->GetInCount() || outs->GetCount() != sub->GetOutCount()))
         result = 1;
     if (result) {

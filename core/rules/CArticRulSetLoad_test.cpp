@@ -10,8 +10,8 @@
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticRulValCode.h"
 #include "rules/CArticRulVarGraph.h"
-#include "rules/RulParseTestKit.h"
 #include "rules/CArticSrchEvnt.h"
+#include "testing/RulParseTestKit.h"
 // Crosses to search: "#sub" lines become call steps through the binding search fills in; the
 // test reads the arguments the parser handed to the real call step.
 #include "search/CArticSrchSubRoutine.h"

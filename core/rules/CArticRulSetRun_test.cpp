@@ -4,8 +4,8 @@
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulExpEvnt.h"
-#include "rules/RulParseTestKit.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulParseTestKit.h"
+#include "testing/RulTestKit.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulExpEvnt.h"
-#include "rules/RulTestKit.h"
 #include "rules/CArticSrchEvnt.h"
+#include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 

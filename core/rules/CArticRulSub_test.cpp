@@ -7,7 +7,7 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 // Crosses to search: a copied container re-links a subroutine's call steps to the copy's
 // variables; the step is the one search fills in for the parser.
 #include "search/CArticSrchSubRoutine.h"

@@ -5,7 +5,7 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 

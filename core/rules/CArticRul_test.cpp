@@ -7,7 +7,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkTrk.h"

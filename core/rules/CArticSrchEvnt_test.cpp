@@ -9,7 +9,7 @@
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 

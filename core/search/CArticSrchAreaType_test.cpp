@@ -1,7 +1,7 @@
 // Same-key area search and swing run from "#func" lines.
 #include "search/CArticSrchAreaType.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "rules/CArticRulDataEvnt.h"
 #include "search/CArticSrchUtil.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "search/CArticSrchPbCyclic.h"
 #include "search/CArticSrchPbExist.h"
 #include "search/CArticSrchUtil.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulEvntArray.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // property, and the spacing of consecutive notes.
 #include "search/CArticSrchEvaArrayEvnt.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fingering data and processing marks read and written from "#func" lines.
 #include "search/CArticSrchFngr.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticFngrInfo.h"
 
 #include <gtest/gtest.h>

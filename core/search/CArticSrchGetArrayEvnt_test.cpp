@@ -3,7 +3,7 @@
 #include "search/CArticSrchGetArrayEvnt.h"
 
 #include "rules/CArticRulSub.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

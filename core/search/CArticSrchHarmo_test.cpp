@@ -1,7 +1,7 @@
 // Harmony and non-chord tests run from "#func" lines.
 #include "search/CArticSrchHarmo.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

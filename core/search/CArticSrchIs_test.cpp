@@ -1,7 +1,7 @@
 // Existence and neighbour tests run from "#func" lines on hand-built notes.
 #include "search/CArticSrchIs.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Measure texts, measure offsets and window occupation run from "#func" lines.
 #include "search/CArticSrchMeas.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

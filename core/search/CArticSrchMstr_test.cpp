@@ -4,8 +4,8 @@
 #include "rules/CArticRulValCode.h"
 #include "search/CArticSrchMstrCache.h"
 #include "search/CArticSrchTempoSpans.h"
-#include "search/SrchTestKit.h"
 #include "testing/ServedHostSong.h"
+#include "testing/SrchTestKit.h"
 #include "work/ArticBridgePlug.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // on the shared event array.
 #include "search/CArticSrchNoteInfoSwap.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

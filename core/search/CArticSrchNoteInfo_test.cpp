@@ -4,7 +4,7 @@
 #include "search/CArticSrchSetAryNoteInfo.h"
 
 #include "rules/CArticRulDataAry.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

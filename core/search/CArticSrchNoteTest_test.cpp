@@ -7,7 +7,7 @@
 #include "search/CArticSrchUtil.h"
 #include "search/CArticSrchVelo.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "search/CArticSrchNum.h"
 #include "search/CArticSrchPreRest.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // On/off-time comparisons and the time-range bits run from "#func" lines.
 #include "search/CArticSrchOnTime.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

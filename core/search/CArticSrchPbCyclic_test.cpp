@@ -4,7 +4,7 @@
 #include "search/CArticSrchPbCyclic.h"
 
 #include "search/CArticSrchCcExist.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "search/CArticSrchPbExist.h"
 
 #include "rules/CArticRulDataAry.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

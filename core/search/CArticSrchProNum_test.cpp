@@ -1,11 +1,11 @@
 // Song and voice context steps run from "#func" lines.
 #include "search/CArticSrchProNum.h"
 
-#include "search/SrchTestKit.h"
 #include "search/CTolvanDataVexa.h"
 #include "testing/PhraseLibFolder.h"
 #include "testing/ServedDriver.h"
 #include "testing/ServedHostSong.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticWrkTrk.h"
 
 #include <gtest/gtest.h>

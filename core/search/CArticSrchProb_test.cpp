@@ -1,7 +1,7 @@
 // Rule-result lookups run from "#func" lines: which neighbour a rule set fired on.
 #include "search/CArticSrchProb.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

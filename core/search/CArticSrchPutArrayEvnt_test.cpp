@@ -2,7 +2,7 @@
 #include "search/CArticSrchPutArrayEvnt.h"
 
 #include "rules/CArticRulEvntArray.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

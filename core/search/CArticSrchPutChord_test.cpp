@@ -1,7 +1,7 @@
 // Chord, harmony and chord-head registration on notes, and reading them back into variables.
 #include "search/CArticSrchPutChord.h"
 
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "search/CArticSrchRmvArrayEvnt.h"
 
 #include "rules/CArticRulEvntArray.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticWrkTrk.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "rules/CArticCreExpMgr.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulSub.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticFngrInfo.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
 #include "search/CArticSrchCalc.h"
 #include "search/CArticSrchVal.h"
+#include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

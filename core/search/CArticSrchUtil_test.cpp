@@ -4,11 +4,11 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulSet.h"
-#include "rules/RulTestKit.h"
 #include "search/CArticSrchBreak.h"
 #include "rules/CArticSrchEvnt.h"
 #include "search/CArticSrchSubRoutine.h"
-#include "search/SrchTestKit.h"
+#include "testing/RulTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

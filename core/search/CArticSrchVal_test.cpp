@@ -1,7 +1,7 @@
 #include "search/CArticSrchVal.h"
 
 #include "rules/CArticRul.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "search/CArticSrchWrk.h"
 
 #include "search/CArticSrchUtil.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

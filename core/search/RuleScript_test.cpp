@@ -7,7 +7,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The step fixture's model and readers, as the step tests rely on them.
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // rule set holding all of them copied and run without its source.
 #include "rules/CArticRulSet.h"
 #include "rules/CArticSrchEvnt.h"
-#include "search/SrchTestKit.h"
+#include "testing/SrchTestKit.h"
 #include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // Crosses to edit: the block index is kept here, but its rest and time-window answers are asked
 // through the toolkit's queries (GetPrevRest, GetAreaNote), which must match the plain walks.
 #include "edit/CArticWrkUtil.h"
+#include "testing/WrkTestModel.h"
 #include "work/CArticErr.h"
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
@@ -10,7 +11,6 @@
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
-#include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
 

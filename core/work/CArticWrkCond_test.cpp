@@ -1,10 +1,10 @@
 #include "work/CArticWrkCond.h"
 
+#include "testing/WrkTestModel.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
 

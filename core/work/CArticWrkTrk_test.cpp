@@ -1,11 +1,11 @@
 #include "work/CArticWrkTrk.h"
 
+#include "testing/GetFormsCheck.h"
+#include "testing/WrkTestModel.h"
 #include "work/CArticErr.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/GetFormsCheck.h"
-#include "work/WrkTestModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SongProperties.h"
+#include "testing/SongProperties.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ScriptSongFixture.h"
+#include "testing/ScriptSongFixture.h"
 
 #include "rules/RuleFile.h"
 #include "rules/RuleScriptWriter.h"

@@ -10,7 +10,7 @@
 #include "rules/CArticRul.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
-#include "rules/RulTestKit.h"
+#include "testing/RulTestKit.h"
 #include "work/CArticErr.h"
 
 #include <gtest/gtest.h>
