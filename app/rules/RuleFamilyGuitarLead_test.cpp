@@ -119,9 +119,9 @@ struct LeadRun {
     {
         CArticErr::Clear();
         CArticErr::DispErrDlg(0);
-        qvtest::RuleRunResult run = qvtest::RunRules(model.Wrk(), exp, lines, kGrp);
-        if (!run.ok) return;
-        text = std::move(run.text);
+        qvtest::RuleRunResult rules = qvtest::RunRules(model.Wrk(), exp, lines, kGrp);
+        if (!rules.ok) return;
+        text = std::move(rules.text);
         EXPECT_EQ(CArticErr::GetMsgCount(), 0) << FirstError();
         if (!stages) {
             CArticErr::Delete();
