@@ -116,5 +116,11 @@ folder_run() {
 }
 status=0
 folder_run || { echo "The folder conversion did not show as expected; no pictures of it."; status=1; }
+# The program may still be writing into the songs folder: it ends before the folder goes.
+if [ -n "$program_pid" ]; then
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+fi
 rm -rf "$private"
 exit $status

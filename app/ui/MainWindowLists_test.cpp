@@ -374,6 +374,10 @@ TEST_F(MainWindowListsTest, AChoiceRedrawsTheRowInItsNormalLookWithTheNewVoice)
         ASSERT_NE(after, before);  // the chosen voice has its own picture
         // The row under the mouse stays highlighted, with the new voice's pictures.
         EXPECT_TRUE(looks(0, c.mouseRow == 0));
+        if (c.mouseRow == 0) {
+            QDir().mkpath(QStringLiteral(QV_SCREENSHOT_DIR));
+            EXPECT_TRUE(window->grab().save(QStringLiteral(QV_SCREENSHOT_DIR "/voice_chosen_under_pointer.png")));
+        }
         if (c.mouseRow == 1) {
             EXPECT_TRUE(looks(1, true));
         }
