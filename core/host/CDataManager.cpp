@@ -192,6 +192,41 @@ private:
     bool m_ok = true;
 };
 
+// The reader's event store and index list, kept by each thread from song to song, so that a
+// song's events take the pages of the song read before instead of new ones. Empty between
+// reads; a store grown past kKeptRecords is given back after its read.
+struct ReadScratch {
+    static constexpr std::size_t kKeptRecords = std::size_t{1} << 18;
+    RecordVector records;
+    IndexVector order;
+
+    static ReadScratch& OfThread()
+    {
+        thread_local ReadScratch scratch;
+        return scratch;
+    }
+};
+
+// Empties the scratch when a read ends, whichever way it ends.
+class ScratchUse {
+public:
+    explicit ScratchUse(ReadScratch& scratch) : m_scratch(scratch) {}
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    ~ScratchUse()
+    {
+        m_scratch.records.clear();
+        m_scratch.order.clear();
+        if (m_scratch.records.capacity() > ReadScratch::kKeptRecords) {
+            RecordVector().swap(m_scratch.records);
+            IndexVector().swap(m_scratch.order);
+        }
+    }
+
+private:
+    ReadScratch& m_scratch;
+};
+
 } // namespace
 
 // The input with its read position; nothing is read past its end.
@@ -231,13 +266,16 @@ struct CDataManager::Input {
 // of the whole song wait in one store in the order read, each marked with its bucket; then the
 // store's indices are grouped by bucket (in the order read), each bucket's put in time order
 // (equal times in the order read), paired and joined, and what is left is made into host events
-// in its block. The store and the index list are sized once from the input, so reading a song
-// grows them in few steps and no bucket gives its memory back before the next one takes it.
+// in its block. The store and the index list are the thread's scratch (ReadScratch), sized from
+// the input, so reading a song grows them in few steps and no bucket gives its memory back before
+// the next one takes it.
 struct CDataManager::Buckets {
+    explicit Buckets(ReadScratch& scratch) : records(scratch.records), order(scratch.order) {}
+
     std::vector<std::unique_ptr<CTrack>> tracks;
     std::vector<std::unique_ptr<CBlock>> blocks;
-    RecordVector records;  // every event read, in the order read
-    IndexVector order;     // records' indices grouped by bucket
+    RecordVector& records;  // every event read, in the order read
+    IndexVector& order;     // records' indices grouped by bucket
     std::vector<std::uint32_t> count = std::vector<std::uint32_t>(kBucketCount, 0);
     std::vector<std::uint32_t> begin = std::vector<std::uint32_t>(kBucketCount + 1, 0);  // of each bucket in order
     std::vector<std::int32_t> lastTime = std::vector<std::int32_t>(kBucketCount, 0);
@@ -343,7 +381,9 @@ int CDataManager::ReadSong(const std::uint8_t* bytes, std::size_t length, SongFi
 int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const SongFileHeader& header)
 {
     if (!m_doc) return 0;
-    Buckets buckets;
+    ReadScratch& scratch = ReadScratch::OfThread();
+    const ScratchUse use(scratch);
+    Buckets buckets(scratch);
     buckets.division = header.division;
     const CMidiPortMap* ports = m_doc->GetOutPortMap();
     try {
