@@ -94,7 +94,8 @@ CArticWrkEvnt* NewTempo(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::
 int EnsureTempo(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, bool created, CArticWrkEvnt** out)
 {
     CArticWrkEvnt* at = nullptr;
-    if (CArticWrkUtil::CheckSameTimeMetaEvnt(blk->GetEvntList(), t, kMeta, kTempoType, &at) == 1) {
+    at = blk->GetTempoAt(t);  // as CheckSameTimeMetaEvnt(list, t, kMeta, kTempoType)
+    if (at && at->GetTime() == t) {
         *out = at;
         return 0;
     }
@@ -148,7 +149,8 @@ std::uint32_t CArticWrkUtil::GetCurrentTempo(EvntList* list, std::int64_t t)
 
 std::uint32_t CArticWrkUtil::GetCurrentTempo(CArticWrkBlk* blk, std::int64_t t)
 {
-    return GetCurrentTempo(blk ? blk->GetEvntList() : nullptr, t);
+    const CArticWrkEvnt* e = blk ? blk->GetTempoAt(t) : nullptr;
+    return e ? ReadTempo(e) : CArticUtil::GetDefaultTempo();
 }
 
 int CArticWrkUtil::CalcTempoEvntList(EvntList* list, std::uint16_t percent) { return ScaleList(list, percent); }

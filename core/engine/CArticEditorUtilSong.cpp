@@ -1,6 +1,7 @@
 // CArticEditorUtil: host tracks and blocks, the musical context at a time, solo and mute.
 #include "engine/CArticEditorUtil.h"
 
+#include "engine/CArticConductorMap.h"
 #include "engine/CArticEditorMgr.h"
 #include "work/CArticPos.h"
 #include "work/CKPXManager.h"
@@ -23,10 +24,10 @@ bool IsTrackNo(const _MPTRACKINFO& t, int trackNo)
     return static_cast<int>(t.index & 0x1F) == trackNo;
 }
 
-// The conductor block's meta events at or before engine time t, in order, each with its
-// engine time. False without facade, conductor track or block, or on a failed host call.
-template <class Visit>
-bool WalkContext(CKPXManager* facade, std::int64_t t, Visit visit)
+// The conductor block's events in order, each with its engine time and, for a meta event with
+// data, its bytes, until visit answers false. False without facade, conductor track or block,
+// or on a failed host call.
+bool WalkConductor(CKPXManager* facade, const CArticConductorMap::EventVisit& visit)
 {
     if (!facade) return false;
     _MPPOSITION pos{};
@@ -44,11 +45,18 @@ bool WalkContext(CKPXManager* facade, std::int64_t t, Visit visit)
         std::int64_t time = 0;
         if (CArticEditorUtil::TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1) return MpStep::Fail;
         time += start;
-        if (time > t) return MpStep::Stop;
-        if (e.type == kMeta && e.dataBlock.data && e.dataBlock.length > 0)
-            visit(e.dataBlock.data, e.dataBlock.length, time);
-        return MpStep::GoOn;
+        const bool meta = e.type == kMeta && e.dataBlock.data && e.dataBlock.length > 0;
+        return visit(time, meta ? e.dataBlock.data : nullptr, meta ? e.dataBlock.length : 0) ? MpStep::GoOn
+                                                                                           : MpStep::Stop;
     });
+}
+
+// The last meta event of the conductor block at or before engine time t whose bytes begin with
+// first and that accept takes (null data when none), and whether the walk to it succeeded.
+CArticConductorMap::Found LastContext(CKPXManager* facade, std::int64_t t, std::uint8_t first,
+                                      CArticConductorMap::Accept accept)
+{
+    return CArticConductorMap::ForThread().Last(facade, t, &WalkConductor, first, accept);
 }
 
 // Reads a track's record, changes its flag bit and writes it back: 0 done, 1 failed.
@@ -148,12 +156,13 @@ int CArticEditorUtil::GetEmptyTrk(CKPXManager* facade, std::uint32_t portCh, qv:
 int CArticEditorUtil::GetCurBeat(CKPXManager* facade, std::uint32_t t, std::uint8_t* numerator,
                                  std::uint8_t* denominator)
 {
-    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t) {
-        if (d[0] != 0x58 || len <= 2) return;
-        if (numerator) *numerator = d[1];
-        if (denominator) *denominator = d[2];
-    });
-    return ok ? 0 : 1;
+    const CArticConductorMap::Found f =
+        LastContext(facade, t, 0x58, [](const std::uint8_t*, std::uint32_t len) { return len > 2; });
+    if (f.data) {
+        if (numerator) *numerator = f.data[1];
+        if (denominator) *denominator = f.data[2];
+    }
+    return f.ok ? 0 : 1;
 }
 
 int CArticEditorUtil::GetCurTempo(CKPXManager* facade, std::uint32_t t, std::uint16_t* bpm)
@@ -168,15 +177,16 @@ int CArticEditorUtil::GetCurTempo(CKPXManager* facade, std::uint32_t t, std::uin
     std::uint32_t at = 0;
     // A tempo meta shorter than its three bytes is passed over; the tempo is clamped as the
     // host clamps it, so a zero or tiny value neither divides by zero nor overflows.
-    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t when) {
-        if (d[0] != 0x51 || len < 4) return;
+    const CArticConductorMap::Found f =
+        LastContext(facade, t, 0x51, [](const std::uint8_t*, std::uint32_t len) { return len >= 4; });
+    if (const std::uint8_t* d = f.data) {
         const std::uint32_t us = LimitTempo((std::uint32_t{d[1]} << 16) | (std::uint32_t{d[2]} << 8) | d[3]);
         value = static_cast<std::uint16_t>((60000000u + us / 2) / us);
-        at = static_cast<std::uint32_t>(when);
-    });
+        at = static_cast<std::uint32_t>(f.time);
+    }
     if (bpm) *bpm = value;
     if (time) *time = at;
-    return ok ? 0 : 1;
+    return f.ok ? 0 : 1;
 }
 
 int CArticEditorUtil::GetCurKey(CKPXManager* facade, std::uint32_t t, std::uint8_t* sf, std::uint8_t* mi)
@@ -184,53 +194,53 @@ int CArticEditorUtil::GetCurKey(CKPXManager* facade, std::uint32_t t, std::uint8
     std::uint8_t s = 0;
     std::uint8_t m = 0;
     // A key meta shorter than its two bytes is passed over.
-    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t) {
-        if (d[0] != 0x59 || len < 3) return;
-        s = d[1];
-        m = d[2];
-    });
+    const CArticConductorMap::Found f =
+        LastContext(facade, t, 0x59, [](const std::uint8_t*, std::uint32_t len) { return len >= 3; });
+    if (f.data) {
+        s = f.data[1];
+        m = f.data[2];
+    }
     if (sf) *sf = s;
     if (mi) *mi = m;
-    return ok ? 0 : 1;
+    return f.ok ? 0 : 1;
 }
 
 int CArticEditorUtil::GetCurChord(CKPXManager* facade, std::uint32_t t, std::uint8_t* a, std::uint8_t* b,
                                   std::uint8_t* c, std::uint8_t* d)
 {
     std::uint8_t chord[4] = {};
-    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* x, std::uint32_t len, std::int64_t) {
-        if (len <= 7 || x[0] != 0x7F || x[1] != 0x43 || x[2] != 0x7B || x[3] != 0x01) return;
-        for (int i = 0; i < 4; ++i) chord[i] = x[4 + i];
+    const CArticConductorMap::Found f = LastContext(facade, t, 0x7F, [](const std::uint8_t* x, std::uint32_t len) {
+        return len > 7 && x[1] == 0x43 && x[2] == 0x7B && x[3] == 0x01;
     });
+    if (f.data)
+        for (int i = 0; i < 4; ++i) chord[i] = f.data[4 + i];
     if (a) *a = chord[0];
     if (b) *b = chord[1];
     if (c) *c = chord[2];
     if (d) *d = chord[3];
-    return ok ? 0 : 1;
+    return f.ok ? 0 : 1;
 }
 
 namespace {
 
-int TimeFromLast(CKPXManager* facade, std::int64_t t, std::int64_t* out, std::uint8_t type, std::uint32_t minLen)
+int TimeFromLast(CKPXManager* facade, std::int64_t t, std::int64_t* out, std::uint8_t type)
 {
-    std::int64_t last = 0;
-    const bool ok = WalkContext(facade, t, [&](const std::uint8_t* d, std::uint32_t len, std::int64_t when) {
-        if (d[0] == type && len >= minLen) last = when;
-    });
-    if (out) *out = t - last;
-    return ok ? 0 : 1;
+    const CArticConductorMap::Found f =
+        LastContext(facade, t, type, [](const std::uint8_t*, std::uint32_t len) { return len >= 3; });
+    if (out) *out = t - (f.data ? f.time : 0);
+    return f.ok ? 0 : 1;
 }
 
 } // namespace
 
 int CArticEditorUtil::GetTimeFromMeter(CKPXManager* facade, std::int64_t t, std::int64_t* out)
 {
-    return TimeFromLast(facade, t, out, 0x58, 3);
+    return TimeFromLast(facade, t, out, 0x58);
 }
 
 int CArticEditorUtil::GetTimeFromKey(CKPXManager* facade, std::int64_t t, std::int64_t* out)
 {
-    return TimeFromLast(facade, t, out, 0x59, 3);
+    return TimeFromLast(facade, t, out, 0x59);
 }
 
 int CArticEditorUtil::GetTimeFromMeterClientInfo(CKPXManager* facade, std::int64_t t, std::int64_t* out)

@@ -1,5 +1,8 @@
 #include "engine/CArticEditorUtil.h"
 
+#include "engine/CArticConductorMap.h"
+#include "rules/CArticRulValCode.h"
+
 #include "testing/ServedHostSong.h"
 #include "work/CArticPos.h"
 #include "work/CArticPrmExp.h"
@@ -362,4 +365,64 @@ TEST(CArticEditorUtilSong, TimeFromMeterThroughTheHostsMeterInformation)
     ASSERT_EQ(CArticEditorUtil::GetTimeFromMeterClientInfo(&s.facade, 1000, &since), 0);
     EXPECT_EQ(since, 1000);
     EXPECT_EQ(CArticEditorUtil::GetTimeFromMeterClientInfo(nullptr, 1000, &since), 1);
+}
+
+namespace {
+
+// Every context query's outputs and result at t, as one text.
+std::string ContextAt(CKPXManager* facade, std::uint32_t t)
+{
+    std::uint16_t bpm = 0;
+    std::uint32_t tempoAt = 0;
+    std::uint8_t num = 77, den = 77, sf = 9, mi = 9;
+    std::uint8_t c[4] = {9, 9, 9, 9};
+    std::int64_t sinceMeter = -1, sinceKey = -1;
+    const int r[] = {CArticEditorUtil::GetCurTempo(facade, t, &bpm, &tempoAt),
+                     CArticEditorUtil::GetCurBeat(facade, t, &num, &den),
+                     CArticEditorUtil::GetCurKey(facade, t, &sf, &mi),
+                     CArticEditorUtil::GetCurChord(facade, t, &c[0], &c[1], &c[2], &c[3]),
+                     CArticEditorUtil::GetTimeFromMeter(facade, t, &sinceMeter),
+                     CArticEditorUtil::GetTimeFromKey(facade, t, &sinceKey)};
+    std::string s;
+    for (int v : r) s += std::to_string(v) + ",";
+    for (long long v : {(long long)bpm, (long long)tempoAt, (long long)num, (long long)den, (long long)sf,
+                        (long long)mi, (long long)c[0], (long long)c[3], (long long)sinceMeter, (long long)sinceKey})
+        s += std::to_string(v) + " ";
+    return s;
+}
+
+} // namespace
+
+// Inside a rule loop the conductor is read once and every query answers as the walk outside it:
+// tempo events at equal times, short metas, meters, keys and chords among many tempo changes.
+TEST(CArticEditorUtilSong, ContextQueriesInsideARuleLoopAnswerAsTheWalk)
+{
+    ServedHostSong s;
+    for (std::int32_t i = 0; i < 400; ++i) {
+        s.b.Tempo(Host(i * 60), 400000 + static_cast<std::uint32_t>(i % 13) * 20000);
+        if (i % 7 == 0) s.b.Tempo(Host(i * 60), 500000);  // a second one at the same time
+        if (i % 50 == 10) s.b.TimeSig(Host(i * 60), static_cast<std::uint8_t>(2 + i % 5), 2);
+        if (i % 45 == 5) s.b.KeySig(Host(i * 60), static_cast<std::int8_t>(i % 7), i % 2);
+        if (i % 33 == 3) s.b.Meta(s.b.CondBlock(), Host(i * 60), 0x7F, {0x43, 0x7B, 0x01, 1, 2, static_cast<std::uint8_t>(i), 4});
+        if (i % 31 == 1) s.b.Meta(s.b.CondBlock(), Host(i * 60), 0x51, {0x07, 0xA1});  // short
+    }
+    std::vector<std::string> walked;
+    for (std::uint32_t t = 0; t < 400 * 60 + 100; t += 37) walked.push_back(ContextAt(&s.facade, t));
+    CArticConductorMap& map = CArticConductorMap::ForThread();
+    const std::uint64_t fills = map.GetFills();
+    {
+        CArticRulValCode::Loop loop;
+        std::size_t i = 0;
+        for (std::uint32_t t = 0; t < 400 * 60 + 100; t += 37) EXPECT_EQ(ContextAt(&s.facade, t), walked[i++]) << t;
+    }
+    EXPECT_EQ(map.GetFills() - fills, 1u);
+    {
+        // A new loop reads the conductor again; without a time conversion every query fails.
+        CArticRulValCode::Loop loop;
+        s.mgr.SetClientBeatMul(0);
+        std::uint16_t bpm = 0;
+        EXPECT_EQ(CArticEditorUtil::GetCurTempo(&s.facade, 100, &bpm), 1);
+        EXPECT_EQ(bpm, 120);
+    }
+    EXPECT_EQ(map.GetFills() - fills, 2u);
 }

@@ -85,18 +85,10 @@ CArticWrk& CArticWrk::operator=(const CArticWrk& src)
 int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick)
 {
     if (!m_measBlk) return 1;
-    const CArticWrkEvnt* sig = nullptr;
     std::uint32_t num = 4;
     std::uint32_t len = 480;
-    if (EvntList* list = m_measBlk->GetEvntList()) {
-        for (qv::Position p = list->GetTailPosition(); p;) {
-            CArticWrkEvnt* e = list->GetPrev(p);
-            if (e && e->GetTime() <= t && e->GetTimeSig(&num, &len)) {
-                sig = e;
-                break;
-            }
-        }
-    }
+    const CArticWrkEvnt* sig = m_measBlk->GetSigAtOrBefore(t);
+    if (sig) sig->GetTimeSig(&num, &len);
     std::uint32_t m = 0;
     std::uint32_t b = 0;
     std::uint32_t k = 0;
@@ -131,23 +123,15 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
 int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out)
 {
     if (!m_measBlk) return 1;
-    const CArticWrkEvnt* sig = nullptr;
     std::uint32_t num = 4;
     std::uint32_t len = 480;
     std::uint32_t a = 1;
     std::uint32_t b = 1;
     std::uint32_t k = 0;
-    if (EvntList* list = m_measBlk->GetEvntList()) {
-        for (qv::Position p = list->GetTailPosition(); p;) {
-            CArticWrkEvnt* e = list->GetPrev(p);
-            if (!e || !e->GetTimeSig(&num, &len)) continue;
-            e->GetMeas(&a, &b, &k);
-            bool atOrBefore = a != meas ? a < meas : (b != beat ? b < beat : k <= tick);
-            if (atOrBefore) {
-                sig = e;
-                break;
-            }
-        }
+    const CArticWrkEvnt* sig = m_measBlk->GetSigAtOrBefore(meas, beat, tick);
+    if (sig) {
+        sig->GetTimeSig(&num, &len);
+        sig->GetMeas(&a, &b, &k);
     }
     std::int64_t t;
     if (sig) {

@@ -1,6 +1,7 @@
 #include "work/CArticWrkBlk.h"
 
 #include "work/CArticWrkBlkIndex.h"
+#include "work/CArticWrkTempoMap.h"
 #include "work/CArticWrkOrder.h"
 #include "work/CArticWrkPrim.h"
 #include "work/CArticPos.h"
@@ -179,6 +180,8 @@ void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
 
 void CArticWrkBlk::ClearEvntList()
 {
+    ++m_sigChanges;
+    ++m_tempoChanges;
     if (m_index) {
         m_index->Edit();
         m_index->Drop();
@@ -377,6 +380,9 @@ qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag
     if (evnt) evnt->SetPosEvnt(node);
     if (m_index) m_index->Edit();
     if (index) index->AfterLink(Evnts(), node);
+    ++m_sigChanges;
+    ++m_tempoChanges;
+    if (m_tempoMap) m_tempoMap->Linked(Evnts(), node, m_sigChanges, m_tempoChanges);
     if (evnt && flag) SetEvntPos(evnt);
     return node;
 }
@@ -386,6 +392,8 @@ void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
     CArticWrkEvnt* e = Evnts().GetAt(node);
     if (index) index->BeforeUnlink(Evnts(), node);
     Evnts().RemoveAt(node);
+    ++m_sigChanges;
+    ++m_tempoChanges;
     CountEdit();
     if (e) e->CountEdit();
     if (m_index) m_index->Edit();
@@ -574,6 +582,8 @@ void CArticWrkBlk::Remove(qv::Position pos)
 
 void CArticWrkBlk::RemoveAll()
 {
+    ++m_sigChanges;
+    ++m_tempoChanges;
     if (m_index) {
         m_index->Edit();
         m_index->Drop();
@@ -634,10 +644,41 @@ qv::Position CArticWrkBlk::GetTimePos(std::int64_t t, int* ordered)
 void CArticWrkBlk::EvntChanged(CArticWrkEvnt* evnt)
 {
     if (m_index && evnt) m_index->Changed(Evnts(), evnt);
+    if (CArticWrkTempoMap::IsSig(evnt)) ++m_sigChanges;
+    if (CArticWrkTempoMap::IsTempo(evnt)) ++m_tempoChanges;
+}
+
+void CArticWrkBlk::EvntKindChanged(CArticWrkEvnt*)
+{
+    ++m_sigChanges;
+    ++m_tempoChanges;
+}
+
+CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::int64_t t)
+{
+    if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
+    m_tempoMap->SigsFor(Evnts(), m_sigChanges);
+    return m_tempoMap->SigAtOrBefore(t);
+}
+
+CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
+{
+    if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
+    m_tempoMap->SigsFor(Evnts(), m_sigChanges);
+    return m_tempoMap->SigAtOrBefore(meas, beat, tick);
+}
+
+CArticWrkEvnt* CArticWrkBlk::GetTempoAt(std::int64_t t)
+{
+    if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
+    m_tempoMap->TemposFor(Evnts(), m_tempoChanges);
+    return m_tempoMap->TempoAt(t);
 }
 
 void CArticWrkBlk::EvntRelinked(CArticWrkEvnt*)
 {
+    ++m_sigChanges;
+    ++m_tempoChanges;
     if (!m_index) return;
     m_index->Edit();
     m_index->Drop();

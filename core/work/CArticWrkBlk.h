@@ -20,6 +20,7 @@
 class CArticPos;
 class CArticWrk;
 class CArticWrkBlkIndex;
+class CArticWrkTempoMap;
 class CArticWrkCond;
 class CArticWrkEvnt;
 class CArticWrkTrk;
@@ -167,6 +168,19 @@ public:
     // its list position or owner is changed outside the list operations.
     void EvntChanged(CArticWrkEvnt* evnt);
     void EvntRelinked(CArticWrkEvnt* evnt);
+    // Called by a listed event of this block after its status or meta type changed in place, or
+    // the measure position of a time signature.
+    void EvntKindChanged(CArticWrkEvnt* evnt);
+
+    // The time signatures and tempo events of the list (CArticWrkTempoMap), as the walks find
+    // them: the last signature (with a measure length) in list order at or before a time, or at
+    // or before a measure position; the tempo event in effect at a time (the first tempo event
+    // at t before any later one, else the last before the first later one); null for none.
+    CArticWrkEvnt* GetSigAtOrBefore(std::int64_t t);
+    CArticWrkEvnt* GetSigAtOrBefore(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
+    CArticWrkEvnt* GetTempoAt(std::int64_t t);
+    // The index behind them, null before the first query (for its step counters).
+    const CArticWrkTempoMap* GetTempoMap() const { return m_tempoMap.get(); }
 
 protected:
     // Deletes every event (DeleteEvntList too: the list itself is a member).
@@ -209,4 +223,8 @@ private:
     std::uint8_t m_bselLsb = 0;
     std::int32_t m_outVceSet = 1;
     std::unique_ptr<CArticWrkBlkIndex> m_index;
+    std::unique_ptr<CArticWrkTempoMap> m_tempoMap;
+    // Changes of the list and its events that the tempo map's signatures and tempos depend on.
+    std::uint64_t m_sigChanges = 0;
+    std::uint64_t m_tempoChanges = 0;
 };

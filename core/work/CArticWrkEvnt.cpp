@@ -165,6 +165,7 @@ void CArticWrkEvnt::DeleteGmem()
 void CArticWrkEvnt::CopyData(const CArticWrkEvnt& src)
 {
     DeleteGmem();
+    KindChanged();
     m_metaType = src.m_metaType;
     if (src.m_data && src.m_dataLen > 0) {
         CreateGmem(src.m_dataLen);
@@ -188,6 +189,7 @@ std::uint32_t CArticWrkEvnt::GetSys(std::uint8_t** data) const
 void CArticWrkEvnt::SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len)
 {
     SetSys(data, len);
+    if (type != m_metaType) KindChanged();
     m_metaType = type;
 }
 
@@ -248,6 +250,7 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
         m_dataLen = m_data ? rec.Length : 0;
     }
     m_metaType = rec.MetaType;
+    KindChanged();
 }
 
 CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
@@ -681,6 +684,11 @@ void CArticWrkEvnt::SetEvntNo(std::uint32_t no)
         for (CArticWrkEvnt* from : *m_linkedBy) from->CountEdit();
 }
 
+void CArticWrkEvnt::KindChanged()
+{
+    if (m_owner && m_posEvnt) m_owner->EvntKindChanged(this);
+}
+
 void CArticWrkEvnt::ValuesChanged()
 {
     if (m_regWrk) m_regWrk->EvntValuesChanged(this);
@@ -726,6 +734,7 @@ void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_
 {
     m_meas.Set(meas, beat, tick);
     ValuesChanged();
+    if (IsBeatEvnt(this)) KindChanged();
     CArticWrk* wrk = GetWrk();
     CArticWrkBlk* measBlk = wrk ? wrk->GetMeasBlk() : nullptr;
     if (!measBlk) return;

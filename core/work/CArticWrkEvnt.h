@@ -193,7 +193,7 @@ public:
     // With recalc non-zero the measure position follows the time.
     virtual void SetTime(std::int64_t t, int recalc);
     virtual void SetGateTime(std::int64_t gate) { m_gate = gate; Edited(); }
-    virtual void SetStatus(std::uint8_t status) { m_status = status; Edited(); }
+    virtual void SetStatus(std::uint8_t status) { m_status = status; Edited(); KindChanged(); }
     virtual void SetPost1(std::uint8_t v)
     {
         m_post1 = v;
@@ -202,7 +202,11 @@ public:
     virtual void SetPost2(std::uint8_t v) { m_post2 = v; }
     virtual void SetPost3(std::uint8_t v) { m_post3 = v; }
     virtual void SetPost4(std::uint8_t v) { m_post4 = v; }
-    virtual void SetMetaType(std::uint8_t type) { m_metaType = type; }
+    virtual void SetMetaType(std::uint8_t type)
+    {
+        if (type != m_metaType) KindChanged();
+        m_metaType = type;
+    }
     // New data block holding a copy of len bytes of data (which may lie in the event's own
     // block; bytes past its end read as 0).
     virtual void SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len);
@@ -347,6 +351,9 @@ private:
     // Tells the model the event is registered in that its time, gate, status, measure or first
     // data byte changed.
     void ValuesChanged();
+    // Tells the block that lists this event that its kind (status, meta type) or, for a time
+    // signature, its measure position changes.
+    void KindChanged();
     void CopyData(const CArticWrkEvnt& src);
     // Measure, time, gate, status, the four message bytes and the data block.
     void CopyMessage(const CArticWrkEvnt& src);

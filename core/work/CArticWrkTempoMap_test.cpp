@@ -1,0 +1,197 @@
+#include "work/CArticWrkTempoMap.h"
+
+#include "work/CArticUtil.h"
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTrk.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::uint8_t kMeta = 0xFF;
+
+// A model whose measure block is block 0 of track 0.
+struct Model {
+    Model()
+    {
+        trk0 = new CArticWrkTrk(&wrk, 0, 0xFFFFFFFE, 0xFFFFFFFF);
+        wrk.AddTail(trk0);
+        blk = trk0->NewBlk();
+        wrk.SetMeasBlk(blk);
+    }
+
+    CArticWrkEvnt* Make(std::int64_t t)
+    {
+        auto* e = new CArticWrkEvnt(blk, no++);
+        e->SetStatus(kMeta);
+        e->SetTime(t, 0);
+        return e;
+    }
+    // A signature num/den whose own position is meas/beat/0 (num 0: no measure length).
+    CArticWrkEvnt* Sig(std::int64_t t, std::uint8_t num, std::uint8_t den, std::uint32_t meas, std::uint32_t beat)
+    {
+        CArticWrkEvnt* e = Make(t);
+        std::uint8_t body[4] = {};
+        CArticUtil::SetBeat(body, num, den, 1920u / den);
+        e->SetMeta(0x58, body, 4);
+        e->SetMeas(meas, beat, 0);
+        return e;
+    }
+    CArticWrkEvnt* Tempo(std::int64_t t, std::uint32_t us)
+    {
+        CArticWrkEvnt* e = Make(t);
+        const std::uint8_t body[3] = {static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
+                                      static_cast<std::uint8_t>(us)};
+        e->SetMeta(0x51, body, 3);
+        return e;
+    }
+    CArticWrkEvnt* Text(std::int64_t t)
+    {
+        CArticWrkEvnt* e = Make(t);
+        const std::uint8_t body[2] = {'a', 'b'};
+        e->SetMeta(0x01, body, 2);
+        return e;
+    }
+
+    CArticWrk wrk;
+    CArticWrkTrk* trk0 = nullptr;
+    CArticWrkBlk* blk = nullptr;
+    std::uint32_t no = 0;
+};
+
+bool IsSig(const CArticWrkEvnt* e)
+{
+    return e->GetTimeSig(nullptr, nullptr);
+}
+
+// The walks the map stands in for.
+CArticWrkEvnt* WalkSigAt(CArticWrkBlk* blk, std::int64_t t)
+{
+    CArticWrkBlk::EvntList* list = blk->GetEvntList();
+    for (qv::Position p = list->GetTailPosition(); p;) {
+        CArticWrkEvnt* e = list->GetPrev(p);
+        if (e->GetTime() <= t && IsSig(e)) return e;
+    }
+    return nullptr;
+}
+
+CArticWrkEvnt* WalkSigAtPos(CArticWrkBlk* blk, std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
+{
+    CArticWrkBlk::EvntList* list = blk->GetEvntList();
+    for (qv::Position p = list->GetTailPosition(); p;) {
+        CArticWrkEvnt* e = list->GetPrev(p);
+        if (!IsSig(e)) continue;
+        std::uint32_t a = 0, b = 0, k = 0;
+        e->GetMeas(&a, &b, &k);
+        if (a != meas ? a < meas : (b != beat ? b < beat : k <= tick)) return e;
+    }
+    return nullptr;
+}
+
+CArticWrkEvnt* WalkTempoAt(CArticWrkBlk* blk, std::int64_t t)
+{
+    CArticWrkEvnt* last = nullptr;
+    for (CArticWrkEvnt* e : *blk->GetEvntList()) {
+        if (e->GetStatus() != kMeta || e->GetMetaType() != 0x51) continue;
+        if (e->GetTime() > t) break;
+        last = e;
+        if (e->GetTime() == t) break;
+    }
+    return last;
+}
+
+void ExpectSameAnswers(Model& m, std::int64_t maxTime, const char* when)
+{
+    for (std::int64_t t = -1; t <= maxTime + 1; t += 7) {
+        ASSERT_EQ(m.blk->GetSigAtOrBefore(t), WalkSigAt(m.blk, t)) << when << " at " << t;
+        ASSERT_EQ(m.blk->GetTempoAt(t), WalkTempoAt(m.blk, t)) << when << " at " << t;
+    }
+    for (std::uint32_t meas = 0; meas < 12; ++meas)
+        for (std::uint32_t beat = 0; beat < 5; ++beat)
+            ASSERT_EQ(m.blk->GetSigAtOrBefore(meas, beat, 0), WalkSigAtPos(m.blk, meas, beat, 0))
+                << when << " at " << meas << "/" << beat;
+}
+
+} // namespace
+
+// Lists in time order and out of it, with signatures that have no measure length, tempo events
+// at equal times, and the edits the block tells the map of: the answers are the walks'.
+TEST(CArticWrkTempoMapTest, AnswersAsTheWalksThroughEdits)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        Model m;
+        const bool ordered = round % 2 == 0;
+        std::vector<CArticWrkEvnt*> evs;
+        for (int i = 0; i < 40; ++i) {
+            const std::int64_t t = ordered ? i * 60 : static_cast<std::int64_t>(rng() % 2400);
+            CArticWrkEvnt* e = nullptr;
+            switch (rng() % 4) {
+            case 0: e = m.Sig(t, static_cast<std::uint8_t>(rng() % 5), 4, 1 + rng() % 10, 1 + rng() % 4); break;
+            case 1: e = m.Tempo(t, 400000 + static_cast<std::uint32_t>(rng() % 200000)); break;
+            case 2: e = m.Tempo(ordered && i > 0 ? evs.back()->GetTime() : t, 500000); break;
+            default: e = m.Text(t); break;
+            }
+            m.blk->AddTail(e, 1);
+            evs.push_back(e);
+        }
+        ExpectSameAnswers(m, 2400, "built");
+        // In-place changes of time, kind, data and position, and list changes.
+        for (int edit = 0; edit < 30; ++edit) {
+            CArticWrkEvnt* e = evs[rng() % evs.size()];
+            switch (edit % 6) {
+            case 0: e->SetTime(static_cast<std::int64_t>(rng() % 2400), 0); break;
+            case 1: e->SetMetaType(e->GetMetaType() == 0x58 ? 0x51 : 0x58); break;
+            case 2: {
+                std::uint8_t body[4] = {};
+                CArticUtil::SetBeat(body, static_cast<std::uint8_t>(rng() % 4), 8, 240);
+                e->SetMeta(0x58, body, 4);
+                break;
+            }
+            case 3: e->SetMeas(1 + rng() % 10, 1 + rng() % 4, 0); break;
+            case 4: e->SetStatus(e->GetStatus() == kMeta ? 0x90 : kMeta); break;
+            default: {
+                CArticWrkEvnt* t = m.Tempo(static_cast<std::int64_t>(rng() % 2400), 450000);
+                m.blk->InsertAfter(e->GetPosEvnt(), t, 1);
+                evs.push_back(t);
+                break;
+            }
+            }
+            ExpectSameAnswers(m, 2400, "edited");
+        }
+    }
+}
+
+// The measure and tempo queries of a block of many tempo events and a few signatures look at a
+// few entries each.
+TEST(CArticWrkTempoMapTest, QueriesOnAManyTempoBlockStayShort)
+{
+    Model m;
+    constexpr int kTempos = 20000;
+    for (int i = 0; i < kTempos; ++i) {
+        if (i % 6000 == 0) m.blk->AddTail(m.Sig(i * 24, 3, 4, 1 + i * 24 / 1440, 1), 1);
+        m.blk->AddTail(m.Tempo(i * 24, 400000 + static_cast<std::uint32_t>(i % 97) * 1000), 1);
+    }
+    ASSERT_EQ(m.blk->GetTempoAt(0), WalkTempoAt(m.blk, 0));
+    const CArticWrkTempoMap* map = m.blk->GetTempoMap();
+    ASSERT_NE(map, nullptr);
+    const std::int64_t steps = map->GetSteps();
+    const std::int64_t builds = map->GetBuilds();
+    for (std::int64_t t = 0; t < kTempos * 24; t += 97) {
+        std::uint32_t meas = 0, beat = 0, tick = 0;
+        ASSERT_EQ(m.wrk.GetEvntMeas(t, &meas, &beat, &tick), 0);
+        std::int64_t back = -1;
+        ASSERT_EQ(m.wrk.GetEvntTime(meas, beat, tick, &back), 0);
+        EXPECT_EQ(back, t);
+        CArticWrkEvnt* tempo = m.blk->GetTempoAt(t);
+        if (t % (97 * 40) == 0) ASSERT_EQ(tempo, WalkTempoAt(m.blk, t));
+    }
+    const std::int64_t queries = 3 * (kTempos * 24 / 97 + 1);
+    EXPECT_LE(map->GetSteps() - steps, 2 * queries);
+    EXPECT_LE(map->GetBuilds() - builds, 1);
+}
