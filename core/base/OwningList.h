@@ -13,7 +13,7 @@
 // positions are left alone); an element unlinked (Remove, RemoveAll) keeps nothing of the list
 // and is not deleted; DeleteAll and the destructor delete every element. No position is
 // followed before the list checked that it holds it: a foreign or stale position reads as
-// nothing and changes nothing.
+// nothing and changes nothing in the list (a walk from one ends there).
 #pragma once
 
 #include "base/List.h"
@@ -37,11 +37,12 @@ public:
     Position GetTailPos() const { return m_elems.GetTailPosition(); }
     Position GetPos(int index) const { return m_elems.FindIndex(index); }
 
-    // The element at pos, pos moved on; 1 when there was one.
+    // The element at pos, pos moved on; 1 when there was one. A position this list does not
+    // hold ends the walk: pos becomes null and the answer is nothing (0).
     int GetNext(Position& pos, T** out) const { return Out(GetNext(pos), out); }
-    T* GetNext(Position& pos) const { return m_elems.Holds(pos) ? m_elems.GetNext(pos) : nullptr; }
+    T* GetNext(Position& pos) const { return m_elems.Holds(pos) ? m_elems.GetNext(pos) : EndWalk(pos); }
     int GetPrev(Position& pos, T** out) const { return Out(GetPrev(pos), out); }
-    T* GetPrev(Position& pos) const { return m_elems.Holds(pos) ? m_elems.GetPrev(pos) : nullptr; }
+    T* GetPrev(Position& pos) const { return m_elems.Holds(pos) ? m_elems.GetPrev(pos) : EndWalk(pos); }
 
     // By list index and by number (the first with it); the Get forms forward here. Any argument
     // but an int or a std::uint32_t (a long, a size_t, a char, a bool) is refused, so no
@@ -149,6 +150,11 @@ protected:
     }
 
 private:
+    static T* EndWalk(Position& pos)
+    {
+        pos = nullptr;
+        return nullptr;
+    }
     static int Out(T* elem, T** out)
     {
         if (out) *out = elem;

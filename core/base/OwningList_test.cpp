@@ -91,9 +91,26 @@ TEST(OwningList, ForeignPositionsReadAsNothingAndChangeNothing)
     Item* out = mine;
     EXPECT_EQ(list.Get(foreign, &out), 0);
     EXPECT_EQ(out, nullptr);
-    qv::Position walk = foreign;
-    EXPECT_EQ(list.GetNext(walk), nullptr);
-    EXPECT_EQ(walk, foreign);
+    // A walk from a foreign position ends at once, in every form, so `while (pos)` stops.
+    for (int form = 0; form < 4; ++form) {
+        qv::Position walk = foreign;
+        Item* got = mine;
+        int steps = 0;
+        while (walk && steps < 3) {
+            ++steps;
+            switch (form) {
+            case 0: EXPECT_EQ(list.GetNext(walk), nullptr); break;
+            case 1: EXPECT_EQ(list.GetPrev(walk), nullptr); break;
+            case 2: EXPECT_EQ(list.GetNext(walk, &got), 0); break;
+            default: EXPECT_EQ(list.GetPrev(walk, &got), 0); break;
+            }
+        }
+        EXPECT_EQ(steps, 1) << form;
+        EXPECT_EQ(walk, nullptr) << form;
+        if (form >= 2) {
+            EXPECT_EQ(got, nullptr) << form;
+        }
+    }
     Item refused(3, &deleted);
     EXPECT_EQ(list.InsertAfter(foreign, &refused), nullptr);
     EXPECT_EQ(refused.pos, nullptr);

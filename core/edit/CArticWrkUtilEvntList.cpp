@@ -29,6 +29,9 @@ bool IsMarker(const CArticWrkEvnt* e, const char* word)
     return len == 3 && data && std::memcmp(data, word, 3) == 0;
 }
 
+// e when it is a placeholder: registered, but in no block.
+CArticWrkEvnt* Placeholder(CArticWrkEvnt* e) { return e && !e->GetOwner() ? e : nullptr; }
+
 // Status (and, for a controller change, controller number) wanted by the copies.
 bool IsWanted(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t controller)
 {
@@ -273,6 +276,9 @@ void CArticWrkUtil::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst
     for (CArticWrkEvnt* e : *src) {
         if (!e) continue;
         CArticWrkEvnt* own = wrk->GetEvntInEvntPosArray(e->GetEvntNo(), 1);
+        // A placeholder wrk already holds under the number (a clone into the same model) is
+        // the one to link.
+        if (!own) own = Placeholder(wrk->GetEvntInEvntPosArray(e->GetEvntNo(), 0));
         if (!own) {
             // The placeholder belongs to wrk once registered (dst never deletes it); one that
             // cannot be registered (the number is taken) belongs to no one and is not made.

@@ -478,12 +478,13 @@ TEST(CArticWrkUtilEvntList, ReLinkPlaceholdersBelongToTheModelThatRegistersThem)
     {
         CArticErr::DispErrDlg(0);
         WrkModelBuilder m;
-        // Number 6 is taken by an event without a place: its placeholder cannot be registered
-        // and is not made.
+        // Number 6 is taken by an event without a place: that placeholder is linked, and no
+        // second one is made.
         auto* taken = new CArticWrkEvnt(nullptr, 6);
         ASSERT_EQ(m.Wrk().SetEvntPos(taken), 0);
         U::ReLinkEvntList2(&m.Wrk(), &src, &dst);
-        ASSERT_EQ(dst.GetCount(), 1);
+        ASSERT_EQ(dst.GetCount(), 2);
+        EXPECT_EQ(dst.GetTail(), taken);
         watcher.SetSeqWrkEvnt(dst.GetHead());
         EXPECT_EQ(dst.GetHead()->GetRegWrk(), &m.Wrk());
         U::ClearEvntList(&dst);  // the list holder lets go; the model still owns the placeholder

@@ -209,7 +209,9 @@ TEST_F(NavModel, AreaWalksAroundAnEventCoverAllTracksInNumberOrder)
     m.Cc(blk3, 710, 7, 90);
     ASSERT_EQ(m.Wrk().Renumber(), 0);
 
-    // From a note: earlier finds first (farthest first), the note, later finds.
+    // From a note: earlier finds first (farthest first), the note, later finds. The walk covers
+    // every track: b0 and b1 of the deselected track 2 are in it.
+    ASSERT_EQ(t2->GetSelTrk(), 0);
     List list;
     EXPECT_EQ(U::GetAreaNoteByEvnt(a1, 200, 720, &list), 0);
     EXPECT_EQ(Events(list), (Evs{b0, a1, c0, b1}));

@@ -502,9 +502,9 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 }
                 if (b >= 0) w->SetFngrInfo(0, static_cast<std::uint8_t>(b), 0, 0);
                 // Read for its context only: the write-back leaves the song's own event in place
-                // (an unselected event, or an event of an unselected block of a selected track;
-                // other tracks read for AllWrk are written as converted).
-                if (!selected && !isMaster && (selMode == 1 || trackInSel)) w->SetOutsideSel(1);
+                // (an unselected event, an event of an unselected block of a selected track, or
+                // an event of another track read for AllWrk).
+                if (!selected && !isMaster) w->SetOutsideSel(1);
                 int drop = 0;
                 const int converted = ConvWrkEvnt(&rec, w, blockStart, &drop, 0);
                 CheckLastMultiStatusEvnt(w);

@@ -53,6 +53,17 @@ bool IsTempoEvnt(const CArticWrkEvnt* e)
     return e->GetStatus() == 0xFF && e->GetMetaType() == kMetaTempo;
 }
 
+// Whether the walk's place is the remembered time-0 meter or tempo of the master track: the
+// same track, block and event, and remembered.
+bool IsRememberedMeta(CArticEditorMgr& mgr, const _MPPOSITION& pos)
+{
+    const auto at = [&pos](qv::Position trk, qv::Position blk, qv::Position evnt) {
+        return evnt && pos.event == evnt && pos.block == blk && pos.track == trk;
+    };
+    return (mgr.GetIsMeas() && at(mgr.GetMeasTrk(), mgr.GetMeasBlk(), mgr.GetMeasEvnt())) ||
+           (mgr.GetIsTempo() && at(mgr.GetTempoTrk(), mgr.GetTempoBlk(), mgr.GetTempoEvnt()));
+}
+
 // A note-on of the track that is not still in the song as it was read (outside the selection).
 bool HasNoteToWrite(const CArticWrkTrk& trk)
 {
@@ -432,7 +443,7 @@ int CArticEditorUtil::DeleteEvnt(CKPXManager* facade, qv::Position track, qv::Po
     _MPPOSITION pos{track, block, nullptr};
     bool timeFailed = false;
     const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
-        if (pos.event == mgr->GetMeasEvnt() || pos.event == mgr->GetTempoEvnt()) return MpStep::GoOn;
+        if (IsRememberedMeta(*mgr, pos)) return MpStep::GoOn;
         const tagMPEVENT& e = eb.event;
         std::int64_t rel = 0;
         if (TimeConvert(e.time, e.timeFormat, 0, &rel, MPTF_TICKS, 0) != 1) {

@@ -178,7 +178,7 @@ TEST(CArticEditorUtilRep, ASecondWriteBackFirstRemovesWhatTheFirstCreated)
     EXPECT_EQ(RepSong::Events(t->GetBlockList().GetHead()).size(), 4u);
 }
 
-TEST(CArticEditorUtilRep, AnExtraTrackGoesBackIntoTheHostTrackItCameFrom)
+TEST(CArticEditorUtilRep, AnExtraTrackReadForAllWrkIsContextAndNotWrittenBack)
 {
     RepSong s;
     s.pref.GetSetting()->SetWrkTempo(0);  // master track left alone
@@ -201,11 +201,14 @@ TEST(CArticEditorUtilRep, AnExtraTrackGoesBackIntoTheHostTrackItCameFrom)
     ASSERT_EQ(s.wrk.GetCount(), 3);
     ASSERT_EQ(s.WriteBack(), 0);
     EXPECT_EQ(s.b.CondBlock()->GetEventList().GetCount(), 1);
-    // The other track keeps its block and gets a new one with its note.
-    ASSERT_EQ(other->GetBlockList().GetCount(), 2);
-    const CBlock* added = other->GetBlockList().GetTail();
-    EXPECT_EQ(RepSong::Events(added), (std::vector<std::vector<long>>{{0x40, 0, 70}}));
-    EXPECT_EQ(other->GetInfo().channel, -1);  // several channel tracks were written
+    // The other track keeps its one block and its note once: nothing of it comes back twice.
+    ASSERT_EQ(other->GetBlockList().GetCount(), 1);
+    EXPECT_EQ(other->GetBlockList().GetHead(), ob);
+    EXPECT_EQ(RepSong::Events(ob), (std::vector<std::vector<long>>{{0x40, 0, 70}}));
+    EXPECT_EQ(other->GetInfo().channel, 1);
+    // The selected track is written, as a channel of its own.
+    ASSERT_EQ(t->GetBlockList().GetCount(), 1);
+    EXPECT_NE(t->GetBlockList().GetHead(), src);
 }
 
 TEST(CArticEditorUtilRep, DataBytesAbove127AreWrittenAs127AndNumbersAbove127NotAtAll)
@@ -326,6 +329,37 @@ TEST(CArticEditorUtilRep, TheMasterTrackIsSavedResetToDefaultsAndRestored)
     EXPECT_EQ((tempo0->GetData()[1] << 16) | (tempo0->GetData()[2] << 8) | tempo0->GetData()[3], 600000);
     EXPECT_EQ(RepSong::Events(cond)[2], (std::vector<long>{0x100000, 960, 0x51}));
     s.Mgr().DeleteMpLock();
+}
+
+TEST(CArticEditorUtilRep, ClearingKeepsOnlyTheRememberedMeterAndTempoThemselves)
+{
+    // Kept is the event remembered at that track and block while remembered; the same handle
+    // under another place, or with its flag down, is cleared like any time-0 meta.
+    struct Case {
+        const char* what;
+        bool otherTrack;
+        int isMeas;
+        bool kept;
+    };
+    for (const Case& c : {Case{"remembered", false, 1, true}, Case{"another track's", true, 1, false},
+                          Case{"flag down", false, 0, false}}) {
+        RepSong s;
+        CTrack* t = s.AddTrack(11, 0);
+        s.b.Note(s.b.AddBlock(t, 0, 960), 0, 0, 60, 480);
+        s.b.BuildMaps();
+        ASSERT_EQ(s.Mgr().CreateMpLock(1), qv::hr::Ok);
+        ASSERT_EQ(CArticEditorUtil::ClearMstrTrk(&s.facade), 0);  // write mode 3 from here
+        CSongEvent* meta = s.b.KeySig(0, 2, 0);
+        const qv::Position master = s.b.PosOf(s.b.CondTrack());
+        const qv::Position block = HostSongBuilder::PosOf(s.b.CondTrack(), s.b.CondBlock());
+        s.Mgr().SetIsMeas(c.isMeas);
+        s.Mgr().SetMeasTrk(c.otherTrack ? s.b.PosOf(t) : master);
+        s.Mgr().SetMeasBlk(block);
+        s.Mgr().SetMeasEvnt(HostSongBuilder::PosOf(s.b.CondBlock(), meta));
+        ASSERT_EQ(CArticEditorUtil::DeleteEvnt(&s.facade, master, block), 0) << c.what;
+        EXPECT_EQ(s.b.CondBlock()->GetEventList().Find(meta) != nullptr, c.kept) << c.what;
+        s.Mgr().DeleteMpLock();
+    }
 }
 
 TEST(CArticEditorUtilRep, ABlockIsWrittenAtTimesFromItsHostBlocksStartAndAnUnreadableHostBlockTakesNothing)

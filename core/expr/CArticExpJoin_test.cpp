@@ -314,6 +314,27 @@ TEST_F(Join, GtrBendKeepLastStartsAtTheFirstPitchAndBendsToItsOwn)
     }
 }
 
+TEST_F(Join, GtrKeepLastEndingOnTheLaterNoteKeepsTheLevelPinnedThere)
+{
+    // EndTime 0 ends the curve on the later note's start: the level pinned there (a bend of
+    // 1000 at 450 is in effect) is the curve's end, for the bend and the slide alike.
+    for (int slide = 0; slide < 2; ++slide) {
+        Fresh();
+        CArticWrkEvnt* a = Note(0, 60, 480, 100);
+        CArticWrkEvnt* b = Note(480, 62, 480, 90);
+        m->Pb(wblk, 450, 1000);
+        Targets t = List({a, b});
+        CArticExpEvnt* e = slide ? static_cast<CArticExpEvnt*>(new CArticExpPitchGtrSlide(blk, 1, &t, 1, -60, 0, 3, -3, 10))
+                                 : new CArticExpPitchGtrBend(blk, 1, &t, 1, -60, 0, 3, -3, 10);
+        Stages(e);
+        EXPECT_EQ(e->GetError(), 0) << slide;
+        const Points pb = Pb();
+        ASSERT_FALSE(pb.empty()) << slide;
+        EXPECT_EQ(pb.back(), (std::pair<std::int64_t, int>{480, 1000})) << slide;
+        EXPECT_EQ(LevelAt(480), 1000) << slide;
+    }
+}
+
 TEST_F(Join, GuitarJoinsOutsideOneBlockReportAndDeleteNothing)
 {
     using Make = std::function<CArticExpEvnt*(CArticExpBlk*, const Targets*, std::uint8_t)>;

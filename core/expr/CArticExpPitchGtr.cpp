@@ -103,7 +103,8 @@ int CArticExpPitchGtr::CreWrkPitchBend1(CArticWrk* wrk, CArticWrkBlk* blk, CArti
     const short atTo = CArticWrkUtil::GetPbLevel(list, to);
     if (const int r = RenewPb(wrk, blk, from, atFrom)) return r;
     if (const int r = RenewPb(wrk, blk, to, atTo)) return r;
-    if (later->GetTime() != from)
+    // The later note's own bends go, unless its start is a pinned end of the curve.
+    if (later->GetTime() != from && later->GetTime() != to)
         if (const int r = CArticWrkUtil::DelPbTime(list, later->GetTime())) return r;
     const std::int64_t pre = from > 1 ? from - 1 : 0;
     const std::int64_t earlierAt = AtLeast0(earlier->GetTime());

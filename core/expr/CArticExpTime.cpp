@@ -59,6 +59,8 @@ int CArticExpTime::ReTime(std::int64_t base, std::uint32_t groupTime, Map map)
 {
     const EvntList* list = GetWrkEvntList();
     if (!GetOwner() || !list || list->IsEmpty()) return 1;
+    // The toolkit's failures here are this expression's, whoever runs it.
+    const CArticWrkUtil::ExpEvntScope own(this);
     CArticWrk* model = CArticExpTargetList::ModelOf(*this);
     int result = 1;
     for (CArticWrkEvnt* e : *list) {

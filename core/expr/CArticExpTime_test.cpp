@@ -1,7 +1,9 @@
 // Time shifts, swing and waltz on the stage fixture's block.
 #include "expr/CArticExpTime.h"
 
+#include "edit/CArticWrkUtil.h"
 #include "testing/ExpStageTestFixture.h"
+#include "testing/ReportDouble.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,23 @@ TEST_F(ExpTime, GroupFailuresChangeNothingAfterThemAndNeverHang)
         EXPECT_TRUE(Reported(qv::txt::kExpOpeCreMsg));
         EXPECT_EQ(z->GetTime(), 960);
     }
+}
+
+TEST_F(ExpTime, AMappingFailureIsReportedByTheExpressionThatRunsIt)
+{
+    // Run outside a stage, with another expression event current: the swing reports itself.
+    CArticWrkEvnt* n = Note(960, 60, 120);
+    const Targets t = List({n});
+    auto* swing = new CArticExpTimeSwing(blk, 1, &t, 0, 480, 1, 1, 320);  // one division
+    blk->AddTail(swing);
+    qvtest::ReportDouble other;
+    CArticWrkUtil::SetExpEvnt(&other);
+    EXPECT_EQ(swing->CreWrkSwingType01(0, 1, 1), 1);
+    EXPECT_EQ(CArticWrkUtil::GetExpEvnt(), &other);
+    CArticWrkUtil::SetExpEvnt(nullptr);
+    EXPECT_TRUE(other.reports.empty());
+    EXPECT_EQ(swing->GetErrKind(), 3);
+    EXPECT_TRUE(Reported(qv::txt::kWrkUtilCopyFigDivBelow2));
 }
 
 TEST_F(ExpTime, WaltzMapsWithTwoPointsFromTheBeatHead)

@@ -83,7 +83,9 @@ qv::HResult CPluginManager::Unlock(int flag)
 {
     if (!m_doc) return qv::hr::Fail;
     qv::HResult result = qv::hr::Ok;
-    if (m_lock.GetMode() == 1) {
+    const CReadWriteLock::Held held = m_lock.HeldByCaller();
+    if (held == CReadWriteLock::Held::Nothing) return qv::hr::Fail;  // another thread's share stays
+    if (held == CReadWriteLock::Held::Write) {
         m_doc->EndUndoGroup();
         if (!flag) result = MP_S_UNLOCKED;
     }

@@ -187,6 +187,7 @@ TEST(CPluginManager, UnlockWithoutALockIsRefusedAndLeavesTheLockUsable)
     std::thread reader([&] {
         EXPECT_EQ(mgr.Lock(0, nullptr), qv::hr::Ok);
         in = true;
+        EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
     });
     for (int i = 0; i < 200 && !in; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(in);
@@ -198,7 +199,6 @@ TEST(CPluginManager, UnlockWithoutALockIsRefusedAndLeavesTheLockUsable)
     } else {
         reader.join();
     }
-    EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
 
     ASSERT_EQ(mgr.Lock(1, L"w"), qv::hr::Ok);
     ASSERT_EQ(mgr.Unlock(1), qv::hr::Ok);
@@ -207,6 +207,56 @@ TEST(CPluginManager, UnlockWithoutALockIsRefusedAndLeavesTheLockUsable)
     EXPECT_EQ(doc->GetUndoLevel(), 0);
     EXPECT_EQ(mgr.Lock(1, L"after"), qv::hr::Ok);
     EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
+}
+
+TEST(CPluginManager, AReleaseByAThreadThatHoldsNothingLeavesOtherThreadsShares)
+{
+    // Another thread holds read access, then write access; an extra release here is refused
+    // each time and takes nothing of it.
+    auto doc = CQuorvelDoc::Create();
+    CPluginManager& mgr = *doc->GetPluginManager();
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        std::atomic<int> stage{0};
+        std::thread holder([&] {
+            EXPECT_EQ(mgr.Lock(mode, L"held"), qv::hr::Ok);
+            stage = 1;
+            while (stage != 2) std::this_thread::yield();
+            EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
+        });
+        while (stage != 1) std::this_thread::yield();
+        EXPECT_EQ(mgr.Unlock(1), qv::hr::Fail);
+        EXPECT_EQ(mgr.IsWriteLocked(), mode == 1);
+        EXPECT_EQ(doc->GetUndoLevel(), mode == 1 ? 1 : 0);  // the holder's undo group stays open
+        stage = 2;
+        holder.join();
+        EXPECT_EQ(doc->GetUndoLevel(), 0);
+    }
+    // Balanced use is as before: the lock is free.
+    ASSERT_EQ(mgr.Lock(1, L"after"), qv::hr::Ok);
+    EXPECT_EQ(mgr.Unlock(1), qv::hr::Ok);
+}
+
+TEST(CReadWriteLock, AReleaseByAThreadThatHoldsNothingIsRefused)
+{
+    CReadWriteLock lock;
+    std::atomic<int> stage{0};
+    std::thread reader([&] {
+        lock.Lock(0);
+        stage = 1;
+        while (stage != 2) std::this_thread::yield();
+        EXPECT_EQ(lock.HeldByCaller(), CReadWriteLock::Held::Read);
+        EXPECT_TRUE(lock.Unlock());
+        EXPECT_FALSE(lock.Unlock());
+    });
+    while (stage != 1) std::this_thread::yield();
+    EXPECT_EQ(lock.HeldByCaller(), CReadWriteLock::Held::Nothing);
+    EXPECT_FALSE(lock.Unlock());
+    stage = 2;
+    reader.join();
+    lock.Lock(1);  // free again: a writer gets in
+    EXPECT_EQ(lock.HeldByCaller(), CReadWriteLock::Held::Write);
+    EXPECT_TRUE(lock.Unlock());
 }
 
 TEST(CReadWriteLock, ModeIsTheCurrentHoldersAndZeroWhenFree)

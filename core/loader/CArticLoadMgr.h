@@ -125,7 +125,9 @@ public:
     virtual int LoadTrkParam(CExString& rest, CExString& token, std::uint32_t& ch, std::uint32_t& port);
     // The options of a block header: part-mode words, name="<text>", posTrk<i>=0x<id> and
     // posBlk<i>=0x<id>, where <id> is a per-run handle id (CArticPos::GetHandleId); an id that
-    // was not handed out in this run gives no position. Malformed items are ignored; always 0.
+    // was not handed out in this run gives no position. Malformed items are ignored (0), but a
+    // quoted name that does not end at its closing quote, or holds a quote, is refused (1,
+    // name empty): the items after it could not be told apart.
     virtual int LoadBlkParam(CExString& rest, CExString& token, std::uint8_t& partMode, qv::ByteString& name,
                              PosArray* positions);
     // Status and meta type of a kind word; 1 (recorded) for an unknown word.

@@ -118,6 +118,26 @@ TEST_F(LayerText, PrintedLinesReadBackAndClonesPrintTheSame)
     }
 }
 
+// A layer-note clone into its own model keeps its second list: the model's placeholders.
+TEST_F(LayerText, ACloneIntoItsOwnModelKeepsTheSecondList)
+{
+    CArticExpEvnt* read = ReadOne("CArticExpLayerNote2(" + t + ",0,3,-30,120,60,90,8,0,41,2{:w9001,:w9002})");
+    auto* original = dynamic_cast<CArticExpLayerNote2*>(read);
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->GetWrkEvntList2()->GetCount(), 2);
+    CArticExpEvnt* clone = nullptr;
+    ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, original->GetOwner(), 7, &model.Wrk()), 0);
+    auto* copy = dynamic_cast<CArticExpLayerNote2*>(clone);
+    ASSERT_NE(copy, nullptr);
+    std::vector<CArticWrkEvnt*> kept;
+    for (CArticWrkEvnt* e : *copy->GetWrkEvntList2()) kept.push_back(e);
+    std::vector<CArticWrkEvnt*> loaded;
+    for (CArticWrkEvnt* e : *original->GetWrkEvntList2()) loaded.push_back(e);
+    EXPECT_EQ(kept, loaded);
+    EXPECT_EQ(Printed(clone), Printed(original));
+    delete clone;
+}
+
 // The new events of a layer-note line belong to the working model, their placeholders to the
 // intermediate model, and a moved one to its layer block; more new events than targets leave
 // the rest to their models.

@@ -142,22 +142,23 @@ int CArticLoadMgr::LoadWrkBlk(CExString& rest, CArticWrkTrk* trk, CArticWrkBlk**
     std::uint8_t partMode = 0;
     qv::ByteString name;
     CExString token;
-    LoadBlkParam(rest, token, partMode, name, &positions.array);
+    // A refused item still makes the block, so that its events have their place.
+    const int items = LoadBlkParam(rest, token, partMode, name, &positions.array);
     if (!trk) return 1;
 
     auto* made = new (std::nothrow) CArticWrkBlk(trk, blkNo);
     *blk = made;
-    if (!made) return 0;
+    if (!made) return items;
     made->SetPartMode(partMode);
     made->SetBlkName(name);
     made->CopyPosArray(&positions.array);
     if (!trk->AddTail(made)) {
         delete made;
         *blk = nullptr;
-        return 0;
+        return items;
     }
     if (trk->GetTrkNo() == 0 && blkNo == 0 && !m_wrk->GetMeasBlk()) m_wrk->SetMeasBlk(made);
-    return 0;
+    return items;
 }
 
 int CArticLoadMgr::LoadWrkLine(const CExString& word, CExString& rest, int trkIndex, CArticWrkBlk* blk)
@@ -196,6 +197,7 @@ int CArticLoadMgr::LoadBlkParam(CExString& rest, CExString& token, std::uint8_t&
                                 PosArray* positions)
 {
     static const char* const kModes[] = {"Normal", "Drum", "DrumS1", "DrumS2", "DrumS3", "DrumS4"};
+    int result = 0;
     while (!rest.empty()) {
         token = rest.GetToken(rest, kDelims);
         bool isMode = false;
@@ -208,11 +210,17 @@ int CArticLoadMgr::LoadBlkParam(CExString& rest, CExString& token, std::uint8_t&
         if (!isMode && token.size() > 6) {
             std::uint32_t index = 0, id = 0;
             if (token.starts_with("name=")) {
+                // A quoted name that does not close at its end, or holds a quote of its own,
+                // cannot be told from the items after it: refused.
                 CExString quoted = token.substr(5);
-                if (quoted.size() >= 2 && quoted.front() == '"' && quoted.back() == '"')
+                name.clear();
+                if (quoted.empty() || quoted.front() != '"') {
+                    // an unquoted name clears
+                } else if (quoted.size() >= 2 && quoted.find('"', 1) == quoted.size() - 1) {
                     name = quoted.substr(1, quoted.size() - 2);
-                else
-                    name.clear();
+                } else {
+                    result = 1;
+                }
             } else if (token.starts_with("posTrk")) {
                 if (ReadPosItem(token.substr(6), &index, &id)) SetPosTrk(positions, index, CArticPos::GetHandleById(id));
             } else if (token.starts_with("posBlk")) {
@@ -221,7 +229,7 @@ int CArticLoadMgr::LoadBlkParam(CExString& rest, CExString& token, std::uint8_t&
         }
         token.clear();
     }
-    return 0;
+    return result;
 }
 
 int CArticLoadMgr::GetWrkStatus(CExString& word, std::uint8_t* status, std::uint8_t* metaType)

@@ -214,6 +214,33 @@ TEST_F(WrkReading, TheHighestEventNumberOfATextReadsBack)
     EXPECT_EQ(text.back().rfind("w1048575:1/1/0, Note", 0), 0u);
 }
 
+TEST_F(WrkReading, ABlockNameHoldingAQuoteIsRefusedAndTheBlockKeepsTheItemsAfterIt)
+{
+    // A model whose block name holds a quote, or a delimiter: its dump reads back with the
+    // reader's failure status, the name empty; the block and its event stay.
+    qv::PtrList<int> host;
+    int a = 0;
+    const qv::Position hostTrk = host.AddTail(&a);
+    for (const qv::ByteString name : {"\"", "say \"hi\"", "a,b", "x)"}) {
+        qvtest::WrkModelBuilder model;
+        CArticWrkBlk* b1 = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
+        b1->SetBlkName(name);
+        b1->SetPos(0, hostTrk, nullptr);
+        model.Note(b1, 0, 60, 240, 64);
+        CArticErr::Clear();
+        EXPECT_EQ(mgr.LoadWrk(ToList(TextOf(model.Wrk()))), 1) << name;
+        EXPECT_EQ(CArticErr::GetMsgCount(), 2) << name;
+        CArticWrkBlk* read = wrk.Get(1u) ? wrk.Get(1u)->Get(0) : nullptr;
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(read->GetBlkName(), "") << name;
+        EXPECT_EQ(EventsOf(1).size(), 1u) << name;
+    }
+    // The header alone, as the shortest text shows it.
+    EXPECT_EQ(Load({"TRK:0", "BLK:0,name=\"\"\",posTrk0=1"}), 1);
+    EXPECT_EQ(Load({"TRK:5", "BLK:0,name=\"q\"\",Drum"}), 1);  // the items after it are read
+    EXPECT_EQ(wrk.Get(5u)->Get(0)->GetPartMode(), 1);
+}
+
 TEST_F(WrkReading, WholeTextFramesAndMissingLinks)
 {
     // An empty list clears the model; no model, nothing read.

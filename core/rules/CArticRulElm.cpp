@@ -1,7 +1,6 @@
 #include "rules/CArticRulElm.h"
 
 #include "rules/CArticRulData.h"
-#include "rules/CArticRulValCode.h"
 
 #include <utility>
 
@@ -9,8 +8,7 @@ CArticRulElm::CArticRulElm() = default;
 
 void CArticRulElm::CountEdit()
 {
-    s_edits.fetch_add(1, std::memory_order_relaxed);
-    CArticRulValCode::NoteEdit();
+    s_edits.fetch_add(1, std::memory_order_relaxed);  // every value code built before is stale
 }
 
 CArticRulElm::CArticRulElm(const CArticRulElm& src) : qv::Object()

@@ -217,9 +217,10 @@ int CArticRulUtil::GetMemberNum(CExString& token, int& memberNo)
     if (first == token.size()) return 0;
     const qv::ByteString digits = token.substr(first);
     const char* end = nullptr;
-    const std::uint32_t value = qv::Numbers::StrToUL(digits.c_str(), &end, 0);
+    // Read as every engine number is (a 32-bit strtol): a number past the range saturates.
+    const std::int32_t value = qv::Numbers::StrToL(digits.c_str(), &end, 0);
     if (end != digits.c_str() + digits.size()) return 0;
-    memberNo = static_cast<std::int32_t>(value);
+    memberNo = value;
     token.erase(first);
     return 1;
 }

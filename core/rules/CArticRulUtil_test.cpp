@@ -172,6 +172,9 @@ TEST(CArticRulUtilDivParam, MemberNumber)
         {"_evnt1.Prob35", 1, 35, "_evnt1.Prob"},
         {"_evnt1.Prob010", 1, 8, "_evnt1.Prob"},
         {"_evnt1.Prob08", 0, 99, "_evnt1.Prob08"},  // not readable: unchanged
+        {"_evnt1.Prob2147483647", 1, 2147483647, "_evnt1.Prob"},
+        {"_evnt1.Prob2147483648", 1, 2147483647, "_evnt1.Prob"},  // 32-bit strtol saturates
+        {"_evnt1.Prob4294967297", 1, 2147483647, "_evnt1.Prob"},
         {"1.5", 0, -1, "1.5"},                      // a number, not a member
         {"_evnt1.Time", 0, 99, "_evnt1.Time"},
         {"_val12", 0, 99, "_val12"},                // no point

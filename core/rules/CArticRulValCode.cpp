@@ -38,6 +38,8 @@ CArticRulValCode::Loop::~Loop()
 
 void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
 {
+    // Taken first: a change made while the list is read leaves the code stale.
+    m_stamp = CArticRulElm::GetEditStamp();
     m_ops.clear();
     std::size_t last = kNoOp;
     m_constant = Append(list, last);

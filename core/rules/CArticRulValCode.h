@@ -12,8 +12,9 @@
 // Invariant: a code built during loop L from list X answers as X while
 //  - loop L is still open (Loop; the element lists change their members only while rules load
 //    or are copied, never during a loop),
-//  - no element has been changed through its setters on this thread since the build (the
-//    loop's edition, renewed by every such change: CArticRulElm counts them), and
+//  - no element has been changed through its setters since the build, on any thread (the
+//    elements' process-wide edit stamp, CArticRulElm::GetEditStamp: the rule model may be
+//    shared, so a change made on another thread counts as well), and
 //  - its owner has not replaced or changed its list: every setter of CArticRulDataVal calls
 //    Drop(), or SetConstant when it leaves the list one plain constant (SetData).
 // IsValid checks the first two; the owner keeps the third.
@@ -46,12 +47,6 @@ public:
     static bool InLoop() { return t_loop != 0; }
     // The loop in progress on this thread (unique in the process); 0 outside a loop.
     static std::uint64_t CurrentLoop() { return t_loop; }
-    // An element was changed through a setter on this thread: the codes built so far in the
-    // loop in progress are stale.
-    static void NoteEdit()
-    {
-        if (t_loop != 0) t_edition = NextNumber();
-    }
 
     // Rebuilds the code from list (null: the empty list) for the loop in progress.
     void Build(const qv::PtrList<CArticRulElm>* list);
@@ -64,13 +59,14 @@ public:
         m_constant = true;
         m_value = value;
         m_edition = t_loop != 0 ? t_edition : 0;
+        m_stamp = CArticRulElm::GetEditStamp();
     }
     // A new value for a code SetConstant made that is still valid.
     void RenewConstant(double value) { m_value = value; }
     // Marks the code stale; its storage is kept for the next build.
     void Drop() { m_edition = 0; }
     // The code was built in the loop in progress and no element changed since.
-    bool IsValid() const { return m_edition == t_edition; }
+    bool IsValid() const { return m_edition == t_edition && m_stamp == CArticRulElm::GetEditStamp(); }
 
     // Valid and the whole expression one constant: Value() answers it without a run.
     bool IsConstant() const { return m_constant && IsValid(); }
@@ -120,13 +116,13 @@ private:
     // The loop in progress; 0: none. Initial-exec: read as a plain %fs load, without the
     // call of the general model that makes the readers spill their registers around it.
     [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_loop = 0;
-    // The loop's edition: a new number at the loop's start and at every element change made
-    // on this thread during it; kNoEdition outside a loop. A code is valid while it holds the
-    // current one, so validity is one compare.
+    // The loop's edition: a new number at the loop's start; kNoEdition outside a loop. A code
+    // is valid while it holds the current one and the edit stamp it was built under.
     [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_edition = kNoEdition;
 
     std::vector<Op> m_ops;
     std::uint64_t m_edition = 0;    // the edition it was built in; 0: stale
+    std::uint64_t m_stamp = 0;      // the elements' edit stamp when it was built
     bool m_constant = false;        // the whole expression is m_value
     double m_value = 0.0;
 };

@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <thread>
 
 using namespace rultest;
 
@@ -174,6 +175,19 @@ TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
     EXPECT_EQ(v2.GetData(), 3.0);
     v2.SetData(4.0);
     EXPECT_EQ(v2.GetRulElmList()->GetHead()->GetData(), 4.0);
+}
+
+// The rule model may be shared: an element changed on another thread, inside no loop of its
+// own, shows in the next read of a loop running here.
+TEST_F(CodeFixture, AChangeMadeOnAnotherThreadShowsInTheLoop)
+{
+    CArticRulDataVal& v1 = *Val(1);
+    v1.SetRulElmList(List({Num(2, '+'), Num(3)}));
+    const CArticRulValCode::Loop loop;
+    EXPECT_EQ(v1.GetData(), 5.0);
+    std::thread other([&] { v1.GetRulElmList()->GetTail()->SetData(30.0); });
+    other.join();
+    EXPECT_EQ(v1.GetData(), 32.0);
 }
 
 // A list changed with no setter (as only loading does) is read as it is once the loop that

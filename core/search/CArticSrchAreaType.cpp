@@ -90,6 +90,8 @@ int CArticSrchSwing::SwingFrom(std::int64_t s, std::int64_t d, std::uint8_t type
     std::int64_t newStart = s, newEnd = e;
     std::int64_t a1 = 0, a2 = 0;
     const auto g = static_cast<std::uint32_t>(m_group);
+    // A step fails without a message: no expression event answers for it.
+    const CArticWrkUtil::ExpEvntScope silent(nullptr);
     if (CArticWrkUtil::GetMathGroupTime(origin, g, s, &a1) != 0) return 1;
     if (CArticWrkUtil::GetMathGroupTime(origin, g, e, &a2) != 0) return 1;
     if (moveStart && CArticWrkUtil::GetMathCopyFig(a1, WrkTime::Add(a1, m_group), s, m_div, m_index, m_pos, &newStart) != 0)

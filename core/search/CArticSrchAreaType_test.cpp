@@ -1,6 +1,8 @@
 // Same-key area search and swing run from "#func" lines.
 #include "search/CArticSrchAreaType.h"
 
+#include "edit/CArticWrkUtil.h"
+#include "testing/ReportDouble.h"
 #include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +82,14 @@ TEST_F(AreaSteps, SwingFailuresGiveZero)
                               "#func2:CArticSrchSwing( 1, _thisEvnt, 0, 2, 1, 320, &_val3, &_val4)",
                               "#func3:CArticSrchSwing( 0, _thisEvnt, -5, 2, 1, 320, &_val5, &_val6)", "#prob:1"});
     for (int i = 1; i <= 6; ++i) set->GetDataVal(i)->SetData(7.0);
+    // An expression event left current answers for none of it: a step fails without a message.
+    qvtest::ReportDouble current;
+    CArticWrkUtil::SetExpEvnt(&current);
     Run(set, note);
+    EXPECT_EQ(CArticWrkUtil::GetExpEvnt(), &current);
+    CArticWrkUtil::SetExpEvnt(nullptr);
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(Val(set, i), 0.0) << i;
+    EXPECT_TRUE(current.reports.empty());
 }
 
 TEST_F(AreaSteps, NoteInfoSwingTakesPlannedValues)

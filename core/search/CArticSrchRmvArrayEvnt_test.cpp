@@ -115,6 +115,8 @@ TEST_F(RmvArraySteps, RuleResultsTrackAttributesAndTheFirstMembersTime)
         {"CArticSrchRmvArrayEvntTimeCmp", "10.9", {b, at95, nullptr, at111, at120}, {b, at95}},
         {"CArticSrchRmvArrayEvntTimeCmp", "96", {at95, a, at111, d}, {at95, a, at111}},  // from 0
         {"CArticSrchRmvArrayEvntTimeCmp", "0", {nullptr, a, b}, {}},  // no note in slot 0
+        // The tolerance's low 32 bits, as the chord filter takes it: 2^32 + 10 acts as 10.
+        {"CArticSrchRmvArrayEvntTimeCmp", "4294967306", {b, at95, at111, at120}, {b, at95}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.step) + "( " + k.args + ")");
@@ -291,6 +293,9 @@ TEST_F(ChordThinning, EachTypeThinsEveryChordAndTheWalkGoesOnFromTheFirstEntryLe
         // takes the one at 11.
         {"1, 10", {e4, q10, r11}, {r11}},
         {"1, 9", {e4, q10, r11}, {e4, r11}},
+        // Only the low 32 bits of the tolerance count: 2^32 + 9 acts as 9, 2^32 as 0.
+        {"1, 4294967305", {e4, q10, r11}, {e4, r11}},
+        {"0, 4294967296", {c4, c4b}, {c4}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.args);

@@ -107,9 +107,11 @@ int CArticErr::GetMsgStrList(qv::StringList& out)
     out.RemoveAll();
     for (const auto& msg : *s.list) {
         const std::uint8_t kind = msg->GetKind();
-        if (kind != kKindTitle && kind != kKindMsgLine) continue;
+        if (kind != kKindTitle && kind != kKindWarning && kind != kKindMsgLine) continue;
         qv::ByteString text, className, function, detail;
         msg->Get(text, className, function, detail);
+        // A warning has no message line of its own: its text and what it names, on one line.
+        if (kind == kKindWarning && !detail.empty()) text += "  " + detail;
         out.AddTail(text);
     }
     return 0;

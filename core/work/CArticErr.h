@@ -54,7 +54,7 @@ public:
                     qv::ByteString& detail);
 
     // 1 without a list (out untouched); else out becomes the texts of the kind 1 and kind 5
-    // records in recording order, and the result is 0.
+    // records and of the warnings (text and detail) in recording order, and the result is 0.
     static int GetMsgStrList(qv::StringList& out);
     // Likewise the records above a warning, each formatted (see CArticErrMsg::Get).
     static int GetErrStrList(qv::StringList& out);

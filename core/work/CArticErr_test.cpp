@@ -119,6 +119,21 @@ TEST_F(CArticErrTest, MsgStrListHoldsTitlesAndMessageLinesInOrder)
     EXPECT_EQ(CArticErr::GetMsgCount(), 6);
 }
 
+TEST_F(CArticErrTest, MsgStrListHoldsTheWarningsWithWhatTheyName)
+{
+    CArticErr::Set(1, "step 1", "", "", "");
+    CArticErr::Set(2, "cut short", "C", "C::F", "no = 7");
+    CArticErr::Set(2, "plain", "C", "C::F", "");
+    CArticErr::Set(5, "line A", "C", "C::F", "");
+    qv::StringList list;
+    EXPECT_EQ(CArticErr::GetMsgStrList(list), 0);
+    EXPECT_EQ(ToVector(list), (std::vector<ByteString>{"step 1", "cut short  no = 7", "plain", "line A"}));
+    EXPECT_EQ(CArticErr::IsError(), 1);  // the message line; warnings alone are no error
+    CArticErr::Clear();
+    CArticErr::Set(2, "cut short", "C", "C::F", "no = 7");
+    EXPECT_EQ(CArticErr::IsError(), 0);
+}
+
 TEST_F(CArticErrTest, ErrStrListHoldsOnlyTheRecordsAboveAWarning)
 {
     CArticErr::Set(1, "step 1", "", "", "");

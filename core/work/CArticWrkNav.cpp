@@ -146,12 +146,19 @@ CArticWrkEvnt* CArticWrk::NthMatch(std::uint32_t no, std::uint32_t n, int filter
     if (n == 0 || n > static_cast<std::uint64_t>(std::max<std::int64_t>(size - 1, 0))) return nullptr;
     std::int64_t first = dir > 0 ? static_cast<std::int64_t>(no) + 1 : std::min<std::int64_t>(no, size) - 1;
     std::uint32_t count = 0;
+    std::int64_t walked = 0;  // the cells looked at count as navigation work
+    CArticWrkEvnt* found = nullptr;
     for (std::int64_t i = first; i >= 0 && i < size; i += dir) {
+        ++walked;
         CArticWrkEvnt* e = Resolve(static_cast<std::uint32_t>(i));
         if (!e || !Passes(e, filter) || (selectedOnly && !IsSelected(e))) continue;
-        if (++count == n) return e;
+        if (++count == n) {
+            found = e;
+            break;
+        }
     }
-    return nullptr;
+    m_navWalked += static_cast<std::uint64_t>(walked);
+    return found;
 }
 
 int CArticWrk::NextMatches(std::uint32_t no, std::uint32_t n, int filter, EvntList* list, int dir, bool selectedOnly)
@@ -160,12 +167,15 @@ int CArticWrk::NextMatches(std::uint32_t no, std::uint32_t n, int filter, EvntLi
     std::int64_t size = m_evntPosArray->GetSize();
     std::int64_t first = dir > 0 ? static_cast<std::int64_t>(no) + 1 : std::min<std::int64_t>(no, size) - 1;
     std::uint32_t count = 0;
+    std::int64_t walked = 0;
     for (std::int64_t i = first; count < n && i >= 0 && i < size; i += dir) {
+        ++walked;
         CArticWrkEvnt* e = Resolve(static_cast<std::uint32_t>(i));
         if (!e || !Passes(e, filter) || (selectedOnly && !IsSelected(e))) continue;
         list->AddTail(e);
         ++count;
     }
+    m_navWalked += static_cast<std::uint64_t>(walked);
     return count == n ? 0 : 1;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -434,6 +435,38 @@ TEST_F(CArticWrkNavTest, AMeasureWindowEndingAtTick0KeepsTick0)
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(std::int64_t{-1}, std::int64_t{0}, 1), n);
         EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(std::int64_t{-1}, std::int64_t{0}, 1), n);
+    }
+}
+
+// The n-th match walks count the cells they look at as navigation work, as the other walks do.
+TEST_F(CArticWrkNavTest, NthMatchWalksCountTheCellsTheyLookAt)
+{
+    WrkModelBuilder b;
+    CArticWrk& w = b.Wrk();
+    CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < 20; ++i) notes.push_back(b.Note(blk, 100 * i, 60, 10));
+    const std::uint32_t first = notes.front()->GetEvntNo();
+    struct Case {
+        const char* what;
+        std::function<bool()> run;  // true when the walk found what it should
+        std::uint64_t atLeast;      // cells it must have looked at
+    };
+    const Case cases[] = {
+        {"next 5th", [&] { return w.GetNextEvntInEvntPosArray(first, 5u, 0) == notes[5]; }, 5},
+        {"next none", [&] { return w.GetNextEvntInEvntPosArray(notes[1]->GetEvntNo(), 19u, 1) == nullptr; }, 18},
+        {"prev 3rd", [&] { return w.GetPrevEvntInEvntPosArray(notes.back()->GetEvntNo(), 3u, 0) == notes[16]; }, 3},
+        {"next list",
+         [&] {
+             EvntList list;
+             return w.GetNextEvntInEvntPosArray(first, 4u, 0, &list) == 0 && list.GetCount() == 4;
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = w.GetNavSteps();
+        EXPECT_TRUE(c.run()) << c.what;
+        EXPECT_GE(w.GetNavSteps() - before, c.atLeast) << c.what;
     }
 }
 

@@ -42,6 +42,18 @@ public:
     // The expression event whose stage operation is running (null outside a stage).
     static void SetExpEvnt(CArticExpEvntReport* evnt);
     static CArticExpEvntReport* GetExpEvnt();
+    // For its life the toolkit reports through evnt (null: reports nothing), then through the
+    // expression event current before.
+    class ExpEvntScope {
+    public:
+        explicit ExpEvntScope(CArticExpEvntReport* evnt) : m_before(GetExpEvnt()) { SetExpEvnt(evnt); }
+        ~ExpEvntScope() { SetExpEvnt(m_before); }
+        ExpEvntScope(const ExpEvntScope&) = delete;
+        ExpEvntScope& operator=(const ExpEvntScope&) = delete;
+
+    private:
+        CArticExpEvntReport* m_before;
+    };
     // Reports through the current expression event when there is one that has not reported.
     static void DispExpEvntErr(const qv::ByteString& title, const qv::ByteString& message,
                                const qv::ByteString& function, const qv::ByteString& detail);
