@@ -40,7 +40,13 @@ bool TextFile::ReadBytes(const ByteString& path, std::vector<std::uint8_t>& out)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A folder opens, but reading it throws.
+    try {
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        out.clear();
+        return false;
+    }
     return !in.bad();
 }
 

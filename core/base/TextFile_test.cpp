@@ -24,3 +24,11 @@ TEST(TextFile, LinesLoseCrLfAndLfEnds)
     fs::remove(path);
     EXPECT_FALSE(qv::TextFile::ReadLines(path, lines));
 }
+
+// A folder opens as a stream, but reading it fails: no bytes, no exception.
+TEST(TextFile, AFolderIsNoFile)
+{
+    std::vector<std::uint8_t> bytes{1, 2};
+    EXPECT_FALSE(qv::TextFile::ReadBytes(std::filesystem::temp_directory_path().string(), bytes));
+    EXPECT_TRUE(bytes.empty());
+}
