@@ -189,7 +189,9 @@ TEST(CArticWrkTempoMapTest, QueriesOnAManyTempoBlockStayShort)
         ASSERT_EQ(m.wrk.GetEvntTime(meas, beat, tick, &back), 0);
         EXPECT_EQ(back, t);
         CArticWrkEvnt* tempo = m.blk->GetTempoAt(t);
-        if (t % (97 * 40) == 0) ASSERT_EQ(tempo, WalkTempoAt(m.blk, t));
+        if (t % (97 * 40) == 0) {
+            ASSERT_EQ(tempo, WalkTempoAt(m.blk, t));
+        }
     }
     const std::int64_t queries = 3 * (kTempos * 24 / 97 + 1);
     EXPECT_LE(map->GetSteps() - steps, 2 * queries);
