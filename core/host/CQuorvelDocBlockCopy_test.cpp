@@ -21,12 +21,9 @@ using qvtest::HostSongBuilder;
 using qvtest::NoticeRecorder;
 using qvtest::SongSnapshot;
 
-namespace {
+using qvtest::Blocks;
 
-std::vector<CBlock*> Blocks(const CTrack* trk)
-{
-    return std::vector<CBlock*>(trk->GetBlockList().begin(), trk->GetBlockList().end());
-}
+namespace {
 
 // (time, key or controller) of a block's events in list order.
 std::vector<std::pair<std::int32_t, int>> Events(const CBlock* blk)

@@ -11,12 +11,9 @@
 using qvtest::HostSongBuilder;
 using qvtest::NoticeRecorder;
 
-namespace {
+using qvtest::Blocks;
 
-std::vector<CBlock*> Blocks(const CTrack* trk)
-{
-    return std::vector<CBlock*>(trk->GetBlockList().begin(), trk->GetBlockList().end());
-}
+namespace {
 
 BlockInfo Span(std::int32_t start, std::int32_t end)
 {

@@ -18,16 +18,13 @@ using qvtest::HostSongBuilder;
 using qvtest::NoticeRecorder;
 using Snapshot = qvtest::SongSnapshot;
 
+using qvtest::Blocks;
+
 namespace {
 
 std::vector<CTrack*> Tracks(const CQuorvelDoc& doc)
 {
     return std::vector<CTrack*>(doc.GetTrackList().begin(), doc.GetTrackList().end());
-}
-
-std::vector<CBlock*> Blocks(const CTrack* trk)
-{
-    return std::vector<CBlock*>(trk->GetBlockList().begin(), trk->GetBlockList().end());
 }
 
 // A song of a conductor and six MIDI tracks, each with one block at 0 holding one note.

@@ -101,4 +101,10 @@ public:
     std::vector<DocChangeNotice> notices;
 };
 
+// A track's blocks in list order.
+inline std::vector<CBlock*> Blocks(const CTrack* trk)
+{
+    return std::vector<CBlock*>(trk->GetBlockList().begin(), trk->GetBlockList().end());
+}
+
 } // namespace qvtest
