@@ -63,28 +63,28 @@ int ShiftWindow(EvntList* list, std::int64_t t1, std::int64_t t2, short delta, s
 
 } // namespace
 
-int CArticWrkUtil::DelContCcTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t controller)
+int CArticWrkUtilArea::DelContCcTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t controller)
 {
     return DelWindow(list, t1, t2, [controller](const CArticWrkEvnt* e) {
         return e->GetStatus() == 0xB0 && e->GetPost1() == controller;
     });
 }
 
-int CArticWrkUtil::DelPackedTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t kind,
-                                     std::uint8_t msb, std::uint8_t lsb)
+int CArticWrkUtilArea::DelPackedTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t kind,
+                                         std::uint8_t msb, std::uint8_t lsb)
 {
     return DelWindow(list, t1, t2, [=](const CArticWrkEvnt* e) {
         return e->GetStatus() == kind && e->GetPost1() == msb && e->GetPost2() == lsb;
     });
 }
 
-int CArticWrkUtil::DelPbTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2)
+int CArticWrkUtilArea::DelPbTimeArea(EvntList* list, std::int64_t t1, std::int64_t t2)
 {
     return DelWindow(list, t1, t2, [](const CArticWrkEvnt* e) { return e->GetStatus() == 0xE0; });
 }
 
-int CArticWrkUtil::DelPackedTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint8_t kind,
-                                     std::uint8_t msb, std::uint8_t lsb)
+int CArticWrkUtilArea::DelPackedTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint8_t kind,
+                                         std::uint8_t msb, std::uint8_t lsb)
 {
     if (!blk) return 1;
     const int r = DelPackedTimeArea(blk->GetEvntList(), t1, t2, kind, msb, lsb);
@@ -92,28 +92,29 @@ int CArticWrkUtil::DelPackedTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::in
     return blk->DelCondPos(PbRangeRecord(), t1, t2);
 }
 
-int CArticWrkUtil::ShiftPbEvnt(EvntList* list, std::int64_t t1, std::int64_t t2, short delta)
+int CArticWrkUtilArea::ShiftPbEvnt(EvntList* list, std::int64_t t1, std::int64_t t2, short delta)
 {
     return WindowWalk(list, t1, t2, [](const CArticWrkEvnt* e) { return e->GetStatus() == 0xE0; },
                       [delta](CArticWrkEvnt* e) {
                           _WRK_EVNT rec;
                           e->Get(rec);
-                          SetPitchBend(rec, static_cast<short>(std::clamp(GetPitchBend(rec) + delta, -8192, 8191)));
+                          CArticWrkUtil::SetPitchBend(rec, static_cast<short>(std::clamp(
+                                                               CArticWrkUtil::GetPitchBend(rec) + delta, -8192, 8191)));
                           e->Set(rec);
                           return false;
                       });
 }
 
-int CArticWrkUtil::ShiftCcEvnt(EvntList* list, std::uint8_t controller, std::int64_t t1, std::int64_t t2,
-                               short delta)
+int CArticWrkUtilArea::ShiftCcEvnt(EvntList* list, std::uint8_t controller, std::int64_t t1, std::int64_t t2,
+                                   short delta)
 {
     return ShiftWindow(list, t1, t2, delta, &_WRK_EVNT::Post2, [controller](const CArticWrkEvnt* e) {
         return e->GetStatus() == 0xB0 && e->GetPost1() == controller;
     });
 }
 
-int CArticWrkUtil::ShiftPackedEvnt(CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
-                                   std::int64_t t1, std::int64_t t2, short delta)
+int CArticWrkUtilArea::ShiftPackedEvnt(CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t msb, std::uint8_t lsb,
+                                       std::int64_t t1, std::int64_t t2, short delta)
 {
     if (!blk) return 1;
     const int r = ShiftPackedEvnt(blk->GetEvntList(), kind, msb, lsb, t1, t2, delta);
@@ -121,7 +122,7 @@ int CArticWrkUtil::ShiftPackedEvnt(CArticWrkBlk* blk, std::uint8_t kind, std::ui
     return blk->ShiftCondPos(PbRangeRecord(), t1, t2, delta);
 }
 
-int CArticWrkUtil::WipeContDataTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2)
+int CArticWrkUtilArea::WipeContDataTimeArea(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2)
 {
     EvntList* list = (blk && blk->GetWrk()) ? blk->GetEvntList() : nullptr;
     if (!list) return 0;

@@ -80,7 +80,7 @@ std::int64_t RoundAway(double x)
 
 } // namespace
 
-int CArticWrkUtil::CheckNoteArpg(EvntList* notes, CArticWrkEvnt* first)
+int CArticWrkUtilArpg::CheckNoteArpg(EvntList* notes, CArticWrkEvnt* first)
 {
     if (!notes || !first) return 0;
     int low = 256;
@@ -95,7 +95,7 @@ int CArticWrkUtil::CheckNoteArpg(EvntList* notes, CArticWrkEvnt* first)
     return middle < first->GetPost1() ? 1 : 0;
 }
 
-int CArticWrkUtil::AddWrkArpgInfo(EvntList* notes, std::int64_t s, std::int64_t e)
+int CArticWrkUtilArpg::AddWrkArpgInfo(EvntList* notes, std::int64_t s, std::int64_t e)
 {
     if (notes)
         for (CArticWrkEvnt* n : *notes)
@@ -103,14 +103,14 @@ int CArticWrkUtil::AddWrkArpgInfo(EvntList* notes, std::int64_t s, std::int64_t 
     return 1;
 }
 
-int CArticWrkUtil::CorrectNoteArpg(EvntList* notes, std::int64_t s, std::int64_t e, EvntList* out, int count,
-                                   int downward)
+int CArticWrkUtilArpg::CorrectNoteArpg(EvntList* notes, std::int64_t s, std::int64_t e, EvntList* out, int count,
+                                       int downward)
 {
     if (!notes || !out || notes->GetCount() >= count || e <= s) return 1;
     CArticWrkEvnt* low = nullptr;
     CArticWrkEvnt* high = nullptr;
-    GetEvnt(notes, 2, &low);
-    GetEvnt(notes, 3, &high);
+    CArticWrkUtil::GetEvnt(notes, 2, &low);
+    CArticWrkUtil::GetEvnt(notes, 3, &high);
     if (!low || !high || low->GetPost1() >= high->GetPost1()) return 1;
     const int lk = low->GetPost1();
     const int span = high->GetPost1() - lk;
@@ -119,7 +119,7 @@ int CArticWrkUtil::CorrectNoteArpg(EvntList* notes, std::int64_t s, std::int64_t
         const auto key = static_cast<std::uint8_t>(std::min<std::int64_t>(127, lk + R(static_cast<double>(i) * span / count)));
         CArticWrkEvnt* a = nullptr;
         CArticWrkEvnt* b = nullptr;
-        SearchWrkEvntList(notes, key, &a, &b);
+        CArticWrkUtil::SearchWrkEvntList(notes, key, &a, &b);
         CArticWrkEvnt* n = nullptr;
         if (a && b) {
             const double d = key - a->GetPost1();
@@ -140,7 +140,7 @@ int CArticWrkUtil::CorrectNoteArpg(EvntList* notes, std::int64_t s, std::int64_t
     return 0;
 }
 
-int CArticWrkUtil::NoteOnShiftAOfArpg(EvntList* chord, EvntList* tmpl, EvntList* out, std::int64_t start)
+int CArticWrkUtilArpg::NoteOnShiftAOfArpg(EvntList* chord, EvntList* tmpl, EvntList* out, std::int64_t start)
 {
     if (!chord || !tmpl || !out) return 1;
     int placed = 0;
@@ -162,7 +162,7 @@ int CArticWrkUtil::NoteOnShiftAOfArpg(EvntList* chord, EvntList* tmpl, EvntList*
     return placed ? 0 : 1;
 }
 
-int CArticWrkUtil::NoteOffShiftAOfArpg(EvntList* placed, std::int64_t start, std::int64_t length)
+int CArticWrkUtilArpg::NoteOffShiftAOfArpg(EvntList* placed, std::int64_t start, std::int64_t length)
 {
     if (length <= 0) return 1;
     if (!placed) return 0;
@@ -178,7 +178,7 @@ int CArticWrkUtil::NoteOffShiftAOfArpg(EvntList* placed, std::int64_t start, std
     return 0;
 }
 
-std::int64_t CArticWrkUtil::GetEvntNoteOnMaxInterval(EvntList* placed)
+std::int64_t CArticWrkUtilArpg::GetEvntNoteOnMaxInterval(EvntList* placed)
 {
     std::int64_t best = std::numeric_limits<std::int64_t>::min();
     if (placed)
@@ -189,7 +189,7 @@ std::int64_t CArticWrkUtil::GetEvntNoteOnMaxInterval(EvntList* placed)
     return best;
 }
 
-std::int64_t CArticWrkUtil::GetEvntNoteOffMinInterval(EvntList* placed)
+std::int64_t CArticWrkUtilArpg::GetEvntNoteOffMinInterval(EvntList* placed)
 {
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     if (placed)
@@ -200,7 +200,7 @@ std::int64_t CArticWrkUtil::GetEvntNoteOffMinInterval(EvntList* placed)
     return best;
 }
 
-int CArticWrkUtil::NoteOnShiftCOfArpg(EvntList* placed, std::int64_t largest, std::int64_t half, std::int64_t start)
+int CArticWrkUtilArpg::NoteOnShiftCOfArpg(EvntList* placed, std::int64_t largest, std::int64_t half, std::int64_t start)
 {
     if (!placed || largest == 0) return 1;
     const double factor = static_cast<double>(half) / static_cast<double>(largest);
@@ -217,8 +217,8 @@ int CArticWrkUtil::NoteOnShiftCOfArpg(EvntList* placed, std::int64_t largest, st
     return 0;
 }
 
-int CArticWrkUtil::NoteOffShiftDOfArpg(EvntList* placed, std::int64_t smallest, std::int64_t negHalf,
-                                       std::int64_t start, std::int64_t length)
+int CArticWrkUtilArpg::NoteOffShiftDOfArpg(EvntList* placed, std::int64_t smallest, std::int64_t negHalf,
+                                           std::int64_t start, std::int64_t length)
 {
     if (!placed || smallest == 0) return 1;
     const double factor = static_cast<double>(negHalf) / static_cast<double>(smallest);
@@ -233,7 +233,7 @@ int CArticWrkUtil::NoteOffShiftDOfArpg(EvntList* placed, std::int64_t smallest, 
     return 0;
 }
 
-int CArticWrkUtil::NoteOffCheckOfArpg(EvntList* placed, std::int64_t* commonEnd)
+int CArticWrkUtilArpg::NoteOffCheckOfArpg(EvntList* placed, std::int64_t* commonEnd)
 {
     if (!placed || placed->IsEmpty()) return 0;
     CArticWrkEvnt* first = placed->GetHead();
@@ -243,7 +243,7 @@ int CArticWrkUtil::NoteOffCheckOfArpg(EvntList* placed, std::int64_t* commonEnd)
     return 1;
 }
 
-int CArticWrkUtil::NoteOffResetOfArpg(EvntList* placed, std::int64_t commonEnd)
+int CArticWrkUtilArpg::NoteOffResetOfArpg(EvntList* placed, std::int64_t commonEnd)
 {
     if (placed)
         for (CArticWrkEvnt* n : *placed)
@@ -251,7 +251,7 @@ int CArticWrkUtil::NoteOffResetOfArpg(EvntList* placed, std::int64_t commonEnd)
     return 1;
 }
 
-int CArticWrkUtil::StoreEvntOfArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* placed, std::uint8_t velocity)
+int CArticWrkUtilArpg::StoreEvntOfArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* placed, std::uint8_t velocity)
 {
     if (!placed) return 1;
     int result = 1;
@@ -270,27 +270,27 @@ int CArticWrkUtil::StoreEvntOfArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* 
     return result;
 }
 
-int CArticWrkUtil::InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, EvntList* tmpl,
-                                  std::int64_t start, std::int64_t length, std::int64_t /*t3*/, std::int64_t /*t4*/)
+int CArticWrkUtilArpg::InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, EvntList* tmpl,
+                                      std::int64_t start, std::int64_t length, std::int64_t /*t3*/, std::int64_t /*t4*/)
 {
     if (!wrk || !blk || !chord || !tmpl) return 1;
     LooseList copy;
-    CopyEvntListByTempo(wrk, start, tmpl, &copy.list);
+    CArticWrkUtil::CopyEvntListByTempo(wrk, start, tmpl, &copy.list);
     if (copy.list.IsEmpty()) return 0;
     EvntList notes;
     std::int64_t s = 0;
     std::int64_t e = 0;
-    CopyEvntList(&copy.list, &notes, 0x90, 0, 0, kAllTime, &s, &e, 0);
-    SortByKey(&notes, 1);
+    CArticWrkUtil::CopyEvntList(&copy.list, &notes, 0x90, 0, 0, kAllTime, &s, &e, 0);
+    CArticWrkUtil::SortByKey(&notes, 1);
     CArticWrkEvnt* earliest = nullptr;
-    GetEvnt(&notes, 0, &earliest);
+    CArticWrkUtil::GetEvnt(&notes, 0, &earliest);
     if (!earliest) return 0;
     const int down = CheckNoteArpg(&notes, earliest);
-    if (down) SortByKey(&notes, 0);
+    if (down) CArticWrkUtil::SortByKey(&notes, 0);
     AddWrkArpgInfo(&notes, s, e);
     EvntList chordNotes;
-    CopyEvntList(chord, &chordNotes, 0x90, 0, 0, kAllTime, 0);
-    SortByKey(&chordNotes, down ? 0 : 1);
+    CArticWrkUtil::CopyEvntList(chord, &chordNotes, 0x90, 0, 0, kAllTime, 0);
+    CArticWrkUtil::SortByKey(&chordNotes, down ? 0 : 1);
     if (notes.IsEmpty() || chordNotes.IsEmpty()) return 0;
     LooseList wide;
     EvntList* use = &notes;
@@ -310,6 +310,6 @@ int CArticWrkUtil::InsertNoteArpg(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* c
     std::int64_t common = 0;
     if (NoteOffCheckOfArpg(&placed, &common)) NoteOffResetOfArpg(&placed, common);
     CArticWrkEvnt* first = nullptr;
-    GetEvnt(chord, 0, &first);
+    CArticWrkUtil::GetEvnt(chord, 0, &first);
     return StoreEvntOfArpg(wrk, blk, &placed, first ? first->GetPost2() : 0);
 }

@@ -64,13 +64,13 @@ void WalkFollowingNumbers(CArticWrk* wrk, const CArticWrkEvnt* e, Visit visit)
 
 } // namespace
 
-int CArticWrkUtil::GetIsChordWrkEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b, std::int64_t minOverlap)
+int CArticWrkUtilChord::GetIsChordWrkEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b, std::int64_t minOverlap)
 {
     return a && b && Overlap(a, b) > minOverlap ? 1 : 0;
 }
 
-int CArticWrkUtil::IsChord(CArticWrkEvnt* a, CArticWrkEvnt* b, std::int64_t maxStartGap, double ratio,
-                           std::int64_t maxLen)
+int CArticWrkUtilChord::IsChord(CArticWrkEvnt* a, CArticWrkEvnt* b, std::int64_t maxStartGap, double ratio,
+                                std::int64_t maxLen)
 {
     if (!a || !b) return 0;
     if (b->GetTime() > WrkTime::Add(a->GetTime(), maxStartGap)) return 0;
@@ -80,7 +80,7 @@ int CArticWrkUtil::IsChord(CArticWrkEvnt* a, CArticWrkEvnt* b, std::int64_t maxS
     return shared >= qv::Numbers::TruncToInt64(static_cast<double>(len) * ratio) ? 1 : 0;
 }
 
-int CArticWrkUtil::GetPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
+int CArticWrkUtilChord::GetPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     if (!IsBlockNote(e)) return 1;
@@ -99,7 +99,7 @@ int CArticWrkUtil::GetPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap
     return found ? 0 : 1;
 }
 
-int CArticWrkUtil::GetNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
+int CArticWrkUtilChord::GetNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     if (!IsBlockNote(e)) return 1;
@@ -115,7 +115,7 @@ int CArticWrkUtil::GetNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap
     return found ? 0 : 1;
 }
 
-int CArticWrkUtil::GetWrkPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
+int CArticWrkUtilChord::GetWrkPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     CArticWrk* wrk = IsBlockNote(e) ? e->GetWrk() : nullptr;
@@ -125,7 +125,7 @@ int CArticWrkUtil::GetWrkPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOver
     return 0;
 }
 
-int CArticWrkUtil::GetWrkNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
+int CArticWrkUtilChord::GetWrkNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOverlap, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     CArticWrk* wrk = IsBlockNote(e) ? e->GetWrk() : nullptr;
@@ -135,7 +135,7 @@ int CArticWrkUtil::GetWrkNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOver
     return 0;
 }
 
-int CArticWrkUtil::GetNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin, int notesOnly, CArticWrkEvnt** out)
+int CArticWrkUtilChord::GetNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin, int notesOnly, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     if (!IsBlockNote(e)) return 1;
@@ -153,7 +153,7 @@ int CArticWrkUtil::GetNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin, int
     return 1;
 }
 
-int CArticWrkUtil::GetWrkNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin, int notesOnly, CArticWrkEvnt** out)
+int CArticWrkUtilChord::GetWrkNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin, int notesOnly, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     CArticWrk* wrk = IsBlockNote(e) ? e->GetWrk() : nullptr;
@@ -163,8 +163,8 @@ int CArticWrkUtil::GetWrkNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin, 
     return found ? 0 : 1;
 }
 
-int CArticWrkUtil::GetChordEvnt(CArticWrk* wrk, EvntList* list, CArticWrkEvnt* e, double maxStartGap, double ratio,
-                                double maxLen)
+int CArticWrkUtilChord::GetChordEvnt(CArticWrk* wrk, EvntList* list, CArticWrkEvnt* e, double maxStartGap, double ratio,
+                                     double maxLen)
 {
     if (!wrk || !list || !e || !InModel(wrk, e)) return 1;
     list->AddHead(e);
@@ -179,8 +179,8 @@ int CArticWrkUtil::GetChordEvnt(CArticWrk* wrk, EvntList* list, CArticWrkEvnt* e
     return 0;
 }
 
-int CArticWrkUtil::GetChordEvnt3(CArticWrk* wrk, EvntList* list, CArticWrkEvnt* e, double maxStartGap, double ratio,
-                                 double maxLen)
+int CArticWrkUtilChord::GetChordEvnt3(CArticWrk* wrk, EvntList* list, CArticWrkEvnt* e, double maxStartGap,
+                                      double ratio, double maxLen)
 {
     if (!wrk || !list || !e || !InModel(wrk, e)) return 1;
     list->AddHead(e);
@@ -198,7 +198,7 @@ int CArticWrkUtil::GetChordEvnt3(CArticWrk* wrk, EvntList* list, CArticWrkEvnt* 
     return 0;
 }
 
-int CArticWrkUtil::GetWrkHarmoNote(CArticWrkEvnt* e, std::int64_t margin, EvntList* list)
+int CArticWrkUtilChord::GetWrkHarmoNote(CArticWrkEvnt* e, std::int64_t margin, EvntList* list)
 {
     CArticWrk* wrk = e && e->GetOwner() ? e->GetWrk() : nullptr;
     if (!list || !wrk || !wrk->GetEvntPosArray()) return 1;

@@ -27,7 +27,7 @@ double RoundAway(double v) { return v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(
 
 } // namespace
 
-double CArticWrkUtil::CalcCrvOffset(std::int64_t pos, std::int64_t len, std::int32_t range, std::int8_t curve)
+double CArticWrkUtilCrv::CalcCrvOffset(std::int64_t pos, std::int64_t len, std::int32_t range, std::int8_t curve)
 {
     int x = 0;
     if (len != 0) {
@@ -42,27 +42,27 @@ double CArticWrkUtil::CalcCrvOffset(std::int64_t pos, std::int64_t len, std::int
     return RoundAway(s / 127.0 * range);
 }
 
-std::int8_t CArticWrkUtil::CalcCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
-                                        std::int8_t curve)
+std::int8_t CArticWrkUtilCrv::CalcCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
+                                           std::int8_t curve)
 {
     const double v = std::clamp(start + CalcCrvOffset(pos, len, range, curve), -128.0, 127.0);
     return static_cast<std::int8_t>(qv::Numbers::TruncToInt32(v));
 }
 
-short CArticWrkUtil::CalcPitchCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
-                                       std::int8_t curve)
+short CArticWrkUtilCrv::CalcPitchCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
+                                          std::int8_t curve)
 {
     const double v = std::clamp(start + CalcCrvOffset(pos, len, range, curve), -8192.0, 8191.0);
     return static_cast<short>(qv::Numbers::TruncToInt32(v));
 }
 
-std::int32_t CArticWrkUtil::CalcTempoCrvMag(std::int64_t pos, std::int64_t len, std::int32_t range,
-                                            std::int32_t start, std::int8_t curve)
+std::int32_t CArticWrkUtilCrv::CalcTempoCrvMag(std::int64_t pos, std::int64_t len, std::int32_t range,
+                                               std::int32_t start, std::int8_t curve)
 {
     return qv::Numbers::TruncToInt32(start + CalcCrvOffset(pos, len, range, curve));
 }
 
-short CArticWrkUtil::CalcMagLevel(std::uint8_t mode, short level, std::uint16_t mag, std::int8_t add)
+short CArticWrkUtilCrv::CalcMagLevel(std::uint8_t mode, short level, std::uint16_t mag, std::int8_t add)
 {
     if (mag == 100 && add == 0) return level;
     const double f = mag / 100.0;
@@ -74,26 +74,26 @@ short CArticWrkUtil::CalcMagLevel(std::uint8_t mode, short level, std::uint16_t 
     return static_cast<short>(qv::Numbers::TruncToInt32(std::clamp(v, 0.0, 127.0)));
 }
 
-std::int32_t CArticWrkUtil::ConvToPBFromCent(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::int32_t cents)
+std::int32_t CArticWrkUtilCrv::ConvToPBFromCent(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::int32_t cents)
 {
     if (!blk) return 0;
-    const std::int32_t range = GetPbRange(blk, t);
+    const std::int32_t range = CArticWrkUtil::GetPbRange(blk, t);
     if (range == 0) return 0;
     return qv::Numbers::TruncToInt32(RoundAway(cents * 4096.0 / 100.0 * (2.0 / range)));
 }
 
-short CArticWrkUtil::GetPitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t unit, std::int64_t t, short value)
+short CArticWrkUtilCrv::GetPitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t unit, std::int64_t t, short value)
 {
     const std::int32_t v = unit == 1 ? ConvToPBFromCent(wrk, blk, t, value) : value;
     return static_cast<short>(std::clamp<std::int32_t>(v, -8192, 8191));
 }
 
-std::int32_t CArticWrkUtil::CalcPbLevel(CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones, short base)
+std::int32_t CArticWrkUtilCrv::CalcPbLevel(CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones, short base)
 {
     if (!blk) return 0;
     double offset = 0.0;
     if (semitones != 0) {
-        const std::int32_t range = GetPbRange(blk, t);
+        const std::int32_t range = CArticWrkUtil::GetPbRange(blk, t);
         if (range != 0)
             offset = semitones > 0 ? std::trunc(8191.0 / range * semitones + 0.5)
                                    : std::trunc(8192.0 / range * semitones - 0.5);

@@ -106,36 +106,36 @@ void Repeat(EvntList* list, std::uint8_t status, std::uint8_t controller, std::i
 
 } // namespace
 
-short CArticWrkUtil::GetPitchBend(const _WRK_EVNT& rec)
+short CArticWrkUtilCrvList::GetPitchBend(const _WRK_EVNT& rec)
 {
     return static_cast<short>((rec.Post2 - 64) * 128 + (rec.Post1 & 0x7F));
 }
 
-void CArticWrkUtil::SetPitchBend(_WRK_EVNT& rec, short value)
+void CArticWrkUtilCrvList::SetPitchBend(_WRK_EVNT& rec, short value)
 {
     rec.Post1 = static_cast<std::uint8_t>(value & 0x7F);
     rec.Post2 = static_cast<std::uint8_t>(((value >> 7) + 64) & 0x7F);
 }
 
-short CArticWrkUtil::GetEvntLevel(const _WRK_EVNT& rec)
+short CArticWrkUtilCrvList::GetEvntLevel(const _WRK_EVNT& rec)
 {
     return static_cast<short>(static_cast<std::uint16_t>(rec.Post2 << 8 | rec.Post3));
 }
 
-void CArticWrkUtil::SetEvntLevel(_WRK_EVNT& rec, short level)
+void CArticWrkUtilCrvList::SetEvntLevel(_WRK_EVNT& rec, short level)
 {
     const auto u = static_cast<std::uint16_t>(level);
     rec.Post2 = static_cast<std::uint8_t>(u >> 8);
     rec.Post3 = static_cast<std::uint8_t>(u & 0xFF);
 }
 
-void CArticWrkUtil::ClearEvntLevel(_WRK_EVNT& rec)
+void CArticWrkUtilCrvList::ClearEvntLevel(_WRK_EVNT& rec)
 {
     rec.Post2 = 0;
     rec.Post3 = 0;
 }
 
-int CArticWrkUtil::ResetPbType(std::uint8_t type)
+int CArticWrkUtilCrvList::ResetPbType(std::uint8_t type)
 {
     int r = 0;
     if (type & 0x01) r += 0x08;
@@ -145,46 +145,46 @@ int CArticWrkUtil::ResetPbType(std::uint8_t type)
     return r;
 }
 
-int CArticWrkUtil::ResetCcType(std::uint8_t type)
+int CArticWrkUtilCrvList::ResetCcType(std::uint8_t type)
 {
     return ResetPbType(type) + ((type & 0x20) ? 0x40 : 0);
 }
 
-void CArticWrkUtil::MagEvntList(EvntList* list, std::uint16_t percent, std::uint8_t mode)
+void CArticWrkUtilCrvList::MagEvntList(EvntList* list, std::uint16_t percent, std::uint8_t mode)
 {
     if (!list || percent == 100) return;
     for (CArticWrkEvnt* e : *list) ScaleEvnt(e, percent / 100.0, 0, mode);
 }
 
-void CArticWrkUtil::MagEvntList(EvntList* list, std::uint16_t percent, std::uint16_t spread, std::uint8_t mode)
+void CArticWrkUtilCrvList::MagEvntList(EvntList* list, std::uint16_t percent, std::uint16_t spread, std::uint8_t mode)
 {
     if (!list || (percent == 100 && spread == 0)) return;
     const double f = (CArticUtil::Rand1() * spread / 100.0 + 1.0) * percent / 100.0;
     for (CArticWrkEvnt* e : *list) ScaleEvnt(e, f, 0, mode);
 }
 
-void CArticWrkUtil::MagEvnt(CArticWrkEvnt* e, double factor, std::uint8_t mode)
+void CArticWrkUtilCrvList::MagEvnt(CArticWrkEvnt* e, double factor, std::uint8_t mode)
 {
     if (factor == 1.0) return;
     ScaleEvnt(e, factor, 0, mode);
 }
 
-void CArticWrkUtil::MagAddEvntList(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint16_t percent, short add,
-                                   std::uint8_t mode)
+void CArticWrkUtilCrvList::MagAddEvntList(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint16_t percent,
+                                          short add, std::uint8_t mode)
 {
     if (!list || (percent == 100 && add == 0)) return;
     for (CArticWrkEvnt* e : *list)
         if (e && t1 <= e->GetTime() && e->GetTime() <= t2) ScaleEvnt(e, percent / 100.0, add, mode);
 }
 
-int CArticWrkUtil::MagAddEvntList(EvntList* list, std::uint8_t controller, std::int8_t add)
+int CArticWrkUtilCrvList::MagAddEvntList(EvntList* list, std::uint8_t controller, std::int8_t add)
 {
     MagAddEvntList(list, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(), 100,
                    add, controller == 10 ? 1 : 0);
     return 0;
 }
 
-void CArticWrkUtil::TimeMagEvntList(EvntList* list, std::uint16_t percent, std::int64_t t1, std::int64_t t2)
+void CArticWrkUtilCrvList::TimeMagEvntList(EvntList* list, std::uint16_t percent, std::int64_t t1, std::int64_t t2)
 {
     if (!list || list->IsEmpty()) return;
     qv::Position pos = list->GetHeadPosition();
@@ -206,7 +206,7 @@ void CArticWrkUtil::TimeMagEvntList(EvntList* list, std::uint16_t percent, std::
     }
 }
 
-void CArticWrkUtil::ExpsEvntList(EvntList* list, std::int64_t t1, std::int64_t t2)
+void CArticWrkUtilCrvList::ExpsEvntList(EvntList* list, std::int64_t t1, std::int64_t t2)
 {
     if (!list || list->IsEmpty() || !list->GetTail()) return;
     const std::int64_t last = list->GetTail()->GetTime();
@@ -219,14 +219,14 @@ void CArticWrkUtil::ExpsEvntList(EvntList* list, std::int64_t t1, std::int64_t t
     }
 }
 
-void CArticWrkUtil::ShiftTimeEvntList(EvntList* list, std::int64_t offset)
+void CArticWrkUtilCrvList::ShiftTimeEvntList(EvntList* list, std::int64_t offset)
 {
     if (!list) return;
     for (CArticWrkEvnt* e : *list)
         if (e) e->SetTime(std::max<std::int64_t>(WrkTime::Add(e->GetTime(), offset), 0), 1);
 }
 
-void CArticWrkUtil::DupLastEvntList(EvntList* list, std::int64_t t, int reset, int centre)
+void CArticWrkUtilCrvList::DupLastEvntList(EvntList* list, std::int64_t t, int reset, int centre)
 {
     if (!list || list->IsEmpty() || !list->GetTail()) return;
     CArticWrkEvnt* e = Copy(list->GetTail());
@@ -243,7 +243,7 @@ void CArticWrkUtil::DupLastEvntList(EvntList* list, std::int64_t t, int reset, i
     list->AddTail(e);
 }
 
-void CArticWrkUtil::AddInitEvntList(EvntList* list, std::int64_t t)
+void CArticWrkUtilCrvList::AddInitEvntList(EvntList* list, std::int64_t t)
 {
     if (!list || list->IsEmpty() || !list->GetHead()) return;
     CArticWrkEvnt* e = Copy(list->GetHead());
@@ -252,21 +252,21 @@ void CArticWrkUtil::AddInitEvntList(EvntList* list, std::int64_t t)
     list->AddHead(e);
 }
 
-void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
-                                std::int64_t t2, bool* cut)
+void CArticWrkUtilCrvList::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t1,
+                                       std::int64_t t2, bool* cut)
 {
     Repeat(list, status, controller, t1, t2, 0, [] { return 1.0; }, cut);
 }
 
-void CArticWrkUtil::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::uint8_t mode,
-                                std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2,
-                                bool* cut)
+void CArticWrkUtilCrvList::RepEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::uint8_t mode,
+                                       std::uint16_t percent, std::uint16_t spread, std::int64_t t1, std::int64_t t2,
+                                       bool* cut)
 {
     Repeat(list, status, controller, t1, t2, mode,
            [=] { return (CArticUtil::Rand1() * spread / 100.0 + 1.0) * percent / 100.0; }, cut);
 }
 
-int CArticWrkUtil::CreateWrkEvnt(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t)
+int CArticWrkUtilCrvList::CreateWrkEvnt(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t t)
 {
     if (!list) return 1;
     int value = status == 0xB0 ? CArticUtil::GetDefaultContVal(controller) : 0;

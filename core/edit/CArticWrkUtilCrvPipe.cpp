@@ -5,7 +5,7 @@
 
 using namespace qv::edit::crv;
 
-int CArticWrkUtil::CheckStepCount(std::int64_t t1, std::int64_t t2, std::uint16_t step)
+int CArticWrkUtilCrvPipe::CheckStepCount(std::int64_t t1, std::int64_t t2, std::uint16_t step)
 {
     if (step == 0) return 1;
     if (t1 >= t2) return 0;
@@ -13,79 +13,81 @@ int CArticWrkUtil::CheckStepCount(std::int64_t t1, std::int64_t t2, std::uint16_
     return points > kMaxStepEvnt ? 1 : 0;
 }
 
-int CArticWrkUtil::CrePitchCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
-                               std::uint8_t trim, std::uint8_t unit, std::int64_t t1, std::int64_t t2, std::int64_t t3,
-                               std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilCrvPipe::CrePitchCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                      std::uint8_t trim, std::uint8_t unit, std::int64_t t1, std::int64_t t2,
+                                      std::int64_t t3, std::uint8_t status, short start, short end, std::int8_t curve,
+                                      std::uint16_t step)
 {
-    return Entry(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchCrv", wrk, blk, PitchForm(status), kind,
-                 keepEnd, trim, false, t1, t1, t2, t3, GetPitchAdd(wrk, blk, unit, t1, start),
-                 GetPitchAdd(wrk, blk, unit, t2, end), curve, step);
+    return Entry(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchCrv", wrk, blk, PitchForm(status), kind, keepEnd,
+                 trim, false, t1, t1, t2, t3, CArticWrkUtil::GetPitchAdd(wrk, blk, unit, t1, start),
+                 CArticWrkUtil::GetPitchAdd(wrk, blk, unit, t2, end), curve, step);
 }
 
-int CArticWrkUtil::CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
-                                std::uint8_t trim, std::uint8_t unit, std::int64_t t0, std::int64_t t1,
-                                std::int64_t t2, std::int64_t t3, std::uint8_t status, short start, short end,
-                                std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilCrvPipe::CrePitchCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                       std::uint8_t trim, std::uint8_t unit, std::int64_t t0, std::int64_t t1,
+                                       std::int64_t t2, std::int64_t t3, std::uint8_t status, short start, short end,
+                                       std::int8_t curve, std::uint16_t step)
 {
     return Entry(qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchCrvI", wrk, blk, PitchForm(status), kind,
-                 keepEnd, trim, true, t0, t1, t2, t3, GetPitchAdd(wrk, blk, unit, t1, start),
-                 GetPitchAdd(wrk, blk, unit, t2, end), curve, step);
+                 keepEnd, trim, true, t0, t1, t2, t3, CArticWrkUtil::GetPitchAdd(wrk, blk, unit, t1, start),
+                 CArticWrkUtil::GetPitchAdd(wrk, blk, unit, t2, end), curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
-                                   std::uint8_t trim, std::int64_t t1, std::int64_t t2, std::int64_t t3,
-                                   std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilCrvPipe::ConvToWrkForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
+                                          std::uint8_t trim, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                          std::uint8_t status, short start, short end, std::int8_t curve,
+                                          std::uint16_t step)
 {
     return AddStep(wrk, blk, PitchForm(status), keepEnd, trim, false, t1, t1, t2, t3, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
-                                    std::uint8_t trim, std::int64_t t0, std::int64_t t1, std::int64_t t2,
-                                    std::int64_t t3, std::uint8_t status, short start, short end, std::int8_t curve,
-                                    std::uint16_t step)
+int CArticWrkUtilCrvPipe::ConvToWrkForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
+                                           std::uint8_t trim, std::int64_t t0, std::int64_t t1, std::int64_t t2,
+                                           std::int64_t t3, std::uint8_t status, short start, short end,
+                                           std::int8_t curve, std::uint16_t step)
 {
     return AddStep(wrk, blk, PitchForm(status), keepEnd, trim, true, t0, t1, t2, t3, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
-                                       std::uint8_t trim, std::int64_t t1, std::int64_t t2, std::int64_t t3,
-                                       std::uint8_t status, short start, short end, std::int8_t curve,
-                                       std::uint16_t step)
+int CArticWrkUtilCrvPipe::ConvToWrkForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
+                                              std::uint8_t trim, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                              std::uint8_t status, short start, short end, std::int8_t curve,
+                                              std::uint16_t step)
 {
     return ReplaceStep(wrk, blk, PitchForm(status), keepEnd, trim, false, t1, t1, t2, t3, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
-                                        std::uint8_t trim, std::int64_t t0, std::int64_t t1, std::int64_t t2,
-                                        std::int64_t t3, std::uint8_t status, short start, short end,
-                                        std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilCrvPipe::ConvToWrkForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t keepEnd,
+                                               std::uint8_t trim, std::int64_t t0, std::int64_t t1, std::int64_t t2,
+                                               std::int64_t t3, std::uint8_t status, short start, short end,
+                                               std::int8_t curve, std::uint16_t step)
 {
     return ReplaceStep(wrk, blk, PitchForm(status), keepEnd, trim, true, t0, t1, t2, t3, start, end, curve, step);
 }
 
-int CArticWrkUtil::CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
-                                std::uint8_t trim, std::uint8_t centred, std::int64_t t1, std::int64_t t2,
-                                std::int64_t t3, std::uint8_t status, std::uint8_t controller, short start, short end,
-                                std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilCrvPipe::CreContCcCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                       std::uint8_t trim, std::uint8_t centred, std::int64_t t1, std::int64_t t2,
+                                       std::int64_t t3, std::uint8_t status, std::uint8_t controller, short start,
+                                       short end, std::int8_t curve, std::uint16_t step)
 {
     return Entry(qv::txt::kWrkUtilCcCrvMsg, "CArticWrkUtil::CreContCcCrv", wrk, blk,
                  CcForm(status, controller, centred), kind, keepEnd, trim, false, t1, t1, t2, t3, start, end, curve,
                  step);
 }
 
-int CArticWrkUtil::CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
-                                 std::uint8_t trim, std::uint8_t centred, std::int64_t t0, std::int64_t t1,
-                                 std::int64_t t2, std::int64_t t3, std::uint8_t status, std::uint8_t controller,
-                                 short start, short end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilCrvPipe::CreContCcCrvI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
+                                        std::uint8_t trim, std::uint8_t centred, std::int64_t t0, std::int64_t t1,
+                                        std::int64_t t2, std::int64_t t3, std::uint8_t status, std::uint8_t controller,
+                                        short start, short end, std::int8_t curve, std::uint16_t step)
 {
     return Entry(qv::txt::kWrkUtilCcCrvMsg, "CArticWrkUtil::CreContCcCrvI", wrk, blk,
                  CcForm(status, controller, centred), kind, keepEnd, trim, true, t0, t1, t2, t3, start, end, curve,
                  step);
 }
 
-int CArticWrkUtil::ContCcTimeRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                    std::uint8_t status, std::uint8_t controller, std::int8_t start, std::int8_t end,
-                                    std::int8_t curve, std::uint16_t step, EvntList* follow)
+int CArticWrkUtilCrvPipe::ContCcTimeRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                           std::uint8_t status, std::uint8_t controller, std::int8_t start,
+                                           std::int8_t end, std::int8_t curve, std::uint16_t step, EvntList* follow)
 {
     if (t1 >= t2) return 1;
     int r = CheckStepCount(t1, t2, step);
@@ -95,13 +97,13 @@ int CArticWrkUtil::ContCcTimeRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int6
                        "CArticWrkUtil::ContCcTimeRelCrv", {});
         return r;
     }
-    return MagAddEvntList(follow, controller, end);
+    return CArticWrkUtil::MagAddEvntList(follow, controller, end);
 }
 
-int CArticWrkUtil::ConvToWrkForNoEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
-                                      std::int64_t t2, std::uint8_t status, std::uint8_t controller,
-                                      std::uint16_t mag, std::int8_t add, std::uint8_t clamp, std::uint8_t mode,
-                                      std::uint8_t value)
+int CArticWrkUtilCrvPipe::ConvToWrkForNoEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                             std::int64_t t2, std::uint8_t status, std::uint8_t controller,
+                                             std::uint16_t mag, std::int8_t add, std::uint8_t clamp, std::uint8_t mode,
+                                             std::uint8_t value)
 {
     if (!wrk || !blk || !list) return 1;
     if (!list->IsEmpty()) return 0;
@@ -109,22 +111,23 @@ int CArticWrkUtil::ConvToWrkForNoEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntLis
         t1 = std::max<std::int64_t>(t1, 0);
         t2 = std::max<std::int64_t>(t2, 0);
     }
-    if (const int r = CreArea(wrk, blk, t1, status, controller, CalcMagLevel(mode, value, mag, add))) return r;
+    if (const int r = CreArea(wrk, blk, t1, status, controller, CArticWrkUtil::CalcMagLevel(mode, value, mag, add)))
+        return r;
     if (t2 == kNoTime) return 0;
     return CreArea(wrk, blk, t2, status, controller, value);
 }
 
-int CArticWrkUtil::ConvToWrkForSomeEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
-                                        std::int64_t t2, std::uint8_t status, std::uint8_t controller,
-                                        std::uint16_t mag, std::int8_t add, std::uint8_t clamp, std::uint8_t mode,
-                                        std::uint8_t value, std::uint8_t restore)
+int CArticWrkUtilCrvPipe::ConvToWrkForSomeEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                               std::int64_t t2, std::uint8_t status, std::uint8_t controller,
+                                               std::uint16_t mag, std::int8_t add, std::uint8_t clamp,
+                                               std::uint8_t mode, std::uint8_t value, std::uint8_t restore)
 {
     if (!wrk || !blk || !list || list->IsEmpty()) return 1;
     bool atT1 = false;
     bool atT2 = false;
     for (CArticWrkEvnt* e : *list) {
         if (!e || e->GetStatus() != status || e->GetPost1() != controller) continue;
-        e->SetPost2(static_cast<std::uint8_t>(CalcMagLevel(mode, e->GetPost2(), mag, add)));
+        e->SetPost2(static_cast<std::uint8_t>(CArticWrkUtil::CalcMagLevel(mode, e->GetPost2(), mag, add)));
         const std::int64_t t = e->GetTime();
         atT1 |= t == t1;
         atT2 |= t == t2;
@@ -134,7 +137,8 @@ int CArticWrkUtil::ConvToWrkForSomeEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntL
         }
     }
     if (!atT1)
-        if (const int r = CreArea(wrk, blk, t1, status, controller, CalcMagLevel(mode, value, mag, add))) return r;
+        if (const int r = CreArea(wrk, blk, t1, status, controller, CArticWrkUtil::CalcMagLevel(mode, value, mag, add)))
+            return r;
     if (!atT2 && t2 != kNoTime) return CreArea(wrk, blk, t2, status, controller, restore);
     return 0;
 }

@@ -97,12 +97,12 @@ int Swap(CArticWrkEvnt* e, int slot, Get get, Put put)
 
 } // namespace
 
-void CArticWrkUtil::ClearEvntList(EvntList* list)
+void CArticWrkUtilEvntList::ClearEvntList(EvntList* list)
 {
     if (list) list->RemoveAll();
 }
 
-void CArticWrkUtil::DelEvntList(EvntList* list)
+void CArticWrkUtilEvntList::DelEvntList(EvntList* list)
 {
     if (!list) return;
     for (CArticWrkEvnt*& e : *list) {
@@ -111,14 +111,14 @@ void CArticWrkUtil::DelEvntList(EvntList* list)
     }
 }
 
-void CArticWrkUtil::DelEvntList(EvntList* list, qv::Position pos)
+void CArticWrkUtilEvntList::DelEvntList(EvntList* list, qv::Position pos)
 {
     if (!list || !pos) return;
     while (list->GetTailPosition() && list->GetTailPosition() != pos) delete list->RemoveTail();
 }
 
-int CArticWrkUtil::DelEvntList(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t status,
-                               std::uint8_t controller)
+int CArticWrkUtilEvntList::DelEvntList(EvntList* list, std::int64_t t1, std::int64_t t2, std::uint8_t status,
+                                       std::uint8_t controller)
 {
     if (!list) return 1;
     if (status != 0xB0) return 0;
@@ -138,7 +138,7 @@ int CArticWrkUtil::DelEvntList(EvntList* list, std::int64_t t1, std::int64_t t2,
     return 0;
 }
 
-int CArticWrkUtil::AddNoteList(ByteList* list, std::uint8_t value)
+int CArticWrkUtilEvntList::AddNoteList(ByteList* list, std::uint8_t value)
 {
     if (!list) return 1;
     std::uint8_t* cell = new (std::nothrow) std::uint8_t(value);
@@ -147,7 +147,7 @@ int CArticWrkUtil::AddNoteList(ByteList* list, std::uint8_t value)
     return 0;
 }
 
-void CArticWrkUtil::DelObList(ByteList* list)
+void CArticWrkUtilEvntList::DelObList(ByteList* list)
 {
     if (!list) return;
     for (std::uint8_t*& cell : *list) {
@@ -156,14 +156,14 @@ void CArticWrkUtil::DelObList(ByteList* list)
     }
 }
 
-void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst)
+void CArticWrkUtilEvntList::CopyEvntList(EvntList* src, EvntList* dst)
 {
     if (!src || !dst) return;
     for (CArticWrkEvnt* e : *src)
         if (e) dst->AddTail(e);
 }
 
-void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller)
+void CArticWrkUtilEvntList::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller)
 {
     if (!src || !dst) return;
     for (CArticWrkEvnt* e : *src) {
@@ -172,8 +172,8 @@ void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t stat
     }
 }
 
-void CArticWrkUtil::CopyMetaEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t metaType,
-                                     std::int64_t t1, std::int64_t t2)
+void CArticWrkUtilEvntList::CopyMetaEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t metaType,
+                                             std::int64_t t1, std::int64_t t2)
 {
     if (!src || !dst) return;
     for (CArticWrkEvnt* e : *src) {
@@ -182,8 +182,8 @@ void CArticWrkUtil::CopyMetaEvntList(EvntList* src, EvntList* dst, std::uint8_t 
     }
 }
 
-void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller,
-                                 std::int64_t t1, std::int64_t t2, int clone)
+void CArticWrkUtilEvntList::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller,
+                                         std::int64_t t1, std::int64_t t2, int clone)
 {
     if (!src || !dst) return;
     for (CArticWrkEvnt* e : *src) {
@@ -196,9 +196,9 @@ void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t stat
     }
 }
 
-void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller,
-                                 std::int64_t t1, std::int64_t t2, std::int64_t* start, std::int64_t* end,
-                                 int clone)
+void CArticWrkUtilEvntList::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t status, std::uint8_t controller,
+                                         std::int64_t t1, std::int64_t t2, std::int64_t* start, std::int64_t* end,
+                                         int clone)
 {
     std::int64_t s = 0;
     std::int64_t en = 0;
@@ -237,7 +237,7 @@ void CArticWrkUtil::CopyEvntList(EvntList* src, EvntList* dst, std::uint8_t stat
     if (end) *end = en;
 }
 
-int CArticWrkUtil::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t offset)
+int CArticWrkUtilEvntList::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t offset)
 {
     if (!wrk || !blk || !list || list->IsEmpty()) return 1;
     int stored = 0;
@@ -245,7 +245,7 @@ int CArticWrkUtil::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* li
         if (!src || src->GetStatus() == 0xFF) continue;
         const std::int64_t t = std::max<std::int64_t>(WrkTime::Add(src->GetTime(), offset), 0);
         CArticWrkEvnt* e = nullptr;
-        if (const int r = CreateWrkEvnt(wrk, blk, &e)) return r;
+        if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
         _WRK_EVNT rec;
         src->Get(rec);
         rec.Time = t;
@@ -261,7 +261,7 @@ int CArticWrkUtil::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* li
     return stored ? 0 : 1;
 }
 
-void CArticWrkUtil::ReLinkEvntList(CArticWrk* wrk, EvntList* src, EvntList* dst)
+void CArticWrkUtilEvntList::ReLinkEvntList(CArticWrk* wrk, EvntList* src, EvntList* dst)
 {
     if (!wrk || !src || !dst) return;
     for (CArticWrkEvnt* e : *src) {
@@ -270,7 +270,7 @@ void CArticWrkUtil::ReLinkEvntList(CArticWrk* wrk, EvntList* src, EvntList* dst)
     }
 }
 
-void CArticWrkUtil::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst)
+void CArticWrkUtilEvntList::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst)
 {
     if (!wrk || !src || !dst) return;
     for (CArticWrkEvnt* e : *src) {
@@ -293,7 +293,7 @@ void CArticWrkUtil::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst
     }
 }
 
-int CArticWrkUtil::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
+int CArticWrkUtilEvntList::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
 {
     if (!wrk || !trk) return 1;
     CArticWrkBlk* target = trk->Get(static_cast<int>(1));
@@ -358,7 +358,7 @@ int CArticWrkUtil::MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link)
     return 0;
 }
 
-int CArticWrkUtil::UpdateEvntNoByArticSuite(CArticWrk* wrk, CArticWrk* wrk2, EvntList* list)
+int CArticWrkUtilEvntList::UpdateEvntNoByArticSuite(CArticWrk* wrk, CArticWrk* wrk2, EvntList* list)
 {
     if (!wrk || !wrk2 || !list) return 1;
     for (CArticWrkEvnt* e : *list) {
@@ -368,17 +368,17 @@ int CArticWrkUtil::UpdateEvntNoByArticSuite(CArticWrk* wrk, CArticWrk* wrk2, Evn
     return 0;
 }
 
-void CArticWrkUtil::SearchWrkEvntList(EvntList* list, std::int64_t t, CArticWrkEvnt** a, CArticWrkEvnt** b)
+void CArticWrkUtilEvntList::SearchWrkEvntList(EvntList* list, std::int64_t t, CArticWrkEvnt** a, CArticWrkEvnt** b)
 {
     Bracket(list, t, false, a, b, [](const CArticWrkEvnt* e) { return e->GetTime(); });
 }
 
-void CArticWrkUtil::SearchWrkEvntList(EvntList* list, std::uint8_t key, CArticWrkEvnt** a, CArticWrkEvnt** b)
+void CArticWrkUtilEvntList::SearchWrkEvntList(EvntList* list, std::uint8_t key, CArticWrkEvnt** a, CArticWrkEvnt** b)
 {
     Bracket(list, key, true, a, b, [](const CArticWrkEvnt* e) { return e->GetPost1(); });
 }
 
-qv::Position CArticWrkUtil::SortByKey(EvntList* list, CArticWrkEvnt* e, int ascending)
+qv::Position CArticWrkUtilEvntList::SortByKey(EvntList* list, CArticWrkEvnt* e, int ascending)
 {
     if (!list || !e) return nullptr;
     const std::uint8_t key = e->GetPost1();
@@ -398,7 +398,7 @@ qv::Position CArticWrkUtil::SortByKey(EvntList* list, CArticWrkEvnt* e, int asce
     return list->AddTail(e);
 }
 
-int CArticWrkUtil::SortByKey(EvntList* list, int ascending)
+int CArticWrkUtilEvntList::SortByKey(EvntList* list, int ascending)
 {
     if (!list) return 1;
     std::vector<CArticWrkEvnt*> events(list->begin(), list->end());
@@ -411,7 +411,7 @@ int CArticWrkUtil::SortByKey(EvntList* list, int ascending)
     return 0;
 }
 
-void CArticWrkUtil::GetEvnt(EvntList* list, int mode, CArticWrkEvnt** out)
+void CArticWrkUtilEvntList::GetEvnt(EvntList* list, int mode, CArticWrkEvnt** out)
 {
     if (!list || !out || mode < 0 || mode > 3) return;
     CArticWrkEvnt* best = nullptr;
@@ -431,7 +431,7 @@ void CArticWrkUtil::GetEvnt(EvntList* list, int mode, CArticWrkEvnt** out)
     if (best) *out = best;
 }
 
-int CArticWrkUtil::GetNoteTimeRange(EvntList* list, std::int64_t* start, std::int64_t* end)
+int CArticWrkUtilEvntList::GetNoteTimeRange(EvntList* list, std::int64_t* start, std::int64_t* end)
 {
     if (!list || list->IsEmpty()) return 1;
     bool note = false;
@@ -464,28 +464,28 @@ int CArticWrkUtil::GetNoteTimeRange(EvntList* list, std::int64_t* start, std::in
     return 0;
 }
 
-int CArticWrkUtil::SwapOnTime(CArticWrkEvnt* e, int slot)
+int CArticWrkUtilEvntList::SwapOnTime(CArticWrkEvnt* e, int slot)
 {
     return Swap(
         e, slot, [](CArticWrkEvnt* ev) { return static_cast<std::int32_t>(ev->GetTime()); },
         [](CArticWrkEvnt* ev, std::int32_t v) { ev->SetTime(std::max(v, 0), 1); });
 }
 
-int CArticWrkUtil::SwapGateTime(CArticWrkEvnt* e, int slot)
+int CArticWrkUtilEvntList::SwapGateTime(CArticWrkEvnt* e, int slot)
 {
     return Swap(
         e, slot, [](CArticWrkEvnt* ev) { return static_cast<std::int32_t>(ev->GetGateTime()); },
         [](CArticWrkEvnt* ev, std::int32_t v) { ev->SetGateTime(std::max(v, 0)); });
 }
 
-int CArticWrkUtil::SwapNote(CArticWrkEvnt* e, int slot)
+int CArticWrkUtilEvntList::SwapNote(CArticWrkEvnt* e, int slot)
 {
     return Swap(
         e, slot, [](CArticWrkEvnt* ev) { return static_cast<std::int32_t>(ev->GetPost1()); },
         [](CArticWrkEvnt* ev, std::int32_t v) { ev->SetPost1(static_cast<std::uint8_t>(std::clamp(v, 0, 127))); });
 }
 
-int CArticWrkUtil::SwapVelo(CArticWrkEvnt* e, int slot)
+int CArticWrkUtilEvntList::SwapVelo(CArticWrkEvnt* e, int slot)
 {
     return Swap(
         e, slot, [](CArticWrkEvnt* ev) { return static_cast<std::int32_t>(ev->GetPost2()); },

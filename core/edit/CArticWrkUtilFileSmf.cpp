@@ -286,7 +286,7 @@ int Thin(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint16_t gap,
 
 // ---- Loading and fitting ----------------------------------------------------------------------
 
-int CArticWrkUtil::LoadFileSmf(CArticFileIO* io, const qv::ByteString& name, EvntList** list)
+int CArticWrkUtilFileSmf::LoadFileSmf(CArticFileIO* io, const qv::ByteString& name, EvntList** list)
 {
     if (!list) return 1;
     if (!*list) {
@@ -302,31 +302,32 @@ int CArticWrkUtil::LoadFileSmf(CArticFileIO* io, const qv::ByteString& name, Evn
     return 1;
 }
 
-std::int64_t CArticWrkUtil::GetExpandTime(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::uint8_t type)
+std::int64_t CArticWrkUtilFileSmf::GetExpandTime(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::uint8_t type)
 {
     if (!(type & 0x01)) return t;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
-    return list ? GetNearNoteOnTime(list, t, 0) : 0;
+    return list ? CArticWrkUtil::GetNearNoteOnTime(list, t, 0) : 0;
 }
 
-std::int64_t CArticWrkUtil::GetExpandEndTime(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::uint8_t type)
+std::int64_t CArticWrkUtilFileSmf::GetExpandEndTime(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::uint8_t type)
 {
     if (!(type & 0x01)) return t;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list) return 0;
-    const std::int64_t end = (type & 0x02) ? GetNearNoteOffTime(list, t, 12) : GetNearNoteOnTime(list, t, 12);
+    const std::int64_t end =
+        (type & 0x02) ? CArticWrkUtil::GetNearNoteOffTime(list, t, 12) : CArticWrkUtil::GetNearNoteOnTime(list, t, 12);
     return std::max<std::int64_t>(end, 0);
 }
 
-std::int64_t CArticWrkUtil::GetExpandAddEndTime(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::uint8_t type,
-                                                std::uint8_t status, std::uint8_t controller)
+std::int64_t CArticWrkUtilFileSmf::GetExpandAddEndTime(CArticWrk*, CArticWrkBlk* blk, std::int64_t t, std::uint8_t type,
+                                                       std::uint8_t status, std::uint8_t controller)
 {
     if (type & 0x04) return t;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list) return kOpen;
     if (status == 0xE0) {
         int found = 0;
-        const std::int64_t next = GetNearNoteOnTime2(list, t, 2, &found);
+        const std::int64_t next = CArticWrkUtil::GetNearNoteOnTime2(list, t, 2, &found);
         return found ? std::max<std::int64_t>(next, 0) : kOpen;
     }
     if (status == 0xB0 && controller == 11) {
@@ -341,19 +342,20 @@ std::int64_t CArticWrkUtil::GetExpandAddEndTime(CArticWrk*, CArticWrkBlk* blk, s
 
 // ---- Pasted, existing and merged lists --------------------------------------------------------
 
-int CArticWrkUtil::CopySmfEvntList(CArticWrk*, CArticWrkBlk*, std::int64_t start, std::int64_t end, std::int64_t hold,
-                                   EvntList* tmpl, EvntList** pasted, std::uint8_t type, std::uint16_t mag,
-                                   std::uint16_t timeMag, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CopySmfEvntList(CArticWrk*, CArticWrkBlk*, std::int64_t start, std::int64_t end,
+                                          std::int64_t hold, EvntList* tmpl, EvntList** pasted, std::uint8_t type,
+                                          std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
+                                          std::uint8_t controller)
 {
     EvntList* out = nullptr;
     if (!tmpl || tmpl->IsEmpty() || NewPasted(pasted, &out)) return 1;
     return Fill(*out, start, end, hold, tmpl, type, Scale(mag, timeMag), status, controller);
 }
 
-int CArticWrkUtil::CopySmfEvntList(CArticWrk*, CArticWrkBlk*, std::int64_t start, std::int64_t end, std::int64_t hold,
-                                   EvntList* tmpl, EvntList** pasted, std::uint8_t type, std::uint16_t mag,
-                                   std::uint16_t spread, std::uint16_t timeMag, std::uint8_t status,
-                                   std::uint8_t controller)
+int CArticWrkUtilFileSmf::CopySmfEvntList(CArticWrk*, CArticWrkBlk*, std::int64_t start, std::int64_t end,
+                                          std::int64_t hold, EvntList* tmpl, EvntList** pasted, std::uint8_t type,
+                                          std::uint16_t mag, std::uint16_t spread, std::uint16_t timeMag,
+                                          std::uint8_t status, std::uint8_t controller)
 {
     EvntList* out = nullptr;
     if (!tmpl || tmpl->IsEmpty() || NewPasted(pasted, &out)) return 1;
@@ -363,20 +365,20 @@ int CArticWrkUtil::CopySmfEvntList(CArticWrk*, CArticWrkBlk*, std::int64_t start
     return Fill(*out, start, end, hold, tmpl, type, p, status, controller);
 }
 
-int CArticWrkUtil::CopySmfEvntListI(CArticWrk*, CArticWrkBlk*, std::int64_t t0, std::int64_t start, std::int64_t end,
-                                    std::int64_t hold, EvntList* tmpl, EvntList** pasted, std::uint8_t type,
-                                    std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
-                                    std::uint8_t controller)
+int CArticWrkUtilFileSmf::CopySmfEvntListI(CArticWrk*, CArticWrkBlk*, std::int64_t t0, std::int64_t start,
+                                           std::int64_t end, std::int64_t hold, EvntList* tmpl, EvntList** pasted,
+                                           std::uint8_t type, std::uint16_t mag, std::uint16_t timeMag,
+                                           std::uint8_t status, std::uint8_t controller)
 {
     EvntList* out = nullptr;
     if (!tmpl || tmpl->IsEmpty() || NewPasted(pasted, &out)) return 1;
     return Fill(*out, start, end, hold, tmpl, type, Lead(Scale(mag, timeMag), t0), status, controller);
 }
 
-int CArticWrkUtil::CopySmfEvntListI(CArticWrk*, CArticWrkBlk*, std::int64_t t0, std::int64_t start, std::int64_t end,
-                                    std::int64_t hold, EvntList* tmpl, EvntList** pasted, std::uint8_t type,
-                                    std::uint16_t mag, std::uint16_t spread, std::uint16_t timeMag,
-                                    std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CopySmfEvntListI(CArticWrk*, CArticWrkBlk*, std::int64_t t0, std::int64_t start,
+                                           std::int64_t end, std::int64_t hold, EvntList* tmpl, EvntList** pasted,
+                                           std::uint8_t type, std::uint16_t mag, std::uint16_t spread,
+                                           std::uint16_t timeMag, std::uint8_t status, std::uint8_t controller)
 {
     EvntList* out = nullptr;
     if (!tmpl || tmpl->IsEmpty() || NewPasted(pasted, &out)) return 1;
@@ -386,21 +388,21 @@ int CArticWrkUtil::CopySmfEvntListI(CArticWrk*, CArticWrkBlk*, std::int64_t t0, 
     return Fill(*out, start, end, hold, tmpl, type, p, status, controller);
 }
 
-int CArticWrkUtil::CreOrigWrkPbEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
-                                        std::int64_t t2, std::uint8_t status)
+int CArticWrkUtilFileSmf::CreOrigWrkPbEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                               std::int64_t t2, std::uint8_t status)
 {
     if (!wrk || !blk || !list || status != 0xE0) return 1;
     return crv::OrigList(wrk, blk, crv::PitchForm(status), *list, t1, t2, true);
 }
 
-int CArticWrkUtil::AddPbEvnt(CArticWrk*, CArticWrkBlk* blk, EvntList* orig, EvntList* pasted)
+int CArticWrkUtilFileSmf::AddPbEvnt(CArticWrk*, CArticWrkBlk* blk, EvntList* orig, EvntList* pasted)
 {
     if (!blk || !orig || !pasted) return 1;
     Adopt(blk, pasted);
     return crv::Merge(blk, crv::PitchForm(0xE0), *orig, *pasted, false, 0, true);
 }
 
-int CArticWrkUtil::AddCcEvnt(CArticWrk*, CArticWrkBlk* blk, EvntList* orig, EvntList* pasted, std::uint8_t type)
+int CArticWrkUtilFileSmf::AddCcEvnt(CArticWrk*, CArticWrkBlk* blk, EvntList* orig, EvntList* pasted, std::uint8_t type)
 {
     if (!blk || !orig || !pasted) return 1;
     Adopt(blk, pasted);
@@ -409,9 +411,9 @@ int CArticWrkUtil::AddCcEvnt(CArticWrk*, CArticWrkBlk* blk, EvntList* orig, Evnt
 
 // ---- Envelope and thinning --------------------------------------------------------------------
 
-int CArticWrkUtil::EgSmfEvntList(EvntList* list, std::int64_t start, std::int64_t end, std::int64_t,
-                                 std::int64_t attack, std::int64_t release, std::uint8_t status,
-                                 std::uint8_t controller)
+int CArticWrkUtilFileSmf::EgSmfEvntList(EvntList* list, std::int64_t start, std::int64_t end, std::int64_t,
+                                        std::int64_t attack, std::int64_t release, std::uint8_t status,
+                                        std::uint8_t controller)
 {
     if (!list) return 1;
     if (attack == 0 && release == 0) return 0;
@@ -429,8 +431,8 @@ int CArticWrkUtil::EgSmfEvntList(EvntList* list, std::int64_t start, std::int64_
     return r;
 }
 
-int CArticWrkUtil::AttackEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t start,
-                                  std::int64_t attackEnd, std::int64_t limit)
+int CArticWrkUtilFileSmf::AttackEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller,
+                                         std::int64_t start, std::int64_t attackEnd, std::int64_t limit)
 {
     const std::int64_t length = attackEnd - start;
     if (!list || length <= 0) return 1;
@@ -439,8 +441,8 @@ int CArticWrkUtil::AttackEvntList(EvntList* list, std::uint8_t status, std::uint
     });
 }
 
-int CArticWrkUtil::ReleaseEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller, std::int64_t from,
-                                   std::int64_t end, double level)
+int CArticWrkUtilFileSmf::ReleaseEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller,
+                                          std::int64_t from, std::int64_t end, double level)
 {
     if (!list || end <= from) return 1;
     return Shape(list, status, controller, from, end, [&](std::int64_t t) {
@@ -448,7 +450,7 @@ int CArticWrkUtil::ReleaseEvntList(EvntList* list, std::uint8_t status, std::uin
     });
 }
 
-int CArticWrkUtil::Calc0SmgEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::Calc0SmgEvntList(EvntList* list, std::uint8_t status, std::uint8_t controller)
 {
     if (!list) return 1;
     for (CArticWrkEvnt* e : *list) {
@@ -456,7 +458,7 @@ int CArticWrkUtil::Calc0SmgEvntList(EvntList* list, std::uint8_t status, std::ui
         if (e->GetStatus() == 0xE0) {
             _WRK_EVNT rec;
             e->Get(rec);
-            SetPitchBend(rec, 0);
+            CArticWrkUtil::SetPitchBend(rec, 0);
             e->Set(rec);
         } else if (status == 0xB0 && TakesEvnt(e, status, controller)) {
             e->SetPost2(controller == 10 ? 64 : 0);
@@ -465,67 +467,69 @@ int CArticWrkUtil::Calc0SmgEvntList(EvntList* list, std::uint8_t status, std::ui
     return 0;
 }
 
-int CArticWrkUtil::ResoContPb(CArticWrk*, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint16_t gap)
+int CArticWrkUtilFileSmf::ResoContPb(CArticWrk*, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint16_t gap)
 {
     return Thin(blk, t1, t2, gap, [](const CArticWrkEvnt* e) { return e->GetStatus() == 0xE0; });
 }
 
-int CArticWrkUtil::ResoContCc(CArticWrk*, CArticWrkBlk* blk, std::uint8_t controller, std::int64_t t1,
-                              std::int64_t t2, std::uint16_t gap)
+int CArticWrkUtilFileSmf::ResoContCc(CArticWrk*, CArticWrkBlk* blk, std::uint8_t controller, std::int64_t t1,
+                                     std::int64_t t2, std::uint16_t gap)
 {
     return Thin(blk, t1, t2, gap, [controller](const CArticWrkEvnt* e) { return TakesEvnt(e, 0xB0, controller); });
 }
 
 // ---- Entry points -----------------------------------------------------------------------------
 
-int CArticWrkUtil::CreFileSmfContPb(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                    EvntList* tmpl, std::uint8_t type, std::uint16_t mag, std::uint16_t timeMag)
+int CArticWrkUtilFileSmf::CreFileSmfContPb(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                           EvntList* tmpl, std::uint8_t type, std::uint16_t mag, std::uint16_t timeMag)
 {
     return PbEntry("CArticWrkUtil::CreFileSmfContPb", wrk, blk, nullptr, t1, t2, tmpl, type, Scale(mag, timeMag));
 }
 
-int CArticWrkUtil::CreFileSmfContPbI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
-                                     std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
-                                     std::uint16_t timeMag)
+int CArticWrkUtilFileSmf::CreFileSmfContPbI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
+                                            std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
+                                            std::uint16_t timeMag)
 {
     return PbEntry("CArticWrkUtil::CreFileSmfContPbI", wrk, blk, &t0, t1, t2, tmpl, type, Scale(mag, timeMag));
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                      EvntList* tmpl, std::uint8_t type, std::int64_t attack, std::int64_t release,
-                                      std::uint16_t mag, std::uint16_t timeMag)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                             EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                             std::int64_t release, std::uint16_t mag, std::uint16_t timeMag)
 {
     return PbEntry("CArticWrkUtil::CreFileSmfContPbEg", wrk, blk, nullptr, t1, t2, tmpl, type,
                    Envelope(attack, release, mag, timeMag));
 }
 
-int CArticWrkUtil::CreFileSmfContPbEgI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
-                                       std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::int64_t attack,
-                                       std::int64_t release, std::uint16_t mag, std::uint16_t timeMag)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEgI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
+                                              std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                              std::int64_t release, std::uint16_t mag, std::uint16_t timeMag)
 {
     return PbEntry("CArticWrkUtil::CreFileSmfContPbEgI", wrk, blk, &t0, t1, t2, tmpl, type,
                    Envelope(attack, release, mag, timeMag));
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg2(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                       EvntList* tmpl, std::uint8_t type, std::int64_t attack, std::int64_t release,
-                                       std::uint16_t mag, std::uint16_t spread, std::uint16_t timeMag)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg2(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                              EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                              std::int64_t release, std::uint16_t mag, std::uint16_t spread,
+                                              std::uint16_t timeMag)
 {
     return PbEntry("CArticWrkUtil::CreFileSmfContPbEg2", wrk, blk, nullptr, t1, t2, tmpl, type,
                    Spread(attack, release, mag, spread, timeMag));
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg2I(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
-                                        std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::int64_t attack,
-                                        std::int64_t release, std::uint16_t mag, std::uint16_t spread,
-                                        std::uint16_t timeMag)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg2I(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
+                                               std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                               std::int64_t release, std::uint16_t mag, std::uint16_t spread,
+                                               std::uint16_t timeMag)
 {
     return PbEntry("CArticWrkUtil::CreFileSmfContPbEg2I", wrk, blk, &t0, t1, t2, tmpl, type,
                    Spread(attack, release, mag, spread, timeMag));
 }
 
-int CArticWrkUtil::CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                    EvntList* tmpl, std::uint8_t type, std::uint8_t controller, std::uint16_t mag)
+int CArticWrkUtilFileSmf::CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                           EvntList* tmpl, std::uint8_t type, std::uint8_t controller,
+                                           std::uint16_t mag)
 {
     const std::int64_t start = GetExpandTime(wrk, blk, t1, type);
     const std::int64_t end = GetExpandEndTime(wrk, blk, t2, type);
@@ -535,156 +539,164 @@ int CArticWrkUtil::CreFileSmfContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int6
                     "CArticWrkUtil::CreFileSmfContCc");
 }
 
-int CArticWrkUtil::CreFileSmfContCc2(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                     EvntList* tmpl, std::uint8_t type, std::uint8_t controller, std::uint16_t mag)
+int CArticWrkUtilFileSmf::CreFileSmfContCc2(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                            EvntList* tmpl, std::uint8_t type, std::uint8_t controller,
+                                            std::uint16_t mag)
 {
     return Cc2Entry("CArticWrkUtil::CreFileSmfContCc2", wrk, blk, nullptr, t1, t2, tmpl, type, controller, mag);
 }
 
-int CArticWrkUtil::CreFileSmfContCc2I(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
-                                      std::int64_t t2, EvntList* tmpl, std::uint8_t type, std::uint8_t controller,
-                                      std::uint16_t mag)
+int CArticWrkUtilFileSmf::CreFileSmfContCc2I(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t t1,
+                                             std::int64_t t2, EvntList* tmpl, std::uint8_t type,
+                                             std::uint8_t controller, std::uint16_t mag)
 {
     return Cc2Entry("CArticWrkUtil::CreFileSmfContCc2I", wrk, blk, &t0, t1, t2, tmpl, type, controller, mag);
 }
 
 // ---- The paste forms --------------------------------------------------------------------------
 
-int CArticWrkUtil::CreFileSmfContPbForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t end,
-                                          std::int64_t hold, EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
-                                          std::uint16_t timeMag, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                 std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
+                                                 std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
+                                                 std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Scale(mag, timeMag), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t start,
-                                           std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                           std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
-                                           std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                  std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                  EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
+                                                  std::uint16_t timeMag, std::uint8_t status, std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Lead(Scale(mag, timeMag), t0), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
-                                              std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                              std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
-                                              std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                     std::int64_t end, std::int64_t hold, EvntList* tmpl,
+                                                     std::uint8_t type, std::uint16_t mag, std::uint16_t timeMag,
+                                                     std::uint8_t status, std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Scale(mag, timeMag), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
-                                               std::int64_t start, std::int64_t end, std::int64_t hold,
-                                               EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
-                                               std::uint16_t timeMag, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                      std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                      EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
+                                                      std::uint16_t timeMag, std::uint8_t status,
+                                                      std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Lead(Scale(mag, timeMag), t0), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEgForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t end,
-                                            std::int64_t hold, EvntList* tmpl, std::uint8_t type, std::int64_t attack,
-                                            std::int64_t release, std::uint16_t mag, std::uint16_t timeMag,
-                                            std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEgForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                   std::int64_t end, std::int64_t hold, EvntList* tmpl,
+                                                   std::uint8_t type, std::int64_t attack, std::int64_t release,
+                                                   std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
+                                                   std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Envelope(attack, release, mag, timeMag), status,
                    controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEgForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t start,
-                                             std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                             std::int64_t attack, std::int64_t release, std::uint16_t mag,
-                                             std::uint16_t timeMag, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEgForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                    std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                    EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                                    std::int64_t release, std::uint16_t mag, std::uint16_t timeMag,
+                                                    std::uint8_t status, std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Lead(Envelope(attack, release, mag, timeMag), t0), status,
                    controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEgForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
-                                                std::int64_t end, std::int64_t hold, EvntList* tmpl,
-                                                std::uint8_t type, std::int64_t attack, std::int64_t release,
-                                                std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
-                                                std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEgForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                       std::int64_t end, std::int64_t hold, EvntList* tmpl,
+                                                       std::uint8_t type, std::int64_t attack, std::int64_t release,
+                                                       std::uint16_t mag, std::uint16_t timeMag, std::uint8_t status,
+                                                       std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Envelope(attack, release, mag, timeMag), status,
                        controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEgForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
-                                                 std::int64_t start, std::int64_t end, std::int64_t hold,
-                                                 EvntList* tmpl, std::uint8_t type, std::int64_t attack,
-                                                 std::int64_t release, std::uint16_t mag, std::uint16_t timeMag,
-                                                 std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEgForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                        std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                        EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                                        std::int64_t release, std::uint16_t mag, std::uint16_t timeMag,
+                                                        std::uint8_t status, std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Lead(Envelope(attack, release, mag, timeMag), t0),
                        status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg2ForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t end,
-                                             std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                             std::int64_t attack, std::int64_t release, std::uint16_t mag,
-                                             std::uint16_t spread, std::uint16_t timeMag, std::uint8_t status,
-                                             std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg2ForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                    std::int64_t end, std::int64_t hold, EvntList* tmpl,
+                                                    std::uint8_t type, std::int64_t attack, std::int64_t release,
+                                                    std::uint16_t mag, std::uint16_t spread, std::uint16_t timeMag,
+                                                    std::uint8_t status, std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Spread(attack, release, mag, spread, timeMag), status,
                    controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg2ForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t start,
-                                              std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                              std::int64_t attack, std::int64_t release, std::uint16_t mag,
-                                              std::uint16_t spread, std::uint16_t timeMag, std::uint8_t status,
-                                              std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg2ForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                     std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                     EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                                     std::int64_t release, std::uint16_t mag, std::uint16_t spread,
+                                                     std::uint16_t timeMag, std::uint8_t status,
+                                                     std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Lead(Spread(attack, release, mag, spread, timeMag), t0),
                    status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg2ForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
-                                                 std::int64_t end, std::int64_t hold, EvntList* tmpl,
-                                                 std::uint8_t type, std::int64_t attack, std::int64_t release,
-                                                 std::uint16_t mag, std::uint16_t spread, std::uint16_t timeMag,
-                                                 std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg2ForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                        std::int64_t end, std::int64_t hold, EvntList* tmpl,
+                                                        std::uint8_t type, std::int64_t attack, std::int64_t release,
+                                                        std::uint16_t mag, std::uint16_t spread, std::uint16_t timeMag,
+                                                        std::uint8_t status, std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Spread(attack, release, mag, spread, timeMag), status,
                        controller);
 }
 
-int CArticWrkUtil::CreFileSmfContPbEg2ForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
-                                                  std::int64_t start, std::int64_t end, std::int64_t hold,
-                                                  EvntList* tmpl, std::uint8_t type, std::int64_t attack,
-                                                  std::int64_t release, std::uint16_t mag, std::uint16_t spread,
-                                                  std::uint16_t timeMag, std::uint8_t status,
-                                                  std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContPbEg2ForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                         std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                         EvntList* tmpl, std::uint8_t type, std::int64_t attack,
+                                                         std::int64_t release, std::uint16_t mag, std::uint16_t spread,
+                                                         std::uint16_t timeMag, std::uint8_t status,
+                                                         std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type,
                        Lead(Spread(attack, release, mag, spread, timeMag), t0), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContCcForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t end,
-                                          std::int64_t hold, EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
-                                          std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContCcForAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                 std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
+                                                 std::uint16_t mag, std::uint8_t status, std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Scale(mag, 100), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContCcForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0, std::int64_t start,
-                                           std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                           std::uint16_t mag, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContCcForAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                  std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                  EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
+                                                  std::uint8_t status, std::uint8_t controller)
 {
     return AddForm(wrk, blk, start, end, hold, tmpl, type, Lead(Scale(mag, 100), t0), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContCcForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
-                                              std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-                                              std::uint16_t mag, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContCcForReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start,
+                                                     std::int64_t end, std::int64_t hold, EvntList* tmpl,
+                                                     std::uint8_t type, std::uint16_t mag, std::uint8_t status,
+                                                     std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Scale(mag, 100), status, controller);
 }
 
-int CArticWrkUtil::CreFileSmfContCcForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
-                                               std::int64_t start, std::int64_t end, std::int64_t hold,
-                                               EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
-                                               std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilFileSmf::CreFileSmfContCcForReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t0,
+                                                      std::int64_t start, std::int64_t end, std::int64_t hold,
+                                                      EvntList* tmpl, std::uint8_t type, std::uint16_t mag,
+                                                      std::uint8_t status, std::uint8_t controller)
 {
     return ReplaceForm(wrk, blk, start, end, hold, tmpl, type, Lead(Scale(mag, 100), t0), status, controller);
 }

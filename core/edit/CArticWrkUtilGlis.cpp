@@ -39,8 +39,8 @@ struct KeyList {
 
 } // namespace
 
-int CArticWrkUtil::GetGlisNoteNum(std::uint8_t from, std::uint8_t to, int fromWhite, int toWhite, int upward,
-                                  ByteList* keys)
+int CArticWrkUtilGlis::GetGlisNoteNum(std::uint8_t from, std::uint8_t to, int fromWhite, int toWhite, int upward,
+                                      ByteList* keys)
 {
     if (!keys) return 1;
     std::uint8_t last = 0;
@@ -59,7 +59,7 @@ int CArticWrkUtil::GetGlisNoteNum(std::uint8_t from, std::uint8_t to, int fromWh
     if (!found) return 1;
     std::uint8_t key = from;
     while (upward ? key < last : key > last) {
-        if (const int r = AddNoteList(keys, key)) return r;
+        if (const int r = CArticWrkUtil::AddNoteList(keys, key)) return r;
         std::uint8_t next = 0;
         const int stepped = upward ? (fromWhite ? CArticUtil::GetNextWhiteNote(key, &next)
                                                 : CArticUtil::GetNextBlackNote(key, &next))
@@ -68,22 +68,22 @@ int CArticWrkUtil::GetGlisNoteNum(std::uint8_t from, std::uint8_t to, int fromWh
         if (!stepped) return 0;
         key = next;
     }
-    return AddNoteList(keys, last);
+    return CArticWrkUtil::AddNoteList(keys, last);
 }
 
-int CArticWrkUtil::CorrectNoteGlis(EvntList* tmpl, EvntList* out, int count)
+int CArticWrkUtilGlis::CorrectNoteGlis(EvntList* tmpl, EvntList* out, int count)
 {
     if (!tmpl || !out || count <= 0) return 1;
     EvntList notes;
     std::int64_t s = 0;
     std::int64_t e = 0;
-    CopyEvntList(tmpl, &notes, 0x90, 0, 0, kAllTime, &s, &e, 0);
+    CArticWrkUtil::CopyEvntList(tmpl, &notes, 0x90, 0, 0, kAllTime, &s, &e, 0);
     if (notes.IsEmpty() || notes.GetCount() >= count || e <= s) return 1;
     for (int i = 0; i < count; ++i) {
         const std::int64_t t = s + R(static_cast<double>(i) * static_cast<double>(e - s) / count);
         CArticWrkEvnt* a = nullptr;
         CArticWrkEvnt* b = nullptr;
-        SearchWrkEvntList(&notes, t, &a, &b);
+        CArticWrkUtil::SearchWrkEvntList(&notes, t, &a, &b);
         CArticWrkEvnt* n = nullptr;
         if (a && b) {
             const double d = static_cast<double>(t - a->GetTime());
@@ -107,12 +107,12 @@ int CArticWrkUtil::CorrectNoteGlis(EvntList* tmpl, EvntList* out, int count)
     return 0;
 }
 
-int CArticWrkUtil::MagNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t /*from*/,
-                               std::uint8_t velocity, std::int64_t start, std::int64_t length, ByteList* keys,
-                               int keyCount)
+int CArticWrkUtilGlis::MagNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t /*from*/,
+                                   std::uint8_t velocity, std::int64_t start, std::int64_t length, ByteList* keys,
+                                   int keyCount)
 {
     if (!wrk || !blk || !tmpl || !keys || keyCount <= 0) {
-        DelObList(keys);
+        CArticWrkUtil::DelObList(keys);
         return 1;
     }
     std::vector<const CArticWrkEvnt*> taken;
@@ -147,13 +147,13 @@ int CArticWrkUtil::MagNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl
                             Floor0(start + R(static_cast<double>(n->GetTime() - first) * stretch)),
                             Floor0(R(static_cast<double>(n->GetGateTime()) * stretch)));
     }
-    DelObList(keys);
+    CArticWrkUtil::DelObList(keys);
     return result;
 }
 
-int CArticWrkUtil::InsertNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t from,
-                                  std::uint8_t to, std::uint8_t velocity, std::int64_t start, std::int64_t length,
-                                  std::int64_t /*t3*/, std::int64_t /*t4*/)
+int CArticWrkUtilGlis::InsertNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t from,
+                                      std::uint8_t to, std::uint8_t velocity, std::int64_t start, std::int64_t length,
+                                      std::int64_t /*t3*/, std::int64_t /*t4*/)
 {
     if (!wrk || !blk || !tmpl || from == to) return 1;
     KeyList keys;
@@ -162,7 +162,7 @@ int CArticWrkUtil::InsertNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* t
         return r;
     const int h = keys.list.GetCount();
     EvntList notes;
-    CopyEvntList(tmpl, &notes, 0x90, 0, 0, kAllTime, 0);
+    CArticWrkUtil::CopyEvntList(tmpl, &notes, 0x90, 0, 0, kAllTime, 0);
     const int l = notes.GetCount();
     if (l >= h) return MagNoteGlis(wrk, blk, tmpl, from, velocity, start, length, &keys.list, h);
     if (l < 2) return 1;

@@ -36,7 +36,7 @@ int WalkChain(CArticWrk* wrk, CArticWrkEvnt* e, Visit visit)
 
 } // namespace
 
-int CArticWrkUtil::GetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt** root)
+int CArticWrkUtilKey::GetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt** root)
 {
     if (root) *root = nullptr;
     CArticWrkEvnt* last = nullptr;
@@ -45,7 +45,7 @@ int CArticWrkUtil::GetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt
     return 0;
 }
 
-int CArticWrkUtil::SetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt* ref)
+int CArticWrkUtilKey::SetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt* ref)
 {
     CArticPos* rec = RecordOf(wrk, e);
     if (!rec) return 1;
@@ -53,7 +53,7 @@ int CArticWrkUtil::SetRefWrkEvnt(CArticWrk* wrk, CArticWrkEvnt* e, CArticWrkEvnt
     return 0;
 }
 
-int CArticWrkUtil::GetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* key)
+int CArticWrkUtilKey::GetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* key)
 {
     if (key) *key = 255;
     CArticPos* rec = RecordOf(wrk, e);
@@ -62,7 +62,7 @@ int CArticWrkUtil::GetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* ke
     return 0;
 }
 
-int CArticWrkUtil::GetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* key)
+int CArticWrkUtilKey::GetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* key)
 {
     if (key) *key = 255;
     CArticPos* rec = RecordOf(wrk, e);
@@ -71,12 +71,12 @@ int CArticWrkUtil::GetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t* ke
     return 0;
 }
 
-int CArticWrkUtil::SetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key)
+int CArticWrkUtilKey::SetKeyHead(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key)
 {
     return WalkChain(wrk, e, [key](CArticPos* rec) { rec->SetKeyHead(key); });
 }
 
-int CArticWrkUtil::SetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key)
+int CArticWrkUtilKey::SetKeyTail(CArticWrk* wrk, CArticWrkEvnt* e, std::uint8_t key)
 {
     return WalkChain(wrk, e, [key](CArticPos* rec) { rec->SetKeyTail(key); });
 }

@@ -80,7 +80,7 @@ short Cents(CArticWrkEvnt* e)
 
 } // namespace
 
-std::int32_t CArticWrkUtil::GetPbRange(CArticWrkBlk* blk, std::int64_t t)
+std::int32_t CArticWrkUtilLevel::GetPbRange(CArticWrkBlk* blk, std::int64_t t)
 {
     if (!blk) return 2;
     _WRK_EVNT rec;
@@ -90,7 +90,7 @@ std::int32_t CArticWrkUtil::GetPbRange(CArticWrkBlk* blk, std::int64_t t)
     return range;
 }
 
-std::int32_t CArticWrkUtil::GetPitchSft(CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones)
+std::int32_t CArticWrkUtilLevel::GetPitchSft(CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones)
 {
     if (!blk) return 0;
     const std::int32_t r = GetPbRange(blk, t);
@@ -99,8 +99,8 @@ std::int32_t CArticWrkUtil::GetPitchSft(CArticWrkBlk* blk, std::int64_t t, std::
     return qv::Numbers::TruncToInt32(v);
 }
 
-void CArticWrkUtil::GetVoice(CArticWrkBlk* blk, std::int64_t t, std::uint8_t* msb, std::uint8_t* lsb,
-                             std::uint8_t* program)
+void CArticWrkUtilLevel::GetVoice(CArticWrkBlk* blk, std::int64_t t, std::uint8_t* msb, std::uint8_t* lsb,
+                                  std::uint8_t* program)
 {
     std::int32_t v[3] = {0, 0, 0};
     if (blk) {
@@ -113,8 +113,8 @@ void CArticWrkUtil::GetVoice(CArticWrkBlk* blk, std::int64_t t, std::uint8_t* ms
     if (program) *program = static_cast<std::uint8_t>(v[2]);
 }
 
-std::int64_t CArticWrkUtil::GetEndTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t status,
-                                       std::uint8_t controller)
+std::int64_t CArticWrkUtilLevel::GetEndTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t status,
+                                            std::uint8_t controller)
 {
     if (!blk || status != 0xB0 || controller != 11 || !blk->GetCond()) return kNoTime;
     CArticWrkEvnt* next = nullptr;
@@ -122,7 +122,7 @@ std::int64_t CArticWrkUtil::GetEndTime(CArticWrkBlk* blk, std::int64_t t, std::u
     return std::max<std::int64_t>(next->GetTime() - 1, 0);
 }
 
-short CArticWrkUtil::GetPbRangeWrk(CArticWrkBlk* blk, std::int64_t t)
+short CArticWrkUtilLevel::GetPbRangeWrk(CArticWrkBlk* blk, std::int64_t t)
 {
     short range = 2;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
@@ -154,26 +154,26 @@ short CArticWrkUtil::GetPbRangeWrk(CArticWrkBlk* blk, std::int64_t t)
     return range;
 }
 
-short CArticWrkUtil::GetPbRangeWrk(CArticWrkEvnt* e, std::int64_t t)
+short CArticWrkUtilLevel::GetPbRangeWrk(CArticWrkEvnt* e, std::int64_t t)
 {
     return GetPbRangeWrk(e ? e->GetOwner() : nullptr, t);
 }
 
-short CArticWrkUtil::GetPbLevel(EvntList* list, std::int64_t t)
+short CArticWrkUtilLevel::GetPbLevel(EvntList* list, std::int64_t t)
 {
     if (!list) return 0;
     const CArticWrkEvnt* last = LastBefore(list, t, true, IsPb);
     return last ? PbValue(last) : 0;
 }
 
-short CArticWrkUtil::GetPbLevel(CArticWrkEvnt* e, std::int64_t t, std::uint8_t inCents)
+short CArticWrkUtilLevel::GetPbLevel(CArticWrkEvnt* e, std::int64_t t, std::uint8_t inCents)
 {
     CArticWrkEvnt* found = AroundEvnt(e, t, true, IsPb);
     if (!found) return 0;
     return inCents ? Cents(found) : PbValue(found);
 }
 
-short CArticWrkUtil::GetContCcLevel(EvntList* list, std::int64_t t, std::uint8_t controller)
+short CArticWrkUtilLevel::GetContCcLevel(EvntList* list, std::int64_t t, std::uint8_t controller)
 {
     const CArticWrkEvnt* last =
         list ? LastBefore(list, t, true, [controller](const CArticWrkEvnt* e) { return IsCc(e, controller); })
@@ -181,13 +181,13 @@ short CArticWrkUtil::GetContCcLevel(EvntList* list, std::int64_t t, std::uint8_t
     return last ? last->GetPost2() : CArticUtil::GetDefaultContVal(controller);
 }
 
-std::uint8_t CArticWrkUtil::GetContCcLevel(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller)
+std::uint8_t CArticWrkUtilLevel::GetContCcLevel(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller)
 {
     const CArticWrkEvnt* found = GetFrontContCcEvnt(e, t, controller);
     return found ? found->GetPost2() : CArticUtil::GetDefaultContVal(controller);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller)
+CArticWrkEvnt* CArticWrkUtilLevel::GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller)
 {
     // The backward part from the model's index of controller changes.
     return AroundEvnt(
@@ -197,7 +197,7 @@ CArticWrkEvnt* CArticWrkUtil::GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t 
         });
 }
 
-std::uint8_t CArticWrkUtil::GetFrontContVal(EvntList* list, std::int64_t t, std::uint8_t controller)
+std::uint8_t CArticWrkUtilLevel::GetFrontContVal(EvntList* list, std::int64_t t, std::uint8_t controller)
 {
     if (!list) return 0;
     const CArticWrkEvnt* last =
@@ -205,8 +205,8 @@ std::uint8_t CArticWrkUtil::GetFrontContVal(EvntList* list, std::int64_t t, std:
     return last ? last->GetPost2() : CArticUtil::GetDefaultContVal(controller);
 }
 
-std::uint8_t CArticWrkUtil::GetFrontPackedVal(EvntList* list, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
-                                              std::uint8_t lsb)
+std::uint8_t CArticWrkUtilLevel::GetFrontPackedVal(EvntList* list, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
+                                                   std::uint8_t lsb)
 {
     if (!list) return 0;
     const CArticWrkEvnt* last = LastBefore(list, t, false, [=](const CArticWrkEvnt* e) {
@@ -215,7 +215,7 @@ std::uint8_t CArticWrkUtil::GetFrontPackedVal(EvntList* list, std::int64_t t, st
     return last ? last->GetPost3() : CArticUtil::GetDefaultPackedVal(kind, msb, lsb);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetFrontVoiceEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t which)
+CArticWrkEvnt* CArticWrkUtilLevel::GetFrontVoiceEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t which)
 {
     return AroundEvnt(e, t, false, [which](const CArticWrkEvnt* ev) {
         switch (ev->GetStatus()) {
@@ -229,8 +229,8 @@ CArticWrkEvnt* CArticWrkUtil::GetFrontVoiceEvnt(CArticWrkEvnt* e, std::int64_t t
     });
 }
 
-int CArticWrkUtil::CheckSameTimeEvnt(EvntList* list, std::int64_t t, std::uint8_t status, std::uint8_t key,
-                                     std::int32_t* level, CArticWrkEvnt** out)
+int CArticWrkUtilLevel::CheckSameTimeEvnt(EvntList* list, std::int64_t t, std::uint8_t status, std::uint8_t key,
+                                          std::int32_t* level, CArticWrkEvnt** out)
 {
     if (!list) return 0;
     std::int32_t value = status == 0xB0 ? CArticUtil::GetDefaultContVal(key) : 0;
@@ -249,8 +249,8 @@ int CArticWrkUtil::CheckSameTimeEvnt(EvntList* list, std::int64_t t, std::uint8_
     return same ? 1 : 0;
 }
 
-int CArticWrkUtil::CheckSameTimeMetaEvnt(EvntList* list, std::int64_t t, std::uint8_t status, std::uint8_t metaType,
-                                         CArticWrkEvnt** out)
+int CArticWrkUtilLevel::CheckSameTimeMetaEvnt(EvntList* list, std::int64_t t, std::uint8_t status,
+                                              std::uint8_t metaType, CArticWrkEvnt** out)
 {
     if (!list) return 0;
     CArticWrkEvnt* last = nullptr;
@@ -264,8 +264,8 @@ int CArticWrkUtil::CheckSameTimeMetaEvnt(EvntList* list, std::int64_t t, std::ui
     return last && last->GetTime() == t ? 1 : 0;
 }
 
-int CArticWrkUtil::GetAreaCcMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
-                                   int* found, double* max, double* min)
+int CArticWrkUtilLevel::GetAreaCcMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                                        int* found, double* max, double* min)
 {
     int f = 0;
     double hi = -1.0;
@@ -275,7 +275,7 @@ int CArticWrkUtil::GetAreaCcMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64
     if (blk && e->GetWrk()) {
         hi = lo = GetContCcLevel(blk->GetEvntList(), t1, controller);
         EvntList area;
-        GetAreaCc(e, t1, t2, controller, &area);
+        CArticWrkUtil::GetAreaCc(e, t1, t2, controller, &area);
         for (CArticWrkEvnt* ev : area) {
             f = 1;
             hi = std::max<double>(hi, ev->GetPost2());
@@ -289,8 +289,8 @@ int CArticWrkUtil::GetAreaCcMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64
     return r;
 }
 
-int CArticWrkUtil::GetAreaPbMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found, double* max,
-                                   double* min)
+int CArticWrkUtilLevel::GetAreaPbMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found, double* max,
+                                        double* min)
 {
     int f = 0;
     double hi = -25.0;
@@ -300,7 +300,7 @@ int CArticWrkUtil::GetAreaPbMaxMin(CArticWrkEvnt* e, std::int64_t t1, std::int64
     if (blk && e->GetWrk()) {
         hi = lo = GetPbLevel(e, t1, 1) / 100.0;
         EvntList area;
-        GetAreaPb(e, t1, t2, &area);
+        CArticWrkUtil::GetAreaPb(e, t1, t2, &area);
         for (CArticWrkEvnt* ev : area) {
             f = 1;
             const double v = PbValue(ev) / 8192.0 * GetPbRangeWrk(ev->GetOwner(), ev->GetTime());
@@ -339,11 +339,11 @@ int Direction(EvntList& area, double previous, int* direction, Value value)
 
 } // namespace
 
-int CArticWrkUtil::GetAreaPbNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* direction)
+int CArticWrkUtilLevel::GetAreaPbNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* direction)
 {
     if (direction) *direction = 3;
     EvntList area;
-    int r = GetAreaPb(e, t1, t2, &area);
+    int r = CArticWrkUtil::GetAreaPb(e, t1, t2, &area);
     if (r == 0) r = SortByTime(&area);
     if (r != 0) return r;
     // Each bend counts at the range of its own block (the area spans every track).
@@ -354,12 +354,12 @@ int CArticWrkUtil::GetAreaPbNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int
     });
 }
 
-int CArticWrkUtil::GetAreaCcNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
-                                     int* direction)
+int CArticWrkUtilLevel::GetAreaCcNonSycle(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                                          int* direction)
 {
     if (direction) *direction = 3;
     EvntList area;
-    int r = GetAreaCc(e, t1, t2, controller, &area);
+    int r = CArticWrkUtil::GetAreaCc(e, t1, t2, controller, &area);
     if (r == 0) r = SortByTime(&area);
     if (r != 0) return r;
     CArticWrkBlk* blk = e->GetOwner();

@@ -151,107 +151,107 @@ int AreaExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found, Wa
 
 } // namespace
 
-CArticWrkEvnt* CArticWrkUtil::GetNextNoteEvnt(CArticWrkEvnt* e)
+CArticWrkEvnt* CArticWrkUtilNav::GetNextNoteEvnt(CArticWrkEvnt* e)
 {
     return BlockNeighbour(e, true, [](CArticWrkEvnt*) { return true; });
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetPrevNoteEvnt(CArticWrkEvnt* e)
+CArticWrkEvnt* CArticWrkUtilNav::GetPrevNoteEvnt(CArticWrkEvnt* e)
 {
     return BlockNeighbour(e, false, [](CArticWrkEvnt*) { return true; });
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetNextProbNote(CArticWrkEvnt* e, int set)
+CArticWrkEvnt* CArticWrkUtilNav::GetNextProbNote(CArticWrkEvnt* e, int set)
 {
     if (set < 0) return nullptr;
     return BlockNeighbour(e, true, [set](CArticWrkEvnt* ev) { return HasProb(ev, set); });
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetPrevProbNote(CArticWrkEvnt* e, int set)
+CArticWrkEvnt* CArticWrkUtilNav::GetPrevProbNote(CArticWrkEvnt* e, int set)
 {
     if (set < 0) return nullptr;
     return BlockNeighbour(e, false, [set](CArticWrkEvnt* ev) { return HasProb(ev, set); });
 }
 
-int CArticWrkUtil::GetNextNote(CArticWrkEvnt* e, int count, EvntList* list)
+int CArticWrkUtilNav::GetNextNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
     if (!list) return 1;
     ListSink sink(list);
     return BlockNeighbours(e, true, count, &sink);
 }
 
-int CArticWrkUtil::GetNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+int CArticWrkUtilNav::GetNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return BlockNeighbours(e, true, count, sink);
 }
 
-int CArticWrkUtil::GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
+int CArticWrkUtilNav::GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
     if (!list) return 1;
     ListSink sink(list);
     return BlockNeighbours(e, false, count, &sink);
 }
 
-int CArticWrkUtil::GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+int CArticWrkUtilNav::GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return BlockNeighbours(e, false, count, sink);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetWrkNextNoteEvnt(CArticWrkEvnt* e)
+CArticWrkEvnt* CArticWrkUtilNav::GetWrkNextNoteEvnt(CArticWrkEvnt* e)
 {
     return NumberNeighbour(e, true, true, 1, IsNote);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetWrkPrevNoteEvnt(CArticWrkEvnt* e)
+CArticWrkEvnt* CArticWrkUtilNav::GetWrkPrevNoteEvnt(CArticWrkEvnt* e)
 {
     return NumberNeighbour(e, false, true, 1, IsNote);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetWrkNextNumNote(CArticWrkEvnt* e, int k)
+CArticWrkEvnt* CArticWrkUtilNav::GetWrkNextNumNote(CArticWrkEvnt* e, int k)
 {
     return NumberNeighbour(e, true, true, k, IsNote);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetWrkPrevNumNote(CArticWrkEvnt* e, int k)
+CArticWrkEvnt* CArticWrkUtilNav::GetWrkPrevNumNote(CArticWrkEvnt* e, int k)
 {
     return NumberNeighbour(e, false, true, k, IsNote);
 }
 
-int CArticWrkUtil::GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list)
+int CArticWrkUtilNav::GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
     if (!list) return 1;
     ListSink sink(list);
     return NumberNeighbours(e, true, true, count, &sink);
 }
 
-int CArticWrkUtil::GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+int CArticWrkUtilNav::GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return NumberNeighbours(e, true, true, count, sink);
 }
 
-int CArticWrkUtil::GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
+int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
     if (!list) return 1;
     ListSink sink(list);
     return NumberNeighbours(e, false, true, count, &sink);
 }
 
-int CArticWrkUtil::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return NumberNeighbours(e, false, true, count, sink);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetAllNextNoteEvnt(CArticWrkEvnt* e)
+CArticWrkEvnt* CArticWrkUtilNav::GetAllNextNoteEvnt(CArticWrkEvnt* e)
 {
     return NumberNeighbour(e, true, false, 1, IsNote);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetAllPrevNoteEvnt(CArticWrkEvnt* e)
+CArticWrkEvnt* CArticWrkUtilNav::GetAllPrevNoteEvnt(CArticWrkEvnt* e)
 {
     return NumberNeighbour(e, false, false, 1, IsNote);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetAllNextNumNote(CArticWrkEvnt* e, int k)
+CArticWrkEvnt* CArticWrkUtilNav::GetAllNextNumNote(CArticWrkEvnt* e, int k)
 {
     CArticWrk* wrk = e ? e->GetWrk() : nullptr;
     CArticWrk::PosArray* cells = wrk ? wrk->GetEvntPosArray() : nullptr;
@@ -259,46 +259,46 @@ CArticWrkEvnt* CArticWrkUtil::GetAllNextNumNote(CArticWrkEvnt* e, int k)
     return NumberNeighbour(e, true, false, k, IsNote);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetAllPrevNumNote(CArticWrkEvnt* e, int k)
+CArticWrkEvnt* CArticWrkUtilNav::GetAllPrevNumNote(CArticWrkEvnt* e, int k)
 {
     return NumberNeighbour(e, false, false, k, IsNote);
 }
 
-int CArticWrkUtil::GetAllNextNote(CArticWrkEvnt* e, int count, EvntList* list)
+int CArticWrkUtilNav::GetAllNextNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
     if (!list) return 1;
     ListSink sink(list);
     return NumberNeighbours(e, true, false, count, &sink);
 }
 
-int CArticWrkUtil::GetAllPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
+int CArticWrkUtilNav::GetAllPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
 {
     if (!list) return 1;
     ListSink sink(list);
     return NumberNeighbours(e, false, false, count, &sink);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetWrkNextProbNote(CArticWrkEvnt* e, int set)
+CArticWrkEvnt* CArticWrkUtilNav::GetWrkNextProbNote(CArticWrkEvnt* e, int set)
 {
     return ProbNeighbour(e, true, true, set);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetWrkPrevProbNote(CArticWrkEvnt* e, int set)
+CArticWrkEvnt* CArticWrkUtilNav::GetWrkPrevProbNote(CArticWrkEvnt* e, int set)
 {
     return ProbNeighbour(e, false, true, set);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetAllNextProbNote(CArticWrkEvnt* e, int set)
+CArticWrkEvnt* CArticWrkUtilNav::GetAllNextProbNote(CArticWrkEvnt* e, int set)
 {
     return ProbNeighbour(e, true, false, set);
 }
 
-CArticWrkEvnt* CArticWrkUtil::GetAllPrevProbNote(CArticWrkEvnt* e, int set)
+CArticWrkEvnt* CArticWrkUtilNav::GetAllPrevProbNote(CArticWrkEvnt* e, int set)
 {
     return ProbNeighbour(e, false, false, set);
 }
 
-std::int64_t CArticWrkUtil::GetPrevRest(CArticWrkEvnt* e)
+std::int64_t CArticWrkUtilNav::GetPrevRest(CArticWrkEvnt* e)
 {
     if (!e || !IsNote(e)) return 0;
     CArticWrkBlk* blk = e->GetOwner();
@@ -308,7 +308,7 @@ std::int64_t CArticWrkUtil::GetPrevRest(CArticWrkEvnt* e)
     return WrkTime::Sub(e->GetTime(), end);
 }
 
-std::int64_t CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* e)
+std::int64_t CArticWrkUtilNav::GetWrkPrevRest(CArticWrkEvnt* e)
 {
     if (!e || !IsNote(e) || !e->GetOwner()) return 0;
     CArticWrk* wrk = e->GetWrk();
@@ -318,7 +318,7 @@ std::int64_t CArticWrkUtil::GetWrkPrevRest(CArticWrkEvnt* e)
     return rest;
 }
 
-int CArticWrkUtil::GetSameMeasNote(CArticWrkEvnt* e, EvntList* list)
+int CArticWrkUtilNav::GetSameMeasNote(CArticWrkEvnt* e, EvntList* list)
 {
     if (!e || !list) return 0;
     CArticWrkBlk* blk = e->GetOwner();
@@ -336,7 +336,7 @@ int CArticWrkUtil::GetSameMeasNote(CArticWrkEvnt* e, EvntList* list)
     return 0;
 }
 
-int CArticWrkUtil::GetSameWrkMeasNote(CArticWrkEvnt* e, EvntList* list)
+int CArticWrkUtilNav::GetSameWrkMeasNote(CArticWrkEvnt* e, EvntList* list)
 {
     if (!e || !list || !e->GetOwner()) return 1;
     CArticWrk* wrk = e->GetWrk();
@@ -373,42 +373,42 @@ int AreaNotes(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::i
 
 } // namespace
 
-int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, EvntList* list)
+int CArticWrkUtilNav::GetAreaNote(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, EvntList* list)
 {
     return AreaNotes(blk, nullptr, t1, t2, -1, list);
 }
 
-int CArticWrkUtil::GetAreaNote(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::int64_t t2,
-                               std::uint8_t note, EvntList* list)
+int CArticWrkUtilNav::GetAreaNote(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::int64_t t2,
+                                  std::uint8_t note, EvntList* list)
 {
     return AreaNotes(blk, exclude, t1, t2, note, list);
 }
 
-int CArticWrkUtil::GetAreaNoteByEvnt(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)
+int CArticWrkUtilNav::GetAreaNoteByEvnt(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)
 {
     return AreaList(e, t1, t2, list, true, [](CArticWrkEvnt* ev) { return ev->GetStatus() == 0x90; });
 }
 
-int CArticWrkUtil::GetAreaPb(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)
+int CArticWrkUtilNav::GetAreaPb(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, EvntList* list)
 {
     return AreaList(e, t1, t2, list, false, [](CArticWrkEvnt* ev) { return ev->GetStatus() == 0xE0; });
 }
 
-int CArticWrkUtil::GetAreaCc(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
-                             EvntList* list)
+int CArticWrkUtilNav::GetAreaCc(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                                EvntList* list)
 {
     return AreaList(e, t1, t2, list, false, [controller](CArticWrkEvnt* ev) {
         return ev->GetStatus() == 0xB0 && ev->GetPost1() == controller;
     });
 }
 
-int CArticWrkUtil::GetAreaPbExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found)
+int CArticWrkUtilNav::GetAreaPbExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found)
 {
     return AreaExist(e, t1, t2, found, [](CArticWrkEvnt* ev) { return ev->GetStatus() == 0xE0; });
 }
 
-int CArticWrkUtil::GetAreaCcExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
-                                  int* found)
+int CArticWrkUtilNav::GetAreaCcExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, std::uint8_t controller,
+                                     int* found)
 {
     return AreaExist(e, t1, t2, found, [controller](CArticWrkEvnt* ev) {
         return ev->GetStatus() == 0xB0 && ev->GetPost1() == controller;

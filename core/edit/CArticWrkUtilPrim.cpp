@@ -99,7 +99,7 @@ int CreCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t contro
 
 } // namespace
 
-int CArticWrkUtil::CreateWrkEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt** out)
+int CArticWrkUtilPrim::CreateWrkEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     if (!wrk || !blk || !out) return 1;
@@ -109,14 +109,14 @@ int CArticWrkUtil::CreateWrkEvnt(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvn
     return 0;
 }
 
-int CArticWrkUtil::CreateWrkEvnt(CArticWrkBlk* blk, CArticWrkEvnt** out)
+int CArticWrkUtilPrim::CreateWrkEvnt(CArticWrkBlk* blk, CArticWrkEvnt** out)
 {
     if (out) *out = nullptr;
     return CreateWrkEvnt(blk ? blk->GetWrk() : nullptr, blk, out);
 }
 
-int CArticWrkUtil::CreNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t note,
-                               std::uint8_t velocity, std::int64_t gate)
+int CArticWrkUtilPrim::CreNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t note,
+                                   std::uint8_t velocity, std::int64_t gate)
 {
     if (t == kNoTime) return 0;
     if (!wrk || !blk) {
@@ -136,8 +136,8 @@ int CArticWrkUtil::CreNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t
     return 0;
 }
 
-int CArticWrkUtil::EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t t,
-                                std::uint8_t note, std::uint8_t velocity, std::int64_t gate)
+int CArticWrkUtilPrim::EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t t,
+                                    std::uint8_t note, std::uint8_t velocity, std::int64_t gate)
 {
     if (!wrk || !blk || !e) {
         ReportStage1(qv::txt::kWrkUtilEditNoteMsg, "CArticWrkUtil::EditNoteTime");
@@ -164,7 +164,7 @@ int CArticWrkUtil::EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt
     return 0;
 }
 
-int CArticWrkUtil::ResetNoteOnOff(CArticWrkEvnt* e, std::int64_t on, std::int64_t off)
+int CArticWrkUtilPrim::ResetNoteOnOff(CArticWrkEvnt* e, std::int64_t on, std::int64_t off)
 {
     const char* detail = nullptr;
     if (!e) detail = qv::txt::kWrkUtilResetNoteNoEvnt;
@@ -182,7 +182,7 @@ int CArticWrkUtil::ResetNoteOnOff(CArticWrkEvnt* e, std::int64_t on, std::int64_
     return 0;
 }
 
-int CArticWrkUtil::LimitDuration(CArticWrkEvnt* e, std::int64_t duration)
+int CArticWrkUtilPrim::LimitDuration(CArticWrkEvnt* e, std::int64_t duration)
 {
     if (!e) {
         ReportStage1(qv::txt::kWrkUtilLimitDurMsg, "CArticWrkUtil::LimitDuration");
@@ -192,8 +192,7 @@ int CArticWrkUtil::LimitDuration(CArticWrkEvnt* e, std::int64_t duration)
     return 0;
 }
 
-int CArticWrkUtil::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones,
-                             short offset)
+int CArticWrkUtilPrim::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::int8_t semitones, short offset)
 {
     if (!wrk || !blk) {
         ReportStage1(qv::txt::kWrkUtilCrePbMsg, "CArticWrkUtil::CrePbTime");
@@ -205,7 +204,7 @@ int CArticWrkUtil::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, 
         ReportStage1(qv::txt::kWrkUtilCrePbMsg, "CArticWrkUtil::CrePbTime");
         return r;
     }
-    const std::int64_t value = CalcPbLevel(blk, t, semitones, offset);
+    const std::int64_t value = CArticWrkUtil::CalcPbLevel(blk, t, semitones, offset);
     const std::int64_t u = value + 8192;
     e->SetStatus(0xE0);
     e->SetPost1(static_cast<std::uint8_t>(u & 0x7F));
@@ -216,20 +215,20 @@ int CArticWrkUtil::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, 
     return 0;
 }
 
-int CArticWrkUtil::CreContCcTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller,
-                                 std::uint8_t value)
+int CArticWrkUtilPrim::CreContCcTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller,
+                                     std::uint8_t value)
 {
     return CreCc(wrk, blk, t, controller, value, false);
 }
 
-int CArticWrkUtil::CreContCcTimeBefore(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t,
-                                       std::uint8_t controller, std::uint8_t value)
+int CArticWrkUtilPrim::CreContCcTimeBefore(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller,
+                                           std::uint8_t value)
 {
     return CreCc(wrk, blk, t, controller, value, true);
 }
 
-int CArticWrkUtil::CrePackedTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind,
-                                 std::uint8_t msb, std::uint8_t lsb, std::uint8_t value)
+int CArticWrkUtilPrim::CrePackedTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind,
+                                     std::uint8_t msb, std::uint8_t lsb, std::uint8_t value)
 {
     if (t == kNoTime) return 0;
     CArticWrkEvnt* e = nullptr;
@@ -245,27 +244,27 @@ int CArticWrkUtil::CrePackedTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t
     return 0;
 }
 
-int CArticWrkUtil::DelContCcTime(EvntList* list, std::int64_t t, std::uint8_t controller)
+int CArticWrkUtilPrim::DelContCcTime(EvntList* list, std::int64_t t, std::uint8_t controller)
 {
     return DelAtTime(list, t, [controller](const CArticWrkEvnt* e) {
         return e->GetStatus() == 0xB0 && e->GetPost1() == controller;
     });
 }
 
-int CArticWrkUtil::DelPackedTime(EvntList* list, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
-                                 std::uint8_t lsb)
+int CArticWrkUtilPrim::DelPackedTime(EvntList* list, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
+                                     std::uint8_t lsb)
 {
     return DelAtTime(list, t, [=](const CArticWrkEvnt* e) {
         return e->GetStatus() == kind && e->GetPost1() == msb && e->GetPost2() == lsb;
     });
 }
 
-int CArticWrkUtil::DelPbTime(EvntList* list, std::int64_t t)
+int CArticWrkUtilPrim::DelPbTime(EvntList* list, std::int64_t t)
 {
     return DelAtTime(list, t, [](const CArticWrkEvnt* e) { return e->GetStatus() == 0xE0; });
 }
 
-int CArticWrkUtil::DelContCcTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller)
+int CArticWrkUtilPrim::DelContCcTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller)
 {
     if (t == kNoTime) return 0;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
@@ -276,8 +275,8 @@ int CArticWrkUtil::DelContCcTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t
     return 0;
 }
 
-int CArticWrkUtil::DelPackedTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
-                                 std::uint8_t lsb)
+int CArticWrkUtilPrim::DelPackedTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
+                                     std::uint8_t lsb)
 {
     if (t == kNoTime) return 0;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
@@ -289,7 +288,7 @@ int CArticWrkUtil::DelPackedTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t
     return 0;
 }
 
-int CArticWrkUtil::GetTime(CArticWrk* wrk, std::uint8_t mode, std::int64_t* t)
+int CArticWrkUtilPrim::GetTime(CArticWrk* wrk, std::uint8_t mode, std::int64_t* t)
 {
     if (!t) return 1;
     if (!wrk || mode > 4) {
@@ -312,7 +311,7 @@ int CArticWrkUtil::GetTime(CArticWrk* wrk, std::uint8_t mode, std::int64_t* t)
     return 0;
 }
 
-int CArticWrkUtil::GetTime(CArticWrk* wrk, std::uint8_t mode, CArticMeas* pos, std::int64_t* t)
+int CArticWrkUtilPrim::GetTime(CArticWrk* wrk, std::uint8_t mode, CArticMeas* pos, std::int64_t* t)
 {
     if (!t) return 1;
     *t = 0;
@@ -329,7 +328,7 @@ int CArticWrkUtil::GetTime(CArticWrk* wrk, std::uint8_t mode, CArticMeas* pos, s
     return 0;
 }
 
-int CArticWrkUtil::GetMathGroupTime(std::int64_t start, std::uint32_t group, std::int64_t t, std::int64_t* out)
+int CArticWrkUtilPrim::GetMathGroupTime(std::int64_t start, std::uint32_t group, std::int64_t t, std::int64_t* out)
 {
     if (!out) return 1;
     if (t < start) {
@@ -346,8 +345,8 @@ int CArticWrkUtil::GetMathGroupTime(std::int64_t start, std::uint32_t group, std
     return 0;
 }
 
-int CArticWrkUtil::GetMathCopyFig(std::int64_t start, std::int64_t end, std::int64_t t, std::uint8_t div,
-                                  std::uint8_t index, std::int64_t target, std::int64_t* out)
+int CArticWrkUtilPrim::GetMathCopyFig(std::int64_t start, std::int64_t end, std::int64_t t, std::uint8_t div,
+                                      std::uint8_t index, std::int64_t target, std::int64_t* out)
 {
     if (!out) return 1;
     const char* fault = nullptr;
@@ -373,9 +372,9 @@ int CArticWrkUtil::GetMathCopyFig(std::int64_t start, std::int64_t end, std::int
     return 0;
 }
 
-int CArticWrkUtil::GetMathCopyFig2(std::int64_t start, std::int64_t end, std::int64_t t, std::uint8_t div,
-                                   std::uint8_t index1, std::int64_t target1, std::uint8_t index2,
-                                   std::int64_t target2, std::int64_t* out)
+int CArticWrkUtilPrim::GetMathCopyFig2(std::int64_t start, std::int64_t end, std::int64_t t, std::uint8_t div,
+                                       std::uint8_t index1, std::int64_t target1, std::uint8_t index2,
+                                       std::int64_t target2, std::int64_t* out)
 {
     if (!out) return 1;
     qv::ByteString fault;
@@ -409,9 +408,9 @@ int CArticWrkUtil::GetMathCopyFig2(std::int64_t start, std::int64_t end, std::in
     return 0;
 }
 
-int CArticWrkUtil::GetDia1Note(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t direction, std::int64_t t,
-                               std::uint8_t note, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
-                               std::int32_t* out)
+int CArticWrkUtilPrim::GetDia1Note(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t direction, std::int64_t t,
+                                   std::uint8_t note, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
+                                   std::int32_t* out)
 {
     if (!out) return 1;
     CArticWrkBlk* meas = wrk ? wrk->GetMeasBlk() : nullptr;
@@ -444,7 +443,7 @@ int CArticWrkUtil::GetDia1Note(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t d
     return 0;
 }
 
-int CArticWrkUtil::GetFirstTime(EvntList* list, std::int64_t* out)
+int CArticWrkUtilPrim::GetFirstTime(EvntList* list, std::int64_t* out)
 {
     if (!out) return 1;
     *out = kNoTime;
@@ -458,7 +457,7 @@ int CArticWrkUtil::GetFirstTime(EvntList* list, std::int64_t* out)
     return 0;
 }
 
-std::int64_t CArticWrkUtil::GetFirstTime(EvntList* list)
+std::int64_t CArticWrkUtilPrim::GetFirstTime(EvntList* list)
 {
     std::int64_t first = kNoTime;
     if (!list) return first;

@@ -45,7 +45,7 @@ void SetNoteVelo(CArticWrkBlk* blk, std::int64_t t, Velocity velocity)
 
 } // namespace
 
-int CArticWrkUtil::NoteVeloTimeAbs(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t velocity)
+int CArticWrkUtilRange::NoteVeloTimeAbs(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t velocity)
 {
     if (!wrk || !blk || !blk->GetEvntList()) return 1;
     SetNoteVelo(blk, t, [velocity](std::uint8_t) { return velocity; });
@@ -57,16 +57,16 @@ int CArticWrkUtil::NoteVeloTimeAbs(CArticWrk* wrk, CArticWrkBlk* blk, std::int64
     return blk->SetCondPos(&cond);
 }
 
-int CArticWrkUtil::NoteVeloTimeRel(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::int8_t delta)
+int CArticWrkUtilRange::NoteVeloTimeRel(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::int8_t delta)
 {
     if (!wrk || !blk || !blk->GetEvntList()) return 1;
     SetNoteVelo(blk, t, [delta](std::uint8_t v) { return static_cast<std::uint8_t>(std::clamp(v + delta, 0, 127)); });
     return 0;
 }
 
-int CArticWrkUtil::ContCcTimeRelFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                    std::uint8_t mode, std::uint8_t centred, std::uint8_t controller,
-                                    std::uint16_t percent, std::int8_t add)
+int CArticWrkUtilRange::ContCcTimeRelFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                         std::uint8_t mode, std::uint8_t centred, std::uint8_t controller,
+                                         std::uint16_t percent, std::int8_t add)
 {
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!wrk || !list) return 1;
@@ -74,45 +74,48 @@ int CArticWrkUtil::ContCcTimeRelFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int6
     std::uint8_t noted = 0;
     CArticWrkEvnt* atOn = nullptr;
     if (mode == 1) {
-        const std::int64_t off = GetNearNoteOffTime(list, t1, 2);
+        const std::int64_t off = CArticWrkUtil::GetNearNoteOffTime(list, t1, 2);
         int found = 0;
-        on = GetNearNoteOnTime2(list, off, 3, &found);
+        on = CArticWrkUtil::GetNearNoteOnTime2(list, off, 3, &found);
         if (found) {
             on = std::max<std::int64_t>(on, 0);
             t2 = on;
-            noted = GetFrontContVal(list, on, controller);
+            noted = CArticWrkUtil::GetFrontContVal(list, on, controller);
             std::int32_t level = 0;
-            if (!CheckSameTimeEvnt(list, on, 0xB0, controller, &level, &atOn)) atOn = nullptr;
+            if (!CArticWrkUtil::CheckSameTimeEvnt(list, on, 0xB0, controller, &level, &atOn)) atOn = nullptr;
         } else {
             mode = 0;
         }
     }
     std::int32_t level = 0;
     CArticWrkEvnt* atT1 = nullptr;
-    if (!CheckSameTimeEvnt(list, t1, 0xB0, controller, &level, &atT1))
-        if (const int r = CreContCcTime(wrk, blk, t1, controller, GetFrontContVal(list, t1, controller))) return r;
+    if (!CArticWrkUtil::CheckSameTimeEvnt(list, t1, 0xB0, controller, &level, &atT1))
+        if (const int r = CArticWrkUtil::CreContCcTime(wrk, blk, t1, controller,
+                                                       CArticWrkUtil::GetFrontContVal(list, t1, controller)))
+            return r;
     if (mode == 1) {
         if (atOn) atOn->SetPost2(noted);
-        else if (const int r = CreContCcTime(wrk, blk, on, controller, noted)) return r;
+        else if (const int r = CArticWrkUtil::CreContCcTime(wrk, blk, on, controller, noted))
+            return r;
     }
     const std::int64_t end = t2 <= 1 ? 0 : t2 - 1;
     EvntList changes;
-    CopyEvntList(list, &changes, 0xB0, controller, t1, end, 0);
-    MagAddEvntList(&changes, t1, end, percent, add, centred);
+    CArticWrkUtil::CopyEvntList(list, &changes, 0xB0, controller, t1, end, 0);
+    CArticWrkUtil::MagAddEvntList(&changes, t1, end, percent, add, centred);
     return 0;
 }
 
-int CArticWrkUtil::CcTimeRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
-                                    std::int64_t t2, std::uint8_t status, std::uint8_t controller, std::uint16_t mag,
-                                    std::int8_t add, std::uint8_t clamp, std::uint8_t mode, std::uint8_t value,
-                                    std::uint8_t restore)
+int CArticWrkUtilRange::CcTimeRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                         std::int64_t t2, std::uint8_t status, std::uint8_t controller,
+                                         std::uint16_t mag, std::int8_t add, std::uint8_t clamp, std::uint8_t mode,
+                                         std::uint8_t value, std::uint8_t restore)
 {
     int r = 1;
     if (wrk && blk && list) {
-        r = list->IsEmpty()
-                ? ConvToWrkForNoEvnt(wrk, blk, list, t1, t2, status, controller, mag, add, clamp, mode, value)
-                : ConvToWrkForSomeEvnt(wrk, blk, list, t1, t2, status, controller, mag, add, clamp, mode, value,
-                                       restore);
+        r = list->IsEmpty() ? CArticWrkUtil::ConvToWrkForNoEvnt(wrk, blk, list, t1, t2, status, controller, mag, add,
+                                                                clamp, mode, value)
+                            : CArticWrkUtil::ConvToWrkForSomeEvnt(wrk, blk, list, t1, t2, status, controller, mag, add,
+                                                                  clamp, mode, value, restore);
     }
     if (r)
         DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, qv::txt::kWrkUtilCcAreaFixMsg,
@@ -120,18 +123,19 @@ int CArticWrkUtil::CcTimeRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, EvntList*
     return r;
 }
 
-int CArticWrkUtil::ModWrkOrgContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                   std::uint8_t controller, std::uint16_t offset, std::uint16_t percent)
+int CArticWrkUtilRange::ModWrkOrgContCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                        std::uint8_t controller, std::uint16_t offset, std::uint16_t percent)
 {
     if (!wrk || !blk) return 1;
     EvntList curve;
     if (const int r = CreOrigWrkCcEvntList(wrk, blk, &curve, t1, t2, 0, 0xB0, controller)) return r;
-    MagAddEvntList(&curve, t1, t2, percent, static_cast<std::int16_t>(offset), 0);
+    CArticWrkUtil::MagAddEvntList(&curve, t1, t2, percent, static_cast<std::int16_t>(offset), 0);
     return 0;
 }
 
-int CArticWrkUtil::CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
-                                        std::int64_t t2, std::uint8_t, std::uint8_t status, std::uint8_t controller)
+int CArticWrkUtilRange::CreOrigWrkCcEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                             std::int64_t t2, std::uint8_t, std::uint8_t status,
+                                             std::uint8_t controller)
 {
     if (!wrk || !blk || !list || status != 0xB0) return 1;
     return qv::edit::crv::OrigList(wrk, blk, qv::edit::crv::CcForm(status, controller, 0), *list, t1, t2, true);

@@ -174,67 +174,68 @@ int SlideEntry(const char* function, CArticWrk* wrk, CArticWrkBlk* blk, std::uin
 
 } // namespace
 
-double CArticWrkUtil::GetSemitoneStep(CArticWrkBlk* blk, std::int64_t t, double start, double end)
+double CArticWrkUtilSlide::GetSemitoneStep(CArticWrkBlk* blk, std::int64_t t, double start, double end)
 {
     if (!blk || start == end) return 0.0;
-    const std::int32_t range = GetPbRange(blk, t);
+    const std::int32_t range = CArticWrkUtil::GetPbRange(blk, t);
     if (range == 0) return 0.0;
     const double s = 8192.0 / range;
     return start < end ? std::abs(s) : -std::abs(s);
 }
 
-int CArticWrkUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t extend,
-                                 std::uint8_t unit, std::int64_t t1, std::int64_t t2, std::int64_t t3,
-                                 std::uint8_t status, short start, short end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilSlide::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t extend,
+                                      std::uint8_t unit, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                      std::uint8_t status, short start, short end, std::int8_t curve,
+                                      std::uint16_t step)
 {
     return SlideEntry("CArticWrkUtil::CrePitchSlide", wrk, blk, kind, extend, unit, false, t1, t1, t2, t3, status,
                       start, end, curve, step);
 }
 
-int CArticWrkUtil::CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t extend,
-                                  std::uint8_t unit, std::int64_t t0, std::int64_t t1, std::int64_t t2,
-                                  std::int64_t t3, std::uint8_t status, short start, short end, std::int8_t curve,
-                                  std::uint16_t step)
+int CArticWrkUtilSlide::CrePitchSlideI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t extend,
+                                       std::uint8_t unit, std::int64_t t0, std::int64_t t1, std::int64_t t2,
+                                       std::int64_t t3, std::uint8_t status, short start, short end, std::int8_t curve,
+                                       std::uint16_t step)
 {
     return SlideEntry("CArticWrkUtil::CrePitchSlideI", wrk, blk, kind, extend, unit, true, t0, t1, t2, t3, status,
                       start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
-                                        std::int64_t t1, std::int64_t t2, std::int64_t t3, std::uint8_t status,
-                                        short start, short end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilSlide::ConvToWrkForSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
+                                             std::int64_t t1, std::int64_t t2, std::int64_t t3, std::uint8_t status,
+                                             short start, short end, std::int8_t curve, std::uint16_t step)
 {
     return SlideAdd(wrk, blk, extend, false, t1, t1, t2, t3, status, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForSlideAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
-                                         std::int64_t t0, std::int64_t t1, std::int64_t t2, std::int64_t t3,
-                                         std::uint8_t status, short start, short end, std::int8_t curve,
-                                         std::uint16_t step)
+int CArticWrkUtilSlide::ConvToWrkForSlideAddI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
+                                              std::int64_t t0, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                              std::uint8_t status, short start, short end, std::int8_t curve,
+                                              std::uint16_t step)
 {
     return SlideAdd(wrk, blk, extend, true, t0, t1, t2, t3, status, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
-                                            std::int64_t t1, std::int64_t t2, std::int64_t t3, std::uint8_t status,
-                                            short start, short end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilSlide::ConvToWrkForSlideReplace(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
+                                                 std::int64_t t1, std::int64_t t2, std::int64_t t3, std::uint8_t status,
+                                                 short start, short end, std::int8_t curve, std::uint16_t step)
 {
     return SlideReplace(wrk, blk, extend, false, t1, t1, t2, t3, status, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForSlideReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
-                                             std::int64_t t0, std::int64_t t1, std::int64_t t2, std::int64_t t3,
-                                             std::uint8_t status, short start, short end, std::int8_t curve,
-                                             std::uint16_t step)
+int CArticWrkUtilSlide::ConvToWrkForSlideReplaceI(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t, std::uint8_t extend,
+                                                  std::int64_t t0, std::int64_t t1, std::int64_t t2, std::int64_t t3,
+                                                  std::uint8_t status, short start, short end, std::int8_t curve,
+                                                  std::uint16_t step)
 {
     return SlideReplace(wrk, blk, extend, true, t0, t1, t2, t3, status, start, end, curve, step);
 }
 
-int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                     short start, short end, std::int16_t steps, std::int8_t curve,
-                                     std::uint16_t step)
+int CArticWrkUtilSlide::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                          short start, short end, std::int16_t steps, std::int8_t curve,
+                                          std::uint16_t step)
 {
-    if (CheckStepCount(t1, t2, step)) {
+    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) {
         DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, qv::txt::kWrkUtilPitchCrvMsg,
                        "CArticWrkUtil::ConvToWrkForSlide", {});
         return 1;
@@ -268,20 +269,20 @@ int CArticWrkUtil::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int
     return Merge(blk, form, orig, samples.list, false, t2);
 }
 
-int CArticWrkUtil::CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                    short start, short end, short steps, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilSlide::CrePitchGtrSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                         short start, short end, short steps, std::int8_t curve, std::uint16_t step)
 {
     int r = 1;
-    if (!CheckStepCount(t1, t2, step))
-        r = ConvToWrkForSlide(wrk, blk, t1, t2, GetPitchAdd(wrk, blk, 0, t1, start), GetPitchAdd(wrk, blk, 0, t2, end),
-                              steps, curve, step);
+    if (!CArticWrkUtil::CheckStepCount(t1, t2, step))
+        r = ConvToWrkForSlide(wrk, blk, t1, t2, CArticWrkUtil::GetPitchAdd(wrk, blk, 0, t1, start),
+                              CArticWrkUtil::GetPitchAdd(wrk, blk, 0, t2, end), steps, curve, step);
     if (r)
         DispExpEvntErr(qv::txt::kWrkUtilEditStage1Title, qv::txt::kWrkUtilPitchCrvMsg, "CArticWrkUtil::CrePitchSlide",
                        {});
     return r;
 }
 
-int CArticWrkUtil::ModPitchSlideEvntList(EvntList* list, short start, short end, double step, std::int64_t t1)
+int CArticWrkUtilSlide::ModPitchSlideEvntList(EvntList* list, short start, short end, double step, std::int64_t t1)
 {
     if (!list) return 1;
     if (step == 0.0) return 0;
@@ -312,7 +313,7 @@ int CArticWrkUtil::ModPitchSlideEvntList(EvntList* list, short start, short end,
     return 0;
 }
 
-int CArticWrkUtil::ModPitchSlideEvntList2(EvntList* list, short start, short end, double step, std::int64_t t1)
+int CArticWrkUtilSlide::ModPitchSlideEvntList2(EvntList* list, short start, short end, double step, std::int64_t t1)
 {
     if (!list) return 1;
     if (step == 0.0) return 0;
@@ -342,7 +343,7 @@ int CArticWrkUtil::ModPitchSlideEvntList2(EvntList* list, short start, short end
     return 0;
 }
 
-int CArticWrkUtil::ModPitchSlideEvntList(EvntList* list, short start, short end, std::int16_t steps, std::int64_t)
+int CArticWrkUtilSlide::ModPitchSlideEvntList(EvntList* list, short start, short end, std::int16_t steps, std::int64_t)
 {
     if (!list) return 1;
     std::vector<int> levels;

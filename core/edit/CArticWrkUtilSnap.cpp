@@ -112,13 +112,13 @@ bool Nearest(CArticWrkUtil::EvntList* list, std::int64_t t, std::uint8_t mode, b
 
 } // namespace
 
-std::int64_t CArticWrkUtil::GetNearNoteOnTime(EvntList* list, std::int64_t t, std::uint8_t mode)
+std::int64_t CArticWrkUtilSnap::GetNearNoteOnTime(EvntList* list, std::int64_t t, std::uint8_t mode)
 {
     int found = 0;
     return GetNearNoteOnTime2(list, t, mode, &found);
 }
 
-std::int64_t CArticWrkUtil::GetNearNoteOnTime2(EvntList* list, std::int64_t t, std::uint8_t mode, int* found)
+std::int64_t CArticWrkUtilSnap::GetNearNoteOnTime2(EvntList* list, std::int64_t t, std::uint8_t mode, int* found)
 {
     if (!list) return t;
     std::int64_t at = 0;
@@ -131,13 +131,13 @@ std::int64_t CArticWrkUtil::GetNearNoteOnTime2(EvntList* list, std::int64_t t, s
     return t;
 }
 
-std::int64_t CArticWrkUtil::GetNearNoteOffTime(EvntList* list, std::int64_t t, std::uint8_t mode)
+std::int64_t CArticWrkUtilSnap::GetNearNoteOffTime(EvntList* list, std::int64_t t, std::uint8_t mode)
 {
     int found = 0;
     return GetNearNoteOffTime2(list, t, mode, &found);
 }
 
-std::int64_t CArticWrkUtil::GetNearNoteOffTime2(EvntList* list, std::int64_t t, std::uint8_t mode, int* found)
+std::int64_t CArticWrkUtilSnap::GetNearNoteOffTime2(EvntList* list, std::int64_t t, std::uint8_t mode, int* found)
 {
     if (!list) return t;
     std::int64_t at = 0;
@@ -149,13 +149,13 @@ std::int64_t CArticWrkUtil::GetNearNoteOffTime2(EvntList* list, std::int64_t t, 
     return t;
 }
 
-int CArticWrkUtil::GetNearNoteTime(CArticWrkBlk* blk, std::uint8_t mode, std::int64_t* t)
+int CArticWrkUtilSnap::GetNearNoteTime(CArticWrkBlk* blk, std::uint8_t mode, std::int64_t* t)
 {
     int found = 0;
     return GetNearNoteTime2(blk, mode, t, &found);
 }
 
-int CArticWrkUtil::GetNearNoteTime2(CArticWrkBlk* blk, std::uint8_t mode, std::int64_t* t, int* found)
+int CArticWrkUtilSnap::GetNearNoteTime2(CArticWrkBlk* blk, std::uint8_t mode, std::int64_t* t, int* found)
 {
     int dummy = 0;
     if (!found) found = &dummy;
@@ -199,7 +199,7 @@ int CArticWrkUtil::GetNearNoteTime2(CArticWrkBlk* blk, std::uint8_t mode, std::i
     return 0;
 }
 
-int CArticWrkUtil::CheckNoteEvnt(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, int reset, int* flags)
+int CArticWrkUtilSnap::CheckNoteEvnt(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, int reset, int* flags)
 {
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list || !flags) return 1;
@@ -217,7 +217,7 @@ int CArticWrkUtil::CheckNoteEvnt(CArticWrkBlk* blk, std::int64_t t1, std::int64_
     return 0;
 }
 
-int CArticWrkUtil::CheckNoteWrkEvnt(CArticWrk* wrk, std::int64_t t1, std::int64_t t2, int* flags)
+int CArticWrkUtilSnap::CheckNoteWrkEvnt(CArticWrk* wrk, std::int64_t t1, std::int64_t t2, int* flags)
 {
     if (flags) *flags = 0;
     CArticWrk::TrkList* tracks = wrk ? wrk->GetTrkList() : nullptr;
@@ -250,17 +250,17 @@ int CheckNotes(CArticWrk* wrk, CArticWrkUtil::EvntList* list, Same same)
 
 } // namespace
 
-int CArticWrkUtil::CheckSameNoteNo(CArticWrk* wrk, EvntList* list)
+int CArticWrkUtilSnap::CheckSameNoteNo(CArticWrk* wrk, EvntList* list)
 {
     return CheckNotes(wrk, list, [](CArticWrkEvnt* a, CArticWrkEvnt* b) { return a->GetPost1() == b->GetPost1(); });
 }
 
-int CArticWrkUtil::CheckSameBlk(CArticWrk* wrk, EvntList* list)
+int CArticWrkUtilSnap::CheckSameBlk(CArticWrk* wrk, EvntList* list)
 {
     return CheckNotes(wrk, list, [](CArticWrkEvnt* a, CArticWrkEvnt* b) { return a->GetOwner() == b->GetOwner(); });
 }
 
-int CArticWrkUtil::CheckAllNoteEvnt(CArticWrk* wrk, EvntList* list)
+int CArticWrkUtilSnap::CheckAllNoteEvnt(CArticWrk* wrk, EvntList* list)
 {
     if (!wrk || !list) return 1;
     bool any = false;
@@ -272,7 +272,7 @@ int CArticWrkUtil::CheckAllNoteEvnt(CArticWrk* wrk, EvntList* list)
     return any ? 0 : 1;
 }
 
-int CArticWrkUtil::CheckSameWrkBlk(EvntList* list, int notesOnly)
+int CArticWrkUtilSnap::CheckSameWrkBlk(EvntList* list, int notesOnly)
 {
     if (!list || list->IsEmpty()) return 1;
     const CArticWrkBlk* blk = nullptr;
@@ -284,7 +284,7 @@ int CArticWrkUtil::CheckSameWrkBlk(EvntList* list, int notesOnly)
     return 0;
 }
 
-int CArticWrkUtil::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b)
+int CArticWrkUtilSnap::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b)
 {
     if (!a || !b) return 1;
     if (a->GetTime() != b->GetTime()) return 1;
@@ -314,7 +314,7 @@ int CArticWrkUtil::CompareEvnt(CArticWrkEvnt* a, CArticWrkEvnt* b)
     }
 }
 
-int CArticWrkUtil::IsCopyEvnt(CArticWrkEvnt* e, std::uint32_t part, std::uint32_t port)
+int CArticWrkUtilSnap::IsCopyEvnt(CArticWrkEvnt* e, std::uint32_t part, std::uint32_t port)
 {
     if (!e) return 0;
     const std::uint8_t status = e->GetStatus();

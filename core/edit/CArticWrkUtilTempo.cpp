@@ -140,25 +140,31 @@ void ReportCurve()
 
 } // namespace
 
-std::uint32_t CArticWrkUtil::GetCurrentTempo(EvntList* list, std::int64_t t)
+std::uint32_t CArticWrkUtilTempo::GetCurrentTempo(EvntList* list, std::int64_t t)
 {
     CArticWrkEvnt* e = nullptr;
-    CheckSameTimeMetaEvnt(list, t, kMeta, kTempoType, &e);
+    CArticWrkUtil::CheckSameTimeMetaEvnt(list, t, kMeta, kTempoType, &e);
     return e ? ReadTempo(e) : CArticUtil::GetDefaultTempo();
 }
 
-std::uint32_t CArticWrkUtil::GetCurrentTempo(CArticWrkBlk* blk, std::int64_t t)
+std::uint32_t CArticWrkUtilTempo::GetCurrentTempo(CArticWrkBlk* blk, std::int64_t t)
 {
     const CArticWrkEvnt* e = blk ? blk->GetTempoAt(t) : nullptr;
     return e ? ReadTempo(e) : CArticUtil::GetDefaultTempo();
 }
 
-int CArticWrkUtil::CalcTempoEvntList(EvntList* list, std::uint16_t percent) { return ScaleList(list, percent); }
+int CArticWrkUtilTempo::CalcTempoEvntList(EvntList* list, std::uint16_t percent)
+{
+    return ScaleList(list, percent);
+}
 
-int CArticWrkUtil::CalcTempoEvntList(EvntList* list, double percent) { return ScaleList(list, percent); }
+int CArticWrkUtilTempo::CalcTempoEvntList(EvntList* list, double percent)
+{
+    return ScaleList(list, percent);
+}
 
-int CArticWrkUtil::TempoAbs(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint16_t resolution,
-                            std::uint16_t bpm)
+int CArticWrkUtilTempo::TempoAbs(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint16_t resolution,
+                                 std::uint16_t bpm)
 {
     if (!Usable(wrk, blk, true)) return 1;
     CArticWrkEvnt* at = nullptr;
@@ -172,7 +178,7 @@ int CArticWrkUtil::TempoAbs(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, s
     return blk->SetCondPos(at);
 }
 
-int CArticWrkUtil::TempoAbsRel(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t)
+int CArticWrkUtilTempo::TempoAbsRel(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t)
 {
     if (!Usable(wrk, blk, true)) return 1;
     CArticWrkEvnt* at = nullptr;
@@ -187,7 +193,7 @@ int CArticWrkUtil::TempoAbsRel(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t
     return ScaleRange(blk, t, SectionEnd(blk->GetCond(), t), percent);
 }
 
-int CArticWrkUtil::TempoRelFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint16_t percent)
+int CArticWrkUtilTempo::TempoRelFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint16_t percent)
 {
     if (percent == 100) return 0;
     if (!Usable(wrk, blk, true)) return 1;
@@ -196,8 +202,8 @@ int CArticWrkUtil::TempoRelFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t
     return ScaleRange(blk, t, SectionEnd(blk->GetCond(), t), percent);
 }
 
-int CArticWrkUtil::TempoRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                   std::uint16_t percent)
+int CArticWrkUtilTempo::TempoRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                        std::uint16_t percent)
 {
     if (percent == 100) return 0;
     if (!Usable(wrk, blk, false)) return 1;
@@ -207,15 +213,15 @@ int CArticWrkUtil::TempoRelAreaFix(CArticWrk* wrk, CArticWrkBlk* blk, std::int64
     return ScaleRange(blk, t1, t2 > 1 ? t2 - 1 : t2, percent);
 }
 
-int CArticWrkUtil::CreTempoRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
-                                  std::uint16_t start, std::uint16_t end, std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilTempo::CreTempoRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2,
+                                       std::uint16_t start, std::uint16_t end, std::int8_t curve, std::uint16_t step)
 {
     if (!Usable(wrk, blk, false)) {
         ReportCurve();
         return 1;
     }
     if (t1 >= t2) return 1;
-    if (CheckStepCount(t1, t2, step)) {
+    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) {
         ReportCurve();
         return 1;
     }
@@ -228,8 +234,8 @@ int CArticWrkUtil::CreTempoRelCrv(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_
     return r;
 }
 
-int CArticWrkUtil::CreTempoOrigWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
-                                           std::int64_t t2)
+int CArticWrkUtilTempo::CreTempoOrigWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t t1,
+                                                std::int64_t t2)
 {
     if (!Usable(wrk, blk, false) || !list) return 1;
     std::uint32_t before = CArticUtil::GetDefaultTempo();
@@ -265,18 +271,18 @@ int CArticWrkUtil::CreTempoOrigWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, Ev
     return 0;
 }
 
-int CArticWrkUtil::CreTempoCrvWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* orig, EvntList* crv,
-                                          std::int64_t t1, std::int64_t t2, std::uint16_t start, std::uint16_t end,
-                                          std::int8_t curve, std::uint16_t step)
+int CArticWrkUtilTempo::CreTempoCrvWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* orig, EvntList* crv,
+                                               std::int64_t t1, std::int64_t t2, std::uint16_t start, std::uint16_t end,
+                                               std::int8_t curve, std::uint16_t step)
 {
-    if (!wrk || !blk || !orig || !crv || t1 >= t2 || CheckStepCount(t1, t2, step)) return 1;
+    if (!wrk || !blk || !orig || !crv || t1 >= t2 || CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
     const std::int64_t len = t2 - t1;
     // A sample holds its percentage in its body until the merge.
     const auto sample = [&](std::int64_t t) {
-        std::int32_t p = CalcTempoCrvMag(t - t1, len, std::int32_t{end} - start, start, curve);
+        std::int32_t p = CArticWrkUtil::CalcTempoCrvMag(t - t1, len, std::int32_t{end} - start, start, curve);
         if (p < 0) p = 0;
         CArticWrkEvnt* e = nullptr;
-        if (CreateWrkEvnt(wrk, blk, &e)) return false;
+        if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return false;
         e->SetStatus(kMeta);
         e->SetTime(t, 1);
         WriteBody(e, static_cast<std::uint32_t>(p) > kMaxBody ? kMaxBody : static_cast<std::uint32_t>(p));
@@ -305,7 +311,7 @@ int CArticWrkUtil::CreTempoCrvWrkEvntList(CArticWrk* wrk, CArticWrkBlk* blk, Evn
     return inner(t2) && sample(t2) ? 0 : 1;
 }
 
-int CArticWrkUtil::AddTempoCrvEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* orig, EvntList* crv, std::int64_t)
+int CArticWrkUtilTempo::AddTempoCrvEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* orig, EvntList* crv, std::int64_t)
 {
     if (!wrk || !blk || !orig || !crv) return 1;
     const auto percent = [](const CArticWrkEvnt* e) {
@@ -350,7 +356,7 @@ int CArticWrkUtil::AddTempoCrvEvnt(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* 
     return 0;
 }
 
-int CArticWrkUtil::CopyEvntListByTempo(CArticWrk* wrk, std::int64_t t, EvntList* src, EvntList* dst)
+int CArticWrkUtilTempo::CopyEvntListByTempo(CArticWrk* wrk, std::int64_t t, EvntList* src, EvntList* dst)
 {
     if (!wrk || !src || !dst) return 0;
     CArticWrkTrk* trk = wrk->ByIndex(0);

@@ -64,10 +64,11 @@ struct Item {
 
 } // namespace
 
-int CArticWrkUtil::InsNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
-                                std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp, std::int8_t addDown,
-                                std::int64_t start, std::int64_t length, std::int64_t tmplStart,
-                                std::int64_t tmplLength, std::uint8_t which, CArticWrkEvnt** out)
+int CArticWrkUtilTrillTmpl::InsNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
+                                         std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp,
+                                         std::int8_t addDown, std::int64_t start, std::int64_t length,
+                                         std::int64_t tmplStart, std::int64_t tmplLength, std::uint8_t which,
+                                         CArticWrkEvnt** out)
 {
     if (!wrk || !blk || !tmpl || tmplLength == 0) return 1;
     const double stretch = static_cast<double>(length) / static_cast<double>(tmplLength);
@@ -96,11 +97,11 @@ int CArticWrkUtil::InsNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmp
     return 0;
 }
 
-int CArticWrkUtil::InsertNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
-                                   std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp,
-                                   std::int8_t addDown, std::int64_t start, std::int64_t length,
-                                   std::int64_t tmplStart, std::int64_t /*tmplLength*/, int repeat,
-                                   CArticWrkEvnt* prev, CArticWrkEvnt* next, CArticWrkEvnt** out)
+int CArticWrkUtilTrillTmpl::InsertNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
+                                            std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp,
+                                            std::int8_t addDown, std::int64_t start, std::int64_t length,
+                                            std::int64_t tmplStart, std::int64_t /*tmplLength*/, int repeat,
+                                            CArticWrkEvnt* prev, CArticWrkEvnt* next, CArticWrkEvnt** out)
 {
     if (!wrk || !blk || !tmpl) return 1;
     Neighbours nb;
@@ -192,10 +193,10 @@ int CArticWrkUtil::InsertNoteTrill(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* 
     return 0;
 }
 
-int CArticWrkUtil::InsertNoteMord(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
-                                  std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp,
-                                  std::int8_t addDown, std::int64_t start, std::int64_t length,
-                                  std::int64_t tmplStart, std::int64_t tmplLength)
+int CArticWrkUtilTrillTmpl::InsertNoteMord(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t mainKey,
+                                           std::uint8_t velocity, std::int8_t alteration, std::int8_t addUp,
+                                           std::int8_t addDown, std::int64_t start, std::int64_t length,
+                                           std::int64_t tmplStart, std::int64_t tmplLength)
 {
     if (!wrk || !blk || !tmpl) return 1;
     const std::int64_t scaled = R(TempoRatio(wrk, tmpl, tmplStart, start) * static_cast<double>(tmplLength));

@@ -131,7 +131,7 @@ int Collect(const EvntList& tmpl, unsigned count, bool pairs, Collection& out)
 
 } // namespace
 
-int CArticWrkUtil::GetNoteLH(EvntList* list, std::uint8_t* lowest, std::uint8_t* highest)
+int CArticWrkUtilTrml::GetNoteLH(EvntList* list, std::uint8_t* lowest, std::uint8_t* highest)
 {
     if (!list || list->IsEmpty()) return 1;
     int lo = 256;
@@ -147,9 +147,9 @@ int CArticWrkUtil::GetNoteLH(EvntList* list, std::uint8_t* lowest, std::uint8_t*
     return 0;
 }
 
-int CArticWrkUtil::InsertNoteTrml(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t key,
-                                  std::uint8_t velocity, std::uint8_t count, std::uint8_t timeRange,
-                                  std::uint8_t veloRange, std::int64_t start, std::int64_t length)
+int CArticWrkUtilTrml::InsertNoteTrml(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* tmpl, std::uint8_t key,
+                                      std::uint8_t velocity, std::uint8_t count, std::uint8_t timeRange,
+                                      std::uint8_t veloRange, std::int64_t start, std::int64_t length)
 {
     if (!wrk || !blk || !tmpl || count == 0) return 1;
     Collection c;
@@ -175,11 +175,11 @@ int CArticWrkUtil::InsertNoteTrml(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* t
     return result;
 }
 
-int CArticWrkUtil::ExpandNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, const _WRK_EVNT& rec,
-                                   std::int64_t start, std::int64_t firstTime, std::uint8_t timeRange,
-                                   std::uint8_t veloRange, std::int8_t lowShift, std::int8_t innerShift,
-                                   double stretch, std::int16_t veloOffset, std::uint8_t lowest,
-                                   std::uint8_t highest, int& first)
+int CArticWrkUtilTrml::ExpandNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chord, const _WRK_EVNT& rec,
+                                       std::int64_t start, std::int64_t firstTime, std::uint8_t timeRange,
+                                       std::uint8_t veloRange, std::int8_t lowShift, std::int8_t innerShift,
+                                       double stretch, std::int16_t veloOffset, std::uint8_t lowest,
+                                       std::uint8_t highest, int& first)
 {
     if (!wrk || !blk || !chord || chord->IsEmpty()) return 1;
     const std::int64_t rel = R(static_cast<double>(rec.Time - firstTime) * stretch);
@@ -205,10 +205,10 @@ int CArticWrkUtil::ExpandNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* 
     return result;
 }
 
-int CArticWrkUtil::InsertNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chordA, EvntList* chordB,
-                                   EvntList* tmpl, std::uint8_t count, std::uint8_t timeRange,
-                                   std::uint8_t veloRange, std::int8_t lowShift, std::int8_t innerShift,
-                                   std::int64_t start, std::int64_t length)
+int CArticWrkUtilTrml::InsertNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* chordA, EvntList* chordB,
+                                       EvntList* tmpl, std::uint8_t count, std::uint8_t timeRange,
+                                       std::uint8_t veloRange, std::int8_t lowShift, std::int8_t innerShift,
+                                       std::int64_t start, std::int64_t length)
 {
     if (!wrk || !blk || !tmpl || count == 0) return 1;
     std::uint8_t lowA = 0, highA = 0, lowB = 0, highB = 0;
