@@ -2,8 +2,9 @@
 //
 // The rule-set parser asks GetArgmentInfo for the signature of the class a "#func" line names
 // (input and output counts, one allowed argument-type mask per position) and builds the step
-// with MakeEvnt. One table holds an entry per callable name with its signature and its
-// constructor; every entry builds the class of its own name. Names compare exactly, case
+// with MakeEvnt. One table holds a row per callable step class: the name and the constructor
+// come from the class, the row gives the masks, and their counts are checked at compile time
+// against the arguments the class's constructor takes. Names compare exactly, case
 // included. The subroutine-call step and the shape bases are not callable by name. A copied
 // rule set rebuilds its steps with MakeEvnt too. The rule engine reaches this binding and the
 // call-step factory through the plug it declares (GetBinding, plugged by rul::SetSrchBinding).
