@@ -99,7 +99,9 @@ public:
     QByteArray outEvnt() { return "_evnt" + QByteArray::number(++m_evnts); }
     QByteArray outAry() { return "_ary" + QByteArray::number(++m_arys); }
     // "#funcN:call": a search step.
-    void func(const QByteArray& call, const QByteArray& comment = {});
+    void func(const QByteArray& call);
+    // Appends "   ; why" to the line written last.
+    void comment(const QByteArray& why) { m_out.back() += "   ; " + why; }
     // A step that stops the set for this note when v is 0 (v must be 0 or 1).
     void breakIfZero(const QByteArray& v);
     // "#prob:arithmetic".

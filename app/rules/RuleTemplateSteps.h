@@ -47,6 +47,8 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
 QByteArray nextLineNote(UnitWriter& w);
 // The Line note after event e, the same way.
 QByteArray nextLineOf(UnitWriter& w, const QByteArray& e);
+// The same, with the chord width (20 ms in ticks) given.
+QByteArray nextLineOf(UnitWriter& w, const QByteArray& e, const QByteArray& chordWidth);
 // The next note when it starts at this note's onset (slot 6) and is a single note, as a grace's
 // note or a short note's landing; stops the set otherwise.
 QByteArray nextNoteAtOnset(UnitWriter& w);
@@ -158,6 +160,13 @@ QByteArray beatClass(UnitWriter& w);
 QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt);
 // ms milliseconds in ticks.
 QByteArray ms(UnitWriter& w, int x);
+// x milliseconds in ticks at the tempo in force at the note, not rounded, written in place (the
+// analysis layer's sets call no helper).
+QByteArray msAtNote(UnitWriter& w, int x);
+// 1 - v, for flags of 0 and 1.
+QByteArray negate(UnitWriter& w, const QByteArray& v);
+// How many curve claims (slot 9 bits 14-16) the slot value flags holds.
+QByteArray curveClaims(UnitWriter& w, const QByteArray& flags);
 // x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
 // point keeps the step's distance from the one before.
 QByteArray msInSteps(UnitWriter& w, int x, int step);
@@ -236,6 +245,13 @@ SubroutineDef longNoteDef();              // "LongNote"
 SubroutineDef planDef(const char* name, int slot, int bit, const char* member);
 // Writes a plan clamped into [lo, hi] and claims it; its output is the value written.
 SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi);
+
+// The "Debug" script's helpers, in unit order, which read the analysis back for its trace rows:
+// "SlotValue" (event, slot), "SlotBit" (event, slot, bit), "SlotField" (event, slot, divisor,
+// modulus), "MsToTicks" (event, milliseconds), "NextLine" (event: slots 4-6), "ChordInfo" (event:
+// chord size and rank) and "PhraseEdge" (event: phrase start and end). Their "MsToTicks" and
+// "PhraseEdge" take the note as an input and are not the family helpers of those names.
+SubroutineTable debugHelpers();
 
 // The helpers every family template holds, in unit order. context: the analysis layer fills the
 // context slot.
