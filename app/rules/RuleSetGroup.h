@@ -39,6 +39,10 @@ struct ScriptInfo {
     bool compact = false;        // the budget holds only the grouping time and the velocity commit
 };
 
+// The variants that play harder and softer than the others.
+inline bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
+inline bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
+
 // Number of the grouping-time set: every set reads G as "_thisEvnt.Prob1".
 constexpr int kGrpTimeSet = 1;
 inline QByteArray grpTime() { return "_thisEvnt.Prob1"; }

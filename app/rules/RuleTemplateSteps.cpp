@@ -421,7 +421,9 @@ SubroutineTable debugHelpers()
     using In = const std::vector<QByteArray>&;
     using Outs = std::vector<QByteArray>;
     SubroutineTable t;
-    t.add(helper("SlotValue", {K::Evnt, K::Val}, 1, [](UnitWriter& w, In in) { return Outs{srch::GetNoteInfo(w, in[0], in[1])}; }));
+    t.add(helper("SlotValue", {K::Evnt, K::Val}, 1, [](UnitWriter& w, In in) {
+        return Outs{srch::GetNoteInfo(w, in[0], in[1])};
+    }));
     t.add(helper("SlotBit", {K::Evnt, K::Val, K::Val}, 1, [](UnitWriter& w, In in) {
         return Outs{srch::GetNoteInfoBit(w, in[0], in[1], in[2])};
     }));
@@ -561,6 +563,16 @@ void requireTight(UnitWriter& w, const QByteArray& e, int den)
 {
     requireAtMost(w, slotOf(w, e, 4), grpPart(w, 1, 8));
     requireAtMost(w, slotOf(w, e, 6), grpPart(w, 1, den));
+}
+
+QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray step = slotOf(w, e, 5);
+    const QByteArray square = w.val(step + " * " + step);
+    w.breakIfZero(more(w, square, "0"));
+    w.breakIfZero(more(w, "5", square));
+    requireTight(w, e, 2);
+    return step;
 }
 
 // Stops the set when the note's claim bit of slot 9 is set.
@@ -732,6 +744,16 @@ QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
         srch::RmvArrayEvntType(w, type, value, outVar(n));
     }
     return n;
+}
+
+QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, const QByteArray& dir)
+{
+    const QByteArray single = equals(w, chordSizeOf(w, e), 1);
+    const QByteArray fast = more(w, w.val(grp + " + 1"), slotOf(w, e, 6));
+    const QByteArray along = w.val(slotOf(w, e, 5) + " * " + operand(dir));
+    const QByteArray within = more(w, "10", along);
+    const QByteArray beyond = more(w, along, "3");
+    return w.val(single + " * " + fast + " * " + beyond + " * " + within);
 }
 
 // ---- Values ---------------------------------------------------------------------------------------

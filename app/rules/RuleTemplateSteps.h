@@ -113,6 +113,9 @@ QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {});
 // Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
 // most G/den.
 void requireTight(UnitWriter& w, const QByteArray& e, int den);
+// Stops the set unless the step of event e to its next Line note is 1 or 2 semitones either
+// way, played tight (requireTight, G/2); returns the step.
+QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e);
 // Stops the set when the note's claim bit of slot 9 is set.
 void requireUnclaimed(UnitWriter& w, int bit);
 // Stops the set when e carries any of the bits.
@@ -152,6 +155,10 @@ QByteArray graceNote(UnitWriter& w);
 QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key);
 // Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
 QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi, std::initializer_list<std::pair<int, QByteArray>> keep);
+
+// 1.0 when event e leaps on in a broken chord: a single note whose next Line note is 4-9
+// semitones further in the figure's direction dir (1 up, -1 down), at most grp later.
+QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, const QByteArray& dir);
 
 // ---- Values
 // The beat class from the context slot (0 bar line ... 3 finer).
