@@ -1,6 +1,6 @@
 // The step vocabulary of the built-in rule scripts' templates: every step writer and helper
-// subroutine the family sources, the shared groups and RuleScriptWriter.cpp use. No template
-// keeps writers of its own; a writer's name says what it writes.
+// subroutine the family sources, the shared groups, the analysis layer and RuleScriptWriter.cpp
+// use. No template keeps writers of its own; a writer's name says what it writes.
 //
 // The writers emit a few search steps into a unit (a test that stops the set, a comparison); the
 // helper subroutines are SubroutineDefs a template adds to its table, each reading the note the
