@@ -157,13 +157,8 @@ std::int64_t CQuorvelDoc::TickToRealTime(std::int32_t tick) const
 
 std::int32_t CQuorvelDoc::RealTimeToTick(std::int64_t realTime) const
 {
-    TempoData e;
-    for (auto it = m_tempos.rbegin(); it != m_tempos.rend(); ++it) {
-        if ((*it)->GetRealTime() <= realTime) {
-            e = (*it)->GetData();
-            break;
-        }
-    }
+    const int i = FindLastAtOrBefore(m_tempos, realTime, [](const CTempo& t) { return t.GetRealTime(); });
+    const TempoData e = i >= 0 ? m_tempos[static_cast<std::size_t>(i)]->GetData() : TempoData{};
     const Int128 ticks = (static_cast<Int128>(realTime) - e.realTime) * kTicksPerQuarter / UnitsPerQuarter(e.tempo);
     const std::int32_t step = ClampToTick(ClampToRealTime(ticks));
     return ClampToTick(static_cast<std::int64_t>(e.tick) + step);

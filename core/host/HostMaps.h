@@ -10,6 +10,7 @@
 #include "host/CSongEvent.h"
 #include "work/TempoLimit.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -93,12 +94,19 @@ bool MeterDataFromEvent(const SongEventRecord& ev, MeterData& out);
 // A tick result clamped to the signed 32-bit tick range.
 std::int32_t ClampToTick(std::int64_t tick);
 
-// Index of the entry in effect at tick in a table kept in event order: the last entry whose
-// tick is at or before it; -1 when there is none.
+// Index of the last entry of a table whose key (ticks, real time) is at or before value; the
+// table is kept in event order, so its keys never fall. -1 when there is none.
+template <class Entry, class Key, class Value>
+int FindLastAtOrBefore(const std::vector<std::unique_ptr<Entry>>& table, Value value, Key key)
+{
+    const auto it = std::upper_bound(table.begin(), table.end(), value,
+                                     [&key](Value v, const std::unique_ptr<Entry>& e) { return v < key(*e); });
+    return static_cast<int>(it - table.begin()) - 1;
+}
+
+// Index of the entry in effect at tick: the last entry whose tick is at or before it.
 template <class Entry>
 int FindEntryInEffect(const std::vector<std::unique_ptr<Entry>>& table, std::int32_t tick)
 {
-    for (int i = static_cast<int>(table.size()) - 1; i >= 0; --i)
-        if (table[static_cast<std::size_t>(i)]->GetTick() <= tick) return i;
-    return -1;
+    return FindLastAtOrBefore(table, tick, [](const Entry& e) { return e.GetTick(); });
 }
