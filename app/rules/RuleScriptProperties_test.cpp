@@ -750,8 +750,11 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
             e && (e->voiceType == 13 || e->voiceType == 14 || e->voiceType == 18))
             for (const std::string& v : vocalRates(channel)) found[Property::FamilyRates].push_back(where + v);
         // Basses add few notes, each on a key of the line around it; they count under note accounting.
-        if (sc.family == RuleFamily::Bass)
+        // They keep their attacks: few joins, none on the beats, never two in a row.
+        if (sc.family == RuleFamily::Bass) {
             for (const std::string& v : addedNotesNearLine(channel, 10)) found[Property::NoteAccounting].push_back(where + v);
+            for (const std::string& v : bassRates(channel)) found[Property::FamilyRates].push_back(where + v);
+        }
         RecordProperty(std::string(styleName(style)), formatReport(articulationReport(before, after)));
     }
 
@@ -1072,6 +1075,34 @@ StyleSong GuitarFiguresSong()
     return song;
 }
 
+// Bass joins the style lines leave out under the join budget, so that each join row fires: a
+// legato slide of each width up and down onto an off-beat eighth, a hammer-on or pull-off of one
+// and two semitones onto a sixteenth, each after the lead-in the budget needs.
+StyleSong BassFiguresSong()
+{
+    StyleSong song = makeStyleSong(Style::WalkingBass, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    const std::uint32_t bar = 4 * StyleDivision;
+    std::uint32_t t = bar;
+    auto add = [&](std::uint32_t at, int key, int velo, int dur) {
+        song.notes.push_back({at, std::uint8_t(key), std::uint8_t(velo), std::uint32_t(dur)});
+    };
+    const auto figure = [&](int step, bool hammer) {
+        for (const TriggerNote& n : triggerLeadIn()) add(t + std::uint32_t(n.at), n.key, n.velo, n.dur);
+        t += 4 * bar;
+        if (hammer) add(t + 480, 45, 96, 110), add(t + 600, 45 + step, 90, 200);
+        else add(t + 240, 45, 96, 470), add(t + 720, 45 + step, 90, 400);
+        t += 2 * bar;
+    };
+    for (int step : {2, -2, 3, -3, 4, -4, 5, -5, 7, -7}) figure(step, false);
+    for (int step : {2, -2, 1, -1}) figure(step, true);
+    std::stable_sort(song.notes.begin(), song.notes.end(),
+                     [](const StyleNote& a, const StyleNote& b) { return std::tie(a.tick, a.key) < std::tie(b.tick, b.key); });
+    song.bars = int(t / bar) + 1;
+    return song;
+}
+
 std::vector<RateRow> MeasureAll()
 {
     std::vector<RateRow> all;
@@ -1097,6 +1128,7 @@ std::vector<RateRow> MeasureAll()
             songs.push_back(KitFiguresSong());
         }
         if (sc.family == RuleFamily::Plucked && !songs.empty()) songs.push_back(GuitarFiguresSong());
+        if (sc.family == RuleFamily::Bass && !songs.empty()) songs.push_back(BassFiguresSong());
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }
