@@ -9,9 +9,6 @@ namespace {
 
 using namespace ruleLayer;
 
-bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
-bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
-
 // ---- Bends from graces ---------------------------------------------------------------------------
 
 struct StepRow : RowHead {

@@ -12,8 +12,6 @@ namespace {
 
 using namespace ruleLayer;
 
-bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
-bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
 bool isJazz(const ScriptInfo& s) { return s.voiceType == 6; }
 bool isOverdrive(const ScriptInfo& s) { return s.voiceType == 4 || s.voiceType == 5; }
 
@@ -108,17 +106,7 @@ SetGroup trillGroup(const ScriptInfo& s)
         r.trigger.repeats = 2;
         rows.push_back(r);
     }
-    // Stops the set unless the step of event e to its next Line note is 1 or 2 semitones either
-    // way, played tight; returns the step.
-    const auto trillStep = [](UnitWriter& w, const QByteArray& e) {
-        const QByteArray step = slotOf(w, e, 5);
-        const QByteArray square = w.val(step + " * " + step);
-        w.breakIfZero(more(w, square, "0"));
-        w.breakIfZero(more(w, "5", square));
-        requireTight(w, e, 2);
-        return step;
-    };
-    SetGroup g = group<TrillRow>("trills by hammers: the first pair and the chained pairs", rows, [trillStep](UnitWriter& w, const ScriptInfo&, const TrillRow& r) {
+    SetGroup g = group<TrillRow>("trills by hammers: the first pair and the chained pairs", rows, [](UnitWriter& w, const ScriptInfo&, const TrillRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         if (r.chain == 1) {
@@ -127,7 +115,7 @@ SetGroup trillGroup(const ScriptInfo& s)
             requireChordSize(w, prev, 1);
             require(w, bitOf(w, prev, 9, kJoinedPrev), 1);
             requireFree(w, prev, kJoinedNext);
-            const QByteArray step = trillStep(w, prev);
+            const QByteArray step = requireTrillStep(w, prev);
             w.breakIfZero(equalsVal(w, w.val(slotOf(w, prevLineLeadingTo(w, prev), 5) + " + " + step), "0"));
             claim(w, prev, kJoinedNext);
             claim(w, "_thisEvnt", kJoinedPrev);
@@ -135,15 +123,15 @@ SetGroup trillGroup(const ScriptInfo& s)
             return;
         }
         requireFree(w, "_thisEvnt", kJoinedNext);
-        const QByteArray step = trillStep(w, "_thisEvnt");
+        const QByteArray step = requireTrillStep(w, "_thisEvnt");
         const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         // The next two steps alternate: X, Y, X, Y.
-        w.breakIfZero(equalsVal(w, w.val(trillStep(w, next) + " + " + step), "0"));
+        w.breakIfZero(equalsVal(w, w.val(requireTrillStep(w, next) + " + " + step), "0"));
         const QByteArray third = nextLineOf(w, next);
         requireChordSize(w, third, 1);
-        w.breakIfZero(equalsVal(w, trillStep(w, third), step));
+        w.breakIfZero(equalsVal(w, requireTrillStep(w, third), step));
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, next, kJoinedPrev);
         slurPair(w, "_thisEvnt", slotOf(w, "_thisEvnt", 6), next, r.drop);

@@ -416,15 +416,7 @@ SetGroup letRingGroup()
         const QByteArray grp = safeGrp(w);
         const QByteArray step0 = slotOf(w, "_thisEvnt", 5);
         const QByteArray dir = w.val("(2 * " + more(w, step0, "0") + ") - 1");
-        // 1 when event e leaps on: a single note whose next Line note is 4-9 semitones further in
-        // the figure's direction, at most G later.
-        const auto leapsOn = [&](const QByteArray& e) {
-            const QByteArray single = equals(w, chordSizeOf(w, e), 1);
-            const QByteArray fast = more(w, w.val(grp + " + 1"), slotOf(w, e, 6));
-            const QByteArray along = w.val(slotOf(w, e, 5) + " * " + operand(dir));
-            return w.val(single + " * " + fast + " * " + more(w, along, "3") + " * " + more(w, "10", along));
-        };
-        w.breakIfZero(leapsOn("_thisEvnt"));
+        w.breakIfZero(leapsOn(w, "_thisEvnt", grp, dir));
         const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
         const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
         srch::ClrAllArrayEvnt(w);
@@ -442,9 +434,9 @@ SetGroup letRingGroup()
                 requireFree(w, e, bit);
             figure.push_back(e);
         }
-        for (std::size_t i = 0; i + 1 < figure.size(); ++i) w.breakIfZero(leapsOn(figure[i]));
+        for (std::size_t i = 0; i + 1 < figure.size(); ++i) w.breakIfZero(leapsOn(w, figure[i], grp, dir));
         const QByteArray last = figure.back();
-        w.breakIfZero(w.val("1 - " + operand(leapsOn(last))));
+        w.breakIfZero(w.val("1 - " + operand(leapsOn(w, last, grp, dir))));
         const QByteArray ring = w.val(last + ".Time + " + last + ".Dur - _thisEvnt.Time");
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray held = w.outVal();
@@ -624,7 +616,7 @@ ScriptTemplate guitarRhythmRows(const ScriptInfo& info)
     t.add(strumVeloGroup(kind));
     if (!kind.rhythmOnly) {
         t.add(accentGroup(info));
-        if (info.variant == "hot") t.add(hotAttackGroup(kind));
+        if (isHot(info)) t.add(hotAttackGroup(kind));
         if (flamenco) {
             t.add(picadoGroup());
             t.add(alzapuaGroup());

@@ -18,8 +18,6 @@ using namespace ruleLayer;
 
 namespace {
 
-bool hot(const ScriptInfo& s) { return s.variant == "hot"; }
-
 struct HornFallRow : RowHead {
     int centsTo; int lenLoG4; int lenHiG4; int veloLo; int draw;
 };
@@ -39,9 +37,9 @@ SetGroup fallGroup(const ScriptInfo& info)
     // Length bands: 0 up to G/2, 1 from there up to 2G. The sax has no short note ending a
     // phrase: its short band stays a reserve.
     std::vector<int> doits, falls;
-    if ((type == 15 && hot(info)) || type == 16) doits = {0, 1};
+    if ((type == 15 && isHot(info)) || type == 16) doits = {0, 1};
     if (type == 15 || type == 16) falls = {0, 1};
-    if (type == 17 && hot(info)) doits = falls = {1};
+    if (type == 17 && isHot(info)) doits = falls = {1};
     const int velo = type == 15 ? 90 : 80;  // solo thresholds for trumpet and sax
     auto add = [&](const char* name, int rise, int band, int draw) {
         // Bounds in G/4.
@@ -448,15 +446,15 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     }
     if (type == 16) t.add(flipGroup());
     t.add(scoopGroup(info));
-    if (type == 15 && hot(info)) t.add(wobbleGroup());
+    if (type == 15 && isHot(info)) t.add(wobbleGroup());
     t.add(fallGroup(info));
     if (type == 15) t.add(fallChordGroup());
-    if (type == 15 && hot(info)) t.add(sfzPianoGroup());
+    if (type == 15 && isHot(info)) t.add(sfzPianoGroup());
     if (type != 17) t.add(marcatoGroup());
     if (type == 16) t.add(lipSlurGroup());
     if (type == 16) t.add(ghostGroup());
     if (type == 17) t.add(jazzGroup());
-    if (type == 17 && !hot(info)) t.add(subtoneGroup());
+    if (type == 17 && !isHot(info)) t.add(subtoneGroup());
     t.add(breathGroup(info));
     t.add(releaseAlignGroup(info));
     return t;

@@ -54,10 +54,7 @@ QByteArray UnitWriter::evnt(const QByteArray& ref)
     return v;
 }
 
-void UnitWriter::func(const QByteArray& call, const QByteArray& comment)
-{
-    line("#func" + num(++m_funcs) + ":" + call + (comment.isEmpty() ? QByteArray() : "   ; " + comment));
-}
+void UnitWriter::func(const QByteArray& call) { line("#func" + num(++m_funcs) + ":" + call); }
 
 void UnitWriter::breakIfZero(const QByteArray& v) { srch::Break(*this, v); }
 

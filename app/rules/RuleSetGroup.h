@@ -39,6 +39,10 @@ struct ScriptInfo {
     bool compact = false;        // the budget holds only the grouping time and the velocity commit
 };
 
+// The variants that play harder and softer than the others.
+inline bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
+inline bool isSmooth(const ScriptInfo& s) { return s.variant == "smooth"; }
+
 // Number of the grouping-time set: every set reads G as "_thisEvnt.Prob1".
 constexpr int kGrpTimeSet = 1;
 inline QByteArray grpTime() { return "_thisEvnt.Prob1"; }
@@ -99,7 +103,9 @@ public:
     QByteArray outEvnt() { return "_evnt" + QByteArray::number(++m_evnts); }
     QByteArray outAry() { return "_ary" + QByteArray::number(++m_arys); }
     // "#funcN:call": a search step.
-    void func(const QByteArray& call, const QByteArray& comment = {});
+    void func(const QByteArray& call);
+    // Appends "   ; why" to the line written last.
+    void comment(const QByteArray& why) { m_out.back() += "   ; " + why; }
     // A step that stops the set for this note when v is 0 (v must be 0 or 1).
     void breakIfZero(const QByteArray& v);
     // "#prob:arithmetic".

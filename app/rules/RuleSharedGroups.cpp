@@ -10,7 +10,6 @@ using namespace ruleLayer;
 
 namespace {
 
-bool isHot(const ScriptInfo& s) { return s.variant == "hot"; }
 bool isGuitar(const ScriptInfo& s) { return s.voiceType >= 0 && s.voiceType <= 8; }
 
 // Rule global holding the start of the last breath + 1 (0: none yet).

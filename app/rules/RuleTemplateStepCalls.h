@@ -1,6 +1,6 @@
 // Typed writers of the search steps ("#funcN:" lines) and expression classes ("#expN:" lines)
-// the built-in rule scripts call; the step writers and helpers of RuleTemplateSteps.h and the
-// family templates write every step through them.
+// the built-in rule scripts call; the step writers and helpers of RuleTemplateSteps.h, the
+// analysis layer and the family templates write every step through them.
 //
 // Each step and class is declared once, in the tables below, with its signature as the engine
 // binds it: a step's inputs and outputs, a class's arguments. A call with a misspelt name, or

@@ -115,9 +115,11 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.
 
 void claim(UnitWriter& w, const QByteArray& e, int b) { srch::PutNoteInfoBit(w, e, 9, b, 1); }
 
-QByteArray nextLineOf(UnitWriter& w, const QByteArray& e)
+QByteArray nextLineOf(UnitWriter& w, const QByteArray& e) { return nextLineOf(w, e, w.call1("MsToTicks", {"20"})); }
+
+QByteArray nextLineOf(UnitWriter& w, const QByteArray& e, const QByteArray& chordWidth)
 {
-    const QByteArray after = w.val(e + ".Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
+    const QByteArray after = w.val(e + ".Time + " + operand(chordWidth) + " + 1");
     const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
     srch::ClrAllArrayEvnt(w);
     srch::PutArrayEvntNumWrkNext(w, e, 8, outVar(n));
@@ -414,6 +416,44 @@ SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi)
 
 // The family helpers, in the order scripts hold them as units. context: the analysis layer
 // fills the context slot.
+SubroutineTable debugHelpers()
+{
+    using In = const std::vector<QByteArray>&;
+    using Outs = std::vector<QByteArray>;
+    SubroutineTable t;
+    t.add(helper("SlotValue", {K::Evnt, K::Val}, 1, [](UnitWriter& w, In in) {
+        return Outs{srch::GetNoteInfo(w, in[0], in[1])};
+    }));
+    t.add(helper("SlotBit", {K::Evnt, K::Val, K::Val}, 1, [](UnitWriter& w, In in) {
+        return Outs{srch::GetNoteInfoBit(w, in[0], in[1], in[2])};
+    }));
+    t.add(helper("SlotField", {K::Evnt, K::Val, K::Val, K::Val}, 1, [](UnitWriter& w, In in) {
+        const QByteArray value = srch::GetNoteInfo(w, in[0], in[1]);
+        const QByteArray high = srch::Int(w, w.val(value + " / " + in[2]));
+        return Outs{srch::Rem(w, high, in[3])};
+    }));
+    t.add(helper("MsToTicks", {K::Evnt, K::Val}, 1, [](UnitWriter& w, In in) {
+        const QByteArray bpm = srch::MstrTempo(w, in[0] + ".Time");
+        return Outs{w.val(bpm + " * 8 * " + in[1] + " / 1000")};
+    }));
+    t.add(helper("NextLine", {K::Evnt}, 3, [](UnitWriter& w, In in) {
+        const QByteArray gap = slotOf(w, in[0], 4);
+        const QByteArray step = slotOf(w, in[0], 5);
+        return Outs{gap, step, slotOf(w, in[0], 6)};
+    }));
+    t.add(helper("ChordInfo", {K::Evnt}, 2, [](UnitWriter& w, In in) {
+        const QByteArray context = slotOf(w, in[0], 7);
+        const QByteArray size = srch::Rem(w, context, 16);
+        const QByteArray high = srch::Int(w, w.val(context + " / 16"));
+        return Outs{size, srch::Rem(w, high, 16)};
+    }));
+    t.add(helper("PhraseEdge", {K::Evnt}, 2, [](UnitWriter& w, In in) {
+        const QByteArray start = bitOf(w, in[0], 7, kPhraseStart);
+        return Outs{start, bitOf(w, in[0], 7, kPhraseEnd)};
+    }));
+    return t;
+}
+
 SubroutineTable familyHelpers(bool context)
 {
     SubroutineTable t;
@@ -523,6 +563,16 @@ void requireTight(UnitWriter& w, const QByteArray& e, int den)
 {
     requireAtMost(w, slotOf(w, e, 4), grpPart(w, 1, 8));
     requireAtMost(w, slotOf(w, e, 6), grpPart(w, 1, den));
+}
+
+QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e)
+{
+    const QByteArray step = slotOf(w, e, 5);
+    const QByteArray square = w.val(step + " * " + step);
+    w.breakIfZero(more(w, square, "0"));
+    w.breakIfZero(more(w, "5", square));
+    requireTight(w, e, 2);
+    return step;
 }
 
 // Stops the set when the note's claim bit of slot 9 is set.
@@ -696,6 +746,16 @@ QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
     return n;
 }
 
+QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, const QByteArray& dir)
+{
+    const QByteArray single = equals(w, chordSizeOf(w, e), 1);
+    const QByteArray fast = more(w, w.val(grp + " + 1"), slotOf(w, e, 6));
+    const QByteArray along = w.val(slotOf(w, e, 5) + " * " + operand(dir));
+    const QByteArray within = more(w, "10", along);
+    const QByteArray beyond = more(w, along, "3");
+    return w.val(single + " * " + fast + " * " + beyond + " * " + within);
+}
+
 // ---- Values ---------------------------------------------------------------------------------------
 // The beat class from the context slot (0 bar line ... 3 finer).
 QByteArray beatClass(UnitWriter& w) { return w.call1("BeatClass", {}); }
@@ -711,6 +771,22 @@ QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt)
 
 // ms milliseconds in ticks.
 QByteArray ms(UnitWriter& w, int x) { return w.call1("MsToTicks", {num(x)}); }
+
+QByteArray msAtNote(UnitWriter& w, int x)
+{
+    const QByteArray bpm = srch::MstrTempo(w, "_thisEvnt.Time");
+    return w.val(bpm + " * " + QByteArray::number(x * 8 / 1000.0));
+}
+
+QByteArray negate(UnitWriter& w, const QByteArray& v) { return w.val("1 - " + v); }
+
+QByteArray curveClaims(UnitWriter& w, const QByteArray& flags)
+{
+    const QByteArray vibrato = srch::GetBit(w, flags, kVibrato);
+    const QByteArray end = srch::GetBit(w, flags, kCurveEnd);
+    const QByteArray start = srch::GetBit(w, flags, kCurveStart);
+    return w.val(start + " + " + end + " + " + vibrato);
+}
 
 // x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
 // point keeps the step's distance from the one before.

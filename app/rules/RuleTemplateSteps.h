@@ -1,6 +1,6 @@
 // The step vocabulary of the built-in rule scripts' templates: every step writer and helper
-// subroutine the family sources, the shared groups and RuleScriptWriter.cpp use. No template
-// keeps writers of its own; a writer's name says what it writes.
+// subroutine the family sources, the shared groups, the analysis layer and RuleScriptWriter.cpp
+// use. No template keeps writers of its own; a writer's name says what it writes.
 //
 // The writers emit a few search steps into a unit (a test that stops the set, a comparison); the
 // helper subroutines are SubroutineDefs a template adds to its table, each reading the note the
@@ -47,6 +47,8 @@ void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
 QByteArray nextLineNote(UnitWriter& w);
 // The Line note after event e, the same way.
 QByteArray nextLineOf(UnitWriter& w, const QByteArray& e);
+// The same, with the chord width (20 ms in ticks) given.
+QByteArray nextLineOf(UnitWriter& w, const QByteArray& e, const QByteArray& chordWidth);
 // The next note when it starts at this note's onset (slot 6) and is a single note, as a grace's
 // note or a short note's landing; stops the set otherwise.
 QByteArray nextNoteAtOnset(UnitWriter& w);
@@ -111,6 +113,9 @@ QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {});
 // Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
 // most G/den.
 void requireTight(UnitWriter& w, const QByteArray& e, int den);
+// Stops the set unless the step of event e to its next Line note is 1 or 2 semitones either
+// way, played tight (requireTight, G/2); returns the step.
+QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e);
 // Stops the set when the note's claim bit of slot 9 is set.
 void requireUnclaimed(UnitWriter& w, int bit);
 // Stops the set when e carries any of the bits.
@@ -151,6 +156,10 @@ QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, con
 // Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
 QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi, std::initializer_list<std::pair<int, QByteArray>> keep);
 
+// 1.0 when event e leaps on in a broken chord: a single note whose next Line note is 4-9
+// semitones further in the figure's direction dir (1 up, -1 down), at most grp later.
+QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, const QByteArray& dir);
+
 // ---- Values
 // The beat class from the context slot (0 bar line ... 3 finer).
 QByteArray beatClass(UnitWriter& w);
@@ -158,6 +167,13 @@ QByteArray beatClass(UnitWriter& w);
 QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt);
 // ms milliseconds in ticks.
 QByteArray ms(UnitWriter& w, int x);
+// x milliseconds in ticks at the tempo in force at the note, not rounded, written in place (the
+// analysis layer's sets call no helper).
+QByteArray msAtNote(UnitWriter& w, int x);
+// 1 - v, for flags of 0 and 1.
+QByteArray negate(UnitWriter& w, const QByteArray& v);
+// How many curve claims (slot 9 bits 14-16) the slot value flags holds.
+QByteArray curveClaims(UnitWriter& w, const QByteArray& flags);
 // x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
 // point keeps the step's distance from the one before.
 QByteArray msInSteps(UnitWriter& w, int x, int step);
@@ -236,6 +252,13 @@ SubroutineDef longNoteDef();              // "LongNote"
 SubroutineDef planDef(const char* name, int slot, int bit, const char* member);
 // Writes a plan clamped into [lo, hi] and claims it; its output is the value written.
 SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi);
+
+// The "Debug" script's helpers, in unit order, which read the analysis back for its trace rows:
+// "SlotValue" (event, slot), "SlotBit" (event, slot, bit), "SlotField" (event, slot, divisor,
+// modulus), "MsToTicks" (event, milliseconds), "NextLine" (event: slots 4-6), "ChordInfo" (event:
+// chord size and rank) and "PhraseEdge" (event: phrase start and end). Their "MsToTicks" and
+// "PhraseEdge" take the note as an input and are not the family helpers of those names.
+SubroutineTable debugHelpers();
 
 // The helpers every family template holds, in unit order. context: the analysis layer fills the
 // context slot.
