@@ -188,13 +188,11 @@ std::vector<std::size_t> notesUnderForeignCurves(const ChannelPart& part)
             if (n.on + edge < x.to && n.off > x.from + edge) under.push_back(i);
         }
         if (under.size() < 2) continue;
-        // The excursion's own note: the one sounding longest inside it; with it, the notes
-        // starting and ending together with it.
-        const auto inside = [&](std::size_t i) {
-            return std::min(part.notes[i].off, x.to) - std::max(part.notes[i].on, x.from);
-        };
-        const std::size_t own = *std::max_element(under.begin(), under.end(),
-                                                   [&](std::size_t a, std::size_t b) { return inside(a) < inside(b); });
+        // The excursion's own note: the latest to start by its first point (a start curve may
+        // lead its note by the edge); with it, the notes starting and ending together with it.
+        std::size_t own = under.front();
+        for (std::size_t i : under)
+            if (part.notes[i].on <= x.from + edge && part.notes[i].on >= part.notes[own].on) own = i;
         const auto near = [&](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) <= together; };
         for (std::size_t i : under)
             if (!near(part.notes[i].on, part.notes[own].on) || !near(part.notes[i].off, part.notes[own].off)) foreign[i] = true;

@@ -102,11 +102,11 @@ struct BendExcursion {
 };
 std::vector<BendExcursion> bendExcursions(const ChannelPart& part);
 
-// Converted notes that sound under an excursion made for other notes. The notes sounding in an
-// excursion (by more than 10 engine ticks at either edge: a start curve may lie that far ahead
-// of its note, a restore that far behind the next onset) belong to it when they start and end
-// together (within ms(20)), a note or a double stop moved as one; any others are foreign. Each
-// foreign note counts once.
+// Converted notes that sound under an excursion made for other notes. The excursion is made for
+// the latest note to start by its first point (a start curve may lead its note by 10 engine
+// ticks); of the notes sounding in it (by more than those 10 ticks at either edge), those that
+// start and end together with that note (within ms(20)), a double stop moved as one, belong to
+// it; any others are foreign. Each foreign note counts once.
 std::vector<std::size_t> notesUnderForeignCurves(const ChannelPart& part);
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);

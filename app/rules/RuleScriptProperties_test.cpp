@@ -323,6 +323,22 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400);
              Note(a, 960, 40, 90, 880);
          }, &ArticulationCounts::legatoJoins, 1},
+        {"foreign curve: a slide of the melody bends the chord ringing under it", [](auto& b, auto& a) {
+             Note(b, 0, 48, 70, 1900), Note(b, 0, 55, 70, 1900), Note(b, 960, 67, 90, 480);
+             Note(a, 0, 48, 70, 1900), Note(a, 0, 55, 70, 1900), Note(a, 960, 67, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::foreignCurveNotes, 2},
+        {"a double stop sliding as one bends only itself", [](auto& b, auto& a) {
+             Note(b, 0, 48, 70, 900), Note(b, 960, 64, 90, 480), Note(b, 960, 67, 90, 480);
+             Note(a, 0, 48, 70, 900), Note(a, 960, 64, 90, 480), Note(a, 960, 67, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::foreignCurveNotes, 0},
+        {"joined share: one join in four notes", [](auto& b, auto& a) {
+             Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400), Note(b, 1920, 43, 90, 400), Note(b, 2400, 45, 90, 400);
+             Note(a, 960, 40, 90, 880), Note(a, 1920, 43, 90, 400), Note(a, 2400, 45, 90, 400);
+         }, &ArticulationCounts::joinedPermille, 250},
         {"slap: a pop over a louder thumb", [](auto& b, auto& a) {
              Note(b, 960, 40, 100, 100), Note(b, 1080, 52, 90, 200);
              Note(a, 960, 40, 112, 110), Note(a, 1080, 52, 102, 120);
@@ -345,8 +361,10 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
     }
 }
 
-// Basses: a converted walking line slides and joins legato with few ghosts; a funk line gets its
-// ghosts, and on a slap voice thumbs and pops that the normal electric bass does not play.
+// Basses: a converted walking line slides in and off with few ghosts and keeps the attacks of its
+// crotchets on the beats; a sixteenth line joins now and then (under 3 % of its notes); a funk
+// line gets its ghosts, and on a slap voice thumbs and pops that the normal electric bass does
+// not play.
 TEST_F(Harness, BassReportsShowTheirArticulations)
 {
     const RuleFileList files;
@@ -359,8 +377,11 @@ TEST_F(Harness, BassReportsShowTheirArticulations)
     };
     const ArticulationCounts walking = report("18", Style::WalkingBass);
     EXPECT_GE(walking.slides, 2) << formatReport(walking);
-    EXPECT_GE(walking.legatoJoins, 2) << formatReport(walking);
+    EXPECT_EQ(walking.legatoJoins, 0) << formatReport(walking);
     EXPECT_LE(walking.ghostNotes * 10, walking.notesBefore) << formatReport(walking);
+    const ArticulationCounts sixteenths = report("18", Style::SixteenthBass);
+    EXPECT_GE(sixteenths.legatoJoins, 1) << formatReport(sixteenths);
+    EXPECT_LE(sixteenths.joinedPermille, 30) << formatReport(sixteenths);
     const ArticulationCounts slap = report("18_1", Style::FunkBass);
     EXPECT_GE(slap.ghostNotes * 5, slap.notesBefore) << formatReport(slap);
     EXPECT_GE(slap.thumbs, 2) << formatReport(slap);
@@ -455,6 +476,19 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              Range(a, 0, 12);
              Bend(a, 100, -683), Bend(a, 200, -1366);
              if (!fault) Bend(a, 400, 0);
+         }},
+        {"a slide bending a chord still ringing under it", pitchBendHygiene, [](auto& b, auto& a, bool fault) {
+             const std::uint32_t held = fault ? 1200 : 900;
+             Note(b, 0, 48, 70, held), Note(b, 0, 55, 70, held), Note(b, 960, 67, 90, 480);
+             Note(a, 0, 48, 70, held), Note(a, 0, 55, 70, held), Note(a, 960, 67, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 4; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+             Bend(a, 1040, 0);
+         }},
+        {"a bass join onto the beat", bassRates, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 45, 90, 470), Note(b, 480, 40, 90, 400);
+             if (fault) Note(a, 0, 40, 90, 880);
+             else Note(a, 0, 45, 90, 470), Note(a, 480, 40, 90, 400);
          }},
         {"a note bent without the range set up", rangeSetUp, [](auto& b, auto& a, bool fault) {
              Note(b, 0, 60, 90, 400);
@@ -991,13 +1025,20 @@ void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::v
     }
 }
 
+// A part of the style's songs without notes, for the figures the style songs leave out.
+StyleSong EmptySong(Style style)
+{
+    StyleSong song = makeStyleSong(style, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    return song;
+}
+
 // A kit part playing every key once, a sixteenth apart, at a middle velocity: each deleted-key
 // row of a kit script fires on it.
 StyleSong EveryKeySong()
 {
-    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::RockGroove);
     for (int key = 0; key < 128; ++key)
         song.notes.push_back({std::uint32_t(4 * StyleDivision + key * StyleDivision / 4), std::uint8_t(key), 90, 60});
     song.bars = 1 + 128 / 16;  // the empty bar, then eight of sixteenths
@@ -1009,9 +1050,7 @@ StyleSong EveryKeySong()
 // drag at the end of a snare run), a ghost, a snare roll in 32nds and a written flam pair.
 StyleSong KitFiguresSong()
 {
-    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::RockGroove);
     const std::uint32_t t = 4 * StyleDivision, bar = 4 * StyleDivision, q = StyleDivision;
     auto add = [&](std::uint32_t at, int key, int velo, std::uint32_t dur = 60) {
         song.notes.push_back({at, std::uint8_t(key), std::uint8_t(velo), dur});
@@ -1045,9 +1084,7 @@ StyleSong KitFiguresSong()
 // its first notes fall on every residue of the draws of 2 and 3 together.
 StyleSong GuitarFiguresSong()
 {
-    StyleSong song = makeStyleSong(Style::RockSolo, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::RockSolo);
     const std::uint32_t bar = 4 * StyleDivision;
     std::uint32_t t = bar;
     auto add = [&](std::uint32_t at, int key, int velo, std::uint32_t dur) {
@@ -1084,9 +1121,7 @@ StyleSong GuitarFiguresSong()
 // and two semitones onto a sixteenth, each after the lead-in the budget needs.
 StyleSong BassFiguresSong()
 {
-    StyleSong song = makeStyleSong(Style::WalkingBass, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::WalkingBass);
     const std::uint32_t bar = 4 * StyleDivision;
     std::uint32_t t = bar;
     auto add = [&](std::uint32_t at, int key, int velo, int dur) {
