@@ -155,6 +155,54 @@ BendShape bendShape(const ChannelPart& part, const PartNote& note)
     return BendShape::Bend;
 }
 
+std::vector<BendExcursion> bendExcursions(const ChannelPart& part)
+{
+    std::vector<BendExcursion> out;
+    bool off = false;
+    for (const PartBend& b : part.bends) {
+        if (!off && b.value != 0) {
+            out.push_back({b.tick, b.tick});
+            off = true;
+        } else if (off && b.value == 0) {
+            out.back().to = b.tick;
+            off = false;
+        }
+    }
+    if (off) {
+        std::uint32_t end = out.back().from;
+        for (const PartNote& n : part.notes) end = std::max(end, n.off);
+        out.back().to = end;
+    }
+    return out;
+}
+
+std::vector<std::size_t> notesUnderForeignCurves(const ChannelPart& part)
+{
+    constexpr std::uint32_t edge = 10 * ReportDivision / 480;
+    const std::uint32_t together = part.Ms(20);
+    std::vector<bool> foreign(part.notes.size(), false);
+    for (const BendExcursion& x : bendExcursions(part)) {
+        std::vector<std::size_t> under;
+        for (std::size_t i = 0; i < part.notes.size(); ++i) {
+            const PartNote& n = part.notes[i];
+            if (n.on + edge < x.to && n.off > x.from + edge) under.push_back(i);
+        }
+        if (under.size() < 2) continue;
+        // The excursion's own note: the latest to start by its first point (a start curve may
+        // lead its note by the edge); with it, the notes starting and ending together with it.
+        std::size_t own = under.front();
+        for (std::size_t i : under)
+            if (part.notes[i].on <= x.from + edge && part.notes[i].on >= part.notes[own].on) own = i;
+        const auto near = [&](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) <= together; };
+        for (std::size_t i : under)
+            if (!near(part.notes[i].on, part.notes[own].on) || !near(part.notes[i].off, part.notes[own].off)) foreign[i] = true;
+    }
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < foreign.size(); ++i)
+        if (foreign[i]) out.push_back(i);
+    return out;
+}
+
 namespace {
 
 bool IsAdded(const NoteMatch& m, std::size_t a) { return m.afterToBefore[a] < 0; }
@@ -232,6 +280,8 @@ ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPa
         if (x.key >= 48 && x.velo >= src.velo + 10 && x.off - x.on <= std::uint32_t(ReportDivision / 4)) ++c.pops;
     }
     if (c.pops > 0) c.thumbs = lowLouder;
+    if (c.notesBefore > 0) c.joinedPermille = c.legatoJoins * 1000 / c.notesBefore;
+    c.foreignCurveNotes = int(notesUnderForeignCurves(after).size());
 
     // Strums: a source chord of three or more notes whose converted onsets spread out.
     for (std::size_t i = 0; i < before.notes.size();) {
@@ -313,7 +363,8 @@ std::string formatReport(const ArticulationCounts& c)
         {"deleted notes", c.deleted},    {"hi-hat context", c.hatContext}, {"flams in fills", c.fillFlams},
         {"ghost snare notes", c.ghostSnares}, {"moved kicks and backbeats", c.movedBeats},
         {"deleted notes", c.deleted},    {"legato joins", c.legatoJoins}, {"thumbs", c.thumbs},
-        {"pops", c.pops},
+        {"pops", c.pops},                {"joined per thousand", c.joinedPermille},
+        {"notes under a foreign curve", c.foreignCurveNotes},
     };
     for (const auto& [name, value] : rows) out << name << ' ' << value << '\n';
     return out.str();

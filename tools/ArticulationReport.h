@@ -88,7 +88,26 @@ struct ArticulationCounts {
     int legatoJoins = 0;  // notes joined into the next one, which sounds from their onset
     int thumbs = 0;       // low notes on beats and eighths made louder (slap thumbs)
     int pops = 0;         // notes made louder by 10 or more and short (slap pops)
+    int joinedPermille = 0;  // legato joins per thousand source notes
+    // Notes sounding under a pitch curve made for another note: pitch bend acts on the whole
+    // channel (see notesUnderForeignCurves).
+    int foreignCurveNotes = 0;
 };
+
+// A stretch of the channel's pitch bend off centre: from its first non-zero event to its return
+// to 0 (the part's end when it never returns).
+struct BendExcursion {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+};
+std::vector<BendExcursion> bendExcursions(const ChannelPart& part);
+
+// Converted notes that sound under an excursion made for other notes. The excursion is made for
+// the latest note to start by its first point (a start curve may lead its note by 10 engine
+// ticks); of the notes sounding in it (by more than those 10 ticks at either edge), those that
+// start and end together with that note (within ms(20)), a double stop moved as one, belong to
+// it; any others are foreign. Each foreign note counts once.
+std::vector<std::size_t> notesUnderForeignCurves(const ChannelPart& part);
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);
 // One "name value" line per count, in the order of the record.

@@ -385,6 +385,37 @@ void FunkBass(Builder& b, Rng& r, int bars)
     }
 }
 
+// A rock bass in sixteenths over the roots E, C, D, A, a bar each: every beat one of four figures
+// (the root repeated with an octave leap, a run up the scale, a run down to the root, a chromatic
+// approach to the next bar's root), drawn anew each bar; notes held almost to the next one,
+// beats louder, now and then a ghost or a staccato note.
+void SixteenthBass(Builder& b, Rng& r, int bars)
+{
+    static constexpr int kRoots[] = {40, 36, 38, 33};
+    static const std::array<std::array<int, 4>, 4> kFigures = {{
+        {0, 0, 12, 0},  // root, octave leap
+        {0, 2, 3, 5},   // run up
+        {7, 5, 3, 2},   // run down
+        {5, 4, 3, 1},   // chromatic approach (last note to the next root)
+    }};
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int root = kRoots[std::size_t(bar % 4)];
+        for (std::uint32_t beat = 0; beat < 4; ++beat) {
+            const auto& figure = kFigures[std::size_t(beat == 3 ? r.range(1, 3) : r.below(3))];
+            for (std::uint32_t s = 0; s < 4; ++s) {
+                const std::uint32_t t = t0 + beat * kBeat + s * kBeat / 4;
+                if (s > 0 && r.chance(10)) {
+                    b.add(t, root, r.range(26, 36), 40);  // a ghost
+                    continue;
+                }
+                const int velo = s == 0 ? r.range(96, 108) : r.range(78, 92);
+                b.add(t, root + figure[s], velo, r.chance(15) ? 60u : std::uint32_t(r.range(104, 114)));
+            }
+        }
+    }
+}
+
 void StringPads(Builder& b, Rng& r, int bars)
 {
     static const std::array<std::initializer_list<int>, 4> kLow = {{{48, 55, 64}, {45, 52, 60}, {41, 48, 57}, {43, 50, 59}}};
@@ -692,6 +723,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::FlamencoTremolo, "flamenco-tremolo", 100, false, FlamencoTremolo},
     {Style::LegatoLead, "legato-lead", 120, false, LegatoLead, 34},
     {Style::Fingerstyle, "fingerstyle", 90, false, Fingerstyle},
+    {Style::SixteenthBass, "sixteenth-bass", 100, false, SixteenthBass, 8},
 };
 
 const StyleInfo* Info(Style style)
@@ -751,7 +783,7 @@ std::vector<Style> stylesForVoiceType(int voiceType)
     case 9: case 12:  // acoustic, fretless
         return {Style::WalkingBass};
     case 10: case 11:  // electric, pick
-        return {Style::WalkingBass, Style::FunkBass};
+        return {Style::WalkingBass, Style::FunkBass, Style::SixteenthBass};
     case 13: return {Style::StringPads, Style::StringLines};
     case 14: return {Style::ChoirPhrases, Style::StringPads, Style::ScatLine};
     case 15: return {Style::HornStabs};

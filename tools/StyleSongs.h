@@ -36,15 +36,16 @@ enum class Style {
                   // held notes of every length in both registers, phrase ends before rests
     Fingerstyle,  // a melody over ringing chords: a held bass, picked chord tones left ringing
                   // to the bar's end, a melody of quarters and eighths on top
+    SixteenthBass, // a legato sixteenth-note line: repeated roots, stepwise runs up and down,
+                   // chromatic approaches and octave leaps over a changing root, a few ghosts
 };
 
-// The styles the scripts' properties are checked on; Fingerstyle is not among them yet (the
-// timed cases convert it).
+// The styles the scripts' properties are checked on.
 inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Style::FolkStrum, Style::WalkingBass,
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
                                       Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo,
-                                      Style::LegatoLead};
+                                      Style::LegatoLead, Style::Fingerstyle, Style::SixteenthBass};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
@@ -70,7 +71,7 @@ std::string_view styleName(Style style);
 bool styleByName(std::string_view name, Style* style);
 
 // The song of a style for a seed: bars bars (at least 1; the bowed lines at least 6, the choir
-// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34).
+// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34, the sixteenth bass 8).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

@@ -51,6 +51,7 @@ enum Flag {
     kVeloPlanned = 20,
     kTimePlanned = 21,
     kDeadOrGhost = 22,
+    kJoinAllowed = 23,  // the join budget lets a join start on this note
     kOrnament = 27,
 };
 

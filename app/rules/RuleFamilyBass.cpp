@@ -32,11 +32,70 @@ bool walkingOnly(const ScriptInfo& s) { return s.voiceType == 9 || s.voiceType =
 // Legato slides by step. The tritone waits in reserve: the style lines play none legato.
 constexpr int kSlideSteps[] = {2, -2, 3, -3, 4, -4, 5, -5, 7, -7};
 
+// The join budget: a bassist slides or hammers now and then. A join may start only on a pair
+// that a join row takes, on at most one such pair in four and one note in 34 (under 3 % of the
+// part's notes), never onto a note on the bar line or a beat, which keeps its attack.
+constexpr int kJoinEvery = 34;
+constexpr int kJoinShare = 4;
+// Rule globals of the budget: notes and eligible pairs since the last permit, the last visit.
+constexpr int kJoinNotesGlobal = 40;
+constexpr int kJoinPairsGlobal = 41;
+constexpr int kJoinVisitGlobal = 42;
+
 // ---- Row groups ----
 
 struct StepRow : RowHead {
     int step;
 };
+
+struct BudgetRow : RowHead {};
+
+// One pass in time order over the part: counts the notes and the pairs a join row would take
+// (a slide: 2-7 semitones but the tritone, touching within G/8, this note at least ms(200); a
+// hammer: 1-2 semitones, the next onset within min(G, ms(160))), and claims the permit bit on
+// the first such pair after kJoinEvery notes and kJoinShare pairs, its second note off the beat.
+SetGroup joinBudgetGroup(const ScriptInfo& s)
+{
+    BudgetRow row;
+    row.name = "JoinBudget";
+    const bool hammers = !walkingOnly(s);
+    return planGroup<BudgetRow>("the join budget", {row}, [hammers](UnitWriter& w, const ScriptInfo&, const BudgetRow&) {
+        // The counters start over when the pass does (a new part: time runs back).
+        const QByteArray visit = w.val("_thisEvnt.Time + 1");
+        const QByteArray fresh = srch::ValLess(w, visit, srch::GetGlobal(w, kJoinVisitGlobal));
+        srch::PutGlobal(w, kJoinVisitGlobal, visit);
+        const QByteArray notes = srch::SelSw(w, fresh, w.val(srch::GetGlobal(w, kJoinNotesGlobal) + " + 1"), 1);
+        srch::PutGlobal(w, kJoinNotesGlobal, notes);
+        const QByteArray pairsBefore = srch::SelSw(w, fresh, srch::GetGlobal(w, kJoinPairsGlobal), 0);
+        // A pair a join row takes.
+        const QByteArray grp = safeGrp(w);
+        const QByteArray step = slotOf(w, "_thisEvnt", 5);
+        const QByteArray size = srch::Int(w, w.val("((" + step + ") * (" + step + "))"));
+        const QByteArray slide = w.val(srch::ValLess(w, slotOf(w, "_thisEvnt", 4), w.val("(" + grp + " / 8) + 1")) + " * " +
+                                       more(w, "_thisEvnt.Dur", w.val(ms(w, 200) + " - 1")) + " * " +
+                                       srch::ValCmp(w, size, 26, 23) + " * (1 - " + equals(w, size, 36) + ")");
+        QByteArray takes = slide;
+        if (hammers) {
+            const QByteArray limit = srch::Lim(w, ms(w, 160), 1, grp);
+            const QByteArray hammer = w.val(srch::ValLess(w, slotOf(w, "_thisEvnt", 6), w.val(limit + " + 1")) + " * " +
+                                            srch::ValCmp(w, size, 3, 2));
+            takes = srch::Lim(w, w.val(slide + " + " + hammer), 0, 1);
+        }
+        const QByteArray pairs = w.val(pairsBefore + " + " + takes);
+        srch::PutGlobal(w, kJoinPairsGlobal, pairs);
+        w.breakIfZero(takes);
+        w.breakIfZero(more(w, notes, num(kJoinEvery - 1)));
+        w.breakIfZero(more(w, pairs, num(kJoinShare - 1)));
+        requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kDeleted, Flag::kDeadOrGhost});
+        const QByteArray next = nextNoteAtLineOnset(w);
+        requireFree(w, next, {Flag::kDeadOrGhost});
+        w.breakIfZero(more(w, beatClassOf(w, next), "1"));
+        claim(w, "_thisEvnt", Flag::kJoinAllowed);
+        srch::PutGlobal(w, kJoinNotesGlobal, 0);
+        srch::PutGlobal(w, kJoinPairsGlobal, 0);
+        w.prob("1");
+    });
+}
 
 // Legato slides between Line notes 2-7 semitones apart, the first note long enough (ms(200))
 // and touching the next (gap up to G/8); the fretless glides. Set on the first note of the pair.
@@ -48,13 +107,16 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         r.name = step > 0 ? "slideUpUp" : "slideDnDn";
         r.step = step;
         r.trigger.dur = 460;
-        r.trigger.gap = 470;
+        r.trigger.gap = 480;  // onto an off-beat eighth
         r.trigger.step = step;
+        r.trigger.beat = 2;
+        r.trigger.leadIn = true;
         rows.push_back(r);
     }
     const bool fretless = isFretless(s);
     // The gap up to G/8 (overlaps included), this note at least ms(200).
     SetGroup g = group<StepRow>(isFretless(s) ? "legato glides by step" : "legato slides by step", rows, [fretless](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+        w.breakIfZero(bitOf(w, "_thisEvnt", 9, Flag::kJoinAllowed));
         require(w, slotOf(w, "_thisEvnt", 5), r.step);
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
@@ -99,11 +161,14 @@ SetGroup hammerGroup(const ScriptInfo& s)
         r.name = overlap ? "HamCroma" : "HamGeneral";
         r.step = step;
         r.trigger.dur = 110;
-        r.trigger.gap = 120;
+        r.trigger.gap = 120;  // onto a sixteenth
         r.trigger.step = step;
+        r.trigger.beat = 2;
+        r.trigger.leadIn = true;
         rows.push_back(r);
     }
     SetGroup g = group<StepRow>(overlap ? "hammer-ons and pull-offs by overlap" : "hammer-ons and pull-offs by pitch bend", rows, [overlap](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+        w.breakIfZero(bitOf(w, "_thisEvnt", 9, Flag::kJoinAllowed));
         require(w, slotOf(w, "_thisEvnt", 5), r.step);
         const QByteArray grp = safeGrp(w);
         const QByteArray limit = w.outVal();
@@ -433,6 +498,17 @@ int takeRows(ScriptTemplate& t, SetGroup g, int n)
 
 } // namespace
 
+std::vector<TriggerNote> triggerLeadIn()
+{
+    std::vector<TriggerNote> notes;
+    for (int i = 0; i < kJoinShare; ++i) notes.push_back({240 * i, 45 + (i * 5) / 2, 230, 90});
+    while (int(notes.size()) < kJoinEvery) {
+        const int i = int(notes.size()) - kJoinShare;
+        notes.push_back({240 * kJoinShare + 120 * i, 45, 60, 80});
+    }
+    return notes;
+}
+
 ScriptTemplate bassRows(const ScriptInfo& info)
 {
     ScriptTemplate t;
@@ -440,6 +516,7 @@ ScriptTemplate bassRows(const ScriptInfo& info)
         t.subs.add(std::move(d));
     if (info.compact) return t;
     t.add(ghostGroup(info));
+    t.add(joinBudgetGroup(info));
     t.add(legatoSlideGroup(info));
     // The walking line's one fast step, its skip into the next root, meets a legato slide there:
     // hammers wait in reserve on the acoustic and fretless scripts.

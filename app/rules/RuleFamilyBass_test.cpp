@@ -48,25 +48,34 @@ struct Note {
     int key, velo;
 };
 
+// Whole bars ahead of a phrase that follows the join budget's lead-in.
+constexpr std::int64_t kLeadInBars = 4 * 1920;
+
 // The expression lines of the script's family rows on the notes (one part, 4/4, 120 bpm), with
-// every event written as "n<index>" (the index into notes).
-std::vector<std::string> convert(const char* script, const std::vector<Note>& notes)
+// every event written as "n<index>" (the index into notes). With leadIn, the notes follow the
+// lead-in a join budget needs (its notes written "l<index>"), kLeadInBars later.
+std::vector<std::string> convert(const char* script, const std::vector<Note>& notes, bool leadIn = false)
 {
     qvtest::WrkModelBuilder model;
     model.TimeSig(0, 4, 4);
     model.Tempo(0, 500000);
     CArticWrkTrk* trk = model.AddTrk(1, 1, 0);
-    std::vector<CArticWrkEvnt*> events;
+    std::vector<CArticWrkEvnt*> events, lead;
+    if (leadIn)
+        for (const TriggerNote& n : triggerLeadIn())
+            lead.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), n.at, std::uint8_t(n.key), n.dur, std::uint8_t(n.velo)));
+    const std::int64_t shift = leadIn ? kLeadInBars : 0;
     for (const Note& n : notes)
-        events.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo)));
+        events.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), shift + n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo)));
     CArticExp exp;
     const std::vector<std::string> text = qvtest::RunRules(model.Wrk(), exp, familyOnly(script), kG).text;
     EXPECT_EQ(CArticErr::GetMsgCount(), 0) << script;
     // Event numbers follow the order the notes were added in.
     std::vector<std::string> out;
     static const std::regex ref(R"(:w(\d+))");
-    std::vector<std::uint32_t> numbers;
+    std::vector<std::uint32_t> numbers, leadNumbers;
     for (CArticWrkEvnt* e : events) numbers.push_back(e->GetEvntNo());
+    for (CArticWrkEvnt* e : lead) leadNumbers.push_back(e->GetEvntNo());
     for (const std::string& l : text) {
         std::string s;
         auto it = std::sregex_iterator(l.begin(), l.end(), ref);
@@ -74,7 +83,10 @@ std::vector<std::string> convert(const char* script, const std::vector<Note>& no
         for (; it != std::sregex_iterator(); ++it) {
             const std::uint32_t no = std::uint32_t(std::stoul((*it)[1]));
             const auto at = std::find(numbers.begin(), numbers.end(), no);
-            s += l.substr(last, std::size_t(it->position()) - last) + "n" + std::to_string(at - numbers.begin());
+            const std::string name = at != numbers.end()
+                                         ? "n" + std::to_string(at - numbers.begin())
+                                         : "l" + std::to_string(std::find(leadNumbers.begin(), leadNumbers.end(), no) - leadNumbers.begin());
+            s += l.substr(last, std::size_t(it->position()) - last) + name;
             last = std::size_t(it->position() + it->length());
         }
         out.push_back(s + l.substr(last));
@@ -174,13 +186,52 @@ TEST_F(BassRows, LegatoSlideOfAFourth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.dur)) + " rest " + n(c.rest) + " step " + n(c.step));
-        const std::int64_t second = 2400 + c.dur + c.rest;
-        const std::vector<std::string> lines = convert(c.script, {{2400, c.dur, 45, 90}, {second, 400, 45 + c.step, 90}});
+        const std::int64_t second = 2160 + c.dur + c.rest;
+        const std::vector<std::string> lines = convert(c.script, {{2160, c.dur, 45, 90}, {second, 400, 45 + c.step, 90}}, true);
         if (c.line.empty()) {
             EXPECT_EQ(countOf(lines, "CArticExpPitchGtrSlide") + countOf(lines, "CArticExpPitchGtrBend"), 0);
         } else {
             EXPECT_TRUE(has(lines, c.line));
         }
+    }
+}
+
+// The join budget: a slide of a fourth after `before` notes, of which the first `pairs` + 1 step
+// legato (pairs a slide takes), the others repeat one key staccato, then another pair a slide
+// would take, onto the eighth after the target. A join waits for the 34th note and the fourth
+// pair a join would take and never lands on the bar line or a beat; after a join the budget
+// starts over, so the next pair keeps its attack, while a refused pair leaves the budget to it.
+TEST_F(BassRows, JoinsKeepToTheBudget)
+{
+    struct Case {
+        const char* what;
+        int before, pairs;
+        std::int64_t target;  // onset of the slide's target, the first note G + 10 ticks ahead
+        bool first, second;   // whether the pair, and the pair after it, slide
+    } cases[] = {
+        {"33 notes and 3 pairs ahead, onto an off-beat eighth", 33, 3, 8400, true, false},
+        {"onto a sixteenth", 33, 3, 8520, true, false},
+        {"32 notes ahead", 32, 3, 8400, false, false},  // the next pair lands on a beat
+        {"2 pairs ahead", 33, 2, 8400, false, false},
+        {"onto a beat", 33, 3, 8640, false, true},
+        {"onto the bar line", 33, 3, 9600, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Note> notes;
+        static constexpr int kLegato[] = {45, 47, 50, 52, 55};
+        for (int i = 0; i < c.before; ++i)
+            notes.push_back(i <= c.pairs ? Note{240 * i, 230, kLegato[i], 90} : Note{1200 + 120 * i, 60, 45, 80});
+        notes.push_back({c.target - 480, 470, 45, 90});
+        notes.push_back({c.target, 230, 40, 90});
+        notes.push_back({c.target + 240, 230, 43, 90});
+        const std::vector<std::string> lines = convert("18", notes);
+        const auto slide = [&](int from) {
+            return countOf(lines, "CArticExpPitchGtrSlide(2{n" + n(from) + ",n" + n(from + 1) + "},3,");
+        };
+        EXPECT_EQ(slide(c.before), c.first ? 1 : 0);
+        EXPECT_EQ(slide(c.before + 1), c.second ? 1 : 0);
+        EXPECT_EQ(countOf(lines, "CArticExpPitchGtrSlide"), int(c.first) + int(c.second));
     }
 }
 
@@ -237,7 +288,7 @@ TEST_F(BassRows, LegatoSlidesByStep)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script) + " step " + n(c.step));
-        const std::vector<std::string> lines = convert(c.script, {{2400, 470, 45, 90}, {2880, 400, 45 + c.step, 90}});
+        const std::vector<std::string> lines = convert(c.script, {{2160, 470, 45, 90}, {2640, 400, 45 + c.step, 90}}, true);
         const bool fretless = std::string(c.script) == "20";
         const std::string slide = fretless
                                       ? "CArticExpPitchGtrBend(2{n0,n1},3," + n(-(ms(80) / 10 * 10)) + ",0,3,-3,10)"

@@ -52,7 +52,11 @@ struct ExpectedFailure {
     Property property;
     const char* scripts;  // names separated by spaces
 };
-const std::vector<ExpectedFailure> kExpectedToFail = {};
+const std::vector<ExpectedFailure> kExpectedToFail = {
+    // Notes under a pitch curve made for another note: a fall or scoop on the top of a horn stab
+    // bends the chord under it; a guitar bend or slide bends a note still ringing.
+    {Property::PitchBendHygiene, "04_4 05 57 57_1 57_2 57_2_1 57_3 57_3_1 65"},
+};
 
 // The families whose solo-guitar rates are checked.
 const std::set<RuleFamily> kRatesOn = {RuleFamily::Plucked};
@@ -319,6 +323,22 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
              Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400);
              Note(a, 960, 40, 90, 880);
          }, &ArticulationCounts::legatoJoins, 1},
+        {"foreign curve: a slide of the melody bends the chord ringing under it", [](auto& b, auto& a) {
+             Note(b, 0, 48, 70, 1900), Note(b, 0, 55, 70, 1900), Note(b, 960, 67, 90, 480);
+             Note(a, 0, 48, 70, 1900), Note(a, 0, 55, 70, 1900), Note(a, 960, 67, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::foreignCurveNotes, 2},
+        {"a double stop sliding as one bends only itself", [](auto& b, auto& a) {
+             Note(b, 0, 48, 70, 900), Note(b, 960, 64, 90, 480), Note(b, 960, 67, 90, 480);
+             Note(a, 0, 48, 70, 900), Note(a, 960, 64, 90, 480), Note(a, 960, 67, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+         }, &ArticulationCounts::foreignCurveNotes, 0},
+        {"joined share: one join in four notes", [](auto& b, auto& a) {
+             Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400), Note(b, 1920, 43, 90, 400), Note(b, 2400, 45, 90, 400);
+             Note(a, 960, 40, 90, 880), Note(a, 1920, 43, 90, 400), Note(a, 2400, 45, 90, 400);
+         }, &ArticulationCounts::joinedPermille, 250},
         {"slap: a pop over a louder thumb", [](auto& b, auto& a) {
              Note(b, 960, 40, 100, 100), Note(b, 1080, 52, 90, 200);
              Note(a, 960, 40, 112, 110), Note(a, 1080, 52, 102, 120);
@@ -341,8 +361,10 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
     }
 }
 
-// Basses: a converted walking line slides and joins legato with few ghosts; a funk line gets its
-// ghosts, and on a slap voice thumbs and pops that the normal electric bass does not play.
+// Basses: a converted walking line slides in and off with few ghosts and keeps the attacks of its
+// crotchets on the beats; a sixteenth line joins now and then (under 3 % of its notes); a funk
+// line gets its ghosts, and on a slap voice thumbs and pops that the normal electric bass does
+// not play.
 TEST_F(Harness, BassReportsShowTheirArticulations)
 {
     const RuleFileList files;
@@ -355,8 +377,11 @@ TEST_F(Harness, BassReportsShowTheirArticulations)
     };
     const ArticulationCounts walking = report("18", Style::WalkingBass);
     EXPECT_GE(walking.slides, 2) << formatReport(walking);
-    EXPECT_GE(walking.legatoJoins, 2) << formatReport(walking);
+    EXPECT_EQ(walking.legatoJoins, 0) << formatReport(walking);
     EXPECT_LE(walking.ghostNotes * 10, walking.notesBefore) << formatReport(walking);
+    const ArticulationCounts sixteenths = report("18", Style::SixteenthBass);
+    EXPECT_GE(sixteenths.legatoJoins, 1) << formatReport(sixteenths);
+    EXPECT_LE(sixteenths.joinedPermille, 30) << formatReport(sixteenths);
     const ArticulationCounts slap = report("18_1", Style::FunkBass);
     EXPECT_GE(slap.ghostNotes * 5, slap.notesBefore) << formatReport(slap);
     EXPECT_GE(slap.thumbs, 2) << formatReport(slap);
@@ -451,6 +476,19 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
              Range(a, 0, 12);
              Bend(a, 100, -683), Bend(a, 200, -1366);
              if (!fault) Bend(a, 400, 0);
+         }},
+        {"a slide bending a chord still ringing under it", pitchBendHygiene, [](auto& b, auto& a, bool fault) {
+             const std::uint32_t held = fault ? 1200 : 900;
+             Note(b, 0, 48, 70, held), Note(b, 0, 55, 70, held), Note(b, 960, 67, 90, 480);
+             Note(a, 0, 48, 70, held), Note(a, 0, 55, 70, held), Note(a, 960, 67, 90, 480);
+             Range(a, 0, 12);
+             for (int s = 0; s < 4; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
+             Bend(a, 1040, 0);
+         }},
+        {"a bass join onto the beat", bassRates, [](auto& b, auto& a, bool fault) {
+             Note(b, 0, 45, 90, 470), Note(b, 480, 40, 90, 400);
+             if (fault) Note(a, 0, 40, 90, 880);
+             else Note(a, 0, 45, 90, 470), Note(a, 480, 40, 90, 400);
          }},
         {"a note bent without the range set up", rangeSetUp, [](auto& b, auto& a, bool fault) {
              Note(b, 0, 60, 90, 400);
@@ -750,8 +788,11 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
             e && (e->voiceType == 13 || e->voiceType == 14 || e->voiceType == 18))
             for (const std::string& v : vocalRates(channel)) found[Property::FamilyRates].push_back(where + v);
         // Basses add few notes, each on a key of the line around it; they count under note accounting.
-        if (sc.family == RuleFamily::Bass)
+        // They keep their attacks: few joins, none on the beats, never two in a row.
+        if (sc.family == RuleFamily::Bass) {
             for (const std::string& v : addedNotesNearLine(channel, 10)) found[Property::NoteAccounting].push_back(where + v);
+            for (const std::string& v : bassRates(channel)) found[Property::FamilyRates].push_back(where + v);
+        }
         RecordProperty(std::string(styleName(style)), formatReport(articulationReport(before, after)));
     }
 
@@ -984,13 +1025,20 @@ void MeasureRates(const RuleFile& file, const RuleScriptPlan& plan, const std::v
     }
 }
 
+// A part of the style's songs without notes, for the figures the style songs leave out.
+StyleSong EmptySong(Style style)
+{
+    StyleSong song = makeStyleSong(style, kSongSeed, 1);
+    song.notes.clear();
+    song.smf = {};
+    return song;
+}
+
 // A kit part playing every key once, a sixteenth apart, at a middle velocity: each deleted-key
 // row of a kit script fires on it.
 StyleSong EveryKeySong()
 {
-    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::RockGroove);
     for (int key = 0; key < 128; ++key)
         song.notes.push_back({std::uint32_t(4 * StyleDivision + key * StyleDivision / 4), std::uint8_t(key), 90, 60});
     song.bars = 1 + 128 / 16;  // the empty bar, then eight of sixteenths
@@ -1002,9 +1050,7 @@ StyleSong EveryKeySong()
 // drag at the end of a snare run), a ghost, a snare roll in 32nds and a written flam pair.
 StyleSong KitFiguresSong()
 {
-    StyleSong song = makeStyleSong(Style::RockGroove, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::RockGroove);
     const std::uint32_t t = 4 * StyleDivision, bar = 4 * StyleDivision, q = StyleDivision;
     auto add = [&](std::uint32_t at, int key, int velo, std::uint32_t dur = 60) {
         song.notes.push_back({at, std::uint8_t(key), std::uint8_t(velo), dur});
@@ -1038,9 +1084,7 @@ StyleSong KitFiguresSong()
 // its first notes fall on every residue of the draws of 2 and 3 together.
 StyleSong GuitarFiguresSong()
 {
-    StyleSong song = makeStyleSong(Style::RockSolo, kSongSeed, 1);
-    song.notes.clear();
-    song.smf = {};
+    StyleSong song = EmptySong(Style::RockSolo);
     const std::uint32_t bar = 4 * StyleDivision;
     std::uint32_t t = bar;
     auto add = [&](std::uint32_t at, int key, int velo, std::uint32_t dur) {
@@ -1072,6 +1116,32 @@ StyleSong GuitarFiguresSong()
     return song;
 }
 
+// Bass joins the style lines leave out under the join budget, so that each join row fires: a
+// legato slide of each width up and down onto an off-beat eighth, a hammer-on or pull-off of one
+// and two semitones onto a sixteenth, each after the lead-in the budget needs.
+StyleSong BassFiguresSong()
+{
+    StyleSong song = EmptySong(Style::WalkingBass);
+    const std::uint32_t bar = 4 * StyleDivision;
+    std::uint32_t t = bar;
+    auto add = [&](std::uint32_t at, int key, int velo, int dur) {
+        song.notes.push_back({at, std::uint8_t(key), std::uint8_t(velo), std::uint32_t(dur)});
+    };
+    const auto figure = [&](int step, bool hammer) {
+        for (const TriggerNote& n : triggerLeadIn()) add(t + std::uint32_t(n.at), n.key, n.velo, n.dur);
+        t += 4 * bar;
+        if (hammer) add(t + 480, 45, 96, 110), add(t + 600, 45 + step, 90, 200);
+        else add(t + 240, 45, 96, 470), add(t + 720, 45 + step, 90, 400);
+        t += 2 * bar;
+    };
+    for (int step : {2, -2, 3, -3, 4, -4, 5, -5, 7, -7}) figure(step, false);
+    for (int step : {2, -2, 1, -1}) figure(step, true);
+    std::stable_sort(song.notes.begin(), song.notes.end(),
+                     [](const StyleNote& a, const StyleNote& b) { return std::tie(a.tick, a.key) < std::tie(b.tick, b.key); });
+    song.bars = int(t / bar) + 1;
+    return song;
+}
+
 std::vector<RateRow> MeasureAll()
 {
     std::vector<RateRow> all;
@@ -1097,6 +1167,7 @@ std::vector<RateRow> MeasureAll()
             songs.push_back(KitFiguresSong());
         }
         if (sc.family == RuleFamily::Plucked && !songs.empty()) songs.push_back(GuitarFiguresSong());
+        if (sc.family == RuleFamily::Bass && !songs.empty()) songs.push_back(BassFiguresSong());
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }

@@ -31,7 +31,18 @@ struct RuleSetTrigger {
     int hashMod = 0;     // with hashMod > 0: the note's grid cell and key hash to hash (mod
     int hash = 0;        // hashMod), the grouping time being 480
     int repeats = 0;     // the note and the next one played again this many times, gap apart
+    bool leadIn = false; // the phrase follows triggerLeadIn(), which a budget counting notes needs
 };
+
+// A note of a trigger's lead-in, its onset from the lead-in's start (480 ticks a quarter).
+struct TriggerNote {
+    int at, key, dur, velo;
+};
+// Notes ahead of a phrase that let a set under a note budget fire on it: three pairs a join
+// would take, then repeats of one key, staccato; kTriggerLeadInSpan ticks from the first onset to
+// the phrase, the rest before it at least a bar.
+std::vector<TriggerNote> triggerLeadIn();
+constexpr int kTriggerLeadInSpan = 6720;
 
 struct RuleSetPlan {
     int no = 0;

@@ -87,6 +87,11 @@ std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& mode
         if (!set.emits && !(reserves && set.reserve)) continue;
         const RuleSetTrigger& g = set.trigger;
         const int key = g.key >= 0 ? g.key : 60;
+        if (g.leadIn) {
+            for (const TriggerNote& n : triggerLeadIn())
+                model.Note(blk, t + n.at, std::uint8_t(n.key), n.dur, std::uint8_t(n.velo));
+            t += kTriggerLeadInSpan;
+        }
         if (g.beat >= 0) {
             static const int kOffset[4] = {0, 480, 720, 600};  // into a bar
             t = (t + g.pre + 1919) / 1920 * 1920 + kOffset[g.beat] - g.pre;

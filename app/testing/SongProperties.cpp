@@ -202,6 +202,8 @@ Violations pitchBendHygiene(const ConvertedChannel& c)
         else if (last.tick > lastOff + a.Ms(300))
             v.push_back(Text("the bend returns to 0 at ", last.tick, ", later than ms(300) after the last note (", lastOff, ")"));
     }
+    for (std::size_t i : notesUnderForeignCurves(a))
+        v.push_back(Text(At(a.notes[i]), ": sounds under a pitch curve made for another note"));
     for (std::size_t i = 1; i < a.bends.size(); ++i)
         if (a.bends[i].tick - a.bends[i - 1].tick < T(5))
             v.push_back(Text("bends at ", a.bends[i - 1].tick, " and ", a.bends[i].tick, " are closer than 5 ticks"));
@@ -530,6 +532,40 @@ Violations hornRates(const ConvertedChannel& c)
                 break;
             }
     }
+    return v;
+}
+
+Violations bassRates(const ConvertedChannel& c)
+{
+    Violations v;
+    const ChannelPart& b = c.before;
+    const ChannelPart& a = c.after;
+    const NoteMatch m = matchNotes(b, a);
+    const std::vector<std::size_t> line = Line(b);
+    const std::uint32_t g = c.G();
+    int eligible = 0, joins = 0;
+    bool lastJoined = false;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const PartNote& x = b.notes[line[i - 1]];
+        const PartNote& y = b.notes[line[i]];
+        const int step = std::abs(int(y.key) - int(x.key));
+        const long gap = long(y.on) - long(x.off);
+        eligible += step >= 1 && step <= 7 && (gap <= long(g / 8) || (step <= 2 && y.on - x.on <= g));
+        // Joined: x is gone and y, of another key, sounds from x's onset.
+        const int kept = m.beforeToAfter[line[i]];
+        const bool joined = step > 0 && m.beforeToAfter[line[i - 1]] < 0 && kept >= 0 &&
+                            a.notes[std::size_t(kept)].on <= x.on + b.Ms(20);
+        if (joined) {
+            ++joins;
+            if (y.on % ReportDivision <= T(10) || ReportDivision - y.on % ReportDivision <= T(10))
+                v.push_back(Text(At(y), ": joined on the beat, where it keeps its attack"));
+            if (lastJoined) v.push_back(Text(At(y), ": joined right after another join"));
+        }
+        lastJoined = joined;
+    }
+    if (joins * 4 > eligible) v.push_back(Text(joins, " joins on ", eligible, " eligible pairs (at most a quarter)"));
+    if (joins * 100 > 3 * int(b.notes.size()))
+        v.push_back(Text(joins, " joined notes of ", b.notes.size(), " (at most 3 %)"));
     return v;
 }
 

@@ -47,6 +47,10 @@ Violations familyRates(const ConvertedChannel& c);
 Violations vocalRates(const ConvertedChannel& c);
 // Brass, trumpet and sax: breaths at most one per 5 s, falls and doits only before rests of G.
 Violations hornRates(const ConvertedChannel& c);
+// Basses: joins (slides, pitch-bend hammers) on at most a quarter of the eligible pairs (Line
+// pairs 1-7 semitones apart, touching within G/8 or a step of 1-2 within G) and on at most 3 % of
+// the notes; no joined note on beat classes 0-1 (it keeps its attack); no two joins in a row.
+Violations bassRates(const ConvertedChannel& c);
 Violations noteAccounting(const ConvertedChannel& c);
 Violations timing(const ConvertedChannel& c);
 Violations velocity(const ConvertedChannel& c);
