@@ -77,8 +77,8 @@ void CArticExpEvntPosTable::Erase(std::uint32_t no)
 
 void CArticExpEvntPosTable::RemoveAll()
 {
+    // The vector keeps its room for the next fill: freeing a large block sweeps the allocator.
     m_dense.clear();
-    m_dense.shrink_to_fit();
     m_sparse.clear();
     m_count = 0;
     m_size = 0;

@@ -42,7 +42,7 @@ public:
     bool Put(std::uint32_t no, std::unique_ptr<CArticPos> rec, const CArticExpEvnt* evnt);
     // Deletes the record of cell no and empties the cell.
     void Erase(std::uint32_t no);
-    // Deletes every record; the table answers for 0 cells.
+    // Deletes every record; the table answers for 0 cells (the index keeps its room).
     void RemoveAll();
 
     // Records stored.

@@ -55,8 +55,7 @@ TEST(CArticExpEvntPosTable, EveryStoredNumberAnswersWhereverItIsKept)
     table.RemoveAll();
     EXPECT_EQ(table.GetSize(), 0);
     EXPECT_EQ(table.GetCount(), 0u);
-    EXPECT_EQ(table.GetStoredSlots(), 0u);
-    EXPECT_EQ(table.GetAt(0), nullptr);
+    for (std::uint32_t no : {0u, 100u, 2147483645u}) EXPECT_EQ(table.GetAt(no), nullptr) << no;
 }
 
 TEST(CArticExpEvntPosTable, MemoryFollowsTheRecordsNotTheHighestNumber)
