@@ -121,31 +121,21 @@ int CArticExp::SetEvntPos(CArticExpEvnt* evnt)
         // Two cells at a time until the number fits.
         std::uint64_t grown = size + 2 + ((static_cast<std::uint64_t>(no) - size) & ~std::uint64_t{1});
         if (grown > static_cast<std::uint64_t>(INT32_MAX)) return 1;
-        try {
-            m_evntPosArray->SetSize(static_cast<int>(grown));
-        } catch (const std::bad_alloc&) {
-            return 1;
-        }
+        m_evntPosArray->SetSize(static_cast<int>(grown));
     }
-    const int index = static_cast<int>(no);
-    if (m_evntPosArray->GetAt(index)) {
+    if (m_evntPosArray->GetAt(no)) {
         evnt->DispErrMsg(qv::txt::kExpSetEvntPosTitle, qv::txt::kWrkSetEvntPosText, qv::txt::kExpSetEvntPosFunc,
                          qv::txt::kEvntNoLabel + qv::Format("%lu", static_cast<unsigned long>(no)));
         return 1;
     }
-    m_evntPosArray->SetAt(index, rec.release());
     // Only an event of this tree unregisters here when it dies, so only such an event is kept.
-    if (m_evntOf.size() <= no) m_evntOf.resize(static_cast<std::size_t>(no) + 1, nullptr);
-    m_evntOf[no] = trk && trk->GetOwner() == this ? evnt : nullptr;
-    return 0;
+    return m_evntPosArray->Put(no, std::move(rec), trk && trk->GetOwner() == this ? evnt : nullptr) ? 0 : 1;
 }
 
 int CArticExp::GetEvntPos(const CArticExpEvnt* evnt, CArticPos** out) const
 {
     if (!m_evntPosArray || !evnt) return 1;
-    const std::uint32_t no = evnt->GetEvntNo();
-    if (no >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return 1;
-    CArticPos* rec = m_evntPosArray->GetAt(static_cast<int>(no));
+    CArticPos* rec = m_evntPosArray->GetAt(evnt->GetEvntNo());
     if (!rec) return 1;
     if (out) *out = rec;
     return 0;
@@ -153,18 +143,14 @@ int CArticExp::GetEvntPos(const CArticExpEvnt* evnt, CArticPos** out) const
 
 int CArticExp::DeleteEvntPos(const CArticExpEvnt* evnt)
 {
-    CArticPos* rec = nullptr;
-    if (GetEvntPos(evnt, &rec) != 0) return 1;
-    delete rec;
-    const std::uint32_t no = evnt->GetEvntNo();
-    m_evntPosArray->SetAt(static_cast<int>(no), nullptr);
-    if (no < m_evntOf.size()) m_evntOf[no] = nullptr;
+    if (GetEvntPos(evnt, nullptr) != 0) return 1;
+    m_evntPosArray->Erase(evnt->GetEvntNo());
     return 0;
 }
 
 const CArticExpEvnt* CArticExp::GetRegisteredEvnt(std::uint32_t no) const
 {
-    return no < m_evntOf.size() ? m_evntOf[no] : nullptr;
+    return m_evntPosArray ? m_evntPosArray->GetEvnt(no) : nullptr;
 }
 
 int CArticExp::GetEvntInEvntPosArray(std::uint32_t no, CArticExpEvnt** out) const
@@ -179,8 +165,8 @@ CArticExpEvnt* CArticExp::GetEvntInEvntPosArray(std::uint32_t no) const
     // The recorded positions may have been freed since: they are only compared. The walk starts
     // at the registered event (alive: it unregisters before it dies) and checks each list
     // holds the next position before reading it.
-    if (!m_evntPosArray || no >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) return nullptr;
-    CArticPos* rec = m_evntPosArray->GetAt(static_cast<int>(no));
+    if (!m_evntPosArray) return nullptr;
+    CArticPos* rec = m_evntPosArray->GetAt(no);
     auto* evnt = const_cast<CArticExpEvnt*>(GetRegisteredEvnt(no));
     if (!rec || !evnt) return nullptr;
     qv::Position ep = evnt->GetPosEvnt();
@@ -291,10 +277,7 @@ void CArticExp::DeleteTrkList() { ClearTrkList(); }
 
 void CArticExp::ClearEvntPosArray()
 {
-    if (!m_evntPosArray) return;
-    for (CArticPos* rec : *m_evntPosArray) delete rec;
-    m_evntPosArray->RemoveAll();
-    m_evntOf.clear();
+    if (m_evntPosArray) m_evntPosArray->RemoveAll();
 }
 
 void CArticExp::DeleteEvntPosArray()

@@ -2,7 +2,8 @@
 //
 // CArticExp owns the expression tracks (CArticExpTrk, which own their blocks and those their
 // expression events) and maps every expression event number to the event's place in the
-// tree through an array of CArticPos records. The rule loop builds the skeleton and the
+// tree through a table of CArticPos records (CArticExpEvntPosTable, which stores only the
+// records present). The rule loop builds the skeleton and the
 // expression loader fills it; the stage driver runs the tree's stages; the time ranges and
 // the engine front copy and list it.
 #pragma once
@@ -10,12 +11,11 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "base/OwningList.h"
-#include "base/PtrArray.h"
+#include "expr/CArticExpEvntPosTable.h"
 #include "rules/CArticRulExpView.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class CArticExpBlk;
 class CArticExpEvnt;
@@ -40,7 +40,7 @@ class CArticExp : public qv::Object,
 
 public:
     using TrkList = ElemList;
-    using PosArray = qv::PtrArray<CArticPos>;   // owns its records
+    using PosArray = CArticExpEvntPosTable;   // owns its records
 
     CArticExp();
     CArticExp(const CArticExp&) = delete;
@@ -72,7 +72,7 @@ public:
     virtual int GetEvntPosArray(PosArray** out) const;  // 0 without array
     virtual PosArray* GetEvntPosArray() const;
     // Registers the event under its number (its track, block and event positions); the array
-    // grows two cells at a time. 0 registered; 1 refused (null event, no array, a number
+    // grows two cells at a time, storing only the records present. 0 registered; 1 refused (null event, no array, a number
     // already registered: reported on the event, the first registration stays).
     virtual int SetEvntPos(CArticExpEvnt* evnt);
     // 0 with the record of the event's number, 1 when there is none.
@@ -122,8 +122,7 @@ private:
     template <class Fn>
     int ForEachTrk(Fn fn);
 
+    // Beside each record, the event it was made for (an event unregisters before it dies).
     std::unique_ptr<PosArray> m_evntPosArray;
-    // The event each record was made for, by number (an event unregisters before it dies).
-    std::vector<const CArticExpEvnt*> m_evntOf;
     std::uint32_t m_evntNum = 0;
 };

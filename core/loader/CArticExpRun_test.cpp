@@ -133,4 +133,47 @@ TEST(ExpRun, FermataStretchesTheTempoOfTheIntermediateBlockOnly)
     CArticErr::Delete();
 }
 
+TEST(ExpRun, ALineNamingAFarEventNumberCostsOneRecordInEachTree)
+{
+    CArticErr::Clear();
+    CArticErr::DispErrDlg(0);
+    qvtest::WrkModelBuilder model;
+    CArticWrkTrk* trk1 = model.AddTrk(1);
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::int64_t t : {480, 960, 1440}) notes.push_back(model.Note(trk1->Get(0), t, 60, 240, 100));
+    CArticExp exp;
+    CArticRul rul(&model.Wrk(), nullptr);
+    CArticLoadMgr loader(&model.Wrk(), &exp, &rul);
+    // The highest number a line may name, a far one, and one past the highest (refused), each
+    // deleting a note of its own.
+    constexpr std::uint32_t kFar = 16777215;
+    qv::StringList lines;
+    for (const char* l : {"TRK:1", "BLK:0"}) lines.AddTail(l);
+    const std::uint32_t numbers[] = {kFar, 5000000, kFar + 1};
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const std::string target = std::to_string(notes[i]->GetEvntNo());
+        lines.AddTail("e" + std::to_string(numbers[i]) + ":CArticExpDel(1{:w" + target + "})");
+    }
+    EXPECT_EQ(loader.LoadExp(lines), 1);  // the last line is refused
+    ASSERT_EQ(loader.CheckExp(), 0);
+    ASSERT_NE(exp.GetEvntInEvntPosArray(kFar), nullptr);
+    ASSERT_NE(exp.GetEvntInEvntPosArray(5000000), nullptr);
+    EXPECT_EQ(exp.GetEvntPosArray()->GetCount(), 2u);
+    EXPECT_LE(exp.GetEvntPosArray()->GetStoredSlots(), 2u);
+
+    qvtest::ExpStagedRun run(model.Wrk(), exp);
+    for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
+        EXPECT_EQ(run.Result(static_cast<qvtest::ExpStagedRun::Step>(step)), 0) << step;
+    EXPECT_NE(run.CoreExp().GetEvntInEvntPosArray(kFar), nullptr);
+    EXPECT_LE(run.CoreExp().GetEvntPosArray()->GetStoredSlots(), 2u);
+    // The deletions reached the intermediate model: only the third note is left.
+    const int k = run.Mid().GetOrigTrkIndex(1);
+    ASSERT_GE(k, 0);
+    std::vector<std::int64_t> onsets;
+    for (CArticWrkEvnt* e : qvtest::Events(run.Mid().Get(k)->Get(0)))
+        if (e->GetStatus() == 0x90) onsets.push_back(e->GetTime());
+    EXPECT_EQ(onsets, std::vector<std::int64_t>{1440});
+    CArticErr::Delete();
+}
+
 } // namespace

@@ -26,6 +26,7 @@ public:
 
     int Result(Step step) const { return m_results[step]; }
     CArticWrk& Core() { return m_core; }
+    CArticExp& CoreExp() { return m_coreExp; }
     CArticWrk& Mid() { return m_mid; }
     CArticExpMgr& Mgr() { return m_run; }
 
