@@ -296,8 +296,10 @@ private:
     // Navigation walks: dir +1 over the numbers above no, -1 over those below.
     CArticWrkEvnt* NthMatch(std::uint32_t no, std::uint32_t n, int filter, int dir, bool selectedOnly);
     int NextMatches(std::uint32_t no, std::uint32_t n, int filter, EvntList* list, int dir, bool selectedOnly);
-    CArticWrkEvnt* FirstInMeas(std::uint32_t meas, int filter);
-    CArticWrkEvnt* LastInMeas(std::uint32_t meas, int filter);
+    // The first (dir +1) or last (dir -1) selected event of measure meas that passes the filter.
+    CArticWrkEvnt* InMeas(std::uint32_t meas, int filter, int dir);
+    // The same from start to end (ticks), the window of MeasWindow.
+    CArticWrkEvnt* InWindow(std::int64_t start, std::int64_t end, int filter, int dir);
     // First and last tick of the measure that holds t, each lowered by offset when not below it.
     bool MeasWindow(std::int64_t t, std::int64_t offset, std::int64_t* start, std::int64_t* end);
     CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);

@@ -238,74 +238,44 @@ int CArticWrk::GetLastEvntInEvntPosArray(std::uint32_t n, int filter, EvntList* 
 
 // ---- Measures and time windows --------------------------------------------------------------
 
-// The first event of the selected tracks in measure meas that passes the filter, walking up
-// from number 0 and stopping at the first event of a later measure.
-CArticWrkEvnt* CArticWrk::FirstInMeas(std::uint32_t meas, int filter)
+// The first (dir +1) or last (dir -1) event of the selected tracks in measure meas that passes
+// the filter, walking from number 0 up (or the highest number down) and stopping at the first
+// event of a measure beyond meas in that direction.
+CArticWrkEvnt* CArticWrk::InMeas(std::uint32_t meas, int filter, int dir)
 {
     if (!m_evntPosArray) return nullptr;
+    const bool up = dir > 0;
     const std::int64_t q = meas;
+    auto beyond = [&](std::int64_t m) { return up ? m > q : m < q; };
     CArticWrkEvnt* found = nullptr;
     if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
         using Step = NavIndex::Step;
         index->Walk(
-            0, index->Size(), true,
-            [&](const NavIndex::Bounds& b, bool) { return b.maxMeas < q ? Step::Skip : Step::Descend; },
+            0, index->Size(), up,
+            [&](const NavIndex::Bounds& b, bool) {
+                return (up ? b.maxMeas < q : b.minMeas > q) ? Step::Skip : Step::Descend;
+            },
             [&](const NavIndex::Leaf& leaf) {
                 if (!leaf.Is(NavIndex::kSel)) return false;
-                if (leaf.meas > q) return true;
+                if (beyond(leaf.meas)) return true;
                 if (leaf.meas == q && Passes(leaf.evnt, filter)) found = leaf.evnt;
                 return found != nullptr;
             });
         return found;
     }
-    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-    std::uint32_t i = 0;
-    for (; i < size; ++i) {
-        CArticWrkEvnt* e = Resolve(i);
-        if (!e || !IsSelected(e)) continue;
-        std::uint32_t m = MeasOf(e);
-        if (m > meas) break;
-        if (m == meas && Passes(e, filter)) {
-            found = e;
-            break;
-        }
-    }
-    Charge(m_resolvedIndex, i + 1);
-    return found;
-}
-
-// The mirror of FirstInMeas from the highest number down.
-CArticWrkEvnt* CArticWrk::LastInMeas(std::uint32_t meas, int filter)
-{
-    if (!m_evntPosArray) return nullptr;
-    const std::int64_t q = meas;
-    CArticWrkEvnt* found = nullptr;
-    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
-        using Step = NavIndex::Step;
-        index->Walk(
-            0, index->Size(), false,
-            [&](const NavIndex::Bounds& b, bool) { return b.minMeas > q ? Step::Skip : Step::Descend; },
-            [&](const NavIndex::Leaf& leaf) {
-                if (!leaf.Is(NavIndex::kSel)) return false;
-                if (leaf.meas < q) return true;
-                if (leaf.meas == q && Passes(leaf.evnt, filter)) found = leaf.evnt;
-                return found != nullptr;
-            });
-        return found;
-    }
-    std::int64_t size = m_evntPosArray->GetSize();
-    std::int64_t i = size - 1;
-    for (; i >= 0; --i) {
+    const std::int64_t size = m_evntPosArray->GetSize();
+    std::int64_t i = up ? 0 : size - 1;
+    for (; up ? i < size : i >= 0; i += up ? 1 : -1) {
         CArticWrkEvnt* e = Resolve(static_cast<std::uint32_t>(i));
         if (!e || !IsSelected(e)) continue;
-        std::uint32_t m = MeasOf(e);
-        if (m < meas) break;
-        if (m == meas && Passes(e, filter)) {
+        const std::int64_t m = MeasOf(e);
+        if (beyond(m)) break;
+        if (m == q && Passes(e, filter)) {
             found = e;
             break;
         }
     }
-    Charge(m_resolvedIndex, size - i);
+    Charge(m_resolvedIndex, up ? i + 1 : size - i);
     return found;
 }
 
@@ -327,14 +297,14 @@ bool CArticWrk::MeasWindow(std::int64_t t, std::int64_t offset, std::int64_t* st
 CArticWrkEvnt* CArticWrk::GetFirstMeasEvntInEvntPosArray(CArticWrkEvnt* evnt, int filter)
 {
     if (!evnt) return nullptr;
-    return FirstInMeas(MeasOf(evnt), filter);
+    return InMeas(MeasOf(evnt), filter, +1);
 }
 
 CArticWrkEvnt* CArticWrk::GetFirstMeasEvntInEvntPosArray(std::int64_t t, int filter)
 {
     std::uint32_t meas = 0;
     if (GetEvntMeas(t, &meas, nullptr, nullptr)) return nullptr;
-    return FirstInMeas(meas, filter);
+    return InMeas(meas, filter, +1);
 }
 
 CArticWrkEvnt* CArticWrk::GetFirstMeasEvntInEvntPosArray(std::int64_t t, std::int64_t offset, int filter)
@@ -342,50 +312,20 @@ CArticWrkEvnt* CArticWrk::GetFirstMeasEvntInEvntPosArray(std::int64_t t, std::in
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!m_evntPosArray || !MeasWindow(t, offset, &start, &end)) return nullptr;
-    CArticWrkEvnt* found = nullptr;
-    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
-        using Step = NavIndex::Step;
-        index->Walk(
-            0, index->Size(), true,
-            [&](const NavIndex::Bounds& b, bool) {
-                // Skip a range that neither matches nor stops the walk.
-                const std::int64_t latest = b.maxTime[NavIndex::kSel];
-                return !b.Has(NavIndex::kSel) || (latest < start && latest <= end) ? Step::Skip : Step::Descend;
-            },
-            [&](const NavIndex::Leaf& leaf) {
-                if (!leaf.Is(NavIndex::kSel)) return false;
-                if (leaf.time > end) return true;
-                if (leaf.time >= start && Passes(leaf.evnt, filter)) found = leaf.evnt;
-                return found != nullptr;
-            });
-        return found;
-    }
-    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-    std::uint32_t i = 0;
-    for (; i < size; ++i) {
-        CArticWrkEvnt* e = Resolve(i);
-        if (!e || !IsSelected(e)) continue;
-        if (e->GetTime() > end) break;
-        if (e->GetTime() >= start && Passes(e, filter)) {
-            found = e;
-            break;
-        }
-    }
-    Charge(m_resolvedIndex, i + 1);
-    return found;
+    return InWindow(start, end, filter, +1);
 }
 
 CArticWrkEvnt* CArticWrk::GetLastMeasEvntInEvntPosArray(CArticWrkEvnt* evnt, int filter)
 {
     if (!evnt) return nullptr;
-    return LastInMeas(MeasOf(evnt), filter);
+    return InMeas(MeasOf(evnt), filter, -1);
 }
 
 CArticWrkEvnt* CArticWrk::GetLastMeasEvntInEvntPosArray(std::int64_t t, int filter)
 {
     std::uint32_t meas = 0;
     if (GetEvntMeas(t, &meas, nullptr, nullptr)) return nullptr;
-    return LastInMeas(meas, filter);
+    return InMeas(meas, filter, -1);
 }
 
 CArticWrkEvnt* CArticWrk::GetLastMeasEvntInEvntPosArray(std::int64_t t, std::int64_t offset, int filter)
@@ -393,35 +333,48 @@ CArticWrkEvnt* CArticWrk::GetLastMeasEvntInEvntPosArray(std::int64_t t, std::int
     std::int64_t start = 0;
     std::int64_t end = 0;
     if (!m_evntPosArray || !MeasWindow(t, offset, &start, &end)) return nullptr;
+    return InWindow(start, end, filter, -1);
+}
+
+// The first (dir +1) or last (dir -1) event of the selected tracks from start to end that passes
+// the filter, walking from number 0 up (or the highest number down) and stopping at the first
+// event beyond the window in that direction.
+CArticWrkEvnt* CArticWrk::InWindow(std::int64_t start, std::int64_t end, int filter, int dir)
+{
+    const bool up = dir > 0;
+    auto beyond = [&](std::int64_t time) { return up ? time > end : time < start; };
+    auto within = [&](std::int64_t time) { return up ? time >= start : time <= end; };
     CArticWrkEvnt* found = nullptr;
     if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
         using Step = NavIndex::Step;
         index->Walk(
-            0, index->Size(), false,
+            0, index->Size(), up,
             [&](const NavIndex::Bounds& b, bool) {
-                const std::int64_t earliest = b.minTime[NavIndex::kSel];
-                return !b.Has(NavIndex::kSel) || (earliest > end && earliest >= start) ? Step::Skip : Step::Descend;
+                // Skip a range that neither matches nor stops the walk.
+                if (!b.Has(NavIndex::kSel)) return Step::Skip;
+                const std::int64_t nearest = up ? b.maxTime[NavIndex::kSel] : b.minTime[NavIndex::kSel];
+                return !within(nearest) && !beyond(nearest) ? Step::Skip : Step::Descend;
             },
             [&](const NavIndex::Leaf& leaf) {
                 if (!leaf.Is(NavIndex::kSel)) return false;
-                if (leaf.time < start) return true;
-                if (leaf.time <= end && Passes(leaf.evnt, filter)) found = leaf.evnt;
+                if (beyond(leaf.time)) return true;
+                if (within(leaf.time) && Passes(leaf.evnt, filter)) found = leaf.evnt;
                 return found != nullptr;
             });
         return found;
     }
-    std::int64_t size = m_evntPosArray->GetSize();
-    std::int64_t i = size - 1;
-    for (; i >= 0; --i) {
+    const std::int64_t size = m_evntPosArray->GetSize();
+    std::int64_t i = up ? 0 : size - 1;
+    for (; up ? i < size : i >= 0; i += up ? 1 : -1) {
         CArticWrkEvnt* e = Resolve(static_cast<std::uint32_t>(i));
         if (!e || !IsSelected(e)) continue;
-        if (e->GetTime() < start) break;
-        if (e->GetTime() <= end && Passes(e, filter)) {
+        if (beyond(e->GetTime())) break;
+        if (within(e->GetTime()) && Passes(e, filter)) {
             found = e;
             break;
         }
     }
-    Charge(m_resolvedIndex, size - i);
+    Charge(m_resolvedIndex, up ? i + 1 : size - i);
     return found;
 }
 
