@@ -568,10 +568,7 @@ qv::Position CArticRul::ListSub(std::unique_ptr<CArticRulSub> sub, bool atHead)
     const qv::Position pos = atHead ? m_rulSubList->AddHead(raw) : m_rulSubList->AddTail(raw);
     sub.release();
     raw->m_holder = this;
-    if (atHead)
-        m_subIndex.AddedAtHead(raw);
-    else
-        m_subIndex.AddedAtTail(raw);
+    m_subIndex.Added(raw, atHead);
     return pos;
 }
 

@@ -18,21 +18,15 @@ CArticRulSub* CArticRulSubIndex::Find(const RulSubList* list, std::int32_t no)
     return nullptr;
 }
 
-void CArticRulSubIndex::AddedAtHead(CArticRulSub* sub)
+void CArticRulSubIndex::Added(CArticRulSub* sub, bool atHead)
 {
     if (!m_current || !sub) return;
     try {
-        m_first.insert_or_assign(sub->GetSubNo(), sub);
-    } catch (const std::bad_alloc&) {
-        Drop();
-    }
-}
-
-void CArticRulSubIndex::AddedAtTail(CArticRulSub* sub)
-{
-    if (!m_current || !sub) return;
-    try {
-        m_first.try_emplace(sub->GetSubNo(), sub);
+        // At the head it comes before every other of its number; at the tail after them.
+        if (atHead)
+            m_first.insert_or_assign(sub->GetSubNo(), sub);
+        else
+            m_first.try_emplace(sub->GetSubNo(), sub);
     } catch (const std::bad_alloc&) {
         Drop();
     }
@@ -50,7 +44,7 @@ void CArticRulSubIndex::Build(const RulSubList* list)
     m_current = true;
     if (!list) return;
     for (CArticRulSub* sub : *list) {
-        AddedAtTail(sub);
+        Added(sub, false);
         if (!m_current) return;
     }
 }

@@ -6,9 +6,9 @@
 //
 // Invariant: while the index is current, Find(no) is the first subroutine of number no in the
 // order of the container's list, the one a walk of the list finds. The container keeps it
-// current through its additions (AddedAtHead, AddedAtTail) and drops it (Drop) on every other
-// change of the list and whenever a listed subroutine's number changes; a dropped index is built
-// again from the list at the next Find.
+// current through its additions (Added) and drops it (Drop) on every other change of the list
+// and whenever a listed subroutine's number changes; a dropped index is built again from the
+// list at the next Find.
 #pragma once
 
 #include "base/List.h"
@@ -25,11 +25,9 @@ public:
     // The first subroutine of number no in list (which the index mirrors); null when none.
     CArticRulSub* Find(const RulSubList* list, std::int32_t no);
     // The list took sub at its head or at its tail.
-    void AddedAtHead(CArticRulSub* sub);
-    void AddedAtTail(CArticRulSub* sub);
+    void Added(CArticRulSub* sub, bool atHead);
     // Forgets everything: the next Find builds the index from the list again.
     void Drop();
-    bool IsCurrent() const { return m_current; }
 
 private:
     void Build(const RulSubList* list);
