@@ -424,6 +424,26 @@ void BM_LoadChainedScript(benchmark::State& state)
 }
 BENCHMARK(BM_LoadChainedScript)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A chain of subroutines, each calling the one before it, and a set calling the last.
+qv::StringList SubChainScript(int depth)
+{
+    qv::StringList lines;
+    AddLines(lines, {"#sub:1", "#in1:_val1", "#val2:_val1 + 1", "#out1:_val2", "", ""});
+    for (int i = 2; i <= depth; ++i)
+        AddLines(lines, {"#sub:" + std::to_string(i), "#in1:_val1",
+                         "#sub" + std::to_string(i - 1) + "(_val1, &_val2)", "#out1:_val2", "", ""});
+    AddLines(lines, {"#set:1", "#name:chain", "#val1:_thisEvnt.Key",
+                     "#sub" + std::to_string(depth) + "(_val1, &_val2)", "#prob:_val2 / 1000", "", ""});
+    return lines;
+}
+
+// Loading a chain of subroutines: every call line and header looks its number up.
+void BM_LoadSubChain(benchmark::State& state)
+{
+    LoadScript(state, SubChainScript(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_LoadSubChain)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
 // The work-data text of a whole model.
 void BM_WorkDataText(benchmark::State& state)
 {

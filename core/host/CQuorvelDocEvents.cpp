@@ -389,18 +389,21 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
     if (retimed) n.flags |= kFieldStart;
     if (withExtension && ExtensionsDiffer(old, r.rec)) n.flags |= kFieldColour;
 
-    std::unique_ptr<CSongEvent> copy = CopyEvent(*ev);
+    // The new content is made aside first: when its data cannot be copied, the event, its place
+    // and the history stay as they were. The exchange then hands the old content to the
+    // history's copy.
+    std::unique_ptr<CSongEvent> copy = ev->WithRecord(r.rec, withExtension);
     if (!copy) return nullptr;
     UndoRecord undo{retimed ? kUndoEventRetime : kUndoEventChange, UndoRecord::Pos(track), UndoRecord::Pos(block),
                     UndoRecord::Pos(event), old.time, reinterpret_cast<std::intptr_t>(copy.get()),
                     blk->CountSameTimeBefore(event)};
     if (!AddUndoStep(undo)) return nullptr;
-    copy.release();
+    CSongEvent* saved = copy.release();
 
     qv::Position pos = event;
     if (retimed) {
         std::unique_ptr<CSongEvent> taken = blk->RemoveEventAt(event);
-        taken->SetRecord(r.rec, withExtension);
+        taken->SwapContent(*saved);
         pos = blk->AddEvent(taken);
         if (!pos) {
             // Kept aside so that nothing is lost; the history still names it.
@@ -417,7 +420,7 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
         n.newEvent = pos;
     } else {
         auto lock = LockOf(this);
-        ev->SetRecord(r.rec, withExtension);
+        ev->SwapContent(*saved);
     }
     UpdateNotice(n);
     ExtendBlockEnd(track, block, *blk, *ev);

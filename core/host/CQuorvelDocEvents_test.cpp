@@ -213,6 +213,42 @@ TEST(CQuorvelDocEvents, ReplacedEventKeepsItsPositionUnlessItsTimeChanges)
     EXPECT_EQ(Bytes(text), (std::vector<std::uint8_t>{0x01, 'a', 'b', 'c'}));
 }
 
+// A replacement whose data cannot be copied (here a system exclusive stating bytes it does not
+// hold, refused as a failed allocation is) changes nothing: the event keeps its bytes and its
+// place among the events of its time, and the history records nothing.
+TEST(CQuorvelDocEvents, AReplacementWhoseDataCannotBeCopiedChangesNothing)
+{
+    struct Row {
+        const char* what;
+        std::int32_t time;
+    };
+    const Row rows[] = {{"in place", 100}, {"to a later time", 500}, {"to an earlier time", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OneTrack s;
+        CQuorvelDoc& doc = s.Doc();
+        CSongEvent* first = s.song.Data(s.blk, kSongSysex, 100, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7});
+        CSongEvent* second = s.song.Data(s.blk, kSongSysex, 100, {0x7E, 0x7F, 0x09, 0x01, 0xF7});
+        CSongEvent* note = s.song.Note(s.blk, 300, 0, 60, 200);
+        const qv::Position pos = HostSongBuilder::PosOf(s.blk, first);
+        ASSERT_TRUE(doc.BeginUndoGroup("replace"));
+        SongEventRecord rec = first->GetRecord();
+        rec.time = row.time;
+        rec.data = nullptr;
+        rec.dataLength = 5;
+        EXPECT_EQ(doc.ReplaceEvent(s.track, s.block, pos, rec, 0), nullptr);
+        doc.EndUndoGroup();
+
+        EXPECT_TRUE(s.blk->GetEventList().IsLive(pos));
+        std::vector<const CSongEvent*> order;
+        for (const CSongEvent* ev : s.blk->GetEventList()) order.push_back(ev);
+        EXPECT_EQ(order, (std::vector<const CSongEvent*>{first, second, note}));
+        EXPECT_EQ(first->GetTime(), 100);
+        EXPECT_EQ(Bytes(first), (std::vector<std::uint8_t>{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+        EXPECT_EQ(doc.GetUndoGroupCount(), 0);
+    }
+}
+
 TEST(CQuorvelDocEvents, ClosingAGroupPutsTimeSignaturesOnBarLinesAndDropsDuplicateTempos)
 {
     struct Sig {

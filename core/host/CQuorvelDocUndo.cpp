@@ -481,21 +481,24 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
     CBlock* block = BlockAt(trackPos, blockPos);
     const CSongEvent* saved = obj.SavedEvent();
     if (!block || !saved || !block->GetEventList().IsLive(pos)) return false;
-    std::unique_ptr<CSongEvent> copy = CopyEvent(*block->GetEventList().GetAt(pos));
+    // The saved content is made aside first, so that a failed copy changes nothing; the exchange
+    // then leaves the event's content in it, the next saved copy.
+    std::unique_ptr<CSongEvent> copy = block->GetEventList().GetAt(pos)->WithRecord(saved->GetRecord(), 1);
     if (!copy) return false;
     DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeContent, {trackPos, blockPos, pos}, {trackPos, blockPos, pos});
     if (r.type == kUndoEventChange) {
         CSongEvent* ev = block->GetEventList().GetAt(pos);
         {
             auto lock = LockOf(this);
-            if (!ev->SetRecord(saved->GetRecord(), 1)) return false;  // the time is unchanged
+            ev->SwapContent(*copy);  // the time is unchanged
         }
         MarkConductorEvent(trackPos, ev->GetRecord(), &copy->GetRecord(), n);
     } else {
+        copy->SetTime(saved->GetTime());  // a text item keeps its time through SetRecord
         const std::intptr_t sameTimeBefore = block->CountSameTimeBefore(pos);
         std::unique_ptr<CSongEvent> ev = block->RemoveEventAt(pos);
         CSongEvent* raw = ev.get();
-        const bool set = SetWholeRecord(*raw, *saved);
+        raw->SwapContent(*copy);
         const qv::Position moved = block->AddEvent(ev, r.v6);
         r.v6 = sameTimeBefore;
         if (!moved) {
@@ -506,7 +509,6 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
             DeselectEvent(pos);
             return false;
         }
-        if (!set) return false;
         RemapEventPosition(pos, moved);
         RekeyEventSelection(pos, moved);
         n.flags |= kFieldStart;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -190,6 +191,24 @@ void CSongEvent::FreeData()
     m_block.reset();
     m_rec.data = nullptr;
     m_rec.dataLength = 0;
+}
+
+std::unique_ptr<CSongEvent> CSongEvent::WithRecord(const SongEventRecord& rec, int withExtensions) const
+{
+    std::unique_ptr<CSongEvent> made(new (std::nothrow) CSongEvent);
+    if (!made) return nullptr;
+    // Everything but the data block, which SetRecord replaces or drops.
+    made->m_rec = m_rec;
+    made->m_rec.data = nullptr;
+    made->m_rec.dataLength = 0;
+    if (!made->SetRecord(rec, withExtensions)) return nullptr;
+    return made;
+}
+
+void CSongEvent::SwapContent(CSongEvent& other) noexcept
+{
+    std::swap(m_rec, other.m_rec);
+    m_block.swap(other.m_block);
 }
 
 int CSongEvent::AllocData(std::uint32_t size)

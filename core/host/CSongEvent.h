@@ -93,6 +93,12 @@ public:
     // Takes the record over (see the kinds); 1 on success, 0 for a kind outside the table or
     // a failed allocation, which leaves the event without data.
     int SetRecord(const SongEventRecord& rec, int withExtensions);
+    // A new event holding what SetRecord(rec, withExtensions) would leave in this one, which
+    // stays as it is; null when SetRecord fails or memory runs out. SwapContent with it then
+    // makes the change in this event without anything that can fail.
+    std::unique_ptr<CSongEvent> WithRecord(const SongEventRecord& rec, int withExtensions) const;
+    // Exchanges the record, the data block and the text it owns with other; the serials stay.
+    void SwapContent(CSongEvent& other) noexcept;
     // Replaces the data block by size zeroed bytes; 1 on success, 0 without data.
     int AllocData(std::uint32_t size);
     // Releases the data block, and the owned string of a text item.

@@ -209,6 +209,36 @@ TEST_F(RuleLoading, FailingSubroutineLeavesNoRuleSet)
     EXPECT_EQ(func, "LoadRulSub");
 }
 
+// Subroutine k adds nothing and calls k - 1; a set calls the last of 16,000. The script loads
+// (every header and call line looks a number up), and a run is refused at the call bound, with
+// one step report naming the subroutine it did not call.
+TEST_F(RuleLoading, ALongChainOfSubroutinesLoadsAndItsRunIsRefusedAtTheCallBound)
+{
+    constexpr int kDepth = 16000;
+    constexpr int kCallBound = 256;
+    Lines lines{"#sub:1", "#in1:_val1", "#out1:_val1", ""};
+    for (int no = 2; no <= kDepth; ++no)
+        lines.insert(lines.end(), {"#sub:" + std::to_string(no), "#in1:_val1",
+                                   "#sub" + std::to_string(no - 1) + "(_val1, &_val2)", "#out1:_val2", ""});
+    lines.insert(lines.end(), {"#set:1", "#name:chain", "#val1:_thisEvnt.Key",
+                               "#sub" + std::to_string(kDepth) + "(_val1, &_val2)", "#prob:_val2 / 1000", "", ""});
+    ASSERT_EQ(Load(lines), 0);
+    EXPECT_EQ(rul.GetSubCount(), kDepth);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+
+    CArticWrkEvnt* note = model.Note(qvtest::WrkModelBuilder::Blk(model.AddTrk(1)), 0, 60, 120);
+    CArticRulSet* set = rul.GetBySetNo(1);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Search(note), 0);
+    const std::string refused = "sub" + std::to_string(kDepth - kCallBound);
+    qv::StringList msgs;
+    CArticErr::GetMsgStrList(msgs);
+    int reports = 0;
+    for (const qv::ByteString& line : msgs) reports += line.find(refused) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(reports, 1);
+    for (int no : {1, kDepth - kCallBound, kDepth}) EXPECT_EQ(rul.GetBySubNo(no)->IsRunning(), 0) << no;
+}
+
 TEST_F(RuleLoading, ChunksStartAtHeadersThatBeginTheLine)
 {
     Progress progress;

@@ -17,16 +17,6 @@ void DeleteAll(qv::PtrList<T>& list)
     list.RemoveAll();
 }
 
-// The first item of number no. A direct call, so a final GetSubNo is read in line.
-template <class T>
-T* FindByNo(const qv::PtrList<T>* list, std::int32_t no)
-{
-    if (!list) return nullptr;
-    for (T* item : *list)
-        if (item && item->GetSubNo() == no) return item;
-    return nullptr;
-}
-
 } // namespace
 
 CArticRul::CArticRul() : CArticRul(nullptr, nullptr) {}
@@ -86,6 +76,7 @@ void CArticRul::NewRulSubList()
     ++m_changeCount;
     DeleteRulSubList();
     m_rulSubList = std::make_unique<RulSubList>();
+    m_subIndex.Drop();
 }
 
 void CArticRul::NewRulInit()
@@ -108,6 +99,7 @@ void CArticRul::DeleteRulSetList()
 void CArticRul::DeleteRulSubList()
 {
     ++m_changeCount;
+    m_subIndex.Drop();
     if (!m_rulSubList) return;
     DeleteAll(*m_rulSubList);
     m_rulSubList.reset();
@@ -140,7 +132,7 @@ void CArticRul::CopyRulSubList(const RulSubList& src)
         if (!from) continue;
         auto sub = std::make_unique<CArticRulSub>(this, m_wrk);
         *sub = *from;
-        m_rulSubList->AddTail(sub.release());
+        ListSub(std::move(sub), false);
     }
 }
 
@@ -229,7 +221,7 @@ std::uint32_t CArticRul::GetFreeEvntNo()
 }
 
 CArticRul::RulSetList* CArticRul::GetRulSetList() const { return m_rulSetList.get(); }
-CArticRul::RulSubList* CArticRul::GetRulSubList() const { return m_rulSubList.get(); }
+const CArticRul::RulSubList* CArticRul::GetRulSubList() const { return m_rulSubList.get(); }
 
 int CArticRul::GetRulDataEvntArray(CArticRulEvntArray** out) const
 {
@@ -322,6 +314,7 @@ void CArticRul::ClearRulSetList()
 void CArticRul::ClearRulSubList()
 {
     ++m_changeCount;
+    m_subIndex.Drop();
     if (m_rulSubList) DeleteAll(*m_rulSubList);
 }
 
@@ -547,7 +540,7 @@ int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetBySubNo(std::int32_t subNo) const
 {
-    return FindByNo<CArticRulSub>(m_rulSubList.get(), subNo);
+    return m_subIndex.Find(m_rulSubList.get(), subNo);
 }
 
 std::int32_t CArticRul::GetSubNo(int index) const
@@ -559,15 +552,30 @@ std::int32_t CArticRul::GetSubNo(int index) const
 qv::Position CArticRul::AddSubHead(std::unique_ptr<CArticRulSub> sub)
 {
     ++m_changeCount;
-    if (!m_rulSubList || !sub) return nullptr;
-    return m_rulSubList->AddHead(sub.release());
+    return ListSub(std::move(sub), true);
 }
 
 qv::Position CArticRul::AddSubTail(std::unique_ptr<CArticRulSub> sub)
 {
     ++m_changeCount;
+    return ListSub(std::move(sub), false);
+}
+
+qv::Position CArticRul::ListSub(std::unique_ptr<CArticRulSub> sub, bool atHead)
+{
     if (!m_rulSubList || !sub) return nullptr;
-    return m_rulSubList->AddTail(sub.release());
+    CArticRulSub* raw = sub.get();
+    const qv::Position pos = atHead ? m_rulSubList->AddHead(raw) : m_rulSubList->AddTail(raw);
+    sub.release();
+    raw->m_holder = this;
+    m_subIndex.Added(raw, atHead);
+    return pos;
+}
+
+void CArticRul::SubNoChanged()
+{
+    ++m_changeCount;
+    m_subIndex.Drop();
 }
 
 // ---- init units ----

@@ -14,6 +14,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulSubIndex.h"
 #include "rules/CArticRulTable.h"
 
 #include <cstdint>
@@ -79,7 +80,8 @@ public:
     // far (which goes up by one). 0x7FFFFFFF without working model.
     virtual std::uint32_t GetFreeEvntNo();
     virtual RulSetList* GetRulSetList() const;
-    virtual RulSubList* GetRulSubList() const;
+    // Read only: subroutines come and go through the container, which indexes them.
+    virtual const RulSubList* GetRulSubList() const;
     virtual int GetRulDataEvntArray(CArticRulEvntArray** out) const;  // always 1
     virtual CArticRulEvntArray* GetRulDataEvntArray() const;
     // Goes up with every change of the init units, the set and subroutine lists, the links to
@@ -189,11 +191,14 @@ public:
     virtual int GetSub(qv::Position pos, CArticRulSub** out) const;
     virtual CArticRulSub* GetSub(int index) const;
     virtual CArticRulSub* GetSub(qv::Position pos) const;
+    // The first subroutine of that number in list order, found through the index.
     virtual int GetBySubNo(std::int32_t subNo, CArticRulSub** out) const;
     virtual CArticRulSub* GetBySubNo(std::int32_t subNo) const;
     virtual std::int32_t GetSubNo(int index) const;
     virtual qv::Position AddSubHead(std::unique_ptr<CArticRulSub> sub);
     virtual qv::Position AddSubTail(std::unique_ptr<CArticRulSub> sub);
+    // A listed subroutine tells its container that its number changed.
+    void SubNoChanged();
 
     // Init units 0 and 1; none for another index.
     virtual int GetInit(int index, CArticRulInit** out) const;
@@ -220,6 +225,9 @@ protected:
                             const qv::ByteString& function, const qv::ByteString& detail);
 
 private:
+    // Lists the subroutine at the head or the tail and indexes it; null (sub deleted) without list.
+    qv::Position ListSub(std::unique_ptr<CArticRulSub> sub, bool atHead);
+
     CArticWrk* m_wrk = nullptr;            // not owned
     CArticRul* m_rul = nullptr;            // not owned: the master container
     CArticRulTimeView* m_timeInfo = nullptr;  // not owned
@@ -227,6 +235,7 @@ private:
     std::unique_ptr<CArticRulInit> m_rulInit[kInitCount];
     std::unique_ptr<RulSetList> m_rulSetList;
     std::unique_ptr<RulSubList> m_rulSubList;
+    mutable CArticRulSubIndex m_subIndex;  // of m_rulSubList; built by the first lookup
     std::int32_t m_procNestFlag = 0;
     std::int32_t m_procNest = 0;
     std::int32_t m_direction = 0;

@@ -70,7 +70,7 @@ CArticRulSub& CArticRulSub::operator=(const CArticRulSub& src)
 {
     if (this == &src) return *this;
     CArticRulSet::operator=(src);
-    m_subNo = src.m_subNo;
+    StoreSubNo(src.m_subNo);
     if (src.m_dataInArray) CopyDataInArray(src);
     if (src.m_dataOutArray) CopyDataOutArray(src);
     RebindParams(src);
@@ -139,7 +139,14 @@ CArticRulDataOut* CArticRulSub::GetDataOut(std::uint32_t no) const
     return m_dataOutArray ? m_dataOutArray->Get(no) : nullptr;
 }
 
-void CArticRulSub::SetSubNo(std::int32_t no) { m_subNo = no; }
+void CArticRulSub::SetSubNo(std::int32_t no) { StoreSubNo(no); }
+
+void CArticRulSub::StoreSubNo(std::int32_t no)
+{
+    if (no == m_subNo) return;
+    m_subNo = no;
+    if (m_holder) m_holder->SubNoChanged();
+}
 
 int CArticRulSub::SetDataIn(std::unique_ptr<CArticRulDataIn> param)
 {
@@ -236,7 +243,7 @@ int CArticRulSub::Load(const qv::StringList& lines)
 void CArticRulSub::Clear()
 {
     CArticRulSet::Clear();
-    m_subNo = -1;
+    StoreSubNo(-1);
     ClearDataInArray();
     ClearDataOutArray();
 }
@@ -280,7 +287,7 @@ int CArticRulSub::CheckHeader(CExString& header, CExString& body, CExString& key
         const std::int32_t no = body.GetToken(rest, kDelims).ToLong(10);
         if (no < 0 || no > rul::kMaxNo) return 1;
         if (m_subNo == -1 && create && GetRul()) {
-            m_subNo = no;
+            StoreSubNo(no);
             if (GetRul()->GetBySubNo(no) && dup) *dup = 1;
         }
         keyword = header;

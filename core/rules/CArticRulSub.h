@@ -102,6 +102,13 @@ protected:
     void RebindParams(const CArticRulSub& src);
 
 private:
+    friend class CArticRul;
+
+    // Every change of the number goes through here: the container listing the subroutine
+    // hears of it.
+    void StoreSubNo(std::int32_t no);
+
+    CArticRul* m_holder = nullptr;  // not owned: the container whose list holds it, set by it
     std::int32_t m_subNo = -1;
     std::unique_ptr<DataInArray> m_dataInArray;
     std::unique_ptr<DataOutArray> m_dataOutArray;

@@ -554,6 +554,76 @@ TEST(CArticRulLists, LookupsByNumberAndPosition)
     EXPECT_EQ(rul.GetInit(-1, nullptr), 0);
 }
 
+// The lookup by number answers what a walk of the list answers, whatever happened to the list
+// and to the numbers of the subroutines in it since the last lookup.
+TEST(CArticRulLists, TheLookupByNumberFollowsTheListAndTheNumbers)
+{
+    Model m;
+    CArticRul rul(&m.wrk, nullptr);
+    auto walk = [&](std::int32_t no) -> CArticRulSub* {
+        for (qv::Position pos = rul.GetSubHeadPos(); pos;)
+            if (CArticRulSub* sub = rul.GetSubNext(pos); sub->GetSubNo() == no) return sub;
+        return nullptr;
+    };
+    auto sameAsTheWalk = [&](const char* step) {
+        for (std::int32_t no = -1; no <= 16; ++no) EXPECT_EQ(rul.GetBySubNo(no), walk(no)) << step << ", number " << no;
+    };
+    auto add = [&](std::int32_t no, bool atHead) {
+        auto sub = std::make_unique<CArticRulSub>(&rul, &m.wrk);
+        sub->SetSubNo(no);
+        CArticRulSub* raw = sub.get();
+        if (atHead)
+            rul.AddSubHead(std::move(sub));
+        else
+            rul.AddSubTail(std::move(sub));
+        return raw;
+    };
+
+    EXPECT_EQ(rul.GetBySubNo(10), nullptr);  // looked up while empty
+    CArticRulSub* s10 = add(10, false);
+    EXPECT_EQ(rul.GetBySubNo(10), s10);
+    CArticRulSub* s11 = add(11, false);
+    add(10, false);  // a second 10 behind the first is not found
+    EXPECT_EQ(rul.GetBySubNo(11), s11);
+    EXPECT_EQ(rul.GetBySubNo(10), s10);
+    CArticRulSub* head10 = add(10, true);  // at the head it comes first
+    EXPECT_EQ(rul.GetBySubNo(10), head10);
+    sameAsTheWalk("added");
+
+    // Numbers of listed subroutines change by every way there is.
+    s11->SetSubNo(12);
+    EXPECT_EQ(rul.GetBySubNo(11), nullptr);
+    EXPECT_EQ(rul.GetBySubNo(12), s11);
+    head10->Clear();
+    EXPECT_EQ(rul.GetBySubNo(10), s10);
+    ASSERT_EQ(head10->Load(Lines({"#sub:14", "#in1:_val1", "#out1:_val1"})), 0);
+    EXPECT_EQ(rul.GetBySubNo(14), head10);
+    CArticRulSub other(&rul, &m.wrk);
+    other.SetSubNo(15);
+    *s10 = other;
+    EXPECT_EQ(rul.GetBySubNo(15), s10);
+    sameAsTheWalk("renumbered");
+    // A subroutine in no list changes nothing.
+    other.SetSubNo(16);
+    EXPECT_EQ(rul.GetBySubNo(16), nullptr);
+
+    // Removals.
+    rul.ClearRulSubList();
+    EXPECT_EQ(rul.GetBySubNo(15), nullptr);
+    sameAsTheWalk("cleared");
+    CArticRulSub* again = add(15, false);
+    EXPECT_EQ(rul.GetBySubNo(15), again);
+
+    // A copied container finds its own copies.
+    add(13, false);
+    CArticRul copy;
+    copy = rul;
+    ASSERT_NE(copy.GetBySubNo(13), nullptr);
+    EXPECT_NE(copy.GetBySubNo(13), rul.GetBySubNo(13));
+    EXPECT_EQ(copy.GetBySubNo(13), copy.GetSub(1));
+    EXPECT_EQ(copy.GetBySubNo(15), copy.GetSub(0));
+}
+
 TEST(CArticRulLists, ClearEmptiesEverythingButKeepsTheContainers)
 {
     Model m;

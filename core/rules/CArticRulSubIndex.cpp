@@ -1,0 +1,50 @@
+#include "rules/CArticRulSubIndex.h"
+
+#include "rules/CArticRulSub.h"
+
+#include <new>
+
+CArticRulSub* CArticRulSubIndex::Find(const RulSubList* list, std::int32_t no)
+{
+    if (!m_current) Build(list);
+    if (m_current) {
+        const auto it = m_first.find(no);
+        return it == m_first.end() ? nullptr : it->second;
+    }
+    // No room for the index: the walk.
+    if (list)
+        for (CArticRulSub* sub : *list)
+            if (sub && sub->GetSubNo() == no) return sub;
+    return nullptr;
+}
+
+void CArticRulSubIndex::Added(CArticRulSub* sub, bool atHead)
+{
+    if (!m_current || !sub) return;
+    try {
+        // At the head it comes before every other of its number; at the tail after them.
+        if (atHead)
+            m_first.insert_or_assign(sub->GetSubNo(), sub);
+        else
+            m_first.try_emplace(sub->GetSubNo(), sub);
+    } catch (const std::bad_alloc&) {
+        Drop();
+    }
+}
+
+void CArticRulSubIndex::Drop()
+{
+    m_current = false;
+    m_first.clear();
+}
+
+void CArticRulSubIndex::Build(const RulSubList* list)
+{
+    Drop();
+    m_current = true;
+    if (!list) return;
+    for (CArticRulSub* sub : *list) {
+        Added(sub, false);
+        if (!m_current) return;
+    }
+}

@@ -1,0 +1,37 @@
+// The subroutines of one rule container by number.
+//
+// CArticRul keeps one for GetBySubNo, which the loader asks for every subroutine header and
+// call line and every call step asks at every call: a walk of the list for each made loading a
+// long chain of subroutines, and each level of its calls, cost the length of the list.
+//
+// Invariant: while the index is current, Find(no) is the first subroutine of number no in the
+// order of the container's list, the one a walk of the list finds. The container keeps it
+// current through its additions (Added) and drops it (Drop) on every other change of the list
+// and whenever a listed subroutine's number changes; a dropped index is built again from the
+// list at the next Find.
+#pragma once
+
+#include "base/List.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+class CArticRulSub;
+
+class CArticRulSubIndex {
+public:
+    using RulSubList = qv::PtrList<CArticRulSub>;
+
+    // The first subroutine of number no in list (which the index mirrors); null when none.
+    CArticRulSub* Find(const RulSubList* list, std::int32_t no);
+    // The list took sub at its head or at its tail.
+    void Added(CArticRulSub* sub, bool atHead);
+    // Forgets everything: the next Find builds the index from the list again.
+    void Drop();
+
+private:
+    void Build(const RulSubList* list);
+
+    bool m_current = false;
+    std::unordered_map<std::int32_t, CArticRulSub*> m_first;
+};
