@@ -17,6 +17,24 @@ void DeleteAll(qv::PtrList<T>& list)
     list.RemoveAll();
 }
 
+// One step of a walk over list; a position the list does not hold (another list's, a stale
+// one) ends the walk: pos becomes null and nothing is answered.
+template <class T>
+T* Step(const qv::PtrList<T>* list, qv::Position& pos, bool forward)
+{
+    if (!list || !list->Holds(pos)) {
+        pos = nullptr;
+        return nullptr;
+    }
+    return forward ? list->GetNext(pos) : list->GetPrev(pos);
+}
+
+template <class T>
+T* At(const qv::PtrList<T>* list, qv::Position pos)
+{
+    return list && list->Holds(pos) ? list->GetAt(pos) : nullptr;
+}
+
 } // namespace
 
 CArticRul::CArticRul() : CArticRul(nullptr, nullptr) {}
@@ -408,7 +426,7 @@ int CArticRul::GetNext(qv::Position& pos, CArticRulSet** out) const
 
 CArticRulSet* CArticRul::GetNext(qv::Position& pos) const
 {
-    return m_rulSetList && pos ? m_rulSetList->GetNext(pos) : nullptr;
+    return Step(m_rulSetList.get(), pos, true);
 }
 
 int CArticRul::GetPrev(qv::Position& pos, CArticRulSet** out) const
@@ -420,7 +438,7 @@ int CArticRul::GetPrev(qv::Position& pos, CArticRulSet** out) const
 
 CArticRulSet* CArticRul::GetPrev(qv::Position& pos) const
 {
-    return m_rulSetList && pos ? m_rulSetList->GetPrev(pos) : nullptr;
+    return Step(m_rulSetList.get(), pos, false);
 }
 
 int CArticRul::Get(int index, CArticRulSet** out) const
@@ -441,7 +459,7 @@ CArticRulSet* CArticRul::Get(int index) const { return Get(GetPos(index)); }
 
 CArticRulSet* CArticRul::Get(qv::Position pos) const
 {
-    return m_rulSetList && pos ? m_rulSetList->GetAt(pos) : nullptr;
+    return At(m_rulSetList.get(), pos);
 }
 
 int CArticRul::GetBySetNo(std::int32_t setNo, CArticRulSet** out) const
@@ -495,7 +513,7 @@ int CArticRul::GetSubNext(qv::Position& pos, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetSubNext(qv::Position& pos) const
 {
-    return m_rulSubList && pos ? m_rulSubList->GetNext(pos) : nullptr;
+    return Step(m_rulSubList.get(), pos, true);
 }
 
 int CArticRul::GetSubPrev(qv::Position& pos, CArticRulSub** out) const
@@ -507,7 +525,7 @@ int CArticRul::GetSubPrev(qv::Position& pos, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetSubPrev(qv::Position& pos) const
 {
-    return m_rulSubList && pos ? m_rulSubList->GetPrev(pos) : nullptr;
+    return Step(m_rulSubList.get(), pos, false);
 }
 
 int CArticRul::GetSub(int index, CArticRulSub** out) const
@@ -528,7 +546,7 @@ CArticRulSub* CArticRul::GetSub(int index) const { return GetSub(GetSubPos(index
 
 CArticRulSub* CArticRul::GetSub(qv::Position pos) const
 {
-    return m_rulSubList && pos ? m_rulSubList->GetAt(pos) : nullptr;
+    return At(m_rulSubList.get(), pos);
 }
 
 int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const

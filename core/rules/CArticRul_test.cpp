@@ -548,6 +548,18 @@ TEST(CArticRulLists, LookupsByNumberAndPosition)
     EXPECT_EQ(rul.GetSubNo(0), 10);
     EXPECT_EQ(rul.GetBySubNo(11), nullptr);
 
+    // A position of the other list ends a walk and reads as nothing, in both directions.
+    for (const bool forward : {true, false}) {
+        qv::Position setPos = rul.GetHeadPos();
+        EXPECT_EQ(forward ? rul.GetSubNext(setPos) : rul.GetSubPrev(setPos), nullptr);
+        EXPECT_EQ(setPos, nullptr);
+        qv::Position subPos = rul.GetSubHeadPos();
+        EXPECT_EQ(forward ? rul.GetNext(subPos) : rul.GetPrev(subPos), nullptr);
+        EXPECT_EQ(subPos, nullptr);
+    }
+    EXPECT_EQ(rul.Get(rul.GetSubHeadPos()), nullptr);
+    EXPECT_EQ(rul.GetSub(rul.GetHeadPos()), nullptr);
+
     EXPECT_NE(rul.GetInit(0), nullptr);
     EXPECT_NE(rul.GetInit(1), nullptr);
     EXPECT_EQ(rul.GetInit(2), nullptr);
