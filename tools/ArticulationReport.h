@@ -88,7 +88,24 @@ struct ArticulationCounts {
     int legatoJoins = 0;  // notes joined into the next one, which sounds from their onset
     int thumbs = 0;       // low notes on beats and eighths made louder (slap thumbs)
     int pops = 0;         // notes made louder by 10 or more and short (slap pops)
+    // Drum graces (the flams' added notes, a drag's two each), counted per 4/4 bar of the part:
+    // the bars from the first note's to the last's, the most in one bar, and those ahead of a
+    // key other than the snares 38 and 40.
+    int bars = 0;
+    int mostGracesInABar = 0;
+    int gracesOffSnares = 0;
+    // Falls and doits: kept notes bent by a semitone or more late in the note (from ms(70)
+    // before the source note's end). The most in an aligned block of four bars, and the most
+    // phrase ends in a row (source Line notes followed by a rest of an eighth or more) carrying one.
+    int accents = 0;
+    int mostAccentsInFourBars = 0;
+    int mostAccentedEndsInARow = 0;
 };
+
+// Whether the converted note n, matched to source note src, ends bent by a semitone or more
+// late in the note (from ms(70) before the source note's end, and ms(70) after its start, clear
+// of a scoop; up to the next note's start curve): a fall or a doit.
+bool lateBend(const ChannelPart& after, const PartNote& n, const PartNote& src);
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);
 // One "name value" line per count, in the order of the record.
