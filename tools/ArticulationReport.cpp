@@ -203,9 +203,51 @@ std::vector<std::size_t> notesUnderForeignCurves(const ChannelPart& part)
     return out;
 }
 
+bool lateBend(const ChannelPart& after, const PartNote& n, const PartNote& src)
+{
+    // Clear of a scoop at the start (ms(70)) also on notes too short for the usual window.
+    const std::uint32_t from = std::max(src.off > src.on + after.Ms(70) ? src.off - after.Ms(70) : src.on, src.on + after.Ms(70));
+    // Up to the next note's start curve, which may lie 10 engine ticks ahead of it.
+    constexpr std::uint32_t lead = 10 * ReportDivision / 480;
+    std::uint32_t to = n.off - 5;
+    for (const PartNote& x : after.notes)
+        if (x.on > n.on + lead && x.on - lead < to) to = x.on - lead;
+    if (to < from + 6) return false;
+    for (const PartBend& e : after.BendsIn(from, to))
+        if (std::abs(e.value) * e.range >= 8192 * 9 / 10) return true;
+    return false;
+}
+
 namespace {
 
 bool IsAdded(const NoteMatch& m, std::size_t a) { return m.afterToBefore[a] < 0; }
+
+constexpr std::uint32_t kReportBar = 4 * ReportDivision;
+
+// Falls and doits per block of four bars and in a row of phrase ends.
+void CountAccents(const ChannelPart& before, const ChannelPart& after, const NoteMatch& m, ArticulationCounts& c)
+{
+    std::map<std::uint32_t, int> perBlock;
+    int run = 0;
+    for (std::size_t b = 0; b < before.notes.size(); ++b) {
+        const PartNote& src = before.notes[b];
+        // Line notes only: the first of the notes starting together.
+        if (b > 0 && before.notes[b - 1].on == src.on) continue;
+        std::uint32_t next = 0;
+        for (std::size_t k = b + 1; k < before.notes.size() && next == 0; ++k)
+            if (before.notes[k].on > src.on) next = before.notes[k].on;
+        const bool phraseEnd = next == 0 || next >= src.off + ReportDivision / 2;
+        const int a = m.beforeToAfter[b];
+        const bool accent = a >= 0 && lateBend(after, after.notes[std::size_t(a)], src);
+        if (accent) {
+            ++c.accents;
+            c.mostAccentsInFourBars = std::max(c.mostAccentsInFourBars, ++perBlock[src.on / (4 * kReportBar)]);
+        }
+        if (!phraseEnd) continue;
+        run = accent ? run + 1 : 0;
+        c.mostAccentedEndsInARow = std::max(c.mostAccentedEndsInARow, run);
+    }
+}
 
 // A snare or tom hit (not a hat) of velocity 80 or more starting within a beat of the note.
 bool InFill(const ChannelPart& part, const PartNote& note)
@@ -319,6 +361,9 @@ ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPa
     }
 
     // Flams: an added note just ahead of a kept note of the same key, softer than it.
+    std::map<std::uint32_t, int> gracesPerBar;
+    if (!before.notes.empty())
+        c.bars = int(before.notes.back().on / kReportBar - before.notes.front().on / kReportBar) + 1;
     for (std::size_t a = 0; a < after.notes.size(); ++a) {
         if (!IsAdded(m, a)) continue;
         const PartNote& grace = after.notes[a];
@@ -327,6 +372,8 @@ ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPa
             if (k == a || IsAdded(m, k) || main.key != grace.key) continue;
             if (main.on > grace.on && main.on - grace.on <= after.Ms(60) && grace.velo < main.velo) {
                 ++c.flams;
+                c.mostGracesInABar = std::max(c.mostGracesInABar, ++gracesPerBar[main.on / kReportBar]);
+                c.gracesOffSnares += main.key != 38 && main.key != 40;
                 c.fillFlams += (main.key == 38 || main.key == 40) && InFill(before, before.notes[std::size_t(m.afterToBefore[k])]);
                 break;
             }
@@ -349,6 +396,7 @@ ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPa
         const int a = m.beforeToAfter[b];
         if (kickOrSnare && n.on % ReportDivision == 0 && a >= 0 && after.notes[std::size_t(a)].on != n.on) ++c.movedBeats;
     }
+    CountAccents(before, after, m, c);
     return c;
 }
 
@@ -365,6 +413,10 @@ std::string formatReport(const ArticulationCounts& c)
         {"deleted notes", c.deleted},    {"legato joins", c.legatoJoins}, {"thumbs", c.thumbs},
         {"pops", c.pops},                {"joined per thousand", c.joinedPermille},
         {"notes under a foreign curve", c.foreignCurveNotes},
+        {"bars", c.bars},                {"most graces in a bar", c.mostGracesInABar},
+        {"graces off the snares", c.gracesOffSnares}, {"falls and doits", c.accents},
+        {"most falls and doits in four bars", c.mostAccentsInFourBars},
+        {"most accented phrase ends in a row", c.mostAccentedEndsInARow},
     };
     for (const auto& [name, value] : rows) out << name << ' ' << value << '\n';
     return out.str();

@@ -92,6 +92,19 @@ struct ArticulationCounts {
     // Notes sounding under a pitch curve made for another note: pitch bend acts on the whole
     // channel (see notesUnderForeignCurves).
     int foreignCurveNotes = 0;
+
+    // Drum graces (the flams' added notes, a drag's two each), counted per 4/4 bar of the part:
+    // the bars from the first note's to the last's, the most in one bar, and those ahead of a
+    // key other than the snares 38 and 40.
+    int bars = 0;
+    int mostGracesInABar = 0;
+    int gracesOffSnares = 0;
+    // Falls and doits: kept notes bent by a semitone or more late in the note (from ms(70)
+    // before the source note's end). The most in an aligned block of four bars, and the most
+    // phrase ends in a row (source Line notes followed by a rest of an eighth or more) carrying one.
+    int accents = 0;
+    int mostAccentsInFourBars = 0;
+    int mostAccentedEndsInARow = 0;
 };
 
 // A stretch of the channel's pitch bend off centre: from its first non-zero event to its return
@@ -108,6 +121,11 @@ std::vector<BendExcursion> bendExcursions(const ChannelPart& part);
 // start and end together with that note (within ms(20)), a double stop moved as one, belong to
 // it; any others are foreign. Each foreign note counts once.
 std::vector<std::size_t> notesUnderForeignCurves(const ChannelPart& part);
+
+// Whether the converted note n, matched to source note src, ends bent by a semitone or more
+// late in the note (from ms(70) before the source note's end, and ms(70) after its start, clear
+// of a scoop; up to the next note's start curve): a fall or a doit.
+bool lateBend(const ChannelPart& after, const PartNote& n, const PartNote& src);
 
 ArticulationCounts articulationReport(const ChannelPart& before, const ChannelPart& after);
 // One "name value" line per count, in the order of the record.

@@ -504,6 +504,32 @@ void HornStabs(Builder& b, Rng& r, int bars)
     }
 }
 
+// Five-bar sections: three bars of stab figures (two to four chords a bar, on and off the beats,
+// each short and followed by a rest), a bar with the section's last stab (short and longer in
+// turn, on one of the first three beats), then a bar's rest.
+void StabChart(Builder& b, Rng& r, int bars)
+{
+    static constexpr std::uint32_t kFigures[4][4] = {{0, 720, 1200, 1680}, {240, 960, 1440, 0}, {0, 480, 1200, 0}, {720, 1680, 0, 0}};
+    static constexpr int kRoots[] = {60, 65, 62, 67, 63, 58};
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int root = kRoots[(bar / 2) % 6];
+        const int section = bar / 5;
+        const auto stab = [&](std::uint32_t at, std::uint32_t dur) {
+            const int third = r.chance(50) ? 4 : 3;
+            b.chord(t0 + at, {root, root + third, root + 7, root + 10}, r.range(100, 122), dur);
+        };
+        if (bar % 5 == 4) continue;
+        if (bar % 5 == 3) {
+            stab(kBeat * std::uint32_t(section % 3), section % 2 ? 200u : 110u);
+            continue;
+        }
+        const auto& f = kFigures[r.below(4)];
+        for (int i = 0; i < 4; ++i)
+            if (i == 0 || f[i] != 0) stab(f[i], std::uint32_t(r.range(100, 200)));
+    }
+}
+
 // The line; in songs of 10 bars or more, after four bars of it a low soft phrase of whole-bar
 // notes longer than a breath, with a leap up inside it, then a loud leap to the climax.
 void SaxBallad(Builder& b, Rng& r, int bars)
@@ -608,6 +634,57 @@ void RockGroove(Builder& b, Rng& r, int bars)
     }
     b.add(kStart + kBar * std::uint32_t(bars), 49, 118, 60);
     b.add(kStart + kBar * std::uint32_t(bars), 36, 112, 60);
+}
+
+// Sections of eight bars, A (hats) and B (ride, claps), alternating; each section's last bar is a
+// fill, in A opened by a snare accent on a beat, in B by one off the beat; the bar before it is
+// busier than a groove bar, but no fill.
+void RockFills(Builder& b, Rng& r, int bars)
+{
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int section = bar / 8;
+        const bool chorus = section % 2 == 1;
+        const bool fill = bar % 8 == 7;
+        if (bar % 8 == 0) b.add(t0, 49, r.range(112, 122), 240);
+        // Cymbals: hat eighths in A, ride quarters and eighths in B; a fill stops them at beat 3.
+        for (int e = 0; e < 8; ++e) {
+            const std::uint32_t t = t0 + 240u * std::uint32_t(e);
+            if (fill && e >= 4) break;
+            if (chorus) b.add(t, 51, e % 2 == 0 ? r.range(84, 96) : r.range(62, 72), 120);
+            else b.add(t, e == 7 && bar % 4 == 3 ? 46 : 42, e % 2 == 0 ? r.range(80, 92) : r.range(56, 68), 60);
+        }
+        // Kick: one and three, pushes now and then.
+        b.add(t0, 36, r.range(106, 118), 60);
+        b.add(t0 + 2 * kBeat, 36, r.range(100, 112), 60);
+        if (r.chance(60)) b.add(t0 + 2 * kBeat + 240, 36, r.range(86, 98), 60);
+        if (r.chance(30)) b.add(t0 + 3 * kBeat + 240, 36, r.range(84, 94), 60);
+        // The loud backbeat, doubled by claps in B, with a clap on the and of four.
+        b.add(t0 + kBeat, 38, r.range(114, 124), 60);
+        if (chorus) b.add(t0 + kBeat, 39, r.range(108, 120), 60);
+        if (!fill) {
+            b.add(t0 + 3 * kBeat, 38, r.range(114, 124), 60);
+            if (chorus) {
+                b.add(t0 + 3 * kBeat, 39, r.range(108, 120), 60);
+                b.add(t0 + 3 * kBeat + 240, 39, r.range(112, 122), 60);
+            }
+            if (r.chance(60)) b.add(t0 + kBeat + 360, 38, r.range(30, 44), 40);  // ghosts
+            if (r.chance(40)) b.add(t0 + 2 * kBeat + 360, 38, r.range(30, 44), 40);
+            if (bar % 8 == 6) b.add(t0 + 3 * kBeat + 360, 45, r.range(92, 102), 60);  // a pickup tom
+            continue;
+        }
+        // Beats three and four in sixteenths of snare and toms; the first opens on the beat, the
+        // second on its second sixteenth.
+        static constexpr int kFill[2][8] = {{38, 38, 48, 48, 47, 47, 45, 43}, {40, 38, 38, 48, 47, 45, 45, 43}};
+        const int which = section % 2;
+        for (int s = which; s < 8; ++s) {
+            const bool accent = s == which;
+            b.add(t0 + 2 * kBeat + 120u * std::uint32_t(s), kFill[which][s], accent ? r.range(116, 124) : r.range(88, 108), 60);
+        }
+    }
+    const std::uint32_t end = kStart + kBar * std::uint32_t(bars);
+    b.add(end, 49, r.range(116, 124), 480);
+    b.add(end, 36, r.range(110, 118), 60);
 }
 
 void BrushGroove(Builder& b, Rng& r, int bars)
@@ -724,6 +801,8 @@ constexpr StyleInfo kStyles[] = {
     {Style::LegatoLead, "legato-lead", 120, false, LegatoLead, 34},
     {Style::Fingerstyle, "fingerstyle", 90, false, Fingerstyle},
     {Style::SixteenthBass, "sixteenth-bass", 100, false, SixteenthBass, 8},
+    {Style::RockFills, "rock-fills", 124, true, RockFills, 16},
+    {Style::StabChart, "stab-chart", 150, false, StabChart, 32},
 };
 
 const StyleInfo* Info(Style style)
@@ -786,11 +865,11 @@ std::vector<Style> stylesForVoiceType(int voiceType)
         return {Style::WalkingBass, Style::FunkBass, Style::SixteenthBass};
     case 13: return {Style::StringPads, Style::StringLines};
     case 14: return {Style::ChoirPhrases, Style::StringPads, Style::ScatLine};
-    case 15: return {Style::HornStabs};
-    case 16: return {Style::HornStabs, Style::SaxBebop};
-    case 17: return {Style::SaxBallad, Style::SaxBebop};
+    case 15: return {Style::HornStabs, Style::StabChart};
+    case 16: return {Style::HornStabs, Style::SaxBebop, Style::StabChart};
+    case 17: return {Style::SaxBallad, Style::SaxBebop, Style::StabChart};
     case 18: return {Style::ScatLine, Style::ChoirPhrases};
-    case 19: case 22: return {Style::RockGroove};
+    case 19: case 22: return {Style::RockGroove, Style::RockFills};
     case 20: case 21: return {Style::BrushGroove};
     default: return {};
     }

@@ -38,6 +38,12 @@ enum class Style {
                   // to the bar's end, a melody of quarters and eighths on top
     SixteenthBass, // a legato sixteenth-note line: repeated roots, stepwise runs up and down,
                    // chromatic approaches and octave leaps over a changing root, a few ghosts
+    RockFills,    // sections of eight bars: a loud backbeat under hats, then under the ride with
+                  // hand claps on and off it, ghost snares, crashes on the section starts, and two
+                  // real fills of snare and toms, one opened on a beat, one off it
+    StabChart,    // a big-band stab chart: short loud chords each followed by a rest, in figures
+                  // of three bars, each section ending on a stab (short and longer in turn) and a
+                  // bar's rest
 };
 
 // The styles the scripts' properties are checked on.
@@ -45,7 +51,8 @@ inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Styl
                                       Style::FunkBass,   Style::StringPads, Style::HornStabs, Style::SaxBallad,
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
                                       Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo,
-                                      Style::LegatoLead, Style::Fingerstyle, Style::SixteenthBass};
+                                      Style::LegatoLead, Style::Fingerstyle, Style::SixteenthBass, Style::RockFills,
+                                      Style::StabChart};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
@@ -71,7 +78,8 @@ std::string_view styleName(Style style);
 bool styleByName(std::string_view name, Style* style);
 
 // The song of a style for a seed: bars bars (at least 1; the bowed lines at least 6, the choir
-// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34, the sixteenth bass 8).
+// and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34, the sixteenth bass 8,
+// the rock fills 16, the stab chart 32).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

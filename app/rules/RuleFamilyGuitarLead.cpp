@@ -369,7 +369,7 @@ Tables scriptTables(const ScriptInfo& s)
 {
     Tables t;
     if (s.voiceType < 0 || s.voiceType > 8 || s.compact) return t;
-    t.randMag = kVibratoDepthSpread;
+    t.depthSpread = kVibratoDepthSpread;
     const Tables full = fullTables(s);
     t.vibratoBands = guitarVibratoBands(s, false);
     // The strum-and-ring script: only the solo line's long notes.
@@ -401,7 +401,7 @@ Tables fullTables(const ScriptInfo& s)
     if (!isJazz(s)) t.releaseBends = {1, 2};
     if (!isJazz(s) && (isHot(s) || isOverdrive(s))) t.fallBands = {{8, 16, 0}, {16, 32, 0}, {32, 0, 0}, {8, 0, 1}};
     t.vibratoBands = guitarVibratoBands(s, true);
-    t.randMag = 0;
+    t.depthSpread = 0;
     t.trills = true;
     return t;
 }
@@ -417,7 +417,7 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
     // Falls before the vibrato: a long phrase end falls 1 in 2 by the draw, the vibrato takes the
     // others.
     if (!t.fallBands.empty()) out.add(fallGroup(s, t.fallBands));
-    if (!t.vibratoBands.empty()) out.add(vibratoBandRows(s, t.vibratoBands, t.randMag));
+    if (!t.vibratoBands.empty()) out.add(vibratoBandRows(s, t.vibratoBands, t.depthSpread));
     return out;
 }
 

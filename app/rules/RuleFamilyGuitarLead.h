@@ -20,7 +20,7 @@ struct Tables {
     std::vector<std::pair<int, int>> slideInBands;   // note length [lo, hi) in eighths of G, hi 0: open
     std::vector<std::array<int, 3>> fallBands;       // lo, hi, 1 for the part's last note (0: before a rest)
     std::vector<std::array<int, 3>> vibratoBands;    // lo, hi, register (0 below key 60, 1 from 60)
-    int randMag = 0;                                 // random spread of the vibrato depth, percent
+    int depthSpread = 0;                             // spread of the vibrato depth by the note's hash, percent
     bool trills = false;                             // the trill rows (start and chained pairs)
 };
 

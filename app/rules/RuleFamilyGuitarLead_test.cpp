@@ -532,7 +532,11 @@ TEST_F(GuitarLead, EachFamilysVibratoPastesItsDepth)
         }
         ASSERT_GE(fields.size(), 5u);
         EXPECT_EQ(fields[1], "18");
-        EXPECT_EQ(std::stoi(fields[4]), 100 * 2 * c.cents / (20 * info.pbRange));
+        // The depth varies by the note's hash within the spread; the engine draws nothing (RandMag 0).
+        const int mag = 100 * 2 * c.cents / (20 * info.pbRange);
+        EXPECT_GE(std::stoi(fields[4]), mag * (100 - kVibratoDepthSpread) / 100);
+        EXPECT_LE(std::stoi(fields[4]), mag * (100 + kVibratoDepthSpread) / 100 + 1);
+        EXPECT_EQ(std::stoi(fields[8]), 0);
         EXPECT_FALSE(run.bends.empty());
     }
     // A voice without a vibrato of its own gets no rows.

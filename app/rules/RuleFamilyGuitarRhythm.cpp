@@ -594,7 +594,9 @@ SetGroup mandolinTremoloGroup()
         srch::Int(w, strokes, outVar(count));
         claim(w, "_thisEvnt", ruleLayer::kReplaced);
         w.prob("1");
-        expc::FileSmfNoteTrml1(w, notes({"_thisEvnt"}), file, "_thisEvnt.Dur", count, 4, 6);
+        // No time or velocity jitter: the engine draws it from its clock-seeded generator, and one
+        // song must convert to one result; the strokes' accents come from the file.
+        expc::FileSmfNoteTrml1(w, notes({"_thisEvnt"}), file, "_thisEvnt.Dur", count, 0, 0);
     });
     return g;
 }

@@ -30,6 +30,57 @@ struct HornFallRow : RowHead {
 // (negative: a fall), lenLoG4-lenHiG4 duration band in G/4 (lo < Dur <= hi), veloLo lowest velocity, draw doit
 // draw (fires when the hash mod 3 is 0; 0 none). Doit rows come first; fall rows skip the notes
 // they took.
+// Falls and doits are accents of a phrase, not of every note: slot 9 bit kAccentFree marks the
+// phrase ends that may take one. Rule globals keep the last marked end (+1) and how many phrase
+// ends in a row were marked.
+constexpr int kAccentFree = 24;
+constexpr int kAccentTimeGlobal = 31;
+constexpr int kAccentRunGlobal = 32;
+
+// The lowest velocity of the script's falls and doits: the solo thresholds for trumpet and sax.
+int fallVelo(const ScriptInfo& info) { return info.voiceType == 15 ? 90 : 80; }
+
+// The phrase-accent budget, decided over the whole part in time order before the fall and doit
+// rows: a phrase end (a Line note with a rest of at least G after it) that a fall could take is
+// marked when the last mark lies four bars or more back and the two phrase ends before it are not
+// both marked; a stab (a note with rests of G on both sides, not the part's first) only before a
+// rest of a bar or more, the end of a section. Every other phrase end breaks the run.
+SetGroup phraseAccentGroup(const ScriptInfo& info)
+{
+    struct AccentRow : RowHead {
+        int veloLo;
+    };
+    AccentRow r{{"PhraseAccent"}, fallVelo(info)};
+    return planGroup<AccentRow>("the phrase ends falls and doits may take", {r}, [](UnitWriter& w, const ScriptInfo&, const AccentRow& r) {
+        requireChordHead(w);
+        const QByteArray grp = safeGrp(w);
+        const QByteArray gap = slotOf(w, "_thisEvnt", 4);
+        w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
+        // A phrase end a fall row could take: loud, up to 2G, not coloured by the vibrato.
+        const QByteArray loud = srch::VeloMore(w, "_thisEvnt", r.veloLo - 1);
+        const QByteArray shortNote = more(w, w.val(grp + " * 2 + 1"), "_thisEvnt.Dur");
+        const QByteArray plain = w.val("1 - " + bitOf(w, "_thisEvnt", 9, kVibrato));
+        // A stab needs a rest of a bar or more after it.
+        const QByteArray bar = barTicks(w);
+        const QByteArray earlier = srch::IsEvnt(w, w.evnt("_thisEvnt.Pre"));
+        const QByteArray stab = w.val(bitOf(w, "_thisEvnt", 7, kPhraseStart) + " * " + earlier);
+        const QByteArray sectionEnd = more(w, w.val(gap + " + 1"), bar);
+        const QByteArray stabOk = w.val("(1 - " + stab + ") + (" + stab + " * " + sectionEnd + ")");
+        // Spacing and run.
+        const QByteArray last = srch::GetGlobal(w, kAccentTimeGlobal);
+        const QByteArray apart = more(w, w.val("_thisEvnt.Time - " + last + " + 2"), w.val(bar + " * 4"));
+        const QByteArray first = equals(w, last, 0);
+        const QByteArray spaced = srch::ValMore(w, w.val(apart + " + " + first), "0");
+        const QByteArray run = srch::GetGlobal(w, kAccentRunGlobal);
+        const QByteArray fresh = srch::ValLess(w, run, "2");
+        const QByteArray free = w.val(loud + " * " + shortNote + " * " + plain + " * " + stabOk + " * " + spaced + " * " + fresh);
+        srch::PutGlobal(w, kAccentRunGlobal, w.val(free + " * (" + run + " + 1)"));
+        srch::PutGlobal(w, kAccentTimeGlobal, srch::SelSw(w, free, last, w.val("_thisEvnt.Time + 1")));
+        srch::PutNoteInfoBit(w, "_thisEvnt", 9, kAccentFree, free);
+        w.prob("0");
+    });
+}
+
 SetGroup fallGroup(const ScriptInfo& info)
 {
     std::vector<HornFallRow> rows;
@@ -40,18 +91,21 @@ SetGroup fallGroup(const ScriptInfo& info)
     if ((type == 15 && isHot(info)) || type == 16) doits = {0, 1};
     if (type == 15 || type == 16) falls = {0, 1};
     if (type == 17 && isHot(info)) doits = falls = {1};
-    const int velo = type == 15 ? 90 : 80;  // solo thresholds for trumpet and sax
+    const int velo = fallVelo(info);
     auto add = [&](const char* name, int rise, int band, int draw) {
         // Bounds in G/4.
         HornFallRow r{{QByteArray(name)}, rise, band == 0 ? 0 : 2, band == 0 ? 2 : 8, velo, draw};
         r.trigger.velo = 110;
         r.trigger.dur = band == 0 ? 200 : 720;  // for a grouping time of 480
-        r.trigger.gap = r.trigger.dur + 960;
+        // Four bars after a soft note, then a rest of a bar: a stab ending a section, clear of
+        // the phrase-accent budget's last mark.
+        r.trigger.pre = 4 * 1920;
+        r.trigger.preVelo = 60;
+        r.trigger.gap = r.trigger.dur + 1920 + 40;
         r.trigger.beat = 2;
-        if (draw) {
-            r.trigger.hashMod = 3;
-            r.trigger.hash = 0;
-        }
+        // A doit takes the notes hashing to 0, a fall the others.
+        r.trigger.hashMod = 3;
+        r.trigger.hash = draw ? 0 : 1;
         rows.push_back(r);
     };
     for (int band : doits) add("slideSameRest", 500, band, 1);
@@ -65,6 +119,7 @@ SetGroup fallGroup(const ScriptInfo& info)
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
         requireChordHead(w);
+        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kAccentFree));
         requireUnclaimed(w, kCurveEnd);
         // A held note the vibrato colours keeps its pitch to the end.
         requireUnclaimed(w, kVibrato);
@@ -447,7 +502,10 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     if (type == 16) t.add(flipGroup());
     t.add(scoopGroup(info));
     if (type == 15 && isHot(info)) t.add(wobbleGroup());
-    t.add(fallGroup(info));
+    if (SetGroup falls = fallGroup(info); !falls.rows.empty()) {
+        t.add(phraseAccentGroup(info));
+        t.add(std::move(falls));
+    }
     if (type == 15) t.add(fallChordGroup());
     if (type == 15 && isHot(info)) t.add(sfzPianoGroup());
     if (type != 17) t.add(marcatoGroup());

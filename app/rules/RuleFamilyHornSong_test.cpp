@@ -458,3 +458,35 @@ TEST_F(HornRows, TrumpetFlipsAGraceIntoItsNote)
         EXPECT_EQ(p.BendAt(2 * (t + 1440)), 0);
     }
 }
+
+// Falls and doits are accents of a phrase: on phrase ends one bar apart, only every fourth bar
+// or later takes one; stabs in the middle of a section take none, and the stab ending a section
+// (a bar's rest after it) does.
+TEST_F(HornRows, FallsAndDoitsArePhraseAccents)
+{
+    const auto falls = [](const std::vector<Note>& notes) {
+        const ChannelPart before = readChannel(Song(notes), 0);
+        const ChannelPart after = Convert(notes, "57");
+        const NoteMatch m = matchNotes(before, after);
+        std::vector<std::uint32_t> at;  // source onsets, engine ticks
+        for (std::size_t i = 0; i < before.notes.size(); ++i)
+            if (const int a = m.beforeToAfter[i]; a >= 0 && lateBend(after, after.notes[std::size_t(a)], before.notes[i]))
+                at.push_back(before.notes[i].on / 2);
+        return at;
+    };
+    const std::uint32_t bar = 1920, t = bar;
+    // Two-note phrases, each ending loud before a rest of half a bar, one a bar for nine bars.
+    std::vector<Note> phrases;
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        phrases.push_back({t + i * bar, 62, 96, 440});
+        phrases.push_back({t + i * bar + 480, 67, 112, 360});
+    }
+    EXPECT_EQ(falls(phrases), (std::vector<std::uint32_t>{t + 480, t + 4 * bar + 480, t + 8 * bar + 480}));
+    // After a soft pickup, stabs a beat and a half apart for two bars, then a last one before two
+    // bars' rest.
+    std::vector<Note> stabs = {{t - 480, 60, 60, 200}};
+    for (std::uint32_t i = 0; i < 5; ++i) stabs.push_back({t + i * 720, 67, 112, 200});
+    stabs.push_back({t + 2 * bar + 480, 67, 112, 200});
+    stabs.push_back({t + 5 * bar, 60, 90, 480});
+    EXPECT_EQ(falls(stabs), (std::vector<std::uint32_t>{t + 2 * bar + 480}));
+}

@@ -242,20 +242,21 @@ struct AccentGraceRow : RowHead {
     int veloLo;        // its lowest velocity
 };
 
-// A flam ahead of a loud snare hit on the bar line or a beat in a fill: a grace of the same key
-// ms(22) early, gate 30, at 0.55 of the velocity.
+// A flam ahead of the first loud snare hit of a fill when it falls on the bar line or a beat: a
+// grace of the same key ms(22) early, gate 30, at 0.55 of the velocity.
 
 SetGroup flamGroup(const ScriptInfo& s)
 {
     std::vector<AccentGraceRow> rows;
     for (int key : {38, 40}) {
         if (contains(s.deleted, key)) continue;
-        AccentGraceRow r{{"SnareFlam" + num(key)}, key, key, 112};
+        AccentGraceRow r{{"SnareFlam" + num(key)}, key, key, kAccentVelo};
         r.trigger.key = key;
         r.trigger.velo = 120;
         r.trigger.beat = 0;
-        r.trigger.gap = 120;  // a tom a sixteenth later: a fill
+        r.trigger.gap = 120;  // a tom a sixteenth later, the pair four times: a fill
         r.trigger.step = 48 - key;
+        r.trigger.repeats = 3;
         rows.push_back(r);
     }
     return group<AccentGraceRow>("snare flams on accents in fills", rows, [](UnitWriter& w, const ScriptInfo&, const AccentGraceRow& r) {
@@ -275,18 +276,21 @@ SetGroup flamGroup(const ScriptInfo& s)
     });
 }
 
-// A drag ahead of a loud snare hit off the beats in a fill: two graces of the same key at ms(45)
-// and ms(22) early, gate 30, at 0.45 of the velocity, where the key left room for them.
+// A drag ahead of the first loud snare hit of a fill when it falls off the beats: two graces of
+// the same key at ms(45) and ms(22) early, gate 30, at 0.45 of the velocity, where the key left
+// room for them. Never on the hand clap between the snares.
 SetGroup dragGroup()
 {
-    AccentGraceRow r{{"SnareDrag"}, 38, 40, 112};
+    AccentGraceRow r{{"SnareDrag"}, 38, 40, kAccentVelo};
     r.trigger.key = 38;
     r.trigger.velo = 120;
     r.trigger.beat = 3;
     r.trigger.gap = 120;
     r.trigger.step = 10;
+    r.trigger.repeats = 3;
     return group<AccentGraceRow>("snare drags on off-beat accents in fills", {r}, [](UnitWriter& w, const ScriptInfo&, const AccentGraceRow& r) {
         requireKeys(w, r.keyLo, r.keyHi);
+        w.breakIfZero(w.val("1 - " + srch::KeyCmp(w, "_thisEvnt", 39)));
         requireVelo(w, r.veloLo, 127);
         requireBeat(w, kOffBeats);
         const QByteArray far = w.call1("MsToTicks", {"45"});
@@ -324,6 +328,18 @@ SetGroup hatCloseGroup()
         w.prob("1");
         expc::CreNote(w, notes({"_thisEvnt"}), 0, kBeatTicks, 40, r.pedalKey, 50);
     });
+}
+
+// The kit's analysis row: the snare and tom hits of each bar, counted over the whole part before
+// the grace rows ask whether a bar is a fill.
+SetGroup fillDensityGroup()
+{
+    SetGroup g = ::planGroup<RowHead>("snare and tom hits per bar, for the fill test", {RowHead{"FillDensity"}},
+                                    [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
+                                        countFillHit(w);
+                                        w.prob("0");
+                                    });
+    return g;
 }
 
 // ---- Row tables -------------------------------------------------------------------------------
@@ -453,18 +469,20 @@ ScriptTemplate kitRows(const ScriptInfo& info)
         // Brush "Expd": the pattern rows; swing alignment first, so that later rows see the
         // aligned time plan.
         t.add(planGroup("brush swing alignment", {{"BrushSwing", 27, 87, kOff | kSixteenth, 0, 127, Swing}}));
+        t.add(fillDensityGroup());
         t.add(flamGroup(info));
         t.add(planGroup("brush rolls", {snarePlanRows()[1]}));
         t.add(planGroup("brush hi-hat", {hatRows()[4]}));
         t.add(hatCloseGroup());
+        // The crash's ring gave its unit to the fill test's count.
         t.add(planGroup("brush kick, snares and ride",
-                        {humaniseRows()[1], humaniseRows()[2], humaniseRows()[3], cymbalRows()[4], cymbalRows()[5],
-                         cymbalRows()[0]}));
+                        {humaniseRows()[1], humaniseRows()[2], humaniseRows()[3], cymbalRows()[4], cymbalRows()[5]}));
         t.add(planGroup("brush ghosts", {kGhost}));
         return t;
     }
     t.add(planGroup("hi-hat context and accents", hatRows()));
     t.add(hatCloseGroup());
+    t.add(fillDensityGroup());
     t.add(flamGroup(info));
     t.add(dragGroup());
     t.add(planGroup("snare written flams and rolls", snarePlanRows()));

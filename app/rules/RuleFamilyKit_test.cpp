@@ -84,6 +84,15 @@ std::vector<Hit> Added(const std::multiset<Hit>& after, const std::vector<Hit>& 
     return out;
 }
 
+// hits followed by three groove bars (kick on one and three, a backbeat too soft to be an
+// accent), so that a bar of snare and tom hits stands out as a fill against the part's usual bars.
+std::vector<Hit> WithGrooveBars(std::vector<Hit> hits)
+{
+    for (std::int64_t bar = 2; bar <= 4; ++bar)
+        for (std::int64_t beat = 0; beat < 4; ++beat) hits.push_back({bar * 1920 + beat * 480, beat % 2 ? 38 : 36, 100});
+    return hits;
+}
+
 struct KitRows : qvtest::ScriptEngineTest {};
 
 } // namespace
@@ -110,6 +119,7 @@ TEST_F(KitRows, FlamsOnlyAccentedSnareHitsOnTheBeatInFills)
         std::vector<Hit> hits = {{c.at, 38, c.velo}};
         for (int i = 1; i <= 3; ++i) hits.push_back({c.at + 120 * i, 49 - i, c.tomVelo});  // toms 48, 47, 46->45
         hits.back().key = 45;
+        hits = WithGrooveBars(hits);
         const std::vector<Hit> added = Added(Convert("127_08_18_1", hits), hits, 38);
         if (!c.flam) {
             EXPECT_TRUE(added.empty());
@@ -125,7 +135,8 @@ TEST_F(KitRows, FlamsOnlyAccentedSnareHitsOnTheBeatInFills)
 // The worked fixture: snare at 1920 (velocity 118) in a fill, a new 38 at 1899, gate 30, velocity 64.
 TEST_F(KitRows, DrumFlamFixture)
 {
-    const std::vector<Hit> hits = {{1920, 36, 110}, {1920, 38, 118}, {2040, 48, 96}, {2160, 47, 94}, {2280, 45, 92}};
+    const std::vector<Hit> hits =
+        WithGrooveBars({{1920, 36, 110}, {1920, 38, 118}, {2040, 48, 96}, {2160, 47, 94}, {2280, 45, 92}});
     const std::vector<Hit> added = Added(Convert("127_08_18_1", hits), hits, 38);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].time, 1920 - 22 * 120 * 8 / 1000);
@@ -139,7 +150,8 @@ TEST_F(KitRows, DrumFlamFixture)
 // ms(22) early at 0.45 of its velocity; the backbeat of a plain groove gets neither ornament.
 TEST_F(KitRows, DragsOffBeatAccentsInFillsAndLeavesThePlainBackbeat)
 {
-    const std::vector<Hit> fill = {{1920, 40, 100}, {2040, 38, 90}, {2160, 38, 92}, {2280, 38, 120}, {2400, 48, 100}};
+    const std::vector<Hit> fill =
+        WithGrooveBars({{1920, 40, 100}, {2040, 38, 90}, {2160, 38, 92}, {2280, 38, 120}, {2400, 48, 100}});
     const std::multiset<Hit> after = Convert("127_08_18_1", fill);
     const std::vector<Hit> added = Added(after, fill, 38);
     ASSERT_EQ(added.size(), 2u);
@@ -153,6 +165,48 @@ TEST_F(KitRows, DragsOffBeatAccentsInFillsAndLeavesThePlainBackbeat)
     std::vector<Hit> groove = {{1920, 36, 110}, {2400, 38, 118}, {2880, 36, 104}, {3360, 38, 118}, {3720, 38, 40}};
     for (int e = 0; e < 8; ++e) groove.push_back({1920 + 240 * e, 42, e % 2 ? 60 : 85});
     EXPECT_TRUE(Added(Convert("127_08_18_1", groove), groove, 38).empty());
+}
+
+// Flams and drags belong to real fills: a bar of snare and tom hits clearly above the part's
+// usual bars, or one above them before a crash on the next bar line. A loud backbeat doubled by
+// hand claps, a groove bar a little busier than the others and a lone loud accent get nothing;
+// a fill's first accent gets one ornament, its later accents none; claps never get one.
+TEST_F(KitRows, GracesOnlyOnTheFirstSnareAccentOfARealFill)
+{
+    // Bar 1 carries the case's hits; bars 2-4 are grooves with a soft backbeat.
+    const std::vector<Hit> accentsFill = {{1920, 38, 118}, {2040, 48, 100}, {2160, 47, 100}, {2280, 38, 120},
+                                          {2400, 45, 100}, {2520, 43, 100}};
+    const struct {
+        const char* what;
+        std::vector<Hit> hits;
+        std::vector<std::int64_t> graced;  // onsets of the snares that get graces
+    } cases[] = {
+        {"a loud backbeat doubled by claps", {{2400, 38, 120}, {2400, 39, 118}, {3360, 38, 120}, {3360, 39, 118}, {3600, 39, 120}}, {}},
+        {"a groove bar one tom busier", {{2400, 38, 120}, {3360, 38, 120}, {3600, 45, 100}}, {}},
+        {"a fill: one flam on its first accent", accentsFill, {1920}},
+        {"a fill opened off the beat: one drag", {{2040, 38, 90}, {2160, 38, 92}, {2280, 38, 120}, {2400, 38, 116},
+                                                  {2520, 48, 100}, {2640, 47, 100}}, {2280, 2280}},
+        {"a fill opened by a clap: no drag on the clap", {{2280, 39, 120}, {2400, 48, 100}, {2520, 47, 100},
+                                                          {2640, 45, 100}, {2760, 43, 100}}, {}},
+        {"a busier bar before a crash", {{2400, 38, 120}, {3360, 38, 120}, {3600, 45, 100}, {3840, 49, 118}}, {2400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Hit> hits = WithGrooveBars(c.hits);
+        const std::multiset<Hit> after = Convert("127_08_18_1", hits);
+        std::vector<std::int64_t> graced;
+        for (int key : {38, 39, 40})
+            for (const Hit& h : Added(after, hits, key)) {
+                EXPECT_NE(key, 39) << "a grace before a clap at " << h.time;
+                for (const Hit& main : hits)
+                    if (main.key == key && main.time > h.time && main.time - h.time <= ms(60)) {
+                        graced.push_back(main.time);
+                        break;
+                    }
+            }
+        std::sort(graced.begin(), graced.end());
+        EXPECT_EQ(graced, c.graced);
+    }
 }
 
 // Ghosts: a soft snare off the beats drops to at most 32 with gate 30; the kick and the backbeat

@@ -1,6 +1,6 @@
 // The built-in scripts on the generated style songs: every script converts each style song of
 // its voice's family through the library interface as the program does, quietly and the same
-// way twice for one seed, and the converted channel keeps the properties of SongProperties.h.
+// way from two different generator states, and the converted channel keeps the properties of SongProperties.h.
 // The rule-set coverage rates on the same songs are compared with the committed rate file.
 #include "convert/ConvertThread.h"
 #include "rules/RuleSharedGroups.h"
@@ -42,6 +42,8 @@ namespace {
 
 constexpr std::uint32_t kSongSeed = 1;
 constexpr std::uint32_t kEngineSeed = 7;
+// A second generator state: the scripts give the same bytes whatever the engine's random state.
+constexpr std::uint32_t kOtherEngineSeed = 0x9E3779B9u;
 constexpr int kGrouping = 240;  // the window's beat resolution at start
 
 // Properties that today's scripts break, each with the scripts that break it on
@@ -56,6 +58,9 @@ const std::vector<ExpectedFailure> kExpectedToFail = {
     // Notes under a pitch curve made for another note: a fall or scoop on the top of a horn stab
     // bends the chord under it; a guitar bend or slide bends a note still ringing.
     {Property::PitchBendHygiene, "04_4 05 57 57_1 57_2 57_2_1 57_3 57_3_1 65"},
+    // The rasgueado's strokes take the engine's time and velocity jitter, a random draw; without
+    // it the strokes of a chord collide.
+    {Property::Determinism, "01_2"},
 };
 
 // The families whose solo-guitar rates are checked.
@@ -149,7 +154,9 @@ TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
         EXPECT_EQ(makeStyleSong(style, 3).smf, a.smf);  // one seed, one song
         EXPECT_NE(makeStyleSong(style, 4).smf, a.smf);  // another seed, another song
         EXPECT_GE(a.notes.size(), 12u);
-        EXPECT_LE(a.notes.size(), 200u);
+        // The fill and stab parts are as long and dense as real parts.
+        const bool dense = style == Style::RockFills || style == Style::StabChart;
+        EXPECT_LE(a.notes.size(), dense ? 600u : 200u);
         const ChannelPart part = readChannel(a.smf, a.channel);
         ASSERT_TRUE(part.ok);
         ASSERT_EQ(part.notes.size(), a.notes.size());
@@ -157,7 +164,7 @@ TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
         Style back;
         EXPECT_TRUE(styleByName(styleName(style), &back));
         EXPECT_EQ(back, style);
-        const bool drums = style == Style::RockGroove || style == Style::BrushGroove;
+        const bool drums = style == Style::RockGroove || style == Style::BrushGroove || style == Style::RockFills;
         EXPECT_EQ(a.channel, drums ? 9 : 0);
         for (const StyleNote& n : a.notes) EXPECT_GE(n.tick, 4u * StyleDivision) << "the first bar stays empty";
     }
@@ -753,11 +760,16 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
         const std::string where = std::string(styleName(style)) + ": ";
         const ChannelRequest request{song.channel, sc.voiceRow, kGrouping};
         const ConversionOutcome first = convertOnce(song.smf, request, *script, kEngineSeed);
-        const ConversionOutcome second = convertOnce(song.smf, request, *script, kEngineSeed);
+        const ConversionOutcome second = convertOnce(song.smf, request, *script, kOtherEngineSeed);
         ASSERT_EQ(first.result, 1) << where << first.firstError;
         if (first.storeHasErrors || first.messageBoxes)
             found[Property::QuietRun].push_back(where + first.firstError + " (" + std::to_string(first.messageBoxes) + " boxes)");
-        if (first.song != second.song) found[Property::Determinism].push_back(where + "two runs with one seed differ");
+        if (first.song != second.song) {
+            std::size_t differ = std::max(first.song.size(), second.song.size()) - std::min(first.song.size(), second.song.size());
+            for (std::size_t i = 0; i < std::min(first.song.size(), second.song.size()); ++i) differ += first.song[i] != second.song[i];
+            found[Property::Determinism].push_back(where + "two generator states give two results (" + std::to_string(differ) +
+                                                   " bytes differ)");
+        }
 
         const ChannelPart before = readChannel(song.smf, song.channel);
         const ChannelPart after = readChannel(first.song, song.channel);
@@ -787,6 +799,11 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
         if (const VoiceTableEntry* e = voiceTableEntry(sc.voiceRow);
             e && (e->voiceType == 13 || e->voiceType == 14 || e->voiceType == 18))
             for (const std::string& v : vocalRates(channel)) found[Property::FamilyRates].push_back(where + v);
+        // Drum graces only in real fills; horn falls and doits as phrase accents.
+        if (drums)
+            for (const std::string& v : drumGraces(channel)) found[Property::DrumGraces].push_back(where + v);
+        if (IsHorn(sc.voiceRow))
+            for (const std::string& v : phraseAccents(channel)) found[Property::PhraseAccents].push_back(where + v);
         // Basses add few notes, each on a key of the line around it; they count under note accounting.
         // They keep their attacks: few joins, none on the beats, never two in a row.
         if (sc.family == RuleFamily::Bass) {
@@ -798,7 +815,8 @@ TEST_P(EachScriptOnStyleSongs, ConvertsQuietlyRepeatablyAndKeepsTheProperties)
 
     for (Property property : {Property::PitchBendHygiene, Property::RangeSetUp, Property::FamilyRates,
                               Property::NoteAccounting, Property::Timing, Property::Velocity, Property::Controllers,
-                              Property::QuietRun, Property::Determinism, Property::ContourSanity}) {
+                              Property::QuietRun, Property::Determinism, Property::ContourSanity,
+                              Property::DrumGraces, Property::PhraseAccents}) {
         const std::vector<std::string>& v = found[property];
         if (ExpectedToFail(sc.script, property)) {
             EXPECT_FALSE(v.empty()) << propertyName(property) << " holds now: delete the script from its row of kExpectedToFail";
@@ -1046,8 +1064,9 @@ StyleSong EveryKeySong()
 }
 
 // Kit figures the grooves leave out, so that each kit row fires: sixteenth hats on both pedals,
-// open hats on and off the beat, ride on the beats, accents in fills (a flam on the bar line, a
-// drag at the end of a snare run), a ghost, a snare roll in 32nds and a written flam pair.
+// open hats on and off the beat, ride on the beats, three fills (opened by an accent of the rimshot
+// snare on the bar line, a flam; by one at the end of a snare run, a drag; by a snare accent on a
+// beat, a flam), a ghost, a snare roll in 32nds and a written flam pair.
 StyleSong KitFiguresSong()
 {
     StyleSong song = EmptySong(Style::RockGroove);
@@ -1062,18 +1081,21 @@ StyleSong KitFiguresSong()
     add(t, 51, 80);
     add(t + q, 51, 76);
     add(t, 36, 110);
-    add(t + bar, 38, 118);
+    add(t + bar, 40, 118);
     for (std::uint32_t i = 1; i <= 3; ++i) add(t + bar + i * q / 4, 49 - int(i), 100);
-    for (std::uint32_t i = 0; i < 3; ++i) add(t + bar + 2 * q + i * q / 4, 38, 90);
-    add(t + bar + 2 * q + 3 * q / 4, 38, 120);
-    add(t + bar + 3 * q, 41, 100);
-    for (std::uint32_t i = 0; i < 8; ++i) add(t + 2 * bar + q + i * q / 8, 38, 70);
-    add(t + 2 * bar + 3 * q / 4, 38, 40, 40);
-    add(t + 2 * bar + 3 * q - 20, 38, 60);
-    add(t + 2 * bar + 3 * q, 38, 110);
+    for (std::uint32_t i = 0; i < 4; ++i) add(t + bar + 3 * q + i * q / 4, 48 - 2 * int(i), 100);
+    for (std::uint32_t i = 0; i < 3; ++i) add(t + 2 * bar + 2 * q + i * q / 4, 38, 90);
+    add(t + 2 * bar + 2 * q + 3 * q / 4, 38, 120);
+    for (std::uint32_t i = 0; i < 3; ++i) add(t + 2 * bar + 3 * q + i * q / 4, 41 + 2 * int(i), 100);
+    for (std::uint32_t i = 0; i < 8; ++i) add(t + 3 * bar + q + i * q / 8, 38, 70);
+    add(t + 3 * bar + 3 * q / 4, 38, 40, 40);
+    add(t + 3 * bar + 3 * q - 20, 38, 60);
+    add(t + 3 * bar + 3 * q, 38, 110);
+    add(t + 4 * bar + q, 38, 120);
+    for (std::uint32_t i = 1; i <= 5; ++i) add(t + 4 * bar + q + i * q / 4, 50 - int(i), 100);
     std::stable_sort(song.notes.begin(), song.notes.end(),
                      [](const StyleNote& a, const StyleNote& b) { return std::tie(a.tick, a.key) < std::tie(b.tick, b.key); });
-    song.bars = 4;
+    song.bars = 6;
     return song;
 }
 

@@ -29,7 +29,7 @@ struct Vibrato {
     int attackMs;
     int attackPct;    // > 0: the attack is this percent of the note instead (100: half the note below 80 bpm)
     bool topOnly;     // the top note of a chord or a single note
-    int randMag;
+    int spread;       // depth varied by the note's hash, +-percent
     int slowPct = 100;  // the file's time scale beyond the tempo's, percent (above 100: slower)
     bool singleOnly = false;  // single notes with no held note before them
     bool tiedOn = false;      // also a note the ties join to the next one (its vibrato runs to the join)
@@ -96,9 +96,18 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& b
         // The window ends 10 ticks before the note does, clear of the restore at the next note.
         const QByteArray end = w.val("_thisEvnt.Dur - 10");
         w.breakIfZero(more(w, end, delay));
+        // The depth varies by the note's hash, never by the engine's clock-seeded draw: one song
+        // and one setting give one bend.
+        QByteArray mag = num(v.mag);
+        if (v.spread > 0) {
+            const QByteArray h = w.call1("Hash", {"11"});
+            mag = w.outVal();
+            srch::Int(w, w.val(num(v.mag) + " * (" + num(100 - v.spread) + " + (" + h + " * " + num(2 * v.spread) + " / 10)) / 100"),
+                      outVar(mag));
+        }
         claim(w, "_thisEvnt", kVibrato);
         w.prob("1");
-        expc::FileSmfContPbEg2(w, notes({"_thisEvnt"}), file, 18, delay, end, v.mag, attack, 0, timeMag, v.randMag, 10);
+        expc::FileSmfContPbEg2(w, notes({"_thisEvnt"}), file, 18, delay, end, mag, attack, 0, timeMag, 0, 10);
     });
 }
 
@@ -106,7 +115,7 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& b
 int centsMag(int cents, int range) { return std::max(1, 10 * cents / std::max(1, range)); }
 
 // The family's vibrato, or none.
-bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
+bool familyVibrato(const ScriptInfo& s, Vibrato* out, int spread)
 {
     const int t = s.voiceType;
     const int range = s.pbRange;
@@ -115,33 +124,33 @@ bool familyVibrato(const ScriptInfo& s, Vibrato* out, int randMag)
         // overdrive and distortion the nervous one; the files' own depth at R_ref 2.
         const char* file = (t == 4 || t == 5) ? "vib4-g02.mid" : (t == 1 || t == 2 || t == 3) ? "vib3-g03.mid" : "vib3-g02.mid";
         // The nervous file's 8 Hz runs at 7 Hz, the fastest a player's vibrato goes.
-        *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, randMag, (t == 4 || t == 5) ? 114 : 100};
+        *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, spread, (t == 4 || t == 5) ? 114 : 100};
         out->tiedOn = true;
         return true;
     }
     if (t == 9 || t == 12 || s.displayName.contains("Fretless")) {
-        *out = {"Vib1", "vib3-g02.mid", centsMag(15, range), 24, 600, 250, 300, 0, true, randMag};
+        *out = {"Vib1", "vib3-g02.mid", centsMag(15, range), 24, 600, 250, 300, 0, true, spread};
         return true;
     }
     if (t == 14 && s.displayName.contains("Adlib")) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 350, 300, 0, true, randMag};
+        *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 350, 300, 0, true, spread};
         out->singleOnly = true;
         return true;
     }
     if (t == 15) {
-        *out = {"BrassVib", "vib3-g02.mid", centsMag(12, range), 24, 800, 400, 300, 0, true, randMag};
+        *out = {"BrassVib", "vib3-g02.mid", centsMag(12, range), 24, 800, 400, 300, 0, true, spread};
         return true;
     }
     if (t == 16) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(25, range), 16, 600, 300, 300, 100, true, randMag};
+        *out = {"Vib2", "vib3-g02.mid", centsMag(25, range), 16, 600, 300, 300, 100, true, spread};
         return true;
     }
     if (t == 17) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(30, range), 16, 600, 250, 300, 60, true, randMag};
+        *out = {"Vib2", "vib3-g02.mid", centsMag(30, range), 16, 600, 250, 300, 60, true, spread};
         return true;
     }
     if (t == 18) {
-        *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 300, 300, 0, true, randMag};
+        *out = {"Vib2", "vib3-g02.mid", centsMag(20, range), 16, 600, 300, 300, 0, true, spread};
         return true;
     }
     return false;
@@ -163,10 +172,10 @@ std::vector<std::array<int, 3>> guitarVibratoBands(const ScriptInfo& info, bool 
     return bands;
 }
 
-SetGroup vibratoBandRows(const ScriptInfo& info, const std::vector<std::array<int, 3>>& bands, int randMag)
+SetGroup vibratoBandRows(const ScriptInfo& info, const std::vector<std::array<int, 3>>& bands, int spread)
 {
     Vibrato v;
-    if (!familyVibrato(info, &v, randMag)) return {};
+    if (!familyVibrato(info, &v, spread)) return {};
     return vibratoGroup(v, bands);
 }
 

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-// Random spread of the vibrato depth on the style songs, percent.
+// Spread of the vibrato depth by the note's hash, percent.
 constexpr int kVibratoDepthSpread = 12;
 
 // The guitars' vibrato length bands (lo, hi in eighths of G, hi 0: open; register 0 below key
@@ -19,7 +19,7 @@ constexpr int kVibratoDepthSpread = 12;
 std::vector<std::array<int, 3>> guitarVibratoBands(const ScriptInfo& info, bool every);
 // Rows of the family's vibrato by length band and register (-1 any); none when the family has
 // no vibrato.
-SetGroup vibratoBandRows(const ScriptInfo& info, const std::vector<std::array<int, 3>>& bands, int randMag);
+SetGroup vibratoBandRows(const ScriptInfo& info, const std::vector<std::array<int, 3>>& bands, int spread);
 // The family's vibrato rows at its own bands and depth spread.
 SetGroup familyVibratoRows(const ScriptInfo& info);
 // The phrase-file vibrato of the families whose songs hold free long notes.

@@ -608,18 +608,58 @@ QByteArray requireFile(UnitWriter& w, const char* name)
     return file;
 }
 
-// Stops the set unless the note sits in a fill: another snare or tom hit of velocity 80 or more
-// within a beat of it (hats, cymbals and kicks do not count; slot 2 holds every note's key).
+QByteArray barTicks(UnitWriter& w)
+{
+    const QByteArray count = w.outVal(), unit = w.outVal();
+    srch::MstrMeter(w, "_thisEvnt.Time", outVar(count), outVar(unit));
+    const QByteArray den = srch::Pow(w, "2", unit);
+    const QByteArray given = srch::ValMore(w, count, "0");
+    return srch::SelSw(w, given, "1920", w.val(count + " * 1920 / " + den));
+}
+
+void countFillHit(UnitWriter& w)
+{
+    // The part's first and last bar (their starts + 1), from every note in time order.
+    const QByteArray start = w.val("_thisEvnt.Time - " + srch::TimeFromMeas(w, "_thisEvnt"));
+    const QByteArray first = srch::GetGlobal(w, kFillFirstBarGlobal);
+    srch::PutGlobal(w, kFillFirstBarGlobal, srch::SelSw(w, equals(w, first, 0), first, w.val(start + " + 1")));
+    srch::PutGlobal(w, kFillLastBarGlobal, w.val(start + " + 1"));
+    requireKeys(w, 38, 50);
+    requireVelo(w, kFillVelo, 127);
+    for (int key : {39, 42, 44, 46, 49}) w.breakIfZero(w.val("1 - " + srch::KeyCmp(w, "_thisEvnt", key)));
+    const QByteArray index = w.val(srch::Int(w, w.val(start + " / 240")) + " + " + num(kFillBarGlobal));
+    srch::PutGlobal(w, index, w.val(srch::GetGlobal(w, index) + " + 1"));
+    srch::PutGlobal(w, kFillHitsGlobal, w.val(srch::GetGlobal(w, kFillHitsGlobal) + " + 1"));
+}
+
 void requireFill(UnitWriter& w)
 {
-    const QByteArray back = srch::Lim(w, "_thisEvnt.Time", 0, kBeatTicks);
-    QByteArray n = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time + " + num(kBeatTicks)),
-                             {{6, "80"}, {8, "37"}, {9, "50"}});
-    for (int hat : {42, 44, 46}) {
-        n = w.outVal();
-        srch::RmvArrayEvntNoteInfoType(w, 2, 2, hat, outVar(n));
-    }
-    w.breakIfZero(more(w, n, "1"));
+    const QByteArray start = w.val("_thisEvnt.Time - " + srch::TimeFromMeas(w, "_thisEvnt"));
+    const QByteArray len = barTicks(w);
+    const QByteArray cell = srch::Int(w, w.val(start + " / 240"));
+    const QByteArray here = srch::GetGlobal(w, w.val(cell + " + " + num(kFillBarGlobal)));
+    const QByteArray hits = srch::GetGlobal(w, kFillHitsGlobal);
+    const QByteArray span = w.val(srch::GetGlobal(w, kFillLastBarGlobal) + " - " + srch::GetGlobal(w, kFillFirstBarGlobal));
+    const QByteArray bars = srch::Int(w, w.val("(" + span + " / " + len + ") + 1.5"));
+    // A part of one bar has no usual bars to exceed.
+    w.breakIfZero(more(w, bars, "1"));
+    // In whole numbers: here against the other bars' mean, (hits - here) / (bars - 1). The
+    // arithmetic runs left to right: products are bracketed.
+    const QByteArray scaled = w.val(here + " * (" + bars + " - 1)");
+    const QByteArray others = w.val(hits + " - " + here);
+    const QByteArray dense = w.val(more(w, w.val(scaled + " + 1"), w.val(others + " * 2")) + " * " +
+                                   more(w, w.val(scaled + " + 1"), w.val(others + " + ((" + bars + " - 1) * 2)")));
+    // The bar before a section change: a crash on the next bar line.
+    const QByteArray next = w.val(start + " + " + len + " - _thisEvnt.Time");
+    const QByteArray from = w.val(next + " - " + num(kGridTolerance)), to = w.val(next + " + " + num(kGridTolerance));
+    const QByteArray crash = w.val(near(w, from, to, "49") + " + " + near(w, from, to, "57"));
+    const QByteArray change = w.val(more(w, crash, "0") + " * " + more(w, scaled, others));
+    w.breakIfZero(more(w, w.val(dense + " + " + change), "0"));
+    // The fill's first accent: the bar's loud snares up to this one are this one alone.
+    const QByteArray upTo = countArea(w, start, "_thisEvnt.Time", {{6, num(kAccentVelo)}, {8, "38"}, {9, "40"}});
+    const QByteArray accents = w.outVal();
+    srch::RmvArrayEvntNoteInfoType(w, 2, 2, 39, outVar(accents));
+    w.breakIfZero(equals(w, accents, 1));
 }
 
 // ---- Chords and neighbours ------------------------------------------------------------------------

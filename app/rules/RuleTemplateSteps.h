@@ -127,8 +127,20 @@ void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b);
 void requireEndsBeforeNextLine(UnitWriter& w);
 // Stops the set unless the phrase file is in the library; the file's name as a #str variable.
 QByteArray requireFile(UnitWriter& w, const char* name);
-// Stops the set unless the note sits in a fill: another snare or tom hit of velocity 80 or more
-// within a beat of it (hats, cymbals and kicks do not count; slot 2 holds every note's key).
+// Ticks of the note's bar, from the meter in force (a 4/4 bar without one).
+QByteArray barTicks(UnitWriter& w);
+// Drum fills. countFillHit, run by an analysis set over the whole part first, counts the snare
+// (38, 40) and tom hits of velocity kFillVelo or more per bar in rule globals; requireFill stops
+// the set unless the note is the first snare accent (kAccentVelo or more) of a real fill: a bar
+// whose hits are at least twice the mean of the part's other bars and two more, or more than that mean with
+// a crash on the next bar line (the bar before a section change). A part of one bar has none.
+constexpr int kFillVelo = 80;
+constexpr int kAccentVelo = 112;
+constexpr int kFillHitsGlobal = 40;      // hits counted
+constexpr int kFillFirstBarGlobal = 41;  // start + 1 of the part's first bar
+constexpr int kFillLastBarGlobal = 42;   // and of its last
+constexpr int kFillBarGlobal = 1000;  // + bar start / 240: that bar's hits
+void countFillHit(UnitWriter& w);
 void requireFill(UnitWriter& w);
 
 // ---- Chords and neighbours

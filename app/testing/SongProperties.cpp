@@ -22,6 +22,16 @@ std::string Text(const Args&... args)
 
 std::string At(const PartNote& n) { return Text("key ", int(n.key), " at ", n.on); }
 
+// The source note a converted note n ends with: first, or the last later note of its key that n
+// sounds over (a tie joined them).
+const PartNote& LastTied(const std::vector<PartNote>& src, const PartNote& first, const PartNote& n)
+{
+    const PartNote* last = &first;
+    for (const PartNote& x : src)
+        if (x.key == n.key && x.on > last->on && x.on < n.off) last = &x;
+    return *last;
+}
+
 std::uint32_t Distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
 
 // Value of a controller in force at tick (events at tick included); fallback before the first.
@@ -179,6 +189,8 @@ std::string_view propertyName(Property property)
     case Property::Determinism: return "determinism";
     case Property::ContourSanity: return "contour sanity";
     case Property::Coverage: return "coverage";
+    case Property::DrumGraces: return "drum graces";
+    case Property::PhraseAccents: return "phrase accents";
     }
     return "";
 }
@@ -515,17 +527,8 @@ Violations hornRates(const ConvertedChannel& c)
         const PartNote& n = a.notes[k];
         const int i = m.afterToBefore[k];
         if (i < 0) continue;
-        // A note tied to later ones of its key ends with the last of them.
-        const PartNote* last = &b.notes[std::size_t(i)];
-        for (const PartNote& x : b.notes)
-            if (x.key == n.key && x.on > last->on && x.on < n.off) last = &x;
-        const PartNote& src = *last;
-        const std::uint32_t from = src.off > src.on + a.Ms(70) ? src.off - a.Ms(70) : src.on;
-        if (n.off < from + 6) continue;
-        bool late = false;
-        for (const PartBend& e : a.BendsIn(from, n.off - 5))
-            late = late || std::abs(e.value) * e.range >= 8192 * 9 / 10;
-        if (!late) continue;
+        const PartNote& src = LastTied(b.notes, b.notes[std::size_t(i)], n);
+        if (!lateBend(a, n, src)) continue;
         for (const PartNote& next : b.notes)
             if (next.on > src.on && next.on < src.off + g) {
                 v.push_back(Text(At(n), ": a fall or doit without a rest of G after it"));
@@ -566,6 +569,45 @@ Violations bassRates(const ConvertedChannel& c)
     if (joins * 4 > eligible) v.push_back(Text(joins, " joins on ", eligible, " eligible pairs (at most a quarter)"));
     if (joins * 100 > 3 * int(b.notes.size()))
         v.push_back(Text(joins, " joined notes of ", b.notes.size(), " (at most 3 %)"));
+    return v;
+}
+
+Violations drumGraces(const ConvertedChannel& c)
+{
+    Violations v;
+    const ArticulationCounts r = articulationReport(c.before, c.after);
+    if (r.flams * 4 > r.bars) v.push_back(Text(r.flams, " graces in ", r.bars, " bars: more than one per four bars"));
+    if (r.mostGracesInABar > 2) v.push_back(Text(r.mostGracesInABar, " graces in one bar"));
+    if (r.gracesOffSnares > 0) v.push_back(Text(r.gracesOffSnares, " graces ahead of keys other than the snares"));
+    return v;
+}
+
+Violations phraseAccents(const ConvertedChannel& c)
+{
+    Violations v;
+    const ArticulationCounts r = articulationReport(c.before, c.after);
+    if (r.mostAccentsInFourBars > 1) v.push_back(Text(r.mostAccentsInFourBars, " falls and doits in four bars"));
+    if (r.mostAccentedEndsInARow > 2) v.push_back(Text(r.mostAccentedEndsInARow, " phrase ends in a row with a fall or doit"));
+    // Stab figures (a note with rests of G on both sides, not the part's first): only before a
+    // rest of a bar or more.
+    const NoteMatch m = matchNotes(c.before, c.after);
+    const auto& src = c.before.notes;
+    const std::uint32_t g = c.G(), bar = 4 * ReportDivision;
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        const int a = m.beforeToAfter[i];
+        if (a < 0) continue;
+        const PartNote* last = &LastTied(src, src[i], c.after.notes[std::size_t(a)]);
+        if (!lateBend(c.after, c.after.notes[std::size_t(a)], *last)) continue;
+        std::uint32_t prevEnd = 0, next = 0;
+        bool first = true;
+        for (std::size_t k = 0; k < src.size(); ++k) {
+            if (src[k].on + ReportDivision / 24 < last->on) prevEnd = std::max(prevEnd, src[k].off), first = false;
+            if (src[k].on > last->on + ReportDivision / 24 && next == 0) next = src[k].on;
+        }
+        const bool stab = !first && prevEnd + g <= last->on;
+        if (stab && next != 0 && next < last->off + bar)
+            v.push_back(Text(At(c.after.notes[std::size_t(a)]), ": a stab's fall or doit without a bar's rest after it"));
+    }
     return v;
 }
 

@@ -20,9 +20,11 @@ enum class Property {
     Velocity,          // 1-127, mean change, rank order kept
     Controllers,       // CC1/CC11 back to the source level at phrase starts, spaced events
     QuietRun,          // no error record and no message box
-    Determinism,       // one seed, one result
+    Determinism,       // one result whatever the generator state
     ContourSanity,     // slides monotone in semitones, vibrato rate and depth, excursions
     Coverage,          // every family rule set fires on some style song
+    DrumGraces,        // flams and drags: one per four bars, two in a bar at most, snares only
+    PhraseAccents,     // falls and doits: one per four bars, two phrase ends in a row, stabs at sections' ends
 };
 
 std::string_view propertyName(Property property);
@@ -51,6 +53,13 @@ Violations hornRates(const ConvertedChannel& c);
 // pairs 1-7 semitones apart, touching within G/8 or a step of 1-2 within G) and on at most 3 % of
 // the notes; no joined note on beat classes 0-1 (it keeps its attack); no two joins in a row.
 Violations bassRates(const ConvertedChannel& c);
+// Drum kits: graces on the snares only, at most one per four bars of the part on average and
+// two in any bar.
+Violations drumGraces(const ConvertedChannel& c);
+// Horns: falls and doits at most one per block of four bars, on at most two phrase ends in a row,
+// and on a stab (rests of G before and after it, not the part's first note) only before a rest
+// of a bar or more.
+Violations phraseAccents(const ConvertedChannel& c);
 Violations noteAccounting(const ConvertedChannel& c);
 Violations timing(const ConvertedChannel& c);
 Violations velocity(const ConvertedChannel& c);
