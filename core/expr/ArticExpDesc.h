@@ -86,6 +86,14 @@ enum class TimeForm : std::uint8_t {
     Slash,          // a position when the token holds a "/" anywhere
 };
 
+// How the end of a measure window (a position or a width after its start) is taken.
+enum class WndEnd : std::uint8_t {
+    Replace,    // a position sets EndMeas and width 0 (event type 1); a width sets it and EndMeas
+                // 1/1/0 (event type 2)
+    KeepFixed,  // each sets only its own half, the other kept; while the event type is 3 (a fixed
+                // time) a position is not taken and the type stays
+};
+
 // What a line read without an expression block gives.
 enum class NoBlock : std::uint8_t {
     Refuse,        // the line is refused
@@ -191,6 +199,73 @@ void SetThunk(CArticExpEvnt& evnt, const Value& value)
     else (obj.*Set)(static_cast<P>(value.whole));
 }
 
+template <class M>
+struct MeasMember;
+template <class C>
+struct MeasMember<void (C::*)(std::uint32_t*, std::uint32_t*, std::uint32_t*) const> {
+    using Class = C;
+};
+template <class C>
+struct MeasMember<void (C::*)(std::uint32_t, std::uint32_t, std::uint32_t)> {
+    using Class = C;
+};
+
+// A position through an accessor pair of three numbers.
+template <auto Get, auto Set>
+struct MeasPair {
+    static void GetThunk(const CArticExpEvnt& evnt, Value& value)
+    {
+        using C = typename MeasMember<decltype(Get)>::Class;
+        value.time = TimeValue{};
+        value.time.isMeas = true;
+        (static_cast<const C&>(evnt).*Get)(&value.time.meas, &value.time.beat, &value.time.tick);
+    }
+    static void SetThunk(CArticExpEvnt& evnt, const Value& value)
+    {
+        using C = typename MeasMember<decltype(Set)>::Class;
+        (static_cast<C&>(evnt).*Set)(value.time.meas, value.time.beat, value.time.tick);
+    }
+};
+
+// The end of C's measure window: EndMeas for event type 1, else the width TimeW.
+template <class C, WndEnd How>
+struct WndEndPair {
+    static void GetThunk(const CArticExpEvnt& evnt, Value& value)
+    {
+        const C& obj = static_cast<const C&>(evnt);
+        value.time = TimeValue{};
+        if (obj.GetEvntType() == 1) {
+            value.time.isMeas = true;
+            obj.GetEndMeas(&value.time.meas, &value.time.beat, &value.time.tick);
+        } else {
+            value.time.ticks = obj.GetTimeW();
+        }
+    }
+    static void SetThunk(CArticExpEvnt& evnt, const Value& value)
+    {
+        C& obj = static_cast<C&>(evnt);
+        const TimeValue& time = value.time;
+        using Width = decltype(obj.GetTimeW());
+        if constexpr (How == WndEnd::Replace) {
+            if (time.isMeas) {
+                obj.SetEndMeas(time.meas, time.beat, time.tick);
+                obj.SetTimeW(0);
+                obj.SetEvntType(1);
+            } else {
+                obj.SetEndMeas(1, 1, 0);
+                obj.SetTimeW(static_cast<Width>(time.ticks));
+                obj.SetEvntType(2);
+            }
+        } else if (!time.isMeas) {
+            obj.SetTimeW(static_cast<Width>(time.ticks));
+            if (obj.GetEvntType() != 3) obj.SetEvntType(2);
+        } else if (obj.GetEvntType() != 3) {
+            obj.SetEndMeas(time.meas, time.beat, time.tick);
+            obj.SetEvntType(1);
+        }
+    }
+};
+
 template <class C>
 CArticExpEvnt* Make(CArticExpBlk* owner, std::uint32_t evntNo)
 {
@@ -242,6 +317,24 @@ constexpr Arg VarTime(Read read = Read::Comma, Skip skip = Skip::Keep, TimeForm 
     Arg arg = Time<Get, Set>(read, skip, form);
     arg.kind = Kind::VarTime;
     return arg;
+}
+
+// A position of a measure window (its start, or an end given only as a position) through an
+// accessor pair of three numbers (GetMeas/SetMeas, GetEndMeas/SetEndMeas); kind Time or VarTime.
+template <auto Get, auto Set>
+constexpr Arg Meas(Read read = Read::Comma, Skip skip = Skip::Keep, Kind kind = Kind::Time)
+{
+    using P = detail::MeasPair<Get, Set>;
+    return {kind, read, skip, Range::ULong, Check::None, 0, TimeForm::Position, &P::GetThunk, &P::SetThunk};
+}
+
+// The end of C's measure window after its start: a position (EndMeas, event type 1) or a width
+// (TimeW, event type 2), as form tells them apart; kind Time or VarTime.
+template <class C, WndEnd How = WndEnd::Replace>
+constexpr Arg MeasWndEnd(Read read, Skip skip, TimeForm form, Kind kind = Kind::Time)
+{
+    using P = detail::WndEndPair<C, How>;
+    return {kind, read, skip, Range::ULong, Check::None, 0, form, &P::GetThunk, &P::SetThunk};
 }
 
 // A list of work events (target list, second target list or new events) of class C.

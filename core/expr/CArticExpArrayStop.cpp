@@ -175,13 +175,6 @@ void CArticExpArrayUsrStop::SetEndMeas(std::uint32_t measure, std::uint32_t beat
     m_endMeas.Set(measure, beat, tick);
 }
 
-qv::desc::TimeValue CArticExpArrayUsrStop::GetMeasArg() const { return qv::desc::MeasArg(m_meas); }
-void CArticExpArrayUsrStop::SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
-qv::desc::TimeValue CArticExpArrayUsrStop::GetEndMeasArg() const { return qv::desc::MeasArg(m_endMeas); }
-void CArticExpArrayUsrStop::SetEndMeasArg(const qv::desc::TimeValue& time)
-{
-    SetEndMeas(time.meas, time.beat, time.tick);
-}
 
 // ---- Line descriptions ----------------------------------------------------------------------
 // All but the last argument only before a ","; a passed-over position refuses the line.
@@ -196,8 +189,8 @@ constexpr auto kStop = Args(Targets(), kSpread);
 using U = CArticExpArrayUsrStop;
 constexpr auto kUsrStop =
     Args(Targets(), Field<&U::GetStrDummy, &U::SetStrDummy>(), Field<&U::GetDummy, &U::SetDummy>(),
-         Time<&U::GetMeasArg, &U::SetMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position),
-         Time<&U::GetEndMeasArg, &U::SetEndMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position), kSpread);
+         Meas<&U::GetMeas, &U::SetMeas>(Read::Comma, Skip::Refuse),
+         Meas<&U::GetEndMeas, &U::SetEndMeas>(Read::Comma, Skip::Refuse), kSpread);
 } // namespace descStop
 const qv::desc::ExpDesc CArticExpArrayStop::kDesc = qv::desc::Describe<CArticExpArrayStop>(descStop::kStop);
 const qv::desc::ExpDesc CArticExpArrayUsrStop::kDesc = qv::desc::Describe<CArticExpArrayUsrStop>(descStop::kUsrStop);

@@ -84,10 +84,6 @@ public:
     virtual void SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
 
     // The positions as the expression line writes them.
-    qv::desc::TimeValue GetMeasArg() const;
-    void SetMeasArg(const qv::desc::TimeValue& time);
-    qv::desc::TimeValue GetEndMeasArg() const;
-    void SetEndMeasArg(const qv::desc::TimeValue& time);
 
 private:
     qv::ByteString m_strDummy;

@@ -149,13 +149,6 @@ void CArticExpDurAll::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std:
 void CArticExpDurAll::SetMag(std::uint16_t mag) { m_mag = mag; }
 void CArticExpDurAll::SetBeatUnit(std::uint32_t beatUnit) { m_beatUnit = beatUnit; }
 
-qv::desc::TimeValue CArticExpDurAll::GetMeasArg() const { return qv::desc::MeasArg(m_meas); }
-void CArticExpDurAll::SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
-qv::desc::TimeValue CArticExpDurAll::GetEndMeasArg() const { return qv::desc::MeasArg(m_endMeas); }
-void CArticExpDurAll::SetEndMeasArg(const qv::desc::TimeValue& time)
-{
-    SetEndMeas(time.meas, time.beat, time.tick);
-}
 
 int CArticExpDurAll::DurWrkNote(CArticWrkEvnt* e)
 {
@@ -198,8 +191,8 @@ using Bp = CArticExpDurBp;
 constexpr auto kBp = Args(Targets(), Field<&Bp::GetBeatUnit, &Bp::SetBeatUnit>(Read::Always),
                           Field<&Bp::GetMag, &Bp::SetMag>(Read::Last));
 using All = CArticExpDurAll;
-constexpr auto kAll = Args(Time<&All::GetMeasArg, &All::SetMeasArg>(Read::Comma, Skip::Keep, TimeForm::Position),
-                           Time<&All::GetEndMeasArg, &All::SetEndMeasArg>(Read::Comma, Skip::Keep, TimeForm::Position),
+constexpr auto kAll = Args(Meas<&All::GetMeas, &All::SetMeas>(),
+                           Meas<&All::GetEndMeas, &All::SetEndMeas>(),
                            Field<&All::GetBeatUnit, &All::SetBeatUnit>(), Field<&All::GetMag, &All::SetMag>(Read::Last));
 } // namespace descDur
 const qv::desc::ExpDesc CArticExpDurAbs::kDesc = qv::desc::Describe<CArticExpDurAbs>(

@@ -146,10 +146,6 @@ public:
     int ConvToWrk() override;
 
     // The positions as the expression line writes them.
-    qv::desc::TimeValue GetMeasArg() const;
-    void SetMeasArg(const qv::desc::TimeValue& time);
-    qv::desc::TimeValue GetEndMeasArg() const;
-    void SetEndMeasArg(const qv::desc::TimeValue& time);
 
 protected:
     int DurWrkNote(CArticWrkEvnt* e) override;

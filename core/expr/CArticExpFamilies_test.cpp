@@ -1,19 +1,15 @@
 // Note creation, deletion and the target-list base with the legato by gate times, on a model
 // whose expression block is assigned to the block it edits.
-#include "expr/CArticExp.h"
 #include "expr/CArticExpArray.h"
-#include "expr/CArticExpBlk.h"
 #include "expr/CArticExpCre.h"
 #include "expr/CArticExpDel.h"
-#include "expr/CArticExpTrk.h"
 
 #include "edit/CArticWrkUtil.h"
 
 #include "base/Texts.h"
+#include "testing/ExpStageTestFixture.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
-#include "work/CArticErrDlg.h"
-#include "work/CArticPasn.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +22,6 @@ namespace {
 using qvtest::Events;
 using qvtest::WrkModelBuilder;
 using Targets = CArticExpArray::EvntList;
-
-Targets MakeTargets(std::initializer_list<CArticWrkEvnt*> events)
-{
-    Targets list;
-    for (CArticWrkEvnt* e : events) list.AddTail(e);
-    return list;
-}
 
 struct NoteAt {
     std::int64_t time, gate;
@@ -50,48 +39,24 @@ std::vector<NoteAt> Notes(const CArticWrkBlk* blk)
 }
 
 // Track 1 with notes at 100, 480 and 960; one expression block linked to its block.
-class ExpFamilies : public ::testing::Test {
+class ExpFamilies : public qvtest::ExpStageTestFixture {
 protected:
     void SetUp() override
     {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-        trk1 = m.AddTrk(1);
-        wblk = trk1->Get(0);
-        n0 = m.Note(wblk, 100, 60, 200, 90);
-        n1 = m.Note(wblk, 480, 62, 200, 91);
-        n2 = m.Note(wblk, 960, 64, 200, 92);
-        auto* trk = new CArticExpTrk(&exp, 1, 0, 0);
-        exp.AddTail(trk);
-        trk->SetWrkTrk(trk1);
-        blk = new CArticExpBlk(trk, 0);
-        trk->AddTail(blk);
-        blk->SetWrkBlk(wblk);
+        ExpStageTestFixture::SetUp();
+        n0 = m->Note(wblk, 100, 60, 200, 90);
+        n1 = m->Note(wblk, 480, 62, 200, 91);
+        n2 = m->Note(wblk, 960, 64, 200, 92);
     }
-    void TearDown() override { CArticErr::Delete(); }
 
-    // Appends evnt and gives the block its part assignment (slot 0: the linked work block).
-    template <class E>
-    E* Add(E* evnt)
-    {
-        blk->AddTail(evnt);
-        blk->PasnExp(&pasn);
-        return evnt;
-    }
-    WrkModelBuilder m;
-    CArticWrkTrk* trk1 = nullptr;
-    CArticWrkBlk* wblk = nullptr;
     CArticWrkEvnt* n0 = nullptr;
     CArticWrkEvnt* n1 = nullptr;
     CArticWrkEvnt* n2 = nullptr;
-    CArticExp exp;
-    CArticExpBlk* blk = nullptr;
-    CArticPasn pasn{nullptr};
 };
 
 TEST_F(ExpFamilies, CreNoteAddsANoteAtEachTargetOffsetNeverBelowZero)
 {
-    Targets two = MakeTargets({n0, n1});
+    Targets two = List({n0, n1});
     auto* cre = Add(new CArticExpCreNote(blk, 1, &two, 9, -240, 120, 67, 80));
     EXPECT_EQ(cre->ConvToWrk(), 0);
     EXPECT_EQ(Notes(wblk), (std::vector<NoteAt>{{0, 120, 67, 80, 1},
@@ -100,7 +65,7 @@ TEST_F(ExpFamilies, CreNoteAddsANoteAtEachTargetOffsetNeverBelowZero)
                                                  {480, 200, 62, 91, 0},
                                                  {960, 200, 64, 92, 0}}));
     // Dur 0 creates nothing and succeeds.
-    Targets one = MakeTargets({n2});
+    Targets one = List({n2});
     auto* none = Add(new CArticExpCreNote(blk, 2, &one, 0, 10, 0, 70, 70));
     EXPECT_EQ(none->ConvToWrk(), 0);
     EXPECT_EQ(Notes(wblk).size(), 5u);
@@ -115,7 +80,7 @@ TEST_F(ExpFamilies, CreNoteAddsANoteAtEachTargetOffsetNeverBelowZero)
 TEST_F(ExpFamilies, CreNoteFailsOnAMissingOrBadTargetAndReportsOnce)
 {
     CArticWrkEvnt loose(nullptr, 77);  // in no block
-    Targets bad = MakeTargets({n0, &loose, n1});
+    Targets bad = List({n0, &loose, n1});
     auto* cre = Add(new CArticExpCreNote(blk, 1, &bad, 0, 5, 10, 50, 50));
     EXPECT_EQ(cre->ConvToWrk(), 1);
     EXPECT_EQ(Notes(wblk).size(), 4u);  // the note of the first target stays, the third is not touched
@@ -132,7 +97,7 @@ TEST_F(ExpFamilies, CreNoteFailsOnAMissingOrBadTargetAndReportsOnce)
 
 TEST_F(ExpFamilies, CreNoteStopsAtATargetDeletedBeforeTheStage)
 {
-    Targets both = MakeTargets({n0, n1, n2});
+    Targets both = List({n0, n1, n2});
     auto* cre = Add(new CArticExpCreNote(blk, 1, &both, 0, 5, 10, 50, 50));
     ASSERT_EQ(CArticWrkUtil::DelEvnt(n1), 0);  // freed: the expression must not read it
     EXPECT_EQ(cre->ConvToWrk(), 1);
@@ -153,7 +118,7 @@ TEST_F(ExpFamilies, CreNote2WritesIntoTheGeneratedTrack)
         std::vector<CArticWrkTrk*> parts{w.AddTrk(1)};
         for (int i = 0; i < c.extraTracks; ++i) parts.push_back(w.AddTrk(2 + i));
         CArticWrkEvnt* target = w.Note(parts[0]->Get(0), 480, 60, 10);
-        Targets one = MakeTargets({target});
+        Targets one = List({target});
         CArticExpCreNote2 cre(nullptr, 1, &one, 0, 10, 20, 61, 62, c.gen);
         EXPECT_EQ(cre.ConvToWrk(), 0);
         for (int i = 0; i <= c.extraTracks; ++i) {
@@ -166,7 +131,7 @@ TEST_F(ExpFamilies, CreNote2WritesIntoTheGeneratedTrack)
     WrkModelBuilder w;
     CArticWrkEvnt* target = w.Note(w.AddTrk(1)->Get(0), 0, 60, 10);
     w.Wrk().AddTail(new CArticWrkTrk(&w.Wrk(), 2, 0, 0));
-    Targets one = MakeTargets({target});
+    Targets one = List({target});
     CArticExpCreNote2 cre(nullptr, 1, &one, 0, 0, 20, 61, 62, 1);
     EXPECT_EQ(cre.ConvToWrk(), 1);
 }
@@ -194,8 +159,8 @@ TEST_F(ExpFamilies, SlurDurSetsGatesToTheNextStartLessTheGap)
         Targets list;
         for (std::size_t i = 0; i < c.starts.size(); ++i)
             list.AddTail(w.Note(b, c.starts[i], static_cast<std::uint8_t>(60 + i), 200));
-        auto* t = new CArticExpTrk(&exp, 5, 0, 0);
-        exp.AddTail(t);
+        auto* t = new CArticExpTrk(exp.get(), 5, 0, 0);
+        exp->AddTail(t);
         auto* eb = new CArticExpBlk(t, 0);
         t->AddTail(eb);
         eb->SetWrkBlk(b);
@@ -209,12 +174,12 @@ TEST_F(ExpFamilies, SlurDurSetsGatesToTheNextStartLessTheGap)
         if (c.result != 0) {
             EXPECT_NE(CArticErr::GetErrDlg()->GetAllMsg().find(qv::txt::kExpSlurMsg), qv::ByteString::npos);
         }
-        exp.Remove(t, nullptr);
+        exp->Remove(t, nullptr);
         delete t;
     }
     // A target that is not a note: the note check's report.
     CArticErr::Clear();
-    Targets mixed = MakeTargets({n0, m.Cc(wblk, 600, 7, 1)});
+    Targets mixed = List({n0, m->Cc(wblk, 600, 7, 1)});
     auto* slur = Add(new CArticExpArraySlurDur(blk, 1, &mixed, 0, 0));
     EXPECT_EQ(slur->ConvToWrk(), 1);
     EXPECT_NE(CArticErr::GetErrDlg()->GetAllMsg().find(qv::txt::kExpNotAllNoteMsg), qv::ByteString::npos);
@@ -225,9 +190,9 @@ TEST_F(ExpFamilies, SlurDurSetsGatesToTheNextStartLessTheGap)
 
 TEST_F(ExpFamilies, TargetListBaseCopiesReLinksAndTestsBlocks)
 {
-    CArticWrkBlk* other = m.AddBlk(trk1);
-    CArticWrkEvnt* far = m.Note(other, 0, 50, 10);
-    Targets same = MakeTargets({n0, nullptr, n1});
+    CArticWrkBlk* other = m->AddBlk(trk1);
+    CArticWrkEvnt* far = m->Note(other, 0, 50, 10);
+    Targets same = List({n0, nullptr, n1});
     CArticExpArraySlur slur(blk, 1, &same, 7);
     EXPECT_EQ(slur.GetWrkEvntList()->GetCount(), 2);  // the null entry is not taken
     EXPECT_EQ(slur.IsSameWrkBlkType0(), 1);
@@ -235,7 +200,7 @@ TEST_F(ExpFamilies, TargetListBaseCopiesReLinksAndTestsBlocks)
     slur.GetWrkEvntList()->AddTail(far);
     EXPECT_EQ(slur.IsSameWrkBlkType0(), 0);
     EXPECT_EQ(slur.IsSameWrkBlkType1(), 0);
-    Targets single = MakeTargets({n0});
+    Targets single = List({n0});
     CArticExpArraySlur one(blk, 2, &single, 0);
     EXPECT_EQ(one.IsSameWrkBlkType0(), 0);
     EXPECT_EQ(one.IsSameWrkBlkType1(), 0);
@@ -263,21 +228,21 @@ TEST_F(ExpFamilies, TargetListBaseCopiesReLinksAndTestsBlocks)
 
 TEST_F(ExpFamilies, DelRemovesRegisteredTargetsInStageTwo)
 {
-    Targets two = MakeTargets({n0, n2});
+    Targets two = List({n0, n2});
     auto* del = Add(new CArticExpDel(blk, 1, &two));
     EXPECT_EQ(del->GetWrkBlk(), wblk);
     const std::uint32_t no0 = n0->GetEvntNo();
     EXPECT_EQ(del->ConvToWrk() + del->ConvToWrkCombine() + del->ConvToWrk3(), 0);
     EXPECT_EQ(del->ConvToWrk2(), 0);
     EXPECT_EQ(Events(wblk), (std::vector<CArticWrkEvnt*>{n1}));
-    EXPECT_EQ(m.Wrk().GetEvntInEvntPosArray(no0, 1), nullptr);
+    EXPECT_EQ(m->Wrk().GetEvntInEvntPosArray(no0, 1), nullptr);
     EXPECT_TRUE(del->GetWrkEvntList()->IsEmpty());  // no reference to a deleted event is kept
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
 TEST_F(ExpFamilies, DelSkipsAfterAFailedStageOneAndReportsWhenNothingIsLeft)
 {
-    Targets one = MakeTargets({n1});
+    Targets one = List({n1});
     auto* failed = Add(new CArticExpDel(blk, 1, &one));
     failed->SetError(5);
     EXPECT_EQ(failed->ConvToWrk2(), 0);
@@ -305,10 +270,10 @@ TEST_F(ExpFamilies, DelSkipsAfterAFailedStageOneAndReportsWhenNothingIsLeft)
 // entry names the new note: it is not the event the list was given and stays.
 TEST_F(ExpFamilies, DelNeverRemovesAnEventMadeLaterAtAFreedTargetsAddress)
 {
-    Targets shared = MakeTargets({n0, n1});
+    Targets shared = List({n0, n1});
     auto* first = Add(new CArticExpDel(blk, 1, &shared));
     auto* second = Add(new CArticExpDel(blk, 2, &shared));
-    Targets one = MakeTargets({n2});
+    Targets one = List({n2});
     auto* cre = Add(new CArticExpCreNote(blk, 3, &one, 0, 100, 50, 70, 70));
     EXPECT_EQ(first->ConvToWrk2(), 0);
     EXPECT_EQ(cre->ConvToWrk(), 0);

@@ -88,29 +88,8 @@ void CArticExpFileSmf::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std
 }
 void CArticExpFileSmf::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
 
-qv::desc::TimeValue CArticExpFileSmf::GetMeasArg() const { return qv::desc::MeasArg(m_meas); }
-void CArticExpFileSmf::SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
 
-qv::desc::TimeValue CArticExpFileSmf::GetEndArg() const
-{
-    if (GetEvntType() == 1) return qv::desc::MeasArg(m_endMeas);
-    qv::desc::TimeValue time;
-    time.ticks = m_timeW;
-    return time;
-}
 
-void CArticExpFileSmf::SetEndArg(const qv::desc::TimeValue& time)
-{
-    if (time.isMeas) {
-        SetEndMeas(time.meas, time.beat, time.tick);
-        SetTimeW(0);
-        SetEvntType(1);
-    } else {
-        SetEndMeas(1, 1, 0);
-        SetTimeW(static_cast<std::uint32_t>(time.ticks));
-        SetEvntType(2);
-    }
-}
 
 bool CArticExpFileSmf::MidBlock(CArticWrkBlk** blk, CArticWrk** wrk) const
 {

@@ -78,10 +78,6 @@ public:
     virtual void SetTimeW(std::uint32_t timeW);
 
     // The window as its line arguments; the end sets the event type (1 position, 2 width).
-    qv::desc::TimeValue GetMeasArg() const;
-    void SetMeasArg(const qv::desc::TimeValue& time);
-    qv::desc::TimeValue GetEndArg() const;
-    void SetEndArg(const qv::desc::TimeValue& time);
 
 protected:
     // Intermediate block 0 and its model; false when the owner, either or the block's list is

@@ -164,8 +164,8 @@ using C = CArticExpFileSmfContCc;
 using namespace qv::desc;
 constexpr auto kArgs =
     Args(Targets(), FileName(), Field<&C::GetType, &C::SetType>(),
-         VarTime<&C::GetMeasArg, &C::SetMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position),
-         VarTime<&C::GetEndArg, &C::SetEndArg>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast),
+         Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse, Kind::VarTime),
+         MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast, Kind::VarTime),
          Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetMag, &C::SetMag>(Read::Last));
 } // namespace descFileSmfContCc
 const qv::desc::ExpDesc CArticExpFileSmfContCc::kDesc =

@@ -11,35 +11,20 @@
 
 CArticExpFileSmfFree::CArticExpFileSmfFree(CArticExpBlk* owner, std::uint32_t evntNo, const char* fileName,
                                            const CArticMeas* meas)
-    : CArticExpFile(owner, evntNo, nullptr, fileName), m_meas(new (std::nothrow) CArticMeas(1, 1, 0))
+    : CArticExpFile(owner, evntNo, nullptr, fileName), m_meas(1, 1, 0)
 {
-    if (m_meas && meas) *m_meas = *meas;
-}
-
-CArticExpFileSmfFree& CArticExpFileSmfFree::operator=(const CArticExpFileSmfFree& src)
-{
-    if (this == &src) return *this;
-    CArticExpFile::operator=(src);
-    if (m_meas && src.m_meas) *m_meas = *src.m_meas;
-    return *this;
+    if (meas) m_meas = *meas;
 }
 
 void CArticExpFileSmfFree::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
 {
-    if (m_meas) m_meas->Get(measure, beat, tick);
+    m_meas.Get(measure, beat, tick);
 }
 
 void CArticExpFileSmfFree::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
 {
-    if (m_meas) m_meas->Set(measure, beat, tick);
+    m_meas.Set(measure, beat, tick);
 }
-
-qv::desc::TimeValue CArticExpFileSmfFree::GetMeasArg() const
-{
-    return m_meas ? qv::desc::MeasArg(*m_meas) : qv::desc::TimeValue{};
-}
-
-void CArticExpFileSmfFree::SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
 
 int CArticExpFileSmfFree::CreWrkSmfFree()
 {
@@ -47,7 +32,7 @@ int CArticExpFileSmfFree::CreWrkSmfFree()
     CArticWrkBlk* blk = GetMidWrkBlk(0);
     CArticWrk* wrk = blk ? blk->GetWrk() : nullptr;
     qv::ByteString path;
-    if (!wrk || !m_meas || !FindFile(&path)) {
+    if (!wrk || !FindFile(&path)) {
         DispErrMsg(qv::txt::kWrkUtilEditStage1Title, qv::txt::kExpNoteEditMsg, "ConvToWrk -> CreWrkSmfFree",
                    qv::txt::kFileSmfNoLibDetail);
         return 1;
@@ -55,7 +40,7 @@ int CArticExpFileSmfFree::CreWrkSmfFree()
     CArticFileIO io;
     CArticWrkUtil::EvntList* list = nullptr;
     if (const int r = LoadFile(io, path, &list)) return r;
-    CArticMeas at = *m_meas;
+    CArticMeas at = m_meas;
     std::int64_t t = 0;
     if (const int r = CArticWrkUtil::GetTime(wrk, 0, &at, &t)) return r;
     return CArticWrkUtil::StoreEvntList(wrk, blk, list, t);
@@ -69,7 +54,6 @@ int CArticExpFileSmfFree::ConvToWrk() { return Frame(CreWrkSmfFree(), qv::txt::k
 namespace descFileSmfFree {
 using C = CArticExpFileSmfFree;
 using namespace qv::desc;
-constexpr auto kArgs = Args(FileName(), Time<&C::GetMeasArg, &C::SetMeasArg>(Read::Last, Skip::Keep,
-                                                                              TimeForm::Position));
+constexpr auto kArgs = Args(FileName(), Meas<&C::GetMeas, &C::SetMeas>(Read::Last, Skip::Keep));
 } // namespace descFileSmfFree
 const qv::desc::ExpDesc CArticExpFileSmfFree::kDesc = qv::desc::Describe<CArticExpFileSmfFree>(descFileSmfFree::kArgs);

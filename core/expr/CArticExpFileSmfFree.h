@@ -5,6 +5,7 @@
 #pragma once
 
 #include "expr/CArticExpFile.h"
+#include "work/CArticMeas.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,14 +19,10 @@ public:
     // The position is copied (1/1/0 when none is given).
     CArticExpFileSmfFree(CArticExpBlk* owner, std::uint32_t evntNo, const char* fileName = nullptr,
                          const CArticMeas* meas = nullptr);
-    CArticExpFileSmfFree& operator=(const CArticExpFileSmfFree& src);
+    CArticExpFileSmfFree& operator=(const CArticExpFileSmfFree& src) = default;
 
-    // Both do nothing without a position.
     virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    // The position as its line argument.
-    qv::desc::TimeValue GetMeasArg() const;
-    void SetMeasArg(const qv::desc::TimeValue& time);
 
     // The file's events (meta events left out) into intermediate block 0, shifted by the
     // position's time; a missing block, model, position or file is reported here.
@@ -33,5 +30,5 @@ public:
     int ConvToWrk() override;
 
 private:
-    std::unique_ptr<CArticMeas> m_meas;
+    CArticMeas m_meas;
 };

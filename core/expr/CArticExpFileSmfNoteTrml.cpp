@@ -69,21 +69,6 @@ CArticExpFileSmfNoteTrml2::CArticExpFileSmfNoteTrml2(CArticExpBlk* owner, std::u
 {
 }
 
-CArticExpFileSmfNoteTrml2& CArticExpFileSmfNoteTrml2::operator=(const CArticExpFileSmfNoteTrml2& src)
-{
-    if (this == &src) return *this;
-    CArticExpFileSmfNote::operator=(src);
-    ClearEvntList2();
-    CopyEvntList2(src.GetWrkEvntList2());
-    m_played = src.m_played;
-    m_num = src.m_num;
-    m_randTime = src.m_randTime;
-    m_randVelo = src.m_randVelo;
-    m_lowVelo = src.m_lowVelo;
-    m_midVelo = src.m_midVelo;
-    return *this;
-}
-
 CArticExpFileSmfNoteTrml2::~CArticExpFileSmfNoteTrml2() { DeleteEvntList2(); }
 
 int CArticExpFileSmfNoteTrml2::GetWrkEvntList2(EvntList** out) const

@@ -58,8 +58,7 @@ public:
                               const EvntList* targets2 = nullptr, const char* fileName = nullptr,
                               std::uint32_t time = 0, std::uint8_t num = 0, std::uint8_t randTime = 0,
                               std::uint8_t randVelo = 0, std::int8_t lowVelo = 0, std::int8_t midVelo = 0);
-    // The base part, then the second list (cleared, then copied), then the own fields.
-    CArticExpFileSmfNoteTrml2& operator=(const CArticExpFileSmfNoteTrml2& src);
+    CArticExpFileSmfNoteTrml2& operator=(const CArticExpFileSmfNoteTrml2& src) = default;
     ~CArticExpFileSmfNoteTrml2() override;
 
     virtual int GetWrkEvntList2(EvntList** out) const;  // always 1

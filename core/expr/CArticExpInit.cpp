@@ -54,23 +54,9 @@ CArticExpInit::CArticExpInit(CArticExpBlk* owner, std::uint32_t evntNo, std::int
 }
 
 CArticExpInit::CArticExpInit(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas)
-    : CArticExpEvnt(owner, evntNo), m_meas(new (std::nothrow) CArticMeas(meas))
+    : CArticExpEvnt(owner, evntNo), m_meas(meas)
 {
     SetEvntType(1);
-}
-
-CArticExpInit& CArticExpInit::operator=(const CArticExpInit& src)
-{
-    if (this == &src) return *this;
-    CArticExpEvnt::operator=(src);
-    if (!src.m_meas)
-        m_meas.reset();
-    else if (m_meas)
-        *m_meas = *src.m_meas;
-    else
-        m_meas.reset(new (std::nothrow) CArticMeas(*src.m_meas));
-    m_time = src.m_time;
-    return *this;
 }
 
 CArticExpInit::~CArticExpInit() = default;
@@ -129,7 +115,7 @@ qv::desc::TimeValue CArticExpInit::GetTimeArg() const
 void CArticExpInit::SetTimeArg(const qv::desc::TimeValue& time)
 {
     if (time.isMeas) {
-        m_meas.reset(new (std::nothrow) CArticMeas(time.meas, time.beat, time.tick));
+        m_meas.emplace(time.meas, time.beat, time.tick);
         SetEvntType(1);
     } else {
         m_meas.reset();
@@ -142,7 +128,8 @@ int CArticExpInit::PlacedTime(CArticWrk* wrk, std::int64_t* t) const
 {
     if (GetEvntType() == 1) {
         if (!m_meas) return 1;
-        return U::GetTime(wrk, 0, m_meas.get(), t);
+        CArticMeas at = *m_meas;
+        return U::GetTime(wrk, 0, &at, t);
     }
     *t = m_time;
     return 0;

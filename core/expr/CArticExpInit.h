@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class CArticWrkBlk;
@@ -42,13 +43,11 @@ public:
     // Position form (event type 1): keeps its own copy of *meas.
     CArticExpInit(CArticExpBlk* owner, std::uint32_t evntNo, const CArticMeas& meas);
     CArticExpInit(const CArticExpInit&) = delete;
-    // The base's copy, then the position (made or dropped so the copy has it exactly when src
-    // has it) and Time.
-    CArticExpInit& operator=(const CArticExpInit& src);
+    CArticExpInit& operator=(const CArticExpInit& src) = default;
     ~CArticExpInit() override;
 
     virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
-    const CArticMeas* GetMeasPos() const { return m_meas.get(); }
+    const CArticMeas* GetMeasPos() const { return m_meas ? &*m_meas : nullptr; }
     // Type 2: Time; type 1: the position's tick in the model of the owner block's work block;
     // otherwise 0.
     virtual std::int64_t GetTime() const;
@@ -77,7 +76,7 @@ protected:
     qv::ByteString Detail(const char* sep, const qv::ByteString& rest) const;
 
 private:
-    std::unique_ptr<CArticMeas> m_meas;  // type 1 only
+    std::optional<CArticMeas> m_meas;  // type 1 only
     std::int64_t m_time = 0;
 };
 

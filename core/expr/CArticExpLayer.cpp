@@ -346,15 +346,6 @@ CArticExpLayerNote2::CArticExpLayerNote2(CArticExpBlk* owner, std::uint32_t evnt
 {
 }
 
-CArticExpLayerNote2& CArticExpLayerNote2::operator=(const CArticExpLayerNote2& src)
-{
-    if (this == &src) return *this;
-    CArticExpLayerNote1::operator=(src);
-    ClearEvntList2();
-    CopyEvntList2(src.GetWrkEvntList2());
-    return *this;
-}
-
 CArticExpLayerNote2::~CArticExpLayerNote2() { DeleteEvntList2(); }
 
 int CArticExpLayerNote2::ReLinkWrkEvntList2(CArticWrk* wrk)

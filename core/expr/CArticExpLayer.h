@@ -190,8 +190,7 @@ public:
                         std::uint8_t type = 0, std::uint8_t layer = 0, std::int32_t time = 0, std::uint32_t dur = 0,
                         std::uint8_t key = 0, std::uint8_t velo = 0, std::uint8_t bSelMsb = 0,
                         std::uint8_t bSelLsb = 0, std::uint8_t proNo = 0, const EvntList* newEvnts = nullptr);
-    // Note1's copy, then the second list (cleared, then copied).
-    CArticExpLayerNote2& operator=(const CArticExpLayerNote2& src);
+    CArticExpLayerNote2& operator=(const CArticExpLayerNote2& src) = default;
     ~CArticExpLayerNote2() override;
 
     // The second list names its events by number in wrk; a number wrk lacks gets a new

@@ -258,29 +258,8 @@ void CArticExpPitchCrv::SetEndAdd(short endAdd) { m_endAdd = endAdd; }
 void CArticExpPitchCrv::SetCurve(std::int8_t curve) { m_curve = curve; }
 void CArticExpPitchCrv::SetDevide(std::uint16_t devide) { m_devide = devide; }
 
-qv::desc::TimeValue CArticExpPitchCrv::GetMeasArg() const { return qv::desc::MeasArg(Meas()); }
-void CArticExpPitchCrv::SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
 
-qv::desc::TimeValue CArticExpPitchCrv::GetEndArg() const
-{
-    if (GetEvntType() == 1) return qv::desc::MeasArg(EndMeas());
-    qv::desc::TimeValue time;
-    time.ticks = GetTimeW();
-    return time;
-}
 
-void CArticExpPitchCrv::SetEndArg(const qv::desc::TimeValue& time)
-{
-    if (time.isMeas) {
-        SetEndMeas(time.meas, time.beat, time.tick);
-        SetTimeW(0);
-        SetEvntType(1);
-    } else {
-        SetEndMeas(1, 1, 0);
-        SetTimeW(static_cast<std::uint32_t>(time.ticks));
-        SetEvntType(2);
-    }
-}
 
 bool CArticExpPitchCrv::Block(CArticWrkBlk** blk, CArticWrk** wrk) const
 {
@@ -425,8 +404,8 @@ using C = CArticExpPitchCrv;
 using namespace qv::desc;
 constexpr auto kArgs =
     Args(Field<&C::GetType, &C::SetType>(),
-         Time<&C::GetMeasArg, &C::SetMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position),
-         Time<&C::GetEndArg, &C::SetEndArg>(Read::Comma, Skip::BuildNothing, TimeForm::Slash),
+         Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse),
+         MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::Slash),
          Field<&C::GetStartAdd, &C::SetStartAdd>(), Field<&C::GetEndAdd, &C::SetEndAdd>(),
          Field<&C::GetCurve, &C::SetCurve>(), Field<&C::GetDevide, &C::SetDevide>(Read::Last));
 } // namespace descPitchCrv

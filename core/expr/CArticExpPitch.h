@@ -190,10 +190,6 @@ public:
     virtual void SetCurve(std::int8_t curve);
     virtual void SetDevide(std::uint16_t devide);
     // The positions as the line writes them; the end sets the event type (1 position, 2 width).
-    qv::desc::TimeValue GetMeasArg() const;
-    void SetMeasArg(const qv::desc::TimeValue& time);
-    qv::desc::TimeValue GetEndArg() const;
-    void SetEndArg(const qv::desc::TimeValue& time);
 
     // Between the positions; the level restored at the end or at the next note-on.
     virtual int CreWrkPitchType0(std::uint8_t mode, std::uint8_t nearNote, std::uint8_t cents);

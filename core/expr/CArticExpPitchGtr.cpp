@@ -16,18 +16,6 @@ CArticExpPitchGtr::CArticExpPitchGtr(CArticExpBlk* owner, std::uint32_t evntNo, 
 {
 }
 
-CArticExpPitchGtr& CArticExpPitchGtr::operator=(const CArticExpPitchGtr& src)
-{
-    if (this == &src) return *this;
-    CArticExpPbJoin::operator=(src);
-    m_startTime = src.m_startTime;
-    m_endTime = src.m_endTime;
-    m_upCurve = src.m_upCurve;
-    m_downCurve = src.m_downCurve;
-    m_devide = src.m_devide;
-    return *this;
-}
-
 CArticWrkBlk* CArticExpPitchGtr::GetTgWrkBlk() const
 {
     const EvntList* list = GetWrkEvntList();

@@ -15,8 +15,7 @@ public:
     CArticExpPitchGtr(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets = nullptr,
                       std::uint8_t type = 0, std::int32_t startTime = 0, std::int32_t endTime = 0,
                       std::int8_t upCurve = 0, std::int8_t downCurve = 0, std::uint16_t devide = 0);
-    // The join's copy and the five arguments; the working values are not copied.
-    CArticExpPitchGtr& operator=(const CArticExpPitchGtr& src);
+    CArticExpPitchGtr& operator=(const CArticExpPitchGtr& src) = default;
 
     virtual std::int32_t GetStartTime() const { return m_startTime; }
     virtual std::int32_t GetEndTime() const { return m_endTime; }

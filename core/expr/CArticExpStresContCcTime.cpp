@@ -170,26 +170,7 @@ void CArticExpStresContCcTimeRel::SetEndMeas(std::uint32_t meas, std::uint32_t b
 }
 void CArticExpStresContCcTimeRel::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
 
-qv::desc::TimeValue CArticExpStresContCcTimeRel::GetEndArg() const
-{
-    if (GetEvntType() == 1) return qv::desc::MeasArg(m_endMeas);
-    qv::desc::TimeValue time;
-    time.ticks = m_timeW;
-    return time;
-}
 
-void CArticExpStresContCcTimeRel::SetEndArg(const qv::desc::TimeValue& time)
-{
-    if (time.isMeas) {
-        SetEndMeas(time.meas, time.beat, time.tick);
-        m_timeW = 0;
-        SetEvntType(1);
-    } else {
-        m_endMeas = CArticMeas();
-        m_timeW = static_cast<std::uint32_t>(time.ticks);
-        SetEvntType(2);
-    }
-}
 
 int CArticExpStresContCcTimeRel::RangeEnd(CArticWrk* wrk, std::int64_t start, std::int64_t* end) const
 {
@@ -407,9 +388,8 @@ using C = CArticExpStresContCcTime;
 using R = CArticExpStresContCcTimeRel;
 using namespace qv::desc;
 constexpr auto kHead = Args(Field<&C::GetType, &C::SetType>(),
-                            Time<&C::GetMeasArg, &C::SetMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position));
-constexpr auto kRange = Args(kHead, Time<&R::GetEndArg, &R::SetEndArg>(Read::Comma, Skip::BuildNothing,
-                                                                        TimeForm::EndAfterLead),
+                            Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse));
+constexpr auto kRange = Args(kHead, MeasWndEnd<R>(Read::Comma, Skip::BuildNothing, TimeForm::EndAfterLead),
                              Field<&C::GetContNo, &C::SetContNo>());
 } // namespace descStresContCcTime
 

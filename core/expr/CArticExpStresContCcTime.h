@@ -30,8 +30,6 @@ public:
     virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual void SetType(std::uint8_t type);
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
-    qv::desc::TimeValue GetMeasArg() const { return qv::desc::MeasArg(m_meas); }
-    void SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
 
 protected:
     // The block edited (intermediate block 0, with its model and list); false when a piece
@@ -92,8 +90,6 @@ public:
     virtual void SetTimeW(std::uint32_t timeW);
     // The end of the range: EndMeas for event type 1, else TimeW; a position makes the event
     // type 1, a width type 2.
-    qv::desc::TimeValue GetEndArg() const;
-    void SetEndArg(const qv::desc::TimeValue& time);
 
 protected:
     // The end of the range from start by its form (the end position, or start + TimeW); 1 for

@@ -220,26 +220,7 @@ void CArticExpStresVeloTimeRelCrv::SetStartAdd(std::int8_t startAdd) { m_startAd
 void CArticExpStresVeloTimeRelCrv::SetEndAdd(std::int8_t endAdd) { m_endAdd = endAdd; }
 void CArticExpStresVeloTimeRelCrv::SetCurve(std::int8_t curve) { m_curve = curve; }
 
-qv::desc::TimeValue CArticExpStresVeloTimeRelCrv::GetEndArg() const
-{
-    if (GetEvntType() == 1) return qv::desc::MeasArg(m_endMeas);
-    qv::desc::TimeValue time;
-    time.ticks = m_timeW;
-    return time;
-}
 
-void CArticExpStresVeloTimeRelCrv::SetEndArg(const qv::desc::TimeValue& time)
-{
-    if (time.isMeas) {
-        SetEndMeas(time.meas, time.beat, time.tick);
-        m_timeW = 0;
-        SetEvntType(1);
-    } else {
-        m_endMeas = CArticMeas();
-        m_timeW = static_cast<std::uint32_t>(time.ticks);
-        SetEvntType(2);
-    }
-}
 
 int CArticExpStresVeloTimeRelCrv::ConvToWrk()
 {
@@ -365,7 +346,7 @@ namespace descStresVeloTime {
 using C = CArticExpStresVeloTime;
 using namespace qv::desc;
 constexpr auto kHead = Args(Field<&C::GetType, &C::SetType>(),
-                            Time<&C::GetMeasArg, &C::SetMeasArg>(Read::Comma, Skip::Refuse, TimeForm::Position));
+                            Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse));
 } // namespace descStresVeloTime
 
 namespace descStresVeloTimeAbs {
@@ -389,8 +370,8 @@ namespace descStresVeloTimeRelCrv {
 using C = CArticExpStresVeloTimeRelCrv;
 using namespace qv::desc;
 constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(), Targets(),
-                            Time<&C::GetMeasArg, &C::SetMeasArg>(Read::Comma, Skip::BuildNothing, TimeForm::Position),
-                            Time<&C::GetEndArg, &C::SetEndArg>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast),
+                            Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::BuildNothing),
+                            MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast),
                             Field<&C::GetStartAdd, &C::SetStartAdd>(), Field<&C::GetEndAdd, &C::SetEndAdd>(),
                             Field<&C::GetCurve, &C::SetCurve>(Read::Last));
 } // namespace descStresVeloTimeRelCrv

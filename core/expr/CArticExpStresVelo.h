@@ -93,8 +93,6 @@ public:
     virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual void SetType(std::uint8_t type);
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
-    qv::desc::TimeValue GetMeasArg() const { return qv::desc::MeasArg(m_meas); }
-    void SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
 
     // Type 0: ResetWrkVeloType0, 1: ResetWrkVeloType1; any other Type is reported unsupported.
     int ConvToWrk() override;
@@ -185,12 +183,8 @@ public:
     virtual void SetStartAdd(std::int8_t startAdd);
     virtual void SetEndAdd(std::int8_t endAdd);
     virtual void SetCurve(std::int8_t curve);
-    qv::desc::TimeValue GetMeasArg() const { return qv::desc::MeasArg(m_meas); }
-    void SetMeasArg(const qv::desc::TimeValue& time) { SetMeas(time.meas, time.beat, time.tick); }
     // The end of the range: EndMeas for event type 1, else TimeW; a position makes the event
     // type 1, a width type 2.
-    qv::desc::TimeValue GetEndArg() const;
-    void SetEndArg(const qv::desc::TimeValue& time);
 
     // Type bit 0: snap both ends to the nearest note-ons; bit 1: replace instead of add; bit 2:
     // the end value holds after the range up to the next Note condition. Works in the block of

@@ -4,13 +4,8 @@
 
 #include "base/Texts.h"
 #include "edit/CArticWrkUtil.h"
-#include "expr/CArticExp.h"
-#include "expr/CArticExpBlk.h"
-#include "expr/CArticExpTrk.h"
+#include "testing/ExpStageTestFixture.h"
 #include "testing/WrkModelBuilder.h"
-#include "work/CArticErr.h"
-#include "work/CArticErrDlg.h"
-#include "work/CArticPasn.h"
 
 #include <gtest/gtest.h>
 
@@ -22,69 +17,25 @@ namespace {
 
 using qvtest::Events;
 using qvtest::WrkModelBuilder;
-using Targets = CArticExpStres::EvntList;
-using Points = std::vector<std::pair<std::int64_t, int>>;
 
-// Track 1 with notes at 100, 480 and 960 (gates 200); one expression block linked to it.
-class StresCc : public ::testing::Test {
+// Track 1 with notes at 100, 480 and 960 (gates 200); stage 1 runs without a part assignment.
+class StresCc : public qvtest::ExpStageTestFixture {
 protected:
     void SetUp() override
     {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-        trk1 = m.AddTrk(1);
-        wblk = trk1->Get(0);
-        n0 = m.Note(wblk, 100, 60, 200);
-        n1 = m.Note(wblk, 480, 62, 200);
-        n2 = m.Note(wblk, 960, 64, 200);
-        auto* trk = new CArticExpTrk(&exp, 1, 0, 0);
-        exp.AddTail(trk);
-        trk->SetWrkTrk(trk1);
-        blk = new CArticExpBlk(trk, 0);
-        trk->AddTail(blk);
-        blk->SetWrkBlk(wblk);
-    }
-    void TearDown() override
-    {
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        CArticErr::Delete();
+        ExpStageTestFixture::SetUp();
+        n0 = m->Note(wblk, 100, 60, 200);
+        n1 = m->Note(wblk, 480, 62, 200);
+        n2 = m->Note(wblk, 960, 64, 200);
     }
 
-    // Runs stage 1 of evnt (appended to the block) on one target, as the block's stage does.
-    int Run(CArticExpEvnt* evnt)
-    {
-        blk->AddTail(evnt);
-        CArticWrkUtil::SetExpEvnt(evnt);
-        const int r = evnt->ConvToWrk();
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        return r;
-    }
-    Targets One(CArticWrkEvnt* e)
-    {
-        Targets t;
-        t.AddTail(e);
-        return t;
-    }
-    Points Cc(std::uint8_t controller = 11) const
-    {
-        Points out;
-        for (CArticWrkEvnt* e : Events(wblk))
-            if (e->GetStatus() == 0xB0 && e->GetPost1() == controller) out.emplace_back(e->GetTime(), e->GetPost2());
-        return out;
-    }
-    bool Reported(const char* text) const
-    {
-        return CArticErr::GetErrDlg()->GetAllMsg().find(text) != qv::ByteString::npos;
-    }
+    int Run(CArticExpEvnt* evnt) { return ExpStageTestFixture::Run(evnt, false); }
+    static Targets One(CArticWrkEvnt* e) { return List({e}); }
+    Points Cc(std::uint8_t controller = 11) const { return ExpStageTestFixture::Cc(controller); }
 
-    WrkModelBuilder m;
-    CArticWrkTrk* trk1 = nullptr;
-    CArticWrkBlk* wblk = nullptr;
     CArticWrkEvnt* n0 = nullptr;
     CArticWrkEvnt* n1 = nullptr;
     CArticWrkEvnt* n2 = nullptr;
-    CArticExp exp;
-    CArticExpBlk* blk = nullptr;
 };
 
 TEST_F(StresCc, RelativeValuesStartFromTheValueInForce)
@@ -149,7 +100,7 @@ TEST_F(StresCc, RestoreClearAndShiftUpToTheFollowingNote)
 
 TEST_F(StresCc, TheLastNoteRestoresNothingAndReachesEveryLaterChange)
 {
-    for (auto [t, v] : Points{{1000, 50}, {1200, 60}, {5000, 126}}) m.Cc(wblk, t, 11, static_cast<std::uint8_t>(v));
+    for (auto [t, v] : Points{{1000, 50}, {1200, 60}, {5000, 126}}) m->Cc(wblk, t, 11, static_cast<std::uint8_t>(v));
     Targets last = One(n2);
     EXPECT_EQ(Run(new CArticExpStresContCcNoteCreRel2(blk, 1, &last, 3, 11, -10, 0, 5)), 0);  // shift
     EXPECT_EQ(Cc(), (Points{{950, 127}, {1000, 55}, {1200, 65}, {5000, 127}}));
@@ -160,8 +111,8 @@ TEST_F(StresCc, TheLastNoteRestoresNothingAndReachesEveryLaterChange)
 
 TEST_F(StresCc, TwoTimeFormsPlaceTheRestorePoint)
 {
-    m.Cc(wblk, 0, 11, 40);
-    m.Cc(wblk, 450, 11, 77);
+    m->Cc(wblk, 0, 11, 40);
+    m->Cc(wblk, 450, 11, 77);
     Targets first = One(n0);
     // From the note's end (300): following note 480, TimeR -30 gives 450.
     EXPECT_EQ(Run(new CArticExpStresContCcNoteCreAbs2(blk, 1, &first, 2 | 4, 11, 0, -30, 90)), 0);
@@ -208,7 +159,7 @@ TEST_F(StresCc, TargetsDeletedBeforeTheStageArePassedOver)
 
 TEST_F(StresCc, CurveEndsAtEndOrRunsToTheNextNote)
 {
-    m.Cc(wblk, 0, 11, 50);
+    m->Cc(wblk, 0, 11, 50);
     Targets first = One(n0);
     // Type 2 (add, curve ends at End): the value before the curve's end comes back at End.
     EXPECT_EQ(Run(new CArticExpStresContCcNoteCrv(blk, 1, &first, 2, 11, 0, 240, 0, 40, 0, 60)), 0);
@@ -225,7 +176,7 @@ TEST_F(StresCc, CurveEndsAtEndOrRunsToTheNextNote)
 
 TEST_F(StresCc, AHugeCurveIsRefusedByTheCurveStep)
 {
-    m.Cc(wblk, 0, 11, 50);
+    m->Cc(wblk, 0, 11, 50);
     const Points before = Cc();
     Targets first = One(n0);
     EXPECT_EQ(Run(new CArticExpStresContCcNoteCrv(blk, 1, &first, 0, 11, 0, 2147483647, 0, 10, 0, 1)), 1);

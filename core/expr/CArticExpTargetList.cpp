@@ -10,6 +10,14 @@ CArticExpTargetList::CArticExpTargetList(const EvntList* targets) : m_list(std::
     Copy(targets);
 }
 
+CArticExpTargetList& CArticExpTargetList::operator=(const CArticExpTargetList& src)
+{
+    if (this == &src) return *this;
+    Clear();
+    Copy(src.Get());
+    return *this;
+}
+
 void CArticExpTargetList::Clear() { CArticWrkUtil::ClearEvntList(m_list.get()); }
 
 void CArticExpTargetList::Copy(const EvntList* list)

@@ -26,7 +26,8 @@ public:
     // Every non-null entry of targets (none for null).
     explicit CArticExpTargetList(const EvntList* targets);
     CArticExpTargetList(const CArticExpTargetList&) = delete;
-    CArticExpTargetList& operator=(const CArticExpTargetList&) = delete;
+    // Cleared, then every non-null entry of src's list: the same target events.
+    CArticExpTargetList& operator=(const CArticExpTargetList& src);
 
     EvntList* Get() const { return m_list.get(); }
     void Set(std::unique_ptr<EvntList> list)

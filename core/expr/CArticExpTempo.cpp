@@ -252,24 +252,7 @@ void CArticExpTempoRel::SetStartArg(const qv::desc::TimeValue& time)
     }
 }
 
-qv::desc::TimeValue CArticExpTempoRel::GetEndArg() const
-{
-    if (GetEvntType() == 1) return qv::desc::MeasArg(m_endMeas);
-    qv::desc::TimeValue time;
-    time.ticks = m_timeW;
-    return time;
-}
 
-void CArticExpTempoRel::SetEndArg(const qv::desc::TimeValue& time)
-{
-    if (!time.isMeas) {
-        m_timeW = time.ticks;
-        if (GetEvntType() != 3) SetEvntType(2);
-    } else if (GetEvntType() != 3) {
-        m_endMeas.Set(time.meas, time.beat, time.tick);
-        SetEvntType(1);
-    }
-}
 
 // ---- CArticExpTempoRelCrv ---------------------------------------------------------------------
 
@@ -500,7 +483,7 @@ using C = CArticExpTempoRelCrv;
 using R = CArticExpTempoRel;
 using namespace qv::desc;
 constexpr auto kArgs = Args(descTempo::kType, Time<&R::GetStartArg, &R::SetStartArg>(Read::Comma, Skip::BuildNothing),
-                            Time<&R::GetEndArg, &R::SetEndArg>(Read::Comma, Skip::Keep, TimeForm::Slash),
+                            MeasWndEnd<R, WndEnd::KeepFixed>(Read::Comma, Skip::Keep, TimeForm::Slash),
                             Field<&R::GetStartMag, &R::SetStartMag>(), Field<&C::GetEndMag, &C::SetEndMag>(),
                             Field<&C::GetCurve, &C::SetCurve>(), Field<&C::GetDevide, &C::SetDevide>(Read::Last));
 } // namespace descTempoRelCrv

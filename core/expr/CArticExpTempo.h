@@ -152,8 +152,6 @@ public:
     // type 1, an end tick is the length (an end position after a start tick is not used).
     qv::desc::TimeValue GetStartArg() const;
     void SetStartArg(const qv::desc::TimeValue& time);
-    qv::desc::TimeValue GetEndArg() const;
-    void SetEndArg(const qv::desc::TimeValue& time);
 
 protected:
     const CArticMeas& EndMeas() const { return m_endMeas; }

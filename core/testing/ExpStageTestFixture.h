@@ -61,11 +61,21 @@ protected:
         wblk->SetCondPos(e);
         return e;
     }
-    // Stage 1 of evnt, appended to the block with its part assignment.
-    int Run(CArticExpEvnt* evnt)
+    // evnt appended to the block, which gets its part assignment (slot 0: the linked work block).
+    template <class E>
+    E* Add(E* evnt)
     {
         blk->AddTail(evnt);
         blk->PasnExp(&pasn);
+        return evnt;
+    }
+    // Stage 1 of evnt, appended to the block with its part assignment (or without one).
+    int Run(CArticExpEvnt* evnt, bool assign = true)
+    {
+        if (assign)
+            Add(evnt);
+        else
+            blk->AddTail(evnt);
         CArticWrkUtil::SetExpEvnt(evnt);
         const int r = evnt->ConvToWrk();
         CArticWrkUtil::SetExpEvnt(nullptr);
