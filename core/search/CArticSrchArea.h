@@ -13,7 +13,9 @@
 #include "rules/CArticRulDataAry.h"
 #include "search/CArticSrchShape.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 class CArticWrkEvnt;
 
@@ -29,9 +31,8 @@ protected:
     // reads those itself) into nums; false when any failed.
     bool ReadArgs(CArticWrkEvnt** evnt, double* nums, int n)
     {
-        bool ok = this->ReadEvntI(1, evnt, false);
-        for (int i = 0; i < n; ++i) ok = this->ReadNumI(i + 2, &nums[i]) && ok;
-        return ok;
+        const bool ok = this->ReadEvntI(1, evnt, false);
+        return this->ReadNumsI(2, std::span<double>(nums, static_cast<std::size_t>(n))) && ok;
     }
     // The variable of array output k; a missing one is reported and gives null.
     CArticRulDataAry* FindAryO(int k)

@@ -39,12 +39,8 @@ int CArticSrchAreaTypeWrk::ListArea(CArticWrkEvnt* evnt, std::int64_t t1, std::i
 int CArticSrchAreaType::Search()
 {
     double which = 0.0, from = 0.0, to = 0.0, keyIn = 0.0;
-    bool ok = ReadNumI(1, &which);
     CArticWrkEvnt* evnt = nullptr;
-    ok = ReadEvntI(2, &evnt, true) && ok;
-    ok = ReadNumI(3, &from) && ok;
-    ok = ReadNumI(4, &to) && ok;
-    ok = ReadNumI(5, &keyIn) && ok;
+    const bool ok = ReadInsI(1, &which, &evnt, &from, &to, &keyIn);
     CArticRulDataEvnt* found = FindEvntO(1);
     CArticRulDataVal* flag = FindValO(2);
     CArticWrkEvnt* match = nullptr;
@@ -112,12 +108,7 @@ int CArticSrchSwing::SimWrkSwingType01(std::uint8_t type, bool moveStart, bool m
 bool CArticSrchSwing::ReadSwingArgs()
 {
     double flags = 0.0, group = 0.0, div = 0.0, index = 0.0, pos = 0.0;
-    bool ok = ReadNumI(1, &flags);
-    ok = ReadEvntI(2, &m_evnt, true) && ok;
-    ok = ReadNumI(3, &group) && ok;
-    ok = ReadNumI(4, &div) && ok;
-    ok = ReadNumI(5, &index) && ok;
-    ok = ReadNumI(6, &pos) && ok;
+    const bool ok = ReadInsI(1, &flags, &m_evnt, &group, &div, &index, &pos);
     m_flags = Byte(flags);
     m_group = qv::Numbers::TruncToInt32(group);
     m_div = Byte(div);
@@ -165,8 +156,7 @@ int CArticSrchNoteInfoSwing::Search()
     SimInit();
     bool ok = ReadSwingArgs();
     double startSlot = 0.0, durSlot = 0.0;
-    ok = ReadNumI(7, &startSlot) && ok;
-    ok = ReadNumI(8, &durSlot) && ok;
+    ok = ReadInsI(7, &startSlot, &durSlot) && ok;
     m_startSlot = qv::Numbers::TruncToInt32(startSlot);
     m_durSlot = qv::Numbers::TruncToInt32(durSlot);
     CArticRulDataVal* start = FindValO(1);

@@ -71,7 +71,7 @@ int CArticSrchRem::Search()
 {
     double dividend = 0.0;
     double divisor = 0.0;
-    if (!ReadNumI(1, &dividend) || !ReadNumI(2, &divisor)) return 1;
+    if (!ReadInsI<NumRun::ToFail>(1, &dividend, &divisor)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     const std::int64_t a = qv::Numbers::TruncToInt32(dividend);
@@ -85,9 +85,7 @@ int CArticSrchPow::Search()
 {
     double base = 0.0;
     double exponent = 0.0;
-    const bool okBase = ReadNumI(1, &base);
-    const bool okExponent = ReadNumI(2, &exponent);
-    const bool ok = okBase && okExponent;
+    const bool ok = ReadInsI(1, &base, &exponent);
     CArticRulDataVal* out = FindValO(1);
     if (out) out->Write(ok ? std::pow(base, exponent) : 0.0);
     return ok && out ? 0 : 1;
@@ -97,9 +95,7 @@ int CArticSrchGetBit::Search()
 {
     double value = 0.0;
     double bit = 0.0;
-    const bool okValue = ReadNumI(1, &value);
-    const bool okBit = ReadNumI(2, &bit);
-    const bool ok = okValue && okBit;
+    const bool ok = ReadInsI(1, &value, &bit);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     double result = 0.0;
@@ -116,10 +112,7 @@ int CArticSrchPutBit::Search()
     double value = 0.0;
     double bit = 0.0;
     double state = 0.0;
-    const bool okValue = ReadNumI(1, &value);
-    const bool okBit = ReadNumI(2, &bit);
-    const bool okState = ReadNumI(3, &state);
-    const bool ok = okValue && okBit && okState;
+    const bool ok = ReadInsI(1, &value, &bit, &state);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     double result = 0.0;
@@ -142,17 +135,16 @@ int CArticSrchLim::Search()
     double min = 0.0;
     double max = 0.0;
     const bool okValue = ReadNumI(1, &value);
-    const bool okMin = ReadNumI(2, &min);
-    const bool okMax = ReadNumI(3, &max);
+    const bool okRange = ReadInsI(2, &min, &max);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     double result = okValue ? value : 0.0;
-    if (okValue && okMin && okMax && !(min > max)) {
+    if (okValue && okRange && !(min > max)) {
         if (value < min) result = min;
         else if (value > max) result = max;
     }
     out->Write(result);
-    return okValue && okMin && okMax ? 0 : 1;
+    return okValue && okRange ? 0 : 1;
 }
 
 int CArticSrchSelType::Search()
@@ -160,7 +152,7 @@ int CArticSrchSelType::Search()
     double type = 0.0;
     double a = 0.0;
     double b = 0.0;
-    if (!ReadNumI(1, &type) || !ReadNumI(2, &a) || !ReadNumI(3, &b)) return 1;
+    if (!ReadInsI<NumRun::ToFail>(1, &type, &a, &b)) return 1;
     double result = 0.0;
     bool ok = true;
     switch (qv::Numbers::TruncToInt32(type)) {

@@ -51,8 +51,7 @@ int CArticSrchClrNumArrayEvnt::Search()
 {
     double mode = 0.0;
     double n = 0.0;
-    bool ok = ReadNumI(1, &mode);
-    ok = ReadNumI(2, &n) && ok;
+    const bool ok = ReadInsI(1, &mode, &n);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     CArticRul* rul = Container();

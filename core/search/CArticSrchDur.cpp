@@ -32,19 +32,8 @@ int CArticSrchDurCont::Search()
     double dur = 0.0;
     double count = 0.0;
     double tol = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &dur) && ok;
-    bool okCount = ReadNumI(3, &count);
-    if (okCount && !(count >= 2.0)) {
-        SetErrInfo(GetRulElmI3());
-        okCount = false;
-    }
-    bool okTol = ReadNumI(4, &tol);
-    if (okTol && !(tol >= 0.0)) {
-        SetErrInfo(GetRulElmI4());
-        okTol = false;
-    }
-    ok = ok && okCount && okTol;
+    const bool ok = ReadInsI(1, &evnt, &dur, NumIn{&count, [](double v) { return v >= 2.0; }},
+                             NumIn{&tol, [](double v) { return v >= 0.0; }});
     return Put(FindValO(1), ok, [&] {
         const std::int32_t d = qv::Numbers::TruncToInt32(dur);
         const std::int32_t t = qv::Numbers::TruncToInt32(tol);

@@ -231,13 +231,7 @@ int CArticSrchEvaArrayEvntRng::Search()
 int CArticSrchEvaArrayEvntType::Search()
 {
     double typeValue = 0.0, limit = 0.0;
-    bool ok = ReadNumI(1, &typeValue);
-    if (!ReadNumI(2, &limit)) {
-        ok = false;
-    } else if (limit < 0.0) {
-        SetErrInfo(RulElmI(2));
-        ok = false;
-    }
+    bool ok = ReadInsI(1, &typeValue, NumIn{&limit, [](double v) { return !(v < 0.0); }});
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     CArticRul* rul = Container();

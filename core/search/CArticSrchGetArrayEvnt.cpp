@@ -70,13 +70,7 @@ int WriteAry(CArticRulDataAry* ary, const EvntList& evnts)
 int CArticSrchGetArrayEvntType::Search()
 {
     double type = 0.0, value = 0.0;
-    bool ok = ReadNumI(1, &type);
-    if (!ReadNumI(2, &value)) {
-        ok = false;
-    } else if (value < 0.0) {
-        SetErrInfo(RulElmI(2));
-        ok = false;
-    }
+    const bool ok = ReadInsI(1, &type, NumIn{&value, [](double v) { return !(v < 0.0); }});
     CArticRulDataEvnt* out = FindEvntO(1);
     CArticRul* rul = Container();
     CArticWrkEvnt* evnt = nullptr;
@@ -102,12 +96,8 @@ int CArticSrchGetArrayEvntType::Search()
 int CArticSrchAddArrayEvntNoteInfo::Search()
 {
     double slot = 0.0, amount = 0.0;
-    bool ok = ReadNumI(1, &slot);
-    if (ok && !(slot >= 0.0 && slot < CArticWrkEvnt::kNoteInfoCount)) {
-        SetErrInfo(RulElmI(1));
-        ok = false;
-    }
-    ok = ReadNumI(2, &amount) && ok;
+    const auto isSlot = [](double v) { return v >= 0.0 && v < CArticWrkEvnt::kNoteInfoCount; };
+    const bool ok = ReadInsI(1, NumIn{&slot, isSlot}, &amount);
     CArticRul* rul = Container();
     if (!ok || !rul) return 1;
     const int k = qv::Numbers::TruncToInt32(slot);

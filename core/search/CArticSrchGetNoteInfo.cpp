@@ -45,10 +45,9 @@ int CArticSrchGetNoteInfo::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
-    const bool okEvnt = ReadEvntI(1, &evnt, true);
-    const bool okSlot = ReadNumI(2, &slot);
+    const bool ok = ReadInsI(1, &evnt, &slot);
     CArticRulDataVal* out = FindValO(1);
-    const bool read = WriteSlot(out, okEvnt && okSlot, evnt, slot, nullptr);
+    const bool read = WriteSlot(out, ok, evnt, slot, nullptr);
     return read && out ? 0 : 1;
 }
 
@@ -57,11 +56,9 @@ int CArticSrchGetNoteInfoBit::Search()
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double bit = 0.0;
-    const bool okEvnt = ReadEvntI(1, &evnt, true);
-    const bool okSlot = ReadNumI(2, &slot);
-    const bool okBit = ReadNumI(3, &bit);
+    const bool ok = ReadInsI(1, &evnt, &slot, &bit);
     CArticRulDataVal* out = FindValO(1);
-    const bool read = WriteSlot(out, okEvnt && okSlot && okBit, evnt, slot, &bit);
+    const bool read = WriteSlot(out, ok, evnt, slot, &bit);
     return read && out ? 0 : 1;
 }
 
@@ -70,10 +67,7 @@ int CArticSrchGetNoteInfoType::Search()
     double cond = 0.0;
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
-    const bool okCond = ReadNumI(1, &cond);
-    const bool okEvnt = ReadEvntI(2, &evnt, true);
-    const bool okSlot = ReadNumI(3, &slot);
-    const bool ok = okCond && okEvnt && okSlot;
+    const bool ok = ReadInsI(1, &cond, &evnt, &slot);
     CArticRulDataVal* out = FindValO(1);
     WriteSlot(out, ok && cond != 0.0, evnt, slot, nullptr);
     return ok && out ? 0 : 1;
@@ -85,11 +79,7 @@ int CArticSrchGetNoteInfoBitType::Search()
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double bit = 0.0;
-    const bool okCond = ReadNumI(1, &cond);
-    const bool okEvnt = ReadEvntI(2, &evnt, true);
-    const bool okSlot = ReadNumI(3, &slot);
-    const bool okBit = ReadNumI(4, &bit);
-    const bool ok = okCond && okEvnt && okSlot && okBit;
+    const bool ok = ReadInsI(1, &cond, &evnt, &slot, &bit);
     CArticRulDataVal* out = FindValO(1);
     WriteSlot(out, ok && cond != 0.0, evnt, slot, &bit);
     return ok && out ? 0 : 1;

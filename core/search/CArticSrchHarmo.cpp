@@ -10,9 +10,7 @@ int CArticSrchIsChord::Search()
     CArticWrkEvnt* a = nullptr;
     CArticWrkEvnt* b = nullptr;
     double tol = 0.0;
-    bool ok = ReadEvntI(1, &a, true);
-    ok = ReadEvntI(2, &b, true) && ok;
-    ok = ReadNumI(3, &tol) && ok;
+    const bool ok = ReadInsI(1, &a, &b, &tol);
     return Put(FindValO(1), ok, [&] {
         const std::int64_t m = std::max(qv::Numbers::TruncToInt32(tol), 0);
         return CArticWrkUtil::GetIsChordWrkEvnt(a, b, m) == 1;

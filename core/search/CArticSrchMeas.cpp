@@ -147,7 +147,7 @@ int CArticSrchTime::Search()
     CArticWrkEvnt* evnt = nullptr;
     const bool found = ReadEvntI(1, &evnt, true);
     double from = 0.0, to = 0.0;
-    if (!ReadNumI(2, &from) || !ReadNumI(3, &to)) return 1;
+    if (!ReadInsI<NumRun::ToFail>(2, &from, &to)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     out->SetData(0.0);

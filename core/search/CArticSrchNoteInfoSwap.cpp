@@ -35,11 +35,10 @@ int CArticSrchNoteInfoSwap::SwapOne(Kind kind)
 {
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
-    const bool okEvnt = ReadEvntI(1, &evnt, true);
-    const bool okSlot = ReadNumI(2, &slot);
+    const bool ok = ReadInsI(1, &evnt, &slot);
     CArticRulDataVal* out = FindValO(1);
     int index = 0;
-    const bool done = out && okEvnt && okSlot && CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index) &&
+    const bool done = out && ok && CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index) &&
                       (kind == kOnTime || CArticWrkOrder::IsNoteOn(evnt)) && SwapByKind(kind, evnt, index) == 0;
     if (out) out->SetData(done ? 1.0 : 0.0);
     return done ? 0 : 1;
@@ -49,12 +48,11 @@ int CArticSrchSwapArrayEvntNoteInfo::Search()
 {
     double kind = 0.0;
     double slot = 0.0;
-    const bool okKind = ReadNumI(1, &kind);
-    const bool okSlot = ReadNumI(2, &slot);
+    const bool ok = ReadInsI(1, &kind, &slot);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
     int index = 0;
-    if (!out || !okKind || !okSlot || !rul || !CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index)) {
+    if (!out || !ok || !rul || !CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index)) {
         if (out) out->SetData(0.0);
         return 1;
     }

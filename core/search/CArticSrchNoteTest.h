@@ -57,9 +57,9 @@ protected:
     int TestNote(Test&& test)
     {
         CArticWrkEvnt* evnt = nullptr;
-        bool ok = this->ReadEvntI(1, &evnt, true);
+        const bool found = this->ReadEvntI(1, &evnt, true);
         Values values{};
-        for (int k = 2; k <= Shape::kInTotal; ++k) ok = this->ReadNumI(k, &values[static_cast<std::size_t>(k - 2)]) && ok;
+        const bool ok = this->ReadNumsI(2, values) && found;
         return Put(this->FindValO(1), ok, [&] { return test(*evnt, values); });
     }
 

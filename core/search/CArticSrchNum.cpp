@@ -7,8 +7,7 @@ int CArticSrchNum::Neighbour(Walk walk)
 {
     CArticWrkEvnt* evnt = nullptr;
     double count = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &count) && ok;
+    const bool ok = ReadInsI(1, &evnt, &count);
     CArticRulDataEvnt* out = FindEvntO(1);
     if (!out) return 1;
     CArticWrkEvnt* found = nullptr;

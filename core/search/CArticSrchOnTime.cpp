@@ -15,8 +15,7 @@ int CArticSrchWrkTime::Search()
 {
     double start = 0.0;
     double end = 0.0;
-    bool ok = ReadNumI(1, &start);
-    ok = ReadNumI(2, &end) && ok;
+    const bool ok = ReadInsI(1, &start, &end);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     CArticRulSet* set = GetRulSet();
@@ -40,8 +39,7 @@ int CArticSrchOffTime::TestPartner(ChordQuery partner)
 {
     CArticWrkEvnt* evnt = nullptr;
     double tol = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &tol) && ok;
+    const bool ok = ReadInsI(1, &evnt, &tol);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     if (!ok || !(tol > 0.0)) {
@@ -58,8 +56,7 @@ int CArticSrchOffTime::BindNonChord(ChordQuery find)
 {
     CArticWrkEvnt* evnt = nullptr;
     double tol = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &tol) && ok;
+    const bool ok = ReadInsI(1, &evnt, &tol);
     CArticRulDataEvnt* out = FindEvntO(1);
     if (!out) return 1;
     CArticWrkEvnt* found = nullptr;

@@ -48,7 +48,7 @@ int CArticSrchPbCyclic::Search()
     Init();
     bool ok = ReadEvntI(1, &m_anchor, false);
     double n[6] = {};  // slide, from, to, ratio limit, drift limit, minimum gap
-    for (int k = 2; k <= 7; ++k) ok = ReadNumI(k, &n[k - 2]) && ok;
+    ok = ReadNumsI(2, n) && ok;
     if (ok) {
         m_slide = n[0];
         m_from = n[1];

@@ -124,8 +124,7 @@ int CArticSrchPutArrayEvnt::Search()
 {
     double index = 0.0;
     CArticWrkEvnt* note = nullptr;
-    bool ok = ReadNumI(1, &index);
-    ok = ReadEvntI(2, &note, true) && ok;
+    const bool ok = ReadInsI(1, &index, &note);
     return ok ? StoreAt(index, note, RulElmI(1)) : 1;
 }
 
@@ -135,8 +134,7 @@ int CArticSrchPutArrayEvntType::Search()
     double index = 0.0;
     CArticWrkEvnt* note = nullptr;
     const bool swOk = ReadNumI(1, &sw);
-    bool ok = ReadNumI(2, &index) && swOk;
-    ok = ReadEvntI(3, &note, true) && ok;
+    const bool ok = ReadInsI(2, &index, &note) && swOk;
     if (swOk && sw == 0.0) return 0;
     return ok ? StoreAt(index, note, RulElmI(2)) : 1;
 }
@@ -147,8 +145,7 @@ int CArticSrchPutArrayEvntType::Search()
     {                                                                                              \
         CArticWrkEvnt* evnt = nullptr;                                                             \
         double n = 0.0;                                                                            \
-        bool ok = ReadEvntI(1, &evnt, true);                                                       \
-        ok = ReadNumI(2, &n) && ok;                                                                \
+        const bool ok = ReadInsI(1, &evnt, &n);                                                    \
         return PutNum(ok, evnt, n, FindValO(1), &collector);                                       \
     }
 
@@ -160,6 +157,9 @@ QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkPre, CArticWrkUtil::GetWrkPrevNote)
 #undef QV_PUT_NUM_STEP
 
 namespace {
+
+// A window end or margin: a value below zero is reported.
+bool NotBelowZero(double v) { return !(v < 0.0); }
 
 // The working model of the step's rule set.
 CArticWrk* WrkOf(const CArticSrchEvnt& step)
@@ -173,17 +173,7 @@ CArticWrk* WrkOf(const CArticSrchEvnt& step)
 bool CArticSrchPutArrayEvnt::ReadWindow(std::uint32_t* t1, std::uint32_t* t2)
 {
     double v1 = 0.0, v2 = 0.0;
-    bool ok1 = ReadNumI(1, &v1);
-    if (ok1 && v1 < 0.0) {
-        SetErrInfo(RulElmI(1));
-        ok1 = false;
-    }
-    bool ok2 = ReadNumI(2, &v2);
-    if (ok2 && v2 < 0.0) {
-        SetErrInfo(RulElmI(2));
-        ok2 = false;
-    }
-    if (!ok1 || !ok2) return false;
+    if (!ReadInsI(1, NumIn{&v1, NotBelowZero}, NumIn{&v2, NotBelowZero})) return false;
     *t1 = Ticks(v1);
     *t2 = Ticks(v2);
     if (*t2 >= *t1) return true;
@@ -276,10 +266,7 @@ int CArticSrchPutArrayEvntAreaWrkByEvnt::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double type = 0.0, v1 = 0.0, v2 = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &type) && ok;
-    ok = ReadNumI(3, &v1) && ok;
-    ok = ReadNumI(4, &v2) && ok;
+    bool ok = ReadInsI(1, &evnt, &type, &v1, &v2);
     CArticRulDataVal* out = FindValO(1);
     ok = ok && qv::Numbers::TruncToInt32(type) == 0;  // another type fails without a report
     if (!ok || !out || !Container()) {
@@ -296,8 +283,7 @@ int CArticSrchPutArrayEvntChord::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double width = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &width) && ok;
+    const bool ok = ReadInsI(1, &evnt, &width);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
     CArticWrk* wrk = WrkOf(*this);
@@ -318,10 +304,7 @@ int CArticSrchPutArrayEvntChord2::PutChord(ChordCollector collect)
 {
     CArticWrkEvnt* evnt = nullptr;
     double gap = 0.0, ratio = 0.0, maxLen = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    ok = ReadNumI(2, &gap) && ok;
-    ok = ReadNumI(3, &ratio) && ok;
-    ok = ReadNumI(4, &maxLen) && ok;
+    const bool ok = ReadInsI(1, &evnt, &gap, &ratio, &maxLen);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
     EvntList list;
@@ -337,13 +320,7 @@ int CArticSrchPutArrayEvntHarmo::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double margin = 0.0;
-    bool ok = ReadEvntI(1, &evnt, true);
-    if (!ReadNumI(2, &margin)) {
-        ok = false;
-    } else if (margin < 0.0) {
-        SetErrInfo(RulElmI(2));
-        ok = false;
-    }
+    const bool ok = ReadInsI(1, &evnt, NumIn{&margin, NotBelowZero});
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
     EvntList list;

@@ -25,10 +25,7 @@ int CArticSrchPutNoteInfo::Search()
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double value = 0.0;
-    const bool okEvnt = ReadEvntI(1, &evnt, true);
-    const bool okSlot = ReadNumI(2, &slot);
-    const bool okValue = ReadNumI(3, &value);
-    return okEvnt && okSlot && okValue && PutSlot(evnt, slot, value, nullptr) ? 0 : 1;
+    return ReadInsI(1, &evnt, &slot, &value) && PutSlot(evnt, slot, value, nullptr) ? 0 : 1;
 }
 
 int CArticSrchPutNoteInfoBit::Search()
@@ -37,11 +34,7 @@ int CArticSrchPutNoteInfoBit::Search()
     double slot = 0.0;
     double bit = 0.0;
     double on = 0.0;
-    const bool okEvnt = ReadEvntI(1, &evnt, true);
-    const bool okSlot = ReadNumI(2, &slot);
-    const bool okBit = ReadNumI(3, &bit);
-    const bool okOn = ReadNumI(4, &on);
-    return okEvnt && okSlot && okBit && okOn && PutSlot(evnt, slot, on, &bit) ? 0 : 1;
+    return ReadInsI(1, &evnt, &slot, &bit, &on) && PutSlot(evnt, slot, on, &bit) ? 0 : 1;
 }
 
 int CArticSrchPutNoteInfoType::Search()
@@ -50,11 +43,7 @@ int CArticSrchPutNoteInfoType::Search()
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double value = 0.0;
-    const bool okCond = ReadNumI(1, &cond);
-    const bool okEvnt = ReadEvntI(2, &evnt, true);
-    const bool okSlot = ReadNumI(3, &slot);
-    const bool okValue = ReadNumI(4, &value);
-    if (!(okCond && okEvnt && okSlot && okValue)) return 1;
+    if (!ReadInsI(1, &cond, &evnt, &slot, &value)) return 1;
     if (cond != 0.0) PutSlot(evnt, slot, value, nullptr);
     return 0;
 }
@@ -66,12 +55,7 @@ int CArticSrchPutNoteInfoBitType::Search()
     double slot = 0.0;
     double bit = 0.0;
     double on = 0.0;
-    const bool okCond = ReadNumI(1, &cond);
-    const bool okEvnt = ReadEvntI(2, &evnt, true);
-    const bool okSlot = ReadNumI(3, &slot);
-    const bool okBit = ReadNumI(4, &bit);
-    const bool okOn = ReadNumI(5, &on);
-    if (!(okCond && okEvnt && okSlot && okBit && okOn)) return 1;
+    if (!ReadInsI(1, &cond, &evnt, &slot, &bit, &on)) return 1;
     if (cond != 0.0) PutSlot(evnt, slot, on, &bit);
     return 0;
 }

@@ -15,19 +15,10 @@ namespace {
 // The container when it holds its shared array, else null.
 CArticRul* WithArray(CArticRul* rul) { return rul && rul->GetRulDataEvntArray() ? rul : nullptr; }
 
-using RangeTest = bool (*)(double);
 
 bool NotNegative(double v) { return v >= 0.0; }
 bool IsSlot(double v) { return v >= 0.0 && v < CArticWrkEvnt::kNoteInfoCount; }
 
-// Reads a number input; a failing read, or a value that fails inRange, is reported against
-// the input and gives false.
-bool ReadIn(CArticSrchEvnt& step, const CArticRulElm* elm, double* out, RangeTest inRange = nullptr)
-{
-    if (step.GetData(elm, out) == 0 && (!inRange || inRange(*out))) return true;
-    step.SetErrInfo(elm);
-    return false;
-}
 
 // The end of a filter's Search: finds the output (reported when missing: then nothing
 // changes), runs run(container, &kept) when the inputs passed and the container (rul) has its
@@ -63,7 +54,7 @@ bool IsNote(const CArticWrkEvnt* e) { return CArticRulEvntArray::IsNote(e); }
 int CArticSrchRmvArrayEvntTimeCmp::Search()
 {
     double tol = 0.0;
-    const bool ok = ReadIn(*this, GetRulElmI1(), &tol, NotNegative);
+    const bool ok = ReadInsI(1, NumIn{&tol, NotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
         *kept = rul->RmvTimeCmpRulDataEvntArray(static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)));
         return 0;
@@ -99,8 +90,7 @@ int CArticSrchRmvArrayEvntChord::Search()
 {
     double type = 0.0;
     double tol = 0.0;
-    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 3.0; });
-    ok = ReadIn(*this, GetRulElmI2(), &tol, NotNegative) && ok;
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 3.0; }}, NumIn{&tol, NotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvChord(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)),
                         kept);
@@ -202,8 +192,7 @@ int CArticSrchRmvArrayEvntProb::Search()
 {
     double type = 0.0;
     double set = 0.0;
-    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 3.0; });
-    ok = ReadIn(*this, GetRulElmI2(), &set, NotNegative) && ok;
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 3.0; }}, NumIn{&set, NotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvProb(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(set)),
                        kept);
@@ -227,8 +216,7 @@ int CArticSrchRmvArrayEvntType::Search()
 {
     double type = 0.0;
     double value = 0.0;
-    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 13.0; });
-    ok = ReadIn(*this, GetRulElmI2(), &value) && ok;
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 13.0; }}, &value);
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         const int t = qv::Numbers::TruncToInt32(type);
         const int dir = t % 2;
@@ -311,9 +299,7 @@ int CArticSrchRmvArrayEvntNoteInfoType::Search()
     double slot = 0.0;
     double type = 0.0;
     double value = 0.0;
-    bool ok = ReadIn(*this, GetRulElmI1(), &slot, IsSlot);
-    ok = ReadIn(*this, GetRulElmI2(), &type) && ok;
-    ok = ReadIn(*this, GetRulElmI3(), &value) && ok;
+    const bool ok = ReadInsI(1, NumIn{&slot, IsSlot}, &type, &value);
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvNoteInfo(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(slot),
                            qv::Numbers::TruncToInt32(value), kept);
@@ -345,9 +331,7 @@ int CArticSrchRmvArrayEvntNoteInfoBitType::Search()
     double slot = 0.0;
     double bit = 0.0;
     double mode = 0.0;
-    bool ok = ReadIn(*this, GetRulElmI1(), &slot, IsSlot);
-    ok = ReadIn(*this, GetRulElmI2(), &bit) && ok;
-    ok = ReadIn(*this, GetRulElmI3(), &mode) && ok;
+    const bool ok = ReadInsI(1, NumIn{&slot, IsSlot}, &bit, &mode);
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvNoteInfoBit(qv::Numbers::TruncToInt32(mode), qv::Numbers::TruncToInt32(slot),
                               qv::Numbers::TruncToInt32(bit), kept);
@@ -374,8 +358,7 @@ int CArticSrchRmvArrayEvntAttri::Search()
 {
     double type = 0.0;
     double attr = 0.0;
-    bool ok = ReadIn(*this, GetRulElmI1(), &type, [](double t) { return t >= 0.0 && t <= 4.0; });
-    ok = ReadIn(*this, GetRulElmI2(), &attr, NotNegative) && ok;
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 4.0; }}, NumIn{&attr, NotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
         *kept = rul->RmvAttriRulDataEvntArray(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(attr));
         return 0;

@@ -15,9 +15,8 @@ int CArticSrchSetAryNoteInfoType::Search()
     double value = 0.0;
     const bool okCond = ReadNumI(1, &cond);
     CArticRulDataAry* ary = ReadAryI(2);
-    const bool okSlot = ReadNumI(3, &slot);
-    const bool okValue = ReadNumI(4, &value);
-    if (!(okCond && ary && okSlot && okValue)) return 1;
+    const bool okRest = ReadInsI(3, &slot, &value);
+    if (!(okCond && ary && okRest)) return 1;
     int index = 0;
     if (cond == 0.0 || !CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index)) return 0;
     qv::PtrList<CArticWrkEvnt> events;
@@ -35,10 +34,8 @@ int CArticSrchSetAryNoteInfoBitType::Search()
     double on = 0.0;
     const bool okCond = ReadNumI(1, &cond);
     CArticRulDataAry* ary = ReadAryI(2);
-    const bool okSlot = ReadNumI(3, &slot);
-    const bool okBit = ReadNumI(4, &bit);
-    const bool okOn = ReadNumI(5, &on);
-    if (!(okCond && ary && okSlot && okBit && okOn)) return 1;
+    const bool okRest = ReadInsI(3, &slot, &bit, &on);
+    if (!(okCond && ary && okRest)) return 1;
     int index = 0;
     std::uint32_t mask = 0;
     if (cond == 0.0 || !CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index) ||

@@ -67,10 +67,9 @@ int CArticSrchSetSearched::Search()
     double cond = 0.0;
     CArticWrkEvnt* evnt = nullptr;
     std::uint32_t setNo = 0;
-    const bool okCond = ReadNumI(1, &cond);
-    const bool okEvnt = ReadEvntI(2, &evnt, true);
+    const bool ok = ReadInsI(1, &cond, &evnt);
     const bool okNo = ReadSetNo(RulElmI(3), &setNo);
-    if (!(okCond && okEvnt && okNo)) return 1;
+    if (!(ok && okNo)) return 1;
     if (Acts(cond)) evnt->SetSearch(setNo, 1);
     return 0;
 }
@@ -80,9 +79,7 @@ int CArticSrchSetSearchedThis::Search()
     double cond = 0.0;
     CArticWrkEvnt* evnt = nullptr;
     std::uint32_t setNo = 0;
-    const bool okCond = ReadNumI(1, &cond);
-    const bool okEvnt = ReadEvntI(2, &evnt, true);
-    if (!(okCond && okEvnt) || !CArticSrchSetSearched::OwnSetNo(GetRulSet(), &setNo)) return 1;
+    if (!ReadInsI(1, &cond, &evnt) || !CArticSrchSetSearched::OwnSetNo(GetRulSet(), &setNo)) return 1;
     if (Acts(cond)) evnt->SetSearch(setNo, 1);
     return 0;
 }

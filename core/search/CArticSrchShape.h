@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -169,6 +170,39 @@ protected:
         this->SetErrInfo(RulElmI(k));
         return false;
     }
+    // A number input that must pass valid: a value that fails it is reported like a failing read.
+    struct NumIn {
+        double* out;
+        bool (*valid)(double);
+    };
+    // Inputs first, first + 1, ... in argument order into the given numbers (double* or NumIn)
+    // and events (CArticWrkEvnt**, read keeping the mark, as ReadEvntI(k, out, true)); false when
+    // any failed. NumRun::All reads and reports every failing input; NumRun::ToFail stops at the
+    // first failing one (the inputs behind it stay unread and unreported).
+    enum class NumRun { All, ToFail };
+    template <NumRun Run = NumRun::All, class... A>
+        requires(sizeof...(A) > 0 &&
+                 ((std::is_same_v<A, double*> || std::is_same_v<A, CArticWrkEvnt**> || std::is_same_v<A, NumIn>) && ...))
+    bool ReadInsI(int first, A... outs)
+    {
+        bool ok = true;
+        int k = first;
+        const auto one = [&](auto out) {
+            if constexpr (Run == NumRun::ToFail) {
+                if (!ok) return;
+            }
+            ok = ReadInI(k++, out) && ok;
+        };
+        (one(outs), ...);
+        return ok;
+    }
+    // Number inputs first .. first + nums.size() - 1 into nums; every failing input is reported.
+    bool ReadNumsI(int first, std::span<double> nums)
+    {
+        bool ok = true;
+        for (std::size_t i = 0; i < nums.size(); ++i) ok = ReadNumI(first + static_cast<int>(i), &nums[i]) && ok;
+        return ok;
+    }
     bool ReadTextI(int k, qv::ByteString* out)
     {
         if (this->GetData(RulElmI(k), out) == 0) return true;
@@ -241,6 +275,16 @@ protected:
     }
 
 private:
+    bool ReadInI(int k, double* out) { return ReadNumI(k, out); }
+    bool ReadInI(int k, CArticWrkEvnt** out) { return ReadEvntI(k, out, true); }
+    bool ReadInI(int k, NumIn in)
+    {
+        if (!ReadNumI(k, in.out)) return false;
+        if (in.valid(*in.out)) return true;
+        this->SetErrInfo(RulElmI(k));
+        return false;
+    }
+
     using Args = std::array<const CArticRulElm*, static_cast<std::size_t>(kArgTotal)>;
 
     // Position in the argument list of the base's i-th argument (its inputs, then its outputs).

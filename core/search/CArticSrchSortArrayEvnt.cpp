@@ -57,8 +57,7 @@ int CArticSrchSortArrayEvntType::Search()
 int CArticSrchSortArrayEvntNoteInfoType::Search()
 {
     double dirValue = 0.0, slotValue = 0.0;
-    bool ok = ReadNumI(1, &dirValue);
-    ok = ReadNumI(2, &slotValue) && ok;
+    bool ok = ReadInsI(1, &dirValue, &slotValue);
     const std::int32_t dir = qv::Numbers::TruncToInt32(dirValue);
     const std::int32_t slot = qv::Numbers::TruncToInt32(slotValue);
     ok = ok && (dir == 0 || dir == 1) && slot >= 0 && slot < CArticWrkEvnt::kNoteInfoCount;  // no report

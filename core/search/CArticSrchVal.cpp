@@ -30,10 +30,7 @@ int CArticSrchValCmp::Search()
     double value = 0.0;
     double centre = 0.0;
     double tolerance = 0.0;
-    const bool okValue = ReadNumI(1, &value);
-    const bool okCentre = ReadNumI(2, &centre);
-    const bool okTolerance = ReadNumI(3, &tolerance);
-    const bool ok = okValue && okCentre && okTolerance;
+    const bool ok = ReadInsI(1, &value, &centre, &tolerance);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     const double t = std::fabs(tolerance);
@@ -45,43 +42,30 @@ int CArticSrchValLess::Search()
 {
     double a = 0.0;
     double b = 0.0;
-    const bool okA = ReadNumI(1, &a);
-    const bool okB = ReadNumI(2, &b);
+    const bool ok = ReadInsI(1, &a, &b);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->Write(okA && okB && a < b ? 1.0 : 0.0);
-    return okA && okB ? 0 : 1;
+    out->Write(ok && a < b ? 1.0 : 0.0);
+    return ok ? 0 : 1;
 }
 
 int CArticSrchValMore::Search()
 {
     double a = 0.0;
     double b = 0.0;
-    const bool okA = ReadNumI(1, &a);
-    const bool okB = ReadNumI(2, &b);
+    const bool ok = ReadInsI(1, &a, &b);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->Write(okA && okB && a > b ? 1.0 : 0.0);
-    return okA && okB ? 0 : 1;
+    out->Write(ok && a > b ? 1.0 : 0.0);
+    return ok ? 0 : 1;
 }
 
 int CArticSrchValToHexStr::Search()
 {
     double value = 0.0;
     double bytes = 0.0;
-    bool ok = true;
-    if (!ReadNumI(1, &value)) {
-        ok = false;
-    } else if (!(value >= 0.0)) {
-        SetErrInfo(RulElmI(1));
-        ok = false;
-    }
-    if (!ReadNumI(2, &bytes)) {
-        ok = false;
-    } else if (!(bytes >= 1.0 && bytes < kMaxBytes + 1.0)) {
-        SetErrInfo(RulElmI(2));
-        ok = false;
-    }
+    bool ok = ReadInsI(1, NumIn{&value, [](double v) { return v >= 0.0; }},
+                       NumIn{&bytes, [](double v) { return v >= 1.0 && v < kMaxBytes + 1.0; }});
     CArticRulDataStr* out = FindStrO(1);
     if (!out) return 1;
     qv::ByteString text;
@@ -117,11 +101,10 @@ int CArticSrchPutGlobal::Search()
 {
     double index = 0.0;
     double value = 0.0;
-    const bool okIndex = ReadNumI(1, &index);
-    if (!ReadNumI(2, &value)) return 1;
+    if (!ReadInsI(1, &index, &value)) return 1;
     const std::int64_t no = GlobalIndex(index);
     CArticRul* rul = RulOf(*this);
-    if (!okIndex || no < 0 || !rul) return 1;
+    if (no < 0 || !rul) return 1;
     if (!rul->SetGlobal(static_cast<std::uint32_t>(no), value)) {
         SetErrInfo(RulElmI(1));
         return 1;

@@ -7,17 +7,9 @@
 
 namespace {
 
-// A time or margin input: readable and not negative (else reported), truncated to ticks.
-bool ReadTicks(CArticSrchEvnt& step, const CArticRulElm* elm, std::int64_t* out)
-{
-    double value = 0.0;
-    if (step.GetData(elm, &value) != 0 || !(value >= 0.0)) {
-        step.SetErrInfo(elm);
-        return false;
-    }
-    *out = qv::Numbers::TruncToInt32(value);
-    return true;
-}
+// Time and margin inputs: readable and not negative (else reported), truncated to ticks.
+bool NotNegative(double v) { return v >= 0.0; }
+std::int64_t Ticks(double value) { return qv::Numbers::TruncToInt32(value); }
 
 // The end of every navigation step: when the inputs (ok) and the output resolved, find() runs
 // and, with mark set, a failed search marks the current note; the output is bound to the
@@ -93,48 +85,46 @@ int CArticSrchLastEvntMeas::Search()
 
 int CArticSrchFirstEvntMeas2::Search()
 {
-    std::int64_t t = 0;
-    const bool ok = ReadTicks(*this, GetRulElmI1(), &t);
+    double t = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&] {
         CArticWrkEvnt* out = nullptr;
-        GetFirstMeasWrkEvnt(t, &out);
+        GetFirstMeasWrkEvnt(Ticks(t), &out);
         return out;
     });
 }
 
 int CArticSrchLastEvntMeas2::Search()
 {
-    std::int64_t t = 0;
-    const bool ok = ReadTicks(*this, GetRulElmI1(), &t);
+    double t = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&] {
         CArticWrkEvnt* out = nullptr;
-        GetLastMeasWrkEvnt(t, &out);
+        GetLastMeasWrkEvnt(Ticks(t), &out);
         return out;
     });
 }
 
 int CArticSrchFirstEvntMeas3::Search()
 {
-    std::int64_t t = 0;
-    std::int64_t margin = 0;
-    bool ok = ReadTicks(*this, GetRulElmI1(), &t);
-    ok = ReadTicks(*this, GetRulElmI2(), &margin) && ok;
+    double t = 0.0;
+    double margin = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative}, NumIn{&margin, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&] {
         CArticWrkEvnt* out = nullptr;
-        GetFirstMeasWrkEvnt(t, margin, &out);
+        GetFirstMeasWrkEvnt(Ticks(t), Ticks(margin), &out);
         return out;
     });
 }
 
 int CArticSrchLastEvntMeas3::Search()
 {
-    std::int64_t t = 0;
-    std::int64_t margin = 0;
-    bool ok = ReadTicks(*this, GetRulElmI1(), &t);
-    ok = ReadTicks(*this, GetRulElmI2(), &margin) && ok;
+    double t = 0.0;
+    double margin = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative}, NumIn{&margin, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&] {
         CArticWrkEvnt* out = nullptr;
-        GetLastMeasWrkEvnt(t, margin, &out);
+        GetLastMeasWrkEvnt(Ticks(t), Ticks(margin), &out);
         return out;
     });
 }
@@ -179,44 +169,42 @@ int CArticSrchWrkLastEvntMeas::Search()
 
 int CArticSrchWrkFirstEvntMeas2::Search()
 {
-    std::int64_t t = 0;
-    const bool ok = ReadTicks(*this, GetRulElmI1(), &t);
+    double t = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&]() -> CArticWrkEvnt* {
         CArticWrk* wrk = WrkOf(*this);
-        return wrk ? wrk->GetFirstMeasEvntInEvntPosArray(t, kNotes) : nullptr;
+        return wrk ? wrk->GetFirstMeasEvntInEvntPosArray(Ticks(t), kNotes) : nullptr;
     });
 }
 
 int CArticSrchWrkLastEvntMeas2::Search()
 {
-    std::int64_t t = 0;
-    const bool ok = ReadTicks(*this, GetRulElmI1(), &t);
+    double t = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&]() -> CArticWrkEvnt* {
         CArticWrk* wrk = WrkOf(*this);
-        return wrk ? wrk->GetLastMeasEvntInEvntPosArray(t, kNotes) : nullptr;
+        return wrk ? wrk->GetLastMeasEvntInEvntPosArray(Ticks(t), kNotes) : nullptr;
     });
 }
 
 int CArticSrchWrkFirstEvntMeas3::Search()
 {
-    std::int64_t t = 0;
-    std::int64_t margin = 0;
-    bool ok = ReadTicks(*this, GetRulElmI1(), &t);
-    ok = ReadTicks(*this, GetRulElmI2(), &margin) && ok;
+    double t = 0.0;
+    double margin = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative}, NumIn{&margin, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&]() -> CArticWrkEvnt* {
         CArticWrk* wrk = WrkOf(*this);
-        return wrk ? wrk->GetFirstMeasEvntInEvntPosArray(t, margin, kNotes) : nullptr;
+        return wrk ? wrk->GetFirstMeasEvntInEvntPosArray(Ticks(t), Ticks(margin), kNotes) : nullptr;
     });
 }
 
 int CArticSrchWrkLastEvntMeas3::Search()
 {
-    std::int64_t t = 0;
-    std::int64_t margin = 0;
-    bool ok = ReadTicks(*this, GetRulElmI1(), &t);
-    ok = ReadTicks(*this, GetRulElmI2(), &margin) && ok;
+    double t = 0.0;
+    double margin = 0.0;
+    const bool ok = ReadInsI(1, NumIn{&t, NotNegative}, NumIn{&margin, NotNegative});
     return Bind(*this, ok, FindEvntO(1), true, [&]() -> CArticWrkEvnt* {
         CArticWrk* wrk = WrkOf(*this);
-        return wrk ? wrk->GetLastMeasEvntInEvntPosArray(t, margin, kNotes) : nullptr;
+        return wrk ? wrk->GetLastMeasEvntInEvntPosArray(Ticks(t), Ticks(margin), kNotes) : nullptr;
     });
 }
