@@ -56,8 +56,9 @@ struct ExpectedFailure {
 };
 const std::vector<ExpectedFailure> kExpectedToFail = {
     // Notes under a pitch curve made for another note: a fall or scoop on the top of a horn stab
-    // bends the chord under it; a guitar bend or slide bends a note still ringing.
-    {Property::PitchBendHygiene, "04_4 05 57 57_1 57_2 57_2_1 57_3 57_3_1 65"},
+    // bends the chord under it (the stab chart shows it on the saxes too); a guitar bend or slide
+    // bends a note still ringing.
+    {Property::PitchBendHygiene, "04_4 05 57 57_1 57_2 57_2_1 57_3 57_3_1 65 83_1 83_2"},
     // The rasgueado's strokes take the engine's time and velocity jitter, a random draw; without
     // it the strokes of a chord collide.
     {Property::Determinism, "01_2"},
