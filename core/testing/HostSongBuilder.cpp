@@ -2,6 +2,7 @@
 
 #include "work/MpRecords.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace qvtest {
@@ -144,8 +145,9 @@ CSongEvent* HostSongBuilder::Data(CBlock* blk, std::uint32_t kind, std::int32_t 
 CSongEvent* HostSongBuilder::Meta(CBlock* blk, std::int32_t t, std::uint8_t type,
                                   const std::vector<std::uint8_t>& payload)
 {
-    std::vector<std::uint8_t> bytes{type};
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    std::vector<std::uint8_t> bytes(payload.size() + 1);
+    bytes[0] = type;
+    std::copy(payload.begin(), payload.end(), bytes.begin() + 1);
     return Data(blk, kSongMeta, t, bytes);
 }
 
