@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -12,9 +17,25 @@ std::size_t RoundedSlot(std::size_t size)
     return (size + align - 1) / align * align;
 }
 
+// A slab of bytes bytes. A slab of half a huge page or more is rounded up to whole huge pages,
+// laid on their boundaries and offered them, so touching it costs one page fault per 2 MB
+// instead of one per 4 KB.
+std::byte* NewSlab(std::size_t bytes)
+{
+    if (bytes < qv::SlotPool::kHugePage / 2) return static_cast<std::byte*>(std::malloc(bytes));
+    const std::size_t rounded = (bytes + qv::SlotPool::kHugePage - 1) / qv::SlotPool::kHugePage * qv::SlotPool::kHugePage;
+    void* slab = std::aligned_alloc(qv::SlotPool::kHugePage, rounded);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (slab) madvise(slab, rounded, MADV_HUGEPAGE);  // advice only: without huge pages nothing changes
+#endif
+    return static_cast<std::byte*>(slab);
+}
+
 } // namespace
 
 namespace qv {
+
+void SlotPool::SlabFree::operator()(std::byte* slab) const noexcept { std::free(slab); }
 
 SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab)
     : m_slotSize(RoundedSlot(slotSize)), m_slotsPerSlab(std::max<std::size_t>(slotsPerSlab, 1))
@@ -38,7 +59,9 @@ void* SlotPool::Allocate()
         if (m_slab == m_slabs.size()) {
             // The slab array grows first, so a failure leaves the pool as it was.
             m_slabs.reserve(m_slabs.size() + 1);
-            m_slabs.push_back(std::make_unique_for_overwrite<std::byte[]>(m_slotSize * m_slotsPerSlab));
+            std::unique_ptr<std::byte[], SlabFree> slab(NewSlab(m_slotSize * m_slotsPerSlab));
+            if (!slab) throw std::bad_alloc();
+            m_slabs.push_back(std::move(slab));
             m_carve = 0;
         }
         slot = m_slabs[m_slab].get() + m_slotSize * m_carve++;

@@ -5,7 +5,9 @@
 // to the system when the song is closed, and the next song pays a page fault for every page it
 // touches anew. A SlotPool carves slots out of large slabs and keeps freed slots for the next
 // object instead. A class takes its storage from a pool through PooledNew (below); the song
-// host's lists take their node chunks from one (LivePtrList).
+// host's lists take their node chunks from one (LivePtrList). A class's slabs are a huge page
+// (2 MB) each, laid on huge pages where the system offers them: the first conversion of a
+// process then takes one page fault per 2 MB of events instead of one per 4 KB.
 //
 // Invariant: every slot is either handed out, in the free stack, or not yet carved (the slots of
 // the current slab from m_carve on and all of the later slabs); nothing is in two of these. When
@@ -17,6 +19,7 @@
 // takes a slot per event).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -29,6 +32,9 @@ namespace qv {
 
 class SlotPool {
 public:
+    // Slabs of half this size or more are laid on huge pages where the system offers them.
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
     // Slots of slotSize bytes (at least a pointer's size, rounded up to the alignment of
     // std::max_align_t), slotsPerSlab of them per slab.
     SlotPool(std::size_t slotSize, std::size_t slotsPerSlab);
@@ -69,7 +75,10 @@ private:
     std::size_t m_slab = 0;      // the slab slots are carved from
     std::size_t m_carve = 0;     // its next slot not yet carved
     std::size_t m_used = 0;
-    std::vector<std::unique_ptr<std::byte[]>> m_slabs;
+    struct SlabFree {
+        void operator()(std::byte* slab) const noexcept;
+    };
+    std::vector<std::unique_ptr<std::byte[], SlabFree>> m_slabs;
 };
 
 // Whether classes take their objects from pools. Under AddressSanitizer they do not: each object
@@ -91,7 +100,8 @@ inline constexpr bool kPoolObjects = true;
 // derived from T, of another size, is a plain heap block.
 template <class T>
 struct PooledNew {
-    static constexpr std::size_t kSlotsPerSlab = 1024;
+    // At least 1,024 slots, and a huge page's worth when that is more.
+    static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / sizeof(T));
 
     static SlotPool& Pool()
     {

@@ -133,4 +133,21 @@ TEST(SlotPool, PooledClassesTakeTheirObjectsFromTheirPool)
     EXPECT_EQ(pool.GetUsedCount(), before);
 }
 
+// A slab of half a huge page or more starts on a huge-page boundary, and its slots are carved
+// from there one after another; a smaller slab is a plain heap block.
+TEST(SlotPool, LargeSlabsLieOnHugePageBoundaries)
+{
+    const std::size_t slot = 256;
+    qv::SlotPool big(slot, qv::SlotPool::kHugePage / slot);
+    std::vector<void*> slots;
+    for (std::size_t i = 0; i < 3; ++i) slots.push_back(big.Allocate());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slots[0]) % qv::SlotPool::kHugePage, 0u);
+    for (std::size_t i = 1; i < slots.size(); ++i)
+        EXPECT_EQ(static_cast<char*>(slots[i]) - static_cast<char*>(slots[i - 1]), static_cast<std::ptrdiff_t>(slot));
+    std::memset(slots[2], 0xA5, slot);
+    for (void* s : slots) big.Free(s);
+    EXPECT_EQ(big.GetSlabCount(), 1u);
+}
+
 } // namespace
+
