@@ -8,31 +8,23 @@
 #include "work/CArticErr.h"
 #include "work/CArticWrk.h"
 
+#include <cstddef>
+
+void CArticRulSets::SetPos(CArticRulSet& set, qv::Position pos) { set.m_listPos = pos; }
+qv::Position CArticRulSets::GetPos(const CArticRulSet& set) { return set.m_listPos; }
+std::uint32_t CArticRulSets::No(const CArticRulSet& set) { return static_cast<std::uint32_t>(set.GetSetNo()); }
+
+void CArticRulSubs::SetPos(CArticRulSub& sub, qv::Position pos) { sub.m_listPos = pos; }
+qv::Position CArticRulSubs::GetPos(const CArticRulSub& sub) { return sub.m_listPos; }
+std::uint32_t CArticRulSubs::No(const CArticRulSub& sub) { return static_cast<std::uint32_t>(sub.GetSubNo()); }
+
 namespace {
 
-template <class T>
-void DeleteAll(qv::PtrList<T>& list)
+// A walk of an absent list ends at once.
+std::nullptr_t EndWalk(qv::Position& pos)
 {
-    for (T* item : list) delete item;
-    list.RemoveAll();
-}
-
-// One step of a walk over list; a position the list does not hold (another list's, a stale
-// one) ends the walk: pos becomes null and nothing is answered.
-template <class T>
-T* Step(const qv::PtrList<T>* list, qv::Position& pos, bool forward)
-{
-    if (!list || !list->Holds(pos)) {
-        pos = nullptr;
-        return nullptr;
-    }
-    return forward ? list->GetNext(pos) : list->GetPrev(pos);
-}
-
-template <class T>
-T* At(const qv::PtrList<T>* list, qv::Position pos)
-{
-    return list && list->Holds(pos) ? list->GetAt(pos) : nullptr;
+    pos = nullptr;
+    return nullptr;
 }
 
 } // namespace
@@ -73,8 +65,8 @@ CArticRul& CArticRul::operator=(const CArticRul& src)
         if (m_rulInit[i] && src.m_rulInit[i]) *m_rulInit[i] = *src.m_rulInit[i];
     // Subroutines first: copied sets find the subroutines they call by number in this
     // container when they run.
-    if (src.m_rulSubList) CopyRulSubList(*src.m_rulSubList);
-    if (src.m_rulSetList) CopyRulSetList(*src.m_rulSetList);
+    if (src.m_rulSubList) CopyRulSubList(*src.m_rulSubList->GetElemList());
+    if (src.m_rulSetList) CopyRulSetList(*src.m_rulSetList->GetElemList());
     if (src.m_globalArray) CopyGlobalArray(*src.m_globalArray);
     if (src.m_rulDataEvntArray) CopyRulDataEvntArray(*src.m_rulDataEvntArray);
     return *this;
@@ -86,14 +78,14 @@ void CArticRul::NewRulSetList()
 {
     ++m_changeCount;
     DeleteRulSetList();
-    m_rulSetList = std::make_unique<RulSetList>();
+    m_rulSetList = std::make_unique<CArticRulSetList>();
 }
 
 void CArticRul::NewRulSubList()
 {
     ++m_changeCount;
     DeleteRulSubList();
-    m_rulSubList = std::make_unique<RulSubList>();
+    m_rulSubList = std::make_unique<CArticRulSubList>();
     m_subIndex.Drop();
 }
 
@@ -109,8 +101,6 @@ void CArticRul::NewRulDataEvntArray() { m_rulDataEvntArray = std::make_unique<CA
 void CArticRul::DeleteRulSetList()
 {
     ++m_changeCount;
-    if (!m_rulSetList) return;
-    DeleteAll(*m_rulSetList);
     m_rulSetList.reset();
 }
 
@@ -118,8 +108,6 @@ void CArticRul::DeleteRulSubList()
 {
     ++m_changeCount;
     m_subIndex.Drop();
-    if (!m_rulSubList) return;
-    DeleteAll(*m_rulSubList);
     m_rulSubList.reset();
 }
 
@@ -139,7 +127,7 @@ void CArticRul::CopyRulSetList(const RulSetList& src)
         if (!from) continue;
         auto set = std::make_unique<CArticRulSet>(this, m_wrk);
         *set = *from;
-        m_rulSetList->AddTail(set.release());
+        m_rulSetList->AddTail(std::move(set));
     }
 }
 
@@ -238,8 +226,15 @@ std::uint32_t CArticRul::GetFreeEvntNo()
     return no;
 }
 
-CArticRul::RulSetList* CArticRul::GetRulSetList() const { return m_rulSetList.get(); }
-const CArticRul::RulSubList* CArticRul::GetRulSubList() const { return m_rulSubList.get(); }
+CArticRul::RulSetList* CArticRul::GetRulSetList() const
+{
+    return m_rulSetList ? m_rulSetList->GetElemList() : nullptr;
+}
+
+const CArticRul::RulSubList* CArticRul::GetRulSubList() const
+{
+    return m_rulSubList ? m_rulSubList->GetElemList() : nullptr;
+}
 
 int CArticRul::GetRulDataEvntArray(CArticRulEvntArray** out) const
 {
@@ -326,14 +321,14 @@ void CArticRul::Clear()
 void CArticRul::ClearRulSetList()
 {
     ++m_changeCount;
-    if (m_rulSetList) DeleteAll(*m_rulSetList);
+    if (m_rulSetList) m_rulSetList->Clear();
 }
 
 void CArticRul::ClearRulSubList()
 {
     ++m_changeCount;
     m_subIndex.Drop();
-    if (m_rulSubList) DeleteAll(*m_rulSubList);
+    if (m_rulSubList) m_rulSubList->Clear();
 }
 
 void CArticRul::ClearRulInit()
@@ -401,21 +396,17 @@ int CArticRul::RemoveRulSetNo(std::int32_t setNo)
 {
     ++m_changeCount;
     if (!m_rulSetList) return 1;
-    for (qv::Position pos = m_rulSetList->GetHeadPosition(); pos; pos = pos->next) {
-        CArticRulSet* set = m_rulSetList->GetAt(pos);
-        if (set && set->GetSetNo() == setNo) {
-            m_rulSetList->RemoveAt(pos);
-            delete set;
-            break;
-        }
+    if (CArticRulSet* set = GetBySetNo(setNo)) {
+        m_rulSetList->Remove(set->GetListPos());
+        delete set;
     }
     return 0;
 }
 
 int CArticRul::GetCount() const { return m_rulSetList ? m_rulSetList->GetCount() : 0; }
-qv::Position CArticRul::GetHeadPos() const { return m_rulSetList ? m_rulSetList->GetHeadPosition() : nullptr; }
-qv::Position CArticRul::GetTailPos() const { return m_rulSetList ? m_rulSetList->GetTailPosition() : nullptr; }
-qv::Position CArticRul::GetPos(int index) const { return m_rulSetList ? m_rulSetList->FindIndex(index) : nullptr; }
+qv::Position CArticRul::GetHeadPos() const { return m_rulSetList ? m_rulSetList->GetHeadPos() : nullptr; }
+qv::Position CArticRul::GetTailPos() const { return m_rulSetList ? m_rulSetList->GetTailPos() : nullptr; }
+qv::Position CArticRul::GetPos(int index) const { return m_rulSetList ? m_rulSetList->GetPos(index) : nullptr; }
 
 int CArticRul::GetNext(qv::Position& pos, CArticRulSet** out) const
 {
@@ -426,7 +417,7 @@ int CArticRul::GetNext(qv::Position& pos, CArticRulSet** out) const
 
 CArticRulSet* CArticRul::GetNext(qv::Position& pos) const
 {
-    return Step(m_rulSetList.get(), pos, true);
+    return m_rulSetList ? m_rulSetList->GetNext(pos) : EndWalk(pos);
 }
 
 int CArticRul::GetPrev(qv::Position& pos, CArticRulSet** out) const
@@ -438,7 +429,7 @@ int CArticRul::GetPrev(qv::Position& pos, CArticRulSet** out) const
 
 CArticRulSet* CArticRul::GetPrev(qv::Position& pos) const
 {
-    return Step(m_rulSetList.get(), pos, false);
+    return m_rulSetList ? m_rulSetList->GetPrev(pos) : EndWalk(pos);
 }
 
 int CArticRul::Get(int index, CArticRulSet** out) const
@@ -459,7 +450,7 @@ CArticRulSet* CArticRul::Get(int index) const { return Get(GetPos(index)); }
 
 CArticRulSet* CArticRul::Get(qv::Position pos) const
 {
-    return At(m_rulSetList.get(), pos);
+    return m_rulSetList ? m_rulSetList->Get(pos) : nullptr;
 }
 
 int CArticRul::GetBySetNo(std::int32_t setNo, CArticRulSet** out) const
@@ -471,10 +462,7 @@ int CArticRul::GetBySetNo(std::int32_t setNo, CArticRulSet** out) const
 
 CArticRulSet* CArticRul::GetBySetNo(std::int32_t setNo) const
 {
-    if (!m_rulSetList) return nullptr;
-    for (CArticRulSet* set : *m_rulSetList)
-        if (set && set->GetSetNo() == setNo) return set;
-    return nullptr;
+    return m_rulSetList ? m_rulSetList->ByNo(static_cast<std::uint32_t>(setNo)) : nullptr;
 }
 
 std::int32_t CArticRul::GetSetNo(int index) const
@@ -486,23 +474,21 @@ std::int32_t CArticRul::GetSetNo(int index) const
 qv::Position CArticRul::AddHead(std::unique_ptr<CArticRulSet> set)
 {
     ++m_changeCount;
-    if (!m_rulSetList || !set) return nullptr;
-    return m_rulSetList->AddHead(set.release());
+    return m_rulSetList ? m_rulSetList->AddHead(std::move(set)) : nullptr;
 }
 
 qv::Position CArticRul::AddTail(std::unique_ptr<CArticRulSet> set)
 {
     ++m_changeCount;
-    if (!m_rulSetList || !set) return nullptr;
-    return m_rulSetList->AddTail(set.release());
+    return m_rulSetList ? m_rulSetList->AddTail(std::move(set)) : nullptr;
 }
 
 // ---- subroutines ----
 
 int CArticRul::GetSubCount() const { return m_rulSubList ? m_rulSubList->GetCount() : 0; }
-qv::Position CArticRul::GetSubHeadPos() const { return m_rulSubList ? m_rulSubList->GetHeadPosition() : nullptr; }
-qv::Position CArticRul::GetSubTailPos() const { return m_rulSubList ? m_rulSubList->GetTailPosition() : nullptr; }
-qv::Position CArticRul::GetSubPos(int index) const { return m_rulSubList ? m_rulSubList->FindIndex(index) : nullptr; }
+qv::Position CArticRul::GetSubHeadPos() const { return m_rulSubList ? m_rulSubList->GetHeadPos() : nullptr; }
+qv::Position CArticRul::GetSubTailPos() const { return m_rulSubList ? m_rulSubList->GetTailPos() : nullptr; }
+qv::Position CArticRul::GetSubPos(int index) const { return m_rulSubList ? m_rulSubList->GetPos(index) : nullptr; }
 
 int CArticRul::GetSubNext(qv::Position& pos, CArticRulSub** out) const
 {
@@ -513,7 +499,7 @@ int CArticRul::GetSubNext(qv::Position& pos, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetSubNext(qv::Position& pos) const
 {
-    return Step(m_rulSubList.get(), pos, true);
+    return m_rulSubList ? m_rulSubList->GetNext(pos) : EndWalk(pos);
 }
 
 int CArticRul::GetSubPrev(qv::Position& pos, CArticRulSub** out) const
@@ -525,7 +511,7 @@ int CArticRul::GetSubPrev(qv::Position& pos, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetSubPrev(qv::Position& pos) const
 {
-    return Step(m_rulSubList.get(), pos, false);
+    return m_rulSubList ? m_rulSubList->GetPrev(pos) : EndWalk(pos);
 }
 
 int CArticRul::GetSub(int index, CArticRulSub** out) const
@@ -546,7 +532,7 @@ CArticRulSub* CArticRul::GetSub(int index) const { return GetSub(GetSubPos(index
 
 CArticRulSub* CArticRul::GetSub(qv::Position pos) const
 {
-    return At(m_rulSubList.get(), pos);
+    return m_rulSubList ? m_rulSubList->Get(pos) : nullptr;
 }
 
 int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const
@@ -558,7 +544,7 @@ int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const
 
 CArticRulSub* CArticRul::GetBySubNo(std::int32_t subNo) const
 {
-    return m_subIndex.Find(m_rulSubList.get(), subNo);
+    return m_subIndex.Find(GetRulSubList(), subNo);
 }
 
 std::int32_t CArticRul::GetSubNo(int index) const
@@ -583,8 +569,8 @@ qv::Position CArticRul::ListSub(std::unique_ptr<CArticRulSub> sub, bool atHead)
 {
     if (!m_rulSubList || !sub) return nullptr;
     CArticRulSub* raw = sub.get();
-    const qv::Position pos = atHead ? m_rulSubList->AddHead(raw) : m_rulSubList->AddTail(raw);
-    sub.release();
+    const qv::Position pos = atHead ? m_rulSubList->AddHead(std::move(sub)) : m_rulSubList->AddTail(std::move(sub));
+    if (!pos) return nullptr;
     raw->m_holder = this;
     m_subIndex.Added(raw, atHead);
     return pos;

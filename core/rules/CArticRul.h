@@ -14,6 +14,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulList.h"
 #include "rules/CArticRulSubIndex.h"
 #include "rules/CArticRulTable.h"
 
@@ -34,7 +35,8 @@ class CArticRul : public qv::Object {
     QV_DECLARE_CLASS(CArticRul)
 
 public:
-    // The two lists own their sets and subroutines (deleted with the container or on Clear).
+    // The two lists own their sets and subroutines (deleted with the container or on Clear);
+    // these are their element lists, for walks.
     using RulSetList = qv::PtrList<CArticRulSet>;
     using RulSubList = qv::PtrList<CArticRulSub>;
     using GlobalArray = CArticRulTable<double>;
@@ -233,8 +235,8 @@ private:
     CArticRulTimeView* m_timeInfo = nullptr;  // not owned
     CKPXManager* m_editor = nullptr;       // not owned
     std::unique_ptr<CArticRulInit> m_rulInit[kInitCount];
-    std::unique_ptr<RulSetList> m_rulSetList;
-    std::unique_ptr<RulSubList> m_rulSubList;
+    std::unique_ptr<CArticRulSetList> m_rulSetList;
+    std::unique_ptr<CArticRulSubList> m_rulSubList;
     mutable CArticRulSubIndex m_subIndex;  // of m_rulSubList; built by the first lookup
     std::int32_t m_procNestFlag = 0;
     std::int32_t m_procNest = 0;

@@ -151,6 +151,8 @@ public:
     virtual int GetCEditor(CKPXManager** out) const;
     virtual CKPXManager* GetCEditor() const;
     virtual std::int32_t GetSetNo() const;
+    // Its position in the container list that holds it; null while it is in none.
+    qv::Position GetListPos() const { return m_listPos; }
     virtual qv::ByteString GetName() const;
     virtual std::int32_t GetDirection() const;
     virtual std::int32_t GetBreak() const;
@@ -360,6 +362,9 @@ protected:
     virtual void RebindCopy(const CArticRulSet& src);
 
 private:
+    friend struct CArticRulSets;
+    friend struct CArticRulSubs;
+
     CArticRul* m_rul;   // not owned
     CArticWrk* m_wrk;   // not owned
     std::int32_t m_setNo = -1;
@@ -385,4 +390,5 @@ private:
     std::unique_ptr<qv::ByteString> m_errInfo;
     std::int32_t m_hasExp = 0;
     CArticRulVarGraph* m_varGraph = nullptr;  // not owned; the running Load's cycle checks
+    qv::Position m_listPos = nullptr;  // in the container's list that holds it; never copied
 };

@@ -566,6 +566,59 @@ TEST(CArticRulLists, LookupsByNumberAndPosition)
     EXPECT_EQ(rul.GetInit(-1, nullptr), 0);
 }
 
+// Each listed set and subroutine stores its own position in the list that holds it: the
+// position walks to it, stays good while others go, is not copied with the container, and a
+// position of another container's list ends a walk.
+TEST(CArticRulLists, ListedSetsAndSubroutinesKnowTheirPlace)
+{
+    CArticRul rul;
+    std::vector<CArticRulSet*> sets;
+    for (const int no : {1, 2, 3}) {
+        auto set = std::make_unique<CArticRulSet>(&rul, nullptr);
+        set->SetSetNo(no);
+        CArticRulSet* raw = set.get();
+        EXPECT_EQ(raw->GetListPos(), nullptr);
+        const qv::Position pos = no == 3 ? rul.AddHead(std::move(set)) : rul.AddTail(std::move(set));
+        EXPECT_EQ(raw->GetListPos(), pos);
+        sets.push_back(raw);
+    }
+    auto sub = std::make_unique<CArticRulSub>(&rul, nullptr);
+    CArticRulSub* sub0 = sub.get();
+    const qv::Position subPos = rul.AddSubHead(std::move(sub));
+    EXPECT_EQ(sub0->GetListPos(), subPos);
+    EXPECT_EQ(rul.GetSub(sub0->GetListPos()), sub0);
+    EXPECT_EQ(rul.AddTail(nullptr), nullptr);
+    EXPECT_EQ(rul.AddSubTail(nullptr), nullptr);
+
+    EXPECT_EQ(rul.RemoveRulSetNo(1), 0);
+    qv::Position pos = sets[1]->GetListPos();
+    EXPECT_EQ(rul.GetPrev(pos), sets[1]);
+    EXPECT_EQ(rul.GetPrev(pos), sets[2]);
+    EXPECT_EQ(pos, nullptr);
+    EXPECT_EQ(rul.Get(sets[2]->GetListPos()), sets[2]);
+
+    CArticRul copy;
+    copy = rul;
+    ASSERT_EQ(copy.GetCount(), 2);
+    ASSERT_EQ(copy.GetSubCount(), 1);
+    for (int i = 0; i < copy.GetCount(); ++i) {
+        CArticRulSet* set = copy.Get(i);
+        EXPECT_EQ(set->GetListPos(), copy.GetPos(i));
+        EXPECT_NE(set->GetListPos(), rul.GetPos(i));
+    }
+    EXPECT_EQ(copy.GetSub(0)->GetListPos(), copy.GetSubHeadPos());
+    for (const bool forward : {true, false}) {
+        qv::Position foreign = copy.GetHeadPos();
+        EXPECT_EQ(forward ? rul.GetNext(foreign) : rul.GetPrev(foreign), nullptr);
+        EXPECT_EQ(foreign, nullptr);
+        foreign = copy.GetSubHeadPos();
+        EXPECT_EQ(forward ? rul.GetSubNext(foreign) : rul.GetSubPrev(foreign), nullptr);
+        EXPECT_EQ(foreign, nullptr);
+    }
+    EXPECT_EQ(rul.Get(copy.GetHeadPos()), nullptr);
+    EXPECT_EQ(rul.GetSub(copy.GetSubHeadPos()), nullptr);
+}
+
 // The lookup by number answers what a walk of the list answers, whatever happened to the list
 // and to the numbers of the subroutines in it since the last lookup.
 TEST(CArticRulLists, TheLookupByNumberFollowsTheListAndTheNumbers)
