@@ -14,6 +14,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
+#include "expr/CArticExpMeasWnd.h"
 
 #include <array>
 #include <cstddef>
@@ -199,31 +200,26 @@ void SetThunk(CArticExpEvnt& evnt, const Value& value)
     else (obj.*Set)(static_cast<P>(value.whole));
 }
 
-template <class M>
-struct MeasMember;
-template <class C>
-struct MeasMember<void (C::*)(std::uint32_t*, std::uint32_t*, std::uint32_t*) const> {
-    using Class = C;
-};
-template <class C>
-struct MeasMember<void (C::*)(std::uint32_t, std::uint32_t, std::uint32_t)> {
-    using Class = C;
-};
-
-// A position through an accessor pair of three numbers.
-template <auto Get, auto Set>
-struct MeasPair {
+// A position of C's measure window: its start, or (End) its end position.
+template <class C, bool End>
+struct WndPosPair {
     static void GetThunk(const CArticExpEvnt& evnt, Value& value)
     {
-        using C = typename MeasMember<decltype(Get)>::Class;
+        const C& obj = static_cast<const C&>(evnt);
         value.time = TimeValue{};
         value.time.isMeas = true;
-        (static_cast<const C&>(evnt).*Get)(&value.time.meas, &value.time.beat, &value.time.tick);
+        if constexpr (End)
+            obj.GetEndMeas(&value.time.meas, &value.time.beat, &value.time.tick);
+        else
+            obj.GetMeas(&value.time.meas, &value.time.beat, &value.time.tick);
     }
     static void SetThunk(CArticExpEvnt& evnt, const Value& value)
     {
-        using C = typename MeasMember<decltype(Set)>::Class;
-        (static_cast<C&>(evnt).*Set)(value.time.meas, value.time.beat, value.time.tick);
+        C& obj = static_cast<C&>(evnt);
+        if constexpr (End)
+            obj.SetEndMeas(value.time.meas, value.time.beat, value.time.tick);
+        else
+            obj.SetMeas(value.time.meas, value.time.beat, value.time.tick);
     }
 };
 
@@ -319,12 +315,21 @@ constexpr Arg VarTime(Read read = Read::Comma, Skip skip = Skip::Keep, TimeForm 
     return arg;
 }
 
-// A position of a measure window (its start, or an end given only as a position) through an
-// accessor pair of three numbers (GetMeas/SetMeas, GetEndMeas/SetEndMeas); kind Time or VarTime.
-template <auto Get, auto Set>
-constexpr Arg Meas(Read read = Read::Comma, Skip skip = Skip::Keep, Kind kind = Kind::Time)
+// The start of C's measure window (CArticExpWndStart), a position; kind Time or VarTime.
+template <class C>
+constexpr Arg MeasWndStart(Read read = Read::Comma, Skip skip = Skip::Keep, Kind kind = Kind::Time)
 {
-    using P = detail::MeasPair<Get, Set>;
+    static_assert(std::is_base_of_v<CArticExpWndStart, C>, "a class with a window start");
+    using P = detail::WndPosPair<C, false>;
+    return {kind, read, skip, Range::ULong, Check::None, 0, TimeForm::Position, &P::GetThunk, &P::SetThunk};
+}
+
+// The end of C's measure window given only as a position (CArticExpWndEndPos).
+template <class C>
+constexpr Arg MeasWndEndPos(Read read = Read::Comma, Skip skip = Skip::Keep, Kind kind = Kind::Time)
+{
+    static_assert(std::is_base_of_v<CArticExpWndEndPos, C>, "a class with a window end position");
+    using P = detail::WndPosPair<C, true>;
     return {kind, read, skip, Range::ULong, Check::None, 0, TimeForm::Position, &P::GetThunk, &P::SetThunk};
 }
 

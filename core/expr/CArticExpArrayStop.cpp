@@ -156,25 +156,8 @@ CArticExpArrayUsrStop::CArticExpArrayUsrStop(CArticExpBlk* owner, std::uint32_t 
 
 qv::ByteString CArticExpArrayUsrStop::GetStrDummy() const { return m_strDummy; }
 std::uint8_t CArticExpArrayUsrStop::GetDummy() const { return m_dummy; }
-void CArticExpArrayUsrStop::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(measure, beat, tick);
-}
-void CArticExpArrayUsrStop::GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(measure, beat, tick);
-}
 void CArticExpArrayUsrStop::SetStrDummy(const qv::ByteString& text) { m_strDummy = text; }
 void CArticExpArrayUsrStop::SetDummy(std::uint8_t dummy) { m_dummy = dummy; }
-void CArticExpArrayUsrStop::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(measure, beat, tick);
-}
-void CArticExpArrayUsrStop::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(measure, beat, tick);
-}
-
 
 // ---- Line descriptions ----------------------------------------------------------------------
 // All but the last argument only before a ","; a passed-over position refuses the line.
@@ -189,8 +172,8 @@ constexpr auto kStop = Args(Targets(), kSpread);
 using U = CArticExpArrayUsrStop;
 constexpr auto kUsrStop =
     Args(Targets(), Field<&U::GetStrDummy, &U::SetStrDummy>(), Field<&U::GetDummy, &U::SetDummy>(),
-         Meas<&U::GetMeas, &U::SetMeas>(Read::Comma, Skip::Refuse),
-         Meas<&U::GetEndMeas, &U::SetEndMeas>(Read::Comma, Skip::Refuse), kSpread);
+         MeasWndStart<U>(Read::Comma, Skip::Refuse),
+         MeasWndEndPos<U>(Read::Comma, Skip::Refuse), kSpread);
 } // namespace descStop
 const qv::desc::ExpDesc CArticExpArrayStop::kDesc = qv::desc::Describe<CArticExpArrayStop>(descStop::kStop);
 const qv::desc::ExpDesc CArticExpArrayUsrStop::kDesc = qv::desc::Describe<CArticExpArrayUsrStop>(descStop::kUsrStop);

@@ -12,6 +12,7 @@
 
 #include "base/ByteString.h"
 #include "expr/CArticExpArray.h"
+#include "expr/CArticExpMeasWnd.h"
 #include "work/CArticMeas.h"
 
 #include <cstdint>
@@ -61,7 +62,7 @@ private:
     std::uint32_t m_allowableTime;
 };
 
-class CArticExpArrayUsrStop : public CArticExpArrayStop {
+class CArticExpArrayUsrStop : public CArticExpArrayStop, public CArticExpWndStart, public CArticExpWndEndPos {
     QV_DECLARE_CLASS(CArticExpArrayUsrStop)
 
 public:
@@ -76,18 +77,10 @@ public:
 
     virtual qv::ByteString GetStrDummy() const;
     virtual std::uint8_t GetDummy() const;
-    virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual void GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual void SetStrDummy(const qv::ByteString& text);
     virtual void SetDummy(std::uint8_t dummy);
-    virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-
-    // The positions as the expression line writes them.
 
 private:
     qv::ByteString m_strDummy;
     std::uint8_t m_dummy;
-    CArticMeas m_meas;
-    CArticMeas m_endMeas;
 };

@@ -128,27 +128,10 @@ CArticExpDurAll::CArticExpDurAll(CArticExpBlk* owner, std::uint32_t evntNo, cons
     if (endMeas) m_endMeas = *endMeas;
 }
 
-void CArticExpDurAll::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(measure, beat, tick);
-}
-void CArticExpDurAll::GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(measure, beat, tick);
-}
 std::uint16_t CArticExpDurAll::GetMag() const { return m_mag; }
 std::uint32_t CArticExpDurAll::GetBeatUnit() const { return m_beatUnit; }
-void CArticExpDurAll::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(measure, beat, tick);
-}
-void CArticExpDurAll::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(measure, beat, tick);
-}
 void CArticExpDurAll::SetMag(std::uint16_t mag) { m_mag = mag; }
 void CArticExpDurAll::SetBeatUnit(std::uint32_t beatUnit) { m_beatUnit = beatUnit; }
-
 
 int CArticExpDurAll::DurWrkNote(CArticWrkEvnt* e)
 {
@@ -191,8 +174,8 @@ using Bp = CArticExpDurBp;
 constexpr auto kBp = Args(Targets(), Field<&Bp::GetBeatUnit, &Bp::SetBeatUnit>(Read::Always),
                           Field<&Bp::GetMag, &Bp::SetMag>(Read::Last));
 using All = CArticExpDurAll;
-constexpr auto kAll = Args(Meas<&All::GetMeas, &All::SetMeas>(),
-                           Meas<&All::GetEndMeas, &All::SetEndMeas>(),
+constexpr auto kAll = Args(MeasWndStart<All>(),
+                           MeasWndEndPos<All>(),
                            Field<&All::GetBeatUnit, &All::SetBeatUnit>(), Field<&All::GetMag, &All::SetMag>(Read::Last));
 } // namespace descDur
 const qv::desc::ExpDesc CArticExpDurAbs::kDesc = qv::desc::Describe<CArticExpDurAbs>(

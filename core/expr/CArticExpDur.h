@@ -9,6 +9,7 @@
 // their descriptions, cloned by the class registry.
 #pragma once
 
+#include "expr/CArticExpMeasWnd.h"
 #include "expr/CArticExpTargetList.h"
 #include "work/CArticMeas.h"
 
@@ -120,7 +121,7 @@ private:
     std::uint16_t m_mag;
 };
 
-class CArticExpDurAll : public CArticExpDur {
+class CArticExpDurAll : public CArticExpDur, public CArticExpWndStart, public CArticExpWndEndPos {
     QV_DECLARE_CLASS(CArticExpDurAll)
 
 public:
@@ -131,12 +132,8 @@ public:
                     const CArticMeas* endMeas = nullptr, std::uint32_t beatUnit = 480, std::uint16_t mag = 0);
     CArticExpDurAll& operator=(const CArticExpDurAll& src) = default;
 
-    virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual void GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual std::uint16_t GetMag() const;
     virtual std::uint32_t GetBeatUnit() const;
-    virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
     virtual void SetMag(std::uint16_t mag);
     virtual void SetBeatUnit(std::uint32_t beatUnit);
 
@@ -145,14 +142,10 @@ public:
     // failing time conversion's code (reported by the toolkit).
     int ConvToWrk() override;
 
-    // The positions as the expression line writes them.
-
 protected:
     int DurWrkNote(CArticWrkEvnt* e) override;
 
 private:
-    CArticMeas m_meas;
-    CArticMeas m_endMeas;
     std::uint32_t m_beatUnit;
     std::uint16_t m_mag;
 };

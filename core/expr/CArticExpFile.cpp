@@ -61,35 +61,15 @@ CArticExpFileSmf::CArticExpFileSmf(CArticExpBlk* owner, std::uint32_t evntNo, co
 CArticExpFileSmf::CArticExpFileSmf(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets,
                                    const char* fileName, std::uint8_t type, const CArticMeas* meas,
                                    std::uint32_t timeW)
-    : CArticExpFile(owner, evntNo, targets, fileName), m_type(type), m_timeW(timeW)
+    : CArticExpFile(owner, evntNo, targets, fileName), m_type(type)
 {
+    m_timeW = timeW;
     if (meas) m_meas = *meas;
     SetEvntType(2);
 }
 
 std::uint8_t CArticExpFileSmf::GetType() const { return m_type; }
-void CArticExpFileSmf::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(measure, beat, tick);
-}
-void CArticExpFileSmf::GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(measure, beat, tick);
-}
-std::uint32_t CArticExpFileSmf::GetTimeW() const { return m_timeW; }
 void CArticExpFileSmf::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpFileSmf::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(measure, beat, tick);
-}
-void CArticExpFileSmf::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(measure, beat, tick);
-}
-void CArticExpFileSmf::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
-
-
-
 
 bool CArticExpFileSmf::MidBlock(CArticWrkBlk** blk, CArticWrk** wrk) const
 {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "base/ByteString.h"
+#include "expr/CArticExpMeasWnd.h"
 #include "expr/CArticExpTargetList.h"
 #include "work/CArticMeas.h"
 
@@ -55,7 +56,7 @@ private:
     qv::ByteString m_fileName;
 };
 
-class CArticExpFileSmf : public CArticExpFile {
+class CArticExpFileSmf : public CArticExpFile, public CArticExpMeasWnd<> {
     QV_DECLARE_CLASS(CArticExpFileSmf)
 
 public:
@@ -69,15 +70,7 @@ public:
     CArticExpFileSmf& operator=(const CArticExpFileSmf& src) = default;
 
     virtual std::uint8_t GetType() const;
-    virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual void GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual std::uint32_t GetTimeW() const;
     virtual void SetType(std::uint8_t type);
-    virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetTimeW(std::uint32_t timeW);
-
-    // The window as its line arguments; the end sets the event type (1 position, 2 width).
 
 protected:
     // Intermediate block 0 and its model; false when the owner, either or the block's list is
@@ -88,9 +81,6 @@ protected:
 
 private:
     std::uint8_t m_type = 0;
-    CArticMeas m_meas;
-    CArticMeas m_endMeas;
-    std::uint32_t m_timeW = 0;
 };
 
 class CArticExpFileSmfCont : public CArticExpFileSmf {

@@ -164,7 +164,7 @@ using C = CArticExpFileSmfContCc;
 using namespace qv::desc;
 constexpr auto kArgs =
     Args(Targets(), FileName(), Field<&C::GetType, &C::SetType>(),
-         Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse, Kind::VarTime),
+         MeasWndStart<C>(Read::Comma, Skip::Refuse, Kind::VarTime),
          MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast, Kind::VarTime),
          Field<&C::GetContNo, &C::SetContNo>(), Field<&C::GetMag, &C::SetMag>(Read::Last));
 } // namespace descFileSmfContCc

@@ -352,7 +352,7 @@ using C = CArticExpFileSmfContPb;
 using namespace qv::desc;
 constexpr auto kArgs =
     Args(Targets(), FileName(), Field<&C::GetType, &C::SetType>(),
-         Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse, Kind::VarTime),
+         MeasWndStart<C>(Read::Comma, Skip::Refuse, Kind::VarTime),
          MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast, Kind::VarTime),
          Field<&C::GetMag, &C::SetMag>(Read::Last));
 } // namespace descFileSmfContPb

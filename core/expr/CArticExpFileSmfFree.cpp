@@ -11,19 +11,9 @@
 
 CArticExpFileSmfFree::CArticExpFileSmfFree(CArticExpBlk* owner, std::uint32_t evntNo, const char* fileName,
                                            const CArticMeas* meas)
-    : CArticExpFile(owner, evntNo, nullptr, fileName), m_meas(1, 1, 0)
+    : CArticExpFile(owner, evntNo, nullptr, fileName)
 {
     if (meas) m_meas = *meas;
-}
-
-void CArticExpFileSmfFree::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(measure, beat, tick);
-}
-
-void CArticExpFileSmfFree::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(measure, beat, tick);
 }
 
 int CArticExpFileSmfFree::CreWrkSmfFree()
@@ -54,6 +44,6 @@ int CArticExpFileSmfFree::ConvToWrk() { return Frame(CreWrkSmfFree(), qv::txt::k
 namespace descFileSmfFree {
 using C = CArticExpFileSmfFree;
 using namespace qv::desc;
-constexpr auto kArgs = Args(FileName(), Meas<&C::GetMeas, &C::SetMeas>(Read::Last, Skip::Keep));
+constexpr auto kArgs = Args(FileName(), MeasWndStart<C>(Read::Last, Skip::Keep));
 } // namespace descFileSmfFree
 const qv::desc::ExpDesc CArticExpFileSmfFree::kDesc = qv::desc::Describe<CArticExpFileSmfFree>(descFileSmfFree::kArgs);

@@ -5,12 +5,13 @@
 #pragma once
 
 #include "expr/CArticExpFile.h"
+#include "expr/CArticExpMeasWnd.h"
 #include "work/CArticMeas.h"
 
 #include <cstdint>
 #include <memory>
 
-class CArticExpFileSmfFree : public CArticExpFile {
+class CArticExpFileSmfFree : public CArticExpFile, public CArticExpWndStart {
     QV_DECLARE_CLASS(CArticExpFileSmfFree)
 
 public:
@@ -21,14 +22,9 @@ public:
                          const CArticMeas* meas = nullptr);
     CArticExpFileSmfFree& operator=(const CArticExpFileSmfFree& src) = default;
 
-    virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
 
     // The file's events (meta events left out) into intermediate block 0, shifted by the
     // position's time; a missing block, model, position or file is reported here.
     virtual int CreWrkSmfFree();
     int ConvToWrk() override;
-
-private:
-    CArticMeas m_meas;
 };

@@ -24,8 +24,9 @@ CArticExpPitch::CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, std::u
 
 CArticExpPitch::CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, const CArticMeas* meas,
                                std::uint32_t timeW)
-    : CArticExpTargetEvnt(owner, evntNo, nullptr), m_type(type), m_timeW(timeW)
+    : CArticExpTargetEvnt(owner, evntNo, nullptr), m_type(type)
 {
+    m_timeW = timeW;
     if (meas) m_meas = *meas;
     SetEvntType(2);
 }
@@ -37,25 +38,7 @@ CArticExpPitch::CArticExpPitch(CArticExpBlk* owner, std::uint32_t evntNo, const 
 }
 
 std::uint8_t CArticExpPitch::GetType() const { return m_type; }
-void CArticExpPitch::GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(measure, beat, tick);
-}
-void CArticExpPitch::GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(measure, beat, tick);
-}
-std::uint32_t CArticExpPitch::GetTimeW() const { return m_timeW; }
 void CArticExpPitch::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpPitch::SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(measure, beat, tick);
-}
-void CArticExpPitch::SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(measure, beat, tick);
-}
-void CArticExpPitch::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
 
 bool CArticExpPitch::Usable(CArticWrkBlk* blk) const
 {
@@ -258,9 +241,6 @@ void CArticExpPitchCrv::SetEndAdd(short endAdd) { m_endAdd = endAdd; }
 void CArticExpPitchCrv::SetCurve(std::int8_t curve) { m_curve = curve; }
 void CArticExpPitchCrv::SetDevide(std::uint16_t devide) { m_devide = devide; }
 
-
-
-
 bool CArticExpPitchCrv::Block(CArticWrkBlk** blk, CArticWrk** wrk) const
 {
     *blk = GetOwner() ? GetMidWrkBlk(0) : nullptr;
@@ -404,7 +384,7 @@ using C = CArticExpPitchCrv;
 using namespace qv::desc;
 constexpr auto kArgs =
     Args(Field<&C::GetType, &C::SetType>(),
-         Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse),
+         MeasWndStart<C>(Read::Comma, Skip::Refuse),
          MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::Slash),
          Field<&C::GetStartAdd, &C::SetStartAdd>(), Field<&C::GetEndAdd, &C::SetEndAdd>(),
          Field<&C::GetCurve, &C::SetCurve>(), Field<&C::GetDevide, &C::SetDevide>(Read::Last));

@@ -12,6 +12,7 @@
 // Built by the expression loader from their descriptions, cloned by the class registry.
 #pragma once
 
+#include "expr/CArticExpMeasWnd.h"
 #include "expr/CArticExpTargetList.h"
 #include "work/CArticMeas.h"
 
@@ -20,7 +21,7 @@
 class CArticWrk;
 class CArticWrkBlk;
 
-class CArticExpPitch : public CArticExpTargetEvnt {
+class CArticExpPitch : public CArticExpTargetEvnt, public CArticExpMeasWnd<> {
     QV_DECLARE_CLASS(CArticExpPitch)
 
 public:
@@ -35,17 +36,9 @@ public:
     CArticExpPitch& operator=(const CArticExpPitch& src) = default;
 
     virtual std::uint8_t GetType() const;
-    virtual void GetMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual void GetEndMeas(std::uint32_t* measure, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual std::uint32_t GetTimeW() const;
     virtual void SetType(std::uint8_t type);
-    virtual void SetMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetEndMeas(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetTimeW(std::uint32_t timeW);
 
 protected:
-    const CArticMeas& Meas() const { return m_meas; }
-    const CArticMeas& EndMeas() const { return m_endMeas; }
     // The block form's frame: blk, its model and list and an owner of the expression exist.
     bool Usable(CArticWrkBlk* blk) const;
     // draw(builder end) for a curve ending at to (held false: the builder end is to) or held to
@@ -57,9 +50,6 @@ protected:
 
 private:
     std::uint8_t m_type;
-    CArticMeas m_meas;
-    CArticMeas m_endMeas;
-    std::uint32_t m_timeW = 0;
 };
 
 class CArticExpPitchNote : public CArticExpPitch {

@@ -59,15 +59,7 @@ CArticExpStresContCcTime::CArticExpStresContCcTime(CArticExpBlk* owner, std::uin
 }
 
 std::uint8_t CArticExpStresContCcTime::GetType() const { return m_type; }
-void CArticExpStresContCcTime::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(meas, beat, tick);
-}
 void CArticExpStresContCcTime::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpStresContCcTime::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(meas, beat, tick);
-}
 
 bool CArticExpStresContCcTime::Target(CArticWrkBlk** blk, CArticWrk** wrk) const
 {
@@ -154,23 +146,11 @@ CArticExpStresContCcTimeRel::CArticExpStresContCcTimeRel(CArticExpBlk* owner, st
 CArticExpStresContCcTimeRel::CArticExpStresContCcTimeRel(CArticExpBlk* owner, std::uint32_t evntNo,
                                                          std::uint8_t type, const CArticMeas* meas,
                                                          std::uint32_t timeW, std::uint8_t contNo)
-    : CArticExpStresContCcTime(owner, evntNo, type, meas, contNo), m_timeW(timeW)
+    : CArticExpStresContCcTime(owner, evntNo, type, meas, contNo)
 {
+    m_timeW = timeW;
     SetEvntType(2);
 }
-
-void CArticExpStresContCcTimeRel::GetEndMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(meas, beat, tick);
-}
-std::uint32_t CArticExpStresContCcTimeRel::GetTimeW() const { return m_timeW; }
-void CArticExpStresContCcTimeRel::SetEndMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(meas, beat, tick);
-}
-void CArticExpStresContCcTimeRel::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
-
-
 
 int CArticExpStresContCcTimeRel::RangeEnd(CArticWrk* wrk, std::int64_t start, std::int64_t* end) const
 {
@@ -388,7 +368,7 @@ using C = CArticExpStresContCcTime;
 using R = CArticExpStresContCcTimeRel;
 using namespace qv::desc;
 constexpr auto kHead = Args(Field<&C::GetType, &C::SetType>(),
-                            Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse));
+                            MeasWndStart<C>(Read::Comma, Skip::Refuse));
 constexpr auto kRange = Args(kHead, MeasWndEnd<R>(Read::Comma, Skip::BuildNothing, TimeForm::EndAfterLead),
                              Field<&C::GetContNo, &C::SetContNo>());
 } // namespace descStresContCcTime

@@ -10,6 +10,7 @@
 // class's description), cloned by the class registry.
 #pragma once
 
+#include "expr/CArticExpMeasWnd.h"
 #include "expr/CArticExpStres.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@
 class CArticWrk;
 class CArticWrkBlk;
 
-class CArticExpStresContCcTime : public CArticExpStresContCc {
+class CArticExpStresContCcTime : public CArticExpStresContCc, public CArticExpWndStart {
     QV_DECLARE_CLASS(CArticExpStresContCcTime)
 
 public:
@@ -27,9 +28,7 @@ public:
     CArticExpStresContCcTime& operator=(const CArticExpStresContCcTime& src) = default;
 
     virtual std::uint8_t GetType() const;
-    virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual void SetType(std::uint8_t type);
-    virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
 
 protected:
     // The block edited (intermediate block 0, with its model and list); false when a piece
@@ -45,7 +44,6 @@ protected:
 
 private:
     std::uint8_t m_type;
-    CArticMeas m_meas;
 };
 
 class CArticExpStresContCcTimeAbs : public CArticExpStresContCcTime {
@@ -71,7 +69,7 @@ private:
     std::uint8_t m_contVal;
 };
 
-class CArticExpStresContCcTimeRel : public CArticExpStresContCcTime {
+class CArticExpStresContCcTimeRel : public CArticExpStresContCcTime, public CArticExpWndEnd<> {
     QV_DECLARE_CLASS(CArticExpStresContCcTimeRel)
 
 public:
@@ -84,21 +82,10 @@ public:
                                 const CArticMeas* meas, std::uint32_t timeW, std::uint8_t contNo);
     CArticExpStresContCcTimeRel& operator=(const CArticExpStresContCcTimeRel& src) = default;
 
-    virtual void GetEndMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual std::uint32_t GetTimeW() const;
-    virtual void SetEndMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetTimeW(std::uint32_t timeW);
-    // The end of the range: EndMeas for event type 1, else TimeW; a position makes the event
-    // type 1, a width type 2.
-
 protected:
     // The end of the range from start by its form (the end position, or start + TimeW); 1 for
     // another form.
     int RangeEnd(CArticWrk* wrk, std::int64_t start, std::int64_t* end) const;
-
-private:
-    CArticMeas m_endMeas;
-    std::uint32_t m_timeW = 0;
 };
 
 class CArticExpStresContCcTimeRelAreaFix : public CArticExpStresContCcTimeRel {

@@ -94,15 +94,7 @@ CArticExpStresVeloTime::CArticExpStresVeloTime(CArticExpBlk* owner, std::uint32_
 }
 
 std::uint8_t CArticExpStresVeloTime::GetType() const { return m_type; }
-void CArticExpStresVeloTime::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(meas, beat, tick);
-}
 void CArticExpStresVeloTime::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpStresVeloTime::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(meas, beat, tick);
-}
 
 int CArticExpStresVeloTime::ConvToWrk()
 {
@@ -186,41 +178,22 @@ CArticExpStresVeloTimeRelCrv::CArticExpStresVeloTimeRelCrv(CArticExpBlk* owner, 
                                                            const CArticMeas* meas, std::uint32_t timeW,
                                                            std::int8_t startAdd, std::int8_t endAdd,
                                                            std::int8_t curve)
-    : CArticExpStresVelo(owner, evntNo, targets), m_type(type), m_timeW(timeW), m_startAdd(startAdd),
-      m_endAdd(endAdd), m_curve(curve)
+    : CArticExpStresVelo(owner, evntNo, targets), m_type(type), m_startAdd(startAdd), m_endAdd(endAdd),
+      m_curve(curve)
 {
     if (meas) m_meas = *meas;
+    m_timeW = timeW;
     SetEvntType(2);
 }
 
 std::uint8_t CArticExpStresVeloTimeRelCrv::GetType() const { return m_type; }
-void CArticExpStresVeloTimeRelCrv::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(meas, beat, tick);
-}
-void CArticExpStresVeloTimeRelCrv::GetEndMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(meas, beat, tick);
-}
-std::uint32_t CArticExpStresVeloTimeRelCrv::GetTimeW() const { return m_timeW; }
 std::int8_t CArticExpStresVeloTimeRelCrv::GetStartAdd() const { return m_startAdd; }
 std::int8_t CArticExpStresVeloTimeRelCrv::GetEndAdd() const { return m_endAdd; }
 std::int8_t CArticExpStresVeloTimeRelCrv::GetCurve() const { return m_curve; }
 void CArticExpStresVeloTimeRelCrv::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpStresVeloTimeRelCrv::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(meas, beat, tick);
-}
-void CArticExpStresVeloTimeRelCrv::SetEndMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(meas, beat, tick);
-}
-void CArticExpStresVeloTimeRelCrv::SetTimeW(std::uint32_t timeW) { m_timeW = timeW; }
 void CArticExpStresVeloTimeRelCrv::SetStartAdd(std::int8_t startAdd) { m_startAdd = startAdd; }
 void CArticExpStresVeloTimeRelCrv::SetEndAdd(std::int8_t endAdd) { m_endAdd = endAdd; }
 void CArticExpStresVeloTimeRelCrv::SetCurve(std::int8_t curve) { m_curve = curve; }
-
-
 
 int CArticExpStresVeloTimeRelCrv::ConvToWrk()
 {
@@ -346,7 +319,7 @@ namespace descStresVeloTime {
 using C = CArticExpStresVeloTime;
 using namespace qv::desc;
 constexpr auto kHead = Args(Field<&C::GetType, &C::SetType>(),
-                            Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::Refuse));
+                            MeasWndStart<C>(Read::Comma, Skip::Refuse));
 } // namespace descStresVeloTime
 
 namespace descStresVeloTimeAbs {
@@ -370,7 +343,7 @@ namespace descStresVeloTimeRelCrv {
 using C = CArticExpStresVeloTimeRelCrv;
 using namespace qv::desc;
 constexpr auto kArgs = Args(Field<&C::GetType, &C::SetType>(), Targets(),
-                            Meas<&C::GetMeas, &C::SetMeas>(Read::Comma, Skip::BuildNothing),
+                            MeasWndStart<C>(Read::Comma, Skip::BuildNothing),
                             MeasWndEnd<C>(Read::Comma, Skip::BuildNothing, TimeForm::EndBeforeLast),
                             Field<&C::GetStartAdd, &C::SetStartAdd>(), Field<&C::GetEndAdd, &C::SetEndAdd>(),
                             Field<&C::GetCurve, &C::SetCurve>(Read::Last));

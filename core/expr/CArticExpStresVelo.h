@@ -9,6 +9,7 @@
 // the expression loader (from each class's description), cloned by the class registry.
 #pragma once
 
+#include "expr/CArticExpMeasWnd.h"
 #include "expr/CArticExpStres.h"
 
 #include <cstdint>
@@ -80,7 +81,7 @@ private:
     std::int8_t m_add;
 };
 
-class CArticExpStresVeloTime : public CArticExpStresVelo {
+class CArticExpStresVeloTime : public CArticExpStresVelo, public CArticExpWndStart {
     QV_DECLARE_CLASS(CArticExpStresVeloTime)
 
 public:
@@ -90,9 +91,7 @@ public:
     CArticExpStresVeloTime& operator=(const CArticExpStresVeloTime& src) = default;
 
     virtual std::uint8_t GetType() const;
-    virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual void SetType(std::uint8_t type);
-    virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
 
     // Type 0: ResetWrkVeloType0, 1: ResetWrkVeloType1; any other Type is reported unsupported.
     int ConvToWrk() override;
@@ -109,7 +108,6 @@ private:
     int ResetWrkVelo(bool nearest);
 
     std::uint8_t m_type;
-    CArticMeas m_meas;
 };
 
 class CArticExpStresVeloTimeAbs : public CArticExpStresVeloTime {
@@ -152,7 +150,7 @@ private:
     std::int8_t m_add;
 };
 
-class CArticExpStresVeloTimeRelCrv : public CArticExpStresVelo {
+class CArticExpStresVeloTimeRelCrv : public CArticExpStresVelo, public CArticExpMeasWnd<> {
     QV_DECLARE_CLASS(CArticExpStresVeloTimeRelCrv)
 
 public:
@@ -170,21 +168,13 @@ public:
     CArticExpStresVeloTimeRelCrv& operator=(const CArticExpStresVeloTimeRelCrv& src) = default;
 
     virtual std::uint8_t GetType() const;
-    virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual void GetEndMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual std::uint32_t GetTimeW() const;
     virtual std::int8_t GetStartAdd() const;
     virtual std::int8_t GetEndAdd() const;
     virtual std::int8_t GetCurve() const;
     virtual void SetType(std::uint8_t type);
-    virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetEndMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetTimeW(std::uint32_t timeW);
     virtual void SetStartAdd(std::int8_t startAdd);
     virtual void SetEndAdd(std::int8_t endAdd);
     virtual void SetCurve(std::int8_t curve);
-    // The end of the range: EndMeas for event type 1, else TimeW; a position makes the event
-    // type 1, a width type 2.
 
     // Type bit 0: snap both ends to the nearest note-ons; bit 1: replace instead of add; bit 2:
     // the end value holds after the range up to the next Note condition. Works in the block of
@@ -206,9 +196,6 @@ private:
                 InTail inTail);
 
     std::uint8_t m_type;
-    CArticMeas m_meas;
-    CArticMeas m_endMeas;
-    std::uint32_t m_timeW = 0;
     std::int8_t m_startAdd;
     std::int8_t m_endAdd;
     std::int8_t m_curve;

@@ -46,16 +46,8 @@ CArticExpTempo::CArticExpTempo(const EvntList* targets, CArticExpBlk* owner, std
 }
 
 std::uint8_t CArticExpTempo::GetType() const { return m_type; }
-void CArticExpTempo::GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_meas.Get(meas, beat, tick);
-}
 std::int64_t CArticExpTempo::GetTime() const { return m_time; }
 void CArticExpTempo::SetType(std::uint8_t type) { m_type = type; }
-void CArticExpTempo::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_meas.Set(meas, beat, tick);
-}
 void CArticExpTempo::SetTime(std::int64_t time) { m_time = time; }
 
 qv::desc::TimeValue CArticExpTempo::GetPosArg() const
@@ -208,29 +200,21 @@ CArticExpTempoRel::CArticExpTempoRel(CArticExpBlk* owner, std::uint32_t evntNo, 
 
 CArticExpTempoRel::CArticExpTempoRel(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type,
                                      const CArticMeas* start, std::int64_t timeW, std::uint16_t startMag)
-    : CArticExpTempo(owner, evntNo, type, start), m_timeW(timeW), m_startMag(startMag)
+    : CArticExpTempo(owner, evntNo, type, start), m_startMag(startMag)
 {
+    m_timeW = timeW;
     SetEvntType(2);
 }
 
 CArticExpTempoRel::CArticExpTempoRel(CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type, std::int64_t time,
                                      std::int64_t timeW, std::uint16_t startMag)
-    : CArticExpTempo(owner, evntNo, type, time), m_timeW(timeW), m_startMag(startMag)
+    : CArticExpTempo(owner, evntNo, type, time), m_startMag(startMag)
 {
+    m_timeW = timeW;
     SetEvntType(3);
 }
 
-void CArticExpTempoRel::GetEndMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const
-{
-    m_endMeas.Get(meas, beat, tick);
-}
-std::int64_t CArticExpTempoRel::GetTimeW() const { return m_timeW; }
 std::uint16_t CArticExpTempoRel::GetStartMag() const { return m_startMag; }
-void CArticExpTempoRel::SetEndMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
-{
-    m_endMeas.Set(meas, beat, tick);
-}
-void CArticExpTempoRel::SetTimeW(std::int64_t timeW) { m_timeW = timeW; }
 void CArticExpTempoRel::SetStartMag(std::uint16_t startMag) { m_startMag = startMag; }
 
 qv::desc::TimeValue CArticExpTempoRel::GetStartArg() const
@@ -251,8 +235,6 @@ void CArticExpTempoRel::SetStartArg(const qv::desc::TimeValue& time)
         SetEvntType(3);
     }
 }
-
-
 
 // ---- CArticExpTempoRelCrv ---------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 // holds. Built by the expression loader from their descriptions, cloned by the class registry.
 #pragma once
 
+#include "expr/CArticExpMeasWnd.h"
 #include "expr/CArticExpTargetList.h"
 #include "work/CArticMeas.h"
 
@@ -22,7 +23,7 @@
 class CArticWrk;
 class CArticWrkBlk;
 
-class CArticExpTempo : public CArticExpTargetEvnt {
+class CArticExpTempo : public CArticExpTargetEvnt, public CArticExpWndStart {
     QV_DECLARE_CLASS(CArticExpTempo)
 
 public:
@@ -33,10 +34,8 @@ public:
     CArticExpTempo& operator=(const CArticExpTempo& src) = default;
 
     virtual std::uint8_t GetType() const;
-    virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual std::int64_t GetTime() const;
     virtual void SetType(std::uint8_t type);
-    virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     virtual void SetTime(std::int64_t time);
     // The position as the lines write it: a position sets event type 1, a tick type 2.
     qv::desc::TimeValue GetPosArg() const;
@@ -45,7 +44,6 @@ public:
 protected:
     // Event type 1 at 1/1/0 with the targets (the note-anchored classes).
     CArticExpTempo(const EvntList* targets, CArticExpBlk* owner, std::uint32_t evntNo, std::uint8_t type);
-    const CArticMeas& Meas() const { return m_meas; }
     // The block edited (intermediate block 0) and its model; false when one (or the owner) is
     // missing.
     bool Target(CArticWrkBlk** blk, CArticWrk** wrk) const;
@@ -61,7 +59,6 @@ protected:
 
 private:
     std::uint8_t m_type;
-    CArticMeas m_meas;
     std::int64_t m_time = 0;
 };
 
@@ -126,7 +123,7 @@ private:
     std::uint16_t m_mag;
 };
 
-class CArticExpTempoRel : public CArticExpTempo {
+class CArticExpTempoRel : public CArticExpTempo, public CArticExpWndEnd<std::int64_t> {
     QV_DECLARE_CLASS(CArticExpTempoRel)
 
 public:
@@ -141,11 +138,7 @@ public:
                       std::int64_t timeW, std::uint16_t startMag);
     CArticExpTempoRel& operator=(const CArticExpTempoRel& src) = default;
 
-    virtual void GetEndMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
-    virtual std::int64_t GetTimeW() const;
     virtual std::uint16_t GetStartMag() const;
-    virtual void SetEndMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
-    virtual void SetTimeW(std::int64_t timeW);
     virtual void SetStartMag(std::uint16_t startMag);
     // Start and end as the lines write them: a start position gives event type 2 (a length of
     // 0 until an end is read), a start tick type 3; then an end position makes a start position
@@ -154,11 +147,8 @@ public:
     void SetStartArg(const qv::desc::TimeValue& time);
 
 protected:
-    const CArticMeas& EndMeas() const { return m_endMeas; }
 
 private:
-    CArticMeas m_endMeas;
-    std::int64_t m_timeW = 0;
     std::uint16_t m_startMag;
 };
 
