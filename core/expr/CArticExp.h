@@ -44,7 +44,8 @@ public:
 
     CArticExp();
     CArticExp(const CArticExp&) = delete;
-    // Clear, then copies of src's tracks (their events registered here).
+    // Clear, then copies of src's tracks (their events registered here). Written out: the
+    // tracks are owned and made anew under this tree, which no member copy does.
     CArticExp& operator=(const CArticExp& src);
     ~CArticExp() override;
 

@@ -52,7 +52,8 @@ public:
     CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo);
     CArticExpBlk(const CArticExpBlk&) = delete;
     // Copies the name, then replaces the events by clones of src's (registered with this
-    // block's tree) and the stored lines by src's.
+    // block's tree) and the stored lines by src's. Written out: the events are owned and
+    // cloned under this block, and the number and owner are this block's own.
     CArticExpBlk& operator=(const CArticExpBlk& src);
     ~CArticExpBlk() override;
 

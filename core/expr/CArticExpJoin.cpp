@@ -32,20 +32,6 @@ std::int64_t SpanGate(std::int64_t from, std::int64_t to, std::int64_t gate)
 } // namespace
 
 template <class Base>
-CArticExpJoin<Base>& CArticExpJoin<Base>::operator=(const CArticExpJoin& src)
-{
-    if (this == &src) return *this;
-    Base::operator=(src);
-    ClearEvntList2();
-    CopyEvntList2(&src.m_evntList2);
-    ClearRefEvntList();
-    CopyRefEvntList(&src.m_refEvntList);
-    ClearPrsEvntList();
-    CopyPrsEvntList(&src.m_prsEvntList);
-    return *this;
-}
-
-template <class Base>
 void CArticExpJoin<Base>::CopyEvntList2(const EvntList* list)
 {
     CopyNonNull(list, m_evntList2);

@@ -27,8 +27,9 @@ public:
     using EvntList = typename Base::EvntList;
 
     using Base::Base;
-    // Base's copy, then the contents of the three lists.
-    CArticExpJoin& operator=(const CArticExpJoin& src);
+    // Base's copy and the three lists (their entries are never null: the checked targets and
+    // the events of their position records).
+    CArticExpJoin& operator=(const CArticExpJoin& src) = default;
 
     virtual void ClearEvntList2() { m_evntList2.RemoveAll(); }
     virtual void ClearRefEvntList() { m_refEvntList.RemoveAll(); }
@@ -123,12 +124,8 @@ template <class Base>
 class CArticExpPbJoin : public CArticExpJoin<Base> {
 public:
     using CArticExpJoin<Base>::CArticExpJoin;
-    // The join's copy; the working values are not copied.
-    CArticExpPbJoin& operator=(const CArticExpPbJoin& src)
-    {
-        CArticExpJoin<Base>::operator=(src);
-        return *this;
-    }
+    // The join's copy and the working values (each written by a pair step before it is read).
+    CArticExpPbJoin& operator=(const CArticExpPbJoin& src) = default;
 
     // The one-block test of the mode, then its preparation; each failure reported once.
     int ConvToWrkCombine() override;

@@ -128,6 +128,8 @@ public:
     CArticExpTargetEvnt(CArticExpBlk* owner, std::uint32_t evntNo, const EvntList* targets);
     CArticExpTargetEvnt(const CArticExpTargetEvnt&) = delete;
     // The base's copy, then the target list (cleared, then copied: the same target events).
+    // Written out because the list is copied through CopyEvntList, which a class may override
+    // to keep its list in order (the stops sort theirs by key); a member copy would not.
     CArticExpTargetEvnt& operator=(const CArticExpTargetEvnt& src);
     ~CArticExpTargetEvnt() override;
 

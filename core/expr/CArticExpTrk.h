@@ -45,7 +45,8 @@ public:
     CArticExpTrk(CArticExp* owner, std::uint32_t trkNo, std::uint32_t ch, std::uint32_t port);
     CArticExpTrk(const CArticExpTrk&) = delete;
     // Copies the name, channel, port and work-track link (not the number), then replaces the
-    // blocks by copies of src's.
+    // blocks by copies of src's. Written out: the blocks are owned and made anew under this
+    // track, and the number and owner are this track's own.
     CArticExpTrk& operator=(const CArticExpTrk& src);
     ~CArticExpTrk() override;
 
