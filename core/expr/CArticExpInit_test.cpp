@@ -9,7 +9,7 @@
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpTrk.h"
-#include "testing/WrkModelBuilder.h"
+#include "testing/ExpStageTestFixture.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrDlg.h"
 #include "work/CArticPasn.h"
@@ -28,43 +28,20 @@
 namespace {
 
 using qvtest::Events;
-using qvtest::WrkModelBuilder;
 using Targets = CArticExpInitPbRange3::EvntList;
-using Cc = std::tuple<std::int64_t, int, int>;  // time, controller, value
+using CcMsg = std::tuple<std::int64_t, int, int>;  // time, controller, value
 
-// One work model per case: track 1 (and track 2) with one expression block on track 1's block.
-class InitRun {
-public:
-    InitRun()
+// One work model per case (Fresh): the stage fixture's track 1 with its expression block, and
+// track 2.
+class ExpInitRun : public qvtest::ExpStageTestFixture {
+protected:
+    void SetUp() override { Fresh(); }
+    void Fresh()
     {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-        wblk = m.AddTrk(1)->Get(0);
-        wblk2 = m.AddTrk(2)->Get(0);
-        auto* trk = new CArticExpTrk(&exp, 1, 0, 0);
-        exp.AddTail(trk);
-        blk = new CArticExpBlk(trk, 0);
-        trk->AddTail(blk);
-        blk->SetWrkBlk(wblk);
+        ExpStageTestFixture::Fresh();
+        wblk2 = m->AddTrk(2)->Get(0);
     }
-    ~InitRun()
-    {
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        CArticErr::Delete();
-    }
-    InitRun(const InitRun&) = delete;
-    InitRun& operator=(const InitRun&) = delete;
 
-    // Stage 1 of evnt, appended to the block with its part assignment.
-    int Run(CArticExpEvnt* evnt)
-    {
-        blk->AddTail(evnt);
-        blk->PasnExp(&pasn);
-        CArticWrkUtil::SetExpEvnt(evnt);
-        const int r = evnt->ConvToWrk();
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        return r;
-    }
     // Packed RPN 0/0 events of b: time, range, created mark.
     static std::vector<std::tuple<std::int64_t, int, int>> Rpn(CArticWrkBlk* b)
     {
@@ -74,9 +51,9 @@ public:
         return out;
     }
     // Changes of the controllers 101, 100, 6, 99 and 98 in list order.
-    std::vector<Cc> Ccs() const
+    std::vector<CcMsg> Ccs() const
     {
-        std::vector<Cc> out;
+        std::vector<CcMsg> out;
         for (CArticWrkEvnt* e : Events(wblk))
             if (e->GetStatus() == 0xB0 && IsSelection(e)) out.emplace_back(e->GetTime(), e->GetPost1(), e->GetPost2());
         return out;
@@ -85,10 +62,6 @@ public:
     {
         const int c = e->GetPost1();
         return c == 101 || c == 100 || c == 6 || c == 99 || c == 98;
-    }
-    static bool Reported(const qv::ByteString& text)
-    {
-        return CArticErr::GetErrDlg()->GetAllMsg().find(text) != qv::ByteString::npos;
     }
     // System-exclusive events of b: time and body.
     static std::vector<std::pair<std::int64_t, std::vector<int>>> SysEx(CArticWrkBlk* b)
@@ -104,15 +77,17 @@ public:
         return out;
     }
 
-    WrkModelBuilder m;
-    CArticWrkBlk* wblk = nullptr;
     CArticWrkBlk* wblk2 = nullptr;
-    CArticExp exp;
-    CArticExpBlk* blk = nullptr;
-    CArticPasn pasn{nullptr};
 };
+using ExpInitPbRange = ExpInitRun;
+using ExpInitPbRange3 = ExpInitRun;
+using ExpInit = ExpInitRun;
+using ExpInitPrm = ExpInitRun;
+using ExpInitXginit = ExpInitRun;
+using ExpInitPro = ExpInitRun;
+using ExpInitPro3 = ExpInitRun;
 
-TEST(ExpInitPbRange, WritesThePackedRangeAtItsTimeOrBeforeTheNearestNote)
+TEST_F(ExpInitPbRange, WritesThePackedRangeAtItsTimeOrBeforeTheNearestNote)
 {
     struct Case {
         std::uint8_t type;
@@ -127,37 +102,36 @@ TEST(ExpInitPbRange, WritesThePackedRangeAtItsTimeOrBeforeTheNearestNote)
         {1, 200, {100, 300}, 295},  // equally near: the later note
     };
     for (const Case& c : cases) {
-        InitRun r;
-        for (std::int64_t n : c.notes) r.m.Note(r.wblk, n, 60, 100);
+        Fresh();
+        for (std::int64_t n : c.notes) m->Note(wblk, n, 60, 100);
         // An event already at the time: the range goes after it.
-        CArticWrkEvnt* there = r.m.Cc(r.wblk, c.written, 7, 100);
-        EXPECT_EQ(r.Run(new CArticExpInitPbRange(r.blk, 1, c.type, c.time, 12)), 0) << c.time;
-        ASSERT_EQ(InitRun::Rpn(r.wblk), (std::vector<std::tuple<std::int64_t, int, int>>{{c.written, 12, 1}}))
+        CArticWrkEvnt* there = m->Cc(wblk, c.written, 7, 100);
+        EXPECT_EQ(Run(new CArticExpInitPbRange(blk, 1, c.type, c.time, 12)), 0) << c.time;
+        ASSERT_EQ(Rpn(wblk), (std::vector<std::tuple<std::int64_t, int, int>>{{c.written, 12, 1}}))
             << c.time;
-        const auto events = Events(r.wblk);
+        const auto events = Events(wblk);
         const auto at = std::find(events.begin(), events.end(), there);
         ASSERT_NE(at + 1, events.end());
         EXPECT_EQ((*(at + 1))->GetStatus(), 0x20);
         // Registered: the range is in force from there on.
-        EXPECT_EQ(CArticWrkUtil::GetPbRange(r.wblk, c.written), 12);
-        EXPECT_EQ(CArticWrkUtil::GetPbRange(r.wblk, c.written - 1), 2);
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(wblk, c.written), 12);
+        EXPECT_EQ(CArticWrkUtil::GetPbRange(wblk, c.written - 1), 2);
     }
 }
 
-TEST(ExpInitPbRange, PositionFormAndNumberedBlock)
+TEST_F(ExpInitPbRange, PositionFormAndNumberedBlock)
 {
-    InitRun r;
     std::int64_t tick = 0;
-    ASSERT_EQ(r.m.Wrk().GetEvntTime(2, 1, 0, &tick), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitPbRange(r.blk, 1, 0, CArticMeas(2, 1, 0), 7)), 0);
-    EXPECT_EQ(InitRun::Rpn(r.wblk), (std::vector<std::tuple<std::int64_t, int, int>>{{tick, 7, 1}}));
+    ASSERT_EQ(m->Wrk().GetEvntTime(2, 1, 0, &tick), 0);
+    EXPECT_EQ(Run(new CArticExpInitPbRange(blk, 1, 0, CArticMeas(2, 1, 0), 7)), 0);
+    EXPECT_EQ(Rpn(wblk), (std::vector<std::tuple<std::int64_t, int, int>>{{tick, 7, 1}}));
 
-    EXPECT_EQ(r.Run(new CArticExpInitPbRange2(r.blk, 2, 0, 2, 0, std::int64_t{240}, 3)), 0);
-    EXPECT_EQ(InitRun::Rpn(r.wblk2), (std::vector<std::tuple<std::int64_t, int, int>>{{240, 3, 1}}));
-    EXPECT_EQ(InitRun::Rpn(r.wblk).size(), 1U);
+    EXPECT_EQ(Run(new CArticExpInitPbRange2(blk, 2, 0, 2, 0, std::int64_t{240}, 3)), 0);
+    EXPECT_EQ(Rpn(wblk2), (std::vector<std::tuple<std::int64_t, int, int>>{{240, 3, 1}}));
+    EXPECT_EQ(Rpn(wblk).size(), 1U);
 }
 
-TEST(ExpInitPbRange, FailuresReportOnceAndWriteNothing)
+TEST_F(ExpInitPbRange, FailuresReportOnceAndWriteNothing)
 {
     using namespace qv::txt;
     struct Case {
@@ -178,27 +152,27 @@ TEST(ExpInitPbRange, FailuresReportOnceAndWriteNothing)
         {1, 1, 12, true, kExpPbRangeNearMsg, "ConvToWrk => CreWrkContCcType1"},
     };
     for (const Case& c : cases) {
-        InitRun r;
-        if (c.withNote) r.m.Note(r.wblk, 960, 60, 100);
-        const int count = r.wblk->GetCount();
+        Fresh();
+        if (c.withNote) m->Note(wblk, 960, 60, 100);
+        const int count = wblk->GetCount();
         CArticExpEvnt* e = c.kind == 0
-                               ? static_cast<CArticExpEvnt*>(new CArticExpInitPbRange(r.blk, 1, c.type, 480, c.range))
-                               : new CArticExpInitPbRange2(r.blk, 1, c.type, 9, 0, std::int64_t{480}, c.range);
-        EXPECT_EQ(r.Run(e), 1) << int(c.range);
-        EXPECT_EQ(r.wblk->GetCount(), count);
-        EXPECT_TRUE(InitRun::Reported(c.message)) << int(c.range);
-        EXPECT_TRUE(InitRun::Reported(c.detail)) << int(c.range);
+                               ? static_cast<CArticExpEvnt*>(new CArticExpInitPbRange(blk, 1, c.type, 480, c.range))
+                               : new CArticExpInitPbRange2(blk, 1, c.type, 9, 0, std::int64_t{480}, c.range);
+        EXPECT_EQ(Run(e), 1) << int(c.range);
+        EXPECT_EQ(wblk->GetCount(), count);
+        EXPECT_TRUE(Reported(c.message)) << int(c.range);
+        EXPECT_TRUE(Reported(c.detail)) << int(c.range);
         EXPECT_EQ(CArticErr::GetMsgCount(), 2) << int(c.range);
     }
 }
 
-TEST(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
+TEST_F(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
 {
     struct Case {
         const char* name;
         std::int64_t note;
-        std::vector<Cc> before;  // controllers already there
-        std::vector<Cc> written;  // controllers added, in time order then list order
+        std::vector<CcMsg> before;  // controllers already there
+        std::vector<CcMsg> written;  // controllers added, in time order then list order
     };
     const Case cases[] = {
         {"none in force", 960, {}, {{750, 101, 0}, {750, 100, 0}, {755, 6, 12}}},
@@ -213,68 +187,65 @@ TEST(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
         {"start clamped", 100, {}, {{0, 6, 12}, {0, 101, 0}, {0, 100, 0}}},
     };
     for (const Case& c : cases) {
-        InitRun r;
-        CArticWrkEvnt* note = r.m.Note(r.wblk, c.note, 60, 100);
-        for (const Cc& b : c.before) r.m.Cc(r.wblk, std::get<0>(b), std::get<1>(b), std::get<2>(b));
-        CArticWrkEvnt* pan = r.m.Cc(r.wblk, std::max<std::int64_t>(c.note - 200, 0), 10, 64);
-        const std::vector<Cc> old = r.Ccs();
+        Fresh();
+        CArticWrkEvnt* note = m->Note(wblk, c.note, 60, 100);
+        for (const CcMsg& b : c.before) m->Cc(wblk, std::get<0>(b), std::get<1>(b), std::get<2>(b));
+        CArticWrkEvnt* pan = m->Cc(wblk, std::max<std::int64_t>(c.note - 200, 0), 10, 64);
+        const std::vector<CcMsg> old = Ccs();
         Targets t;
         t.AddTail(note);
-        EXPECT_EQ(r.Run(new CArticExpInitPbRange3(r.blk, 1, &t, -200, 12)), 0) << c.name;
-        std::vector<Cc> added;
-        for (const Cc& x : r.Ccs())
+        EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 1, &t, -200, 12)), 0) << c.name;
+        std::vector<CcMsg> added;
+        for (const CcMsg& x : Ccs())
             if (std::find(old.begin(), old.end(), x) == old.end() || std::get<0>(x) > 700) added.push_back(x);
-        std::vector<Cc> expected = c.written;
-        for (const Cc& b : c.before)
+        std::vector<CcMsg> expected = c.written;
+        for (const CcMsg& b : c.before)
             if (std::get<0>(b) > 700 && std::get<1>(b) != 7) expected.insert(expected.begin(), b);
         std::stable_sort(expected.begin(), expected.end(),
-                         [](const Cc& a, const Cc& b) { return std::get<0>(a) < std::get<0>(b); });
+                         [](const CcMsg& a, const CcMsg& b) { return std::get<0>(a) < std::get<0>(b); });
         std::stable_sort(added.begin(), added.end(),
-                         [](const Cc& a, const Cc& b) { return std::get<0>(a) < std::get<0>(b); });
+                         [](const CcMsg& a, const CcMsg& b) { return std::get<0>(a) < std::get<0>(b); });
         EXPECT_EQ(added, expected) << c.name;
         // A written data entry is registered as the range.
         const bool data =
-            std::any_of(c.written.begin(), c.written.end(), [](const Cc& x) { return std::get<1>(x) == 6; });
+            std::any_of(c.written.begin(), c.written.end(), [](const CcMsg& x) { return std::get<1>(x) == 6; });
         if (data) {
-            EXPECT_EQ(CArticWrkUtil::GetPbRange(r.wblk, c.note), 12) << c.name;
+            EXPECT_EQ(CArticWrkUtil::GetPbRange(wblk, c.note), 12) << c.name;
         }
         // Whatever is put back sits ahead of the events already at that time.
         bool panSeen = false;
-        for (CArticWrkEvnt* e : Events(r.wblk)) {
+        for (CArticWrkEvnt* e : Events(wblk)) {
             panSeen = panSeen || e == pan;
-            if (e->GetTime() == c.note - 200 && InitRun::IsSelection(e) && c.note > 200) {
+            if (e->GetTime() == c.note - 200 && IsSelection(e) && c.note > 200) {
                 EXPECT_FALSE(panSeen) << c.name;
             }
         }
     }
 }
 
-TEST(ExpInitPbRange3, MissingTargetsReport)
+TEST_F(ExpInitPbRange3, MissingTargetsReport)
 {
-    InitRun r;
     Targets none;
-    EXPECT_EQ(r.Run(new CArticExpInitPbRange3(r.blk, 1, &none, -200, 12)), 1);
-    EXPECT_TRUE(InitRun::Reported(qv::txt::kExpInitEditInfoMsg));
+    EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 1, &none, -200, 12)), 1);
+    EXPECT_TRUE(Reported(qv::txt::kExpInitEditInfoMsg));
     EXPECT_EQ(CArticErr::GetMsgCount(), 2);
-    EXPECT_EQ(r.wblk->GetCount(), 0);
+    EXPECT_EQ(wblk->GetCount(), 0);
 }
 
-TEST(ExpInitPbRange3, RangeAboveTwelveIsWritten)
+TEST_F(ExpInitPbRange3, RangeAboveTwelveIsWritten)
 {
-    InitRun r;
-    CArticWrkEvnt* note = r.m.Note(r.wblk, 960, 60, 100);
+    CArticWrkEvnt* note = m->Note(wblk, 960, 60, 100);
     Targets t;
     t.AddTail(note);
-    EXPECT_EQ(r.Run(new CArticExpInitPbRange3(r.blk, 1, &t, 0, 24)), 0);
-    EXPECT_EQ(CArticWrkUtil::GetPbRange(r.wblk, 960), 24);
+    EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 1, &t, 0, 24)), 0);
+    EXPECT_EQ(CArticWrkUtil::GetPbRange(wblk, 960), 24);
 }
 
-TEST(ExpInit, CopiesKeepTheFormOfTheTime)
+TEST_F(ExpInit, CopiesKeepTheFormOfTheTime)
 {
-    InitRun r;
-    CArticExpInitPbRange pos(r.blk, 1, 1, CArticMeas(3, 2, 10), 5);
-    CArticExpInitPbRange tick(r.blk, 2, 0, std::int64_t{700}, 9);
-    CArticExpInitPbRange copy(r.blk, 3);
+    CArticExpInitPbRange pos(blk, 1, 1, CArticMeas(3, 2, 10), 5);
+    CArticExpInitPbRange tick(blk, 2, 0, std::int64_t{700}, 9);
+    CArticExpInitPbRange copy(blk, 3);
     copy = pos;
     std::uint32_t meas = 0, beat = 0, t = 0;
     copy.GetMeas(&meas, &beat, &t);
@@ -288,30 +259,29 @@ TEST(ExpInit, CopiesKeepTheFormOfTheTime)
 
 using Bodies = std::vector<std::pair<std::int64_t, std::vector<int>>>;
 
-TEST(ExpInitPrm, WritesTheParameterChangeAfterTheEventsAtItsTick)
+TEST_F(ExpInitPrm, WritesTheParameterChangeAfterTheEventsAtItsTick)
 {
-    InitRun r;
     std::int64_t bar2 = 0;
-    ASSERT_EQ(r.m.Wrk().GetEvntTime(2, 1, 0, &bar2), 0);
-    CArticWrkEvnt* there = r.m.Cc(r.wblk, 0, 7, 100);
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChangeXg(r.blk, 1, CArticMeas(1, 1, 0), "000004", "7F")), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChange(r.blk, 2, std::int64_t{480}, "4B", "080107", "0040")), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChange2(r.blk, 3, 2, 0, CArticMeas(2, 1, 0), "4C", "020140",
+    ASSERT_EQ(m->Wrk().GetEvntTime(2, 1, 0, &bar2), 0);
+    CArticWrkEvnt* there = m->Cc(wblk, 0, 7, 100);
+    EXPECT_EQ(Run(new CArticExpInitPrmChangeXg(blk, 1, CArticMeas(1, 1, 0), "000004", "7F")), 0);
+    EXPECT_EQ(Run(new CArticExpInitPrmChange(blk, 2, std::int64_t{480}, "4B", "080107", "0040")), 0);
+    EXPECT_EQ(Run(new CArticExpInitPrmChange2(blk, 3, 2, 0, CArticMeas(2, 1, 0), "4C", "020140",
                                                 "000102030405060708FF")),
               0);
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChangeXg2(r.blk, 4, 2, 0, std::int64_t{5}, "000000", "01")), 0);
-    EXPECT_EQ(InitRun::SysEx(r.wblk), (Bodies{{0, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x7F, 0xF7}},
+    EXPECT_EQ(Run(new CArticExpInitPrmChangeXg2(blk, 4, 2, 0, std::int64_t{5}, "000000", "01")), 0);
+    EXPECT_EQ(SysEx(wblk), (Bodies{{0, {0x43, 0x10, 0x4C, 0x00, 0x00, 0x04, 0x7F, 0xF7}},
                                               {480, {0x43, 0x10, 0x4B, 0x08, 0x01, 0x07, 0x00, 0x40, 0xF7}}}));
-    const Bodies numbered = InitRun::SysEx(r.wblk2);
+    const Bodies numbered = SysEx(wblk2);
     ASSERT_EQ(numbered.size(), 2U);
     EXPECT_EQ(numbered[0], (Bodies::value_type{5, {0x43, 0x10, 0x4C, 0, 0, 0, 1, 0xF7}}));
     EXPECT_EQ(numbered[1].first, bar2);
     EXPECT_EQ(numbered[1].second.size(), 17U);  // ten data bytes
-    EXPECT_EQ(Events(r.wblk).front(), there);
+    EXPECT_EQ(Events(wblk).front(), there);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
-TEST(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
+TEST_F(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
 {
     const qv::ByteString missing = qv::ByteString(qv::txt::kExpNoOutBlkDetail) + "\n          ";
     const qv::ByteString data = qv::txt::kExpDataDetail;
@@ -340,77 +310,74 @@ TEST(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
          data + "000004 7"},
     };
     for (const Case& c : cases) {
-        InitRun r;
+        Fresh();
         Targets t;
-        t.AddTail(r.m.Note(r.wblk, 960, 60, 100));
-        const int before = r.wblk->GetCount() + r.wblk2->GetCount();
-        EXPECT_EQ(r.Run(c.make(r.blk, &t)), 1) << c.detail;
-        EXPECT_EQ(r.wblk->GetCount() + r.wblk2->GetCount(), before) << c.detail;
+        t.AddTail(m->Note(wblk, 960, 60, 100));
+        const int before = wblk->GetCount() + wblk2->GetCount();
+        EXPECT_EQ(Run(c.make(blk, &t)), 1) << c.detail;
+        EXPECT_EQ(wblk->GetCount() + wblk2->GetCount(), before) << c.detail;
         EXPECT_EQ(CArticErr::GetMsgCount(), 2) << c.detail;  // the report and the expression line
-        EXPECT_TRUE(InitRun::Reported(qv::txt::kExpInitEditInfoMsg)) << c.detail;
-        EXPECT_TRUE(InitRun::Reported(c.detail)) << c.detail;
+        EXPECT_TRUE(Reported(qv::txt::kExpInitEditInfoMsg)) << c.detail;
+        EXPECT_TRUE(Reported(c.detail)) << c.detail;
     }
 }
 
-TEST(ExpInitPrm, PerTargetMessagesStartAtTheNoteOffsetNeverBelowZero)
+TEST_F(ExpInitPrm, PerTargetMessagesStartAtTheNoteOffsetNeverBelowZero)
 {
-    InitRun r;
     Targets t;
-    t.AddTail(r.m.Note(r.wblk, 3, 60, 100));
-    t.AddTail(r.m.Note(r.wblk, 960, 62, 100));
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChange3(r.blk, 1, &t, -5, "4B", "000001", "02")), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChangeXg3(r.blk, 2, &t, 10, "000004", "7F")), 0);
+    t.AddTail(m->Note(wblk, 3, 60, 100));
+    t.AddTail(m->Note(wblk, 960, 62, 100));
+    EXPECT_EQ(Run(new CArticExpInitPrmChange3(blk, 1, &t, -5, "4B", "000001", "02")), 0);
+    EXPECT_EQ(Run(new CArticExpInitPrmChangeXg3(blk, 2, &t, 10, "000004", "7F")), 0);
     const std::vector<int> plain{0x43, 0x10, 0x4B, 0, 0, 1, 2, 0xF7};
     const std::vector<int> xg{0x43, 0x10, 0x4C, 0, 0, 4, 0x7F, 0xF7};
-    EXPECT_EQ(InitRun::SysEx(r.wblk), (Bodies{{0, plain}, {13, xg}, {955, plain}, {970, xg}}));
+    EXPECT_EQ(SysEx(wblk), (Bodies{{0, plain}, {13, xg}, {955, plain}, {970, xg}}));
 }
 
-TEST(ExpInitXginit, SystemOnGoesBeforeTheEventsAtItsTick)
+TEST_F(ExpInitXginit, SystemOnGoesBeforeTheEventsAtItsTick)
 {
-    InitRun r;
-    r.m.Cc(r.wblk, 0, 7, 100);
-    r.m.Cc(r.wblk2, 480, 7, 100);
-    EXPECT_EQ(r.Run(new CArticExpInitXginit(r.blk, 1, CArticMeas(1, 1, 0))), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitXginit2(r.blk, 2, 2, 0, std::int64_t{480})), 0);
+    m->Cc(wblk, 0, 7, 100);
+    m->Cc(wblk2, 480, 7, 100);
+    EXPECT_EQ(Run(new CArticExpInitXginit(blk, 1, CArticMeas(1, 1, 0))), 0);
+    EXPECT_EQ(Run(new CArticExpInitXginit2(blk, 2, 2, 0, std::int64_t{480})), 0);
     // A parameter change at the same tick goes after it.
-    EXPECT_EQ(r.Run(new CArticExpInitPrmChangeXg(r.blk, 3, std::int64_t{0}, "000004", "7F")), 0);
+    EXPECT_EQ(Run(new CArticExpInitPrmChangeXg(blk, 3, std::int64_t{0}, "000004", "7F")), 0);
     const std::vector<int> on{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
-    EXPECT_EQ(Events(r.wblk).front()->GetStatus(), 0xF0);
-    EXPECT_EQ(Events(r.wblk2).front()->GetStatus(), 0xF0);
-    EXPECT_EQ(Events(r.wblk).back()->GetStatus(), 0xF0);
-    EXPECT_EQ(InitRun::SysEx(r.wblk2), (Bodies{{480, on}}));
-    ASSERT_EQ(InitRun::SysEx(r.wblk).size(), 2U);
-    EXPECT_EQ(InitRun::SysEx(r.wblk)[0], (Bodies::value_type{0, on}));
+    EXPECT_EQ(Events(wblk).front()->GetStatus(), 0xF0);
+    EXPECT_EQ(Events(wblk2).front()->GetStatus(), 0xF0);
+    EXPECT_EQ(Events(wblk).back()->GetStatus(), 0xF0);
+    EXPECT_EQ(SysEx(wblk2), (Bodies{{480, on}}));
+    ASSERT_EQ(SysEx(wblk).size(), 2U);
+    EXPECT_EQ(SysEx(wblk)[0], (Bodies::value_type{0, on}));
 
-    EXPECT_EQ(r.Run(new CArticExpInitXginit2(r.blk, 4, 2, 3, std::int64_t{0})), 1);
-    EXPECT_TRUE(InitRun::Reported(qv::txt::kExpNoOutBlkDetail));
-    EXPECT_FALSE(InitRun::Reported(qv::txt::kExpNoOutBlkDetail + qv::ByteString("\n")));
+    EXPECT_EQ(Run(new CArticExpInitXginit2(blk, 4, 2, 3, std::int64_t{0})), 1);
+    EXPECT_TRUE(Reported(qv::txt::kExpNoOutBlkDetail));
+    EXPECT_FALSE(Reported(qv::txt::kExpNoOutBlkDetail + qv::ByteString("\n")));
 }
 
-TEST(ExpInitPro, PlacedVoiceIsOneRecordRegisteredAsTheVoice)
+TEST_F(ExpInitPro, PlacedVoiceIsOneRecordRegisteredAsTheVoice)
 {
-    InitRun r;
     std::int64_t bar2 = 0;
-    ASSERT_EQ(r.m.Wrk().GetEvntTime(2, 1, 0, &bar2), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitPro(r.blk, 1, CArticMeas(2, 1, 0), 8, 3, 24)), 0);
-    EXPECT_EQ(r.Run(new CArticExpInitPro2(r.blk, 2, 2, 0, std::int64_t{10}, 1, 2, 3)), 0);
-    const auto events = Events(r.wblk);
+    ASSERT_EQ(m->Wrk().GetEvntTime(2, 1, 0, &bar2), 0);
+    EXPECT_EQ(Run(new CArticExpInitPro(blk, 1, CArticMeas(2, 1, 0), 8, 3, 24)), 0);
+    EXPECT_EQ(Run(new CArticExpInitPro2(blk, 2, 2, 0, std::int64_t{10}, 1, 2, 3)), 0);
+    const auto events = Events(wblk);
     ASSERT_EQ(events.size(), 1U);
     EXPECT_EQ(std::tuple(events[0]->GetStatus(), events[0]->GetTime(), events[0]->GetCreate()),
               std::tuple(std::uint8_t{0x30}, bar2, 1));
     std::uint8_t msb = 0, lsb = 0, prog = 0;
-    CArticWrkUtil::GetVoice(r.wblk, bar2, &msb, &lsb, &prog);
+    CArticWrkUtil::GetVoice(wblk, bar2, &msb, &lsb, &prog);
     EXPECT_EQ(std::tuple(msb, lsb, prog), std::tuple(8, 3, 24));
-    CArticWrkUtil::GetVoice(r.wblk2, 10, &msb, &lsb, &prog);
+    CArticWrkUtil::GetVoice(wblk2, 10, &msb, &lsb, &prog);
     EXPECT_EQ(std::tuple(msb, lsb, prog), std::tuple(1, 2, 3));
 
-    EXPECT_EQ(r.Run(new CArticExpInitPro2(r.blk, 3, 7, 0, std::int64_t{10}, 1, 2, 3)), 1);
-    EXPECT_TRUE(InitRun::Reported(qv::txt::kExpInitEditInfoMsg));
-    EXPECT_TRUE(InitRun::Reported(qv::txt::kExpNoOutBlkDetail));
-    EXPECT_FALSE(InitRun::Reported(qv::txt::kExpNoOutBlkDetail + qv::ByteString("\n")));
+    EXPECT_EQ(Run(new CArticExpInitPro2(blk, 3, 7, 0, std::int64_t{10}, 1, 2, 3)), 1);
+    EXPECT_TRUE(Reported(qv::txt::kExpInitEditInfoMsg));
+    EXPECT_TRUE(Reported(qv::txt::kExpNoOutBlkDetail));
+    EXPECT_FALSE(Reported(qv::txt::kExpNoOutBlkDetail + qv::ByteString("\n")));
 }
 
-TEST(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
+TEST_F(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
 {
     using Msg = std::tuple<std::int64_t, int, int, int>;  // time, status, first, second data byte
     struct Case {
@@ -429,15 +396,15 @@ TEST(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
           {480, 0xC0, 24, 0}}},
     };
     for (const Case& c : cases) {
-        InitRun r;
+        Fresh();
         Targets t;
-        for (std::int64_t n : c.notes) t.AddTail(r.m.Note(r.wblk, n, 60, 100));
+        for (std::int64_t n : c.notes) t.AddTail(m->Note(wblk, n, 60, 100));
         // An event already at the program change's tick stays ahead of it.
-        CArticWrkEvnt* there = r.m.Cc(r.wblk, std::get<0>(c.written.back()), 7, 100);
-        EXPECT_EQ(r.Run(new CArticExpInitPro3(r.blk, 1, &t, c.time, 8, 0, 24)), 0);
+        CArticWrkEvnt* there = m->Cc(wblk, std::get<0>(c.written.back()), 7, 100);
+        EXPECT_EQ(Run(new CArticExpInitPro3(blk, 1, &t, c.time, 8, 0, 24)), 0);
         std::vector<Msg> got;
         bool thereSeen = false;
-        for (CArticWrkEvnt* e : Events(r.wblk)) {
+        for (CArticWrkEvnt* e : Events(wblk)) {
             thereSeen = thereSeen || e == there;
             if (e == there || e->GetStatus() == 0x90) continue;
             got.emplace_back(e->GetTime(), e->GetStatus(), e->GetPost1(), e->GetStatus() == 0xB0 ? e->GetPost2() : 0);
@@ -448,7 +415,7 @@ TEST(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
         EXPECT_EQ(got, c.written) << c.time;
         // The program change is the block's voice condition from its tick on.
         CArticWrkEvnt* voice = nullptr;
-        r.wblk->GetCond()->GetEvntVoice(std::get<0>(c.written.back()), &voice);
+        wblk->GetCond()->GetEvntVoice(std::get<0>(c.written.back()), &voice);
         ASSERT_NE(voice, nullptr) << c.time;
         EXPECT_EQ(std::tuple(voice->GetStatus(), voice->GetTime()),
                   std::tuple(std::uint8_t{0xC0}, std::get<0>(c.written.back())))
@@ -456,13 +423,12 @@ TEST(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
     }
 }
 
-TEST(ExpInitPro3, MissingTargetsReport)
+TEST_F(ExpInitPro3, MissingTargetsReport)
 {
-    InitRun r;
     Targets none;
-    EXPECT_EQ(r.Run(new CArticExpInitPro3(r.blk, 1, &none, 0, 1, 2, 3)), 1);
-    EXPECT_TRUE(InitRun::Reported(qv::txt::kExpInitEditInfoMsg));
-    EXPECT_EQ(r.wblk->GetCount(), 0);
+    EXPECT_EQ(Run(new CArticExpInitPro3(blk, 1, &none, 0, 1, 2, 3)), 1);
+    EXPECT_TRUE(Reported(qv::txt::kExpInitEditInfoMsg));
+    EXPECT_EQ(wblk->GetCount(), 0);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ protected:
             if (e->GetStatus() == 0xB0 && e->GetPost1() == controller) out.emplace_back(e->GetTime(), e->GetPost2());
         return out;
     }
-    static bool Reported(const char* text)
+    static bool Reported(const qv::ByteString& text)
     {
         return CArticErr::GetErrDlg()->GetAllMsg().find(text) != qv::ByteString::npos;
     }
