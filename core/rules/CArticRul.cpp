@@ -20,6 +20,14 @@ std::uint32_t CArticRulSubs::No(const CArticRulSub& sub) { return static_cast<st
 
 namespace {
 
+// The status form of a getter: 1 when there is an element.
+template <class T>
+int Out(T* elem, T** out)
+{
+    if (out) *out = elem;
+    return elem ? 1 : 0;
+}
+
 // A walk of an absent list ends at once.
 std::nullptr_t EndWalk(qv::Position& pos)
 {
@@ -408,43 +416,23 @@ qv::Position CArticRul::GetHeadPos() const { return m_rulSetList ? m_rulSetList-
 qv::Position CArticRul::GetTailPos() const { return m_rulSetList ? m_rulSetList->GetTailPos() : nullptr; }
 qv::Position CArticRul::GetPos(int index) const { return m_rulSetList ? m_rulSetList->GetPos(index) : nullptr; }
 
-int CArticRul::GetNext(qv::Position& pos, CArticRulSet** out) const
-{
-    CArticRulSet* set = GetNext(pos);
-    if (out) *out = set;
-    return set ? 1 : 0;
-}
+int CArticRul::GetNext(qv::Position& pos, CArticRulSet** out) const { return Out(GetNext(pos), out); }
 
 CArticRulSet* CArticRul::GetNext(qv::Position& pos) const
 {
     return m_rulSetList ? m_rulSetList->GetNext(pos) : EndWalk(pos);
 }
 
-int CArticRul::GetPrev(qv::Position& pos, CArticRulSet** out) const
-{
-    CArticRulSet* set = GetPrev(pos);
-    if (out) *out = set;
-    return set ? 1 : 0;
-}
+int CArticRul::GetPrev(qv::Position& pos, CArticRulSet** out) const { return Out(GetPrev(pos), out); }
 
 CArticRulSet* CArticRul::GetPrev(qv::Position& pos) const
 {
     return m_rulSetList ? m_rulSetList->GetPrev(pos) : EndWalk(pos);
 }
 
-int CArticRul::Get(int index, CArticRulSet** out) const
-{
-    CArticRulSet* set = Get(index);
-    if (out) *out = set;
-    return set ? 1 : 0;
-}
+int CArticRul::Get(int index, CArticRulSet** out) const { return Out(Get(index), out); }
 
-int CArticRul::Get(qv::Position pos, CArticRulSet** out) const
-{
-    CArticRulSet* set = Get(pos);
-    if (out) *out = set;
-    return set ? 1 : 0;
-}
+int CArticRul::Get(qv::Position pos, CArticRulSet** out) const { return Out(Get(pos), out); }
 
 CArticRulSet* CArticRul::Get(int index) const { return Get(GetPos(index)); }
 
@@ -453,12 +441,7 @@ CArticRulSet* CArticRul::Get(qv::Position pos) const
     return m_rulSetList ? m_rulSetList->Get(pos) : nullptr;
 }
 
-int CArticRul::GetBySetNo(std::int32_t setNo, CArticRulSet** out) const
-{
-    CArticRulSet* set = GetBySetNo(setNo);
-    if (out) *out = set;
-    return set ? 1 : 0;
-}
+int CArticRul::GetBySetNo(std::int32_t setNo, CArticRulSet** out) const { return Out(GetBySetNo(setNo), out); }
 
 CArticRulSet* CArticRul::GetBySetNo(std::int32_t setNo) const
 {
@@ -490,43 +473,23 @@ qv::Position CArticRul::GetSubHeadPos() const { return m_rulSubList ? m_rulSubLi
 qv::Position CArticRul::GetSubTailPos() const { return m_rulSubList ? m_rulSubList->GetTailPos() : nullptr; }
 qv::Position CArticRul::GetSubPos(int index) const { return m_rulSubList ? m_rulSubList->GetPos(index) : nullptr; }
 
-int CArticRul::GetSubNext(qv::Position& pos, CArticRulSub** out) const
-{
-    CArticRulSub* sub = GetSubNext(pos);
-    if (out) *out = sub;
-    return sub ? 1 : 0;
-}
+int CArticRul::GetSubNext(qv::Position& pos, CArticRulSub** out) const { return Out(GetSubNext(pos), out); }
 
 CArticRulSub* CArticRul::GetSubNext(qv::Position& pos) const
 {
     return m_rulSubList ? m_rulSubList->GetNext(pos) : EndWalk(pos);
 }
 
-int CArticRul::GetSubPrev(qv::Position& pos, CArticRulSub** out) const
-{
-    CArticRulSub* sub = GetSubPrev(pos);
-    if (out) *out = sub;
-    return sub ? 1 : 0;
-}
+int CArticRul::GetSubPrev(qv::Position& pos, CArticRulSub** out) const { return Out(GetSubPrev(pos), out); }
 
 CArticRulSub* CArticRul::GetSubPrev(qv::Position& pos) const
 {
     return m_rulSubList ? m_rulSubList->GetPrev(pos) : EndWalk(pos);
 }
 
-int CArticRul::GetSub(int index, CArticRulSub** out) const
-{
-    CArticRulSub* sub = GetSub(index);
-    if (out) *out = sub;
-    return sub ? 1 : 0;
-}
+int CArticRul::GetSub(int index, CArticRulSub** out) const { return Out(GetSub(index), out); }
 
-int CArticRul::GetSub(qv::Position pos, CArticRulSub** out) const
-{
-    CArticRulSub* sub = GetSub(pos);
-    if (out) *out = sub;
-    return sub ? 1 : 0;
-}
+int CArticRul::GetSub(qv::Position pos, CArticRulSub** out) const { return Out(GetSub(pos), out); }
 
 CArticRulSub* CArticRul::GetSub(int index) const { return GetSub(GetSubPos(index)); }
 
@@ -535,12 +498,7 @@ CArticRulSub* CArticRul::GetSub(qv::Position pos) const
     return m_rulSubList ? m_rulSubList->Get(pos) : nullptr;
 }
 
-int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const
-{
-    CArticRulSub* sub = GetBySubNo(subNo);
-    if (out) *out = sub;
-    return sub ? 1 : 0;
-}
+int CArticRul::GetBySubNo(std::int32_t subNo, CArticRulSub** out) const { return Out(GetBySubNo(subNo), out); }
 
 CArticRulSub* CArticRul::GetBySubNo(std::int32_t subNo) const
 {
@@ -584,12 +542,7 @@ void CArticRul::SubNoChanged()
 
 // ---- init units ----
 
-int CArticRul::GetInit(int index, CArticRulInit** out) const
-{
-    CArticRulInit* unit = GetInit(index);
-    if (out) *out = unit;
-    return unit ? 1 : 0;
-}
+int CArticRul::GetInit(int index, CArticRulInit** out) const { return Out(GetInit(index), out); }
 
 CArticRulInit* CArticRul::GetInit(int index) const
 {
