@@ -5,7 +5,9 @@
 #include "edit/WrkListWalk.h"
 
 #include "base/Texts.h"
+#include "work/CArticCash.h"
 #include "work/CArticFileIO.h"
+#include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
@@ -43,29 +45,86 @@ bool TakesEvnt(const CArticWrkEvnt* e, std::uint8_t status, std::uint8_t control
     return e && e->GetStatus() == status && (status != 0xB0 || e->GetPost1() == controller);
 }
 
-// The pasted list into out (see CopySmfEvntList); the neutral copy of the last event goes to
-// hold (none when open).
-int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
-         const Paste& p, std::uint8_t status, std::uint8_t controller)
+// The template as a paste over [start, end] takes it before placing it: its events of the
+// status (and controller), scaled, fitted or stretched, repeated; *cut when the repetition
+// stopped at the event bound. Without random factors only end - start counts of the window.
+void Prepare(EvntList& out, std::int64_t start, std::int64_t end, EvntList* tmpl, std::uint8_t type, const Paste& p,
+             std::uint8_t status, std::uint8_t controller, bool* cut)
 {
-    if (!tmpl || tmpl->IsEmpty()) return 1;
     U::CopyEvntList(tmpl, &out, status, controller);
     const std::uint8_t mode = (type & 0x40) ? 1 : 0;
     const auto mag = [&] {
         if (p.spread) U::MagEvntList(&out, p.mag, p.spreadPct, mode);
         else U::MagEvntList(&out, p.mag, mode);
     };
-    bool cut = false;
     if (type & 0x10) {
         mag();
         U::ExpsEvntList(&out, start, end);
     } else if (p.spread && (type & 0x20)) {
         U::TimeMagEvntList(&out, p.timeMag, start, end);
-        U::RepEvntList(&out, status, controller, mode, p.mag, p.spreadPct, start, end, &cut);
+        U::RepEvntList(&out, status, controller, mode, p.mag, p.spreadPct, start, end, cut);
     } else {
         mag();
         U::TimeMagEvntList(&out, p.timeMag, start, end);
-        if (type & 0x20) U::RepEvntList(&out, status, controller, start, end, &cut);
+        if (type & 0x20) U::RepEvntList(&out, status, controller, start, end, cut);
+    }
+}
+
+// How many random numbers take the generator from state before to state after (counted on
+// the generator itself, which is left as it was); -1 beyond any preparation's draws.
+int DrawsBetween(std::uint32_t before, std::uint32_t after)
+{
+    constexpr int kMaxDraws = 1 << 20;
+    const std::uint32_t now = CArticUtil::GetRandState();
+    CArticUtil::SetRandState(before);
+    int n = 0;
+    while (CArticUtil::GetRandState() != after && n <= kMaxDraws) {
+        CArticUtil::Rand1();
+        ++n;
+    }
+    CArticUtil::SetRandState(now);
+    return n <= kMaxDraws ? n : -1;
+}
+
+// Appends a full copy of every event of from to to.
+void CopyForm(const EvntList& from, EvntList& to)
+{
+    for (const CArticWrkEvnt* e : from) {
+        auto* c = new (std::nothrow) CArticWrkEvnt();
+        if (!c) return;
+        *c = *e;
+        to.AddTail(c);
+    }
+}
+
+// The pasted list into out (see CopySmfEvntList); the neutral copy of the last event goes to
+// hold (none when open). A template from the phrase-file cache is prepared once per key (the
+// window's length and the paste's fixed factors) and copied for every later paste.
+int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold, EvntList* tmpl, std::uint8_t type,
+         const Paste& p, std::uint8_t status, std::uint8_t controller)
+{
+    if (!tmpl || tmpl->IsEmpty()) return 1;
+    const std::uint8_t mode = (type & 0x40) ? 1 : 0;
+    bool cut = false;
+    // Kept only for windows of song times, whose length the preparation reads exactly, and
+    // random factors without spread, which it draws but does not use.
+    const bool songTimes = start >= 0 && start <= end && end < (std::int64_t{1} << 40);
+    const bool fixed = !p.spread || p.spreadPct == 0;
+    CArticPhraseForms* forms = fixed && songTimes && out.IsEmpty() ? CArticCash::FormsOf(tmpl) : nullptr;
+    const CArticPhraseForms::Key key{type, p.mag, p.timeMag, status, controller, end - start, p.spread ? 1 : 0};
+    if (const CArticPhraseForms::Form* form = forms ? forms->Find(key) : nullptr) {
+        CopyForm(form->list, out);
+        cut = form->cut;
+        for (int i = 0; i < form->draws; ++i) CArticUtil::Rand1();
+    } else {
+        const std::uint32_t before = CArticUtil::GetRandState();
+        Prepare(out, start, end, tmpl, type, p, status, controller, &cut);
+        const int draws = forms ? DrawsBetween(before, CArticUtil::GetRandState()) : -1;
+        if (CArticPhraseForms::Form* kept = draws >= 0 ? forms->Add(key) : nullptr) {
+            CopyForm(out, kept->list);
+            kept->cut = cut;
+            kept->draws = draws;
+        }
     }
     U::ShiftTimeEvntList(&out, start);
     if (hold != kOpen && hold > end) U::DupLastEvntList(&out, hold, 1, mode);

@@ -4,7 +4,9 @@
 #include "testing/PhraseLibFolder.h"
 #include "testing/ReportDouble.h"
 #include "testing/WrkModelBuilder.h"
+#include "work/CArticCash.h"
 #include "work/CArticFileIO.h"
+#include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +227,62 @@ TEST_F(FileSmfTest, LoadingReportsAnUnreadableTemplateWithItsName)
     ASSERT_EQ(report.reports.size(), 1u);
     EXPECT_EQ(report.reports[0][1], qv::ByteString(qv::txt::kFileSmfPbPasteMsg));
     EXPECT_EQ(report.reports[0][2], qv::ByteString("CArticWrkUtil::CreFileSmfContPb"));
+}
+
+// A template from the phrase-file cache is prepared once per length and fixed factors: later
+// pastes of that length copy the form and give what preparing gives, down to the random
+// numbers drawn; pastes whose random factors spread are prepared every time.
+TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
+{
+    lib.WritePb("cycle.mid", {{0, 0}, {30, 100}, {60, 40}, {90, 0}});
+    List* fresh = Template("cycle.mid");  // read from the file (and cached)
+    List* cached = Template("cycle.mid");  // the cache's copy
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(cached, fresh);
+    CArticPhraseForms* forms = CArticCash::FormsOf(cached);
+    ASSERT_NE(forms, nullptr);
+    EXPECT_EQ(CArticCash::FormsOf(fresh), nullptr);
+
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        std::uint16_t spread;
+        std::size_t kept;  // forms kept by the three pastes
+    };
+    const Case cases[] = {
+        {"repeat, no spread", 0x20 | 0x04, 0, 2},
+        {"scale and stretch, no spread", 0x10 | 0x04, 0, 2},
+        {"time scale only, no spread", 0x04, 0, 2},
+        {"repeat with spread", 0x20 | 0x04, 10, 0},
+        {"scale with spread", 0x10 | 0x04, 25, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forms->Clear();
+        // Two notes of one length, one of another, pasted from either list.
+        const auto paste = [&](List* tmpl, Points* points) {
+            WrkModelBuilder model;
+            blk = WrkModelBuilder::Blk(model.AddTrk(1));
+            model.Pb(blk, 0, 300);
+            CArticUtil::SetRandState(7);
+            const std::int64_t windows[][2] = {{0, 200}, {480, 680}, {960, 1300}};
+            for (const auto& w : windows)
+                EXPECT_EQ(U::CreFileSmfContPbEg2(&model.Wrk(), blk, w[0], w[1], tmpl, c.type, 20, 30, 150, c.spread, 80),
+                          0);
+            *points = Pb();
+            return CArticUtil::GetRandState();
+        };
+        Points plain;
+        Points kept;
+        const std::uint32_t plainState = paste(fresh, &plain);
+        EXPECT_EQ(forms->GetCount(), 0u);
+        const std::uint32_t keptState = paste(cached, &kept);
+        EXPECT_EQ(forms->GetCount(), c.kept);
+        EXPECT_EQ(kept, plain);
+        EXPECT_EQ(keptState, plainState);
+        EXPECT_GT(plain.size(), 6u);
+    }
+    EXPECT_TRUE(report.reports.empty());
 }
 
 TEST_F(FileSmfTest, RepetitionStopsAtTheBoundAndWarns)

@@ -461,6 +461,10 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set)
 int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
 {
     if (evnt->GetSearch(setNo) != 0) return 0;  // consumed by an earlier firing of the set
+    if (set->PassOver(evnt)) {
+        evnt->SetProb(setNo, 0.0);
+        return 0;
+    }
     double prob = 0.0;
     if (int r = set->RunNote(evnt, &prob)) return r;
     evnt->SetProb(setNo, prob);

@@ -172,6 +172,38 @@ TEST_F(RuleLoop, ScriptRunsSetBySetAndNoteByNote)
                                               mstr(0)}));
 }
 
+// A set whose leading key test fails on a note is not entered there: the note gets the result
+// 0.0 and none of the later steps runs (a note without fingering makes the last one report),
+// whichever walk visits it.
+TEST_F(RuleLoop, LeadingTestKeepsNotesOutOfTheSet)
+{
+    TwoTracks();
+    CArticRulSet* set = AddSet({"#set:1", "#dir:0", "#func1:CArticSrchKeyMore( _thisEvnt, 66, &_val1)",
+                                "#func2:CArticSrchBreak( _val1)", "#func3:CArticSrchValCmp( _thisEvnt.Key, 67, 0, &_val2)",
+                                "#func4:CArticSrchBreak( _val2)", "#func5:CArticSrchBreak( _thisEvnt.Gen)", "#prob:1",
+                                "#exp1:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Key)"});
+    ASSERT_EQ(set->GetPreTest().StepCount(), 2);
+    const std::uint32_t setNo = 1;
+    for (int nest : {1, 0}) {
+        SCOPED_TRACE(nest);
+        CArticErr::Clear();
+        rul.SetProcNest(nest);
+        rul.SetDirection(0);
+        EXPECT_EQ(mgr.CalcProb(), 0);
+        // Keys 62 and 65 are passed over; 70 stops at the key step after the test; 67 runs to
+        // the last step, which reports.
+        for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(notes[static_cast<std::size_t>(i)]->GetProb(setNo), 0.0) << i;
+        EXPECT_EQ(set->GetWrkEvnt(), notes[3]);
+        EXPECT_TRUE(proc.calls.empty());
+        EXPECT_GT(CArticErr::GetMsgCount(), 0);
+        const int one = CArticErr::GetMsgCount();
+        CArticErr::Clear();
+        double prob = -1.0;
+        EXPECT_EQ(set->RunNote(notes[2], &prob), 0);  // the one note that got that far
+        EXPECT_EQ(CArticErr::GetMsgCount(), one);
+    }
+}
+
 // While the sets run one after another the loop walks the notes it listed once; it must
 // answer as each set's own walk by number: the same lines, results and progress calls.
 TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)

@@ -154,6 +154,7 @@ CArticRulSet& CArticRulSet::operator=(const CArticRulSet& src)
     m_hasExp = src.m_hasExp;
 
     RebindCopy(src);
+    m_preTest.Derive(*this);
     return *this;
 }
 
@@ -182,7 +183,11 @@ void CArticRulSet::NewSubRoutineArray()
     m_subRoutineArray = std::make_unique<SubRoutineArray>(kTableSize);
 }
 
-void CArticRulSet::NewSrchEvntList() { m_srchEvntList = std::make_unique<SrchEvntList>(); }
+void CArticRulSet::NewSrchEvntList()
+{
+    m_preTest.Drop();
+    m_srchEvntList = std::make_unique<SrchEvntList>();
+}
 
 void CArticRulSet::NewRulExpEvntArray()
 {
@@ -218,7 +223,11 @@ void CArticRulSet::DeleteSubRoutineArray()
     m_subRoutineArray.reset();
 }
 
-void CArticRulSet::DeleteSrchEvntList() { m_srchEvntList.reset(); }
+void CArticRulSet::DeleteSrchEvntList()
+{
+    m_preTest.Drop();
+    m_srchEvntList.reset();
+}
 
 void CArticRulSet::DeleteRulExpEvntArray()
 {
@@ -254,6 +263,7 @@ void CArticRulSet::ClearSrchEvntArray()
 
 void CArticRulSet::ClearSrchEvntList()
 {
+    m_preTest.Drop();
     if (m_srchEvntList) m_srchEvntList->RemoveAll();
 }
 
@@ -618,6 +628,7 @@ int CArticRulSet::SetSubRoutine(std::unique_ptr<CArticSrchEvnt> step)
 int CArticRulSet::AddTailSrchEvntList(CArticSrchEvnt* step)
 {
     if (!step || !m_srchEvntList) return 0;
+    m_preTest.Drop();
     m_srchEvntList->AddTail(step);
     return 1;
 }

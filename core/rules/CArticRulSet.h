@@ -15,6 +15,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulPreTest.h"
 #include "rules/CArticRulTable.h"
 #include "rules/CArticRulUtil.h"
 
@@ -274,6 +275,13 @@ public:
     // The rule loop's run of the set on one note: SetWrkEvnt, ClearOnlyEvntOfDataAryArray,
     // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
     int RunNote(CArticWrkEvnt* evnt, double* prob);
+    // The rule loop's look before RunNote: true when the pre-test shows that the set cannot
+    // fire on the note; the note is then bound and the break flag set, as a run that stopped at
+    // a leading break leaves them, and the set's result for the note is 0.0. False when the set
+    // must run (no pre-test, no note-on, no result variable, or the note passes it).
+    bool PassOver(CArticWrkEvnt* evnt) { return !m_preTest.IsEmpty() && PassOverTested(evnt); }
+    // The pre-test derived from the leading steps when the set was loaded or copied.
+    const CArticRulPreTest& GetPreTest() const { return m_preTest; }
     // Expression lines of the records whose condition allows them, for the bound note
     // (", Mstr" after master lines); *mstr is the master flag of the last record that rendered
     // a text. 0 when a line resulted, else 1.
@@ -356,6 +364,8 @@ protected:
 private:
     // Search's run of the steps, once a note is bound and the break flag is down.
     void RunSteps();
+    // PassOver of a set with a pre-test.
+    bool PassOverTested(CArticWrkEvnt* evnt);
 
 protected:
     // Re-points everything copied from src (variables, records) to this set's variables.
@@ -389,6 +399,7 @@ private:
     std::uint8_t m_errKind = 0;
     std::unique_ptr<qv::ByteString> m_errInfo;
     std::int32_t m_hasExp = 0;
+    CArticRulPreTest m_preTest;
     CArticRulVarGraph* m_varGraph = nullptr;  // not owned; the running Load's cycle checks
     qv::Position m_listPos = nullptr;  // in the container's list that holds it; never copied
 };

@@ -98,6 +98,7 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
         }
         if (result) return result;
     }
+    m_preTest.Derive(*this);
     return 0;
 }
 

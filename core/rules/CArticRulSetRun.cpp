@@ -10,6 +10,7 @@
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkOrder.h"
 
 #include <utility>
 
@@ -54,6 +55,16 @@ int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
     if (!m_dataVal) return 1;
     if (m_break == 0) *prob = m_dataVal->GetData();
     return 0;
+}
+
+bool CArticRulSet::PassOverTested(CArticWrkEvnt* evnt)
+{
+    if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
+    if (!m_preTest.CannotFire(*evnt)) return false;
+    m_dataEvnt->SetEvnt(evnt, 1);
+    m_break = 1;
+    if (m_errInfo) m_errInfo->clear();  // a run starts with an empty error text
+    return true;
 }
 
 void CArticRulSet::RunSteps()

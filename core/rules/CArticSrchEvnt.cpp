@@ -427,3 +427,5 @@ CArticWrkEvnt* CArticSrchEvnt::CurrentEvnt() const
 }
 
 int CArticSrchEvnt::Search() { return 0; }
+
+bool CArticSrchEvnt::GetProbe(CArticRulProbe* /*probe*/) const { return false; }

@@ -30,6 +30,7 @@ class CArticRulDataVal;
 class CArticRulElm;
 class CArticRulSet;
 class CArticWrkEvnt;
+struct CArticRulProbe;
 
 class CArticSrchEvnt : public qv::Object {
     QV_DECLARE_CLASS(CArticSrchEvnt)
@@ -133,6 +134,10 @@ public:
 
     // Runs the step for the set's current note; 0 success, 1 failure.
     virtual int Search();
+    // The step as a rule set's pre-test sees it (CArticRulPreTest): true, with the probe filled,
+    // when its run on the current note cannot fail and only writes a value that the probe computes
+    // from the note and number inputs, or is the break step. The base offers none.
+    virtual bool GetProbe(CArticRulProbe* probe) const;
 
 private:
     // ReadWrkEvnt past its in-line answer.

@@ -11,3 +11,11 @@ int CArticSrchBreak::Search()
     }
     return 0;
 }
+
+bool CArticSrchBreak::GetProbe(CArticRulProbe* probe) const
+{
+    if (!ProbeNumI(1, probe, 0, true)) return false;
+    probe->inCount = 1;
+    probe->fn = nullptr;
+    return true;
+}

@@ -15,4 +15,6 @@ public:
     using CArticSrchShape::CArticSrchShape;
 
     int Search() override;
+    // A number constant or a value variable as input: the read cannot fail.
+    bool GetProbe(CArticRulProbe* probe) const override;
 };

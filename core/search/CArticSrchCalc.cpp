@@ -37,15 +37,19 @@ int CArticSrchCopy::Search()
     return 0;
 }
 
+double CArticSrchInt::Of(const double* in) { return IntPart(in[0]); }
+
 int CArticSrchInt::Search()
 {
     double value = 0.0;
     if (!ReadNumI(1, &value)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->Write(IntPart(value));
+    out->Write(Of(&value));
     return 0;
 }
+
+bool CArticSrchInt::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 int CArticSrchFrac::Search()
 {
@@ -67,19 +71,26 @@ int CArticSrchRnd::Search()
     return 0;
 }
 
+// dividend, divisor.
+double CArticSrchRem::Of(const double* in)
+{
+    const std::int64_t a = qv::Numbers::TruncToInt32(in[0]);
+    const std::int64_t b = qv::Numbers::TruncToInt32(in[1]);
+    // In 64 bits the smallest 32-bit integer by -1 is an ordinary 0.
+    return b == 0 ? 0.0 : static_cast<double>(a % b);
+}
+
 int CArticSrchRem::Search()
 {
-    double dividend = 0.0;
-    double divisor = 0.0;
-    if (!ReadInsI<NumRun::ToFail>(1, &dividend, &divisor)) return 1;
+    double in[2] = {0.0, 0.0};
+    if (!ReadInsI<NumRun::ToFail>(1, &in[0], &in[1])) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    const std::int64_t a = qv::Numbers::TruncToInt32(dividend);
-    const std::int64_t b = qv::Numbers::TruncToInt32(divisor);
-    // In 64 bits the smallest 32-bit integer by -1 is an ordinary 0.
-    out->Write(b == 0 ? 0.0 : static_cast<double>(a % b));
+    out->Write(Of(in));
     return 0;
 }
+
+bool CArticSrchRem::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 int CArticSrchPow::Search()
 {

@@ -37,6 +37,11 @@ class CArticSrchInt : public CArticSrchCalc {
 public:
     using CArticSrchCalc::CArticSrchCalc;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (value, &out): value minus the integer part CArticSrchInt gives (-2.75 gives -0.75), so the
@@ -68,6 +73,11 @@ class CArticSrchRem : public CArticSrchShape<CArticSrchCalc, 1, 0> {
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (base, exponent, &out): std::pow. Every failing input is reported; 0.0 is written then.

@@ -26,20 +26,37 @@ std::int32_t CArticSrchGetNoteInfo::WithNoteInfoBit(std::int32_t value, std::uin
     return static_cast<std::int32_t>(on ? bits | mask : bits & ~mask);
 }
 
-bool CArticSrchGetNoteInfo::WriteSlot(CArticRulDataVal* out, bool act, const CArticWrkEvnt* evnt, double slot,
-                                      const double* bit)
+bool CArticSrchGetNoteInfo::ReadSlot(const CArticWrkEvnt& evnt, double slot, const double* bit, double* value)
 {
     int index = 0;
     std::uint32_t mask = 0;
-    const bool valid = act && evnt && NoteInfoSlot(slot, &index) && (!bit || NoteInfoBitMask(*bit, &mask));
+    if (!NoteInfoSlot(slot, &index) || (bit && !NoteInfoBitMask(*bit, &mask))) return false;
+    const std::int32_t held = evnt.GetNoteInfo(index);
+    *value = bit ? ((static_cast<std::uint32_t>(held) & mask) != 0 ? 1.0 : 0.0) : static_cast<double>(held);
+    return true;
+}
+
+bool CArticSrchGetNoteInfo::WriteSlot(CArticRulDataVal* out, bool act, const CArticWrkEvnt* evnt, double slot,
+                                      const double* bit)
+{
     double value = 0.0;
-    if (valid) {
-        const std::int32_t held = evnt->GetNoteInfo(index);
-        value = bit ? ((static_cast<std::uint32_t>(held) & mask) != 0 ? 1.0 : 0.0) : static_cast<double>(held);
-    }
-    if (out) out->SetData(value);
+    const bool valid = act && evnt && ReadSlot(*evnt, slot, bit, &value);
+    if (out) out->SetData(valid ? value : 0.0);
     return valid;
 }
+
+namespace {
+
+// The probe of the two plain readers: the current note's slot (in[0]) or one bit (in[1]) of it.
+template <bool Bit>
+double ProbedSlot(const CArticWrkEvnt& note, const double* in)
+{
+    double value = 0.0;
+    CArticSrchGetNoteInfo::ReadSlot(note, in[0], Bit ? &in[1] : nullptr, &value);
+    return value;
+}
+
+} // namespace
 
 int CArticSrchGetNoteInfo::Search()
 {
@@ -51,6 +68,15 @@ int CArticSrchGetNoteInfo::Search()
     return read && out ? 0 : 1;
 }
 
+bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
+{
+    // A valid constant slot: the read cannot fail.
+    if (!ProbeNoteI(1) || !ProbeNumI(2, probe, 0, false) || !NoteInfoSlot(probe->in[0], nullptr)) return false;
+    probe->inCount = 1;
+    probe->fn = ProbedSlot<false>;
+    return ProbeValO(probe);
+}
+
 int CArticSrchGetNoteInfoBit::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
@@ -60,6 +86,16 @@ int CArticSrchGetNoteInfoBit::Search()
     CArticRulDataVal* out = FindValO(1);
     const bool read = WriteSlot(out, ok, evnt, slot, &bit);
     return read && out ? 0 : 1;
+}
+
+bool CArticSrchGetNoteInfoBit::GetProbe(CArticRulProbe* probe) const
+{
+    // A valid constant slot and bit: the read cannot fail.
+    if (!ProbeNoteI(1) || !ProbeNumI(2, probe, 0, false) || !ProbeNumI(3, probe, 1, false)) return false;
+    if (!NoteInfoSlot(probe->in[0], nullptr) || !NoteInfoBitMask(probe->in[1], nullptr)) return false;
+    probe->inCount = 2;
+    probe->fn = ProbedSlot<true>;
+    return ProbeValO(probe);
 }
 
 int CArticSrchGetNoteInfoType::Search()

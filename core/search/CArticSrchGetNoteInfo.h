@@ -26,6 +26,7 @@ class CArticSrchGetNoteInfo : public CArticSrchVelo {
 public:
     using CArticSrchVelo::CArticSrchVelo;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
 
     // The slot index of a number: true with 0..9, false otherwise (nothing stored).
     static bool NoteInfoSlot(double number, int* slot);
@@ -33,6 +34,9 @@ public:
     static bool NoteInfoBitMask(double number, std::uint32_t* mask);
     // value with the mask's bit set (on) or cleared.
     static std::int32_t WithNoteInfoBit(std::int32_t value, std::uint32_t mask, bool on);
+    // The note's slot value, or with a bit number 1.0 / 0.0 for that bit: true with *value when
+    // the slot (and bit) are valid.
+    static bool ReadSlot(const CArticWrkEvnt& evnt, double slot, const double* bit, double* value);
 
 protected:
     // The end of every reading step: out (when it exists) gets slot's value of evnt, or with a
@@ -49,6 +53,7 @@ class CArticSrchGetNoteInfoBit : public CArticSrchShape<CArticSrchGetNoteInfo, 1
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
 };
 
 // (condition, event, slot, &value): the slot when the condition is set, else 0.0.

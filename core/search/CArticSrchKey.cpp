@@ -2,20 +2,17 @@
 
 #include "work/CArticWrkEvnt.h"
 
-int CArticSrchKeyCmp::Search()
-{
-    return TestNote([](CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() == Byte(v[0]); });
-}
+bool CArticSrchKeyCmp::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() == Byte(v[0]); }
+int CArticSrchKeyCmp::Search() { return TestNote(Holds); }
+bool CArticSrchKeyCmp::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
 
-int CArticSrchKeyLess::Search()
-{
-    return TestNote([](CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() < Byte(v[0]); });
-}
+bool CArticSrchKeyLess::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() < Byte(v[0]); }
+int CArticSrchKeyLess::Search() { return TestNote(Holds); }
+bool CArticSrchKeyLess::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
 
-int CArticSrchKeyMore::Search()
-{
-    return TestNote([](CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() > Byte(v[0]); });
-}
+bool CArticSrchKeyMore::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() > Byte(v[0]); }
+int CArticSrchKeyMore::Search() { return TestNote(Holds); }
+bool CArticSrchKeyMore::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
 
 int CArticSrchKeySummit::Search()
 {

@@ -26,6 +26,10 @@ class CArticSrchKeyCmp : public CArticSrchKey {
 public:
     using CArticSrchKey::CArticSrchKey;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    static bool Holds(const CArticWrkEvnt& evnt, const Values& v);
 };
 
 // (event, key, &value): 1.0 when the note number is below the key.
@@ -35,6 +39,10 @@ class CArticSrchKeyLess : public CArticSrchKey {
 public:
     using CArticSrchKey::CArticSrchKey;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    static bool Holds(const CArticWrkEvnt& evnt, const Values& v);
 };
 
 // (event, key, &value): 1.0 when the note number is above the key.
@@ -44,6 +52,10 @@ class CArticSrchKeyMore : public CArticSrchKey {
 public:
     using CArticSrchKey::CArticSrchKey;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    static bool Holds(const CArticWrkEvnt& evnt, const Values& v);
 };
 
 // (event, &value): 1.0 when both same-string neighbours of the note in its block exist and

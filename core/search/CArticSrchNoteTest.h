@@ -15,6 +15,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "search/CArticSrchShape.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,9 +49,27 @@ public:
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
     }
 
-protected:
     // The numbers of inputs 2 .. kInTotal: value k - 2 is input k.
     using Values = std::array<double, static_cast<std::size_t>(Shape::kInTotal > 1 ? Shape::kInTotal - 1 : 0)>;
+
+protected:
+    // GetProbe of a step whose Search is TestNote(Test): event input 1 the current note itself,
+    // every further input a number constant.
+    template <bool (*Test)(const CArticWrkEvnt&, const Values&)>
+    bool ProbeTest(CArticRulProbe* probe) const
+    {
+        constexpr int kNums = Shape::kInTotal - 1;
+        if (kNums > CArticRulProbe::kMaxIn || !this->ProbeNoteI(1)) return false;
+        for (int k = 2; k <= Shape::kInTotal; ++k)
+            if (!this->ProbeNumI(k, probe, k - 2, false)) return false;
+        probe->inCount = kNums;
+        probe->fn = [](const CArticWrkEvnt& note, const double* in) {
+            Values v{};
+            std::copy_n(in, v.size(), v.begin());
+            return Test(note, v) ? 1.0 : 0.0;
+        };
+        return this->ProbeValO(probe);
+    }
 
     // Runs the frame above with test(note, values); 0 when every argument resolved, else 1.
     template <class Test>

@@ -30,6 +30,7 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulPreTest.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticSrchEvnt.h"
 
@@ -266,6 +267,54 @@ protected:
     {
         CArticRulSet* set = this->GetRulSet();
         return set ? set->GetRul() : nullptr;
+    }
+
+    // The pre-test's readings of the arguments (GetProbe). Input k reads the set's current note
+    // itself (_thisEvnt, no navigation).
+    bool ProbeNoteI(int k) const
+    {
+        const CArticRulElm* elm = RulElmI(k);
+        const CArticRulSet* set = this->GetRulSet();
+        const CArticRulData* self = set ? set->GetDataEvnt() : nullptr;
+        return elm && self && elm->GetRulData() == self && elm->GetDataType() == rul::kNavSelf;
+    }
+    // Input k as probe input i: a number constant, or (with vars) a value variable read as
+    // itself; false for any other operand, which a read could fail on or the probe cannot follow.
+    bool ProbeNumI(int k, CArticRulProbe* probe, int i, bool vars) const
+    {
+        const CArticRulElm* elm = RulElmI(k);
+        if (!elm || i < 0 || i >= CArticRulProbe::kMaxIn) return false;
+        const auto at = static_cast<std::size_t>(i);
+        switch (elm->GetOperand()) {
+        case CArticRulElm::Operand::kNumber: probe->in[at] = elm->GetFactor() * elm->GetData(); return true;
+        case CArticRulElm::Operand::kVal:
+            if (!vars) return false;
+            probe->in[at] = elm->GetFactor();
+            probe->inVar[at] = elm->GetRulData();
+            return true;
+        default: return false;
+        }
+    }
+    // Value output 1 as the probe's output; false when it is no value variable.
+    bool ProbeValO(CArticRulProbe* probe) const
+    {
+        const CArticRulElm* elm = RulElmO(1);
+        CArticRulData* data = elm ? elm->GetRulData() : nullptr;
+        if (!CArticRulDataCast<CArticRulDataVal>(data)) return false;
+        probe->out = data;
+        return true;
+    }
+    // The probe of a step that writes Of(inputs) to value output 1 and reads nothing else: every
+    // input a number constant or a value variable (reads that cannot fail).
+    template <double (*Of)(const double*)>
+    bool ProbeValues(CArticRulProbe* probe) const
+    {
+        if (kInTotal > CArticRulProbe::kMaxIn) return false;
+        for (int k = 1; k <= kInTotal; ++k)
+            if (!ProbeNumI(k, probe, k - 1, true)) return false;
+        probe->inCount = kInTotal;
+        probe->fn = [](const CArticWrkEvnt& /*note*/, const double* in) { return Of(in); };
+        return ProbeValO(probe);
     }
 
     // Copies src's contents into dst when both exist.

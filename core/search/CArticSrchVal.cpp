@@ -25,40 +25,52 @@ std::int64_t GlobalIndex(double index)
 
 } // namespace
 
+// value, centre, tolerance.
+double CArticSrchValCmp::Of(const double* in)
+{
+    const double t = std::fabs(in[2]);
+    return in[1] - t <= in[0] && in[0] <= in[1] + t ? 1.0 : 0.0;
+}
+
 int CArticSrchValCmp::Search()
 {
-    double value = 0.0;
-    double centre = 0.0;
-    double tolerance = 0.0;
-    const bool ok = ReadInsI(1, &value, &centre, &tolerance);
+    double in[3] = {0.0, 0.0, 0.0};
+    const bool ok = ReadInsI(1, &in[0], &in[1], &in[2]);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    const double t = std::fabs(tolerance);
-    out->Write(ok && centre - t <= value && value <= centre + t ? 1.0 : 0.0);
+    out->Write(ok ? Of(in) : 0.0);
     return ok ? 0 : 1;
 }
+
+bool CArticSrchValCmp::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
+
+double CArticSrchValLess::Of(const double* in) { return in[0] < in[1] ? 1.0 : 0.0; }
 
 int CArticSrchValLess::Search()
 {
-    double a = 0.0;
-    double b = 0.0;
-    const bool ok = ReadInsI(1, &a, &b);
+    double in[2] = {0.0, 0.0};
+    const bool ok = ReadInsI(1, &in[0], &in[1]);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->Write(ok && a < b ? 1.0 : 0.0);
+    out->Write(ok ? Of(in) : 0.0);
     return ok ? 0 : 1;
 }
 
+bool CArticSrchValLess::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
+
+double CArticSrchValMore::Of(const double* in) { return in[0] > in[1] ? 1.0 : 0.0; }
+
 int CArticSrchValMore::Search()
 {
-    double a = 0.0;
-    double b = 0.0;
-    const bool ok = ReadInsI(1, &a, &b);
+    double in[2] = {0.0, 0.0};
+    const bool ok = ReadInsI(1, &in[0], &in[1]);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->Write(ok && a > b ? 1.0 : 0.0);
+    out->Write(ok ? Of(in) : 0.0);
     return ok ? 0 : 1;
 }
+
+bool CArticSrchValMore::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 int CArticSrchValToHexStr::Search()
 {

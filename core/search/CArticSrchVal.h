@@ -27,6 +27,11 @@ class CArticSrchValCmp : public CArticSrchShape<CArticSrchVal, 1, 0> {
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (a, b, &out): 1.0 when a < b.
@@ -36,6 +41,11 @@ class CArticSrchValLess : public CArticSrchVal {
 public:
     using CArticSrchVal::CArticSrchVal;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (a, b, &out): 1.0 when a > b.
@@ -45,6 +55,11 @@ class CArticSrchValMore : public CArticSrchVal {
 public:
     using CArticSrchVal::CArticSrchVal;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (value, bytes, &text): the value's integer part in lowercase hexadecimal, zero-padded to

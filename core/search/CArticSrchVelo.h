@@ -26,6 +26,10 @@ class CArticSrchVeloCmp : public CArticSrchNoteTest<CArticSrchVelo, 1, 0> {
 public:
     using CArticSrchNoteTest::CArticSrchNoteTest;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    static bool Holds(const CArticWrkEvnt& evnt, const Values& v);
 };
 
 // (event, velocity, &value): 1.0 when the note's velocity is below the value.
@@ -35,6 +39,10 @@ class CArticSrchVeloLess : public CArticSrchVelo {
 public:
     using CArticSrchVelo::CArticSrchVelo;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    static bool Holds(const CArticWrkEvnt& evnt, const Values& v);
 };
 
 // (event, velocity, &value): 1.0 when the note's velocity is above the value.
@@ -44,4 +52,8 @@ class CArticSrchVeloMore : public CArticSrchVelo {
 public:
     using CArticSrchVelo::CArticSrchVelo;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    static bool Holds(const CArticWrkEvnt& evnt, const Values& v);
 };

@@ -86,3 +86,11 @@ int CArticCash::IsSmfBuf(const qv::ByteString& path, CArticSmfBuf** out)
     }
     return 1;
 }
+
+CArticPhraseForms* CArticCash::FormsOf(const CArticSmfBuf::EvntList* list)
+{
+    if (!Cache() || !list) return nullptr;
+    for (CArticSmfBuf* buf : *Cache())
+        if (buf && buf->GetEvntList() == list) return &buf->GetForms();
+    return nullptr;
+}

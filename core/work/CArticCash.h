@@ -10,6 +10,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "work/CArticPhraseForms.h"
 
 class CArticWrkEvnt;
 
@@ -34,10 +35,13 @@ public:
     virtual void SetFullPath(const qv::ByteString& path) { m_fullPath = path; }
     // Appends a copy of every event of list (numbered 0, 1, 2, ... in list order, no block).
     virtual void CopyEvntList(const EvntList* list);
+    // The forms prepared from the list (they go with the entry).
+    CArticPhraseForms& GetForms() { return m_forms; }
 
 private:
     qv::ByteString m_fullPath;
     EvntList m_list;
+    CArticPhraseForms m_forms;
 };
 
 class CArticCash : public qv::Object {
@@ -57,4 +61,6 @@ public:
     // 1 and the first entry whose path equals path byte for byte (null when there is none, no
     // list or an empty path); 0 for a null out.
     static int IsSmfBuf(const qv::ByteString& path, CArticSmfBuf** out);
+    // The prepared forms of the entry whose list is list; null when no entry holds it.
+    static CArticPhraseForms* FormsOf(const CArticSmfBuf::EvntList* list);
 };

@@ -7,9 +7,15 @@
 #include <cctype>
 #include <new>
 
-CArticFileIO::CArticFileIO() : m_smf(std::make_unique<CArticSmf>()) {}
+CArticFileIO::CArticFileIO() = default;
 
 CArticFileIO::~CArticFileIO() = default;
+
+CArticSmf& CArticFileIO::Smf()
+{
+    if (!m_smf) m_smf = std::make_unique<CArticSmf>();
+    return *m_smf;
+}
 
 int CArticFileIO::CheckPrefix(const qv::ByteString& path) const
 {
@@ -55,7 +61,7 @@ int CArticFileIO::GetEvntList(EvntList** out) const
 int CArticFileIO::LoadFile(const qv::ByteString& path, int kind)
 {
     if (kind != kMid) return 0;
-    if (m_smf->LoadSmf(path) == 0) return 0;
+    if (Smf().LoadSmf(path) == 0) return 0;
     m_list = m_smf->GetEvntList(1);
     return 1;
 }
@@ -65,5 +71,5 @@ int CArticFileIO::Save(const qv::ByteString& path) { return SaveFile(path, Check
 int CArticFileIO::SaveFile(const qv::ByteString& path, int kind)
 {
     if (kind != kMid || !m_list) return 0;
-    return m_smf->SaveSmf(path, m_list);
+    return Smf().SaveSmf(path, m_list);
 }

@@ -50,6 +50,9 @@ public:
     virtual int SaveFile(const qv::ByteString& path, int kind);
 
 private:
+    // The reader and writer, made when first needed.
+    CArticSmf& Smf();
+
     EvntList* m_list = nullptr;  // not owned
-    std::unique_ptr<CArticSmf> m_smf;
+    std::unique_ptr<CArticSmf> m_smf;  // made by the first read or write: a cache hit needs none
 };

@@ -1,0 +1,183 @@
+#include "rules/CArticRulPreTest.h"
+
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulSet.h"
+#include "testing/RulParseTestKit.h"
+#include "testing/RulTestKit.h"
+#include "work/CArticErr.h"
+#include "work/CArticWrkEvnt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace rulparsetest;
+
+namespace {
+
+struct PreTest : RulFixture {
+    std::vector<CArticWrkEvnt*> notes;
+
+    // Notes over keys, velocities and note-info slots 7 and 9, in time order.
+    void MakeNotes()
+    {
+        const std::uint8_t keys[] = {48, 60, 61, 72};
+        const std::uint8_t velos[] = {20, 64, 70, 110};
+        const std::int32_t slot7[] = {0, 1, 17, 33, -15};
+        const std::int32_t slot9[] = {0, 8, 9, 1 << 12};
+        std::uint32_t no = 1;
+        for (std::uint8_t key : keys)
+            for (std::uint8_t velo : velos)
+                for (std::int32_t s7 : slot7)
+                    for (std::int32_t s9 : slot9) {
+                        CArticWrkEvnt* e = model.Note(no, 10 * no, key);
+                        ++no;
+                        e->SetPost2(velo);
+                        e->SetNoteInfo(7, s7);
+                        e->SetNoteInfo(9, s9);
+                        notes.push_back(e);
+                    }
+    }
+
+    // The leading lines, then a step that reports on every note it runs on (a note without
+    // fingering has no string) and a result of 1.
+    CArticRulSet* SetWith(const std::vector<const char*>& leading)
+    {
+        qv::StringList lines;
+        lines.AddTail("#set:3");
+        for (const char* l : leading) lines.AddTail(l);
+        lines.AddTail("#func9:CArticSrchBreak(_thisEvnt.Gen)");
+        lines.AddTail("#prob:1");
+        return AddSet(lines);
+    }
+};
+
+double Result(const CArticRulSet& set)
+{
+    double value = -1.0;
+    set.GetDataVal(&value);
+    return value;
+}
+
+} // namespace
+
+TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> leading;
+        int steps;  // the steps the pre-test stands for
+    };
+    const std::vector<Case> cases = {
+        {"key equal", {"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"key above", {"#func1:CArticSrchKeyMore(_thisEvnt, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"key below", {"#func1:CArticSrchKeyLess(_thisEvnt, 61, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"velocity window", {"#func1:CArticSrchVeloCmp(_thisEvnt, 64, 6, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"velocity above", {"#func1:CArticSrchVeloMore(_thisEvnt, 64, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"velocity below", {"#func1:CArticSrchVeloLess(_thisEvnt, 70, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"claim bit set", {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 3, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"claim bit clear",
+         {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 12, &_val1)", "#func2:CArticSrchValCmp(_val1, 0, 0, &_val2)",
+          "#func3:CArticSrchBreak(_val2)"},
+         3},
+        {"slot by remainder",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchRem(_val1, 16, &_val2)",
+          "#func3:CArticSrchValCmp(_val2, 1, 0, &_val3)", "#func4:CArticSrchBreak(_val3)"},
+         4},
+        {"slot negated",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchValMore(-_val1, -2, &_val2)",
+          "#func3:CArticSrchBreak(_val2)"},
+         3},
+        {"slot in steps of sixteen",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchValLess(_val1, 20, &_val2)",
+          "#func3:CArticSrchInt(_val2, &_val3)", "#func4:CArticSrchBreak(_val3)"},
+         4},
+        {"two tests, the tail after the last break left out",
+         {"#func1:CArticSrchKeyMore(_thisEvnt, 50, &_val1)", "#func2:CArticSrchBreak(_val1)",
+          "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#func4:CArticSrchBreak(_val2)",
+          "#func5:CArticSrchKeyCmp(_thisEvnt, 72, &_val3)"},
+         4},
+    };
+    MakeNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArticErr::Clear();
+        CArticRulSet* set = SetWith(c.leading);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->GetPreTest().StepCount(), c.steps);
+        int passed = 0;
+        for (CArticWrkEvnt* note : notes) {
+            const int reports = CArticErr::GetMsgCount();
+            const bool over = set->PassOver(note);
+            if (over) {
+                ++passed;
+                EXPECT_EQ(set->GetWrkEvnt(), note);
+                EXPECT_EQ(set->GetBreak(), 1);
+                EXPECT_DOUBLE_EQ(Result(*set), 0.0);
+            }
+            // The full run: it stops in the leading steps exactly when the pre-test passed the
+            // note over; past them, the last step reports and stops.
+            double prob = -1.0;
+            ASSERT_EQ(set->RunNote(note, &prob), 0);
+            EXPECT_DOUBLE_EQ(prob, 0.0);
+            EXPECT_EQ(CArticErr::GetMsgCount() == reports, over) << "note " << note->GetEvntNo();
+        }
+        // Every case passes some notes over and lets some through.
+        EXPECT_GT(passed, 0);
+        EXPECT_LT(passed, static_cast<int>(notes.size()));
+        rules.ClearRulSetList();
+    }
+}
+
+TEST_F(PreTest, NoPreTestWithoutALeadingNoteTestAndBreak)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+    };
+    const std::vector<Case> cases = {
+        {"member read", {"#func1:CArticSrchBreak(_thisEvnt.Velo)"}},
+        {"neighbour", {"#func1:CArticSrchKeyCmp(_thisEvnt.Next, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
+        {"variable threshold", {"#val5:60", "#func1:CArticSrchKeyCmp(_thisEvnt, _val5, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
+        {"value from before the run", {"#val5:1", "#func1:CArticSrchValCmp(_val5, 1, 0, &_val2)", "#func2:CArticSrchBreak(_val2)"}},
+        {"no break", {"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchValCmp(_val1, 1, 0, &_val2)"}},
+        {"invalid slot", {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 12, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
+        {"invalid bit", {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 32, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
+        {"neighbour search first", {"#func1:CArticSrchKeySummit(_thisEvnt, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
+        {"a step before the test",
+         {"#func1:CArticSrchPutNoteInfo(_thisEvnt, 0, 1)", "#func2:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)",
+          "#func3:CArticSrchBreak(_val1)"}},
+    };
+    CArticWrkEvnt* note = model.Note(1, 0, 48);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::StringList lines;
+        lines.AddTail("#set:4");
+        for (const char* l : c.lines) lines.AddTail(l);
+        lines.AddTail("#prob:1");
+        CArticRulSet* set = AddSet(lines);
+        ASSERT_NE(set, nullptr);
+        EXPECT_TRUE(set->GetPreTest().IsEmpty());
+        EXPECT_FALSE(set->PassOver(note));
+        rules.ClearRulSetList();
+    }
+}
+
+TEST_F(PreTest, CopiesDeriveTheirOwnAndStepListChangesDropIt)
+{
+    CArticRulSet* set = SetWith({"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"});
+    ASSERT_NE(set, nullptr);
+    CArticWrkEvnt* other = model.Note(1, 0, 48);
+    CArticWrkEvnt* middle = model.Note(2, 10, 60);
+
+    CArticRulSet copy(&rules, &model.wrk);
+    copy = *set;
+    EXPECT_EQ(copy.GetPreTest().StepCount(), 2);
+    EXPECT_TRUE(copy.PassOver(other));
+    EXPECT_FALSE(copy.PassOver(middle));
+
+    set->ClearSrchEvntList();
+    EXPECT_TRUE(set->GetPreTest().IsEmpty());
+    EXPECT_FALSE(set->PassOver(other));
+}
