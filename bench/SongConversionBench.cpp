@@ -246,8 +246,8 @@ Conversion MakeConversion(std::string_view shape, int size)
     }
     c.channels.push_back({"guitar", 0, row});
     if (shape == "fingerstyle") {
-        // About thirteen notes a bar; bars enough for size notes.
-        StyleSong song = makeStyleSong(Style::Fingerstyle, 1, std::max(1, size / 13));
+        // About ten notes a bar; bars enough for size notes.
+        StyleSong song = makeStyleSong(Style::Fingerstyle, 1, std::max(1, size / 10));
         c.units = static_cast<std::int64_t>(song.notes.size());
         c.song = std::move(song.smf);
     } else if (shape == "joined") {

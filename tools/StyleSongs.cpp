@@ -212,8 +212,8 @@ void FlamencoTremolo(Builder& b, Rng& r, int bars)
 }
 
 // Fingerstyle: a bass note on each bar held through the bar, the chord's other tones picked
-// in eighths and left ringing to the bar's end, and a melody on top in quarters and eighths,
-// each melody note held to the next, so that five or six notes sound at once.
+// in eighths after it, each once, and left ringing to the bar's end, and a melody on top in
+// quarters and eighths, each melody note held to the next, so that five notes sound at once.
 void Fingerstyle(Builder& b, Rng& r, int bars)
 {
     static const std::array<std::array<int, 4>, 4> kChords = {{
@@ -229,8 +229,7 @@ void Fingerstyle(Builder& b, Rng& r, int bars)
         const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
         const auto& chord = kChords[std::size_t(bar % 4)];
         b.add(t0, chord[0], r.range(70, 80), kBar - 20);
-        for (std::uint32_t e = 1; e < 8; ++e)
-            b.add(t0 + e * 240, chord[1 + (e - 1) % 3], r.range(52, 64), kBar - e * 240 - 20);
+        for (std::uint32_t e = 1; e < 4; ++e) b.add(t0 + e * 240, chord[e], r.range(52, 64), kBar - e * 240 - 20);
         std::uint32_t t = 0;
         while (t < kBar) {
             const std::uint32_t len = r.chance(60) ? kBeat : kBeat / 2;
@@ -856,9 +855,9 @@ std::vector<Style> stylesForVoiceType(int voiceType)
 {
     switch (voiceType) {
     case 0: case 1: case 2: case 7: case 8:  // nylon, steel, 12-string, mandolin, ukulele
-        return {Style::FolkStrum, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead};
+        return {Style::FolkStrum, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead, Style::Fingerstyle};
     case 3: case 4: case 5: case 6:  // clean, overdrive, distortion, jazz
-        return {Style::RockRhythm, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead};
+        return {Style::RockRhythm, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead, Style::Fingerstyle};
     case 9: case 12:  // acoustic, fretless
         return {Style::WalkingBass};
     case 10: case 11:  // electric, pick

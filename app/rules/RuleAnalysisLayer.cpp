@@ -86,6 +86,17 @@ Set context()
         const QByteArray notAbove = srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key");
         const QByteArray size4 = srch::Lim(w, size, 1, 15);
         const QByteArray rank4 = srch::Lim(w, w.val(size + " - " + notAbove), 0, 15);
+        // A tie may join the note onward: one of the next eight notes has its key and starts
+        // after it, within kTieGap ticks of its end. The phrase-clock set reads it for the chord.
+        const QByteArray end = w.val("_thisEvnt.Time + _thisEvnt.Dur");
+        srch::ClrAllArrayEvnt(w);
+        srch::PutArrayEvntNumWrkNext(w, "_thisEvnt", 8);
+        srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key");
+        srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key");
+        srch::RmvArrayEvntType(w, 0, w.val("_thisEvnt.Time + 1"));
+        srch::RmvArrayEvntType(w, 0, w.val(end + " - " + num(kTieGap)));
+        const QByteArray tied = srch::RmvArrayEvntType(w, 1, w.val(end + " + " + num(kTieGap)));
+        srch::PutNoteInfoBitType(w, more(w, tied, "0"), "_thisEvnt", 9, kTiesOn, 1);
         // Beat class: 0 on the bar line, 1 on a beat, 2 on an off-beat eighth, 3 otherwise. The
         // beat is the meter's denominator; a quarter when no meter is known. The master track is
         // asked once per measure: globals 2 and 3 keep the last measure's start + 1 and its beat,
@@ -119,21 +130,44 @@ Set context()
         const QByteArray start = srch::SelType(w, 0, rest, alone);
         // Phrase end: a rest of at least G after (slot 4).
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        const QByteArray end = more(w, w.val(gap + " + 1"), grpTime());
+        const QByteArray last = more(w, w.val(gap + " + 1"), grpTime());
         const QByteArray upper = srch::KeyMore(w, "_thisEvnt", 59);
         const QByteArray role = srch::TrkAttri(w, "_thisEvnt");
-        const QByteArray flags = w.val(start + " + (" + end + " * 2) + (" + upper + " * 8) + (" + role + " * 16)");
+        const QByteArray flags =
+            w.val(start + " + (" + last + " * 2) + (" + upper + " * 8) + (" + role + " * 16)");
         srch::PutNoteInfo(w, "_thisEvnt", 7,
                           w.val(size4 + " + (" + rank4 + " * 16) + (" + beatCls + " * 256) + (" + flags + " * 4096)"));
         w.prob("0");
     });
 }
 
-// The climax flag of slot 7 and the phrase clock (slot 8): 0 at a phrase start, else the
-// clock of the latest earlier note plus the onset distance to it.
+// The sounds-alone bit of slot 7 (kAlone), once the context set has left every note's tie bit:
+// no earlier note sounds into the chord by more than kTieGap ticks, every member ends within
+// ms(20) of this note, and in a chord of two or more no member ties onward (slot 9 holds nothing
+// but that bit yet), so nothing but the chord, moving as one, sounds under a curve from its start
+// to the next Line note.
+void soundsAlone(UnitWriter& w)
+{
+    const auto [chord, size] = srch::GetChord(w, "_thisEvnt");
+    const QByteArray end = w.val("_thisEvnt.Time + _thisEvnt.Dur");
+    const QByteArray width = msAtNote(w, 20);
+    srch::ClrAllArrayEvnt(w);
+    srch::PutArrayEvntAry(w, chord);
+    srch::RmvArrayEvntType(w, 4, w.val(end + " - " + width));
+    srch::RmvArrayEvntType(w, 5, w.val(end + " + " + width));
+    const QByteArray untied = srch::RmvArrayEvntNoteInfoType(w, 9, 1, (1 << kTiesOn) - 1);
+    const QByteArray single = equals(w, size, 1);
+    const QByteArray together = srch::SelSw(w, single, equalsVal(w, untied, size), 1);
+    const QByteArray into = srch::HarmoWrkPre(w, srch::GetChordFirst(w, "_thisEvnt"), kTieGap);
+    srch::PutNoteInfoBitType(w, w.val("(1 - " + into + ") * " + together), "_thisEvnt", 7, kAlone, 1);
+}
+
+// The sounds-alone and climax flags of slot 7 and the phrase clock (slot 8): 0 at a phrase
+// start, else the clock of the latest earlier note plus the onset distance to it.
 Set phraseClock()
 {
     return layerSet("PhraseClock", [](UnitWriter& w) {
+        soundsAlone(w);
         const QByteArray summit = srch::KeySummit(w, "_thisEvnt");
         srch::PutNoteInfoBitType(w, summit, "_thisEvnt", 7, kClimax, 1);
         srch::PutNoteInfo(w, "_thisEvnt", 8, 0);

@@ -14,10 +14,10 @@
 //   5    signed semitone step to it; 6 onset interval to it (99999: none);
 //   7    chord size + 16 x rank (members above) + 256 x beat class + 4096 x phrase flags;
 //        phrase flags: 1 phrase start, 2 phrase end, 4 climax, 8 upper register (key 60 up),
-//        16 x the part role of the note's track;
+//        16 x the part role of the note's track; bit 19 sounds alone (kAlone);
 //   8    phrase clock: ticks since the start of the phrase (the first note after a rest of at
 //        least the grouping time);
-//   9    flags, one bit per claim (see the Flag enum).
+//   9    flags, one bit per claim (see the Flag enum); the analysis leaves bit 26 (kTiesOn).
 // A Line note is a chord head: chords are the notes starting within 20 ms of their head.
 #pragma once
 
@@ -52,11 +52,16 @@ enum Flag {
     kTimePlanned = 21,
     kDeadOrGhost = 22,
     kJoinAllowed = 23,  // the join budget lets a join start on this note
+    kTiesOn = 26,       // a tie may join the note to a later one of its key (the analysis)
     kOrnament = 27,
 };
 
 // Bits of slot 7 above the beat class.
-enum ContextBit { kPhraseStart = 12, kPhraseEnd = 13, kClimax = 14, kUpper = 15 };
+// kAlone: no earlier note sounds into the note's chord by more than kTieGap ticks, every member
+// ends within ms(20) of the note and, in a chord, none ties onward, so nothing but notes moving
+// with it sounds under a pitch curve from its start to the next Line note. Every row that curves
+// a note's pitch reads it.
+enum ContextBit { kPhraseStart = 12, kPhraseEnd = 13, kClimax = 14, kUpper = 15, kAlone = 19 };
 
 // One rule set of the layer: its name (a filter-list name where the engine needs one), its
 // lines after "#set:", and what makes it emit. Sets that need a plan of a decision set emit
@@ -68,8 +73,8 @@ struct Set {
     bool needsPlan = false;   // fires only on notes a decision set planned or claimed
 };
 
-// The analysis: grouping time, chord registry and slots 0-3, Line metrics, context, phrase
-// clock and climax, grace groups. Always the first sets of a script, in this order.
+// The analysis: grouping time, chord registry and slots 0-3, Line metrics, context, sounds
+// alone, climax and phrase clock, grace groups. Always the first sets of a script, in this order.
 std::vector<Set> analysisSets();
 // Ties of two notes of one key, one row for a soft second note, one for a join on a bar line.
 std::vector<Set> tieSets();

@@ -93,6 +93,7 @@ struct Ref {
     int head = -1, size = 0, rank = 0;
     int gap = ruleLayer::kNone, step = 0, onset = ruleLayer::kNone;
     int beat = 0, start = 0, end = 0, climax = 0, upper = 0, clock = 0, flags = 0;
+    int alone = 0;
 };
 
 // The rules of the analysis sets at 120 bpm (ms(20) = 19.2 ticks) in 4/4, applied to notes
@@ -149,6 +150,30 @@ void analyse(std::vector<Ref>& n, int g, int role)
                 if (n[j].t < r.t && (prev < 0 || n[j].t >= n[prev].t)) prev = j;
             r.clock = n[prev].clock + int(r.t - n[prev].t);
         }
+        // Sounds alone: no note before the chord's head in the list sounds into the head by more
+        // than 10 ticks, every member ends within ms(20) of this note (the end bounds truncated
+        // to ticks) and, in a chord, no member ties onward (a note of its key among the next
+        // seven starting within 10 ticks of its end).
+        const auto tiesOn = [&](int m) {
+            for (int j = m + 1; j < std::min(count, m + 9); ++j)
+                if (n[j].key == n[m].key && n[j].t > n[m].t && std::abs(n[j].t - n[m].t - n[m].d) <= 10) return true;
+            return false;
+        };
+        const Ref& h = n[r.head];
+        const std::int64_t headEnd = h.t + h.d;
+        bool into = false;
+        for (int j = 0; j < r.head; ++j)
+            if (n[j].t <= h.t && std::min(n[j].t + n[j].d, headEnd) - h.t > 10) into = true;
+        bool together = true;
+        const double end = double(r.t + r.d);
+        for (int m = 0; m < count; ++m) {
+            const Ref& o = n[m];
+            if (o.head != r.head) continue;
+            if (o.t + o.d < std::int64_t(end - ms20) || o.t + o.d > std::int64_t(end + ms20)) together = false;
+            if (r.size > 1 && tiesOn(m)) together = false;
+        }
+        r.alone = !into && together;
+        if (tiesOn(i)) r.flags |= 1 << ruleLayer::kTiesOn;
         if (r.graced) {
             bool longer = false;
             for (const Ref& o : n)
@@ -161,25 +186,26 @@ void analyse(std::vector<Ref>& n, int g, int role)
 
 int contextCode(const Ref& r, int role)
 {
-    const int phrase = r.start + 2 * r.end + 4 * r.climax + 8 * r.upper + 16 * role;
+    const int phrase = r.start + 2 * r.end + 4 * r.climax + 8 * r.upper + 16 * role + 128 * r.alone;
     return std::min(r.size, 15) + 16 * std::min(r.rank, 15) + 256 * r.beat + 4096 * phrase;
 }
 
 } // namespace
 
-// A line with a three-note chord (one member 5 ticks late), a rest of two beats and a grace
-// group before its last phrase: every slot the analysis writes, through the Debug traces.
+// A line with a three-note chord (one member 5 ticks late, one held on 40 ticks), a rest of two
+// beats and a grace group before its last phrase, notes sounding 20 and 10 ticks into the next:
+// every slot the analysis writes, through the Debug traces.
 TEST_F(AnalysisLayer, SlotsOfALineWithAChordARestAndAGraceGroup)
 {
     const int g = 240;
     std::vector<Ref> n = {
-        {0, 200, 60, 90, false},      // C4 on the bar line, first note
+        {0, 260, 60, 90, false},      // C4 on the bar line, first note, ringing 20 ticks on
         {240, 240, 64, 80, false},    // E4 on beat 2, above both neighbours
         {480, 480, 60, 100, false},   // chord head C4
-        {480, 480, 55, 70, false},    // G3 with it
+        {480, 520, 55, 70, false},    // G3 with it, held 40 ticks longer
         {485, 475, 64, 90, false},    // E4 5 ticks late, still the same chord
-        {1410, 25, 74, 60, true},     // D5 grace after a rest of 450
-        {1440, 400, 76, 100, true},   // E5 main note
+        {1410, 25, 74, 60, true},     // D5 grace after a rest of 410
+        {1440, 490, 76, 100, true},   // E5 main note, ringing 10 ticks into the last
         {1920, 240, 72, 90, false},   // C5, the last note
     };
     qvtest::WrkModelBuilder model;
@@ -231,9 +257,14 @@ TEST_F(AnalysisLayer, SlotsOfALineWithAChordARestAndAGraceGroup)
             EXPECT_EQ(traces.at(row.label).at(no), row.expected) << row.label;
         }
     }
-    // The worked figures the reference follows: the chord, the rest and the grace.
+    // The worked figures the reference follows: the chord, the rest, the grace, and which notes
+    // sound alone (not E4 under the ringing C4, not the chord whose G3 rings on; C5 under the
+    // 10 ticks of E5).
     EXPECT_EQ(n[4].head, 2);
     EXPECT_EQ(n[2].gap, 1410 - 960);
+    std::vector<int> alone;
+    for (const Ref& r : n) alone.push_back(r.alone);
+    EXPECT_EQ(alone, (std::vector<int>{1, 0, 0, 0, 0, 1, 1, 1}));
     EXPECT_TRUE(n[5].start && !n[6].start && n[6].clock == 30);
     EXPECT_EQ(n[5].flags, 1 << ruleLayer::kGrace);
     EXPECT_EQ(n[6].flags, 0);

@@ -127,6 +127,8 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, next);
         const QByteArray len = glideLen(w);
         QByteArray start = w.val("0 - " + operand(len));
         if (fretless) {
@@ -179,6 +181,10 @@ SetGroup hammerGroup(const ScriptInfo& s)
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
+        if (!overlap) {
+            requireAlone(w, "_thisEvnt");
+            requireAlone(w, next);
+        }
         claim(w, "_thisEvnt", Flag::kJoinedNext);
         claim(w, next, Flag::kJoinedPrev);
         if (overlap) {
@@ -434,6 +440,7 @@ SetGroup slideInGroup(const ScriptInfo& s)
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
         require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.longer);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kCurveStart, Flag::kDeleted, Flag::kDeadOrGhost});
+        requireAlone(w, "_thisEvnt");
         claim(w, "_thisEvnt", Flag::kCurveStart);
         if (fretless) {
             const QByteArray tens = w.outVal();
@@ -476,6 +483,7 @@ SetGroup slideOffGroup(const ScriptInfo& s)
         require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.longer);
         // A note slid or glided into keeps its one curve: no slide that turns back.
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
+        requireAlone(w, "_thisEvnt");
         const QByteArray from = w.outVal();
         srch::Lim(w, w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))), w.val("_thisEvnt.Dur / 2"), w.val("_thisEvnt.Dur - 2"), outVar(from));
         const QByteArray at = srch::Int(w, from);

@@ -115,6 +115,7 @@ SetGroup fallGroup(bool longBand)
         if (r.longer) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         requireChordHead(w);
+        requireAlone(w, "_thisEvnt");
         const QByteArray window = msInSteps(w, r.windowMs, 10);
         w.breakIfZero(more(w, window, "20"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(window + " * 2")));
@@ -199,6 +200,7 @@ SetGroup melismaScoopGroup()
         requireFree(w, first, kMelismaNext);
         requireFree(w, first, 14);
         requireFree(w, first, 15);
+        requireAlone(w, first);
         const QByteArray len = msInSteps(w, 80, 10);
         w.breakIfZero(more(w, len, "10"));
         w.breakIfZero(more(w, first + ".Dur", w.val(len + " + 10")));
@@ -237,6 +239,7 @@ SetGroup glideGroup()
         requireChordHead(w);
         const QByteArray next = nextLineNote(w);
         requireFree(w, next, 14);
+        requireAlone(w, next);
         const QByteArray len = msInSteps(w, 60, 10);
         w.breakIfZero(more(w, len, "10"));
         w.breakIfZero(more(w, next + ".Dur", w.val(len + " * 2")));
@@ -363,6 +366,8 @@ SetGroup slurPbGroup()
         requireFree(w, prev, 13);
         requireFree(w, prev, 14);
         requireFree(w, prev, 15);
+        requireAlone(w, prev);
+        requireAlone(w, "_thisEvnt");
         claim(w, prev, 13);
         claim(w, prev, 15);
         claim(w, "_thisEvnt", 12);

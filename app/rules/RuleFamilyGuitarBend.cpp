@@ -32,6 +32,8 @@ SetGroup graceBendGroup(const std::vector<int>& steps)
         requireAtMost(w, grpPart(w, 1, 1), note + ".Dur");
         require(w, w.call1("Hash", {"3"}), 1);
         requireUnjoined(w, "_thisEvnt", note);
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, note);
         const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 80);
         claimPair(w, "_thisEvnt", note);
         w.prob("1");
@@ -69,6 +71,8 @@ SetGroup preBendGroup(const std::vector<int>& steps)
         requireChordSize(w, next, 1);
         requireAtMost(w, grpPart(w, 1, 1), next + ".Dur");
         requireUnjoined(w, "_thisEvnt", next);
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, next);
         const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 80);
         claimPair(w, "_thisEvnt", next);
         w.prob("1");
@@ -100,6 +104,7 @@ SetGroup curlGroup(const ScriptInfo& s)
         require(w, w.call1("Hash", {"3"}), 0);
         for (int bit : {kJoinedPrev, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, "_thisEvnt", bit);
         w.breakIfZero(blueNote(w));
+        requireAlone(w, "_thisEvnt");
         const QByteArray from = w.call1("MsToTicks", {"40"}), to = w.call1("MsToTicks", {"160"});
         w.breakIfZero(more(w, to, from));
         w.breakIfZero(more(w, "_thisEvnt.Dur", to));
@@ -134,6 +139,7 @@ SetGroup longBendGroup(const ScriptInfo& s)
         requireDurBand(w, 32, 0);
         require(w, w.call1("Hash", {"2"}), 0);
         for (int bit : {kJoinedPrev, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, "_thisEvnt", bit);
+        requireAlone(w, "_thisEvnt");
         const QByteArray span = w.call1("MsToTicks", {"250"});
         w.breakIfZero(more(w, span, "10"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", span));
@@ -168,6 +174,10 @@ SetGroup graceHammerGroup(const ScriptInfo& s)
         requireRangeConst(w, w.val(step + " * " + step), r.lo * r.lo, r.hi * r.hi);
         require(w, w.call1("Hash", {"3"}), 0);
         requireUnjoined(w, "_thisEvnt", note);
+        if (isSmooth(s)) {
+            requireAlone(w, "_thisEvnt");
+            requireAlone(w, note);
+        }
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, note, kJoinedPrev);
         if (isSmooth(s)) {
@@ -199,6 +209,8 @@ SetGroup graceSlideGroup()
         requireRangeConst(w, slotOf(w, "_thisEvnt", 5), r.lo, r.hi);
         require(w, w.call1("Hash", {"3"}), 0);
         requireUnjoined(w, "_thisEvnt", note);
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, note);
         const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 90);
         claimPair(w, "_thisEvnt", note);
         w.prob("1");
@@ -233,6 +245,7 @@ SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
         const auto [low, high] = doubleStop(w, "_thisEvnt");
         for (const QByteArray& e : {low, high})
             for (int bit : {kJoinedPrev, kCurveStart, kVibrato, kDeleted}) requireFree(w, e, bit);
+        requireAlone(w, "_thisEvnt");
         const QByteArray span = w.call1("MsToTicks", {"70"});
         w.breakIfZero(more(w, span, "0"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", span));
@@ -270,6 +283,8 @@ SetGroup doubleSlideGroup(const std::vector<int>& steps)
         require(w, w.val(lowB + ".Key - " + lowA + ".Key"), r.step);
         requireUnjoined(w, lowA, lowB);
         requireUnjoined(w, highA, highB);
+        requireAlone(w, highA);
+        requireAlone(w, highB);
         const QByteArray span = w.outVal();
         srch::Lim(w, w.val(highA + ".Dur / 3"), 1, w.call1("MsToTicks", {"90"}), outVar(span));
         claimPair(w, lowA, lowB);

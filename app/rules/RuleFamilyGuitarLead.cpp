@@ -69,6 +69,8 @@ SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         claim(w, next, kJoinedPrev);
         if (smooth) {
             // One attack: the second note starts with the first and bends to its own pitch.
+            requireAlone(w, "_thisEvnt");
+            requireAlone(w, next);
             claim(w, "_thisEvnt", kCurveEnd);
             claim(w, next, kCurveStart);
             w.prob("1");
@@ -178,6 +180,7 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         // The bend takes ms(60), at most half the onset.
+        for (const QByteArray& e : {prev, QByteArray("_thisEvnt"), next}) requireAlone(w, e);
         const QByteArray span = w.outVal();
         srch::Lim(w, w.val("(_thisEvnt.Time - " + prev + ".Time) / 2"), 1, w.call1("MsToTicks", {"60"}), outVar(span));
         w.breakIfZero(more(w, span, "0"));
@@ -231,6 +234,8 @@ SetGroup slideGroup(const std::vector<int>& steps)
         srch::Int(w, w.val(context + " / 256"), outVar(high));
         srch::Rem(w, high, 16, outVar(beat));
         requireAtMost(w, beat, "1");
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, next);
         const QByteArray span = w.outVal();
         srch::Lim(w, w.val("_thisEvnt.Dur / 3"), 1, w.call1("MsToTicks", {"90"}), outVar(span));
         claim(w, "_thisEvnt", kJoinedNext);
@@ -273,6 +278,7 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         requireFree(w, "_thisEvnt", kCurveStart);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         require(w, w.call1("Hash", {"2"}), 1);
+        requireAlone(w, "_thisEvnt");
         const QByteArray span = w.call1("MsToTicks", {"70"});
         w.breakIfZero(more(w, span, "0"));
         w.breakIfZero(more(w, "_thisEvnt.Dur", span));
@@ -321,6 +327,7 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
         requireFree(w, "_thisEvnt", kCurveEnd);
         requireFree(w, "_thisEvnt", kVibrato);
         requireFree(w, "_thisEvnt", kJoinedNext);
+        requireAlone(w, "_thisEvnt");
         // Not a restrike that the ties will join to the note before it.
         const QByteArray prev = prevLineLeadingTo(w, "_thisEvnt");
         const QByteArray sameKey = equalsVal(w, prev + ".Key", "_thisEvnt.Key");

@@ -396,7 +396,8 @@ struct ChordSizeRow : RowHead {
 // with onsets up to G, rings to the end of its figure (size notes in the figure from this one on;
 // the figure ends where the leaps do). Minor thirds are left out: pentatonic lines leap them
 // too, and a ringing line would slur. A figure whose later notes an earlier row bends or
-// vibrates does not ring: the ringing note would bend with them.
+// vibrates does not ring: the ringing note would bend with them; nor does a note whose string
+// is struck again before the figure ends.
 SetGroup letRingGroup()
 {
     std::vector<ChordSizeRow> rows;
@@ -438,6 +439,8 @@ SetGroup letRingGroup()
         const QByteArray last = figure.back();
         w.breakIfZero(w.val("1 - " + operand(leapsOn(w, last, grp, dir))));
         const QByteArray ring = w.val(last + ".Time + " + last + ".Dur - _thisEvnt.Time");
+        // Not over the next stroke of the same string.
+        w.breakIfZero(negate(w, near(w, "1", ring, "_thisEvnt.Key")));
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray held = w.outVal();
         srch::SelSw(w, more(w, ring, gate), gate, ring, outVar(held));

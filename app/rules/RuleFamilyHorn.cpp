@@ -119,6 +119,7 @@ SetGroup fallGroup(const ScriptInfo& info)
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
         requireChordHead(w);
+        requireAlone(w, "_thisEvnt");
         w.breakIfZero(bitOf(w, "_thisEvnt", 9, kAccentFree));
         requireUnclaimed(w, kCurveEnd);
         // A held note the vibrato colours keeps its pitch to the end.
@@ -150,7 +151,8 @@ SetGroup fallGroup(const ScriptInfo& info)
     return g;
 }
 
-// Chord members of a fall or doit sound on with their head.
+// Chord members of a fall or doit sound on with their head, whatever gate a row planned for them
+// before: the curve bends the chord as one.
 SetGroup fallChordGroup()
 {
     std::vector<RowHead> rows;
@@ -167,7 +169,6 @@ SetGroup fallChordGroup()
         const QByteArray isHead = srch::IsEvnt(w, head);
         w.breakIfZero(isHead);
         w.breakIfZero(bitOf(w, head, 9, kCurveEnd));
-        requireUnclaimed(w, kDurPlanned);
         const QByteArray end = w.val(slotOf(w, head, 1) + " + " + head + ".Time - _thisEvnt.Time");
         w.call("PutGate", {end});
         w.prob("1");
@@ -239,6 +240,7 @@ SetGroup wobbleGroup()
     SetGroup g = group<WobbleRow>("unsteady attack of long notes", rows, [](UnitWriter& w, const ScriptInfo& s, const WobbleRow& r) {
         w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.val(operand(safeGrp(w)) + " * " + num(r.shortestG2) + " / 2")));
         requireChordHead(w);
+        requireAlone(w, "_thisEvnt");
         requireUnclaimed(w, kCurveStart);
         const QByteArray len = msInSteps(w, 60, kDevide);
         w.breakIfZero(more(w, len, num(kDevide)));
@@ -407,6 +409,8 @@ SetGroup flipGroup()
         // The note: the next one, a chord head starting where the next Line note does.
         const QByteArray next = nextNoteAtOnset(w);
         for (int bit : {kJoinedPrev, kCurveStart, kDeleted}) requireFree(w, next, bit);
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, next);
         ::claim(w, "_thisEvnt", kJoinedNext);
         ::claim(w, "_thisEvnt", kCurveEnd);
         ::claim(w, "_thisEvnt", kDeleted);
@@ -478,6 +482,8 @@ SetGroup jazzGroup()
         requireChordHead(w);
         w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
         if (r.slur) {
+            // A single note: a chord head held on alone would leave its members behind.
+            requireChordSize(w, "_thisEvnt", 1);
             requireUnclaimed(w, kDurPlanned);
             w.call("PutGate", {w.val(slotOf(w, "_thisEvnt", 6) + " + " + ms(w, 8))});
         }

@@ -96,6 +96,8 @@ SetGroup portamentoGroup(const ScriptInfo& info)
         requireChordSize(w, next, 1);
         w.breakIfZero(more(w, next + ".Dur", w.val(least + " - 1")));
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kCurveStart}) requireFree(w, next, bit);
+        requireAlone(w, "_thisEvnt");
+        requireAlone(w, next);
         const QByteArray tens = w.outVal();
         srch::Int(w, w.val(operand(w.call1("MsToTicks", {kino(s) ? "200" : "140"})) + " / 10"), outVar(tens));
         w.breakIfZero(more(w, tens, "1"));

@@ -55,10 +55,9 @@ struct ExpectedFailure {
     const char* scripts;  // names separated by spaces
 };
 const std::vector<ExpectedFailure> kExpectedToFail = {
-    // Notes under a pitch curve made for another note: a fall or scoop on the top of a horn stab
-    // bends the chord under it (the stab chart shows it on the saxes too); a guitar bend or slide
-    // bends a note still ringing.
-    {Property::PitchBendHygiene, "04_4 05 57 57_1 57_2 57_2_1 57_3 57_3_1 65 83_1 83_2"},
+    // Notes under a pitch curve made for another note from the second generator state: the
+    // trumpet's and the Hot sax's scoops on stab chords and the overdrive lead's file fall.
+    {Property::PitchBendHygiene, "05 65 83_2"},
     // The rasgueado's strokes take the engine's time and velocity jitter, a random draw; without
     // it the strokes of a chord collide.
     {Property::Determinism, "01_2"},

@@ -187,7 +187,7 @@ ScriptTemplate familyTemplate(const Script& s)
         t.groups.push_back(layerGroup("traces", ruleLayer::debugTraceSets()));
         return t;
     }
-    t.include(ScriptTemplate{familyHelpers(layerOf(info) != Layer::Compact), {}});
+    t.include(ScriptTemplate{familyHelpers(layerOf(info) != Layer::Compact, layerOf(info) == Layer::Full), {}});
     t.include(familyRows(info));
     const int left = info.setCount - t.rowCount() - commits.rowCount();
     for (SetGroup& g : reserveGroups(info, left)) t.groups.push_back(std::move(g));

@@ -107,7 +107,8 @@ std::map<std::uint32_t, CArticWrkEvnt*> addPhrases(qvtest::WrkModelBuilder& mode
             model.Note(blk, t, std::uint8_t(key), g.dur, std::uint8_t(g.velo));
             model.Note(blk, t + g.gap, std::uint8_t(std::clamp(key + g.step, 1, 127)), g.nextDur, 100);
         }
-        t += g.gap + 1920;
+        // The next phrase starts a bar after this one's notes: a long note rings no later one.
+        t += std::max(g.gap, g.dur) + 1920;
     }
     return own;
 }

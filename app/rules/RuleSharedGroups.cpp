@@ -58,6 +58,7 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& b
         if (r.reg >= 0) require(w, bitOf(w, "_thisEvnt", 7, kUpper), r.reg);
         requireDurBand(w, r.lo8, r.hi8);
         if (v.topOnly) requireTop(w, "_thisEvnt");
+        requireAlone(w, "_thisEvnt");
         if (v.singleOnly) {
             // A single note that no earlier note is still sounding into.
             requireChordSize(w, "_thisEvnt", 1);
@@ -126,6 +127,8 @@ bool familyVibrato(const ScriptInfo& s, Vibrato* out, int spread)
         // The nervous file's 8 Hz runs at 7 Hz, the fastest a player's vibrato goes.
         *out = {"Vib1", file, 100 * 2 / std::max(1, range), 16, 400, 180, 300, 0, true, spread, (t == 4 || t == 5) ? 114 : 100};
         out->tiedOn = true;
+        // A single note: a strum spreads a chord's members apart, out from under its top's curve.
+        out->singleOnly = true;
         return true;
     }
     if (t == 9 || t == 12 || s.displayName.contains("Fretless")) {
@@ -415,6 +418,7 @@ SetGroup scoopGroup(const ScriptInfo& info)
         if (r.veloLo > 1) requireVelo(w, r.veloLo, 127);
         requireKeys(w, r.keyLo, r.keyHi);
         requireChordHead(w);
+        requireAlone(w, "_thisEvnt");
         requireUnclaimed(w, kCurveStart);
         requireUnclaimed(w, kVibrato);
         if (r.shortestG4 > 0)
@@ -526,6 +530,10 @@ SetGroup lengthRows()
                                 [first](UnitWriter& w, const ScriptInfo&, const GateRow& r) {
         requireDurClass(w, r.durBand, r.name == first);
         requireRegister(w, r.reg, r.name == first);
+        // A chord that a curve bends keeps the gates its curve row planned: its members end together.
+        const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
+        w.breakIfZero(srch::IsEvnt(w, head));
+        requireFree(w, head, {kCurveStart, kCurveEnd, kVibrato});
         const QByteArray gap = w.call1("NextGap", {});
         const QByteArray touch = w.call1("MsToTicks", {"20"});
         require(w, w.call1("GapClass", {gap, touch}), r.rest);

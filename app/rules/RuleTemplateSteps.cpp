@@ -95,6 +95,8 @@ QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b)
 
 void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.val("1 - " + bitOf(w, e, 9, b))); }
 
+void requireAlone(UnitWriter& w, const QByteArray& e) { require(w, bitOf(w, e, 7, ruleLayer::kAlone), 1); }
+
 void requireChordSize(UnitWriter& w, const QByteArray& e, int size)
 {
     const QByteArray context = slotOf(w, e, 7);
@@ -319,9 +321,15 @@ SubroutineDef msToTicksDef()
     });
 }
 
-SubroutineDef nextGapDef()
+SubroutineDef nextGapDef(bool lines)
 {
     // Ticks from the note's end to the next note's start (negative: overlap), 99999 without one.
+    // With the analysis layer the next Line note's (slot 4): a chord's members, whose next event
+    // is another member, share their rest.
+    if (lines)
+        return helper("NextGap", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
+            return std::vector<QByteArray>{slotOf(w, "_thisEvnt", 4)};
+        });
     return helper("NextGap", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray next = w.evnt("_thisEvnt.Next");
         const QByteArray is = srch::IsEvnt(w, next);
@@ -454,13 +462,13 @@ SubroutineTable debugHelpers()
     return t;
 }
 
-SubroutineTable familyHelpers(bool context)
+SubroutineTable familyHelpers(bool context, bool lines)
 {
     SubroutineTable t;
     t.add(context ? beatClassFromContextDef() : beatClassDef());
     t.add(msToTicksDef());
     t.add(phraseEdgeDef());
-    t.add(nextGapDef());
+    t.add(nextGapDef(lines));
     t.add(hashDef());
     t.add(registerDef());
     t.add(durBandDef());

@@ -36,6 +36,10 @@ QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b);
 void requireFree(UnitWriter& w, const QByteArray& e, int b);
 // Sets claim bit b of event e (reached only by a firing set).
 void claim(UnitWriter& w, const QByteArray& e, int b);
+// Stops the set unless event e sounds alone (context bit kAlone of slot 7): every row that curves
+// a note's pitch reads it on the note the curve is made for, since pitch bend acts on the whole
+// channel.
+void requireAlone(UnitWriter& w, const QByteArray& e);
 // Stops the set unless the chord of event e (slot 7) has `size` members.
 void requireChordSize(UnitWriter& w, const QByteArray& e, int size);
 // Stops the set unless event e is the top note of its chord (rank 0).
@@ -253,7 +257,7 @@ SubroutineDef beatClassDef();             // "BeatClass" from the meter
 SubroutineDef registerDef();              // "Register"
 SubroutineDef durBandDef();               // "DurBand"
 SubroutineDef msToTicksDef();             // "MsToTicks"
-SubroutineDef nextGapDef();               // "NextGap"
+SubroutineDef nextGapDef(bool lines);     // "NextGap"; lines: from the Line metrics (slot 4)
 SubroutineDef phraseEdgeDef();            // "PhraseEdge"
 SubroutineDef hashDef();                  // "Hash"
 SubroutineDef veloBandDef();              // "VeloBand"
@@ -273,5 +277,5 @@ SubroutineDef putPlanDef(const char* name, int slot, int bit, int lo, int hi);
 SubroutineTable debugHelpers();
 
 // The helpers every family template holds, in unit order. context: the analysis layer fills the
-// context slot.
-SubroutineTable familyHelpers(bool context);
+// context slot; lines: also the Line metrics (slots 4-6).
+SubroutineTable familyHelpers(bool context, bool lines = false);
