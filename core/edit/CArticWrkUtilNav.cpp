@@ -29,6 +29,14 @@ bool HasProb(const CArticWrkEvnt* e, int set)
     return e->GetProb(static_cast<std::uint32_t>(set)) > 0.0;
 }
 
+// No note of e's block can have fired set: a negative set, or none of the block's events fired it.
+bool NoneFired(const CArticWrkEvnt* e, int set)
+{
+    if (set < 0) return true;
+    const CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
+    return blk && blk->GetFiredCount().NoneFired(static_cast<std::uint32_t>(set));
+}
+
 // First note of e's block in a direction on e's string that accept takes.
 template <class Accept>
 CArticWrkEvnt* BlockNeighbour(CArticWrkEvnt* e, bool forward, Accept accept)
@@ -163,13 +171,13 @@ CArticWrkEvnt* CArticWrkUtilNav::GetPrevNoteEvnt(CArticWrkEvnt* e)
 
 CArticWrkEvnt* CArticWrkUtilNav::GetNextProbNote(CArticWrkEvnt* e, int set)
 {
-    if (set < 0) return nullptr;
+    if (NoneFired(e, set)) return nullptr;
     return BlockNeighbour(e, true, [set](CArticWrkEvnt* ev) { return HasProb(ev, set); });
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetPrevProbNote(CArticWrkEvnt* e, int set)
 {
-    if (set < 0) return nullptr;
+    if (NoneFired(e, set)) return nullptr;
     return BlockNeighbour(e, false, [set](CArticWrkEvnt* ev) { return HasProb(ev, set); });
 }
 

@@ -1,9 +1,11 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "testing/WrkModelBuilder.h"
+#include "work/CArticWrkOrder.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using qvtest::Events;
@@ -325,4 +327,57 @@ TEST(CArticWrkUtilNav, NotesOfTheSameMeasure)
     EXPECT_EQ(Events(list), (Evs{first, e, last, stray}));
     CArticWrkEvnt loose;
     EXPECT_EQ(U::GetSameWrkMeasNote(&loose, &list), 1);
+}
+
+namespace {
+
+// The plain walk the prob queries answer as: the nearest note of e's block list in a direction
+// on e's string (no fingering here) whose result of set is above 0.
+CArticWrkEvnt* PlainProbWalk(CArticWrkEvnt* e, int set, bool forward)
+{
+    List* list = e->GetOwner()->GetEvntList();
+    qv::Position pos = list->Find(e);
+    if (forward) list->GetNext(pos); else list->GetPrev(pos);
+    while (pos) {
+        CArticWrkEvnt* ev = forward ? list->GetNext(pos) : list->GetPrev(pos);
+        if (CArticWrkOrder::IsNoteOn(ev) && ev->GetProb(static_cast<std::uint32_t>(set)) > 0.0) return ev;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(NavModel, ProbWalksAnswerAsThePlainWalkWhetherTheSetFiredOrNot)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing fired", [] {}},
+        {"a note of another block fired", [this] { b0->SetProb(5, 1.0); }},
+        {"a controller fired", [this] { cc->SetProb(5, 1.0); }},
+        {"the first note fired", [this] { a0->SetProb(5, 0.5); }},
+        {"the last note fired another set", [this] { a2->SetProb(6, 0.5); }},
+        {"results cleared", [this] {
+             a0->ClearProbArray();
+             cc->ClearProbArray();
+         }},
+        {"a fired note of another owner listed", [this] {
+             CArticWrkEvnt* guest = m.Note(blk2, 700, 66, 120);
+             guest->SetProb(5, 1.0);
+             blk2->Remove(guest, nullptr);
+             guest->SetOwner(blk2);
+             blk1->InsertAfter(a1->GetPosEvnt(), guest, 0);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (CArticWrkEvnt* e : {a0, a1, a2})
+            for (int set = 4; set <= 6; ++set) {
+                EXPECT_EQ(U::GetNextProbNote(e, set), PlainProbWalk(e, set, true)) << step.name << ", set " << set;
+                EXPECT_EQ(U::GetPrevProbNote(e, set), PlainProbWalk(e, set, false)) << step.name << ", set " << set;
+            }
+    }
+    EXPECT_NE(U::GetNextProbNote(a1, 5), nullptr);  // the guest is found though its owner differs
 }

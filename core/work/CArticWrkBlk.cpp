@@ -377,6 +377,7 @@ CArticWrkBlkIndex* CArticWrkBlk::CurrentIndex(const CArticWrkEvnt* moving, bool 
 qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index)
 {
     if (evnt && !evnt->GetOwner()) evnt->SetOwner(this);  // an event without block joins this one
+    if (evnt && evnt->GetOwner() != this) m_fired.SetForeign();
     if (evnt) evnt->SetPosEvnt(node);
     if (m_index) m_index->Edit();
     if (index) index->AfterLink(Evnts(), node);

@@ -13,6 +13,7 @@
 #include "base/Object.h"
 #include "base/OwningList.h"
 #include "base/PtrArray.h"
+#include "work/CArticWrkFiredCount.h"
 
 #include <cstdint>
 #include <memory>
@@ -182,6 +183,9 @@ public:
     // The index behind them, null before the first query (for its step counters).
     const CArticWrkTempoMap* GetTempoMap() const { return m_tempoMap.get(); }
 
+    // Per rule-set count of the listed events whose Prob cell is above 0.
+    const CArticWrkFiredCount& GetFiredCount() const { return m_fired; }
+
 protected:
     // Deletes every event (DeleteEvntList too: the list itself is a member).
     virtual void ClearEvntList();
@@ -193,6 +197,9 @@ protected:
     virtual void CopyEvntListForCore(const CArticWrkBlk& src);
 
 private:
+    friend class CArticWrkEvnt;  // keeps m_fired (CArticWrkEvnt::CountFired)
+    CArticWrkFiredCount& FiredCount() { return m_fired; }
+
     // Counts a change of the list in the block's model.
     void CountEdit();
     // Adds list nodes visited by a sort or merge to the model's count (CArticWrk::GetListSteps).
@@ -227,4 +234,5 @@ private:
     // Changes of the list and its events that the tempo map's signatures and tempos depend on.
     std::uint64_t m_sigChanges = 0;
     std::uint64_t m_tempoChanges = 0;
+    CArticWrkFiredCount m_fired;
 };

@@ -95,6 +95,7 @@ CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo)
 
 CArticWrkEvnt::~CArticWrkEvnt()
 {
+    LeaveFired();
     if (m_regWrk) m_regWrk->DropEvnt(this);
     DropLinks();
     if (m_linkedBy) {
@@ -105,6 +106,7 @@ CArticWrkEvnt::~CArticWrkEvnt()
 
 void CArticWrkEvnt::Init()
 {
+    LeaveFired();
     DropLinks();
     m_owner = nullptr;
     m_posEvnt = nullptr;
@@ -335,13 +337,21 @@ int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
 
 void CArticWrkEvnt::NewExvArray() { m_exv.Make(); }
 void CArticWrkEvnt::NewSearchArray() { m_search.Make(); }
-void CArticWrkEvnt::NewProbArray() { m_prob.Make(); }
+void CArticWrkEvnt::NewProbArray()
+{
+    CountFired(false);
+    m_prob.Make();
+}
 void CArticWrkEvnt::NewOutArray() { m_out.Make(); }
 void CArticWrkEvnt::NewErrArray() { m_err.Make(); }
 void CArticWrkEvnt::NewExpEvntListArray() { m_expEvntList.Make(); }
 void CArticWrkEvnt::DeleteExvArray() { m_exv.reset(); }
 void CArticWrkEvnt::DeleteSearchArray() { m_search.reset(); }
-void CArticWrkEvnt::DeleteProbArray() { m_prob.reset(); }
+void CArticWrkEvnt::DeleteProbArray()
+{
+    CountFired(false);
+    m_prob.reset();
+}
 void CArticWrkEvnt::DeleteOutArray() { m_out.reset(); }
 void CArticWrkEvnt::DeleteErrArray() { m_err.reset(); }
 void CArticWrkEvnt::DeleteExpEvntListArray() { m_expEvntList.reset(); }
@@ -359,7 +369,10 @@ void CArticWrkEvnt::CopySearchArray(const IntCells* src)
 
 void CArticWrkEvnt::CopyProbArray(const ProbCells* src)
 {
-    if (src && m_prob) m_prob->CopyFrom(*src);
+    if (!src || !m_prob) return;
+    CountFired(false);
+    m_prob->CopyFrom(*src);
+    CountFired(true);
 }
 
 void CArticWrkEvnt::CopyOutArray(const IntCells* src)
@@ -464,7 +477,11 @@ int CArticWrkEvnt::CreatePrmExpArray()
 
 int CArticWrkEvnt::ClearExvArray() { return ClearCells(m_exv.get()); }
 int CArticWrkEvnt::ClearSearchArray() { return ClearCells(m_search.get()); }
-int CArticWrkEvnt::ClearProbArray() { return ClearCells(m_prob.get()); }
+int CArticWrkEvnt::ClearProbArray()
+{
+    CountFired(false);
+    return ClearCells(m_prob.get());
+}
 int CArticWrkEvnt::ClearOutArray() { return ClearCells(m_out.get()); }
 int CArticWrkEvnt::ClearErrArray() { return ClearCells(m_err.get()); }
 int CArticWrkEvnt::ClearExpEvntListArray() { return ClearCells(m_expEvntList.get()); }
@@ -697,9 +714,53 @@ void CArticWrkEvnt::ValuesChanged()
 void CArticWrkEvnt::SetOwner(CArticWrkBlk* owner)
 {
     if (owner == m_owner) return;
+    // Left in the old owner's list under another owner: that list is no longer all counted.
+    if (m_firedCounted) m_owner->FiredCount().SetForeign();
     Edited(true);
+    LeaveFired();
     m_owner = owner;
+    JoinFired();
     CountEdit();
+}
+
+void CArticWrkEvnt::SetPosEvnt(qv::Position pos)
+{
+    if (pos == m_posEvnt) return;
+    if (pos) Edited(true);
+    LeaveFired();
+    m_posEvnt = pos;
+    JoinFired();
+}
+
+void CArticWrkEvnt::JoinFired()
+{
+    if (m_firedCounted || !m_owner || !m_posEvnt) return;
+    const CArticWrkBlk::EvntList* list = m_owner->GetEvntList();
+    if (!list || !list->Holds(m_posEvnt)) return;
+    m_firedCounted = true;
+    CountFired(true);
+}
+
+void CArticWrkEvnt::LeaveFired()
+{
+    if (!m_firedCounted) return;
+    CountFired(false);
+    m_firedCounted = false;
+}
+
+void CArticWrkEvnt::ProbFired(std::uint32_t n, bool up)
+{
+    if (m_firedCounted) m_owner->FiredCount().Fired(n, up);
+}
+
+void CArticWrkEvnt::CountFired(bool up)
+{
+    const ProbCells* cells = m_prob.get();
+    if (!cells || !m_firedCounted) return;
+    CArticWrkFiredCount& count = m_owner->FiredCount();
+    cells->ForEach([&](std::uint32_t n, double v) {
+        if (v > 0.0) count.Fired(n, up);
+    });
 }
 
 void CArticWrkEvnt::Edited(bool relinked)

@@ -215,8 +215,23 @@ public:
     // cannot be made (also for n = 0xFFFFFFFF, the set number -1).
     virtual int SetExv(std::uint32_t n, std::int32_t value);
     virtual int SetSearch(std::uint32_t n, std::int32_t value);
-    // In line: the rule loop stores a result for every note and set.
-    int SetProb(std::uint32_t n, double value) { return StoreCell(m_prob.get(), n, value, value == 0.0); }
+    // In line: the rule loop stores a result for every note and set. A cell crossing 0 tells
+    // the owner block's count of fired events (CArticWrkFiredCount).
+    int SetProb(std::uint32_t n, double value)
+    {
+        ProbCells* cells = m_prob.get();
+        if (!cells || n == kNoSet || !cells->Grow(n)) return 0;
+        double* cell = cells->GetAt(n);
+        if (!cell) {
+            if (value == 0.0) return 1;  // a zero needs no cell
+            cell = cells->Put(n);
+            if (!cell) return 0;
+        }
+        const bool was = *cell > 0.0;
+        *cell = value;
+        if (was != (value > 0.0)) ProbFired(n, !was);
+        return 1;
+    }
     // Gives back the Prob table's unused room after a walk over the rule sets; answers unchanged.
     void FitProb();
     virtual int SetOut(std::uint32_t n, std::int32_t value);
@@ -261,7 +276,7 @@ public:
     // Event list position, the owner block's position in its track and the track's position in
     // the model; null where a link is missing. Null out-pointers are skipped.
     virtual void GetPos(qv::Position* trkPos, qv::Position* blkPos, qv::Position* evntPos) const;
-    virtual void SetPosEvnt(qv::Position pos) { if (pos && pos != m_posEvnt) Edited(true); m_posEvnt = pos; }
+    virtual void SetPosEvnt(qv::Position pos);
     // Blanks the registration under EvntNo in the model it is registered in (or, unregistered,
     // an empty record under EvntNo in the owner's model); 1 when there is none.
     virtual int DeleteEvntPos();
@@ -344,6 +359,15 @@ private:
     }
 
     static std::uint64_t NextSerial();
+    // The owner block's count of fired events (CArticWrkFiredCount) includes this event while
+    // m_firedCounted: from when it is seen listed in its owner's list until its owner or list
+    // position changes or it dies. Join and Leave do nothing when it is already in (out).
+    void JoinFired();
+    void LeaveFired();
+    // Cell n of the Prob table went above 0 (up) or came back from above 0.
+    void ProbFired(std::uint32_t n, bool up);
+    // Adds (up) or takes back every cell above 0 in the owner block's count, when counted.
+    void CountFired(bool up);
     // Tells the owner block of a listed event that its time, gate or status changed, or
     // (relinked) that its list position or owner is being changed; tells the models through
     // ValuesChanged or CountEdit.
@@ -427,6 +451,7 @@ private:
     std::int32_t m_pbWhiten = 0;
     std::int32_t m_create = 0;
     bool m_hasFngr = false;
+    bool m_firedCounted = false;
     std::unique_ptr<PrmExpCells> m_prmExp;
     // The fingering record, valid while m_hasFngr: inside the event, as the string walks read
     // it per note.
