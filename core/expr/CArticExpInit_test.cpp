@@ -29,7 +29,7 @@ namespace {
 
 using qvtest::Events;
 using qvtest::WrkModelBuilder;
-using Targets = CArticExpInitPbRange3::EvntList;
+using InitTargets = CArticExpInitPbRange3::EvntList;
 using Cc = std::tuple<std::int64_t, int, int>;  // time, controller, value
 
 // One work model per case: track 1 (and track 2) with one expression block on track 1's block.
@@ -218,7 +218,7 @@ TEST(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
         for (const Cc& b : c.before) r.m.Cc(r.wblk, std::get<0>(b), std::get<1>(b), std::get<2>(b));
         CArticWrkEvnt* pan = r.m.Cc(r.wblk, std::max<std::int64_t>(c.note - 200, 0), 10, 64);
         const std::vector<Cc> old = r.Ccs();
-        Targets t;
+        InitTargets t;
         t.AddTail(note);
         EXPECT_EQ(r.Run(new CArticExpInitPbRange3(r.blk, 1, &t, -200, 12)), 0) << c.name;
         std::vector<Cc> added;
@@ -252,7 +252,7 @@ TEST(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
 TEST(ExpInitPbRange3, MissingTargetsReport)
 {
     InitRun r;
-    Targets none;
+    InitTargets none;
     EXPECT_EQ(r.Run(new CArticExpInitPbRange3(r.blk, 1, &none, -200, 12)), 1);
     EXPECT_TRUE(InitRun::Reported(qv::txt::kExpInitEditInfoMsg));
     EXPECT_EQ(CArticErr::GetMsgCount(), 2);
@@ -263,7 +263,7 @@ TEST(ExpInitPbRange3, RangeAboveTwelveIsWritten)
 {
     InitRun r;
     CArticWrkEvnt* note = r.m.Note(r.wblk, 960, 60, 100);
-    Targets t;
+    InitTargets t;
     t.AddTail(note);
     EXPECT_EQ(r.Run(new CArticExpInitPbRange3(r.blk, 1, &t, 0, 24)), 0);
     EXPECT_EQ(CArticWrkUtil::GetPbRange(r.wblk, 960), 24);
@@ -316,32 +316,32 @@ TEST(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
     const qv::ByteString missing = qv::ByteString(qv::txt::kExpNoOutBlkDetail) + "\n          ";
     const qv::ByteString data = qv::txt::kExpDataDetail;
     struct Case {
-        std::function<CArticExpEvnt*(CArticExpBlk*, Targets*)> make;
+        std::function<CArticExpEvnt*(CArticExpBlk*, InitTargets*)> make;
         qv::ByteString detail;
     };
     const std::vector<Case> cases = {
-        {[](CArticExpBlk* b, Targets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "4", "000004", "7F"); },
+        {[](CArticExpBlk* b, InitTargets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "4", "000004", "7F"); },
          "4 000004 7F"},
-        {[](CArticExpBlk* b, Targets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "43", "0004", "7F"); },
+        {[](CArticExpBlk* b, InitTargets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "43", "0004", "7F"); },
          "43 0004 7F"},
-        {[](CArticExpBlk* b, Targets*) { return new CArticExpInitPrmChangeXg(b, 1, std::int64_t{0}, "000004", "7G"); },
+        {[](CArticExpBlk* b, InitTargets*) { return new CArticExpInitPrmChangeXg(b, 1, std::int64_t{0}, "000004", "7G"); },
          "4C 000004 7G"},
-        {[](CArticExpBlk* b, Targets*) {
+        {[](CArticExpBlk* b, InitTargets*) {
              return new CArticExpInitPrmChange2(b, 1, 9, 0, std::int64_t{0}, "43", "000004", "7F");
          },
          missing + "43 000004 7F"},
-        {[](CArticExpBlk* b, Targets*) {
+        {[](CArticExpBlk* b, InitTargets*) {
              return new CArticExpInitPrmChangeXg2(b, 1, 1, 5, std::int64_t{0}, "000004", "7F");
          },
          missing + "4C 000004 7F"},
-        {[](CArticExpBlk* b, Targets* t) { return new CArticExpInitPrmChange3(b, 1, t, 0, "43", "00004", "7F"); },
+        {[](CArticExpBlk* b, InitTargets* t) { return new CArticExpInitPrmChange3(b, 1, t, 0, "43", "00004", "7F"); },
          data + "43 00004 7F"},
-        {[](CArticExpBlk* b, Targets* t) { return new CArticExpInitPrmChangeXg3(b, 1, t, 0, "000004", "7"); },
+        {[](CArticExpBlk* b, InitTargets* t) { return new CArticExpInitPrmChangeXg3(b, 1, t, 0, "000004", "7"); },
          data + "000004 7"},
     };
     for (const Case& c : cases) {
         InitRun r;
-        Targets t;
+        InitTargets t;
         t.AddTail(r.m.Note(r.wblk, 960, 60, 100));
         const int before = r.wblk->GetCount() + r.wblk2->GetCount();
         EXPECT_EQ(r.Run(c.make(r.blk, &t)), 1) << c.detail;
@@ -355,7 +355,7 @@ TEST(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
 TEST(ExpInitPrm, PerTargetMessagesStartAtTheNoteOffsetNeverBelowZero)
 {
     InitRun r;
-    Targets t;
+    InitTargets t;
     t.AddTail(r.m.Note(r.wblk, 3, 60, 100));
     t.AddTail(r.m.Note(r.wblk, 960, 62, 100));
     EXPECT_EQ(r.Run(new CArticExpInitPrmChange3(r.blk, 1, &t, -5, "4B", "000001", "02")), 0);
@@ -430,7 +430,7 @@ TEST(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
     };
     for (const Case& c : cases) {
         InitRun r;
-        Targets t;
+        InitTargets t;
         for (std::int64_t n : c.notes) t.AddTail(r.m.Note(r.wblk, n, 60, 100));
         // An event already at the program change's tick stays ahead of it.
         CArticWrkEvnt* there = r.m.Cc(r.wblk, std::get<0>(c.written.back()), 7, 100);
@@ -459,7 +459,7 @@ TEST(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
 TEST(ExpInitPro3, MissingTargetsReport)
 {
     InitRun r;
-    Targets none;
+    InitTargets none;
     EXPECT_EQ(r.Run(new CArticExpInitPro3(r.blk, 1, &none, 0, 1, 2, 3)), 1);
     EXPECT_TRUE(InitRun::Reported(qv::txt::kExpInitEditInfoMsg));
     EXPECT_EQ(r.wblk->GetCount(), 0);

@@ -23,7 +23,7 @@
 namespace {
 
 using qvtest::Events;
-using Targets = CArticExpLayer::EvntList;
+using LayerTargets = CArticExpLayer::EvntList;
 using Note = std::tuple<std::int64_t, int, int, std::int64_t>;  // time, key, velocity, gate
 using Voice = std::tuple<std::int64_t, int, int, int>;        // time, bank MSB, LSB, program
 
@@ -64,9 +64,9 @@ public:
     }
     int Run(CArticExpEvnt* e) { return Run({e}).front(); }
 
-    static Targets List(std::initializer_list<CArticWrkEvnt*> events)
+    static LayerTargets List(std::initializer_list<CArticWrkEvnt*> events)
     {
-        Targets list;
+        LayerTargets list;
         for (CArticWrkEvnt* e : events) list.AddTail(e);
         return list;
     }
@@ -157,7 +157,7 @@ TEST(ExpLayerBow1, ReStrikesEachNoteEveryDevSizeTicks)
         LayerRun r;
         if (c.voiced) r.m.Packed(r.a, 0, 0x30, 8, 1, 25);
         CArticWrkEvnt* note = r.m.Note(r.a, c.start, 60, c.gate, 90);
-        const Targets list = LayerRun::List({note, r.m.Cc(r.a, c.start, 11, 100)});
+        const LayerTargets list = LayerRun::List({note, r.m.Cc(r.a, c.start, 11, 100)});
         auto* e = new CArticExpLayerBow1(r.blkA, 1, &list, 7, c.devSize);
         const int tracks = r.TrkCount();
         EXPECT_EQ(r.Run(e), 0) << c.gate;
@@ -179,8 +179,8 @@ TEST(ExpLayerBow1, ASecondOfTheSameBlockWritesIntoTheSameLayerBlock)
 {
     LayerRun r;
     r.m.Packed(r.a, 0, 0x30, 0, 0, 48);
-    const Targets first = LayerRun::List({r.m.Note(r.a, 960, 60, 240, 90)});
-    const Targets second = LayerRun::List({r.m.Note(r.a, 1920, 62, 120, 80)});
+    const LayerTargets first = LayerRun::List({r.m.Note(r.a, 960, 60, 240, 90)});
+    const LayerTargets second = LayerRun::List({r.m.Note(r.a, 1920, 62, 120, 80)});
     const int tracks = r.TrkCount();
     auto* e1 = new CArticExpLayerBow1(r.blkA, 1, &first, 0, 240);
     auto* e2 = new CArticExpLayerBow1(r.blkA, 2, &second, 0, 240);
@@ -196,7 +196,7 @@ TEST(ExpLayerBow1, ASecondOfTheSameBlockWritesIntoTheSameLayerBlock)
 TEST(ExpLayerBow2, PerBlockAndSharedLayerBlocksAreNamedAndReused)
 {
     LayerRun r;
-    const Targets both = LayerRun::List({r.m.Note(r.a, 480, 60, 240, 90), r.m.Note(r.b, 960, 64, 100, 70)});
+    const LayerTargets both = LayerRun::List({r.m.Note(r.a, 480, 60, 240, 90), r.m.Note(r.b, 960, 64, 100, 70)});
     // Type 0 layer 0 twice (the second finds the blocks), then type 1 layer 2.
     EXPECT_EQ(r.Run({new CArticExpLayerBow2(r.blkA, 1, &both, 0, 0, 120),
                      new CArticExpLayerBow2(r.blkA, 2, &both, 2, 0, 240),
@@ -224,7 +224,7 @@ TEST(ExpLayerNote1, OneNoteWithItsVoicePerNoteOnTarget)
     LayerRun r;
     CArticWrkEvnt* early = r.m.Note(r.a, 10, 60, 240);
     CArticWrkEvnt* late = r.m.Note(r.a, 960, 62, 240);
-    const Targets list = LayerRun::List({early, late});
+    const LayerTargets list = LayerRun::List({early, late});
     auto* e = new CArticExpLayerNote1(r.blkA, 1, &list, 0, 4, -30, 200, 72, 99, 8, 0, 41);
     EXPECT_EQ(r.Run(e), 0);
     CArticWrkBlk* layer = r.Named("A-L5");
@@ -238,7 +238,7 @@ TEST(ExpLayerNote1, ALastTargetThatIsNoNoteFailsAfterTheOthersAndDurZeroWritesNo
 {
     {
         LayerRun r;
-        const Targets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240), r.m.Cc(r.a, 960, 11, 90)});
+        const LayerTargets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240), r.m.Cc(r.a, 960, 11, 90)});
         EXPECT_EQ(r.Run(new CArticExpLayerNote1(r.blkA, 1, &list, 1, 0, 0, 100, 60, 90, 0, 0, 1)), 1);
         ASSERT_NE(r.Named("L0"), nullptr);
         EXPECT_EQ(LayerRun::Notes(r.Named("L0")).size(), 1u);
@@ -247,7 +247,7 @@ TEST(ExpLayerNote1, ALastTargetThatIsNoNoteFailsAfterTheOthersAndDurZeroWritesNo
     }
     {
         LayerRun r;
-        const Targets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240)});
+        const LayerTargets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240)});
         EXPECT_EQ(r.Run(new CArticExpLayerNote1(r.blkA, 1, &list, 0, 0, 0, 0, 60, 90, 0, 0, 1)), 0);
         EXPECT_TRUE(LayerRun::Notes(r.Named("A-L1")).empty());
         EXPECT_EQ(CArticErr::GetMsgCount(), 0);
@@ -269,10 +269,10 @@ TEST(ExpLayerNote2, MovesPairedEventsIntoTheLayerUntilEitherListEnds)
     };
     for (const Case& c : cases) {
         LayerRun r;
-        Targets targets;
+        LayerTargets targets;
         for (int i = 0; i < c.targets; ++i) targets.AddTail(r.m.Note(r.a, 480 * (i + 1), 60, 240));
         // New events as the loader makes them: registered, in no block, owned by the model.
-        Targets pairs;
+        LayerTargets pairs;
         for (int i = 0; i < c.pairs; ++i) {
             auto* e = new CArticWrkEvnt(nullptr, 100 + i);
             ASSERT_EQ(r.m.Wrk().SetEvntPos(e), 0);
@@ -337,10 +337,10 @@ TEST(ExpLayer, FailuresReportOnceAndWriteNothing)
         LayerRun r;
         if (c.setup == kNoFreeTrack) r.FillTracks();
         r.assign = c.setup != kNoAssignment;
-        const Targets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240)});
+        const LayerTargets list = LayerRun::List({r.m.Note(r.a, 480, 60, 240)});
         auto* extra = new CArticWrkEvnt(nullptr, 900);
         ASSERT_EQ(r.m.Wrk().SetEvntPos(extra), 0);  // the model owns it
-        const Targets pairs = LayerRun::List({extra});
+        const LayerTargets pairs = LayerRun::List({extra});
         const std::uint16_t devSize = c.setup == kDevSizeZero ? 0 : 120;
         CArticExpLayer* e = nullptr;
         switch (c.kind) {
