@@ -1,7 +1,7 @@
 # Run by CTest when it starts (see qv_discover_tests): lists the tests of one GoogleTest program
 # and adds one CTest test per group of up to QV_GROUP_SIZE tests of one suite, run in one process
 # with --gtest_filter. Expects QV_PROGRAM, QV_TARGET, QV_WORKING_DIRECTORY, QV_ENVIRONMENT,
-# QV_GROUP_SIZE.
+# QV_GROUP_SIZE and QV_COST (CTest's starting order when it has no timings of an earlier run).
 if(NOT EXISTS "${QV_PROGRAM}")
   add_test("${QV_TARGET}_NOT_BUILT" "${QV_PROGRAM}")
   return()
@@ -36,7 +36,8 @@ macro(qv_flush_group)
     add_test("${QV_TARGET}:${suite}${group}" "${QV_PROGRAM}" "--gtest_filter=${filter}")
     set_tests_properties("${QV_TARGET}:${suite}${group}" PROPERTIES
       WORKING_DIRECTORY "${QV_WORKING_DIRECTORY}"
-      ENVIRONMENT "${QV_ENVIRONMENT}")
+      ENVIRONMENT "${QV_ENVIRONMENT}"
+      COST "${QV_COST}")
     set(members "")
   endif()
 endmacro()

@@ -43,7 +43,7 @@ qv::StringList familyOnly(const char* name)
     return lines;
 }
 
-struct Note {
+struct BassNote {
     std::int64_t t, d;
     int key, velo;
 };
@@ -54,7 +54,7 @@ constexpr std::int64_t kLeadInBars = 4 * 1920;
 // The expression lines of the script's family rows on the notes (one part, 4/4, 120 bpm), with
 // every event written as "n<index>" (the index into notes). With leadIn, the notes follow the
 // lead-in a join budget needs (its notes written "l<index>"), kLeadInBars later.
-std::vector<std::string> convert(const char* script, const std::vector<Note>& notes, bool leadIn = false)
+std::vector<std::string> convert(const char* script, const std::vector<BassNote>& notes, bool leadIn = false)
 {
     qvtest::WrkModelBuilder model;
     model.TimeSig(0, 4, 4);
@@ -65,7 +65,7 @@ std::vector<std::string> convert(const char* script, const std::vector<Note>& no
         for (const TriggerNote& n : triggerLeadIn())
             lead.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), n.at, std::uint8_t(n.key), n.dur, std::uint8_t(n.velo)));
     const std::int64_t shift = leadIn ? kLeadInBars : 0;
-    for (const Note& n : notes)
+    for (const BassNote& n : notes)
         events.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), shift + n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo)));
     CArticExp exp;
     const std::vector<std::string> text = qvtest::RunRules(model.Wrk(), exp, familyOnly(script), kG).text;
@@ -218,10 +218,10 @@ TEST_F(BassRows, JoinsKeepToTheBudget)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<Note> notes;
+        std::vector<BassNote> notes;
         static constexpr int kLegato[] = {45, 47, 50, 52, 55};
         for (int i = 0; i < c.before; ++i)
-            notes.push_back(i <= c.pairs ? Note{240 * i, 230, kLegato[i], 90} : Note{1200 + 120 * i, 60, 45, 80});
+            notes.push_back(i <= c.pairs ? BassNote{240 * i, 230, kLegato[i], 90} : BassNote{1200 + 120 * i, 60, 45, 80});
         notes.push_back({c.target - 480, 470, 45, 90});
         notes.push_back({c.target, 230, 40, 90});
         notes.push_back({c.target + 240, 230, 43, 90});
@@ -240,7 +240,7 @@ TEST_F(BassRows, JoinsKeepToTheBudget)
 // +12 and a gate of at most G/2. The normal electric bass only holds the thumb.
 TEST_F(BassRows, SlapThumbAndPop)
 {
-    const std::vector<Note> pair = {{1920, 100, 40, 100}, {2040, 200, 52, 90}};
+    const std::vector<BassNote> pair = {{1920, 100, 40, 100}, {2040, 200, 52, 90}};
     const std::vector<std::string> slap = convert("18_1", pair);
     EXPECT_TRUE(has(slap, "CArticExpDurAbs(1{n0}," + n(120 - 10) + ")"));
     EXPECT_TRUE(has(slap, "CArticExpStresVeloNoteAbs(1{n0}," + n(100 + 6 + 6) + ")"));
@@ -415,7 +415,7 @@ TEST_F(BassRows, MutedGatesByLengthBandAndRun)
 {
     struct Case {
         const char* script;
-        std::vector<Note> notes;
+        std::vector<BassNote> notes;
         int gate;  // of n0, 0 for none
     } cases[] = {
         {"8_5_19", {{2400, 100, 40, 90}, {2520, 100, 40, 90}, {2640, 100, 40, 90}, {2760, 100, 40, 90}}, 100 * 55 / 100},

@@ -101,7 +101,7 @@ std::vector<Point> within(const std::vector<Point>& v, std::int64_t from, std::i
     return out;
 }
 
-void expectCleanRoad(qvtest::ExpStagedRun& run)
+void expectCleanChoirRoad(qvtest::ExpStagedRun& run)
 {
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)
         EXPECT_EQ(run.Result(qvtest::ExpStagedRun::Step(step)), 0) << "step " << step;
@@ -143,7 +143,7 @@ TEST_F(ChoirRows, TheChoirBreathesOnceTheClockReachesSevenSeconds)
                            std::to_string(960 + ms(20) - (i == breath ? ms(150) : 0)) + ")");
     EXPECT_EQ(run.Lines("CArticExpDurAbs"), expected);
     qvtest::ExpStagedRun road(model.Wrk(), run.exp);
-    expectCleanRoad(road);
+    expectCleanChoirRoad(road);
     EXPECT_EQ(gateOf(road, 1920 + 960 * breath), 960 + ms(20) - ms(150));
     EXPECT_EQ(gateOf(road, 1920 + 960 * (breath + 1)), 960 + ms(20));
 }
@@ -169,7 +169,7 @@ TEST_F(ChoirRows, TheAdlibMelismaScoopsIntoItsFirstNote)
     EXPECT_EQ(rules.Lines("CArticExpInitPbRange3"),
               std::vector<std::string>{"CArticExpInitPbRange3(" + w(run4[0]) + "," + std::to_string(-ms(120)) + ",2)"});
     qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
-    expectCleanRoad(road);
+    expectCleanChoirRoad(road);
     const std::vector<Point> bends = within(events(road, 0xE0), 1920, 2880 + len);
     ASSERT_EQ(bends.size(), std::size_t(len / 10 + 1));
     EXPECT_EQ(bends.front(), (Point{2880, cents(-80)}));
@@ -200,7 +200,7 @@ TEST_F(ChoirRows, TheWowFallsAtThePhraseEndWithItsCc11)
     const std::vector<std::string> curves = rules.Lines("CArticExpStresContCcNoteCrv");
     EXPECT_NE(std::find(curves.begin(), curves.end(), cc11), curves.end());
     qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
-    expectCleanRoad(road);
+    expectCleanChoirRoad(road);
     // The curves anchor at the note's start with the level in force there, then run in their window.
     EXPECT_EQ(within(events(road, 0xE0), 1920, 1920), (std::vector<Point>{{1920, 0}}));
     EXPECT_EQ(within(events(road, 0xB0, 11), 1920, 1920), (std::vector<Point>{{1920, 127}}));
@@ -276,7 +276,7 @@ TEST_F(ChoirRows, LongNotesSwellAndRestoreTheirLevel)
             if (l.find(w(held) + ",2,11,") != std::string::npos) curves.push_back(l);
         EXPECT_EQ(curves, expected);
         qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
-        expectCleanRoad(road);
+        expectCleanChoirRoad(road);
         const std::vector<Point> cc = events(road, 0xB0, 11);
         const std::int64_t on = 1920;
         EXPECT_EQ(levelAt(cc, on), 127 + c.from);
@@ -331,7 +331,7 @@ TEST_F(ChoirRows, LegatoPairHeldIntoTheNextNote)
             EXPECT_TRUE(gates.empty());
         }
         qvtest::ExpStagedRun road(model.Wrk(), rules.exp);
-        expectCleanRoad(road);
+        expectCleanChoirRoad(road);
         EXPECT_EQ(gateOf(road, on), c.held ? onset + ms(20) : dur);
     }
 }

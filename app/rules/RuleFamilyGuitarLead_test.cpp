@@ -81,12 +81,12 @@ ScriptInfo Guitar(const char* variant, int voiceType = 0)
     return info;
 }
 
-struct Note {
+struct LeadNote {
     std::int64_t t, d;
     int key, velo;
-    bool operator==(const Note&) const = default;
+    bool operator==(const LeadNote&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const Note& n) { return os << "{" << n.t << " " << n.d << " " << n.key << " " << n.velo << "}"; }
+std::ostream& operator<<(std::ostream& os, const LeadNote& n) { return os << "{" << n.t << " " << n.d << " " << n.key << " " << n.velo << "}"; }
 
 using Points = std::vector<std::pair<std::int64_t, int>>;
 
@@ -96,16 +96,16 @@ struct LeadRun {
     CArticWrkBlk* blk = nullptr;
     CArticExp exp;
     std::vector<std::string> text;
-    std::vector<Note> notes;
+    std::vector<LeadNote> notes;
     Points bends;
     std::vector<std::pair<std::int64_t, std::pair<int, int>>> ccs;
 
-    explicit LeadRun(const std::vector<Note>& source)
+    explicit LeadRun(const std::vector<LeadNote>& source)
     {
         model.TimeSig(0, 4, 4);
         model.Tempo(0, 60000000 / kBpm);
         blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
-        for (const Note& n : source) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
+        for (const LeadNote& n : source) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
     }
     std::uint32_t No(std::size_t i)
     {
@@ -185,8 +185,8 @@ TEST_F(GuitarLead, SlideJoinsThePairAndStepsInSemitones)
         EXPECT_EQ(run.ccs, (std::vector<std::pair<std::int64_t, std::pair<int, int>>>{
                                {at - 10, {101, 0}}, {at - 10, {100, 0}}, {at - 5, {6, kRange}}}));
         ASSERT_EQ(run.notes.size(), 2u);
-        EXPECT_EQ(run.notes[0], (Note{960, 960, 60 + step, 85}));
-        EXPECT_EQ(run.notes[1], (Note{1920, 480, 72, 90}));
+        EXPECT_EQ(run.notes[0], (LeadNote{960, 960, 60 + step, 85}));
+        EXPECT_EQ(run.notes[1], (LeadNote{1920, 480, 72, 90}));
 
         const int semitone = int(std::lround(8192.0 / kRange)) * (step > 0 ? 1 : -1);
         // The bend's positive half reaches 8191.
@@ -227,14 +227,14 @@ TEST_F(GuitarLead, HotHammerOnOverlapsAndSoftensTheSecondNote)
         run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
         EXPECT_EQ(run.Lines("CArticExpArraySlurDur"),
                   std::vector<std::string>{"CArticExpArraySlurDur(2{" + d4 + "," + second + "},0," + std::to_string(-Ms(8)) + ")"});
-        EXPECT_EQ(run.notes, (std::vector<Note>{{0, 120 + Ms(8), 62, 100}, {120, 120, 62 + step, 96 - 12}}));
+        EXPECT_EQ(run.notes, (std::vector<LeadNote>{{0, 120 + Ms(8), 62, 100}, {120, 120, 62 + step, 96 - 12}}));
         EXPECT_TRUE(run.bends.empty());
     }
     guitarLead::Tables tables;
     tables.hammerSteps = {2};
     const struct {
         const char* what;
-        std::vector<Note> notes;
+        std::vector<LeadNote> notes;
     } misses[] = {
         {"the second note 9 louder", {{0, 120, 62, 100}, {120, 120, 64, 109}}},
         {"a rest of G/8 + 1", {{0, 120 - kGrp / 8 - 1, 62, 100}, {120, 120, 64, 96}}},
@@ -257,7 +257,7 @@ TEST_F(GuitarLead, ThirdsAreHammeredOnlyInTheFigureThatComesBack)
     tables.hammerSteps = {3, -3};
     const struct {
         const char* what;
-        std::vector<Note> notes;
+        std::vector<LeadNote> notes;
         int lines;
     } cases[] = {
         {"E4 G4 E4", {{0, 120, 64, 100}, {120, 120, 67, 96}, {240, 120, 64, 96}}, 1},
@@ -288,14 +288,14 @@ TEST_F(GuitarLead, TrillHammersEveryPairOfTheAlternation)
     tables.trills = true;
     // Sixteenth notes from keys, each 110 long and 100 loud.
     const auto run16 = [](std::vector<int> keys, std::int64_t onset = 120, std::int64_t dur = 110) {
-        std::vector<Note> notes;
+        std::vector<LeadNote> notes;
         for (std::size_t i = 0; i < keys.size(); ++i) notes.push_back({std::int64_t(i) * onset, dur, keys[i], 100});
         notes.push_back({std::int64_t(keys.size()) * onset + 960, 480, 72, 100});
         return notes;
     };
     const struct {
         const char* what;
-        std::vector<Note> notes;
+        std::vector<LeadNote> notes;
         int pairs;  // the first `pairs` pairs are joined
     } cases[] = {
         {"D4 E4 D4 E4", run16({62, 64, 62, 64}), 3},
@@ -324,10 +324,10 @@ TEST_F(GuitarLead, TrillHammersEveryPairOfTheAlternation)
         EXPECT_EQ(lines, expected);
         ASSERT_EQ(run.notes.size(), c.notes.size());
         for (std::size_t i = 0; i < c.notes.size(); ++i) {
-            const Note& n = c.notes[i];
+            const LeadNote& n = c.notes[i];
             const bool first = int(i) < c.pairs, second = i > 0 && int(i) <= c.pairs;
             const std::int64_t onset = i + 1 < c.notes.size() ? c.notes[i + 1].t - n.t : 0;
-            EXPECT_EQ(run.notes[i], (Note{n.t, first ? onset + Ms(8) : n.d, n.key, second ? n.velo - 12 : n.velo})) << i;
+            EXPECT_EQ(run.notes[i], (LeadNote{n.t, first ? onset + Ms(8) : n.d, n.key, second ? n.velo - 12 : n.velo})) << i;
         }
         EXPECT_TRUE(run.bends.empty());
     }
@@ -342,7 +342,7 @@ TEST_F(GuitarLead, SlideInsByLengthBand)
     const auto bands = guitarLead::fullTables(info).slideInBands;
     struct Case {
         std::string what;
-        Note note;
+        LeadNote note;
         bool slides;
     };
     std::vector<Case> cases;
@@ -407,7 +407,7 @@ TEST_F(GuitarLead, FallsBendDownAndGiveTheLevelsBackBeforeTheNextPhrase)
         LeadRun run({{240, 230, 60, 90}, {480, 400, 62, 100}, {1440, 240, 64, 90}});
         run.Convert(ScriptOf(info, guitarLead::rows(info, tables)));
         ASSERT_EQ(run.notes.size(), 3u);
-        EXPECT_EQ(run.notes[1], (Note{480, 400 + Ms(60), 62, 100}));
+        EXPECT_EQ(run.notes[1], (LeadNote{480, 400 + Ms(60), 62, 100}));
         // Level until the window, below a semitone down inside it, back at 0 for the next note.
         const std::int64_t from = 480 + 400 - Ms(c.span);
         EXPECT_EQ(run.BendAt(from - 1), 0);
@@ -589,7 +589,7 @@ TEST_F(GuitarLead, FretlessVibratoWithinItsDepthAndRate)
 
     const struct {
         const char* what;
-        std::vector<Note> notes;
+        std::vector<LeadNote> notes;
     } misses[] = {
         {"a note of 3G - 1", {{0, 3 * kGrp - 1, 40, 70}, {1920, 240, 43, 70}}},
         {"a restrike of its key right after it", {{0, 1920, 40, 70}, {1920, 240, 40, 70}}},

@@ -82,33 +82,33 @@ ScriptInfo guitarInfo(const char* name, int voiceType, const char* displayName)
     return info;
 }
 
-struct Played {
+struct RhythmPlayed {
     std::int64_t t, d;
     int key, velo;
-    bool operator==(const Played&) const = default;
+    bool operator==(const RhythmPlayed&) const = default;
 };
 
-void PrintTo(const Played& p, std::ostream* os) { *os << "{" << p.t << ", " << p.d << ", " << p.key << ", " << p.velo << "}"; }
+void PrintTo(const RhythmPlayed& p, std::ostream* os) { *os << "{" << p.t << ", " << p.d << ", " << p.key << ", " << p.velo << "}"; }
 
 struct Converted {
-    std::vector<Played> notes;
+    std::vector<RhythmPlayed> notes;
     std::vector<std::string> lines;
 };
 
 // The rule loop and the staged road over the notes, at 120 bpm in 4/4, grouping time 240.
-Converted convert(const qv::StringList& script, const std::vector<Played>& notes)
+Converted convert(const qv::StringList& script, const std::vector<RhythmPlayed>& notes)
 {
     qvtest::WrkModelBuilder model;
     model.TimeSig(0, 4, 4);
     model.Tempo(0, 500000);
     CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1));
-    for (const Played& n : notes) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
+    for (const RhythmPlayed& n : notes) model.Note(blk, n.t, std::uint8_t(n.key), n.d, std::uint8_t(n.velo));
     Converted out;
     CArticExp exp;
     out.lines = qvtest::RunRules(model.Wrk(), exp, script, 240).text;
     if (out.lines.empty()) {  // nothing for the stages to do
         out.notes = notes;
-        std::sort(out.notes.begin(), out.notes.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+        std::sort(out.notes.begin(), out.notes.end(), [](const RhythmPlayed& a, const RhythmPlayed& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
         return out;
     }
     qvtest::ExpStagedRun run(model.Wrk(), exp);
@@ -121,7 +121,7 @@ Converted convert(const qv::StringList& script, const std::vector<Played>& notes
                 for (CArticWrkEvnt* e : qvtest::Events(t->Get(b)))
                     if ((e->GetStatus() & 0xF0) == 0x90)
                         out.notes.push_back({e->GetTime(), e->GetGateTime(), e->GetPost1(), e->GetPost2()});
-    std::sort(out.notes.begin(), out.notes.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+    std::sort(out.notes.begin(), out.notes.end(), [](const RhythmPlayed& a, const RhythmPlayed& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
     return out;
 }
 
@@ -144,7 +144,7 @@ TEST_F(GuitarRhythm, TheWorkedStrumDownAndUp)
 {
     const int keys[6] = {40, 47, 52, 56, 59, 64};  // E2 B2 E3 G#3 B3 E4
     const int velo = 90, downGate = 200, upGate = 480;
-    std::vector<Played> source;
+    std::vector<RhythmPlayed> source;
     for (int key : keys) source.push_back({0, downGate, key, velo});
     for (int key : keys) source.push_back({240, upGate, key, velo});
     source.push_back({1920, 480, 60, velo});
@@ -154,7 +154,7 @@ TEST_F(GuitarRhythm, TheWorkedStrumDownAndUp)
     const int upSpread = spread * 7 / 10;  // 6
     ASSERT_EQ(spread, 9);
     ASSERT_EQ(upSpread, 6);
-    std::vector<Played> expected;
+    std::vector<RhythmPlayed> expected;
     for (int k = 0; k < 6; ++k) expected.push_back({k * spread, downGate - k * spread, keys[k], velo + 6 - 3 * k});
     for (int k = 0; k < 6; ++k) {
         const int key = keys[5 - k];  // from the top string
@@ -162,7 +162,7 @@ TEST_F(GuitarRhythm, TheWorkedStrumDownAndUp)
     }
     expected.push_back({1920, 480, 60, velo});
     expected.push_back({1920, 480, 64, velo});
-    std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+    std::sort(expected.begin(), expected.end(), [](const RhythmPlayed& a, const RhythmPlayed& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
 
     const Converted c = convert(strumScript(guitarInfo("02", 1, "SteelGuitar"), {"strums", "downstroke"}), source);
     EXPECT_EQ(c.notes, expected);
@@ -191,10 +191,10 @@ TEST_F(GuitarRhythm, SpreadsPerGuitarKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         CArticErr::Clear();
-        std::vector<Played> source;
+        std::vector<RhythmPlayed> source;
         for (int key : c.keys) source.push_back({480, 400, key, 80});
         const int n = int(c.keys.size()), spread = msTicks(c.ms, 120);
-        std::vector<Played> expected;
+        std::vector<RhythmPlayed> expected;
         for (int k = 0; k < n; ++k) expected.push_back({480 + k * spread, 400 - k * spread, c.keys[std::size_t(k)], 80 + 6 - 3 * k});
         const Converted got = convert(strumScript(guitarInfo(c.script, c.type, c.display), {"strums", "downstroke"}), source);
         EXPECT_EQ(got.notes, expected);
@@ -212,7 +212,7 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
         int type;
         const char* display;
         const char* group;
-        std::vector<Played> source, expected;
+        std::vector<RhythmPlayed> source, expected;
     } cases[] = {
         {"palm mute: a low run of six, the first three have four ahead; on-beat -8, off-beat -12", "05", 4,
          "OverdriveGuitar", "palm",
@@ -264,8 +264,8 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
             info.variant = "hot";
             info.accentPct = 130;
         }
-        std::vector<Played> expected = c.expected;
-        std::sort(expected.begin(), expected.end(), [](const Played& a, const Played& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
+        std::vector<RhythmPlayed> expected = c.expected;
+        std::sort(expected.begin(), expected.end(), [](const RhythmPlayed& a, const RhythmPlayed& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
         EXPECT_EQ(convert(strumScript(info, {c.group}), c.source).notes, expected);
     }
 }
@@ -274,7 +274,7 @@ TEST_F(GuitarRhythm, PlanningRowsShapeTheirNotesOnly)
 // an earlier row curves, while a note that curves itself may still ring over the rest.
 TEST_F(GuitarRhythm, LetRingLeavesFiguresOverCurvedNotes)
 {
-    const std::vector<Played> source = {{0, 200, 40, 80}, {240, 200, 47, 80}, {480, 200, 52, 80}, {720, 200, 56, 80}, {960, 200, 54, 80}};
+    const std::vector<RhythmPlayed> source = {{0, 200, 40, 80}, {240, 200, 47, 80}, {480, 200, 52, 80}, {720, 200, 56, 80}, {960, 200, 54, 80}};
     const struct {
         const char* what;
         int curvedKey;
@@ -290,7 +290,7 @@ TEST_F(GuitarRhythm, LetRingLeavesFiguresOverCurvedNotes)
         const Converted got = convert(strumScript(guitarInfo("03", 2, "12StringGuitar"), {"let ring"}, c.curvedKey), source);
         ASSERT_EQ(got.notes.size(), source.size());
         for (std::size_t i = 0; i < source.size(); ++i) {
-            const auto it = std::find_if(got.notes.begin(), got.notes.end(), [&](const Played& p) { return p.key == source[i].key; });
+            const auto it = std::find_if(got.notes.begin(), got.notes.end(), [&](const RhythmPlayed& p) { return p.key == source[i].key; });
             ASSERT_NE(it, got.notes.end()) << source[i].key;
             EXPECT_EQ(it->t, source[i].t) << source[i].key;
             EXPECT_EQ(it->d, c.gates[i]) << source[i].key;
@@ -304,7 +304,7 @@ TEST_F(GuitarRhythm, LetRingLeavesFiguresOverCurvedNotes)
 // the only notes added.
 TEST_F(GuitarRhythm, MandolinTremoloKeepsTheWrittenOnset)
 {
-    const std::vector<Played> source = {
+    const std::vector<RhythmPlayed> source = {
         {960, 600, 57, 90},    // 2G to 4G
         {1920, 1000, 50, 84},  // 4G and longer
         {3200, 470, 62, 80},   // shorter than 2G
@@ -314,10 +314,10 @@ TEST_F(GuitarRhythm, MandolinTremoloKeepsTheWrittenOnset)
     const Converted c = convert(strumScript(guitarInfo("8_4_13", 7, "Mandolin"), {""}), source);
     EXPECT_EQ(count(c.lines, "CArticExpFileSmfNoteTrml1"), 2u);
     const int stroke = msTicks(70, 120);
-    for (const Played& n : {source[0], source[1]}) {
+    for (const RhythmPlayed& n : {source[0], source[1]}) {
         SCOPED_TRACE(n.key);
-        std::vector<Played> strokes;
-        for (const Played& p : c.notes)
+        std::vector<RhythmPlayed> strokes;
+        for (const RhythmPlayed& p : c.notes)
             if (p.key == n.key) strokes.push_back(p);
         ASSERT_EQ(strokes.size(), std::size_t(n.d / stroke));
         EXPECT_EQ(strokes.front().t, n.t);
@@ -329,10 +329,10 @@ TEST_F(GuitarRhythm, MandolinTremoloKeepsTheWrittenOnset)
             EXPECT_LE(strokes[i].t + strokes[i].d, n.t + n.d + 8) << i;
         }
     }
-    for (const Played& n : {source[2], source[3], source[4]})
-        EXPECT_EQ(std::count_if(c.notes.begin(), c.notes.end(), [&](const Played& p) { return p.key == n.key && p.t == n.t; }), 1)
+    for (const RhythmPlayed& n : {source[2], source[3], source[4]})
+        EXPECT_EQ(std::count_if(c.notes.begin(), c.notes.end(), [&](const RhythmPlayed& p) { return p.key == n.key && p.t == n.t; }), 1)
             << n.key << " at " << n.t;
-    EXPECT_EQ(std::count_if(c.notes.begin(), c.notes.end(), [](const Played& p) { return p.key == 62 || p.key == 55; }), 3);
+    EXPECT_EQ(std::count_if(c.notes.begin(), c.notes.end(), [](const RhythmPlayed& p) { return p.key == 62 || p.key == 55; }), 3);
 }
 
 // A loud chord of at least G on a beat is fanned into five strokes over min(Dur, ms(250)), the
@@ -357,7 +357,7 @@ TEST_F(GuitarRhythm, RasgueadoFansLoudChordsIntoFiveStrokes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CArticErr::Clear();
-        std::vector<Played> source;
+        std::vector<RhythmPlayed> source;
         for (int key : c.keys) source.push_back({c.t, c.d, key, c.velo});
         const Converted got = convert(strumScript(guitarInfo("01_2", 0, "FlamencoGuitar"), {"rasgueado", "strums"}), source);
         EXPECT_EQ(count(got.lines, "CArticExpFileSmfNoteTrml2"), c.fanned ? 1u : 0u);
@@ -368,7 +368,7 @@ TEST_F(GuitarRhythm, RasgueadoFansLoudChordsIntoFiveStrokes)
         const std::int64_t length = std::min(c.d, window);
         const std::size_t half = c.keys.size() / 2;
         std::vector<std::vector<std::int64_t>> onsets(c.keys.size());
-        for (const Played& p : got.notes) {
+        for (const RhythmPlayed& p : got.notes) {
             const auto it = std::find(c.keys.begin(), c.keys.end(), p.key);
             ASSERT_NE(it, c.keys.end()) << p.key;
             EXPECT_GE(p.t, c.t);

@@ -14,7 +14,7 @@ namespace {
 
 using namespace scriptSong;
 
-constexpr int kBpm = 120;
+constexpr int kHornBpm = 120;
 constexpr int kRange = 12;
 
 struct HornRows : ::testing::Test {
@@ -130,7 +130,7 @@ TEST_F(HornRows, SaxVibratoWithinItsDepthAndRate)
         if (b.value == 0 && sign != 0) last = b.tick;
     }
     ASSERT_GT(last, first);
-    const double seconds = (last - first) / 960.0 * 60.0 / kBpm;
+    const double seconds = (last - first) / 960.0 * 60.0 / kHornBpm;
     const double hz = halfCycles / 2.0 / seconds;
     EXPECT_GE(hz, 4.5);
     EXPECT_LE(hz, 7.5);

@@ -1,6 +1,6 @@
 // Fixtures of the drum-kit rows, on the static engine: the built-in kit scripts run over small
 // hand-built parts, and the notes of the intermediate model after the stages are checked against
-// values computed here from the rows' formulas (ms(x) = x * bpm * 8 / 1000 ticks).
+// values computed here from the rows' formulas (kitMs(x) = x * bpm * 8 / 1000 ticks).
 #include "rules/RuleFamilies.h"
 #include "rules/RuleFileList.h"
 #include "rules/RuleScriptWriter.h"
@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kBpm = 120;
-int ms(int x) { return qvtest::ms(x, kBpm); }
+constexpr int kKitBpm = 120;
+int kitMs(int x) { return qvtest::ms(x, kKitBpm); }
 
 struct Hit {
     std::int64_t time;
@@ -44,7 +44,7 @@ std::multiset<Hit> Convert(const char* script, const std::vector<Hit>& hits)
 {
     qvtest::WrkModelBuilder model;
     model.TimeSig(0, 4, 4);
-    model.Tempo(0, 60000000 / kBpm);
+    model.Tempo(0, 60000000 / kKitBpm);
     CArticWrkTrk* trk = model.AddTrk(1, 1, 9);
     for (const Hit& h : hits)
         model.Note(qvtest::WrkModelBuilder::Blk(trk), h.time, std::uint8_t(h.key), h.gate, std::uint8_t(h.velo));
@@ -97,7 +97,7 @@ struct KitRows : qvtest::ScriptEngineTest {};
 
 } // namespace
 
-// A loud snare on the bar line of a fill gets a flam: a new snare ms(22) early, gate 30, at 0.55
+// A loud snare on the bar line of a fill gets a flam: a new snare kitMs(22) early, gate 30, at 0.55
 // of its velocity; one velocity step, one sixteenth or a quiet fill around it, and there is none.
 TEST_F(KitRows, FlamsOnlyAccentedSnareHitsOnTheBeatInFills)
 {
@@ -126,7 +126,7 @@ TEST_F(KitRows, FlamsOnlyAccentedSnareHitsOnTheBeatInFills)
             continue;
         }
         ASSERT_EQ(added.size(), 1u);
-        EXPECT_EQ(added[0].time, c.at - ms(22));
+        EXPECT_EQ(added[0].time, c.at - kitMs(22));
         EXPECT_EQ(added[0].gate, 30);
         EXPECT_EQ(added[0].velo, c.velo * 55 / 100);
     }
@@ -146,8 +146,8 @@ TEST_F(KitRows, DrumFlamFixture)
     EXPECT_EQ(added[0].velo, 64);
 }
 
-// An accent off the beat at the end of a snare run in a fill gets a drag: two graces ms(45) and
-// ms(22) early at 0.45 of its velocity; the backbeat of a plain groove gets neither ornament.
+// An accent off the beat at the end of a snare run in a fill gets a drag: two graces kitMs(45) and
+// kitMs(22) early at 0.45 of its velocity; the backbeat of a plain groove gets neither ornament.
 TEST_F(KitRows, DragsOffBeatAccentsInFillsAndLeavesThePlainBackbeat)
 {
     const std::vector<Hit> fill =
@@ -155,8 +155,8 @@ TEST_F(KitRows, DragsOffBeatAccentsInFillsAndLeavesThePlainBackbeat)
     const std::multiset<Hit> after = Convert("127_08_18_1", fill);
     const std::vector<Hit> added = Added(after, fill, 38);
     ASSERT_EQ(added.size(), 2u);
-    EXPECT_EQ(added[0].time, 2280 - ms(45));
-    EXPECT_EQ(added[1].time, 2280 - ms(22));
+    EXPECT_EQ(added[0].time, 2280 - kitMs(45));
+    EXPECT_EQ(added[1].time, 2280 - kitMs(22));
     for (const Hit& h : added) {
         EXPECT_EQ(h.velo, 120 * 45 / 100);
         EXPECT_EQ(h.gate, 30);
@@ -199,7 +199,7 @@ TEST_F(KitRows, GracesOnlyOnTheFirstSnareAccentOfARealFill)
             for (const Hit& h : Added(after, hits, key)) {
                 EXPECT_NE(key, 39) << "a grace before a clap at " << h.time;
                 for (const Hit& main : hits)
-                    if (main.key == key && main.time > h.time && main.time - h.time <= ms(60)) {
+                    if (main.key == key && main.time > h.time && main.time - h.time <= kitMs(60)) {
                         graced.push_back(main.time);
                         break;
                     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-struct Note {
+struct StringsNote {
     std::uint8_t ch;
     std::uint32_t tick;
     std::uint8_t key;
@@ -29,7 +29,7 @@ struct Note {
 };
 
 // A format 0 song at 480 a quarter, 4/4, 120 bpm.
-qvtest::Bytes Song(const std::vector<Note>& notes)
+qvtest::Bytes Song(const std::vector<StringsNote>& notes)
 {
     struct Ev {
         std::uint32_t tick;
@@ -37,7 +37,7 @@ qvtest::Bytes Song(const std::vector<Note>& notes)
         qvtest::Bytes bytes;
     };
     std::vector<Ev> evs;
-    for (const Note& n : notes) {
+    for (const StringsNote& n : notes) {
         evs.push_back({n.tick, 1, {std::uint8_t(0x90 | n.ch), n.key, n.velo}});
         evs.push_back({n.tick + n.dur, 0, {std::uint8_t(0x80 | n.ch), n.key, 0}});
     }
@@ -82,7 +82,7 @@ struct StringRows : ::testing::Test {
 // end), the second finds the tempo events in its last two bars and leaves the tempo alone.
 TEST_F(StringRows, FermataOnTheLastChordOfOneChannelOnly)
 {
-    const std::vector<Note> notes = {
+    const std::vector<StringsNote> notes = {
         {0, 1920, 60, 90, 480}, {0, 2400, 64, 90, 480}, {0, 2880, 67, 90, 1920},
         {1, 1920, 48, 80, 960}, {1, 2880, 43, 80, 1920}, {1, 2880, 55, 80, 1920},
     };
@@ -101,7 +101,7 @@ TEST_F(StringRows, FermataOnTheLastChordOfOneChannelOnly)
         // The second channel alone would have stretched its own last chord.
         EXPECT_EQ(Tempos(Convert(song, 1, second)), expected);
         // A last note shorter than two beats keeps the tempo.
-        std::vector<Note> shortEnd = notes;
+        std::vector<StringsNote> shortEnd = notes;
         shortEnd[2].dur = 959;
         EXPECT_EQ(Tempos(Convert(Song(shortEnd), 0, first)).size(), 1u);
     }
@@ -110,7 +110,7 @@ TEST_F(StringRows, FermataOnTheLastChordOfOneChannelOnly)
 namespace {
 
 // Ticks of x milliseconds at 120 bpm, as the scripts count them (engine ticks, truncated).
-std::uint32_t Ms(int x) { return std::uint32_t(x * 120 * 8 / 1000); }
+std::uint32_t stringsMs(int x) { return std::uint32_t(x * 120 * 8 / 1000); }
 
 const PartNote* NoteOf(const ChannelPart& part, std::uint8_t key)
 {
@@ -140,8 +140,8 @@ TEST_F(StringRows, LegatoPairHeldIntoTheNextNote)
         std::uint32_t next;  // onset of D4 (engine ticks)
         std::uint32_t gate;  // expected gate of C4 (engine ticks)
     } cases[] = {
-        {"49_1", 1920 + 470 + 10, 470 + 10 + Ms(25)},         // rest of 10: slurred
-        {"8_2_50_1", 1920 + 470 + g / 2, 470 + g / 2 + Ms(25)}, // the widest rest slurred
+        {"49_1", 1920 + 470 + 10, 470 + 10 + stringsMs(25)},         // rest of 10: slurred
+        {"8_2_50_1", 1920 + 470 + g / 2, 470 + g / 2 + stringsMs(25)}, // the widest rest slurred
         {"49_1", 1920 + 470 + g / 2 + 1, 470},                // one tick wider: detached
         {"49_0_2", 1920 + 470 + 10, 470},                     // active: shorter than 2G
     };
@@ -210,7 +210,7 @@ TEST_F(StringRows, SwellOverALongNoteAndItsRestore)
         // 0 from the note's start, the rise from ms(300).
         EXPECT_EQ(cc1.front().tick, 2 * on - ahead);
         EXPECT_EQ(cc1.front().value, 0);
-        EXPECT_EQ(cc1[1].tick, 2 * (on + Ms(300)));
+        EXPECT_EQ(cc1[1].tick, 2 * (on + stringsMs(300)));
         EXPECT_LE(cc1[1].value, 2);
         EXPECT_EQ(cc1[cc1.size() - 2].tick, 2 * (on + dur - step));
         EXPECT_EQ(cc1[cc1.size() - 2].value, 70);
@@ -244,7 +244,7 @@ TEST_F(StringRows, TripleStopLowNotesFirst)
         const PartNote* mid = NoteOf(after, 64);
         const PartNote* high = NoteOf(after, 67);
         ASSERT_TRUE(low && mid && high);
-        const std::uint32_t lead = c.stopped ? Ms(35) : 0, lowGate = c.stopped ? Ms(35) + Ms(60) : 480;
+        const std::uint32_t lead = c.stopped ? stringsMs(35) : 0, lowGate = c.stopped ? stringsMs(35) + stringsMs(60) : 480;
         EXPECT_EQ(low->on, 2 * 960u);
         EXPECT_EQ(low->off, 2 * (960 + lowGate));
         EXPECT_EQ(mid->on, 2 * 960u);
@@ -303,7 +303,7 @@ TEST_F(StringRows, PortamentoGlidesIntoALeap)
     // The first cell from bar 2 on where a note of key 60 is drawn.
     std::uint32_t t1 = 1920;
     while (Hash(t1, 60, g, 3) != 0) t1 += g;
-    const std::uint32_t least = std::max(2 * g, Ms(600));
+    const std::uint32_t least = std::max(2 * g, stringsMs(600));
     struct Case {
         const char* script;
         std::uint32_t at;  // onset of the first note
@@ -335,7 +335,7 @@ TEST_F(StringRows, PortamentoGlidesIntoALeap)
         ASSERT_NE(kept, nullptr);
         EXPECT_EQ(kept->on, 2 * c.at);
         EXPECT_EQ(kept->off, 2 * (second + c.secondDur));
-        const std::uint32_t len = Ms(c.glideMs) / 10 * 10;
+        const std::uint32_t len = stringsMs(c.glideMs) / 10 * 10;
         const int from = Semitones(-c.step);
         EXPECT_EQ(after.BendAt(2 * c.at), from);
         EXPECT_EQ(after.BendAt(2 * (second - len) - 1), from);

@@ -219,7 +219,7 @@ qvtest::Bytes RawSong(std::vector<RawEvent> events)
     track.End(events.empty() ? 0 : events.back().tick);
     return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
 }
-void Note(std::vector<RawEvent>& ev, std::uint32_t on, std::uint8_t key, std::uint8_t velo, std::uint32_t dur)
+void AddNote(std::vector<RawEvent>& ev, std::uint32_t on, std::uint8_t key, std::uint8_t velo, std::uint32_t dur)
 {
     ev.push_back({on, {0x90, key, velo}});
     ev.push_back({on + dur, {0x80, key, 0}});
@@ -251,113 +251,113 @@ TEST(ArticulationReport, CountsWhatTheConversionDid)
     };
     const Case cases[] = {
         {"slide: four semitone steps into the note", [](auto& b, auto& a) {
-             Note(b, 960, 64, 90, 480);
-             Note(a, 960, 64, 90, 480);
+             AddNote(b, 960, 64, 90, 480);
+             AddNote(a, 960, 64, 90, 480);
              Range(a, 900, 12);
              for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
          }, &ArticulationCounts::slides, 1},
         {"slide placed 10 ticks ahead of its note: the note sounding into it keeps none", [](auto& b, auto& a) {
-             Note(b, 0, 60, 90, 490), Note(b, 480, 64, 90, 480);
-             Note(a, 0, 60, 90, 490), Note(a, 480, 64, 90, 480);
+             AddNote(b, 0, 60, 90, 490), AddNote(b, 480, 64, 90, 480);
+             AddNote(a, 0, 60, 90, 490), AddNote(a, 480, 64, 90, 480);
              Range(a, 0, 12);
              for (int s = 0; s < 5; ++s) Bend(a, 470 + 20 * std::uint32_t(s), -2731 + 683 * s);
          }, &ArticulationCounts::slides, 1},
         {"slide placed 11 ticks ahead: the note sounding into it falls", [](auto& b, auto& a) {
-             Note(b, 0, 60, 90, 490), Note(b, 480, 64, 90, 480);
-             Note(a, 0, 60, 90, 490), Note(a, 480, 64, 90, 480);
+             AddNote(b, 0, 60, 90, 490), AddNote(b, 480, 64, 90, 480);
+             AddNote(a, 0, 60, 90, 490), AddNote(a, 480, 64, 90, 480);
              Range(a, 0, 12);
              for (int s = 0; s < 5; ++s) Bend(a, 469 + 20 * std::uint32_t(s), -2731 + 683 * s);
          }, &ArticulationCounts::falls, 1},
         {"bend up and back, not in whole steps", [](auto& b, auto& a) {
-             Note(b, 0, 64, 90, 480);
-             Note(a, 0, 64, 90, 480);
+             AddNote(b, 0, 64, 90, 480);
+             AddNote(a, 0, 64, 90, 480);
              Range(a, 0, 12);
              for (int s = 1; s <= 6; ++s) Bend(a, 40 * std::uint32_t(s), 200 * std::min(s, 7 - s));
              Bend(a, 300, 0);
          }, &ArticulationCounts::bends, 1},
         {"vibrato: eight zero crossings", [](auto& b, auto& a) {
-             Note(b, 0, 69, 90, 1920);
-             Note(a, 0, 69, 90, 1920);
+             AddNote(b, 0, 69, 90, 1920);
+             AddNote(a, 0, 69, 90, 1920);
              for (int s = 0; s < 16; ++s) Bend(a, 200 + 40 * std::uint32_t(s), s % 2 ? -120 : 120);
              Bend(a, 1900, 0);
          }, &ArticulationCounts::vibratoNotes, 1},
         {"vibrato sampled at its zero crossings", [](auto& b, auto& a) {
-             Note(b, 0, 69, 90, 1920);
-             Note(a, 0, 69, 90, 1920);
+             AddNote(b, 0, 69, 90, 1920);
+             AddNote(a, 0, 69, 90, 1920);
              for (int s = 0; s < 24; ++s) Bend(a, 200 + 40 * std::uint32_t(s), (s % 4 == 1) ? 120 : (s % 4 == 3) ? -120 : 0);
          }, &ArticulationCounts::vibratoNotes, 1},
         {"fall: level, then down at the end", [](auto& b, auto& a) {
-             Note(b, 0, 67, 110, 960);
-             Note(a, 0, 67, 110, 960);
+             AddNote(b, 0, 67, 110, 960);
+             AddNote(a, 0, 67, 110, 960);
              Range(a, 0, 12);
              for (int s = 1; s <= 4; ++s) Bend(a, 700 + 50 * std::uint32_t(s), -683 * s);
              Bend(a, 960, 0);
          }, &ArticulationCounts::falls, 1},
         {"hammer-on: a step made legato", [](auto& b, auto& a) {
-             Note(b, 0, 62, 100, 100);
-             Note(b, 120, 64, 96, 120);
-             Note(a, 0, 62, 100, 127);
-             Note(a, 120, 64, 84, 120);
+             AddNote(b, 0, 62, 100, 100);
+             AddNote(b, 120, 64, 96, 120);
+             AddNote(a, 0, 62, 100, 127);
+             AddNote(a, 120, 64, 84, 120);
          }, &ArticulationCounts::hammerOns, 1},
         {"ghost note: softened and shortened", [](auto& b, auto& a) {
-             Note(b, 0, 40, 40, 120);
-             Note(a, 0, 40, 28, 25);
+             AddNote(b, 0, 40, 40, 120);
+             AddNote(a, 0, 40, 28, 25);
          }, &ArticulationCounts::ghostNotes, 1},
         {"strum: a block chord spread", [](auto& b, auto& a) {
-             for (int k = 0; k < 6; ++k) Note(b, 0, std::uint8_t(40 + 5 * k), 90, 480);
-             for (int k = 0; k < 6; ++k) Note(a, 9 * std::uint32_t(k), std::uint8_t(40 + 5 * k), 90, 480 - 9 * std::uint32_t(k));
+             for (int k = 0; k < 6; ++k) AddNote(b, 0, std::uint8_t(40 + 5 * k), 90, 480);
+             for (int k = 0; k < 6; ++k) AddNote(a, 9 * std::uint32_t(k), std::uint8_t(40 + 5 * k), 90, 480 - 9 * std::uint32_t(k));
          }, &ArticulationCounts::strums, 1},
         {"block chord left alone is no strum", [](auto& b, auto& a) {
-             for (int k = 0; k < 6; ++k) Note(b, 0, std::uint8_t(40 + 5 * k), 90, 480);
-             for (int k = 0; k < 6; ++k) Note(a, 0, std::uint8_t(40 + 5 * k), 90, 480);
+             for (int k = 0; k < 6; ++k) AddNote(b, 0, std::uint8_t(40 + 5 * k), 90, 480);
+             for (int k = 0; k < 6; ++k) AddNote(a, 0, std::uint8_t(40 + 5 * k), 90, 480);
          }, &ArticulationCounts::strums, 0},
         {"swell: a CC11 curve", [](auto& b, auto& a) {
-             Note(b, 0, 60, 80, 1920);
-             Note(a, 0, 60, 80, 1920);
+             AddNote(b, 0, 60, 80, 1920);
+             AddNote(a, 0, 60, 80, 1920);
              for (int s = 0; s < 6; ++s) a.push_back({std::uint32_t(100 * s), {0xB0, 11, std::uint8_t(90 + 5 * s)}});
          }, &ArticulationCounts::swells, 1},
         {"flam: a soft grace just ahead", [](auto& b, auto& a) {
-             Note(b, 960, 38, 118, 60);
-             Note(a, 939, 38, 64, 30);
-             Note(a, 960, 38, 118, 60);
+             AddNote(b, 960, 38, 118, 60);
+             AddNote(a, 939, 38, 64, 30);
+             AddNote(a, 960, 38, 118, 60);
          }, &ArticulationCounts::flams, 1},
         {"tie: two notes become one", [](auto& b, auto& a) {
-             Note(b, 0, 64, 90, 480);
-             Note(b, 480, 64, 40, 480);
-             Note(a, 0, 64, 90, 960);
+             AddNote(b, 0, 64, 90, 480);
+             AddNote(b, 480, 64, 40, 480);
+             AddNote(a, 0, 64, 90, 960);
          }, &ArticulationCounts::deleted, 1},
         {"legato join: the second note moved back over the first", [](auto& b, auto& a) {
-             Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400);
-             Note(a, 960, 40, 90, 880);
+             AddNote(b, 960, 45, 90, 470), AddNote(b, 1440, 40, 90, 400);
+             AddNote(a, 960, 40, 90, 880);
          }, &ArticulationCounts::legatoJoins, 1},
         {"foreign curve: a slide of the melody bends the chord ringing under it", [](auto& b, auto& a) {
-             Note(b, 0, 48, 70, 1900), Note(b, 0, 55, 70, 1900), Note(b, 960, 67, 90, 480);
-             Note(a, 0, 48, 70, 1900), Note(a, 0, 55, 70, 1900), Note(a, 960, 67, 90, 480);
+             AddNote(b, 0, 48, 70, 1900), AddNote(b, 0, 55, 70, 1900), AddNote(b, 960, 67, 90, 480);
+             AddNote(a, 0, 48, 70, 1900), AddNote(a, 0, 55, 70, 1900), AddNote(a, 960, 67, 90, 480);
              Range(a, 0, 12);
              for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
          }, &ArticulationCounts::foreignCurveNotes, 2},
         {"a double stop sliding as one bends only itself", [](auto& b, auto& a) {
-             Note(b, 0, 48, 70, 900), Note(b, 960, 64, 90, 480), Note(b, 960, 67, 90, 480);
-             Note(a, 0, 48, 70, 900), Note(a, 960, 64, 90, 480), Note(a, 960, 67, 90, 480);
+             AddNote(b, 0, 48, 70, 900), AddNote(b, 960, 64, 90, 480), AddNote(b, 960, 67, 90, 480);
+             AddNote(a, 0, 48, 70, 900), AddNote(a, 960, 64, 90, 480), AddNote(a, 960, 67, 90, 480);
              Range(a, 0, 12);
              for (int s = 0; s < 5; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
          }, &ArticulationCounts::foreignCurveNotes, 0},
         {"joined share: one join in four notes", [](auto& b, auto& a) {
-             Note(b, 960, 45, 90, 470), Note(b, 1440, 40, 90, 400), Note(b, 1920, 43, 90, 400), Note(b, 2400, 45, 90, 400);
-             Note(a, 960, 40, 90, 880), Note(a, 1920, 43, 90, 400), Note(a, 2400, 45, 90, 400);
+             AddNote(b, 960, 45, 90, 470), AddNote(b, 1440, 40, 90, 400), AddNote(b, 1920, 43, 90, 400), AddNote(b, 2400, 45, 90, 400);
+             AddNote(a, 960, 40, 90, 880), AddNote(a, 1920, 43, 90, 400), AddNote(a, 2400, 45, 90, 400);
          }, &ArticulationCounts::joinedPermille, 250},
         {"slap: a pop over a louder thumb", [](auto& b, auto& a) {
-             Note(b, 960, 40, 100, 100), Note(b, 1080, 52, 90, 200);
-             Note(a, 960, 40, 112, 110), Note(a, 1080, 52, 102, 120);
+             AddNote(b, 960, 40, 100, 100), AddNote(b, 1080, 52, 90, 200);
+             AddNote(a, 960, 40, 112, 110), AddNote(a, 1080, 52, 102, 120);
          }, &ArticulationCounts::thumbs, 1},
         {"a louder low note without pops is no thumb", [](auto& b, auto& a) {
-             Note(b, 960, 40, 100, 400);
-             Note(a, 960, 40, 106, 400);
+             AddNote(b, 960, 40, 100, 400);
+             AddNote(a, 960, 40, 106, 400);
          }, &ArticulationCounts::thumbs, 0},
         {"dead note added", [](auto& b, auto& a) {
-             Note(b, 480, 45, 100, 240);
-             Note(a, 480, 45, 100, 240);
-             Note(a, 400, 33, 30, 30);
+             AddNote(b, 480, 45, 100, 240);
+             AddNote(a, 480, 45, 100, 240);
+             AddNote(a, 400, 33, 30, 30);
          }, &ArticulationCounts::added, 1},
     };
     for (const Case& c : cases) {
@@ -431,9 +431,9 @@ TEST_F(Harness, FretlessVibratoWithinItsDepthAndRate)
 
     // 120 bpm: the note before touches the held note a little apart, a step off a slide.
     std::vector<RawEvent> ev;
-    Note(ev, 1920, 36, 96, 420);
-    Note(ev, 2400, 43, 96, 1880);
-    Note(ev, 4320, 44, 90, 400);
+    AddNote(ev, 1920, 36, 96, 420);
+    AddNote(ev, 2400, 43, 96, 1880);
+    AddNote(ev, 4320, 44, 90, 400);
     const qvtest::Bytes song = RawSong(ev);
     const RuleFileList files;
     const ConversionOutcome out = convertOnce(song, {0, CaseOf("20").voiceRow, kGrouping}, *files.Find("20"), kEngineSeed);
@@ -478,74 +478,74 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
     };
     const Case cases[] = {
         {"a bend left over into the next note", pitchBendHygiene, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 60, 90, 400), Note(b, 480, 62, 90, 400);
-             Note(a, 0, 60, 90, 400), Note(a, 480, 62, 90, 400);
+             AddNote(b, 0, 60, 90, 400), AddNote(b, 480, 62, 90, 400);
+             AddNote(a, 0, 60, 90, 400), AddNote(a, 480, 62, 90, 400);
              Range(a, 0, 12);
              Bend(a, 100, -683), Bend(a, 200, -1366);
              if (!fault) Bend(a, 400, 0);
          }},
         {"a slide bending a chord still ringing under it", pitchBendHygiene, [](auto& b, auto& a, bool fault) {
              const std::uint32_t held = fault ? 1200 : 900;
-             Note(b, 0, 48, 70, held), Note(b, 0, 55, 70, held), Note(b, 960, 67, 90, 480);
-             Note(a, 0, 48, 70, held), Note(a, 0, 55, 70, held), Note(a, 960, 67, 90, 480);
+             AddNote(b, 0, 48, 70, held), AddNote(b, 0, 55, 70, held), AddNote(b, 960, 67, 90, 480);
+             AddNote(a, 0, 48, 70, held), AddNote(a, 0, 55, 70, held), AddNote(a, 960, 67, 90, 480);
              Range(a, 0, 12);
              for (int s = 0; s < 4; ++s) Bend(a, 960 + 20 * std::uint32_t(s), -2731 + 683 * s);
              Bend(a, 1040, 0);
          }},
         {"a bass join onto the beat", bassRates, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 45, 90, 470), Note(b, 480, 40, 90, 400);
-             if (fault) Note(a, 0, 40, 90, 880);
-             else Note(a, 0, 45, 90, 470), Note(a, 480, 40, 90, 400);
+             AddNote(b, 0, 45, 90, 470), AddNote(b, 480, 40, 90, 400);
+             if (fault) AddNote(a, 0, 40, 90, 880);
+             else AddNote(a, 0, 45, 90, 470), AddNote(a, 480, 40, 90, 400);
          }},
         {"a note bent without the range set up", rangeSetUp, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 60, 90, 400);
-             Note(a, 0, 60, 90, 400);
+             AddNote(b, 0, 60, 90, 400);
+             AddNote(a, 0, 60, 90, 400);
              if (!fault) Range(a, 0, 12);
              Bend(a, 100, -683), Bend(a, 200, 0);
          }},
         {"an earlier RPN selection not put back", rangeSetUp, [](auto& b, auto& a, bool fault) {
              for (auto* ev : {&b, &a}) ev->push_back({0, {0xB0, 101, 0}}), ev->push_back({0, {0xB0, 100, 1}});
-             Note(b, 480, 60, 90, 400);
-             Note(a, 480, 60, 90, 400);
+             AddNote(b, 480, 60, 90, 400);
+             AddNote(a, 480, 60, 90, 400);
              a.push_back({400, {0xB0, 101, 0}}), a.push_back({400, {0xB0, 100, 0}}), a.push_back({400, {0xB0, 6, 12}});
              if (!fault) a.push_back({470, {0xB0, 101, 0}}), a.push_back({470, {0xB0, 100, 1}});
              Bend(a, 560, -683), Bend(a, 660, 0);
          }},
         {"a note lost without a join", noteAccounting, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
-             Note(a, 0, 60, 90, fault ? 400 : 880);
+             AddNote(b, 0, 60, 90, 400), AddNote(b, 480, 64, 90, 400);
+             AddNote(a, 0, 60, 90, fault ? 400 : 880);
          }},
         {"RPN 0/0 left selected ahead of a data entry of the source", rangeSetUp, [](auto& b, auto& a, bool fault) {
              // With no selection and no data entry in the source, leaving RPN 0/0 selected is harmless.
-             Note(b, 0, 40, 90, 400), Note(a, 0, 40, 90, 400);
+             AddNote(b, 0, 40, 90, 400), AddNote(a, 0, 40, 90, 400);
              a.push_back({0, {0xB0, 101, 0}}), a.push_back({0, {0xB0, 100, 0}}), a.push_back({0, {0xB0, 6, 12}});
              Bend(a, 100, -683), Bend(a, 200, 0);
              if (fault) b.push_back({960, {0xB0, 6, 64}}), a.push_back({960, {0xB0, 6, 64}});
          }},
         {"a melody note moved by 20 ticks", timing, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 60, 90, 400), Note(b, 480, 64, 90, 400);
-             Note(a, 0, 60, 90, 400), Note(a, fault ? 500 : 486, 64, 90, 380);
+             AddNote(b, 0, 60, 90, 400), AddNote(b, 480, 64, 90, 400);
+             AddNote(a, 0, 60, 90, 400), AddNote(a, fault ? 500 : 486, 64, 90, 380);
          }},
         {"a snare on the beat moved", timing, [](auto& b, auto& a, bool fault) {
-             Note(b, 960, 38, 110, 60);
-             Note(a, fault ? 962 : 960, 38, 110, 60);
+             AddNote(b, 960, 38, 110, 60);
+             AddNote(a, fault ? 962 : 960, 38, 110, 60);
          }, true},
         {"an off-beat hat moved by 4 ticks", timing, [](auto& b, auto& a, bool fault) {
-             Note(b, 240, 42, 60, 60);
-             Note(a, fault ? 244 : 243, 42, 60, 60);
+             AddNote(b, 240, 42, 60, 60);
+             AddNote(a, fault ? 244 : 243, 42, 60, 60);
          }, true},
         {"the hat accents of one key reversed", velocity, [](auto& b, auto& a, bool fault) {
-             for (int i = 0; i < 8; ++i) Note(b, 240 * std::uint32_t(i), 42, std::uint8_t(60 + 4 * i), 60);
-             for (int i = 0; i < 8; ++i) Note(a, 240 * std::uint32_t(i), 42, std::uint8_t(fault ? 88 - 4 * i : 62 + 4 * i), 60);
-             Note(b, 0, 36, 100, 60), Note(a, 0, 36, 100, 60);
+             for (int i = 0; i < 8; ++i) AddNote(b, 240 * std::uint32_t(i), 42, std::uint8_t(60 + 4 * i), 60);
+             for (int i = 0; i < 8; ++i) AddNote(a, 240 * std::uint32_t(i), 42, std::uint8_t(fault ? 88 - 4 * i : 62 + 4 * i), 60);
+             AddNote(b, 0, 36, 100, 60), AddNote(a, 0, 36, 100, 60);
          }, true},
         {"the order of accents reversed", velocity, [](auto& b, auto& a, bool fault) {
-             for (int i = 0; i < 8; ++i) Note(b, 240 * std::uint32_t(i), 60, std::uint8_t(60 + 5 * i), 200);
-             for (int i = 0; i < 8; ++i) Note(a, 240 * std::uint32_t(i), 60, std::uint8_t(fault ? 95 - 5 * i : 62 + 5 * i), 200);
+             for (int i = 0; i < 8; ++i) AddNote(b, 240 * std::uint32_t(i), 60, std::uint8_t(60 + 5 * i), 200);
+             for (int i = 0; i < 8; ++i) AddNote(a, 240 * std::uint32_t(i), 60, std::uint8_t(fault ? 95 - 5 * i : 62 + 5 * i), 200);
          }},
         {"CC11 left low at the next phrase", controllers, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 60, 90, 400), Note(b, 1920, 62, 90, 400);
-             Note(a, 0, 60, 90, 400), Note(a, 1920, 62, 90, 400);
+             AddNote(b, 0, 60, 90, 400), AddNote(b, 1920, 62, 90, 400);
+             AddNote(a, 0, 60, 90, 400), AddNote(a, 1920, 62, 90, 400);
              a.push_back({200, {0xB0, 11, 80}});
              if (!fault) a.push_back({400, {0xB0, 11, 127}});
              // The next phrase's own swell, starting a few ticks ahead of it, is no fault.
@@ -554,12 +554,12 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
          }},
         {"a bass note added on a key the line does not play", [](const ConvertedChannel& c) { return addedNotesNearLine(c, 10); },
          [](auto& b, auto& a, bool fault) {
-             for (int i = 0; i < 10; ++i) Note(b, 480 * std::uint32_t(i), 40, 90, 400), Note(a, 480 * std::uint32_t(i), 40, 90, 400);
-             Note(a, 1200, fault ? 41 : 52, 30, 40);  // between two E1s: F1 is foreign, E2 is their octave
+             for (int i = 0; i < 10; ++i) AddNote(b, 480 * std::uint32_t(i), 40, 90, 400), AddNote(a, 480 * std::uint32_t(i), 40, 90, 400);
+             AddNote(a, 1200, fault ? 41 : 52, 30, 40);  // between two E1s: F1 is foreign, E2 is their octave
          }},
         {"vibrato at 2 Hz", contourSanity, [](auto& b, auto& a, bool fault) {
-             Note(b, 0, 69, 90, 3840);
-             Note(a, 0, 69, 90, 3840);
+             AddNote(b, 0, 69, 90, 3840);
+             AddNote(a, 0, 69, 90, 3840);
              const std::uint32_t half = fault ? 240 : 80;  // half periods at 120 bpm: 2 Hz, 6 Hz
              for (int s = 0; s < 16; ++s) Bend(a, 100 + half * std::uint32_t(s), s % 2 ? -100 : 100);
              Bend(a, 3800, 0);
@@ -581,8 +581,8 @@ TEST(SongProperties, EachPredicateCatchesItsFault)
 TEST(SongProperties, FamilyRatesCountEligiblePairs)
 {
     std::vector<RawEvent> before, plain, sliding, breathing;
-    for (int i = 0; i < 8; ++i) Note(before, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 236);
-    for (int i = 0; i < 8; ++i) Note(breathing, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 100);
+    for (int i = 0; i < 8; ++i) AddNote(before, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 236);
+    for (int i = 0; i < 8; ++i) AddNote(breathing, 240 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 90, 100);
     plain = before;
     sliding = before;
     Range(sliding, 0, 12);
@@ -602,7 +602,7 @@ TEST(SongProperties, VocalRatesCatchCloseBreathsFallsAndUnshapedParts)
 {
     // Nine bars of legato half notes at 120 bpm (480 a quarter).
     const auto line = [](std::vector<RawEvent>& ev, std::function<std::uint32_t(int)> gate) {
-        for (int i = 0; i < 18; ++i) Note(ev, 960 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 80, gate(i));
+        for (int i = 0; i < 18; ++i) AddNote(ev, 960 * std::uint32_t(i), std::uint8_t(60 + 2 * (i % 3)), 80, gate(i));
     };
     const auto legato = [](int) { return 950u; };
     const auto shaped = [](std::vector<RawEvent>& a) {
@@ -638,7 +638,7 @@ TEST(SongProperties, VocalRatesCatchCloseBreathsFallsAndUnshapedParts)
              line(a, legato);
          }, false},
         {"four bars held without shaping", [&](auto& b, auto& a) {
-             for (int i = 0; i < 8; ++i) Note(b, 960 * std::uint32_t(i), 60, 80, 950), Note(a, 960 * std::uint32_t(i), 60, 80, 950);
+             for (int i = 0; i < 8; ++i) AddNote(b, 960 * std::uint32_t(i), 60, 80, 950), AddNote(a, 960 * std::uint32_t(i), 60, 80, 950);
          }, true},
     };
     for (const Case& c : cases) {
@@ -656,8 +656,8 @@ TEST(SongProperties, RangeSetUpRestoresOnlyASelectionTheSourceMade)
 {
     for (bool sourceNull : {false, true}) {
         std::vector<RawEvent> before, after;
-        Note(before, 480, 60, 90, 400);
-        Note(after, 480, 60, 90, 400);
+        AddNote(before, 480, 60, 90, 400);
+        AddNote(after, 480, 60, 90, 400);
         if (sourceNull)
             for (auto* ev : {&before, &after}) ev->push_back({0, {0xB0, 101, 127}}), ev->push_back({0, {0xB0, 100, 127}});
         after.push_back({400, {0xB0, 101, 0}});
@@ -688,8 +688,8 @@ TEST(SongProperties, HornRatesFindLateBendsBeforeShortRestsAndCrowdedBreaths)
     };
     for (const Case& c : cases) {
         std::vector<RawEvent> before, after;
-        Note(before, 0, 67, 110, 360), Note(before, c.next, 67, 100, 240);
-        Note(after, 0, 67, 110, 360 + 100), Note(after, c.next, 67, 100, 240);
+        AddNote(before, 0, 67, 110, 360), AddNote(before, c.next, 67, 100, 240);
+        AddNote(after, 0, 67, 110, 360 + 100), AddNote(after, c.next, 67, 100, 240);
         Range(after, 0, 12);
         if (c.end != 0) Bend(after, 320, c.end / 2), Bend(after, 400, c.end), Bend(after, 460, 0);
         const ChannelPart b = readChannel(RawSong(before), 0), a = readChannel(RawSong(after), 0);
@@ -697,8 +697,8 @@ TEST(SongProperties, HornRatesFindLateBendsBeforeShortRestsAndCrowdedBreaths)
     }
     // Eight legato notes, each ending 100 ticks early in the conversion: a breath on every note.
     std::vector<RawEvent> before, breathing;
-    for (int i = 0; i < 8; ++i) Note(before, 240 * std::uint32_t(i), 60, 90, 236);
-    for (int i = 0; i < 8; ++i) Note(breathing, 240 * std::uint32_t(i), 60, 90, 100);
+    for (int i = 0; i < 8; ++i) AddNote(before, 240 * std::uint32_t(i), 60, 90, 236);
+    for (int i = 0; i < 8; ++i) AddNote(breathing, 240 * std::uint32_t(i), 60, 90, 100);
     const ChannelPart b = readChannel(RawSong(before), 0);
     EXPECT_EQ(hornRates({b, b, false, {}, kGrouping}), Violations{});
     EXPECT_FALSE(hornRates({b, readChannel(RawSong(breathing), 0), false, {}, kGrouping}).empty());

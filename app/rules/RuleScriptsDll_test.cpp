@@ -32,7 +32,7 @@ struct CoreDeleter {
 int Answer(const char*, const char*, unsigned) { return 1; }
 const QuorvelModule kModule{kQuorvelModuleVersion, &Answer};
 
-struct Note {
+struct DllNote {
     std::uint32_t tick;
     std::uint8_t key;
     std::uint8_t velo;
@@ -42,9 +42,9 @@ struct Note {
 // The song of a script's family at 480 ticks per quarter, from the second beat on: for a kit
 // every key once, an eighth apart; otherwise one phrase per emitting set (previous note, the
 // note the set reacts to, the next note, as its trigger says).
-std::vector<Note> FamilyNotes(const RuleScriptPlan& plan)
+std::vector<DllNote> FamilyNotes(const RuleScriptPlan& plan)
 {
-    std::vector<Note> notes;
+    std::vector<DllNote> notes;
     if (plan.family == RuleFamily::Kit) {
         for (int key = 0; key < 128; ++key)
             notes.push_back({480u + 240u * std::uint32_t(key), std::uint8_t(key), 100, 120});
@@ -64,7 +64,7 @@ std::vector<Note> FamilyNotes(const RuleScriptPlan& plan)
     return notes;
 }
 
-Bytes Song(const std::vector<Note>& notes, std::uint8_t ch)
+Bytes Song(const std::vector<DllNote>& notes, std::uint8_t ch)
 {
     struct Ev {
         std::uint32_t tick;
@@ -72,7 +72,7 @@ Bytes Song(const std::vector<Note>& notes, std::uint8_t ch)
         Bytes bytes;
     };
     std::vector<Ev> evs;
-    for (const Note& n : notes) {
+    for (const DllNote& n : notes) {
         evs.push_back({n.tick, 1, {std::uint8_t(0x90 | ch), n.key, n.velo}});
         evs.push_back({n.tick + n.dur, 0, {std::uint8_t(0x80 | ch), n.key, 0}});
     }
@@ -156,7 +156,7 @@ TEST_P(ScriptsThroughTheLibrary, ConvertsItsFamilysSong)
     const int row = songPlan.voiceRows.front();
     const bool kit = plan.family == RuleFamily::Kit;
     const std::uint8_t ch = kit ? kDrumChannel : 0;
-    const std::vector<Note> notes = FamilyNotes(songPlan);
+    const std::vector<DllNote> notes = FamilyNotes(songPlan);
     const Bytes song = Song(notes, ch);
 
     int result = 0;
@@ -188,7 +188,7 @@ TEST_P(ScriptsThroughTheLibrary, ConvertsItsFamilysSong)
             ons.insert({{ev.tick, ev.data[0]}, ev.data[1]});
         }
         // Every other key keeps its musical time; humanising and accents move velocities a little.
-        for (const Note& n : notes) {
+        for (const DllNote& n : notes) {
             if (deleted.count(n.key)) continue;
             const auto [from, to] = ons.equal_range({n.tick * 2, n.key});
             ASSERT_EQ(std::distance(from, to), 1) << "key " << int(n.key);
@@ -208,7 +208,7 @@ TEST_P(ScriptsThroughTheLibrary, ConvertsItsFamilysSong)
             break;
         }
         std::set<int> keys;
-        for (const Note& n : notes) keys.insert(n.key);
+        for (const DllNote& n : notes) keys.insert(n.key);
         for (const qvtest::SmfEvent& ev : events) {
             if (ev.IsNoteOn()) {
                 EXPECT_EQ(keys.count(ev.data[0]), 1u) << "key " << int(ev.data[0]) << " at " << ev.tick;

@@ -82,7 +82,7 @@ qvtest::Bytes ScriptSong(const RuleScriptPlan& plan, std::uint8_t ch, int count)
 // The driver, every expression line the rules hand over checked on its way to the loader: a line
 // counts as refused when its class has no description in the registry (the loaders' unknown-class
 // path) or when the loader builds nothing from it.
-struct CheckingProc : CQuorvelProc {
+struct CheckingFrontProc : CQuorvelProc {
     std::vector<std::string> refused;
     int lines = 0;
 
@@ -122,7 +122,7 @@ void RunThroughTheFront(const char* scriptName, int count)
     const std::uint8_t ch = plan.family == RuleFamily::Kit ? 9 : 3;
     const qvtest::Bytes smf = ScriptSong(plan, ch, count);
 
-    CheckingProc proc;
+    CheckingFrontProc proc;
     proc.PresetPreference();
     CQVConvPrm& prm = proc.GetConvPrm();
     prm.m_ch = ch;

@@ -15,14 +15,14 @@ using Tracks = std::vector<std::vector<std::string>>;
 
 namespace {
 
-class FailingReset : public CSmf {
+class FailingImageReset : public CSmf {
 public:
     std::int32_t OnReset() override { return Code(0x80000003); }
 };
 
 TEST(CSmfImageTest, ClearAndLoadReportAFailedReset)
 {
-    FailingReset failing;
+    FailingImageReset failing;
     EXPECT_EQ(Code(0x80000351), failing.Clear());
     EXPECT_EQ(Code(0x80000351), failing.Load(ToQByteArray({1})));
 }

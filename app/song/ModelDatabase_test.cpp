@@ -32,7 +32,7 @@ QByteArray smallModel(const QByteArray& name, int lastRow = 1)
 const QByteArray Broken("\x05Bro", 4);
 
 // A temporary program folder holding the given files; folder() ends in a separator.
-class ModelFolder {
+class DatabaseModelFolder {
 public:
     void add(const QString& name, const QByteArray& bytes)
     {
@@ -102,7 +102,7 @@ TEST_F(ModelDatabaseTest, LoadsFamiliesInOrderThenTheOtherFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ModelFolder folder;
+        DatabaseModelFolder folder;
         for (const File& f : c.files) {
             const QString name = QString::fromLatin1(f.name);
             if (name.endsWith(QLatin1Char('/')))
@@ -118,7 +118,7 @@ TEST_F(ModelDatabaseTest, LoadsFamiliesInOrderThenTheOtherFiles)
 
 TEST_F(ModelDatabaseTest, APassSucceedsOnlyWhenItsFirstEntryWasTakenAndEveryTakenFileLoaded)
 {
-    ModelFolder folder;
+    DatabaseModelFolder folder;
     folder.add("Corta-309.exm", smallModel("Corta-309"));
     folder.add("Custom.exm", smallModel("Custom"));
     ModelDatabase db;

@@ -35,7 +35,7 @@ const PartNote& LastTied(const std::vector<PartNote>& src, const PartNote& first
 std::uint32_t Distance(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
 
 // Value of a controller in force at tick (events at tick included); fallback before the first.
-int ControlAt(const ChannelPart& p, std::uint8_t cc, std::uint32_t tick, int fallback)
+int ControlValueAt(const ChannelPart& p, std::uint8_t cc, std::uint32_t tick, int fallback)
 {
     int value = fallback;
     for (const PartControl& e : p.controls) {
@@ -123,7 +123,7 @@ double RankCorrelation(const std::vector<double>& x, const std::vector<double>& 
 
 std::pair<int, int> RpnSelectionAt(const ChannelPart& p, std::uint32_t tick)
 {
-    return {ControlAt(p, 101, tick, -1), ControlAt(p, 100, tick, -1)};
+    return {ControlValueAt(p, 101, tick, -1), ControlValueAt(p, 100, tick, -1)};
 }
 
 // Breaths: a Line note that ran into the next one now ends ms(100) or more earlier; at most one
@@ -442,8 +442,8 @@ Violations controllers(const ConvertedChannel& c)
     if (!a.notes.empty()) checks.push_back(lastOff + c.G());
     for (std::uint32_t tick : checks) {
         for (const auto& [cc, fallback] : {std::pair<std::uint8_t, int>{1, 0}, std::pair<std::uint8_t, int>{11, 127}}) {
-            const int want = ControlAt(b, cc, tick, fallback);
-            const int have = ControlAt(a, cc, tick, fallback);
+            const int want = ControlValueAt(b, cc, tick, fallback);
+            const int have = ControlValueAt(a, cc, tick, fallback);
             if (want != have) v.push_back(Text("CC", int(cc), " is ", have, " at ", tick, " before a phrase start, not ", want));
         }
     }

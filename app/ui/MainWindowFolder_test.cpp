@@ -130,7 +130,7 @@ using apptest::bytesOf;
 using apptest::writeFile;
 
 // A format-0 song of one track.
-QByteArray songOf(const qvtest::TrackBytes &track)
+QByteArray folderSongOf(const qvtest::TrackBytes &track)
 {
     return bytesOf(qvtest::SmfBytes().Header(0, 1, 480).Track(track));
 }
@@ -142,7 +142,7 @@ QByteArray bassSong(std::uint16_t format = 0)
     t.Tempo(0, 500000).Program(0, 0, 33);
     t.NoteOn(480, 0, 40).NoteOff(720, 0, 40).NoteOn(960, 0, 43).NoteOff(1200, 0, 43).End(1440);
     if (format == 0)
-        return songOf(t);
+        return folderSongOf(t);
     qvtest::TrackBytes conductor;
     conductor.Tempo(0, 500000).End(0);
     return bytesOf(qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(t));

@@ -42,7 +42,7 @@ TrackBytes bassTrack(std::uint32_t noteTick = 480)
     return t;
 }
 
-Bytes songOf(const TrackBytes &track)
+Bytes songBytesOf(const TrackBytes &track)
 {
     return SmfBytes().Header(0, 1, 480).Track(track).Data();
 }
@@ -72,7 +72,7 @@ protected:
         file.write(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
         return path;
     }
-    QString song(const QString &name, std::uint32_t noteTick = 480) { return write(name, songOf(bassTrack(noteTick))); }
+    QString song(const QString &name, std::uint32_t noteTick = 480) { return write(name, songBytesOf(bassTrack(noteTick))); }
 
     // Opens with a box answer armed; returns how many boxes showed.
     int open(const QString &path, QMessageBox::StandardButton answer = QMessageBox::Ok, QString *text = nullptr)
@@ -146,7 +146,7 @@ TEST_F(MainWindowSongTest, AnOpenedSongShowsItsRowsTitleAndBeatResolution)
     QMetaObject::invokeMethod(window.get(), "setBeatResolution", Q_ARG(int, 0));
     TrackBytes silent;
     silent.Program(0, 0, 33).End(480);
-    EXPECT_EQ(open(write(QStringLiteral("silent.mid"), songOf(silent))), 0);
+    EXPECT_EQ(open(write(QStringLiteral("silent.mid"), songBytesOf(silent))), 0);
     EXPECT_EQ(In::beatResolutionIndex(*window), 4);
 }
 
@@ -211,7 +211,7 @@ TEST_F(MainWindowSongTest, AnXgSystemOnAfterTheFirstNoteRefusesTheSong)
         else
             t.XgSystemOn(c.xgTick);
         t.End(2000);
-        const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".mid"), songOf(t));
+        const QString path = write(QString::fromLatin1(c.name) + QStringLiteral(".mid"), songBytesOf(t));
         const QString titleBefore = window->windowTitle(), fileBefore = In::currentFile(*window);
         const QStringList recentBefore = recent();
         const int resolutionBefore = In::beatResolutionIndex(*window);
@@ -249,7 +249,7 @@ TEST_F(MainWindowSongTest, AGsSongIsAskedAboutOnceAndOnlyOkOpensIt)
 {
     TrackBytes t;
     t.Tempo(0, 500000).GsReset(0).Program(0, 0, 33).NoteOn(480, 0, 40).NoteOff(720, 0, 40).End(960);
-    const QString path = write(QStringLiteral("gs.mid"), songOf(t));
+    const QString path = write(QStringLiteral("gs.mid"), songBytesOf(t));
     const QString fileLine = QStringLiteral("\r\n>>> ") + path + QStringLiteral("\r\n");
     const QString question = QStringLiteral("This file may be GS song.\r\nThis application does not work well for GS song.");
     const QString earlier = song(QStringLiteral("earlier.mid"));

@@ -41,12 +41,12 @@ QString widerThan(const QFont &font, int width, QChar letter = QLatin1Char('m'))
     return text;
 }
 
-QImage rgb(const QPixmap &pixmap)
+QImage rowRgb(const QPixmap &pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage rgb(const QString &path)
+QImage rowRgb(const QString &path)
 {
     return QImage(path).convertToFormat(QImage::Format_RGB32);
 }
@@ -232,11 +232,11 @@ TEST(RowLook, PictureSetsPickTheirPaths)
         SCOPED_TRACE(c.channel);
         const QIcon icon = afterButtonIcon(c.channel, c.highlighted, c.enabled);
         const QString n = QString::number(c.channel + 1);
-        EXPECT_EQ(rgb(icon.pixmap(QSize(30, 25), QIcon::Normal, QIcon::Off)), rgb(a.arg(n).arg(QLatin1String(c.off))));
-        EXPECT_EQ(rgb(icon.pixmap(QSize(30, 25), QIcon::Normal, QIcon::On)), rgb(a.arg(n).arg(QLatin1String(c.on))));
+        EXPECT_EQ(rowRgb(icon.pixmap(QSize(30, 25), QIcon::Normal, QIcon::Off)), rowRgb(a.arg(n).arg(QLatin1String(c.off))));
+        EXPECT_EQ(rowRgb(icon.pixmap(QSize(30, 25), QIcon::Normal, QIcon::On)), rowRgb(a.arg(n).arg(QLatin1String(c.on))));
     }
     // A disabled button looks the same checked and unchecked; channel 10 is not "010" or "9".
-    EXPECT_NE(rgb(a.arg(10).arg(QLatin1String("Dis"))), rgb(a.arg(9).arg(QLatin1String("Dis"))));
+    EXPECT_NE(rowRgb(a.arg(10).arg(QLatin1String("Dis"))), rowRgb(a.arg(9).arg(QLatin1String("Dis"))));
 
     const struct {
         int channel;
@@ -249,21 +249,21 @@ TEST(RowLook, PictureSetsPickTheirPaths)
         {15, true, true, ":/res/TextBase/TextBaseOn.bmp"},
     };
     for (const auto &c : baseCases)
-        EXPECT_EQ(rgb(afterBasePixmap(c.channel, c.highlighted, c.multiple)), rgb(QString::fromLatin1(c.path)))
+        EXPECT_EQ(rowRgb(afterBasePixmap(c.channel, c.highlighted, c.multiple)), rowRgb(QString::fromLatin1(c.path)))
             << c.path;
 
     const QIcon rcmd = rcmdButtonIcon(9);
-    EXPECT_EQ(rgb(rcmd.pixmap(QSize(48, 25), QIcon::Normal, QIcon::Off)), rgb(QStringLiteral(":/res/RcmdBtn/Rcmd10BtnOff.bmp")));
-    EXPECT_EQ(rgb(rcmd.pixmap(QSize(48, 25), QIcon::Normal, QIcon::On)), rgb(QStringLiteral(":/res/RcmdBtn/Rcmd10BtnOn.bmp")));
+    EXPECT_EQ(rowRgb(rcmd.pixmap(QSize(48, 25), QIcon::Normal, QIcon::Off)), rowRgb(QStringLiteral(":/res/RcmdBtn/Rcmd10BtnOff.bmp")));
+    EXPECT_EQ(rowRgb(rcmd.pixmap(QSize(48, 25), QIcon::Normal, QIcon::On)), rowRgb(QStringLiteral(":/res/RcmdBtn/Rcmd10BtnOn.bmp")));
 
-    const QImage strip = rgb(QStringLiteral(":/res/NoteArray.bmp"));
+    const QImage strip = rowRgb(QStringLiteral(":/res/NoteArray.bmp"));
     for (int index : {0, 4, 14}) {
         const QIcon note = noteSelectIcon(index);
-        EXPECT_EQ(rgb(note.pixmap(QSize(67, 43), QIcon::Normal, QIcon::Off)), strip.copy(0, 43 * index, 67, 43));
-        EXPECT_EQ(rgb(note.pixmap(QSize(67, 43), QIcon::Normal, QIcon::On)), strip.copy(0, 43 * index, 67, 43));
+        EXPECT_EQ(rowRgb(note.pixmap(QSize(67, 43), QIcon::Normal, QIcon::Off)), strip.copy(0, 43 * index, 67, 43));
+        EXPECT_EQ(rowRgb(note.pixmap(QSize(67, 43), QIcon::Normal, QIcon::On)), strip.copy(0, 43 * index, 67, 43));
     }
-    EXPECT_EQ(rgb(movieFramePixmap(5)), rgb(QStringLiteral(":/res/Movie/MovieFrame05.bmp")));
-    EXPECT_EQ(rgb(movieFramePixmap(30)), rgb(QStringLiteral(":/res/Movie/MovieFrame30.bmp")));
+    EXPECT_EQ(rowRgb(movieFramePixmap(5)), rowRgb(QStringLiteral(":/res/Movie/MovieFrame05.bmp")));
+    EXPECT_EQ(rowRgb(movieFramePixmap(30)), rowRgb(QStringLiteral(":/res/Movie/MovieFrame30.bmp")));
 }
 
 TEST(RowLook, SongFilesAreExistingNamesWithTheSuffixMid)

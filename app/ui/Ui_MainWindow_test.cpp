@@ -66,7 +66,7 @@ QString rowName(const RowKind &kind, int n)
     return QLatin1String(kind.name) + QString::number(n);
 }
 
-QImage rgb(const QPixmap &pixmap)
+QImage windowRgb(const QPixmap &pixmap)
 {
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -89,8 +89,8 @@ TEST(MainWindowForm, EveryWidgetHasItsNameClassParentAndGeometry)
     EXPECT_EQ(f.ui.gridLayout->contentsMargins(), QMargins());
     EXPECT_EQ(background->objectName(), QStringLiteral("lblBackground"));
     EXPECT_EQ(background->geometry(), QRect(0, 0, 718, 535));
-    EXPECT_EQ(rgb(background->pixmap()), rgb(QPixmap(QStringLiteral(":/res/Background.bmp"))));
-    EXPECT_EQ(rgb(f.ui.lblBeatReso->pixmap()), rgb(QPixmap(QStringLiteral(":/res/BeatResoText.bmp"))));
+    EXPECT_EQ(windowRgb(background->pixmap()), windowRgb(QPixmap(QStringLiteral(":/res/Background.bmp"))));
+    EXPECT_EQ(windowRgb(f.ui.lblBeatReso->pixmap()), windowRgb(QPixmap(QStringLiteral(":/res/BeatResoText.bmp"))));
     EXPECT_EQ(f.window.menuBar(), f.ui.menubar);
     EXPECT_EQ(f.ui.menubar->geometry(), QRect(0, 0, 718, 18));
 
@@ -133,8 +133,8 @@ TEST(MainWindowForm, EveryWidgetHasItsNameClassParentAndGeometry)
     for (const auto &c : icons) {
         EXPECT_EQ(c.button->iconSize(), c.button->size());
         const QIcon icon = c.button->icon();
-        EXPECT_EQ(rgb(icon.pixmap(c.button->size(), QIcon::Normal, QIcon::Off)), rgb(QPixmap(QLatin1String(c.off))));
-        EXPECT_EQ(rgb(icon.pixmap(c.button->size(), QIcon::Normal, QIcon::On)), rgb(QPixmap(QLatin1String(c.on))));
+        EXPECT_EQ(windowRgb(icon.pixmap(c.button->size(), QIcon::Normal, QIcon::Off)), windowRgb(QPixmap(QLatin1String(c.off))));
+        EXPECT_EQ(windowRgb(icon.pixmap(c.button->size(), QIcon::Normal, QIcon::On)), windowRgb(QPixmap(QLatin1String(c.on))));
     }
     EXPECT_TRUE(f.ui.btnNoteSelect->icon().isNull());
     EXPECT_TRUE(f.ui.lblImage->pixmap().isNull());

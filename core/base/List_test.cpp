@@ -9,7 +9,7 @@ using qv::StringList;
 
 namespace {
 
-std::vector<std::string> Items(const StringList& l)
+std::vector<std::string> ListItems(const StringList& l)
 {
     return std::vector<std::string>(l.begin(), l.end());
 }
@@ -24,7 +24,7 @@ TEST(List, PositionsSurviveInsertsAndRemovalsAroundThem)
     Position b = l.InsertBefore(c, "b");
     Position head = l.AddHead("0");
     l.InsertAfter(c, "d");
-    EXPECT_EQ(Items(l), (std::vector<std::string>{"0", "a", "b", "c", "d"}));
+    EXPECT_EQ(ListItems(l), (std::vector<std::string>{"0", "a", "b", "c", "d"}));
 
     l.RemoveAt(head);
     l.RemoveAt(b);
@@ -36,7 +36,7 @@ TEST(List, PositionsSurviveInsertsAndRemovalsAroundThem)
     EXPECT_EQ(l.GetPrev(p), "c");
     EXPECT_EQ(p, a);
     EXPECT_EQ(l.GetCount(), 3);
-    EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_EQ(ListItems(l), (std::vector<std::string>{"a", "c", "d"}));
 }
 
 TEST(List, WalkEndsInNullAndNullInsertsGoToTheEnds)
@@ -79,7 +79,7 @@ TEST(List, HeadTailRemovalCopyAndAppend)
     l.AddTail("b");
     StringList copy(l);
     copy.AddTail(l);
-    EXPECT_EQ(Items(copy), (std::vector<std::string>{"a", "b", "a", "b"}));
+    EXPECT_EQ(ListItems(copy), (std::vector<std::string>{"a", "b", "a", "b"}));
     copy.AddHead(l);
     EXPECT_EQ(copy.GetCount(), 6);
     EXPECT_EQ(copy.RemoveHead(), "a");
@@ -87,7 +87,7 @@ TEST(List, HeadTailRemovalCopyAndAppend)
     copy.RemoveAll();
     EXPECT_TRUE(copy.IsEmpty());
     EXPECT_EQ(copy.GetHeadPosition(), nullptr);
-    EXPECT_EQ(Items(l), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(ListItems(l), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(List, NodesKnowTheirListAcrossCopiesAndMoves)
@@ -134,7 +134,7 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     EXPECT_TRUE(from.IsEmpty());
     EXPECT_EQ(from.GetHeadPosition(), nullptr);
     EXPECT_EQ(from.GetTailPosition(), nullptr);
-    EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "c", "a"}));
+    EXPECT_EQ(ListItems(to), (std::vector<std::string>{"x", "b", "c", "a"}));
     EXPECT_EQ(to.GetCount(), 4);
     EXPECT_EQ(to.GetTailPosition(), a);
     EXPECT_EQ(to.GetAt(b), "b");
@@ -145,7 +145,7 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     to.GetPrev(p);
     EXPECT_EQ(to.GetAt(p), "x");
     to.RemoveAt(c);
-    EXPECT_EQ(Items(to), (std::vector<std::string>{"x", "b", "a"}));
+    EXPECT_EQ(ListItems(to), (std::vector<std::string>{"x", "b", "a"}));
     from.AddTail("y");
-    EXPECT_EQ(Items(from), (std::vector<std::string>{"y"}));
+    EXPECT_EQ(ListItems(from), (std::vector<std::string>{"y"}));
 }

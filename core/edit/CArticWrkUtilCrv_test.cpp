@@ -19,7 +19,7 @@ using List = CArticWrkUtil::EvntList;
 
 namespace {
 
-using Points = std::vector<std::pair<std::int64_t, int>>;
+using CrvPoints = std::vector<std::pair<std::int64_t, int>>;
 
 int PbValue(const CArticWrkEvnt* e) { return e->GetPost1() + (e->GetPost2() << 7) - 8192; }
 
@@ -59,16 +59,16 @@ protected:
     }
     void TearDown() override { U::SetExpEvnt(nullptr); }
 
-    Points Pb() const
+    CrvPoints Pb() const
     {
-        Points out;
+        CrvPoints out;
         for (CArticWrkEvnt* e : Events(blk))
             if (e->GetStatus() == 0xE0) out.emplace_back(e->GetTime(), PbValue(e));
         return out;
     }
-    Points Cc(std::uint8_t controller) const
+    CrvPoints Cc(std::uint8_t controller) const
     {
-        Points out;
+        CrvPoints out;
         for (CArticWrkEvnt* e : Events(blk))
             if (e->GetStatus() == 0xB0 && e->GetPost1() == controller) {
                 EXPECT_EQ(e->GetPost3(), 0) << e->GetTime();
@@ -307,16 +307,16 @@ TEST_F(CurveTest, WindowDeletionsAndShifts)
     m.Cc(blk, 150, 7, 50);
     m.Cc(blk, 150, 8, 50);
     EXPECT_EQ(U::DelPbTimeArea(blk->GetEvntList(), 200, 200), 0);
-    EXPECT_EQ(Pb(), (Points{{100, 7800}, {300, 7800}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{100, 7800}, {300, 7800}}));
     EXPECT_EQ(U::ShiftPbEvnt(blk->GetEvntList(), 0, 100, 1000), 0);
     EXPECT_EQ(U::ShiftPbEvnt(blk->GetEvntList(), 300, 300, -20000), 0);
-    EXPECT_EQ(Pb(), (Points{{100, 8191}, {300, -8192}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{100, 8191}, {300, -8192}}));
     EXPECT_EQ(U::ShiftCcEvnt(blk->GetEvntList(), 7, 100, 100, 20), 0);
     EXPECT_EQ(U::ShiftCcEvnt(blk->GetEvntList(), 7, 150, 150, -200), 0);
-    EXPECT_EQ(Cc(7), (Points{{100, 127}, {150, 0}}));
-    EXPECT_EQ(Cc(8), (Points{{150, 50}}));
+    EXPECT_EQ(Cc(7), (CrvPoints{{100, 127}, {150, 0}}));
+    EXPECT_EQ(Cc(8), (CrvPoints{{150, 50}}));
     EXPECT_EQ(U::DelContCcTimeArea(blk->GetEvntList(), 0, 1000, 7), 0);
-    EXPECT_EQ(Cc(7), Points{});
+    EXPECT_EQ(Cc(7), CrvPoints{});
     EXPECT_EQ(U::DelPbTimeArea(nullptr, 0, 1), 1);
     EXPECT_EQ(U::ShiftCcEvnt(nullptr, 7, 0, 1, 1), 1);
 
@@ -339,7 +339,7 @@ TEST_F(CurveTest, PackedWindowEditsCarryThePitchBendRange)
     EXPECT_EQ(U::DelPackedTimeArea(blk, 400, 500, 0x20, 0, 0), 0);
     EXPECT_EQ(U::GetPbRange(blk, 600), 12);
     ASSERT_EQ(U::CrePbTime(&m.Wrk(), blk, 600, 1, 0), 0);
-    EXPECT_EQ(Pb(), (Points{{600, 683}}));  // the range before the window
+    EXPECT_EQ(Pb(), (CrvPoints{{600, 683}}));  // the range before the window
     int packed = 0;
     for (CArticWrkEvnt* e : Events(blk)) packed += (e->GetStatus() & 0xF0) == 0x10 || e->GetStatus() == 0x20;
     EXPECT_EQ(packed, 2);  // the NRPN and the first RPN stay
@@ -367,7 +367,7 @@ TEST_F(CurveTest, PitchCurveAddedToAndReplacingTheSongsBend)
         const char* name;
         std::uint8_t kind, keepEnd;
         bool extra;
-        Points expected;
+        CrvPoints expected;
     };
     const Case cases[] = {
         {"add", 1, 0, false, {{0, 1000}, {120, 2032}, {240, 3064}, {360, 4064}, {480, 5096}}},
@@ -399,14 +399,14 @@ TEST_F(CurveTest, PitchCurveHoldTrimAndSaturation)
     m.Pb(blk, 0, 1000);
     m.Pb(blk, 600, 100);
     EXPECT_EQ(U::CrePitchCrv(&m.Wrk(), blk, 1, 1, 0, 0, 0, 480, 720, 0xE0, 0, 4096, 0, 120), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 1000}, {120, 2032}, {240, 3064}, {360, 4064}, {480, 5096}, {600, 4196}, {720, 100}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{0, 1000}, {120, 2032}, {240, 3064}, {360, 4064}, {480, 5096}, {600, 4196}, {720, 100}}));
 
     // Trim mode 1 with start 0 and curve 16: the leading flat samples go, the rest is stretched
     // back over the range and starts with a value other than 0.
     WrkModelBuilder b;
     blk = WrkModelBuilder::Blk(b.AddTrk(1));
     EXPECT_EQ(U::CrePitchCrv(&b.Wrk(), blk, 1, 0, 1, 0, 0, 480, 480, 0xE0, 0, 4096, 16, 60), 0);
-    const Points trimmed = Pb();
+    const CrvPoints trimmed = Pb();
     ASSERT_EQ(trimmed.size(), 6u);
     EXPECT_EQ(trimmed.front(), (std::pair<std::int64_t, int>{0, 32}));
     EXPECT_EQ(trimmed[1].first, 96);
@@ -417,7 +417,7 @@ TEST_F(CurveTest, PitchCurveHoldTrimAndSaturation)
     blk = WrkModelBuilder::Blk(s.AddTrk(1));
     s.Pb(blk, 0, 8000);
     EXPECT_EQ(U::CrePitchCrv(&s.Wrk(), blk, 1, 0, 0, 0, 0, 480, 480, 0xE0, -500, 4096, 0, 1000), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 7500}, {480, 8191}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{0, 7500}, {480, 8191}}));
     EXPECT_TRUE(report.reports.empty());
 }
 
@@ -426,7 +426,7 @@ TEST_F(CurveTest, PitchCurveInCentsAndWithALeadIn)
     m.Pb(blk, 0, 300);
     // Cents at the start and at the end; the existing list starts at the lead-in time.
     EXPECT_EQ(U::CrePitchCrvI(&m.Wrk(), blk, 1, 0, 0, 1, 0, 240, 480, 480, 0xE0, 0, 100, 0, 240), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 300}, {240, 300}, {480, 4396}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{0, 300}, {240, 300}, {480, 4396}}));
 }
 
 TEST_F(CurveTest, CurvesRefuseBadArgumentsAndReportOnce)
@@ -493,18 +493,18 @@ TEST_F(CurveTest, ControllerCurveAddsInLevelFormAndReplaces)
 {
     m.Cc(blk, 0, 11, 100);
     EXPECT_EQ(U::CreContCcCrv(&m.Wrk(), blk, 1, 0, 0, 0, 0, 480, 480, 0xB0, 11, 0, 40, 0, 120), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 100}, {120, 110}, {240, 120}, {360, 127}, {480, 127}}));
+    EXPECT_EQ(Cc(11), (CrvPoints{{0, 100}, {120, 110}, {240, 120}, {360, 127}, {480, 127}}));
 
     // No existing change: the default value (100 for controller 7) before and after.
     EXPECT_EQ(U::CreContCcCrv(&m.Wrk(), blk, 1, 0, 0, 0, 0, 480, 480, 0xB0, 7, 0, 10, 0, 240), 0);
-    EXPECT_EQ(Cc(7), (Points{{0, 100}, {240, 105}, {480, 110}}));
+    EXPECT_EQ(Cc(7), (CrvPoints{{0, 100}, {240, 105}, {480, 110}}));
 
     // Replace with the centred flag on pan, start = end = 0: 64 at every sample.
     m.Cc(blk, 0, 10, 30);
     m.Cc(blk, 200, 10, 100);
     m.Cc(blk, 900, 10, 5);
     EXPECT_EQ(U::CreContCcCrv(&m.Wrk(), blk, 0, 0, 0, 1, 0, 480, 480, 0xB0, 10, 0, 0, 0, 120), 0);
-    EXPECT_EQ(Cc(10), (Points{{0, 64}, {120, 64}, {240, 64}, {360, 64}, {480, 64}, {900, 5}}));
+    EXPECT_EQ(Cc(10), (CrvPoints{{0, 64}, {120, 64}, {240, 64}, {360, 64}, {480, 64}, {900, 5}}));
     EXPECT_TRUE(report.reports.empty());
 }
 
@@ -516,7 +516,7 @@ TEST_F(CurveTest, RelativeControllerCurveSamplesExistingTimes)
     List follow;
     follow.AddTail(Events(blk).back());
     EXPECT_EQ(U::ContCcTimeRelCrv(&m.Wrk(), blk, 0, 480, 0xB0, 11, 0, 20, 0, 120, &follow), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 100}, {120, 105}, {240, 70}, {240, 70}, {360, 75}, {480, 80}, {600, 70}}));
+    EXPECT_EQ(Cc(11), (CrvPoints{{0, 100}, {120, 105}, {240, 70}, {240, 70}, {360, 75}, {480, 80}, {600, 70}}));
     EXPECT_TRUE(report.reports.empty());
 }
 
@@ -524,14 +524,14 @@ TEST_F(CurveTest, AreaStepsScaleAndRestore)
 {
     List none;
     EXPECT_EQ(U::ConvToWrkForNoEvnt(&m.Wrk(), blk, &none, 100, U::kNoTime, 0xB0, 11, 50, 0, 0, 0, 100), 0);
-    EXPECT_EQ(Cc(11), (Points{{100, 50}}));
+    EXPECT_EQ(Cc(11), (CrvPoints{{100, 50}}));
     EXPECT_EQ(U::ConvToWrkForNoEvnt(&m.Wrk(), blk, &none, -10, 300, 0xB0, 7, 100, 10, 1, 0, 90), 0);
-    EXPECT_EQ(Cc(7), (Points{{0, 100}, {300, 90}}));
+    EXPECT_EQ(Cc(7), (CrvPoints{{0, 100}, {300, 90}}));
 
     List some;
     some.AddTail(m.Cc(blk, 500, 1, 80));
     EXPECT_EQ(U::ConvToWrkForSomeEvnt(&m.Wrk(), blk, &some, 400, 600, 0xB0, 1, 50, 0, 0, 0, 100, 20), 0);
-    EXPECT_EQ(Cc(1), (Points{{400, 50}, {500, 40}, {600, 20}}));
+    EXPECT_EQ(Cc(1), (CrvPoints{{400, 50}, {500, 40}, {600, 20}}));
     List empty;
     EXPECT_EQ(U::ConvToWrkForSomeEvnt(&m.Wrk(), blk, &empty, 400, 600, 0xB0, 1, 50, 0, 0, 0, 100, 20), 1);
 }
@@ -569,9 +569,9 @@ TEST(CurvePipelineWork, PerNoteWorkDoesNotGrowWithThePart)
 namespace {
 
 // (time, value) of a loose pitch-bend list.
-Points PbOf(const List& list)
+CrvPoints PbOf(const List& list)
 {
-    Points out;
+    CrvPoints out;
     for (CArticWrkEvnt* e : list) out.emplace_back(e->GetTime(), PbValue(e));
     return out;
 }
@@ -584,7 +584,7 @@ TEST(SlideQuantisers, StaircasesOfTheThreeForms)
         const char* name;
         std::vector<int> values;
         int (*quantise)(List*);
-        Points expected;
+        CrvPoints expected;
     };
     const Case cases[] = {
         // From 0: the grid value just above 0 already at t1, one event per step.
@@ -623,7 +623,7 @@ TEST(SlideQuantisers, CountFormStopsOnTheEndValue)
         const char* name;
         short start, end;
         std::vector<int> values;
-        Points expected;
+        CrvPoints expected;
     };
     const Case cases[] = {
         {"falling", 2731, 0, {2731, 2000, 1300, 600, 0, 0, 0}, {{0, 2048}, {1, 1365}, {2, 683}, {3, 0}, {6, 0}}},
@@ -646,7 +646,7 @@ TEST_F(CurveTest, TwoPointSlideWithoutKeepEndLandsOnTheEndTimeWithTheEndValue)
     // (0), takes 4096 when the curve is nearer it (30) and the end when nearer that (80); then it
     // is stretched so that the end lands on 100.
     EXPECT_EQ(CArticWrkCrvUtil::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 0, 100, 100, 0, 200, 0, 10), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 0}, {38, 4096}, {100, 8191}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{0, 0}, {38, 4096}, {100, 8191}}));
     EXPECT_TRUE(report.reports.empty());
 }
 
@@ -688,10 +688,10 @@ TEST_F(CurveTest, SlideUnderARangeOfZeroMergesTheSamplesUnchanged)
     EXPECT_FALSE(Pb().empty());
     // The slide steps: raw 0 to 1000 under a range of 0 keep the linear samples.
     EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 0, 200, 300, 300, 0xE0, 0, 1000, 0, 50), 0);
-    Points ramp;
+    CrvPoints ramp;
     for (const auto& p : Pb())
         if (p.first >= 200) ramp.push_back(p);
-    EXPECT_EQ(ramp, (Points{{200, 0}, {250, U::CalcPitchCrvLevel(50, 100, 1000, 0, 0)}, {300, 1000}}));
+    EXPECT_EQ(ramp, (CrvPoints{{200, 0}, {250, U::CalcPitchCrvLevel(50, 100, 1000, 0, 0)}, {300, 1000}}));
 }
 
 TEST_F(CurveTest, SlideEntryPointsRefuseTooManyPointsBeforeAnyChange)
@@ -740,12 +740,12 @@ TEST_F(CurveTest, SlideFromZeroStartsOneSemitoneUpAndStopsOnTheLastGridPointBelo
     // the end (8191), so the curve reaching the top (4096 at 50) ends the staircase; the
     // existing event at 100, later than the last step, keeps the song's level.
     EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 1, 0, 100, 100, 0xE0, 0, 200, 0, 10), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 4096}, {50, 4096}, {100, 0}}));
+    EXPECT_EQ(Pb(), (CrvPoints{{0, 4096}, {50, 4096}, {100, 0}}));
     // Range 4: the rise of 200 cents climbs 2048 at once, then 4096 on the top grid point.
     SetUp();
     m.Packed(blk, 0, 0x20, 0, 0, 4);
     EXPECT_EQ(U::CrePitchSlide(blk->GetWrk(), blk, 1, 0, 1, 0, 100, 100, 0xE0, 0, 200, 0, 10), 0);
-    const Points pb = Pb();
+    const CrvPoints pb = Pb();
     ASSERT_GE(pb.size(), 3u);
     EXPECT_EQ(pb[0], (std::pair<std::int64_t, int>{0, 2048}));
     EXPECT_EQ(pb[pb.size() - 2].second, 4096);
@@ -782,7 +782,7 @@ TEST(GuitarSlide, WorkedOutInValuesItGivesTheEventPipelinesResultWithOnlyTheEven
         std::int16_t steps;
         std::int8_t curve;
         std::uint16_t step;
-        Points bends;  // in the block before
+        CrvPoints bends;  // in the block before
     };
     const Case cases[] = {
         {"rising, bends on a sample and between samples", 360, 480, 0, 2732, 4, 0, 1, {{0, 100}, {400, 50}, {437, -20}}},

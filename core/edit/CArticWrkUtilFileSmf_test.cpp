@@ -21,11 +21,11 @@ using List = CArticWrkUtil::EvntList;
 
 namespace {
 
-using Points = std::vector<std::pair<std::int64_t, int>>;
+using SmfPoints = std::vector<std::pair<std::int64_t, int>>;
 
-int PbValue(const CArticWrkEvnt* e) { return e->GetPost1() + (e->GetPost2() << 7) - 8192; }
+int FileSmfPbValue(const CArticWrkEvnt* e) { return e->GetPost1() + (e->GetPost2() << 7) - 8192; }
 
-CArticWrkEvnt* LoosePb(std::int64_t t, int v)
+CArticWrkEvnt* FileSmfLoosePb(std::int64_t t, int v)
 {
     auto* e = new CArticWrkEvnt();
     const int u = v + 8192;
@@ -57,24 +57,24 @@ protected:
         EXPECT_EQ(U::LoadFileSmf(ios.back().get(), lib.Path(name).c_str(), &list), 0) << name;
         return list;
     }
-    Points Pb() const
+    SmfPoints Pb() const
     {
-        Points out;
+        SmfPoints out;
         for (CArticWrkEvnt* e : Events(blk))
-            if (e->GetStatus() == 0xE0) out.emplace_back(e->GetTime(), PbValue(e));
+            if (e->GetStatus() == 0xE0) out.emplace_back(e->GetTime(), FileSmfPbValue(e));
         return out;
     }
-    Points Cc(std::uint8_t controller) const
+    SmfPoints Cc(std::uint8_t controller) const
     {
-        Points out;
+        SmfPoints out;
         for (CArticWrkEvnt* e : Events(blk))
             if (e->GetStatus() == 0xB0 && e->GetPost1() == controller) out.emplace_back(e->GetTime(), e->GetPost2());
         return out;
     }
-    static Points Values(const List& list)
+    static SmfPoints Values(const List& list)
     {
-        Points out;
-        for (CArticWrkEvnt* e : list) out.emplace_back(e->GetTime(), PbValue(e));
+        SmfPoints out;
+        for (CArticWrkEvnt* e : list) out.emplace_back(e->GetTime(), FileSmfPbValue(e));
         return out;
     }
 
@@ -96,7 +96,7 @@ TEST_F(FileSmfTest, PitchPastesAddToTheBendInForceAndHoldTheirEnd)
     ASSERT_NE(rise, nullptr);
     // Type 0: unchanged from t1, held to the next note-on after t2, where the offset goes back.
     EXPECT_EQ(U::CreFileSmfContPb(&m.Wrk(), blk, 100, 300, rise, 0, 100, 100), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 1000}, {100, 1000}, {160, 1200}, {220, 1400}, {480, 1000}}));
+    EXPECT_EQ(Pb(), (SmfPoints{{0, 1000}, {100, 1000}, {160, 1200}, {220, 1400}, {480, 1000}}));
     for (CArticWrkEvnt* e : Events(blk)) {
         if (e->GetStatus() == 0xE0 && e->GetTime() > 100 && e->GetTime() < 480) {
             EXPECT_EQ(e->GetCreate(), 1);
@@ -109,14 +109,14 @@ TEST_F(FileSmfTest, PitchPastesAddToTheBendInForceAndHoldTheirEnd)
     m2.Pb(blk, 0, 1000);
     m2.Note(blk, 480, 62, 100);
     EXPECT_EQ(U::CreFileSmfContPb(&m2.Wrk(), blk, 100, 300, rise, 0x04, 100, 100), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 1000}, {100, 1000}, {160, 1200}, {220, 1400}, {300, 1000}}));
+    EXPECT_EQ(Pb(), (SmfPoints{{0, 1000}, {100, 1000}, {160, 1200}, {220, 1400}, {300, 1000}}));
 
     // Without a later note the hold is open: the offset stays on every later bend.
     WrkModelBuilder m3;
     blk = WrkModelBuilder::Blk(m3.AddTrk(1));
     m3.Pb(blk, 1000, 50);
     EXPECT_EQ(U::CreFileSmfContPb(&m3.Wrk(), blk, 100, 300, rise, 0, 200, 100), 0);
-    EXPECT_EQ(Pb(), (Points{{100, 0}, {160, 400}, {220, 800}, {1000, 850}}));
+    EXPECT_EQ(Pb(), (SmfPoints{{100, 0}, {160, 400}, {220, 800}, {1000, 850}}));
     EXPECT_TRUE(report.reports.empty());
 }
 
@@ -130,12 +130,12 @@ TEST_F(FileSmfTest, ReplaceStretchAndRepeat)
     // Replace (0x08) resets the ends to the centre; repeat (0x20) fills 0..150 with cycles
     // that join at their end points; held only to the end (0x04).
     EXPECT_EQ(U::CreFileSmfContPb(&m.Wrk(), blk, 0, 150, cycle, 0x08 | 0x20 | 0x04, 100, 100), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 0}, {30, 100}, {60, 0}, {90, 100}, {120, 0}, {150, 100}}));
+    EXPECT_EQ(Pb(), (SmfPoints{{0, 0}, {30, 100}, {60, 0}, {90, 100}, {120, 0}, {150, 100}}));
     // Stretch (0x10): the last template event lands on the end.
     WrkModelBuilder m2;
     blk = WrkModelBuilder::Blk(m2.AddTrk(1));
     EXPECT_EQ(U::CreFileSmfContPb(&m2.Wrk(), blk, 0, 240, cycle, 0x10 | 0x04, 100, 100), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 0}, {120, 100}, {240, 0}}));
+    EXPECT_EQ(Pb(), (SmfPoints{{0, 0}, {120, 100}, {240, 0}}));
 }
 
 TEST_F(FileSmfTest, ControllerPastesCountFromTheCentreWhenCentred)
@@ -146,18 +146,18 @@ TEST_F(FileSmfTest, ControllerPastesCountFromTheCentreWhenCentred)
     List* fall = Template("fall.mid");
     m.Cc(blk, 0, 11, 100);
     EXPECT_EQ(U::CreFileSmfContCc(&m.Wrk(), blk, 200, 400, flat, 0x40 | 0x04, 11, 100), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 100}, {200, 100}, {300, 100}, {400, 100}}));
+    EXPECT_EQ(Cc(11), (SmfPoints{{0, 100}, {200, 100}, {300, 100}, {400, 100}}));
     // Not centred, the value adds as it is; a centred Mag 50 halves the distance from 64.
     WrkModelBuilder m2;
     blk = WrkModelBuilder::Blk(m2.AddTrk(1));
     m2.Cc(blk, 0, 11, 20);
     EXPECT_EQ(U::CreFileSmfContCc(&m2.Wrk(), blk, 0, 100, fall, 0x04, 11, 100), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 84}, {100, 64}}));
+    EXPECT_EQ(Cc(11), (SmfPoints{{0, 84}, {100, 64}}));
     WrkModelBuilder m3;
     blk = WrkModelBuilder::Blk(m3.AddTrk(1));
     m3.Cc(blk, 0, 11, 100);
     EXPECT_EQ(U::CreFileSmfContCc2(&m3.Wrk(), blk, 0, 100, fall, 0x04 | 0x20, 11, 50), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 100}, {100, 90}}));
+    EXPECT_EQ(Cc(11), (SmfPoints{{0, 100}, {100, 90}}));
     // Expression (11) is held to the next expression condition, another controller is open.
     WrkModelBuilder m4;
     blk = WrkModelBuilder::Blk(m4.AddTrk(1));
@@ -167,24 +167,24 @@ TEST_F(FileSmfTest, ControllerPastesCountFromTheCentreWhenCentred)
     EXPECT_EQ(U::GetExpandAddEndTime(&m4.Wrk(), blk, 100, 0x40, 0xB0, 7), U::kNoTime);
     EXPECT_EQ(U::GetExpandAddEndTime(&m4.Wrk(), blk, 100, 0x44, 0xB0, 11), 100);
     EXPECT_EQ(U::CreFileSmfContCc(&m4.Wrk(), blk, 0, 100, fall, 0x40, 11, 100), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 100}, {100, 80}, {600, 90}}));
+    EXPECT_EQ(Cc(11), (SmfPoints{{0, 100}, {100, 80}, {600, 90}}));
 }
 
 TEST_F(FileSmfTest, EnvelopeAttackAndRelease)
 {
     // Attack 240 from 0: a pasted 1000 at 120 becomes 500.
-    loose.AddTail(LoosePb(0, 1000));
-    loose.AddTail(LoosePb(120, 1000));
-    loose.AddTail(LoosePb(480, 1000));
+    loose.AddTail(FileSmfLoosePb(0, 1000));
+    loose.AddTail(FileSmfLoosePb(120, 1000));
+    loose.AddTail(FileSmfLoosePb(480, 1000));
     EXPECT_EQ(U::EgSmfEvntList(&loose, 0, 960, 960, 240, 0, 0xE0, 0), 0);
-    EXPECT_EQ(Values(loose), (Points{{0, 0}, {120, 500}, {240, 1000}, {480, 1000}}));
+    EXPECT_EQ(Values(loose), (SmfPoints{{0, 0}, {120, 500}, {240, 1000}, {480, 1000}}));
     // A release of 240 over 0..960 falls from 720; with the attack cut off at the release
     // start, the release starts from the part reached.
     EXPECT_EQ(U::EgSmfEvntList(&loose, 0, 960, 960, 0, 240, 0xE0, 0), 0);
-    EXPECT_EQ(Values(loose), (Points{{0, 0}, {120, 500}, {240, 1000}, {480, 1000}, {720, 1000}, {960, 0}}));
+    EXPECT_EQ(Values(loose), (SmfPoints{{0, 0}, {120, 500}, {240, 1000}, {480, 1000}, {720, 1000}, {960, 0}}));
     // A release longer than the range neutralises the list.
     EXPECT_EQ(U::EgSmfEvntList(&loose, 0, 960, 960, 0, 1000, 0xE0, 0), 0);
-    for (CArticWrkEvnt* e : loose) EXPECT_EQ(PbValue(e), 0);
+    for (CArticWrkEvnt* e : loose) EXPECT_EQ(FileSmfPbValue(e), 0);
     EXPECT_EQ(U::EgSmfEvntList(&loose, 0, 0, 0, 10, 0, 0xE0, 0), 1);
     EXPECT_EQ(U::EgSmfEvntList(&loose, 0, 0, 0, 0, 0, 0xE0, 0), 0);
 }
@@ -195,10 +195,10 @@ TEST_F(FileSmfTest, ThinningKeepsTheEndsAndTheGap)
     for (std::int64_t t : {0, 10, 20}) m.Cc(blk, t, 11, 1);
     m.Cc(blk, 15, 7, 1);
     EXPECT_EQ(U::ResoContPb(&m.Wrk(), blk, 0, 50, 30), 0);
-    EXPECT_EQ(Pb(), (Points{{0, 0}, {40, 40}, {50, 50}}));
+    EXPECT_EQ(Pb(), (SmfPoints{{0, 0}, {40, 40}, {50, 50}}));
     EXPECT_EQ(U::ResoContCc(&m.Wrk(), blk, 11, 0, 20, 15), 0);
-    EXPECT_EQ(Cc(11), (Points{{0, 1}, {20, 1}}));
-    EXPECT_EQ(Cc(7), (Points{{15, 1}}));
+    EXPECT_EQ(Cc(11), (SmfPoints{{0, 1}, {20, 1}}));
+    EXPECT_EQ(Cc(7), (SmfPoints{{15, 1}}));
     EXPECT_EQ(U::ResoContPb(&m.Wrk(), nullptr, 0, 50, 30), 1);
 }
 
@@ -218,7 +218,7 @@ TEST_F(FileSmfTest, LoadingReportsAnUnreadableTemplateWithItsName)
     report.kind = 0;
     EXPECT_EQ(U::LoadFileSmf(&io, "x.mid", &given), 1);
     given = &loose;
-    loose.AddTail(LoosePb(0, 0));
+    loose.AddTail(FileSmfLoosePb(0, 0));
     EXPECT_EQ(U::LoadFileSmf(&io, "x.mid", &given), 0);
     // A paste of a null template fails and reports once, naming the entry point.
     report.kind = 0;

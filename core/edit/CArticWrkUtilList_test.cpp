@@ -10,7 +10,7 @@
 namespace {
 
 // Loose events (no block, no model) owned by the test.
-struct Events {
+struct ListEvents {
     std::vector<std::unique_ptr<CArticWrkEvnt>> owned;
     CArticWrkEvnt* Make(std::uint8_t status, std::int64_t t, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
                         std::uint8_t p3 = 0)
@@ -35,7 +35,7 @@ std::vector<CArticWrkEvnt*> Items(const CArticWrkUtil::EvntList& list)
 
 TEST(CArticWrkUtilList, SortByTimeOrdersSameTimeNotesAndPutsOtherEventsAfter)
 {
-    Events ev;
+    ListEvents ev;
     CArticWrkEvnt* late = ev.Make(0x90, 960, 10);
     CArticWrkEvnt* n64 = ev.Make(0x90, 480, 64);
     CArticWrkEvnt* n60 = ev.Make(0x90, 480, 60);
@@ -62,7 +62,7 @@ TEST(CArticWrkUtilList, SortByTimeOrdersSameTimeNotesAndPutsOtherEventsAfter)
 
 TEST(CArticWrkUtilList, WholeListSortReinsertsInTheOldOrder)
 {
-    Events ev;
+    ListEvents ev;
     CArticWrkEvnt* a = ev.Make(0x90, 480, 64);
     CArticWrkEvnt* b = ev.Make(0xB0, 0, 1);
     CArticWrkEvnt* c = ev.Make(0x90, 480, 60);
@@ -82,7 +82,7 @@ TEST(CArticWrkUtilList, WholeListSortMatchesReinsertionOneByOne)
         return (seed >> 8) % n;
     };
     for (int round = 0; round < 300; ++round) {
-        Events ev;
+        ListEvents ev;
         CArticWrkUtil::EvntList list;
         CArticWrkUtil::EvntList reinserted;
         // Few times and keys, so that times hold runs of notes and other events with equal keys.
@@ -98,7 +98,7 @@ TEST(CArticWrkUtilList, WholeListSortMatchesReinsertionOneByOne)
     }
 
     // A long list in reverse order: one pass, not one walk per event.
-    Events ev;
+    ListEvents ev;
     CArticWrkUtil::EvntList list;
     for (int i = 60000; i-- > 0;) list.AddTail(ev.Make(i % 2 ? 0x90 : 0xE0, i / 2, static_cast<std::uint8_t>(i % 128)));
     ASSERT_EQ(CArticWrkUtil::SortByTime(&list), 0);
@@ -111,7 +111,7 @@ TEST(CArticWrkUtilList, WholeListSortMatchesReinsertionOneByOne)
 
 TEST(CArticWrkUtilList, ShiftPackedEvntChangesMatchingValuesOfTheWindowClamped)
 {
-    Events ev;
+    ListEvents ev;
     CArticWrkEvnt* before = ev.Make(0x20, 0, 0, 0, 10);
     CArticWrkEvnt* high = ev.Make(0x20, 100, 0, 0, 120);
     CArticWrkEvnt* nrpn = ev.Make(0x10, 150, 0, 0, 10);

@@ -29,7 +29,7 @@ const char* const kWorkStage1 = "中間作業ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ編�
 const char* const kCopyFigMsg = "演算（写像時刻）処理が実行できません。";
 
 // The current expression event: records its reports and reports once, as the real one does.
-class ReportDouble : public CArticExpEvntReport {
+class PrimReportDouble : public CArticExpEvntReport {
 public:
     struct Report {
         qv::ByteString title, message, function, detail;
@@ -67,7 +67,7 @@ protected:
     void ExpectReport(const char* title, const char* message, const char* function, const char* detail = "")
     {
         ASSERT_EQ(exp.reports.size(), 1u) << function;
-        const ReportDouble::Report r = exp.Take();
+        const PrimReportDouble::Report r = exp.Take();
         EXPECT_EQ(r.title, Sj(title)) << function;
         EXPECT_EQ(r.message, Sj(message)) << function;
         EXPECT_EQ(r.function, function);
@@ -87,7 +87,7 @@ protected:
     WrkModelBuilder m;
     CArticWrkTrk* trk = nullptr;
     CArticWrkBlk* blk = nullptr;
-    ReportDouble exp;
+    PrimReportDouble exp;
 };
 
 } // namespace

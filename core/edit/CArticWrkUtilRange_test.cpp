@@ -13,11 +13,11 @@ namespace {
 using qvtest::Events;
 using qvtest::WrkModelBuilder;
 using U = CArticWrkUtil;
-using Points = std::vector<std::pair<std::int64_t, int>>;
+using RangePoints = std::vector<std::pair<std::int64_t, int>>;
 
-Points Values(const U::EvntList& list)
+RangePoints Values(const U::EvntList& list)
 {
-    Points out;
+    RangePoints out;
     for (CArticWrkEvnt* e : list) out.emplace_back(e->GetTime(), e->GetPost2());
     return out;
 }
@@ -28,7 +28,7 @@ TEST(WrkUtilRange, ExistingControllerListIsPlainWithBoundariesFromTheSong)
         bool before;  // a change of controller 7 at 0
         std::int64_t t1;
         std::int64_t t2;
-        Points list;
+        RangePoints list;
         int added;  // boundary changes put into the block
     };
     const Case cases[] = {

@@ -15,11 +15,11 @@ using U = CArticWrkUtil;
 namespace {
 
 // (time, key, gate) of the block's notes.
-using Notes = std::vector<std::tuple<std::int64_t, int, std::int64_t>>;
+using TrillNotes = std::vector<std::tuple<std::int64_t, int, std::int64_t>>;
 
-Notes NotesOf(const CArticWrkBlk* blk)
+TrillNotes TrillNotesOf(const CArticWrkBlk* blk)
 {
-    Notes out;
+    TrillNotes out;
     for (CArticWrkEvnt* e : Events(blk)) {
         EXPECT_EQ(e->GetStatus(), 0x90);
         EXPECT_EQ(e->GetPost2(), 90);
@@ -34,7 +34,7 @@ TEST(CArticWrkUtilTrill, LaysAlternatingNotesWithTheRemainderLast)
     struct Case {
         std::int64_t t1, t2, unit;
         int key, interval, result;
-        Notes notes;
+        TrillNotes notes;
     };
     const Case cases[] = {
         {0, 1000, 120, 60, 2, 0,
@@ -56,7 +56,7 @@ TEST(CArticWrkUtilTrill, LaysAlternatingNotesWithTheRemainderLast)
                                   static_cast<std::int8_t>(c.interval)),
                   c.result)
             << c.t1 << ".." << c.t2 << " unit " << c.unit;
-        EXPECT_EQ(NotesOf(blk), c.notes) << c.t1 << ".." << c.t2 << " unit " << c.unit;
+        EXPECT_EQ(TrillNotesOf(blk), c.notes) << c.t1 << ".." << c.t2 << " unit " << c.unit;
     }
 }
 

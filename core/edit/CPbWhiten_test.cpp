@@ -12,7 +12,7 @@ using qvtest::WrkModelBuilder;
 namespace {
 
 // "time-end:key" per note of the block, "*" after a piece made by the split.
-std::string Notes(const CArticWrkBlk* blk)
+std::string WhitenNotes(const CArticWrkBlk* blk)
 {
     std::string out;
     for (const CArticWrkEvnt* e : qvtest::Events(blk)) {
@@ -103,7 +103,7 @@ TEST(CPbWhiten, SplitsBentNotesIntoSemitonePieces)
         CPbWhiten pass;
         pass.SetWrk(&b.Wrk());
         EXPECT_EQ(pass.WhitenPBtoKey(), 0);
-        EXPECT_EQ(Notes(blk), c.notes);
+        EXPECT_EQ(WhitenNotes(blk), c.notes);
     }
     CPbWhiten noModel;
     EXPECT_EQ(noModel.WhitenPBtoKey(), 1);

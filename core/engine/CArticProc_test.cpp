@@ -42,7 +42,7 @@ void SetRules(CQVConvPrm& prm, std::initializer_list<const char*> lines)
 
 const std::initializer_list<const char*> kOneSet = {"#set:7", "#name:seven", "#prob:1.00", ""};
 
-std::vector<std::string> Texts(const qv::StringList& list)
+std::vector<std::string> ProcTexts(const qv::StringList& list)
 {
     return std::vector<std::string>(list.begin(), list.end());
 }
@@ -112,7 +112,7 @@ TEST(CArticProc, RuleLinesAccumulateUntilClearAndEachStepRecordsItsTitle)
 
     qv::StringList titles;
     ASSERT_EQ(CArticErr::GetMsgStrList(titles), 0);
-    std::vector<std::string> got = Texts(titles);
+    std::vector<std::string> got = ProcTexts(titles);
     const std::vector<std::string> want = {qv::txt::kRulLoadStepTitle, qv::txt::kRulLoadStepTitle,
                                            qv::txt::kRulLoadStepTitle, qv::txt::kCreateStepTitle,
                                            qv::txt::kCreateStepTitle};
@@ -217,7 +217,7 @@ TEST(CArticProc, WorkModelQueriesDumpsAndBackup)
     EXPECT_EQ(front.GetExpTrkCount(), 2);  // the expression check added a track per work track
     qv::StringList back;
     ASSERT_EQ(front.GetWrkStrListDirect(back, -1, 0), 0);
-    EXPECT_EQ(Texts(back), Texts(text));
+    EXPECT_EQ(ProcTexts(back), ProcTexts(text));
 
     EXPECT_EQ(front.BackupWrk(), 0);
     EXPECT_EQ(front.RestoreProb(), 0);

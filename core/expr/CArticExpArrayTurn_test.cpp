@@ -14,13 +14,13 @@ namespace {
 
 using qvtest::Events;
 // (key, length) of the created notes, which follow each other from the target's start.
-using Notes = std::vector<std::pair<int, std::int64_t>>;
+using TurnNotes = std::vector<std::pair<int, std::int64_t>>;
 
 class ExpTurn : public qvtest::ExpStageTestFixture {
 protected:
-    Notes Created(std::int64_t start) const
+    TurnNotes Created(std::int64_t start) const
     {
-        Notes out;
+        TurnNotes out;
         std::int64_t at = start;
         for (CArticWrkEvnt* e : Events(wblk)) {
             if (!e->GetCreate()) continue;
@@ -56,7 +56,7 @@ TEST_F(ExpTurn, PatternsDivideTheNote)
         std::uint8_t type;
         int key;
         std::int64_t gate;
-        Notes want;
+        TurnNotes want;
     };
     const Case cases[] = {
         {"1/0", By<CArticExpArrayTurn1>(2, -1), 0, 62, 480, {{62, 96}, {64, 96}, {62, 96}, {61, 96}, {62, 96}}},

@@ -30,7 +30,7 @@ struct NoteAt {
     bool operator==(const NoteAt&) const = default;
 };
 
-std::vector<NoteAt> Notes(const CArticWrkBlk* blk)
+std::vector<NoteAt> FamilyNotes(const CArticWrkBlk* blk)
 {
     std::vector<NoteAt> out;
     for (CArticWrkEvnt* e : Events(blk))
@@ -59,7 +59,7 @@ TEST_F(ExpFamilies, CreNoteAddsANoteAtEachTargetOffsetNeverBelowZero)
     Targets two = List({n0, n1});
     auto* cre = Add(new CArticExpCreNote(blk, 1, &two, 9, -240, 120, 67, 80));
     EXPECT_EQ(cre->ConvToWrk(), 0);
-    EXPECT_EQ(Notes(wblk), (std::vector<NoteAt>{{0, 120, 67, 80, 1},
+    EXPECT_EQ(FamilyNotes(wblk), (std::vector<NoteAt>{{0, 120, 67, 80, 1},
                                                  {100, 200, 60, 90, 0},
                                                  {240, 120, 67, 80, 1},
                                                  {480, 200, 62, 91, 0},
@@ -68,11 +68,11 @@ TEST_F(ExpFamilies, CreNoteAddsANoteAtEachTargetOffsetNeverBelowZero)
     Targets one = List({n2});
     auto* none = Add(new CArticExpCreNote(blk, 2, &one, 0, 10, 0, 70, 70));
     EXPECT_EQ(none->ConvToWrk(), 0);
-    EXPECT_EQ(Notes(wblk).size(), 5u);
+    EXPECT_EQ(FamilyNotes(wblk).size(), 5u);
     // The start is a wrapping 32-bit sum: 960 + 2147483647 wraps below 0 and becomes 0.
     auto* wrap = Add(new CArticExpCreNote(blk, 3, &one, 0, 2147483647, 10, 71, 1));
     EXPECT_EQ(wrap->ConvToWrk(), 0);
-    const std::vector<NoteAt> notes = Notes(wblk);
+    const std::vector<NoteAt> notes = FamilyNotes(wblk);
     EXPECT_NE(std::find(notes.begin(), notes.end(), NoteAt{0, 10, 71, 1, 1}), notes.end());
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
@@ -83,7 +83,7 @@ TEST_F(ExpFamilies, CreNoteFailsOnAMissingOrBadTargetAndReportsOnce)
     Targets bad = List({n0, &loose, n1});
     auto* cre = Add(new CArticExpCreNote(blk, 1, &bad, 0, 5, 10, 50, 50));
     EXPECT_EQ(cre->ConvToWrk(), 1);
-    EXPECT_EQ(Notes(wblk).size(), 4u);  // the note of the first target stays, the third is not touched
+    EXPECT_EQ(FamilyNotes(wblk).size(), 4u);  // the note of the first target stays, the third is not touched
     EXPECT_EQ(CArticErr::GetMsgCount(), 2);  // the report and the expression line
     EXPECT_NE(CArticErr::GetErrDlg()->GetAllMsg().find(qv::txt::kExpNoteEditMsg), qv::ByteString::npos);
     EXPECT_EQ(cre->ConvToWrk(), 1);
@@ -101,7 +101,7 @@ TEST_F(ExpFamilies, CreNoteStopsAtATargetDeletedBeforeTheStage)
     auto* cre = Add(new CArticExpCreNote(blk, 1, &both, 0, 5, 10, 50, 50));
     ASSERT_EQ(CArticWrkUtil::DelEvnt(n1), 0);  // freed: the expression must not read it
     EXPECT_EQ(cre->ConvToWrk(), 1);
-    EXPECT_EQ(Notes(wblk).size(), 3u);  // n0, its created note and n2; n2 is not reached
+    EXPECT_EQ(FamilyNotes(wblk).size(), 3u);  // n0, its created note and n2; n2 is not reached
     EXPECT_EQ(CArticErr::GetMsgCount(), 2);
 }
 
@@ -123,9 +123,9 @@ TEST_F(ExpFamilies, CreNote2WritesIntoTheGeneratedTrack)
         EXPECT_EQ(cre.ConvToWrk(), 0);
         for (int i = 0; i <= c.extraTracks; ++i) {
             const std::size_t want = (i == c.into) + (i == 0);
-            EXPECT_EQ(Notes(parts[i]->Get(0)).size(), want) << "gen " << int(c.gen) << " track " << i;
+            EXPECT_EQ(FamilyNotes(parts[i]->Get(0)).size(), want) << "gen " << int(c.gen) << " track " << i;
         }
-        EXPECT_EQ(Notes(parts[c.into]->Get(0)).back(), (NoteAt{490, 20, 61, 62, 1}));
+        EXPECT_EQ(FamilyNotes(parts[c.into]->Get(0)).back(), (NoteAt{490, 20, 61, 62, 1}));
     }
     // A generated track without blocks fails.
     WrkModelBuilder w;

@@ -23,7 +23,7 @@ namespace {
 
 using qvtest::Events;
 // (time, key, velocity) of the created notes.
-using Notes = std::vector<std::tuple<std::int64_t, int, int>>;
+using TrmlTurnNotes = std::vector<std::tuple<std::int64_t, int, int>>;
 
 // A template note: tick, key, gate, velocity.
 using TNote = qvtest::PhraseLibFolder::Note;
@@ -42,17 +42,17 @@ protected:
         WriteTemplate(name, {{0, 61, 60, 100}, {120, 62, 60, 90}, {240, 63, 60, 80}, {360, 64, 60, 70}});
     }
     // The tremolos' notes (marked created).
-    Notes Created() const
+    TrmlTurnNotes Created() const
     {
-        Notes out;
+        TrmlTurnNotes out;
         for (CArticWrkEvnt* e : Events(wblk))
             if (e->GetCreate()) out.emplace_back(e->GetTime(), e->GetPost1(), e->GetPost2());
         return out;
     }
     // The block's notes besides the targets (a turn's notes carry no created mark).
-    Notes Besides(std::initializer_list<const CArticWrkEvnt*> targets) const
+    TrmlTurnNotes Besides(std::initializer_list<const CArticWrkEvnt*> targets) const
     {
-        Notes out;
+        TrmlTurnNotes out;
         for (CArticWrkEvnt* e : Events(wblk))
             if (e->GetStatus() == 0x90 && std::find(targets.begin(), targets.end(), e) == targets.end())
                 out.emplace_back(e->GetTime(), e->GetPost1(), e->GetPost2());
@@ -92,9 +92,9 @@ TEST_F(ExpTrmlTurn, TheSingleNoteTremoloLoopsFromTheSecondTemplateNote)
     const Targets t = List({n});
     auto* trml = new CArticExpFileSmfNoteTrml1(blk, 1, &t, "tr.mid", 960, 8, 0, 0);
     ASSERT_EQ(RunRecorded(trml), 0);
-    const Notes made = Created();
+    const TrmlTurnNotes made = Created();
     ASSERT_EQ(made.size(), 8u);
-    // Notes 1, 2, 3, 4, 2, 3, 4, 2 of the template, told by their velocities (raised by 10 to
+    // TrmlTurnNotes 1, 2, 3, 4, 2, 3, 4, 2 of the template, told by their velocities (raised by 10 to
     // the target's), all on the target's key, the first at the note's start.
     std::vector<int> velocities;
     for (std::size_t i = 0; i < made.size(); ++i) {
@@ -217,7 +217,7 @@ TEST_F(ExpTrmlTurn, TheTwoChordTremoloAlternatesItsListsWithVoiceShifts)
     ASSERT_EQ(RunRecorded(trml), 0);
     // Two pairs over 960 ticks: the lower chord at 0 and 480, the upper at 240 and 720; the
     // lowest voice of each chord -10, the inner voices +5, the highest unchanged.
-    Notes want;
+    TrmlTurnNotes want;
     for (std::int64_t at : {0, 480}) {
         want.emplace_back(at, 60, 70);
         want.emplace_back(at, 64, 85);
@@ -225,7 +225,7 @@ TEST_F(ExpTrmlTurn, TheTwoChordTremoloAlternatesItsListsWithVoiceShifts)
         want.emplace_back(at + 240, 72, 60);
         want.emplace_back(at + 240, 76, 70);
     }
-    Notes got = Created();
+    TrmlTurnNotes got = Created();
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
@@ -243,7 +243,7 @@ TEST_F(ExpTrmlTurn, TheTurnPlaysTheDiatonicNeighboursOfTheNote)
     const Targets t = List({e4});
     auto* turn = new CArticExpFileSmfNoteTurn2(blk, 1, &t, "tn.mid", 400, 0, 0, 0);
     ASSERT_EQ(RunRecorded(turn), 0);
-    EXPECT_EQ(Besides({e4}), (Notes{{480, 64, 110}, {560, 65, 100}, {640, 64, 110}, {720, 62, 100}, {800, 64, 110}}));
+    EXPECT_EQ(Besides({e4}), (TrmlTurnNotes{{480, 64, 110}, {560, 65, 100}, {640, 64, 110}, {720, 62, 100}, {800, 64, 110}}));
     EXPECT_EQ(Stage2(turn), 0);
     EXPECT_FALSE(Holds(e4));
 }

@@ -22,7 +22,7 @@ namespace {
 
 using qvtest::Events;
 // (time, key, gate) of notes.
-using Notes = std::vector<std::tuple<std::int64_t, int, std::int64_t>>;
+using SmfNotes = std::vector<std::tuple<std::int64_t, int, std::int64_t>>;
 
 using TmplNote = qvtest::PhraseLibFolder::Note;
 using Texts = qvtest::PhraseLibFolder::Texts;
@@ -35,9 +35,9 @@ protected:
         lib->WriteNotes(name, notes, texts);
     }
     // (time, key, gate) of the block's notes.
-    Notes NotesNow() const
+    SmfNotes NotesNow() const
     {
-        Notes out;
+        SmfNotes out;
         for (CArticWrkEvnt* e : Events(wblk))
             if (e->GetStatus() == 0x90) out.emplace_back(e->GetTime(), e->GetPost1(), e->GetGateTime());
         std::sort(out.begin(), out.end());
@@ -81,7 +81,7 @@ TEST_F(NoteExp, GlissandoOverThreeTargetsWritesTwoGlidesAndDeletesTheFirstTwo)
     EXPECT_FALSE(Holds(e));
     EXPECT_TRUE(Holds(g));
     // Two keys per glide, the first two template notes stretched from 240 ticks onto 480.
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 240}, {240, 62, 240}, {480, 64, 240}, {720, 65, 240}, {960, 67, 480}}));
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 240}, {240, 62, 240}, {480, 64, 240}, {720, 65, 240}, {960, 67, 480}}));
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
 
@@ -115,7 +115,7 @@ TEST_F(NoteExp, GlissandoKeepsTheNotesOfPairsThatGotNoGlide)
     EXPECT_FALSE(Holds(a));
     EXPECT_TRUE(Holds(b));
     EXPECT_TRUE(Holds(cc));
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 240}, {240, 62, 240}, {480, 64, 480}}));
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 240}, {240, 62, 240}, {480, 64, 480}}));
 }
 
 // ---- Mordent ------------------------------------------------------------------------------------
@@ -131,7 +131,7 @@ TEST_F(NoteExp, MordentTakesItsTemplateRangeFromSodAndEod)
     auto* mord = new CArticExpFileSmfNoteMord2(blk, 1, &t, "mord.mid", 240);
     ASSERT_EQ(Run(mord), 0);
     EXPECT_EQ(Stage2(mord), 0);
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 30}, {0, 60, 60}, {60, 62, 60}}));
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 30}, {0, 60, 60}, {60, 62, 60}}));
 }
 
 TEST_F(NoteExp, MordentFailuresKeepTheirTargets)
@@ -159,7 +159,7 @@ TEST_F(NoteExp, MordentFailuresKeepTheirTargets)
         blk->AddTail(new CArticExpFileSmfNoteMord2(blk, 1, &t, c.file, c.time, c.temp));
         EXPECT_EQ(Stages(), 0) << c.what;
         EXPECT_TRUE(Holds(n)) << c.what;
-        EXPECT_EQ(NotesNow(), (Notes{{0, 60, 480}})) << c.what;
+        EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 480}})) << c.what;
         EXPECT_TRUE(Reported(c.message)) << c.what;
         EXPECT_TRUE(Reported(c.place)) << c.what;
         if (*c.detail) {
@@ -193,7 +193,7 @@ TEST_F(NoteExp, StageTwoDeletesEachTargetOnceByIdentity)
     EXPECT_EQ(mord->GetErrKind(), 3);
     EXPECT_TRUE(Reported(qv::txt::kWrkUtilDelEvntMsg));
     EXPECT_TRUE(Reported(qv::txt::kWrkUtilEditStage2Title));
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 60}, {60, 62, 420}}));  // the mordent's notes stay
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 60}, {60, 62, 420}}));  // the mordent's notes stay
 }
 
 // ---- Arpeggio -----------------------------------------------------------------------------------
@@ -209,7 +209,7 @@ TEST_F(NoteExp, ArpeggioStartsAtTheEarliestTargetAndReplacesTheChord)
     ASSERT_EQ(Run(arpg), 0);
     EXPECT_EQ(Stage2(arpg), 0);
     for (CArticWrkEvnt* x : {g, c, e}) EXPECT_FALSE(Holds(x));
-    const Notes now = NotesNow();
+    const SmfNotes now = NotesNow();
     ASSERT_EQ(now.size(), 3u);
     EXPECT_EQ(std::get<0>(now.front()), 0);
     EXPECT_EQ(std::get<1>(now.front()), 60);
@@ -241,7 +241,7 @@ TEST_F(NoteExp, TrillWithFrontAndBackReplacesTheNote)
     blk->AddTail(new CArticExpFileSmfNoteTril3(blk, 1, &t, "front.mid", "body.mid", "back.mid", 960, 120, 120));
     EXPECT_EQ(Stages(), 0);
     EXPECT_FALSE(Holds(n));
-    const Notes now = NotesNow();
+    const SmfNotes now = NotesNow();
     ASSERT_GE(now.size(), 6u);
     EXPECT_EQ(now.front(), (std::tuple<std::int64_t, int, std::int64_t>{0, 62, 60}));
     EXPECT_EQ(now.back(), (std::tuple<std::int64_t, int, std::int64_t>{900, 60, 60}));
@@ -269,7 +269,7 @@ TEST_F(NoteExp, TrillTargetWhoseBodyFailedStays)
     EXPECT_EQ(Stage2(trill), 0);
     EXPECT_TRUE(Holds(slow));
     EXPECT_FALSE(Holds(fast));
-    const Notes now = NotesNow();
+    const SmfNotes now = NotesNow();
     EXPECT_EQ(std::count_if(now.begin(), now.end(), [](const auto& x) { return std::get<0>(x) < 100000; }), 5);
 }
 
@@ -283,7 +283,7 @@ TEST_F(NoteExp, TrillFilesAreCheckedFrontBodyBack)
     EXPECT_EQ(Run(trill), 1);
     EXPECT_TRUE(Reported(qv::txt::kFileSmfNoteFrontNoLibDetail));
     EXPECT_FALSE(Reported(qv::txt::kFileSmfNoteBackNoLibDetail));
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 960}}));
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 960}}));
 }
 
 // A body that would need more notes than the bound creates nothing and keeps its target,
@@ -300,7 +300,7 @@ TEST_F(NoteExp, TrillBodyOverTheBoundCreatesNothing)
     EXPECT_EQ(Stages(), 0);
     EXPECT_EQ(trill->GetError(), 1);
     EXPECT_TRUE(Holds(n));
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 960}}));
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 960}}));
 }
 
 TEST_F(NoteExp, TheUnsupportedTrillOnlyReports)
@@ -314,7 +314,7 @@ TEST_F(NoteExp, TheUnsupportedTrillOnlyReports)
     EXPECT_TRUE(Reported("ConvToWrk -> CreWrkSmfNoteTril2"));
     EXPECT_EQ(Stage2(trill), 0);
     EXPECT_TRUE(Holds(n));
-    EXPECT_EQ(NotesNow(), (Notes{{0, 60, 960}}));
+    EXPECT_EQ(NotesNow(), (SmfNotes{{0, 60, 960}}));
 }
 
 } // namespace

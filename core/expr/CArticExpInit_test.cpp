@@ -28,7 +28,7 @@
 namespace {
 
 using qvtest::Events;
-using Targets = CArticExpInitPbRange3::EvntList;
+using InitTargets = CArticExpInitPbRange3::EvntList;
 using CcMsg = std::tuple<std::int64_t, int, int>;  // time, controller, value
 
 // One work model per case (Fresh): the stage fixture's track 1 with its expression block, and
@@ -192,7 +192,7 @@ TEST_F(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
         for (const CcMsg& b : c.before) m->Cc(wblk, std::get<0>(b), std::get<1>(b), std::get<2>(b));
         CArticWrkEvnt* pan = m->Cc(wblk, std::max<std::int64_t>(c.note - 200, 0), 10, 64);
         const std::vector<CcMsg> old = Ccs();
-        Targets t;
+        InitTargets t;
         t.AddTail(note);
         EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 1, &t, -200, 12)), 0) << c.name;
         std::vector<CcMsg> added;
@@ -225,7 +225,7 @@ TEST_F(ExpInitPbRange3, WritesOnlyWhatIsNeededAndPutsTheSelectionBack)
 
 TEST_F(ExpInitPbRange3, MissingTargetsReport)
 {
-    Targets none;
+    InitTargets none;
     EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 1, &none, -200, 12)), 1);
     EXPECT_TRUE(Reported(qv::txt::kExpInitEditInfoMsg));
     EXPECT_EQ(CArticErr::GetMsgCount(), 2);
@@ -235,7 +235,7 @@ TEST_F(ExpInitPbRange3, MissingTargetsReport)
 TEST_F(ExpInitPbRange3, RangeAboveTwelveIsWritten)
 {
     CArticWrkEvnt* note = m->Note(wblk, 960, 60, 100);
-    Targets t;
+    InitTargets t;
     t.AddTail(note);
     EXPECT_EQ(Run(new CArticExpInitPbRange3(blk, 1, &t, 0, 24)), 0);
     EXPECT_EQ(CArticWrkUtil::GetPbRange(wblk, 960), 24);
@@ -286,32 +286,32 @@ TEST_F(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
     const qv::ByteString missing = qv::ByteString(qv::txt::kExpNoOutBlkDetail) + "\n          ";
     const qv::ByteString data = qv::txt::kExpDataDetail;
     struct Case {
-        std::function<CArticExpEvnt*(CArticExpBlk*, Targets*)> make;
+        std::function<CArticExpEvnt*(CArticExpBlk*, InitTargets*)> make;
         qv::ByteString detail;
     };
     const std::vector<Case> cases = {
-        {[](CArticExpBlk* b, Targets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "4", "000004", "7F"); },
+        {[](CArticExpBlk* b, InitTargets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "4", "000004", "7F"); },
          "4 000004 7F"},
-        {[](CArticExpBlk* b, Targets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "43", "0004", "7F"); },
+        {[](CArticExpBlk* b, InitTargets*) { return new CArticExpInitPrmChange(b, 1, std::int64_t{0}, "43", "0004", "7F"); },
          "43 0004 7F"},
-        {[](CArticExpBlk* b, Targets*) { return new CArticExpInitPrmChangeXg(b, 1, std::int64_t{0}, "000004", "7G"); },
+        {[](CArticExpBlk* b, InitTargets*) { return new CArticExpInitPrmChangeXg(b, 1, std::int64_t{0}, "000004", "7G"); },
          "4C 000004 7G"},
-        {[](CArticExpBlk* b, Targets*) {
+        {[](CArticExpBlk* b, InitTargets*) {
              return new CArticExpInitPrmChange2(b, 1, 9, 0, std::int64_t{0}, "43", "000004", "7F");
          },
          missing + "43 000004 7F"},
-        {[](CArticExpBlk* b, Targets*) {
+        {[](CArticExpBlk* b, InitTargets*) {
              return new CArticExpInitPrmChangeXg2(b, 1, 1, 5, std::int64_t{0}, "000004", "7F");
          },
          missing + "4C 000004 7F"},
-        {[](CArticExpBlk* b, Targets* t) { return new CArticExpInitPrmChange3(b, 1, t, 0, "43", "00004", "7F"); },
+        {[](CArticExpBlk* b, InitTargets* t) { return new CArticExpInitPrmChange3(b, 1, t, 0, "43", "00004", "7F"); },
          data + "43 00004 7F"},
-        {[](CArticExpBlk* b, Targets* t) { return new CArticExpInitPrmChangeXg3(b, 1, t, 0, "000004", "7"); },
+        {[](CArticExpBlk* b, InitTargets* t) { return new CArticExpInitPrmChangeXg3(b, 1, t, 0, "000004", "7"); },
          data + "000004 7"},
     };
     for (const Case& c : cases) {
         Fresh();
-        Targets t;
+        InitTargets t;
         t.AddTail(m->Note(wblk, 960, 60, 100));
         const int before = wblk->GetCount() + wblk2->GetCount();
         EXPECT_EQ(Run(c.make(blk, &t)), 1) << c.detail;
@@ -324,7 +324,7 @@ TEST_F(ExpInitPrm, MalformedTextsOrAMissingBlockReportTheTextsAndWriteNothing)
 
 TEST_F(ExpInitPrm, PerTargetMessagesStartAtTheNoteOffsetNeverBelowZero)
 {
-    Targets t;
+    InitTargets t;
     t.AddTail(m->Note(wblk, 3, 60, 100));
     t.AddTail(m->Note(wblk, 960, 62, 100));
     EXPECT_EQ(Run(new CArticExpInitPrmChange3(blk, 1, &t, -5, "4B", "000001", "02")), 0);
@@ -397,7 +397,7 @@ TEST_F(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
     };
     for (const Case& c : cases) {
         Fresh();
-        Targets t;
+        InitTargets t;
         for (std::int64_t n : c.notes) t.AddTail(m->Note(wblk, n, 60, 100));
         // An event already at the program change's tick stays ahead of it.
         CArticWrkEvnt* there = m->Cc(wblk, std::get<0>(c.written.back()), 7, 100);
@@ -425,7 +425,7 @@ TEST_F(ExpInitPro3, BankSelectsOneTickBeforeTheProgramChangeNeverBelowZero)
 
 TEST_F(ExpInitPro3, MissingTargetsReport)
 {
-    Targets none;
+    InitTargets none;
     EXPECT_EQ(Run(new CArticExpInitPro3(blk, 1, &none, 0, 1, 2, 3)), 1);
     EXPECT_TRUE(Reported(qv::txt::kExpInitEditInfoMsg));
     EXPECT_EQ(wblk->GetCount(), 0);

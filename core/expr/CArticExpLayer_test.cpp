@@ -23,7 +23,7 @@
 namespace {
 
 using qvtest::Events;
-using Targets = CArticExpLayer::EvntList;
+using LayerTargets = CArticExpLayer::EvntList;
 using NoteRow = std::tuple<std::int64_t, int, int, std::int64_t>;  // time, key, velocity, gate
 using Voice = std::tuple<std::int64_t, int, int, int>;        // time, bank MSB, LSB, program
 
@@ -145,7 +145,7 @@ TEST_F(ExpLayerBow1, ReStrikesEachNoteEveryDevSizeTicks)
         Fresh();
         if (c.voiced) m->Packed(a, 0, 0x30, 8, 1, 25);
         CArticWrkEvnt* note = m->Note(a, c.start, 60, c.gate, 90);
-        const Targets list = List({note, m->Cc(a, c.start, 11, 100)});
+        const LayerTargets list = List({note, m->Cc(a, c.start, 11, 100)});
         auto* e = new CArticExpLayerBow1(blkA, 1, &list, 7, c.devSize);
         const int tracks = TrkCount();
         EXPECT_EQ(Run(e), 0) << c.gate;
@@ -166,8 +166,8 @@ TEST_F(ExpLayerBow1, ReStrikesEachNoteEveryDevSizeTicks)
 TEST_F(ExpLayerBow1, ASecondOfTheSameBlockWritesIntoTheSameLayerBlock)
 {
     m->Packed(a, 0, 0x30, 0, 0, 48);
-    const Targets first = List({m->Note(a, 960, 60, 240, 90)});
-    const Targets second = List({m->Note(a, 1920, 62, 120, 80)});
+    const LayerTargets first = List({m->Note(a, 960, 60, 240, 90)});
+    const LayerTargets second = List({m->Note(a, 1920, 62, 120, 80)});
     const int tracks = TrkCount();
     auto* e1 = new CArticExpLayerBow1(blkA, 1, &first, 0, 240);
     auto* e2 = new CArticExpLayerBow1(blkA, 2, &second, 0, 240);
@@ -182,7 +182,7 @@ TEST_F(ExpLayerBow1, ASecondOfTheSameBlockWritesIntoTheSameLayerBlock)
 
 TEST_F(ExpLayerBow2, PerBlockAndSharedLayerBlocksAreNamedAndReused)
 {
-    const Targets both = List({m->Note(a, 480, 60, 240, 90), m->Note(b, 960, 64, 100, 70)});
+    const LayerTargets both = List({m->Note(a, 480, 60, 240, 90), m->Note(b, 960, 64, 100, 70)});
     // Type 0 layer 0 twice (the second finds the blocks), then type 1 layer 2.
     EXPECT_EQ(Run({new CArticExpLayerBow2(blkA, 1, &both, 0, 0, 120),
                      new CArticExpLayerBow2(blkA, 2, &both, 2, 0, 240),
@@ -209,7 +209,7 @@ TEST_F(ExpLayerNote1, OneNoteWithItsVoicePerNoteOnTarget)
 {
     CArticWrkEvnt* early = m->Note(a, 10, 60, 240);
     CArticWrkEvnt* late = m->Note(a, 960, 62, 240);
-    const Targets list = List({early, late});
+    const LayerTargets list = List({early, late});
     auto* e = new CArticExpLayerNote1(blkA, 1, &list, 0, 4, -30, 200, 72, 99, 8, 0, 41);
     EXPECT_EQ(Run(e), 0);
     CArticWrkBlk* layer = Named("A-L5");
@@ -223,7 +223,7 @@ TEST_F(ExpLayerNote1, ALastTargetThatIsNoNoteFailsAfterTheOthersAndDurZeroWrites
 {
     {
         Fresh();
-        const Targets list = List({m->Note(a, 480, 60, 240), m->Cc(a, 960, 11, 90)});
+        const LayerTargets list = List({m->Note(a, 480, 60, 240), m->Cc(a, 960, 11, 90)});
         EXPECT_EQ(Run(new CArticExpLayerNote1(blkA, 1, &list, 1, 0, 0, 100, 60, 90, 0, 0, 1)), 1);
         ASSERT_NE(Named("L0"), nullptr);
         EXPECT_EQ(Notes(Named("L0")).size(), 1u);
@@ -232,7 +232,7 @@ TEST_F(ExpLayerNote1, ALastTargetThatIsNoNoteFailsAfterTheOthersAndDurZeroWrites
     }
     {
         Fresh();
-        const Targets list = List({m->Note(a, 480, 60, 240)});
+        const LayerTargets list = List({m->Note(a, 480, 60, 240)});
         EXPECT_EQ(Run(new CArticExpLayerNote1(blkA, 1, &list, 0, 0, 0, 0, 60, 90, 0, 0, 1)), 0);
         EXPECT_TRUE(Notes(Named("A-L1")).empty());
         EXPECT_EQ(CArticErr::GetMsgCount(), 0);
@@ -254,10 +254,10 @@ TEST_F(ExpLayerNote2, MovesPairedEventsIntoTheLayerUntilEitherListEnds)
     };
     for (const Case& c : cases) {
         Fresh();
-        Targets targets;
+        LayerTargets targets;
         for (int i = 0; i < c.targets; ++i) targets.AddTail(m->Note(a, 480 * (i + 1), 60, 240));
         // New events as the loader makes them: registered, in no block, owned by the model.
-        Targets pairs;
+        LayerTargets pairs;
         for (int i = 0; i < c.pairs; ++i) {
             auto* e = new CArticWrkEvnt(nullptr, 100 + i);
             ASSERT_EQ(m->Wrk().SetEvntPos(e), 0);
@@ -322,10 +322,10 @@ TEST_F(ExpLayer, FailuresReportOnceAndWriteNothing)
         Fresh();
         if (c.setup == kNoFreeTrack) FillTracks();
         assign = c.setup != kNoAssignment;
-        const Targets list = List({m->Note(a, 480, 60, 240)});
+        const LayerTargets list = List({m->Note(a, 480, 60, 240)});
         auto* extra = new CArticWrkEvnt(nullptr, 900);
         ASSERT_EQ(m->Wrk().SetEvntPos(extra), 0);  // the model owns it
-        const Targets pairs = List({extra});
+        const LayerTargets pairs = List({extra});
         const std::uint16_t devSize = c.setup == kDevSizeZero ? 0 : 120;
         CArticExpLayer* e = nullptr;
         switch (c.kind) {

@@ -46,7 +46,7 @@ Bytes Write(CQuorvelDoc& doc)
 }
 
 // A format-0 file of the track at division 960, ended at tick end.
-Bytes Format0(TrackBytes track, std::uint32_t end)
+Bytes WrittenFormat0(TrackBytes track, std::uint32_t end)
 {
     return SmfBytes().Header(0, 1, 960).Track(track.End(end)).Data();
 }
@@ -65,14 +65,14 @@ TEST(CDataManagerWrite, NotesGetTheirNoteOffsBack)
     song.Doc().SetSongKind(1);
     CBlock* blk = song.AddBlock(song.AddTrack(2), 0, 2000);
     song.Note(blk, 0, 0, 60, 480, 100, 64);
-    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes().NoteOn(0, 2, 60, 100).NoteOff(480, 2, 60, 64), 480));
+    EXPECT_EQ(Write(song.Doc()), WrittenFormat0(TrackBytes().NoteOn(0, 2, 60, 100).NoteOff(480, 2, 60, 64), 480));
     const Bytes bytes = Write(song.Doc());
     EXPECT_EQ(Bytes(bytes.begin() + 22, bytes.end()), (Bytes{0x00, 0x92, 60, 100, 0x83, 0x60, 0x82, 60, 0x40, 0x00, 0xFF, 0x2F, 0x00}));
 
     // A note-off made at 960 goes before a note-on already there; gate 0 follows its note-on.
     song.Note(blk, 960, 0, 62, 0, 90, 10);
     song.Note(blk, 960, 0, 64, 100, 80, 20);
-    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+    EXPECT_EQ(Write(song.Doc()), WrittenFormat0(TrackBytes()
                                              .NoteOn(0, 2, 60, 100)
                                              .NoteOff(480, 2, 60, 64)
                                              .NoteOn(960, 2, 62, 90)
@@ -93,7 +93,7 @@ TEST(CDataManagerWrite, CompositeEventsBecomePlainMessages)
     // A packed note: marker, note, velocity, release, gate 100, then its system exclusive.
     song.Data(blk, kSongHostVar, 400, {0x00, 62, 90, 30, 100, 0, 0, 0, 0x43, 0x10, 0x4C, 0xF7});
     song.Short(blk, kSongHostShort, 450, 0, 1);  // host data is not written
-    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+    EXPECT_EQ(Write(song.Doc()), WrittenFormat0(TrackBytes()
                                              .Control(100, 1, 0, 8)
                                              .Control(105, 1, 32, 3)
                                              .Program(110, 1, 27)
@@ -224,7 +224,7 @@ TEST(CDataManagerWrite, RequestLeavesOutTheXgPartMessagesItControls)
         request.m_pbCtrl = c.pbCtrl;
         TrackBytes track;
         if (c.written) track.SysEx(0, sysex);
-        EXPECT_EQ(Write(song.Doc(), request), Format0(track, 0));
+        EXPECT_EQ(Write(song.Doc(), request), WrittenFormat0(track, 0));
     }
 }
 
@@ -245,7 +245,7 @@ TEST(CDataManagerWrite, KeyShiftAppliesToNotesOfTracksThatAllowIt)
         CBlock* blk = song.AddBlock(song.AddTrack(info), 0, 100);
         song.Note(blk, 0, 0, c.note, 10, 100, 64);
         song.Data(blk, kSongHostVar, 20, {0x00, c.note, 90, 30, 10, 0, 0, 0, 0x7E, 0xF7});
-        EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+        EXPECT_EQ(Write(song.Doc()), WrittenFormat0(TrackBytes()
                                                  .NoteOn(0, 4, c.written)
                                                  .NoteOff(10, 4, c.written, 64)
                                                  .SysEx(20, {0x7E, 0xF7})
@@ -261,7 +261,7 @@ TEST(CDataManagerWrite, SongsComeBackInTheFormTheyWereRead)
     {
         auto doc = CQuorvelDoc::Create();
         CDataManager mgr(doc.get());
-        const Bytes in = Format0(TrackBytes().Tempo(0, 500000).Meta(0, 0x54, {1, 2, 3, 4, 5}).NoteOn(0, 3, 60).NoteOff(480, 3, 60, 64), 480);
+        const Bytes in = WrittenFormat0(TrackBytes().Tempo(0, 500000).Meta(0, 0x54, {1, 2, 3, 4, 5}).NoteOn(0, 3, 60).NoteOff(480, 3, 60, 64), 480);
         SongFileHeader header;
         ASSERT_EQ(mgr.ReadSong(in.data(), in.size(), header), 1);
         CQVConvPrm request;
@@ -310,7 +310,7 @@ TEST(CDataManagerWrite, NotesReadComeBackWithTheirOwnOnAndOffTimes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes in = Format0(c.track, c.end);
+        const Bytes in = WrittenFormat0(c.track, c.end);
         auto doc = CQuorvelDoc::Create();
         CDataManager mgr(doc.get());
         SongFileHeader header;
@@ -332,7 +332,7 @@ TEST(CDataManagerWrite, PartsAtEqualTimesGoInFrontInReverseOrderOfMaking)
     song.Data(blk, kSongHostVar, 900, {0x00, 64, 80, 20, 60, 0, 0, 0, 0x43, 0x10, 0x4C, 0xF7});
     song.Event(blk, Composite(kSongBankProgram, 950, 8, 3, 27));
     song.Short(blk, kSongControl, 960, 0, 7, 100);
-    EXPECT_EQ(Write(song.Doc()), Format0(TrackBytes()
+    EXPECT_EQ(Write(song.Doc()), WrittenFormat0(TrackBytes()
                                              .NoteOn(0, 1, 60, 100)
                                              .NoteOn(480, 1, 62, 90)
                                              .SysEx(900, {0x43, 0x10, 0x4C, 0xF7})

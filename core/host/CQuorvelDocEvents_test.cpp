@@ -14,7 +14,7 @@ using qvtest::NoticeRecorder;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const CSongEvent* ev)
+std::vector<std::uint8_t> EventDataBytes(const CSongEvent* ev)
 {
     return std::vector<std::uint8_t>(ev->GetData(), ev->GetData() + ev->GetDataLength());
 }
@@ -210,7 +210,7 @@ TEST(CQuorvelDocEvents, ReplacedEventKeepsItsPositionUnlessItsTimeChanges)
     ASSERT_NE(doc.ReplaceEvent(s.track, s.block, HostSongBuilder::PosOf(s.blk, text), own, 0), nullptr);
     doc.EndUndoGroup();
     EXPECT_EQ(text->GetTime(), 700);
-    EXPECT_EQ(Bytes(text), (std::vector<std::uint8_t>{0x01, 'a', 'b', 'c'}));
+    EXPECT_EQ(EventDataBytes(text), (std::vector<std::uint8_t>{0x01, 'a', 'b', 'c'}));
 }
 
 // A replacement whose data cannot be copied (here a system exclusive stating bytes it does not
@@ -244,7 +244,7 @@ TEST(CQuorvelDocEvents, AReplacementWhoseDataCannotBeCopiedChangesNothing)
         for (const CSongEvent* ev : s.blk->GetEventList()) order.push_back(ev);
         EXPECT_EQ(order, (std::vector<const CSongEvent*>{first, second, note}));
         EXPECT_EQ(first->GetTime(), 100);
-        EXPECT_EQ(Bytes(first), (std::vector<std::uint8_t>{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
+        EXPECT_EQ(EventDataBytes(first), (std::vector<std::uint8_t>{0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7}));
         EXPECT_EQ(doc.GetUndoGroupCount(), 0);
     }
 }
@@ -283,7 +283,7 @@ TEST(CQuorvelDocEvents, ClosingAGroupPutsTimeSignaturesOnBarLinesAndDropsDuplica
         const CBlock* conductor = doc.GetConductorBlock();
         EXPECT_EQ(TimesOf(conductor, IsMeterEvent), c.times);
         if (c.inserted.size() == 2) {
-            EXPECT_EQ(Bytes(conductor->GetEventList().GetTail())[1], 6);
+            EXPECT_EQ(EventDataBytes(conductor->GetEventList().GetTail())[1], 6);
         }
         MeasureBeatTick mbt;
         doc.GetMeterMap().TickToMeasure(c.times.back(), mbt);

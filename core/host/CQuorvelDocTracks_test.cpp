@@ -13,7 +13,7 @@ using qvtest::NoticeRecorder;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const CSongEvent* ev)
+std::vector<std::uint8_t> EventBytes(const CSongEvent* ev)
 {
     return std::vector<std::uint8_t>(ev->GetData(), ev->GetData() + ev->GetDataLength());
 }
@@ -42,9 +42,9 @@ TEST(CQuorvelDocTracks, EmptiedDocumentHoldsTheDefaultSong)
     const CSongEvent* meter = conductor->GetEventList().GetHead();
     const CSongEvent* tempo = conductor->GetEventList().GetTail();
     EXPECT_EQ(meter->GetTime(), 0);
-    EXPECT_EQ(Bytes(meter), (std::vector<std::uint8_t>{0x58, 0x04, 0x02, 0x18, 0x08}));
+    EXPECT_EQ(EventBytes(meter), (std::vector<std::uint8_t>{0x58, 0x04, 0x02, 0x18, 0x08}));
     EXPECT_EQ(tempo->GetTime(), 0);
-    EXPECT_EQ(Bytes(tempo), (std::vector<std::uint8_t>{0x51, 0x07, 0xA1, 0x20}));
+    EXPECT_EQ(EventBytes(tempo), (std::vector<std::uint8_t>{0x51, 0x07, 0xA1, 0x20}));
     for (int i = 0; i < 25; ++i) {
         const TrackInfo& info = tracks[static_cast<std::size_t>(i)]->GetInfo();
         SCOPED_TRACE(i);

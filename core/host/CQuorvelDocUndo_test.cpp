@@ -22,7 +22,7 @@ using qvtest::Blocks;
 
 namespace {
 
-std::vector<CTrack*> Tracks(const CQuorvelDoc& doc)
+std::vector<CTrack*> UndoTracks(const CQuorvelDoc& doc)
 {
     return std::vector<CTrack*>(doc.GetTrackList().begin(), doc.GetTrackList().end());
 }
@@ -120,14 +120,14 @@ TEST(CQuorvelDocUndo, DeletedTrackComesBackAsTheSameObjectWithItsBlocksAndEvents
     CBlock* blk = victim->GetBlockList().GetHead();
     const qv::Position blockPos = victim->GetBlockList().GetHeadPosition();
     const qv::Position eventPos = blk->GetEventList().GetHeadPosition();
-    const std::vector<CTrack*> before = Tracks(doc);
+    const std::vector<CTrack*> before = UndoTracks(doc);
 
     ASSERT_TRUE(doc.BeginUndoGroup("delete"));
     ASSERT_TRUE(doc.DeleteTrack(s.song.PosOf(victim)));
     doc.EndUndoGroup();
     ASSERT_TRUE(doc.Undo());
 
-    EXPECT_EQ(Tracks(doc), before);
+    EXPECT_EQ(UndoTracks(doc), before);
     EXPECT_EQ(victim->GetInfo().index, 3);
     EXPECT_EQ(victim->GetBlockList().GetHeadPosition(), blockPos);
     EXPECT_EQ(blk->GetEventList().GetHeadPosition(), eventPos);
@@ -139,7 +139,7 @@ TEST(CQuorvelDocUndo, DeletedTrackComesBackAsTheSameObjectWithItsBlocksAndEvents
     EXPECT_EQ(doc.GetKeptTracks().GetHead(), victim);
     EXPECT_TRUE(doc.IsModified());
     ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(Tracks(doc), before);
+    EXPECT_EQ(UndoTracks(doc), before);
 }
 
 TEST(CQuorvelDocUndo, TrackMovesUndoAndRedoInBothDirections)
@@ -147,21 +147,21 @@ TEST(CQuorvelDocUndo, TrackMovesUndoAndRedoInBothDirections)
     SixTracks s;
     CQuorvelDoc& doc = s.Doc();
     const std::vector<CTrack*> t = s.tracks;
-    const std::vector<CTrack*> start = Tracks(doc);
+    const std::vector<CTrack*> start = UndoTracks(doc);
     ASSERT_TRUE(doc.BeginUndoGroup("moves"));
     ASSERT_NE(doc.MoveTrack(s.song.PosOf(t[2]), s.song.PosOf(t[5])), nullptr);  // towards the end
     ASSERT_NE(doc.MoveTrack(s.song.PosOf(t[6]), s.song.PosOf(t[1])), nullptr);  // towards the front
     doc.EndUndoGroup();
-    const std::vector<CTrack*> end = Tracks(doc);
+    const std::vector<CTrack*> end = UndoTracks(doc);
     EXPECT_EQ(end, (std::vector<CTrack*>{t[0], t[1], t[6], t[3], t[4], t[5], t[2]}));
 
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(doc.Undo());
-        EXPECT_EQ(Tracks(doc), start);
+        EXPECT_EQ(UndoTracks(doc), start);
         ASSERT_TRUE(doc.Redo());
-        EXPECT_EQ(Tracks(doc), end);
+        EXPECT_EQ(UndoTracks(doc), end);
     }
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(Tracks(doc)[static_cast<std::size_t>(i)]->GetInfo().index, i);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(UndoTracks(doc)[static_cast<std::size_t>(i)]->GetInfo().index, i);
 }
 
 TEST(CQuorvelDocUndo, BlockMovedToAnotherTrackGoesBackAndForth)

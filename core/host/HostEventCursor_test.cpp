@@ -17,7 +17,7 @@ namespace {
 
 using qvtest::HostSongBuilder;
 
-constexpr std::uint32_t kAllEvents = 0x3F0FFF;
+constexpr std::uint32_t kCursorAllEvents = 0x3F0FFF;
 
 struct BlockPos {
     qv::Position track;
@@ -177,8 +177,8 @@ TEST(HostEventCursor, AWalkChecksItsBlockOnceAndAgainOnlyAfterAChange)
     tagMPEVENT rec;
     MpClear(rec);
     int count = 0;
-    for (qv::HResult r = pm.GetFirstEvent(track, block, &ev, &rec, &next, kAllEvents); r == qv::hr::Ok && ev;
-         r = pm.GetNextEvent(track, block, &ev, &rec, &next, kAllEvents)) {
+    for (qv::HResult r = pm.GetFirstEvent(track, block, &ev, &rec, &next, kCursorAllEvents); r == qv::hr::Ok && ev;
+         r = pm.GetNextEvent(track, block, &ev, &rec, &next, kCursorAllEvents)) {
         ASSERT_EQ(rec.time, count * 10);
         ++count;
         if (!next) break;
@@ -188,21 +188,21 @@ TEST(HostEventCursor, AWalkChecksItsBlockOnceAndAgainOnlyAfterAChange)
 
     // The event the walk goes to next is removed: the block's list changed, so the walk checks
     // again and refuses the dead position.
-    ASSERT_EQ(pm.GetFirstEvent(track, block, &ev, &rec, &next, kAllEvents), qv::hr::Ok);
+    ASSERT_EQ(pm.GetFirstEvent(track, block, &ev, &rec, &next, kCursorAllEvents), qv::hr::Ok);
     CQuorvelDoc& doc = b.Doc();
     ASSERT_TRUE(doc.BeginUndoGroup("remove"));
     ASSERT_EQ(doc.RemoveEvent(track, block, next, 1), 1);
     doc.EndUndoGroup();
     start = cursor.GetFullChecks();
-    EXPECT_EQ(pm.GetNextEvent(track, block, &ev, &rec, &next, kAllEvents), MP_E_POSITION);
+    EXPECT_EQ(pm.GetNextEvent(track, block, &ev, &rec, &next, kCursorAllEvents), MP_E_POSITION);
     EXPECT_EQ(cursor.GetFullChecks() - start, 1u);
 
     // A track added: the track list changed, so the block is checked again; the block's event
     // list did not, so the event the walk goes to stands.
-    ASSERT_EQ(pm.GetFirstEvent(track, block, &ev, &rec, &next, kAllEvents), qv::hr::Ok);
+    ASSERT_EQ(pm.GetFirstEvent(track, block, &ev, &rec, &next, kCursorAllEvents), qv::hr::Ok);
     b.AddTrack(1);
     start = cursor.GetFullChecks();
-    ASSERT_EQ(pm.GetNextEvent(track, block, &ev, &rec, &next, kAllEvents), qv::hr::Ok);
+    ASSERT_EQ(pm.GetNextEvent(track, block, &ev, &rec, &next, kCursorAllEvents), qv::hr::Ok);
     EXPECT_EQ(rec.time, 20);
     EXPECT_EQ(cursor.GetFullChecks() - start, 1u);  // the block again; the event is remembered
 }

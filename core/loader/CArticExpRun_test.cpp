@@ -19,18 +19,18 @@
 
 namespace {
 
-using Lines = std::vector<qv::ByteString>;
+using RunLines = std::vector<qv::ByteString>;
 
-Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
+RunLines ToLines(const qv::StringList& list) { return RunLines(list.begin(), list.end()); }
 
-Lines Listing(CArticWrk& wrk)
+RunLines Listing(CArticWrk& wrk)
 {
     qv::StringList out;
     wrk.GetStrList(out, 0x7FFFFFFF, 0);
     return ToLines(out);
 }
 
-Lines Listing(CArticExp& exp)
+RunLines Listing(CArticExp& exp)
 {
     qv::StringList out;
     exp.GetStrList(out);
@@ -60,8 +60,8 @@ TEST(ExpRun, CreatedAndDeletedNotesReachTheIntermediateModelOnly)
     EXPECT_EQ(road.LoadExpEvnt("CArticExpCreNote(1{:w" + wa + "},0,240,120,67,80)", 0, expTrk, expTrk->Get(0u)), 0);
     EXPECT_EQ(road.LoadExpEvnt("CArticExpDel(1{:w" + wb + "})", 1, expTrk, expTrk->Get(0u)), 0);
     ASSERT_EQ(CArticErr::GetMsgCount(), 0);
-    const Lines wrkBefore = Listing(model.Wrk());
-    const Lines expBefore = Listing(exp);
+    const RunLines wrkBefore = Listing(model.Wrk());
+    const RunLines expBefore = Listing(exp);
     ASSERT_EQ(expBefore.size(), 6u);  // TRK:0, BLK:0, TRK:1, BLK:0 and the two lines
 
     // The staged front: copies of the model and the tree, part assignment, the intermediate
@@ -114,7 +114,7 @@ TEST(ExpRun, FermataStretchesTheTempoOfTheIntermediateBlockOnly)
     ASSERT_NE(expTrk, nullptr);
     CExString line("CArticExpTempoFermata(1,1{:w" + std::to_string(a->GetEvntNo()) + "},50,0)");
     ASSERT_EQ(loader.LoadExpEvnt(line, 0, expTrk, expTrk->Get(0u)), 0);
-    const Lines wrkBefore = Listing(model.Wrk());
+    const RunLines wrkBefore = Listing(model.Wrk());
 
     qvtest::ExpStagedRun run(model.Wrk(), exp);
     for (int step = 0; step < qvtest::ExpStagedRun::kSteps; ++step)

@@ -21,17 +21,17 @@
 
 namespace {
 
-using Targets = CArticExpDebug::EvntList;
-using Lines = std::vector<qv::ByteString>;
+using CopyTargets = CArticExpDebug::EvntList;
+using CopyLines = std::vector<qv::ByteString>;
 
-Targets MakeTargets(std::initializer_list<CArticWrkEvnt*> events)
+CopyTargets MakeTargets(std::initializer_list<CArticWrkEvnt*> events)
 {
-    Targets list;
+    CopyTargets list;
     for (CArticWrkEvnt* e : events) list.AddTail(e);
     return list;
 }
 
-Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
+CopyLines TreeCopyLines(const qv::StringList& list) { return CopyLines(list.begin(), list.end()); }
 
 std::vector<CArticExpEvnt*> Events(const CArticExpBlk* blk)
 {
@@ -97,9 +97,9 @@ TEST_F(ExpTreeTest, ListsTracksBlocksAndExpressionLines)
     CArticExp exp;
     CArticExpBlk* blk = AddBlk(AddTrk(exp, 1, 2, 1, wrkTrk1_), 0, wrkTrk1_->Get(0));
     CArticWrkEvnt stranger;  // in no model
-    Targets one = MakeTargets({n1_});
-    Targets two = MakeTargets({n1_, nullptr, n2_});
-    Targets unknown = MakeTargets({&stranger});
+    CopyTargets one = MakeTargets({n1_});
+    CopyTargets two = MakeTargets({n1_, nullptr, n2_});
+    CopyTargets unknown = MakeTargets({&stranger});
     blk->AddTail(new CArticExpDebug_i(blk, 12, &one, -5));
     blk->AddTail(new CArticExpDebug_d(blk, 13, &two, 2.0));
     blk->AddTail(new CArticExpDebug_d(blk, 14, nullptr, 0.125));
@@ -108,13 +108,13 @@ TEST_F(ExpTreeTest, ListsTracksBlocksAndExpressionLines)
     blk->AddTail(label);
     CArticExpBlk* blk3 = AddBlk(AddTrk(exp, 2, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort, wrkTrk2_), 3,
                                 wrkTrk2_->Get(0));
-    Targets three = MakeTargets({n3_});
+    CopyTargets three = MakeTargets({n3_});
     blk3->AddTail(new CArticExpDebug_d(blk3, 17, &three, 1.23456789));
     blk3->AddTail(new CArticExpDebug_d(blk3, 18, &three, -40.5));
 
     qv::StringList out;
     EXPECT_EQ(exp.GetStrList(out), 0);
-    EXPECT_EQ(ToLines(out), (Lines{
+    EXPECT_EQ(TreeCopyLines(out), (CopyLines{
                                 "TRK:1, ch3, port1",
                                 "BLK:0",
                                 "e12:CArticExpDebug_i( 1{" + W(n1_) + "}, -5 )",
@@ -140,7 +140,7 @@ TEST_F(ExpTreeTest, ListsTracksBlocksAndExpressionLines)
     blk->SetWrkBlk(nullptr);
     out.RemoveAll();
     EXPECT_EQ(label->GetStrList(out), 0);
-    EXPECT_EQ(ToLines(out), (Lines{"e16:CArticExpDebug_i2( 1{" + W(n1_) + "}, \"Pg\", 0 )"}));
+    EXPECT_EQ(TreeCopyLines(out), (CopyLines{"e16:CArticExpDebug_i2( 1{" + W(n1_) + "}, \"Pg\", 0 )"}));
 }
 
 TEST_F(ExpTreeTest, ListingStopsAtTheFirstEventThatCannotBePrinted)
@@ -167,9 +167,9 @@ TEST_F(ExpTreeTest, ListingStopsAtTheFirstEventThatCannotBePrinted)
 
         qv::StringList out;
         EXPECT_EQ(exp.GetStrList(out), 1);
-        Lines expected{"TRK:1, ch1, port0", "BLK:0"};
+        CopyLines expected{"TRK:1, ch1, port0", "BLK:0"};
         if (c.plainEvnt) expected.push_back("e1:CArticExpDebug_i( 0{}, 1 )");
-        EXPECT_EQ(ToLines(out), expected);
+        EXPECT_EQ(TreeCopyLines(out), expected);
         ASSERT_EQ(CArticErr::GetMsgCount(), 1);
         const Record r = Last();
         EXPECT_EQ(r.kind, CArticErr::kKindError);
@@ -183,7 +183,7 @@ TEST_F(ExpTreeTest, ListingStopsAtTheFirstEventThatCannotBePrinted)
     CArticErr::Clear();
     CArticExp exp;
     CArticExpBlk* blk = AddBlk(AddTrk(exp, 1, 0, 0, wrkTrk1_), 0, wrkTrk1_->Get(0));
-    Targets one = MakeTargets({n2_});
+    CopyTargets one = MakeTargets({n2_});
     auto* evnt = new CArticExpDebug_i(blk, 4, &one, 9);
     blk->AddTail(evnt);
     evnt->DispErrMsg("title", "text", "ConvToWrk", "");
@@ -206,7 +206,7 @@ TEST_F(ExpTreeTest, CloneKeepsClassValuesAndTargetsAndRelinksIntoAModel)
     auto* data = new CArticPasnData(&pasn);
     data->AddTail(wrkTrk1_->Get(0));
     pasn.AddTail(data);
-    Targets targets = MakeTargets({n1_, n2_});
+    CopyTargets targets = MakeTargets({n1_, n2_});
     CArticExpDebug_i2 src(nullptr, 5, &targets, "Pg", 3);
     src.SetPasnData(data);
     src.SetEvntType(2);
@@ -385,7 +385,7 @@ TEST_F(ExpTreeTest, TreeCopiesMergeNumbersAndCloneEvents)
     CArticExpBlk* b10third = AddBlk(t1again, 0, nullptr);
     CArticExpBlk* b11 = AddBlk(t1again, 1, nullptr);
     AddBlk(AddTrk(src, 5, 0, 0, nullptr), 0, nullptr);
-    Targets one = MakeTargets({n1_});
+    CopyTargets one = MakeTargets({n1_});
     b10->AddTail(new CArticExpDebug_i(b10, 1, &one, 1));
     b10again->AddTail(new CArticExpDebug_d(b10again, 2, &one, 2.0));
     b10third->AddTail(new CArticExpDebug_i2(b10third, 3, &one, "x", 3));
@@ -455,6 +455,6 @@ TEST_F(ExpTreeTest, TreeCopiesMergeNumbersAndCloneEvents)
     qv::StringList a, c;
     EXPECT_EQ(src.GetStrList(a), 1);  // no model for the unlinked blocks
     EXPECT_EQ(whole.GetStrList(c), 1);
-    EXPECT_EQ(ToLines(c), ToLines(a));
+    EXPECT_EQ(TreeCopyLines(c), TreeCopyLines(a));
     EXPECT_EQ(whole.GetEvntNum(), src.GetEvntNum());
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-using Lines = std::vector<qv::ByteString>;
+using ExpLines = std::vector<qv::ByteString>;
 using EvntList = CArticLoadMgr::EvntList;
 
 qv::StringList ToList(std::initializer_list<qv::ByteString> lines)
@@ -37,7 +37,7 @@ qv::StringList ToList(std::initializer_list<qv::ByteString> lines)
     return list;
 }
 
-Lines ToLines(const qv::StringList& list) { return Lines(list.begin(), list.end()); }
+ExpLines LoadMgrLines(const qv::StringList& list) { return ExpLines(list.begin(), list.end()); }
 
 std::vector<CArticWrkEvnt*> Items(const EvntList* list)
 {
@@ -48,11 +48,11 @@ std::vector<CArticWrkEvnt*> Items(const EvntList* list)
 }
 
 // The kind-5 message lines of the error store.
-Lines MsgLines()
+ExpLines MsgLines()
 {
     qv::StringList out;
     CArticErr::GetMsgStrList(out);
-    return ToLines(out);
+    return LoadMgrLines(out);
 }
 
 qv::ByteString Detail(const char* cls, std::uint32_t no)
@@ -179,13 +179,13 @@ TEST_F(ExpReading, RefusedLinesAreReportedOnceAndReadingGoesOn)
         // One error record and its message line (none for an empty line); the line after it
         // was still read.
         EXPECT_EQ(CArticErr::GetMsgCount(), shown.empty() ? 1 : 2) << line;
-        EXPECT_EQ(MsgLines(), shown.empty() ? Lines{} : Lines{shown}) << line;
+        EXPECT_EQ(MsgLines(), shown.empty() ? ExpLines{} : ExpLines{shown}) << line;
         EXPECT_EQ(exp.GetEvntNum(), 1u) << line;
     }
-    // Lines before a block or a track are refused too.
+    // ExpLines before a block or a track are refused too.
     CArticErr::Clear();
     EXPECT_EQ(mgr.LoadExp(ToList({"BLK:0", "TRK:1", "e1:CArticExpDel(0{})", "BLK:0"})), 1);
-    EXPECT_EQ(MsgLines(), (Lines{"BLK:0", "e1:CArticExpDel(0{})"}));
+    EXPECT_EQ(MsgLines(), (ExpLines{"BLK:0", "e1:CArticExpDel(0{})"}));
     // The position array was not sized by the refused number.
     ASSERT_NE(exp.GetEvntPosArray(), nullptr);
     EXPECT_LT(exp.GetEvntPosArray()->GetSize(), 1000);
@@ -221,7 +221,7 @@ TEST_F(ExpReading, UnknownClassesAndRefusedArgumentsAreReportedAsEventErrors)
         CArticErr::Clear();
         EXPECT_EQ(mgr.LoadExp(ToList({"TRK:1", "BLK:0", c.line})), 0) << c.line;
         ASSERT_EQ(CArticErr::GetMsgCount(), 2) << c.line;
-        EXPECT_EQ(MsgLines(), Lines{Detail(c.cls, 4)});
+        EXPECT_EQ(MsgLines(), ExpLines{Detail(c.cls, 4)});
         const qv::ByteString shown = CArticErr::GetErrDlg()->GetAllMsg();
         EXPECT_EQ(shown.rfind(qv::txt::kExpLoadErrTitle, 0), 0u) << c.line;
         EXPECT_NE(shown.find(c.message), qv::ByteString::npos) << c.line;
@@ -373,7 +373,7 @@ TEST_F(ExpReading, PrintedLinesReadBackAsEqualExpressions)
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
     qv::StringList again;
     ASSERT_EQ(exp.GetStrList(again), 0);
-    EXPECT_EQ(ToLines(again), ToLines(printed));
+    EXPECT_EQ(LoadMgrLines(again), LoadMgrLines(printed));
     EXPECT_EQ(exp.GetEvntNum(), 7u);
 }
 

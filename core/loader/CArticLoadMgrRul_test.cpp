@@ -20,18 +20,18 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using RulLines = std::vector<std::string>;
 
 // A rule set of the given number and name whose result is 1.
-Lines Set(int no, const char* name)
+RulLines Set(int no, const char* name)
 {
     return {"#set:" + std::to_string(no), std::string("#name:") + name, "#prob:1.00", "", ""};
 }
 
-Lines Cat(std::initializer_list<Lines> parts)
+RulLines Cat(std::initializer_list<RulLines> parts)
 {
-    Lines all;
-    for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+    RulLines all;
+    for (const RulLines& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -53,7 +53,7 @@ struct RuleLoading : ::testing::Test {
     }
     void TearDown() override { CArticErr::Delete(); }
 
-    int Load(const Lines& lines)
+    int Load(const RulLines& lines)
     {
         qv::StringList list;
         for (const std::string& line : lines) list.AddTail(line);
@@ -109,7 +109,7 @@ TEST_F(RuleLoading, InitSettingsReachTheLoaderAndTheContainer)
 
 TEST_F(RuleLoading, PitchBendFilterKeepsAndDropsByByteAndMode)
 {
-    const Lines sets = Cat({Set(1, "init_cc"), Set(2, "Vib1"), Set(3, "BrassUnstab"), Set(4, "slideDown"),
+    const RulLines sets = Cat({Set(1, "init_cc"), Set(2, "Vib1"), Set(3, "BrassUnstab"), Set(4, "slideDown"),
                             Set(5, "doubleHam"), Set(6, "vib1"), Set(7, "other")});
     struct Case {
         int pbCtrl;
@@ -216,7 +216,7 @@ TEST_F(RuleLoading, ALongChainOfSubroutinesLoadsAndItsRunIsRefusedAtTheCallBound
 {
     constexpr int kDepth = 16000;
     constexpr int kCallBound = 256;
-    Lines lines{"#sub:1", "#in1:_val1", "#out1:_val1", ""};
+    RulLines lines{"#sub:1", "#in1:_val1", "#out1:_val1", ""};
     for (int no = 2; no <= kDepth; ++no)
         lines.insert(lines.end(), {"#sub:" + std::to_string(no), "#in1:_val1",
                                    "#sub" + std::to_string(no - 1) + "(_val1, &_val2)", "#out1:_val2", ""});
@@ -243,7 +243,7 @@ TEST_F(RuleLoading, ChunksStartAtHeadersThatBeginTheLine)
 {
     Progress progress;
     CArticProcView::SetCurrent(&progress);
-    Lines lines = {"#name:orphan", "#prob:1", "; comment", "", "#set:1", "#name:one", " #set:2", "#prob:1"};
+    RulLines lines = {"#name:orphan", "#prob:1", "; comment", "", "#set:1", "#name:one", " #set:2", "#prob:1"};
     for (int i = 0; i < 60; ++i) lines.push_back("; padding");
     EXPECT_EQ(Load(lines), 0);
     CArticProcView::SetCurrent(nullptr);
@@ -302,7 +302,7 @@ TEST_F(RuleLoading, UpdateReplacesTheSetOfTheSameNumber)
 TEST_F(RuleLoading, LinesSentWithTheirTerminatingZeroLoad)
 {
     // The program sends every line with its zero byte; a line ends at its first zero.
-    Lines lines = Cat({{"#init:", ";##PbProc:0", ""}, Set(1, "first"), {"; note", "#set:2", "#name:second\0junk",
+    RulLines lines = Cat({{"#init:", ";##PbProc:0", ""}, Set(1, "first"), {"; note", "#set:2", "#name:second\0junk",
                                                                        "#prob:1"}});
     qv::StringList list;
     for (const std::string& line : lines) list.AddTail(line + std::string(1, '\0'));

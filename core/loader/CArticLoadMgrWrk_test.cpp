@@ -17,20 +17,20 @@
 
 namespace {
 
-using Lines = std::vector<qv::ByteString>;
+using WrkLines = std::vector<qv::ByteString>;
 
-qv::StringList ToList(const Lines& lines)
+qv::StringList WrkToList(const WrkLines& lines)
 {
     qv::StringList list;
     for (const qv::ByteString& l : lines) list.AddTail(l);
     return list;
 }
 
-Lines TextOf(CArticWrk& wrk)
+WrkLines TextOf(CArticWrk& wrk)
 {
     qv::StringList out;
     wrk.GetStrList(out, 0x7FFFFFFF, 0);
-    return Lines(out.begin(), out.end());
+    return WrkLines(out.begin(), out.end());
 }
 
 std::vector<std::uint8_t> DataOf(const CArticWrkEvnt* e)
@@ -50,11 +50,11 @@ protected:
     void TearDown() override { CArticErr::Delete(); }
 
     // Reads lines into wrk; the header lines of a conductor and one part track come first.
-    int Load(const Lines& body)
+    int Load(const WrkLines& body)
     {
-        Lines lines = {"TRK:0", "BLK:0", "TRK:1, ch1, port0", "BLK:0"};
+        WrkLines lines = {"TRK:0", "BLK:0", "TRK:1, ch1, port0", "BLK:0"};
         lines.insert(lines.end(), body.begin(), body.end());
-        return mgr.LoadWrk(ToList(lines));
+        return mgr.LoadWrk(WrkToList(lines));
     }
     // The events of track trkNo's first block.
     std::vector<CArticWrkEvnt*> EventsOf(std::uint32_t trkNo)
@@ -92,8 +92,8 @@ TEST_F(WrkReading, TheDumpOfAModelReadsBackToTheSameDump)
     model.Note(qvtest::WrkModelBuilder::Blk(t2), 480, 36, 120, 64);
     model.AddBlk(t2);
 
-    const Lines text = TextOf(model.Wrk());
-    ASSERT_EQ(mgr.LoadWrk(ToList(text)), 0);
+    const WrkLines text = TextOf(model.Wrk());
+    ASSERT_EQ(mgr.LoadWrk(WrkToList(text)), 0);
     EXPECT_EQ(TextOf(wrk), text);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 
@@ -189,12 +189,12 @@ TEST_F(WrkReading, RefusedLinesAreReportedAndReadingGoesOn)
         CArticErr::GetMsgStrList(msgs);
         CExString shownLine(c.line);
         shownLine.RemoveBlankOutsideQuote();
-        EXPECT_EQ(Lines(msgs.begin(), msgs.end()), Lines{shownLine}) << c.line;
+        EXPECT_EQ(WrkLines(msgs.begin(), msgs.end()), WrkLines{shownLine}) << c.line;
         EXPECT_EQ(CArticErr::GetMsgCount(), c.unknownWord ? 3 : 2) << c.line;
     }
 
     // An event of the measure block stays as read so far.
-    ASSERT_EQ(mgr.LoadWrk(ToList({"TRK:0", "BLK:0", "w3:1/1/0, Tempo, 500000", "w4:1/1/0, Meter, 2"})), 1);
+    ASSERT_EQ(mgr.LoadWrk(WrkToList({"TRK:0", "BLK:0", "w3:1/1/0, Tempo, 500000", "w4:1/1/0, Meter, 2"})), 1);
     const std::vector<CArticWrkEvnt*> meas = qvtest::Events(wrk.GetMeasBlk());
     ASSERT_EQ(meas.size(), 2u);
     EXPECT_EQ(meas[0]->GetEvntNo(), 3u);
@@ -209,7 +209,7 @@ TEST_F(WrkReading, TheHighestEventNumberOfATextReadsBack)
     const std::vector<CArticWrkEvnt*> events = EventsOf(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]->GetEvntNo(), 1048575u);
-    const Lines text = TextOf(wrk);
+    const WrkLines text = TextOf(wrk);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back().rfind("w1048575:1/1/0, Note", 0), 0u);
 }
@@ -228,7 +228,7 @@ TEST_F(WrkReading, ABlockNameHoldingAQuoteIsRefusedAndTheBlockKeepsTheItemsAfter
         b1->SetPos(0, hostTrk, nullptr);
         model.Note(b1, 0, 60, 240, 64);
         CArticErr::Clear();
-        EXPECT_EQ(mgr.LoadWrk(ToList(TextOf(model.Wrk()))), 1) << name;
+        EXPECT_EQ(mgr.LoadWrk(WrkToList(TextOf(model.Wrk()))), 1) << name;
         EXPECT_EQ(CArticErr::GetMsgCount(), 2) << name;
         CArticWrkBlk* read = wrk.Get(1u) ? wrk.Get(1u)->Get(0) : nullptr;
         ASSERT_NE(read, nullptr) << name;
@@ -248,11 +248,11 @@ TEST_F(WrkReading, WholeTextFramesAndMissingLinks)
     EXPECT_EQ(mgr.LoadWrk(qv::StringList()), 1);
     EXPECT_EQ(wrk.GetCount(), 0);
     CArticLoadMgr none(nullptr, nullptr, nullptr);
-    EXPECT_EQ(none.LoadWrk(ToList({"TRK:0"})), 1);
+    EXPECT_EQ(none.LoadWrk(WrkToList({"TRK:0"})), 1);
 
     // Comments and blanks; an event or block before its track or block is refused.
-    EXPECT_EQ(mgr.LoadWrk(ToList({"; dump", "\t TRK : 1 ", ";", "BLK:0"})), 0);
-    EXPECT_EQ(mgr.LoadWrk(ToList({"BLK:0", "TRK:1", "w1:1/1/0, Note, 60, 10"})), 1);
+    EXPECT_EQ(mgr.LoadWrk(WrkToList({"; dump", "\t TRK : 1 ", ";", "BLK:0"})), 0);
+    EXPECT_EQ(mgr.LoadWrk(WrkToList({"BLK:0", "TRK:1", "w1:1/1/0, Note, 60, 10"})), 1);
     EXPECT_EQ(CArticErr::GetMsgCount(), 4);
     EXPECT_EQ(wrk.GetCount(), 1);
     EXPECT_EQ(wrk.Get(0)->GetCount(), 0);
@@ -283,7 +283,7 @@ TEST_F(WrkReading, BlockHeadersReadModeNameAndKnownPositions)
         {"BLK:0, posTrk99999999=" + hex, 0, "", 0, -1},  // beyond any block's host positions
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(mgr.LoadWrk(ToList({"TRK:1", c.header})), 0) << c.header;
+        ASSERT_EQ(mgr.LoadWrk(WrkToList({"TRK:1", c.header})), 0) << c.header;
         CArticWrkBlk* blk = wrk.Get(1u)->Get(0);
         ASSERT_NE(blk, nullptr) << c.header;
         EXPECT_EQ(blk->GetPartMode(), c.mode) << c.header;
@@ -300,7 +300,7 @@ TEST_F(WrkReading, BlockHeadersReadModeNameAndKnownPositions)
 
 TEST_F(WrkReading, MeasureBlockAndTrackIndexes)
 {
-    ASSERT_EQ(mgr.LoadWrk(ToList({"TRK:0", "BLK:0", "w0:1/1/0, Beat, 480, 3", "BLK:0", "w1:1/1/0, Meter, 1",
+    ASSERT_EQ(mgr.LoadWrk(WrkToList({"TRK:0", "BLK:0", "w0:1/1/0, Beat, 480, 3", "BLK:0", "w1:1/1/0, Meter, 1",
                                   "TRK:4", "BLK:0", "w2:2/1/0, Note, 60, 10", "TRK:0", "TRK:2", "BLK:0",
                                   "w3:1/1/0, Note, 62, 10"})),
               0);

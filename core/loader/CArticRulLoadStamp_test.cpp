@@ -26,11 +26,11 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using StampLines = std::vector<std::string>;
 
 // An init unit, a subroutine, a set the pitch-bend filter drops under control 1, the set that
 // takes the grouping time and a set with expression lines.
-const Lines kScript = {
+const StampLines kScript = {
     "#init:", ";##PbProc:0", ";##TgMode:3", ";##InstNum:2", "#procNest:1", "", "#sub:10",
     "#name:Interval", "#in1:_evnt1", "#in2:_evnt2", "#val5:_evnt2.Time - _evnt1.Time", "#out1:_val5", "",
     "#set:1", "#name:Vib1", "#prob:0.5", "#exp1:CArticExpDurRel( 1{_thisEvnt}, 60)", "",
@@ -50,12 +50,12 @@ struct FilingProc : CArticRulProc {
     void StepProgress(int) override {}
 };
 
-struct Progress : CArticProcView {
+struct StampProgress : CArticProcView {
     int calls = 0;
     void StepProgress(int) override { ++calls; }
 };
 
-qv::StringList List(const Lines& lines)
+qv::StringList List(const StampLines& lines)
 {
     qv::StringList list;
     for (const std::string& line : lines) list.AddTail(line);
@@ -114,31 +114,31 @@ TEST_F(RulLoadStamp, SecondLoadKeepsTheContainerOnlyWhenNothingChanged)
 {
     struct Case {
         const char* name;
-        std::function<void(Channel&, std::uint8_t& pbCtrl, Lines& script)> between;
+        std::function<void(Channel&, std::uint8_t& pbCtrl, StampLines& script)> between;
         bool kept;
     };
     const std::vector<Case> cases = {
-        {"nothing", [](Channel&, std::uint8_t&, Lines&) {}, true},
-        {"loop state", [](Channel& c, std::uint8_t&, Lines&) { c.rul.SetEvntCount(9); c.rul.SetGlobal(3, 1.5); }, true},
-        {"rule loop ran", [](Channel& c, std::uint8_t&, Lines&) { c.Run(); }, false},
-        {"pitch-bend control", [](Channel&, std::uint8_t& pbCtrl, Lines&) { pbCtrl = 1; }, false},
-        {"grouping time", [](Channel& c, std::uint8_t&, Lines&) { c.loader.SetGrpTime(960); }, false},
-        {"script", [](Channel&, std::uint8_t&, Lines& s) { s[15] = "#prob:0.25"; }, false},
-        {"set removed", [](Channel& c, std::uint8_t&, Lines&) { c.loader.RemoveRulSet(3); }, false},
-        {"loop settings", [](Channel& c, std::uint8_t&, Lines&) { c.rul.SetProcNest(0); }, false},
-        {"work model link", [](Channel& c, std::uint8_t&, Lines&) { c.rul.SetWrk(&c.model.Wrk()); }, false},
-        {"init unit loaded", [](Channel& c, std::uint8_t&, Lines&) {
+        {"nothing", [](Channel&, std::uint8_t&, StampLines&) {}, true},
+        {"loop state", [](Channel& c, std::uint8_t&, StampLines&) { c.rul.SetEvntCount(9); c.rul.SetGlobal(3, 1.5); }, true},
+        {"rule loop ran", [](Channel& c, std::uint8_t&, StampLines&) { c.Run(); }, false},
+        {"pitch-bend control", [](Channel&, std::uint8_t& pbCtrl, StampLines&) { pbCtrl = 1; }, false},
+        {"grouping time", [](Channel& c, std::uint8_t&, StampLines&) { c.loader.SetGrpTime(960); }, false},
+        {"script", [](Channel&, std::uint8_t&, StampLines& s) { s[15] = "#prob:0.25"; }, false},
+        {"set removed", [](Channel& c, std::uint8_t&, StampLines&) { c.loader.RemoveRulSet(3); }, false},
+        {"loop settings", [](Channel& c, std::uint8_t&, StampLines&) { c.rul.SetProcNest(0); }, false},
+        {"work model link", [](Channel& c, std::uint8_t&, StampLines&) { c.rul.SetWrk(&c.model.Wrk()); }, false},
+        {"init unit loaded", [](Channel& c, std::uint8_t&, StampLines&) {
              c.loader.LoadRulInit(1, List({"#init:", ";##TgMode:1"}));
          }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::uint8_t pbCtrl = 0;
-        Lines script = kScript;
+        StampLines script = kScript;
         Channel twice;
         ASSERT_EQ(twice.loader.LoadRul(pbCtrl, List(script)), 0);
         c.between(twice, pbCtrl, script);
-        Progress progress;
+        StampProgress progress;
         CArticProcView::SetCurrent(&progress);
         ASSERT_EQ(twice.loader.LoadRul(pbCtrl, List(script)), 0);
         CArticProcView::SetCurrent(nullptr);
@@ -146,7 +146,7 @@ TEST_F(RulLoadStamp, SecondLoadKeepsTheContainerOnlyWhenNothingChanged)
 
         Channel once;
         once.loader.SetGrpTime(twice.loader.GetGrpTime());
-        Progress onceProgress;
+        StampProgress onceProgress;
         CArticProcView::SetCurrent(&onceProgress);
         ASSERT_EQ(once.loader.LoadRul(pbCtrl, List(script)), 0);
         CArticProcView::SetCurrent(nullptr);
@@ -159,9 +159,9 @@ TEST_F(RulLoadStamp, SecondLoadKeepsTheContainerOnlyWhenNothingChanged)
 
 TEST_F(RulLoadStamp, LoadsThatReportedAreParsedAndReportedAgain)
 {
-    const Lines faultySet = {"#set:1", "#name:ok", "#prob:1", "", "#set:2", "#name:bad", "#nonsense:1", ""};
-    const Lines faultyInit = {"#init:", "#bogus:1", "", "#set:1", "#name:ok", "#prob:1", ""};
-    for (const Lines& script : {faultySet, faultyInit}) {
+    const StampLines faultySet = {"#set:1", "#name:ok", "#prob:1", "", "#set:2", "#name:bad", "#nonsense:1", ""};
+    const StampLines faultyInit = {"#init:", "#bogus:1", "", "#set:1", "#name:ok", "#prob:1", ""};
+    for (const StampLines& script : {faultySet, faultyInit}) {
         Channel c;
         const int first = c.loader.LoadRul(0, List(script));
         const int reports = CArticErr::GetMsgCount();
@@ -178,7 +178,7 @@ TEST_F(RulLoadStamp, WithoutInitUnitThePitchBendModeIsPartOfTheStamp)
 {
     // The mode comes from the last init unit loaded; a script without one keeps it.
     Channel c;
-    const Lines script(kScript.begin() + 6, kScript.end());
+    const StampLines script(kScript.begin() + 6, kScript.end());
     ASSERT_EQ(c.loader.LoadRul(0, List(script)), 0);  // a fresh loader's mode 1 drops Vib1
     EXPECT_EQ(c.rul.GetCount(), 2);
     CArticRul other(&c.model.Wrk(), nullptr);

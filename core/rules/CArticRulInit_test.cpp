@@ -15,7 +15,7 @@
 namespace {
 
 // One expression class for the tests: a number, a text and an event-group position.
-int TestExpInfo(const qv::ByteString& name, int* count, int* masks)
+int InitExpInfo(const qv::ByteString& name, int* count, int* masks)
 {
     if (name != "CArticExpTest") return 1;
     *count = 3;
@@ -33,7 +33,7 @@ struct InitUnit : ::testing::Test {
     {
         CArticErr::Clear();
         CArticErr::DispErrDlg(0);
-        saved = rul::SetExpArgmentInfo(&TestExpInfo);
+        saved = rul::SetExpArgmentInfo(&InitExpInfo);
     }
     void TearDown() override
     {

@@ -20,7 +20,7 @@ namespace {
 
 using RulSetRun = RulFixture;
 
-std::vector<std::string> ToVector(const qv::StringList& list)
+std::vector<std::string> RunToVector(const qv::StringList& list)
 {
     std::vector<std::string> out;
     for (const qv::ByteString& s : list) out.push_back(s);
@@ -73,7 +73,7 @@ TEST_F(RulSetRun, BreakStopsTheRunAndZeroesTheResult)
 
     EXPECT_EQ(set->Search(plain), 0);
     EXPECT_DOUBLE_EQ(Result(*set), 0.0);
-    EXPECT_EQ(ToVector(Details()),
+    EXPECT_EQ(RunToVector(Details()),
               (std::vector<std::string>{Sj("ｾｯﾄ番号 = 5  ｲﾍﾞﾝﾄ番号 = 2 ( CArticSrchBreak )  ﾙｰﾙ・ﾃﾞｰﾀ = thisEvnt  "
                                            "処理対象の音符ｲﾍﾞﾝﾄ番号 = 3")}));
     std::uint8_t kind = 0;
@@ -164,7 +164,7 @@ TEST_F(RulSetRun, ExpressionLinesFollowTheirConditions)
     lines.AddTail("old");
     int mstr = -1;
     EXPECT_EQ(set->GetExpEvnt(lines, &mstr), 0);
-    EXPECT_EQ(ToVector(lines), (std::vector<std::string>{"CArticExpTimeSft(1{:w12}, 62)"}));
+    EXPECT_EQ(RunToVector(lines), (std::vector<std::string>{"CArticExpTimeSft(1{:w12}, 62)"}));
     EXPECT_EQ(mstr, 0);
 
     EXPECT_EQ(set->SetSearchFlag(1), 0);
@@ -175,7 +175,7 @@ TEST_F(RulSetRun, ExpressionLinesFollowTheirConditions)
     // With the condition met both lines come, in line order.
     set->GetDataVal(1)->SetData(2.0);
     EXPECT_EQ(set->GetExpEvnt(lines), 0);
-    EXPECT_EQ(ToVector(lines),
+    EXPECT_EQ(RunToVector(lines),
               (std::vector<std::string>{"CArticExpDel(1{:w10})", "CArticExpTimeSft(1{:w12}, 62)"}));
 }
 
@@ -188,7 +188,7 @@ TEST_F(RulSetRun, MasterLinesAndTheMasterFlag)
     qv::StringList lines;
     int mstr = -1;
     EXPECT_EQ(set->GetExpEvnt(lines, &mstr), 0);
-    EXPECT_EQ(ToVector(lines), (std::vector<std::string>{"CArticExpDel(1{:w21}), Mstr"}));
+    EXPECT_EQ(RunToVector(lines), (std::vector<std::string>{"CArticExpDel(1{:w21}), Mstr"}));
     // The last record that rendered a text decides, whatever its condition.
     EXPECT_EQ(mstr, 0);
 

@@ -312,7 +312,7 @@ TEST(CArticRulUtil, ClearRulElmListDeletesTheElements)
 
 namespace {
 
-qv::StringList Lines(std::initializer_list<const char*> lines)
+qv::StringList UtilLines(std::initializer_list<const char*> lines)
 {
     qv::StringList list;
     for (const char* l : lines) list.AddTail(l);
@@ -327,7 +327,7 @@ Strs Vec(const qv::StringList& list) { return Strs(list.begin(), list.end()); }
 
 TEST(CArticRulUtilUnits, InitUnitsComeOutOneByOne)
 {
-    qv::StringList script = Lines({"", "#init:", "#trk:1", "", "#blk:2", "#init1:", "#trk:3",
+    qv::StringList script = UtilLines({"", "#init:", "#trk:1", "", "#blk:2", "#init1:", "#trk:3",
                                    "#sub:10", "#in1:_evnt1", "#set:1", "#prob:1"});
     qv::StringList first, second;
     qv::ByteString current;
@@ -345,7 +345,7 @@ TEST(CArticRulUtilUnits, InitUnitsComeOutOneByOne)
 
 TEST(CArticRulUtilUnits, InitUnitAfterARuleSetIsNotFound)
 {
-    qv::StringList script = Lines({"#set:1", "#prob:1", "#init:", "#trk:1"});
+    qv::StringList script = UtilLines({"#set:1", "#prob:1", "#init:", "#trk:1"});
     const qv::StringList before = script;
     qv::StringList init;
     qv::ByteString current;
@@ -358,19 +358,19 @@ TEST(CArticRulUtilUnits, InitUnitByNumber)
 {
     qv::ByteString current;
     {
-        qv::StringList script = Lines({"#init1:", "#trk:1", "#set:5"});
+        qv::StringList script = UtilLines({"#init1:", "#trk:1", "#set:5"});
         qv::StringList init;
         EXPECT_EQ(CArticRulUtil::GetRulInit(script, 1, init, current), 0);
         EXPECT_EQ(Vec(init), Strs({"#init1:", "#trk:1"}));
     }
     {   // unit 2 also answers to a plain "#init"
-        qv::StringList script = Lines({"#init:", "#trk:2"});
+        qv::StringList script = UtilLines({"#init:", "#trk:2"});
         qv::StringList init;
         EXPECT_EQ(CArticRulUtil::GetRulInit(script, 2, init, current), 0);
         EXPECT_EQ(Vec(init), Strs({"#init:", "#trk:2"}));
     }
     {   // a second header of the same unit
-        qv::StringList script = Lines({"#init1:", "#trk:1", "#init1:", "#trk:2"});
+        qv::StringList script = UtilLines({"#init1:", "#trk:1", "#init1:", "#trk:2"});
         qv::StringList init;
         EXPECT_EQ(CArticRulUtil::GetRulInit(script, 1, init, current), 1);
         EXPECT_EQ(current, "#init1:");
@@ -380,7 +380,7 @@ TEST(CArticRulUtilUnits, InitUnitByNumber)
 
 TEST(CArticRulUtilUnits, SubroutinesAreMovedOutOfTheWay)
 {
-    qv::StringList script = Lines({"#sub:10", "#in1:_evnt1", "", "#set:1", "#prob:1", "#sub:11",
+    qv::StringList script = UtilLines({"#sub:10", "#in1:_evnt1", "", "#set:1", "#prob:1", "#sub:11",
                                    "#out1:_val1", "#init:", "#trk:1"});
     qv::StringList subs;
     qv::ByteString current;
@@ -419,7 +419,7 @@ protected:
     }
     void Write(const char* name, std::initializer_list<const char*> lines)
     {
-        ASSERT_TRUE(qv::TextFile::WriteLines((root_ / name).string(), Lines(lines)));
+        ASSERT_TRUE(qv::TextFile::WriteLines((root_ / name).string(), UtilLines(lines)));
     }
 
     std::filesystem::path root_;
@@ -430,8 +430,8 @@ protected:
 
 TEST_F(CArticRulUtilExpand, ScriptWithoutIncludesIsCopiedLineByLine)
 {
-    qv::StringList plain = Lines({"#set:1", "", "#includes:x", "; #include:a.inc", "#prob:1.00", "", ""});
-    qv::StringList target = Lines({"kept"});
+    qv::StringList plain = UtilLines({"#set:1", "", "#includes:x", "; #include:a.inc", "#prob:1.00", "", ""});
+    qv::StringList target = UtilLines({"kept"});
     qv::ByteString current;
     EXPECT_EQ(CArticRulUtil::Expand(plain, "", target, current), 0);
     EXPECT_EQ(Vec(target),
@@ -442,7 +442,7 @@ TEST_F(CArticRulUtilExpand, NestedIncludesAreExpandedInPlace)
 {
     qv::StringList target;
     qv::ByteString current;
-    EXPECT_EQ(CArticRulUtil::Expand(Lines({"x", "#include:a.inc", "y", "#include:twice.inc"}), "",
+    EXPECT_EQ(CArticRulUtil::Expand(UtilLines({"x", "#include:a.inc", "y", "#include:twice.inc"}), "",
                                     target, current),
               0);
     EXPECT_EQ(Vec(target),
@@ -473,7 +473,7 @@ TEST_F(CArticRulUtilExpand, FailuresNameTheOffendingLine)
     for (const Row& r : rows) {
         qv::StringList target;
         qv::ByteString current;
-        EXPECT_EQ(CArticRulUtil::Expand(Lines({"#set:1", r.line.c_str(), "#prob:1"}), "", target, current), 1)
+        EXPECT_EQ(CArticRulUtil::Expand(UtilLines({"#set:1", r.line.c_str(), "#prob:1"}), "", target, current), 1)
             << r.line;
         EXPECT_EQ(current, r.offending) << r.line;
         EXPECT_EQ(target.GetHeadPosition() ? target.GetHead() : "", "#set:1") << r.line;
@@ -485,7 +485,7 @@ TEST_F(CArticRulUtilExpand, FileNamedAsTheCallersPathIsACycle)
 {
     qv::StringList target;
     qv::ByteString current;
-    EXPECT_EQ(CArticRulUtil::Expand(Lines({"#include:A.INC"}), (root_ / "Lib" / "a.inc").string(),
+    EXPECT_EQ(CArticRulUtil::Expand(UtilLines({"#include:A.INC"}), (root_ / "Lib" / "a.inc").string(),
                                     target, current),
               1);
     EXPECT_EQ(current, "#include:A.INC");

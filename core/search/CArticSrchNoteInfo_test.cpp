@@ -20,7 +20,7 @@ using NoteInfoSteps = srchtest::SrchStepFixture;
 constexpr const char* kMakeAry1 = "#func9:CArticSrchGetCc( _thisEvnt, 0, 0, 0, &_ary1)";
 
 // The status of step no of set, run again on the note the set holds.
-int Status(CArticRulSet* set, int no)
+int NoteInfoStatus(CArticRulSet* set, int no)
 {
     CArticSrchEvnt* step = set->GetSrchEvnt(no);
     EXPECT_NE(step, nullptr) << "no step " << no;
@@ -117,8 +117,8 @@ TEST_F(NoteInfoSteps, SlotsAndBitsAreTruncatedAndTestedUnsigned)
         EXPECT_EQ(Val(set, 6), 0.0);
         // The plain steps fail where the slot or bit is invalid; the conditional ones succeed.
         const bool slotOk = r.value != 0.0;
-        EXPECT_EQ(Status(set, 1), slotOk ? 0 : 1);
-        for (int no = 3; no <= 6; ++no) EXPECT_EQ(Status(set, no), 0) << no;
+        EXPECT_EQ(NoteInfoStatus(set, 1), slotOk ? 0 : 1);
+        for (int no = 3; no <= 6; ++no) EXPECT_EQ(NoteInfoStatus(set, no), 0) << no;
         for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(n->GetNoteInfo(slot), slot == 0 ? 64 : slot == 2 ? 5 : slot == 9 ? -1 : 0);
     }
     EXPECT_TRUE(Reports().empty());
@@ -137,7 +137,7 @@ TEST_F(NoteInfoSteps, AMissingEventReadsZeroFailsAndLeavesNoMark)
     EXPECT_EQ(Val(set, 2), 0.0);
     EXPECT_EQ(Val(set, 3), 0.0);
     EXPECT_EQ(Val(set, 4), 7.0);
-    EXPECT_EQ(Status(set, 2), 1);
+    EXPECT_EQ(NoteInfoStatus(set, 2), 1);
     EXPECT_EQ(Err(last, set), 0);
     EXPECT_TRUE(Reports().empty());
 }
@@ -185,7 +185,7 @@ TEST_F(NoteInfoSteps, ArrayStepsWriteEveryEventOfTheArrayWhenTheConditionIsSet)
         ary->SetDataEvnt(0, a);
         ary->SetDataEvnt(3, cc);  // index 1 and 2 empty
         ary->SetDataEvnt(4, b);
-        EXPECT_EQ(Status(set, 1), r.status);
+        EXPECT_EQ(NoteInfoStatus(set, 1), r.status);
         for (CArticWrkEvnt* e : {a, b, cc}) {
             EXPECT_EQ(e->GetNoteInfo(4), r.slot4);
             EXPECT_EQ(e->GetNoteInfo(9), r.slot9);
@@ -203,8 +203,8 @@ TEST_F(NoteInfoSteps, ArrayStepsWithAnEmptyArrayWriteNothingAndSucceed)
     CArticRulSet* set = Load({"#set:1", kMakeAry1, "#func1:CArticSrchSetAryNoteInfoType( 1, _ary1, 4, 64)",
                               "#func2:CArticSrchSetAryNoteInfoBitType( 1, _ary1, 4, 3, 1)", "#prob:1"});
     Run(set, a);
-    EXPECT_EQ(Status(set, 1), 0);
-    EXPECT_EQ(Status(set, 2), 0);
+    EXPECT_EQ(NoteInfoStatus(set, 1), 0);
+    EXPECT_EQ(NoteInfoStatus(set, 2), 0);
     EXPECT_EQ(a->GetNoteInfo(4), 3);
     EXPECT_TRUE(Reports().empty());
 }
@@ -249,7 +249,7 @@ TEST_F(NoteInfoSteps, WritersTruncateTheValueAndSetOrClearOneBit)
                                                           "#val8:99999999999 * 99999999999",
                                                           std::string("#func1:") + r.line, "#prob:1"});
         ASSERT_EQ(set->SetWrkEvnt(n), 0);
-        EXPECT_EQ(Status(set, 1), r.status);
+        EXPECT_EQ(NoteInfoStatus(set, 1), r.status);
         EXPECT_EQ(n->GetNoteInfo(3), r.slot3);
         EXPECT_EQ(n->GetNoteInfo(9), r.slot9);
         for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(other->GetNoteInfo(slot), 0);

@@ -27,7 +27,7 @@ private:
 };
 using Evs = std::vector<CArticWrkEvnt*>;
 
-int Status(CArticRulSet* set, int no)
+int PutArrayStatus(CArticRulSet* set, int no)
 {
     CArticSrchEvnt* step = set->GetSrchEvnt(no);
     EXPECT_NE(step, nullptr);
@@ -53,7 +53,7 @@ TEST_F(FillSteps, PutArrayEvntAppendsForANegativeIndexAndReplacesOtherwise)
     EXPECT_EQ(SharedArray(), (Evs{b, a, nullptr, nullptr, b}));
     Run(append, a);  // after the last index that holds a note
     EXPECT_EQ(SharedArray(), (Evs{b, a, nullptr, nullptr, b, a}));
-    EXPECT_EQ(Status(append, 1), 0);
+    EXPECT_EQ(PutArrayStatus(append, 1), 0);
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -64,8 +64,8 @@ TEST_F(FillSteps, PutArrayEvntStoresNothingForAnAbsentEventAndLeavesNoMark)
                               "#func2:CArticSrchPutArrayEvntType( 1, -1, _evnt1)", "#prob:1"});
     Run(set, last);
     EXPECT_TRUE(SharedArray().empty());
-    EXPECT_EQ(Status(set, 1), 1);
-    EXPECT_EQ(Status(set, 2), 1);
+    EXPECT_EQ(PutArrayStatus(set, 1), 1);
+    EXPECT_EQ(PutArrayStatus(set, 2), 1);
     EXPECT_EQ(Err(last, set), 0);
     EXPECT_TRUE(Reports().empty());
 }
@@ -100,7 +100,7 @@ TEST_F(FillSteps, PutArrayEvntNamesAnIndexTheContainerRefuses)
             const std::vector<std::string> named =
                 k.stored ? std::vector<std::string>() : std::vector<std::string>{"val3"};
             EXPECT_EQ(Reports(), named);
-            EXPECT_EQ(Status(s, 1), k.stored ? 0 : 1);
+            EXPECT_EQ(PutArrayStatus(s, 1), k.stored ? 0 : 1);
             EXPECT_LT(rul.GetRulDataEvntArray()->GetSize(), static_cast<int>(CArticRulEvntArray::kMaxIndex) + 10);
         }
     }
@@ -118,7 +118,7 @@ TEST_F(FillSteps, PutArrayEvntTypeStoresOnlyWhenItsSwitchIsSet)
         CArticRulSet* set = Load({no, val, "#func1:CArticSrchPutArrayEvntType( _val1, -1, _thisEvnt)", "#prob:1"});
         Run(set, a);
         EXPECT_EQ(SharedArray(), setNo == 1 ? Evs{} : Evs{a});
-        EXPECT_EQ(Status(set, 1), 0);
+        EXPECT_EQ(PutArrayStatus(set, 1), 0);
     }
     EXPECT_TRUE(Reports().empty());
 }
@@ -173,10 +173,10 @@ TEST_F(FillSteps, PutArrayEvntAryAppendsRepeatsAndGivesTheNewLength)
     ary->SetDataEvnt(0, c);
     ary->SetDataEvnt(2, cc);  // a controller takes its index but the slot holds no event
     ary->SetDataEvnt(3, c);
-    ASSERT_EQ(Status(set, 1), 0);
+    ASSERT_EQ(PutArrayStatus(set, 1), 0);
     EXPECT_EQ(SharedArray(), (Evs{a, b, c, nullptr, c}));
     EXPECT_EQ(Val(set, 2), 5.0);
-    ASSERT_EQ(Status(set, 1), 0);  // from after the last note on
+    ASSERT_EQ(PutArrayStatus(set, 1), 0);  // from after the last note on
     EXPECT_EQ(SharedArray(), (Evs{a, b, c, nullptr, c, c, nullptr, c}));
     EXPECT_EQ(Val(set, 2), 8.0);
 }
@@ -260,7 +260,7 @@ TEST_F(FillSteps, AreaEvntTakesOneBoundEventForBoth)
     Run(neither, last);
     EXPECT_EQ(SharedArray(), Evs{});
     EXPECT_EQ(Val(neither, 1), 0.0);
-    EXPECT_EQ(Status(neither, 1), 1);
+    EXPECT_EQ(PutArrayStatus(neither, 1), 1);
     EXPECT_EQ(Err(last, neither), 0);
     EXPECT_TRUE(Reports().empty());
 }

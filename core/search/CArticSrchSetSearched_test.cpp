@@ -30,7 +30,7 @@ std::vector<CArticWrkEvnt*> Marked(const std::vector<CArticWrkEvnt*>& notes, std
 }
 
 // A step that makes _ary1 (an array variable exists once a step writes it) and leaves it empty.
-constexpr const char* kMakeAry1 = "#func99:CArticSrchGetCc( _thisEvnt, 0, 0, 0, &_ary1)";
+constexpr const char* kSearchedMakeAry1 = "#func99:CArticSrchGetCc( _thisEvnt, 0, 0, 0, &_ary1)";
 
 // Runs the steps of set on note in line order as the rule loop does, _ary1 holding events from
 // the moment step 99 (which makes it) has run; the error texts the steps left, in order.
@@ -108,7 +108,7 @@ TEST_F(SearchedSteps, ASetNumberNoSetCanCarryIsReportedAndStoresNoCell)
             const std::uint32_t sizeN = n->GetSearchCells()->GetSize();
             const std::uint32_t sizeM = m->GetSearchCells()->GetSize();
             CArticRulSet* set = Load(std::vector<std::string>{"#set:" + std::to_string(++setNo), "#val9:0 / 0",
-                                                              "#evnt1:_thisEvnt.Next", kMakeAry1, "#func1:" + line,
+                                                              "#evnt1:_thisEvnt.Next", kSearchedMakeAry1, "#func1:" + line,
                                                               "#prob:1"});
             const std::vector<std::string> texts = RunWithAry1(set, n, {m});
             EXPECT_EQ(set->GetSrchEvnt(1)->Search(), *r.report ? 1 : 0);
@@ -159,7 +159,7 @@ TEST_F(SearchedSteps, ArrayFormsMarkTheNoteOnsOfTheArray)
     CArticWrkEvnt* b = Note(480, 62);
     CArticWrkEvnt* c = Note(960, 64);
     const std::vector<CArticWrkEvnt*> all{a, b, c};
-    CArticRulSet* set = Load({"#set:5", kMakeAry1,
+    CArticRulSet* set = Load({"#set:5", kSearchedMakeAry1,
                               "#func1:CArticSrchSetSearchedAry( 1, 456, _ary1)",
                               "#func2:CArticSrchSetSearchedAryThis( 0, _ary1)",
                               "#func3:CArticSrchSetSearchedAryThis( 1, _ary1)", "#prob:1"});
@@ -246,7 +246,7 @@ TEST_F(SearchedSteps, ACopiedSetHoldingEveryStepOfTheseFamiliesGivesTheSameResul
     const qv::StringList lines = rultest::Lines({
         "#set:3",
         "#evnt1:_thisEvnt.Next",
-        kMakeAry1,
+        kSearchedMakeAry1,
         "#func1:CArticSrchGetNoteInfo( _thisEvnt, 2, &_val1)",
         "#func2:CArticSrchGetNoteInfoBit( _thisEvnt, 9, 1, &_val2)",
         "#func3:CArticSrchGetNoteInfoType( 1, _evnt1, 2, &_val3)",

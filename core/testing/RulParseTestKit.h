@@ -22,12 +22,7 @@
 
 namespace rulparsetest {
 
-inline qv::StringList Lines(std::initializer_list<const char*> lines)
-{
-    qv::StringList out;
-    for (const char* line : lines) out.AddTail(line);
-    return out;
-}
+using rultest::Lines;
 
 // Expression classes for the tests: target list (L), number (N), text (T), value-array
 // output (V).

@@ -13,8 +13,8 @@ namespace {
 std::vector<CArticWrkBlk*> Blocks(const qv::PtrArray<CArticWrkBlk>& a) { return {a.begin(), a.end()}; }
 
 // A model with tracks numbered 0..n-1, one block each.
-struct Model {
-    explicit Model(int n)
+struct PasnModel {
+    explicit PasnModel(int n)
     {
         for (int i = 0; i < n; ++i) {
             CArticWrkTrk* trk = wrk.NewTrk(0);
@@ -29,7 +29,7 @@ struct Model {
 
 TEST(CArticPasn, SlotArraysGrowByEightsToCoverTheIndex)
 {
-    Model m(1);
+    PasnModel m(1);
     CArticWrkBlk* blk = m.blks[0];
     struct Case {
         std::uint32_t index;
@@ -71,7 +71,7 @@ TEST(CArticPasn, SlotArraysGrowByEightsToCoverTheIndex)
 
 TEST(CArticPasn, PartBlocksThenSharedBlocksOfABaseBlock)
 {
-    Model m(6);
+    PasnModel m(6);
     CArticWrkBlk* base = m.blks[0];
     CArticWrkBlk* other = m.blks[1];
     CArticPasn pasn(nullptr);
@@ -130,8 +130,8 @@ TEST(CArticPasn, PartBlocksThenSharedBlocksOfABaseBlock)
 
 TEST(CArticPasn, ReLinkFollowsTheTrackByItsFirstNumber)
 {
-    Model a(2);
-    Model b(3);
+    PasnModel a(2);
+    PasnModel b(3);
     // In b the track first numbered 1 is now track 2.
     b.wrk.Get(1u)->SetOrigTrkNo(9);
     b.wrk.Get(2u)->SetOrigTrkNo(1);

@@ -13,7 +13,7 @@
 
 namespace {
 
-_WRK_EVNT Rec(std::uint8_t status, std::uint8_t metaType = 0, std::uint8_t p1 = 0, std::uint8_t p2 = 0)
+_WRK_EVNT CondRec(std::uint8_t status, std::uint8_t metaType = 0, std::uint8_t p1 = 0, std::uint8_t p2 = 0)
 {
     _WRK_EVNT r;
     r.Status = status;
@@ -81,17 +81,17 @@ TEST_F(CArticWrkCondTest, NothingInForceGivesTheDefaults)
         Values want; // -99: left untouched
     };
     const Case cases[] = {
-        {"time signature", Rec(0xFF, 0x58), {0, 4, 480, -99}},
-        {"key signature", Rec(0xFF, 0x59), {0, 0, 0, -99}},
-        {"tempo", Rec(0xFF, 0x51), {0, 120, 0, -99}},
-        {"pitch-bend range", Rec(0x20, 0, 0, 0), {0, 2, 0, -99}},
-        {"expression", Rec(0xB0, 0, 11), {0, 127, 0, -99}},
-        {"voice", Rec(0x30), {0, 0, 0, 0}},
-        {"note", Rec(0x90), {1, 0, 0, -99}},
-        {"other meta", Rec(0xFF, 0x01), {1, -99, -99, -99}},
-        {"other RPN", Rec(0x20, 0, 0, 1), {1, -99, -99, -99}},
-        {"other controller", Rec(0xB0, 0, 7), {1, -99, -99, -99}},
-        {"pitch bend", Rec(0xE0), {1, -99, -99, -99}},
+        {"time signature", CondRec(0xFF, 0x58), {0, 4, 480, -99}},
+        {"key signature", CondRec(0xFF, 0x59), {0, 0, 0, -99}},
+        {"tempo", CondRec(0xFF, 0x51), {0, 120, 0, -99}},
+        {"pitch-bend range", CondRec(0x20, 0, 0, 0), {0, 2, 0, -99}},
+        {"expression", CondRec(0xB0, 0, 11), {0, 127, 0, -99}},
+        {"voice", CondRec(0x30), {0, 0, 0, 0}},
+        {"note", CondRec(0x90), {1, 0, 0, -99}},
+        {"other meta", CondRec(0xFF, 0x01), {1, -99, -99, -99}},
+        {"other RPN", CondRec(0x20, 0, 0, 1), {1, -99, -99, -99}},
+        {"other controller", CondRec(0xB0, 0, 7), {1, -99, -99, -99}},
+        {"pitch bend", CondRec(0xE0), {1, -99, -99, -99}},
     };
     for (const Case& c : cases) {
         Values v = Query(m.blk, c.rec, 960);
@@ -126,16 +126,16 @@ TEST_F(CArticWrkCondTest, TimeSignaturesThatDoNotCountArePassedOver)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);
-        const Values beat = Query(m.blk, Rec(0xFF, 0x58), c.t);
+        const Values beat = Query(m.blk, CondRec(0xFF, 0x58), c.t);
         EXPECT_EQ(beat.first, c.beat.first);
         EXPECT_EQ(beat.second, c.beat.second);
-        EXPECT_EQ(Query(m.blk, Rec(0xFF, 0x51), c.t).first, c.bpm.first);
+        EXPECT_EQ(Query(m.blk, CondRec(0xFF, 0x51), c.t).first, c.bpm.first);
     }
 
     WrkTestModel none;  // only signatures that do not count: the default
     const std::vector<std::uint8_t> zeroBody(zero, zero + 4);
     EXPECT_EQ(none.blk->SetCondPos(none.Meta(none.blk, 0x58, 0, zeroBody)), 0);
-    const Values v = Query(none.blk, Rec(0xFF, 0x58), 100);
+    const Values v = Query(none.blk, CondRec(0xFF, 0x58), 100);
     EXPECT_EQ(v.first, 4);
     EXPECT_EQ(v.second, 480);
 }
@@ -161,14 +161,14 @@ TEST_F(CArticWrkCondTest, ValuesOfTheConditionsInForce)
         Values want;
     };
     const Case cases[] = {
-        {"6/8", Rec(0xFF, 0x58), 10, {0, 6, 240, -99}},
-        {"three flats minor", Rec(0xFF, 0x59), 10, {0, -3, 1, -99}},
-        {"tempo in eighths", Rec(0xFF, 0x51), 10, {0, 240, 0, -99}},
-        {"RPN 0/0", Rec(0x20, 0, 0, 0), 10, {0, 12, 0, -99}},
-        {"expression", Rec(0xB0, 0, 11), 10, {0, 90, 0, -99}},
-        {"voice", Rec(0x30), 10, {0, 1, 2, 3}},
-        {"note before its time", Rec(0x90), 10, {1, 0, 0, -99}},
-        {"note", Rec(0x90), 0x200000000LL, {0, 77, 5, -99}},
+        {"6/8", CondRec(0xFF, 0x58), 10, {0, 6, 240, -99}},
+        {"three flats minor", CondRec(0xFF, 0x59), 10, {0, -3, 1, -99}},
+        {"tempo in eighths", CondRec(0xFF, 0x51), 10, {0, 240, 0, -99}},
+        {"RPN 0/0", CondRec(0x20, 0, 0, 0), 10, {0, 12, 0, -99}},
+        {"expression", CondRec(0xB0, 0, 11), 10, {0, 90, 0, -99}},
+        {"voice", CondRec(0x30), 10, {0, 1, 2, 3}},
+        {"note before its time", CondRec(0x90), 10, {1, 0, 0, -99}},
+        {"note", CondRec(0x90), 0x200000000LL, {0, 77, 5, -99}},
     };
     for (const Case& c : cases) {
         Values v = Query(m.blk, c.rec, c.t);
@@ -179,17 +179,17 @@ TEST_F(CArticWrkCondTest, ValuesOfTheConditionsInForce)
     }
 
     // Tempo without a time signature in force counts 120.
-    m.blk->DelCondPos(Rec(0xFF, 0x58), 0, 0);
-    EXPECT_EQ(Query(m.blk, Rec(0xFF, 0x51), 10).first, 120);
+    m.blk->DelCondPos(CondRec(0xFF, 0x58), 0, 0);
+    EXPECT_EQ(Query(m.blk, CondRec(0xFF, 0x51), 10).first, 120);
 
     std::int32_t a = -1, b = -1;
-    EXPECT_EQ(m.blk->GetNextCondPos(Rec(0x90), 0, &a, &b), 0);
+    EXPECT_EQ(m.blk->GetNextCondPos(CondRec(0x90), 0, &a, &b), 0);
     EXPECT_EQ(a, 77);
     EXPECT_EQ(b, 5);
-    EXPECT_EQ(m.blk->GetNextCondPos(Rec(0xB0, 0, 11), 0, &a, &b), 1);
+    EXPECT_EQ(m.blk->GetNextCondPos(CondRec(0xB0, 0, 11), 0, &a, &b), 1);
     EXPECT_EQ(a, 0);
     EXPECT_EQ(b, 0);
-    EXPECT_EQ(m.blk->GetNextCondPos(Rec(0x30), 0, &a, &b), 1);
+    EXPECT_EQ(m.blk->GetNextCondPos(CondRec(0x30), 0, &a, &b), 1);
 }
 
 TEST_F(CArticWrkCondTest, PitchBendRangeFromEachKindOfEvent)
@@ -208,7 +208,7 @@ TEST_F(CArticWrkCondTest, PitchBendRangeFromEachKindOfEvent)
     EXPECT_EQ(m.blk->SetCondPos(dataEntry), 0); // plain form: controller 6 is no condition
     EXPECT_EQ(Times(m.blk->GetCond()->GetPbRangeList()), (std::vector<std::int64_t>{100, 200}));
 
-    const _WRK_EVNT rpn = Rec(0x20, 0, 0, 0);
+    const _WRK_EVNT rpn = CondRec(0x20, 0, 0, 0);
     EXPECT_EQ(Query(m.blk, rpn, 150).first, 7);
     EXPECT_EQ(Query(m.blk, rpn, 250).first, 12);
     CArticWrkEvnt* voice = nullptr;
@@ -271,7 +271,7 @@ TEST_F(CArticWrkCondTest, SameTickOverwritesAndDeletionLeavesRegistrationsAlone)
     CArticWrkEvnt* found = nullptr;
     ASSERT_EQ(cond->GetEvntTempo(0, &found), 0);
     EXPECT_EQ(found->GetEvntNo(), again->GetEvntNo());
-    EXPECT_EQ(Query(m.blk, Rec(0xFF, 0x51), 0).first, 120); // no time signature in force
+    EXPECT_EQ(Query(m.blk, CondRec(0xFF, 0x51), 0).first, 120); // no time signature in force
     ASSERT_EQ(cond->GetNextEvntTempo(0, &found), 0);
     EXPECT_EQ(found->GetTime(), 960);
 
@@ -284,7 +284,7 @@ TEST_F(CArticWrkCondTest, SameTickOverwritesAndDeletionLeavesRegistrationsAlone)
         EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(e->GetEvntNo(), &registered), 1);
         EXPECT_EQ(registered, e);
     }
-    EXPECT_EQ(m.blk->DelCondPos(Rec(0xE0), 0, 5000), 0); // no condition kind
+    EXPECT_EQ(m.blk->DelCondPos(CondRec(0xE0), 0, 5000), 0); // no condition kind
     EXPECT_EQ(m.blk->DelCondPos(static_cast<CArticWrkEvnt*>(nullptr), 0, 5000), 1);
 }
 
@@ -299,7 +299,7 @@ TEST_F(CArticWrkCondTest, ShiftMovesOnlyPackedRangeValuesOfTheWindow)
 
     EXPECT_EQ(m.blk->ShiftCondPos(r0, 400, 900, 20), 0);
     EXPECT_EQ(m.blk->ShiftCondPos(dataEntry, 0, 2000, 20), 0); // not packed RPN 0/0
-    const _WRK_EVNT rpn = Rec(0x20, 0, 0, 0);
+    const _WRK_EVNT rpn = CondRec(0x20, 0, 0, 0);
     EXPECT_EQ(Query(m.blk, rpn, 0).first, 2);
     EXPECT_EQ(Query(m.blk, rpn, 480).first, 127);
     EXPECT_EQ(Query(m.blk, rpn, 500).first, 3);

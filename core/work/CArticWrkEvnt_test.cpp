@@ -19,14 +19,14 @@
 namespace {
 
 // Track 0 with the measure block and track 1 with one block for notes.
-struct Model {
+struct EvntModel {
     CArticWrk wrk;
     CArticWrkTrk* trk0 = nullptr;
     CArticWrkBlk* meas = nullptr;
     CArticWrkTrk* trk1 = nullptr;
     CArticWrkBlk* blk = nullptr;
 
-    Model()
+    EvntModel()
     {
         trk0 = wrk.NewTrk(0);
         meas = trk0->NewBlk();
@@ -434,7 +434,7 @@ TEST(CArticWrkEvnt, DataTakenFromTheOwnBlock)
 
 TEST(CArticWrkEvnt, CopyAssignment)
 {
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* src = m.Note(4, 960, 60);
     const std::uint8_t bytes[] = {1, 2};
     src->SetSys(bytes, 2);
@@ -523,7 +523,7 @@ TEST(CArticWrkEvnt, CopyForCoreLeadsBackToTheFirstEvent)
 
 TEST(CArticWrkEvnt, LinksToBlockTrackAndModel)
 {
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* e = m.Note(2, 0, 60);
     qv::Position trk = nullptr, blk = nullptr, ev = nullptr;
     e->GetPos(&trk, &blk, &ev);
@@ -548,7 +548,7 @@ TEST(CArticWrkEvnt, LinksToBlockTrackAndModel)
 
 TEST(CArticWrkEvnt, DeletingACopyKeepsTheOriginalsRegistration)
 {
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* e = m.Note(3, 0, 60);
     {
         CArticWrkEvnt copy(m.blk, 3); // same owner and number, never registered
@@ -561,7 +561,7 @@ TEST(CArticWrkEvnt, DeletingACopyKeepsTheOriginalsRegistration)
 
 TEST(CArticWrkEvnt, MeasurePositionsOfNotes)
 {
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* n = m.Note(1, 0, 60);
     n->SetMeas(3, 2, 0);  // no time signature: 4/4 at 480
     EXPECT_EQ(n->GetTime(), 4320);
@@ -578,7 +578,7 @@ TEST(CArticWrkEvnt, MeasurePositionsOfNotes)
 
 TEST(CArticWrkEvnt, MeasureBlockTimesFollowTheTimeSignatures)
 {
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* sig34 = m.Beat(0, 3, 4, 1);
     CArticWrkEvnt* tempo = m.Meta(1, 0x51, {0x07, 0xA1, 0x20}, 2);
     CArticWrkEvnt* zero = m.Beat(2, 0, 4, 2, 2);  // numerator 0: passed over
@@ -602,7 +602,7 @@ TEST(CArticWrkEvnt, MeasureBlockTimesFollowTheTimeSignatures)
     EXPECT_EQ(key->GetTime(), 480 + 2880 + 7 * 240);
 
     // A time signature without data leaves the events after it as they were.
-    Model bare;
+    EvntModel bare;
     CArticWrkEvnt* empty = bare.Meta(0, 0x58, {}, 1);
     CArticWrkEvnt* after = bare.Meta(1, 0x51, {0x07, 0xA1, 0x20}, 2);
     after->SetTime(123, 0);
@@ -614,7 +614,7 @@ TEST(CArticWrkEvnt, MeasureBlockTimesFollowTheTimeSignatures)
 TEST(CArticWrkEvnt, ErrorIsReportedOnce)
 {
     CArticErr::Clear();
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* e = m.Note(3, 0, 60, 480, 100);
     e->DispErrMsg("Title", "Message", "Func", "Detail");
     EXPECT_EQ(e->GetErrKind(), 3);
@@ -637,7 +637,7 @@ TEST(CArticWrkEvnt, ErrorIsReportedOnce)
 
 TEST(CArticWrkEvnt, WorkDataLines)
 {
-    Model m;
+    EvntModel m;
     CArticWrkEvnt* n = m.Note(12, 4320, 60, 480, 100);
     EXPECT_EQ(Line(*n), "w12:3/2/0, Note, C3, 480, 100");
     n->SetProb(2, 0.75);

@@ -15,7 +15,7 @@
 namespace {
 
 using qvtest::WrkModelBuilder;
-using EvntList = CArticWrkPrim::EvntList;
+using OrderEvntList = CArticWrkPrim::EvntList;
 using Order = std::vector<const CArticWrkEvnt*>;
 
 bool PlainNoteOn(const CArticWrkEvnt* e)
@@ -48,7 +48,7 @@ void PlainTimeInsert(Order& list, const CArticWrkEvnt* e)
 }
 
 template <class List>
-Order Items(const List& list)
+Order OrderItems(const List& list)
 {
     Order out;
     for (const CArticWrkEvnt* e : list) out.push_back(e);
@@ -70,7 +70,7 @@ const Case kCases[] = {
     {200, 1000, 50, 12},
 };
 
-void Fill(CArticWrkEvnt* e, const Case& c, std::mt19937& rnd)
+void FillOrderEvnt(CArticWrkEvnt* e, const Case& c, std::mt19937& rnd)
 {
     e->SetTime(static_cast<std::int64_t>(rnd() % static_cast<unsigned>(c.times)) * 10, 0);
     const bool note = rnd() % 100 < c.notes;
@@ -93,11 +93,11 @@ TEST(CArticWrkOrder, BlockSortMatchesThePlainWalk)
             Order expected;
             for (int i = 0; i < c.events; ++i) {
                 auto* e = new CArticWrkEvnt(blk, static_cast<std::uint32_t>(i + 1));
-                Fill(e, c, rnd);
+                FillOrderEvnt(e, c, rnd);
                 ASSERT_NE(blk->Sort(e, 0), nullptr);
                 PlainSortInsert(expected, e);
             }
-            EXPECT_EQ(Items(*blk->GetEvntList()), expected);
+            EXPECT_EQ(OrderItems(*blk->GetEvntList()), expected);
         }
     }
 }
@@ -111,31 +111,31 @@ TEST(CArticWrkOrder, TimeOrderPathsMatchThePlainWalk)
             SCOPED_TRACE(testing::Message() << c.events << " events, " << c.times << " times, seed " << seed);
             std::mt19937 rnd(seed);
             std::vector<std::unique_ptr<CArticWrkEvnt>> loose;
-            EvntList one, arrival;
+            OrderEvntList one, arrival;
             Order expected;
             for (int i = 0; i < c.events; ++i) {
                 loose.push_back(std::make_unique<CArticWrkEvnt>());
                 CArticWrkEvnt* e = loose.back().get();
-                Fill(e, c, rnd);
+                FillOrderEvnt(e, c, rnd);
                 ASSERT_NE(CArticWrkPrim::SortByTime(&one, e), nullptr);
                 arrival.AddTail(e);
                 PlainTimeInsert(expected, e);
             }
-            EXPECT_EQ(Items(one), expected);
+            EXPECT_EQ(OrderItems(one), expected);
             ASSERT_EQ(CArticWrkPrim::SortByTime(&arrival), 0);
-            EXPECT_EQ(Items(arrival), expected);
+            EXPECT_EQ(OrderItems(arrival), expected);
 
             // A block in time order merged into the list just built.
             WrkModelBuilder b;
             CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
             for (int i = 0; i < c.events / 2; ++i) {
                 auto* e = new CArticWrkEvnt(blk, static_cast<std::uint32_t>(i + 1));
-                Fill(e, c, rnd);
+                FillOrderEvnt(e, c, rnd);
                 blk->Sort(e, 0);
             }
             for (const CArticWrkEvnt* e : *blk->GetEvntList()) PlainTimeInsert(expected, e);
             ASSERT_EQ(blk->MakeWrkEvntList(&one, 0), 0);
-            EXPECT_EQ(Items(one), expected);
+            EXPECT_EQ(OrderItems(one), expected);
         }
     }
 }

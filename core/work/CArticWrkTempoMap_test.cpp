@@ -16,8 +16,8 @@ namespace {
 constexpr std::uint8_t kMeta = 0xFF;
 
 // A model whose measure block is block 0 of track 0.
-struct Model {
-    Model()
+struct TempoModel {
+    TempoModel()
     {
         trk0 = new CArticWrkTrk(&wrk, 0, 0xFFFFFFFE, 0xFFFFFFFF);
         wrk.AddTail(trk0);
@@ -105,7 +105,7 @@ CArticWrkEvnt* WalkTempoAt(CArticWrkBlk* blk, std::int64_t t)
     return last;
 }
 
-void ExpectSameAnswers(Model& m, std::int64_t maxTime, const char* when)
+void ExpectSameAnswers(TempoModel& m, std::int64_t maxTime, const char* when)
 {
     for (std::int64_t t = -1; t <= maxTime + 1; t += 7) {
         ASSERT_EQ(m.blk->GetSigAtOrBefore(t), WalkSigAt(m.blk, t)) << when << " at " << t;
@@ -125,7 +125,7 @@ TEST(CArticWrkTempoMapTest, AnswersAsTheWalksThroughEdits)
 {
     std::mt19937 rng(7);
     for (int round = 0; round < 20; ++round) {
-        Model m;
+        TempoModel m;
         const bool ordered = round % 2 == 0;
         std::vector<CArticWrkEvnt*> evs;
         for (int i = 0; i < 40; ++i) {
@@ -171,7 +171,7 @@ TEST(CArticWrkTempoMapTest, AnswersAsTheWalksThroughEdits)
 // few entries each.
 TEST(CArticWrkTempoMapTest, QueriesOnAManyTempoBlockStayShort)
 {
-    Model m;
+    TempoModel m;
     constexpr int kTempos = 20000;
     for (int i = 0; i < kTempos; ++i) {
         if (i % 6000 == 0) m.blk->AddTail(m.Sig(i * 24, 3, 4, 1 + i * 24 / 1440, 1), 1);

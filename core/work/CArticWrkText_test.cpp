@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::string> Lines(const qv::StringList& list)
+std::vector<std::string> TextLines(const qv::StringList& list)
 {
     return std::vector<std::string>(list.begin(), list.end());
 }
@@ -63,7 +63,7 @@ TEST_F(WorkDataTextTest, EmptyConductorTrackGivesTwoLines)
 {
     qv::StringList out;
     EXPECT_EQ(wrk.GetStrList(out, 0, 0), 0);
-    EXPECT_EQ(Lines(out), (std::vector<std::string>{"TRK:0", "BLK:0"}));
+    EXPECT_EQ(TextLines(out), (std::vector<std::string>{"TRK:0", "BLK:0"}));
 }
 
 TEST_F(WorkDataTextTest, SmallModelLineByLine)
@@ -101,13 +101,13 @@ TEST_F(WorkDataTextTest, SmallModelLineByLine)
         "TRK:4, port1",
         "BLK:0, DrumS2",
     };
-    EXPECT_EQ(Lines(out), expected);
+    EXPECT_EQ(TextLines(out), expected);
     // The numbers written for host positions map back to the handles in the same run.
     EXPECT_EQ(CArticPos::GetHandleById(CArticPos::GetHandleId(&hostBlk)), &hostBlk);
 
     qv::StringList plain;
     EXPECT_EQ(wrk.GetStrList(plain, 0x7FFFFFFF, 1), 0);  // no results for the set 0x7FFFFFFF
-    EXPECT_EQ(Lines(plain)[6], "w2:2/1/0, Note, C3, 240, 100");
+    EXPECT_EQ(TextLines(plain)[6], "w2:2/1/0, Note, C3, 240, 100");
 }
 
 TEST_F(WorkDataTextTest, EventWithoutWordStopsTheText)
@@ -122,7 +122,7 @@ TEST_F(WorkDataTextTest, EventWithoutWordStopsTheText)
 
     qv::StringList out;
     EXPECT_EQ(wrk.GetStrList(out, 0, 0), 1);
-    EXPECT_EQ(Lines(out), (std::vector<std::string>{"TRK:0", "BLK:0", "TRK:1, ch1, port0", "BLK:0",
+    EXPECT_EQ(TextLines(out), (std::vector<std::string>{"TRK:0", "BLK:0", "TRK:1, ch1, port0", "BLK:0",
                                                     "w0:1/1/0, Note, C3, 10, 100"}));
     EXPECT_EQ(CArticErr::IsError(), 1);
 }

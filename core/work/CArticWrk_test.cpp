@@ -38,9 +38,9 @@ CArticWrkTrk* AddTrk(CArticWrk& wrk, std::uint32_t trkNo, std::uint32_t ch, std:
 }
 
 // A model with track 0 (measure block) and any number of part tracks.
-class Model {
+class WrkModel {
 public:
-    Model()
+    WrkModel()
     {
         trk0 = new CArticWrkTrk(&wrk, 0, 0xFFFFFFFE, 0xFFFFFFFF);
         wrk.AddTail(trk0);
@@ -178,7 +178,7 @@ void ExpectRegistrationsCurrent(CArticWrk& wrk)
 
 TEST_F(CArticWrkTest, MeasureArithmeticWithoutTimeSignatureCountsFourFour)
 {
-    Model m;
+    WrkModel m;
     EXPECT_EQ(m.MeasOf(1920), (Meas{2, 1, 0}));
     EXPECT_EQ(m.MeasOf(0), (Meas{1, 1, 0}));
     EXPECT_EQ(m.MeasOf(2399), (Meas{2, 1, 479}));
@@ -200,11 +200,11 @@ TEST_F(CArticWrkTest, MeasureArithmeticAcrossTimeSignatureChanges)
         Meas pos;
     };
     {
-        Model m;  // 6/8 alone at 960, position 3/1/0
+        WrkModel m;  // 6/8 alone at 960, position 3/1/0
         m.Beat(960, 3, 6, 8);
         EXPECT_EQ(m.MeasOf(960 + 1440), (Meas{4, 1, 0}));
     }
-    Model m;  // 3/4 from the start, 6/8 from measure 3 (tick 2880)
+    WrkModel m;  // 3/4 from the start, 6/8 from measure 3 (tick 2880)
     m.Beat(0, 1, 3, 4);
     m.Beat(2880, 3, 6, 8);
     const Row rows[] = {
@@ -221,21 +221,21 @@ TEST_F(CArticWrkTest, MeasureArithmeticAcrossTimeSignatureChanges)
 
 TEST_F(CArticWrkTest, TimeSignatureWithoutNumeratorIsPassedOver)
 {
-    Model m;
+    WrkModel m;
     m.Beat(0, 1, 3, 4);
     m.Beat(1440, 2, 0, 4);  // no measure length: the 3/4 stays in force
     EXPECT_EQ(m.MeasOf(1440), (Meas{2, 1, 0}));
     EXPECT_EQ(m.MeasOf(3000), (Meas{3, 1, 120}));
     EXPECT_EQ(m.TimeOf({3, 1, 120}), 3000);
 
-    Model only;  // the only time signature has numerator 0: plain 4/4 at 480
+    WrkModel only;  // the only time signature has numerator 0: plain 4/4 at 480
     only.Beat(0, 1, 0, 4);
     EXPECT_EQ(only.MeasOf(1920), (Meas{2, 1, 0}));
     EXPECT_EQ(only.TimeOf({2, 1, 0}), 1920);
 
     // A body shorter than four bytes is passed over the same way, here and in the block's time
     // recalculation.
-    Model shortBody;
+    WrkModel shortBody;
     shortBody.Beat(0, 1, 3, 4);
     CArticWrkEvnt* cut = shortBody.Make(shortBody.measBlk, 0xFF, 1440);
     const std::uint8_t twoBytes[2] = {5, 3};  // read as 5/8 it would give 3/2/120 below
@@ -254,14 +254,14 @@ TEST_F(CArticWrkTest, TimeSignatureWithoutNumeratorIsPassedOver)
 
 TEST_F(CArticWrkTest, ExtremeTimesSaturateInTheMeasureArithmetic)
 {
-    Model m;
+    WrkModel m;
     m.Beat(-960, 1, 3, 4);
     std::int64_t t = 0;
     EXPECT_EQ(m.wrk.GetEvntMeas(CArticWrk::kNoTime, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(m.wrk.GetEvntTime(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, &t), 0);
     EXPECT_GT(t, 0);
 
-    Model late;
+    WrkModel late;
     late.Beat(CArticWrk::kNoTime - 10, 1, 4, 4);
     EXPECT_EQ(late.wrk.GetEvntTime(0xFFFFFFFFu, 1, 0, &t), 0);
     EXPECT_EQ(t, CArticWrk::kNoTime);
@@ -271,7 +271,7 @@ TEST_F(CArticWrkTest, ExtremeTimesSaturateInTheMeasureArithmetic)
 
 TEST_F(CArticWrkTest, RegistrationConflictIsReportedOnceWithTheEventLine)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     m.nextNo = 3;
     CArticWrkEvnt* first = m.Note(blk, 0, 60);
@@ -305,7 +305,7 @@ TEST_F(CArticWrkTest, RegistrationConflictIsReportedOnceWithTheEventLine)
 
 TEST_F(CArticWrkTest, TakenNumberMovesToAFreeOneWhenAllowed)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     m.Note(blk, 0, 60);  // 0
     m.Note(blk, 0, 62);  // 1
@@ -320,7 +320,7 @@ TEST_F(CArticWrkTest, TakenNumberMovesToAFreeOneWhenAllowed)
 
 TEST_F(CArticWrkTest, ArrayGrowsInStepsOfTwoAndHandsOutNumbersAboveTheHighest)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     for (std::uint32_t no : {0u, 1u, 5u}) {
         m.nextNo = no;
@@ -338,7 +338,7 @@ TEST_F(CArticWrkTest, ArrayGrowsInStepsOfTwoAndHandsOutNumbersAboveTheHighest)
 
 TEST_F(CArticWrkTest, ReRegistrationOutsideTheArrayIsReported)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     CArticWrkEvnt* e = m.Note(blk, 0, 60);
     e->SetEvntNo(9);
@@ -352,7 +352,7 @@ TEST_F(CArticWrkTest, ReRegistrationOutsideTheArrayIsReported)
 
 TEST_F(CArticWrkTest, EventPositionQueriesAndDeletion)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     CArticWrkEvnt* a = m.Note(blk, 0, 60);
     CArticWrkEvnt* b = m.Note(blk, 480, 62);
@@ -380,7 +380,7 @@ TEST_F(CArticWrkTest, EventPositionQueriesAndDeletion)
 
 TEST_F(CArticWrkTest, ResetAllEvntPosDeletesOnlyEventsOutsideEveryBlock)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     m.Note(blk, 0, 60);
     // A registered event with no block (a placeholder): the model deletes it.
@@ -409,7 +409,7 @@ TEST_F(CArticWrkTest, ResetAllEvntPosDeletesOnlyEventsOutsideEveryBlock)
 
 TEST_F(CArticWrkTest, UnlinkedEventsAndBlocksNoLongerResolve)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     CArticWrkEvnt* a = m.Note(blk, 0, 60);
     CArticWrkEvnt* b = m.Note(blk, 480, 62);
@@ -455,7 +455,7 @@ TEST_F(CArticWrkTest, UnlinkedEventsAndBlocksNoLongerResolve)
 
 TEST_F(CArticWrkTest, NoteOnByNumberIsTheResolvedEventWhenItIsANoteOn)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     CArticWrkEvnt* a = m.Note(blk, 0, 60);
     CArticWrkEvnt* cc = m.Make(blk, 0xB0, 240, 11, 100);
@@ -488,7 +488,7 @@ TEST_F(CArticWrkTest, NoteOnByNumberIsTheResolvedEventWhenItIsANoteOn)
 // that alters an answer (status, list position, owner, death) is seen by the next walk.
 TEST_F(CArticWrkTest, NoteOnWalksByNumberFollowEveryChangeOnceTheIndexAnswersThem)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     CArticWrkBlk* other = m.AddPart(2);
     std::vector<CArticWrkEvnt*> notes;
@@ -535,7 +535,7 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
 {
     // A detached event's death (by whoever) unregisters it: ResetAllEvntPos finds nothing to free.
     {
-        Model m;
+        WrkModel m;
         auto* gone = new CArticWrkEvnt(nullptr, 4);
         ASSERT_EQ(m.wrk.SetEvntPos(gone), 0);
         EXPECT_EQ(gone->GetRegWrk(), &m.wrk);
@@ -555,7 +555,7 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
     CArticWrkEvnt watcher;
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
-        auto m = std::make_unique<Model>();
+        auto m = std::make_unique<WrkModel>();
         CArticWrkBlk* blk = m->AddPart(1);
         CArticWrkEvnt* note = m->Note(blk, 0, 60);
         CArticWrkEvnt* twice = m->Note(blk, 480, 62);
@@ -596,8 +596,8 @@ TEST_F(CArticWrkTest, EventsRegisteredWithoutABlockBelongToTheModel)
 TEST_F(CArticWrkTest, AnEventIsRegisteredInOneModelAndBelowTheNumberBound)
 {
     CArticErr::DispErrDlg(0);
-    Model a;
-    Model b;
+    WrkModel a;
+    WrkModel b;
     CArticWrkEvnt* note = a.Note(a.AddPart(1), 0, 60);
     // Registered in a: b refuses it with the registration report.
     EXPECT_EQ(b.wrk.SetEvntPos(note), 1);
@@ -617,13 +617,13 @@ TEST_F(CArticWrkTest, AnEventIsRegisteredInOneModelAndBelowTheNumberBound)
 
 TEST_F(CArticWrkTest, LinksIntoAnotherModelAreClearedWhenEitherSideDies)
 {
-    Model src;
+    WrkModel src;
     CArticWrkBlk* blk = src.AddPart(1);
     CArticWrkEvnt* a = src.Note(blk, 0, 60);
     CArticWrkEvnt* b = src.Note(blk, 480, 64);
     std::uint32_t copyNoOfA = 0;
     {
-        Model dst;
+        WrkModel dst;
         CArticWrkBlk* copy = dst.AddPart(1);
         EXPECT_EQ(copy->CopyBlkByNewEvntNo(blk, 1), 0);
         ASSERT_NE(a->GetSeqWrkEvnt(), nullptr);
@@ -741,7 +741,7 @@ TEST_F(CArticWrkTest, AssignWrkReportsWhenNoNormalNumberIsLeft)
 
 TEST_F(CArticWrkTest, RenumberFollowsTimeOrderAcrossTracks)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     CArticWrkBlk* b = m.AddPart(2);
     m.nextNo = 100;
@@ -769,7 +769,7 @@ TEST_F(CArticWrkTest, RenumberFailsOnABlockThatCannotListItsEvents)
         using CArticWrkBlk::CArticWrkBlk;
         int MakeWrkEvntList(EvntList*, int) override { return 1; }
     };
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     m.nextNo = 7;
     CArticWrkEvnt* a = m.Note(blk, 480, 60);
@@ -781,7 +781,7 @@ TEST_F(CArticWrkTest, RenumberFailsOnABlockThatCannotListItsEvents)
 TEST_F(CArticWrkTest, RenumberEdgeCases)
 {
     {
-        Model m;
+        WrkModel m;
         CArticWrkBlk* a = m.AddPart(1);
         m.nextNo = 5;
         m.Note(a, 0, 60);
@@ -790,13 +790,13 @@ TEST_F(CArticWrkTest, RenumberEdgeCases)
         EXPECT_EQ(Numbers(a), (std::vector<std::uint32_t>{5}));
     }
     {
-        Model m;
+        WrkModel m;
         m.AddPart(1);
         EXPECT_EQ(m.wrk.Renumber(), 1);
         EXPECT_EQ(m.wrk.GetEvntPosArray()->GetSize(), 2);
     }
     {
-        Model m;
+        WrkModel m;
         CArticWrkBlk* a = m.AddPart(1);
         m.nextNo = 4;
         m.Note(a, 0, 60);
@@ -811,7 +811,7 @@ TEST_F(CArticWrkTest, RenumberEdgeCases)
 
 TEST_F(CArticWrkTest, RenumberingAnUnchangedModelAgainWalksNothingUnlessARegistrationWasRefused)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     m.nextNo = 100;
     m.Note(a, 480, 64);
@@ -850,7 +850,7 @@ TEST_F(CArticWrkTest, LongLoopsCallTheProgressHookEveryFiftyOneEvents)
 {
     CountingView view;
     CArticProcView::SetCurrent(&view);
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     for (int i = 0; i < 120; ++i) m.Note(a, i * 10, 60);
     EXPECT_EQ(m.wrk.Renumber(), 0);
@@ -872,7 +872,7 @@ TEST_F(CArticWrkTest, LongLoopsCallTheProgressHookEveryFiftyOneEvents)
 
 TEST_F(CArticWrkTest, SortTrkListRestoresBlockOrderAndKeepsNumbersInPlace)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     const int keys[] = {67, 64, 60, 72};
     const std::int64_t times[] = {480, 0, 0, 240};
@@ -908,7 +908,7 @@ TEST_F(CArticWrkTest, SortTrkListOrdersLikeTheBlocksSortedInsertion)
         {"equal keys keep their order", {{0x90, 480, 60}, {0x90, 0, 62}, {0x90, 0, 62}}, {62, 62, 60}},
     };
     for (const Row& r : rows) {
-        Model m;
+        WrkModel m;
         CArticWrkBlk* a = m.AddPart(1);
         std::vector<CArticWrkEvnt*> made;
         for (const Ev& ev : r.events) {
@@ -930,7 +930,7 @@ TEST_F(CArticWrkTest, SortTrkListOrdersLikeTheBlocksSortedInsertion)
 
 TEST_F(CArticWrkTest, MergeBlkMovesNotesAndTextsIntoTheFirstSelectedBlock)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* target = m.AddPart(1);
     CArticWrkBlk* other = m.AddPart(2);
     CArticWrkBlk* unselected = m.AddPart(3, 0);
@@ -960,7 +960,7 @@ TEST_F(CArticWrkTest, MergeBlkMovesNotesAndTextsIntoTheFirstSelectedBlock)
 // copy, so a copy lives on and dies cleanly after its source is gone.
 TEST_F(CArticWrkTest, CopiesOutliveTheirSource)
 {
-    auto src = std::make_unique<Model>();
+    auto src = std::make_unique<WrkModel>();
     CArticWrkBlk* part = src->AddPart(1);
     ASSERT_EQ(src->measBlk->SetCondPos(src->Beat(0, 1, 3, 4)), 0);
     ASSERT_EQ(part->SetCondPos(src->Note(part, 0, 60)), 0);
@@ -968,7 +968,7 @@ TEST_F(CArticWrkTest, CopiesOutliveTheirSource)
     copy = src->wrk;
     CArticWrk core;
     core.CopyForCore(src->wrk);
-    Model other;
+    WrkModel other;
     CArticWrkBlk* renumbered = other.AddPart(2);
     ASSERT_EQ(renumbered->CopyBlkByNewEvntNo(part, 0), 0);
     std::vector<CArticWrkBlk*> copies = {copy.Get(1u)->Get(0), core.Get(1u)->Get(0), renumbered};
@@ -994,7 +994,7 @@ TEST_F(CArticWrkTest, CopiesOutliveTheirSource)
 
 TEST_F(CArticWrkTest, ModelCopiesKeepNumbersAndTheMeasureBlock)
 {
-    Model m;
+    WrkModel m;
     m.Beat(0, 1, 3, 4);
     CArticWrkBlk* a = m.AddPart(1);
     m.Note(a, 0, 60)->SetFngrInfo(1, 2, 1, 0);
@@ -1035,7 +1035,7 @@ TEST_F(CArticWrkTest, MergeBlkSortsIntoAnUnorderedTarget)
 {
     // Each event goes in with the block's Sort: scanning from the tail, after the first event
     // that is not later. Target 0, 960, 480 plus 600 gives 0, 960, 480, 600.
-    Model m;
+    WrkModel m;
     CArticWrkBlk* target = m.AddPart(1);
     CArticWrkBlk* from = m.AddPart(2);
     for (std::int64_t t : {0, 960, 480}) target->AddTail(m.Make(target, 0x90, t, 60), 1);
@@ -1049,7 +1049,7 @@ TEST_F(CArticWrkTest, MergeBlkSortsIntoAnUnorderedTarget)
 
 TEST_F(CArticWrkTest, MergeBlkPlacesEventsOfAnUnorderedBlockByTime)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* target = m.AddPart(1);
     CArticWrkBlk* other = m.AddPart(2);
     m.Note(target, 0, 60);
@@ -1064,7 +1064,7 @@ TEST_F(CArticWrkTest, MergeBlkPlacesEventsOfAnUnorderedBlockByTime)
 
 TEST_F(CArticWrkTest, RenumberCountsAnEventOfAnUnplacedBlockOnce)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     m.Note(a, 0, 60);
     // Registered while its track and block had no list position yet.
@@ -1087,7 +1087,7 @@ TEST_F(CArticWrkTest, RenumberCountsAnEventOfAnUnplacedBlockOnce)
 
 TEST_F(CArticWrkTest, FingeringLinesGoToTheEventOfTheirNumber)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     m.Note(a, 0, 60);
     CArticWrkEvnt* second = m.Note(a, 480, 62);
@@ -1124,7 +1124,7 @@ protected:
         n5 = m.Note(a, 1920, 72, 100);
         u6 = m.Note(b, 2000, 50, 100);
     }
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = nullptr;
     CArticWrkBlk* b = nullptr;
     CArticWrkEvnt *n0, *cc1, *u2, *n3, *n4, *n5, *u6;
@@ -1330,7 +1330,7 @@ TEST_F(CArticWrkTest, LookupsByNumberMatchTheWalkThroughRandomChanges)
 
 TEST_F(CArticWrkTest, ModelOperationsStayFastWithTensOfThousandsOfEvents)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* a = m.AddPart(1);
     CArticWrkBlk* b = m.AddPart(2);
     const int kPerBlock = 25000;
@@ -1395,10 +1395,10 @@ TEST(CArticWrkCopies, ConditionCopiesBelongToTheCopyAndOutliveTheSource)
 
 TEST_F(CArticWrkTest, EventByPositionsFollowsOnlyPositionsOfThisModelsLists)
 {
-    Model m;
+    WrkModel m;
     CArticWrkBlk* blk = m.AddPart(1);
     CArticWrkEvnt* a = m.Note(blk, 0, 60);
-    Model n;
+    WrkModel n;
     CArticWrkBlk* other = n.AddPart(1);
     CArticWrkEvnt* b = n.Note(other, 0, 60);
     const qv::Position tp = blk->GetOwner()->GetPosTrk();

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const CTolvanPrm& p)
+std::vector<std::uint8_t> PrmBytes(const CTolvanPrm& p)
 {
     return p.GetData() ? std::vector<std::uint8_t>(p.GetData(), p.GetData() + p.GetLength())
                        : std::vector<std::uint8_t>{};
@@ -24,7 +24,7 @@ TEST(CTolvanPrm, AllocZeroesAndFreeEmpties)
     EXPECT_EQ(p.GetLength(), 0u);
     EXPECT_EQ(p.GetData(), nullptr);
     p.Alloc(3);
-    EXPECT_EQ(Bytes(p), (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(PrmBytes(p), (std::vector<std::uint8_t>{0, 0, 0}));
     p.Alloc(0);
     EXPECT_EQ(p.GetLength(), 0u);
     EXPECT_EQ(p.GetData(), nullptr);
@@ -52,7 +52,7 @@ TEST(CTolvanPrm, CopyDataBounds)
         CTolvanPrm p;
         p.Alloc(5);
         EXPECT_EQ(p.CopyData(c.index, c.count, src), c.result) << c.index << "+" << c.count;
-        EXPECT_EQ(Bytes(p), c.after) << c.index << "+" << c.count;
+        EXPECT_EQ(PrmBytes(p), c.after) << c.index << "+" << c.count;
     }
     CTolvanPrm empty;
     EXPECT_EQ(empty.CopyData(0, 0, src), 1);  // no data
@@ -69,7 +69,7 @@ TEST(CTolvanPrm, AssignCopiesOrEmpties)
     a.CopyData(0, 3, src);
     CTolvanPrm b;
     b = a;
-    EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(PrmBytes(b), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_NE(b.GetData(), a.GetData());
 
     CTolvanPrm empty;
@@ -98,7 +98,7 @@ TEST(CTolvanPrm, StoreThenLoad)
     b.Alloc(10);
     qv::Archive ar(qv::Archive::Load, buf);
     b.Serialize(ar);
-    EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0xAB, 0x00, 0x7F}));
+    EXPECT_EQ(PrmBytes(b), (std::vector<std::uint8_t>{0xAB, 0x00, 0x7F}));
 }
 
 TEST(CTolvanPrm, LoadOfAShortArchiveFailsWithoutAnExceptionAndEmpties)
@@ -137,5 +137,5 @@ TEST(CTolvanPrm, LoadOfAShortArchiveFailsWithoutAnExceptionAndEmpties)
     CTolvanPrm p;
     qv::Archive ar(qv::Archive::Load, ok);
     EXPECT_EQ(p.SerializeData(ar), 0);
-    EXPECT_EQ(Bytes(p), (std::vector<std::uint8_t>{7, 8}));
+    EXPECT_EQ(PrmBytes(p), (std::vector<std::uint8_t>{7, 8}));
 }
