@@ -260,7 +260,7 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
         SCOPED_TRACE(c.name);
         forms->Clear();
         // Two notes of one length, one of another, pasted from either list.
-        const auto paste = [&](List* tmpl, Points* points) {
+        const auto paste = [&](List* tmpl, SmfPoints* points) {
             WrkModelBuilder model;
             blk = WrkModelBuilder::Blk(model.AddTrk(1));
             model.Pb(blk, 0, 300);
@@ -272,8 +272,8 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
             *points = Pb();
             return CArticUtil::GetRandState();
         };
-        Points plain;
-        Points kept;
+        SmfPoints plain;
+        SmfPoints kept;
         const std::uint32_t plainState = paste(fresh, &plain);
         EXPECT_EQ(forms->GetCount(), 0u);
         const std::uint32_t keptState = paste(cached, &kept);

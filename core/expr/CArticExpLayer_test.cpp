@@ -24,7 +24,7 @@ namespace {
 
 using qvtest::Events;
 using LayerTargets = CArticExpLayer::EvntList;
-using NoteRow = std::tuple<std::int64_t, int, int, std::int64_t>;  // time, key, velocity, gate
+using LayerNoteRow = std::tuple<std::int64_t, int, int, std::int64_t>;  // time, key, velocity, gate
 using Voice = std::tuple<std::int64_t, int, int, int>;        // time, bank MSB, LSB, program
 
 // A and B (the stage fixture's track 1 and a track 2), each with its expression block; one
@@ -61,9 +61,9 @@ protected:
     int Run(CArticExpEvnt* e) { return Run({e}).front(); }
 
     // The notes of part, each with that created mark.
-    static std::vector<NoteRow> Notes(const CArticWrkBlk* part, int created = 1)
+    static std::vector<LayerNoteRow> Notes(const CArticWrkBlk* part, int created = 1)
     {
-        std::vector<NoteRow> out;
+        std::vector<LayerNoteRow> out;
         for (CArticWrkEvnt* e : Events(part)) {
             if (e->GetStatus() != 0x90) continue;
             EXPECT_EQ(e->GetCreate(), created);
@@ -130,7 +130,7 @@ TEST_F(ExpLayerBow1, ReStrikesEachNoteEveryDevSizeTicks)
         std::int64_t gate;
         std::uint16_t devSize;
         bool voiced;  // A has a voice of its own
-        std::vector<NoteRow> strokes;
+        std::vector<LayerNoteRow> strokes;
         std::vector<Voice> voices;
     };
     const Case cases[] = {
@@ -175,7 +175,7 @@ TEST_F(ExpLayerBow1, ASecondOfTheSameBlockWritesIntoTheSameLayerBlock)
     CArticWrkBlk* layer = e1->GetMidWrkBlk(1);
     EXPECT_EQ(e2->GetMidWrkBlk(1), layer);
     EXPECT_EQ(TrkCount(), tracks + 1);
-    EXPECT_EQ(Notes(layer), (std::vector<NoteRow>{{960, 60, 90, 240}, {1920, 62, 80, 120}}));
+    EXPECT_EQ(Notes(layer), (std::vector<LayerNoteRow>{{960, 60, 90, 240}, {1920, 62, 80, 120}}));
     // The voice is in force in the layer by then: written once.
     EXPECT_EQ(Voices(layer), (std::vector<Voice>{{955, 0, 0, 48}}));
 }
@@ -193,9 +193,9 @@ TEST_F(ExpLayerBow2, PerBlockAndSharedLayerBlocksAreNamedAndReused)
     CArticWrkBlk* l2 = Named("L2");
     ASSERT_TRUE(aL1 && bL1 && l2);
     EXPECT_EQ(TrkCount(), 3 + 3);
-    EXPECT_EQ(Notes(aL1), (std::vector<NoteRow>{{480, 60, 90, 120}, {480, 60, 90, 240}, {600, 60, 90, 120}}));
-    EXPECT_EQ(Notes(bL1), (std::vector<NoteRow>{{960, 64, 70, 100}, {960, 64, 70, 100}}));
-    EXPECT_EQ(Notes(l2), (std::vector<NoteRow>{{480, 60, 90, 240}, {960, 64, 70, 100}}));
+    EXPECT_EQ(Notes(aL1), (std::vector<LayerNoteRow>{{480, 60, 90, 120}, {480, 60, 90, 240}, {600, 60, 90, 120}}));
+    EXPECT_EQ(Notes(bL1), (std::vector<LayerNoteRow>{{960, 64, 70, 100}, {960, 64, 70, 100}}));
+    EXPECT_EQ(Notes(l2), (std::vector<LayerNoteRow>{{480, 60, 90, 240}, {960, 64, 70, 100}}));
     // Registered: block 1 of each part's data; shared block 2 used by both parts.
     EXPECT_EQ(pasn.Get(a)->Get(1u), aL1);
     EXPECT_EQ(pasn.Get(b)->Get(1u), bL1);
@@ -214,7 +214,7 @@ TEST_F(ExpLayerNote1, OneNoteWithItsVoicePerNoteOnTarget)
     EXPECT_EQ(Run(e), 0);
     CArticWrkBlk* layer = Named("A-L5");
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(Notes(layer), (std::vector<NoteRow>{{0, 72, 99, 200}, {930, 72, 99, 200}}));
+    EXPECT_EQ(Notes(layer), (std::vector<LayerNoteRow>{{0, 72, 99, 200}, {930, 72, 99, 200}}));
     EXPECT_EQ(Voices(layer), (std::vector<Voice>{{0, 8, 0, 41}}));
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 }
