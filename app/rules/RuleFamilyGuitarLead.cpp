@@ -339,6 +339,8 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
         w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(span + " + 1")));
         std::function<void()> pb, cc;
         if (files && r.last == 0) {
+            // The file's bend is back only at the next note: not ahead of a slide-in.
+            requireNextStartsPlain(w);
             const QByteArray fall = w.str("Sdn5nt.mid"), glide = w.str("GlisDn.mid");
             const QByteArray a = w.outVal(), b = w.outVal();
             srch::GetSmfSize(w, fall, outVar(a));

@@ -449,6 +449,10 @@ SetGroup letRingGroup()
     });
 }
 
+// The rasgueado's length step: "rasg.mid" holds five strokes of 120 ticks, the upper half 20
+// ticks into each, so a length of a multiple of 30 puts every stroke on a whole tick.
+constexpr int kRasgueadoGrid = 30;
+
 // Rasgueado: a loud chord of at least G on the bar line or a beat is fanned into the phrase
 // file's five strokes, its lower half and its upper half in turn, over at most ms(250) (size chord
 // size). Runs on the chord's head; every member is claimed as replaced.
@@ -487,14 +491,23 @@ SetGroup rasgueadoGroup()
             members.push_back(w.outEvnt());
             srch::GetArrayEvnt(w, i, outVar(members.back()));
         }
-        const QByteArray length = w.outVal();
-        srch::Lim(w, "_thisEvnt.Dur", 1, w.call1("MsToTicks", {"250"}), outVar(length));
+        // No time or velocity jitter (the engine draws it from its clock-seeded generator): the
+        // chord's hash stretches the strokes by 90-110 % and softens the inner strings by 4-8.
+        // The length is a whole number of kRasgueadoGrid ticks, so the file's strokes land on
+        // whole ticks and a string's stroke ends where its next one starts.
+        const QByteArray h = w.call1("Hash", {"11"});
+        const QByteArray span = w.outVal(), length = w.outVal(), inner = w.outVal();
+        srch::Lim(w, "_thisEvnt.Dur", 1, w.call1("MsToTicks", {"250"}), outVar(span));
+        srch::Int(w, w.val(span + " * (90 + (" + h + " * 2)) / " + num(100 * kRasgueadoGrid)), outVar(length));
+        w.breakIfZero(length);
+        srch::Int(w, w.val("0 - 4 - (" + h + " * 4 / 10)"), outVar(inner));
         for (const QByteArray& e : members) claim(w, e, ruleLayer::kReplaced);
         const auto list = [&](int from, int to) {
             return noteList({members.begin() + from, members.begin() + to});
         };
         w.prob("1");
-        expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, length, 5, 3, 8, 0, -6);
+        expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, w.val(length + " * " + num(kRasgueadoGrid)),
+                               5, 0, 0, 0, inner);
     });
     return g;
 }

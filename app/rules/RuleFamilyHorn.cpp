@@ -347,8 +347,10 @@ SetGroup lipSlurGroup()
         requireBetween(w, step, num(r.stepLo - 1), num(r.stepHi));
         const QByteArray bpm = srch::MstrTempo(w, "_thisEvnt.Time");
         w.breakIfZero(more(w, bpm, "109"));
-        requireChordHead(w);
+        // A single note: a chord head held on alone would leave its members behind.
+        requireChordSize(w, "_thisEvnt", 1);
         requireUnclaimed(w, kDurPlanned);
+        requireNextStartsPlain(w);
         w.call("PutGate", {w.val(onset + " + " + ms(w, 10))});
         w.prob("1");
     });
@@ -485,6 +487,7 @@ SetGroup jazzGroup()
             // A single note: a chord head held on alone would leave its members behind.
             requireChordSize(w, "_thisEvnt", 1);
             requireUnclaimed(w, kDurPlanned);
+            requireNextStartsPlain(w);
             w.call("PutGate", {w.val(slotOf(w, "_thisEvnt", 6) + " + " + ms(w, 8))});
         }
         w.prob("1");
@@ -511,8 +514,8 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     if (SetGroup falls = fallGroup(info); !falls.rows.empty()) {
         t.add(phraseAccentGroup(info));
         t.add(std::move(falls));
+        t.add(fallChordGroup());
     }
-    if (type == 15) t.add(fallChordGroup());
     if (type == 15 && isHot(info)) t.add(sfzPianoGroup());
     if (type != 17) t.add(marcatoGroup());
     if (type == 16) t.add(lipSlurGroup());

@@ -54,14 +54,7 @@ struct ExpectedFailure {
     Property property;
     const char* scripts;  // names separated by spaces
 };
-const std::vector<ExpectedFailure> kExpectedToFail = {
-    // Notes under a pitch curve made for another note from the second generator state: the
-    // trumpet's and the Hot sax's scoops on stab chords and the overdrive lead's file fall.
-    {Property::PitchBendHygiene, "05 65 83_2"},
-    // The rasgueado's strokes take the engine's time and velocity jitter, a random draw; without
-    // it the strokes of a chord collide.
-    {Property::Determinism, "01_2"},
-};
+const std::vector<ExpectedFailure> kExpectedToFail = {};
 
 // The families whose solo-guitar rates are checked.
 const std::set<RuleFamily> kRatesOn = {RuleFamily::Plucked};
@@ -1102,7 +1095,7 @@ StyleSong KitFiguresSong()
 // Lead figures the solo leaves out at the measured seed, so that each guitar bend and ornament
 // row fires: graces 1-4 semitones below and 2 above a long note, a short note touching one 2
 // below, blue notes held over the key of C, a loud held climax, double stops starting phrases and
-// moving in parallel. Each figure is its own phrase, played six times 11 grouping times apart, so
+// moving in parallel, a short phrase end before a plain phrase start. Each figure is its own phrase, played six times 11 grouping times apart, so
 // its first notes fall on every residue of the draws of 2 and 3 together.
 StyleSong GuitarFiguresSong()
 {
@@ -1126,6 +1119,7 @@ StyleSong GuitarFiguresSong()
         [&] { add(0, 64, 100, 1000), add(0, 69, 100, 1000); },
         [&] { add(0, 62, 96, 220), add(0, 67, 96, 220), add(240, 64, 96, 480), add(240, 69, 96, 480); },
         [&] { add(0, 64, 96, 220), add(0, 69, 96, 220), add(240, 62, 96, 480), add(240, 67, 96, 480); },
+        [&] { add(0, 64, 96, 360), add(960, 62, 70, 200); },  // a phrase end of 1.5G, a soft start after
     };
     for (const Figure& f : figures)
         for (int i = 0; i < 6; ++i) {
@@ -1134,6 +1128,23 @@ StyleSong GuitarFiguresSong()
         }
     std::stable_sort(song.notes.begin(), song.notes.end(),
                      [](const StyleNote& a, const StyleNote& b) { return std::tie(a.tick, a.key) < std::tie(b.tick, b.key); });
+    song.bars = int(t / bar) + 1;
+    return song;
+}
+
+// Horn figures the style songs leave out, so that each scoop row fires: a leap up of five
+// semitones from a short note onto a loud one of 1.25G inside a phrase, played six times 11
+// grouping times apart. (A leap after a held note, which the vibrato colours, takes no scoop.)
+StyleSong HornFiguresSong()
+{
+    StyleSong song = EmptySong(Style::HornStabs);
+    const std::uint32_t bar = 4 * StyleDivision;
+    std::uint32_t t = bar;
+    for (int i = 0; i < 6; ++i) {
+        song.notes.push_back({t, 60, 80, 220});
+        song.notes.push_back({t + 240, 65, 100, 300});
+        t += 11 * kGrouping;
+    }
     song.bars = int(t / bar) + 1;
     return song;
 }
@@ -1190,6 +1201,7 @@ std::vector<RateRow> MeasureAll()
         }
         if (sc.family == RuleFamily::Plucked && !songs.empty()) songs.push_back(GuitarFiguresSong());
         if (sc.family == RuleFamily::Bass && !songs.empty()) songs.push_back(BassFiguresSong());
+        if (IsHorn(sc.voiceRow) && !songs.empty()) songs.push_back(HornFiguresSong());
         MeasureRates(*file, plan, songs, rows);
         all.insert(all.end(), rows.begin(), rows.end());
     }

@@ -421,6 +421,7 @@ SetGroup scoopGroup(const ScriptInfo& info)
         requireAlone(w, "_thisEvnt");
         requireUnclaimed(w, kCurveStart);
         requireUnclaimed(w, kVibrato);
+        requireCurveBackBefore(w);
         if (r.shortestG4 > 0)
             w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.val(operand(safeGrp(w)) + " * " + num(r.shortestG4) + " / 4")));
         const QByteArray start = bitOf(w, "_thisEvnt", 7, kPhraseStart);

@@ -97,6 +97,25 @@ void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.va
 
 void requireAlone(UnitWriter& w, const QByteArray& e) { require(w, bitOf(w, e, 7, ruleLayer::kAlone), 1); }
 
+void requireCurveBackBefore(UnitWriter& w)
+{
+    // The notes up to 20 ms before this one, latest first, then this note itself, read when
+    // there is no earlier one (it holds neither claim when a start curve decides).
+    const QByteArray before = w.val("_thisEvnt.Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
+    srch::ClrAllArrayEvnt(w);
+    srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8);
+    srch::RmvArrayEvntType(w, 1, before);
+    srch::SortArrayEvntRvsTime(w);
+    srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 1);
+    const QByteArray last = srch::GetArrayEvnt(w, 0);
+    const QByteArray head = srch::GetChordFirst(w, last);
+    w.breakIfZero(srch::IsEvnt(w, head));
+    requireFree(w, last, ruleLayer::kVibrato);
+    requireFree(w, head, ruleLayer::kVibrato);
+}
+
+void requireNextStartsPlain(UnitWriter& w) { requireFree(w, nextLineNote(w), ruleLayer::kCurveStart); }
+
 void requireChordSize(UnitWriter& w, const QByteArray& e, int size)
 {
     const QByteArray context = slotOf(w, e, 7);

@@ -40,6 +40,13 @@ void claim(UnitWriter& w, const QByteArray& e, int b);
 // a note's pitch reads it on the note the curve is made for, since pitch bend acts on the whole
 // channel.
 void requireAlone(UnitWriter& w, const QByteArray& e);
+// Stops a start curve's set (a scoop: its first point leads the note) unless the bend is back at
+// the centre by then: the latest earlier note and its chord head hold no vibrato, which puts the
+// bend back only at the next note. Without an earlier note the set goes on.
+void requireCurveBackBefore(UnitWriter& w);
+// Stops the set unless the next Line note is free of a start curve: a note held into it, or a
+// curve that puts the bend back only at that note, would run under the start curve's first point.
+void requireNextStartsPlain(UnitWriter& w);
 // Stops the set unless the chord of event e (slot 7) has `size` members.
 void requireChordSize(UnitWriter& w, const QByteArray& e, int size);
 // Stops the set unless event e is the top note of its chord (rank 0).
