@@ -328,8 +328,8 @@ struct LipSlurRow : RowHead {
     int sign; int stepLo; int stepHi;
 };
 
-// Lip slurs: a step of 3-7 semitones to the next Line note within G, at 110 bpm or faster, is
-// slurred: the note sounds ms(10) into the next. Rows by direction: sign sign, stepLo-stepHi step range.
+// Lip slurs: a single note stepping 3-7 semitones to the next Line note within G, at 110 bpm or
+// faster, is slurred: the note sounds ms(10) into the next, unless that one starts with a scoop. Rows by direction: sign sign, stepLo-stepHi step range.
 SetGroup lipSlurGroup()
 {
     std::vector<LipSlurRow> rows;
