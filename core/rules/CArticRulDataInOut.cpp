@@ -104,7 +104,7 @@ int WriteNumber(const CArticRulElm* elm, double value)
     if (!elm || elm->GetDataType() != 0) return 1;
     auto* target = CArticRulDataCast<CArticRulDataVal>(elm->GetRulData());
     if (!target) return 1;
-    target->SetData(value);
+    target->Write(value);  // the exact class: SetData without the virtual call
     return 0;
 }
 
@@ -132,7 +132,7 @@ int CArticRulDataSlot<Direction>::SetData(const CArticRulElm* elm)
         if constexpr (in) {
             double value = 0.0;
             if (ReadNumber(elm, &value) != 0) return 1;
-            val->SetData(value);
+            val->Write(value);
             return 0;
         } else {
             return WriteNumber(elm, val->Read());
