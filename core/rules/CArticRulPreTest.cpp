@@ -71,7 +71,7 @@ public:
             }
         }
         // A variable no step writes answers its expression.
-        auto* val = CArticRulDataCast<CArticRulDataVal>(const_cast<CArticRulData*>(var));
+        const auto* val = CArticRulDataCast<const CArticRulDataVal>(var);
         if (!val || val == m_set.GetDataVal() || m_stepWritten.count(var) != 0) return false;
         if (std::find(m_reading.begin(), m_reading.end(), var) != m_reading.end()) return false;
         m_reading.push_back(var);
@@ -150,6 +150,10 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
         Op op;
         op.fn = probe.fn;
         op.inCount = probe.inCount;
+        if (probe.fn) {
+            op.out = CArticRulDataCast<CArticRulDataVal>(probe.out);
+            if (!op.out) break;
+        }
         bool inside = true;
         for (int k = 0; k < probe.inCount && inside; ++k) {
             const auto ki = static_cast<std::size_t>(k);
@@ -178,7 +182,7 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
     m_steps = keptSteps;
 }
 
-bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const
+bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
 {
     // The value each op computed; a break computes none, and no op reads one from a break.
     double values[kMaxValues];
@@ -211,5 +215,8 @@ bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const
         if (op.fn) values[i] = op.fn(note, in);
         else if (in[0] == 0.0) return true;
     }
+    if (write)
+        for (std::size_t i = 0; i < count; ++i)
+            if (ops[i].out) ops[i].out->Write(values[i]);
     return false;
 }

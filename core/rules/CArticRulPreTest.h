@@ -14,8 +14,11 @@
 // Invariant: CannotFire(note) holds only when running the set's steps on that note (bound as
 // _thisEvnt) would stop at one of the run's breaks, with no step before it failing or reporting
 // anything. The run's effects then differ from passing the note over only in the values its
-// steps wrote, which no later step of the same note reads. Kept by CArticRulSet: derived at the
-// end of Load and of a copy, dropped by every change the set makes to its step list.
+// steps wrote, which no later step of the same note reads. When it does not hold, the steps the
+// pre-test stands for would write exactly the values it computed: Enter writes them into their
+// variables, and the set's run of that note goes on from the step after them. Kept by
+// CArticRulSet: derived at the end of Load and of a copy, dropped by every change the set makes
+// to its step list.
 #pragma once
 
 #include <array>
@@ -45,7 +48,7 @@ struct CArticRulProbe {
     std::array<const CArticRulData*, kMaxIn> inVar{};
     std::array<std::uint8_t, kMaxIn> inMember{};
     std::array<double, kMaxIn> inMemberArg{};
-    const CArticRulData* out = nullptr;  // the value variable written (null for the break)
+    CArticRulData* out = nullptr;  // the value variable written (null for the break)
 
     // The members a probe reads off the note, as a read of the set's own note reads them (time,
     // gate, key, velocity and a set's Prob cell): every note has them, the read cannot fail.
@@ -73,7 +76,10 @@ public:
     int StepCount() const { return m_steps; }
 
     // Whether the set's run on the note stops at one of the leading breaks.
-    bool CannotFire(const CArticWrkEvnt& note) const;
+    bool CannotFire(const CArticWrkEvnt& note) const { return Evaluate(note, false); }
+    // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
+    // written into their variables, as the steps write them (so the run may start after them).
+    bool Enter(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
 
 private:
     // An operand: factor times a constant 1, a value computed before, or a member of the note.
@@ -97,9 +103,12 @@ private:
         int inCount = 0;
         std::array<Operand, CArticRulProbe::kMaxIn> in{};
         int first = 0;
-        int count = -1;  // -1: no expression
+        int count = -1;                 // -1: no expression
+        CArticRulDataVal* out = nullptr;  // the variable the step writes (a step's op only)
     };
     class Builder;
+
+    bool Evaluate(const CArticWrkEvnt& note, bool write) const;
 
     std::vector<Op> m_ops;
     std::vector<Term> m_terms;

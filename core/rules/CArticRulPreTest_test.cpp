@@ -202,3 +202,37 @@ TEST_F(PreTest, CopiesDeriveTheirOwnAndStepListChangesDropIt)
     EXPECT_TRUE(set->GetPreTest().IsEmpty());
     EXPECT_FALSE(set->PassOver(other));
 }
+
+TEST_F(PreTest, ARunAfterThePreTestGoesOnWithItsValues)
+{
+    // The set's result reads the values of the pre-tested steps and of a later one.
+    const auto load = [this] {
+        qv::StringList lines;
+        for (const char* l : {"#set:3", "#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)",
+                              "#func2:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val2)", "#val3:_val1 + 15",
+                              "#func3:CArticSrchValMore(_val3, 0, &_val4)", "#func4:CArticSrchBreak(_val4)",
+                              "#func5:CArticSrchKeyMore(_thisEvnt, 59, &_val5)", "#prob:_val2 * 1000 + _val1 * 10 + _val5"})
+            lines.AddTail(l);
+        return AddSet(lines);
+    };
+    CArticRulSet* tested = load();
+    CArticRulSet* plain = load();
+    ASSERT_NE(tested, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(tested->GetPreTest().StepCount(), 4);
+    MakeNotes();
+    int through = 0;
+    for (CArticWrkEvnt* note : notes) {
+        double expected = -1.0;
+        ASSERT_EQ(plain->RunNote(note, &expected), 0);
+        double prob = -1.0;
+        if (tested->PassOver(note)) {
+            prob = 0.0;  // the rule loop's result for a note passed over
+        } else {
+            ++through;
+            ASSERT_EQ(tested->RunNote(note, &prob), 0);
+        }
+        EXPECT_DOUBLE_EQ(prob, expected) << "note " << note->GetEvntNo();
+    }
+    EXPECT_GT(through, 0);
+}
