@@ -2,6 +2,7 @@
 
 #include "rules/RuleAnalysisLayer.h"
 #include "rules/RuleFileList.h"
+#include "rules/RuleGuardOrder.h"
 #include "rules/RuleFamilies.h"
 #include "rules/RuleSetGroup.h"
 #include "rules/RuleSharedGroups.h"
@@ -297,6 +298,19 @@ QByteArray writeScript(Script& s)
     QList<QByteArray> init = {"#init:", "#procNest:1", ";##PbProc:0", ";##TgMode:2",
                                     ";##InstNum:" + num(s.info.familyCode)};
 
+    QList<QByteArray> subs;
+    if (s.plan.family == RuleFamily::Debug) subs = ruleLayer::debugSubroutines();
+    // Which units are pure helpers, for the order of each set's guards (none for "Debug", whose
+    // trace units come first).
+    std::vector<bool> pure;
+    for (int i = 0; i < s.plan.subCount && i < t.subs.count(); ++i) {
+        const qsizetype from = subs.size();
+        writeSubroutineUnit(subs, t.subs, i);
+        if (s.plan.family != RuleFamily::Debug) pure.push_back(isPureRuleUnit(subs.mid(from + 1), pure));  // past "#sub:"
+        subs.append("");
+        subs.append("");
+    }
+
     int no = kGrpTimeSet;
     for (const SetGroup& g : t.groups) {
         for (const SetRow& r : g.rows) {
@@ -313,18 +327,12 @@ QByteArray writeScript(Script& s)
             body.append("#name:" + r.name);
             body.append("#dir:" + num(g.dir));
             UnitWriter w(body, t.subs);
+            const qsizetype first = body.size();
             g.skeleton(w, s.info, r);
+            orderRuleSetGuards(body, first, pure);
             body.append("");
             body.append("");
         }
-    }
-
-    QList<QByteArray> subs;
-    if (s.plan.family == RuleFamily::Debug) subs = ruleLayer::debugSubroutines();
-    for (int i = 0; i < s.plan.subCount && i < t.subs.count(); ++i) {
-        writeSubroutineUnit(subs, t.subs, i);
-        subs.append("");
-        subs.append("");
     }
 
     QByteArray text;

@@ -174,12 +174,13 @@ TEST_F(RuleLoop, ScriptRunsSetBySetAndNoteByNote)
 
 // A set whose leading key test fails on a note is not entered there: the note gets the result
 // 0.0 and none of the later steps runs (a note without fingering makes the last one report),
-// whichever walk visits it.
+// whichever walk visits it. The second key test reads its key from a variable, which the
+// pre-test does not take.
 TEST_F(RuleLoop, LeadingTestKeepsNotesOutOfTheSet)
 {
     TwoTracks();
     CArticRulSet* set = AddSet({"#set:1", "#dir:0", "#func1:CArticSrchKeyMore( _thisEvnt, 66, &_val1)",
-                                "#func2:CArticSrchBreak( _val1)", "#func3:CArticSrchValCmp( _thisEvnt.Key, 67, 0, &_val2)",
+                                "#func2:CArticSrchBreak( _val1)", "#val3:67", "#func3:CArticSrchKeyCmp( _thisEvnt, _val3, &_val2)",
                                 "#func4:CArticSrchBreak( _val2)", "#func5:CArticSrchBreak( _thisEvnt.Gen)", "#prob:1",
                                 "#exp1:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Key)"});
     ASSERT_EQ(set->GetPreTest().StepCount(), 2);

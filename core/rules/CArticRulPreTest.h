@@ -2,24 +2,32 @@
 // can pass over a note on which the set would stop at once.
 //
 // Most sets open with a cheap test of the current note (its key or velocity against a constant,
-// a note-info slot or one of its bits, maybe compared with a constant) followed by a break
-// step. Derive reads such a leading run once, when the set is loaded or copied: each step
+// a note-info slot or one of its bits, maybe compared with a constant or a bound) followed by a
+// break step. Derive reads such a leading run once, when the set is loaded or copied: each step
 // offers its probe (CArticSrchEvnt::GetProbe), a pure function of the note and of number inputs
-// that are constants or values written by earlier steps of the run. The run ends at the first
-// step without a probe, or whose inputs come from outside the run; what follows its last break
-// is left out. A set whose run holds no break gets no pre-test.
+// that are constants, members every note has, values written by earlier steps of the run, or
+// value variables no step of the set writes, whose expression is then computed as a read of
+// it would compute it (its operands of those same kinds, or groups of them). The run ends at the
+// first step without a probe, or whose inputs come from outside the run; what follows its last
+// break is left out. A set whose run holds no break gets no pre-test.
 //
 // Invariant: CannotFire(note) holds only when running the set's steps on that note (bound as
 // _thisEvnt) would stop at one of the run's breaks, with no step before it failing or reporting
 // anything. The run's effects then differ from passing the note over only in the values its
-// steps wrote, which no later step of the same note reads. Kept by CArticRulSet: derived at the
-// end of Load and of a copy, dropped by every change the set makes to its step list.
+// steps wrote, which no later step of the same note reads. When it does not hold, the steps the
+// pre-test stands for would write exactly the values it computed: Enter writes them into their
+// variables, and the set's run of that note goes on from the step after them. Kept by
+// CArticRulSet: derived at the end of Load and of a copy, dropped by every change the set makes
+// to its step list.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class CArticRulData;
+class CArticRulDataVal;
+class CArticRulElm;
 class CArticRulSet;
 class CArticSrchEvnt;
 class CArticWrkEvnt;
@@ -33,35 +41,76 @@ struct CArticRulProbe {
 
     Fn fn = nullptr;  // null: the break step, which reads in[0]
     int inCount = 0;
-    // Input k: the constant in[k], or, when inVar[k] is set, that value variable's value times
-    // in[k] (the sign of the operand).
+    // Input k: the constant in[k]; when inVar[k] is set, that value variable's value times
+    // in[k] (the sign of the operand); when inMember[k] is set, that member of the note (with
+    // its argument inMemberArg[k]) times in[k].
     std::array<double, kMaxIn> in{};
     std::array<const CArticRulData*, kMaxIn> inVar{};
-    const CArticRulData* out = nullptr;  // the value variable written (null for the break)
+    std::array<std::uint8_t, kMaxIn> inMember{};
+    std::array<double, kMaxIn> inMemberArg{};
+    CArticRulData* out = nullptr;  // the value variable written (null for the break)
+
+    // The members a probe reads off the note, as a read of the set's own note reads them (time,
+    // gate, key, velocity and a set's Prob cell): every note has them, the read cannot fail.
+    static bool IsNoteMember(int code);
+    static double NoteMember(const CArticWrkEvnt& note, int code, double arg);
 };
 
 class CArticRulPreTest {
 public:
-    // The longest run kept.
+    // The longest run kept, in steps of the set, and the most values it computes (the steps'
+    // and those of the expressions their inputs read).
     static constexpr int kMaxSteps = 16;
+    static constexpr int kMaxValues = 48;
 
     // Replaces the pre-test by the one the leading steps give (none when they give none).
     void Derive(const CArticRulSet& set);
-    void Drop() { m_steps.clear(); }
-    bool IsEmpty() const { return m_steps.empty(); }
+    void Drop()
+    {
+        m_ops.clear();
+        m_terms.clear();
+        m_steps = 0;
+    }
+    bool IsEmpty() const { return m_ops.empty(); }
     // How many leading steps the pre-test stands for (0: none).
-    int StepCount() const { return static_cast<int>(m_steps.size()); }
+    int StepCount() const { return m_steps; }
 
     // Whether the set's run on the note stops at one of the leading breaks.
-    bool CannotFire(const CArticWrkEvnt& note) const;
+    bool CannotFire(const CArticWrkEvnt& note) const { return Evaluate(note, false); }
+    // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
+    // written into their variables, as the steps write them (so the run may start after them).
+    bool Enter(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
 
 private:
-    // A probe with its variable inputs resolved to the steps of the run that wrote them.
-    struct Step {
-        CArticRulProbe::Fn fn;
-        int inCount;
-        std::array<double, CArticRulProbe::kMaxIn> in;
-        std::array<int, CArticRulProbe::kMaxIn> from;  // index of the writing step, or -1
+    // An operand: factor times a constant 1, a value computed before, or a member of the note.
+    struct Operand {
+        enum Kind : std::uint8_t { kConst, kValue, kMember };
+        Kind kind = kConst;
+        std::uint8_t member = 0;
+        int from = -1;      // kValue: the index of the op that computed it
+        double factor = 0;  // kConst: the constant itself
+        double arg = 0;     // kMember: the member's argument
     };
-    std::vector<Step> m_steps;
+    // One term of an expression: its operand and the link operator to the next term.
+    struct Term {
+        Operand operand;
+        std::uint8_t sign = 0;
+    };
+    // One value the pre-test computes, in order: a probe's (fn set), an expression's (terms
+    // [first, first + count) of m_terms, walked as a read walks them) or a break (neither).
+    struct Op {
+        CArticRulProbe::Fn fn = nullptr;
+        int inCount = 0;
+        std::array<Operand, CArticRulProbe::kMaxIn> in{};
+        int first = 0;
+        int count = -1;                 // -1: no expression
+        CArticRulDataVal* out = nullptr;  // the variable the step writes (a step's op only)
+    };
+    class Builder;
+
+    bool Evaluate(const CArticWrkEvnt& note, bool write) const;
+
+    std::vector<Op> m_ops;
+    std::vector<Term> m_terms;
+    int m_steps = 0;
 };

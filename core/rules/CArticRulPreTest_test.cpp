@@ -19,7 +19,7 @@ namespace {
 struct PreTest : RulFixture {
     std::vector<CArticWrkEvnt*> notes;
 
-    // Notes over keys, velocities and note-info slots 7 and 9, in time order.
+    // Notes over keys, velocities, note-info slots 7 and 9 and set 2's Prob cell, in time order.
     void MakeNotes()
     {
         const std::uint8_t keys[] = {48, 60, 61, 72};
@@ -36,6 +36,7 @@ struct PreTest : RulFixture {
                         e->SetPost2(velo);
                         e->SetNoteInfo(7, s7);
                         e->SetNoteInfo(9, s9);
+                        e->SetProb(2, static_cast<double>(no % 3));
                         notes.push_back(e);
                     }
     }
@@ -93,6 +94,24 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
          {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchValLess(_val1, 20, &_val2)",
           "#func3:CArticSrchInt(_val2, &_val3)", "#func4:CArticSrchBreak(_val3)"},
          4},
+        {"slot bit through an expression",
+         {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 3, &_val1)", "#val2:1 - _val1", "#func2:CArticSrchBreak(_val2)"},
+         2},
+        {"key clamped into a window",
+         {"#func1:CArticSrchLim(_thisEvnt.Key, 55, 65, &_val1)", "#func2:CArticSrchValCmp(_val1, 60, 1, &_val2)",
+          "#func3:CArticSrchBreak(_val2)"},
+         3},
+        {"members and a group, left to right",
+         {"#val1:_thisEvnt.Key - (_thisEvnt.Velo / 2) * 2", "#func1:CArticSrchValMore(_val1, 0, &_val2)",
+          "#func2:CArticSrchBreak(_val2)"},
+         2},
+        {"expressions over expressions and step values",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#val2:_val1 + _thisEvnt.Velo", "#val3:-_val2 + 80",
+          "#func2:CArticSrchValLess(_val3, 0, &_val4)", "#func3:CArticSrchBreak(_val4)"},
+         3},
+        {"a set's Prob cell as the break",
+         {"#val1:_thisEvnt.Prob2 * 10 + _thisEvnt.Velo - 84", "#func1:CArticSrchBreak(_val1)"},
+         1},
         {"two tests, the tail after the last break left out",
          {"#func1:CArticSrchKeyMore(_thisEvnt, 50, &_val1)", "#func2:CArticSrchBreak(_val1)",
           "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#func4:CArticSrchBreak(_val2)",
@@ -137,10 +156,12 @@ TEST_F(PreTest, NoPreTestWithoutALeadingNoteTestAndBreak)
         std::vector<const char*> lines;
     };
     const std::vector<Case> cases = {
-        {"member read", {"#func1:CArticSrchBreak(_thisEvnt.Velo)"}},
+        {"member that can fail", {"#func1:CArticSrchBreak(_thisEvnt.Gen)"}},
+        {"neighbour's member", {"#evnt1:_thisEvnt.Next", "#val2:_evnt1.Key - 60", "#func1:CArticSrchBreak(_val2)"}},
         {"neighbour", {"#func1:CArticSrchKeyCmp(_thisEvnt.Next, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
         {"variable threshold", {"#val5:60", "#func1:CArticSrchKeyCmp(_thisEvnt, _val5, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
-        {"value from before the run", {"#val5:1", "#func1:CArticSrchValCmp(_val5, 1, 0, &_val2)", "#func2:CArticSrchBreak(_val2)"}},
+        {"value from before the run",
+         {"#func1:CArticSrchValCmp(_val5, 1, 0, &_val2)", "#func2:CArticSrchBreak(_val2)", "#func3:CArticSrchInt(0, &_val5)"}},
         {"no break", {"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchValCmp(_val1, 1, 0, &_val2)"}},
         {"invalid slot", {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 12, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
         {"invalid bit", {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 32, &_val1)", "#func2:CArticSrchBreak(_val1)"}},
@@ -180,4 +201,38 @@ TEST_F(PreTest, CopiesDeriveTheirOwnAndStepListChangesDropIt)
     set->ClearSrchEvntList();
     EXPECT_TRUE(set->GetPreTest().IsEmpty());
     EXPECT_FALSE(set->PassOver(other));
+}
+
+TEST_F(PreTest, ARunAfterThePreTestGoesOnWithItsValues)
+{
+    // The set's result reads the values of the pre-tested steps and of a later one.
+    const auto load = [this] {
+        qv::StringList lines;
+        for (const char* l : {"#set:3", "#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)",
+                              "#func2:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val2)", "#val3:_val1 + 15",
+                              "#func3:CArticSrchValMore(_val3, 0, &_val4)", "#func4:CArticSrchBreak(_val4)",
+                              "#func5:CArticSrchKeyMore(_thisEvnt, 59, &_val5)", "#prob:_val2 * 1000 + _val1 * 10 + _val5"})
+            lines.AddTail(l);
+        return AddSet(lines);
+    };
+    CArticRulSet* tested = load();
+    CArticRulSet* plain = load();
+    ASSERT_NE(tested, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(tested->GetPreTest().StepCount(), 4);
+    MakeNotes();
+    int through = 0;
+    for (CArticWrkEvnt* note : notes) {
+        double expected = -1.0;
+        ASSERT_EQ(plain->RunNote(note, &expected), 0);
+        double prob = -1.0;
+        if (tested->PassOver(note)) {
+            prob = 0.0;  // the rule loop's result for a note passed over
+        } else {
+            ++through;
+            ASSERT_EQ(tested->RunNote(note, &prob), 0);
+        }
+        EXPECT_DOUBLE_EQ(prob, expected) << "note " << note->GetEvntNo();
+    }
+    EXPECT_GT(through, 0);
 }

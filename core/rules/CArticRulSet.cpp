@@ -155,6 +155,7 @@ CArticRulSet& CArticRulSet::operator=(const CArticRulSet& src)
 
     RebindCopy(src);
     m_preTest.Derive(*this);
+    m_entered = nullptr;
     return *this;
 }
 
@@ -186,6 +187,7 @@ void CArticRulSet::NewSubRoutineArray()
 void CArticRulSet::NewSrchEvntList()
 {
     m_preTest.Drop();
+    m_entered = nullptr;
     m_srchEvntList = std::make_unique<SrchEvntList>();
 }
 
@@ -226,6 +228,7 @@ void CArticRulSet::DeleteSubRoutineArray()
 void CArticRulSet::DeleteSrchEvntList()
 {
     m_preTest.Drop();
+    m_entered = nullptr;
     m_srchEvntList.reset();
 }
 
@@ -264,6 +267,7 @@ void CArticRulSet::ClearSrchEvntArray()
 void CArticRulSet::ClearSrchEvntList()
 {
     m_preTest.Drop();
+    m_entered = nullptr;
     if (m_srchEvntList) m_srchEvntList->RemoveAll();
 }
 
@@ -629,6 +633,7 @@ int CArticRulSet::AddTailSrchEvntList(CArticSrchEvnt* step)
 {
     if (!step || !m_srchEvntList) return 0;
     m_preTest.Drop();
+    m_entered = nullptr;
     m_srchEvntList->AddTail(step);
     return 1;
 }

@@ -274,6 +274,8 @@ public:
     virtual int Search();
     // The rule loop's run of the set on one note: SetWrkEvnt, ClearOnlyEvntOfDataAryArray,
     // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
+    // Right after PassOver let the same note through, the run starts after the steps the
+    // pre-test stands for, whose values it wrote.
     int RunNote(CArticWrkEvnt* evnt, double* prob);
     // The rule loop's look before RunNote: true when the pre-test shows that the set cannot
     // fire on the note; the note is then bound and the break flag set, as a run that stopped at
@@ -362,8 +364,9 @@ protected:
     // ---- end of parser and runner ----
 
 private:
-    // Search's run of the steps, once a note is bound and the break flag is down.
-    void RunSteps();
+    // Search's run of the steps, once a note is bound and the break flag is down, from the
+    // step after the first skip ones.
+    void RunSteps(int skip = 0);
     // PassOver of a set with a pre-test.
     bool PassOverTested(CArticWrkEvnt* evnt);
 
@@ -400,6 +403,10 @@ private:
     std::unique_ptr<qv::ByteString> m_errInfo;
     std::int32_t m_hasExp = 0;
     CArticRulPreTest m_preTest;
+    // The note PassOver let through last, the pre-test's values written; RunNote of it starts
+    // after the pre-tested steps. Dropped by RunNote, by the next PassOver and whenever the
+    // pre-test is.
+    const CArticWrkEvnt* m_entered = nullptr;
     CArticRulVarGraph* m_varGraph = nullptr;  // not owned; the running Load's cycle checks
     qv::Position m_listPos = nullptr;  // in the container's list that holds it; never copied
 };

@@ -99,6 +99,7 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
         if (result) return result;
     }
     m_preTest.Derive(*this);
+    m_entered = nullptr;
     return 0;
 }
 

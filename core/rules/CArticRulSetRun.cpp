@@ -44,13 +44,16 @@ int CArticRulSet::Search()
 
 int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
 {
+    // Right after PassOver let the note through, the pre-test wrote its steps' values.
+    const int skip = m_entered == evnt ? m_preTest.StepCount() : 0;
+    m_entered = nullptr;
     if (!m_dataEvnt) return 1;
     m_dataEvnt->SetEvnt(evnt, 1);
     ClearAryEvnts(m_dataAryArray.get());
     m_break = 0;
     // A note binds itself; anything else leaves the variable to answer.
     if (!m_dataEvnt->GetBoundEvnt() && !GetWrkEvnt()) return 1;
-    RunSteps();
+    RunSteps(skip);
     *prob = 0.0;
     if (!m_dataVal) return 1;
     if (m_break == 0) *prob = m_dataVal->GetData();
@@ -59,15 +62,19 @@ int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
 
 bool CArticRulSet::PassOverTested(CArticWrkEvnt* evnt)
 {
+    m_entered = nullptr;
     if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
-    if (!m_preTest.CannotFire(*evnt)) return false;
+    if (!m_preTest.Enter(*evnt)) {
+        m_entered = evnt;
+        return false;
+    }
     m_dataEvnt->SetEvnt(evnt, 1);
     m_break = 1;
     if (m_errInfo) m_errInfo->clear();  // a run starts with an empty error text
     return true;
 }
 
-void CArticRulSet::RunSteps()
+void CArticRulSet::RunSteps(int skip)
 {
     if (!m_srchEvntList) return;
     // Each step starts with an empty error text. A step that leaves one is reported; the text
@@ -76,6 +83,7 @@ void CArticRulSet::RunSteps()
     qv::ByteString* const err = m_errInfo.get();
     qv::Position p = m_srchEvntList->GetHeadPosition();
     if (p && err) err->clear();
+    for (; skip > 0 && p; --skip) m_srchEvntList->GetNext(p);
     while (p) {
         CArticSrchEvnt* step = m_srchEvntList->GetNext(p);
         if (!step) {

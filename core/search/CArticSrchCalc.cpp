@@ -140,23 +140,28 @@ int CArticSrchPutBit::Search()
     return ok ? 0 : 1;
 }
 
+// value, min, max.
+double CArticSrchLim::Of(const double* in)
+{
+    const double value = in[0];
+    if (in[1] > in[2]) return value;
+    if (value < in[1]) return in[1];
+    if (value > in[2]) return in[2];
+    return value;
+}
+
 int CArticSrchLim::Search()
 {
-    double value = 0.0;
-    double min = 0.0;
-    double max = 0.0;
-    const bool okValue = ReadNumI(1, &value);
-    const bool okRange = ReadInsI(2, &min, &max);
+    double in[3] = {0.0, 0.0, 0.0};
+    const bool okValue = ReadNumI(1, &in[0]);
+    const bool okRange = ReadInsI(2, &in[1], &in[2]);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    double result = okValue ? value : 0.0;
-    if (okValue && okRange && !(min > max)) {
-        if (value < min) result = min;
-        else if (value > max) result = max;
-    }
-    out->Write(result);
+    out->Write(okValue && okRange ? Of(in) : (okValue ? in[0] : 0.0));
     return okValue && okRange ? 0 : 1;
 }
+
+bool CArticSrchLim::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 int CArticSrchSelType::Search()
 {

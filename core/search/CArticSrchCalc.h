@@ -119,6 +119,11 @@ class CArticSrchLim : public CArticSrchShape<CArticSrchEvnt, 3, 1> {
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes when every input reads, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (type, a, b, &out): type 0 the larger of a and b, 1 the smaller, 2 a when not 0, else b when

@@ -279,7 +279,8 @@ protected:
         return elm && self && elm->GetRulData() == self && elm->GetDataType() == rul::kNavSelf;
     }
     // Input k as probe input i: a number constant, or (with vars) a value variable read as
-    // itself; false for any other operand, which a read could fail on or the probe cannot follow.
+    // itself or a member of the current note that every note has (CArticRulProbe::NoteMember);
+    // false for any other operand, which a read could fail on or the probe cannot follow.
     bool ProbeNumI(int k, CArticRulProbe* probe, int i, bool vars) const
     {
         const CArticRulElm* elm = RulElmI(k);
@@ -292,7 +293,15 @@ protected:
             probe->in[at] = elm->GetFactor();
             probe->inVar[at] = elm->GetRulData();
             return true;
-        default: return false;
+        default: {
+            const CArticRulSet* set = this->GetRulSet();
+            if (!vars || !set || !elm->GetRulData() || elm->GetRulData() != set->GetDataEvnt()) return false;
+            if (!CArticRulProbe::IsNoteMember(elm->GetDataType())) return false;
+            probe->in[at] = elm->GetFactor();
+            probe->inMember[at] = elm->GetDataType();
+            probe->inMemberArg[at] = elm->GetData();
+            return true;
+        }
         }
     }
     // Value output 1 as the probe's output; false when it is no value variable.

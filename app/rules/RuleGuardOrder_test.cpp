@@ -1,0 +1,106 @@
+#include "rules/RuleGuardOrder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<QByteArray> guardLines(std::initializer_list<const char*> lines)
+{
+    QList<QByteArray> out;
+    for (const char* l : lines) out.append(l);
+    return out;
+}
+
+} // namespace
+
+TEST(RuleGuardOrder, GuardsGoAheadOfPureLinesOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> pure;
+        QList<QByteArray> in;
+        QList<QByteArray> out;  // empty: unchanged
+    };
+    const QList<QByteArray> helperFirst = guardLines({
+        "#sub1( &_val1)",
+        "#func1:CArticSrchValCmp( _val1, 0, 0, &_val2)",
+        "#func2:CArticSrchBreak( _val2)",
+        "#func3:CArticSrchLim( _thisEvnt.Prob1, 1, 99999, &_val5)",
+        "#func4:CArticSrchGetNoteInfoBit( _thisEvnt, 9, 22, &_val3)",
+        "#val4:1 - _val3",
+        "#func5:CArticSrchBreak( _val4)   ; unclaimed",
+        "#func6:CArticSrchPutNoteInfo( _thisEvnt, 3, _val5)",
+        "#func7:CArticSrchKeyMore( _thisEvnt, 60, &_val6)",
+        "#func8:CArticSrchBreak( _val6)",
+        "#prob:1",
+    });
+    const std::vector<Case> cases = {
+        {"the note's own tests before a pure helper and the test of its output",
+         {true},
+         helperFirst,
+         guardLines({
+             "#func1:CArticSrchLim( _thisEvnt.Prob1, 1, 99999, &_val5)",
+             "#func2:CArticSrchGetNoteInfoBit( _thisEvnt, 9, 22, &_val3)",
+             "#val4:1 - _val3",
+             "#func3:CArticSrchBreak( _val4)   ; unclaimed",
+             "#sub1( &_val1)",
+             "#func4:CArticSrchValCmp( _val1, 0, 0, &_val2)",
+             "#func5:CArticSrchBreak( _val2)",
+             "#func6:CArticSrchPutNoteInfo( _thisEvnt, 3, _val5)",
+             "#func7:CArticSrchKeyMore( _thisEvnt, 60, &_val6)",
+             "#func8:CArticSrchBreak( _val6)",
+             "#prob:1",
+         })},
+        {"a helper with effects", {false}, helperFirst, {}},
+        {"a helper the script does not hold as a unit", {}, helperFirst, {}},
+        {"a neighbour search",
+         {},
+         guardLines({"#func1:CArticSrchGetChordFirst( _thisEvnt, &_evnt1)", "#func2:CArticSrchKeyMore( _thisEvnt, 60, &_val1)",
+                     "#func3:CArticSrchBreak( _val1)"}),
+         {}},
+        {"a slot read that can fail",
+         {true},
+         guardLines({"#sub1( &_val1)", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 12, &_val2)", "#func2:CArticSrchBreak( _val2)"}),
+         {}},
+        {"a neighbour's member in the guard",
+         {true},
+         guardLines({"#sub1( &_val1)", "#val2:_evnt1.Key - 60", "#func1:CArticSrchBreak( _val2)"}),
+         {}},
+        {"a variable written twice",
+         {true},
+         guardLines({"#sub1( &_val1)", "#func1:CArticSrchKeyMore( _thisEvnt, 60, &_val2)", "#func2:CArticSrchBreak( _val2)",
+                     "#func3:CArticSrchValMore( _val1, 0, &_val2)"}),
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> lines = guardLines({"#set:5", "#name:x", "#dir:0"}) + c.in;
+        orderRuleSetGuards(lines, 3, c.pure);
+        EXPECT_EQ(lines, guardLines({"#set:5", "#name:x", "#dir:0"}) + (c.out.isEmpty() ? c.in : c.out));
+    }
+}
+
+TEST(RuleGuardOrder, PureUnitsOnlyTestAndCompute)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> unit;
+        bool pure;
+    };
+    const std::vector<bool> units = {true, false};
+    const std::vector<Case> cases = {
+        {"tests and arithmetic",
+         guardLines({"#name:BeatClass", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 7, &_val1)", "#val4:_val1 / 256",
+                     "#func2:CArticSrchInt( _val4, &_val2)", "#func3:CArticSrchRem( _val2, 16, &_val3)", "#out1:_val3"}),
+         true},
+        {"a call of a pure unit", guardLines({"#name:a", "#in1:_val1", "#sub1( _val1, &_val2)", "#out1:_val2"}), true},
+        {"a call of an impure unit", guardLines({"#name:a", "#sub2( &_val1)", "#out1:_val1"}), false},
+        {"an event parameter", guardLines({"#name:a", "#in1:_evnt1", "#func1:CArticSrchKeyMore( _thisEvnt, 1, &_val1)"}), false},
+        {"a write", guardLines({"#name:a", "#func1:CArticSrchPutNoteInfo( _thisEvnt, 3, 1)"}), false},
+        {"a break", guardLines({"#name:a", "#func1:CArticSrchBreak( 1)"}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isPureRuleUnit(c.unit, units), c.pure);
+    }
+}
