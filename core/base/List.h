@@ -6,8 +6,10 @@
 // builds. Walking with GetNext/GetPrev returns the element
 // and moves the position on (to null past the end). PtrList holds pointers it does not own;
 // StringList holds byte strings by value. Used throughout the engine for event lists,
-// rule lines and expression lists.
+// rule lines and expression lists. Nodes come from the pool of their size (SizedPool).
 #pragma once
+
+#include "base/SizedPool.h"
 
 #include <cassert>
 #include <cstddef>
@@ -31,6 +33,8 @@ class List {
     struct Node : ListNodeBase {
         explicit Node(const T& v) : value(v) {}
         explicit Node(T&& v) : value(std::move(v)) {}
+        static void* operator new(std::size_t size) { return SizedPool<sizeof(Node)>::New(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { SizedPool<sizeof(Node)>::Delete(p, size); }
         T value;
     };
     static Node* N(Position p) { return static_cast<Node*>(p); }
