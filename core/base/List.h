@@ -6,7 +6,8 @@
 // builds. Walking with GetNext/GetPrev returns the element
 // and moves the position on (to null past the end). PtrList holds pointers it does not own;
 // StringList holds byte strings by value. Used throughout the engine for event lists,
-// rule lines and expression lists. Nodes come from the pool of their size (SizedPool).
+// rule lines and expression lists. Nodes, and lists made with new, come from the pool of their
+// size (SizedPool).
 #pragma once
 
 #include "base/SizedPool.h"
@@ -40,6 +41,17 @@ class List {
     static Node* N(Position p) { return static_cast<Node*>(p); }
 
 public:
+    // A list made on its own (new List) comes from the pool of its size too.
+    static void* operator new(std::size_t size) { return SizedPool<sizeof(List)>::New(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+    {
+        return SizedPool<sizeof(List)>::NewNoThrow(size);
+    }
+    static void* operator new(std::size_t, void* at) noexcept { return at; }
+    static void operator delete(void* p, std::size_t size) noexcept { SizedPool<sizeof(List)>::Delete(p, size); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { SizedPool<sizeof(List)>::Delete(p, sizeof(List)); }
+    static void operator delete(void*, void*) noexcept {}
+
     List() = default;
     List(const List& other) { AddTail(other); }
     List(List&& other) noexcept { Swap(other); }

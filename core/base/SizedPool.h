@@ -9,6 +9,7 @@
 
 #include "base/SlotPool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -17,19 +18,36 @@ namespace qv {
 template <std::size_t Size>
 class SizedPool {
 public:
-    // A huge page's worth of slots per slab, at least 1,024.
-    static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / Size);
+    // Sizes that round to one slot size share one pool.
+    static constexpr std::size_t kSlot = (std::max(Size, sizeof(void*)) + alignof(std::max_align_t) - 1) /
+                                         alignof(std::max_align_t) * alignof(std::max_align_t);
+    // Slabs grow from 32 KB to a huge page's worth of slots (at least 1,024): a size that few
+    // objects have takes little memory.
+    static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / kSlot);
+    static constexpr std::size_t kFirstSlabSlots = std::max<std::size_t>(16, (std::size_t{32} << 10) / kSlot);
 
     static SlotPool& Pool()
     {
-        static SlotPool* const pool = new SlotPool(Size, kSlotsPerSlab);  // never deleted
-        return *pool;
+        if constexpr (kSlot != Size) {
+            return SizedPool<kSlot>::Pool();
+        } else {
+            static SlotPool* const pool = new SlotPool(Size, kSlotsPerSlab, kFirstSlabSlots);  // never deleted
+            return *pool;
+        }
     }
     // A block of size bytes: from the pool when size is Size, else from the heap.
     static void* New(std::size_t size)
     {
         if (!kPoolObjects || size != Size) return ::operator new(size);
         return Pool().Allocate();
+    }
+    static void* NewNoThrow(std::size_t size) noexcept
+    {
+        try {
+            return New(size);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
     // A block New gave for the same size back.
     static void Delete(void* p, std::size_t size) noexcept
