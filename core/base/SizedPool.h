@@ -21,8 +21,8 @@ public:
     // Sizes that round to one slot size share one pool.
     static constexpr std::size_t kSlot = (std::max(Size, sizeof(void*)) + alignof(std::max_align_t) - 1) /
                                          alignof(std::max_align_t) * alignof(std::max_align_t);
-    // Slabs grow from 32 KB to a huge page's worth of slots (at least 1,024): a size that few
-    // objects have takes little memory.
+    // The first slab holds 32 KB, each later one a huge page's worth of slots (at least 1,024):
+    // a size that few objects have takes little memory.
     static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / kSlot);
     static constexpr std::size_t kFirstSlabSlots = std::max<std::size_t>(16, (std::size_t{32} << 10) / kSlot);
 

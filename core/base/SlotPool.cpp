@@ -45,12 +45,7 @@ SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t f
 {
 }
 
-std::size_t SlotPool::SlabSlots(std::size_t n) const
-{
-    std::size_t slots = m_firstSlabSlots;
-    for (; n > 0 && slots < m_slotsPerSlab; --n) slots *= 2;
-    return std::min(slots, m_slotsPerSlab);
-}
+std::size_t SlotPool::SlabSlots(std::size_t n) const { return n == 0 ? m_firstSlabSlots : m_slotsPerSlab; }
 
 void* SlotPool::Allocate()
 {

@@ -37,9 +37,9 @@ public:
 
     // Slots of slotSize bytes (at least a pointer's size, rounded up to the alignment of
     // std::max_align_t), slotsPerSlab of them per slab. With firstSlabSlots (fewer) the first
-    // slab holds that many and each later one twice its predecessor's, up to slotsPerSlab: a
-    // pool that serves few objects then does not take (and have the system clear) a whole
-    // huge page.
+    // slab holds only that many and every later one slotsPerSlab: a pool that serves few
+    // objects then does not take (and have the system clear) a whole huge page, and a busy one
+    // soon takes its slabs whole.
     SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots = 0);
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;

@@ -57,14 +57,14 @@ TEST(SlotPool, FreedSlotsAreReusedBeforeAnotherSlabIsTaken)
     for (void* slot : again) pool.Free(slot);
 }
 
-// With a first slab size the slabs grow from it by doubling up to the full slab: 4, 8, 16, 16
-// slots. When every slot is back the pool carves the first slab again, and the slabs it holds
+// With a first slab size only the first slab is that small, every later one full: 4, 16, 16,
+// 16 slots. When every slot is back the pool carves the first slab again, and the slabs it holds
 // serve as many slots again without another.
-TEST(SlotPool, FirstSlabsAreSmallAndGrowToTheFullSlab)
+TEST(SlotPool, FirstSlabIsSmallAndLaterOnesFull)
 {
     qv::SlotPool pool(16, 16, 4);
     std::vector<void*> slots;
-    const std::size_t slabsAt[] = {1, 5, 13, 29, 45};  // the slot that takes each new slab
+    const std::size_t slabsAt[] = {1, 5, 21, 37};  // the slot that takes each new slab
     for (std::size_t i = 0, slab = 0; i < 45; ++i) {
         slots.push_back(pool.Allocate());
         std::memset(slots.back(), static_cast<int>(i), 16);
@@ -80,7 +80,7 @@ TEST(SlotPool, FirstSlabsAreSmallAndGrowToTheFullSlab)
     for (void* slot : slots) pool.Free(slot);
     std::vector<void*> again;
     for (std::size_t i = 0; i < 45; ++i) again.push_back(pool.Allocate());
-    EXPECT_EQ(pool.GetSlabCount(), 5u);
+    EXPECT_EQ(pool.GetSlabCount(), 4u);
     EXPECT_EQ(std::set<void*>(again.begin(), again.end()), all);
     EXPECT_EQ(again[0], slots[0]);
     for (void* slot : again) pool.Free(slot);
