@@ -6,8 +6,11 @@
 // builds. Walking with GetNext/GetPrev returns the element
 // and moves the position on (to null past the end). PtrList holds pointers it does not own;
 // StringList holds byte strings by value. Used throughout the engine for event lists,
-// rule lines and expression lists.
+// rule lines and expression lists. Nodes, and lists made with new, come from the pool of their
+// size (SizedPool).
 #pragma once
+
+#include "base/SizedPool.h"
 
 #include <cassert>
 #include <cstddef>
@@ -31,11 +34,24 @@ class List {
     struct Node : ListNodeBase {
         explicit Node(const T& v) : value(v) {}
         explicit Node(T&& v) : value(std::move(v)) {}
+        static void* operator new(std::size_t size) { return SizedPool<sizeof(Node)>::New(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { SizedPool<sizeof(Node)>::Delete(p, size); }
         T value;
     };
     static Node* N(Position p) { return static_cast<Node*>(p); }
 
 public:
+    // A list made on its own (new List) comes from the pool of its size too.
+    static void* operator new(std::size_t size) { return SizedPool<sizeof(List)>::New(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+    {
+        return SizedPool<sizeof(List)>::NewNoThrow(size);
+    }
+    static void* operator new(std::size_t, void* at) noexcept { return at; }
+    static void operator delete(void* p, std::size_t size) noexcept { SizedPool<sizeof(List)>::Delete(p, size); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { SizedPool<sizeof(List)>::Delete(p, sizeof(List)); }
+    static void operator delete(void*, void*) noexcept {}
+
     List() = default;
     List(const List& other) { AddTail(other); }
     List(List&& other) noexcept { Swap(other); }

@@ -37,10 +37,15 @@ namespace qv {
 
 void SlotPool::SlabFree::operator()(std::byte* slab) const noexcept { std::free(slab); }
 
-SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab)
-    : m_slotSize(RoundedSlot(slotSize)), m_slotsPerSlab(std::max<std::size_t>(slotsPerSlab, 1))
+SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots)
+    : m_slotSize(RoundedSlot(slotSize)),
+      m_slotsPerSlab(std::max<std::size_t>(slotsPerSlab, 1)),
+      m_firstSlabSlots(firstSlabSlots == 0 ? m_slotsPerSlab : std::min(firstSlabSlots, m_slotsPerSlab)),
+      m_slabSlots(m_firstSlabSlots)
 {
 }
+
+std::size_t SlotPool::SlabSlots(std::size_t n) const { return n == 0 ? m_firstSlabSlots : m_slotsPerSlab; }
 
 void* SlotPool::Allocate()
 {
@@ -52,14 +57,15 @@ void* SlotPool::Allocate()
         slot = m_free.back();
         m_free.pop_back();
     } else {
-        if (m_slab < m_slabs.size() && m_carve == m_slotsPerSlab) {
+        if (m_slab < m_slabs.size() && m_carve == m_slabSlots) {
             ++m_slab;
             m_carve = 0;
+            m_slabSlots = SlabSlots(m_slab);
         }
         if (m_slab == m_slabs.size()) {
             // The slab array grows first, so a failure leaves the pool as it was.
             m_slabs.reserve(m_slabs.size() + 1);
-            std::unique_ptr<std::byte[], SlabFree> slab(NewSlab(m_slotSize * m_slotsPerSlab));
+            std::unique_ptr<std::byte[], SlabFree> slab(NewSlab(m_slotSize * m_slabSlots));
             if (!slab) throw std::bad_alloc();
             m_slabs.push_back(std::move(slab));
             m_carve = 0;
@@ -79,6 +85,7 @@ void SlotPool::Free(void* slot) noexcept
         m_free.clear();
         m_slab = 0;
         m_carve = 0;
+        m_slabSlots = m_firstSlabSlots;
         return;
     }
     m_free.push_back(slot);  // within the room Allocate kept

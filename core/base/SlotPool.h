@@ -36,8 +36,11 @@ public:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
     // Slots of slotSize bytes (at least a pointer's size, rounded up to the alignment of
-    // std::max_align_t), slotsPerSlab of them per slab.
-    SlotPool(std::size_t slotSize, std::size_t slotsPerSlab);
+    // std::max_align_t), slotsPerSlab of them per slab. With firstSlabSlots (fewer) the first
+    // slab holds only that many and every later one slotsPerSlab: a pool that serves few
+    // objects then does not take (and have the system clear) a whole huge page, and a busy one
+    // soon takes its slabs whole.
+    SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots = 0);
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
     // Releases the slabs; every slot must be back.
@@ -69,7 +72,12 @@ private:
     };
 
     const std::size_t m_slotSize;
+    // Slots of slab number n.
+    std::size_t SlabSlots(std::size_t n) const;
+
     const std::size_t m_slotsPerSlab;
+    const std::size_t m_firstSlabSlots;
+    std::size_t m_slabSlots;      // slots of the slab slots are carved from
     mutable SpinLock m_lock;
     std::vector<void*> m_free;  // freed slots, the latest last
     std::size_t m_slab = 0;      // the slab slots are carved from

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
@@ -53,6 +54,35 @@ TEST(SlotPool, FreedSlotsAreReusedBeforeAnotherSlabIsTaken)
     // The 25th slot needs the fourth slab.
     for (int i = 0; i < 5; ++i) again.push_back(pool.Allocate());
     EXPECT_EQ(pool.GetSlabCount(), 4u);
+    for (void* slot : again) pool.Free(slot);
+}
+
+// With a first slab size only the first slab is that small, every later one full: 4, 16, 16,
+// 16 slots. When every slot is back the pool carves the first slab again, and the slabs it holds
+// serve as many slots again without another.
+TEST(SlotPool, FirstSlabIsSmallAndLaterOnesFull)
+{
+    qv::SlotPool pool(16, 16, 4);
+    std::vector<void*> slots;
+    const std::size_t slabsAt[] = {1, 5, 21, 37};  // the slot that takes each new slab
+    for (std::size_t i = 0, slab = 0; i < 45; ++i) {
+        slots.push_back(pool.Allocate());
+        std::memset(slots.back(), static_cast<int>(i), 16);
+        if (slab < std::size(slabsAt) && i + 1 == slabsAt[slab]) ++slab;
+        EXPECT_EQ(pool.GetSlabCount(), slab) << i;
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(static_cast<unsigned char*>(slots[i])[15], i) << i;
+    // Within a slab the slots follow one another; the fourth slot ends the first slab.
+    EXPECT_EQ(static_cast<char*>(slots[3]) - static_cast<char*>(slots[0]), 3 * 16);
+    EXPECT_EQ(static_cast<char*>(slots[11]) - static_cast<char*>(slots[4]), 7 * 16);
+    const std::set<void*> all(slots.begin(), slots.end());
+    EXPECT_EQ(all.size(), slots.size());
+    for (void* slot : slots) pool.Free(slot);
+    std::vector<void*> again;
+    for (std::size_t i = 0; i < 45; ++i) again.push_back(pool.Allocate());
+    EXPECT_EQ(pool.GetSlabCount(), 4u);
+    EXPECT_EQ(std::set<void*>(again.begin(), again.end()), all);
+    EXPECT_EQ(again[0], slots[0]);
     for (void* slot : again) pool.Free(slot);
 }
 

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "base/List.h"
+#include "base/PoolAllocator.h"
 
 #include <cstdint>
 #include <map>
@@ -85,7 +86,9 @@ private:
 
     const CArticWrkBlk* m_blk;
     bool m_ordered = false;
-    std::map<std::int64_t, qv::Position> m_last;
+    std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
+             qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>
+        m_last;
     CArticWrkEvnt* m_stray = nullptr;
     int m_count = 0;
     qv::Position m_head = nullptr;

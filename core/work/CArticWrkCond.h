@@ -9,6 +9,7 @@
 #pragma once
 
 #include "base/List.h"
+#include "base/PoolAllocator.h"
 #include "base/Object.h"
 
 #include <array>
@@ -97,7 +98,9 @@ private:
     // note of a part is a note condition). Valid only while it mirrors the list exactly: a
     // list that is not in strictly ascending time (or holds null entries) is scanned instead.
     struct TimeIndex {
-        std::map<std::int64_t, qv::Position> byTime;
+        std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
+                 qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>
+            byTime;
         bool valid = false;
     };
     // Copies of src's events into dst; those owned by from are owned by to.

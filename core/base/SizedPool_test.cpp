@@ -1,0 +1,44 @@
+#include "base/List.h"
+#include "base/PoolAllocator.h"
+#include "base/SizedPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Sizes that round to one slot share a pool; a list's nodes and a list made with new come from
+// the pool of their size (outside AddressSanitizer), and everything goes back.
+TEST(SizedPool, ListsAndMapsTakeTheirNodesFromThePoolOfTheirSize)
+{
+    static_assert(qv::SizedPool<24>::kSlot == qv::SizedPool<32>::kSlot);
+    EXPECT_EQ(&qv::SizedPool<24>::Pool(), &qv::SizedPool<32>::Pool());
+    EXPECT_NE(&qv::SizedPool<32>::Pool(), &qv::SizedPool<48>::Pool());
+    const std::size_t pooled = qv::kPoolObjects ? 1 : 0;
+
+    qv::SlotPool& nodes = qv::SizedPool<sizeof(qv::ListNodeBase) + sizeof(int*)>::Pool();
+    const std::size_t before = nodes.GetUsedCount();
+    int values[3] = {1, 2, 3};
+    {
+        auto list = std::make_unique<qv::PtrList<int>>();  // itself a 32-byte slot
+        for (int& v : values) list->AddTail(&v);
+        EXPECT_EQ(nodes.GetUsedCount(), before + 4 * pooled);
+        list->RemoveAt(list->GetHeadPosition());
+        EXPECT_EQ(nodes.GetUsedCount(), before + 3 * pooled);
+        EXPECT_EQ(*list->GetHead(), 2);
+    }
+    EXPECT_EQ(nodes.GetUsedCount(), before);
+
+    using Map = std::map<std::int64_t, int, std::less<std::int64_t>, qv::PoolAllocator<std::pair<const std::int64_t, int>>>;
+    Map map;
+    for (int i = 0; i < 100; ++i) map[i * 7 % 100] = i;
+    EXPECT_EQ(map.size(), 100u);
+    EXPECT_EQ(map.begin()->first, 0);
+    EXPECT_EQ(map.rbegin()->second, 57);  // 57 * 7 = 399
+    map.clear();
+}
+
+} // namespace
