@@ -16,7 +16,7 @@
 namespace qv {
 
 template <std::size_t Size>
-class SizedPool {
+class SizedPool : public PoolFront<SizedPool<Size>, Size> {
 public:
     // Sizes that round to one slot size share one pool.
     static constexpr std::size_t kSlot = (std::max(Size, sizeof(void*)) + alignof(std::max_align_t) - 1) /
@@ -34,28 +34,6 @@ public:
             static SlotPool* const pool = new SlotPool(Size, kSlotsPerSlab, kFirstSlabSlots);  // never deleted
             return *pool;
         }
-    }
-    // A block of size bytes: from the pool when size is Size, else from the heap.
-    static void* New(std::size_t size)
-    {
-        if (!kPoolObjects || size != Size) return ::operator new(size);
-        return Pool().Allocate();
-    }
-    static void* NewNoThrow(std::size_t size) noexcept
-    {
-        try {
-            return New(size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
-    // A block New gave for the same size back.
-    static void Delete(void* p, std::size_t size) noexcept
-    {
-        if (!kPoolObjects || size != Size)
-            ::operator delete(p);
-        else
-            Pool().Free(p);
     }
 };
 

@@ -103,23 +103,14 @@ inline constexpr bool kPoolObjects = true;
 inline constexpr bool kPoolObjects = true;
 #endif
 
-// The operators new and delete of a class T whose objects come from one pool per class, which
-// lives as long as the process. Declare them in T with QV_POOLED_NEW(T). An object of a class
-// derived from T, of another size, is a plain heap block.
-template <class T>
-struct PooledNew {
-    // At least 1,024 slots, and a huge page's worth when that is more.
-    static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / sizeof(T));
-
-    static SlotPool& Pool()
-    {
-        static SlotPool* const pool = new SlotPool(sizeof(T), kSlotsPerSlab);  // never deleted
-        return *pool;
-    }
+// Blocks of Size bytes from Owner::Pool(), any other size from the heap; nothing is pooled under
+// AddressSanitizer. The shared body of PooledNew and SizedPool.
+template <class Owner, std::size_t Size>
+struct PoolFront {
     static void* New(std::size_t size)
     {
-        if (!kPoolObjects || size != sizeof(T)) return ::operator new(size);
-        return Pool().Allocate();
+        if (!kPoolObjects || size != Size) return ::operator new(size);
+        return Owner::Pool().Allocate();
     }
     static void* NewNoThrow(std::size_t size) noexcept
     {
@@ -129,12 +120,28 @@ struct PooledNew {
             return nullptr;
         }
     }
+    // A block New gave for the same size back.
     static void Delete(void* p, std::size_t size) noexcept
     {
-        if (!kPoolObjects || size != sizeof(T))
+        if (!kPoolObjects || size != Size)
             ::operator delete(p);
         else
-            Pool().Free(p);
+            Owner::Pool().Free(p);
+    }
+};
+
+// The operators new and delete of a class T whose objects come from one pool per class, which
+// lives as long as the process. Declare them in T with QV_POOLED_NEW(T). An object of a class
+// derived from T, of another size, is a plain heap block.
+template <class T>
+struct PooledNew : PoolFront<PooledNew<T>, sizeof(T)> {
+    // At least 1,024 slots, and a huge page's worth when that is more.
+    static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / sizeof(T));
+
+    static SlotPool& Pool()
+    {
+        static SlotPool* const pool = new SlotPool(sizeof(T), kSlotsPerSlab);  // never deleted
+        return *pool;
     }
 };
 
