@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 #include "rules/ArticRulCodes.h"
+#include "rules/CArticRulPreTest.h"
 #include "rules/CArticRulSet.h"
 #include "edit/CArticWrkUtil.h"
 #include "work/CArticWrkEvnt.h"
@@ -224,19 +225,12 @@ int CArticRulDataEvnt::GetMemberOf(CArticWrkEvnt* evnt, int code, double data, d
             default: value = info->GetCho(); break;
             }
         }
-    } else if (code == rul::kMemProb || code == rul::kMemCre) {
+    } else if (evnt && code == rul::kMemCre) {
         const std::int32_t setNo = qv::Numbers::TruncToInt32(data);
-        if (evnt && setNo >= 0) {
-            const auto n = static_cast<std::uint32_t>(setNo);
-            value = code == rul::kMemProb ? evnt->GetProb(n) : evnt->GetOut(n);
-        }
+        if (setNo >= 0) value = evnt->GetOut(static_cast<std::uint32_t>(setNo));
     } else if (evnt) {
-        switch (code) {
-        case rul::kMemTime: value = static_cast<double>(evnt->GetTime()); break;
-        case rul::kMemDur: value = static_cast<double>(evnt->GetGateTime()); break;
-        case rul::kMemKey: value = evnt->GetPost1(); break;
-        default: value = evnt->GetPost2(); break;
-        }
+        // Time, gate, key, velocity or a Prob cell: the members the pre-test reads as well.
+        value = CArticRulProbe::NoteMember(*evnt, code, data);
     }
     if (out) *out = value;
     return 0;
