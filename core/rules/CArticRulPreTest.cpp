@@ -66,7 +66,7 @@ public:
         // The latest writer in the run; a value from before the run is not known here.
         for (std::size_t i = written.size(); i-- > 0;) {
             if (written[i] == var) {
-                *out = Operand{Operand::kValue, 0, static_cast<int>(i), factor, 0.0};
+                *out = Operand{static_cast<int>(i) + 1, factor};
                 return true;
             }
         }
@@ -79,8 +79,35 @@ public:
         const bool ok = Expression(val->GetRulElmList(), &index);
         m_reading.pop_back();
         if (!ok) return false;
-        *out = Operand{Operand::kValue, 0, index, factor, 0.0};
+        *out = Operand{index + 1, factor};
         return true;
+    }
+
+    // Member code (argument arg) of the note times factor, read once by an op of its own.
+    bool Member(std::uint8_t code, double arg, double factor, Operand* out)
+    {
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            if (ops[i].kind == Op::kMember && ops[i].member == code && ops[i].arg == arg) {
+                *out = Operand{static_cast<int>(i) + 1, factor};
+                return true;
+            }
+        }
+        if (ops.size() >= static_cast<std::size_t>(kMaxValues)) return false;
+        Op op;
+        op.kind = Op::kMember;
+        op.member = code;
+        op.arg = arg;
+        *out = Push(op);
+        out->factor = factor;
+        return true;
+    }
+
+    // Appends op, computing no variable's value; an operand reading its value at factor 1.
+    Operand Push(const Op& op)
+    {
+        ops.push_back(op);
+        written.push_back(nullptr);
+        return Operand{static_cast<int>(ops.size()), 1.0};
     }
 
     // A new op computing list as a read walks it (CArticRulDataVal), its index in *index; false
@@ -99,16 +126,16 @@ public:
                     if (data->GetKind() == CArticRulDataVal::kKind) {
                         if (elm->GetDataType() != 0 || !Value(data, factor, &term.operand)) return false;
                     } else if (data == m_set.GetDataEvnt() && CArticRulProbe::IsNoteMember(elm->GetDataType())) {
-                        term.operand = Operand{Operand::kMember, elm->GetDataType(), -1, factor, elm->GetData()};
+                        if (!Member(elm->GetDataType(), elm->GetData(), factor, &term.operand)) return false;
                     } else {
                         return false;
                     }
                 } else if (const CArticRulElmList* group = elm->GetRulElmList()) {
                     int from = -1;
                     if (!Expression(group, &from)) return false;
-                    term.operand = Operand{Operand::kValue, 0, from, factor, 0.0};
+                    term.operand = Operand{from + 1, factor};
                 } else if (elm->GetDataType() == 0) {
-                    term.operand = Operand{Operand::kConst, 0, -1, factor * elm->GetData(), 0.0};
+                    term.operand = Operand{kOne, factor * elm->GetData()};
                 } else {
                     return false;
                 }
@@ -117,12 +144,11 @@ public:
         }
         if (ops.size() >= static_cast<std::size_t>(kMaxValues)) return false;
         Op op;
+        op.kind = Op::kExpression;
         op.first = static_cast<int>(terms.size());
         op.count = static_cast<int>(own.size());
         terms.insert(terms.end(), own.begin(), own.end());
-        ops.push_back(op);
-        written.push_back(nullptr);
-        *index = static_cast<int>(ops.size()) - 1;
+        *index = Push(op).from - 1;
         return true;
     }
 
@@ -131,6 +157,27 @@ private:
     std::unordered_set<const CArticRulData*> m_stepWritten;
     std::vector<const CArticRulData*> m_reading;  // expressions being followed
 };
+
+namespace {
+
+// Op kinds for a probe the pre-test computes in line: a note-info slot or bit at valid constants.
+template <class Op>
+bool SetInLineRead(const CArticRulProbe& probe, Op* op)
+{
+    if (probe.reads != CArticRulProbe::Reads::kNoteInfo && probe.reads != CArticRulProbe::Reads::kNoteInfoBit) return true;
+    const std::int32_t slot = qv::Numbers::TruncToInt32(probe.in[0]);
+    if (probe.inVar[0] || probe.inMember[0] != 0 || slot < 0 || slot >= CArticWrkEvnt::kNoteInfoCount) return false;
+    op->slot = slot;
+    op->kind = Op::kNoteInfo;
+    if (probe.reads == CArticRulProbe::Reads::kNoteInfo) return true;
+    const std::int32_t bit = qv::Numbers::TruncToInt32(probe.in[1]);
+    if (probe.inVar[1] || probe.inMember[1] != 0 || bit < 0 || bit > 31) return false;
+    op->mask = std::uint32_t{1} << bit;
+    op->kind = Op::kNoteInfoBit;
+    return true;
+}
+
+} // namespace
 
 void CArticRulPreTest::Derive(const CArticRulSet& set)
 {
@@ -148,11 +195,14 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
         if (probe.inCount < 0 || probe.inCount > CArticRulProbe::kMaxIn) break;
         if (!probe.fn && probe.inCount != 1) break;
         Op op;
+        op.kind = probe.fn ? Op::kProbe : Op::kBreak;
         op.fn = probe.fn;
+        op.reads = probe.reads;
         op.inCount = probe.inCount;
         if (probe.fn) {
             op.out = CArticRulDataCast<CArticRulDataVal>(probe.out);
             if (!op.out) break;
+            if (!SetInLineRead(probe, &op)) break;
         }
         bool inside = true;
         for (int k = 0; k < probe.inCount && inside; ++k) {
@@ -161,9 +211,9 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
             if (const CArticRulData* var = probe.inVar[ki]) {
                 inside = b.Value(var, probe.in[ki], &in);
             } else if (probe.inMember[ki] != 0) {
-                in = Operand{Operand::kMember, probe.inMember[ki], -1, probe.in[ki], probe.inMemberArg[ki]};
+                inside = b.Member(probe.inMember[ki], probe.inMemberArg[ki], probe.in[ki], &in);
             } else {
-                in = Operand{Operand::kConst, 0, -1, probe.in[ki], 0.0};
+                in = Operand{kOne, probe.in[ki]};
             }
         }
         if (!inside || b.ops.size() >= static_cast<std::size_t>(kMaxValues)) break;
@@ -180,43 +230,81 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
     m_ops = std::move(b.ops);
     m_terms = std::move(b.terms);
     m_steps = keptSteps;
+    DeriveLead();
+}
+
+void CArticRulPreTest::DeriveLead()
+{
+    m_lead = Lead::kNone;
+    if (m_ops.size() < 2 || m_ops[1].kind != Op::kBreak || m_ops[1].in[0].from != 1) return;
+    const Op& first = m_ops[0];
+    const double factor = m_ops[1].in[0].factor;
+    if (first.kind == Op::kNoteInfo || first.kind == Op::kNoteInfoBit) {
+        m_lead = Lead::kSlot;
+        m_leadSlot = first.slot;
+        m_leadMask = first.kind == Op::kNoteInfo ? 0 : first.mask;
+        m_leadFactor = factor;
+        return;
+    }
+    const bool key = first.reads == CArticRulProbe::Reads::kKey;
+    if (first.kind != Op::kProbe || (!key && first.reads != CArticRulProbe::Reads::kVelocity)) return;
+    double in[CArticRulProbe::kMaxIn] = {};
+    for (int k = 0; k < first.inCount; ++k) {
+        const Operand& o = first.in[static_cast<std::size_t>(k)];
+        if (o.from != kOne) return;
+        in[k] = o.factor;
+    }
+    // The probe reads nothing of the note but that byte: its answer for each byte, once.
+    CArticWrkEvnt probe;
+    m_leadBytes = {};
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        if (key) probe.SetPost1(b);
+        else probe.SetPost2(b);
+        if (factor * first.fn(probe, in) == 0.0) m_leadBytes[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+    m_lead = key ? Lead::kKey : Lead::kVelocity;
 }
 
 bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
 {
-    // The value each op computed; a break computes none, and no op reads one from a break.
-    double values[kMaxValues];
-    const auto read = [&](const Operand& o) {
-        switch (o.kind) {
-        case Operand::kConst: return o.factor;
-        case Operand::kValue: return o.factor * values[o.from];
-        default: return o.factor * CArticRulProbe::NoteMember(note, o.member, o.arg);
-        }
-    };
+    // values[kOne] is 1.0, values[i + 1] the value op i computed; a break computes none, and no
+    // op reads one from a break.
+    double values[kMaxValues + 1];
+    values[kOne] = 1.0;
+    double* const value = values + 1;
+    const auto read = [&values](const Operand& o) { return o.factor * values[o.from]; };
     const Op* const ops = m_ops.data();
     const std::size_t count = m_ops.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Op& op = ops[i];
-        if (op.count >= 0) {
+        switch (op.kind) {
+        case Op::kBreak:
+            if (read(op.in[0]) == 0.0) return true;
+            break;
+        case Op::kNoteInfo: value[i] = static_cast<double>(note.GetNoteInfo(op.slot)); break;
+        case Op::kNoteInfoBit:
+            value[i] = (static_cast<std::uint32_t>(note.GetNoteInfo(op.slot)) & op.mask) != 0 ? 1.0 : 0.0;
+            break;
+        case Op::kMember: value[i] = CArticRulProbe::NoteMember(note, op.member, op.arg); break;
+        case Op::kExpression: {
             // Left to right, each term joined to the result by the operator of the term before.
-            double result = 0.0;
-            std::uint8_t pending = CArticRulElm::kSignNone;
             const Term* t = m_terms.data() + op.first;
-            for (int j = 0; j < op.count; ++j) {
-                const double term = read(t[j].operand);
-                result = j == 0 ? term : CArticRulElm::Link(result, pending, term);
-                pending = t[j].sign;
-            }
-            values[i] = result;
-            continue;
+            double result = op.count > 0 ? read(t[0].operand) : 0.0;
+            for (int j = 1; j < op.count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j].operand));
+            value[i] = result;
+            break;
         }
-        double in[CArticRulProbe::kMaxIn] = {};
-        for (int k = 0; k < op.inCount; ++k) in[k] = read(op.in[static_cast<std::size_t>(k)]);
-        if (op.fn) values[i] = op.fn(note, in);
-        else if (in[0] == 0.0) return true;
+        case Op::kProbe: {
+            double in[CArticRulProbe::kMaxIn] = {};
+            for (int k = 0; k < op.inCount; ++k) in[k] = read(op.in[static_cast<std::size_t>(k)]);
+            value[i] = op.fn(note, in);
+            break;
+        }
+        }
     }
     if (write)
         for (std::size_t i = 0; i < count; ++i)
-            if (ops[i].out) ops[i].out->Write(values[i]);
+            if (ops[i].out) ops[i].out->Write(value[i]);
     return false;
 }

@@ -49,6 +49,11 @@ struct CArticRulProbe {
     std::array<std::uint8_t, kMaxIn> inMember{};
     std::array<double, kMaxIn> inMemberArg{};
     CArticRulData* out = nullptr;  // the value variable written (null for the break)
+    // What fn reads or computes, when the pre-test may make use of it: kNoteInfo, the note's
+    // note-info slot in[0] (a valid constant); kNoteInfoBit, 1.0 or 0.0 for bit in[1] (a valid
+    // constant) of it; kKey and kVelocity: fn reads nothing of the note but its key (velocity).
+    enum class Reads : std::uint8_t { kAny, kNoteInfo, kNoteInfoBit, kKey, kVelocity };
+    Reads reads = Reads::kAny;
 
     // The members a probe reads off the note, as a read of the set's own note reads them (time,
     // gate, key, velocity and a set's Prob cell): every note has them, the read cannot fail.
@@ -59,9 +64,9 @@ struct CArticRulProbe {
 class CArticRulPreTest {
 public:
     // The longest run kept, in steps of the set, and the most values it computes (the steps'
-    // and those of the expressions their inputs read).
+    // and those of the expressions and note members their inputs read).
     static constexpr int kMaxSteps = 16;
-    static constexpr int kMaxValues = 48;
+    static constexpr int kMaxValues = 64;
 
     // Replaces the pre-test by the one the leading steps give (none when they give none).
     void Derive(const CArticRulSet& set);
@@ -70,6 +75,7 @@ public:
         m_ops.clear();
         m_terms.clear();
         m_steps = 0;
+        m_lead = Lead::kNone;
     }
     bool IsEmpty() const { return m_ops.empty(); }
     // How many leading steps the pre-test stands for (0: none).
@@ -80,37 +86,72 @@ public:
     // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
     // written into their variables, as the steps write them (so the run may start after them).
     bool Enter(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
+    // The first two ops alone, in line, when they test the note's key, velocity, a note-info
+    // slot or one of its bits against constants and break on the result: true only when
+    // CannotFire(note) holds, as that break stops it. Most sets open so and stop there on most
+    // notes. (Note: CArticWrkEvnt, a template so that this header need not include it.)
+    template <class Note>
+    bool LeadStops(const Note& note) const
+    {
+        switch (m_lead) {
+        case Lead::kNone: return false;
+        case Lead::kKey: return ByteStops(note.GetPost1());
+        case Lead::kVelocity: return ByteStops(note.GetPost2());
+        case Lead::kSlot: break;
+        }
+        const std::int32_t held = note.GetNoteInfo(m_leadSlot);
+        const double value = m_leadMask == 0 ? static_cast<double>(held)
+                                             : ((static_cast<std::uint32_t>(held) & m_leadMask) != 0 ? 1.0 : 0.0);
+        return m_leadFactor * value == 0.0;
+    }
 
 private:
-    // An operand: factor times a constant 1, a value computed before, or a member of the note.
+    // An operand: factor times value from of the evaluation (kOne: the constant 1.0, else the
+    // value of op from - 1), so that every operand reads alike.
     struct Operand {
-        enum Kind : std::uint8_t { kConst, kValue, kMember };
-        Kind kind = kConst;
-        std::uint8_t member = 0;
-        int from = -1;      // kValue: the index of the op that computed it
-        double factor = 0;  // kConst: the constant itself
-        double arg = 0;     // kMember: the member's argument
+        int from = 0;
+        double factor = 0;
     };
+    static constexpr int kOne = 0;
     // One term of an expression: its operand and the link operator to the next term.
     struct Term {
         Operand operand;
         std::uint8_t sign = 0;
     };
-    // One value the pre-test computes, in order: a probe's (fn set), an expression's (terms
-    // [first, first + count) of m_terms, walked as a read walks them) or a break (neither).
+    // One value the pre-test computes, in order: a probe's, an expression's (terms [first,
+    // first + count) of m_terms, walked as a read walks them), a member of the note, a note-info
+    // slot or one of its bits read in line, or a break (no value).
     struct Op {
-        CArticRulProbe::Fn fn = nullptr;
+        enum Kind : std::uint8_t { kProbe, kExpression, kMember, kNoteInfo, kNoteInfoBit, kBreak };
+        Kind kind = kProbe;
+        std::uint8_t member = 0;  // kMember
         int inCount = 0;
         std::array<Operand, CArticRulProbe::kMaxIn> in{};
+        CArticRulProbe::Fn fn = nullptr;
         int first = 0;
-        int count = -1;                 // -1: no expression
+        int count = 0;
+        int slot = 0;             // kNoteInfo, kNoteInfoBit
+        std::uint32_t mask = 0;   // kNoteInfoBit
+        double arg = 0;           // kMember
         CArticRulDataVal* out = nullptr;  // the variable the step writes (a step's op only)
+        CArticRulProbe::Reads reads = CArticRulProbe::Reads::kAny;  // kProbe
     };
+    enum class Lead : std::uint8_t { kNone, kSlot, kKey, kVelocity };
     class Builder;
 
     bool Evaluate(const CArticWrkEvnt& note, bool write) const;
+    // LeadStops's look-up for a key or velocity byte.
+    bool ByteStops(std::uint8_t byte) const { return (m_leadBytes[byte >> 6] >> (byte & 63)) & 1; }
+    void DeriveLead();
 
     std::vector<Op> m_ops;
     std::vector<Term> m_terms;
     int m_steps = 0;
+    // LeadStops: what the lead tests; for a slot, the slot, the bit mask (0: the whole slot)
+    // and the break's factor; for a key or velocity, the bytes on which the break stops.
+    Lead m_lead = Lead::kNone;
+    int m_leadSlot = 0;
+    std::uint32_t m_leadMask = 0;
+    double m_leadFactor = 0;
+    std::array<std::uint64_t, 4> m_leadBytes{};
 };

@@ -82,6 +82,11 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
          {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 12, &_val1)", "#func2:CArticSrchValCmp(_val1, 0, 0, &_val2)",
           "#func3:CArticSrchBreak(_val2)"},
          3},
+        {"slot itself", {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 9, &_val1)", "#func2:CArticSrchBreak(_val1)"}, 2},
+        {"one member read by an expression and by a step",
+         {"#val1:_thisEvnt.Velo * 2 - _thisEvnt.Key", "#func1:CArticSrchValMore(_val1, _thisEvnt.Velo, &_val2)",
+          "#func2:CArticSrchBreak(_val2)"},
+         2},
         {"slot by remainder",
          {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchRem(_val1, 16, &_val2)",
           "#func3:CArticSrchValCmp(_val2, 1, 0, &_val3)", "#func4:CArticSrchBreak(_val3)"},
@@ -119,6 +124,7 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
          4},
     };
     MakeNotes();
+    int leadStopped = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CArticErr::Clear();
@@ -128,6 +134,12 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
         int passed = 0;
         for (CArticWrkEvnt* note : notes) {
             const int reports = CArticErr::GetMsgCount();
+            // The in-line look at a leading slot test agrees with the whole pre-test.
+            const bool leadStops = set->GetPreTest().LeadStops(*note);
+            if (leadStops) {
+                EXPECT_TRUE(set->GetPreTest().CannotFire(*note));
+            }
+            leadStopped += leadStops ? 1 : 0;
             const bool over = set->PassOver(note);
             if (over) {
                 ++passed;
@@ -147,6 +159,7 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
         EXPECT_LT(passed, static_cast<int>(notes.size()));
         rules.ClearRulSetList();
     }
+    EXPECT_GT(leadStopped, 0);
 }
 
 TEST_F(PreTest, NoPreTestWithoutALeadingNoteTestAndBreak)

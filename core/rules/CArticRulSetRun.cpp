@@ -64,7 +64,7 @@ bool CArticRulSet::PassOverTested(CArticWrkEvnt* evnt)
 {
     m_entered = nullptr;
     if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
-    if (!m_preTest.Enter(*evnt)) {
+    if (!m_preTest.LeadStops(*evnt) && !m_preTest.Enter(*evnt)) {
         m_entered = evnt;
         return false;
     }

@@ -74,6 +74,7 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
     if (!ProbeNoteI(1) || !ProbeNumI(2, probe, 0, false) || !NoteInfoSlot(probe->in[0], nullptr)) return false;
     probe->inCount = 1;
     probe->fn = ProbedSlot<false>;
+    probe->reads = CArticRulProbe::Reads::kNoteInfo;
     return ProbeValO(probe);
 }
 
@@ -95,6 +96,7 @@ bool CArticSrchGetNoteInfoBit::GetProbe(CArticRulProbe* probe) const
     if (!NoteInfoSlot(probe->in[0], nullptr) || !NoteInfoBitMask(probe->in[1], nullptr)) return false;
     probe->inCount = 2;
     probe->fn = ProbedSlot<true>;
+    probe->reads = CArticRulProbe::Reads::kNoteInfoBit;
     return ProbeValO(probe);
 }
 

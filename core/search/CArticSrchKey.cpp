@@ -4,15 +4,15 @@
 
 bool CArticSrchKeyCmp::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() == Byte(v[0]); }
 int CArticSrchKeyCmp::Search() { return TestNote(Holds); }
-bool CArticSrchKeyCmp::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
+bool CArticSrchKeyCmp::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kKey); }
 
 bool CArticSrchKeyLess::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() < Byte(v[0]); }
 int CArticSrchKeyLess::Search() { return TestNote(Holds); }
-bool CArticSrchKeyLess::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
+bool CArticSrchKeyLess::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kKey); }
 
 bool CArticSrchKeyMore::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() > Byte(v[0]); }
 int CArticSrchKeyMore::Search() { return TestNote(Holds); }
-bool CArticSrchKeyMore::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
+bool CArticSrchKeyMore::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kKey); }
 
 int CArticSrchKeySummit::Search()
 {

@@ -54,10 +54,11 @@ public:
 
 protected:
     // GetProbe of a step whose Search is TestNote(Test): event input 1 the current note itself,
-    // every further input a number constant.
+    // every further input a number constant; reads tells what Test reads of the note.
     template <bool (*Test)(const CArticWrkEvnt&, const Values&)>
-    bool ProbeTest(CArticRulProbe* probe) const
+    bool ProbeTest(CArticRulProbe* probe, CArticRulProbe::Reads reads) const
     {
+        probe->reads = reads;
         constexpr int kNums = Shape::kInTotal - 1;
         if (kNums > CArticRulProbe::kMaxIn || !this->ProbeNoteI(1)) return false;
         for (int k = 2; k <= Shape::kInTotal; ++k)

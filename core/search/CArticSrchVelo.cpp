@@ -14,12 +14,12 @@ bool CArticSrchVeloCmp::Holds(const CArticWrkEvnt& evnt, const Values& v)
     return low <= evnt.GetPost2() && evnt.GetPost2() <= high;
 }
 int CArticSrchVeloCmp::Search() { return TestNote(Holds); }
-bool CArticSrchVeloCmp::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
+bool CArticSrchVeloCmp::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kVelocity); }
 
 bool CArticSrchVeloLess::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost2() < Byte(v[0]); }
 int CArticSrchVeloLess::Search() { return TestNote(Holds); }
-bool CArticSrchVeloLess::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
+bool CArticSrchVeloLess::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kVelocity); }
 
 bool CArticSrchVeloMore::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost2() > Byte(v[0]); }
 int CArticSrchVeloMore::Search() { return TestNote(Holds); }
-bool CArticSrchVeloMore::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe); }
+bool CArticSrchVeloMore::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kVelocity); }
