@@ -2,6 +2,7 @@
 #include "loader/CArticLoadMgr.h"
 
 #include "base/Texts.h"
+#include "loader/CArticRulScriptCache.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
@@ -99,6 +100,12 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     const int msgCount = CArticErr::GetMsgCount();
     m_rulStamp.TakeScript(working);
     CArticRulLoadStamp::Outcome outcome;
+    const CArticRulScriptCache::Key cacheKey(working, pbCtrl, m_pbProc, m_grpTime, *m_rul);
+    if (CArticRulScriptCache::Process().CopyTo(cacheKey, *m_rul, outcome)) {
+        TakeLoaded(pbCtrl, outcome);
+        m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
+        return 0;
+    }
     bool clean = true;
 
     // A lone init unit lands in slot 0, a second one in slot 1.
@@ -138,11 +145,20 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
         outcome.tgMode = m_tgMode;
         outcome.instNum = m_instNum;
         m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
+        CArticRulScriptCache::Process().Store(cacheKey, *m_rul, outcome);
     }
     return result;
 }
 
 int CArticLoadMgr::ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome)
+{
+    TakeLoaded(pbCtrl, outcome);
+    m_rulStamp.Renew(m_rul->GetChangeCount());
+    ++m_rulReuses;
+    return 0;
+}
+
+void CArticLoadMgr::TakeLoaded(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome)
 {
     // What Clear resets and loading does not build again.
     m_rul->SetEvntCount(0);
@@ -155,11 +171,8 @@ int CArticLoadMgr::ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outco
     }
     SetPbCtrl(pbCtrl);
     SetProcNest();
-    m_rulStamp.Renew(m_rul->GetChangeCount());
     CArticProgressCount counter;
     for (int i = 0; i < outcome.progressLines; ++i) counter.Step();
-    ++m_rulReuses;
-    return 0;
 }
 
 int CArticLoadMgr::LoadRulInit(int index, const qv::StringList& lines)
