@@ -63,7 +63,7 @@ const std::vector<std::string> kCachedScript = {
     "",
 };
 
-qv::StringList ListOf(const std::vector<std::string>& lines)
+qv::StringList ScriptLines(const std::vector<std::string>& lines)
 {
     qv::StringList list;
     for (const std::string& line : lines) list.AddTail(line);
@@ -72,7 +72,7 @@ qv::StringList ListOf(const std::vector<std::string>& lines)
 
 // What a loaded container holds, as text: loop settings, init units, subroutines, sets (with
 // the grouping set's constant).
-std::string ShapeOf(const CArticRul& rul)
+std::string ScriptShape(const CArticRul& rul)
 {
     std::string out = "nest " + std::to_string(rul.GetProcNestFlag()) + "/" + std::to_string(rul.GetProcNest()) + "/" +
                       std::to_string(rul.GetDirection());
@@ -91,9 +91,9 @@ std::string ShapeOf(const CArticRul& rul)
 }
 
 // Four notes of one part, a rest after the second.
-struct Song {
+struct CacheSong {
     qvtest::WrkModelBuilder model;
-    Song()
+    CacheSong()
     {
         model.TimeSig(0, 4, 4);
         model.Tempo(0, 500000);
@@ -105,11 +105,11 @@ struct Song {
     }
 };
 
-std::vector<std::string> RunOnSong(const std::vector<std::string>& script, std::uint32_t grpTime = 480)
+std::vector<std::string> RunScriptOnSong(const std::vector<std::string>& script, std::uint32_t grpTime = 480)
 {
-    Song song;
+    CacheSong song;
     CArticExp exp;
-    return qvtest::RunRules(song.model.Wrk(), exp, ListOf(script), grpTime, true).text;
+    return qvtest::RunRules(song.model.Wrk(), exp, ScriptLines(script), grpTime, true).text;
 }
 
 struct ScriptCache : qvtest::ErrStoreTest {
@@ -130,19 +130,19 @@ struct ScriptCache : qvtest::ErrStoreTest {
 
 TEST_F(ScriptCache, AKeptScriptIsCopiedAndRunsAsAFreshLoad)
 {
-    const std::vector<std::string> fresh = RunOnSong(kCachedScript);
+    const std::vector<std::string> fresh = RunScriptOnSong(kCachedScript);
     ASSERT_FALSE(fresh.empty());
     EXPECT_EQ(cache.GetCount(), 1u);
-    EXPECT_EQ(RunOnSong(kCachedScript), fresh);  // from the kept copy
+    EXPECT_EQ(RunScriptOnSong(kCachedScript), fresh);  // from the kept copy
     EXPECT_EQ(cache.GetCount(), 1u);
     EXPECT_EQ(CArticErr::GetMsgCount(), 0);
 
     // Two containers loaded from one entry share nothing and each is built over its own model.
-    Song a, b;
+    CacheSong a, b;
     CArticRul rulA(&a.model.Wrk(), nullptr), rulB(&b.model.Wrk(), nullptr);
     CArticLoadMgr mgrA(&a.model.Wrk(), nullptr, &rulA), mgrB(&b.model.Wrk(), nullptr, &rulB);
-    ASSERT_EQ(mgrA.LoadRul(0, ListOf(kCachedScript)), 0);
-    ASSERT_EQ(mgrB.LoadRul(0, ListOf(kCachedScript)), 0);
+    ASSERT_EQ(mgrA.LoadRul(0, ScriptLines(kCachedScript)), 0);
+    ASSERT_EQ(mgrB.LoadRul(0, ScriptLines(kCachedScript)), 0);
     EXPECT_EQ(mgrB.GetTgMode(), 3);
     EXPECT_EQ(mgrB.GetPbProc(), 0);  // a unit without the line
     ASSERT_EQ(rulB.GetCount(), 3);
@@ -151,17 +151,17 @@ TEST_F(ScriptCache, AKeptScriptIsCopiedAndRunsAsAFreshLoad)
         EXPECT_EQ(rulB.Get(i)->GetWrk(), &b.model.Wrk());
     }
     EXPECT_NE(rulB.GetBySubNo(10), rulA.GetBySubNo(10));
-    const std::string shape = ShapeOf(rulB);
+    const std::string shape = ScriptShape(rulB);
     rulA.Clear();
-    EXPECT_EQ(ShapeOf(rulB), shape);
+    EXPECT_EQ(ScriptShape(rulB), shape);
 
     // The same shape as a load that parses.
     cache.Clear();
-    Song c;
+    CacheSong c;
     CArticRul rulC(&c.model.Wrk(), nullptr);
     CArticLoadMgr mgrC(&c.model.Wrk(), nullptr, &rulC);
-    ASSERT_EQ(mgrC.LoadRul(0, ListOf(kCachedScript)), 0);
-    EXPECT_EQ(ShapeOf(rulC), shape);
+    ASSERT_EQ(mgrC.LoadRul(0, ScriptLines(kCachedScript)), 0);
+    EXPECT_EQ(ScriptShape(rulC), shape);
 }
 
 TEST_F(ScriptCache, EverySettingALoadReadsMakesItsOwnEntry)
@@ -180,34 +180,34 @@ TEST_F(ScriptCache, EverySettingALoadReadsMakesItsOwnEntry)
         {"grouping time", [](CArticLoadMgr& m, CArticRul&) { m.SetGrpTime(240); }, 0, kCachedScript},
         {"a line", [](CArticLoadMgr&, CArticRul&) {}, 0, otherLine},
         {"loader's bend mode",
-         [](CArticLoadMgr& m, CArticRul&) { m.LoadRul(0, ListOf({"#init:", ";##PbProc:0", "", "#set:1", "#prob:1", ""})); },
+         [](CArticLoadMgr& m, CArticRul&) { m.LoadRul(0, ScriptLines({"#init:", ";##PbProc:0", "", "#set:1", "#prob:1", ""})); },
          0, {"#set:1", "#name:Vib1", "#prob:1", "", "#set:2", "#name:slideDown", "#prob:1", ""}},
         {"init unit kept from before",
-         [](CArticLoadMgr& m, CArticRul&) { m.LoadRul(0, ListOf({"#init:", ";##InstNum:9", "", "#set:1", "#prob:1", ""})); },
+         [](CArticLoadMgr& m, CArticRul&) { m.LoadRul(0, ScriptLines({"#init:", ";##InstNum:9", "", "#set:1", "#prob:1", ""})); },
          0, kCachedScript},
     };
     // Each case loaded first with the cache empty, then with every earlier case kept: the same.
     std::vector<std::string> parsed;
     for (const Case& c : cases) {
         cache.Clear();
-        Song song;
+        CacheSong song;
         CArticRul rul(&song.model.Wrk(), nullptr);
         CArticLoadMgr mgr(&song.model.Wrk(), nullptr, &rul);
         c.prepare(mgr, rul);
-        ASSERT_EQ(mgr.LoadRul(c.pbCtrl, ListOf(c.script)), 0) << c.what;
-        parsed.push_back(ShapeOf(rul) + " mode " + std::to_string(mgr.GetPbProc()) + "/" +
+        ASSERT_EQ(mgr.LoadRul(c.pbCtrl, ScriptLines(c.script)), 0) << c.what;
+        parsed.push_back(ScriptShape(rul) + " mode " + std::to_string(mgr.GetPbProc()) + "/" +
                          std::to_string(mgr.GetInstNum()));
     }
     cache.Clear();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        Song song;
+        CacheSong song;
         CArticRul rul(&song.model.Wrk(), nullptr);
         CArticLoadMgr mgr(&song.model.Wrk(), nullptr, &rul);
         c.prepare(mgr, rul);
         const std::size_t before = cache.GetCount();
-        ASSERT_EQ(mgr.LoadRul(c.pbCtrl, ListOf(c.script)), 0) << c.what;
-        EXPECT_EQ(ShapeOf(rul) + " mode " + std::to_string(mgr.GetPbProc()) + "/" + std::to_string(mgr.GetInstNum()),
+        ASSERT_EQ(mgr.LoadRul(c.pbCtrl, ScriptLines(c.script)), 0) << c.what;
+        EXPECT_EQ(ScriptShape(rul) + " mode " + std::to_string(mgr.GetPbProc()) + "/" + std::to_string(mgr.GetInstNum()),
                   parsed[i])
             << c.what;
         EXPECT_EQ(cache.GetCount(), before + 1) << c.what;
@@ -218,7 +218,7 @@ TEST_F(ScriptCache, EverySettingALoadReadsMakesItsOwnEntry)
 
 TEST_F(ScriptCache, LoadsOnSeveralThreadsGetEqualIndependentScripts)
 {
-    const std::vector<std::string> fresh = RunOnSong(kCachedScript);
+    const std::vector<std::string> fresh = RunScriptOnSong(kCachedScript);
     cache.Clear();
     constexpr int kThreads = 4;
     std::vector<std::vector<std::string>> shapes(kThreads);
@@ -226,11 +226,11 @@ TEST_F(ScriptCache, LoadsOnSeveralThreadsGetEqualIndependentScripts)
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&shapes, t] {
             for (int round = 0; round < 8; ++round) {
-                Song song;
+                CacheSong song;
                 CArticRul rul(&song.model.Wrk(), nullptr);
                 CArticLoadMgr mgr(&song.model.Wrk(), nullptr, &rul);
                 mgr.SetGrpTime(round % 2 == 0 ? 480 : 240);
-                if (mgr.LoadRul(0, ListOf(kCachedScript)) == 0) shapes[t].push_back(ShapeOf(rul));
+                if (mgr.LoadRul(0, ScriptLines(kCachedScript)) == 0) shapes[t].push_back(ScriptShape(rul));
             }
         });
     for (std::thread& thread : threads) thread.join();
@@ -239,5 +239,5 @@ TEST_F(ScriptCache, LoadsOnSeveralThreadsGetEqualIndependentScripts)
         for (int round = 0; round < 8; ++round) EXPECT_EQ(shapes[t][round], shapes[0][round % 2]);
     }
     EXPECT_EQ(cache.GetCount(), 2u);
-    EXPECT_EQ(RunOnSong(kCachedScript), fresh);
+    EXPECT_EQ(RunScriptOnSong(kCachedScript), fresh);
 }
