@@ -43,8 +43,8 @@ public:
         std::string m_bytes;
     };
 
-    // The entries kept at most; the oldest goes first.
-    static constexpr std::size_t kMaxEntries = 64;
+    // The entries kept at most, each a whole loaded script; the oldest goes first.
+    static constexpr std::size_t kMaxEntries = 16;
 
     // The process's cache.
     static CArticRulScriptCache& Process();
