@@ -436,7 +436,15 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
     }
     const bool dropSecond = header.songKind == 2 && buckets.count[1] == 0;
     for (int j = 0; j < kBucketCount; ++j)
-        if (!FillBlock(buckets, j) || !buckets.tracks[j]->AddBlock(buckets.blocks[j])) return 0;
+        if (!JoinBucket(buckets, j)) return 0;
+    // Only memory can fail from here: the old song goes first, its events' memory taken again.
+    m_doc->DropSongForLoad();
+    for (int j = 0; j < kBucketCount; ++j) {
+        if (!FillBlock(buckets, j) || !buckets.tracks[j]->AddBlock(buckets.blocks[j])) {
+            m_doc->EmptyDocument();
+            return 0;
+        }
+    }
     if (dropSecond) buckets.tracks.erase(buckets.tracks.begin() + 1);
     return m_doc->FinishLoad(buckets.tracks);
 }
@@ -590,7 +598,7 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
     return 1;
 }
 
-int CDataManager::FillBlock(Buckets& buckets, int bucket)
+int CDataManager::JoinBucket(Buckets& buckets, int bucket)
 {
     const auto b = static_cast<std::size_t>(bucket);
     RecordVector& records = buckets.records;
@@ -607,8 +615,8 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // One walk pairs and joins the events, a second makes host events of the rest, each at its
-    // block's tail.
+    // One walk pairs and joins the events; FillBlock's makes host events of the rest, each at
+    // its block's tail.
     steps += static_cast<std::uint64_t>(last - first);
     SysexJoining sysex(buckets.joined);
     for (auto i = first; i != last; ++i) {
@@ -617,7 +625,15 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
         if (!rec.taken && !sysex.Ok()) return 0;
     }
     buckets.pairing.Finish(records);
-    if (!sysex.Close()) return 0;
+    return sysex.Close() ? 1 : 0;
+}
+
+int CDataManager::FillBlock(Buckets& buckets, int bucket)
+{
+    const auto b = static_cast<std::size_t>(bucket);
+    const RecordVector& records = buckets.records;
+    const auto first = buckets.order.begin() + buckets.begin[b];
+    const auto last = buckets.order.begin() + buckets.begin[b + 1];
     CBlock& block = *buckets.blocks[b];
     for (auto i = first; i != last; ++i) {
         const ReadRecord& rec = records[*i];

@@ -86,8 +86,11 @@ private:
     int Write(int kind, std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
     // Puts an event read into its bucket; 0 when memory runs out.
     inline int StoreEvent(const ReadRecord& rec, std::size_t bucket, Buckets& buckets);
-    // Makes a bucket's events into host events of its block in time order, notes paired and
-    // system-exclusive packets joined; 0 when memory runs out or a joined event is too long.
+    // Puts a bucket's events in time order, pairs its notes and joins its system-exclusive
+    // packets; 0 when memory runs out or a joined event is too long.
+    int JoinBucket(Buckets& buckets, int bucket);
+    // Makes a joined bucket's events into host events of its block in time order; 0 when memory
+    // runs out.
     int FillBlock(Buckets& buckets, int bucket);
     // Remembers the offset of an SMPTE-offset meta; false for any other event.
     bool TakeSmpteOffset(const SongEventRecord& rec);

@@ -128,6 +128,37 @@ TEST(CDataManagerRead, DeltasAreRescaledWithTheirRemainderCarried)
     EXPECT_EQ(late.result, 0);
 }
 
+// A read over a song in the document replaces it (the same records as a read into a new
+// document, no history left); a read that fails leaves the song there as it was.
+TEST(CDataManagerRead, ASongReadOverAnotherReplacesItAndAFailedReadKeepsIt)
+{
+    const auto records = [](const CQuorvelDoc& doc) {
+        std::vector<std::vector<std::int64_t>> out;
+        for (const CTrack* track : doc.GetTrackList())
+            for (const CBlock* block : track->GetBlockList())
+                for (const CSongEvent* ev : block->GetEventList()) {
+                    const SongEventRecord& r = ev->GetRecord();
+                    out.push_back({r.time, r.kind, r.channel, r.data1, r.data2, r.gate});
+                }
+        return out;
+    };
+    const Bytes first = Format0(TrackBytes().NoteOn(0, 0, 60).NoteOff(480, 0, 60).Control(500, 0, 7, 90).End(600));
+    const Bytes second = Format0(TrackBytes().NoteOn(10, 1, 64).NoteOn(960, 2, 67).NoteOff(970, 1, 64).End(2000));
+    const Bytes failing = Format0(TrackBytes().NoteOn(0x0FFFFFFF, 0, 60).Control(0x10000000, 0, 7, 2));
+    Loaded fresh(second);
+    ASSERT_EQ(fresh.result, 1);
+
+    std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+    CDataManager mgr(doc.get());
+    SongFileHeader header;
+    ASSERT_EQ(mgr.ReadSong(first.data(), first.size(), header), 1);
+    ASSERT_EQ(mgr.ReadSong(second.data(), second.size(), header), 1);
+    EXPECT_EQ(records(*doc), records(*fresh.doc));
+    EXPECT_EQ(doc->GetUndoGroupCount(), 0);
+    EXPECT_EQ(mgr.ReadSong(failing.data(), failing.size(), header), 0);
+    EXPECT_EQ(records(*doc), records(*fresh.doc));
+}
+
 TEST(CDataManagerRead, ChannelMessagesNotesAndRunningStatus)
 {
     const TrackBytes track = TrackBytes()

@@ -284,7 +284,12 @@ public:
     // holding it, the events keeping their song times. The new position, null when refused.
     qv::Position InsertEventAtSongTime(qv::Position track, qv::Position block, const SongEventRecord& rec,
                                        int withExtension);
-    // Takes over the tracks read from a song file (the vector is emptied).
+    // Deletes the song being replaced by a song read: its tracks, the history and the
+    // selections; a reader calls it once the new song can no longer fail but for memory, so
+    // that the new song's events reuse the old one's memory.
+    void DropSongForLoad();
+    // Takes over the tracks read from a song file (the vector is emptied), after
+    // DropSongForLoad.
     int FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks);
     // Puts the conductor block's time signatures on bar lines.
     int NormalizeMeters();

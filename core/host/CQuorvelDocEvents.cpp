@@ -429,13 +429,18 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
 
 // ---- Load completion and the conductor clean-ups
 
-int CQuorvelDoc::FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks)
+void CQuorvelDoc::DropSongForLoad()
 {
     // The history names objects of the song being replaced.
     ClearUndo();
     RemoveAllTracks();
     ClearBlockSelection();
     ClearEventSelection();
+}
+
+int CQuorvelDoc::FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks)
+{
+    DropSongForLoad();
     for (auto& track : tracks) {
         if (!AddTrack(track)) {
             tracks.clear();

@@ -239,6 +239,8 @@ protected:
 private:
     // The part of LoadRul that a matching stamp leaves to do.
     int ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome);
+    // What a load leaves in this loader and the container besides its script, from its outcome.
+    void TakeLoaded(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome);
     // Reads one header word's line; see LoadExpEvnt.
     int LoadTrkHeader(CExString& rest, CArticExpTrk** trk, CArticExpBlk** blk);
     int LoadBlkHeader(CExString& rest, CArticExpTrk* trk, CArticExpBlk** blk);

@@ -2,6 +2,7 @@
 #include "loader/CArticLoadMgr.h"
 
 #include "base/Texts.h"
+#include "loader/CArticRulScriptCache.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -82,12 +84,17 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     if (hasZero)
         for (const qv::ByteString& line : lines) script.AddTail(line.substr(0, line.find('\0')));
 
+    // Without include lines the expansion is the script itself: the checks for a kept
+    // container read it in place, and only a parse copies it.
+    const qv::StringList& source = hasZero ? script : lines;
+    const bool plain = !CArticRulUtil::HasInclude(source);
     qv::StringList working;
     qv::ByteString current;
-    const int expanded = CArticRulUtil::Expand(hasZero ? script : lines, "", working, current);
+    const int expanded = plain ? 0 : CArticRulUtil::Expand(source, "", working, current);
+    const qv::StringList& whole = plain ? source : working;
     const CArticRulLoadStamp::Key key{m_rul, m_wrk, pbCtrl, m_pbProc, m_grpTime};
     if (expanded == 0)
-        if (const CArticRulLoadStamp::Outcome* outcome = m_rulStamp.Match(key, working, m_rul->GetChangeCount()))
+        if (const CArticRulLoadStamp::Outcome* outcome = m_rulStamp.Match(key, whole, m_rul->GetChangeCount()))
             return ReuseRul(pbCtrl, *outcome);
 
     m_rulStamp.Reset();
@@ -97,8 +104,15 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
         return expanded;
     }
     const int msgCount = CArticErr::GetMsgCount();
-    m_rulStamp.TakeScript(working);
+    m_rulStamp.TakeScript(whole);
     CArticRulLoadStamp::Outcome outcome;
+    const CArticRulScriptCache::Key cacheKey(whole, pbCtrl, m_pbProc, m_grpTime, *m_rul);
+    if (CArticRulScriptCache::Process().CopyTo(cacheKey, *m_rul, outcome)) {
+        TakeLoaded(pbCtrl, outcome);
+        m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
+        return 0;
+    }
+    if (plain) working = hasZero ? std::move(script) : lines;
     bool clean = true;
 
     // A lone init unit lands in slot 0, a second one in slot 1.
@@ -138,11 +152,20 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
         outcome.tgMode = m_tgMode;
         outcome.instNum = m_instNum;
         m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
+        CArticRulScriptCache::Process().Store(cacheKey, *m_rul, outcome);
     }
     return result;
 }
 
 int CArticLoadMgr::ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome)
+{
+    TakeLoaded(pbCtrl, outcome);
+    m_rulStamp.Renew(m_rul->GetChangeCount());
+    ++m_rulReuses;
+    return 0;
+}
+
+void CArticLoadMgr::TakeLoaded(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome)
 {
     // What Clear resets and loading does not build again.
     m_rul->SetEvntCount(0);
@@ -155,11 +178,8 @@ int CArticLoadMgr::ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outco
     }
     SetPbCtrl(pbCtrl);
     SetProcNest();
-    m_rulStamp.Renew(m_rul->GetChangeCount());
     CArticProgressCount counter;
     for (int i = 0; i < outcome.progressLines; ++i) counter.Step();
-    ++m_rulReuses;
-    return 0;
 }
 
 int CArticLoadMgr::LoadRulInit(int index, const qv::StringList& lines)

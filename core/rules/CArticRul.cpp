@@ -60,24 +60,30 @@ CArticRul::~CArticRul()
 CArticRul& CArticRul::operator=(const CArticRul& src)
 {
     if (this == &src) return *this;
-    ++m_changeCount;
     m_wrk = src.m_wrk;
     m_rul = src.m_rul;
     m_timeInfo = src.m_timeInfo;
     m_editor = src.m_editor;
+    m_evntCount = src.m_evntCount;
+    CopyScript(src);
+    if (src.m_globalArray) CopyGlobalArray(*src.m_globalArray);
+    if (src.m_rulDataEvntArray) CopyRulDataEvntArray(*src.m_rulDataEvntArray);
+    return *this;
+}
+
+void CArticRul::CopyScript(const CArticRul& src)
+{
+    if (this == &src) return;
+    ++m_changeCount;
     m_procNestFlag = src.m_procNestFlag;
     m_procNest = src.m_procNest;
     m_direction = src.m_direction;
-    m_evntCount = src.m_evntCount;
     for (int i = 0; i < kInitCount; ++i)
         if (m_rulInit[i] && src.m_rulInit[i]) *m_rulInit[i] = *src.m_rulInit[i];
     // Subroutines first: copied sets find the subroutines they call by number in this
     // container when they run.
     if (src.m_rulSubList) CopyRulSubList(*src.m_rulSubList->GetElemList());
     if (src.m_rulSetList) CopyRulSetList(*src.m_rulSetList->GetElemList());
-    if (src.m_globalArray) CopyGlobalArray(*src.m_globalArray);
-    if (src.m_rulDataEvntArray) CopyRulDataEvntArray(*src.m_rulDataEvntArray);
-    return *this;
 }
 
 // ---- management ----

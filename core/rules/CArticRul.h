@@ -55,6 +55,9 @@ public:
     // shared-array entry.
     CArticRul& operator=(const CArticRul& src);
     ~CArticRul() override;
+    // The script half of the assignment: the loop settings, the init units and new copies of
+    // every subroutine and rule set, built over this container's own links and working model.
+    void CopyScript(const CArticRul& src);
 
     // Getters.
     virtual int GetWrk(CArticWrk** out) const;  // always 1

@@ -238,9 +238,14 @@ CArticRulInit& CArticRulInit::operator=(const CArticRulInit& src)
 {
     if (this == &src) return *this;
     Clear();
+    m_initNo = src.m_initNo;
     m_procNestFlag = src.m_procNestFlag;
     m_procNest = src.m_procNest;
     m_direction = src.m_direction;
+    m_errKind = src.m_errKind;
+    m_pbProc = src.m_pbProc;
+    m_tgMode = src.m_tgMode;
+    m_instNum = src.m_instNum;
     CopyTrkList(*src.GetElemList());
     return *this;
 }

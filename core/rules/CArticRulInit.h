@@ -143,7 +143,8 @@ public:
 
     explicit CArticRulInit(CArticRul* owner = nullptr);
     CArticRulInit(const CArticRulInit&) = delete;
-    // Clear, then the nesting settings and deep copies of the track sections.
+    // Clear, then every setting (number, nesting, comment settings, error kind) and deep
+    // copies of the track sections.
     CArticRulInit& operator=(const CArticRulInit& src);
     ~CArticRulInit() override;
 

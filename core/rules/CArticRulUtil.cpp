@@ -87,6 +87,11 @@ bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
     return qv::Path::FindNoCase(folder, name, full) && qv::Path::IsFile(full);
 }
 
+bool IsInclude(const qv::ByteString& line)
+{
+    return !line.empty() && FirstToken(line) == "#include";
+}
+
 int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
                 qv::StringList& target, qv::ByteString& current)
 {
@@ -96,7 +101,7 @@ int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
             target.AddTail(line);
             continue;
         }
-        if (FirstToken(line) != "#include") {
+        if (!IsInclude(line)) {
             target.AddTail(line);
             continue;
         }
@@ -155,6 +160,11 @@ int CArticRulUtil::Expand(const qv::StringList& source, qv::ByteString path, qv:
     std::vector<qv::ByteString> open;
     if (!path.empty()) open.push_back(FileIdentity(path));
     return ExpandChain(source, open, target, current);
+}
+
+bool CArticRulUtil::HasInclude(const qv::StringList& source)
+{
+    return std::any_of(source.begin(), source.end(), IsInclude);
 }
 
 // ---- units ----

@@ -46,6 +46,9 @@ public:
     // missing file, or a file that is already being expanded (itself or a cycle); else 0.
     static int Expand(const qv::StringList& source, qv::ByteString path, qv::StringList& target,
                       qv::ByteString& current);
+    // Whether a line of source is an include line, which Expand replaces; without one Expand
+    // gives source as it is.
+    static bool HasInclude(const qv::StringList& source);
 
     // Moves the first init unit (found before the first rule set or subroutine) from source to
     // the end of target. Always 0.

@@ -433,9 +433,13 @@ TEST_F(CArticRulUtilExpand, ScriptWithoutIncludesIsCopiedLineByLine)
     qv::StringList plain = UtilLines({"#set:1", "", "#includes:x", "; #include:a.inc", "#prob:1.00", "", ""});
     qv::StringList target = UtilLines({"kept"});
     qv::ByteString current;
+    EXPECT_FALSE(CArticRulUtil::HasInclude(plain));
     EXPECT_EQ(CArticRulUtil::Expand(plain, "", target, current), 0);
     EXPECT_EQ(Vec(target),
               Strs({"kept", "#set:1", "", "#includes:x", "; #include:a.inc", "#prob:1.00", "", ""}));
+    // Any line whose first token is the include word counts, wherever it stands.
+    EXPECT_TRUE(CArticRulUtil::HasInclude(UtilLines({"#set:1", "", "#include:a.inc"})));
+    EXPECT_TRUE(CArticRulUtil::HasInclude(UtilLines({"#include:missing.inc", "#set:1"})));
 }
 
 TEST_F(CArticRulUtilExpand, NestedIncludesAreExpandedInPlace)
