@@ -7,6 +7,8 @@ deps:
 	bash scripts/install-deps.sh
 
 build-test: deps
+	@# The test build moved to Ninja: an older build folder made for make is started afresh.
+	@if grep -qs '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles' build/test/CMakeCache.txt; then rm -rf build/test; fi
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 

@@ -3,7 +3,7 @@
 # With package names as arguments it installs only those that are missing.
 set -euo pipefail
 
-packages=(cmake make lld g++ libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core xvfb xauth libportsmf-dev)
+packages=(cmake make ninja-build lld g++ libgtest-dev libbenchmark-dev locales clang libclang-rt-14-dev qt6-base-dev fonts-dejavu-core xvfb xauth libportsmf-dev)
 if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
