@@ -109,7 +109,9 @@ TEST(SlotPool, RandomMixKeepsEverySlotOutDistinct)
             const std::size_t slabs = pool.GetSlabCount();
             const bool reused = pool.GetUsedCount() < everHeld.size();
             void* slot = pool.Allocate();
-            if (reused) EXPECT_EQ(pool.GetSlabCount(), slabs) << step;
+            if (reused) {
+                EXPECT_EQ(pool.GetSlabCount(), slabs) << step;
+            }
             std::memset(slot, step & 0xFF, 24);
             out.push_back(slot);
             everHeld.insert(slot);
