@@ -40,55 +40,42 @@ void SlotPool::SlabFree::operator()(std::byte* slab) const noexcept { std::free(
 SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots)
     : m_slotSize(RoundedSlot(slotSize)),
       m_slotsPerSlab(std::max<std::size_t>(slotsPerSlab, 1)),
-      m_firstSlabSlots(firstSlabSlots == 0 ? m_slotsPerSlab : std::min(firstSlabSlots, m_slotsPerSlab)),
-      m_slabSlots(m_firstSlabSlots)
+      m_firstSlabSlots(firstSlabSlots == 0 ? m_slotsPerSlab : std::min(firstSlabSlots, m_slotsPerSlab))
 {
 }
 
 std::size_t SlotPool::SlabSlots(std::size_t n) const { return n == 0 ? m_firstSlabSlots : m_slotsPerSlab; }
 
-void* SlotPool::Allocate()
+void* SlotPool::Carve()
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(m_lock, std::adopt_lock);
     // The free stack keeps room for every slot handed out, so Free never allocates.
-    if (m_free.capacity() < m_used + 1) m_free.reserve(std::max<std::size_t>(2 * m_free.capacity(), 256));
-    void* slot = nullptr;
-    if (!m_free.empty()) {
-        slot = m_free.back();
-        m_free.pop_back();
-    } else {
-        if (m_slab < m_slabs.size() && m_carve == m_slabSlots) {
-            ++m_slab;
-            m_carve = 0;
-            m_slabSlots = SlabSlots(m_slab);
-        }
+    if (m_free.size() < m_used + 1) m_free.resize(std::max<std::size_t>(2 * m_free.size(), 256));
+    if (m_next == m_end) {
         if (m_slab == m_slabs.size()) {
             // The slab array grows first, so a failure leaves the pool as it was.
             m_slabs.reserve(m_slabs.size() + 1);
-            std::unique_ptr<std::byte[], SlabFree> slab(NewSlab(m_slotSize * m_slabSlots));
+            std::unique_ptr<std::byte[], SlabFree> slab(NewSlab(m_slotSize * SlabSlots(m_slab)));
             if (!slab) throw std::bad_alloc();
             m_slabs.push_back(std::move(slab));
-            m_carve = 0;
         }
-        slot = m_slabs[m_slab].get() + m_slotSize * m_carve++;
+        m_next = m_slabs[m_slab].get();
+        m_end = m_next + m_slotSize * SlabSlots(m_slab);
+        ++m_slab;
     }
+    void* slot = m_next;
+    m_next += m_slotSize;
     ++m_used;
     return slot;
 }
 
-void SlotPool::Free(void* slot) noexcept
+void SlotPool::Restart() noexcept
 {
-    if (!slot) return;
-    std::lock_guard lock(m_lock);
-    if (--m_used == 0) {
-        // Everything is back: carve from the first slab again.
-        m_free.clear();
-        m_slab = 0;
-        m_carve = 0;
-        m_slabSlots = m_firstSlabSlots;
-        return;
-    }
-    m_free.push_back(slot);  // within the room Allocate kept
+    std::lock_guard lock(m_lock, std::adopt_lock);
+    // Everything is back: carve from the first slab again.
+    m_freeCount = 0;
+    m_slab = 0;
+    m_next = m_end = nullptr;
 }
 
 std::size_t SlotPool::GetSlabCount() const

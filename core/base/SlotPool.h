@@ -10,13 +10,15 @@
 // process then takes one page fault per 2 MB of events instead of one per 4 KB.
 //
 // Invariant: every slot is either handed out, in the free stack, or not yet carved (the slots of
-// the current slab from m_carve on and all of the later slabs); nothing is in two of these. When
+// the current slab from m_next on and all of the later slabs); nothing is in two of these. When
 // the last slot comes back, every slot counts as not yet carved again, so the next song's objects
 // lie in the order they are made. The free stack is an array of addresses: taking a slot never
-// reads the slot's own (cold) memory. Slabs are released only by the pool's destructor, so a pool
-// holds as much memory as the most slots that were out at once. Any thread may allocate and free;
-// a spin lock guards the pool (its critical sections are a few loads and stores, and a song
-// takes a slot per event).
+// reads the slot's own (cold) memory. It has room for every slot handed out or in it, so taking
+// a freed slot, carving the next one and giving one back are a few loads and stores in line;
+// only starting a slab or giving the free stack more room leaves the header. Slabs are released
+// only by the pool's destructor, so a pool holds as much memory as the most slots that were out
+// at once. Any thread may allocate and free; a spin lock guards the pool (its critical sections
+// are a few loads and stores, and a song takes a slot per event).
 #pragma once
 
 #include <algorithm>
@@ -47,9 +49,31 @@ public:
     ~SlotPool() = default;
 
     // A slot; throws std::bad_alloc when no slab can be had.
-    void* Allocate();
+    void* Allocate()
+    {
+        m_lock.lock();
+        void* slot;
+        if (m_freeCount != 0) {
+            slot = m_free[--m_freeCount];
+        } else if (m_next != m_end && m_used < m_free.size()) {
+            slot = m_next;
+            m_next += m_slotSize;
+        } else {
+            return Carve();
+        }
+        ++m_used;
+        m_lock.unlock();
+        return slot;
+    }
     // A slot of this pool back; null is ignored.
-    void Free(void* slot) noexcept;
+    void Free(void* slot) noexcept
+    {
+        if (!slot) return;
+        m_lock.lock();
+        if (--m_used == 0) return Restart();
+        m_free[m_freeCount++] = slot;  // within the room the free stack keeps
+        m_lock.unlock();
+    }
 
     std::size_t GetSlotSize() const { return m_slotSize; }
     std::size_t GetSlabCount() const;
@@ -77,11 +101,19 @@ private:
 
     const std::size_t m_slotsPerSlab;
     const std::size_t m_firstSlabSlots;
-    std::size_t m_slabSlots;      // slots of the slab slots are carved from
     mutable SpinLock m_lock;
-    std::vector<void*> m_free;  // freed slots, the latest last
-    std::size_t m_slab = 0;      // the slab slots are carved from
-    std::size_t m_carve = 0;     // its next slot not yet carved
+    // Allocate's path when it cannot carve in line (the free stack needs room, or the slab is
+    // used up): the next slot not yet carved. Called with the lock held; releases it.
+    void* Carve();
+    // Free's path when the last slot came back: carving starts over. Called with the lock held;
+    // releases it.
+    void Restart() noexcept;
+
+    std::vector<void*> m_free;    // freed slots [0, m_freeCount), the latest last; its size is its room
+    std::size_t m_freeCount = 0;  // m_freeCount + m_used <= m_free.size()
+    std::size_t m_slab = 0;       // slabs carving has begun since the pool was last empty
+    std::byte* m_next = nullptr;  // the next slot not yet carved, of slab m_slab - 1
+    std::byte* m_end = nullptr;   // the end of that slab
     std::size_t m_used = 0;
     struct SlabFree {
         void operator()(std::byte* slab) const noexcept;

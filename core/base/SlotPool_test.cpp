@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -84,6 +85,45 @@ TEST(SlotPool, FirstSlabIsSmallAndLaterOnesFull)
     EXPECT_EQ(std::set<void*>(again.begin(), again.end()), all);
     EXPECT_EQ(again[0], slots[0]);
     for (void* slot : again) pool.Free(slot);
+}
+
+// Allocations and frees in a random mix, the pool now and then emptied: every slot out is its own,
+// the used count follows, and freed slots are taken again before any new one is carved.
+TEST(SlotPool, RandomMixKeepsEverySlotOutDistinct)
+{
+    qv::SlotPool pool(24, 32, 8);
+    std::mt19937 rnd(11);
+    std::vector<void*> out;
+    std::set<void*> everHeld;
+    for (int step = 0; step < 20000; ++step) {
+        const bool empty = step % 5000 == 4999;
+        if (empty) {
+            for (void* slot : out) pool.Free(slot);
+            out.clear();
+        } else if (!out.empty() && rnd() % 100 < 45) {
+            const std::size_t i = rnd() % out.size();
+            pool.Free(out[i]);
+            out[i] = out.back();
+            out.pop_back();
+        } else {
+            const std::size_t slabs = pool.GetSlabCount();
+            const bool reused = pool.GetUsedCount() < everHeld.size();
+            void* slot = pool.Allocate();
+            if (reused) {
+                EXPECT_EQ(pool.GetSlabCount(), slabs) << step;
+            }
+            std::memset(slot, step & 0xFF, 24);
+            out.push_back(slot);
+            everHeld.insert(slot);
+        }
+        ASSERT_EQ(pool.GetUsedCount(), out.size()) << step;
+        if (empty) everHeld.clear();
+    }
+    std::vector<void*> sorted = out;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (void* slot : out) pool.Free(slot);
+    EXPECT_EQ(pool.GetUsedCount(), 0u);
 }
 
 // Objects made on one thread and deleted on another, as the conversion thread and the window do

@@ -9,6 +9,8 @@
 #include "work/CArticWrkOrder.h"
 #include "work/WrkTime.h"
 
+#include <algorithm>
+
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
@@ -93,15 +95,31 @@ CArticWrkEvnt* NumberNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int
 int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, NoteSink* sink)
 {
     if (!e || !sink || count <= 0) return 1;
+    CArticWrk* wrk = e->GetOwner() ? e->GetWrk() : nullptr;
+    if (!wrk || !wrk->GetEvntPosArray()) return 1;
     int found = 0;
-    const bool walked = WalkNumbers(e, forward, selOnly, [&](CArticWrkEvnt* ev) {
+    std::int64_t at = static_cast<std::int64_t>(e->GetEvntNo()) + (forward ? 1 : -1);
+    if (selOnly) {
+        // The model's index hands the selected note-ons over a few at a time.
+        constexpr int kChunk = 16;
+        CArticWrkEvnt* near[kChunk];
+        for (;;) {
+            const int want = std::min(count - found, kChunk);
+            const int got = wrk->GetSelNotesNear(&at, forward, want, near);
+            if (got < 0) break;  // no index: the plain walk goes on from at
+            for (int i = 0; i < got; ++i) sink->Add(near[i]);
+            found += got;
+            if (got < want || found == count) return found == count ? 0 : 1;
+        }
+    }
+    qv::edit::WalkNumbersFrom(*wrk, at, forward, selOnly, [&](CArticWrkEvnt* ev) {
         if (IsNote(ev)) {
             sink->Add(ev);
             ++found;
         }
         return found < count;
     });
-    return walked && found == count ? 0 : 1;
+    return found == count ? 0 : 1;
 }
 
 CArticWrkEvnt* ProbNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int set)

@@ -1,7 +1,10 @@
 #include "edit/CArticWrkUtil.h"
 
 #include "testing/WrkModelBuilder.h"
+#include "work/CArticPos.h"
+#include "work/CArticWrk.h"
 #include "work/CArticWrkOrder.h"
+#include "work/CArticWrkTrk.h"
 
 #include <gtest/gtest.h>
 
@@ -380,4 +383,65 @@ TEST_F(NavModel, ProbWalksAnswerAsThePlainWalkWhetherTheSetFiredOrNot)
             }
     }
     EXPECT_NE(U::GetNextProbNote(a1, 5), nullptr);  // the guest is found though its owner differs
+}
+
+namespace {
+
+// The selected note-ons by number from e's, nearest first, up to count: the walk over the cells.
+Evs PlainSelNotes(CArticWrk& w, CArticWrkEvnt* e, bool forward, int count)
+{
+    Evs out;
+    const auto size = static_cast<std::int64_t>(w.GetEvntPosArray()->GetSize());
+    for (std::int64_t i = static_cast<std::int64_t>(e->GetEvntNo()) + (forward ? 1 : -1);
+         i >= 0 && i < size && static_cast<int>(out.size()) < count; i += forward ? 1 : -1) {
+        CArticPos* rec = w.GetEvntPosArray()->GetAt(static_cast<int>(i));
+        CArticWrkEvnt* ev = rec ? rec->GetWrkEvnt() : nullptr;
+        if (ev && ev->GetSelTrk() && CArticWrkOrder::IsNoteOn(ev)) out.push_back(ev);
+    }
+    return out;
+}
+
+} // namespace
+
+// The n-note walks by number over a model big enough that its navigation index answers them,
+// in chunks: counts across several chunks and past either end, after a time edit the index
+// follows, and after a selection change that drops it.
+TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
+{
+    WrkModelBuilder m;
+    CArticWrkBlk* melody = WrkModelBuilder::Blk(m.AddTrk(1, 1));
+    CArticWrkTrk* other = m.AddTrk(2, 0);
+    CArticWrkBlk* accomp = WrkModelBuilder::Blk(other);
+    Evs notes;
+    for (int i = 0; i < 400; ++i) {
+        notes.push_back(m.Note(melody, i * 120, static_cast<std::uint8_t>(60 + i % 7), 100));
+        if (i % 3 == 0) m.Cc(melody, i * 120 + 10, 11, 90);
+        if (i % 2 == 0) m.Note(accomp, i * 120 + 5, 40, 200);
+    }
+    ASSERT_EQ(m.Wrk().Renumber(), 0);
+    for (CArticWrkEvnt* e : notes) {  // enough area queries that the index is built
+        List list;
+        m.Wrk().GetAreaWrkEvntInEvntPosArray(e->GetTime() - 120, e->GetTime() + 120, 1, &list);
+    }
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { notes[200]->SetTime(notes[200]->GetTime() + 7, 1); },
+        [&] { other->SetSelTrk(1); },
+    };
+    for (const auto& change : changes) {
+        change();
+        for (std::size_t k = 0; k < notes.size(); k += 13) {
+            CArticWrkEvnt* e = notes[k];
+            for (int count : {1, 5, 16, 17, 40, 900}) {
+                const Evs next = PlainSelNotes(m.Wrk(), e, true, count);
+                const Evs prev = PlainSelNotes(m.Wrk(), e, false, count);
+                List list;
+                EXPECT_EQ(U::GetWrkNextNote(e, count, &list), static_cast<int>(next.size()) == count ? 0 : 1);
+                EXPECT_EQ(Events(list), next) << k << " next " << count;
+                list.RemoveAll();
+                EXPECT_EQ(U::GetWrkPrevNote(e, count, &list), static_cast<int>(prev.size()) == count ? 0 : 1);
+                EXPECT_EQ(Events(list), prev) << k << " prev " << count;
+            }
+        }
+    }
 }

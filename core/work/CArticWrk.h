@@ -39,6 +39,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CArticPos;
 class CArticPref;
@@ -162,6 +163,12 @@ public:
     CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n);
     virtual CArticWrkEvnt* GetEvntBySeqEvnt(std::uint32_t no);
     virtual CArticWrkEvnt* GetEvntByEvntNo(std::uint32_t no);
+
+    // Up to count note-ons of selected tracks from number *at on (forward) or down, nearest
+    // first, into out, as a walk by number over GetEvntInEvntPosArray(n, 1) finds them; *at
+    // becomes the number after (before) the last one looked at. -1 (nothing done) unless the
+    // navigation index answers; else how many were found, fewer only past the end.
+    int GetSelNotesNear(std::int64_t* at, bool forward, int count, CArticWrkEvnt** out);
 
     // Navigation by event number (filter: note-ons only).
     virtual int GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list);
@@ -354,6 +361,7 @@ private:
     CArticWrkRenumberMemo m_renumbered;
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
+    std::vector<std::uint32_t> m_windowCells;  // scratch of the time-window query, kept for its storage
     EvntMapPtr m_noMap;
     EvntMapPtr m_seqMap;
     std::unique_ptr<CArticWrkCcIndex> m_ccIndex;

@@ -378,21 +378,20 @@ CArticWrkEvnt* CArticWrk::InWindow(std::int64_t start, std::int64_t end, int fil
     return found;
 }
 
+int CArticWrk::GetSelNotesNear(std::int64_t* at, bool forward, int count, CArticWrkEvnt** out)
+{
+    if (!at || !out || count <= 0) return -1;
+    NavIndex* index = UseIndex(m_resolvedIndex, false);
+    return index ? index->Nearest(NavIndex::kSelNotes, at, forward, count, out) : -1;
+}
+
 int CArticWrk::GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list)
 {
     if (!m_evntPosArray || !list || t2 < t1) return 1;
     if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
-        using Step = NavIndex::Step;
-        const NavIndex::Class c = filter ? NavIndex::kSelNotes : NavIndex::kSel;
-        index->Walk(
-            0, index->Size(), true,
-            [&](const NavIndex::Bounds& b, bool) {
-                return b.maxTime[c] < t1 || b.minTime[c] > t2 ? Step::Skip : Step::Descend;
-            },
-            [&](const NavIndex::Leaf& leaf) {
-                if (leaf.Is(c) && leaf.time >= t1 && leaf.time <= t2) list->AddTail(leaf.evnt);
-                return false;
-            });
+        m_windowCells.clear();
+        index->CellsInWindow(filter ? NavIndex::kSelNotes : NavIndex::kSel, t1, t2, m_windowCells);
+        for (std::uint32_t n : m_windowCells) list->AddTail(index->EvntAt(n));
         return 0;
     }
     auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());

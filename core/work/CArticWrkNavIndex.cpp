@@ -8,6 +8,7 @@
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 std::uint32_t CArticWrkNavIndex::MeasOf(const CArticWrkEvnt* e)
@@ -68,6 +69,7 @@ void CArticWrkNavIndex::Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel)
 
 void CArticWrkNavIndex::Build(CArticWrk& wrk)
 {
+    m_byTimeMade[0] = m_byTimeMade[1] = false;
     const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
     m_leaves.assign(static_cast<std::size_t>(size), Leaf{});
     m_owners.clear();
@@ -101,8 +103,10 @@ void CArticWrkNavIndex::Build(CArticWrk& wrk)
 void CArticWrkNavIndex::Refresh(CArticWrk& wrk, std::int64_t n)
 {
     Leaf& leaf = m_leaves[static_cast<std::size_t>(n)];
+    Reorder(n, leaf.time, leaf.classes, false);
     leaf = Leaf{};
     if (CArticWrkEvnt* e = CellEvnt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
+    Reorder(n, leaf.time, leaf.classes, true);
     const std::int64_t block = n / kBlock;
     auto k = static_cast<std::size_t>(m_width + block);
     m_bounds[k] = Bounds{};
@@ -121,4 +125,42 @@ bool CArticWrkNavIndex::SelectionHolds() const
         if (trk != o.trk || (trk && trk->GetSelTrk() != 0) != o.sel) return false;
     }
     return true;
+}
+
+const std::vector<CArticWrkNavIndex::Timed>& CArticWrkNavIndex::TimeOrder(int k) const
+{
+    std::vector<Timed>& order = m_byTime[k];
+    if (m_byTimeMade[k]) return order;
+    const auto c = static_cast<Class>(kSel + k);
+    order.clear();
+    for (std::size_t i = 0; i < m_leaves.size(); ++i)
+        if (m_leaves[i].Is(c)) order.push_back(Timed{m_leaves[i].time, static_cast<std::uint32_t>(i)});
+    std::sort(order.begin(), order.end());
+    m_byTimeMade[k] = true;
+    return order;
+}
+
+void CArticWrkNavIndex::Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add)
+{
+    for (int k = 0; k < 2; ++k) {
+        if (!m_byTimeMade[k] || !((classes >> (kSel + k)) & 1)) continue;
+        std::vector<Timed>& order = m_byTime[k];
+        const Timed item{time, static_cast<std::uint32_t>(n)};
+        auto at = std::lower_bound(order.begin(), order.end(), item);
+        if (add)
+            order.insert(at, item);
+        else if (at != order.end() && at->n == item.n && at->time == time)
+            order.erase(at);
+    }
+}
+
+void CArticWrkNavIndex::CellsInWindow(Class c, std::int64_t t1, std::int64_t t2, std::vector<std::uint32_t>& cells) const
+{
+    if (t2 < t1) return;
+    const std::vector<Timed>& order = TimeOrder(c == kSelNotes ? 1 : 0);
+    const std::size_t from = cells.size();
+    auto it = std::lower_bound(order.begin(), order.end(), Timed{t1, 0});
+    for (; it != order.end() && it->time <= t2; ++it) cells.push_back(it->n);
+    std::sort(cells.begin() + static_cast<std::ptrdiff_t>(from), cells.end());
+    visits += static_cast<std::uint64_t>(cells.size() - from) + 1;
 }

@@ -11,9 +11,14 @@
 // the event of a number (CArticWrk::Resolve) and the note-ons of the walks by number
 // (GetNoteOnInEvntPosArray) from its leaves instead of following the stored positions.
 //
+// Time windows over the selected tracks (GetAreaWrkEvntInEvntPosArray, a chord query per note)
+// are answered from a time order of the leaves of the selected tracks, made at the first such
+// query after a build: a binary search instead of a walk over every range the window touches.
+//
 // Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
 // with its current values and the selection of its track, and each bound covers exactly the
-// leaves below it; the walks' results are those of the plain walks.
+// leaves below it; the walks' results are those of the plain walks. A time order once made
+// holds exactly the leaves of its class as (time, n), rising by time, then n.
 //
 // Who notifies it: CArticWrk. It drops the index when its cell stamp or edit stamp moved
 // (a cell or record changed; an event's list position, owner, number or sequence link; a track
@@ -111,6 +116,25 @@ public:
         return false;
     }
 
+    // Appends to cells, rising, the numbers of the leaves of class c (kSel or kSelNotes) whose
+    // time lies in [t1, t2].
+    void CellsInWindow(Class c, std::int64_t t1, std::int64_t t2, std::vector<std::uint32_t>& cells) const;
+
+    // The events of up to count leaves of class c from cell *at on (forward) or down, nearest
+    // first, into out; *at becomes the cell after (before) the last one looked at. Returns how
+    // many were found: fewer than count only when the walk passed the end.
+    int Nearest(Class c, std::int64_t* at, bool forward, int count, CArticWrkEvnt** out) const
+    {
+        int found = 0;
+        std::int64_t i = *at;
+        const std::int64_t size = Size();
+        const std::int64_t step = forward ? 1 : -1;
+        for (; found < count && i >= 0 && i < size; i += step)
+            if (m_leaves[static_cast<std::size_t>(i)].Is(c)) out[found++] = m_leaves[static_cast<std::size_t>(i)].evnt;
+        *at = i;
+        return found;
+    }
+
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
     // The event of leaf n (null outside the index or for an empty cell), and that event when
     // it is a note-on.
@@ -173,8 +197,20 @@ private:
                WalkNode(2 * k, lo, mid, a, b, forward, node, leaf);
     }
 
+    struct Timed {
+        std::int64_t time;
+        std::uint32_t n;
+        bool operator<(const Timed& o) const { return time != o.time ? time < o.time : n < o.n; }
+    };
+    // The time order of class kSel + k (k 0 or 1), made when missing.
+    const std::vector<Timed>& TimeOrder(int k) const;
+    // Leaf n, of the classes given, leaves (add false) or joins the time orders made.
+    void Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add);
+
     bool m_stored;
     std::vector<Leaf> m_leaves;
+    mutable std::vector<Timed> m_byTime[2];  // the time orders of kSel and kSelNotes
+    mutable bool m_byTimeMade[2] = {false, false};
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;
     std::vector<Owner> m_owners;
