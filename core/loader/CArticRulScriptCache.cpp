@@ -59,11 +59,11 @@ void CArticRulScriptCache::Store(const Key& key, const CArticRul& loaded, const 
     const std::lock_guard<std::mutex> hold(m_lock);
     if (m_entries.count(key.Bytes()) != 0) return;
     if (m_entries.size() >= kMaxEntries) {
-        m_entries.erase(m_order.front());
+        m_entries.erase(m_entries.find(*m_order.front()));
         m_order.pop_front();
     }
-    m_entries.emplace(key.Bytes(), Entry{std::move(copy), outcome});
-    m_order.push_back(key.Bytes());
+    const auto added = m_entries.emplace(key.Bytes(), Entry{std::move(copy), outcome}).first;
+    m_order.push_back(&added->first);  // a map's keys stay where they are until erased
 }
 
 void CArticRulScriptCache::Clear()

@@ -65,5 +65,5 @@ private:
 
     mutable std::mutex m_lock;
     std::unordered_map<std::string, Entry> m_entries;
-    std::deque<std::string> m_order;  // keys, oldest first
+    std::deque<const std::string*> m_order;  // the entries' keys, oldest first
 };

@@ -242,7 +242,7 @@ void CArticRulPreTest::DeriveLead()
     if (first.kind == Op::kNoteInfo || first.kind == Op::kNoteInfoBit) {
         m_lead = Lead::kSlot;
         m_leadSlot = first.slot;
-        m_leadMask = first.kind == Op::kNoteInfo ? 0 : first.mask;
+        m_leadMask = first.mask;
         m_leadFactor = factor;
         return;
     }
@@ -282,10 +282,8 @@ bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
         case Op::kBreak:
             if (read(op.in[0]) == 0.0) return true;
             break;
-        case Op::kNoteInfo: value[i] = static_cast<double>(note.GetNoteInfo(op.slot)); break;
-        case Op::kNoteInfoBit:
-            value[i] = (static_cast<std::uint32_t>(note.GetNoteInfo(op.slot)) & op.mask) != 0 ? 1.0 : 0.0;
-            break;
+        case Op::kNoteInfo:
+        case Op::kNoteInfoBit: value[i] = SlotValue(note.GetNoteInfo(op.slot), op.mask); break;
         case Op::kMember: value[i] = CArticRulProbe::NoteMember(note, op.member, op.arg); break;
         case Op::kExpression: {
             // Left to right, each term joined to the result by the operator of the term before.

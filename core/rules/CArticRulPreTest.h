@@ -99,10 +99,7 @@ public:
         case Lead::kVelocity: return ByteStops(note.GetPost2());
         case Lead::kSlot: break;
         }
-        const std::int32_t held = note.GetNoteInfo(m_leadSlot);
-        const double value = m_leadMask == 0 ? static_cast<double>(held)
-                                             : ((static_cast<std::uint32_t>(held) & m_leadMask) != 0 ? 1.0 : 0.0);
-        return m_leadFactor * value == 0.0;
+        return m_leadFactor * SlotValue(note.GetNoteInfo(m_leadSlot), m_leadMask) == 0.0;
     }
 
 private:
@@ -131,7 +128,7 @@ private:
         int first = 0;
         int count = 0;
         int slot = 0;             // kNoteInfo, kNoteInfoBit
-        std::uint32_t mask = 0;   // kNoteInfoBit
+        std::uint32_t mask = 0;   // kNoteInfoBit; 0 for kNoteInfo
         double arg = 0;           // kMember
         CArticRulDataVal* out = nullptr;  // the variable the step writes (a step's op only)
         CArticRulProbe::Reads reads = CArticRulProbe::Reads::kAny;  // kProbe
@@ -140,6 +137,11 @@ private:
     class Builder;
 
     bool Evaluate(const CArticWrkEvnt& note, bool write) const;
+    // A note-info slot read in line: the whole slot (mask 0), or 1.0 or 0.0 for the bit of mask.
+    static double SlotValue(std::int32_t held, std::uint32_t mask)
+    {
+        return mask == 0 ? static_cast<double>(held) : ((static_cast<std::uint32_t>(held) & mask) != 0 ? 1.0 : 0.0);
+    }
     // LeadStops's look-up for a key or velocity byte.
     bool ByteStops(std::uint8_t byte) const { return (m_leadBytes[byte >> 6] >> (byte & 63)) & 1; }
     void DeriveLead();

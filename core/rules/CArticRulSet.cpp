@@ -154,8 +154,7 @@ CArticRulSet& CArticRulSet::operator=(const CArticRulSet& src)
     m_hasExp = src.m_hasExp;
 
     RebindCopy(src);
-    m_preTest.Derive(*this);
-    m_entered = nullptr;
+    ResetPreTest(true);
     return *this;
 }
 
@@ -184,10 +183,18 @@ void CArticRulSet::NewSubRoutineArray()
     m_subRoutineArray = std::make_unique<SubRoutineArray>(kTableSize);
 }
 
+void CArticRulSet::ResetPreTest(bool derive)
+{
+    if (derive)
+        m_preTest.Derive(*this);
+    else
+        m_preTest.Drop();
+    m_entered = nullptr;
+}
+
 void CArticRulSet::NewSrchEvntList()
 {
-    m_preTest.Drop();
-    m_entered = nullptr;
+    ResetPreTest(false);
     m_srchEvntList = std::make_unique<SrchEvntList>();
 }
 
@@ -227,8 +234,7 @@ void CArticRulSet::DeleteSubRoutineArray()
 
 void CArticRulSet::DeleteSrchEvntList()
 {
-    m_preTest.Drop();
-    m_entered = nullptr;
+    ResetPreTest(false);
     m_srchEvntList.reset();
 }
 
@@ -266,8 +272,7 @@ void CArticRulSet::ClearSrchEvntArray()
 
 void CArticRulSet::ClearSrchEvntList()
 {
-    m_preTest.Drop();
-    m_entered = nullptr;
+    ResetPreTest(false);
     if (m_srchEvntList) m_srchEvntList->RemoveAll();
 }
 
@@ -632,8 +637,7 @@ int CArticRulSet::SetSubRoutine(std::unique_ptr<CArticSrchEvnt> step)
 int CArticRulSet::AddTailSrchEvntList(CArticSrchEvnt* step)
 {
     if (!step || !m_srchEvntList) return 0;
-    m_preTest.Drop();
-    m_entered = nullptr;
+    ResetPreTest(false);
     m_srchEvntList->AddTail(step);
     return 1;
 }

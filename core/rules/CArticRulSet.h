@@ -369,6 +369,8 @@ private:
     void RunSteps(int skip = 0);
     // PassOver of a set with a pre-test.
     bool PassOverTested(CArticWrkEvnt* evnt);
+    // The pre-test derived anew from the steps, or dropped; either way no note is entered.
+    void ResetPreTest(bool derive);
 
 protected:
     // Re-points everything copied from src (variables, records) to this set's variables.

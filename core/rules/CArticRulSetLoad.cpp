@@ -98,8 +98,7 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
         }
         if (result) return result;
     }
-    m_preTest.Derive(*this);
-    m_entered = nullptr;
+    ResetPreTest(true);
     return 0;
 }
 
