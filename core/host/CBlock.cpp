@@ -39,26 +39,18 @@ int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out)
     return 1;
 }
 
-int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec)
+int CBlock::NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec)
 {
-    // A short kind is taken over without going through SetRecord's general path.
-    if (CSongEvent::IsShortKind(rec.kind)) {
-        CSongEvent* ev = new (std::nothrow) CSongEvent(rec);
-        if (!ev) return 0;
-        out.reset(ev);
-        return 1;
-    }
     std::unique_ptr<CSongEvent> made;
     if (!NewEvent(made) || !made->SetRecord(rec, 0)) return 0;
     out = std::move(made);
     return 1;
 }
 
-qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev)
+qv::Position CBlock::AddEventLocked(std::unique_ptr<CSongEvent>& ev)
 {
-    if (m_info.type == kBlockReference) return nullptr;
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    return qv::AddOwnedInTimeOrder(m_events, ev, [](const CSongEvent& e) { return e.GetTime(); });
+    return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
 }
 
 qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev, std::intptr_t sameTimeBefore)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class CQuorvelDoc;
 
@@ -56,11 +57,25 @@ public:
     // A new empty event in out; 1, or 0 when memory runs out (out untouched).
     static int NewEvent(std::unique_ptr<CSongEvent>& out);
     // The same, holding rec as SetRecord(rec, 0) gives it; 0 also when SetRecord would fail.
-    static int NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec);
+    // A short kind is taken over in line, without going through SetRecord's general path.
+    static int NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec)
+    {
+        if (!CSongEvent::IsShortKind(rec.kind)) return NewDataEvent(out, rec);
+        CSongEvent* ev = new (std::nothrow) CSongEvent(rec);
+        if (!ev) return 0;
+        out.reset(ev);
+        return 1;
+    }
     // Inserts the event after every event of the same or an earlier time and takes it over
     // (out of ev). Null, leaving ev and the list as they were, for a reference block or when
-    // memory runs out.
-    qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev);
+    // memory runs out. In line for a block of no document (the reader fills its blocks before
+    // they join one), under the document's lock otherwise.
+    qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev)
+    {
+        if (m_info.type == kBlockReference) return nullptr;
+        if (m_doc) return AddEventLocked(ev);
+        return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
+    }
     // The same, but with exactly sameTimeBefore events of its time before it (all of them when
     // there are fewer): undo puts an event back where it stood.
     qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev, std::intptr_t sameTimeBefore);
@@ -106,6 +121,12 @@ public:
     void Serialize(qv::Archive& ar) override;
 
 private:
+    static std::int32_t TimeOf(const CSongEvent& ev) { return ev.GetTime(); }
+    // NewEvent for a kind with a data block or none of the table.
+    static int NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec);
+    // AddEvent of an ordinary block of a document, under its lock.
+    qv::Position AddEventLocked(std::unique_ptr<CSongEvent>& ev);
+
     CQuorvelDoc* m_doc = nullptr;
     const std::uint64_t m_serial = NextHostSerial();
     BlockInfo m_info;

@@ -8,6 +8,7 @@
 #include "host/CTrack.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -81,7 +82,8 @@ SongEventRecord MetaRecord(const ReadRecord& rec, std::vector<std::uint8_t>& byt
 // later note-off of its channel and note (first in, first out); one without gets gate 1 and
 // release velocity 64 at Finish, and is marked so that the writer adds no note-off the song did
 // not have. One pairing serves every bucket of a song: its waiting lists keep their room from
-// bucket to bucket.
+// bucket to bucket, and a key's list starts over whenever its last waiting note-on is taken, so
+// it holds only the notes of that key sounding at once.
 class NotePairing {
 public:
     // True for a note-off that completed a waiting note-on: it leaves the bucket. at indexes
@@ -91,13 +93,21 @@ public:
         const ReadRecord& rec = events[at];
         if (rec.channel > 15) return false;
         const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
+        std::vector<std::uint32_t>& pending = m_pending[key];
         if (rec.kind == kSongNoteOn && rec.gate <= 0) {
-            if (m_pending[key].empty()) m_used.push_back(key);
-            m_pending[key].push_back(at);
-        } else if (rec.kind == kSongNoteOff && m_head[key] < m_pending[key].size()) {
-            ReadRecord& on = events[m_pending[key][m_head[key]++]];
+            if (!m_listed[key]) {
+                m_listed[key] = 1;
+                m_used.push_back(key);
+            }
+            pending.push_back(static_cast<std::uint32_t>(at));
+        } else if (rec.kind == kSongNoteOff && m_head[key] < pending.size()) {
+            ReadRecord& on = events[pending[m_head[key]++]];
             on.gate = rec.time - on.time;
             on.data3 = rec.data2;
+            if (m_head[key] == pending.size()) {
+                pending.clear();
+                m_head[key] = 0;
+            }
             return true;
         }
         return false;
@@ -107,7 +117,7 @@ public:
     {
         // The keys in the order the song first used them: the marking does not depend on it.
         for (std::size_t key : m_used) {
-            std::vector<std::size_t>& pending = m_pending[key];
+            std::vector<std::uint32_t>& pending = m_pending[key];
             for (std::size_t i = m_head[key]; i < pending.size(); ++i) {
                 ReadRecord& rec = events[pending[i]];
                 rec.gate = 1;
@@ -116,15 +126,18 @@ public:
             }
             pending.clear();
             m_head[key] = 0;
+            m_listed[key] = 0;
         }
         m_used.clear();
     }
 
 private:
     static constexpr std::size_t kKeys = 16 * 128;
-    std::vector<std::vector<std::size_t>> m_pending = std::vector<std::vector<std::size_t>>(kKeys);
+    // Indices of the song's records, below UINT32_MAX (the reader refuses more records).
+    std::vector<std::vector<std::uint32_t>> m_pending = std::vector<std::vector<std::uint32_t>>(kKeys);
     std::vector<std::size_t> m_head = std::vector<std::size_t>(kKeys, 0);
-    std::vector<std::size_t> m_used;  // keys with a waiting note-on
+    std::vector<char> m_listed = std::vector<char>(kKeys, 0);  // the key is in m_used
+    std::vector<std::size_t> m_used;  // keys that had a waiting note-on in the bucket
 };
 
 // Joins system-exclusive packets as a bucket's events are walked in time order: each F0 event
@@ -276,11 +289,11 @@ struct CDataManager::Buckets {
     std::vector<std::unique_ptr<CBlock>> blocks;
     RecordVector& records;  // every event read, in the order read
     IndexVector& order;     // records' indices grouped by bucket
-    std::vector<std::uint32_t> count = std::vector<std::uint32_t>(kBucketCount, 0);
-    std::vector<std::uint32_t> begin = std::vector<std::uint32_t>(kBucketCount + 1, 0);  // of each bucket in order
-    std::vector<std::int32_t> lastTime = std::vector<std::int32_t>(kBucketCount, 0);
-    std::vector<std::int64_t> latestEnd = std::vector<std::int64_t>(kBucketCount, 0);
-    std::vector<char> unsorted = std::vector<char>(kBucketCount, 0);  // an event came before the one stored ahead of it
+    std::array<std::uint32_t, kBucketCount> count{};
+    std::array<std::uint32_t, kBucketCount + 1> begin{};  // of each bucket in order
+    std::array<std::int32_t, kBucketCount> lastTime{};
+    std::array<std::int64_t, kBucketCount> latestEnd{};
+    std::array<char, kBucketCount> unsorted{};  // an event came before the one stored ahead of it
     NotePairing pairing;
     std::vector<std::vector<std::uint8_t>> joined;  // the bytes of joined packets
     std::vector<std::uint8_t> metaBytes;            // a meta's data, type byte first
@@ -291,6 +304,7 @@ struct CDataManager::Buckets {
     // Adds a delta: false once the time reaches the limit.
     bool Advance(std::uint32_t delta)
     {
+        if (delta == 0) return time < kValueLimit;  // the time and the remainder stay
         const std::uint64_t s = std::uint64_t{delta} * kHostDivision + remainder;
         if (s <= UINT32_MAX) {
             // The same quotient and remainder by the cheaper division.
@@ -635,14 +649,16 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
     const auto first = buckets.order.begin() + buckets.begin[b];
     const auto last = buckets.order.begin() + buckets.begin[b + 1];
     CBlock& block = *buckets.blocks[b];
+    // A channel event's record: the fields the loop does not set keep a new event's values.
+    SongEventRecord host;
+    InitEventRecord(host);
     for (auto i = first; i != last; ++i) {
         const ReadRecord& rec = records[*i];
         if (rec.taken) continue;
-        SongEventRecord host;
+        std::unique_ptr<CSongEvent> ev;
         if (rec.kind == kSongMeta) {
-            host = MetaRecord(rec, buckets.metaBytes);
+            if (!CBlock::NewEvent(ev, MetaRecord(rec, buckets.metaBytes))) return 0;
         } else {
-            InitEventRecord(host);
             host.time = rec.time;
             host.kind = rec.kind;
             host.channel = rec.channel;
@@ -653,9 +669,9 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
             host.readOpen = rec.readOpen;
             host.data = const_cast<std::uint8_t*>(rec.data);
             host.dataLength = rec.dataLength;
+            if (!CBlock::NewEvent(ev, host)) return 0;
         }
-        std::unique_ptr<CSongEvent> ev;
-        if (!CBlock::NewEvent(ev, host) || !block.AddEvent(ev)) return 0;
+        if (!block.AddEvent(ev)) return 0;
     }
     const BlockInfo& info = block.GetInfo();
     const std::int64_t end = buckets.latestEnd[b];

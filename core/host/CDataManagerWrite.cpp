@@ -209,7 +209,7 @@ bool TrackBlocks(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& in
 // An event as it is written: at song time, as a copy without extensions carries it, on the
 // track's channel, a note-on key-shifted (a packed note's shift needs a copy of its data: the
 // caller's).
-SongEventRecord WrittenRecord(const CSongEvent& ev, std::int32_t start, const TrackForm& form)
+[[gnu::always_inline]] inline SongEventRecord WrittenRecord(const CSongEvent& ev, std::int32_t start, const TrackForm& form)
 {
     SongEventRecord r = ev.GetRecord();
     r.time = ClampToTick(std::int64_t{r.time} + start);

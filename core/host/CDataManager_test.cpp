@@ -232,6 +232,41 @@ TEST(CDataManagerRead, ChannelMessagesNotesAndRunningStatus)
     EXPECT_EQ(DataOf(song.Events(0)[0]), "\x01x");
 }
 
+// A key's waiting notes start over once all of them are paired: the later notes of the key still
+// pair first in, first out, and the one left waiting is read open.
+TEST(CDataManagerRead, NotesOfAKeyPairInOrderAfterItsWaitingNotesWereAllPaired)
+{
+    const TrackBytes track = TrackBytes()
+                                 .At(0, {0x9A, 50, 1})
+                                 .At(10, {0x8A, 50, 11})  // nothing of the key waits now
+                                 .At(20, {0x9A, 50, 2})
+                                 .At(30, {0x9A, 50, 3})
+                                 .At(40, {0x8A, 50, 22})
+                                 .At(50, {0x8A, 50, 33})  // nothing of the key waits again
+                                 .At(60, {0x9A, 50, 4})
+                                 .At(70, {0x9A, 50, 5})
+                                 .At(80, {0x8A, 50, 44})
+                                 .At(90, {0x9A, 50, 6})
+                                 .End(100);
+    Loaded song(Format0(track));
+    ASSERT_EQ(song.result, 1);
+    const auto notes = song.Events(11);
+    struct Expect {
+        std::uint8_t velocity;
+        std::int32_t gate;
+        std::uint8_t release;
+        std::uint8_t open;
+    } expected[] = {{1, 10, 11, 0}, {2, 20, 22, 0}, {3, 20, 33, 0}, {4, 20, 44, 0}, {5, 1, 64, 1}, {6, 1, 64, 1}};
+    ASSERT_EQ(notes.size(), std::size(expected));
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].kind, kSongNoteOn) << i;
+        EXPECT_EQ(notes[i].data2, expected[i].velocity) << i;
+        EXPECT_EQ(notes[i].gate, expected[i].gate) << i;
+        EXPECT_EQ(notes[i].data3, expected[i].release) << i;
+        EXPECT_EQ(notes[i].readOpen, expected[i].open) << i;
+    }
+}
+
 TEST(CDataManagerRead, SystemExclusivePacketsSmpteAndSequencerMetas)
 {
     const TrackBytes track = TrackBytes()

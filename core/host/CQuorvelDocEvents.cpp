@@ -270,10 +270,12 @@ int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::
 
 void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev)
 {
-    BlockInfo info = blk.GetInfo();
+    // The record is copied only when the end moves.
+    const BlockInfo& current = blk.GetInfo();
     const std::int32_t end =
-        ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
-    if (end <= info.end) return;
+        ClampToTick(static_cast<std::int64_t>(current.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
+    if (end <= current.end) return;
+    BlockInfo info = current;
     if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(info.refTrack),
                       UndoRecord::Pos(info.refBlock), 0, info.end}))
         return;

@@ -5,7 +5,6 @@
 #include "base/TaskMemory.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -13,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kShortKinds = 0xFFF;  // kinds 1 ... 2048
 constexpr std::uint32_t kDataKinds = kSongSysex | kSongSysexCont | kSongHostData | kSongHostVar | kSongMeta;
 
 bool IsSingleBit(std::uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
@@ -42,13 +40,6 @@ wchar_t* CopyThroughCodePage(const wchar_t* text)
 }
 
 } // namespace
-
-void InitEventRecord(SongEventRecord& rec)
-{
-    rec = SongEventRecord{};
-    rec.kind = kSongInvalid;
-    rec.ext1 = -1;
-}
 
 std::uint8_t KindToStatus(std::uint32_t kind)
 {
@@ -81,11 +72,6 @@ std::uint32_t StatusToKind(std::uint8_t status)
     case 0xE0: return kSongPitchBend;
     default: return kSongInvalid;
     }
-}
-
-bool IsPackedNote(const SongEventRecord& rec)
-{
-    return rec.kind == kSongHostVar && rec.data && rec.dataLength > 8 && rec.data[0] == 0;
 }
 
 bool SplitPackedNote(const SongEventRecord& rec, SongEventRecord& note, SongEventRecord& sysex)
@@ -130,39 +116,9 @@ bool IsMetaOfType(const SongEventRecord& rec, std::uint8_t type)
     return rec.dataLength == standard;
 }
 
-std::uint64_t NextHostSerial()
-{
-    static std::atomic<std::uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
-}
-
 CSongEvent::CSongEvent()
 {
     InitEventRecord(m_rec);
-}
-
-CSongEvent::CSongEvent(const SongEventRecord& shortRecord)
-{
-    InitEventRecord(m_rec);
-    if (IsShortKind(shortRecord.kind)) TakeShortFields(shortRecord);
-}
-
-CSongEvent::~CSongEvent()
-{
-    FreeData();
-}
-
-void CSongEvent::TakeShortFields(const SongEventRecord& rec)
-{
-    m_rec.time = rec.time;
-    m_rec.kind = rec.kind;
-    m_rec.channel = rec.channel;
-    m_rec.data1 = rec.data1;
-    m_rec.data2 = rec.data2;
-    m_rec.data3 = rec.data3;
-    m_rec.data4 = rec.data4;
-    m_rec.gate = rec.gate;
-    m_rec.readOpen = rec.readOpen;
 }
 
 bool CSongEvent::HasTextSlot() const
@@ -173,11 +129,6 @@ bool CSongEvent::HasTextSlot() const
 void CSongEvent::SetTextSlot(wchar_t* text)
 {
     std::memcpy(m_block.get(), &text, sizeof text);
-}
-
-bool CSongEvent::IsShortKind(std::uint32_t kind)
-{
-    return IsSingleBit(kind) && (kind & kShortKinds) != 0;
 }
 
 const wchar_t* CSongEvent::GetText() const

@@ -10,6 +10,7 @@
 #include "base/Object.h"
 #include "base/SlotPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -55,7 +56,12 @@ struct SongEventRecord {
 };
 
 // The values of a new event: kind 1, extension 1 = -1, everything else 0 or none.
-void InitEventRecord(SongEventRecord& rec);
+inline void InitEventRecord(SongEventRecord& rec)
+{
+    rec = SongEventRecord{};
+    rec.kind = kSongInvalid;
+    rec.ext1 = -1;
+}
 // MIDI status of a kind (0x80 ... 0xE0, 0xF0, 0xF7, 0xFF); 0 for a kind without one.
 std::uint8_t KindToStatus(std::uint32_t kind);
 // Kind of a status byte; 1 for data bytes and for F1-FF other than F7.
@@ -63,7 +69,10 @@ std::uint32_t StatusToKind(std::uint8_t status);
 // A kind-0x80000 record of more than 8 data bytes that start with 0: marker, note, velocity,
 // release velocity, gate (32-bit little-endian), then the system exclusive (without F0) that
 // must precede the note.
-bool IsPackedNote(const SongEventRecord& rec);
+inline bool IsPackedNote(const SongEventRecord& rec)
+{
+    return rec.kind == kSongHostVar && rec.data && rec.dataLength > 8 && rec.data[0] == 0;
+}
 // Splits a packed note into its note-on (kind 64, no data) and its system exclusive, whose data
 // point into rec's data. False, with the outputs untouched, for any other record.
 bool SplitPackedNote(const SongEventRecord& rec, SongEventRecord& note, SongEventRecord& sysex);
@@ -75,20 +84,32 @@ bool IsMetaOfType(const SongEventRecord& rec, std::uint8_t type);
 // A number no host event or block of the run had before: each one takes its own when made.
 // Lists outside the host that name an item by its position keep its number too, and so tell
 // a later item at a reused position from the one they meant.
-std::uint64_t NextHostSerial();
+inline std::uint64_t NextHostSerial()
+{
+    static constinit std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Events come from a pool of their own (SlotPool): a song's events are made and deleted
 // together, and the next song reuses their memory.
-class CSongEvent : public qv::Object {
+class CSongEvent final : public qv::Object {
     QV_DECLARE_CLASS(CSongEvent)
     QV_POOLED_NEW(CSongEvent)
 public:
     CSongEvent();
     // An event holding rec as SetRecord(rec, 0) would make it, for a record of a short kind.
-    explicit CSongEvent(const SongEventRecord& shortRecord);
+    explicit CSongEvent(const SongEventRecord& shortRecord)
+    {
+        InitEventRecord(m_rec);
+        if (IsShortKind(shortRecord.kind)) TakeShortFields(shortRecord);
+    }
     CSongEvent(const CSongEvent&) = delete;
     CSongEvent& operator=(const CSongEvent&) = delete;
-    ~CSongEvent() override;
+    // Only an event with a data block has anything to release.
+    ~CSongEvent() override
+    {
+        if (m_block) FreeData();
+    }
 
     // Takes the record over (see the kinds); 1 on success, 0 for a kind outside the table or
     // a failed allocation, which leaves the event without data.
@@ -117,7 +138,7 @@ public:
     const wchar_t* GetText() const;
 
     // A kind of the table without a data block (1 ... 0x800).
-    static bool IsShortKind(std::uint32_t kind);
+    static bool IsShortKind(std::uint32_t kind) { return kind != 0 && (kind & (kind - 1)) == 0 && (kind & 0xFFF) != 0; }
 
     // This event's number from NextHostSerial.
     std::uint64_t GetSerial() const { return m_serial; }
@@ -130,7 +151,18 @@ public:
 
 private:
     // Time, kind, channel, the four data bytes and the gate; the data block is the caller's care.
-    void TakeShortFields(const SongEventRecord& rec);
+    void TakeShortFields(const SongEventRecord& rec)
+    {
+        m_rec.time = rec.time;
+        m_rec.kind = rec.kind;
+        m_rec.channel = rec.channel;
+        m_rec.data1 = rec.data1;
+        m_rec.data2 = rec.data2;
+        m_rec.data3 = rec.data3;
+        m_rec.data4 = rec.data4;
+        m_rec.gate = rec.gate;
+        m_rec.readOpen = rec.readOpen;
+    }
     bool HasTextSlot() const;
     void SetTextSlot(wchar_t* text);
 

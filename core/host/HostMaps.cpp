@@ -1,6 +1,5 @@
 #include "host/HostMaps.h"
 
-#include <limits>
 
 namespace {
 
@@ -49,11 +48,4 @@ bool MeterDataFromEvent(const SongEventRecord& ev, MeterData& out)
     out.measureLength = measureLength;
     out.beatLength = beatLength;
     return true;
-}
-
-std::int32_t ClampToTick(std::int64_t tick)
-{
-    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(tick < lo ? lo : tick > hi ? hi : tick);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -92,7 +93,12 @@ void SetTempoData(std::uint32_t tempo, std::uint8_t* out4);
 bool MeterDataFromEvent(const SongEventRecord& ev, MeterData& out);
 
 // A tick result clamped to the signed 32-bit tick range.
-std::int32_t ClampToTick(std::int64_t tick);
+inline std::int32_t ClampToTick(std::int64_t tick)
+{
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(tick < lo ? lo : tick > hi ? hi : tick);
+}
 
 // Index of the last entry of a table whose key (ticks, real time) is at or before value; the
 // table is kept in event order, so its keys never fall. -1 when there is none.
