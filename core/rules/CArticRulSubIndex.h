@@ -9,6 +9,11 @@
 // current through its additions (Added) and drops it (Drop) on every other change of the list
 // and whenever a listed subroutine's number changes; a dropped index is built again from the
 // list at the next Find.
+//
+// Every addition and drop also gives the index a new stamp, drawn from one count for the
+// process, so that no two states of any indexes share one: while a stamp read from a container
+// stays its stamp, its list and the numbers in it have not changed (CArticRulSubLink keeps a
+// resolved call by it).
 #pragma once
 
 #include "base/List.h"
@@ -28,10 +33,14 @@ public:
     void Added(CArticRulSub* sub, bool atHead);
     // Forgets everything: the next Find builds the index from the list again.
     void Drop();
+    // Unique to this index's list as it stands (never 0).
+    std::uint64_t GetStamp() const { return m_stamp; }
 
 private:
     void Build(const RulSubList* list);
+    static std::uint64_t NextStamp();
 
+    std::uint64_t m_stamp = NextStamp();
     bool m_current = false;
     std::unordered_map<std::int32_t, CArticRulSub*> m_first;
 };
