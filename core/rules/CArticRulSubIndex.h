@@ -1,8 +1,9 @@
 // The subroutines of one rule container by number.
 //
 // CArticRul keeps one for GetBySubNo, which the loader asks for every subroutine header and
-// call line and every call step asks at every call: a walk of the list for each made loading a
-// long chain of subroutines, and each level of its calls, cost the length of the list.
+// call line and a call step asks when its kept subroutine no longer stands (CArticRulSubLink):
+// a walk of the list for each made loading a long chain of subroutines cost the length of the
+// list.
 //
 // Invariant: while the index is current, Find(no) is the first subroutine of number no in the
 // order of the container's list, the one a walk of the list finds. The container keeps it
