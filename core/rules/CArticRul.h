@@ -204,6 +204,8 @@ public:
     virtual qv::Position AddSubTail(std::unique_ptr<CArticRulSub> sub);
     // A listed subroutine tells its container that its number changed.
     void SubNoChanged();
+    // Unique in the process to the subroutine list as it stands (see CArticRulSubIndex).
+    std::uint64_t GetSubStamp() const { return m_subIndex.GetStamp(); }
 
     // Init units 0 and 1; none for another index.
     virtual int GetInit(int index, CArticRulInit** out) const;

@@ -39,8 +39,8 @@ public:
     // The designated event. The out form reads with the error flag set and returns 1 when an
     // event results; with errFlag set, no event marks the current note as failed.
     virtual int GetEvnt(CArticWrkEvnt** out);
-    // A bound event is answered in line.
-    virtual CArticWrkEvnt* GetEvnt(int errFlag) { return m_evnt ? m_evnt : GetUnboundEvnt(errFlag); }
+    // A bound event is answered in line; final, so the runner's reads are not dispatched.
+    virtual CArticWrkEvnt* GetEvnt(int errFlag) final { return m_evnt ? m_evnt : GetUnboundEvnt(errFlag); }
     // Neighbours of the designated event (same block and string; selected tracks; all tracks).
     virtual int GetNext(CArticWrkEvnt** out);
     virtual CArticWrkEvnt* GetNext(int errFlag);
@@ -85,7 +85,7 @@ public:
 
     // Binds evnt directly; with noteOnly set, an event that is not a note-on leaves it unbound.
     // In line: the shared arrays, the runner and the steps bind on every store.
-    virtual void SetEvnt(CArticWrkEvnt* evnt, int noteOnly)
+    virtual void SetEvnt(CArticWrkEvnt* evnt, int noteOnly) final
     {
         m_evnt = evnt && noteOnly && !CArticWrkOrder::IsNoteOn(evnt) ? nullptr : evnt;
         m_dataEvnt = nullptr;

@@ -52,11 +52,12 @@ public:
     virtual void Get(CArticRulData** data, std::uint8_t* dataType, std::uint8_t* sign, int* plus,
                      double* value, qv::ByteString* text, CArticRulElmList** list) const;
     virtual int GetRulData(CArticRulData** out) const;  // always 1
-    virtual CArticRulData* GetRulData() const { return m_rulData; }
-    virtual std::uint8_t GetDataType() const { return m_dataType; }
-    virtual std::uint8_t GetSign() const { return m_sign; }
-    virtual int GetPlus() const { return m_plus; }
-    virtual double GetData() const { return m_data; }
+    // The single fields are final: operand reads ask them without a virtual call.
+    virtual CArticRulData* GetRulData() const final { return m_rulData; }
+    virtual std::uint8_t GetDataType() const final { return m_dataType; }
+    virtual std::uint8_t GetSign() const final { return m_sign; }
+    virtual int GetPlus() const final { return m_plus; }
+    virtual double GetData() const final { return m_data; }
     virtual qv::ByteString GetStrData() const;
     // Whether the element holds a text (without copying it).
     bool HasStrData() const { return !m_strData.empty(); }

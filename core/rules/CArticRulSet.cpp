@@ -453,7 +453,6 @@ void CArticRulSet::SetErrKind(std::uint8_t kind) { m_errKind = kind; }
 
 // ---- 7. getters ----
 
-CArticRul* CArticRulSet::GetRul() const { return m_rul; }
 
 int CArticRulSet::GetWrk(CArticWrk** out) const
 {
@@ -461,7 +460,6 @@ int CArticRulSet::GetWrk(CArticWrk** out) const
     return 1;
 }
 
-CArticWrk* CArticRulSet::GetWrk() const { return m_wrk; }
 
 int CArticRulSet::GetCEditor(CKPXManager** out) const
 {
@@ -472,7 +470,6 @@ int CArticRulSet::GetCEditor(CKPXManager** out) const
 
 CKPXManager* CArticRulSet::GetCEditor() const { return m_rul ? m_rul->GetCEditor() : nullptr; }
 
-std::int32_t CArticRulSet::GetSetNo() const { return m_setNo; }
 qv::ByteString CArticRulSet::GetName() const { return m_name ? *m_name : qv::ByteString(); }
 std::int32_t CArticRulSet::GetDirection() const { return m_direction; }
 std::int32_t CArticRulSet::GetBreak() const { return m_break; }
@@ -575,7 +572,6 @@ int CArticRulSet::GetRulExpEvntArraySize() const { return TableSize(m_rulExpEvnt
 
 void CArticRulSet::SetRul(CArticRul* rul) { m_rul = rul; }
 void CArticRulSet::SetWrk(CArticWrk* wrk) { m_wrk = wrk; }
-void CArticRulSet::SetSetNo(std::int32_t no) { m_setNo = no; }
 
 void CArticRulSet::SetName(const qv::ByteString& name)
 {

@@ -143,15 +143,16 @@ public:
     virtual std::uint8_t GetErrKind() const;
     virtual void SetErrKind(std::uint8_t kind);
 
-    // 7. Getters. Out-parameter forms return 1 when something was found, else 0.
-    virtual CArticRul* GetRul() const;
+    // 7. Getters. Out-parameter forms return 1 when something was found, else 0. The links,
+    // the set number and the current note are final: a call step reads them at every call.
+    virtual CArticRul* GetRul() const final { return m_rul; }
     virtual int GetWrk(CArticWrk** out) const;  // always 1
-    virtual CArticWrk* GetWrk() const;
+    virtual CArticWrk* GetWrk() const final { return m_wrk; }
     // The container's host-service facade; none without container. The status form returns 1
     // when there is one.
     virtual int GetCEditor(CKPXManager** out) const;
     virtual CKPXManager* GetCEditor() const;
-    virtual std::int32_t GetSetNo() const;
+    virtual std::int32_t GetSetNo() const final { return m_setNo; }
     // Its position in the container list that holds it; null while it is in none.
     qv::Position GetListPos() const { return m_listPos; }
     virtual qv::ByteString GetName() const;
@@ -188,7 +189,7 @@ public:
     virtual CArticRulExpEvnt* GetRulExpEvnt(int no) const;
     // The work event bound to _thisEvnt (the current note).
     virtual int GetWrkEvnt(CArticWrkEvnt** out) const;
-    virtual CArticWrkEvnt* GetWrkEvnt() const;
+    virtual CArticWrkEvnt* GetWrkEvnt() const final;
     virtual qv::ByteString GetErrInfo() const;
     virtual int IsErrInfo() const;
     virtual std::int32_t GetHasExp() const;
@@ -209,7 +210,7 @@ public:
     // 8. Setters.
     virtual void SetRul(CArticRul* rul);
     virtual void SetWrk(CArticWrk* wrk);
-    virtual void SetSetNo(std::int32_t no);
+    virtual void SetSetNo(std::int32_t no) final { m_setNo = no; }
     virtual void SetName(const qv::ByteString& name);
     virtual void SetDirection(std::int32_t direction);
     virtual void SetBreak(std::int32_t flag);
@@ -233,7 +234,7 @@ public:
     // missing record or list.
     virtual int AddTailRulExpEvntList(CArticRulExpEvnt* rec);
     // Binds the note to _thisEvnt (notes only); 0, or 1 without _thisEvnt.
-    virtual int SetWrkEvnt(CArticWrkEvnt* evnt);
+    virtual int SetWrkEvnt(CArticWrkEvnt* evnt) final;
     virtual void SetErrInfo(const qv::ByteString& text);
     virtual void SetHasExp(std::int32_t flag);
 
@@ -271,7 +272,7 @@ public:
     virtual int Search(CArticWrkEvnt* evnt);
     // Runs the steps in line order for the bound note until one sets the break flag; a failing
     // step is reported. 0, or 1 when no note is bound.
-    virtual int Search();
+    virtual int Search() final;
     // The rule loop's run of the set on one note: SetWrkEvnt, ClearOnlyEvntOfDataAryArray,
     // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
     // Right after PassOver let the same note through, the run starts after the steps the

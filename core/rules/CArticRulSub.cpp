@@ -122,10 +122,6 @@ int CArticRulSub::GetDataIn(std::uint32_t no, CArticRulDataIn** out) const
     return param ? 1 : 0;
 }
 
-CArticRulDataIn* CArticRulSub::GetDataIn(std::uint32_t no) const
-{
-    return m_dataInArray ? m_dataInArray->Get(no) : nullptr;
-}
 
 int CArticRulSub::GetDataOut(std::uint32_t no, CArticRulDataOut** out) const
 {
@@ -134,10 +130,6 @@ int CArticRulSub::GetDataOut(std::uint32_t no, CArticRulDataOut** out) const
     return param ? 1 : 0;
 }
 
-CArticRulDataOut* CArticRulSub::GetDataOut(std::uint32_t no) const
-{
-    return m_dataOutArray ? m_dataOutArray->Get(no) : nullptr;
-}
 
 void CArticRulSub::SetSubNo(std::int32_t no) { StoreSubNo(no); }
 

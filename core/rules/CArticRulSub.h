@@ -50,9 +50,16 @@ public:
     // Final, so the lookup by number reads it without a virtual call.
     virtual std::int32_t GetSubNo() const final { return m_subNo; }
     virtual int GetDataIn(std::uint32_t no, CArticRulDataIn** out) const;  // 1 found, 0 not
-    virtual CArticRulDataIn* GetDataIn(std::uint32_t no) const;
+    // Final, so a call step reads the parameters without a virtual call.
+    virtual CArticRulDataIn* GetDataIn(std::uint32_t no) const final
+    {
+        return m_dataInArray ? m_dataInArray->Get(no) : nullptr;
+    }
     virtual int GetDataOut(std::uint32_t no, CArticRulDataOut** out) const;
-    virtual CArticRulDataOut* GetDataOut(std::uint32_t no) const;
+    virtual CArticRulDataOut* GetDataOut(std::uint32_t no) const final
+    {
+        return m_dataOutArray ? m_dataOutArray->Get(no) : nullptr;
+    }
     virtual void SetSubNo(std::int32_t no);
     // Stores the parameter at its own number: 1, or 0 when refused (the parameter is deleted).
     virtual int SetDataIn(std::unique_ptr<CArticRulDataIn> param);

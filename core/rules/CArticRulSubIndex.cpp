@@ -2,7 +2,14 @@
 
 #include "rules/CArticRulSub.h"
 
+#include <atomic>
 #include <new>
+
+std::uint64_t CArticRulSubIndex::NextStamp()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 CArticRulSub* CArticRulSubIndex::Find(const RulSubList* list, std::int32_t no)
 {
@@ -20,6 +27,7 @@ CArticRulSub* CArticRulSubIndex::Find(const RulSubList* list, std::int32_t no)
 
 void CArticRulSubIndex::Added(CArticRulSub* sub, bool atHead)
 {
+    m_stamp = NextStamp();
     if (!m_current || !sub) return;
     try {
         // At the head it comes before every other of its number; at the tail after them.
@@ -34,6 +42,7 @@ void CArticRulSubIndex::Added(CArticRulSub* sub, bool atHead)
 
 void CArticRulSubIndex::Drop()
 {
+    m_stamp = NextStamp();
     m_current = false;
     m_first.clear();
 }

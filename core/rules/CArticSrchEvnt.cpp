@@ -357,7 +357,6 @@ int CArticSrchEvnt::GetRulSet(CArticRulSet** out) const
     return 1;
 }
 
-CArticRulSet* CArticSrchEvnt::GetRulSet() const { return m_rulSet; }
 std::uint32_t CArticSrchEvnt::GetEvntNo() const { return m_evntNo; }
 int CArticSrchEvnt::GetInNum() const { return m_inNum; }
 int CArticSrchEvnt::GetOutNum() const { return m_outNum; }

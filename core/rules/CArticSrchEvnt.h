@@ -108,7 +108,8 @@ public:
     void GetClassName(qv::ByteString* out) const;
     qv::ByteString GetClassName() const;
     virtual int GetRulSet(CArticRulSet** out) const;  // always 1
-    virtual CArticRulSet* GetRulSet() const;
+    // Final, so the steps read it without a virtual call.
+    virtual CArticRulSet* GetRulSet() const final { return m_rulSet; }
     virtual std::uint32_t GetEvntNo() const;
     virtual int GetInNum() const;
     virtual int GetOutNum() const;

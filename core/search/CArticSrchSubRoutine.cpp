@@ -102,6 +102,13 @@ void CArticSrchSubRoutine::GetOutRulElmList(RulElmPtrList* list)
 
 namespace {
 
+// A value variable's value; an exact one read without the virtual call.
+double ConditionValue(CArticRulDataVal& condition)
+{
+    if (CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(&condition)) return val->Read();
+    return condition.GetData();
+}
+
 // Deepest chain of subroutine calls in progress; every level costs stack.
 constexpr int kMaxCallDepth = 256;
 // Initial-exec: the library is linked at start-up, so a plain %fs access serves.
@@ -131,12 +138,12 @@ private:
 
 int CArticSrchSubRoutine::Search()
 {
-    if (m_condition && m_condition->GetData() == 0.0) return 0;
+    if (m_condition && ConditionValue(*m_condition) == 0.0) return 0;
     CArticRulSet* set = GetRulSet();
     if (!set || m_subNo < 0) return 0;
     CArticRul* rul = set->GetRul();
     if (!rul || !set->GetWrk()) return 0;
-    CArticRulSub* sub = rul->GetBySubNo(m_subNo);
+    CArticRulSub* sub = m_callee.Find(*rul, m_subNo);
     if (!sub) return 0;
     // A subroutine that comes back to itself would call without end and overwrite the
     // variables of the run in progress.

@@ -2,7 +2,8 @@
 //
 // Made by the rule-set parser, not by name: it holds the number of the subroutine to call,
 // owned copies of the call's input and output argument elements and an optional condition
-// variable of the calling set. Search looks the subroutine up in the caller's container,
+// variable of the calling set. Search looks the subroutine up in the caller's container
+// (kept from call to call while the container's subroutines stand, CArticRulSubLink),
 // binds it to the caller's note, copies the inputs into its input parameters, runs its steps
 // and copies its output parameters back into the caller's variables. A missing subroutine,
 // container or working model is not an error: the call does nothing.
@@ -10,6 +11,7 @@
 
 #include "rules/CArticRulCallStep.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulSubLink.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,4 +62,5 @@ private:
     std::unique_ptr<CArticRulElmList> m_inList;
     std::unique_ptr<CArticRulElmList> m_outList;
     CArticRulDataVal* m_condition = nullptr;  // not owned
+    CArticRulSubLink m_callee;  // the subroutine of m_subNo in the set's container
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -219,4 +220,76 @@ TEST_F(Calls, ACallDeeperThanTheBoundIsRefusedWithTheStepReport)
     for (const auto& line : lines) refusals += line.find(callee) != std::string::npos ? 1 : 0;
     EXPECT_EQ(refusals, 1);
     for (int no = 1000; no <= top; ++no) EXPECT_EQ(rul.GetBySubNo(no)->IsRunning(), 0);
+}
+
+TEST_F(Calls, AKeptCalleeFollowsEveryChangeOfTheSubroutines)
+{
+    // Each change follows a run that left the call holding subroutine 11 (the note's key).
+    CArticRulSet* set = Set({"#set:6", "#sub11(5, &_val1)", "#prob:_val1"});
+    CArticRul other{&m.wrk, nullptr};
+    auto subOf = [&](CArticRul& holder, const char* body) {
+        auto sub = std::make_unique<CArticRulSub>(&holder, &m.wrk);
+        EXPECT_EQ(sub->Load(Lines({"#sub:11", "#in1:_val1", body, "#out1:_val2"})), 0);
+        return sub;
+    };
+    CArticRulSub* head = nullptr;
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        double result;  // -1: the call did nothing
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, 60.0},
+        {"one of its number at the head",
+         [&] {
+             auto sub = subOf(rul, "#val2:_val1 + 100");
+             head = sub.get();
+             rul.AddSubHead(std::move(sub));
+         },
+         105.0},
+        {"the head renumbered", [&] { head->SetSubNo(13); }, 60.0},
+        {"one of its number at the tail", [&] { rul.AddSubTail(subOf(rul, "#val2:_val1 + 200")); }, 60.0},
+        {"the set in another container",
+         [&] {
+             other.AddSubTail(subOf(other, "#val2:_val1 + 300"));
+             set->SetRul(&other);
+         },
+         305.0},
+        {"back, and the subroutines cleared",
+         [&] {
+             set->SetRul(&rul);
+             rul.ClearRulSubList();
+         },
+         -1.0},
+        {"loaded again", [&] { rul.AddSubTail(subOf(rul, "#val2:_val1 + 400")); }, 405.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(set->Search(n64), 0) << c.what;  // resolves the callee before the change
+        c.change();
+        set->GetDataVal(1)->SetData(-1.0);
+        ASSERT_EQ(set->Search(n60), 0) << c.what;
+        EXPECT_DOUBLE_EQ(Result(set), c.result) << c.what;
+    }
+}
+
+TEST_F(Calls, ACopiedScriptCallsItsOwnSubroutines)
+{
+    CArticRulSet* set = Set({"#set:7", "#sub12(2, 1, &_val1)", "#prob:_val1"});
+    ASSERT_EQ(set->Search(n60), 0);  // the source's calls hold the source's subroutines
+    EXPECT_DOUBLE_EQ(Result(set), 62.0);
+
+    CArticRul copy{&m.wrk, nullptr};
+    copy.CopyScript(rul);
+    CArticRulSet* copied = copy.GetBySetNo(7);
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->Search(n64), 0);
+    EXPECT_DOUBLE_EQ(Result(copied), 66.0);
+    // Both levels ran in the copy; the source's subroutines still hold the first note.
+    for (int no : {10, 12}) {
+        EXPECT_EQ(copy.GetBySubNo(no)->GetWrkEvnt(), n64) << no;
+        EXPECT_EQ(rul.GetBySubNo(no)->GetWrkEvnt(), n60) << no;
+    }
+    rul.Clear();  // the source's subroutines are gone; the copy still calls its own
+    ASSERT_EQ(copied->Search(n60), 0);
+    EXPECT_DOUBLE_EQ(Result(copied), 62.0);
 }
