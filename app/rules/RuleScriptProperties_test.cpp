@@ -939,11 +939,11 @@ namespace {
 struct CountingLoop : CArticCreExpMgr {
     using CArticCreExpMgr::CArticCreExpMgr;
     std::map<std::uint32_t, int> handed;
-    int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines, int master,
-                           CTolvanPrm* prm) override
+    int SetPrmExpLinesOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, std::span<CArticRulExpLine> lines,
+                                int master) override
     {
         ++handed[setNo];
-        return CArticCreExpMgr::SetPrmExpOnWrkEvnt(evnt, setNo, lines, master, prm);
+        return CArticCreExpMgr::SetPrmExpLinesOnWrkEvnt(evnt, setNo, lines, master);
     }
 };
 

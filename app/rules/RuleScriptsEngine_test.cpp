@@ -66,11 +66,11 @@ struct RecordingLoop : CArticCreExpMgr {
     using CArticCreExpMgr::CArticCreExpMgr;
     std::map<std::uint32_t, int> handed;  // set number -> notes with lines
 
-    int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines, int master,
-                           CTolvanPrm* prm) override
+    int SetPrmExpLinesOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, std::span<CArticRulExpLine> lines,
+                                int master) override
     {
-        if (lines && !lines->IsEmpty()) ++handed[setNo];
-        return CArticCreExpMgr::SetPrmExpOnWrkEvnt(evnt, setNo, lines, master, prm);
+        if (!lines.empty()) ++handed[setNo];
+        return CArticCreExpMgr::SetPrmExpLinesOnWrkEvnt(evnt, setNo, lines, master);
     }
 };
 

@@ -148,3 +148,11 @@ int CQuorvelProc::LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, 
     CExCursor text(line);
     return loader->LoadExpEvnt(text, evntNo, dynamic_cast<CArticExpBlk*>(blk));
 }
+
+int CQuorvelProc::LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticRulExpTrkView* /*trk*/,
+                              CArticRulExpBlkView* blk)
+{
+    CArticLoadMgr* loader = m_articProc ? m_articProc->GetLoadMgr() : nullptr;
+    if (!loader) return 1;
+    return loader->LoadExpLine(line, evntNo, dynamic_cast<CArticExpBlk*>(blk));
+}

@@ -84,6 +84,8 @@ public:
     // Forwards to the front's loader: 1 without front or loader.
     int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
                     CArticRulExpBlkView* blk) override;
+    int LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+                    CArticRulExpBlkView* blk) override;
     void StepProgress(int) override {}
 
     // ---- Read by the engine ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "expr/CArticExpEvnt.h"
 #include "loader/CArticExpUtil.h"
 #include "loader/CArticLoadMgr.h"
+#include "rules/CArticRulExpLine.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CExString.h"
@@ -58,9 +59,35 @@ int CArticExpArgs::Load(const qv::desc::ExpDesc& desc, std::uint32_t evntNo, CAr
     return Append(blk, evnt.release());
 }
 
+bool CArticExpArgs::ReadsPlain(const qv::desc::ExpDesc& desc, const CArticRulExpLine& line)
+{
+    using qv::desc::Kind;
+    const int ints = line.GetIntCount();
+    if (ints < 1 || desc.count != 1 + ints) return false;
+    if (desc.args[0].kind != Kind::Targets && desc.args[0].kind != Kind::Targets2) return false;
+    for (int i = 1; i < desc.count; ++i) {
+        if (desc.args[i].kind != Kind::Whole) return false;
+    }
+    // The last number ends the text: only an argument read whatever follows takes it.
+    return desc.args[desc.count - 1].read == qv::desc::Read::Last;
+}
+
+bool CArticExpArgs::ReadPlainArg(const qv::desc::Arg& arg, qv::desc::Value* value)
+{
+    const int no = m_argNo++;
+    if (no == 0) {
+        m_list = std::make_unique<EvntList>();
+        if (m_mgr.LoadWrkEvntList(*m_line, m_list) != 0 || !m_list) return false;
+        value->list = m_list.get();
+        return true;
+    }
+    return WholeInRange(m_line->GetInt(no - 1), arg.range, &value->whole);
+}
+
 bool CArticExpArgs::ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bool* given)
 {
     using qv::desc::Kind;
+    if (m_line) return ReadPlainArg(arg, value);  // every argument is given
     switch (arg.kind) {
     case Kind::Targets:
     case Kind::Targets2:
@@ -173,25 +200,32 @@ bool CArticExpArgs::ReadHex(std::string_view token, std::size_t length, qv::Byte
 
 bool CArticExpArgs::ReadWhole(std::string_view token, qv::desc::Range range, std::int64_t* value)
 {
+    std::int32_t whole = 0;
+    return ReadLong(token, &whole) && WholeInRange(whole, range, value);
+}
+
+bool CArticExpArgs::WholeInRange(std::int32_t whole, qv::desc::Range range, std::int64_t* value)
+{
     using qv::desc::Range;
-    const auto read = [&](auto field) {
-        if (!Convert(token, &field)) return false;
+    const auto fit = [&](auto field, int (*limit)(std::int32_t, decltype(field)*)) {
+        if (limit(whole, &field) != 0) return false;
         *value = field;
         return true;
     };
     switch (range) {
     case Range::ULong:
-        return read(std::uint32_t{0});
+        return fit(std::uint32_t{0}, &CArticUtil::LimitULong);
     case Range::Byte:
-        return read(std::uint8_t{0});
+        return fit(std::uint8_t{0}, &CArticUtil::LimitByte);
     case Range::Char:
-        return read(std::int8_t{0});
+        return fit(std::int8_t{0}, &CArticUtil::LimitChar);
     case Range::Short:
-        return read(std::int16_t{0});
+        return fit(std::int16_t{0}, &CArticUtil::LimitShort);
     case Range::Word:
-        return read(std::uint16_t{0});
+        return fit(std::uint16_t{0}, &CArticUtil::LimitWord);
     case Range::Long:
-        return read(std::int32_t{0});
+        *value = whole;
+        return true;
     }
     return false;
 }

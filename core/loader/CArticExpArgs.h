@@ -9,6 +9,12 @@
 // member's type: uint32 0..2147483647, uint8 0..255, int8 -128..127, int16, uint16 0..65535;
 // int32 takes any 32-bit value and double a real number. The reader owns the temporary lists
 // and frees them whatever the outcome.
+//
+// A plain line of the rule loop (rules/CArticRulExpLine.h) is read from its pieces when its
+// class reads it as its text would be read (ReadsPlain): a target list first, then whole
+// numbers, the last one read whatever follows. Its text "<count>{:w<no>, ...}, <n>, ..., <n>)"
+// would give the same tokens in the same order, each number reading back to itself, so the
+// same checks on the same values decide the outcome.
 #pragma once
 
 #include "base/ByteString.h"
@@ -23,6 +29,7 @@
 class CArticExpBlk;
 class CArticExpEvnt;
 class CArticLoadMgr;
+class CArticRulExpLine;
 class CArticWrkEvnt;
 
 class CArticExpArgs {
@@ -33,6 +40,8 @@ public:
     static constexpr const char* kDelims = ":,(){}";
 
     CArticExpArgs(CArticLoadMgr& mgr, CExCursor& text) : m_mgr(mgr), m_text(text) {}
+    // Reads the pieces of a plain line that ReadsPlain accepts.
+    CArticExpArgs(CArticLoadMgr& mgr, const CArticRulExpLine& line) : m_mgr(mgr), m_text(m_noText), m_line(&line) {}
     CArticExpArgs(const CArticExpArgs&) = delete;
     CArticExpArgs& operator=(const CArticExpArgs&) = delete;
 
@@ -40,6 +49,8 @@ public:
     // 0 when built, or when an argument the description passes over builds nothing (1 then
     // without block); 1 when the line is refused (nothing built).
     int Load(const qv::desc::ExpDesc& desc, std::uint32_t evntNo, CArticExpBlk* blk);
+    // Whether desc reads the plain line as its text would be read.
+    static bool ReadsPlain(const qv::desc::ExpDesc& desc, const CArticRulExpLine& line);
 
     // An event number: decimal digits only, 0..CArticWrk::kMaxEvntNo (higher numbers would
     // make the position arrays claim gigabytes).
@@ -57,6 +68,8 @@ public:
 private:
     // Reads one argument into value; *given false when the comma rule passed it over.
     bool ReadArg(const qv::desc::Arg& arg, qv::desc::Value* value, bool* given);
+    // The same from the next piece of the plain line.
+    bool ReadPlainArg(const qv::desc::Arg& arg, qv::desc::Value* value);
     // Takes the next token by read mode; see qv::desc::Read.
     bool Take(qv::desc::Read read, std::string_view* token, bool* given);
     // A list: its element count, "{" directly after it (when brace), and the items
@@ -73,10 +86,14 @@ private:
     static bool ReadHex(std::string_view token, std::size_t length, qv::ByteString* text);
     // A whole number in range.
     static bool ReadWhole(std::string_view token, qv::desc::Range range, std::int64_t* value);
+    static bool WholeInRange(std::int32_t whole, qv::desc::Range range, std::int64_t* value);
     // Appends evnt (taken over) to blk; 1 when it cannot be.
     static int Append(CArticExpBlk* blk, CArticExpEvnt* evnt);
 
     CArticLoadMgr& m_mgr;
+    CExCursor m_noText;  // the text of a plain line's reader: none
     CExCursor& m_text;
-    std::unique_ptr<EvntList> m_list;  // the list being read
+    const CArticRulExpLine* m_line = nullptr;  // the plain line read, or null
+    int m_argNo = 0;                           // of the plain line: the next argument
+    std::unique_ptr<EvntList> m_list;          // the list being read
 };

@@ -40,6 +40,7 @@ class CArticPos;
 class CArticPrefSep;
 class CArticPrefSetting;
 class CArticRul;
+class CArticRulExpLine;
 class CArticRulProc;
 class CArticRulSet;
 class CArticWrk;
@@ -106,6 +107,10 @@ public:
     virtual int LoadExpEvnt(CExString& text, std::uint32_t evntNo, CArticExpTrk* trk, CArticExpBlk* blk);
     // The same off the front of a cursor, without copying the text.
     int LoadExpEvnt(CExCursor& text, std::uint32_t evntNo, CArticExpBlk* blk);
+    // The same for a line of the rule loop as pieces: a plain line whose class reads it as its
+    // text would be read (CArticExpArgs::ReadsPlain) is read from its pieces, any other line
+    // from its hand-over text; either way with the same result and reports as its text.
+    int LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticExpBlk* blk);
 
     // ---- Work data ------------------------------------------------------------------------
     using PosArray = qv::PtrArray<CArticPos>;
@@ -184,6 +189,8 @@ public:
     // Both readers off the front of a cursor.
     int LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
     int LoadWrkEvntList2(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
+    // The target list of a plain line, as LoadWrkEvntList reads the items of its text.
+    int LoadWrkEvntList(const CArticRulExpLine& line, std::unique_ptr<EvntList>& list);
     // A position "measure/beat/tick" off the front of text; 1 when one is missing or not a
     // number. Text after a third "/" stays.
     virtual int GetMeas(CExString& text, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);

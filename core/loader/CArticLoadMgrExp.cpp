@@ -8,6 +8,7 @@
 #include "loader/CArticExpArgs.h"
 #include "loader/CArticExpUtil.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulExpLine.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -25,6 +26,14 @@ constexpr CExCursor::Delims kTokenDelims{kDelims};
 
 // A decimal whole number with nothing after it, 0..2147483647.
 bool ReadNo(const CExString& token, std::uint32_t* no) { return CArticExpArgs::Convert(token, no); }
+
+// The detail of a report on an expression line.
+qv::ByteString LineDetail(std::string_view name, std::uint32_t evntNo)
+{
+    qv::ByteString line(qv::txt::kClassNameLabel);
+    line += name;
+    return line + "   " + qv::txt::kEvntNoLabel + qv::Format("%u", evntNo);
+}
 
 bool StartsWith(const qv::ByteString& text, const char* prefix)
 {
@@ -155,19 +164,25 @@ int CArticLoadMgr::LoadExpEvnt(CExCursor& text, std::uint32_t evntNo, CArticExpB
 {
     if (text.empty()) return 1;
     const std::string_view name = text.Token(kTokenDelims);  // text keeps the arguments
-    // The error detail is written only when there is an error.
-    const auto detail = [name, evntNo] {
-        qv::ByteString line(qv::txt::kClassNameLabel);
-        line += name;
-        return line + "   " + qv::txt::kEvntNoLabel + qv::Format("%u", evntNo);
-    };
     const CArticExpUtil::Entry* entry = CArticExpUtil::Find(name);
     if (!entry || !entry->desc) {
-        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpUtilParamUnknown, "LoadExpEvnt", detail(), 1);
+        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpUtilParamUnknown, "LoadExpEvnt", LineDetail(name, evntNo), 1);
         return 0;
     }
     if (CArticExpArgs(*this, text).Load(*entry->desc, evntNo, blk) != 0)
-        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpLoadCreMsg, "LoadExpEvnt", detail(), 1);
+        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpLoadCreMsg, "LoadExpEvnt", LineDetail(name, evntNo), 1);
+    return 0;
+}
+
+int CArticLoadMgr::LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticExpBlk* blk)
+{
+    const CArticExpUtil::Entry* entry = line.IsPlain() ? CArticExpUtil::Find(line.GetName()) : nullptr;
+    if (!entry || !entry->desc || !CArticExpArgs::ReadsPlain(*entry->desc, line)) {
+        CExCursor text(line.HandOverText());
+        return LoadExpEvnt(text, evntNo, blk);
+    }
+    if (CArticExpArgs(*this, line).Load(*entry->desc, evntNo, blk) != 0)
+        DispErrMsg(qv::txt::kExpLoadErrTitle, qv::txt::kExpLoadCreMsg, "LoadExpEvnt", LineDetail(line.GetName(), evntNo), 1);
     return 0;
 }
 
@@ -222,6 +237,21 @@ int CArticLoadMgr::LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::un
     }
     list.reset();
     return 1;
+}
+
+int CArticLoadMgr::LoadWrkEvntList(const CArticRulExpLine& line, std::unique_ptr<EvntList>& list)
+{
+    if (!list) return 1;
+    for (int i = 0; i < line.GetEvntCount(); ++i) {
+        const std::uint32_t no = line.GetEvntNo(i);
+        CArticWrkEvnt* evnt = no <= CArticWrk::kMaxEvntNo && m_wrk ? m_wrk->GetEvntInEvntPosArray(no, 0) : nullptr;
+        if (!evnt) {
+            list.reset();
+            return 1;
+        }
+        list->AddTail(evnt);
+    }
+    return 0;
 }
 
 int CArticLoadMgr::LoadWrkEvntList2(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list)

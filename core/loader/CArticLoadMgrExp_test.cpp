@@ -2,6 +2,7 @@
 // work-model steps of the engine front.
 #include "loader/CArticLoadMgr.h"
 #include "loader/CArticExpUtil.h"
+#include "loader/CArticExpArgs.h"
 
 #include "base/Texts.h"
 #include "expr/CArticExp.h"
@@ -12,10 +13,12 @@
 #include "expr/CArticExpDel.h"
 #include "expr/CArticExpTrk.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulExpLine.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrDlg.h"
 #include "work/CArticPasn.h"
+#include "work/CExCursor.h"
 #include "work/CExString.h"
 
 #include <gtest/gtest.h>
@@ -454,3 +457,86 @@ TEST_F(ExpReading, FrontStepsNeedTheirLinks)
 }
 
 } // namespace
+
+namespace {
+
+// A rule-loop line: name(count{:w<no>, ...}, ints...), optionally with a text piece after the
+// group or a group count that differs from its items.
+struct PieceLine {
+    const char* name;
+    std::vector<std::uint32_t> evnts;
+    std::vector<std::int32_t> ints;
+    bool plain;              // read from its pieces
+    const char* text = "";   // a text piece before the numbers
+    std::int64_t count = -1; // the group's count when not the number of items
+    bool mstr = false;
+};
+
+} // namespace
+
+TEST_F(ExpReading, LinesAsPiecesReadAsTheirTextReads)
+{
+    const std::uint32_t na = a->GetEvntNo();
+    const std::uint32_t nb = b->GetEvntNo();
+    const std::vector<PieceLine> cases = {
+        {"CArticExpStresVeloNoteAbs", {na}, {100}, true},
+        {"CArticExpStresVeloNoteAbs", {na}, {300}, true},  // above a byte: refused
+        {"CArticExpStresVeloNoteAbs", {na}, {-1}, true},
+        {"CArticExpStresVeloNoteAbs", {na}, {100, 5}, false},  // one number too many
+        {"CArticExpStresVeloNoteAbs", {na, nb}, {64}, true},
+        {"CArticExpStresVeloNoteAbs", {na}, {100}, false, "", 2},  // count above the items
+        {"CArticExpStresVeloNoteAbs", {na}, {100}, false, "", -1, true},  // master mark after it
+        {"CArticExpStresVeloNoteAbs", {na}, {1000000000}, false},  // ten digits
+        {"CArticExpStresVeloNoteAbs", {999999}, {100}, true},      // no such event
+        {"CArticExpStresVeloNoteAbs", {999999999}, {100}, true},   // above the event-number bound
+        {"CArticExpDurAbs", {nb}, {999999999}, true},
+        {"CArticExpDurAbs", {nb}, {-999999999}, true},
+        {"CArticExpArraySlurDur", {na, nb}, {1, 30}, true},
+        {"CArticExpArraySlurDur", {na, nb}, {1}, false},  // the last number is read by the comma rule
+        {"CArticExpPitchGtrSlide", {na, nb}, {0, 10, 20, 1, 2, 4}, true},
+        {"CArticExpPitchGtrSlide", {na, nb}, {0, 10, 20, 1, 2, 0}, true},  // Devide 0 refuses
+        {"CArticExpDel", {na}, {}, false},
+        {"CArticExpDebug_i2", {na}, {3}, false, "\"Pg\""},
+        {"CArticExpNoSuch", {na}, {3}, true},
+        {"Bad Name", {na}, {3}, false},
+    };
+    for (const PieceLine& c : cases) {
+        CArticRulExpLine line;
+        line.Start(c.name);
+        line.OpenGroup(c.count < 0 ? static_cast<std::int64_t>(c.evnts.size()) : c.count);
+        for (std::uint32_t no : c.evnts) line.AddEvnt(no);
+        line.CloseGroup();
+        if (*c.text) line.AddText(c.text);
+        for (std::int32_t n : c.ints) line.AddInt(n);
+        line.SetMstr(c.mstr);
+        const CArticExpUtil::Entry* entry = CArticExpUtil::Find(c.name);
+        EXPECT_EQ(line.IsPlain() && entry && entry->desc && CArticExpArgs::ReadsPlain(*entry->desc, line),
+                  c.plain && entry != nullptr)
+            << line.HandOverText();
+
+        // The expressions built and the reports, by pieces and by text.
+        const auto load = [&](bool pieces) {
+            CArticErr::Clear();
+            exp.Clear();
+            auto* trk = new CArticExpTrk(&exp, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
+            exp.AddTail(trk);
+            trk->SetWrkTrk(trk1);
+            auto* blk = new CArticExpBlk(trk, 0);
+            trk->AddTail(blk);
+            blk->SetWrkBlk(trk1->Get(0));
+            if (pieces) {
+                EXPECT_EQ(mgr.LoadExpLine(line, 7, blk), 0);
+            } else {
+                CExCursor text(line.HandOverText());
+                EXPECT_EQ(mgr.LoadExpEvnt(text, 7, blk), 0);
+            }
+            ExpLines out = MsgLines();
+            qv::StringList printed;
+            for (int i = 0; i < blk->GetCount(); ++i) blk->Get(i)->GetStrList(printed);
+            for (const qv::ByteString& l : printed) out.push_back(l);
+            out.push_back(std::to_string(CArticErr::GetMsgCount()));
+            return out;
+        };
+        EXPECT_EQ(load(true), load(false)) << line.HandOverText();
+    }
+}

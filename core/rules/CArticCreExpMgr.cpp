@@ -476,10 +476,10 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint
 void CArticCreExpMgr::Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
 {
     set->SetSearchFlag(1);
-    qv::StringList lines;
     int master = 0;
-    set->GetExpEvnt(lines, &master);
-    if (SetPrmExpOnWrkEvnt(evnt, setNo, &lines, master, nullptr) != 0) {
+    std::size_t count = 0;
+    set->GetExpLines(m_fireLines, &count, &master);
+    if (SetPrmExpLinesOnWrkEvnt(evnt, setNo, std::span(m_fireLines.data(), count), master) != 0) {
         if (CArticPrmExp* rec = evnt->GetPrmExp(setNo)) rec->SetTolvanPrm(nullptr);
     }
 }
@@ -505,9 +505,28 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
 {
     if (!evnt || !lines) return 1;
     if (lines->IsEmpty()) return prm ? 0 : 1;
+    auto text = lines->begin();
+    return HandOver(static_cast<std::size_t>(lines->GetCount()), master,
+                    [this, &text](std::size_t, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) {
+                        m_line.AssignWithoutBlank(*text++);
+                        return m_proc->LoadExpEvnt(m_line, static_cast<std::uint32_t>(m_lineCount), trk, blk);
+                    });
+}
+
+int CArticCreExpMgr::SetPrmExpLinesOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*setNo*/,
+                                             std::span<CArticRulExpLine> lines, int master)
+{
+    if (!evnt || lines.empty()) return 1;
+    return HandOver(lines.size(), master, [this, lines](std::size_t i, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) {
+        return m_proc->LoadExpLine(lines[i], static_cast<std::uint32_t>(m_lineCount), trk, blk);
+    });
+}
+
+template <class Load>
+int CArticCreExpMgr::HandOver(std::size_t count, int master, Load load)
+{
     int result = 1;
-    for (const qv::ByteString& text : *lines) {
-        m_line.AssignWithoutBlank(text);
+    for (std::size_t i = 0; i < count; ++i) {
         CArticRulExpTrkView* trk = m_exp ? m_exp->GetTrkView(master ? 0 : 1) : nullptr;
         if (!trk) continue;
         CArticRulExpBlkView* blk = trk->GetBlkView(0);
@@ -517,7 +536,7 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
         }
         result = 0;
         if (m_proc) {
-            if (m_proc->LoadExpEvnt(m_line, static_cast<std::uint32_t>(m_lineCount), trk, blk) != 0) result = 1;
+            if (load(i, trk, blk) != 0) result = 1;
             ++m_lineCount;
         }
         if (!blk->GetTailPos()) result = 1;

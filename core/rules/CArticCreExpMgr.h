@@ -17,10 +17,13 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulExpLine.h"
 #include "rules/CArticRulNoteOrder.h"
 #include "work/CExString.h"
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 class CArticRul;
 class CArticRulExpBlkView;
@@ -154,6 +157,9 @@ public:
     // block: 1 when the procedure refused it or the block then holds no expression event.
     virtual int SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, const qv::StringList* lines,
                                    int master, CTolvanPrm* prm);
+    // The same for lines as pieces (a firing set's lines); 1 for none.
+    virtual int SetPrmExpLinesOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t setNo, std::span<CArticRulExpLine> lines,
+                                        int master);
 
     // Number of expression lines handed over (or written) since the last reset.
     int GetLineCount() const { return m_lineCount; }
@@ -166,6 +172,10 @@ private:
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
     // The rest of a visit whose result is above 0: the searched marks and the hand-over.
     void Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
+    // Hands count lines over into block 0 of expression track 0 (master) or 1, each by
+    // load(index, track, block); see SetPrmExpOnWrkEvnt.
+    template <class Load>
+    int HandOver(std::size_t count, int master, Load load);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
     int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
@@ -177,6 +187,7 @@ private:
     CArticRulProc* m_proc = nullptr;        // not owned
     int m_lineCount = 0;
     CExString m_line;  // the line being handed over, blanks removed (its memory is reused)
+    std::vector<CArticRulExpLine> m_fireLines;  // the lines of a firing set (their memory is reused)
     // The note-ons by number while the sets run one after another.
     CArticRulNoteOrder m_notes;
 };

@@ -8,21 +8,12 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulExpLine.h"
 #include "rules/CArticRulSet.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <utility>
 
-namespace {
-
-// Appends the value cut to a 32-bit integer; true.
-bool AppendInt(double value, qv::ByteString& out)
-{
-    qv::AppendIntText(out, qv::Numbers::TruncToInt32(value));
-    return true;
-}
-
-} // namespace
 
 CArticRulExpEvnt::CArticRulExpEvnt(CArticRulSet* rulSet, std::uint32_t evntNo)
     : m_rulSet(rulSet), m_evntNo(evntNo), m_rulElmList(std::make_unique<CArticRulElmList>())
@@ -72,14 +63,17 @@ qv::ByteString CArticRulExpEvnt::GetExpEvntName() const { return m_expEvntName; 
 
 qv::ByteString CArticRulExpEvnt::GetExpEvnt()
 {
+    CArticRulExpLine line;
+    Render(line);
     qv::ByteString text;
-    if (m_expEvntName.empty()) return text;
-    text.reserve(m_expEvntName.size() + 32);
-    text += m_expEvntName;
-    text += '(';
-    AppendArgument(m_rulElmList.get(), text);
-    text += ')';
+    line.AppendText(text);
     return text;
+}
+
+void CArticRulExpEvnt::Render(CArticRulExpLine& line)
+{
+    line.Start(m_expEvntName);
+    if (!m_expEvntName.empty()) RenderArgument(m_rulElmList.get(), line);
 }
 
 bool CArticRulExpEvnt::RenderStoresCount() const { return StoresCount(m_rulElmList.get()); }
@@ -98,47 +92,37 @@ bool CArticRulExpEvnt::StoresCount(const qv::PtrList<CArticRulElm>* list)
     return false;
 }
 
-qv::ByteString CArticRulExpEvnt::GetArgument(const qv::PtrList<CArticRulElm>* list)
-{
-    qv::ByteString text;
-    AppendArgument(list, text);
-    return text;
-}
-
-void CArticRulExpEvnt::AppendArgument(const qv::PtrList<CArticRulElm>* list, qv::ByteString& out)
+void CArticRulExpEvnt::RenderArgument(const qv::PtrList<CArticRulElm>* list, CArticRulExpLine& line)
 {
     if (!list) return;
     int lastAryCount = 0;
-    bool first = true;
     for (const CArticRulElm* elm : *list) {
-        if (!elm) continue;
-        const std::size_t before = out.size();
-        if (!first) out += ", ";
-        if (!AppendElm(elm, lastAryCount, out)) {
-            out.resize(before);  // nothing rendered: no separator either
-            continue;
-        }
-        first = false;
+        if (elm) RenderElm(elm, lastAryCount, line);  // an element may render nothing
     }
 }
 
-bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv::ByteString& out)
+bool CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, CArticRulExpLine& line)
 {
     const double factor = elm->GetPlus() != 0 ? 1.0 : -1.0;
     const int dataType = elm->GetDataType();
     CArticRulData* data = elm->GetRulData();
+    // A number is cut to a 32-bit integer.
+    const auto addInt = [&line](double value) {
+        line.AddInt(qv::Numbers::TruncToInt32(value));
+        return true;
+    };
 
     if (data) {
         switch (data->GetKind()) {
         case CArticRulDataVal::kKind:
-            if (dataType == 0) return AppendInt(static_cast<CArticRulDataVal*>(data)->GetData() * factor, out);
+            if (dataType == 0) return addInt(static_cast<CArticRulDataVal*>(data)->GetData() * factor);
             break;
         case CArticRulDataExv::kKind:
-            if (dataType == 0) return AppendInt(static_cast<CArticRulDataExv*>(data)->GetData() * factor, out);
+            if (dataType == 0) return addInt(static_cast<CArticRulDataExv*>(data)->GetData() * factor);
             break;
         case CArticRulDataStr::kKind:
             if (dataType == 0) {
-                out += static_cast<CArticRulDataStr*>(data)->GetData();
+                line.AddText(static_cast<CArticRulDataStr*>(data)->GetData());
                 return true;
             }
             break;
@@ -146,14 +130,14 @@ bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv:
             if (dataType == 0) {
                 auto* ary = static_cast<CArticRulDataAry*>(data);
                 lastAryCount = ary->GetCount();
-                out += ary->GetData();
+                line.AddText(ary->GetData());
                 return true;
             }
             break;
         case CArticRulDataVAry::kKind: {
             auto* vary = static_cast<CArticRulDataVAry*>(data);
             if (dataType == kVAryOut) vary->SetData(lastAryCount);
-            out += vary->GetData();
+            line.AddText(vary->GetData());
             return true;
         }
         case CArticRulDataEvnt::kKind: {
@@ -161,18 +145,17 @@ bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv:
             if (dataType >= rul::kNavSelf && dataType <= rul::kNavAllPre) {
                 CArticWrkEvnt* target = evnt->GetNavEvnt(dataType, 0);
                 if (target && target->GetEvntNo() != CArticRulDataEvnt::kNoEvntNo) {
-                    out += ":w";
-                    qv::AppendIntText(out, target->GetEvntNo());
+                    line.AddEvnt(target->GetEvntNo());
                     return true;
                 }
             } else if (dataType == rul::kMemProb) {
                 double value = 0.0;
                 evnt->GetMember(dataType, elm->GetData(), &value);
-                out += qv::Format("%.9f", value * factor);
+                line.AddText(qv::Format("%.9f", value * factor));
                 return true;
             } else {
                 double value = 0.0;
-                if (evnt->GetMember(dataType, elm->GetData(), &value) == 0) return AppendInt(value * factor, out);
+                if (evnt->GetMember(dataType, elm->GetData(), &value) == 0) return addInt(value * factor);
             }
             break;
         }
@@ -182,16 +165,15 @@ bool CArticRulExpEvnt::AppendElm(const CArticRulElm* elm, int& lastAryCount, qv:
     }
 
     if (const CArticRulElmList* group = elm->GetRulElmList()) {
-        qv::AppendIntText(out, group->GetCount());
-        out += '{';
-        AppendArgument(group, out);
-        out += '}';
+        line.OpenGroup(group->GetCount());
+        RenderArgument(group, line);
+        line.CloseGroup();
         return true;
     }
     if (dataType == 0) {
-        qv::ByteString text = elm->GetStrData();
-        if (text.empty()) return AppendInt(elm->GetData() * factor, out);
-        out += text;
+        const qv::ByteString text = elm->GetStrData();
+        if (text.empty()) return addInt(elm->GetData() * factor);
+        line.AddText(text);
         return true;
     }
     return false;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CArticRulDataVal;
+class CArticRulExpLine;
 class CArticRulSet;
 class CArticWrkEvnt;
 
@@ -41,6 +42,8 @@ public:
     virtual qv::ByteString GetExpEvntName() const;
     // The expression line: the class name, then "(" arguments ")" (empty without a name).
     virtual qv::ByteString GetExpEvnt();
+    // The same line as pieces (the line's memory is reused); GetExpEvnt is its text.
+    void Render(CArticRulExpLine& line);
     // Whether GetExpEvnt gives an empty text (no class name).
     bool RendersEmpty() const { return m_expEvntName.empty(); }
     // Whether GetExpEvnt also stores a count into an output-array argument.
@@ -73,14 +76,12 @@ protected:
     virtual void DeleteRulElmList();
     virtual void ClearRulElmList();
     virtual void CopyRulElmList(const CArticRulElmList* src);
-    // The rendered arguments, joined by ", ".
-    virtual qv::ByteString GetArgument(const qv::PtrList<CArticRulElm>* list);
 
 private:
-    // Appends the rendered arguments of list, joined by ", ".
-    void AppendArgument(const qv::PtrList<CArticRulElm>* list, qv::ByteString& out);
-    // Appends one rendered argument; false (out unchanged) for an element that renders nothing.
-    bool AppendElm(const CArticRulElm* elm, int& lastAryCount, qv::ByteString& out);
+    // Adds the rendered arguments of list to line.
+    void RenderArgument(const qv::PtrList<CArticRulElm>* list, CArticRulExpLine& line);
+    // Adds one rendered argument; false (line unchanged) for an element that renders nothing.
+    bool RenderElm(const CArticRulElm* elm, int& lastAryCount, CArticRulExpLine& line);
     // Whether list or a group in it has an output-array argument.
     static bool StoresCount(const qv::PtrList<CArticRulElm>* list);
 

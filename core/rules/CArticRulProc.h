@@ -1,12 +1,13 @@
 // What the rule loop needs of the host procedure.
 //
 // The rule loop hands every expression line of a rule that fires to the procedure it was given
-// (CArticCreExpMgr::SetProcDialog), which passes it on to the expression loader; the loop and
-// the rule loader also call its progress hook. The conversion driver implements this; tests
-// register a double.
+// (CArticCreExpMgr::SetProcDialog), which passes it on to the expression loader, as pieces
+// (LoadExpLine; by default as its text); the loop and the rule loader also call its progress
+// hook. The conversion driver implements this; tests register a double.
 #pragma once
 
 #include "base/ByteString.h"
+#include "rules/CArticRulExpLine.h"
 #include "work/CArticProcView.h"
 
 #include <cstdint>
@@ -21,6 +22,12 @@ public:
     // 0 when read, non-zero otherwise.
     virtual int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
                             CArticRulExpBlkView* blk) = 0;
+    // The same for a line as pieces: reads it as LoadExpEvnt reads the line's hand-over text.
+    virtual int LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+                            CArticRulExpBlkView* blk)
+    {
+        return LoadExpEvnt(line.HandOverText(), evntNo, trk, blk);
+    }
 
 protected:
     CArticRulProc() = default;

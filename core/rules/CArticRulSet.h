@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 class CArticRul;
 class CArticRulCallStep;
@@ -37,6 +38,7 @@ class CArticRulDataVal;
 class CArticRulElm;
 class CArticRulElmList;
 class CArticRulExpEvnt;
+class CArticRulExpLine;
 class CArticRulSub;
 class CArticSrchEvnt;
 class CArticWrk;
@@ -290,6 +292,9 @@ public:
     // a text. 0 when a line resulted, else 1.
     virtual int GetExpEvnt(qv::StringList& lines, int* mstr);
     virtual int GetExpEvnt(qv::StringList& lines);
+    // The same lines as pieces: the first *count lines of lines (grown as needed, their memory
+    // reused).
+    int GetExpLines(std::vector<CArticRulExpLine>& lines, std::size_t* count, int* mstr);
     // Marks the events of the records that fit flag (flag set: condition above 0; flag 0:
     // condition 0) and of the "searched" list with the set's searched mark = flag. 0, the
     // first failing record's result, or 1 without expression list.

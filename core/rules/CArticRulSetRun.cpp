@@ -8,6 +8,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulDataSrchd.h"
 #include "rules/CArticRulExpEvnt.h"
+#include "rules/CArticRulExpLine.h"
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkOrder.h"
@@ -146,22 +147,37 @@ int CArticRulSet::SetSearchFlag(int flag)
 int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
 {
     lines.RemoveAll();
+    std::vector<CArticRulExpLine> rendered;
+    std::size_t count = 0;
+    const int result = GetExpLines(rendered, &count, mstr);
+    for (std::size_t i = 0; i < count; ++i) {
+        qv::ByteString text;
+        rendered[i].AppendText(text);
+        lines.AddTail(std::move(text));
+    }
+    return result;
+}
+
+int CArticRulSet::GetExpLines(std::vector<CArticRulExpLine>& lines, std::size_t* count, int* mstr)
+{
+    *count = 0;
     if (mstr) *mstr = 0;
     if (!m_rulExpEvntList) return 1;
     for (CArticRulExpEvnt* rec : *m_rulExpEvntList) {
         if (!rec || rec->RendersEmpty()) continue;
         if (mstr) *mstr = rec->GetMstr();
-        // The text is rendered only for a line that is kept, unless rendering also fills an
-        // output array (then it is rendered first, as always).
-        qv::ByteString text;
+        if (lines.size() == *count) lines.emplace_back();
+        CArticRulExpLine& line = lines[*count];
+        // The line is rendered only when it is kept, unless rendering also fills an output
+        // array (then it is rendered first, as always).
         const bool stores = rec->RenderStoresCount();
-        if (stores) text = rec->GetExpEvnt();
+        if (stores) rec->Render(line);
         if (!(rec->GetCreateFlag() > 0.0)) continue;
-        if (!stores) text = rec->GetExpEvnt();
-        if (rec->GetMstr()) text += ", Mstr";
-        lines.AddTail(std::move(text));
+        if (!stores) rec->Render(line);
+        line.SetMstr(rec->GetMstr() != 0);
+        ++*count;
     }
-    return lines.IsEmpty() ? 1 : 0;
+    return *count == 0 ? 1 : 0;
 }
 
 int CArticRulSet::GetExpEvnt(qv::StringList& lines) { return GetExpEvnt(lines, nullptr); }

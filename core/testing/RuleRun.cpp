@@ -28,6 +28,14 @@ int LoadingProc::LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArti
     return m_mgr.LoadExpEvnt(copy, no, static_cast<CArticExpTrk*>(trk), static_cast<CArticExpBlk*>(blk));
 }
 
+int LoadingProc::LoadExpLine(CArticRulExpLine& line, std::uint32_t no, CArticRulExpTrkView*,
+                             CArticRulExpBlkView* blk)
+{
+    const std::string shown(line.HandOverText());
+    text.push_back(m_numbered ? "e" + std::to_string(no) + ":" + shown : shown);
+    return m_mgr.LoadExpLine(line, no, static_cast<CArticExpBlk*>(blk));
+}
+
 RuleRunResult RunRules(CArticWrk& wrk, CArticExp& exp, const qv::StringList& lines, std::uint32_t grpTime,
                        bool numbered, std::uint8_t pbCtrl)
 {

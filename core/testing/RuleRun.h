@@ -35,6 +35,10 @@ public:
 
     int LoadExpEvnt(const qv::ByteString& line, std::uint32_t no, CArticRulExpTrkView* trk,
                     CArticRulExpBlkView* blk) override;
+    // Keeps the line's text and reads it as the conversion driver does (from its pieces when
+    // the loader can).
+    int LoadExpLine(CArticRulExpLine& line, std::uint32_t no, CArticRulExpTrkView* trk,
+                    CArticRulExpBlkView* blk) override;
     void StepProgress(int) override {}
 
     std::vector<std::string> text;

@@ -1,0 +1,93 @@
+#include "rules/CArticRulExpLine.h"
+
+#include "work/CExCursor.h"
+
+namespace {
+
+// A number whose decimal text has at most nine digits: the text reads back exactly.
+bool NineDigits(std::int64_t value) { return value >= -999999999 && value <= 999999999; }
+
+// A name the line reader takes as one token: no blank and no delimiter.
+bool OneToken(std::string_view name)
+{
+    static constexpr CExCursor::Delims kCuts{" \t:,(){}"};
+    for (const char c : name)
+        if (kCuts.Has(c)) return false;
+    return !name.empty();
+}
+
+} // namespace
+
+void CArticRulExpLine::Start(std::string_view name)
+{
+    m_name = name;
+    m_pieces.clear();
+    m_texts.clear();
+    m_mstr = false;
+}
+
+void CArticRulExpLine::AddInt(std::int32_t value) { m_pieces.push_back({Kind::Int, value, 0}); }
+void CArticRulExpLine::AddEvnt(std::uint32_t evntNo) { m_pieces.push_back({Kind::Evnt, evntNo, 0}); }
+
+void CArticRulExpLine::AddText(std::string_view text)
+{
+    m_pieces.push_back({Kind::Text, static_cast<std::int64_t>(m_texts.size()), text.size()});
+    m_texts += text;
+}
+
+void CArticRulExpLine::OpenGroup(std::int64_t count) { m_pieces.push_back({Kind::Open, count, 0}); }
+void CArticRulExpLine::CloseGroup() { m_pieces.push_back({Kind::Close, 0, 0}); }
+
+void CArticRulExpLine::AppendText(qv::ByteString& out) const
+{
+    if (m_name.empty()) return;
+    out += m_name;
+    out += '(';
+    bool first = true;  // the next piece opens its level
+    for (const Piece& piece : m_pieces) {
+        if (piece.kind == Kind::Close) {
+            out += '}';
+            first = false;
+            continue;
+        }
+        if (!first) out += ", ";
+        first = false;
+        switch (piece.kind) {
+        case Kind::Int: qv::AppendIntText(out, piece.value); break;
+        case Kind::Evnt:
+            out += ":w";
+            qv::AppendIntText(out, piece.value);
+            break;
+        case Kind::Text: out.append(m_texts, static_cast<std::size_t>(piece.value), piece.size); break;
+        case Kind::Open:
+            qv::AppendIntText(out, piece.value);
+            out += '{';
+            first = true;
+            break;
+        case Kind::Close: break;
+        }
+    }
+    out += ')';
+    if (m_mstr) out += ", Mstr";
+}
+
+const CExString& CArticRulExpLine::HandOverText()
+{
+    m_rendered.clear();
+    AppendText(m_rendered);
+    m_handOver.AssignWithoutBlank(m_rendered);
+    return m_handOver;
+}
+
+bool CArticRulExpLine::IsPlain() const
+{
+    if (m_mstr || !OneToken(m_name) || m_pieces.size() < 3 || m_pieces.front().kind != Kind::Open) return false;
+    const std::int64_t count = m_pieces.front().value;
+    if (count < 1 || static_cast<std::size_t>(count) + 2 > m_pieces.size()) return false;
+    const std::size_t close = static_cast<std::size_t>(count) + 1;
+    for (std::size_t i = 1; i < m_pieces.size(); ++i) {
+        const Kind want = i < close ? Kind::Evnt : i == close ? Kind::Close : Kind::Int;
+        if (m_pieces[i].kind != want || !NineDigits(m_pieces[i].value)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,61 @@
+// One expression line of a rule set's "#exp" record as the record renders it for a note: the
+// class name and the rendered arguments in line order, kept as pieces (numbers, event items,
+// texts, groups) rather than as text.
+//
+// The rule loop hands lines over in this form (CArticRulProc::LoadExpLine). The text of a line
+// (Text) is the one form every reader accepts; a plain line (IsPlain) is one that an expression
+// loader may also read from its pieces: no master mark, a name that reads as one token, first a
+// group of event items only, then whole numbers only, every number of at most nine digits (such
+// a text reads back to the same value). The rule loop keeps its lines and reuses their memory
+// from fire to fire; a line's name and texts are valid until its record changes.
+#pragma once
+
+#include "base/ByteString.h"
+#include "work/CExString.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class CArticRulExpLine {
+public:
+    // Empties the line for a record named name (its memory is kept).
+    void Start(std::string_view name);
+    void AddInt(std::int32_t value);
+    void AddEvnt(std::uint32_t evntNo);
+    // A rendered text (a string variable, a literal text, an array, a probability).
+    void AddText(std::string_view text);
+    // A group "count{...}" around the pieces up to its CloseGroup.
+    void OpenGroup(std::int64_t count);
+    void CloseGroup();
+    void SetMstr(bool mstr) { m_mstr = mstr; }
+
+    std::string_view GetName() const { return m_name; }
+    bool IsEmpty() const { return m_name.empty(); }
+    // Appends the text of the line: the name, then "(" arguments joined by ", " ")" (nothing
+    // without a name), then ", Mstr" for a master line.
+    void AppendText(qv::ByteString& out) const;
+    // The text without its blanks, as the loop hands a line over; rebuilt at each call.
+    const CExString& HandOverText();
+
+    bool IsPlain() const;
+    // Of a plain line: the event items of its group, and the numbers after the group.
+    int GetEvntCount() const { return static_cast<int>(m_pieces.front().value); }
+    std::uint32_t GetEvntNo(int i) const { return static_cast<std::uint32_t>(m_pieces[1 + i].value); }
+    int GetIntCount() const { return static_cast<int>(m_pieces.size()) - GetEvntCount() - 2; }
+    std::int32_t GetInt(int i) const { return static_cast<std::int32_t>(m_pieces[GetEvntCount() + 2 + i].value); }
+
+private:
+    enum class Kind : std::uint8_t { Int, Evnt, Text, Open, Close };
+    struct Piece {
+        Kind kind;
+        std::int64_t value;  // Int, Evnt: the number; Open: the count; Text: its start
+        std::size_t size;    // Text: its length
+    };
+    std::string_view m_name;
+    std::vector<Piece> m_pieces;
+    qv::ByteString m_texts;  // the texts of the Text pieces, one after another
+    bool m_mstr = false;
+    CExString m_handOver;
+    qv::ByteString m_rendered;
+};
