@@ -11,6 +11,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/WrkTime.h"
 
 #include <algorithm>
@@ -165,6 +166,8 @@ int AddForm(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t 
 {
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!wrk || !list) return 1;
+    // The pasted events take their measure positions in time order; no signature changes.
+    const CArticWrkMeasRun run(wrk);
     const bool cc = status == 0xB0;
     std::int64_t last = hold;
     if (hold == kOpen) {

@@ -12,6 +12,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,20 +98,25 @@ inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& for
     return e;
 }
 
-// Inserts a new event into blk in time order under a free event number.
-inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e)
+// Inserts a new event into blk in time order under a free event number (after prev, the event
+// inserted before it, when there is one).
+inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e, CArticWrkEvnt* prev = nullptr)
 {
     if (CArticWrk* wrk = blk->GetWrk()) e->SetEvntNo(wrk->GetFreeEvntNo());
-    if (blk->Sort(e, 1)) return true;
+    if (prev ? blk->SortNext(prev, e, 1) : blk->Sort(e, 1)) return true;
     delete e;
     return false;
 }
 
-// Moves every event of list into blk.
+// Moves every event of list into blk, each as Sort places it.
 inline int InsertAll(CArticWrkBlk* blk, EvntList& list)
 {
-    while (!list.IsEmpty())
-        if (!InsertNew(blk, list.RemoveHead())) return 1;
+    CArticWrkEvnt* prev = nullptr;
+    while (!list.IsEmpty()) {
+        CArticWrkEvnt* e = list.RemoveHead();
+        if (!InsertNew(blk, e, prev)) return 1;
+        prev = e;
+    }
     return 0;
 }
 
@@ -334,6 +340,8 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
             std::int8_t curve, std::uint16_t step)
 {
     if (!wrk || !blk || !blk->GetEvntList() || !StatusFits(form) || t1 >= t2) return 1;
+    // The samples take their measure positions in time order; no signature changes.
+    const CArticWrkMeasRun run(wrk);
     const std::int64_t last = std::max(t2, t3);
     EvntList orig;
     CurveList samples;

@@ -13,6 +13,7 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CArticWrkEvntMap.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/CArticWrkNavIndex.h"
 #include "work/WrkTime.h"
 #include "work/WrkWalk.h"
@@ -85,19 +86,18 @@ CArticWrk& CArticWrk::operator=(const CArticWrk& src)
 int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick)
 {
     if (!m_measBlk) return 1;
-    std::uint32_t num = 4;
-    std::uint32_t len = 480;
-    const CArticWrkEvnt* sig = m_measBlk->GetSigAtOrBefore(t);
-    if (sig) sig->GetTimeSig(&num, &len);
+    const CArticWrkMeasRun::Sig sig =
+        m_measRun ? m_measRun->At(m_measBlk, t) : CArticWrkMeasRun::Read(m_measBlk->GetSigAtOrBefore(t));
     std::uint32_t m = 0;
     std::uint32_t b = 0;
     std::uint32_t k = 0;
-    if (sig) {
-        std::uint32_t a = 1;
-        std::uint32_t bb = 1;
-        std::uint32_t tt = 0;
-        sig->GetMeas(&a, &bb, &tt);
-        std::uint32_t d = static_cast<std::uint32_t>(WrkTime::Sub(t, sig->GetTime()));
+    if (sig.evnt) {
+        const std::uint32_t num = sig.num;
+        const std::uint32_t len = sig.len;
+        const std::uint32_t a = sig.meas;
+        const std::uint32_t bb = sig.beat;
+        const std::uint32_t tt = sig.tick;
+        std::uint32_t d = static_cast<std::uint32_t>(WrkTime::Sub(t, sig.time));
         std::uint32_t measLen = num * len;
         std::uint32_t q1 = d / measLen;
         std::uint32_t r = d % measLen;

@@ -47,6 +47,7 @@ class CArticWrkBlk;
 class CArticWrkCcIndex;
 class CArticWrkEvnt;
 class CArticWrkEvntMap;
+class CArticWrkMeasRun;
 class CArticWrkNavIndex;
 class CArticWrkTrk;
 
@@ -323,6 +324,8 @@ private:
 
     // The navigation index reads the cells.
     friend class CArticWrkNavIndex;
+    // A measure run opens and closes on the model (m_measRun).
+    friend class CArticWrkMeasRun;
 
     // Indexes of the cells for the navigation walks (CArticWrkNavIndex): "resolved" over the
     // events found through the stored list positions, "stored" over the stored work events.
@@ -342,6 +345,7 @@ private:
     CArticWrkEvnt* FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no);
 
     CArticWrkBlk* m_measBlk = nullptr;
+    CArticWrkMeasRun* m_measRun = nullptr;  // the open measure run, if any
     bool m_clearing = false;  // ClearAll is deleting the tracks
     std::unique_ptr<PosArray> m_evntPosArray;
     std::uint32_t m_evntNum = 0;

@@ -462,6 +462,31 @@ qv::Position CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int flag)
     return Link(node, evnt, flag, index);
 }
 
+qv::Position CArticWrkBlk::SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, int flag)
+{
+    if (!evnt || !prev || prev->GetOwner() != this) return Sort(evnt, flag);
+    const qv::Position from = prev->GetPosEvnt();
+    if (!Evnts().Holds(from) || Evnts().GetAt(from) != prev || Order::SortGoesBefore(evnt, prev))
+        return Sort(evnt, flag);
+    CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
+    if (!index) return Sort(evnt, flag);
+    // In order: Sort's place is after the last event not later than evnt that evnt does not go
+    // before, which is prev or one after it.
+    const std::int64_t t = evnt->GetTime();
+    std::int64_t visited = 1;
+    qv::Position after = from;
+    while (after->next && Evnts().GetAt(after->next)->GetTime() <= t) {
+        after = after->next;
+        ++visited;
+    }
+    while (after != from && Order::SortGoesBefore(evnt, Evnts().GetAt(after))) {
+        after = after->prev;
+        ++visited;
+    }
+    CountSteps(visited);
+    return Link(Evnts().InsertAfter(after, evnt), evnt, flag, index);
+}
+
 qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
 {
     if (!evnt) return nullptr;
@@ -660,6 +685,13 @@ CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::int64_t t)
     if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
     m_tempoMap->SigsFor(Evnts(), m_sigChanges);
     return m_tempoMap->SigAtOrBefore(t);
+}
+
+CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::int64_t t, std::int64_t* until)
+{
+    if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
+    m_tempoMap->SigsFor(Evnts(), m_sigChanges);
+    return m_tempoMap->SigAtOrBefore(t, until);
 }
 
 CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)

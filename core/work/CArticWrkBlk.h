@@ -69,6 +69,10 @@ public:
     virtual qv::Position AddTail(CArticWrkEvnt* evnt, int flag);
     // Time order; a note-on goes before same-time note-ons with higher note numbers.
     virtual qv::Position Sort(CArticWrkEvnt* evnt, int flag);
+    // Sort(evnt, flag) for an event sorted in after prev (an event of this list) and not going
+    // before it: while the list is in time order, found by a walk forward from prev, so that a
+    // time-ordered run costs one pass over its window.
+    qv::Position SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, int flag);
     // Re-sorts an event of this list after a time change and re-registers it.
     virtual qv::Position Move(CArticWrkEvnt* evnt);
     // Before every event of the same time.
@@ -178,6 +182,10 @@ public:
     // or before a measure position; the tempo event in effect at a time (the first tempo event
     // at t before any later one, else the last before the first later one); null for none.
     CArticWrkEvnt* GetSigAtOrBefore(std::int64_t t);
+    // The same, with the first later time at which the answer may differ (CArticWrkTempoMap).
+    CArticWrkEvnt* GetSigAtOrBefore(std::int64_t t, std::int64_t* until);
+    // Raised by every change the signature answers depend on but their bytes.
+    std::uint64_t GetSigChanges() const { return m_sigChanges; }
     CArticWrkEvnt* GetSigAtOrBefore(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     CArticWrkEvnt* GetTempoAt(std::int64_t t);
     // The index behind them, null before the first query (for its step counters).

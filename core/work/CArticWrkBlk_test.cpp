@@ -726,6 +726,97 @@ TEST_F(CArticWrkBlkTest, BigBlocksStayCheapForInsertionsRestsAndWindows)
     }
 }
 
+namespace {
+
+// One event of a sort case: status, time and key; tag tells the events apart across models.
+struct Ev {
+    std::uint8_t status;
+    std::int64_t t;
+    std::uint8_t key;
+};
+
+// The block's events as (tag) in list order.
+std::vector<int> Tags(const CArticWrkBlk& blk)
+{
+    std::vector<int> out;
+    for (CArticWrkEvnt* e : Events(blk)) out.push_back(e->GetPost2() * 256 + e->GetPost3());
+    return out;
+}
+
+// A model whose block holds listed, then late fillers (that make the block keep its time index
+// once the sorts have walked them), and that sorts run in one event at a time or chained.
+std::vector<int> SortRun(const std::vector<Ev>& listed, const std::vector<Ev>& run, int fillers, bool chained,
+                         std::uint64_t* steps = nullptr)
+{
+    Model m;
+    int tag = 0;
+    const auto make = [&](const Ev& v) {
+        ++tag;
+        return m.Make(m.blk, v.status, v.t, v.key, static_cast<std::uint8_t>(tag / 256),
+                      static_cast<std::uint8_t>(tag % 256));
+    };
+    for (const Ev& v : listed) m.blk->Sort(make(v), 1);
+    for (int i = 0; i < fillers; ++i) m.blk->Sort(make({0xB0, 100000 + (fillers - i) * 10, 7}), 1);
+    const std::uint64_t before = m.wrk.GetListSteps();
+    CArticWrkEvnt* prev = nullptr;
+    for (const Ev& v : run) {
+        CArticWrkEvnt* e = make(v);
+        EXPECT_NE(chained ? m.blk->SortNext(prev, e, 1) : m.blk->Sort(e, 1), nullptr);
+        prev = e;
+    }
+    if (steps) *steps = m.wrk.GetListSteps() - before;
+    ExpectPositionsCurrent(m.wrk, *m.blk);
+    return Tags(*m.blk);
+}
+
+} // namespace
+
+TEST_F(CArticWrkBlkTest, ChainedSortPlacesEveryEventAsSortDoesAmongEqualTimes)
+{
+    const std::vector<Ev> listed = {{0x90, 0, 60},   {0xB0, 100, 7},  {0x90, 100, 64}, {0x90, 100, 60},
+                                    {0xE0, 100, 0},  {0x90, 200, 62}, {0xB0, 200, 7},  {0x90, 200, 67},
+                                    {0xE0, 300, 0},  {0xE0, 300, 0},  {0x90, 400, 50}};
+    struct Case {
+        const char* name;
+        std::vector<Ev> run;
+    };
+    const std::vector<Case> cases = {
+        {"bends at, between and past the listed times", {{0xE0, 0, 0}, {0xE0, 50, 0}, {0xE0, 100, 0},
+                                                         {0xE0, 100, 0}, {0xE0, 250, 0}, {0xE0, 300, 0},
+                                                         {0xE0, 500, 0}}},
+        {"controls tied with notes and with each other", {{0xB0, 100, 7}, {0xB0, 100, 7}, {0xB0, 200, 7},
+                                                          {0xB0, 400, 1}}},
+        {"notes of one time in falling keys go before the earlier ones", {{0x90, 100, 70}, {0x90, 100, 62},
+                                                                          {0x90, 100, 55}, {0x90, 200, 65},
+                                                                          {0x90, 200, 61}}},
+        {"notes of one time in rising and equal keys", {{0x90, 200, 40}, {0x90, 200, 62}, {0x90, 200, 62},
+                                                        {0x90, 200, 80}}},
+        {"a run that steps back in time", {{0xE0, 300, 0}, {0xE0, 100, 0}, {0xB0, 0, 7}, {0xE0, 350, 0}}},
+        {"everything before the list", {{0xE0, -20, 0}, {0x90, -20, 30}, {0xE0, -10, 0}}},
+        {"an empty run", {}},
+    };
+    for (const Case& c : cases) {
+        for (int fillers : {0, 200}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", fillers " << fillers);
+            EXPECT_EQ(SortRun(listed, c.run, fillers, true), SortRun(listed, c.run, fillers, false));
+        }
+    }
+}
+
+TEST_F(CArticWrkBlkTest, ChainedSortOfATimeOrderedRunWalksOnlyItsWindow)
+{
+    // A big block in order, then a run of bends over a short window in its middle.
+    std::vector<Ev> listed;
+    for (int i = 0; i < 2000; ++i) listed.push_back({0x90, i * 480LL, static_cast<std::uint8_t>(40 + i % 30)});
+    std::vector<Ev> run;
+    for (int i = 0; i <= 400; ++i) run.push_back({0xE0, 480000 + i * 5LL, 0});
+    std::uint64_t chained = 0;
+    std::uint64_t single = 0;
+    EXPECT_EQ(SortRun(listed, run, 100, true, &chained), SortRun(listed, run, 100, false, &single));
+    // The run's own events and the few notes inside its window, each passed once.
+    EXPECT_LE(chained, 3u * run.size());
+}
+
 // An event taken out of its block no longer names it: once the block is gone, asking the event
 // for its model or measure reads nothing freed. Put back into a block, it belongs there again.
 TEST_F(CArticWrkBlkTest, RemovedEventLosesItsBlockAndOutlivesIt)

@@ -110,13 +110,27 @@ void CArticWrkTempoMap::Linked(const EvntList& list, qv::Position node, std::uin
 
 CArticWrkEvnt* CArticWrkTempoMap::SigAtOrBefore(std::int64_t t) const
 {
+    std::int64_t until = 0;
+    return SigAtOrBefore(t, &until);
+}
+
+CArticWrkEvnt* CArticWrkTempoMap::SigAtOrBefore(std::int64_t t, std::int64_t* until) const
+{
     // The minima ascend: the last entry whose minimum is at or before t is the last signature
-    // at or before t. One without a measure length is passed over, as the walk does.
+    // at or before t. One without a measure length is passed over, as the walk does. A later
+    // time sees the same entries until it reaches the next minimum or the time of an entry
+    // passed over as later.
     auto it = std::partition_point(m_sigTimeMin.begin(), m_sigTimeMin.end(), [t](std::int64_t m) { return m <= t; });
-    for (auto i = static_cast<std::size_t>(it - m_sigTimeMin.begin()); i-- > 0;) {
+    const auto at = static_cast<std::size_t>(it - m_sigTimeMin.begin());
+    *until = at < m_sigTimeMin.size() ? m_sigTimeMin[at] : INT64_MAX;
+    for (std::size_t i = at; i-- > 0;) {
         ++m_steps;
         const Sig& s = m_sigs[i];
-        if (s.time <= t && s.evnt->GetTimeSig(nullptr, nullptr)) return s.evnt;
+        if (s.time > t) {
+            *until = std::min(*until, s.time);
+            continue;
+        }
+        if (s.evnt->GetTimeSig(nullptr, nullptr)) return s.evnt;
     }
     return nullptr;
 }

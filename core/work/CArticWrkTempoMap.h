@@ -47,6 +47,9 @@ public:
     // The signature the tail walk of GetEvntMeas stops at: the last in list order whose time is
     // at or before t and that has a measure length (GetTimeSig); null when none.
     CArticWrkEvnt* SigAtOrBefore(std::int64_t t) const;
+    // The same, with *until set to the first later time at which the answer may differ
+    // (INT64_MAX for none): every time from t to before it has the same answer.
+    CArticWrkEvnt* SigAtOrBefore(std::int64_t t, std::int64_t* until) const;
     // The same for GetEvntTime: the last whose measure position is at or before (meas, beat, tick).
     CArticWrkEvnt* SigAtOrBefore(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick) const;
     // The tempo event the head walk of CheckSameTimeMetaEvnt (0xFF, 0x51) stops at: the first

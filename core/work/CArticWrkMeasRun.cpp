@@ -1,0 +1,40 @@
+#include "work/CArticWrkMeasRun.h"
+
+#include "work/CArticWrk.h"
+#include "work/CArticWrkBlk.h"
+#include "work/CArticWrkEvnt.h"
+
+CArticWrkMeasRun::CArticWrkMeasRun(CArticWrk* wrk)
+{
+    if (!wrk || wrk->m_measRun) return;
+    m_wrk = wrk;
+    wrk->m_measRun = this;
+}
+
+CArticWrkMeasRun::~CArticWrkMeasRun()
+{
+    if (m_wrk && m_wrk->m_measRun == this) m_wrk->m_measRun = nullptr;
+}
+
+CArticWrkMeasRun::Sig CArticWrkMeasRun::Read(const CArticWrkEvnt* sig)
+{
+    Sig s;
+    if (!sig) return s;
+    s.evnt = sig;
+    s.time = sig->GetTime();
+    sig->GetTimeSig(&s.num, &s.len);
+    sig->GetMeas(&s.meas, &s.beat, &s.tick);
+    return s;
+}
+
+const CArticWrkMeasRun::Sig& CArticWrkMeasRun::At(CArticWrkBlk* measBlk, std::int64_t t)
+{
+    if (measBlk == m_blk && m_from <= t && t < m_until && measBlk->GetSigChanges() == m_changes) return m_sig;
+    std::int64_t until = t;
+    m_sig = Read(measBlk->GetSigAtOrBefore(t, &until));
+    m_blk = measBlk;
+    m_changes = measBlk->GetSigChanges();
+    m_from = t;
+    m_until = until;
+    return m_sig;
+}

@@ -1,0 +1,55 @@
+// A scope in which a work model's measure arithmetic (CArticWrk::GetEvntMeas) keeps the time
+// signature it found for one time and answers the later times it still governs without asking
+// the measure block's tempo map again. Opened by the editing toolkit's curve pastes, which give
+// many new events their measure positions in time order.
+//
+// Invariant: the kept signature (with its numerator, beat length, time and measure position)
+// is the one CArticWrkBlk::GetSigAtOrBefore answers for every time from the one it was found
+// for up to, not including, the first later time at which another signature could govern, as
+// long as the measure block is the same block and its signature count
+// (CArticWrkBlk::GetSigChanges: raised by every link and unlink and by a change of a listed
+// event's kind, time or measure position) is the one it was found at. The tempo map reads a
+// signature's bytes at each answer; a scope's holder changes no signature's bytes in place
+// while the scope is open.
+//
+// Who notifies it: nobody; it checks the block and its count at each answer. A scope opened
+// while another one is open on the model leaves the model to the outer one.
+#pragma once
+
+#include <cstdint>
+
+class CArticWrk;
+class CArticWrkBlk;
+class CArticWrkEvnt;
+
+class CArticWrkMeasRun {
+public:
+    // The signature in force at a time, as the measure arithmetic reads it (evnt null: none).
+    struct Sig {
+        const CArticWrkEvnt* evnt = nullptr;
+        std::int64_t time = 0;
+        std::uint32_t num = 4;
+        std::uint32_t len = 480;
+        std::uint32_t meas = 1;
+        std::uint32_t beat = 1;
+        std::uint32_t tick = 0;
+    };
+
+    explicit CArticWrkMeasRun(CArticWrk* wrk);
+    CArticWrkMeasRun(const CArticWrkMeasRun&) = delete;
+    CArticWrkMeasRun& operator=(const CArticWrkMeasRun&) = delete;
+    ~CArticWrkMeasRun();
+
+    // The signature of measBlk in force at t (GetSigAtOrBefore), kept for the later times it
+    // answers; without a run, Read(measBlk->GetSigAtOrBefore(t)).
+    const Sig& At(CArticWrkBlk* measBlk, std::int64_t t);
+    static Sig Read(const CArticWrkEvnt* sig);
+
+private:
+    CArticWrk* m_wrk = nullptr;  // null when another scope holds the model
+    Sig m_sig;
+    const CArticWrkBlk* m_blk = nullptr;
+    std::uint64_t m_changes = 0;
+    std::int64_t m_from = 0;
+    std::int64_t m_until = 0;  // m_from == m_until: nothing kept
+};
