@@ -270,10 +270,11 @@ int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::
 
 void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev)
 {
-    BlockInfo info = blk.GetInfo();
+    const BlockInfo& now = blk.GetInfo();
     const std::int32_t end =
-        ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
-    if (end <= info.end) return;
+        ClampToTick(static_cast<std::int64_t>(now.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
+    if (end <= now.end) return;
+    BlockInfo info = now;
     if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(info.refTrack),
                       UndoRecord::Pos(info.refBlock), 0, info.end}))
         return;
