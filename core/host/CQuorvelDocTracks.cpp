@@ -28,9 +28,15 @@ CTrack* CQuorvelDoc::TrackAt(qv::Position track) const
 
 CBlock* CQuorvelDoc::BlockAt(qv::Position track, qv::Position block) const
 {
+    // Each thread remembers the last ordinary block it found here while the track list and
+    // that track's block list stay as they were: an edit names the same block event by event.
+    thread_local HostEventCursor last;
+    if (const CBlock* known = last.Recall(m_tracks, track, block)) return const_cast<CBlock*>(known);
     const CTrack* t = TrackAt(track);
     if (!t || !t->GetBlockList().IsLive(block)) return nullptr;
-    return t->GetBlockList().GetAt(block);
+    CBlock* found = t->GetBlockList().GetAt(block);
+    if (found->GetInfo().type != kBlockReference) last.Remember(m_tracks, track, t->GetBlockList(), block, found);
+    return found;
 }
 
 CPluginManager* CQuorvelDoc::GetTrackPluginManager(qv::Position pos) const

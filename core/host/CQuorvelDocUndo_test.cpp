@@ -645,6 +645,15 @@ TEST(CUndo, RemapMovesEveryEventRecordOfAPositionAndJoinsThoseAtTheNewOne)
     group.RemapEvent(a, a);
     group.RemapEvent(a, b);
     EXPECT_EQ(v3s(), (std::vector<qv::Position>{b, b, b, a, b}));
+    // Records added after a remap are found by the next one, with those added before it.
+    add(kUndoEventChange, b);
+    add(kUndoEventInsert, a);
+    group.RemapEvent(b, c);
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{c, c, c, a, c, c, a}));
+    add(kUndoEventRemove, c);
+    group.RemapEvent(a, b);
+    group.RemapEvent(c, a);
+    EXPECT_EQ(v3s(), (std::vector<qv::Position>{a, a, a, a, a, a, b, a}));
 
     // Many positions, remapped while the index grows, and the null position as any other.
     std::vector<qv::ListNodeBase> many(300);

@@ -40,13 +40,17 @@ void CUndoObj::ReplaceSavedEvent(CSongEvent* copy)
 void CUndo::Add(const UndoRecord& rec)
 {
     RoomForOne(m_records);
-    // An index entry left empty by a failed allocation below is harmless.
-    CUndoObj** head = UndoRecord::IsEventType(rec.type) ? &IndexEntry(UndoRecord::Pos(rec.v3)) : nullptr;
     m_records.push_back(std::make_unique<CUndoObj>(rec));
-    if (head) {
-        CUndoObj* obj = m_records.back().get();
-        obj->m_nextSamePos = *head;
-        *head = obj;
+}
+
+void CUndo::IndexNewRecords()
+{
+    for (; m_indexed < m_records.size(); ++m_indexed) {
+        CUndoObj* obj = m_records[m_indexed].get();
+        if (!UndoRecord::IsEventType(obj->Record().type)) continue;
+        CUndoObj*& head = IndexEntry(UndoRecord::Pos(obj->Record().v3));
+        obj->m_nextSamePos = head;
+        head = obj;
     }
 }
 
@@ -75,6 +79,7 @@ void CUndo::RemapBlock(qv::Position oldPos, qv::Position newPos)
 void CUndo::RemapEvent(qv::Position oldPos, qv::Position newPos)
 {
     if (oldPos == newPos) return;
+    IndexNewRecords();
     CUndoObj** found = FindIndexEntry(oldPos);
     if (!found || !*found) return;
     CUndoObj*& target = IndexEntry(newPos);  // first, so that a failed allocation changes nothing

@@ -93,6 +93,9 @@ public:
     void RemapEvent(qv::Position oldPos, qv::Position newPos);
 
 private:
+    // Enters the records added since the last remapping into the index (which may throw
+    // std::bad_alloc, and then the records entered so far stay entered).
+    void IndexNewRecords();
     // The index entry of pos: the one it has, or a new empty one (the table may grow, which
     // may throw std::bad_alloc and then changes nothing). Entries stay for the group's life.
     CUndoObj*& IndexEntry(qv::Position pos);
@@ -103,12 +106,15 @@ private:
     std::vector<std::unique_ptr<CUndoObj>> m_records;
     // Event position -> the first of the event records that hold it in v3, chained through
     // m_nextSamePos (most positions have one record: no list of their own); a null first
-    // record holds none. An open-addressing table (linear probing, at most half full), so that
-    // recording an event takes no allocation of its own.
+    // record holds none. An open-addressing table (linear probing, at most half full). Only
+    // remapping reads it, so a record enters it at the first remapping after its addition:
+    // the records from m_indexed on were added since the last one, and no remapping has
+    // rewritten their positions.
     std::vector<qv::Position> m_indexKeys;  // null: a free slot
     std::vector<CUndoObj*> m_indexHeads;
     std::size_t m_indexUsed = 0;
     CUndoObj* m_nullHead = nullptr;  // the entry of the null position, outside the table
+    std::size_t m_indexed = 0;       // the records before this one are in the index
 };
 
 // The document's change flags: tables to rebuild when a group closes, and refusal reasons.

@@ -5,7 +5,8 @@
 // event and the position of the event that followed the last one read; the document's event
 // reads (CQuorvelDoc::GetNextEventRecord, GetPrevEventRecord and SeekEvent) keep in a cursor
 // what their checks found, and the document's host-service object (CPluginManager) keeps one
-// cursor for its event walks.
+// cursor for its event walks. The document's block lookup (CQuorvelDoc::BlockAt) keeps one of
+// its own per thread for the last ordinary block it found, whose edits name it event by event.
 //
 // Invariant: a remembered track and block were live in their lists, and the named block held
 // its own events, when those lists had the identities and versions kept with them; a

@@ -59,16 +59,18 @@ CArticWrk::~CArticWrk()
 
 void CArticWrk::ClearAll()
 {
-    // Meanwhile the model answers as an empty one: no cell is read and no index is current.
     ++m_cellStamp;
-    m_clearing = true;
-    ClearTrkList();
-    m_clearing = false;
     std::vector<CArticWrkEvnt*> detached;
     m_evntIndex.ForEach([&](const CArticWrkEvnt* e) {
         if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
     });
-    ClearEvntPosArray(0);  // also unregisters the events listed in other models
+    // The registrations go first, all at once: the events that die with the tracks are then
+    // registered nowhere here and have nothing to leave.
+    ClearEvntPosArray(0);
+    // Meanwhile the model answers as an empty one: no cell is read and no index is current.
+    m_clearing = true;
+    ClearTrkList();
+    m_clearing = false;
     for (CArticWrkEvnt* e : detached) delete e;
 }
 
@@ -575,7 +577,7 @@ int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
 {
     if (!evnt) return 1;
     if (m_clearing) {
-        // ClearAll frees the records when the tracks are gone: only the set forgets the event.
+        // ClearAll freed the records before the tracks: only the set forgets the event.
         const std::uint32_t held = m_evntIndex.Count(evnt);
         for (std::uint32_t i = 0; i < held; ++i) m_evntIndex.Remove(evnt);
         if (evnt->m_regWrk == this) evnt->m_regWrk = nullptr;

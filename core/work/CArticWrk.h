@@ -313,11 +313,10 @@ private:
     CArticWrkEvnt* NextByTime(std::int64_t t, int filter, bool selectedOnly);
     // Every event in a block list of this model.
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
-    // Deletes the tracks, the records and the detached events. While the tracks go, a dying
-    // event only leaves the registration set (DropEvnt); the records are freed afterwards in
-    // one pass that reads no event, and only the registered events that outlived the tracks
-    // (detached ones, then deleted, and those listed in other models) are read. Meanwhile the
-    // model answers as an empty one (no cell holds a record).
+    // Deletes the records, the tracks and the detached events. The records are freed first in
+    // one pass that reads no event, and every registered event is told it is registered here no
+    // more; the events that die with the tracks then have no registration to leave. Meanwhile
+    // the model answers as an empty one (no cell holds a record).
     void ClearAll();
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
