@@ -20,6 +20,11 @@ public:
     class NoteSink {
     public:
         virtual void Add(CArticWrkEvnt* e) = 0;
+        // Add for each of count events in turn; a sink that stores runs at once overrides it.
+        virtual void AddRun(CArticWrkEvnt* const* evnts, int count)
+        {
+            for (int i = 0; i < count; ++i) Add(evnts[i]);
+        }
 
     protected:
         ~NoteSink() = default;

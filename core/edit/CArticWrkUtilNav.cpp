@@ -107,7 +107,7 @@ int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, No
             const int want = std::min(count - found, kChunk);
             const int got = wrk->GetSelNotesNear(&at, forward, want, near);
             if (got < 0) break;  // no index: the plain walk goes on from at
-            for (int i = 0; i < got; ++i) sink->Add(near[i]);
+            sink->AddRun(near, got);
             found += got;
             if (got < want || found == count) return found == count ? 0 : 1;
         }

@@ -220,15 +220,16 @@ int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
 {
     const std::size_t size = m_slots.size();
     std::size_t n = 0;
-    const CArticWrkEvnt* prev = nullptr;
+    decltype(key(nullptr)) prevKey{};
     for (; n < size; ++n) {
         const CArticRulDataEvnt* entry = m_slots[n];
         if (!entry) break;
         const CArticWrkEvnt* e = entry->GetBoundEvnt();
         if (!IsNote(e) || !entry->IsPlainlyBound() || entry->GetRulSet() || entry->GetDataNo() != n) return -1;
-        // A pair the sort would swap (the comparisons of SortBy).
-        if (prev && (reverse ? key(prev) < key(e) : key(e) < key(prev))) return -1;
-        prev = e;
+        // A pair the sort would swap (the comparisons of SortBy), each key read once.
+        const auto k = key(e);
+        if (n > 0 && (reverse ? prevKey < k : k < prevKey)) return -1;
+        prevKey = k;
     }
     if (size != (n + 4) / 5 * 5) return -1;
     for (std::size_t i = n; i < size; ++i)

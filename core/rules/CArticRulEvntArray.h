@@ -92,20 +92,13 @@ public:
     template <class Keep>
     int KeepIf(Keep keep)
     {
-        std::uint32_t n = 0;
-        const std::size_t size = m_slots.size();
-        for (std::size_t i = 0; i < size; ++i) {
-            CArticRulDataEvnt* entry = m_slots[i];
-            if (!entry) continue;
-            CArticWrkEvnt* e = entry->GetEvnt(1);
-            m_slots[i] = nullptr;
-            if (!e || !keep(e)) continue;
-            Show(n, e);  // n <= i: slot n is behind the scan
-            ++n;
-        }
-        // The size the stores leave: grown in steps of five from empty.
-        m_slots.resize((n + 4) / 5 * 5, nullptr);
-        return static_cast<int>(n);
+        return KeepBy<false>(keep);
+    }
+    // KeepIf over the notes: keep is asked about the note-ons alone, every other event goes.
+    template <class Keep>
+    int KeepNotesIf(Keep keep)
+    {
+        return KeepBy<true>(keep);
     }
 
     // Removes entries designating nothing and later repeats of an event (any kind of event).
@@ -154,6 +147,32 @@ public:
     int IntervalKey(std::uint8_t a) const;
 
 private:
+    template <bool NotesOnly, class Keep>
+    int KeepBy(Keep keep)
+    {
+        CArticRulDataEvnt** slots = m_slots.data();
+        const std::size_t size = m_slots.size();
+        std::uint32_t n = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            CArticRulDataEvnt* entry = slots[i];
+            if (!entry) continue;
+            CArticWrkEvnt* e = entry->GetEvnt(1);
+            slots[i] = nullptr;
+            if (!e) continue;
+            const bool note = IsNote(e);
+            if (NotesOnly && !note) continue;
+            if (!keep(e)) continue;
+            // n <= i: slot n is behind the scan. Slot i shows the entry of index i, so a member
+            // kept where it stands renews its own entry.
+            CArticRulDataEvnt& kept = n == i ? *entry : EntryOf(n);
+            RenewWith(kept, n, note ? e : nullptr);
+            slots[n] = &kept;
+            ++n;
+        }
+        // The size the stores leave: grown in steps of five from empty.
+        m_slots.resize((n + 4) / 5 * 5, nullptr);
+        return static_cast<int>(n);
+    }
     template <class Key>
     int SortBy(Key key, bool reverse);
     // The note count n when the array already is what SortBy would leave: slots 0 .. n - 1
@@ -191,9 +210,14 @@ private:
     // Makes entry as a new one at index, bound to evnt as a note.
     static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
     {
+        RenewWith(entry, index, IsNote(evnt) ? evnt : nullptr);
+    }
+    // Renew with the note test done: note is the note-on to bind, or null.
+    static void RenewWith(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* note)
+    {
         entry.SetRulSet(nullptr);
         entry.SetDataNo(index);
-        entry.SetEvnt(evnt, 1);
+        entry.SetEvnt(note, 0);
     }
     // Empties the slot / every slot (size 0); the entries stay for later stores.
     void Drop(std::int64_t index)

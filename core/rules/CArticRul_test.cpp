@@ -232,6 +232,84 @@ TEST_F(SharedArray, ReusedEntriesAndInPlaceFiltersAnswerAsNewOnes)
     EXPECT_EQ(array->GetSize(), 0);
 }
 
+// The in-place filters leave what emptying the array and storing the kept events one by one
+// leaves, on random arrays of notes with tied keys, pitch bends, empty slots and entries that
+// follow a variable, carry an owner or another number.
+TEST_F(SharedArray, InPlaceFiltersMatchEmptyingAndStoringOnRandomArrays)
+{
+    std::vector<CArticWrkEvnt*> pool;
+    for (std::uint32_t i = 0; i < 12; ++i) pool.push_back(m.Note(30 + i, 10 * (i % 5), static_cast<std::uint8_t>(60 + i % 3)));
+    pool.push_back(m.Note(50, 20, 0, 0, 0xE0));
+    pool.push_back(m.Note(51, 40, 0, 0, 0xB0));
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetSetNo(1);
+    set.SetWrkEvnt(pool[4]);
+    CArticRulDataEvnt follower(&set, 3, set.GetDataEvnt(), rul::kNavSelf);
+    CArticRul ref{&m.wrk, nullptr};
+
+    struct Filter {
+        const char* name;
+        bool notesOnly;
+        std::function<bool(const CArticWrkEvnt*)> keep;
+    };
+    const std::vector<Filter> filters = {
+        {"every event", false, [](const CArticWrkEvnt*) { return true; }},
+        {"key 61 or more, any event", false, [](const CArticWrkEvnt* e) { return e->GetPost1() >= 61; }},
+        {"every note", true, [](const CArticWrkEvnt*) { return true; }},
+        {"notes at time 20 or later", true, [](const CArticWrkEvnt* e) { return e->GetTime() >= 20; }},
+        {"no note", true, [](const CArticWrkEvnt*) { return false; }},
+    };
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 200; ++round) {
+        for (const Filter& f : filters) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << f.name);
+            const std::uint32_t length = next(14);
+            rul.ClearRulDataEvntArray();
+            for (std::uint32_t i = 0; i < length; ++i) {
+                const std::uint32_t kind = next(10);
+                if (kind == 0) continue;  // an empty slot
+                if (kind == 1) {
+                    ASSERT_EQ(rul.SetRulDataEvnt(i, &follower), 1);
+                    continue;
+                }
+                ASSERT_EQ(rul.SetRulDataEvnt(i, pool[next(static_cast<std::uint32_t>(pool.size()))]), 1);
+                if (kind == 2) rul.GetRulDataEvnt(i)->SetRulSet(&set);
+                if (kind == 3) rul.GetRulDataEvnt(i)->SetDataNo(99);
+            }
+            std::vector<CArticWrkEvnt*> kept;
+            const CArticRulEvntArray* filled = rul.GetRulDataEvntArray();
+            for (int i = 0; i < filled->GetSize(); ++i) {
+                CArticRulDataEvnt* entry = filled->Get(i);
+                CArticWrkEvnt* e = entry ? entry->GetEvnt(1) : nullptr;
+                if (e && (!f.notesOnly || CArticRulEvntArray::IsNote(e)) && f.keep(e)) kept.push_back(e);
+            }
+            ref.ClearRulDataEvntArray();
+            for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(ref.SetRulDataEvnt(static_cast<std::uint32_t>(i), kept[i]), 1);
+
+            CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+            const int n = f.notesOnly ? array->KeepNotesIf(f.keep) : array->KeepIf(f.keep);
+            EXPECT_EQ(n, static_cast<int>(kept.size()));
+            const CArticRulEvntArray* expected = ref.GetRulDataEvntArray();
+            ASSERT_EQ(array->GetSize(), expected->GetSize());
+            for (int i = 0; i < array->GetSize(); ++i) {
+                const CArticRulDataEvnt* got = array->Get(i);
+                const CArticRulDataEvnt* want = expected->Get(i);
+                ASSERT_EQ(got == nullptr, want == nullptr) << i;
+                if (!got) continue;
+                EXPECT_EQ(got->GetBoundEvnt(), want->GetBoundEvnt()) << i;
+                EXPECT_EQ(got->GetRulSet(), want->GetRulSet()) << i;
+                EXPECT_EQ(got->GetDataNo(), want->GetDataNo()) << i;
+                EXPECT_EQ(got->GetDataEvnt(), want->GetDataEvnt()) << i;
+                EXPECT_EQ(got->GetDataType(), want->GetDataType()) << i;
+            }
+        }
+    }
+}
+
 // An array already in a sort's order ends as sorting rebuilds it, also when only the state of
 // an entry or a slot differs from what a store leaves: each entry as a store makes it (no owner,
 // number = index, bound to its note and following nothing), the notes at 0 .. n - 1, the size

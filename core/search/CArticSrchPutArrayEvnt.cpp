@@ -39,6 +39,11 @@ public:
         ++slot_;
         ++stored_;
     }
+    // The same loop in line, without a call per event.
+    void AddRun(CArticWrkEvnt* const* evnts, int count) override
+    {
+        for (int i = 0; i < count && status_ == 0; ++i) Add(evnts[i]);
+    }
 
     int Finish(int* appended, int* newLength) const
     {

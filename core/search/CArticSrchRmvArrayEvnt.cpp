@@ -235,9 +235,8 @@ int CArticSrchRmvArrayEvntType::Search()
 template <class Number>
 int CArticSrchRmvArrayEvntType::RmvAtLeastMost(int dir, std::int64_t v, Number number, int* kept)
 {
-    return RmvBy(
+    return RmvBy<true>(
         [&](const CArticWrkEvnt* e) {
-            if (!IsNote(e)) return false;
             if (dir == 0) return number(e) >= v;
             if (dir == 1) return number(e) <= v;
             return true;
@@ -274,14 +273,13 @@ int CArticSrchRmvArrayEvntType::RmvKey(int dir, std::uint8_t v, int* kept)
 int CArticSrchRmvArrayEvntType::RmvVal(int dir, std::uint8_t v, int* kept)
 {
     const bool all = dir == 0 ? v != 0 : dir == 1 ? v == 0 : true;
-    return RmvBy([all](const CArticWrkEvnt* e) { return all && IsNote(e); }, kept);
+    return RmvBy<true>([all](const CArticWrkEvnt*) { return all; }, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvGen(int dir, std::uint8_t v, int* kept)
 {
-    return RmvBy(
+    return RmvBy<true>(
         [dir, v](const CArticWrkEvnt* e) {
-            if (!IsNote(e)) return false;
             const CArticFngrInfo* f = e->GetFngrInfo();
             if (!f) return true;
             const auto gen = static_cast<std::int8_t>(f->GetGen());
@@ -310,9 +308,8 @@ int CArticSrchRmvArrayEvntNoteInfoType::RmvNoteInfo(int type, int slot, std::int
 {
     if (kept) *kept = 0;
     if (slot < 0 || slot >= CArticWrkEvnt::kNoteInfoCount) return 1;
-    const int status = RmvBy(
+    const int status = RmvBy<true>(
         [type, slot, v](const CArticWrkEvnt* e) {
-            if (!IsNote(e)) return false;
             const std::int32_t d = e->GetNoteInfo(slot);
             switch (type) {
             case 0: return d >= v;
@@ -345,9 +342,9 @@ int CArticSrchRmvArrayEvntNoteInfoBitType::RmvNoteInfoBit(int mode, int slot, in
     if (mode != 0 && mode != 1) return 0;  // the array stays as it is
     const std::uint32_t mask = 1u << (static_cast<std::uint32_t>(bit) & 31u);
     const bool wantSet = mode == 0;
-    return RmvBy(
+    return RmvBy<true>(
         [slot, mask, wantSet](const CArticWrkEvnt* e) {
-            return IsNote(e) && ((static_cast<std::uint32_t>(e->GetNoteInfo(slot)) & mask) != 0) == wantSet;
+            return ((static_cast<std::uint32_t>(e->GetNoteInfo(slot)) & mask) != 0) == wantSet;
         },
         kept);
 }

@@ -72,9 +72,9 @@ public:
     virtual int MakeRulDataEvntArray(const EvntList* list, int* kept);
 
 protected:
-    // Collects, keeps the events for which keep(event) holds, rebuilds; the status of the
-    // collect or the rebuild.
-    template <class Keep>
+    // Collects, keeps the events (with NotesOnly, the notes) for which keep(event) holds,
+    // rebuilds; the status of the collect or the rebuild.
+    template <bool NotesOnly = false, class Keep>
     int RmvBy(Keep keep, int* kept)
     {
         if (kept) *kept = 0;
@@ -82,7 +82,7 @@ protected:
         CArticRul* rul = Container();
         CArticRulEvntArray* array = rul ? rul->GetRulDataEvntArray() : nullptr;
         if (!array) return 1;
-        const int n = array->KeepIf(keep);
+        const int n = NotesOnly ? array->KeepNotesIf(keep) : array->KeepIf(keep);
         if (kept) *kept = n;
         return 0;
     }
