@@ -4,10 +4,12 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/CArticWrkTrk.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -196,4 +198,102 @@ TEST(CArticWrkTempoMapTest, QueriesOnAManyTempoBlockStayShort)
     const std::int64_t queries = 3 * (kTempos * 24 / 97 + 1);
     EXPECT_LE(map->GetSteps() - steps, 2 * queries);
     EXPECT_LE(map->GetBuilds() - builds, 1);
+}
+
+namespace {
+
+using Meas = std::array<std::uint32_t, 3>;
+
+Meas MeasAt(TempoModel& m, std::int64_t t)
+{
+    Meas out{};
+    EXPECT_EQ(m.wrk.GetEvntMeas(t, &out[0], &out[1], &out[2]), 0);
+    return out;
+}
+
+} // namespace
+
+// Signatures in time order and out of it, some without a measure length; times asked mostly
+// rising, sometimes back; signatures added, moved and repositioned while the run is open: the
+// run answers as the model does without it.
+TEST(CArticWrkMeasRunTest, AnswersAsTheModelWithoutARun)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        TempoModel m;
+        const bool ordered = round % 2 == 0;
+        std::vector<CArticWrkEvnt*> sigs;
+        for (int i = 0, n = static_cast<int>(rng() % 6); i < n; ++i) {
+            const std::int64_t t = ordered ? i * 2000 : static_cast<std::int64_t>(rng() % 12000);
+            sigs.push_back(m.Sig(t, static_cast<std::uint8_t>(rng() % 5), 4, 1 + i * 3, 1));
+            m.blk->AddTail(sigs.back(), 1);
+        }
+        std::vector<std::int64_t> times;
+        std::int64_t t = -100;
+        for (int i = 0; i < 300; ++i) {
+            t += rng() % 7 == 0 ? -static_cast<std::int64_t>(rng() % 3000) : static_cast<std::int64_t>(rng() % 90);
+            times.push_back(t);
+        }
+        // One edit of the signatures in the middle of the run (none in every fourth round).
+        const auto edit = [&]() {
+            switch (round % 4) {
+            case 0: m.blk->AddTail(m.Sig(static_cast<std::int64_t>(rng() % 12000), 3, 4, 20, 1), 1); break;
+            case 1:
+                if (!sigs.empty()) sigs.front()->SetTime(static_cast<std::int64_t>(rng() % 12000), 0);
+                break;
+            case 2:
+                if (!sigs.empty()) sigs.back()->SetMeas(7, 2, 0);
+                break;
+            default: break;
+            }
+        };
+        std::vector<Meas> inRun;
+        {
+            const CArticWrkMeasRun run(&m.wrk);
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                if (i == times.size() / 2) edit();
+                inRun.push_back(MeasAt(m, times[i]));
+            }
+        }
+        // The same answers once the run is closed; the edit was made before the second half.
+        for (std::size_t i = times.size() / 2; i < times.size(); ++i)
+            EXPECT_EQ(inRun[i], MeasAt(m, times[i])) << "round " << round << " time " << times[i];
+    }
+}
+
+// A second scope on a model with an open one leaves the model to the first, which keeps
+// answering once the second is gone.
+TEST(CArticWrkMeasRunTest, InnerScopeLeavesTheModelToTheOuterOne)
+{
+    TempoModel m;
+    m.blk->AddTail(m.Sig(0, 3, 4, 1, 1), 1);
+    m.blk->AddTail(m.Sig(3000, 4, 4, 5, 1), 1);
+    const Meas before = MeasAt(m, 3500);
+    {
+        const CArticWrkMeasRun outer(&m.wrk);
+        EXPECT_EQ(MeasAt(m, 2000), (Meas{2, 2, 80}));
+        {
+            const CArticWrkMeasRun inner(&m.wrk);
+            EXPECT_EQ(MeasAt(m, 3500), before);
+        }
+        EXPECT_EQ(MeasAt(m, 3500), before);
+        EXPECT_EQ(MeasAt(m, 100), (Meas{1, 1, 100}));
+    }
+    EXPECT_EQ(MeasAt(m, 3500), (Meas{5, 2, 20}));
+}
+
+// A later signature listed before one without a measure length governs once its time comes,
+// although the minima of the list have passed it already.
+TEST(CArticWrkMeasRunTest, ALaterSignatureListedEarlierGovernsFromItsTime)
+{
+    TempoModel m;
+    m.blk->AddTail(m.Sig(0, 3, 4, 1, 1), 1);
+    m.blk->AddTail(m.Sig(5000, 4, 4, 9, 1), 1);
+    m.blk->AddTail(m.Sig(1000, 0, 4, 2, 1), 1);
+    const std::vector<std::int64_t> times = {2000, 4999, 5000, 6000};
+    std::vector<Meas> plain;
+    for (std::int64_t t : times) plain.push_back(MeasAt(m, t));
+    EXPECT_EQ(plain[3], (Meas{9, 3, 40}));
+    const CArticWrkMeasRun run(&m.wrk);
+    for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(MeasAt(m, times[i]), plain[i]) << times[i];
 }
