@@ -84,8 +84,8 @@ protected:
         for (const CArticWrkEvnt* e : events) items += (items.empty() ? "" : ",") + W(e);
         return std::to_string(events.size()) + "{" + items + "}";
     }
-    // Reads one expression into a fresh block of the tree; the event built, or null.
-    CArticExpEvnt* ReadOne(const qv::ByteString& text)
+    // A fresh tree of one track and one block, linked to track 1 and its first block.
+    CArticExpBlk* NewBlk()
     {
         exp.Clear();
         auto* trk = new CArticExpTrk(&exp, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
@@ -94,8 +94,14 @@ protected:
         auto* blk = new CArticExpBlk(trk, 0);
         trk->AddTail(blk);
         blk->SetWrkBlk(trk1->Get(0));
+        return blk;
+    }
+    // Reads one expression into a fresh block of the tree; the event built, or null.
+    CArticExpEvnt* ReadOne(const qv::ByteString& text)
+    {
+        CArticExpBlk* blk = NewBlk();
         CExString line(text);
-        EXPECT_EQ(mgr.LoadExpEvnt(line, 7, trk, blk), 0) << text;
+        EXPECT_EQ(mgr.LoadExpEvnt(line, 7, exp.Get(0), blk), 0) << text;
         return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
     }
 
@@ -517,13 +523,7 @@ TEST_F(ExpReading, LinesAsPiecesReadAsTheirTextReads)
         // The expressions built and the reports, by pieces and by text.
         const auto load = [&](bool pieces) {
             CArticErr::Clear();
-            exp.Clear();
-            auto* trk = new CArticExpTrk(&exp, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
-            exp.AddTail(trk);
-            trk->SetWrkTrk(trk1);
-            auto* blk = new CArticExpBlk(trk, 0);
-            trk->AddTail(blk);
-            blk->SetWrkBlk(trk1->Get(0));
+            CArticExpBlk* blk = NewBlk();
             if (pieces) {
                 EXPECT_EQ(mgr.LoadExpLine(line, 7, blk), 0);
             } else {
