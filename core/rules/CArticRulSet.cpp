@@ -552,7 +552,6 @@ int CArticRulSet::GetWrkEvnt(CArticWrkEvnt** out) const
     return evnt ? 1 : 0;
 }
 
-CArticWrkEvnt* CArticRulSet::GetWrkEvnt() const { return m_dataEvnt ? m_dataEvnt->GetEvnt(0) : nullptr; }
 qv::ByteString CArticRulSet::GetErrInfo() const { return m_errInfo ? *m_errInfo : qv::ByteString(); }
 int CArticRulSet::IsErrInfo() const { return m_errInfo && !m_errInfo->empty() ? 1 : 0; }
 std::int32_t CArticRulSet::GetHasExp() const { return m_hasExp; }
@@ -649,13 +648,6 @@ int CArticRulSet::AddTailRulExpEvntList(CArticRulExpEvnt* rec)
     if (!rec || !m_rulExpEvntList) return 0;
     m_rulExpEvntList->AddTail(rec);
     return 1;
-}
-
-int CArticRulSet::SetWrkEvnt(CArticWrkEvnt* evnt)
-{
-    if (!m_dataEvnt) return 1;
-    m_dataEvnt->SetEvnt(evnt, 1);
-    return 0;
 }
 
 void CArticRulSet::SetErrInfo(const qv::ByteString& text)

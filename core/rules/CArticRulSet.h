@@ -15,6 +15,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulPreTest.h"
 #include "rules/CArticRulTable.h"
 #include "rules/CArticRulUtil.h"
@@ -29,7 +30,6 @@ class CArticRulCallStep;
 class CArticRulVarGraph;
 class CArticRulData;
 class CArticRulDataAry;
-class CArticRulDataEvnt;
 class CArticRulDataExv;
 class CArticRulDataSrchd;
 class CArticRulDataStr;
@@ -191,7 +191,7 @@ public:
     virtual CArticRulExpEvnt* GetRulExpEvnt(int no) const;
     // The work event bound to _thisEvnt (the current note).
     virtual int GetWrkEvnt(CArticWrkEvnt** out) const;
-    virtual CArticWrkEvnt* GetWrkEvnt() const final;
+    virtual CArticWrkEvnt* GetWrkEvnt() const final { return m_dataEvnt ? m_dataEvnt->GetEvnt(0) : nullptr; }
     virtual qv::ByteString GetErrInfo() const;
     virtual int IsErrInfo() const;
     virtual std::int32_t GetHasExp() const;
@@ -236,7 +236,12 @@ public:
     // missing record or list.
     virtual int AddTailRulExpEvntList(CArticRulExpEvnt* rec);
     // Binds the note to _thisEvnt (notes only); 0, or 1 without _thisEvnt.
-    virtual int SetWrkEvnt(CArticWrkEvnt* evnt) final;
+    virtual int SetWrkEvnt(CArticWrkEvnt* evnt) final
+    {
+        if (!m_dataEvnt) return 1;
+        m_dataEvnt->SetEvnt(evnt, 1);
+        return 0;
+    }
     virtual void SetErrInfo(const qv::ByteString& text);
     virtual void SetHasExp(std::int32_t flag);
 
@@ -273,8 +278,15 @@ public:
     // Binds the note, then runs the steps; SetWrkEvnt's result when binding failed.
     virtual int Search(CArticWrkEvnt* evnt);
     // Runs the steps in line order for the bound note until one sets the break flag; a failing
-    // step is reported. 0, or 1 when no note is bound.
-    virtual int Search() final;
+    // step is reported. 0, or 1 when no note is bound. In line: a call step runs its
+    // subroutine with it.
+    virtual int Search() final
+    {
+        m_break = 0;
+        if (!GetWrkEvnt()) return 1;
+        RunSteps();
+        return 0;
+    }
     // The rule loop's run of the set on one note: SetWrkEvnt, ClearOnlyEvntOfDataAryArray,
     // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
     // Right after PassOver let the same note through, the run starts after the steps the

@@ -35,14 +35,6 @@ int CArticRulSet::Search(CArticWrkEvnt* evnt)
     return Search();
 }
 
-int CArticRulSet::Search()
-{
-    m_break = 0;
-    if (!GetWrkEvnt()) return 1;
-    RunSteps();
-    return 0;
-}
-
 int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
 {
     // Right after PassOver let the note through, the pre-test wrote its steps' values.
