@@ -682,9 +682,8 @@ void CArticWrkBlk::EvntKindChanged(CArticWrkEvnt*)
 
 CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::int64_t t)
 {
-    if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
-    m_tempoMap->SigsFor(Evnts(), m_sigChanges);
-    return m_tempoMap->SigAtOrBefore(t);
+    std::int64_t until = 0;
+    return GetSigAtOrBefore(t, &until);
 }
 
 CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::int64_t t, std::int64_t* until)
