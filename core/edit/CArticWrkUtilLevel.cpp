@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <type_traits>
 
 namespace {
 
@@ -45,10 +44,9 @@ const std::uint8_t* PartSysEx(const CArticWrkEvnt* e, bool anyDevice)
 
 // Search around e in event-number order: e itself, then forward while events lie before t
 // (the last match wins), else backward to the first match before it. atOrBefore lets e itself
-// and the backward match lie exactly at t; forward, an event at t always ends the walk. back,
-// when given, answers the backward part.
-template <class Match, class Back = std::nullptr_t>
-CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Match match, Back back = nullptr)
+// and the backward match lie exactly at t; forward, an event at t always ends the walk.
+template <class Match>
+CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Match match)
 {
     if (!e || !e->GetOwner() || !e->GetOwner()->GetEvntList() || !e->GetWrk()) return nullptr;
     auto before = [t, atOrBefore](const CArticWrkEvnt* ev) {
@@ -61,15 +59,11 @@ CArticWrkEvnt* AroundEvnt(CArticWrkEvnt* e, std::int64_t t, bool atOrBefore, Mat
         return true;
     });
     if (found) return found;
-    if constexpr (!std::is_same_v<Back, std::nullptr_t>) {
-        return back(e);
-    } else {
-        WalkNumbers(e, false, false, [&](CArticWrkEvnt* ev) {
-            if (match(ev) && before(ev)) found = ev;
-            return !found;
-        });
-        return found;
-    }
+    WalkNumbers(e, false, false, [&](CArticWrkEvnt* ev) {
+        if (match(ev) && before(ev)) found = ev;
+        return !found;
+    });
+    return found;
 }
 
 short Cents(CArticWrkEvnt* e)
@@ -189,12 +183,31 @@ std::uint8_t CArticWrkUtilLevel::GetContCcLevel(CArticWrkEvnt* e, std::int64_t t
 
 CArticWrkEvnt* CArticWrkUtilLevel::GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller)
 {
-    // The backward part from the model's index of controller changes.
-    return AroundEvnt(
-        e, t, false, [controller](const CArticWrkEvnt* ev) { return IsCc(ev, controller); },
-        [t, controller](CArticWrkEvnt* from) {
-            return from->GetWrk()->GetPrevCcInEvntPosArray(from->GetEvntNo(), t, controller);
-        });
+    CArticWrkEvnt* found = nullptr;
+    GetFrontContCcEvnts(e, t, &controller, 1, &found);
+    return found;
+}
+
+void CArticWrkUtilLevel::GetFrontContCcEvnts(CArticWrkEvnt* e, std::int64_t t, const std::uint8_t* controllers,
+                                             int count, CArticWrkEvnt** out)
+{
+    // AroundEvnt for every controller at once: the forward walk stops at the same event for
+    // all; the backward part comes from the model's index of controller changes.
+    for (int i = 0; i < count; ++i) out[i] = nullptr;
+    if (!e || !e->GetOwner() || !e->GetOwner()->GetEvntList() || !e->GetWrk()) return;
+    auto take = [&](CArticWrkEvnt* ev) {
+        if (ev->GetStatus() != 0xB0) return;
+        for (int i = 0; i < count; ++i)
+            if (ev->GetPost1() == controllers[i]) out[i] = ev;
+    };
+    if (e->GetTime() < t) take(e);
+    WalkNumbers(e, true, false, [&](CArticWrkEvnt* ev) {
+        if (ev->GetTime() >= t) return false;
+        take(ev);
+        return true;
+    });
+    for (int i = 0; i < count; ++i)
+        if (!out[i]) out[i] = e->GetWrk()->GetPrevCcInEvntPosArray(e->GetEvntNo(), t, controllers[i]);
 }
 
 std::uint8_t CArticWrkUtilLevel::GetFrontContVal(EvntList* list, std::int64_t t, std::uint8_t controller)

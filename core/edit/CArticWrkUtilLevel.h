@@ -43,6 +43,9 @@ public:
 
     // The change of controller in force strictly before t, found around e (null: none).
     static CArticWrkEvnt* GetFrontContCcEvnt(CArticWrkEvnt* e, std::int64_t t, std::uint8_t controller);
+    // out[i] = GetFrontContCcEvnt(e, t, controllers[i]) for i < count, with one forward walk.
+    static void GetFrontContCcEvnts(CArticWrkEvnt* e, std::int64_t t, const std::uint8_t* controllers, int count,
+                                    CArticWrkEvnt** out);
 
     // Strictly before t in a time-ordered list; the default without one, 0 for a null list.
     static std::uint8_t GetFrontContVal(EvntList* list, std::int64_t t, std::uint8_t controller);

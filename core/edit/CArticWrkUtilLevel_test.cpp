@@ -2,8 +2,12 @@
 
 #include "testing/WrkModelBuilder.h"
 
+#include "work/CArticWrk.h"
+#include "work/CArticWrkEvnt.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using qvtest::WrkModelBuilder;
@@ -262,4 +266,67 @@ TEST(LevelWork, FrontControllerPerNoteWorkDoesNotGrowWithThePart)
     const double large = perNote(1600);
     EXPECT_GT(small, 0.0);
     EXPECT_LE(large, small * 1.3 + 2.0);
+}
+
+// The change of controller c in force strictly before t seen from e, by the plain walks over
+// event numbers: e itself, forward while events lie before t (the last change wins), else down
+// to the first change before t.
+static CArticWrkEvnt* PlainFrontCc(CArticWrkEvnt* e, std::int64_t t, std::uint8_t c)
+{
+    CArticWrk& w = *e->GetWrk();
+    auto isCc = [&](CArticWrkEvnt* ev) { return ev->GetStatus() == 0xB0 && ev->GetPost1() == c; };
+    CArticWrkEvnt* found = isCc(e) && e->GetTime() < t ? e : nullptr;
+    const auto size = static_cast<std::uint32_t>(w.GetEvntPosArray()->GetSize());
+    for (std::uint32_t i = e->GetEvntNo() + 1; i < size; ++i) {
+        CArticWrkEvnt* ev = w.GetEvntInEvntPosArray(i, 1);
+        if (!ev) continue;
+        if (ev->GetTime() >= t) break;
+        if (isCc(ev)) found = ev;
+    }
+    for (std::uint32_t i = e->GetEvntNo(); !found && i-- > 0;) {
+        CArticWrkEvnt* ev = w.GetEvntInEvntPosArray(i, 1);
+        if (ev && isCc(ev) && ev->GetTime() < t) found = ev;
+    }
+    return found;
+}
+
+// Several controllers asked at once (repeats and absent ones included) answer as each asked
+// alone by the plain walks, on random two-track models numbered in and out of time order.
+TEST(LevelWork, FrontControllersAtOnceAnswerAsEachAlone)
+{
+    const std::vector<std::vector<std::uint8_t>> asks = {{7}, {101, 100, 6, 99, 98}, {7, 11, 7, 1}, {}};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        std::mt19937 rnd(seed);
+        WrkModelBuilder b;
+        CArticWrkBlk* blks[] = {WrkModelBuilder::Blk(b.AddTrk(1)), WrkModelBuilder::Blk(b.AddTrk(2))};
+        const std::uint8_t controllers[] = {7, 11, 101, 100, 6, 99, 98};
+        for (int i = 0; i < 120; ++i) {
+            CArticWrkBlk* blk = blks[rnd() % 2];
+            const std::int64_t t = static_cast<std::int64_t>(rnd() % 30) * 40;
+            if (rnd() % 3 == 0) b.Note(blk, t, static_cast<std::uint8_t>(48 + rnd() % 24), 100);
+            else b.Cc(blk, t, controllers[rnd() % 7], static_cast<std::uint8_t>(rnd() % 128));
+        }
+        if (seed % 2) b.Wrk().Renumber();
+        const std::vector<CArticWrkEvnt*> events = qvtest::PartEvents(b.Wrk());
+        for (int q = 0; q < 200; ++q) {
+            CArticWrkEvnt* e = events[rnd() % events.size()];
+            const std::int64_t t = e->GetTime() + static_cast<std::int64_t>(rnd() % 200) - 60;
+            for (const std::vector<std::uint8_t>& ask : asks) {
+                std::vector<CArticWrkEvnt*> got(ask.size(), e);
+                U::GetFrontContCcEvnts(e, t, ask.data(), static_cast<int>(ask.size()), got.data());
+                for (std::size_t i = 0; i < ask.size(); ++i) {
+                    CArticWrkEvnt* plain = PlainFrontCc(e, t, ask[i]);
+                    ASSERT_EQ(got[i], plain) << "event " << e->GetEvntNo() << " t " << t << " cc " << int(ask[i]);
+                    ASSERT_EQ(U::GetFrontContCcEvnt(e, t, ask[i]), plain);
+                }
+            }
+        }
+    }
+    CArticWrkEvnt unset;
+    CArticWrkEvnt* none[2] = {&unset, &unset};
+    const std::uint8_t two[] = {7, 11};
+    U::GetFrontContCcEvnts(nullptr, 0, two, 2, none);
+    EXPECT_EQ(none[0], nullptr);
+    EXPECT_EQ(none[1], nullptr);
 }

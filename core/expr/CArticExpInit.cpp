@@ -270,8 +270,10 @@ int CArticExpInitPbRange3::CreInitPbRange(CArticWrkEvnt* note)
     std::int64_t at[kCount] = {};
     std::uint8_t val[kCount] = {};
     std::int64_t latest = 0;
+    CArticWrkEvnt* front[kCount] = {};
+    U::GetFrontContCcEvnts(note, t, kCc, kCount, front);
     for (int i = 0; i < kCount; ++i) {
-        if (CArticWrkEvnt* c = U::GetFrontContCcEvnt(note, t, kCc[i])) {
+        if (CArticWrkEvnt* c = front[i]) {
             found[i] = true;
             at[i] = c->GetTime();
             val[i] = c->GetPost2();

@@ -23,6 +23,7 @@ void CArticWrkBlkIndex::Drop()
 {
     m_ordered = false;
     m_last.clear();
+    m_set = m_last.end();
     m_stray = nullptr;
     m_plainWork = 0;
 }
@@ -64,8 +65,27 @@ void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node)
         Drop();
         return;
     }
-    if (!node->next || Time(list, node->next) != t) m_last[t] = node;
+    if (!node->next || Time(list, node->next) != t) SetLast(t, node);
     Sync(list);
+}
+
+void CArticWrkBlkIndex::SetLast(std::int64_t t, qv::Position node)
+{
+    // Events linked in time order find their entry at or just after the one set last.
+    auto at = m_set;
+    if (at != m_last.end() && at->first < t) {
+        const auto next = std::next(at);
+        if (next == m_last.end() || next->first > t)
+            at = m_last.emplace_hint(next, t, node);
+        else if (next->first == t)
+            at = next;
+        else
+            at = m_last.try_emplace(t, node).first;
+    } else if (at == m_last.end() || at->first != t) {
+        at = m_last.try_emplace(t, node).first;
+    }
+    at->second = node;
+    m_set = at;
 }
 
 void CArticWrkBlkIndex::BeforeUnlink(const EvntList& list, qv::Position node)
@@ -81,8 +101,14 @@ void CArticWrkBlkIndex::BeforeUnlink(const EvntList& list, qv::Position node)
         if (node->prev && Time(list, node->prev) == t)
             it->second = node->prev;
         else
-            m_last.erase(it);
+            Erase(it);
     }
+}
+
+void CArticWrkBlkIndex::Erase(Last::iterator it)
+{
+    if (it == m_set) m_set = m_last.end();
+    m_last.erase(it);
 }
 
 void CArticWrkBlkIndex::Sync(const EvntList& list)
@@ -114,13 +140,13 @@ void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e)
             if (prev && Time(list, prev) == it->first)
                 it->second = prev;
             else
-                m_last.erase(it);
+                Erase(it);
             break;
         }
     }
     const std::int64_t t = e->GetTime();
     if ((!prev || Time(list, prev) <= t) && (!next || Time(list, next) >= t)) {
-        if (!next || Time(list, next) != t) m_last[t] = node;
+        if (!next || Time(list, next) != t) SetLast(t, node);
         m_stray = nullptr;
     } else {
         m_stray = e; // out of order until it is moved or removed

@@ -34,6 +34,8 @@ public:
     using EvntList = qv::PtrList<CArticWrkEvnt>;
 
     explicit CArticWrkBlkIndex(const CArticWrkBlk* blk) : m_blk(blk) {}
+    CArticWrkBlkIndex(const CArticWrkBlkIndex&) = delete;
+    CArticWrkBlkIndex& operator=(const CArticWrkBlkIndex&) = delete;
 
     // Any change of the list or of a listed event's time, gate or status.
     void Edit() { ++m_edits; }
@@ -81,14 +83,20 @@ private:
 
     static std::int64_t Time(const EvntList& list, qv::Position p);
     static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail);
+    using Last = std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
+                          qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>;
+
     // An event the index can follow: owned by the block and knowing its node.
     bool Settled(const CArticWrkEvnt* e, qv::Position p) const;
+    // m_last[t] = node.
+    void SetLast(std::int64_t t, qv::Position node);
+    void Erase(Last::iterator it);
 
     const CArticWrkBlk* m_blk;
     bool m_ordered = false;
-    std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
-             qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>
-        m_last;
+    Last m_last;
+    // The entry SetLast wrote last, or end.
+    Last::iterator m_set = m_last.end();
     CArticWrkEvnt* m_stray = nullptr;
     int m_count = 0;
     qv::Position m_head = nullptr;

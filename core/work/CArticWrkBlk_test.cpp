@@ -544,6 +544,17 @@ TEST_F(CArticWrkBlkTest, BigBlocksMatchThePlainWalksUnderRandomEdits)
                 CArticWrkEvnt* e = make(randomStatus(), randomTime());
                 m.blk->Sort(e, 1);
                 plain.Sort(e);
+            } else if (op < 270) {
+                // A time-ordered run chained on its first event, as the curve merges link theirs.
+                CArticWrkEvnt* prev = nullptr;
+                std::int64_t t = randomTime();
+                for (std::uint32_t k = next(6) + 1; k > 0; --k, t += static_cast<std::int64_t>(next(3)) * 10) {
+                    CArticWrkEvnt* e = make(randomStatus(), t);
+                    if (prev) m.blk->SortNext(prev, e, 1);
+                    else m.blk->Sort(e, 1);
+                    plain.Sort(e);
+                    prev = e;
+                }
             } else if (op < 300) {
                 CArticWrkEvnt* e = make(randomStatus(), randomTime());
                 m.blk->SortBefore(e, 1);

@@ -686,7 +686,8 @@ CArticWrkEvnt* CArticWrk::GetPrevCcInEvntPosArray(std::uint32_t no, std::int64_t
     }
     m_navWalked += static_cast<std::uint64_t>(walked);
     index.debt += walked;
-    // Building costs a few plain steps per cell.
-    if (index.debt > 2 * static_cast<std::int64_t>(size) + 64) index.Build(size, stored);
+    // A plain step resolves its cell's positions; building reads a cell's record only, about a
+    // quarter of that.
+    if (index.debt > static_cast<std::int64_t>(size) / 4 + 64) index.Build(size, stored);
     return found;
 }
