@@ -9,6 +9,8 @@
 // Invariant: while Ordered(), every listed event is owned by the block and knows its node, the
 // times ascend along the list, and each time maps to the last node of that time; one event
 // whose time changed in place may stand out of order (the stray) until it is moved or removed.
+// The entry set last is remembered (an entry of the map or none), so that events linked in time
+// order find their place next to it.
 // The rest cache holds the note-ons' times in list order with the running latest end, for the
 // edit count and list shape it was built on. Answers are those of the plain walks.
 //
@@ -95,7 +97,7 @@ private:
     const CArticWrkBlk* m_blk;
     bool m_ordered = false;
     Last m_last;
-    // The entry SetLast wrote last, or end.
+    // The entry SetLast wrote last, or end; Erase and Drop forget it.
     Last::iterator m_set = m_last.end();
     CArticWrkEvnt* m_stray = nullptr;
     int m_count = 0;
