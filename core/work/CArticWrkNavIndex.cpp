@@ -69,8 +69,8 @@ void CArticWrkNavIndex::Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel)
 
 void CArticWrkNavIndex::Build(CArticWrk& wrk)
 {
+    seenSelection = CArticWrkTrk::SelectionChanges();  // before the selections are read
     m_byTimeMade[0] = m_byTimeMade[1] = false;
-    std::fill(std::begin(m_cellsMade), std::end(m_cellsMade), false);
     const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
     m_leaves.assign(static_cast<std::size_t>(size), Leaf{});
     m_owners.clear();
@@ -141,50 +141,8 @@ const std::vector<CArticWrkNavIndex::Timed>& CArticWrkNavIndex::TimeOrder(int k)
     return order;
 }
 
-const std::vector<std::uint32_t>& CArticWrkNavIndex::CellsOf(Class c) const
-{
-    std::vector<std::uint32_t>& cells = m_cells[c];
-    if (m_cellsMade[c]) return cells;
-    cells.clear();
-    for (std::size_t i = 0; i < m_leaves.size(); ++i)
-        if (m_leaves[i].Is(c)) cells.push_back(static_cast<std::uint32_t>(i));
-    m_cellsMade[c] = true;
-    return cells;
-}
-
-int CArticWrkNavIndex::Nearest(Class c, std::int64_t* at, bool forward, int count, CArticWrkEvnt** out) const
-{
-    const std::int64_t i = *at;
-    if (count <= 0 || i < 0 || i >= Size()) return 0;
-    const std::vector<std::uint32_t>& cells = CellsOf(c);
-    int found = 0;
-    if (forward) {
-        auto it = std::lower_bound(cells.begin(), cells.end(), static_cast<std::uint64_t>(i),
-                                   [](std::uint32_t cell, std::uint64_t v) { return cell < v; });
-        for (; found < count && it != cells.end(); ++it) out[found++] = m_leaves[*it].evnt;
-        *at = found == count ? static_cast<std::int64_t>(*(it - 1)) + 1 : Size();
-    } else {
-        auto it = std::upper_bound(cells.begin(), cells.end(), static_cast<std::uint64_t>(i),
-                                   [](std::uint64_t v, std::uint32_t cell) { return v < cell; });
-        for (; found < count && it != cells.begin(); --it) out[found++] = m_leaves[*(it - 1)].evnt;
-        *at = found == count ? static_cast<std::int64_t>(*it) - 1 : -1;
-    }
-    return found;
-}
-
 void CArticWrkNavIndex::Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add)
 {
-    const auto cell = static_cast<std::uint32_t>(n);
-    for (int c = 0; c < 4; ++c) {
-        if (!m_cellsMade[c] || !((classes >> c) & 1)) continue;
-        std::vector<std::uint32_t>& cells = m_cells[c];
-        auto at = std::lower_bound(cells.begin(), cells.end(), cell);
-        const bool listed = at != cells.end() && *at == cell;
-        if (add && !listed)
-            cells.insert(at, cell);
-        else if (!add && listed)
-            cells.erase(at);
-    }
     for (int k = 0; k < 2; ++k) {
         if (!m_byTimeMade[k] || !((classes >> (kSel + k)) & 1)) continue;
         std::vector<Timed>& order = m_byTime[k];

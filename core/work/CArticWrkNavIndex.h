@@ -18,13 +18,12 @@
 // Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
 // with its current values and the selection of its track, and each bound covers exactly the
 // leaves below it; the walks' results are those of the plain walks. A time order once made
-// holds exactly the leaves of its class as (time, n), rising by time, then n; a cell list once
-// made (the nearest notes of the selected tracks, CArticWrk::GetSelNotesNear) holds exactly the
-// numbers of the leaves of its class, rising.
+// holds exactly the leaves of its class as (time, n), rising by time, then n.
 //
 // Who notifies it: CArticWrk. It drops the index when its cell stamp or edit stamp moved
 // (a cell or record changed; an event's list position, owner, number or sequence link; a track
-// or block joined or left a list) or when SelectionHolds fails, and rewrites one leaf
+// or block joined or left a list) or when SelectionHolds fails (asked only after a track's
+// selection was set somewhere, CArticWrkTrk::SelectionChanges), and rewrites one leaf
 // (Refresh) when an event held in exactly the cell of its number changed its time, gate,
 // status or measure (CArticWrk::EvntValuesChanged).
 #pragma once
@@ -124,9 +123,18 @@ public:
 
     // The events of up to count leaves of class c from cell *at on (forward) or down, nearest
     // first, into out; *at becomes the cell after (before) the last one looked at. Returns how
-    // many were found: fewer than count only when the walk passed the end. A cell *at outside
-    // the index, or a count below 1, finds nothing and leaves *at.
-    int Nearest(Class c, std::int64_t* at, bool forward, int count, CArticWrkEvnt** out) const;
+    // many were found: fewer than count only when the walk passed the end.
+    int Nearest(Class c, std::int64_t* at, bool forward, int count, CArticWrkEvnt** out) const
+    {
+        int found = 0;
+        std::int64_t i = *at;
+        const std::int64_t size = Size();
+        const std::int64_t step = forward ? 1 : -1;
+        for (; found < count && i >= 0 && i < size; i += step)
+            if (m_leaves[static_cast<std::size_t>(i)].Is(c)) out[found++] = m_leaves[static_cast<std::size_t>(i)].evnt;
+        *at = i;
+        return found;
+    }
 
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
     // The event of leaf n (null outside the index or for an empty cell), and that event when
@@ -147,6 +155,9 @@ public:
     bool built = false;
     std::uint64_t seenCells = ~std::uint64_t{0};
     std::uint64_t seenEdits = ~std::uint64_t{0};
+    // CArticWrkTrk::SelectionChanges when the selection of the owner tracks was last found as
+    // built (SelectionHolds is asked again only when it moved).
+    std::uint64_t seenSelection = ~std::uint64_t{0};
     std::int64_t debt = 0;
 
 private:
@@ -197,18 +208,13 @@ private:
     };
     // The time order of class kSel + k (k 0 or 1), made when missing.
     const std::vector<Timed>& TimeOrder(int k) const;
-    // The cells of the leaves of class c, rising, made when missing.
-    const std::vector<std::uint32_t>& CellsOf(Class c) const;
-    // Leaf n, of the classes given, leaves (add false) or joins the time orders and cell lists
-    // made.
+    // Leaf n, of the classes given, leaves (add false) or joins the time orders made.
     void Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add);
 
     bool m_stored;
     std::vector<Leaf> m_leaves;
     mutable std::vector<Timed> m_byTime[2];  // the time orders of kSel and kSelNotes
     mutable bool m_byTimeMade[2] = {false, false};
-    mutable std::vector<std::uint32_t> m_cells[4];  // the cell lists of the classes
-    mutable bool m_cellsMade[4] = {false, false, false, false};
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;
     std::vector<Owner> m_owners;
