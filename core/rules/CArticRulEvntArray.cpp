@@ -149,8 +149,9 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
     return 1;
 }
 
-int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count)
+int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
 {
+    *refused = false;
     std::uint64_t events = 0;
     for (int i = 0; i < count; ++i)
         if (evnts[i]) ++events;
@@ -158,11 +159,19 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
     // One store after another grows by fives to the size that storing the last event alone
     // gives; a refused index or a failed growth takes the stores one by one.
     const std::uint64_t last = from + events - 1;
-    int stored = 0;
-    if (last > kMaxIndex || !Grow(static_cast<std::uint32_t>(last))) {
+    const std::size_t size = m_slots.size();
+    const auto grown = static_cast<std::size_t>(CArticRulTable<CArticRulDataEvnt>::GrownSize(
+        static_cast<std::int64_t>(size), static_cast<std::int64_t>(std::min<std::uint64_t>(last, kMaxIndex))));
+    if (last <= kMaxIndex && grown > size && grown <= m_slots.capacity()) {
+        for (std::size_t k = size; k < grown; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
+    } else if (last > kMaxIndex || !Grow(static_cast<std::uint32_t>(last))) {
+        int stored = 0;
         for (int i = 0; i < count; ++i) {
             if (!evnts[i]) continue;
-            if (Set(from + static_cast<std::uint32_t>(stored), evnts[i]) == 0) break;
+            if (Set(from + static_cast<std::uint32_t>(stored), evnts[i]) == 0) {
+                *refused = true;
+                break;
+            }
             ++stored;
         }
         return stored;

@@ -80,8 +80,9 @@ public:
     // The same, the entry copied from entry (deleted when entry is null).
     int Set(std::uint32_t index, const CArticRulDataEvnt* entry);
     // Stores the events (nulls skipped) at from, from + 1, ... as Set with each in turn does,
-    // growing the array once; ends at the first index Set refuses. Returns the number stored.
-    int Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count);
+    // growing the array once; ends at the first index Set refuses (refused then set). Returns
+    // the number stored.
+    int Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused);
 
     // Highest index whose entry designates an event; -1 when none.
     int GetTailElmNo() const;

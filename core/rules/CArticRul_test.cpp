@@ -361,13 +361,19 @@ TEST_F(SharedArray, AppendingARunStoresAsStoringEachEventInTurn)
         const std::uint32_t from = round % 10 == 9 ? kTop - next(4) : next(length + 8);
 
         int expected = 0;
+        bool expectRefused = false;
         for (CArticWrkEvnt* e : run) {
             if (!e) continue;
-            if (ref.SetRulDataEvnt(from + static_cast<std::uint32_t>(expected), e) == 0) break;
+            if (ref.SetRulDataEvnt(from + static_cast<std::uint32_t>(expected), e) == 0) {
+                expectRefused = true;
+                break;
+            }
             ++expected;
         }
         CArticRulEvntArray* array = rul.GetRulDataEvntArray();
-        EXPECT_EQ(array->Append(from, run.data(), static_cast<int>(run.size())), expected);
+        bool refused = !expectRefused;
+        EXPECT_EQ(array->Append(from, run.data(), static_cast<int>(run.size()), &refused), expected);
+        EXPECT_EQ(refused, expectRefused);
         ExpectSameArrays(*array, *ref.GetRulDataEvntArray());
     }
 }

@@ -47,11 +47,11 @@ public:
             if (std::any_of(evnts, evnts + count, [](CArticWrkEvnt* e) { return e != nullptr; })) status_ = 1;
             return;
         }
-        const int events = static_cast<int>(std::count_if(evnts, evnts + count, [](CArticWrkEvnt* e) { return e != nullptr; }));
-        const int stored = array_->Append(slot_, evnts, count);
+        bool refused = false;
+        const int stored = array_->Append(slot_, evnts, count, &refused);
         slot_ += static_cast<std::uint32_t>(stored);
         stored_ += stored;
-        if (stored < events) status_ = 1;
+        if (refused) status_ = 1;
     }
 
     int Finish(int* appended, int* newLength) const
