@@ -43,6 +43,18 @@ std::int64_t AddSat(std::int64_t a, std::int64_t b)
 template <class Less>
 void StableSort(std::vector<CArticWrkEvnt*>& v, Less less)
 {
+    // Input in the opposite order (no pair in order, as the neighbour fills give it): the
+    // reversal with each run of equal keys turned back is the stable order.
+    if (std::adjacent_find(v.begin(), v.end(), less) == v.end()) {
+        std::reverse(v.begin(), v.end());
+        for (auto run = v.begin(); run != v.end();) {
+            auto end = run + 1;
+            while (end != v.end() && !less(*(end - 1), *end)) ++end;
+            std::reverse(run, end);
+            run = end;
+        }
+        return;
+    }
     constexpr std::size_t kShort = 32;
     if (v.size() > kShort) {
         std::stable_sort(v.begin(), v.end(), less);
@@ -135,6 +147,46 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
     CArticRulDataEvnt* entry = EntryAt(index);
     if (entry != src) *entry = *src;
     return 1;
+}
+
+int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
+{
+    *refused = false;
+    std::uint64_t events = 0;
+    for (int i = 0; i < count; ++i)
+        if (evnts[i]) ++events;
+    if (events == 0) return 0;
+    // One store after another grows by fives to the size that storing the last event alone
+    // gives; a refused index or a failed growth takes the stores one by one.
+    const std::uint64_t last = from + events - 1;
+    const std::size_t size = m_slots.size();
+    const auto grown = static_cast<std::size_t>(CArticRulTable<CArticRulDataEvnt>::GrownSize(
+        static_cast<std::int64_t>(size), static_cast<std::int64_t>(std::min<std::uint64_t>(last, kMaxIndex))));
+    if (last <= kMaxIndex && grown > size && grown <= m_slots.capacity()) {
+        for (std::size_t k = size; k < grown; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
+    } else if (last > kMaxIndex || !Grow(static_cast<std::uint32_t>(last))) {
+        int stored = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!evnts[i]) continue;
+            if (Set(from + static_cast<std::uint32_t>(stored), evnts[i]) == 0) {
+                *refused = true;
+                break;
+            }
+            ++stored;
+        }
+        return stored;
+    }
+    std::uint32_t index = from;
+    for (int i = 0; i < count; ++i) {
+        CArticWrkEvnt* e = evnts[i];
+        if (!e) continue;
+        if (CArticRulDataEvnt* entry = m_slots[index])
+            entry->SetEvnt(e, 1);
+        else
+            Show(index, e);
+        ++index;
+    }
+    return static_cast<int>(events);
 }
 
 int CArticRulEvntArray::GetTailElmNo() const

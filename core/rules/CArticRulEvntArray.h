@@ -65,7 +65,7 @@ public:
         if (evnt && index < m_entries.size() && m_entries[index]) {
             if (index >= m_slots.size()) {
                 if (index != m_slots.size() || m_slots.capacity() < m_slots.size() + 5) return SetElse(index, evnt);
-                m_slots.resize(m_slots.size() + 5, nullptr);
+                for (int k = 0; k < 5; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
             }
             CArticRulDataEvnt* entry = m_entries[index].get();
             if (m_slots[index])
@@ -79,6 +79,10 @@ public:
     }
     // The same, the entry copied from entry (deleted when entry is null).
     int Set(std::uint32_t index, const CArticRulDataEvnt* entry);
+    // Stores the events (nulls skipped) at from, from + 1, ... as Set with each in turn does,
+    // growing the array once; ends at the first index Set refuses (refused then set). Returns
+    // the number stored.
+    int Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused);
 
     // Highest index whose entry designates an event; -1 when none.
     int GetTailElmNo() const;

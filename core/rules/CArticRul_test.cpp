@@ -51,6 +51,24 @@ struct SharedArray : ::testing::Test {
         return out;
     }
 
+    // Both arrays hold the same entries in the same slots (binding, owner, number, variable
+    // followed and code compared).
+    static void ExpectSameArrays(const CArticRulEvntArray& array, const CArticRulEvntArray& expected)
+    {
+        ASSERT_EQ(array.GetSize(), expected.GetSize());
+        for (int i = 0; i < array.GetSize(); ++i) {
+            const CArticRulDataEvnt* got = array.Get(i);
+            const CArticRulDataEvnt* want = expected.Get(i);
+            ASSERT_EQ(got == nullptr, want == nullptr) << i;
+            if (!got) continue;
+            EXPECT_EQ(got->GetBoundEvnt(), want->GetBoundEvnt()) << i;
+            EXPECT_EQ(got->GetRulSet(), want->GetRulSet()) << i;
+            EXPECT_EQ(got->GetDataNo(), want->GetDataNo()) << i;
+            EXPECT_EQ(got->GetDataEvnt(), want->GetDataEvnt()) << i;
+            EXPECT_EQ(got->GetDataType(), want->GetDataType()) << i;
+        }
+    }
+
     // A note (number no, key) in the one block of a new track with the given attribute.
     CArticWrkEvnt* NoteOnNewTrk(std::int32_t attr, std::uint32_t no, std::uint8_t key)
     {
@@ -293,20 +311,70 @@ TEST_F(SharedArray, InPlaceFiltersMatchEmptyingAndStoringOnRandomArrays)
             CArticRulEvntArray* array = rul.GetRulDataEvntArray();
             const int n = f.notesOnly ? array->KeepNotesIf(f.keep) : array->KeepIf(f.keep);
             EXPECT_EQ(n, static_cast<int>(kept.size()));
-            const CArticRulEvntArray* expected = ref.GetRulDataEvntArray();
-            ASSERT_EQ(array->GetSize(), expected->GetSize());
-            for (int i = 0; i < array->GetSize(); ++i) {
-                const CArticRulDataEvnt* got = array->Get(i);
-                const CArticRulDataEvnt* want = expected->Get(i);
-                ASSERT_EQ(got == nullptr, want == nullptr) << i;
-                if (!got) continue;
-                EXPECT_EQ(got->GetBoundEvnt(), want->GetBoundEvnt()) << i;
-                EXPECT_EQ(got->GetRulSet(), want->GetRulSet()) << i;
-                EXPECT_EQ(got->GetDataNo(), want->GetDataNo()) << i;
-                EXPECT_EQ(got->GetDataEvnt(), want->GetDataEvnt()) << i;
-                EXPECT_EQ(got->GetDataType(), want->GetDataType()) << i;
+            ExpectSameArrays(*array, *ref.GetRulDataEvntArray());
+        }
+    }
+}
+
+// Storing a run at once leaves what storing its events one by one leaves: over arrays with
+// empty slots, entries that follow a variable or carry an owner or another number, runs with
+// nulls and pitch bends, starting inside, at or beyond the end, and up to the largest index.
+TEST_F(SharedArray, AppendingARunStoresAsStoringEachEventInTurn)
+{
+    std::vector<CArticWrkEvnt*> pool;
+    for (std::uint32_t i = 0; i < 8; ++i) pool.push_back(m.Note(30 + i, 10 * i, static_cast<std::uint8_t>(60 + i)));
+    pool.push_back(m.Note(50, 20, 0, 0, 0xE0));
+    pool.push_back(nullptr);
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetWrkEvnt(pool[2]);
+    CArticRulDataEvnt follower(&set, 3, set.GetDataEvnt(), rul::kNavSelf);
+    CArticRul ref{&m.wrk, nullptr};
+    constexpr std::uint32_t kTop = CArticRulEvntArray::kMaxIndex;
+
+    std::uint32_t seed = 777;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        // The same random content in both containers.
+        const std::uint32_t length = next(12);
+        rul.ClearRulDataEvntArray();
+        ref.ClearRulDataEvntArray();
+        for (std::uint32_t i = 0; i < length; ++i) {
+            const std::uint32_t kind = next(6);
+            if (kind == 0) continue;
+            for (CArticRul* r : {&rul, &ref}) {
+                if (kind == 1) {
+                    ASSERT_EQ(r->SetRulDataEvnt(i, &follower), 1);
+                    continue;
+                }
+                ASSERT_EQ(r->SetRulDataEvnt(i, pool[(i * 7 + round) % 9]), 1);
+                if (kind == 2) r->GetRulDataEvnt(i)->SetRulSet(&set);
+                if (kind == 3) r->GetRulDataEvnt(i)->SetDataNo(99);
             }
         }
+        std::vector<CArticWrkEvnt*> run;
+        const std::uint32_t count = next(16);
+        for (std::uint32_t i = 0; i < count; ++i) run.push_back(pool[next(static_cast<std::uint32_t>(pool.size()))]);
+        const std::uint32_t from = round % 10 == 9 ? kTop - next(4) : next(length + 8);
+
+        int expected = 0;
+        bool expectRefused = false;
+        for (CArticWrkEvnt* e : run) {
+            if (!e) continue;
+            if (ref.SetRulDataEvnt(from + static_cast<std::uint32_t>(expected), e) == 0) {
+                expectRefused = true;
+                break;
+            }
+            ++expected;
+        }
+        CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+        bool refused = !expectRefused;
+        EXPECT_EQ(array->Append(from, run.data(), static_cast<int>(run.size()), &refused), expected);
+        EXPECT_EQ(refused, expectRefused);
+        ExpectSameArrays(*array, *ref.GetRulDataEvntArray());
     }
 }
 
@@ -397,6 +465,49 @@ TEST_F(SharedArray, SortsOfShortAndLongArraysKeepTiesInArrayOrder)
             std::vector<CArticWrkEvnt*> got;
             for (int i = 0; i < count; ++i) got.push_back(CArticRulEvntArray::EvntOf(container.GetRulDataEvnt(i)));
             EXPECT_EQ(got, expected) << count << (reverse ? " reverse" : "");
+        }
+    }
+}
+
+// Arrays whose notes stand in the opposite order of the sort (as the neighbour fills leave
+// them), with runs of equal keys, sort as std::stable_sort does: each run keeps its array order.
+TEST_F(SharedArray, ArraysInTheOppositeOrderSortAsTheStableSort)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> times;  // in array order
+    };
+    const std::vector<Case> cases = {
+        {"one note", {5}},
+        {"falling", {40, 30, 20, 10}},
+        {"falling with a tie", {40, 30, 30, 10}},
+        {"all equal", {7, 7, 7}},
+        {"ties at both ends", {9, 9, 5, 1, 1, 1}},
+        {"one pair out of the pattern", {40, 30, 35, 10}},
+        {"long and falling with ties", {90, 90, 80, 70, 70, 70, 60, 50, 40, 40, 30, 20, 10, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                        1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << k.name << (reverse ? ", descending" : ", ascending"));
+            Model model;
+            CArticRul container{&model.wrk, nullptr};
+            std::vector<CArticWrkEvnt*> notes;
+            for (std::size_t i = 0; i < k.times.size(); ++i) {
+                // The descending sort is given the same pattern rising.
+                const std::int64_t t = reverse ? 100 - k.times[i] : k.times[i];
+                notes.push_back(model.Note(static_cast<std::uint32_t>(i), t, static_cast<std::uint8_t>(60 + i)));
+            }
+            for (std::size_t i = 0; i < notes.size(); ++i) container.SetRulDataEvnt(static_cast<std::uint32_t>(i), notes[i]);
+            const int n = static_cast<int>(notes.size());
+            EXPECT_EQ(reverse ? container.SortRvsTimeRulDataEvntArray() : container.SortFwdTimeRulDataEvntArray(), n);
+            std::vector<CArticWrkEvnt*> expected = notes;
+            std::stable_sort(expected.begin(), expected.end(), [reverse](auto* x, auto* y) {
+                return reverse ? x->GetTime() > y->GetTime() : x->GetTime() < y->GetTime();
+            });
+            std::vector<CArticWrkEvnt*> got;
+            for (int i = 0; i < n; ++i) got.push_back(CArticRulEvntArray::EvntOf(container.GetRulDataEvnt(i)));
+            EXPECT_EQ(got, expected);
         }
     }
 }

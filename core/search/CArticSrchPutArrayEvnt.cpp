@@ -39,10 +39,19 @@ public:
         ++slot_;
         ++stored_;
     }
-    // The same loop in line, without a call per event.
+    // The run stored at once: the array grows once for it.
     void AddRun(CArticWrkEvnt* const* evnts, int count) override
     {
-        for (int i = 0; i < count && status_ == 0; ++i) Add(evnts[i]);
+        if (status_ != 0 || count <= 0) return;
+        if (!array_) {
+            if (std::any_of(evnts, evnts + count, [](CArticWrkEvnt* e) { return e != nullptr; })) status_ = 1;
+            return;
+        }
+        bool refused = false;
+        const int stored = array_->Append(slot_, evnts, count, &refused);
+        slot_ += static_cast<std::uint32_t>(stored);
+        stored_ += stored;
+        if (refused) status_ = 1;
     }
 
     int Finish(int* appended, int* newLength) const

@@ -235,13 +235,10 @@ int CArticSrchRmvArrayEvntType::Search()
 template <class Number>
 int CArticSrchRmvArrayEvntType::RmvAtLeastMost(int dir, std::int64_t v, Number number, int* kept)
 {
-    return RmvBy<true>(
-        [&](const CArticWrkEvnt* e) {
-            if (dir == 0) return number(e) >= v;
-            if (dir == 1) return number(e) <= v;
-            return true;
-        },
-        kept);
+    // The direction chosen once, not per member.
+    if (dir == 0) return RmvBy<true>([&](const CArticWrkEvnt* e) { return number(e) >= v; }, kept);
+    if (dir == 1) return RmvBy<true>([&](const CArticWrkEvnt* e) { return number(e) <= v; }, kept);
+    return RmvBy<true>([](const CArticWrkEvnt*) { return true; }, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvOnTime(int dir, std::uint32_t v, int* kept)

@@ -59,9 +59,14 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
         index.seenEdits = m_editStamp;
         index.built = false;
         index.debt = 0;
-    } else if (index.built && !index.SelectionHolds()) {
-        index.built = false;
-        index.debt = 0;
+    } else if (index.built && index.seenSelection != CArticWrkTrk::SelectionChanges()) {
+        const std::uint64_t changes = CArticWrkTrk::SelectionChanges();  // before the check reads them
+        if (index.SelectionHolds()) {
+            index.seenSelection = changes;
+        } else {
+            index.built = false;
+            index.debt = 0;
+        }
     }
     return index.built ? &index : nullptr;
 }

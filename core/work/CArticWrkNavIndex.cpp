@@ -69,6 +69,7 @@ void CArticWrkNavIndex::Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel)
 
 void CArticWrkNavIndex::Build(CArticWrk& wrk)
 {
+    seenSelection = CArticWrkTrk::SelectionChanges();  // before the selections are read
     m_byTimeMade[0] = m_byTimeMade[1] = false;
     const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
     m_leaves.assign(static_cast<std::size_t>(size), Leaf{});

@@ -22,7 +22,8 @@
 //
 // Who notifies it: CArticWrk. It drops the index when its cell stamp or edit stamp moved
 // (a cell or record changed; an event's list position, owner, number or sequence link; a track
-// or block joined or left a list) or when SelectionHolds fails, and rewrites one leaf
+// or block joined or left a list) or when SelectionHolds fails (asked only after a track's
+// selection was set somewhere, CArticWrkTrk::SelectionChanges), and rewrites one leaf
 // (Refresh) when an event held in exactly the cell of its number changed its time, gate,
 // status or measure (CArticWrk::EvntValuesChanged).
 #pragma once
@@ -154,6 +155,9 @@ public:
     bool built = false;
     std::uint64_t seenCells = ~std::uint64_t{0};
     std::uint64_t seenEdits = ~std::uint64_t{0};
+    // CArticWrkTrk::SelectionChanges when the selection of the owner tracks was last found as
+    // built (SelectionHolds is asked again only when it moved).
+    std::uint64_t seenSelection = ~std::uint64_t{0};
     std::int64_t debt = 0;
 
 private:

@@ -292,6 +292,24 @@ void ExpectSameAsPlainWalks(CArticWrk& w, const std::vector<CArticWrkEvnt*>& for
         EXPECT_EQ(w.GetFirstMeasEvntInEvntPosArray(t, offset, filter), plain.FirstInWindow(t, offset, filter));
         EXPECT_EQ(w.GetLastMeasEvntInEvntPosArray(t, offset, filter), plain.LastInWindow(t, offset, filter));
 
+        // The nearest notes of the selected tracks from a cell, as the plain walk finds them
+        // (answered only while the index stands).
+        for (const bool forward : {true, false}) {
+            std::int64_t from = i - 1 + static_cast<std::int64_t>(rnd() % 3);
+            const int count = 1 + static_cast<int>(rnd() % 6);
+            std::int64_t at = from;
+            CArticWrkEvnt* near[6] = {};
+            const int got = w.GetSelNotesNear(&at, forward, count, near);
+            if (got < 0) continue;
+            std::vector<CArticWrkEvnt*> expected;
+            std::int64_t to = from;
+            if (from >= 0 && from < size)
+                for (; static_cast<int>(expected.size()) < count && to >= 0 && to < size; to += forward ? 1 : -1)
+                    if (CArticWrkEvnt* n = plain.At(to); n && IsNote(n) && IsSel(n)) expected.push_back(n);
+            EXPECT_EQ(std::vector<CArticWrkEvnt*>(near, near + got), expected) << (forward ? "forward" : "backward");
+            EXPECT_EQ(at, to) << (forward ? "forward" : "backward");
+        }
+
         EXPECT_EQ(w.GetNextTimeInEvntPosArray(t, filter), plain.NextTime(t, filter, true));
         EXPECT_EQ(w.GetWrkNextTimeInEvntPosArray(t, filter), plain.NextTime(t, filter, false));
         if (e) {

@@ -4,9 +4,12 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
+std::atomic<std::uint64_t> g_selectionChanges{0};
+void CountSelectionChange() { g_selectionChanges.fetch_add(1, std::memory_order_relaxed); }
 constexpr std::uint32_t kMaxBlk = 32;
 constexpr std::uint32_t kNoChannelA = 0xFFFFFFFEu;
 constexpr std::uint32_t kNoChannelB = 0xFFFFFFFFu;
@@ -61,6 +64,7 @@ void CArticWrkTrk::CopyTrk(const CArticWrkTrk& src, CopyKind kind, int link)
     m_port = src.m_port;
     m_origPort = src.m_origPort;
     m_selTrk = src.m_selTrk;
+    CountSelectionChange();
     m_trkAttr = src.m_trkAttr;
     m_orgTrkID = src.m_orgTrkID;
     m_orgBlkID = src.m_orgBlkID;
@@ -71,6 +75,7 @@ void CArticWrkTrk::CopyTrk(const CArticWrkTrk& src, CopyKind kind, int link)
     case CopyKind::ForCore: CopyBlkListForCore(src); break;
     }
     m_selTrk = src.m_selTrk;
+    CountSelectionChange();
     m_seqTrkNo = src.m_seqTrkNo;
 }
 
@@ -264,7 +269,13 @@ void CArticWrkTrk::SetPosTrk(qv::Position pos)
     m_posTrk = pos;
 }
 std::int32_t CArticWrkTrk::GetSelTrk() const { return m_selTrk; }
-void CArticWrkTrk::SetSelTrk(std::int32_t sel) { m_selTrk = sel; }
+void CArticWrkTrk::SetSelTrk(std::int32_t sel)
+{
+    m_selTrk = sel;
+    CountSelectionChange();
+}
+
+std::uint64_t CArticWrkTrk::SelectionChanges() { return g_selectionChanges.load(std::memory_order_relaxed); }
 std::int32_t CArticWrkTrk::GetTrkAttr() const { return m_trkAttr; }
 void CArticWrkTrk::SetTrkAttr(std::int32_t attr) { m_trkAttr = attr; }
 std::uint32_t CArticWrkTrk::GetOrgTrkID() const { return m_orgTrkID; }

@@ -81,6 +81,9 @@ public:
     virtual void SetPosTrk(qv::Position pos);
     virtual std::int32_t GetSelTrk() const;
     virtual void SetSelTrk(std::int32_t sel);
+    // How many times any track's selection was set (SetSelTrk, copies): a cache of selections
+    // that saw this count knows none changed while it stays.
+    static std::uint64_t SelectionChanges();
     virtual std::int32_t GetTrkAttr() const;
     virtual void SetTrkAttr(std::int32_t attr);
     virtual std::uint32_t GetOrgTrkID() const;
