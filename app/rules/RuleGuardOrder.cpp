@@ -167,7 +167,237 @@ Parsed parseLine(const QByteArray& line, const std::vector<bool>& pure)
     return {};
 }
 
+// Every "_valN" token of a text, in order.
+std::vector<QByteArray> valTokens(const QByteArray& text)
+{
+    std::vector<QByteArray> out;
+    for (qsizetype at = text.indexOf("_val"); at >= 0; at = text.indexOf("_val", at + 1)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
+        qsizetype end = at + 4;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > at + 4) out.push_back(text.mid(at, end - at));
+    }
+    return out;
+}
+
+// The text with every "_valN" token that to maps replaced.
+QByteArray renameVals(const QByteArray& text, const std::map<QByteArray, QByteArray>& to)
+{
+    QByteArray out;
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf("_val"); at >= 0; at = text.indexOf("_val", at + 1)) {
+        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
+        qsizetype end = at + 4;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        const auto it = to.find(text.mid(at, end - at));
+        if (end == at + 4 || it == to.end()) continue;
+        out += text.mid(done, at - done) + it->second;
+        done = end;
+    }
+    return out + text.mid(done);
+}
+
+// A line as the in-line writer sees it: which value variables it reads and writes.
+struct Flow {
+    enum Kind { kStep, kVal, kCall, kOther };
+    Kind kind = kOther;
+    std::vector<QByteArray> reads;
+    std::vector<QByteArray> writes;
+};
+
+Flow flowOf(const QByteArray& line)
+{
+    const QByteArray code = codeOf(line);
+    Flow f;
+    const qsizetype colon = code.indexOf(':');
+    if (code.startsWith("#val") && colon > 4 && isDigits(code.left(colon), 4)) {
+        f.kind = Flow::kVal;
+        f.writes.push_back("_" + code.mid(1, colon - 1));
+        f.reads = valTokens(code.mid(colon + 1));
+        return f;
+    }
+    if (code.startsWith("#func")) f.kind = Flow::kStep;
+    else if (code.startsWith("#sub") && !code.startsWith("#sub:")) f.kind = Flow::kCall;
+    const QByteArray text = f.kind == Flow::kOther && colon >= 0 ? code.mid(colon + 1) : code;
+    for (const QByteArray& v : valTokens(text)) {
+        const qsizetype at = text.indexOf("&" + v);
+        const bool written = at >= 0 && (at + 1 + v.size() == text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1 + v.size()])));
+        (written ? f.writes : f.reads).push_back(v);
+    }
+    return f;
+}
+
+// The variables of a run of lines and where each is written.
+class FlowTable {
+public:
+    explicit FlowTable(const std::vector<Flow>& flows) : m_flows(flows)
+    {
+        for (std::size_t i = 0; i < flows.size(); ++i)
+            for (const QByteArray& v : flows[i].writes) m_writer[v].push_back(i);
+    }
+    std::size_t writers(const QByteArray& v) const
+    {
+        const auto it = m_writer.find(v);
+        return it == m_writer.end() ? 0 : it->second.size();
+    }
+    // Whether a read of v at line pos gets the value v keeps from then on: v is one of fixed,
+    // or its one writer is a step or call ahead of pos, or a value line whose operands are so.
+    bool settled(const QByteArray& v, std::size_t pos, const std::vector<QByteArray>& fixed, int depth = 0) const
+    {
+        if (std::find(fixed.begin(), fixed.end(), v) != fixed.end()) return true;
+        if (writers(v) != 1 || depth > 32) return false;
+        const std::size_t w = m_writer.at(v)[0];
+        if (m_flows[w].kind != Flow::kVal) return w < pos;
+        return std::all_of(m_flows[w].reads.begin(), m_flows[w].reads.end(),
+                           [&](const QByteArray& r) { return settled(r, pos, fixed, depth + 1); });
+    }
+    // Whether a read of read reaches v, itself or through value lines.
+    bool reaches(const QByteArray& read, const QByteArray& v, int depth = 0) const
+    {
+        if (read == v) return true;
+        const auto it = m_writer.find(read);
+        if (it == m_writer.end() || depth > 32) return false;
+        for (std::size_t w : it->second)
+            if (m_flows[w].kind == Flow::kVal)
+                for (const QByteArray& r : m_flows[w].reads)
+                    if (reaches(r, v, depth + 1)) return true;
+        return false;
+    }
+
+private:
+    const std::vector<Flow>& m_flows;
+    std::map<QByteArray, std::vector<std::size_t>> m_writer;
+};
+
+// The numbered parameters of a unit ("#inK:_valN" or "#outK:_valN"), when they run from 1 on.
+bool unitParams(const QList<QByteArray>& unit, const char* kind, std::vector<QByteArray>& out)
+{
+    std::map<int, QByteArray> byNo;
+    const QByteArray head = kind;
+    for (const QByteArray& line : unit) {
+        const QByteArray code = codeOf(line);
+        const qsizetype colon = code.indexOf(':');
+        if (!code.startsWith(head) || colon < 0 || !isDigits(code.left(colon), head.size())) continue;
+        byNo[code.mid(head.size(), colon - head.size()).toInt()] = code.mid(colon + 1);
+    }
+    for (const auto& [no, var] : byNo) {
+        if (no != int(out.size()) + 1) return false;
+        out.push_back(var);
+    }
+    return true;
+}
+
+// The lines that compute a call of unit in line (empty when they would not compute what the
+// call does); fresh numbers the unit's own variables.
+QList<QByteArray> inlineCall(const QList<QByteArray>& unit, const std::vector<QByteArray>& args,
+                             const std::vector<QByteArray>& outs, int& fresh)
+{
+    std::vector<QByteArray> ins, results;
+    if (!unitParams(unit, "#in", ins) || !unitParams(unit, "#out", results)) return {};
+    if (ins.size() != args.size() || results.size() != outs.size()) return {};
+    QList<QByteArray> body;
+    std::vector<Flow> flows;
+    for (const QByteArray& line : unit) {
+        const QByteArray code = codeOf(line);
+        if (code.isEmpty() || code.startsWith("#name:") || code.startsWith("#in") || code.startsWith("#out")) continue;
+        flows.push_back(flowOf(line));
+        if (flows.back().kind != Flow::kStep && flows.back().kind != Flow::kVal) return {};
+        body.append(line);
+    }
+    const FlowTable table(flows);
+    for (const Flow& f : flows)
+        for (const QByteArray& v : f.writes)
+            if (table.writers(v) != 1 || std::find(ins.begin(), ins.end(), v) != ins.end()) return {};
+    for (std::size_t i = 0; i < flows.size(); ++i)
+        if (flows[i].kind == Flow::kStep)
+            for (const QByteArray& v : flows[i].reads)
+                if (!table.settled(v, i, ins)) return {};
+    std::map<QByteArray, QByteArray> to;
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        const QByteArray& r = results[k];
+        if (table.writers(r) != 1 || !table.settled(r, flows.size(), ins) || to.count(r)) return {};
+        to[r] = outs[k];
+    }
+    for (std::size_t k = 0; k < ins.size(); ++k) to[ins[k]] = args[k];
+    for (const Flow& f : flows)
+        for (const QByteArray& v : f.writes)
+            if (!to.count(v)) to[v] = "_val" + QByteArray::number(fresh++);
+    QList<QByteArray> out;
+    for (const QByteArray& line : body) {
+        const QByteArray code = codeOf(line);
+        const qsizetype colon = code.indexOf(':');
+        const QByteArray rest = renameVals(code.mid(colon + 1), to);
+        if (code.startsWith("#val")) out.append("#val" + to.at("_" + code.mid(1, colon - 1)).mid(4) + ":" + rest);
+        else out.append("#func0:" + rest);
+    }
+    return out;
+}
+
+// Steps are numbered in line order.
+void numberSteps(QList<QByteArray>& lines, qsizetype first)
+{
+    int step = 0;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        QByteArray& line = lines[i];
+        if (!line.startsWith("#func")) continue;
+        const qsizetype colon = line.indexOf(':');
+        line = "#func" + QByteArray::number(++step) + line.mid(colon);
+    }
+}
+
 } // namespace
+
+void inlinePureRuleCalls(QList<QByteArray>& lines, qsizetype first, const std::vector<QList<QByteArray>>& units,
+                         const std::vector<bool>& pure, std::vector<bool>& kept)
+{
+    int fresh = 1;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        const Flow f = flowOf(lines[i]);
+        for (const auto* vars : {&f.reads, &f.writes})
+            for (const QByteArray& v : *vars) fresh = std::max(fresh, v.mid(4).toInt() + 1);
+    }
+    bool changed = false;
+    for (qsizetype i = first; i < lines.size(); ++i) {
+        const QByteArray code = codeOf(lines[i]);
+        if (!code.startsWith("#sub") || code.startsWith("#sub:")) continue;
+        const qsizetype open = code.indexOf('(');
+        bool ok = false;
+        const int k = code.mid(4, open - 4).trimmed().toInt(&ok);
+        if (!ok || k < 1 || k > int(pure.size()) || k > int(units.size()) || !pure[std::size_t(k - 1)]) continue;
+        if (kept.size() < pure.size()) kept.resize(pure.size(), false);
+        if (!kept[std::size_t(k - 1)]) {
+            kept[std::size_t(k - 1)] = true;
+            continue;
+        }
+        std::vector<QByteArray> args, outs;
+        if (!callArgs(code, open, args, outs)) continue;
+        std::vector<Flow> flows;
+        for (qsizetype j = first; j < lines.size(); ++j) flows.push_back(flowOf(lines[j]));
+        const FlowTable table(flows);
+        const std::size_t at = std::size_t(i - first);
+        const auto argSettled = [&](const QByteArray& a) {
+            return (isNumber(a) && !a.startsWith('-')) || isNoteMember(a) || (isValVar(a) && table.settled(a, at, {}));
+        };
+        // The caller's outputs: written by this call alone and read by nothing ahead of it.
+        const auto outAlone = [&](const QByteArray& v) {
+            if (table.writers(v) != 1) return false;
+            for (std::size_t j = 0; j < at; ++j)
+                for (const QByteArray& r : flows[j].reads)
+                    if (table.reaches(r, v)) return false;
+            return true;
+        };
+        if (!std::all_of(args.begin(), args.end(), argSettled) || !std::all_of(outs.begin(), outs.end(), outAlone)) continue;
+        int next = fresh;
+        const QList<QByteArray> body = inlineCall(units[std::size_t(k - 1)], args, outs, next);
+        if (body.isEmpty()) continue;
+        fresh = next;
+        lines.remove(i);
+        for (qsizetype j = 0; j < body.size(); ++j) lines.insert(i + j, body[j]);
+        i += body.size() - 1;
+        changed = true;
+    }
+    if (changed) numberSteps(lines, first);
+}
 
 bool isPureRuleUnit(const QList<QByteArray>& unit, const std::vector<bool>& pure)
 {
@@ -227,12 +457,5 @@ void orderRuleSetGuards(QList<QByteArray>& lines, qsizetype first, const std::ve
             if (guard[i] == (pass == 0)) ordered.append(lines[first + qsizetype(i)]);
     for (std::size_t i = 0; i < region; ++i) lines[first + qsizetype(i)] = ordered[qsizetype(i)];
 
-    // Steps are numbered in line order.
-    int step = 0;
-    for (qsizetype i = first; i < lines.size(); ++i) {
-        QByteArray& line = lines[i];
-        if (!line.startsWith("#func")) continue;
-        const qsizetype colon = line.indexOf(':');
-        line = "#func" + QByteArray::number(++step) + line.mid(colon);
-    }
+    numberSteps(lines, first);
 }

@@ -1,4 +1,5 @@
-// Puts the cheap guards of a written rule set ahead of the helper calls they do not read.
+// Puts the cheap guards of a written rule set ahead of the helper calls they do not read, after
+// writing the calls of pure helpers in line (their tests then join the guards).
 //
 // The script writer (RuleScriptWriter.cpp) hands each set's lines over once its skeleton has
 // written them. A set often calls a helper subroutine before it tests the note itself, so the
@@ -21,6 +22,20 @@
 // Whether a subroutine unit's lines (from "#name:" on) are pure: value parameters only, and
 // every step a note or value test, a break, a value line or a call of a unit pure[k - 1] marks.
 bool isPureRuleUnit(const QList<QByteArray>& unit, const std::vector<bool>& pure);
+
+// Writes each call of a pure helper in the set lines from index first on in line: its steps
+// and value lines take the call's place, the helper's input parameters replaced by the call's
+// arguments, its outputs by the caller's output variables and its other variables by new ones
+// of the set. A call is written in line only when that computes what the call computes: the
+// helper's lines are all steps and value lines (no calls), each of its variables has one
+// writer, no step reads a variable before its writer has run, and the caller's outputs are
+// written by the call alone and its arguments are constants, members every note has, or
+// variables with one writer ahead of the call whose values are then fixed. units[k - 1] holds
+// the lines of unit "#subk" from "#name:" on. The script keeps one call of each unit as it is,
+// its first: kept[k - 1] tells whether an earlier set kept one (set here when this set keeps it).
+// Run before orderRuleSetGuards, so that the helper's tests join the set's guards.
+void inlinePureRuleCalls(QList<QByteArray>& lines, qsizetype first, const std::vector<QList<QByteArray>>& units,
+                         const std::vector<bool>& pure, std::vector<bool>& kept);
 
 // Reorders the set lines from index first on (the lines after "#dir:"), as above; pure[k - 1]
 // tells whether unit "#subk" is pure.

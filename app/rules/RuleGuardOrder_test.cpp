@@ -104,3 +104,72 @@ TEST(RuleGuardOrder, PureUnitsOnlyTestAndCompute)
         EXPECT_EQ(isPureRuleUnit(c.unit, units), c.pure);
     }
 }
+
+TEST(RuleGuardOrder, PureCallsWrittenInLineOnlyWhenTheyComputeTheSame)
+{
+    struct Case {
+        const char* name;
+        QList<QByteArray> in;
+        QList<QByteArray> out;  // empty: unchanged
+    };
+    // Unit 1 takes a gate and bands the note's length; unit 2 reads a variable before writing
+    // it; unit 3 writes the note.
+    const std::vector<QList<QByteArray>> units = {
+        guardLines({"#name:Band", "#in1:_val1", "#func1:CArticSrchLim( _val1, 1, 99999, &_val2)", "#val3:_val2 / 2",
+                    "#func2:CArticSrchValMore( _thisEvnt.Dur, _val3, &_val4)", "#val5:_val4 + 1", "#out1:_val5"}),
+        guardLines({"#name:Stale", "#func1:CArticSrchValMore( _val2, 0, &_val1)", "#func2:CArticSrchInt( 3, &_val2)",
+                    "#out1:_val1"}),
+        guardLines({"#name:Write", "#func1:CArticSrchPutNoteInfo( _thisEvnt, 3, 1)", "#out1:_val1"}),
+    };
+    const std::vector<bool> pure = {true, true, false};
+    const std::vector<Case> cases = {
+        {"a constant argument; the helper's variables numbered past the set's",
+         guardLines({"#sub1( 240, &_val1)", "#func1:CArticSrchBreak( _val1)", "#val3:_val1 * 2", "#prob:_val3"}),
+         guardLines({"#func1:CArticSrchLim( 240, 1, 99999, &_val4)", "#val5:_val4 / 2",
+                     "#func2:CArticSrchValMore( _thisEvnt.Dur, _val5, &_val6)", "#val1:_val6 + 1",
+                     "#func3:CArticSrchBreak( _val1)", "#val3:_val1 * 2", "#prob:_val3"})},
+        {"an argument written ahead by a step",
+         guardLines({"#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val2)", "#sub1( _val2, &_val1)", "#prob:_val1"}),
+         guardLines({"#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val2)", "#func2:CArticSrchLim( _val2, 1, 99999, &_val3)",
+                     "#val4:_val3 / 2", "#func3:CArticSrchValMore( _thisEvnt.Dur, _val4, &_val5)", "#val1:_val5 + 1",
+                     "#prob:_val1"})},
+        {"an argument written after the call",
+         guardLines({"#sub1( _val2, &_val1)", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val2)", "#prob:_val1"}),
+         {}},
+        {"an argument written twice",
+         guardLines({"#func1:CArticSrchInt( 2, &_val2)", "#func2:CArticSrchInt( 3, &_val2)", "#sub1( _val2, &_val1)",
+                     "#prob:_val1"}),
+         {}},
+        {"a negated argument", guardLines({"#sub1( -_thisEvnt.Dur, &_val1)", "#prob:_val1"}), {}},
+        {"an output the set also writes",
+         guardLines({"#sub1( 240, &_val1)", "#func1:CArticSrchInt( 3, &_val1)", "#prob:_val1"}),
+         {}},
+        {"an output read ahead of the call",
+         guardLines({"#val2:_val1 + 1", "#func1:CArticSrchBreak( _val2)", "#sub1( 240, &_val1)", "#prob:_val1"}),
+         {}},
+        {"a helper variable read before it is written", guardLines({"#sub2( &_val1)", "#prob:_val1"}), {}},
+        {"a helper with effects", guardLines({"#sub3( &_val1)", "#prob:_val1"}), {}},
+        {"arguments short of the parameters", guardLines({"#sub1( &_val1)", "#prob:_val1"}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> lines = guardLines({"#set:5", "#name:x", "#dir:0"}) + c.in;
+        std::vector<bool> kept = {true, true, true};
+        inlinePureRuleCalls(lines, 3, units, pure, kept);
+        EXPECT_EQ(lines, guardLines({"#set:5", "#name:x", "#dir:0"}) + (c.out.isEmpty() ? c.in : c.out));
+    }
+}
+
+TEST(RuleGuardOrder, TheFirstCallOfEachHelperStays)
+{
+    const std::vector<QList<QByteArray>> units = {
+        guardLines({"#name:Gap", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val1)", "#out1:_val1"})};
+    const QList<QByteArray> call = guardLines({"#sub1( &_val1)", "#prob:_val1"});
+    const QList<QByteArray> inLine = guardLines({"#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val1)", "#prob:_val1"});
+    std::vector<bool> kept;
+    for (const QList<QByteArray>& want : {call, inLine, inLine}) {
+        QList<QByteArray> lines = call;
+        inlinePureRuleCalls(lines, 0, units, {true}, kept);
+        EXPECT_EQ(lines, want);
+    }
+}

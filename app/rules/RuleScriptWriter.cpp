@@ -300,17 +300,20 @@ QByteArray writeScript(Script& s)
 
     QList<QByteArray> subs;
     if (s.plan.family == RuleFamily::Debug) subs = ruleLayer::debugSubroutines();
-    // Which units are pure helpers, for the order of each set's guards (none for "Debug", whose
-    // trace units come first).
+    // Which units are pure helpers, for the in-line calls and the order of each set's guards
+    // (none for "Debug", whose trace units come first).
     std::vector<bool> pure;
+    std::vector<QList<QByteArray>> units;
     for (int i = 0; i < s.plan.subCount && i < t.subs.count(); ++i) {
         const qsizetype from = subs.size();
         writeSubroutineUnit(subs, t.subs, i);
-        if (s.plan.family != RuleFamily::Debug) pure.push_back(isPureRuleUnit(subs.mid(from + 1), pure));  // past "#sub:"
+        units.push_back(subs.mid(from + 1));  // past "#sub:"
+        if (s.plan.family != RuleFamily::Debug) pure.push_back(isPureRuleUnit(units.back(), pure));
         subs.append("");
         subs.append("");
     }
 
+    std::vector<bool> kept;  // units of which a set keeps a call
     int no = kGrpTimeSet;
     for (const SetGroup& g : t.groups) {
         for (const SetRow& r : g.rows) {
@@ -329,6 +332,7 @@ QByteArray writeScript(Script& s)
             UnitWriter w(body, t.subs);
             const qsizetype first = body.size();
             g.skeleton(w, s.info, r);
+            inlinePureRuleCalls(body, first, units, pure, kept);
             orderRuleSetGuards(body, first, pure);
             body.append("");
             body.append("");
