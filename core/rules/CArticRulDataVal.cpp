@@ -142,6 +142,19 @@ double CArticRulDataVal::ReadExpression()
     const bool valid = m_code.IsValid();
     // What the evaluation below does for a constant, without the guard and the run.
     if (valid && m_code.IsConstantCode()) return ReadConstant();
+    if (valid && m_code.ReadsNoValCode()) {
+        // Its run reaches no value variable, so the guard below would change nothing it reads
+        // and count no cut: what it leaves, without it. A top-level read keeps nothing (no later
+        // read takes its number).
+        std::uint64_t none = 0;
+        ++m_evalCount;
+        const double value = m_code.Run(none);
+        if (state.depth > 0) {
+            m_cacheRead = state.read;
+            m_cacheValue = value;
+        }
+        return value;
+    }
     EvalGuard<ReadState> guard(m_evaluating, state);
     const std::uint64_t cuts = state.cuts;
     ++m_evalCount;

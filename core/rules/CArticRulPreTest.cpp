@@ -25,7 +25,10 @@ bool CArticRulProbe::IsNoteMember(int code)
     }
 }
 
-double CArticRulProbe::NoteMember(const CArticWrkEvnt& note, int code, double arg)
+namespace {
+
+// NoteMember in line, for the pre-test's own reads.
+[[gnu::always_inline]] inline double ReadNoteMember(const CArticWrkEvnt& note, int code, double arg)
 {
     switch (code) {
     case rul::kMemTime: return static_cast<double>(note.GetTime());
@@ -37,6 +40,13 @@ double CArticRulProbe::NoteMember(const CArticWrkEvnt& note, int code, double ar
         return setNo >= 0 ? note.GetProb(static_cast<std::uint32_t>(setNo)) : 0.0;
     }
     }
+}
+
+} // namespace
+
+double CArticRulProbe::NoteMember(const CArticWrkEvnt& note, int code, double arg)
+{
+    return ReadNoteMember(note, code, arg);
 }
 
 // Turns the leading steps into ops, the expressions their inputs read included.
@@ -284,7 +294,7 @@ bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
             break;
         case Op::kNoteInfo:
         case Op::kNoteInfoBit: value[i] = SlotValue(note.GetNoteInfo(op.slot), op.mask); break;
-        case Op::kMember: value[i] = CArticRulProbe::NoteMember(note, op.member, op.arg); break;
+        case Op::kMember: value[i] = ReadNoteMember(note, op.member, op.arg); break;
         case Op::kExpression: {
             // Left to right, each term joined to the result by the operator of the term before.
             const Term* t = m_terms.data() + op.first;

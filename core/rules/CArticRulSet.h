@@ -296,7 +296,16 @@ public:
     // fire on the note; the note is then bound and the break flag set, as a run that stopped at
     // a leading break leaves them, and the set's result for the note is 0.0. False when the set
     // must run (no pre-test, no note-on, no result variable, or the note passes it).
-    bool PassOver(CArticWrkEvnt* evnt) { return !m_preTest.IsEmpty() && PassOverTested(evnt); }
+    bool PassOver(CArticWrkEvnt* evnt)
+    {
+        if (m_preTest.IsEmpty()) return false;
+        // Most notes are stopped by the lead alone: answered in line.
+        if (m_dataEvnt && m_dataVal && CArticWrkOrder::IsNoteOn(evnt) && m_preTest.LeadStops(*evnt)) {
+            PassedOver(evnt);
+            return true;
+        }
+        return PassOverTested(evnt);
+    }
     // The pre-test derived from the leading steps when the set was loaded or copied.
     const CArticRulPreTest& GetPreTest() const { return m_preTest; }
     // Expression lines of the records whose condition allows them, for the bound note
@@ -385,8 +394,17 @@ private:
     // Search's run of the steps, once a note is bound and the break flag is down, from the
     // step after the first skip ones.
     void RunSteps(int skip = 0);
-    // PassOver of a set with a pre-test.
+    // PassOver of a set with a pre-test, past the look at its lead.
     bool PassOverTested(CArticWrkEvnt* evnt);
+    // What PassOver leaves for a note it passes over: the note bound, the break flag set and
+    // the error text empty (as a run that stopped at a leading break leaves them).
+    void PassedOver(CArticWrkEvnt* evnt)
+    {
+        m_entered = nullptr;
+        m_dataEvnt->SetEvnt(evnt, 1);
+        m_break = 1;
+        if (m_errInfo) m_errInfo->clear();  // a run starts with an empty error text
+    }
     // The pre-test derived anew from the steps, or dropped; either way no note is entered.
     void ResetPreTest(bool derive);
 

@@ -57,13 +57,12 @@ bool CArticRulSet::PassOverTested(CArticWrkEvnt* evnt)
 {
     m_entered = nullptr;
     if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
-    if (!m_preTest.LeadStops(*evnt) && !m_preTest.Enter(*evnt)) {
+    // PassOver found that the lead does not stop the note.
+    if (!m_preTest.Enter(*evnt)) {
         m_entered = evnt;
         return false;
     }
-    m_dataEvnt->SetEvnt(evnt, 1);
-    m_break = 1;
-    if (m_errInfo) m_errInfo->clear();  // a run starts with an empty error text
+    PassedOver(evnt);
     return true;
 }
 

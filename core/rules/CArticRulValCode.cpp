@@ -43,6 +43,7 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
     m_ops.clear();
     std::size_t last = kNoOp;
     m_constant = Append(list, last);
+    m_readsNoVal = !ReadsVal(0);
     std::uint64_t cuts = 0;
     m_value = m_constant ? Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts) : 0.0;
     m_edition = t_loop != 0 ? t_edition : 0;

@@ -57,6 +57,7 @@ public:
         // As Build makes it: one constant op of factor +1 whose run answers the value.
         m_ops.clear();
         m_constant = true;
+        m_readsNoVal = true;
         m_value = value;
         m_edition = t_loop != 0 ? t_edition : 0;
         m_stamp = CArticRulElm::GetEditStamp();
@@ -72,6 +73,9 @@ public:
     bool IsConstant() const { return m_constant && IsValid(); }
     // IsConstant for a code the caller found valid.
     bool IsConstantCode() const { return m_constant; }
+    // For a code the caller found valid: no operand reads a value variable, so no run of it
+    // reaches a variable under evaluation (no operand is passed over, none is cut).
+    bool ReadsNoValCode() const { return m_readsNoVal; }
     double Value() const { return m_value; }
 
     // The expression's value. cuts counts the operands passed over because they reach a value
@@ -124,5 +128,6 @@ private:
     std::uint64_t m_edition = 0;    // the edition it was built in; 0: stale
     std::uint64_t m_stamp = 0;      // the elements' edit stamp when it was built
     bool m_constant = false;        // the whole expression is m_value
+    bool m_readsNoVal = false;      // no op reads a value variable
     double m_value = 0.0;
 };

@@ -102,21 +102,24 @@ int CArticSrchPow::Search()
     return ok && out ? 0 : 1;
 }
 
+// value, bit.
+double CArticSrchGetBit::Of(const double* in)
+{
+    const int n = BitNo(in[1]);
+    return n >= 0 && ((Low32(in[0]) >> n) & 1u) != 0 ? 1.0 : 0.0;
+}
+
 int CArticSrchGetBit::Search()
 {
-    double value = 0.0;
-    double bit = 0.0;
-    const bool ok = ReadInsI(1, &value, &bit);
+    double in[2] = {0.0, 0.0};
+    const bool ok = ReadInsI(1, &in[0], &in[1]);
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    double result = 0.0;
-    if (ok) {
-        const int n = BitNo(bit);
-        if (n >= 0 && ((Low32(value) >> n) & 1u) != 0) result = 1.0;
-    }
-    out->Write(result);
+    out->Write(ok ? Of(in) : 0.0);
     return ok ? 0 : 1;
 }
+
+bool CArticSrchGetBit::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 int CArticSrchPutBit::Search()
 {

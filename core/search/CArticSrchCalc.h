@@ -98,6 +98,11 @@ class CArticSrchGetBit : public CArticSrchPow {
 public:
     using CArticSrchPow::CArticSrchPow;
     int Search() override;
+    bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    // What the step writes when both inputs read, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (value, bit, state, &out): the value's low 32 bits with the bit set (state's low 32 bits not

@@ -756,11 +756,6 @@ void CArticUtil::SetMultiByteString(const qv::ByteString& text, wchar_t* buffer,
 // ---------------------------------------------------------------------------------------------
 // Messages and documents
 
-void CArticUtil::YieldMessage()
-{
-    qv::MessageSink::PumpMessage();
-}
-
 void CArticUtil::AddDocument(void* document, void* window)
 {
     std::lock_guard<std::mutex> lock(DocMutex());

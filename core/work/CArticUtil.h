@@ -14,6 +14,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
+#include "base/MessageSink.h"
 #include "base/Object.h"
 
 #include <cstddef>
@@ -153,8 +154,9 @@ public:
     static void SetMultiByteString(const qv::ByteString& text, wchar_t* buffer,
                                    std::size_t capacity = kMultiByteMax + 1);
 
-    // Hands one pending window message to the platform (there are none here).
-    static void YieldMessage();
+    // Hands one pending window message to the platform (there are none here). In line: the
+    // rule loop calls it for every note and set.
+    static void YieldMessage() { qv::MessageSink::PumpMessage(); }
 
     // Document registry: (document, window) pairs.
     static void AddDocument(void* document, void* window);
