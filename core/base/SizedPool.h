@@ -19,8 +19,7 @@ template <std::size_t Size>
 class SizedPool : public PoolFront<SizedPool<Size>, Size> {
 public:
     // Sizes that round to one slot size share one pool.
-    static constexpr std::size_t kSlot = (std::max(Size, sizeof(void*)) + alignof(std::max_align_t) - 1) /
-                                         alignof(std::max_align_t) * alignof(std::max_align_t);
+    static constexpr std::size_t kSlot = SlotPool::RoundedSlot(Size);
     // The first slab holds 32 KB, each later one a huge page's worth of slots (at least 1,024):
     // a size that few objects have takes little memory.
     static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / kSlot);

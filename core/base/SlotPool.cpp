@@ -10,11 +10,19 @@
 
 namespace {
 
-std::size_t RoundedSlot(std::size_t size)
+// The bytes a slab of bytes bytes takes: a slab of half a huge page or more is whole huge pages.
+std::size_t SlabBytes(std::size_t bytes)
 {
-    constexpr std::size_t align = alignof(std::max_align_t);
-    size = std::max(size, sizeof(void*));
-    return (size + align - 1) / align * align;
+    constexpr std::size_t huge = qv::SlotPool::kHugePage;
+    return bytes < huge / 2 ? bytes : (bytes + huge - 1) / huge * huge;
+}
+
+// Slots of a slab asked for slots slots: a slab laid on huge pages holds as many as fill them,
+// since the system clears each huge page whole when it is first touched.
+std::size_t FittedSlots(std::size_t slots, std::size_t slotSize)
+{
+    const std::size_t fitted = SlabBytes(slots * slotSize) / slotSize;
+    return std::max(fitted, slots);
 }
 
 // A slab of bytes bytes. A slab of half a huge page or more is rounded up to whole huge pages,
@@ -23,7 +31,7 @@ std::size_t RoundedSlot(std::size_t size)
 std::byte* NewSlab(std::size_t bytes)
 {
     if (bytes < qv::SlotPool::kHugePage / 2) return static_cast<std::byte*>(std::malloc(bytes));
-    const std::size_t rounded = (bytes + qv::SlotPool::kHugePage - 1) / qv::SlotPool::kHugePage * qv::SlotPool::kHugePage;
+    const std::size_t rounded = SlabBytes(bytes);
     void* slab = std::aligned_alloc(qv::SlotPool::kHugePage, rounded);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (slab) madvise(slab, rounded, MADV_HUGEPAGE);  // advice only: without huge pages nothing changes
@@ -38,9 +46,10 @@ namespace qv {
 void SlotPool::SlabFree::operator()(std::byte* slab) const noexcept { std::free(slab); }
 
 SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots)
-    : m_slotSize(RoundedSlot(slotSize)),
-      m_slotsPerSlab(std::max<std::size_t>(slotsPerSlab, 1)),
-      m_firstSlabSlots(firstSlabSlots == 0 ? m_slotsPerSlab : std::min(firstSlabSlots, m_slotsPerSlab))
+    : m_slotSize(SlotPool::RoundedSlot(slotSize)),
+      m_slotsPerSlab(FittedSlots(std::max<std::size_t>(slotsPerSlab, 1), m_slotSize)),
+      m_firstSlabSlots(firstSlabSlots == 0 ? m_slotsPerSlab
+                                           : FittedSlots(std::min(firstSlabSlots, m_slotsPerSlab), m_slotSize))
 {
 }
 

@@ -36,9 +36,16 @@ class SlotPool {
 public:
     // Slabs of half this size or more are laid on huge pages where the system offers them.
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    // The bytes a slot for objects of size bytes takes.
+    static constexpr std::size_t RoundedSlot(std::size_t size)
+    {
+        constexpr std::size_t align = alignof(std::max_align_t);
+        return (std::max(size, sizeof(void*)) + align - 1) / align * align;
+    }
 
     // Slots of slotSize bytes (at least a pointer's size, rounded up to the alignment of
-    // std::max_align_t), slotsPerSlab of them per slab. With firstSlabSlots (fewer) the first
+    // std::max_align_t), slotsPerSlab of them per slab; a slab laid on huge pages takes as many
+    // more as fill its last huge page. With firstSlabSlots (fewer) the first
     // slab holds only that many and every later one slotsPerSlab: a pool that serves few
     // objects then does not take (and have the system clear) a whole huge page, and a busy one
     // soon takes its slabs whole.
@@ -168,7 +175,8 @@ struct PoolFront {
 template <class T>
 struct PooledNew : PoolFront<PooledNew<T>, sizeof(T)> {
     // At least 1,024 slots, and a huge page's worth when that is more.
-    static constexpr std::size_t kSlotsPerSlab = std::max<std::size_t>(1024, SlotPool::kHugePage / sizeof(T));
+    static constexpr std::size_t kSlotsPerSlab =
+        std::max<std::size_t>(1024, SlotPool::kHugePage / SlotPool::RoundedSlot(sizeof(T)));
 
     static SlotPool& Pool()
     {

@@ -219,5 +219,34 @@ TEST(SlotPool, LargeSlabsLieOnHugePageBoundaries)
     EXPECT_EQ(big.GetSlabCount(), 1u);
 }
 
-} // namespace
+// A slab laid on huge pages holds as many slots as fill its last huge page: the system clears
+// that page whole when it is first touched, so slots short of its end would be memory paid for
+// and never used. A smaller slab holds the slots asked for.
+TEST(SlotPool, HugeSlabsHoldSlotsToTheEndOfTheirLastHugePage)
+{
+    constexpr std::size_t huge = qv::SlotPool::kHugePage;
+    struct Case {
+        std::size_t slot;
+        std::size_t asked;
+        std::size_t held;
+    } const cases[] = {
+        {96, 23831, 2 * huge / 96},    // a little over one huge page: two, filled
+        {256, huge / 2 / 256, huge / 256},  // half a huge page: one, filled
+        {4096, 64, 64},                 // a quarter: a plain block of the slots asked
+        {48, huge / 48, huge / 48},     // as good as one huge page already
+    };
+    for (const Case& c : cases) {
+        qv::SlotPool pool(c.slot, c.asked);
+        std::vector<void*> slots;
+        for (std::size_t i = 0; i < c.held; ++i) slots.push_back(pool.Allocate());
+        EXPECT_EQ(pool.GetSlabCount(), 1u) << c.slot;
+        auto* first = static_cast<char*>(*std::min_element(slots.begin(), slots.end()));
+        auto* last = static_cast<char*>(*std::max_element(slots.begin(), slots.end()));
+        EXPECT_EQ(static_cast<std::size_t>(last - first), (c.held - 1) * c.slot) << c.slot;
+        slots.push_back(pool.Allocate());
+        EXPECT_EQ(pool.GetSlabCount(), 2u) << c.slot;
+        for (void* s : slots) pool.Free(s);
+    }
+}
 
+} // namespace

@@ -207,7 +207,7 @@ private:
 
 // The reader's event store and index list, kept by each thread from song to song, so that a
 // song's events take the pages of the song read before instead of new ones. Empty between
-// reads; a store grown past kKeptRecords is given back after its read.
+// reads; a store that held more than kKeptRecords events is given back after its read.
 struct ReadScratch {
     static constexpr std::size_t kKeptRecords = std::size_t{1} << 18;
     RecordVector records;
@@ -226,11 +226,14 @@ public:
     explicit ScratchUse(ReadScratch& scratch) : m_scratch(scratch) {}
     ScratchUse(const ScratchUse&) = delete;
     ScratchUse& operator=(const ScratchUse&) = delete;
+    // Room only counts once written: the store keeps its room unless this read wrote more of it
+    // than a kept store may hold, so the next read writes to pages it has already.
     ~ScratchUse()
     {
+        const bool keep = m_scratch.records.size() <= ReadScratch::kKeptRecords;
         m_scratch.records.clear();
         m_scratch.order.clear();
-        if (m_scratch.records.capacity() > ReadScratch::kKeptRecords) {
+        if (!keep) {
             RecordVector().swap(m_scratch.records);
             IndexVector().swap(m_scratch.order);
         }
@@ -324,8 +327,12 @@ struct CDataManager::Buckets {
     }
     // Room for the events of an input of length bytes: an event takes three bytes or more but
     // for a few (a running-status program or pressure change takes two). Past a million events
-    // the store grows as it fills.
-    void Reserve(std::size_t length) { records.reserve(std::min<std::size_t>(length / 3 + 64, std::size_t{1} << 20)); }
+    // the store grows as it fills. The room is never less than a kept store holds, so a song
+    // read after a shorter one (the same song with a part converted) reuses the store.
+    void Reserve(std::size_t length)
+    {
+        records.reserve(std::min<std::size_t>(std::max(length / 3 + 64, ReadScratch::kKeptRecords), std::size_t{1} << 20));
+    }
     // Groups the records' indices by bucket, each bucket's in the order read.
     void Group()
     {

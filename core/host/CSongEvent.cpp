@@ -10,6 +10,10 @@
 #include <string>
 #include <utility>
 
+// A song holds an event per MIDI event: its record has no holes, and the event fills a pool
+// slot of 80 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(CSongEvent) <= 80);
+
 namespace {
 
 constexpr std::uint32_t kDataKinds = kSongSysex | kSongSysexCont | kSongHostData | kSongHostVar | kSongMeta;

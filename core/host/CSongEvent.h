@@ -36,22 +36,23 @@ enum SongEventKind : std::uint32_t {
     kSongText = 0x200000,       // host text item: an MPEVENT_TEXT whose string the event owns
 };
 
-// The value form of a host event.
+// The value form of a host event. Fields are ordered so that the record has no holes: every
+// host event holds one.
 struct SongEventRecord {
     std::int32_t time;       // ticks from the start of the event's block
     std::uint32_t kind;      // one SongEventKind
     std::uint32_t channel;   // 0-15 for channel kinds
+    std::int32_t gate;        // duration of a note-on
+    std::uint32_t dataLength; // bytes at data
+    std::int32_t ext1;        // the extensions are carried unchanged
+    std::int32_t ext3;
     std::uint8_t data1;
     std::uint8_t data2;
     std::uint8_t data3;
     std::uint8_t data4;
-    std::int32_t gate;        // duration of a note-on
     std::uint8_t readOpen = 0;  // non-zero: a note-on read without note-off, written back without one
-    std::uint32_t dataLength; // bytes at data
-    std::uint8_t* data;       // variable-length kinds only
-    std::int32_t ext1;        // the extensions are carried unchanged
     std::uint8_t ext2[5];
-    std::int32_t ext3;
+    std::uint8_t* data;       // variable-length kinds only
     std::uint64_t ext4;
 };
 

@@ -126,16 +126,27 @@ void CArticWrkEvnt::Init()
     NewOutArray();
     NewErrArray();
     NewExpEvntListArray();
-    std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
-    m_prmExp.reset();
-    m_hasFngr = false;
-    m_vceSet = m_vceOtherBlk = m_selVce = m_outsideSel = 0;
-    m_graced = 0;
-    m_pbWhiten = 0;
+    if (m_note) {
+        // Emptied in place: a fingering record's address stays valid while the event lives.
+        NoteState& note = *m_note;
+        std::fill(std::begin(note.noteInfo), std::end(note.noteInfo), 0);
+        note.prmExp.reset();
+        note.hasFngr = false;
+        note.vceSet = note.vceOtherBlk = note.selVce = 0;
+        note.graced = 0;
+        note.pbWhiten = 0;
+        note.timeShift = 0;
+        note.keyShift = 0;
+    }
+    m_outsideSel = 0;
     m_seqEvntNo = 0xFFFFFFFF;
     m_create = 0;
-    m_timeShift = 0;
-    m_keyShift = 0;
+}
+
+CArticWrkEvnt::NoteState& CArticWrkEvnt::MakeNote()
+{
+    m_note = std::make_unique<NoteState>();
+    return *m_note;
 }
 
 // ---- Data block ---------------------------------------------------------------------------
@@ -266,15 +277,18 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
     CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
     CopyTable(*this, src.m_expEvntList, &CArticWrkEvnt::NewExpEvntListArray, &CArticWrkEvnt::CopyExpEvntListArray);
     CopyFngr(src);
-    std::copy(std::begin(src.m_noteInfo), std::end(src.m_noteInfo), std::begin(m_noteInfo));
+    if (src.m_note)
+        std::copy(std::begin(src.m_note->noteInfo), std::end(src.m_note->noteInfo), std::begin(NoteForWrite().noteInfo));
+    else if (m_note)
+        std::fill(std::begin(m_note->noteInfo), std::end(m_note->noteInfo), 0);
     CopyNoteState(src);
-    if (m_chordList && src.m_chordList)
-        for (CArticWrkEvnt* e : *src.m_chordList) AddChordEvnt(e);
-    if (m_harmoList && src.m_harmoList)
-        for (CArticWrkEvnt* e : *src.m_harmoList) AddHarmoEvnt(e);
+    if (GetChordEvntList() && src.GetChordEvntList())
+        for (CArticWrkEvnt* e : *src.GetChordEvntList()) AddChordEvnt(e);
+    if (GetHarmoEvntList() && src.GetHarmoEvntList())
+        for (CArticWrkEvnt* e : *src.GetHarmoEvntList()) AddHarmoEvnt(e);
     Relink(m_chordFirstEvnt, src.m_chordFirstEvnt);
-    m_timeShift = src.m_timeShift;
-    m_keyShift = src.m_keyShift;
+    SetNoteValue(&NoteState::timeShift, src.CArticWrkEvnt::GetTimeShift());
+    SetNoteValue(&NoteState::keyShift, src.CArticWrkEvnt::GetKeyShift());
     Relink(m_procWrkEvnt, src.m_procWrkEvnt);
     return *this;
 }
@@ -295,21 +309,26 @@ void CArticWrkEvnt::CopyMessage(const CArticWrkEvnt& src)
 
 void CArticWrkEvnt::CopyNoteState(const CArticWrkEvnt& src)
 {
-    m_vceSet = src.m_vceSet;
-    m_vceOtherBlk = src.m_vceOtherBlk;
-    m_selVce = src.m_selVce;
+    SetNoteValue(&NoteState::vceSet, src.CArticWrkEvnt::GetVceSet());
+    SetNoteValue(&NoteState::vceOtherBlk, src.CArticWrkEvnt::GetVceOtherBlk());
+    SetNoteValue(&NoteState::selVce, src.CArticWrkEvnt::GetSelVce());
     m_outsideSel = src.m_outsideSel;
-    m_graced = src.m_graced;
-    m_pbWhiten = src.m_pbWhiten;
-    CopyPrmExpArray(src.m_prmExp.get());
+    SetNoteValue(&NoteState::graced, src.CArticWrkEvnt::GetGraced());
+    SetNoteValue(&NoteState::pbWhiten, src.CArticWrkEvnt::GetPbWhiten());
+    CopyPrmExpArray(src.m_note ? src.m_note->prmExp.get() : nullptr);
     SetSeqWrkEvnt(src.m_seqWrkEvnt);
     m_create = src.m_create;
 }
 
 void CArticWrkEvnt::CopyFngr(const CArticWrkEvnt& src)
 {
-    m_hasFngr = src.m_hasFngr;
-    if (m_hasFngr) m_fngr = src.m_fngr;
+    if (!src.m_note || !src.m_note->hasFngr) {
+        if (m_note) m_note->hasFngr = false;
+        return;
+    }
+    NoteState& note = NoteForWrite();
+    note.hasFngr = true;
+    note.fngr = src.m_note->fngr;
 }
 
 void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
@@ -318,7 +337,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
     CopyMessage(src);
     CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
     CopyFngr(src);
-    if (src.m_hasFngr && src.m_fngr.GetGen() != 0) CArticWrkPrim::SetFng(1);
+    if (const CArticFngrInfo* fngr = src.CArticWrkEvnt::GetFngrInfo(); fngr && fngr->GetGen() != 0) CArticWrkPrim::SetFng(1);
     CopyNoteState(src);
     Relink(m_procWrkEvnt, src.m_procWrkEvnt ? src.m_procWrkEvnt : const_cast<CArticWrkEvnt*>(&src));
 }
@@ -355,7 +374,10 @@ void CArticWrkEvnt::DeleteProbArray()
 void CArticWrkEvnt::DeleteOutArray() { m_out.reset(); }
 void CArticWrkEvnt::DeleteErrArray() { m_err.reset(); }
 void CArticWrkEvnt::DeleteExpEvntListArray() { m_expEvntList.reset(); }
-void CArticWrkEvnt::DeletePrmExpArray() { m_prmExp.reset(); }
+void CArticWrkEvnt::DeletePrmExpArray()
+{
+    if (m_note) m_note->prmExp.reset();
+}
 
 void CArticWrkEvnt::CopyExvArray(const IntCells* src)
 {
@@ -393,17 +415,20 @@ void CArticWrkEvnt::CopyExpEvntListArray(const LineCells* src)
 void CArticWrkEvnt::CopyPrmExpArray(const PrmExpCells* src)
 {
     if (!src) return;
-    if (!m_prmExp) CreatePrmExpArray();
-    if (m_prmExp) m_prmExp->CopyFrom(*src, CopyPrmExp);
+    if (CreatePrmExpArray() == 0) m_note->prmExp->CopyFrom(*src, CopyPrmExp);
 }
 
 void CArticWrkEvnt::NewFngrInfo()
 {
-    m_fngr = CArticFngrInfo();
-    m_hasFngr = true;
+    NoteState& note = NoteForWrite();
+    note.fngr = CArticFngrInfo();
+    note.hasFngr = true;
 }
 
-void CArticWrkEvnt::DeleteFngrInfo() { m_hasFngr = false; }
+void CArticWrkEvnt::DeleteFngrInfo()
+{
+    if (m_note) m_note->hasFngr = false;
+}
 
 std::int32_t CArticWrkEvnt::GetExv(std::uint32_t n) const { return ReadCell(m_exv.get(), n); }
 std::int32_t CArticWrkEvnt::GetOut(std::uint32_t n) const { return ReadCell(m_out.get(), n); }
@@ -449,30 +474,36 @@ int CArticWrkEvnt::SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp>
 {
     if (n == kNoSet) return 1;
     if (CreatePrmExpArray() != 0) return 1;
-    if (!m_prmExp->Grow(n)) return 1;
-    m_prmExp->Set(n, std::move(rec));
+    PrmExpCells& cells = *m_note->prmExp;
+    if (!cells.Grow(n)) return 1;
+    cells.Set(n, std::move(rec));
     return 0;
 }
 
 CArticPrmExp* CArticWrkEvnt::GetPrmExp(std::uint32_t n) const
 {
-    return m_prmExp ? m_prmExp->GetAt(n) : nullptr;
+    return m_note && m_note->prmExp ? m_note->prmExp->GetAt(n) : nullptr;
 }
 
 std::uint32_t CArticWrkEvnt::GetPrmExpArraySize() const
 {
-    return m_prmExp ? m_prmExp->GetSize() : 0;
+    return m_note && m_note->prmExp ? m_note->prmExp->GetSize() : 0;
 }
 
 int CArticWrkEvnt::GetPrmExpArrayExist() const
 {
-    return m_prmExp ? m_prmExp->GetExist() : 0;
+    return m_note && m_note->prmExp ? m_note->prmExp->GetExist() : 0;
 }
 
 int CArticWrkEvnt::CreatePrmExpArray()
 {
-    if (!m_prmExp) m_prmExp.reset(new (std::nothrow) PrmExpCells());
-    return m_prmExp ? 0 : 1;
+    if (m_note && m_note->prmExp) return 0;
+    try {
+        NoteForWrite().prmExp.reset(new (std::nothrow) PrmExpCells());
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return m_note->prmExp ? 0 : 1;
 }
 
 int CArticWrkEvnt::ClearExvArray() { return ClearCells(m_exv.get()); }
@@ -485,17 +516,17 @@ int CArticWrkEvnt::ClearProbArray()
 int CArticWrkEvnt::ClearOutArray() { return ClearCells(m_out.get()); }
 int CArticWrkEvnt::ClearErrArray() { return ClearCells(m_err.get()); }
 int CArticWrkEvnt::ClearExpEvntListArray() { return ClearCells(m_expEvntList.get()); }
-int CArticWrkEvnt::ClearPrmExpArray() { return ClearCells(m_prmExp.get()); }
+int CArticWrkEvnt::ClearPrmExpArray() { return ClearCells(m_note ? m_note->prmExp.get() : nullptr); }
 
 int CArticWrkEvnt::ClearNoteInfo()
 {
-    std::fill(std::begin(m_noteInfo), std::end(m_noteInfo), 0);
+    if (m_note) std::fill(std::begin(m_note->noteInfo), std::end(m_note->noteInfo), 0);
     return 1;
 }
 
 int CArticWrkEvnt::ClearFngrInfo()
 {
-    m_hasFngr = false;
+    DeleteFngrInfo();
     return 1;
 }
 
@@ -503,54 +534,60 @@ int CArticWrkEvnt::ClearFngrInfo()
 
 void CArticWrkEvnt::SetFngrInfo(std::int32_t pos, std::uint8_t gen, std::uint8_t fng, std::int8_t cho)
 {
-    if (!m_hasFngr) NewFngrInfo();
-    m_fngr.SetPos(pos);
-    m_fngr.SetGen(gen);
-    m_fngr.SetFng(fng);
-    m_fngr.SetCho(cho);
+    if (!GetFngrInfo()) NewFngrInfo();
+    CArticFngrInfo& fngr = m_note->fngr;
+    fngr.SetPos(pos);
+    fngr.SetGen(gen);
+    fngr.SetFng(fng);
+    fngr.SetCho(cho);
 }
 
 void CArticWrkEvnt::SetFngrInfo(const CArticFngrInfo* src)
 {
     if (!src) return;
-    if (!m_hasFngr) NewFngrInfo();
-    m_fngr = *src;
+    if (!GetFngrInfo()) NewFngrInfo();
+    m_note->fngr = *src;
 }
 
 void CArticWrkEvnt::SetOrgTrkID(std::uint32_t id)
 {
-    if (m_hasFngr) m_fngr.SetOrgTrkID(id);
+    if (CArticFngrInfo* fngr = CArticWrkEvnt::GetFngrInfo()) fngr->SetOrgTrkID(id);
 }
 
 void CArticWrkEvnt::AddKeyShift(std::int8_t d)
 {
-    int v = m_keyShift + d;
-    m_keyShift = static_cast<std::int8_t>(std::clamp(v, -128, 127));
+    int v = CArticWrkEvnt::GetKeyShift() + d;
+    SetNoteValue(&NoteState::keyShift, static_cast<std::int8_t>(std::clamp(v, -128, 127)));
 }
 
 void CArticWrkEvnt::ClearChordInfo()
 {
-    for (const auto* list : {m_chordList.get(), m_harmoList.get()})
-        if (list)
-            for (CArticWrkEvnt* e : *list)
-                if (e) e->RemoveLinkFrom(this);
-    m_chordList.reset();
-    m_harmoList.reset();
+    if (m_note) {
+        NoteState& note = *m_note;
+        for (const auto* list : {note.chordList.get(), note.harmoList.get()})
+            if (list)
+                for (CArticWrkEvnt* e : *list)
+                    if (e) e->RemoveLinkFrom(this);
+        note.chordList.reset();
+        note.harmoList.reset();
+    }
     Relink(m_chordFirstEvnt, nullptr);
 }
 
 void CArticWrkEvnt::AddChordEvnt(CArticWrkEvnt* e)
 {
-    if (!m_chordList) m_chordList = std::make_unique<CArticWrkEvntList>();
-    m_chordList->AddTail(e);
+    std::unique_ptr<CArticWrkEvntList>& list = NoteForWrite().chordList;
+    if (!list) list = std::make_unique<CArticWrkEvntList>();
+    list->AddTail(e);
     if (e) e->AddLinkFrom(this);
 }
 
 void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e)
 {
-    if (!m_harmoList) m_harmoList = std::make_unique<CArticWrkEvntList>();
-    if (m_harmoList->Find(e)) return;
-    m_harmoList->AddTail(e);
+    std::unique_ptr<CArticWrkEvntList>& list = NoteForWrite().harmoList;
+    if (!list) list = std::make_unique<CArticWrkEvntList>();
+    if (list->Find(e)) return;
+    list->AddTail(e);
     if (e) e->AddLinkFrom(this);
 }
 
@@ -558,7 +595,7 @@ void CArticWrkEvnt::AddHarmoEvnt(CArticWrkEvnt* e)
 
 void CArticWrkEvnt::AddTimeShift(std::int64_t d)
 {
-    m_timeShift = WrkTime::Add(m_timeShift, d);
+    SetNoteValue(&NoteState::timeShift, WrkTime::Add(CArticWrkEvnt::GetTimeShift(), d));
 }
 
 void CArticWrkEvnt::SetSeqWrkEvnt(CArticWrkEvnt* e)
@@ -598,7 +635,8 @@ void CArticWrkEvnt::ForgetPartner(const CArticWrkEvnt* partner)
     }
     if (m_procWrkEvnt == partner) m_procWrkEvnt = nullptr;
     if (m_chordFirstEvnt == partner) m_chordFirstEvnt = nullptr;
-    for (CArticWrkEvntList* list : {m_chordList.get(), m_harmoList.get()}) {
+    if (!m_note) return;
+    for (CArticWrkEvntList* list : {m_note->chordList.get(), m_note->harmoList.get()}) {
         if (!list) continue;
         for (qv::Position p = list->GetHeadPosition(); p;) {
             qv::Position here = p;

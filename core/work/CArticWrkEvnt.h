@@ -154,17 +154,17 @@ public:
     virtual int GetExpEvntList(std::uint32_t n, qv::StringList** out) const;
     virtual qv::StringList* GetExpEvntList(std::uint32_t n) const;
     // index 0-9, kept by the caller
-    virtual std::int32_t GetNoteInfo(int index) const { return m_noteInfo[index]; }
+    virtual std::int32_t GetNoteInfo(int index) const { return m_note ? m_note->noteInfo[index] : 0; }
     // 1 with the Out table, 0 when it is missing.
     virtual int GetOutArray(IntCells** out) const;
     virtual IntCells* GetOutArray() const { return m_out.get(); }
-    virtual std::int32_t GetVceSet() const { return m_vceSet; }
-    virtual std::int32_t GetVceOtherBlk() const { return m_vceOtherBlk; }
-    virtual std::int32_t GetSelVce() const { return m_selVce; }
+    virtual std::int32_t GetVceSet() const { return m_note ? m_note->vceSet : 0; }
+    virtual std::int32_t GetVceOtherBlk() const { return m_note ? m_note->vceOtherBlk : 0; }
+    virtual std::int32_t GetSelVce() const { return m_note ? m_note->selVce : 0; }
     // Non-zero for an event read from outside an event selection: the song keeps it as it was.
     virtual std::int32_t GetOutsideSel() const { return m_outsideSel; }
-    virtual std::int32_t GetGraced() const { return m_graced; }
-    virtual std::int32_t GetPbWhiten() const { return m_pbWhiten; }
+    virtual std::int32_t GetGraced() const { return m_note ? m_note->graced : 0; }
+    virtual std::int32_t GetPbWhiten() const { return m_note ? m_note->pbWhiten : 0; }
     virtual CArticPrmExp* GetPrmExp(std::uint32_t n) const;
     virtual CArticWrkEvnt* GetSeqWrkEvnt() const { return m_seqWrkEvnt; }
     virtual std::uint32_t GetSeqEvntNo() const { return m_seqEvntNo; }
@@ -175,11 +175,11 @@ public:
     virtual std::int32_t GetCreate() const { return m_create; }
     // SelTrk of the owner block's track; 0 without one.
     virtual std::int32_t GetSelTrk() const;
-    virtual CArticWrkEvntList* GetChordEvntList() const { return m_chordList.get(); }
-    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_harmoList.get(); }
+    virtual CArticWrkEvntList* GetChordEvntList() const { return m_note ? m_note->chordList.get() : nullptr; }
+    virtual CArticWrkEvntList* GetHarmoEvntList() const { return m_note ? m_note->harmoList.get() : nullptr; }
     virtual CArticWrkEvnt* GetChordFirstEvnt() const { return m_chordFirstEvnt; }
-    virtual std::int64_t GetTimeShift() const { return m_timeShift; }
-    virtual std::int8_t GetKeyShift() const { return m_keyShift; }
+    virtual std::int64_t GetTimeShift() const { return m_note ? m_note->timeShift : 0; }
+    virtual std::int8_t GetKeyShift() const { return m_note ? m_note->keyShift : 0; }
     virtual CArticWrkEvnt* GetProcWrkEvnt() const { return m_procWrkEvnt; }
 
     // --- Writing ---------------------------------------------------------------------------
@@ -238,13 +238,16 @@ public:
     virtual int SetErr(std::uint32_t n, std::int32_t value);
     // Cell n takes the non-empty lines of lines. 1 when done, 0 for a missing table or lines.
     virtual int SetExpEvntList(std::uint32_t n, const qv::StringList* lines);
-    virtual void SetNoteInfo(int index, std::int32_t value) { m_noteInfo[index] = value; }
-    virtual void SetVceSet(std::int32_t v) { m_vceSet = v; }
-    virtual void SetVceOtherBlk(std::int32_t v) { m_vceOtherBlk = v; }
-    virtual void SetSelVce(std::int32_t v) { m_selVce = v; }
+    virtual void SetNoteInfo(int index, std::int32_t value)
+    {
+        if (m_note || value != 0) NoteForWrite().noteInfo[index] = value;
+    }
+    virtual void SetVceSet(std::int32_t v) { SetNoteValue(&NoteState::vceSet, v); }
+    virtual void SetVceOtherBlk(std::int32_t v) { SetNoteValue(&NoteState::vceOtherBlk, v); }
+    virtual void SetSelVce(std::int32_t v) { SetNoteValue(&NoteState::selVce, v); }
     virtual void SetOutsideSel(std::int32_t v) { m_outsideSel = v; }
-    virtual void SetGraced(std::int32_t v) { m_graced = v; }
-    virtual void SetPbWhiten(std::int32_t v) { m_pbWhiten = v; }
+    virtual void SetGraced(std::int32_t v) { SetNoteValue(&NoteState::graced, v); }
+    virtual void SetPbWhiten(std::int32_t v) { SetNoteValue(&NoteState::pbWhiten, v); }
     // Cell n takes rec (null empties it), deleting the record held before. 0 when stored;
     // 1 when the table cannot be made or n is 0xFFFFFFFF, and rec is then deleted.
     virtual int SetPrmExpArray(std::uint32_t n, std::unique_ptr<CArticPrmExp> rec);
@@ -252,10 +255,10 @@ public:
     virtual void SetSeqEvntNo(std::uint32_t no) { m_seqEvntNo = no; }
     virtual void SetCreate(std::int32_t v) { m_create = v; }
     virtual void SetChordFirstEvnt(CArticWrkEvnt* e) { Relink(m_chordFirstEvnt, e); }
-    virtual void SetTimeShift(std::int64_t v) { m_timeShift = v; }
+    virtual void SetTimeShift(std::int64_t v) { SetNoteValue(&NoteState::timeShift, v); }
     // Saturates at the ends of the 64-bit range.
     virtual void AddTimeShift(std::int64_t d);
-    virtual void SetKeyShift(std::int8_t v) { m_keyShift = v; }
+    virtual void SetKeyShift(std::int8_t v) { SetNoteValue(&NoteState::keyShift, v); }
     // Saturates at -128 and 127.
     virtual void AddKeyShift(std::int8_t d);
     virtual void SetProcWrkEvnt(CArticWrkEvnt* e) { Relink(m_procWrkEvnt, e); }
@@ -312,10 +315,11 @@ public:
     // Measure block of the owning model; the status form always returns 1.
     virtual int GetWrkMeasBlk(CArticWrkBlk** out) const;
     virtual CArticWrkBlk* GetWrkMeasBlk() const;
-    // Held inside the event (null while it has none): the address stays the event's.
+    // Held in the event's note state (null while it has none), which lives as long as the
+    // event: the address stays the event's.
     virtual CArticFngrInfo* GetFngrInfo() const
     {
-        return m_hasFngr ? const_cast<CArticFngrInfo*>(&m_fngr) : nullptr;
+        return m_note && m_note->hasFngr ? &m_note->fngr : nullptr;
     }
     virtual void SetFngrInfo(std::int32_t pos, std::uint8_t gen, std::uint8_t fng, std::int8_t cho);
     // Copies all five values; a null src changes nothing.
@@ -415,6 +419,37 @@ private:
         }
     };
 
+    // What an event may carry for a note besides its message: zero or none until first set.
+    // Held out of line, since most events of a conversion (the controller and pitch-bend
+    // points) never carry any of it, and from a pool of its own.
+    struct NoteState {
+        QV_POOLED_NEW(NoteState)
+    public:
+        std::int32_t noteInfo[kNoteInfoCount] = {};
+        std::int32_t vceSet = 0;
+        std::int32_t vceOtherBlk = 0;
+        std::int32_t selVce = 0;
+        std::int32_t graced = 0;
+        std::int32_t pbWhiten = 0;
+        std::int8_t keyShift = 0;
+        bool hasFngr = false;
+        std::int64_t timeShift = 0;
+        // The fingering record, valid while hasFngr (the string walks read it per note).
+        CArticFngrInfo fngr;
+        std::unique_ptr<CArticWrkEvntList> chordList;
+        std::unique_ptr<CArticWrkEvntList> harmoList;
+        std::unique_ptr<PrmExpCells> prmExp;
+    };
+    // The note state, made when missing; throws std::bad_alloc when it cannot be.
+    NoteState& NoteForWrite() { return m_note ? *m_note : MakeNote(); }
+    NoteState& MakeNote();
+    // Stores v in a field of the note state; a zero needs none made.
+    template <class F>
+    void SetNoteValue(F NoteState::*field, F v)
+    {
+        if (m_note || v != 0) NoteForWrite().*field = v;
+    }
+
     // Fields are ordered so that the event has no holes: it is made many times over in a
     // conversion (every curve point is one).
     CArticWrkBlk* m_owner = nullptr;
@@ -435,33 +470,20 @@ private:
     std::uint8_t m_post4 = 0;
     std::uint8_t m_metaType = 0;
     std::uint8_t m_errKind = 0;
-    std::int8_t m_keyShift = 0;
+    bool m_firedCounted = false;
     CArticCellsBox<IntCells> m_exv;
     CArticCellsBox<IntCells> m_search;
     CArticCellsBox<ProbCells> m_prob;
     CArticCellsBox<IntCells> m_out;
     CArticCellsBox<IntCells> m_err;
     CArticCellsBox<LineCells> m_expEvntList;
-    std::int32_t m_noteInfo[kNoteInfoCount] = {};
-    std::int32_t m_vceSet = 0;
-    std::int32_t m_vceOtherBlk = 0;
-    std::int32_t m_selVce = 0;
     std::int32_t m_outsideSel = 0;
-    std::int32_t m_graced = 0;
-    std::int32_t m_pbWhiten = 0;
     std::int32_t m_create = 0;
-    bool m_hasFngr = false;
-    bool m_firedCounted = false;
-    std::unique_ptr<PrmExpCells> m_prmExp;
-    // The fingering record, valid while m_hasFngr: inside the event, as the string walks read
-    // it per note.
-    CArticFngrInfo m_fngr;
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
-    std::unique_ptr<CArticWrkEvntList> m_chordList;
-    std::unique_ptr<CArticWrkEvntList> m_harmoList;
     CArticWrkEvnt* m_chordFirstEvnt = nullptr;
-    std::int64_t m_timeShift = 0;
     CArticWrkEvnt* m_procWrkEvnt = nullptr;
     // The events that link this one, once per link (made on first use).
     std::unique_ptr<std::vector<CArticWrkEvnt*>> m_linkedBy;
+    // Made on first use and kept until the event dies (Init empties it in place).
+    std::unique_ptr<NoteState> m_note;
 };

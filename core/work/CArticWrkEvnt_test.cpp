@@ -308,7 +308,7 @@ TEST(CArticWrkEvnt, EmptyTablesAreSmall)
 {
     static_assert(sizeof(CArticWrkEvnt::ProbCells) <= 2 * sizeof(void*));
     static_assert(sizeof(CArticWrkEvnt::LineCells) <= 2 * sizeof(void*));
-    static_assert(sizeof(CArticWrkEvnt) <= 352);
+    static_assert(sizeof(void*) != 8 || sizeof(CArticWrkEvnt) <= 240);
     CArticWrkEvnt e;
     EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
     e.FitProb();
@@ -350,6 +350,53 @@ TEST(CArticWrkEvnt, ShiftsChordsAndFingering)
     ASSERT_NE(e.GetFngrInfo(), nullptr);
     EXPECT_EQ(e.GetFngrInfo()->GetPos(), 3);
     EXPECT_EQ(e.GetFngrInfo()->GetOrgTrkID(), 5u);
+}
+
+// The values an event carries for a note read 0 until set, travel with a copy (assignment, or
+// the copy for the conversion core where it takes them), and a copy from an event without them
+// sets them back to 0; Init empties them.
+TEST(CArticWrkEvnt, NoteValuesTravelWithCopiesAndClearFromPlainOnes)
+{
+    struct Field {
+        const char* name;
+        void (*set)(CArticWrkEvnt&, int);
+        std::int64_t (*get)(const CArticWrkEvnt&);
+        bool forCore;  // CopyForCore takes it
+    } const fields[] = {
+        {"NoteInfo0", [](CArticWrkEvnt& e, int v) { e.SetNoteInfo(0, v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetNoteInfo(0); }, false},
+        {"NoteInfo9", [](CArticWrkEvnt& e, int v) { e.SetNoteInfo(9, v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetNoteInfo(9); }, false},
+        {"VceSet", [](CArticWrkEvnt& e, int v) { e.SetVceSet(v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetVceSet(); }, true},
+        {"VceOtherBlk", [](CArticWrkEvnt& e, int v) { e.SetVceOtherBlk(v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetVceOtherBlk(); }, true},
+        {"SelVce", [](CArticWrkEvnt& e, int v) { e.SetSelVce(v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetSelVce(); }, true},
+        {"Graced", [](CArticWrkEvnt& e, int v) { e.SetGraced(v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetGraced(); }, true},
+        {"PbWhiten", [](CArticWrkEvnt& e, int v) { e.SetPbWhiten(v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetPbWhiten(); }, true},
+        {"TimeShift", [](CArticWrkEvnt& e, int v) { e.SetTimeShift(v); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetTimeShift(); }, false},
+        {"KeyShift", [](CArticWrkEvnt& e, int v) { e.SetKeyShift(static_cast<std::int8_t>(v)); }, [](const CArticWrkEvnt& e) -> std::int64_t { return e.GetKeyShift(); }, false},
+    };
+    for (const Field& f : fields) {
+        CArticWrkEvnt src, copy, core, plain;
+        EXPECT_EQ(f.get(src), 0) << f.name;
+        f.set(src, 0);  // a zero on a fresh event
+        EXPECT_EQ(f.get(src), 0) << f.name;
+        f.set(src, -7);
+        EXPECT_EQ(f.get(src), -7) << f.name;
+        copy = src;
+        EXPECT_EQ(f.get(copy), -7) << f.name;
+        core.CopyForCore(src);
+        EXPECT_EQ(f.get(core), f.forCore ? -7 : 0) << f.name;
+        f.set(plain, 0);
+        copy = plain;
+        EXPECT_EQ(f.get(copy), 0) << f.name;
+        f.set(src, 3);
+        src.SetFngrInfo(1, 2, 3, 4);
+        const CArticFngrInfo* fngr = src.GetFngrInfo();
+        src.Init();
+        EXPECT_EQ(f.get(src), 0) << f.name;
+        EXPECT_EQ(src.GetFngrInfo(), nullptr) << f.name;
+        src.SetFngrInfo(5, 6, 7, 8);
+        EXPECT_EQ(src.GetFngrInfo(), fngr) << f.name;  // the record keeps its place
+        EXPECT_EQ(src.GetFngrInfo()->GetPos(), 5) << f.name;
+    }
 }
 
 TEST(CArticWrkEvnt, DataBlocksAreOwnedCopies)
