@@ -11,7 +11,7 @@ using namespace ruleLayer;
 
 // ---- Bends from graces ---------------------------------------------------------------------------
 
-struct StepRow : RowHead {
+struct BendStepRow : RowHead {
     int step;
 };
 
@@ -20,13 +20,13 @@ struct StepRow : RowHead {
 // in 3 by the draw. Runs on the grace, which no single trigger note makes.
 SetGroup graceBendGroup(const std::vector<int>& steps)
 {
-    std::vector<StepRow> rows;
+    std::vector<BendStepRow> rows;
     for (int step : steps) {
-        StepRow r{{"choUpUp"}, step};
+        BendStepRow r{{"choUpUp"}, step};
         r.needsPlan = true;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRow>("bends from graces by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+    SetGroup g = group<BendStepRow>("bends from graces by step", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRow& r) {
         const QByteArray note = graceNote(w);
         require(w, slotOf(w, "_thisEvnt", 5), r.step);
         requireAtMost(w, grpPart(w, 1, 1), note + ".Dur");
@@ -49,9 +49,9 @@ SetGroup graceBendGroup(const std::vector<int>& steps)
 // moves to the first's start; 1 in 3 by the draw. Runs on the first note.
 SetGroup preBendGroup(const std::vector<int>& steps)
 {
-    std::vector<StepRow> rows;
+    std::vector<BendStepRow> rows;
     for (int step : steps) {
-        StepRow r{{"choStart"}, step};
+        BendStepRow r{{"choStart"}, step};
         r.trigger.key = 62 + step;
         r.trigger.dur = 230;
         r.trigger.gap = 240;
@@ -61,7 +61,7 @@ SetGroup preBendGroup(const std::vector<int>& steps)
         r.trigger.hash = 1;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRow>("pre-bends released by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+    SetGroup g = group<BendStepRow>("pre-bends released by step", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRow& r) {
         require(w, slotOf(w, "_thisEvnt", 5), -r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireAtMost(w, "_thisEvnt.Dur", grpPart(w, 1, 2));
@@ -155,7 +155,7 @@ SetGroup longBendGroup(const ScriptInfo& s)
 
 // ---- Graces played legato --------------------------------------------------------------------------
 
-struct StepRangeRow : RowHead {
+struct BendStepRangeRow : RowHead {
     int lo; int hi;
 };
 
@@ -164,11 +164,11 @@ struct StepRangeRow : RowHead {
 // own pitch, "HamGeneral").
 SetGroup graceHammerGroup(const ScriptInfo& s)
 {
-    std::vector<StepRangeRow> rows;
-    StepRangeRow r{{isSmooth(s) ? "HamGeneral" : "GraceHam"}, 1, 2};
+    std::vector<BendStepRangeRow> rows;
+    BendStepRangeRow r{{isSmooth(s) ? "HamGeneral" : "GraceHam"}, 1, 2};
     r.needsPlan = true;
     rows.push_back(r);
-    SetGroup g = group<StepRangeRow>("graces hammered on", rows, [](UnitWriter& w, const ScriptInfo& s, const StepRangeRow& r) {
+    SetGroup g = group<BendStepRangeRow>("graces hammered on", rows, [](UnitWriter& w, const ScriptInfo& s, const BendStepRangeRow& r) {
         const QByteArray note = graceNote(w);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
         requireRangeConst(w, w.val(step + " * " + step), r.lo * r.lo, r.hi * r.hi);
@@ -200,11 +200,11 @@ SetGroup graceHammerGroup(const ScriptInfo& s)
 // and slides up from its pitch in semitone steps.
 SetGroup graceSlideGroup()
 {
-    std::vector<StepRangeRow> rows;
-    StepRangeRow r{{"slideUpUp"}, 3, 5};
+    std::vector<BendStepRangeRow> rows;
+    BendStepRangeRow r{{"slideUpUp"}, 3, 5};
     r.needsPlan = true;
     rows.push_back(r);
-    SetGroup g = group<StepRangeRow>("graces slid from", rows, [](UnitWriter& w, const ScriptInfo&, const StepRangeRow& r) {
+    SetGroup g = group<BendStepRangeRow>("graces slid from", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRangeRow& r) {
         const QByteArray note = graceNote(w);
         requireRangeConst(w, slotOf(w, "_thisEvnt", 5), r.lo, r.hi);
         require(w, w.call1("Hash", {"3"}), 0);
@@ -221,7 +221,7 @@ SetGroup graceSlideGroup()
 
 // ---- Double stops -----------------------------------------------------------------------------------
 
-struct LengthBandRow : RowHead {
+struct BendLengthBandRow : RowHead {
     int lo8; int hi8;
 };
 
@@ -230,13 +230,13 @@ struct LengthBandRow : RowHead {
 // note makes.
 SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
 {
-    std::vector<LengthBandRow> rows;
+    std::vector<BendLengthBandRow> rows;
     for (const auto& [lo, hi] : bands) {
-        LengthBandRow r{{"doubleSlide"}, lo, hi};
+        BendLengthBandRow r{{"doubleSlide"}, lo, hi};
         r.needsPlan = true;
         rows.push_back(r);
     }
-    SetGroup g = group<LengthBandRow>("double-stop slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const LengthBandRow& r) {
+    SetGroup g = group<BendLengthBandRow>("double-stop slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const BendLengthBandRow& r) {
         requireChordSize(w, "_thisEvnt", 2);
         requireTop(w, "_thisEvnt");
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
@@ -264,13 +264,13 @@ SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
 // onto the moved second (its pitch follows the bend). Runs on the first chord's top note.
 SetGroup doubleSlideGroup(const std::vector<int>& steps)
 {
-    std::vector<StepRow> rows;
+    std::vector<BendStepRow> rows;
     for (int step : steps) {
-        StepRow r{{"doubleSlide"}, step};
+        BendStepRow r{{"doubleSlide"}, step};
         r.needsPlan = true;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRow>("double-stop slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+    SetGroup g = group<BendStepRow>("double-stop slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRow& r) {
         requireChordSize(w, "_thisEvnt", 2);
         requireTop(w, "_thisEvnt");
         requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));

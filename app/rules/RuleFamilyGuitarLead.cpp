@@ -25,7 +25,7 @@ struct HammerRow : RowHead {
 // overlap), the onset at most min(G, ms(180)) (G/2 for the pentatonic thirds, taken only in the
 // figure X, X +- 3, X), the second note at most 8 louder; the pair starts on the eighth grid and
 // 1 in 2 by the draw. Runs on the first note, after the trills.
-SetGroup hammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
+SetGroup leadHammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
 {
     std::vector<HammerRow> rows;
     const int drop = isHot(s) ? 12 : isJazz(s) ? 6 : 8;
@@ -143,7 +143,7 @@ SetGroup trillGroup(const ScriptInfo& s)
 
 // ---- Bend and release ----------------------------------------------------------------------------
 
-struct StepRow : RowHead {
+struct LeadStepRow : RowHead {
     int step;
 };
 
@@ -152,9 +152,9 @@ struct StepRow : RowHead {
 // Runs on the middle note.
 SetGroup releaseBendGroup(const std::vector<int>& sizes)
 {
-    std::vector<StepRow> rows;
+    std::vector<LeadStepRow> rows;
     for (int d : sizes) {
-        StepRow r{{"choUpUpDn"}, d};
+        LeadStepRow r{{"choUpUpDn"}, d};
         r.trigger.key = 60 + d;
         r.trigger.pre = 120;
         r.trigger.dur = 240;
@@ -162,7 +162,7 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
         r.trigger.step = -d;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRow>("bend and release", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+    SetGroup g = group<LeadStepRow>("bend and release", rows, [](UnitWriter& w, const ScriptInfo&, const LeadStepRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         require(w, slotOf(w, "_thisEvnt", 5), -r.step);
         const QByteArray g1 = grpPart(w, 1, 1), g8 = grpPart(w, 1, 8);
@@ -203,9 +203,9 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
 // moves to the first note's start and slides there in semitone steps. Runs on the first note.
 SetGroup slideGroup(const std::vector<int>& steps)
 {
-    std::vector<StepRow> rows;
+    std::vector<LeadStepRow> rows;
     for (int step : steps) {
-        StepRow r{{step > 0 ? "slideUpUp" : "slideDnDn"}, step};
+        LeadStepRow r{{step > 0 ? "slideUpUp" : "slideDnDn"}, step};
         r.trigger.key = 64;
         r.trigger.dur = 230;
         r.trigger.gap = 240;
@@ -215,7 +215,7 @@ SetGroup slideGroup(const std::vector<int>& steps)
         r.trigger.hash = 0;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRow>("legato slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
+    SetGroup g = group<LeadStepRow>("legato slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const LeadStepRow& r) {
         require(w, slotOf(w, "_thisEvnt", 5), r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
@@ -251,18 +251,18 @@ SetGroup slideGroup(const std::vector<int>& steps)
 
 // ---- Slide-in --------------------------------------------------------------------------------
 
-struct LengthBandRow : RowHead {
+struct LeadLengthBandRow : RowHead {
     int lo8; int hi8;
 };
 
 // A long loud note starting a phrase, alone or the top of its chord, slides in from 3 semitones
 // below over ms(70), 1 in 2 by the draw (the other half keeps its note for the vibrato). Rows by
 // length band (in eighths of G).
-SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
+SetGroup leadSlideInGroup(const std::vector<std::pair<int, int>>& bands)
 {
-    std::vector<LengthBandRow> rows;
+    std::vector<LeadLengthBandRow> rows;
     for (const auto& [lo, hi] : bands) {
-        LengthBandRow r{{"StartSlide"}, lo, hi};
+        LeadLengthBandRow r{{"StartSlide"}, lo, hi};
         r.trigger.key = 72;
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.pre = 1920;
@@ -270,7 +270,7 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
         r.trigger.hash = 1;
         rows.push_back(r);
     }
-    SetGroup g = group<LengthBandRow>("slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const LengthBandRow& r) {
+    SetGroup g = group<LeadLengthBandRow>("slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const LeadLengthBandRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
         requireVelo(w, 80, 127);
         requireTop(w, "_thisEvnt");
@@ -293,7 +293,7 @@ SetGroup slideInGroup(const std::vector<std::pair<int, int>>& bands)
 
 // ---- Falls ---------------------------------------------------------------------------------------
 
-struct FallRow : RowHead {
+struct LeadFallRow : RowHead {
     int lo8; int hi8; int last;
 };
 
@@ -301,12 +301,12 @@ struct FallRow : RowHead {
 // least G long, 1 in 2 by the draw, falls over its last ms(200) and rings ms(60) longer; it runs
 // before the vibrato, which takes the other long notes. "05" pastes
 // the five-semitone fall and the expression glide from the phrase files instead.
-SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& bands)
+SetGroup leadFallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& bands)
 {
-    std::vector<FallRow> rows;
+    std::vector<LeadFallRow> rows;
     const bool files = s.name == "05";
     for (const auto& [lo, hi, last] : bands) {
-        FallRow r{{"slideDown"}, lo, hi, last};
+        LeadFallRow r{{"slideDown"}, lo, hi, last};
         r.trigger.key = 52;  // below the vibrato rows of the scripts
         r.trigger.dur = lo * 480 / 8 + 10;
         r.trigger.gap = r.trigger.dur + 960;
@@ -315,7 +315,7 @@ SetGroup fallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>>& b
         r.trigger.hash = 0;
         rows.push_back(r);
     }
-    SetGroup g = group<FallRow>("falls by length", rows, [files](UnitWriter& w, const ScriptInfo& s, const FallRow& r) {
+    SetGroup g = group<LeadFallRow>("falls by length", rows, [files](UnitWriter& w, const ScriptInfo& s, const LeadFallRow& r) {
         require(w, bitOf(w, "_thisEvnt", 7, kPhraseEnd), 1);
         // One fall a chord, on the note the vibrato would take.
         requireTop(w, "_thisEvnt");
@@ -419,13 +419,13 @@ ScriptTemplate rows(const ScriptInfo& s, const Tables& t)
 {
     ScriptTemplate out;
     if (t.trills) out.add(trillGroup(s));
-    if (!t.hammerSteps.empty()) out.add(hammerGroup(s, t.hammerSteps));
+    if (!t.hammerSteps.empty()) out.add(leadHammerGroup(s, t.hammerSteps));
     if (!t.releaseBends.empty()) out.add(releaseBendGroup(t.releaseBends));
     if (!t.slideSteps.empty()) out.add(slideGroup(t.slideSteps));
-    if (!t.slideInBands.empty()) out.add(slideInGroup(t.slideInBands));
+    if (!t.slideInBands.empty()) out.add(leadSlideInGroup(t.slideInBands));
     // Falls before the vibrato: a long phrase end falls 1 in 2 by the draw, the vibrato takes the
     // others.
-    if (!t.fallBands.empty()) out.add(fallGroup(s, t.fallBands));
+    if (!t.fallBands.empty()) out.add(leadFallGroup(s, t.fallBands));
     if (!t.vibratoBands.empty()) out.add(vibratoBandRows(s, t.vibratoBands, t.depthSpread));
     return out;
 }

@@ -81,7 +81,7 @@ SetGroup phraseAccentGroup(const ScriptInfo& info)
     });
 }
 
-SetGroup fallGroup(const ScriptInfo& info)
+SetGroup hornFallGroup(const ScriptInfo& info)
 {
     std::vector<HornFallRow> rows;
     const int type = info.voiceType;
@@ -356,16 +356,16 @@ SetGroup lipSlurGroup()
     });
 }
 
-struct GhostRow : RowHead {
+struct HornGhostRow : RowHead {
     int beat; int delta;
 };
 
 // Bebop ghosting: a single Line note finer than the eighth grid between a louder note before and
 // after it is played softer. beat beat class, delta velocity change.
-SetGroup ghostGroup()
+SetGroup hornGhostGroup()
 {
-    std::vector<GhostRow> rows;
-    GhostRow r{{"GhostFiner"}, 3, -10};
+    std::vector<HornGhostRow> rows;
+    HornGhostRow r{{"GhostFiner"}, 3, -10};
     r.trigger.velo = 80;
     r.trigger.preVelo = 100;
     r.trigger.beat = 3;
@@ -373,7 +373,7 @@ SetGroup ghostGroup()
     r.trigger.dur = 150;
     r.trigger.gap = 160;
     rows.push_back(r);
-    return planGroup<GhostRow>("ghosted notes between louder neighbours", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
+    return planGroup<HornGhostRow>("ghosted notes between louder neighbours", rows, [](UnitWriter& w, const ScriptInfo&, const HornGhostRow& r) {
         require(w, beatClass(w), r.beat);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kDeadOrGhost);
@@ -389,7 +389,7 @@ SetGroup ghostGroup()
     });
 }
 
-struct StepRangeRow : RowHead {
+struct HornStepRangeRow : RowHead {
     int lo; int hi;
 };
 
@@ -398,11 +398,11 @@ struct StepRangeRow : RowHead {
 // grace is a Line note whose next Line note is the note. lo-hi step range (absolute).
 SetGroup flipGroup()
 {
-    std::vector<StepRangeRow> rows;
-    StepRangeRow r{{"choUpUp"}, 1, 3};
+    std::vector<HornStepRangeRow> rows;
+    HornStepRangeRow r{{"choUpUp"}, 1, 3};
     r.needsPlan = true;  // a grace group, which no single trigger note makes
     rows.push_back(r);
-    SetGroup g = group<StepRangeRow>("grace flips", rows, [](UnitWriter& w, const ScriptInfo&, const StepRangeRow& r) {
+    SetGroup g = group<HornStepRangeRow>("grace flips", rows, [](UnitWriter& w, const ScriptInfo&, const HornStepRangeRow& r) {
         w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
         requireChordSize(w, "_thisEvnt", 1);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
@@ -511,7 +511,7 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     if (type == 16) t.add(flipGroup());
     t.add(scoopGroup(info));
     if (type == 15 && isHot(info)) t.add(wobbleGroup());
-    if (SetGroup falls = fallGroup(info); !falls.rows.empty()) {
+    if (SetGroup falls = hornFallGroup(info); !falls.rows.empty()) {
         t.add(phraseAccentGroup(info));
         t.add(std::move(falls));
         t.add(fallChordGroup());
@@ -519,7 +519,7 @@ ScriptTemplate hornRows(const ScriptInfo& info)
     if (type == 15 && isHot(info)) t.add(sfzPianoGroup());
     if (type != 17) t.add(marcatoGroup());
     if (type == 16) t.add(lipSlurGroup());
-    if (type == 16) t.add(ghostGroup());
+    if (type == 16) t.add(hornGhostGroup());
     if (type == 17) t.add(jazzGroup());
     if (type == 17 && !isHot(info)) t.add(subtoneGroup());
     t.add(breathGroup(info));

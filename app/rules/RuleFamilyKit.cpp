@@ -403,7 +403,7 @@ const std::vector<KitRow>& cymbalRows()
     return rows;
 }
 
-const std::vector<KitRow>& humaniseRows()
+const std::vector<KitRow>& kitHumaniseRows()
 {
     static const std::vector<KitRow> rows = {
         {"VeloHumanise35", 35, 35, kAny, 0, 127, Humanise, 3},
@@ -476,7 +476,7 @@ ScriptTemplate kitRows(const ScriptInfo& info)
         t.add(hatCloseGroup());
         // The crash's ring gave its unit to the fill test's count.
         t.add(planGroup("brush kick, snares and ride",
-                        {humaniseRows()[1], humaniseRows()[2], humaniseRows()[3], cymbalRows()[4], cymbalRows()[5]}));
+                        {kitHumaniseRows()[1], kitHumaniseRows()[2], kitHumaniseRows()[3], cymbalRows()[4], cymbalRows()[5]}));
         t.add(planGroup("brush ghosts", {kGhost}));
         return t;
     }
@@ -489,7 +489,7 @@ ScriptTemplate kitRows(const ScriptInfo& info)
     t.add(planGroup("kick accents", kickRows()));
     t.add(planGroup("toms", tomRows()));
     t.add(planGroup("cymbals", cymbalRows()));
-    t.add(planGroup("velocity and timing humanising", humaniseRows()));
+    t.add(planGroup("velocity and timing humanising", kitHumaniseRows()));
     t.add(planGroup("snare ghosts", {kGhost}));
     const int left = info.setCount - kKitLayerSets - rows(t);
     SetGroup other = planGroup("one row per other percussion key", otherKeyRows(info, left));

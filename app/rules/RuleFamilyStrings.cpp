@@ -19,28 +19,28 @@ namespace {
 bool detached(const ScriptInfo& s) { return s.variant == "active" || s.variant == "pop"; }
 bool kino(const ScriptInfo& s) { return s.name.startsWith("8_"); }
 
-struct StepRangeRow : RowHead {
+struct StringsStepRangeRow : RowHead {
     int dir; int lo; int hi;
 };
 
 // Legato: a Line note touching the next one (a rest of at most G/4, G/2 for the legato
 // bowing) is held ms(25) into it, by the signed step to it (dir direction, lo-hi semitones).
-SetGroup legatoGroup(const ScriptInfo& info)
+SetGroup stringsLegatoGroup(const ScriptInfo& info)
 {
-    std::vector<StepRangeRow> rows;
+    std::vector<StringsStepRangeRow> rows;
     const struct {
         const char* name;
         int dir, lo, hi;
     } lines[] = {{"LegatoStepUp", 1, 1, 2}, {"LegatoLeapUp", 1, 3, 24}, {"LegatoStepDown", -1, 1, 2}, {"LegatoLeapDown", -1, 3, 48}};
     for (const auto& x : lines) {
-        StepRangeRow r{{x.name}, x.dir, x.lo, x.hi};
+        StringsStepRangeRow r{{x.name}, x.dir, x.lo, x.hi};
         r.trigger.dur = detached(info) ? 960 : 480;
         r.trigger.gap = r.trigger.dur;
         r.trigger.step = x.dir * x.lo;
         r.trigger.key = 64;
         rows.push_back(r);
     }
-    return planGroup<StepRangeRow>("legato slurs by step", rows, [](UnitWriter& w, const ScriptInfo& s, const StepRangeRow& r) {
+    return planGroup<StringsStepRangeRow>("legato slurs by step", rows, [](UnitWriter& w, const ScriptInfo& s, const StringsStepRangeRow& r) {
         const QByteArray grp = safeGrp(w);
         // Active and pop bowings slur only notes of 2G and longer.
         if (detached(s)) requireDur(w, w.val(grp + " * 2"));
@@ -63,14 +63,14 @@ SetGroup legatoGroup(const ScriptInfo& info)
 // pitch over ms(140) before it (Kino: ms(200)), in whole steps of 10 ticks.
 SetGroup portamentoGroup(const ScriptInfo& info)
 {
-    std::vector<StepRangeRow> rows;
+    std::vector<StringsStepRangeRow> rows;
     if (info.variant != "legato") return {};
     const struct {
         const char* name;
         int dir, lo, hi;
     } lines[] = {{"slideUpUp", 1, 5, 7}, {"slideUpUp", 1, 8, 12}, {"slideDnDn", -1, 5, 12}};
     for (const auto& x : lines) {
-        StepRangeRow r{{x.name}, x.dir, x.lo, x.hi};
+        StringsStepRangeRow r{{x.name}, x.dir, x.lo, x.hi};
         r.trigger.dur = 1000;
         r.trigger.gap = 1010;
         r.trigger.nextDur = 1000;
@@ -79,7 +79,7 @@ SetGroup portamentoGroup(const ScriptInfo& info)
         r.trigger.hash = 0;
         rows.push_back(r);
     }
-    SetGroup g = group<StepRangeRow>("portamento into leaps", rows, [](UnitWriter& w, const ScriptInfo& s, const StepRangeRow& r) {
+    SetGroup g = group<StringsStepRangeRow>("portamento into leaps", rows, [](UnitWriter& w, const ScriptInfo& s, const StringsStepRangeRow& r) {
         const QByteArray grp = safeGrp(w);
         const QByteArray step = w.val(num(r.dir) + " * " + slotOf(w, "_thisEvnt", 5));
         requireRange(w, step, num(r.lo), num(r.hi));
@@ -222,7 +222,7 @@ struct BeatAccentRow : RowHead {
 };
 
 // Metric accents of Line notes by beat class (beat), scaled by the variant's accent strength.
-SetGroup accentGroup(const ScriptInfo& info)
+SetGroup stringsAccentGroup(const ScriptInfo& info)
 {
     std::vector<BeatAccentRow> rows;
     static const int kDelta[4] = {4, 2, -1, -2};
@@ -290,7 +290,7 @@ struct RegisterCurveRow : RowHead {
 // ms(300) to the note's end, where the old value comes back (at the end rather than at the next
 // note: a next note close behind, or none, would leave the rise standing); by length (longer 1: from 4G, 0:
 // from max(2G, ms(700)) up to 4G) and side of middle C (upper).
-SetGroup vibratoGroup(const ScriptInfo&)
+SetGroup stringsVibratoGroup(const ScriptInfo&)
 {
     std::vector<RegisterCurveRow> rows;
     for (int longer : {0, 1})
@@ -325,7 +325,7 @@ SetGroup vibratoGroup(const ScriptInfo&)
 // they work from the controller's default (127) as from any level: notes from 4G crescendo over
 // their first half (Kino: three quarters) and fall back over the rest; notes from 2G up to 4G
 // only crescendo. By length (longer) and side of middle C (upper: depth level).
-SetGroup swellGroup(const ScriptInfo&)
+SetGroup stringsSwellGroup(const ScriptInfo&)
 {
     std::vector<RegisterCurveRow> rows;
     for (int longer : {1, 0})
@@ -397,13 +397,13 @@ ScriptTemplate stringRows(const ScriptInfo& info)
     // alignment), velocities, and the controller envelopes and the tempo last.
     t.add(stopGroup(info));
     t.add(portamentoGroup(info));
-    t.add(legatoGroup(info));
+    t.add(stringsLegatoGroup(info));
     t.add(staccatoGroup(info));
     t.add(releaseAlignGroup(info));
-    t.add(accentGroup(info));
+    t.add(stringsAccentGroup(info));
     t.add(tremoloGroup(info));
-    t.add(vibratoGroup(info));
-    t.add(swellGroup(info));
+    t.add(stringsVibratoGroup(info));
+    t.add(stringsSwellGroup(info));
     t.add(releaseGroup(info));
     t.add(fermataGroup(info));
     return t;

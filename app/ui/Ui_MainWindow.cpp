@@ -8,45 +8,45 @@
 
 namespace {
 
-using U = Ui_MainWindow;
+using MainU = Ui_MainWindow;
 
 // The sixteen members of each row kind, row 1 first.
-SimpleLabel *U::*const txtProgNoMembers[16] = {&U::txtProgNo1, &U::txtProgNo2, &U::txtProgNo3,
-    &U::txtProgNo4, &U::txtProgNo5, &U::txtProgNo6, &U::txtProgNo7, &U::txtProgNo8, &U::txtProgNo9,
-    &U::txtProgNo10, &U::txtProgNo11, &U::txtProgNo12, &U::txtProgNo13, &U::txtProgNo14,
-    &U::txtProgNo15, &U::txtProgNo16};
-SimpleLabel *U::*const txtProgNameMembers[16] = {&U::txtProgName1, &U::txtProgName2,
-    &U::txtProgName3, &U::txtProgName4, &U::txtProgName5, &U::txtProgName6, &U::txtProgName7,
-    &U::txtProgName8, &U::txtProgName9, &U::txtProgName10, &U::txtProgName11, &U::txtProgName12,
-    &U::txtProgName13, &U::txtProgName14, &U::txtProgName15, &U::txtProgName16};
-IconPushButton *U::*const btnAfterMembers[16] = {&U::btnAfter1, &U::btnAfter2, &U::btnAfter3,
-    &U::btnAfter4, &U::btnAfter5, &U::btnAfter6, &U::btnAfter7, &U::btnAfter8, &U::btnAfter9,
-    &U::btnAfter10, &U::btnAfter11, &U::btnAfter12, &U::btnAfter13, &U::btnAfter14, &U::btnAfter15,
-    &U::btnAfter16};
-SimpleLabel *U::*const lblIconMembers[16] = {&U::lblIcon1, &U::lblIcon2, &U::lblIcon3,
-    &U::lblIcon4, &U::lblIcon5, &U::lblIcon6, &U::lblIcon7, &U::lblIcon8, &U::lblIcon9,
-    &U::lblIcon10, &U::lblIcon11, &U::lblIcon12, &U::lblIcon13, &U::lblIcon14, &U::lblIcon15,
-    &U::lblIcon16};
-SimpleLabel *U::*const lblAfterMembers[16] = {&U::lblAfter1, &U::lblAfter2, &U::lblAfter3,
-    &U::lblAfter4, &U::lblAfter5, &U::lblAfter6, &U::lblAfter7, &U::lblAfter8, &U::lblAfter9,
-    &U::lblAfter10, &U::lblAfter11, &U::lblAfter12, &U::lblAfter13, &U::lblAfter14, &U::lblAfter15,
-    &U::lblAfter16};
-SimpleLabel *U::*const txtAfterMembers[16] = {&U::txtAfter1, &U::txtAfter2, &U::txtAfter3,
-    &U::txtAfter4, &U::txtAfter5, &U::txtAfter6, &U::txtAfter7, &U::txtAfter8, &U::txtAfter9,
-    &U::txtAfter10, &U::txtAfter11, &U::txtAfter12, &U::txtAfter13, &U::txtAfter14, &U::txtAfter15,
-    &U::txtAfter16};
-TransparentPushButton *U::*const cboAfterMembers[16] = {&U::cboAfter1, &U::cboAfter2,
-    &U::cboAfter3, &U::cboAfter4, &U::cboAfter5, &U::cboAfter6, &U::cboAfter7, &U::cboAfter8,
-    &U::cboAfter9, &U::cboAfter10, &U::cboAfter11, &U::cboAfter12, &U::cboAfter13, &U::cboAfter14,
-    &U::cboAfter15, &U::cboAfter16};
-IconPushButton *U::*const btnRcmdMembers[16] = {&U::btnRcmd1, &U::btnRcmd2, &U::btnRcmd3,
-    &U::btnRcmd4, &U::btnRcmd5, &U::btnRcmd6, &U::btnRcmd7, &U::btnRcmd8, &U::btnRcmd9,
-    &U::btnRcmd10, &U::btnRcmd11, &U::btnRcmd12, &U::btnRcmd13, &U::btnRcmd14, &U::btnRcmd15,
-    &U::btnRcmd16};
+SimpleLabel *MainU::*const txtProgNoMembers[16] = {&MainU::txtProgNo1, &MainU::txtProgNo2, &MainU::txtProgNo3,
+    &MainU::txtProgNo4, &MainU::txtProgNo5, &MainU::txtProgNo6, &MainU::txtProgNo7, &MainU::txtProgNo8, &MainU::txtProgNo9,
+    &MainU::txtProgNo10, &MainU::txtProgNo11, &MainU::txtProgNo12, &MainU::txtProgNo13, &MainU::txtProgNo14,
+    &MainU::txtProgNo15, &MainU::txtProgNo16};
+SimpleLabel *MainU::*const txtProgNameMembers[16] = {&MainU::txtProgName1, &MainU::txtProgName2,
+    &MainU::txtProgName3, &MainU::txtProgName4, &MainU::txtProgName5, &MainU::txtProgName6, &MainU::txtProgName7,
+    &MainU::txtProgName8, &MainU::txtProgName9, &MainU::txtProgName10, &MainU::txtProgName11, &MainU::txtProgName12,
+    &MainU::txtProgName13, &MainU::txtProgName14, &MainU::txtProgName15, &MainU::txtProgName16};
+IconPushButton *MainU::*const btnAfterMembers[16] = {&MainU::btnAfter1, &MainU::btnAfter2, &MainU::btnAfter3,
+    &MainU::btnAfter4, &MainU::btnAfter5, &MainU::btnAfter6, &MainU::btnAfter7, &MainU::btnAfter8, &MainU::btnAfter9,
+    &MainU::btnAfter10, &MainU::btnAfter11, &MainU::btnAfter12, &MainU::btnAfter13, &MainU::btnAfter14, &MainU::btnAfter15,
+    &MainU::btnAfter16};
+SimpleLabel *MainU::*const lblIconMembers[16] = {&MainU::lblIcon1, &MainU::lblIcon2, &MainU::lblIcon3,
+    &MainU::lblIcon4, &MainU::lblIcon5, &MainU::lblIcon6, &MainU::lblIcon7, &MainU::lblIcon8, &MainU::lblIcon9,
+    &MainU::lblIcon10, &MainU::lblIcon11, &MainU::lblIcon12, &MainU::lblIcon13, &MainU::lblIcon14, &MainU::lblIcon15,
+    &MainU::lblIcon16};
+SimpleLabel *MainU::*const lblAfterMembers[16] = {&MainU::lblAfter1, &MainU::lblAfter2, &MainU::lblAfter3,
+    &MainU::lblAfter4, &MainU::lblAfter5, &MainU::lblAfter6, &MainU::lblAfter7, &MainU::lblAfter8, &MainU::lblAfter9,
+    &MainU::lblAfter10, &MainU::lblAfter11, &MainU::lblAfter12, &MainU::lblAfter13, &MainU::lblAfter14, &MainU::lblAfter15,
+    &MainU::lblAfter16};
+SimpleLabel *MainU::*const txtAfterMembers[16] = {&MainU::txtAfter1, &MainU::txtAfter2, &MainU::txtAfter3,
+    &MainU::txtAfter4, &MainU::txtAfter5, &MainU::txtAfter6, &MainU::txtAfter7, &MainU::txtAfter8, &MainU::txtAfter9,
+    &MainU::txtAfter10, &MainU::txtAfter11, &MainU::txtAfter12, &MainU::txtAfter13, &MainU::txtAfter14, &MainU::txtAfter15,
+    &MainU::txtAfter16};
+TransparentPushButton *MainU::*const cboAfterMembers[16] = {&MainU::cboAfter1, &MainU::cboAfter2,
+    &MainU::cboAfter3, &MainU::cboAfter4, &MainU::cboAfter5, &MainU::cboAfter6, &MainU::cboAfter7, &MainU::cboAfter8,
+    &MainU::cboAfter9, &MainU::cboAfter10, &MainU::cboAfter11, &MainU::cboAfter12, &MainU::cboAfter13, &MainU::cboAfter14,
+    &MainU::cboAfter15, &MainU::cboAfter16};
+IconPushButton *MainU::*const btnRcmdMembers[16] = {&MainU::btnRcmd1, &MainU::btnRcmd2, &MainU::btnRcmd3,
+    &MainU::btnRcmd4, &MainU::btnRcmd5, &MainU::btnRcmd6, &MainU::btnRcmd7, &MainU::btnRcmd8, &MainU::btnRcmd9,
+    &MainU::btnRcmd10, &MainU::btnRcmd11, &MainU::btnRcmd12, &MainU::btnRcmd13, &MainU::btnRcmd14, &MainU::btnRcmd15,
+    &MainU::btnRcmd16};
 
 // Creates the sixteen widgets of one row kind on the background, row n at y = 90 + 26 * (n - 1).
 template <class W>
-void makeRowKind(U &form, W *U::*const (&members)[16], const char *name, int x, int width,
+void makeRowKind(MainU &form, W *MainU::*const (&members)[16], const char *name, int x, int width,
                  int height)
 {
     for (int i = 0; i < 16; ++i) {

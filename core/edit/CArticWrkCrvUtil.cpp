@@ -32,11 +32,11 @@ namespace {
 
 using qv::edit::crv::PitchForm;
 
-long long RoundAway(double x) { return static_cast<long long>(std::round(x)); }
+long long CrvRoundAway(double x) { return static_cast<long long>(std::round(x)); }
 
-int Level(CArticWrkEvnt* e) { return PitchForm(0xE0).Level(e); }
+int CrvLevel(CArticWrkEvnt* e) { return PitchForm(0xE0).Level(e); }
 
-void Put(CArticWrkEvnt* e, long long v)
+void CrvPut(CArticWrkEvnt* e, long long v)
 {
     PitchForm(0xE0).SetLevel(e, static_cast<int>(std::clamp<long long>(v, -8192, 8191)));
 }
@@ -97,8 +97,8 @@ int CArticWrkCrvUtil::CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, Evn
                                           std::int8_t curve, std::uint16_t step)
 {
     if (!list || step == 0 || t2 > t3 || CArticWrkUtil::CheckStepCount(t2, t3, step)) return 1;
-    const auto s = static_cast<std::int32_t>(RoundAway(start));
-    const auto e = static_cast<std::int32_t>(RoundAway(end));
+    const auto s = static_cast<std::int32_t>(CrvRoundAway(start));
+    const auto e = static_cast<std::int32_t>(CrvRoundAway(end));
     const auto add = [&](std::int64_t t, long long v) {
         CArticWrkEvnt* ev = qv::edit::crv::NewEvnt(wrk, blk, PitchForm(0xE0), t, static_cast<int>(v));
         if (ev) list->AddTail(ev);
@@ -124,15 +124,15 @@ int CArticWrkCrvUtil::ModPitchSlideEvntList(EvntList* list, double start, double
     // the curve is within half a semitone of it, the end once the curve is that near the end,
     // never a point beyond the end. One event per point; the others go.
     const bool rising = step > 0;
-    const long long last = RoundAway(end);
+    const long long last = CrvRoundAway(end);
     constexpr long long kEnd = std::numeric_limits<long long>::max();
     long long emitted = -1;
     for (qv::Position pos = list->GetHeadPosition(); pos;) {
         const qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (e->GetTime() < t2) continue;
-        long long k = std::max<long long>(0, static_cast<long long>(std::trunc((Level(e) - start) / step + 0.5)));
-        long long q = RoundAway(start + static_cast<double>(k) * step);
+        long long k = std::max<long long>(0, static_cast<long long>(std::trunc((CrvLevel(e) - start) / step + 0.5)));
+        long long q = CrvRoundAway(start + static_cast<double>(k) * step);
         if (rising ? q >= last : q <= last) {
             q = last;
             k = kEnd;
@@ -142,7 +142,7 @@ int CArticWrkCrvUtil::ModPitchSlideEvntList(EvntList* list, double start, double
             delete e;
             continue;
         }
-        Put(e, q);
+        CrvPut(e, q);
         emitted = k;
     }
     return 0;
@@ -169,7 +169,7 @@ int CArticWrkCrvUtil::MagTimeEvntList(EvntList* list, double, double end, std::i
             e->SetTime(t2 + static_cast<std::int64_t>(std::trunc(static_cast<double>(t - t2) * ratio + 0.5)), 1);
         }
     }
-    if (!list->IsEmpty()) Put(list->GetTail(), RoundAway(end));
+    if (!list->IsEmpty()) CrvPut(list->GetTail(), CrvRoundAway(end));
     return 0;
 }
 

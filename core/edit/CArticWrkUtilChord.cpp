@@ -20,7 +20,7 @@ namespace {
 using EvntList = CArticWrkUtil::EvntList;
 using qv::edit::WalkBlock;
 
-constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
+constexpr auto ChordIsNote = &CArticWrkOrder::IsNoteOn;
 
 std::int64_t EndOf(const CArticWrkEvnt* e)
 {
@@ -35,7 +35,7 @@ std::int64_t Overlap(const CArticWrkEvnt* a, const CArticWrkEvnt* b)
 // A note with a block, the start of every chord query.
 bool IsBlockNote(const CArticWrkEvnt* e)
 {
-    return e && IsNote(e) && e->GetOwner();
+    return e && ChordIsNote(e) && e->GetOwner();
 }
 
 // The chord limit: max(start, end - margin), at least 0.
@@ -88,7 +88,7 @@ int CArticWrkUtilChord::GetPrevChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOv
     const std::int64_t end = EndOf(e);
     CArticWrkEvnt* found = nullptr;
     WalkBlock(e, false, [&](CArticWrkEvnt* p) {
-        if (IsNote(p) && p->GetTime() <= start) {
+        if (ChordIsNote(p) && p->GetTime() <= start) {
             const std::int64_t pEnd = EndOf(p);
             const std::int64_t overlap = pEnd >= start ? WrkTime::Sub(std::min(pEnd, end), start) : 0;
             if (overlap > minOverlap) found = p;
@@ -108,7 +108,7 @@ int CArticWrkUtilChord::GetNextChordWrkEvnt(CArticWrkEvnt* e, std::int64_t minOv
     CArticWrkEvnt* found = nullptr;
     WalkBlock(e, true, [&](CArticWrkEvnt* p) {
         const std::int64_t t = p->GetTime();
-        if (IsNote(p) && start <= t && t <= end && WrkTime::Sub(std::min(EndOf(p), end), t) > minOverlap) found = p;
+        if (ChordIsNote(p) && start <= t && t <= end && WrkTime::Sub(std::min(EndOf(p), end), t) > minOverlap) found = p;
         return !found;
     });
     if (out) *out = found;
@@ -146,7 +146,7 @@ int CArticWrkUtilChord::GetNonChordWrkEvnt(CArticWrkEvnt* e, std::int64_t margin
     bool ordered = false;
     for (qv::Position pos = qv::edit::TimeStart(list, limit + 1, &ordered); pos;) {
         CArticWrkEvnt* ev = list->GetNext(pos);
-        if (!ev || ev->GetTime() <= limit || (notesOnly && !IsNote(ev))) continue;
+        if (!ev || ev->GetTime() <= limit || (notesOnly && !ChordIsNote(ev))) continue;
         if (out) *out = ev;
         return 0;
     }
@@ -203,7 +203,7 @@ int CArticWrkUtilChord::GetWrkHarmoNote(CArticWrkEvnt* e, std::int64_t margin, E
     CArticWrk* wrk = e && e->GetOwner() ? e->GetWrk() : nullptr;
     if (!list || !wrk || !wrk->GetEvntPosArray()) return 1;
     list->RemoveAll();
-    if (!IsNote(e)) return 1;
+    if (!ChordIsNote(e)) return 1;
     const std::int64_t end = EndOf(e);
     const std::int64_t a = WrkTime::Add(e->GetTime(), margin);
     const std::int64_t b = end <= margin ? 0 : WrkTime::Sub(end, margin);

@@ -23,7 +23,7 @@ constexpr std::array<std::uint8_t, 128> kCurve = {
 };
 
 // Round half away from zero by the sign of the value.
-double RoundAway(double v) { return v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
+double CurveRoundAway(double v) { return v >= 0.0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
 
 } // namespace
 
@@ -39,7 +39,7 @@ double CArticWrkUtilCrv::CalcCrvOffset(std::int64_t pos, std::int64_t len, std::
     int s = 0;
     if (c >= 0) s = (c * kCurve[x] + (16 - c) * x) >> 4;
     else s = 127 - (((127 - x) * (c + 16) - c * kCurve[127 - x]) >> 4);
-    return RoundAway(s / 127.0 * range);
+    return CurveRoundAway(s / 127.0 * range);
 }
 
 std::int8_t CArticWrkUtilCrv::CalcCrvLevel(std::int64_t pos, std::int64_t len, std::int32_t range, std::int32_t start,
@@ -67,7 +67,7 @@ short CArticWrkUtilCrv::CalcMagLevel(std::uint8_t mode, short level, std::uint16
     if (mag == 100 && add == 0) return level;
     const double f = mag / 100.0;
     if (mode == 1) {
-        const double d = RoundAway((level - 64) * f) + add;
+        const double d = CurveRoundAway((level - 64) * f) + add;
         return static_cast<short>(qv::Numbers::TruncToInt32(std::clamp(d, -64.0, 63.0)) + 64);
     }
     const double v = std::trunc(level * f + 0.5) + add;
@@ -79,7 +79,7 @@ std::int32_t CArticWrkUtilCrv::ConvToPBFromCent(CArticWrk*, CArticWrkBlk* blk, s
     if (!blk) return 0;
     const std::int32_t range = CArticWrkUtil::GetPbRange(blk, t);
     if (range == 0) return 0;
-    return qv::Numbers::TruncToInt32(RoundAway(cents * 4096.0 / 100.0 * (2.0 / range)));
+    return qv::Numbers::TruncToInt32(CurveRoundAway(cents * 4096.0 / 100.0 * (2.0 / range)));
 }
 
 short CArticWrkUtilCrv::GetPitchAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t unit, std::int64_t t, short value)

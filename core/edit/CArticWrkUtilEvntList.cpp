@@ -18,7 +18,7 @@ namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
 
-constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
+constexpr auto ListIsNote = &CArticWrkOrder::IsNoteOn;
 
 // A text meta event whose data is exactly the three bytes of word ("SOD" / "EOD").
 bool IsMarker(const CArticWrkEvnt* e, const char* word)
@@ -229,7 +229,7 @@ void CArticWrkUtilEvntList::CopyEvntList(EvntList* src, EvntList* dst, std::uint
                     s = t;
                     startSet = true;
                 }
-                if (!endFrozen) en = std::max(en, IsNote(e) ? WrkTime::End(t, e->GetGateTime()) : t);
+                if (!endFrozen) en = std::max(en, ListIsNote(e) ? WrkTime::End(t, e->GetGateTime()) : t);
             }
         }
     }

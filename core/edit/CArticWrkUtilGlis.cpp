@@ -12,15 +12,15 @@ using namespace qv::pattern;
 namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
-constexpr std::int64_t kAllTime = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kGlisAllTime = std::numeric_limits<std::int64_t>::max();
 
 // Owns the loose events of a working list.
-struct LooseList {
+struct GlisLooseList {
     EvntList list;
-    LooseList() = default;
-    LooseList(const LooseList&) = delete;
-    LooseList& operator=(const LooseList&) = delete;
-    ~LooseList()
+    GlisLooseList() = default;
+    GlisLooseList(const GlisLooseList&) = delete;
+    GlisLooseList& operator=(const GlisLooseList&) = delete;
+    ~GlisLooseList()
     {
         CArticWrkUtil::DelEvntList(&list);
         CArticWrkUtil::ClearEvntList(&list);
@@ -77,7 +77,7 @@ int CArticWrkUtilGlis::CorrectNoteGlis(EvntList* tmpl, EvntList* out, int count)
     EvntList notes;
     std::int64_t s = 0;
     std::int64_t e = 0;
-    CArticWrkUtil::CopyEvntList(tmpl, &notes, 0x90, 0, 0, kAllTime, &s, &e, 0);
+    CArticWrkUtil::CopyEvntList(tmpl, &notes, 0x90, 0, 0, kGlisAllTime, &s, &e, 0);
     if (notes.IsEmpty() || notes.GetCount() >= count || e <= s) return 1;
     for (int i = 0; i < count; ++i) {
         const std::int64_t t = s + R(static_cast<double>(i) * static_cast<double>(e - s) / count);
@@ -162,11 +162,11 @@ int CArticWrkUtilGlis::InsertNoteGlis(CArticWrk* wrk, CArticWrkBlk* blk, EvntLis
         return r;
     const int h = keys.list.GetCount();
     EvntList notes;
-    CArticWrkUtil::CopyEvntList(tmpl, &notes, 0x90, 0, 0, kAllTime, 0);
+    CArticWrkUtil::CopyEvntList(tmpl, &notes, 0x90, 0, 0, kGlisAllTime, 0);
     const int l = notes.GetCount();
     if (l >= h) return MagNoteGlis(wrk, blk, tmpl, from, velocity, start, length, &keys.list, h);
     if (l < 2) return 1;
-    LooseList wide;
+    GlisLooseList wide;
     if (const int r = CorrectNoteGlis(tmpl, &wide.list, h)) return r;
     return MagNoteGlis(wrk, blk, &wide.list, from, velocity, start, length, &keys.list, h);
 }

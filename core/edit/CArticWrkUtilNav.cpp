@@ -18,7 +18,7 @@ using NoteSink = CArticWrkUtil::NoteSink;
 using qv::edit::WalkBlock;
 using qv::edit::WalkNumbers;
 
-constexpr auto IsNote = &CArticWrkOrder::IsNoteOn;
+constexpr auto NavIsNote = &CArticWrkOrder::IsNoteOn;
 
 std::uint8_t StringOf(const CArticWrkEvnt* e)
 {
@@ -47,7 +47,7 @@ CArticWrkEvnt* BlockNeighbour(CArticWrkEvnt* e, bool forward, Accept accept)
     const std::uint8_t gen = StringOf(e);
     CArticWrkEvnt* found = nullptr;
     WalkBlock(e, forward, [&](CArticWrkEvnt* ev) {
-        if (IsNote(ev) && StringOf(ev) == gen && accept(ev)) found = ev;
+        if (NavIsNote(ev) && StringOf(ev) == gen && accept(ev)) found = ev;
         return !found;
     });
     return found;
@@ -69,7 +69,7 @@ int BlockNeighbours(CArticWrkEvnt* e, bool forward, int count, NoteSink* sink)
     const std::uint8_t gen = StringOf(e);
     int found = 0;
     const bool walked = WalkBlock(e, forward, [&](CArticWrkEvnt* ev) {
-        if (IsNote(ev) && StringOf(ev) == gen) {
+        if (NavIsNote(ev) && StringOf(ev) == gen) {
             sink->Add(ev);
             ++found;
         }
@@ -113,7 +113,7 @@ int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, No
         }
     }
     qv::edit::WalkNumbersFrom(*wrk, at, forward, selOnly, [&](CArticWrkEvnt* ev) {
-        if (IsNote(ev)) {
+        if (NavIsNote(ev)) {
             sink->Add(ev);
             ++found;
         }
@@ -126,7 +126,7 @@ CArticWrkEvnt* ProbNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int s
 {
     if (set < 0) return nullptr;
     return NumberNeighbour(e, forward, selOnly, 1,
-                           [set](CArticWrkEvnt* ev) { return IsNote(ev) && HasProb(ev, set); });
+                           [set](CArticWrkEvnt* ev) { return NavIsNote(ev) && HasProb(ev, set); });
 }
 
 // The area walk around e over all tracks: e itself, then forward up to t2, then backward down
@@ -139,14 +139,14 @@ int AreaWalk(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, bool notesOnly,
     if (wanted(e) && t1 <= e->GetTime() && e->GetTime() <= t2 && !hit(e, false)) return 0;
     bool stopped = false;
     WalkNumbers(e, true, false, [&](CArticWrkEvnt* ev) {
-        if (notesOnly && !IsNote(ev)) return true;
+        if (notesOnly && !NavIsNote(ev)) return true;
         if (ev->GetTime() > t2) return false;
         if (wanted(ev) && ev->GetTime() >= t1 && !hit(ev, false)) stopped = true;
         return !stopped;
     });
     if (stopped) return 0;
     WalkNumbers(e, false, false, [&](CArticWrkEvnt* ev) {
-        if (notesOnly && !IsNote(ev)) return true;
+        if (notesOnly && !NavIsNote(ev)) return true;
         if (ev->GetTime() < t1) return false;
         return !(wanted(ev) && ev->GetTime() <= t2 && !hit(ev, true));
     });
@@ -225,22 +225,22 @@ int CArticWrkUtilNav::GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 
 CArticWrkEvnt* CArticWrkUtilNav::GetWrkNextNoteEvnt(CArticWrkEvnt* e)
 {
-    return NumberNeighbour(e, true, true, 1, IsNote);
+    return NumberNeighbour(e, true, true, 1, NavIsNote);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetWrkPrevNoteEvnt(CArticWrkEvnt* e)
 {
-    return NumberNeighbour(e, false, true, 1, IsNote);
+    return NumberNeighbour(e, false, true, 1, NavIsNote);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetWrkNextNumNote(CArticWrkEvnt* e, int k)
 {
-    return NumberNeighbour(e, true, true, k, IsNote);
+    return NumberNeighbour(e, true, true, k, NavIsNote);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetWrkPrevNumNote(CArticWrkEvnt* e, int k)
 {
-    return NumberNeighbour(e, false, true, k, IsNote);
+    return NumberNeighbour(e, false, true, k, NavIsNote);
 }
 
 int CArticWrkUtilNav::GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list)
@@ -269,12 +269,12 @@ int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink
 
 CArticWrkEvnt* CArticWrkUtilNav::GetAllNextNoteEvnt(CArticWrkEvnt* e)
 {
-    return NumberNeighbour(e, true, false, 1, IsNote);
+    return NumberNeighbour(e, true, false, 1, NavIsNote);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetAllPrevNoteEvnt(CArticWrkEvnt* e)
 {
-    return NumberNeighbour(e, false, false, 1, IsNote);
+    return NumberNeighbour(e, false, false, 1, NavIsNote);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetAllNextNumNote(CArticWrkEvnt* e, int k)
@@ -282,12 +282,12 @@ CArticWrkEvnt* CArticWrkUtilNav::GetAllNextNumNote(CArticWrkEvnt* e, int k)
     CArticWrk* wrk = e ? e->GetWrk() : nullptr;
     CArticWrk::PosArray* cells = wrk ? wrk->GetEvntPosArray() : nullptr;
     if (!cells || k >= cells->GetSize()) return nullptr;
-    return NumberNeighbour(e, true, false, k, IsNote);
+    return NumberNeighbour(e, true, false, k, NavIsNote);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetAllPrevNumNote(CArticWrkEvnt* e, int k)
 {
-    return NumberNeighbour(e, false, false, k, IsNote);
+    return NumberNeighbour(e, false, false, k, NavIsNote);
 }
 
 int CArticWrkUtilNav::GetAllNextNote(CArticWrkEvnt* e, int count, EvntList* list)
@@ -326,7 +326,7 @@ CArticWrkEvnt* CArticWrkUtilNav::GetAllPrevProbNote(CArticWrkEvnt* e, int set)
 
 std::int64_t CArticWrkUtilNav::GetPrevRest(CArticWrkEvnt* e)
 {
-    if (!e || !IsNote(e)) return 0;
+    if (!e || !NavIsNote(e)) return 0;
     CArticWrkBlk* blk = e->GetOwner();
     std::int64_t end = 0;
     // The latest end of the earlier notes decides: at or after e's start there is no rest.
@@ -336,7 +336,7 @@ std::int64_t CArticWrkUtilNav::GetPrevRest(CArticWrkEvnt* e)
 
 std::int64_t CArticWrkUtilNav::GetWrkPrevRest(CArticWrkEvnt* e)
 {
-    if (!e || !IsNote(e) || !e->GetOwner()) return 0;
+    if (!e || !NavIsNote(e) || !e->GetOwner()) return 0;
     CArticWrk* wrk = e->GetWrk();
     if (!wrk) return 0;
     std::int64_t rest = 0;
@@ -354,7 +354,7 @@ int CArticWrkUtilNav::GetSameMeasNote(CArticWrkEvnt* e, EvntList* list)
     e->GetMeas(&meas, nullptr, nullptr);
     // Every note of the block counts, wherever it stands: the block need not be in order.
     for (CArticWrkEvnt* ev : *events) {
-        if (!ev || !IsNote(ev)) continue;
+        if (!ev || !NavIsNote(ev)) continue;
         std::uint32_t m = 0;
         ev->GetMeas(&m, nullptr, nullptr);
         if (m == meas) list->AddTail(ev);
@@ -391,7 +391,7 @@ int AreaNotes(CArticWrkBlk* blk, CArticWrkEvnt* exclude, std::int64_t t1, std::i
             if (ordered) break;
             continue;
         }
-        if (ev != exclude && IsNote(ev) && (key < 0 || ev->GetPost1() == key) && ev->GetTime() >= t1)
+        if (ev != exclude && NavIsNote(ev) && (key < 0 || ev->GetPost1() == key) && ev->GetTime() >= t1)
             list->AddTail(ev);
     }
     return 0;

@@ -19,7 +19,7 @@ namespace {
 
 using EvntList = CArticWrkUtil::EvntList;
 
-constexpr std::int64_t kNoTime = CArticWrkUtil::kNoTime;
+constexpr std::int64_t kPrimNoTime = CArticWrkUtil::kNoTime;
 
 void Report(const char* title, const char* message, const char* function, const qv::ByteString& detail = {})
 {
@@ -72,7 +72,7 @@ int DelAtTime(EvntList* list, std::int64_t t, Match match)
     return 0;
 }
 
-_WRK_EVNT PbRangeRecord()
+_WRK_EVNT PrimPbRangeRecord()
 {
     _WRK_EVNT rec;
     rec.Status = 0x20;
@@ -85,7 +85,7 @@ _WRK_EVNT PbRangeRecord()
 int CreCc(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller, std::uint8_t value,
           bool before)
 {
-    if (t == kNoTime) return 0;
+    if (t == kPrimNoTime) return 0;
     CArticWrkEvnt* e = nullptr;
     if (const int r = CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return r;
     e->SetStatus(0xB0);
@@ -118,7 +118,7 @@ int CArticWrkUtilPrim::CreateWrkEvnt(CArticWrkBlk* blk, CArticWrkEvnt** out)
 int CArticWrkUtilPrim::CreNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t note,
                                    std::uint8_t velocity, std::int64_t gate)
 {
-    if (t == kNoTime) return 0;
+    if (t == kPrimNoTime) return 0;
     if (!wrk || !blk) {
         ReportStage1(qv::txt::kWrkUtilCreNoteMsg, "CArticWrkUtil::CreNoteTime");
         return 1;
@@ -143,7 +143,7 @@ int CArticWrkUtilPrim::EditNoteTime(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrk
         ReportStage1(qv::txt::kWrkUtilEditNoteMsg, "CArticWrkUtil::EditNoteTime");
         return 1;
     }
-    if (t == kNoTime || gate <= 0) return 0;
+    if (t == kPrimNoTime || gate <= 0) return 0;
     if (!blk->GetEvntList()) return 1;
     // The present block unlinks its own node of e. An event that sits in a list other than
     // its block's cannot be taken out of it here: it is left alone.
@@ -198,7 +198,7 @@ int CArticWrkUtilPrim::CrePbTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t
         ReportStage1(qv::txt::kWrkUtilCrePbMsg, "CArticWrkUtil::CrePbTime");
         return 1;
     }
-    if (t == kNoTime) return 0;
+    if (t == kPrimNoTime) return 0;
     CArticWrkEvnt* e = nullptr;
     if (const int r = CreateWrkEvnt(wrk, blk, &e)) {
         ReportStage1(qv::txt::kWrkUtilCrePbMsg, "CArticWrkUtil::CrePbTime");
@@ -230,7 +230,7 @@ int CArticWrkUtilPrim::CreContCcTimeBefore(CArticWrk* wrk, CArticWrkBlk* blk, st
 int CArticWrkUtilPrim::CrePackedTime(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind,
                                      std::uint8_t msb, std::uint8_t lsb, std::uint8_t value)
 {
-    if (t == kNoTime) return 0;
+    if (t == kPrimNoTime) return 0;
     CArticWrkEvnt* e = nullptr;
     if (const int r = CreateWrkEvnt(wrk, blk, &e)) return r;
     e->SetStatus(kind);
@@ -266,7 +266,7 @@ int CArticWrkUtilPrim::DelPbTime(EvntList* list, std::int64_t t)
 
 int CArticWrkUtilPrim::DelContCcTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t controller)
 {
-    if (t == kNoTime) return 0;
+    if (t == kPrimNoTime) return 0;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list || DelContCcTime(list, t, controller)) {
         Report(qv::txt::kWrkUtilWorkStage1Title, qv::txt::kWrkUtilDelCcMsg, "CArticWrkUtil::DelContCcTime");
@@ -278,13 +278,13 @@ int CArticWrkUtilPrim::DelContCcTime(CArticWrkBlk* blk, std::int64_t t, std::uin
 int CArticWrkUtilPrim::DelPackedTime(CArticWrkBlk* blk, std::int64_t t, std::uint8_t kind, std::uint8_t msb,
                                      std::uint8_t lsb)
 {
-    if (t == kNoTime) return 0;
+    if (t == kPrimNoTime) return 0;
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list || DelPackedTime(list, t, kind, msb, lsb)) {
         Report(qv::txt::kWrkUtilWorkStage1Title, qv::txt::kWrkUtilDelPackedMsg, "CArticWrkUtil::DelPackedTime");
         return 1;
     }
-    if (kind == 0x20 && msb == 0 && lsb == 0) return blk->DelCondPos(PbRangeRecord(), t, t);
+    if (kind == 0x20 && msb == 0 && lsb == 0) return blk->DelCondPos(PrimPbRangeRecord(), t, t);
     return 0;
 }
 
@@ -446,7 +446,7 @@ int CArticWrkUtilPrim::GetDia1Note(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8
 int CArticWrkUtilPrim::GetFirstTime(EvntList* list, std::int64_t* out)
 {
     if (!out) return 1;
-    *out = kNoTime;
+    *out = kPrimNoTime;
     bool faulty = !list || list->IsEmpty();
     if (!faulty) faulty = std::find(list->begin(), list->end(), nullptr) != list->end();
     if (faulty) {
@@ -459,7 +459,7 @@ int CArticWrkUtilPrim::GetFirstTime(EvntList* list, std::int64_t* out)
 
 std::int64_t CArticWrkUtilPrim::GetFirstTime(EvntList* list)
 {
-    std::int64_t first = kNoTime;
+    std::int64_t first = kPrimNoTime;
     if (!list) return first;
     for (CArticWrkEvnt* e : *list)
         if (e) first = std::min(first, e->GetTime());

@@ -14,7 +14,7 @@ namespace {
 
 using qv::edit::CountSteps;
 
-bool IsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
+bool SnapIsNote(const CArticWrkEvnt* e) { return e && e->GetStatus() == 0x90; }
 
 // Distance of a candidate at d from t under mode; false when the mode does not accept it.
 bool Accept(std::uint8_t mode, std::int64_t d, std::int64_t* dist)
@@ -50,7 +50,7 @@ bool NearestStartInOrder(CArticWrkUtil::EvntList* list, std::int64_t t, std::uin
     while (pos) {
         const CArticWrkEvnt* e = list->GetPrev(pos);
         ++visited;
-        if (!IsNote(e)) continue;
+        if (!SnapIsNote(e)) continue;
         candidates[count++] = e->GetTime();
         break;
     }
@@ -58,7 +58,7 @@ bool NearestStartInOrder(CArticWrkUtil::EvntList* list, std::int64_t t, std::uin
     for (pos = first; pos;) {
         const CArticWrkEvnt* e = list->GetNext(pos);
         ++visited;
-        if (!IsNote(e)) continue;
+        if (!SnapIsNote(e)) continue;
         if (e->GetTime() == t) {
             if (!atT) candidates[count++] = t;
             atT = true;
@@ -97,7 +97,7 @@ bool Nearest(CArticWrkUtil::EvntList* list, std::int64_t t, std::uint8_t mode, b
     CountSteps(list, list->GetCount());
     for (qv::Position pos = list->GetTailPosition(); pos;) {
         const CArticWrkEvnt* e = list->GetPrev(pos);
-        if (!IsNote(e)) continue;
+        if (!SnapIsNote(e)) continue;
         const std::int64_t at = ends ? e->GetTime() + e->GetGateTime() : e->GetTime();
         std::int64_t dist = 0;
         if (!Accept(mode, at - t, &dist)) continue;
@@ -207,7 +207,7 @@ int CArticWrkUtilSnap::CheckNoteEvnt(CArticWrkBlk* blk, std::int64_t t1, std::in
     for (const CArticWrkEvnt* e : *list) {
         if (!e) continue;
         if (e->GetTime() > t2) break;
-        if (!IsNote(e)) continue;
+        if (!SnapIsNote(e)) continue;
         const std::int64_t start = e->GetTime();
         const std::int64_t end = WrkTime::End(start, e->GetGateTime());
         if (start >= t1) *flags |= 1;
@@ -240,10 +240,10 @@ int CheckNotes(CArticWrk* wrk, CArticWrkUtil::EvntList* list, Same same)
 {
     if (!wrk || !list || list->IsEmpty()) return 1;
     CArticWrkEvnt* first = list->GetHead();
-    if (!first || !wrk->IsEvntPos(first) || !IsNote(first)) return 1;
+    if (!first || !wrk->IsEvntPos(first) || !SnapIsNote(first)) return 1;
     for (CArticWrkEvnt* e : *list) {
         if (!e || e == first) continue;
-        if (!wrk->IsEvntPos(e) || !IsNote(e) || !same(first, e)) return 1;
+        if (!wrk->IsEvntPos(e) || !SnapIsNote(e) || !same(first, e)) return 1;
     }
     return 0;
 }
@@ -266,7 +266,7 @@ int CArticWrkUtilSnap::CheckAllNoteEvnt(CArticWrk* wrk, EvntList* list)
     bool any = false;
     for (CArticWrkEvnt* e : *list) {
         if (!e) continue;
-        if (!wrk->IsEvntPos(e) || !IsNote(e)) return 1;
+        if (!wrk->IsEvntPos(e) || !SnapIsNote(e)) return 1;
         any = true;
     }
     return any ? 0 : 1;
@@ -277,7 +277,7 @@ int CArticWrkUtilSnap::CheckSameWrkBlk(EvntList* list, int notesOnly)
     if (!list || list->IsEmpty()) return 1;
     const CArticWrkBlk* blk = nullptr;
     for (CArticWrkEvnt* e : *list) {
-        if (!e || (notesOnly != 0 && !IsNote(e))) return 1;
+        if (!e || (notesOnly != 0 && !SnapIsNote(e))) return 1;
         if (!blk) blk = e->GetOwner();
         if (!blk || e->GetOwner() != blk) return 1;
     }

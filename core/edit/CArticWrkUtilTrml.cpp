@@ -29,13 +29,13 @@ _WRK_EVNT RecordAt(const CArticWrkEvnt* e, std::int64_t offset)
 }
 
 // One collected step: a single note, or a pair (lead 60, tail 67) of the two-chord form.
-struct Step {
+struct TrmlStep {
     _WRK_EVNT lead;
     _WRK_EVNT tail;
 };
 
 struct Collection {
-    std::vector<Step> steps;
+    std::vector<TrmlStep> steps;
     std::int64_t first = 0;
     std::int64_t end = 0;
 
@@ -221,7 +221,7 @@ int CArticWrkUtilTrml::InsertNoteTrml2(CArticWrk* wrk, CArticWrkBlk* blk, EvntLi
     const auto veloOffset = static_cast<std::int16_t>(reference - c.steps.front().lead.Post2);
     int first = 1;
     int result = 0;
-    for (const Step& s : c.steps) {
+    for (const TrmlStep& s : c.steps) {
         result = ExpandNoteTrml2(wrk, blk, chordA, s.lead, start, c.first, timeRange, veloRange, lowShift,
                                  innerShift, stretch, veloOffset, lowA, highA, first);
         if (result) return result;

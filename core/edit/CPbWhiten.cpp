@@ -51,7 +51,7 @@ int BendValue(const CArticWrkEvnt& e) { return e.GetPost2() * 128 + e.GetPost1()
 
 std::uint8_t ShiftedNote(std::uint8_t note, int shift) { return static_cast<std::uint8_t>(std::clamp(note + shift, 0, 127)); }
 
-std::int64_t EndOf(const CArticWrkEvnt& e)
+std::int64_t WhitenEndOf(const CArticWrkEvnt& e)
 {
     std::int64_t end = 0;
     if (__builtin_add_overflow(e.GetTime(), e.GetGateTime(), &end)) return e.GetGateTime() > 0 ? INT64_MAX : INT64_MIN;
@@ -59,7 +59,7 @@ std::int64_t EndOf(const CArticWrkEvnt& e)
 }
 
 // The string a note or message belongs to: its fingering string number, -1 without fingering.
-int StringOf(const CArticWrkEvnt& e) { return e.GetFngrInfo() ? e.GetFngrInfo()->GetGen() : -1; }
+int WhitenStringOf(const CArticWrkEvnt& e) { return e.GetFngrInfo() ? e.GetFngrInfo()->GetGen() : -1; }
 
 void DeletePositions(CPbWhiten::PosList& list)
 {
@@ -131,7 +131,7 @@ int CPbWhiten::WhitenPBtoKey()
             for (int s = 0; s < kStrings; ++s) {
                 for (CArticPos* pos : lists[s]) {
                     CArticWrkEvnt* e = pos->GetWrkEvnt();
-                    if (StringOf(*e) != s) continue;
+                    if (WhitenStringOf(*e) != s) continue;
                     if (e->GetStatus() == 0xE0) {
                         bends[s] = BendValue(*e);
                     } else if (e->GetStatus() == 0x90) {
@@ -154,13 +154,13 @@ int CPbWhiten::WhitenPBtoKeyEachNote(PosList* list, CArticPos* notePos, int bend
 {
     CArticWrkEvnt* note = notePos ? notePos->GetWrkEvnt() : nullptr;
     if (!note || !list) return 1;
-    const int string = StringOf(*note);
+    const int string = WhitenStringOf(*note);
     Curve curve;
     curve.push_back(std::make_unique<CTimeVal>(note->GetTime(), bend, range));
     BendRange state;
     state.range = range;
     std::int64_t stop = 0;  // later events cannot leave a piece long enough
-    if (__builtin_sub_overflow(EndOf(*note), m_minSpritTime, &stop)) stop = m_minSpritTime > 0 ? INT64_MIN : INT64_MAX;
+    if (__builtin_sub_overflow(WhitenEndOf(*note), m_minSpritTime, &stop)) stop = m_minSpritTime > 0 ? INT64_MIN : INT64_MAX;
     bool passed = false;
     for (CArticPos* pos : *list) {
         CArticWrkEvnt* e = pos ? pos->GetWrkEvnt() : nullptr;
@@ -171,7 +171,7 @@ int CPbWhiten::WhitenPBtoKeyEachNote(PosList* list, CArticPos* notePos, int bend
             continue;
         }
         if (passed && e->GetStatus() == 0x90) break;
-        if (string < 0 || StringOf(*e) != string) continue;
+        if (string < 0 || WhitenStringOf(*e) != string) continue;
         if (e->GetStatus() == 0xE0) {
             if (passed) curve.push_back(std::make_unique<CTimeVal>(e->GetTime(), BendValue(*e), state.range));
         } else {
@@ -203,7 +203,7 @@ int CPbWhiten::WhitenPB_SeparateNote(CArticWrkEvnt* note, const Curve* curve, co
 {
     if (!note || !curve || !split) return 1;
     const std::int64_t start = note->GetTime();
-    std::int64_t end = EndOf(*note);
+    std::int64_t end = WhitenEndOf(*note);
     int shift = 0;
     int result = 0;
     for (std::size_t i = 1; i < split->size(); ++i) {
@@ -269,7 +269,7 @@ int CPbWhiten::ExecSeparateNote(CArticWrkEvnt* note, std::int64_t time, int shif
 {
     if (!note) return 1;
     const std::int64_t start = note->GetTime();
-    const std::int64_t end = EndOf(*note);
+    const std::int64_t end = WhitenEndOf(*note);
     CArticWrkBlk* blk = note->GetOwner();
     if (time <= start || time >= end || !blk) return 1;
     CArticWrkEvnt* piece = nullptr;

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr std::uint32_t kEventMask = 0x3F0FFF;
-constexpr std::uint32_t kNoFixedChannel = 0xFFFFFFFFu;
+constexpr std::uint32_t kVceEventMask = 0x3F0FFF;
+constexpr std::uint32_t kVceNoFixedChannel = 0xFFFFFFFFu;
 
 // Kinds that belong to a channel (note-offs and key pressure too, so that another channel's are
 // never copied).
@@ -141,7 +141,7 @@ int CArticEditorMgr::CheckPg(qv::Position track, qv::Position block, qv::Positio
     bool after = false;
     int found = 0;
     _MPPOSITION pos{track, block, nullptr};
-    MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+    MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kVceEventMask, [&](const MpInfoBuffer& eb) {
         if (!after) {
             after = pos.event == event;
             return MpStep::GoOn;
@@ -248,7 +248,7 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
         const std::uint32_t trackCh = tb.track.channel;
         // Only these kinds set a range; a track fixed on another channel has only its XG
         // messages to give.
-        const std::uint32_t kinds = trackCh != kNoFixedChannel && trackCh != ch
+        const std::uint32_t kinds = trackCh != kVceNoFixedChannel && trackCh != ch
                                         ? MP_EVENT_SYSEX
                                         : MP_EVENT_SYSEX | MP_EVENT_CONTROL | MP_EVENT_RPN;
         const bool blocks = MpWalkLevel(m_facade, pos, MP_LEVEL_BLOCK, 0x1F, [&](const MpInfoBuffer& bb) {
@@ -269,7 +269,7 @@ int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32
                     rpnMsb = rpnLsb = 0;
                     return MpStep::GoOn;
                 }
-                const std::uint32_t evCh = trackCh != kNoFixedChannel ? trackCh : e.channel;
+                const std::uint32_t evCh = trackCh != kVceNoFixedChannel ? trackCh : e.channel;
                 if (!IsChannelKind(e.type) || evCh != ch) return MpStep::GoOn;
                 if (e.type == MP_EVENT_CONTROL) {
                     const std::uint8_t c = e.shortMsg.data1;
@@ -326,7 +326,7 @@ int CArticEditorMgr::WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_
         MpInfoBuffer tb;
         MpClear(tb);
         if (qv::Failed(m_facade->GetInfo(&pos, MP_LEVEL_TRACK, &tb, 0))) return 0;
-        ctx.noFixedCh = tb.track.channel == kNoFixedChannel;
+        ctx.noFixedCh = tb.track.channel == kVceNoFixedChannel;
         ctx.trackCh = tb.track.channel;
         ctx.trackPortId = tb.track.port;
         ctx.onPort = GetPortFromPortID(tb.track.port) == port;
@@ -343,7 +343,7 @@ int CArticEditorMgr::WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_
         qv::Position next = nullptr;
         MpInfoBuffer eb;
         MpClear(eb);
-        qv::HResult r = m_facade->GetFirst(&pos, MP_LEVEL_EVENT, &eb, &next, kEventMask);
+        qv::HResult r = m_facade->GetFirst(&pos, MP_LEVEL_EVENT, &eb, &next, kVceEventMask);
         while (status == 0 && qv::Succeeded(r) && pos.event) {
             tagMPEVENT& e = eb.event;
             ctx.event = pos.event;
@@ -363,7 +363,7 @@ int CArticEditorMgr::WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_
             MpFreeEventData(e);
             if (status != 0 || !next) break;
             MpClear(eb);
-            r = m_facade->GetNext(&pos, MP_LEVEL_EVENT, &eb, &next, kEventMask);
+            r = m_facade->GetNext(&pos, MP_LEVEL_EVENT, &eb, &next, kVceEventMask);
         }
         if (status == 0 && qv::Failed(r)) status = 1;
         if (status == 0) status = visit.blockDone ? visit.blockDone(ctx) : 0;

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr std::uint32_t kMidiTracks = 0x2;
-constexpr std::uint32_t kBlockMask = 0x6;
-constexpr std::uint32_t kEventMask = 0x3F0FFF;
+constexpr std::uint32_t kConvMidiTracks = 0x2;
+constexpr std::uint32_t kConvBlockMask = 0x6;
+constexpr std::uint32_t kConvEventMask = 0x3F0FFF;
 constexpr std::uint32_t kMaxChTracks = 12;
 
 // Velocity settings of one call of the public entry.
@@ -106,7 +106,7 @@ bool IsVoiceChange(const CArticWrkEvnt* e)
 }
 
 // The four drop flags of the controllers 73, 74, 71, 72 (A, B, C, D) for the driver's kind.
-struct DropFlags {
+struct ConvDropFlags {
     bool a = false, b = false, c = false, d = false;
 };
 
@@ -412,7 +412,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     std::uint32_t eventCount = 0;
     bool master = true;
     _MPPOSITION pos{};
-    const bool walked = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kMidiTracks, [&](const MpInfoBuffer& tb) {
+    const bool walked = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kConvMidiTracks, [&](const MpInfoBuffer& tb) {
         const bool isMaster = master;
         master = false;
         const qv::Position track = pos.track;
@@ -421,7 +421,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
         const std::uint32_t trackCh = tb.track.channel;
         const bool trackInSel = !isMaster && FindSelection(list, track);
         ResetLastMultiStatusEvnt();
-        const bool blocks = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kBlockMask, [&](const MpInfoBuffer& bb) {
+        const bool blocks = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kConvBlockMask, [&](const MpInfoBuffer& bb) {
             const qv::Position block = pos.block;
             const bool blockSel = (bb.block.flags & MP_FLAG_SELECTED) != 0 && selMode == 0;
             std::int64_t blockStart = 0;
@@ -442,7 +442,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
             if (!(isMaster || blockSel || (selMode == 1 && list) || (allWrk && !muted) || trackInSel))
                 return MpStep::GoOn;
             bool seenNote = false;
-            const bool events = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
+            const bool events = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kConvEventMask, [&](const MpInfoBuffer& eb) {
                 if (view && ++eventCount % 51 == 0) view->StepProgress(0);
                 tagMPEVENT rec = eb.event;
                 if (rec.type == MP_EVENT_NOTEON) seenNote = true;
@@ -649,7 +649,7 @@ int CArticEditorUtil::DelWrkMod(CArticWrk* wrk)
     int status = driver ? 0 : 1;
     const bool pbExist = driver && driver->GetPbInUse();
     // Here kinds 2 to 5 set A, and the request's flag sets B whatever the kind.
-    DropFlags f;
+    ConvDropFlags f;
     if (driver && driver->GetProcMode() == 2) {
         const int kind = driver->GetProcKind();
         f.a = kind >= 2 && kind <= 5;

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr std::uint32_t kAnyBlock = 0x1F;
-constexpr std::uint32_t kAnyEvent = 0x3F0FFF;
+constexpr std::uint32_t kListsAnyBlock = 0x1F;
+constexpr std::uint32_t kListsAnyEvent = 0x3F0FFF;
 
 // The client pointers; created on first use.
 std::unique_ptr<qv::List<void*>> g_clients;
@@ -35,7 +35,7 @@ bool FirstBlock(CKPXManager* facade, _MPPOSITION& pos)
     if (qv::Failed(facade->GetFirst(&pos, MP_LEVEL_TRACK, &buf, &next, 0x1F))) return false;
     if (!pos.track) return true;
     MpClear(buf);
-    return qv::Succeeded(facade->GetFirst(&pos, MP_LEVEL_BLOCK, &buf, &next, kAnyBlock));
+    return qv::Succeeded(facade->GetFirst(&pos, MP_LEVEL_BLOCK, &buf, &next, kListsAnyBlock));
 }
 
 } // namespace
@@ -81,7 +81,7 @@ int CArticEditorUtil::SearchEvnt(CKPXManager* facade, const PosList* selection, 
     _MPPOSITION pos{};
     if (!FirstBlock(facade, pos)) return 1;
     if (pos.track && pos.block) {
-        const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer&) {
+        const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kListsAnyEvent, [&](const MpInfoBuffer&) {
             out->AddTail(new CArticPos(pos.track, pos.block, pos.event));
             return MpStep::GoOn;
         });

@@ -18,13 +18,13 @@
 namespace {
 
 constexpr int kChordTypes = 35;
-constexpr int kStrings = 6;
+constexpr int kPatternStrings = 6;
 constexpr std::uint8_t kStrokeNote = 54;
 constexpr std::uint8_t kStrokeVelocity = 64;
 
 // Note of each string for a chord type and root (negative: the string is silent). Nothing
 // switches pattern mode on, so every string is silent.
-using ChordTable = std::array<std::array<std::array<std::int8_t, kStrings>, 12>, kChordTypes>;
+using ChordTable = std::array<std::array<std::array<std::int8_t, kPatternStrings>, 12>, kChordTypes>;
 const ChordTable& ChordStrings()
 {
     static const ChordTable table = [] {
@@ -144,7 +144,7 @@ int CArticEditorUtil::CreatePattern(CArticWrk* wrk, CArticWrkTrk*, CArticWrkBlk*
         GetCurChord(facade, static_cast<std::uint32_t>(t), &root, &type, &bassRoot, &bassType);
         if (type >= kChordTypes) continue;
         const int pitch = CArticUtil::GetNoteFromChord(root);
-        for (int s = 0; s < kStrings; ++s) {
+        for (int s = 0; s < kPatternStrings; ++s) {
             const std::int8_t note = ChordStrings()[type][static_cast<std::size_t>(pitch)][static_cast<std::size_t>(s)];
             if (note >= 0 && addNote(t, static_cast<std::uint8_t>(note), s) != 0) return 1;
         }

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr std::uint32_t kAnyTrack = 0x1F;
-constexpr std::uint32_t kAnyBlock = 0x1F;
-constexpr std::uint32_t kAnyEvent = 0x3F0FFF;
+constexpr std::uint32_t kSongAnyBlock = 0x1F;
+constexpr std::uint32_t kSongAnyEvent = 0x3F0FFF;
 constexpr std::uint32_t kMeta = 0x100000;
 constexpr std::uint32_t kSysex = 0x10000;
 constexpr std::uint32_t kControl = 0x100;
@@ -36,11 +36,11 @@ bool WalkConductor(CKPXManager* facade, const CArticConductorMap::EventVisit& vi
     MpInfoBuffer bb;
     MpClear(bb);
     qv::Position next = nullptr;
-    if (qv::Failed(facade->GetFirst(&pos, MP_LEVEL_BLOCK, &bb, &next, kAnyBlock)) || !pos.block) return false;
+    if (qv::Failed(facade->GetFirst(&pos, MP_LEVEL_BLOCK, &bb, &next, kSongAnyBlock)) || !pos.block) return false;
     std::int64_t start = 0;
     if (CArticEditorUtil::TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
         return false;
-    return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
+    return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kSongAnyEvent, [&](const MpInfoBuffer& eb) {
         const tagMPEVENT& e = eb.event;
         std::int64_t time = 0;
         if (CArticEditorUtil::TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1) return MpStep::Fail;
@@ -98,7 +98,7 @@ qv::Position CArticEditorUtil::GetBlkID(CKPXManager* facade, qv::Position track,
     _MPPOSITION pos{track, nullptr, nullptr};
     qv::Position found = nullptr;
     int i = 0;
-    MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer&) {
+    MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer&) {
         if (i++ < index) return MpStep::GoOn;
         found = pos.block;
         return MpStep::Stop;
@@ -111,7 +111,7 @@ int CArticEditorUtil::GetBlkNum(CKPXManager* facade, qv::Position track)
     if (!facade || !track) return 0;
     _MPPOSITION pos{track, nullptr, nullptr};
     int count = 0;
-    const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer&) {
+    const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer&) {
         ++count;
         return MpStep::GoOn;
     });
@@ -125,7 +125,7 @@ qv::Position CArticEditorUtil::GetTailBlkID(CKPXManager* facade, qv::Position tr
     MpInfoBuffer buf;
     MpClear(buf);
     qv::Position next = nullptr;
-    if (qv::Failed(facade->GetLast(&pos, MP_LEVEL_BLOCK, &buf, &next, kAnyBlock))) return nullptr;
+    if (qv::Failed(facade->GetLast(&pos, MP_LEVEL_BLOCK, &buf, &next, kSongAnyBlock))) return nullptr;
     return pos.block;
 }
 
@@ -279,11 +279,11 @@ int CArticEditorUtil::GetProNum(CKPXManager* facade, qv::Position track, std::ui
         if ((info.index & 0x1F) == 0 || info.port != portId || (info.flags & MP_FLAG_MUTE)) return MpStep::GoOn;
         std::uint8_t pendingMsb = 0;
         std::uint8_t pendingLsb = 0;
-        return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAnyBlock, [&](const MpInfoBuffer& bb) {
+        return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer& bb) {
                    std::int64_t start = 0;
                    if (TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
                        return MpStep::Fail;
-                   return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
+                   return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kSongAnyEvent, [&](const MpInfoBuffer& eb) {
                               const tagMPEVENT& e = eb.event;
                               std::int64_t time = 0;
                               if (TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1) return MpStep::Fail;

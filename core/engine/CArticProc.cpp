@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::uint32_t kNoSetNo = 0x7FFFFFFF;
 constexpr std::uint32_t kNoInitNo = 0xFFFFFFFF;
-constexpr unsigned kErrDlgType = 16;
+constexpr unsigned kProcErrDlgType = 16;
 
 } // namespace
 
@@ -223,7 +223,7 @@ int CArticProc::IsError() const
 
 int CArticProc::DumpResult(int result, const char* text)
 {
-    if (result != 0) CArticErr::DoModalErrDlgWithLast(text, kErrDlgType);
+    if (result != 0) CArticErr::DoModalErrDlgWithLast(text, kProcErrDlgType);
     return result;
 }
 
@@ -284,7 +284,7 @@ int CArticProc::OutExpStrList(qv::StringList& out)
 int CArticProc::GetErrStrList(qv::StringList& out)
 {
     const int result = CArticErr::GetMsgStrList(out);
-    if (result != 0) CArticErr::DoModalErrDlg(qv::txt::kErrDumpErrMsg, kErrDlgType);
+    if (result != 0) CArticErr::DoModalErrDlg(qv::txt::kErrDumpErrMsg, kProcErrDlgType);
     return result;
 }
 

@@ -169,11 +169,11 @@ constexpr auto kSpread =
     std::array{Field<&S::GetDirection, &S::SetDirection>(), Field<&S::GetDirectionTime, &S::SetDirectionTime>(),
                Field<&S::GetAllowableTime, &S::SetAllowableTime>(Read::Last)};
 constexpr auto kStop = Args(Targets(), kSpread);
-using U = CArticExpArrayUsrStop;
+using StopU = CArticExpArrayUsrStop;
 constexpr auto kUsrStop =
-    Args(Targets(), Field<&U::GetStrDummy, &U::SetStrDummy>(), Field<&U::GetDummy, &U::SetDummy>(),
-         MeasWndStart<U>(Read::Comma, Skip::Refuse),
-         MeasWndEndPos<U>(Read::Comma, Skip::Refuse), kSpread);
+    Args(Targets(), Field<&StopU::GetStrDummy, &StopU::SetStrDummy>(), Field<&StopU::GetDummy, &StopU::SetDummy>(),
+         MeasWndStart<StopU>(Read::Comma, Skip::Refuse),
+         MeasWndEndPos<StopU>(Read::Comma, Skip::Refuse), kSpread);
 } // namespace descStop
 const qv::desc::ExpDesc CArticExpArrayStop::kDesc = qv::desc::Describe<CArticExpArrayStop>(descStop::kStop);
 const qv::desc::ExpDesc CArticExpArrayUsrStop::kDesc = qv::desc::Describe<CArticExpArrayUsrStop>(descStop::kUsrStop);

@@ -15,27 +15,27 @@ namespace {
 
 // A turn pattern: its notes (N the note, U / L its neighbours) and their lengths in shares d
 // of the note (d = gate div the sum of the shares; the last also takes the remainder).
-struct Pattern {
+struct TurnPattern {
     int group;
     std::uint8_t type;
     const char* kinds;
     std::uint8_t weights[5];
 };
 
-constexpr Pattern kPatterns[] = {
+constexpr TurnPattern kPatterns[] = {
     {1, 0, "NUNLN", {1, 1, 1, 1, 1}}, {1, 1, "UNLN", {1, 1, 1, 1}},    {1, 2, "NUNLN", {1, 1, 1, 1, 4}},
     {1, 4, "UNLN", {1, 1, 1, 9}},     {2, 0, "NUNLN", {1, 1, 1, 1, 2}}, {2, 1, "NUNLN", {3, 1, 1, 1, 3}},
     {2, 2, "NUNLN", {5, 1, 1, 1, 4}}, {3, 0, "NLNUN", {4, 1, 1, 1, 1}}, {3, 1, "NUNLN", {4, 1, 1, 1, 1}},
 };
 
-const Pattern* Find(int group, std::uint8_t type)
+const TurnPattern* Find(int group, std::uint8_t type)
 {
-    for (const Pattern& p : kPatterns)
+    for (const TurnPattern& p : kPatterns)
         if (p.group == group && p.type == type) return &p;
     return nullptr;
 }
 
-std::uint8_t Key(int k) { return static_cast<std::uint8_t>(std::clamp(k, 0, 127)); }
+std::uint8_t TurnKey(int k) { return static_cast<std::uint8_t>(std::clamp(k, 0, 127)); }
 
 } // namespace
 
@@ -74,21 +74,21 @@ int CArticExpArrayTurn::CreWrkEvntInfo(CArticWrkEvnt* evnt, std::int64_t* time, 
 int CArticExpArrayTurn::CreWrkTurnType(CArticWrk* wrk, CArticWrkBlk* blk, CArticWrkEvnt* evnt)
 {
     if (!wrk || !blk) return 1;
-    const Pattern* p = Find(Group(), m_type);
+    const TurnPattern* p = Find(Group(), m_type);
     if (!p) return 1;
     std::int64_t start = 0;
     std::int64_t gate = 0;
     std::uint8_t note = 0;
     std::uint8_t velocity = 0;
     if (const int r = CreWrkEvntInfo(evnt, &start, &gate, &note, &velocity)) return r;
-    std::uint8_t upper = Key(note + m_upNote);
-    std::uint8_t lower = Key(note + m_downNote);
+    std::uint8_t upper = TurnKey(note + m_upNote);
+    std::uint8_t lower = TurnKey(note + m_downNote);
     if (Diatonic()) {
         std::int32_t k = 0;
         if (const int r = CArticWrkUtil::GetDia1Note(wrk, blk, 1, start, note, m_temp, m_upShift, 0, &k)) return r;
-        upper = Key(k);
+        upper = TurnKey(k);
         if (const int r = CArticWrkUtil::GetDia1Note(wrk, blk, 0, start, note, m_temp, 0, m_downShift, &k)) return r;
-        lower = Key(k);
+        lower = TurnKey(k);
     }
     int count = 0;
     int k = 0;

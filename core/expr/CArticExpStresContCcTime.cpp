@@ -14,7 +14,7 @@
 namespace {
 
 using U = CArticWrkUtil;
-constexpr std::int64_t kNoTime = CArticWrkUtil::kNoTime;
+constexpr std::int64_t kCcTimeNoTime = CArticWrkUtil::kNoTime;
 // The end of a fixed-start change without a later expression change.
 constexpr std::int64_t kOpenEnd = 4294967295;
 
@@ -35,13 +35,13 @@ std::int64_t Snapped(CArticWrkBlk* blk, std::int64_t x, std::uint8_t mode)
     return x;
 }
 
-// The first expression change (controller 11) of the block's conditions after x; kNoTime
+// The first expression change (controller 11) of the block's conditions after x; kCcTimeNoTime
 // (the end) without one.
 std::int64_t NextExpr(CArticWrkBlk* blk, std::int64_t x)
 {
     CArticWrkCond* cond = blk->GetCond();
     CArticWrkEvnt* next = nullptr;
-    if (!cond || cond->GetNextEvntExpr(x, &next) != 0 || !next) return kNoTime;
+    if (!cond || cond->GetNextEvntExpr(x, &next) != 0 || !next) return kCcTimeNoTime;
     return next->GetTime();
 }
 
@@ -348,7 +348,7 @@ int CArticExpStresContCcTimeRelFix::CreWrkContCc(bool nearest, std::uint8_t toNo
     if (nearest) t = AtLeast0(NearestOn(blk, t));
     std::int64_t e = kOpenEnd;
     if (!toNote)
-        if (const std::int64_t next = NextExpr(blk, t); next != kNoTime) e = next;
+        if (const std::int64_t next = NextExpr(blk, t); next != kCcTimeNoTime) e = next;
     return U::ContCcTimeRelFix(wrk, blk, t, e, toNote, centre, GetContNo(), 100, m_add);
 }
 

@@ -16,14 +16,14 @@ namespace {
 
 using U = CArticWrkUtil;
 
-qv::ByteString TypeDetail(std::uint8_t type)
+qv::ByteString VeloTypeDetail(std::uint8_t type)
 {
     CExString text;
     text.SetLong(type);
     return qv::ByteString(qv::txt::kExpTypeDetail) + text;
 }
 
-std::uint8_t Clamped(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 127)); }
+std::uint8_t VeloClamped(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 127)); }
 
 } // namespace
 
@@ -80,7 +80,7 @@ int CArticExpStresVeloNoteRel::ConvToWrk()
 int CArticExpStresVeloNoteRel::ModWrkNoteVel(CArticWrkEvnt* evnt)
 {
     if (!evnt || evnt->GetStatus() != 0x90) return 1;
-    evnt->SetPost2(Clamped(evnt->GetPost2() + m_add));
+    evnt->SetPost2(VeloClamped(evnt->GetPost2() + m_add));
     return 0;
 }
 
@@ -100,7 +100,7 @@ int CArticExpStresVeloTime::ConvToWrk()
 {
     const char* title = qv::txt::kWrkUtilEditStage1Title;
     if (m_type > 1) {
-        DispErrMsg(title, qv::txt::kExpUnknownTypeMsg, "ConvToWrk", TypeDetail(m_type));
+        DispErrMsg(title, qv::txt::kExpUnknownTypeMsg, "ConvToWrk", VeloTypeDetail(m_type));
         return 1;
     }
     const bool nearest = m_type == 1;
@@ -284,16 +284,16 @@ int CArticExpStresVeloTimeRelCrv::AddVeloCrv(CArticWrkBlk* blk, std::int64_t sta
                                              std::uint8_t tail)
 {
     return VeloCrv(
-        blk, start, end, tail, [](std::uint8_t v, std::int8_t level) { return Clamped(v + level); },
-        [this](std::uint8_t v) { return Clamped(v + m_endAdd); });
+        blk, start, end, tail, [](std::uint8_t v, std::int8_t level) { return VeloClamped(v + level); },
+        [this](std::uint8_t v) { return VeloClamped(v + m_endAdd); });
 }
 
 int CArticExpStresVeloTimeRelCrv::ReplaceVeloCrv(CArticWrkBlk* blk, std::int64_t start, std::int64_t end,
                                                  std::uint8_t tail)
 {
     return VeloCrv(
-        blk, start, end, tail, [](std::uint8_t, std::int8_t level) { return Clamped(level); },
-        [this](std::uint8_t) { return Clamped(m_endAdd); });
+        blk, start, end, tail, [](std::uint8_t, std::int8_t level) { return VeloClamped(level); },
+        [this](std::uint8_t) { return VeloClamped(m_endAdd); });
 }
 
 // ---- Line descriptions ----------------------------------------------------------------------

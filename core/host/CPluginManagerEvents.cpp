@@ -30,7 +30,7 @@ bool Passes(std::uint32_t req, std::uint32_t type, bool selected)
 }
 
 // A task-memory copy of a host name; false when it cannot be made.
-bool DupName(const qv::ByteString& name, wchar_t*& out)
+bool EventsDupName(const qv::ByteString& name, wchar_t*& out)
 {
     out = qv::TaskMemory::DupWide(qv::Cp932::ToWide(name));
     return out != nullptr;
@@ -48,7 +48,7 @@ qv::HResult FillTrack(const TrackInfo& t, bool current, _MPTRACKINFO* info, std:
     info->keyShift = t.keyShift;
     info->index = static_cast<std::uint32_t>(t.index);
     info->name = nullptr;
-    if ((req & MP_FLAG_WANTNAME) && !DupName(t.name, info->name)) return qv::hr::OutOfMemory;
+    if ((req & MP_FLAG_WANTNAME) && !EventsDupName(t.name, info->name)) return qv::hr::OutOfMemory;
     return qv::hr::Ok;
 }
 
@@ -65,7 +65,7 @@ qv::HResult FillBlock(const BlockInfo& b, bool selected, _MPBLOCKINFO* info, std
     info->refTrack = ref ? b.refTrack : nullptr;
     info->refBlock = ref ? b.refBlock : nullptr;
     info->name = nullptr;
-    if ((req & MP_FLAG_WANTNAME) && !DupName(b.name, info->name)) return qv::hr::OutOfMemory;
+    if ((req & MP_FLAG_WANTNAME) && !EventsDupName(b.name, info->name)) return qv::hr::OutOfMemory;
     return qv::hr::Ok;
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // The template phrase files, in the order they are checked, named exactly.
 constexpr const char* kLibFiles[] = {"GlisDn.mid", "Sdn5nt.mid", "vib3-g02.mid", "vib3-g03.mid", "vib4-g02.mid"};
-constexpr std::uint32_t kNoFixedChannel = 0xFFFFFFFF;
+constexpr std::uint32_t kRunNoFixedChannel = 0xFFFFFFFF;
 constexpr const char* kAlgorithmCaption = "Quorvel";
 
 } // namespace
@@ -117,7 +117,7 @@ void CQuorvelProc::ConvertStage(CQuorvelDoc* doc)
     std::uint32_t port = 0;
     std::uint32_t ch = 0;
     GetTargetPortCh(&port, &ch);
-    m_articProc->SetTransMode(ch == kNoFixedChannel ? 1 : 0);
+    m_articProc->SetTransMode(ch == kRunNoFixedChannel ? 1 : 0);
     const char transMode = m_articProc->GetTransMode();
     const char selMode = m_articProc->GetSelMode();
     if (!m_coreMN) return;

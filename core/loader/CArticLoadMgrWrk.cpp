@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kDelims = CArticExpArgs::kDelims;
+constexpr const char* kWrkDelims = CArticExpArgs::kDelims;
 
 // Every note read back has this velocity: the text's velocity is not read.
 constexpr std::uint8_t kLoadedVelocity = 64;
@@ -34,7 +34,7 @@ constexpr std::int32_t kMaxPosIndex = 0xFFFF;
 // numbers grow with its events, stays far below this.
 constexpr std::uint32_t kMaxTextEvntNo = 0xFFFFF;
 
-bool ReadNo(const CExString& token, std::uint32_t* no) { return CArticExpArgs::Convert(token, no); }
+bool WrkReadNo(const CExString& token, std::uint32_t* no) { return CArticExpArgs::Convert(token, no); }
 
 // The index and per-run id of a "posTrk<i>=0x<id>" item (prefix already cut off); false for a
 // malformed item.
@@ -92,7 +92,7 @@ int CArticLoadMgr::LoadWrkEvnt(CExString& line, int& trkIndex, CArticWrkTrk** tr
 {
     if (line.empty() || !trk || !blk || !m_wrk) return 1;
     CExString rest;
-    const CExString word = line.GetToken(rest, kDelims);
+    const CExString word = line.GetToken(rest, kWrkDelims);
     if (word.starts_with(";")) return 0;
     if (rest.empty() || rest[0] != ':') return 1;
     if (word == "TRK") return LoadWrkTrk(rest, trkIndex, trk, blk);
@@ -106,7 +106,7 @@ int CArticLoadMgr::LoadWrkTrk(CExString& rest, int& trkIndex, CArticWrkTrk** trk
     if (rest.empty()) return 1;
     // The track number's unread rest is not looked at.
     std::uint32_t trkNo = 0;
-    if (CArticUtil::LimitULong(rest.GetToken(rest, kDelims).ToLong(10), &trkNo) != 0) return 1;
+    if (CArticUtil::LimitULong(rest.GetToken(rest, kWrkDelims).ToLong(10), &trkNo) != 0) return 1;
     std::uint32_t ch = 0xFFFFFFFE;
     std::uint32_t port = 0xFFFFFFFF;
     CExString token;
@@ -134,7 +134,7 @@ int CArticLoadMgr::LoadWrkBlk(CExString& rest, CArticWrkTrk* trk, CArticWrkBlk**
 
     if (rest.empty()) return 1;
     qv::ByteString noRest;
-    const CExString noToken = rest.GetToken(rest, kDelims);
+    const CExString noToken = rest.GetToken(rest, kWrkDelims);
     const std::int32_t no = noToken.ToLong(noRest, 10);
     std::uint32_t blkNo = 0;
     if (CArticUtil::LimitULong(no, &blkNo) != 0) return 1;
@@ -174,14 +174,14 @@ int CArticLoadMgr::LoadWrkLine(const CExString& word, CExString& rest, int trkIn
     std::unique_ptr<CArticWrkEvnt> pending(placed ? nullptr : evnt);
 
     if (rest.empty()) return 1;
-    CExString posToken = rest.GetToken(rest, kDelims);
+    CExString posToken = rest.GetToken(rest, kWrkDelims);
     if (!rest.empty() && rest[0] == ',') {
         std::uint32_t meas = 0, beat = 0, tick = 0;
         if (GetMeas(posToken, &meas, &beat, &tick) != 0) return 1;
         evnt->SetMeas(meas, beat, tick);
     }
     if (rest.empty()) return 1;
-    CExString kind = rest.GetToken(rest, kDelims);
+    CExString kind = rest.GetToken(rest, kWrkDelims);
     std::uint8_t status = 0, metaType = 0;
     if (!rest.empty() && rest[0] == ',') {
         if (GetWrkStatus(kind, &status, &metaType) != 0) return 1;
@@ -199,7 +199,7 @@ int CArticLoadMgr::LoadBlkParam(CExString& rest, CExString& token, std::uint8_t&
     static const char* const kModes[] = {"Normal", "Drum", "DrumS1", "DrumS2", "DrumS3", "DrumS4"};
     int result = 0;
     while (!rest.empty()) {
-        token = rest.GetToken(rest, kDelims);
+        token = rest.GetToken(rest, kWrkDelims);
         bool isMode = false;
         for (std::uint8_t m = 0; m < std::size(kModes); ++m) {
             if (token == kModes[m]) {
@@ -253,12 +253,12 @@ int CArticLoadMgr::LoadWrkNote(CExString& rest, CArticWrkEvnt* evnt)
 {
     if (!evnt || rest.empty()) return 1;
     int key = 0;
-    if (CArticUtil::ConvNoteToValue(rest.GetToken(rest, kDelims), &key, 127, 0) == 0 || key < 0 || key > 127)
+    if (CArticUtil::ConvNoteToValue(rest.GetToken(rest, kWrkDelims), &key, 127, 0) == 0 || key < 0 || key > 127)
         return 1;
     evnt->SetPost1(static_cast<std::uint8_t>(key));
     if (rest.empty()) return 1;
     std::uint32_t gate = 0;
-    if (!ReadNo(rest.GetToken(rest, kDelims), &gate)) return 1;
+    if (!WrkReadNo(rest.GetToken(rest, kWrkDelims), &gate)) return 1;
     evnt->SetGateTime(gate);
     evnt->SetPost2(kLoadedVelocity);
     return 0;
@@ -267,12 +267,12 @@ int CArticLoadMgr::LoadWrkNote(CExString& rest, CArticWrkEvnt* evnt)
 int CArticLoadMgr::LoadWrkBeat(CExString& rest, CArticWrkEvnt* evnt)
 {
     if (!evnt || rest.empty()) return 1;
-    const CExString lenToken = rest.GetToken(rest, kDelims);
+    const CExString lenToken = rest.GetToken(rest, kWrkDelims);
     std::uint16_t beatLength = 0;
     if (!rest.empty() && rest[0] == ',' && !CArticExpArgs::Convert(lenToken, &beatLength)) return 1;
     if (rest.empty()) return 1;
     std::uint8_t numerator = 0;
-    if (!CArticExpArgs::Convert(rest.GetToken(rest, kDelims), &numerator)) return 1;
+    if (!CArticExpArgs::Convert(rest.GetToken(rest, kWrkDelims), &numerator)) return 1;
     std::uint8_t body[4] = {};
     const std::uint8_t denominator = CArticUtil::GetBunbo(body, beatLength);
     const std::uint32_t len = CArticUtil::SetBeat(body, numerator, denominator, beatLength);
@@ -285,7 +285,7 @@ int CArticLoadMgr::LoadWrkMeter(CExString& rest, CArticWrkEvnt* evnt)
 {
     if (!evnt || rest.empty()) return 1;
     std::int8_t sharpsFlats = 0;
-    if (!CArticExpArgs::Convert(rest.GetToken(rest, kDelims), &sharpsFlats)) return 1;
+    if (!CArticExpArgs::Convert(rest.GetToken(rest, kWrkDelims), &sharpsFlats)) return 1;
     std::uint8_t body[2] = {};
     const std::uint32_t len = CArticUtil::SetMeter(body, sharpsFlats, 0);
     evnt->SetMeta(0x59, body, len);

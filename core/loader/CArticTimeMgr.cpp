@@ -9,7 +9,7 @@
 namespace {
 
 template <class T>
-int OutOf(T* object, T** out)
+int MgrOutOf(T* object, T** out)
 {
     if (!out) return 0;
     *out = object;
@@ -122,9 +122,9 @@ int CArticTimeMgr::GetInfoStrList(qv::StringList& list)
     return 0;
 }
 
-int CArticTimeMgr::GetWrk(CArticWrk** out) const { return OutOf(m_wrk, out); }
-int CArticTimeMgr::GetExp(CArticExp** out) const { return OutOf(m_exp, out); }
-int CArticTimeMgr::GetRul(CArticRul** out) const { return OutOf(m_rul, out); }
+int CArticTimeMgr::GetWrk(CArticWrk** out) const { return MgrOutOf(m_wrk, out); }
+int CArticTimeMgr::GetExp(CArticExp** out) const { return MgrOutOf(m_exp, out); }
+int CArticTimeMgr::GetRul(CArticRul** out) const { return MgrOutOf(m_rul, out); }
 
 template <class Fn>
 int CArticTimeMgr::ForEachRange(Fn fn)

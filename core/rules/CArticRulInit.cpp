@@ -14,7 +14,7 @@
 namespace {
 
 const char kHeaderDelims[] = ":+-*/,(){}";
-const char kArgDelims[] = ":,(){}";
+const char kInitArgDelims[] = ":,(){}";
 
 bool StartsWith(const qv::ByteString& s, const char* prefix)
 {
@@ -482,7 +482,7 @@ int CArticRulInit::CheckExpArgument(CExString& text, int count, const int* masks
     int pos = 0;
     while (!text.empty()) {
         const std::size_t before = text.size();
-        CExString token = text.GetTokenMB(text, kArgDelims);
+        CExString token = text.GetTokenMB(text, kInitArgDelims);
         if (token.empty()) {
             if (text.size() >= before) break;
             continue;
@@ -532,7 +532,7 @@ int CArticRulInit::MakeExpArgument(CExString& text, CArticRulElmList* list)
     if (!list) return 1;
     while (!text.empty()) {
         const std::size_t before = text.size();
-        CExString token = text.GetTokenMB(text, kArgDelims);
+        CExString token = text.GetTokenMB(text, kInitArgDelims);
         if (token.empty()) {
             if (text.size() >= before) break;
             continue;

@@ -77,7 +77,7 @@ int FitsOutput(int type, CArticRulData* data)
     }
 }
 
-bool StartsWith(const qv::ByteString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool LineStartsWith(const qv::ByteString& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // Drops the separators that end the previous argument (",", parentheses), so that a sign
 // written before an argument ("-_val5") is seen; braces stay, they mark event groups.
@@ -403,11 +403,11 @@ int CArticRulSet::CheckExpArgument(CExString& body, int count, const int* masks)
         if (tok.empty()) continue;
 
         bool isMember = true;
-        if (!groupOpen && StartsWith(rest, "{")) {
+        if (!groupOpen && LineStartsWith(rest, "{")) {
             if (!rulparse::ReadWholeNumber(tok, groupCount)) return 1;
             groupOpen = true;
             members = 0;
-            if (StartsWith(rest, "{}")) {
+            if (LineStartsWith(rest, "{}")) {
                 rest.erase(0, 1);  // an empty group: "}" closes it below
                 isMember = false;
             } else {
@@ -430,7 +430,7 @@ int CArticRulSet::CheckExpArgument(CExString& body, int count, const int* masks)
             }
         }
 
-        if (groupOpen && StartsWith(rest, "}")) {
+        if (groupOpen && LineStartsWith(rest, "}")) {
             if (members != groupCount || index >= count || !(masks[index] & rul::kArgEvntGroup)) return 1;
             groupOpen = false;
             ++index;
@@ -503,14 +503,14 @@ int CArticRulSet::MakeExpArgument(CExString& body, CArticRulElmList* list)
         if (tok.empty()) continue;
 
         bool isMember = true;
-        if (!group && StartsWith(body, "{")) {
+        if (!group && LineStartsWith(body, "{")) {
             // An event group: one element whose nested list holds the events.
             auto elm = std::make_unique<CArticRulElm>();
             elm->SetPlus(plus);
             elm->NewRulElmList();
             group = elm->GetRulElmList();
             built.AddTail(elm.release());
-            if (StartsWith(body, "{}")) {
+            if (LineStartsWith(body, "{}")) {
                 body.erase(0, 1);
                 isMember = false;
             } else {
@@ -538,7 +538,7 @@ int CArticRulSet::MakeExpArgument(CExString& body, CArticRulElmList* list)
             (group ? group : static_cast<CArticRulElmList*>(&built))->AddTail(elm.release());
         }
 
-        if (group && StartsWith(body, "}")) {
+        if (group && LineStartsWith(body, "}")) {
             group = nullptr;
             body.erase(0, 1);
         }

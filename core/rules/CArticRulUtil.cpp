@@ -16,17 +16,17 @@
 
 namespace {
 
-const char kHeaderDelims[] = ":+-*/,(){}";
+const char kUtilHeaderDelims[] = ":+-*/,(){}";
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool UtilStartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The first token of a line, as the unit headers are recognised (the token GetToken reads with
 // the header delimiters), without copying the line.
 std::string_view FirstToken(const qv::ByteString& line)
 {
-    const std::string_view delims(kHeaderDelims);
+    const std::string_view delims(kUtilHeaderDelims);
     const std::size_t begin = line.find_first_not_of(delims);
     if (begin == qv::ByteString::npos) return {};
     const std::size_t end = line.find_first_of(delims, begin);
@@ -59,7 +59,7 @@ bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
 
 // Reads a signed integer in C notation (decimal, octal after a leading zero); true only when
 // the whole text is read.
-bool ReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value)
+bool UtilReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value)
 {
     if (s.empty()) return false;
     const char* end = nullptr;
@@ -106,7 +106,7 @@ int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
             continue;
         }
         CExString rest(line);
-        rest.GetToken(rest, kHeaderDelims);
+        rest.GetToken(rest, kUtilHeaderDelims);
         const CExString name = rest.GetToken(rest, ":");
         qv::ByteString full;
         if (!ResolveInclude(name, full)) return 1;
@@ -173,7 +173,7 @@ int CArticRulUtil::GetRulInit(qv::StringList& source, qv::StringList& target, qv
 {
     bool collecting = false;
     return MoveUnitLines(source, target, current, [&collecting](std::string_view head) {
-        if (StartsWith(head, "#init")) {
+        if (UtilStartsWith(head, "#init")) {
             if (collecting) return UnitStep::kStop;
             collecting = true;
             return UnitStep::kTake;
@@ -194,7 +194,7 @@ int CArticRulUtil::GetRulInit(qv::StringList& source, int unitNo, qv::StringList
             collecting = true;
             return UnitStep::kTake;
         }
-        if (StartsWith(head, "#init") || head == "#set" || head == "#sub") return UnitStep::kStop;
+        if (UtilStartsWith(head, "#init") || head == "#set" || head == "#sub") return UnitStep::kStop;
         return collecting ? UnitStep::kTake : UnitStep::kSkip;
     });
 }
@@ -203,7 +203,7 @@ int CArticRulUtil::GetRulSub(qv::StringList& source, qv::StringList& target, qv:
 {
     bool collecting = false;
     return MoveUnitLines(source, target, current, [&collecting](std::string_view head) {
-        if (StartsWith(head, "#init") || head == "#set") {
+        if (UtilStartsWith(head, "#init") || head == "#set") {
             collecting = false;
             return UnitStep::kSkip;
         }
@@ -255,7 +255,7 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
 
     if (token[0] == '$') {
         std::int32_t v = 0;
-        if (!ReadWholeLong(token.substr(1), 16, v)) return 1;
+        if (!UtilReadWholeLong(token.substr(1), 16, v)) return 1;
         value = v;
         return 0;
     }
@@ -322,7 +322,7 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
         if (name.empty()) return 1;
     } else {
         std::int32_t n = 0;
-        if (!ReadWholeLong(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
+        if (!UtilReadWholeLong(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
         number = n;
     }
 

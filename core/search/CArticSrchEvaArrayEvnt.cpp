@@ -22,12 +22,12 @@ bool Collect(CArticRul* rul, EvntList* list)
     return rul && rul->GetRulDataEvntArray() && rul->GetRulDataEvntAll(list) == 0 && !list->IsEmpty();
 }
 
-std::uint32_t Low32(std::int64_t v) { return static_cast<std::uint32_t>(v); }
+std::uint32_t EvaLow32(std::int64_t v) { return static_cast<std::uint32_t>(v); }
 
 // Signed difference of the low 32 bits of two starts.
 std::int32_t Span(const CArticWrkEvnt* first, const CArticWrkEvnt* last)
 {
-    return static_cast<std::int32_t>(Low32(last->GetTime()) - Low32(first->GetTime()));
+    return static_cast<std::int32_t>(EvaLow32(last->GetTime()) - EvaLow32(first->GetTime()));
 }
 
 // The sum divided by the count, rounded half up.
@@ -202,10 +202,10 @@ int CArticSrchEvaArrayEvntRng::Search()
             gateShort = std::min(gateShort, e->GetGateTime());
             keySum += e->GetPost1();
             veloSum += e->GetPost2();
-            gateSum += Low32(e->GetGateTime());
+            gateSum += EvaLow32(e->GetGateTime());
         }
     }
-    const auto low32 = [](std::int64_t v) { return static_cast<double>(static_cast<std::int32_t>(Low32(v))); };
+    const auto low32 = [](std::int64_t v) { return static_cast<double>(static_cast<std::int32_t>(EvaLow32(v))); };
     double result = 0.0;
     bool found = count > 0;
     if (found) {
@@ -241,8 +241,8 @@ int CArticSrchEvaArrayEvntType::Search()
     int result = 0;
     if (ok) {
         switch (qv::Numbers::TruncToInt32(typeValue)) {
-        case 0: result = rul->GapTimeRulDataEvntArray(Low32(bound)); break;
-        case 1: result = rul->IntervalTimeRulDataEvntArray(Low32(bound)); break;
+        case 0: result = rul->GapTimeRulDataEvntArray(EvaLow32(bound)); break;
+        case 1: result = rul->IntervalTimeRulDataEvntArray(EvaLow32(bound)); break;
         case 2: result = rul->IntervalKeyRulDataEvntArray(static_cast<std::uint8_t>(bound)); break;
         default: ok = false; break;
         }

@@ -176,7 +176,7 @@ namespace {
 bool NotBelowZero(double v) { return !(v < 0.0); }
 
 // The working model of the step's rule set.
-CArticWrk* WrkOf(const CArticSrchEvnt& step)
+CArticWrk* PutWrkOf(const CArticSrchEvnt& step)
 {
     CArticRulSet* set = step.GetRulSet();
     return set ? set->GetWrk() : nullptr;
@@ -219,7 +219,7 @@ int CArticSrchPutArrayEvntAreaWrk::Search()
     const bool ok = ReadWindow(&t1, &t2);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
-    CArticWrk* wrk = WrkOf(*this);
+    CArticWrk* wrk = PutWrkOf(*this);
     EvntList list;
     int status = 0;
     if (ok && out && rul) status = wrk ? wrk->GetAreaWrkEvntInEvntPosArray(t1, t2, 1, &list) : 1;
@@ -243,7 +243,7 @@ int CArticSrchPutArrayEvntAreaEvnt::Search()
     const bool ok = hasA || hasB;
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
-    CArticWrk* wrk = WrkOf(*this);
+    CArticWrk* wrk = PutWrkOf(*this);
     EvntList list;
     int status = 0;
     if (ok && out && rul) {
@@ -300,7 +300,7 @@ int CArticSrchPutArrayEvntChord::Search()
     const bool ok = ReadInsI(1, &evnt, &width);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
-    CArticWrk* wrk = WrkOf(*this);
+    CArticWrk* wrk = PutWrkOf(*this);
     EvntList list;
     int status = 0;
     if (ok && out && rul) {
@@ -323,7 +323,7 @@ int CArticSrchPutArrayEvntChord2::PutChord(ChordCollector collect)
     CArticRul* rul = Container();
     EvntList list;
     int status = 0;
-    if (ok && out && rul) status = collect(WrkOf(*this), &list, evnt, gap, ratio, maxLen);
+    if (ok && out && rul) status = collect(PutWrkOf(*this), &list, evnt, gap, ratio, maxLen);
     return PutCollected(rul, ok, out, list, true, status);
 }
 

@@ -16,7 +16,7 @@ namespace {
 CArticRul* WithArray(CArticRul* rul) { return rul && rul->GetRulDataEvntArray() ? rul : nullptr; }
 
 
-bool NotNegative(double v) { return v >= 0.0; }
+bool RmvNotNegative(double v) { return v >= 0.0; }
 bool IsSlot(double v) { return v >= 0.0 && v < CArticWrkEvnt::kNoteInfoCount; }
 
 
@@ -39,13 +39,13 @@ int Finish(CArticSrchEvnt& step, bool ok, CArticRul* rul, const CArticRulElm* ou
 }
 
 // Tick values: 0 when negative, else the low 32 bits of the truncation.
-std::uint32_t Ticks(double v) { return v < 0.0 ? 0 : static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(v)); }
+std::uint32_t RmvTicks(double v) { return v < 0.0 ? 0 : static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(v)); }
 // Byte values: 0 when negative, else the low byte of the truncation.
 std::uint8_t ClampedByte(double v) { return v < 0.0 ? 0 : static_cast<std::uint8_t>(qv::Numbers::TruncToInt64(v)); }
 // The low byte of the truncation, unclamped (-1 gives 255).
 std::uint8_t LowByte(double v) { return static_cast<std::uint8_t>(qv::Numbers::TruncToInt64(v)); }
 
-bool IsNote(const CArticWrkEvnt* e) { return CArticRulEvntArray::IsNote(e); }
+bool RmvIsNote(const CArticWrkEvnt* e) { return CArticRulEvntArray::IsNote(e); }
 
 } // namespace
 
@@ -54,7 +54,7 @@ bool IsNote(const CArticWrkEvnt* e) { return CArticRulEvntArray::IsNote(e); }
 int CArticSrchRmvArrayEvntTimeCmp::Search()
 {
     double tol = 0.0;
-    const bool ok = ReadInsI(1, NumIn{&tol, NotNegative});
+    const bool ok = ReadInsI(1, NumIn{&tol, RmvNotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
         *kept = rul->RmvTimeCmpRulDataEvntArray(static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)));
         return 0;
@@ -90,7 +90,7 @@ int CArticSrchRmvArrayEvntChord::Search()
 {
     double type = 0.0;
     double tol = 0.0;
-    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 3.0; }}, NumIn{&tol, NotNegative});
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 3.0; }}, NumIn{&tol, RmvNotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvChord(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(tol)),
                         kept);
@@ -122,7 +122,7 @@ int CArticSrchRmvArrayEvntChord::MakeChordList(const EvntList* list, qv::Positio
     std::int64_t base = 0;
     for (qv::Position pos = start; pos;) {
         CArticWrkEvnt* e = list->GetNext(pos);
-        if (!IsNote(e)) continue;
+        if (!RmvIsNote(e)) continue;
         const std::int64_t t = e->GetTime();
         if (chord->IsEmpty()) {
             base = t;
@@ -192,7 +192,7 @@ int CArticSrchRmvArrayEvntProb::Search()
 {
     double type = 0.0;
     double set = 0.0;
-    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 3.0; }}, NumIn{&set, NotNegative});
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 3.0; }}, NumIn{&set, RmvNotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
         return RmvProb(qv::Numbers::TruncToInt32(type), static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(set)),
                        kept);
@@ -221,9 +221,9 @@ int CArticSrchRmvArrayEvntType::Search()
         const int t = qv::Numbers::TruncToInt32(type);
         const int dir = t % 2;
         switch (t / 2) {
-        case 0: return RmvOnTime(dir, Ticks(value), kept);
-        case 1: return RmvGateTime(dir, Ticks(value), kept);
-        case 2: return RmvOffTime(dir, Ticks(value), kept);
+        case 0: return RmvOnTime(dir, RmvTicks(value), kept);
+        case 1: return RmvGateTime(dir, RmvTicks(value), kept);
+        case 2: return RmvOffTime(dir, RmvTicks(value), kept);
         case 3: return RmvVelo(dir, ClampedByte(value), kept);
         case 4: return RmvKey(dir, ClampedByte(value), kept);
         case 5: return RmvVal(dir, LowByte(value), kept);
@@ -352,7 +352,7 @@ int CArticSrchRmvArrayEvntAttri::Search()
 {
     double type = 0.0;
     double attr = 0.0;
-    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 4.0; }}, NumIn{&attr, NotNegative});
+    const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 4.0; }}, NumIn{&attr, RmvNotNegative});
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
         *kept = rul->RmvAttriRulDataEvntArray(qv::Numbers::TruncToInt32(type), qv::Numbers::TruncToInt32(attr));
         return 0;

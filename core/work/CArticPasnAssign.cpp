@@ -12,13 +12,13 @@ namespace {
 
 constexpr std::uint32_t kChannels = 16;
 constexpr std::uint32_t kDrumChannel = 9;  // never handed out
-constexpr std::uint32_t kNoPort = 0xFFFFFFFFu;
+constexpr std::uint32_t kAssignNoPort = 0xFFFFFFFFu;
 constexpr std::uint32_t kNoChannel = 0xFFFFFFFFu;
 constexpr std::uint32_t kAnyChannel = 0xFFFFFFFEu;
 // The voice a shared layer part looks for.
 constexpr std::uint8_t kLayerProgram = 120;
 
-std::uint32_t Key(std::uint32_t port, std::uint32_t ch)
+std::uint32_t AssignKey(std::uint32_t port, std::uint32_t ch)
 {
     return port * 256 + ch;
 }
@@ -75,7 +75,7 @@ int SearchVoiceOrFree(CArticWrkBlk* blk, std::uint32_t* port, std::uint32_t* ch,
         return 1;
     }
     for (std::uint32_t c = 0; c < kChannels; ++c) {
-        const std::uint32_t key = Key(searchPort, c);
+        const std::uint32_t key = AssignKey(searchPort, c);
         if (c == kDrumChannel || InArray(song, key) || InArray(&assigned, key)) continue;
         assigned.UpdateOrigiCh(key);
         *port = searchPort;
@@ -215,13 +215,13 @@ int CArticPasnData::ResetSeqOrig(std::uint32_t port, std::uint32_t ch, int& firs
     if (m_owner) {
         const std::uint32_t curPort = trk->GetPort();
         const std::uint32_t curCh = trk->GetCh();
-        const bool real = curPort != kNoPort && curCh != kNoChannel && curCh != kAnyChannel;
+        const bool real = curPort != kAssignNoPort && curCh != kNoChannel && curCh != kAnyChannel;
         if (HasHostPos(blk))
             keep = first && real;
         else
-            keep = InArray(a4, Key(curPort, curCh));
+            keep = InArray(a4, AssignKey(curPort, curCh));
         if (keep) {
-            if (a4) a4->UpdateOrigiCh(Key(curPort, curCh));
+            if (a4) a4->UpdateOrigiCh(AssignKey(curPort, curCh));
             blk->SetOutVceSet(0);
             SetPair(trk, curPort, curCh);
         }
@@ -247,7 +247,7 @@ int CArticPasnData::ResetSeqAll(std::uint32_t port, std::uint32_t ch, CArticArra
             p = port;
             c = ch;
         }
-        if (a4) a4->UpdateOrigiCh(Key(p, c));
+        if (a4) a4->UpdateOrigiCh(AssignKey(p, c));
         blk->SetOutVceSet(found ? 1 : 0);
         SetPair(trk, p, c);
     });
@@ -270,7 +270,7 @@ int CArticPasnData::ResetSeqOrigCount(std::uint32_t portCount, std::uint32_t por
             SetPair(trk, hostPort, hostCh);
             return 0;
         }
-        if (!hasPos && trk->GetPort() != kNoPort && trk->GetCh() != kAnyChannel) return 0;
+        if (!hasPos && trk->GetPort() != kAssignNoPort && trk->GetCh() != kAnyChannel) return 0;
     }
     std::uint32_t p = port, c = ch;
     if (SearchFreePair(trk, portCount, &p, &c, used2))
@@ -323,7 +323,7 @@ int CArticPasnCommon::ResetSeqAll(std::uint32_t port, std::uint32_t ch, CArticAr
             p = port;
             c = ch;
         }
-        if (a4) a4->UpdateOrigiCh(Key(p, c));
+        if (a4) a4->UpdateOrigiCh(AssignKey(p, c));
         blk->SetOutVceSet(found ? 1 : 0);
         SetPair(trk, p, c);
     });

@@ -6,20 +6,20 @@
 
 namespace {
 
-constexpr std::uint8_t kMeta = 0xFF;
-constexpr std::uint8_t kMetaBeat = 0x58;
+constexpr std::uint8_t kMapMeta = 0xFF;
+constexpr std::uint8_t kMapMetaBeat = 0x58;
 constexpr std::uint8_t kMetaTempo = 0x51;
 
 } // namespace
 
 bool CArticWrkTempoMap::IsSig(const CArticWrkEvnt* e)
 {
-    return e && e->GetStatus() == kMeta && e->GetMetaType() == kMetaBeat;
+    return e && e->GetStatus() == kMapMeta && e->GetMetaType() == kMapMetaBeat;
 }
 
 bool CArticWrkTempoMap::IsTempo(const CArticWrkEvnt* e)
 {
-    return e && e->GetStatus() == kMeta && e->GetMetaType() == kMetaTempo;
+    return e && e->GetStatus() == kMapMeta && e->GetMetaType() == kMetaTempo;
 }
 
 bool CArticWrkTempoMap::PosAtOrBefore(const Pos& a, const Pos& b)

@@ -38,7 +38,7 @@ bool RadixOk(int radix)
 // Reads a number at the start of s with read(text, &end), a base-layer reader: the value, with
 // the text after it in rest; 0 with all of s in rest when nothing was read. rest may be s.
 template <class T, class Read>
-T ReadNumber(const qv::ByteString& s, qv::ByteString& rest, Read read)
+T StringReadNumber(const qv::ByteString& s, qv::ByteString& rest, Read read)
 {
     const char* p = s.c_str();
     const char* end = p;
@@ -51,7 +51,7 @@ T ReadNumber(const qv::ByteString& s, qv::ByteString& rest, Read read)
     return v;
 }
 
-// ReadNumber with an integer reader of the base layer; a radix other than 0 or 2-36 reads nothing.
+// StringReadNumber with an integer reader of the base layer; a radix other than 0 or 2-36 reads nothing.
 template <class T>
 T ReadInteger(const qv::ByteString& s, qv::ByteString& rest, int radix, T (*read)(const char*, const char**, int))
 {
@@ -59,7 +59,7 @@ T ReadInteger(const qv::ByteString& s, qv::ByteString& rest, int radix, T (*read
         if (&rest != &s) rest = s;
         return 0;
     }
-    return ReadNumber<T>(s, rest, [read, radix](const char* p, const char** end) { return read(p, end, radix); });
+    return StringReadNumber<T>(s, rest, [read, radix](const char* p, const char** end) { return read(p, end, radix); });
 }
 
 qv::ByteString Digits(std::uint32_t value, int radix)
@@ -231,7 +231,7 @@ std::uint32_t CExString::ToULong(int radix) const
 
 double CExString::ToDouble(qv::ByteString& rest) const
 {
-    return ReadNumber<double>(*this, rest, [](const char* p, const char** end) { return qv::Numbers::StrToD(p, end); });
+    return StringReadNumber<double>(*this, rest, [](const char* p, const char** end) { return qv::Numbers::StrToD(p, end); });
 }
 
 double CExString::ToDouble() const
