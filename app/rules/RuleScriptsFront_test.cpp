@@ -13,6 +13,8 @@
 #include "host/CQuorvelDoc.h"
 #include "host/CQuorvelProc.h"
 #include "loader/CArticExpUtil.h"
+#include "rules/CArticRulExpLine.h"
+#include "testing/ScriptEngineTest.h"
 #include "testing/SmfBytes.h"
 #include "work/CArticErr.h"
 #include "work/CQVConvPrm.h"
@@ -86,15 +88,18 @@ struct CheckingFrontProc : CQuorvelProc {
     std::vector<std::string> refused;
     int lines = 0;
 
-    int LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
+    // The rule loop hands every fired line over in pieces.
+    int LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticRulExpTrkView* trk,
                     CArticRulExpBlkView* blk) override
     {
         ++lines;
-        const std::string text = line;
-        const CArticExpUtil::Entry* entry = CArticExpUtil::Find(text.substr(0, text.find('(')));
+        qv::ByteString rendered;
+        line.AppendText(rendered);
+        const std::string text = rendered;
+        const CArticExpUtil::Entry* entry = CArticExpUtil::Find(line.GetName());
         auto* expBlk = dynamic_cast<CArticExpBlk*>(blk);
         const int before = expBlk ? expBlk->GetCount() : 0;
-        const int r = CQuorvelProc::LoadExpEvnt(line, evntNo, trk, blk);
+        const int r = CQuorvelProc::LoadExpLine(line, evntNo, trk, blk);
         if (!entry || !entry->desc || !expBlk || expBlk->GetCount() != before + 1) refused.push_back(text);
         return r;
     }
@@ -102,7 +107,12 @@ struct CheckingFrontProc : CQuorvelProc {
 
 template <class Base>
 struct ThroughTheFront : Base {
-    static void SetUpTestSuite() { GetQuorvelApp().InitInstance(); }
+    static void SetUpTestSuite()
+    {
+        // The script plans name their sets from the voice tables.
+        qvtest::ScriptEngineTest::SetUpTestSuite();
+        GetQuorvelApp().InitInstance();
+    }
     void TearDown() override { CArticErr::Delete(); }
 };
 using ScriptsThroughTheFront = ThroughTheFront<::testing::TestWithParam<const char*>>;
@@ -119,6 +129,8 @@ void RunThroughTheFront(const char* scriptName, int count)
     // channel.
     RuleScriptPlan plan = ruleScriptPlan(scriptName);
     if (plan.family == RuleFamily::Debug) plan = ruleScriptPlan("01");
+    // An empty plan would make the song and every check below vacuous.
+    ASSERT_TRUE(plan.setCount == 0 || !plan.sets.empty()) << name;
     const std::uint8_t ch = plan.family == RuleFamily::Kit ? 9 : 3;
     const qvtest::Bytes smf = ScriptSong(plan, ch, count);
 
