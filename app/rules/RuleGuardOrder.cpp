@@ -167,16 +167,23 @@ Parsed parseLine(const QByteArray& line, const std::vector<bool>& pure)
     return {};
 }
 
+// Calls at(start, end) for every "_valN" token of a text, in order.
+template <class At>
+void forEachValToken(const QByteArray& text, At at)
+{
+    for (qsizetype from = text.indexOf("_val"); from >= 0; from = text.indexOf("_val", from + 1)) {
+        if (from > 0 && (std::isalnum(static_cast<unsigned char>(text[from - 1])) || text[from - 1] == '_')) continue;
+        qsizetype end = from + 4;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        if (end > from + 4) at(from, end);
+    }
+}
+
 // Every "_valN" token of a text, in order.
 std::vector<QByteArray> valTokens(const QByteArray& text)
 {
     std::vector<QByteArray> out;
-    for (qsizetype at = text.indexOf("_val"); at >= 0; at = text.indexOf("_val", at + 1)) {
-        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
-        qsizetype end = at + 4;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-        if (end > at + 4) out.push_back(text.mid(at, end - at));
-    }
+    forEachValToken(text, [&](qsizetype from, qsizetype end) { out.push_back(text.mid(from, end - from)); });
     return out;
 }
 
@@ -185,15 +192,12 @@ QByteArray renameVals(const QByteArray& text, const std::map<QByteArray, QByteAr
 {
     QByteArray out;
     qsizetype done = 0;
-    for (qsizetype at = text.indexOf("_val"); at >= 0; at = text.indexOf("_val", at + 1)) {
-        if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
-        qsizetype end = at + 4;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-        const auto it = to.find(text.mid(at, end - at));
-        if (end == at + 4 || it == to.end()) continue;
-        out += text.mid(done, at - done) + it->second;
+    forEachValToken(text, [&](qsizetype from, qsizetype end) {
+        const auto it = to.find(text.mid(from, end - from));
+        if (it == to.end()) return;
+        out += text.mid(done, from - done) + it->second;
         done = end;
-    }
+    });
     return out + text.mid(done);
 }
 
