@@ -48,12 +48,15 @@
 #include "work/CExCursor.h"
 #include "work/CExString.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <new>
 #include <string_view>
-#include <unordered_map>
+#include <tuple>
 
 namespace {
 
@@ -336,16 +339,58 @@ const CArticExpUtil::Entry* CArticExpUtil::GetEntry(int index)
     return &Entries()[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// The rows by name in an open table: the class names share their "CArticExp" opening, so the
+// length and the last sixteen bytes place a name, and a lookup compares one name or a few.
+class NameIndex {
+public:
+    template <class Rows>
+    explicit NameIndex(const Rows& rows)
+    {
+        static_assert(std::tuple_size_v<Rows> * 2 <= kSlots);
+        for (const CArticExpUtil::Entry& e : rows)
+            if (!Find(e.name)) m_slots[Free(e.name)] = &e;  // the first row of a name wins
+    }
+
+    const CArticExpUtil::Entry* Find(std::string_view name) const
+    {
+        for (std::size_t i = Home(name);; i = (i + 1) % kSlots) {
+            const CArticExpUtil::Entry* e = m_slots[i];
+            if (!e || e->name == name) return e;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 512;
+
+    static std::size_t Home(std::string_view name)
+    {
+        std::uint64_t last = 0;
+        std::uint64_t before = 0;
+        const std::size_t n = std::min<std::size_t>(name.size(), sizeof last);
+        if (n) std::memcpy(&last, name.data() + name.size() - n, n);
+        if (name.size() >= 2 * sizeof before)
+            std::memcpy(&before, name.data() + name.size() - 2 * sizeof before, sizeof before);
+        const std::uint64_t h = (last * 0x9E3779B97F4A7C15ull) ^ (before * 0xC2B2AE3D27D4EB4Full) ^ name.size();
+        return static_cast<std::size_t>(h ^ (h >> 32)) % kSlots;
+    }
+    std::size_t Free(std::string_view name) const
+    {
+        std::size_t i = Home(name);
+        while (m_slots[i]) i = (i + 1) % kSlots;
+        return i;
+    }
+
+    std::array<const CArticExpUtil::Entry*, kSlots> m_slots{};
+};
+
+} // namespace
+
 const CArticExpUtil::Entry* CArticExpUtil::Find(std::string_view name)
 {
-    // The first row of a name wins, as a walk of the rows finds it.
-    static const auto index = [] {
-        std::unordered_map<std::string_view, const Entry*> map;
-        for (const Entry& e : Entries()) map.emplace(e.name, &e);
-        return map;
-    }();
-    const auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    static const NameIndex index(Entries());
+    return index.Find(name);
 }
 
 int CArticExpUtil::GetEvntParam(CArticExpEvnt* evnt, qv::StringList& params)

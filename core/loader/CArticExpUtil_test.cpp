@@ -233,6 +233,32 @@ TEST(CArticExpUtil, TheRuleParsersFindTheRegistry)
     EXPECT_EQ(rul::GetExpArgmentInfo("CArticExpNone", &count, masks), 1);
 }
 
+TEST(CArticExpUtil, FindGivesTheFirstRowOfEveryNameAndNothingElse)
+{
+    for (int i = 0; i < CArticExpUtil::GetEntryCount(); ++i) {
+        const CArticExpUtil::Entry* entry = CArticExpUtil::GetEntry(i);
+        const CArticExpUtil::Entry* first = entry;
+        for (int j = 0; j < i; ++j)
+            if (CArticExpUtil::GetEntry(j)->name == entry->name) {
+                first = CArticExpUtil::GetEntry(j);
+                break;
+            }
+        EXPECT_EQ(CArticExpUtil::Find(entry->name), first) << entry->name;
+        // The same tail behind another opening, or one byte short, is another name.
+        const std::string other = "X" + std::string(entry->name.substr(1));
+        const std::string shorter(entry->name.substr(1));
+        for (const std::string& name : {other, shorter}) {
+            const CArticExpUtil::Entry* found = CArticExpUtil::Find(name);
+            if (found) {
+                EXPECT_EQ(found->name, name);
+            }
+        }
+    }
+    for (const std::string_view name : {std::string_view(), std::string_view("x"), std::string_view("TimeSft"),
+                                        std::string_view("CArticExpTimeSft ")})
+        EXPECT_EQ(CArticExpUtil::Find(name), nullptr) << name;
+}
+
 TEST(CArticExpUtil, FileNameArgumentsStayInsideTheirToken)
 {
     struct Case {
