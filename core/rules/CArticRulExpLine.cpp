@@ -11,9 +11,14 @@ bool NineDigits(std::int64_t value) { return value >= -999999999 && value <= 999
 bool OneToken(std::string_view name)
 {
     static constexpr CExCursor::Delims kCuts{" \t:,(){}"};
-    for (const char c : name)
-        if (kCuts.Has(c)) return false;
-    return !name.empty();
+    // Four bytes a round, one test for the four.
+    const std::size_t n = name.size();
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        if (kCuts.Has(name[i]) | kCuts.Has(name[i + 1]) | kCuts.Has(name[i + 2]) | kCuts.Has(name[i + 3])) return false;
+    for (; i < n; ++i)
+        if (kCuts.Has(name[i])) return false;
+    return n != 0;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 TEST(RulExpLine, TextAndPlainForm)
 {
@@ -106,6 +108,26 @@ TEST(RulExpLine, TextAndPlainForm)
         line.CloseGroup();
         line.AddInt(1);
         EXPECT_FALSE(line.IsPlain()) << name;
+    }
+    // Every cutting character at every place of names of every length up to nine, against the
+    // same names without it.
+    const auto plainWithName = [&line](std::string_view name) {
+        line.Start(name);
+        line.OpenGroup(1);
+        line.AddEvnt(3);
+        line.CloseGroup();
+        line.AddInt(1);
+        return line.IsPlain();
+    };
+    for (std::size_t size = 1; size <= 9; ++size) {
+        std::string name(size, 'E');
+        EXPECT_TRUE(plainWithName(name)) << name;
+        for (std::size_t at = 0; at < size; ++at)
+            for (const char cut : std::string_view(" \t:,(){}")) {
+                name[at] = cut;
+                EXPECT_FALSE(plainWithName(name)) << name;
+                name[at] = 'E';
+            }
     }
     line.Start("");
     line.AddInt(1);
