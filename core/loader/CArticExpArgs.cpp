@@ -76,10 +76,8 @@ bool CArticExpArgs::ReadPlainArg(const qv::desc::Arg& arg, qv::desc::Value* valu
 {
     const int no = m_argNo++;
     if (no == 0) {
-        m_list = std::make_unique<EvntList>();
-        if (m_mgr.LoadWrkEvntList(*m_line, m_list) != 0 || !m_list) return false;
-        value->list = m_list.get();
-        return true;
+        value->list = m_mgr.LineTargets(*m_line);
+        return value->list != nullptr;
     }
     return WholeInRange(m_line->GetInt(no - 1), arg.range, &value->whole);
 }

@@ -189,8 +189,10 @@ public:
     // Both readers off the front of a cursor.
     int LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
     int LoadWrkEvntList2(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list);
-    // The target list of a plain line, as LoadWrkEvntList reads the items of its text.
-    int LoadWrkEvntList(const CArticRulExpLine& line, std::unique_ptr<EvntList>& list);
+    // The target list of a plain line, as LoadWrkEvntList reads the items of its text; null
+    // when an item is no event of the model. One list serves every line: it holds this line's
+    // targets until the next call.
+    const EvntList* LineTargets(const CArticRulExpLine& line);
     // A position "measure/beat/tick" off the front of text; 1 when one is missing or not a
     // number. Text after a third "/" stays.
     virtual int GetMeas(CExString& text, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick);
@@ -277,4 +279,5 @@ private:
     CArticRulProc* m_procDialog = nullptr;  // not owned
     CArticRulLoadStamp m_rulStamp;
     int m_rulReuses = 0;
+    EvntList m_lineTargets;  // LineTargets' answer, refilled at each call
 };

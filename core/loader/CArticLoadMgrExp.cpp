@@ -239,19 +239,19 @@ int CArticLoadMgr::LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::un
     return 1;
 }
 
-int CArticLoadMgr::LoadWrkEvntList(const CArticRulExpLine& line, std::unique_ptr<EvntList>& list)
+const CArticLoadMgr::EvntList* CArticLoadMgr::LineTargets(const CArticRulExpLine& line)
 {
-    if (!list) return 1;
+    m_lineTargets.RemoveAll();
     for (int i = 0; i < line.GetEvntCount(); ++i) {
         const std::uint32_t no = line.GetEvntNo(i);
         CArticWrkEvnt* evnt = no <= CArticWrk::kMaxEvntNo && m_wrk ? m_wrk->GetEvntInEvntPosArray(no, 0) : nullptr;
         if (!evnt) {
-            list.reset();
-            return 1;
+            m_lineTargets.RemoveAll();
+            return nullptr;
         }
-        list->AddTail(evnt);
+        m_lineTargets.AddTail(evnt);
     }
-    return 0;
+    return &m_lineTargets;
 }
 
 int CArticLoadMgr::LoadWrkEvntList2(CExCursor& text, std::uint32_t count, std::unique_ptr<EvntList>& list)
