@@ -343,13 +343,12 @@ private:
 
     // Whether break b stops when its field reads field (a byte for the key or velocity, 0.0 or
     // 1.0 for a bit).
-    bool Stops(std::size_t b, const CArticWrkEvnt& note, double field) const
+    bool Stops(std::size_t b, const CArticWrkEvnt& note, double field)
     {
-        std::vector<double> values(m_ops.size() + 1, 0.0);
-        values[kOne] = 1.0;
-        for (std::size_t i = 0; i < b; ++i)
-            if (m_needs[i]) values[i + 1] = Value(i, note, field, values);
-        return Value(b, note, field, values) == 0.0;
+        m_values.assign(m_ops.size() + 1, 0.0);
+        m_values[kOne] = 1.0;
+        for (std::size_t i : m_needs) m_values[i + 1] = Value(i, note, field, m_values);
+        return Value(b, note, field, m_values) == 0.0;
     }
 
     bool AsFieldTest(std::size_t b, FieldTest* test)
@@ -367,7 +366,9 @@ private:
             test->factor = in.factor;
             return true;
         }
-        m_needs = std::move(seen);
+        m_needs.clear();
+        for (std::size_t i = 0; i < b; ++i)
+            if (seen[i]) m_needs.push_back(i);
         CArticWrkEvnt note;  // the probes read nothing of it but the key or velocity
         if (src.field == Field::kBit) {
             test->stopClear = Stops(b, note, 0.0);
@@ -397,7 +398,8 @@ private:
 
     const std::vector<Op>& m_ops;
     const std::vector<Term>& m_terms;
-    std::vector<char> m_needs;  // the ops the break being worked out reads
+    std::vector<std::size_t> m_needs;  // the ops the break being worked out reads, in order
+    std::vector<double> m_values;      // their values
 };
 
 void CArticRulPreTest::Derive(const CArticRulSet& set)
