@@ -189,6 +189,219 @@ bool SetInLineRead(const CArticRulProbe& probe, Op* op)
 
 } // namespace
 
+// Turns the ops of the leading steps into the run form: the breaks answered from one note
+// field, then the others each after the values it needs.
+class CArticRulPreTest::Compiler {
+public:
+    Compiler(const std::vector<Op>& ops, const std::vector<Term>& terms) : m_ops(ops), m_terms(terms) {}
+
+    void Compile(CArticRulPreTest* pt)
+    {
+        const std::size_t n = m_ops.size();
+        std::vector<char> emitted(n, 0);
+        std::vector<std::size_t> generic;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (m_ops[i].kind != Op::kBreak) continue;
+            FieldTest test;
+            if (!AsFieldTest(i, &test)) {
+                generic.push_back(i);
+            } else if (!Never(test)) {
+                pt->m_tests.push_back(test);
+            }
+        }
+        for (std::size_t b : generic) Emit(b, emitted, pt);
+        pt->m_restAt = pt->m_code.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_ops[i].out) Emit(i, emitted, pt);
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_ops[i].out) pt->m_writes.emplace_back(static_cast<int>(i) + 1, m_ops[i].out);
+    }
+
+private:
+    // The operands op i reads.
+    template <class Fn>
+    void EachOperand(std::size_t i, Fn fn) const
+    {
+        const Op& op = m_ops[i];
+        if (op.kind == Op::kExpression) {
+            for (int j = 0; j < op.count; ++j) fn(m_terms[static_cast<std::size_t>(op.first + j)].operand);
+        } else if (op.kind == Op::kProbe || op.kind == Op::kBreak) {
+            for (int k = 0; k < op.inCount; ++k) fn(op.in[static_cast<std::size_t>(k)]);
+        }
+    }
+
+    // Op i after the ops it reads that are not emitted yet, in step order.
+    void Emit(std::size_t i, std::vector<char>& emitted, CArticRulPreTest* pt) const
+    {
+        if (emitted[i]) return;
+        emitted[i] = 1;
+        EachOperand(i, [&](const Operand& o) {
+            if (o.from != kOne) Emit(static_cast<std::size_t>(o.from - 1), emitted, pt);
+        });
+        const Op& op = m_ops[i];
+        Code c;
+        c.to = static_cast<int>(i) + 1;
+        c.first = static_cast<int>(pt->m_terms.size());
+        switch (op.kind) {
+        case Op::kNoteInfo: c.kind = Code::kSlot; break;
+        case Op::kNoteInfoBit: c.kind = Code::kBit; break;
+        case Op::kMember: c.kind = Code::kMember; break;
+        case Op::kProbe: c.kind = Code::kProbe; break;
+        case Op::kExpression: c.kind = Code::kExpression; break;
+        case Op::kBreak: c.kind = Code::kBreak; break;
+        }
+        c.member = op.member;
+        c.slot = op.slot;
+        c.mask = op.mask;
+        c.arg = op.arg;
+        c.fn = op.fn;
+        if (op.kind == Op::kExpression) {
+            for (int j = 0; j < op.count; ++j) pt->m_terms.push_back(m_terms[static_cast<std::size_t>(op.first + j)]);
+            if (op.count == 2) {
+                switch (m_terms[static_cast<std::size_t>(op.first)].sign) {
+                case CArticRulElm::kSignAdd: c.kind = Code::kAdd; break;
+                case CArticRulElm::kSignSub: c.kind = Code::kSub; break;
+                case CArticRulElm::kSignMul: c.kind = Code::kMul; break;
+                case CArticRulElm::kSignDiv: c.kind = Code::kDiv; break;
+                default: break;
+                }
+            }
+        } else {
+            EachOperand(i, [&](const Operand& o) { pt->m_terms.push_back(Term{o, 0}); });
+        }
+        c.count = static_cast<std::uint16_t>(pt->m_terms.size() - static_cast<std::size_t>(c.first));
+        pt->m_code.push_back(c);
+    }
+
+    // The note field the value of op i follows from alone; false when it follows from none
+    // such (or from more than one).
+    struct Source {
+        Field field = Field::kSlot;
+        int slot = -1;  // -1: no field yet
+        std::uint32_t mask = 0;
+        bool Same(const Source& o) const { return field == o.field && slot == o.slot && mask == o.mask; }
+    };
+    bool SourceOf(std::size_t i, Source* src, std::vector<char>& seen) const
+    {
+        if (seen[i]) return true;
+        seen[i] = 1;
+        const Op& op = m_ops[i];
+        Source own;
+        switch (op.kind) {
+        case Op::kNoteInfoBit: own = Source{Field::kBit, op.slot, op.mask}; break;
+        case Op::kNoteInfo: own = Source{Field::kSlot, op.slot, 0}; break;
+        case Op::kMember:
+            if (op.member == rul::kMemKey) own = Source{Field::kKey, 0, 0};
+            else if (op.member == rul::kMemVelo) own = Source{Field::kVelocity, 0, 0};
+            else return false;
+            break;
+        case Op::kProbe:
+            if (op.reads == CArticRulProbe::Reads::kNone) break;
+            if (op.reads == CArticRulProbe::Reads::kKey) own = Source{Field::kKey, 0, 0};
+            else if (op.reads == CArticRulProbe::Reads::kVelocity) own = Source{Field::kVelocity, 0, 0};
+            else return false;
+            break;
+        case Op::kExpression:
+        case Op::kBreak: break;
+        }
+        if (own.slot >= 0) {
+            if (src->slot >= 0 && !src->Same(own)) return false;
+            *src = own;
+        }
+        bool ok = true;
+        EachOperand(i, [&](const Operand& o) {
+            if (ok && o.from != kOne) ok = SourceOf(static_cast<std::size_t>(o.from - 1), src, seen);
+        });
+        return ok;
+    }
+
+    // The value op i computes when the source field reads field (the ops it reads computed into
+    // values before it, as the evaluation computes them).
+    double Value(std::size_t i, const CArticWrkEvnt& note, double field, std::vector<double>& values) const
+    {
+        const Op& op = m_ops[i];
+        const auto read = [&values](const Operand& o) { return o.factor * values[static_cast<std::size_t>(o.from)]; };
+        switch (op.kind) {
+        case Op::kNoteInfo:
+        case Op::kNoteInfoBit: return field;
+        case Op::kMember: return ReadNoteMember(note, op.member, op.arg);
+        case Op::kExpression: {
+            const Term* t = m_terms.data() + op.first;
+            double result = op.count > 0 ? read(t[0].operand) : 0.0;
+            for (int j = 1; j < op.count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j].operand));
+            return result;
+        }
+        case Op::kProbe: {
+            double in[CArticRulProbe::kMaxIn] = {};
+            for (int k = 0; k < op.inCount; ++k) in[k] = read(op.in[static_cast<std::size_t>(k)]);
+            return op.fn(note, in);
+        }
+        case Op::kBreak: break;
+        }
+        return read(op.in[0]);
+    }
+
+    // Whether break b stops when its field reads field (a byte for the key or velocity, 0.0 or
+    // 1.0 for a bit).
+    bool Stops(std::size_t b, const CArticWrkEvnt& note, double field)
+    {
+        m_values.assign(m_ops.size() + 1, 0.0);
+        m_values[kOne] = 1.0;
+        for (std::size_t i : m_needs) m_values[i + 1] = Value(i, note, field, m_values);
+        return Value(b, note, field, m_values) == 0.0;
+    }
+
+    bool AsFieldTest(std::size_t b, FieldTest* test)
+    {
+        Source src;
+        std::vector<char> seen(m_ops.size(), 0);
+        if (!SourceOf(b, &src, seen) || src.slot < 0) return false;
+        test->field = src.field;
+        test->slot = src.slot;
+        test->mask = src.mask;
+        if (src.field == Field::kSlot) {
+            // Only the slot read as it is, broken on directly.
+            const Operand& in = m_ops[b].in[0];
+            if (in.from == kOne || m_ops[static_cast<std::size_t>(in.from - 1)].kind != Op::kNoteInfo) return false;
+            test->factor = in.factor;
+            return true;
+        }
+        m_needs.clear();
+        for (std::size_t i = 0; i < b; ++i)
+            if (seen[i]) m_needs.push_back(i);
+        CArticWrkEvnt note;  // the probes read nothing of it but the key or velocity
+        if (src.field == Field::kBit) {
+            test->stopClear = Stops(b, note, 0.0);
+            test->stopSet = Stops(b, note, 1.0);
+            return true;
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto v = static_cast<std::uint8_t>(byte);
+            if (src.field == Field::kKey) note.SetPost1(v);
+            else note.SetPost2(v);
+            if (Stops(b, note, 0.0)) test->bytes[v >> 6] |= std::uint64_t{1} << (v & 63);
+        }
+        return true;
+    }
+
+    // A test that stops no note.
+    static bool Never(const FieldTest& t)
+    {
+        switch (t.field) {
+        case Field::kSlot: return false;
+        case Field::kBit: return !t.stopClear && !t.stopSet;
+        case Field::kKey:
+        case Field::kVelocity: break;
+        }
+        return t.bytes == std::array<std::uint64_t, 4>{};
+    }
+
+    const std::vector<Op>& m_ops;
+    const std::vector<Term>& m_terms;
+    std::vector<std::size_t> m_needs;  // the ops the break being worked out reads, in order
+    std::vector<double> m_values;      // their values
+};
+
 void CArticRulPreTest::Derive(const CArticRulSet& set)
 {
     Drop();
@@ -237,43 +450,50 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
     }
     if (keptOps == 0) return;
     b.ops.resize(keptOps);
-    m_ops = std::move(b.ops);
-    m_terms = std::move(b.terms);
+    Compiler(b.ops, b.terms).Compile(this);
     m_steps = keptSteps;
-    DeriveLead();
 }
 
-void CArticRulPreTest::DeriveLead()
+bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const { return LeadStops(note) || Evaluate(note, false); }
+
+bool CArticRulPreTest::Enter(const CArticWrkEvnt& note) const { return LeadStops(note) || Evaluate(note, true); }
+
+bool CArticRulPreTest::Run(const Code* c, const Code* end, const CArticWrkEvnt& note, double* values) const
 {
-    m_lead = Lead::kNone;
-    if (m_ops.size() < 2 || m_ops[1].kind != Op::kBreak || m_ops[1].in[0].from != 1) return;
-    const Op& first = m_ops[0];
-    const double factor = m_ops[1].in[0].factor;
-    if (first.kind == Op::kNoteInfo || first.kind == Op::kNoteInfoBit) {
-        m_lead = Lead::kSlot;
-        m_leadSlot = first.slot;
-        m_leadMask = first.mask;
-        m_leadFactor = factor;
-        return;
+    const Term* const terms = m_terms.data();
+    const auto read = [values](const Term& t) { return t.operand.factor * values[t.operand.from]; };
+    for (; c != end; ++c) {
+        switch (c->kind) {
+        case Code::kBreak:
+            if (read(terms[c->first]) == 0.0) return true;
+            break;
+        case Code::kAdd: values[c->to] = read(terms[c->first]) + read(terms[c->first + 1]); break;
+        case Code::kSub: values[c->to] = read(terms[c->first]) - read(terms[c->first + 1]); break;
+        case Code::kMul: values[c->to] = read(terms[c->first]) * read(terms[c->first + 1]); break;
+        case Code::kDiv: values[c->to] = read(terms[c->first]) / read(terms[c->first + 1]); break;
+        case Code::kSlot: values[c->to] = static_cast<double>(note.GetNoteInfo(c->slot)); break;
+        case Code::kBit:
+            values[c->to] = (static_cast<std::uint32_t>(note.GetNoteInfo(c->slot)) & c->mask) != 0 ? 1.0 : 0.0;
+            break;
+        case Code::kMember: values[c->to] = ReadNoteMember(note, c->member, c->arg); break;
+        case Code::kExpression: {
+            const Term* t = terms + c->first;
+            // Left to right, each term joined to the result by the operator of the term before.
+            double result = c->count > 0 ? read(t[0]) : 0.0;
+            for (int j = 1; j < c->count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j]));
+            values[c->to] = result;
+            break;
+        }
+        case Code::kProbe: {
+            const Term* t = terms + c->first;
+            double in[CArticRulProbe::kMaxIn] = {};
+            for (int k = 0; k < c->count; ++k) in[k] = read(t[k]);
+            values[c->to] = c->fn(note, in);
+            break;
+        }
+        }
     }
-    const bool key = first.reads == CArticRulProbe::Reads::kKey;
-    if (first.kind != Op::kProbe || (!key && first.reads != CArticRulProbe::Reads::kVelocity)) return;
-    double in[CArticRulProbe::kMaxIn] = {};
-    for (int k = 0; k < first.inCount; ++k) {
-        const Operand& o = first.in[static_cast<std::size_t>(k)];
-        if (o.from != kOne) return;
-        in[k] = o.factor;
-    }
-    // The probe reads nothing of the note but that byte: its answer for each byte, once.
-    CArticWrkEvnt probe;
-    m_leadBytes = {};
-    for (int byte = 0; byte < 256; ++byte) {
-        const auto b = static_cast<std::uint8_t>(byte);
-        if (key) probe.SetPost1(b);
-        else probe.SetPost2(b);
-        if (factor * first.fn(probe, in) == 0.0) m_leadBytes[b >> 6] |= std::uint64_t{1} << (b & 63);
-    }
-    m_lead = key ? Lead::kKey : Lead::kVelocity;
+    return false;
 }
 
 bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
@@ -282,37 +502,10 @@ bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
     // op reads one from a break.
     double values[kMaxValues + 1];
     values[kOne] = 1.0;
-    double* const value = values + 1;
-    const auto read = [&values](const Operand& o) { return o.factor * values[o.from]; };
-    const Op* const ops = m_ops.data();
-    const std::size_t count = m_ops.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Op& op = ops[i];
-        switch (op.kind) {
-        case Op::kBreak:
-            if (read(op.in[0]) == 0.0) return true;
-            break;
-        case Op::kNoteInfo:
-        case Op::kNoteInfoBit: value[i] = SlotValue(note.GetNoteInfo(op.slot), op.mask); break;
-        case Op::kMember: value[i] = ReadNoteMember(note, op.member, op.arg); break;
-        case Op::kExpression: {
-            // Left to right, each term joined to the result by the operator of the term before.
-            const Term* t = m_terms.data() + op.first;
-            double result = op.count > 0 ? read(t[0].operand) : 0.0;
-            for (int j = 1; j < op.count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j].operand));
-            value[i] = result;
-            break;
-        }
-        case Op::kProbe: {
-            double in[CArticRulProbe::kMaxIn] = {};
-            for (int k = 0; k < op.inCount; ++k) in[k] = read(op.in[static_cast<std::size_t>(k)]);
-            value[i] = op.fn(note, in);
-            break;
-        }
-        }
-    }
-    if (write)
-        for (std::size_t i = 0; i < count; ++i)
-            if (ops[i].out) ops[i].out->Write(value[i]);
+    const Code* const code = m_code.data();
+    if (Run(code, code + m_restAt, note, values)) return true;
+    if (!write) return false;
+    Run(code + m_restAt, code + m_code.size(), note, values);
+    for (const auto& [at, out] : m_writes) out->Write(values[at]);
     return false;
 }

@@ -11,6 +11,11 @@
 // first step without a probe, or whose inputs come from outside the run; what follows its last
 // break is left out. A set whose run holds no break gets no pre-test.
 //
+// Every value of the run is a pure function of the note, so its breaks may be tested in any
+// order: first those whose value follows from one note field (LeadStops), then the others in
+// step order, each computing only the values it needs that no earlier one did. The values no
+// break needs are computed only when Enter writes them.
+//
 // Invariant: CannotFire(note) holds only when running the set's steps on that note (bound as
 // _thisEvnt) would stop at one of the run's breaks, with no step before it failing or reporting
 // anything. The run's effects then differ from passing the note over only in the values its
@@ -22,7 +27,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CArticRulData;
@@ -51,8 +58,9 @@ struct CArticRulProbe {
     CArticRulData* out = nullptr;  // the value variable written (null for the break)
     // What fn reads or computes, when the pre-test may make use of it: kNoteInfo, the note's
     // note-info slot in[0] (a valid constant); kNoteInfoBit, 1.0 or 0.0 for bit in[1] (a valid
-    // constant) of it; kKey and kVelocity: fn reads nothing of the note but its key (velocity).
-    enum class Reads : std::uint8_t { kAny, kNoteInfo, kNoteInfoBit, kKey, kVelocity };
+    // constant) of it; kKey and kVelocity: fn reads nothing of the note but its key (velocity);
+    // kNone: fn reads nothing of the note.
+    enum class Reads : std::uint8_t { kAny, kNoteInfo, kNoteInfoBit, kKey, kVelocity, kNone };
     Reads reads = Reads::kAny;
 
     // The members a probe reads off the note, as a read of the set's own note reads them (time,
@@ -72,34 +80,50 @@ public:
     void Derive(const CArticRulSet& set);
     void Drop()
     {
-        m_ops.clear();
+        m_tests.clear();
+        m_code.clear();
         m_terms.clear();
+        m_writes.clear();
+        m_restAt = 0;
         m_steps = 0;
-        m_lead = Lead::kNone;
     }
-    bool IsEmpty() const { return m_ops.empty(); }
+    bool IsEmpty() const { return m_steps == 0; }
     // How many leading steps the pre-test stands for (0: none).
     int StepCount() const { return m_steps; }
 
     // Whether the set's run on the note stops at one of the leading breaks.
-    bool CannotFire(const CArticWrkEvnt& note) const { return Evaluate(note, false); }
+    bool CannotFire(const CArticWrkEvnt& note) const;
     // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
     // written into their variables, as the steps write them (so the run may start after them).
-    bool Enter(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
-    // The first two ops alone, in line, when they test the note's key, velocity, a note-info
-    // slot or one of its bits against constants and break on the result: true only when
-    // CannotFire(note) holds, as that break stops it. Most sets open so and stop there on most
-    // notes. (Note: CArticWrkEvnt, a template so that this header need not include it.)
+    bool Enter(const CArticWrkEvnt& note) const;
+    // Enter for a note on which LeadStops does not hold.
+    bool EnterPastLead(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
+    // The breaks whose value follows from one note field alone (a note-info slot read as it is,
+    // one bit of a slot, the key or the velocity), in line, each answered from what its value
+    // is for each value of that field, worked out when derived: true only when CannotFire(note)
+    // holds, as that break stops it. Most sets open so and stop there on most notes. (Note:
+    // CArticWrkEvnt, a template so that this header need not include it.)
     template <class Note>
     bool LeadStops(const Note& note) const
     {
-        switch (m_lead) {
-        case Lead::kNone: return false;
-        case Lead::kKey: return ByteStops(note.GetPost1());
-        case Lead::kVelocity: return ByteStops(note.GetPost2());
-        case Lead::kSlot: break;
+        for (const FieldTest& t : m_tests) {
+            switch (t.field) {
+            case Field::kKey:
+                if (t.ByteStops(note.GetPost1())) return true;
+                break;
+            case Field::kVelocity:
+                if (t.ByteStops(note.GetPost2())) return true;
+                break;
+            case Field::kSlot:
+                if (t.factor * static_cast<double>(note.GetNoteInfo(t.slot)) == 0.0) return true;
+                break;
+            case Field::kBit:
+                if ((static_cast<std::uint32_t>(note.GetNoteInfo(t.slot)) & t.mask) != 0 ? t.stopSet : t.stopClear)
+                    return true;
+                break;
+            }
         }
-        return m_leadFactor * SlotValue(note.GetNoteInfo(m_leadSlot), m_leadMask) == 0.0;
+        return false;
     }
 
 private:
@@ -110,14 +134,16 @@ private:
         double factor = 0;
     };
     static constexpr int kOne = 0;
-    // One term of an expression: its operand and the link operator to the next term.
+    // One term of an expression: its operand and the link operator to the next term (a probe's
+    // or a break's inputs are terms too, their operator unused).
     struct Term {
         Operand operand;
         std::uint8_t sign = 0;
     };
-    // One value the pre-test computes, in order: a probe's, an expression's (terms [first,
-    // first + count) of m_terms, walked as a read walks them), a member of the note, a note-info
-    // slot or one of its bits read in line, or a break (no value).
+    // One value the leading steps compute, in step order, as Derive reads them: a probe's, an
+    // expression's (terms [first, first + count) of the builder's terms, walked as a read walks
+    // them), a member of the note, a note-info slot or one of its bits read in line, or a break
+    // (no value).
     struct Op {
         enum Kind : std::uint8_t { kProbe, kExpression, kMember, kNoteInfo, kNoteInfoBit, kBreak };
         Kind kind = kProbe;
@@ -133,27 +159,47 @@ private:
         CArticRulDataVal* out = nullptr;  // the variable the step writes (a step's op only)
         CArticRulProbe::Reads reads = CArticRulProbe::Reads::kAny;  // kProbe
     };
-    enum class Lead : std::uint8_t { kNone, kSlot, kKey, kVelocity };
+    // One op as the evaluation runs it: its value goes to values[to]; a probe's inputs, an
+    // expression's terms and a break's input are terms [first, first + count) of m_terms.
+    struct Code {
+        // kAdd to kDiv: an expression of two terms joined by that operator.
+        enum Kind : std::uint8_t { kSlot, kBit, kMember, kProbe, kExpression, kAdd, kSub, kMul, kDiv, kBreak };
+        Kind kind = kSlot;
+        std::uint8_t member = 0;  // kMember
+        std::uint16_t count = 0;
+        int to = 0;
+        int first = 0;
+        int slot = 0;             // kSlot, kBit
+        std::uint32_t mask = 0;   // kBit
+        double arg = 0;           // kMember
+        CArticRulProbe::Fn fn = nullptr;  // kProbe
+    };
+    // A break answered from one note field (LeadStops).
+    enum class Field : std::uint8_t { kSlot, kBit, kKey, kVelocity };
+    struct FieldTest {
+        Field field = Field::kSlot;
+        bool stopClear = false;  // kBit: whether the break stops when the bit is clear
+        bool stopSet = false;    // kBit: when it is set
+        int slot = 0;            // kSlot, kBit
+        std::uint32_t mask = 0;  // kBit
+        double factor = 0;       // kSlot: the break reads factor times the slot
+        std::array<std::uint64_t, 4> bytes{};  // kKey, kVelocity: the bytes on which it stops
+        bool ByteStops(std::uint8_t byte) const { return (bytes[byte >> 6] >> (byte & 63)) & 1; }
+    };
     class Builder;
+    class Compiler;
 
+    // The run past the field tests; with write, the values written when no break stops.
     bool Evaluate(const CArticWrkEvnt& note, bool write) const;
-    // A note-info slot read in line: the whole slot (mask 0), or 1.0 or 0.0 for the bit of mask.
-    static double SlotValue(std::int32_t held, std::uint32_t mask)
-    {
-        return mask == 0 ? static_cast<double>(held) : ((static_cast<std::uint32_t>(held) & mask) != 0 ? 1.0 : 0.0);
-    }
-    // LeadStops's look-up for a key or velocity byte.
-    bool ByteStops(std::uint8_t byte) const { return (m_leadBytes[byte >> 6] >> (byte & 63)) & 1; }
-    void DeriveLead();
+    bool Run(const Code* code, const Code* end, const CArticWrkEvnt& note, double* values) const;
 
-    std::vector<Op> m_ops;
+    std::vector<FieldTest> m_tests;
+    // The breaks not among m_tests, each after the ops it needs that no earlier one did, up to
+    // m_restAt; then the ops the writes need that none of them did.
+    std::vector<Code> m_code;
+    std::size_t m_restAt = 0;
     std::vector<Term> m_terms;
+    // The steps' values as they write them, in step order: the value index and the variable.
+    std::vector<std::pair<int, CArticRulDataVal*>> m_writes;
     int m_steps = 0;
-    // LeadStops: what the lead tests; for a slot, the slot, the bit mask (0: the whole slot)
-    // and the break's factor; for a key or velocity, the bytes on which the break stops.
-    Lead m_lead = Lead::kNone;
-    int m_leadSlot = 0;
-    std::uint32_t m_leadMask = 0;
-    double m_leadFactor = 0;
-    std::array<std::uint64_t, 4> m_leadBytes{};
 };

@@ -41,6 +41,10 @@ struct PreTest : RulFixture {
                     }
     }
 
+    // Runs a set of body on every note, passed over or entered by its pre-test, beside a second
+    // set of body whose steps all run: the same results.
+    void RunAfterPreTest(const std::vector<const char*>& body, int steps);
+
     // The leading lines, then a step that reports on every note it runs on (a note without
     // fingering has no string) and a result of 1.
     CArticRulSet* SetWith(const std::vector<const char*>& leading)
@@ -122,6 +126,22 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
         {"a set's Prob cell as the break",
          {"#val1:_thisEvnt.Prob2 * 10 + _thisEvnt.Velo - 84", "#func1:CArticSrchBreak(_val1)"},
          1},
+        {"key through a value test",
+         {"#func1:CArticSrchKeyMore(_thisEvnt, 59, &_val1)", "#func2:CArticSrchValCmp(_val1, 1, 0, &_val2)",
+          "#func3:CArticSrchBreak(_val2)"},
+         3},
+        {"velocity member against a bound",
+         {"#val1:_thisEvnt.Velo - 64", "#func1:CArticSrchValMore(_val1, 0, &_val2)", "#func2:CArticSrchBreak(_val2)"},
+         2},
+        {"a slot test, then a bit and a velocity test answered ahead of it",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchRem(_val1, 16, &_val2)",
+          "#func3:CArticSrchBreak(_val2)", "#func4:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 3, &_val3)", "#val4:1 - _val3",
+          "#func5:CArticSrchBreak(_val4)", "#func6:CArticSrchVeloLess(_thisEvnt, 70, &_val5)", "#func7:CArticSrchBreak(_val5)"},
+         7},
+        {"a bit test that never stops before a key test",
+         {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val1)", "#val2:_val1 + 1", "#func2:CArticSrchBreak(_val2)",
+          "#func3:CArticSrchKeyLess(_thisEvnt, 61, &_val3)", "#func4:CArticSrchBreak(_val3)"},
+         4},
         {"two tests, the tail after the last break left out",
          {"#func1:CArticSrchKeyMore(_thisEvnt, 50, &_val1)", "#func2:CArticSrchBreak(_val1)",
           "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#func4:CArticSrchBreak(_val2)",
@@ -223,22 +243,48 @@ TEST_F(PreTest, CopiesDeriveTheirOwnAndStepListChangesDropIt)
 
 TEST_F(PreTest, ARunAfterThePreTestGoesOnWithItsValues)
 {
-    // The set's result reads the values of the pre-tested steps and of a later one.
-    const auto load = [this] {
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        int steps;
+    };
+    // The set's result reads the values of the pre-tested steps and of a later one: a slot
+    // test, and breaks answered from the key and from a bit, whose values only a run past them
+    // computes.
+    const std::vector<Case> cases = {
+        {"slot test",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val2)",
+          "#val3:_val1 + 15", "#func3:CArticSrchValMore(_val3, 0, &_val4)", "#func4:CArticSrchBreak(_val4)",
+          "#func5:CArticSrchKeyMore(_thisEvnt, 59, &_val5)", "#prob:_val2 * 1000 + _val1 * 10 + _val5"},
+         4},
+        {"key and bit tests",
+         {"#func1:CArticSrchKeyMore(_thisEvnt, 59, &_val1)", "#func2:CArticSrchBreak(_val1)",
+          "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#val3:2 - _val2",
+          "#func4:CArticSrchValMore(_val3, 1, &_val4)", "#func5:CArticSrchBreak(_val4)",
+          "#func6:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val5)", "#prob:_val5 * 1000 + _val1 * 10 + _val2 * 100 + _val4"},
+         5},
+    };
+    MakeNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunAfterPreTest(c.lines, c.steps);
+        rules.ClearRulSetList();
+    }
+}
+
+void PreTest::RunAfterPreTest(const std::vector<const char*>& body, int steps)
+{
+    const auto load = [&] {
         qv::StringList lines;
-        for (const char* l : {"#set:3", "#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)",
-                              "#func2:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val2)", "#val3:_val1 + 15",
-                              "#func3:CArticSrchValMore(_val3, 0, &_val4)", "#func4:CArticSrchBreak(_val4)",
-                              "#func5:CArticSrchKeyMore(_thisEvnt, 59, &_val5)", "#prob:_val2 * 1000 + _val1 * 10 + _val5"})
-            lines.AddTail(l);
+        lines.AddTail("#set:3");
+        for (const char* l : body) lines.AddTail(l);
         return AddSet(lines);
     };
     CArticRulSet* tested = load();
     CArticRulSet* plain = load();
     ASSERT_NE(tested, nullptr);
     ASSERT_NE(plain, nullptr);
-    ASSERT_EQ(tested->GetPreTest().StepCount(), 4);
-    MakeNotes();
+    ASSERT_EQ(tested->GetPreTest().StepCount(), steps);
     int through = 0;
     for (CArticWrkEvnt* note : notes) {
         double expected = -1.0;

@@ -58,7 +58,7 @@ bool CArticRulSet::PassOverTested(CArticWrkEvnt* evnt)
     m_entered = nullptr;
     if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
     // PassOver found that the lead does not stop the note.
-    if (!m_preTest.Enter(*evnt)) {
+    if (!m_preTest.EnterPastLead(*evnt)) {
         m_entered = evnt;
         return false;
     }

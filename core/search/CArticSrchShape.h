@@ -323,6 +323,7 @@ protected:
             if (!ProbeNumI(k, probe, k - 1, true)) return false;
         probe->inCount = kInTotal;
         probe->fn = [](const CArticWrkEvnt& /*note*/, const double* in) { return Of(in); };
+        probe->reads = CArticRulProbe::Reads::kNone;
         return ProbeValO(probe);
     }
 

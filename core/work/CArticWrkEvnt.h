@@ -154,7 +154,7 @@ public:
     virtual int GetExpEvntList(std::uint32_t n, qv::StringList** out) const;
     virtual qv::StringList* GetExpEvntList(std::uint32_t n) const;
     // index 0-9, kept by the caller
-    virtual std::int32_t GetNoteInfo(int index) const { return m_note ? m_note->noteInfo[index] : 0; }
+    virtual std::int32_t GetNoteInfo(int index) const final { return m_note ? m_note->noteInfo[index] : 0; }
     // 1 with the Out table, 0 when it is missing.
     virtual int GetOutArray(IntCells** out) const;
     virtual IntCells* GetOutArray() const { return m_out.get(); }
