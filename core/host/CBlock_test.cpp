@@ -334,10 +334,11 @@ TEST(CBlock, TheSpanCursorFollowsTheTimedItemAtTheBlockStart)
 TEST(CBlock, NewEventOfARecordHoldsWhatSetRecordGives)
 {
     std::vector<std::uint8_t> bytes{0x43, 0x10, 0x4C, 0x08, 0x00, 0x0C, 0x40};
-    for (std::uint32_t kind : {kSongInvalid, kSongNrpn, kSongRpn, kSongBankProgram, kSongHostShort, kSongNoteOff,
-                               kSongNoteOn, kSongKeyPressure, kSongControl, kSongProgram, kSongChanPressure,
-                               kSongPitchBend, kSongSysex, kSongSysexCont, kSongHostData, kSongHostVar, kSongMeta,
-                               0u, 3u, 0x1000u, 0x400000u}) {
+    const std::vector<std::uint32_t> kinds{kSongInvalid, kSongNrpn, kSongRpn, kSongBankProgram, kSongHostShort,
+                                           kSongNoteOff, kSongNoteOn, kSongKeyPressure, kSongControl, kSongProgram,
+                                           kSongChanPressure, kSongPitchBend, kSongSysex, kSongSysexCont, kSongHostData,
+                                           kSongHostVar, kSongMeta, 0u, 3u, 0x1000u, 0x400000u};
+    for (std::uint32_t kind : kinds) {
         for (int withExtensions : {0, 1}) {
             SongEventRecord rec;
             InitEventRecord(rec);
