@@ -340,23 +340,11 @@ TEST(CBlock, NewEventOfARecordHoldsWhatSetRecordGives)
                                            kSongHostVar, kSongMeta, 0u, 3u, 0x1000u, 0x400000u};
     for (std::uint32_t kind : kinds) {
         for (int withExtensions : {0, 1}) {
-            SongEventRecord rec;
-            InitEventRecord(rec);
-            rec.kind = kind;
-            rec.time = 480;
-            rec.channel = 7;
-            rec.gate = 120;
-            rec.data1 = 60;
-            rec.data2 = 100;
-            rec.data3 = 64;
-            rec.data4 = 3;
-            rec.readOpen = 1;
-            rec.ext1 = 42;
-            rec.ext2[4] = 9;
-            rec.ext3 = -8;
-            rec.ext4 = 0x1122334455667788ULL;
-            rec.data = bytes.data();
-            rec.dataLength = static_cast<std::uint32_t>(bytes.size());
+            // Every field set, none to the value a new event holds.
+            const SongEventRecord rec{.time = 480, .kind = kind, .channel = 7, .gate = 120,
+                                      .dataLength = static_cast<std::uint32_t>(bytes.size()), .ext1 = 42, .ext3 = -8,
+                                      .data1 = 60, .data2 = 100, .data3 = 64, .data4 = 3, .readOpen = 1,
+                                      .ext2 = {1, 2, 3, 4, 9}, .data = bytes.data(), .ext4 = 0x1122334455667788ULL};
 
             std::unique_ptr<CSongEvent> expected;
             ASSERT_EQ(CBlock::NewEvent(expected), 1);
