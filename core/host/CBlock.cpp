@@ -39,10 +39,10 @@ int CBlock::NewEvent(std::unique_ptr<CSongEvent>& out)
     return 1;
 }
 
-int CBlock::NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec)
+int CBlock::NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec, int withExtensions)
 {
     std::unique_ptr<CSongEvent> made;
-    if (!NewEvent(made) || !made->SetRecord(rec, 0)) return 0;
+    if (!NewEvent(made) || !made->SetRecord(rec, withExtensions)) return 0;
     out = std::move(made);
     return 1;
 }

@@ -56,12 +56,13 @@ public:
 
     // A new empty event in out; 1, or 0 when memory runs out (out untouched).
     static int NewEvent(std::unique_ptr<CSongEvent>& out);
-    // The same, holding rec as SetRecord(rec, 0) gives it; 0 also when SetRecord would fail.
-    // A short kind is taken over in line, without going through SetRecord's general path.
-    static int NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec)
+    // The same, holding rec as SetRecord(rec, withExtensions) gives it; 0 also when SetRecord
+    // would fail. A short kind is taken over in line, without going through SetRecord's
+    // general path.
+    static int NewEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec, int withExtensions = 0)
     {
-        if (!CSongEvent::IsShortKind(rec.kind)) return NewDataEvent(out, rec);
-        CSongEvent* ev = new (std::nothrow) CSongEvent(rec);
+        if (!CSongEvent::IsShortKind(rec.kind)) return NewDataEvent(out, rec, withExtensions);
+        CSongEvent* ev = new (std::nothrow) CSongEvent(rec, withExtensions);
         if (!ev) return 0;
         out.reset(ev);
         return 1;
@@ -123,7 +124,7 @@ public:
 private:
     static std::int32_t TimeOf(const CSongEvent& ev) { return ev.GetTime(); }
     // NewEvent for a kind with a data block or none of the table.
-    static int NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec);
+    static int NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec, int withExtensions);
     // AddEvent of an ordinary block of a document, under its lock.
     qv::Position AddEventLocked(std::unique_ptr<CSongEvent>& ev);
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 using qvtest::HostSongBuilder;
@@ -325,4 +327,46 @@ TEST(CBlock, TheSpanCursorFollowsTheTimedItemAtTheBlockStart)
     CBlock loose;
     loose.FindTimedItem(0);
     EXPECT_EQ(loose.GetSpanItem(), nullptr);
+}
+
+// A record made straight into a new event holds what a new event given the record by
+// SetRecord holds, with and without the extensions, for every kind of the table and others.
+TEST(CBlock, NewEventOfARecordHoldsWhatSetRecordGives)
+{
+    std::vector<std::uint8_t> bytes{0x43, 0x10, 0x4C, 0x08, 0x00, 0x0C, 0x40};
+    const std::vector<std::uint32_t> kinds{kSongInvalid, kSongNrpn, kSongRpn, kSongBankProgram, kSongHostShort,
+                                           kSongNoteOff, kSongNoteOn, kSongKeyPressure, kSongControl, kSongProgram,
+                                           kSongChanPressure, kSongPitchBend, kSongSysex, kSongSysexCont, kSongHostData,
+                                           kSongHostVar, kSongMeta, 0u, 3u, 0x1000u, 0x400000u};
+    for (std::uint32_t kind : kinds) {
+        for (int withExtensions : {0, 1}) {
+            // Every field set, none to the value a new event holds.
+            const SongEventRecord rec{.time = 480, .kind = kind, .channel = 7, .gate = 120,
+                                      .dataLength = static_cast<std::uint32_t>(bytes.size()), .ext1 = 42, .ext3 = -8,
+                                      .data1 = 60, .data2 = 100, .data3 = 64, .data4 = 3, .readOpen = 1,
+                                      .ext2 = {1, 2, 3, 4, 9}, .data = bytes.data(), .ext4 = 0x1122334455667788ULL};
+
+            std::unique_ptr<CSongEvent> expected;
+            ASSERT_EQ(CBlock::NewEvent(expected), 1);
+            const int set = expected->SetRecord(rec, withExtensions);
+            std::unique_ptr<CSongEvent> made;
+            ASSERT_EQ(CBlock::NewEvent(made, rec, withExtensions), set) << kind << ' ' << withExtensions;
+            if (!set) {
+                EXPECT_EQ(made, nullptr);
+                continue;
+            }
+            SongEventRecord a = expected->GetRecord();
+            SongEventRecord b = made->GetRecord();
+            const std::vector<std::uint8_t> dataA(a.data, a.data + a.dataLength);
+            const std::vector<std::uint8_t> dataB(b.data, b.data + b.dataLength);
+            EXPECT_EQ(dataA, dataB) << kind;
+            const auto fields = [](const SongEventRecord& r) {
+                return std::make_tuple(r.time, r.kind, r.channel, r.gate, r.dataLength, r.ext1, r.ext3, r.data1, r.data2,
+                                       r.data3, r.data4, r.readOpen,
+                                       std::vector<std::uint8_t>(std::begin(r.ext2), std::end(r.ext2)), r.ext4);
+            };
+            EXPECT_EQ(fields(a), fields(b)) << kind << ' ' << withExtensions;
+            EXPECT_EQ(made->GetDuration(), expected->GetDuration()) << kind;
+        }
+    }
 }

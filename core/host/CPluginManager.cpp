@@ -182,7 +182,7 @@ qv::HResult CPluginManager::RemovePort(std::uint32_t portId)
     return map->RemovePort(portId, true) ? qv::hr::Ok : qv::hr::Fail;
 }
 
-void CUndoBracket::Open(const qv::ByteString& name)
+void CUndoBracket::Open(const char* name)
 {
     if (m_doc && m_doc->GetUndoLevel() < 1 && m_doc->BeginUndoGroup(name)) m_opened = 1;
 }

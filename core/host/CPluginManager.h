@@ -161,7 +161,8 @@ public:
     CUndoBracket& operator=(const CUndoBracket&) = delete;
     ~CUndoBracket() { Close(); }
 
-    void Open(const qv::ByteString& name);
+    // The name is made into the group's only when a group opens.
+    void Open(const char* name);
     void Close();
 
 private:

@@ -489,7 +489,7 @@ qv::HResult CPluginManager::InsertEvent(qv::Position track, qv::Position block, 
     if (!RecordFromEvent(*rec, r, item)) return qv::hr::Fail;
     CUndoBracket bracket(m_doc);
     bracket.Open(kUndoInsert);
-    const qv::Position added = m_doc->InsertEvent(track, block, r, rec->control ? 1 : 0,
+    const qv::Position added = m_doc->InsertEvent(track, block, *named, r, rec->control ? 1 : 0,
                                                   static_cast<int>(rec->flags & MP_FLAG_SELECTED));
     if (!added) return qv::hr::Fail;
     *event = added;

@@ -276,6 +276,9 @@ public:
     // ---- Event editing (inside an undo group; failures leave the reason in the change flags)
     qv::Position InsertEvent(qv::Position track, qv::Position block, const SongEventRecord& rec, int withExtension,
                              int flags);
+    // The same into blk, the block GetBlock(track, block) has just given the caller.
+    qv::Position InsertEvent(qv::Position track, qv::Position block, CBlock& blk, const SongEventRecord& rec,
+                             int withExtension, int flags);
     int RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force);
     qv::Position ReplaceEvent(qv::Position track, qv::Position block, qv::Position event,
                               const SongEventRecord& rec, int withExtension);

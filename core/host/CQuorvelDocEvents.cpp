@@ -289,8 +289,14 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
                                       int withExtension, int flags)
 {
     CBlock* blk = BlockAt(track, block);
-    if (!blk || m_undoLevel <= 0) return nullptr;
-    if (blk->GetInfo().type == kBlockReference) {
+    return blk ? InsertEvent(track, block, *blk, rec, withExtension, flags) : nullptr;
+}
+
+qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, CBlock& blk, const SongEventRecord& rec,
+                                      int withExtension, int flags)
+{
+    if (m_undoLevel <= 0) return nullptr;
+    if (blk.GetInfo().type == kBlockReference) {
         m_changeFlags |= kRefusedReference;
         return nullptr;
     }
@@ -304,10 +310,10 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
     }
     if (r.rec.time < 0) r.rec.time = 0;
     std::unique_ptr<CSongEvent> created;
-    if (!CBlock::NewEvent(created) || !created->SetRecord(r.rec, withExtension)) return nullptr;
+    if (!CBlock::NewEvent(created, r.rec, withExtension)) return nullptr;
     created->SetTime(r.rec.time);  // a text item keeps its time through SetRecord
     CSongEvent* ev = created.get();
-    const qv::Position pos = blk->AddEvent(created);
+    const qv::Position pos = blk.AddEvent(created);
     if (!pos) return nullptr;
     if (!AddUndoStep({kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)}))
         return nullptr;
@@ -315,7 +321,7 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
     DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
     MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
     UpdateNotice(n);
-    ExtendBlockEnd(track, block, *blk, *ev);
+    ExtendBlockEnd(track, block, blk, *ev);
     return pos;
 }
 

@@ -213,20 +213,13 @@ int CSongEvent::SetRecord(const SongEventRecord& rec, int withExtensions)
             m_rec.channel = rec.channel;
         }
     }
-    if (withExtensions) {
-        m_rec.ext1 = rec.ext1;
-        std::memcpy(m_rec.ext2, rec.ext2, sizeof m_rec.ext2);
-        m_rec.ext3 = rec.ext3;
-        m_rec.ext4 = rec.ext4;
-    }
+    if (withExtensions) TakeExtensions(rec);
     return 1;
 }
 
-std::int32_t CSongEvent::GetDuration() const
+std::int32_t CSongEvent::PackedDuration() const
 {
-    if (m_rec.kind == kSongNoteOn) return m_rec.gate;
-    if (IsPackedNote(m_rec)) return ReadLe32(m_rec.data + 4);
-    return 0;
+    return IsPackedNote(m_rec) ? ReadLe32(m_rec.data + 4) : 0;
 }
 
 void CSongEvent::Serialize(qv::Archive& ar)

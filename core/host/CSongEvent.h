@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 // Event kinds, one bit each.
@@ -98,11 +99,14 @@ class CSongEvent final : public qv::Object {
     QV_POOLED_NEW(CSongEvent)
 public:
     CSongEvent();
-    // An event holding rec as SetRecord(rec, 0) would make it, for a record of a short kind.
-    explicit CSongEvent(const SongEventRecord& shortRecord)
+    // An event holding rec as SetRecord(rec, withExtensions) would make it, for a record of a
+    // short kind.
+    explicit CSongEvent(const SongEventRecord& shortRecord, int withExtensions = 0)
     {
         InitEventRecord(m_rec);
-        if (IsShortKind(shortRecord.kind)) TakeShortFields(shortRecord);
+        if (!IsShortKind(shortRecord.kind)) return;
+        TakeShortFields(shortRecord);
+        if (withExtensions) TakeExtensions(shortRecord);
     }
     CSongEvent(const CSongEvent&) = delete;
     CSongEvent& operator=(const CSongEvent&) = delete;
@@ -145,7 +149,11 @@ public:
     std::uint64_t GetSerial() const { return m_serial; }
 
     // Gate of a note-on or of a packed note; 0 otherwise.
-    std::int32_t GetDuration() const;
+    std::int32_t GetDuration() const
+    {
+        if (m_rec.kind == kSongNoteOn) return m_rec.gate;
+        return m_rec.kind == kSongHostVar ? PackedDuration() : 0;
+    }
 
     // Time, kind, channel, data bytes, gate, data, the text of a text item, extensions.
     void Serialize(qv::Archive& ar) override;
@@ -164,6 +172,15 @@ private:
         m_rec.gate = rec.gate;
         m_rec.readOpen = rec.readOpen;
     }
+    void TakeExtensions(const SongEventRecord& rec)
+    {
+        m_rec.ext1 = rec.ext1;
+        std::memcpy(m_rec.ext2, rec.ext2, sizeof m_rec.ext2);
+        m_rec.ext3 = rec.ext3;
+        m_rec.ext4 = rec.ext4;
+    }
+    // The gate of a packed note; 0 for any other host-variable record.
+    std::int32_t PackedDuration() const;
     bool HasTextSlot() const;
     void SetTextSlot(wchar_t* text);
 
