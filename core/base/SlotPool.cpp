@@ -59,7 +59,13 @@ void* SlotPool::Carve()
 {
     std::lock_guard lock(m_lock, std::adopt_lock);
     // The free stack keeps room for every slot handed out, so Free never allocates.
-    if (m_free.size() < m_used + 1) m_free.resize(std::max<std::size_t>(2 * m_free.size(), 256));
+    if (m_freeRoom < m_used + 1) {
+        const std::size_t room = std::max<std::size_t>(2 * m_freeRoom, 256);
+        std::unique_ptr<void*[]> grown(new void*[room]);  // left uninitialised: see m_free
+        std::copy_n(m_free.get(), m_freeCount, grown.get());
+        m_free = std::move(grown);
+        m_freeRoom = room;
+    }
     if (m_next == m_end) {
         if (m_slab == m_slabs.size()) {
             // The slab array grows first, so a failure leaves the pool as it was.

@@ -62,7 +62,7 @@ public:
         void* slot;
         if (m_freeCount != 0) {
             slot = m_free[--m_freeCount];
-        } else if (m_next != m_end && m_used < m_free.size()) {
+        } else if (m_next != m_end && m_used < m_freeRoom) {
             slot = m_next;
             m_next += m_slotSize;
         } else {
@@ -116,8 +116,12 @@ private:
     // releases it.
     void Restart() noexcept;
 
-    std::vector<void*> m_free;    // freed slots [0, m_freeCount), the latest last; its size is its room
-    std::size_t m_freeCount = 0;  // m_freeCount + m_used <= m_free.size()
+    // Freed slots [0, m_freeCount), the latest last, in room for m_freeRoom. The room beyond
+    // m_freeCount is never read and is left untouched until a Free writes it: a fresh process
+    // takes no page faults for room its pools never use.
+    std::unique_ptr<void*[]> m_free;
+    std::size_t m_freeRoom = 0;
+    std::size_t m_freeCount = 0;  // m_freeCount + m_used <= m_freeRoom
     std::size_t m_slab = 0;       // slabs carving has begun since the pool was last empty
     std::byte* m_next = nullptr;  // the next slot not yet carved, of slab m_slab - 1
     std::byte* m_end = nullptr;   // the end of that slab

@@ -126,6 +126,25 @@ TEST(SlotPool, RandomMixKeepsEverySlotOutDistinct)
     EXPECT_EQ(pool.GetUsedCount(), 0u);
 }
 
+// The free stack takes more room as more slots are out at once; every slot given back after
+// it grew is taken again, the latest first, before anything not yet carved.
+TEST(SlotPool, FreeStackRoomGrowsWithTheSlotsOut)
+{
+    qv::SlotPool pool(32, 512);
+    std::vector<void*> slots;
+    for (int i = 0; i < 3000; ++i) slots.push_back(pool.Allocate());
+    const std::size_t slabs = pool.GetSlabCount();
+    for (std::size_t i = 1; i < slots.size(); ++i) pool.Free(slots[i]);
+    EXPECT_EQ(pool.GetUsedCount(), 1u);
+    for (std::size_t i = slots.size() - 1; i >= 1; --i) ASSERT_EQ(pool.Allocate(), slots[i]) << i;
+    EXPECT_EQ(pool.GetSlabCount(), slabs);
+    void* carved = pool.Allocate();
+    EXPECT_EQ(std::find(slots.begin(), slots.end(), carved), slots.end());
+    pool.Free(carved);
+    for (void* slot : slots) pool.Free(slot);
+    EXPECT_EQ(pool.GetUsedCount(), 0u);
+}
+
 // Objects made on one thread and deleted on another, as the conversion thread and the window do
 // with a song's events: no slot is out twice, and every one comes back.
 TEST(SlotPool, ThreadsAllocatingAndFreeingCrosswiseNeverShareASlot)

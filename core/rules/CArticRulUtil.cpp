@@ -89,7 +89,12 @@ bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
 
 bool IsInclude(const qv::ByteString& line)
 {
-    return !line.empty() && FirstToken(line) == "#include";
+    // The first token is "#include" only when the first byte past the leading delimiters
+    // opens it; most lines are told apart there without reading the token to its end.
+    constexpr std::string_view include = "#include";
+    const std::size_t begin = line.find_first_not_of(kUtilHeaderDelims);
+    if (begin == qv::ByteString::npos || line.compare(begin, include.size(), include) != 0) return false;
+    return FirstToken(line) == include;
 }
 
 int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
