@@ -83,8 +83,10 @@ CArticExp::TrkList* CArticExp::GetTrkList() const { return const_cast<TrkList*>(
 
 void CArticExp::Clear()
 {
-    ClearTrkList();
+    // The table goes first, all at once: the events that die with the tracks are then
+    // registered nowhere and have nothing to leave.
     ClearEvntPosArray();
+    ClearTrkList();
 }
 
 std::uint32_t CArticExp::GetEvntNum()

@@ -186,6 +186,11 @@ void CArticWrkBlk::ClearEvntList()
         m_index->Edit();
         m_index->Drop();
     }
+    // The block's own counted events leave the fired count together (it ends empty) instead of
+    // each taking its cells back; an event of another owner leaves its owner's count itself.
+    for (CArticWrkEvnt* e : Evnts())
+        if (e && e->m_owner == this) e->m_firedCounted = false;
+    m_fired.Clear();
     DeleteAll();
     CountEdit();
 }

@@ -98,9 +98,9 @@ CArticWrkEvnt::~CArticWrkEvnt()
     LeaveFired();
     if (m_regWrk) m_regWrk->DropEvnt(this);
     DropLinks();
-    if (m_linkedBy) {
-        const std::unique_ptr<std::vector<CArticWrkEvnt*>> from = std::move(m_linkedBy);
-        for (CArticWrkEvnt* e : *from) e->ForgetPartner(this);
+    if (!m_linkedBy.Empty()) {
+        const CArticWrkLinkedBy from = std::move(m_linkedBy);
+        from.ForEach([this](CArticWrkEvnt* e) { e->ForgetPartner(this); });
     }
 }
 
@@ -614,17 +614,12 @@ void CArticWrkEvnt::Relink(CArticWrkEvnt*& field, CArticWrkEvnt* partner)
 
 void CArticWrkEvnt::AddLinkFrom(CArticWrkEvnt* from)
 {
-    if (!m_linkedBy) m_linkedBy = std::make_unique<std::vector<CArticWrkEvnt*>>();
-    m_linkedBy->push_back(from);
+    m_linkedBy.Add(from);
 }
 
 void CArticWrkEvnt::RemoveLinkFrom(CArticWrkEvnt* from)
 {
-    if (!m_linkedBy) return;
-    auto it = std::find(m_linkedBy->begin(), m_linkedBy->end(), from);
-    if (it == m_linkedBy->end()) return;
-    *it = m_linkedBy->back();
-    m_linkedBy->pop_back();
+    m_linkedBy.Remove(from);
 }
 
 void CArticWrkEvnt::ForgetPartner(const CArticWrkEvnt* partner)
@@ -647,9 +642,10 @@ void CArticWrkEvnt::ForgetPartner(const CArticWrkEvnt* partner)
 
 void CArticWrkEvnt::DropLinks()
 {
-    SetSeqWrkEvnt(nullptr);
-    Relink(m_procWrkEvnt, nullptr);
-    ClearChordInfo();
+    // Most events hold no link: every event made or dying passes here.
+    if (m_seqWrkEvnt) SetSeqWrkEvnt(nullptr);
+    if (m_procWrkEvnt) Relink(m_procWrkEvnt, nullptr);
+    if (m_note || m_chordFirstEvnt) ClearChordInfo();
 }
 
 // ---- Links to block, track and model ------------------------------------------------------
@@ -735,8 +731,7 @@ void CArticWrkEvnt::SetEvntNo(std::uint32_t no)
     m_evntNo = no;
     CountEdit();
     // The events linked to this one are looked up by its number (GetEvntBySeqEvnt).
-    if (m_linkedBy)
-        for (CArticWrkEvnt* from : *m_linkedBy) from->CountEdit();
+    m_linkedBy.ForEach([](CArticWrkEvnt* from) { from->CountEdit(); });
 }
 
 void CArticWrkEvnt::KindChanged()

@@ -22,6 +22,7 @@
 #include "base/SlotPool.h"
 #include "work/CArticCells.h"
 #include "work/CArticFngrInfo.h"
+#include "work/CArticWrkLinkedBy.h"
 #include "work/CArticMeas.h"
 #include "work/CArticPrmExp.h"
 
@@ -59,6 +60,7 @@ class CArticWrkEvnt final : public qv::Object {
     QV_DECLARE_CLASS(CArticWrkEvnt)
     QV_POOLED_NEW(CArticWrkEvnt)
     friend class CArticWrk;  // keeps the link to the model the event is registered in
+    friend class CArticWrkBlk;  // empties its list and its fired count at once (ClearEvntList)
 
 public:
     using IntCells = CArticCells<std::int32_t>;
@@ -482,8 +484,8 @@ private:
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
     CArticWrkEvnt* m_chordFirstEvnt = nullptr;
     CArticWrkEvnt* m_procWrkEvnt = nullptr;
-    // The events that link this one, once per link (made on first use).
-    std::unique_ptr<std::vector<CArticWrkEvnt*>> m_linkedBy;
+    // The events that link this one, once per link.
+    CArticWrkLinkedBy m_linkedBy;
     // Made on first use and kept until the event dies (Init empties it in place).
     std::unique_ptr<NoteState> m_note;
 };

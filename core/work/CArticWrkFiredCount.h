@@ -30,6 +30,9 @@ public:
     // An event of the block began (up) or ceased to have cell set above 0.
     void Fired(std::uint32_t set, bool up);
 
+    // Every counted event left at once: the block emptied its whole list.
+    void Clear() { m_counts.clear(); }
+
     // The block listed an event of another owner: from now on the count is not asked.
     void SetForeign() { m_foreign = true; }
     bool Foreign() const { return m_foreign; }

@@ -1,0 +1,55 @@
+// The events that link one work event (once per link), kept by CArticWrkEvnt so that a dying
+// event can clear the links on the other side.
+//
+// Most linked events are linked once (a copy's ProcWrkEvnt, a note's SeqWrkEvnt): one entry is
+// held in place, and only a second one makes a heap array, so linking costs no allocation in
+// the common case.
+//
+// Invariant: m_bits is 0 (no entry), the address of the one entry with bit 0 set, or the
+// address of a heap vector that holds every entry (possibly none after removals). Event
+// addresses are at least 2-aligned, so bit 0 is free.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CArticWrkEvnt;
+
+class CArticWrkLinkedBy {
+public:
+    CArticWrkLinkedBy() = default;
+    CArticWrkLinkedBy(const CArticWrkLinkedBy&) = delete;
+    CArticWrkLinkedBy& operator=(const CArticWrkLinkedBy&) = delete;
+    // Takes src's entries; src is left empty.
+    CArticWrkLinkedBy(CArticWrkLinkedBy&& src) noexcept : m_bits(src.m_bits) { src.m_bits = 0; }
+    CArticWrkLinkedBy& operator=(CArticWrkLinkedBy&&) = delete;
+    ~CArticWrkLinkedBy() { Clear(); }
+
+    bool Empty() const { return m_bits == 0 || (!IsOne() && Many()->empty()); }
+    // Appends an entry (an event linking twice is held twice).
+    void Add(CArticWrkEvnt* from);
+    // Drops one entry of from (the last entry takes its place); nothing when there is none.
+    void Remove(const CArticWrkEvnt* from);
+    // Drops every entry.
+    void Clear();
+
+    // Calls fn(e) for every entry, in order; fn must not change this list.
+    template <class Fn>
+    void ForEach(Fn fn) const
+    {
+        if (m_bits == 0) return;
+        if (IsOne()) {
+            fn(One());
+            return;
+        }
+        for (CArticWrkEvnt* e : *Many()) fn(e);
+    }
+
+private:
+    using Vec = std::vector<CArticWrkEvnt*>;
+    bool IsOne() const { return (m_bits & 1u) != 0; }
+    CArticWrkEvnt* One() const { return reinterpret_cast<CArticWrkEvnt*>(m_bits & ~std::uintptr_t{1}); }
+    Vec* Many() const { return reinterpret_cast<Vec*>(m_bits); }
+
+    std::uintptr_t m_bits = 0;
+};
