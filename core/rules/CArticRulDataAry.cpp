@@ -6,6 +6,22 @@ CArticRulDataAry::CArticRulDataAry(CArticRulSet* owner, std::uint32_t dataNo) : 
 
 CArticRulDataAry::~CArticRulDataAry() = default;
 
+CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src)
+{
+    CArticRulDataTableVar::operator=(src);
+    return *this;
+}
+
+void CArticRulDataAry::ClearRulDataEvntArray()
+{
+    if (m_items) {
+        // From the top down: the releases lower the table's top in one walk.
+        for (int i = m_items->GetTop() - 1; i >= 0; --i)
+            if (std::unique_ptr<CArticRulDataEvnt> entry = m_items->Release(i)) m_spare.push_back(std::move(entry));
+    }
+    ClearEntries();
+}
+
 void CArticRulDataAry::GetEvntList(qv::PtrList<CArticWrkEvnt>* list)
 {
     if (!list) return;
@@ -29,5 +45,14 @@ int CArticRulDataAry::GetCount() const { return m_items ? m_items->GetCount() : 
 
 int CArticRulDataAry::SetDataEvnt(std::uint32_t index, CArticWrkEvnt* evnt)
 {
+    // An empty slot takes a kept entry, made as PutEntry makes a new one.
+    if (evnt && !m_spare.empty() && m_items && m_items->Grow(index) && !m_items->Get(index)) {
+        std::unique_ptr<CArticRulDataEvnt> entry = std::move(m_spare.back());
+        m_spare.pop_back();
+        entry->SetRulSet(nullptr);
+        entry->SetDataNo(index);
+        entry->SetEvnt(evnt, 0);
+        return m_items->Store(index, std::move(entry));
+    }
     return PutEntry(index, evnt == nullptr, [evnt](CArticRulDataEvnt& entry) { entry.SetEvnt(evnt, 0); });
 }

@@ -2,7 +2,8 @@
 //
 // Search steps collect events into it by index; its entries are event variables without
 // owner (so any kind of event may be held), numbered by their index. Expression lines print
-// it as "3{:w12, :w15, :w27}".
+// it as "3{:w12, :w15, :w27}". Clearing keeps the entry objects aside, and a later store takes
+// one of them made new (no owner, number = index), so refilling the array allocates nothing.
 #pragma once
 
 #include "base/ByteString.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CArticWrkEvnt;
 
@@ -22,11 +24,11 @@ class CArticRulDataAry : public CArticRulDataTableVar<CArticRulDataEvnt> {
 public:
     explicit CArticRulDataAry(CArticRulSet* owner = nullptr, std::uint32_t dataNo = 0);
     // A new array with copies of the source's entries at the same indexes.
-    CArticRulDataAry& operator=(const CArticRulDataAry& src) = default;
+    CArticRulDataAry& operator=(const CArticRulDataAry& src);
     ~CArticRulDataAry() override;
 
     // Deletes every entry; the size becomes 0.
-    virtual void ClearRulDataEvntArray() { ClearEntries(); }
+    virtual void ClearRulDataEvntArray();
     // Empties list, then appends the designated event of every entry that has one, in order.
     virtual void GetEvntList(qv::PtrList<CArticWrkEvnt>* list);
     // Calls visit(event) for the events GetEvntList lists, in the same order, without a list.
@@ -45,4 +47,7 @@ public:
     // Without: deletes the entry. 1, or 0 when the array is missing or cannot grow.
     virtual int SetDataEvnt(std::uint32_t index, CArticWrkEvnt* evnt);
     using CArticRulDataTableVar::SetDataEvnt;
+
+private:
+    std::vector<std::unique_ptr<CArticRulDataEvnt>> m_spare;  // entries of earlier clears, for later stores
 };

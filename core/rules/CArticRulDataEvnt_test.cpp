@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace rultest;
 
@@ -198,6 +200,66 @@ TEST(CArticRulDataAry, GrowsInStepsOfFiveAndPrintsItsEvents)
     list.AddTail(nullptr);
     copy.GetEvntList(&list);
     EXPECT_EQ(list.GetCount(), 3);
+}
+
+// Clearing keeps the entries for later stores: each store after a clear answers as on a new
+// array, whatever the entry it reuses carried (an owner, another number, a followed variable,
+// a pitch bend), and copies, deletions and placed entries mix with the reused ones.
+TEST_F(EvntFixture, StoresAfterAClearAnswerAsOnANewArray)
+{
+    CArticWrkEvnt* bend = m.Note(13, 1200, 0, 0, 0xE0);
+    CArticRulDataAry ary(&set, 1);
+    struct Case {
+        const char* name;
+        std::function<void(CArticRulDataEvnt&)> spoil;  // on a stored entry, before the clear
+    };
+    const std::vector<Case> cases = {
+        {"as stored", [](CArticRulDataEvnt&) {}},
+        {"with an owner", [&](CArticRulDataEvnt& e) { e.SetRulSet(&set); }},
+        {"with another number", [](CArticRulDataEvnt& e) { e.SetDataNo(77); }},
+        {"following a variable", [&](CArticRulDataEvnt& e) { e.SetDataEvnt(set.GetDataEvnt(), rul::kNavNext); }},
+        {"bound to a pitch bend", [&](CArticRulDataEvnt& e) { e.SetEvnt(bend, 0); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ary.ClearRulDataEvntArray();
+        for (std::uint32_t i : {0u, 3u, 6u}) ASSERT_EQ(ary.SetDataEvnt(i, a), 1);
+        for (std::uint32_t i : {0u, 3u, 6u}) k.spoil(*ary.GetDataEvnt(i));
+        ary.ClearRulDataEvntArray();
+        EXPECT_EQ(ary.GetData(), "0{}");
+        EXPECT_EQ(ary.GetSize(), 0);
+
+        // Stores at 4, 1, 8 and 2 (a pitch bend), then 1 deleted and an entry placed at 9.
+        CArticRulDataAry fresh(&set, 2);
+        for (CArticRulDataAry* x : {&ary, &fresh}) {
+            ASSERT_EQ(x->SetDataEvnt(4, c), 1);
+            ASSERT_EQ(x->SetDataEvnt(1, b), 1);
+            ASSERT_EQ(x->SetDataEvnt(8, a), 1);
+            ASSERT_EQ(x->SetDataEvnt(2, bend), 1);
+            ASSERT_EQ(x->SetDataEvnt(1, nullptr), 1);
+            ASSERT_EQ(x->SetDataEvnt(std::make_unique<CArticRulDataEvnt>(nullptr, 9, b)), 1);
+        }
+        EXPECT_EQ(ary.GetData(), fresh.GetData());
+        ASSERT_EQ(ary.GetSize(), fresh.GetSize());
+        EXPECT_EQ(ary.GetCount(), fresh.GetCount());
+        for (int i = 0; i < fresh.GetSize(); ++i) {
+            const auto index = static_cast<std::uint32_t>(i);
+            CArticRulDataEvnt* got = ary.GetDataEvnt(index);
+            CArticRulDataEvnt* want = fresh.GetDataEvnt(index);
+            ASSERT_EQ(got == nullptr, want == nullptr) << i;
+            if (!got) continue;
+            EXPECT_EQ(got->GetEvnt(0), want->GetEvnt(0)) << i;
+            EXPECT_EQ(got->GetRulSet(), want->GetRulSet()) << i;
+            EXPECT_EQ(got->GetDataNo(), want->GetDataNo()) << i;
+            EXPECT_EQ(got->GetDataEvnt(), want->GetDataEvnt()) << i;
+            EXPECT_EQ(got->GetDataType(), want->GetDataType()) << i;
+        }
+        CArticRulDataAry copy(nullptr, 3);
+        CArticRulDataAry freshCopy(nullptr, 3);
+        copy = ary;
+        freshCopy = fresh;
+        EXPECT_EQ(copy.GetData(), freshCopy.GetData());
+    }
 }
 
 TEST(CArticRulDataVAry, HoldsReservedNumbersAndPrintsThem)

@@ -83,6 +83,8 @@ bool CArticRulEvntArray::Grow(std::uint32_t index)
     return true;
 }
 
+char CArticRulEvntArray::s_entryMark = 0;
+
 CArticRulDataEvnt& CArticRulEvntArray::MakeEntry(std::uint32_t index)
 {
     if (index >= m_entries.size()) m_entries.resize(static_cast<std::size_t>(index) + 1);
@@ -93,13 +95,24 @@ CArticRulDataEvnt& CArticRulEvntArray::MakeEntry(std::uint32_t index)
 
 CArticRulDataEvnt* CArticRulEvntArray::EntryAt(std::uint32_t index)
 {
-    if (CArticRulDataEvnt* entry = m_slots[index]) return entry;
-    Show(index, nullptr);
-    return m_slots[index];
+    CArticWrkEvnt* slot = m_slots[index];
+    if (slot == EntryMark()) return m_entries[index].get();
+    // A plain note is handed over in the entry a store would have made for it.
+    CArticRulDataEvnt& entry = EntryOf(index);
+    RenewWith(entry, index, slot);
+    m_slots[index] = EntryMark();
+    return &entry;
+}
+
+CArticRulDataEvnt* CArticRulEvntArray::Get(std::int64_t index) const
+{
+    if (!Occupied(index)) return nullptr;
+    return const_cast<CArticRulEvntArray*>(this)->EntryAt(static_cast<std::uint32_t>(index));
 }
 
 std::unique_ptr<CArticRulDataEvnt> CArticRulEvntArray::Take(std::uint32_t index)
 {
+    EntryAt(index);
     m_slots[index] = nullptr;
     return std::move(m_entries[index]);
 }
@@ -111,12 +124,16 @@ CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
 {
     if (this == &src) return *this;
     m_slots.assign(src.m_slots.size(), nullptr);
-    for (int i = 0; i < src.GetSize(); ++i) {
-        const CArticRulDataEvnt* s = src.Get(i);
+    for (std::size_t i = 0; i < src.m_slots.size(); ++i) {
+        CArticWrkEvnt* s = src.m_slots[i];
         if (!s) continue;
         const auto index = static_cast<std::uint32_t>(i);
-        Show(index, nullptr);
-        *m_slots[index] = *s;
+        if (s != EntryMark()) {
+            Renewed(index, s);  // a plain note copies as one
+            continue;
+        }
+        Renewed(index, nullptr);
+        *m_entries[index] = *src.m_entries[i];
     }
     return *this;
 }
@@ -130,10 +147,7 @@ int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
         Drop(index);
         return 1;
     }
-    if (CArticRulDataEvnt* entry = m_slots[index])
-        entry->SetEvnt(evnt, 1);
-    else
-        Show(index, evnt);
+    Store(index, evnt);
     return 1;
 }
 
@@ -142,6 +156,11 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
     if (index > kMaxIndex || !Grow(index)) return 0;
     if (!src) {
         Drop(index);
+        return 1;
+    }
+    // A plainly bound note copies into a plain slot as into a renewed entry.
+    if (src->IsPlainlyBound() && IsNote(src->GetBoundEvnt()) && !HasEntry(index)) {
+        m_slots[index] = src->GetBoundEvnt();
         return 1;
     }
     CArticRulDataEvnt* entry = EntryAt(index);
@@ -163,7 +182,7 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
     const auto grown = static_cast<std::size_t>(CArticRulTable<CArticRulDataEvnt>::GrownSize(
         static_cast<std::int64_t>(size), static_cast<std::int64_t>(std::min<std::uint64_t>(last, kMaxIndex))));
     if (last <= kMaxIndex && grown > size && grown <= m_slots.capacity()) {
-        for (std::size_t k = size; k < grown; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
+        m_slots.resize(grown, nullptr);
     } else if (last > kMaxIndex || !Grow(static_cast<std::uint32_t>(last))) {
         int stored = 0;
         for (int i = 0; i < count; ++i) {
@@ -177,13 +196,23 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
         return stored;
     }
     std::uint32_t index = from;
+    if (m_entries.size() <= from) {
+        // No entry object at these indexes: notes go in plainly.
+        for (int i = 0; i < count; ++i) {
+            CArticWrkEvnt* e = evnts[i];
+            if (!e) continue;
+            if (IsNote(e))
+                m_slots[index] = e;
+            else
+                Store(index, e);
+            ++index;
+        }
+        return static_cast<int>(events);
+    }
     for (int i = 0; i < count; ++i) {
         CArticWrkEvnt* e = evnts[i];
         if (!e) continue;
-        if (CArticRulDataEvnt* entry = m_slots[index])
-            entry->SetEvnt(e, 1);
-        else
-            Show(index, e);
+        Store(index, e);
         ++index;
     }
     return static_cast<int>(events);
@@ -192,7 +221,7 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
 int CArticRulEvntArray::GetTailElmNo() const
 {
     for (int i = GetSize() - 1; i >= 0; --i)
-        if (EvntOf(Get(i))) return i;
+        if (EvntAt(i)) return i;
     return -1;
 }
 
@@ -201,7 +230,7 @@ int CArticRulEvntArray::GetAll(EvntList* list) const
     if (!list) return 1;
     int added = 0;
     for (int i = 0; i < GetSize(); ++i) {
-        if (CArticWrkEvnt* e = EvntOf(Get(i))) {
+        if (CArticWrkEvnt* e = EvntAt(i)) {
             list->AddTail(e);
             ++added;
         }
@@ -213,7 +242,7 @@ template <class Evnts>
 int CArticRulEvntArray::Rebuild(const Evnts& evnts)
 {
     // The array that emptying it and storing the events one by one leaves (sized by the growth
-    // rule from empty), its entries renewed in place.
+    // rule from empty), without emptying it first.
     std::uint32_t count = 0;
     if constexpr (requires { evnts.size(); })
         count = static_cast<std::uint32_t>(std::min<std::size_t>(evnts.size(), kMaxIndex + 2));
@@ -230,7 +259,7 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
         if (!e)
             Drop(n);
         else
-            Show(n, e);
+            Renewed(n, IsNote(e) ? e : nullptr);
         ++n;
     }
     m_slots.resize((n + 4) / 5 * 5, nullptr);
@@ -243,7 +272,7 @@ int CArticRulEvntArray::ClearDup()
     std::vector<std::unique_ptr<CArticRulDataEvnt>> kept;
     std::unordered_set<const CArticWrkEvnt*> seen;
     for (int i = 0; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+        CArticWrkEvnt* e = EvntAt(i);
         if (!e || !seen.insert(e).second) continue;
         kept.push_back(Take(static_cast<std::uint32_t>(i)));
     }
@@ -258,7 +287,7 @@ int CArticRulEvntArray::ClearExv(const EvntList* list)
     std::unordered_set<const CArticWrkEvnt*> drop(list->begin(), list->end());
     std::vector<std::unique_ptr<CArticRulDataEvnt>> kept;
     for (int i = 0; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+        CArticWrkEvnt* e = EvntAt(i);
         if (!e || drop.count(e)) continue;
         kept.push_back(Take(static_cast<std::uint32_t>(i)));
     }
@@ -274,10 +303,14 @@ int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
     std::size_t n = 0;
     decltype(key(nullptr)) prevKey{};
     for (; n < size; ++n) {
-        const CArticRulDataEvnt* entry = m_slots[n];
-        if (!entry) break;
-        const CArticWrkEvnt* e = entry->GetBoundEvnt();
-        if (!IsNote(e) || !entry->IsPlainlyBound() || entry->GetRulSet() || entry->GetDataNo() != n) return -1;
+        const CArticWrkEvnt* e = m_slots[n];
+        if (!e) break;
+        if (e == EntryMark()) {
+            const CArticRulDataEvnt* entry = m_entries[n].get();
+            e = entry->GetBoundEvnt();
+            if (!entry->IsPlainlyBound() || entry->GetRulSet() || entry->GetDataNo() != n) return -1;
+        }
+        if (!IsNote(e)) return -1;
         // A pair the sort would swap (the comparisons of SortBy), each key read once.
         const auto k = key(e);
         if (n > 0 && (reverse ? prevKey < k : k < prevKey)) return -1;
@@ -296,8 +329,8 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
     if (const int n = SortedAlready(key, reverse); n >= 0) return n;
     std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
     notes.clear();
-    for (CArticRulDataEvnt* entry : m_slots) {
-        CArticWrkEvnt* e = EvntOf(entry);
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+        CArticWrkEvnt* e = EvntAt(static_cast<std::int64_t>(i));
         if (IsNote(e)) notes.push_back(e);
     }
     // Equal keys keep their array order, as an insertion before the first strictly
@@ -338,7 +371,7 @@ void CArticRulEvntArray::NotesByTime(EvntList& out) const
 {
     std::vector<CArticWrkEvnt*> notes;
     for (int i = 0; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+        CArticWrkEvnt* e = EvntAt(i);
         if (IsNote(e)) notes.push_back(e);
     }
     std::stable_sort(notes.begin(), notes.end(), [](const CArticWrkEvnt* a, const CArticWrkEvnt* b) {
@@ -360,7 +393,7 @@ int CArticRulEvntArray::SortFwdTime(EntryList* list) const
         return list->GetCount();
     }
     for (int i = 0; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+        CArticWrkEvnt* e = EvntAt(i);
         if (!IsNote(e)) continue;
         qv::Position at = nullptr;
         for (qv::Position p = list->GetHeadPosition(); p; p = p->next) {
@@ -383,7 +416,7 @@ int CArticRulEvntArray::SortFwdTime(EntryList* list) const
 
 int CArticRulEvntArray::RmvTimeCmp(std::uint32_t a)
 {
-    CArticWrkEvnt* first = EvntOf(Get(0));
+    CArticWrkEvnt* first = EvntAt(0);
     if (!IsNote(first)) {
         DropAll();
         return 0;
@@ -398,7 +431,7 @@ int CArticRulEvntArray::RmvTimeCmp(std::uint32_t a)
     EvntList kept;
     kept.AddTail(first);
     for (int i = 1; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+        CArticWrkEvnt* e = EvntAt(i);
         if (IsNote(e) && e->GetTime() >= lo && e->GetTime() <= hi) kept.AddTail(e);
     }
     return Rebuild(kept);
@@ -408,7 +441,7 @@ int CArticRulEvntArray::RmvAttri(int type, int value)
 {
     EvntList kept;
     for (int i = 0; i < GetSize(); ++i) {
-        CArticWrkEvnt* e = EvntOf(Get(i));
+        CArticWrkEvnt* e = EvntAt(i);
         if (!e) continue;
         CArticWrkBlk* blk = e->GetOwner();
         CArticWrkTrk* trk = blk ? blk->GetOwner() : nullptr;
@@ -439,7 +472,7 @@ int SearchNote(const CArticRulEvntArray& array, bool reverse, Match match, CArti
     int n = array.GetSize();
     for (int k = 0; k < n; ++k) {
         int i = reverse ? n - 1 - k : k;
-        CArticWrkEvnt* e = CArticRulEvntArray::EvntOf(array.Get(i));
+        CArticWrkEvnt* e = array.EvntAt(i);
         if (CArticRulEvntArray::IsNote(e) && match(e)) {
             *out = e;
             break;

@@ -8,10 +8,12 @@
 // note-on (status & 0xF0 == 0x90), and the rearranging ones leave the array compact: the kept
 // entries at 0 .. n - 1 in their new order, n being the result. Sorts are stable.
 //
-// Each index has one entry object for the life of the array, made at the first store there;
-// a slot shows it or is empty. Emptying a slot or the whole array only forgets the slot, and a
-// store into an empty slot makes its entry new again (no owner, number = index), so filling the
-// array for note after note neither allocates nor moves entries.
+// A slot is empty, holds a note plainly (the entry a store makes: no owner, number = index,
+// bound to that note, following nothing) or is answered by the entry object of its index.
+// Entry objects are made only when asked for (Get) or when a store leaves what a plain note
+// cannot show (another kind of event, a copied variable); an index that has its entry object
+// keeps it for the life of the array, and its slot is then empty or answered by it. Filling,
+// filtering and sorting notes thus move plain pointers and allocate nothing per note.
 #pragma once
 
 #include "base/List.h"
@@ -41,11 +43,22 @@ public:
     ~CArticRulEvntArray();
 
     int GetSize() const { return static_cast<int>(m_slots.size()); }
-    // The entry at index; null for an empty slot or an index outside the array.
-    CArticRulDataEvnt* Get(std::int64_t index) const
+    // The entry at index; null for an empty slot or an index outside the array. The index
+    // keeps that entry object from then on (a plain note is handed over in it).
+    CArticRulDataEvnt* Get(std::int64_t index) const;
+    // Whether the slot at index holds an entry (false outside the array).
+    bool Occupied(std::int64_t index) const
     {
-        if (index < 0 || index >= static_cast<std::int64_t>(m_slots.size())) return nullptr;
-        return m_slots[static_cast<std::size_t>(index)];
+        return index >= 0 && index < static_cast<std::int64_t>(m_slots.size()) && m_slots[static_cast<std::size_t>(index)];
+    }
+    // The event the entry at index designates, read as its GetEvnt(errFlag) reads it (null for
+    // an empty slot or an index outside the array), without handing the entry out.
+    CArticWrkEvnt* EvntAt(std::int64_t index, int errFlag = 1) const
+    {
+        if (!Occupied(index)) return nullptr;
+        const auto i = static_cast<std::size_t>(index);
+        CArticWrkEvnt* slot = m_slots[i];
+        return slot == EntryMark() ? m_entries[i]->GetEvnt(errFlag) : slot;
     }
     // The event an entry designates (null for a missing entry).
     static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry) { return entry ? entry->GetEvnt(1) : nullptr; }
@@ -60,20 +73,18 @@ public:
     // array cannot grow.
     int Set(std::uint32_t index, CArticWrkEvnt* evnt)
     {
-        // In line: an event at an index that has its entry, inside the array or just past its end
-        // (the growth rule then adds five slots) while the storage holds them.
-        if (evnt && index < m_entries.size() && m_entries[index]) {
-            if (index >= m_slots.size()) {
-                if (index != m_slots.size() || m_slots.capacity() < m_slots.size() + 5) return SetElse(index, evnt);
-                for (int k = 0; k < 5; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
+        // In line: a note at an index inside the array, or just past its end (the growth rule
+        // then adds five slots) while the storage holds them.
+        if (IsNote(evnt)) {
+            if (index < m_slots.size()) {
+                Store(index, evnt);
+                return 1;
             }
-            CArticRulDataEvnt* entry = m_entries[index].get();
-            if (m_slots[index])
-                entry->SetEvnt(evnt, 1);
-            else
-                Renew(*entry, index, evnt);
-            m_slots[index] = entry;
-            return 1;
+            if (index == m_slots.size() && index <= kMaxIndex && m_slots.capacity() >= m_slots.size() + 5) {
+                for (int k = 0; k < 5; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
+                Store(index, evnt);
+                return 1;
+            }
         }
         return SetElse(index, evnt);
     }
@@ -151,26 +162,27 @@ public:
     int IntervalKey(std::uint8_t a) const;
 
 private:
+    // The slot value of a slot answered by its index's entry object; never an event.
+    static CArticWrkEvnt* EntryMark() { return reinterpret_cast<CArticWrkEvnt*>(&s_entryMark); }
+    bool HasEntry(std::size_t index) const { return index < m_entries.size() && m_entries[index]; }
+
     template <bool NotesOnly, class Keep>
     int KeepBy(Keep keep)
     {
-        CArticRulDataEvnt** slots = m_slots.data();
+        CArticWrkEvnt** slots = m_slots.data();
         const std::size_t size = m_slots.size();
         std::uint32_t n = 0;
         for (std::size_t i = 0; i < size; ++i) {
-            CArticRulDataEvnt* entry = slots[i];
-            if (!entry) continue;
-            CArticWrkEvnt* e = entry->GetEvnt(1);
+            CArticWrkEvnt* e = slots[i];
+            if (!e) continue;
+            if (e == EntryMark()) e = m_entries[i]->GetEvnt(1);
             slots[i] = nullptr;
             if (!e) continue;
             const bool note = IsNote(e);
             if (NotesOnly && !note) continue;
             if (!keep(e)) continue;
-            // n <= i: slot n is behind the scan. Slot i shows the entry of index i, so a member
-            // kept where it stands renews its own entry.
-            CArticRulDataEvnt& kept = n == i ? *entry : EntryOf(n);
-            RenewWith(kept, n, note ? e : nullptr);
-            slots[n] = &kept;
+            // n <= i: slot n is behind the scan.
+            Renewed(n, note ? e : nullptr);
             ++n;
         }
         // The size the stores leave: grown in steps of five from empty.
@@ -190,32 +202,39 @@ private:
     // Makes index a valid slot by the growth rule of CArticRulTable; false (nothing changed)
     // when the size cannot be held or allocated.
     bool Grow(std::uint32_t index);
-    // The entry at index (a valid slot), made new (no owner, number = index) when the slot is
-    // empty.
-    CArticRulDataEvnt* EntryAt(std::uint32_t index);
     // Set for the other cases.
     int SetElse(std::uint32_t index, CArticWrkEvnt* evnt);
-    // Fills the slot (valid) with its entry made new, bound to evnt as a note.
-    void Show(std::uint32_t index, CArticWrkEvnt* evnt)
+    // A store of evnt (not null) into the slot (valid): an occupied slot's entry rebinds to it
+    // as a note, an empty one shows an entry made new for it.
+    void Store(std::uint32_t index, CArticWrkEvnt* evnt)
     {
-        CArticRulDataEvnt& entry = EntryOf(index);
-        Renew(entry, index, evnt);
-        m_slots[index] = &entry;
+        if (m_slots[index] == EntryMark())
+            m_entries[index]->SetEvnt(evnt, 1);
+        else
+            Renewed(index, IsNote(evnt) ? evnt : nullptr);  // a plain slot's entry would be as new
+    }
+    // Fills the slot (valid) with an entry made new at index, bound to note (a note-on or null).
+    void Renewed(std::uint32_t index, CArticWrkEvnt* note)
+    {
+        if (note && !HasEntry(index)) {
+            m_slots[index] = note;
+            return;
+        }
+        RenewWith(EntryOf(index), index, note);
+        m_slots[index] = EntryMark();
     }
     // The entry object of index, made at the first call.
     CArticRulDataEvnt& EntryOf(std::uint32_t index)
     {
-        if (index < m_entries.size() && m_entries[index]) return *m_entries[index];
+        if (HasEntry(index)) return *m_entries[index];
         return MakeEntry(index);
     }
     CArticRulDataEvnt& MakeEntry(std::uint32_t index);
+    // The entry answering the occupied or empty slot (valid), made to show what the slot shows
+    // (renewed, bound to nothing, when empty); the slot is then answered by it.
+    CArticRulDataEvnt* EntryAt(std::uint32_t index);
     // Hands out the entry of an occupied slot, which is left empty and its index without entry.
     std::unique_ptr<CArticRulDataEvnt> Take(std::uint32_t index);
-    // Makes entry as a new one at index, bound to evnt as a note.
-    static void Renew(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* evnt)
-    {
-        RenewWith(entry, index, IsNote(evnt) ? evnt : nullptr);
-    }
     // Renew with the note test done: note is the note-on to bind, or null.
     static void RenewWith(CArticRulDataEvnt& entry, std::uint32_t index, CArticWrkEvnt* note)
     {
@@ -232,7 +251,10 @@ private:
     // The notes in time order, then note number.
     void NotesByTime(EvntList& out) const;
 
-    std::vector<CArticRulDataEvnt*> m_slots;                     // the array: an entry of m_entries, or null
-    std::vector<std::unique_ptr<CArticRulDataEvnt>> m_entries;  // [i]: the entry of index i (made on use)
+    static char s_entryMark;  // its address is EntryMark()
+    // The array: null (empty), a note held plainly, or EntryMark() (its index's entry answers).
+    // Mutable: Get hands a plain note over in its index's entry.
+    mutable std::vector<CArticWrkEvnt*> m_slots;
+    mutable std::vector<std::unique_ptr<CArticRulDataEvnt>> m_entries;  // [i]: the entry of index i (made on use)
     std::vector<CArticWrkEvnt*> m_sortScratch;  // the notes a sort orders; kept for its storage
 };

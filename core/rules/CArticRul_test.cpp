@@ -24,6 +24,16 @@ using namespace rultest;
 
 namespace {
 
+// A small random sequence for the random arrays: next(n) lies in [0, n).
+struct Lcg {
+    std::uint32_t seed;
+    std::uint32_t operator()(std::uint32_t n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    }
+};
+
 // A container over a model whose block holds the notes the tests place in the shared array.
 struct SharedArray : ::testing::Test {
     Model m;
@@ -277,11 +287,7 @@ TEST_F(SharedArray, InPlaceFiltersMatchEmptyingAndStoringOnRandomArrays)
         {"notes at time 20 or later", true, [](const CArticWrkEvnt* e) { return e->GetTime() >= 20; }},
         {"no note", true, [](const CArticWrkEvnt*) { return false; }},
     };
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    Lcg next{12345u};
     for (int round = 0; round < 200; ++round) {
         for (const Filter& f : filters) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", " << f.name);
@@ -331,11 +337,7 @@ TEST_F(SharedArray, AppendingARunStoresAsStoringEachEventInTurn)
     CArticRul ref{&m.wrk, nullptr};
     constexpr std::uint32_t kTop = CArticRulEvntArray::kMaxIndex;
 
-    std::uint32_t seed = 777;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % n;
-    };
+    Lcg next{777u};
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         // The same random content in both containers.
@@ -375,6 +377,100 @@ TEST_F(SharedArray, AppendingARunStoresAsStoringEachEventInTurn)
         EXPECT_EQ(array->Append(from, run.data(), static_cast<int>(run.size()), &refused), expected);
         EXPECT_EQ(refused, expectRefused);
         ExpectSameArrays(*array, *ref.GetRulDataEvntArray());
+    }
+}
+
+// Notes are held plainly until an entry is asked for: two containers filled alike, one with
+// the entries of some slots handed out first, answer every operation alike (results, events
+// read, entries compared after), over random arrays with empty slots, pitch bends, entries that
+// follow a variable or carry an owner, and an entry handed out keeps answering for its index.
+TEST_F(SharedArray, HandingOutEntriesChangesNoAnswer)
+{
+    std::vector<CArticWrkEvnt*> pool;
+    for (std::uint32_t i = 0; i < 10; ++i) pool.push_back(m.Note(30 + i, 10 * (i % 4), static_cast<std::uint8_t>(60 + i % 3)));
+    pool.push_back(m.Note(50, 20, 0, 0, 0xE0));
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetSetNo(1);
+    set.SetWrkEvnt(pool[3]);
+    CArticRulDataEvnt follower(&set, 3, set.GetDataEvnt(), rul::kNavSelf);
+    CArticRulDataEvnt plainCopy(nullptr, 9, pool[5]);
+    CArticRul plain{&m.wrk, nullptr};
+    CArticRul copyA{&m.wrk, nullptr};
+    CArticRul copyB{&m.wrk, nullptr};
+    CArticRulEvntArray::EvntList excluded;
+    excluded.AddTail(pool[1]);
+    excluded.AddTail(pool[6]);
+
+    using Op = std::function<int(CArticRulEvntArray&)>;
+    struct Case {
+        const char* name;
+        Op op;
+        bool keepsEntries;  // the handed-out entries stay those of their indexes
+    };
+    CArticWrkEvnt* run[] = {pool[2], nullptr, pool[10], pool[7], pool[0]};
+    const std::vector<Case> cases = {
+        {"nothing", [](CArticRulEvntArray&) { return 0; }, true},
+        {"keep notes from time 10", [](CArticRulEvntArray& a) { return a.KeepNotesIf([](const CArticWrkEvnt* e) { return e->GetTime() >= 10; }); }, true},
+        {"keep any event of key 61 or more", [](CArticRulEvntArray& a) { return a.KeepIf([](const CArticWrkEvnt* e) { return e->GetPost1() >= 61; }); }, true},
+        {"sort by time", [](CArticRulEvntArray& a) { return a.SortFwdTime(); }, true},
+        {"sort by key, descending", [](CArticRulEvntArray& a) { return a.SortRvsKey(); }, true},
+        {"append a run at 2", [&](CArticRulEvntArray& a) { bool refused = false; return a.Append(2, run, 5, &refused); }, true},
+        {"append a run at the tail", [&](CArticRulEvntArray& a) { bool refused = false; return a.Append(static_cast<std::uint32_t>(a.GetTailElmNo() + 1), run, 5, &refused); }, true},
+        {"store a note at 1", [&](CArticRulEvntArray& a) { return a.Set(1, pool[8]); }, true},
+        {"store a pitch bend at 0", [&](CArticRulEvntArray& a) { return a.Set(0, pool[10]); }, true},
+        {"delete slot 2", [&](CArticRulEvntArray& a) { return a.Set(2, static_cast<CArticWrkEvnt*>(nullptr)); }, true},
+        {"copy a follower to 1", [&](CArticRulEvntArray& a) { return a.Set(1, &follower); }, true},
+        {"copy a plain entry to 3", [&](CArticRulEvntArray& a) { return a.Set(3, &plainCopy); }, true},
+        {"clear repeats", [](CArticRulEvntArray& a) { return a.ClearDup(); }, false},
+        {"clear excluded events", [&](CArticRulEvntArray& a) { return a.ClearExv(&excluded); }, false},
+        {"time window around slot 0", [](CArticRulEvntArray& a) { return a.RmvTimeCmp(10); }, true},
+        {"search the last key 61", [](CArticRulEvntArray& a) { CArticWrkEvnt* e = nullptr; a.SearchRvsKey(61, &e); return e ? static_cast<int>(e->GetEvntNo()) : -1; }, true},
+        {"gaps in time", [](CArticRulEvntArray& a) { return a.IntervalTime(15); }, true},
+        {"tail", [](CArticRulEvntArray& a) { return a.GetTailElmNo(); }, true},
+    };
+    Lcg next{4242u};
+    for (int round = 0; round < 150; ++round) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << k.name);
+            const std::uint32_t length = next(12);
+            std::vector<CArticRulDataEvnt*> handed(length, nullptr);
+            rul.ClearRulDataEvntArray();
+            plain.ClearRulDataEvntArray();
+            for (std::uint32_t i = 0; i < length; ++i) {
+                const std::uint32_t kind = next(12);
+                if (kind == 0) continue;  // an empty slot
+                for (CArticRul* r : {&rul, &plain}) {
+                    if (kind == 1) {
+                        ASSERT_EQ(r->SetRulDataEvnt(i, &follower), 1);
+                        continue;
+                    }
+                    ASSERT_EQ(r->SetRulDataEvnt(i, pool[(i * 5 + static_cast<std::uint32_t>(round)) % pool.size()]), 1);
+                    if (kind == 2) r->GetRulDataEvnt(i)->SetRulSet(&set);
+                }
+                if (next(2) == 0) handed[i] = rul.GetRulDataEvnt(i);
+            }
+            CArticRulEvntArray& a = *rul.GetRulDataEvntArray();
+            CArticRulEvntArray& b = *plain.GetRulDataEvntArray();
+            EXPECT_EQ(k.op(a), k.op(b));
+            ASSERT_EQ(a.GetSize(), b.GetSize());
+            for (int i = 0; i < a.GetSize(); ++i) {
+                EXPECT_EQ(a.Occupied(i), b.Occupied(i)) << i;
+                EXPECT_EQ(a.EvntAt(i), b.EvntAt(i)) << i;
+                EXPECT_EQ(a.EvntAt(i, 0), b.EvntAt(i, 0)) << i;
+            }
+            // A copy of either array is the same array.
+            *copyA.GetRulDataEvntArray() = a;
+            *copyB.GetRulDataEvntArray() = b;
+            ExpectSameArrays(*copyA.GetRulDataEvntArray(), *copyB.GetRulDataEvntArray());
+            if (k.keepsEntries) {
+                for (std::uint32_t i = 0; i < length; ++i) {
+                    if (handed[i] && a.Occupied(i)) {
+                        EXPECT_EQ(a.Get(i), handed[i]) << i;
+                    }
+                }
+            }
+            ExpectSameArrays(a, b);
+        }
     }
 }
 

@@ -63,9 +63,10 @@ int CArticSrchClrNumArrayEvnt::Search()
     const std::int64_t count = qv::Numbers::TruncToInt64(n);
     std::int64_t seen = 0;
     std::int64_t remaining = 0;
+    const CArticRulEvntArray* array = rul->GetRulDataEvntArray();
     const int last = rul->GetTailElmNoRulDataEvnt();
     for (int i = 0; i <= last; ++i) {
-        if (!rul->GetRulDataEvnt(i)) continue;
+        if (!array || !array->Occupied(i)) continue;
         const bool first = seen++ < count;
         if (first == dropFirst) Erase(rul, i);
         else ++remaining;

@@ -23,8 +23,8 @@ int CArticSrchGetArrayEvnt::Search()
     CArticWrkEvnt* evnt = nullptr;
     if (ok && out && rul) {
         const auto slot = static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(index));
-        CArticRulDataEvnt* entry = rul->GetRulDataEvnt(slot);
-        evnt = entry ? entry->GetEvnt(0) : nullptr;
+        const CArticRulEvntArray* array = rul->GetRulDataEvntArray();
+        evnt = array ? array->EvntAt(slot, 0) : nullptr;
     }
     if (out) out->SetEvnt(evnt, 1);
     return ok && out && rul ? 0 : 1;
