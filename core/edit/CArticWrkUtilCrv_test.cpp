@@ -878,7 +878,9 @@ TEST(TwoPointSlide, OnTheGridWhileSamplingItGivesTheEventPipelinesResult)
                   0);
         const std::size_t sampled = samples.list.GetCount();
         ASSERT_EQ(CArticWrkCrvUtil::ModPitchSlideEvntList(&samples.list, c.start, c.end, s, c.t2), 0);
-        if (c.keepEnd == 0) ASSERT_EQ(CArticWrkCrvUtil::MagTimeEvntList(&samples.list, c.start, c.end, c.t2, c.t3), 0);
+        if (c.keepEnd == 0) {
+            ASSERT_EQ(CArticWrkCrvUtil::MagTimeEvntList(&samples.list, c.start, c.end, c.t2, c.t3), 0);
+        }
         ASSERT_EQ(CArticWrkCrvUtil::AddPitchCrvEvnt(parts.b, &orig, &samples.list, c.keepEnd, std::max(c.t3, c.t4)), 0);
 
         EXPECT_EQ(Bends(parts.a), Bends(parts.b));
