@@ -41,6 +41,54 @@ void CrvPut(CArticWrkEvnt* e, long long v)
     PitchForm(0xE0).SetLevel(e, static_cast<int>(std::clamp<long long>(v, -8192, 8191)));
 }
 
+// The samples of the slide's curve in time order: add(t, level) for the lead-in at t1 (when
+// before t2), every step ticks from t2 and a last one at t3; false when add refuses one.
+template <class Add>
+bool ForEachSlideSample(std::int64_t t1, std::int64_t t2, std::int64_t t3, double start, double end,
+                        std::int8_t curve, std::uint16_t step, Add add)
+{
+    const auto s = static_cast<std::int32_t>(CrvRoundAway(start));
+    const auto e = static_cast<std::int32_t>(CrvRoundAway(end));
+    if (t1 < t2 && !add(t1, s)) return false;
+    const std::int64_t len = t3 - t2;
+    const std::uint64_t n = (static_cast<std::uint64_t>(t3) - static_cast<std::uint64_t>(t2)) / step;
+    std::int64_t t = t2;
+    for (std::uint64_t k = 0; k <= n; ++k) {
+        t = t2 + static_cast<std::int64_t>(k * step);
+        if (!add(t, CArticWrkUtil::CalcPitchCrvLevel(t - t2, len, e - s, s, curve))) return false;
+    }
+    return t == t3 || add(t3, CArticWrkUtil::CalcPitchCrvLevel(len, len, e - s, s, curve));
+}
+
+// The semitone grid of a slide: each level from t2 on, in time order, takes the grid point
+// nearest it: the start's own point while the curve is within half a semitone of it, the end
+// once the curve is that near the end, never a point beyond the end. One level per point; Take
+// is false for the others, which go.
+class SlideGrid {
+public:
+    SlideGrid(double start, double end, double step) : m_start(start), m_step(step), m_last(CrvRoundAway(end)) {}
+
+    bool Take(int level, long long* q)
+    {
+        long long k = std::max<long long>(0, static_cast<long long>(std::trunc((level - m_start) / m_step + 0.5)));
+        *q = CrvRoundAway(m_start + static_cast<double>(k) * m_step);
+        if (m_step > 0 ? *q >= m_last : *q <= m_last) {
+            *q = m_last;
+            k = kEnd;
+        }
+        if (k <= m_emitted) return false;
+        m_emitted = k;
+        return true;
+    }
+
+private:
+    static constexpr long long kEnd = std::numeric_limits<long long>::max();
+    double m_start;
+    double m_step;
+    long long m_last;
+    long long m_emitted = -1;
+};
+
 } // namespace
 
 int CArticWrkCrvUtil::CrePitchSlide(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t kind, std::uint8_t keepEnd,
@@ -77,9 +125,21 @@ int CArticWrkCrvUtil::PitchSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint
     qv::edit::crv::CurveList samples;
     if (CrePitchOrigEvntList(wrk, blk, &orig, t1, t3, t4)) return 1;
     const double s = CArticWrkUtil::GetSemitoneStep(blk, t2, start, end);
-    if (CrePitchCrvEvntList(wrk, blk, &samples.list, t1, t2, t3, t4, start, end, curve, step)) return 1;
-    if (s != 0.0) {
-        ModPitchSlideEvntList(&samples.list, start, end, s, t2);
+    if (s == 0.0) {
+        if (CrePitchCrvEvntList(wrk, blk, &samples.list, t1, t2, t3, t4, start, end, curve, step)) return 1;
+    } else {
+        // The curve put on the grid as it is sampled: the samples the grid drops are never made.
+        if (step == 0 || t2 > t3 || CArticWrkUtil::CheckStepCount(t2, t3, step)) return 1;
+        SlideGrid grid(start, end, s);
+        const bool made = ForEachSlideSample(t1, t2, t3, start, end, curve, step, [&](std::int64_t t, int v) {
+            long long q = v;
+            if (t >= t2 && !grid.Take(std::clamp(v, -8192, 8191), &q)) return true;
+            const int level = t >= t2 ? static_cast<int>(std::clamp<long long>(q, -8192, 8191)) : v;
+            CArticWrkEvnt* ev = qv::edit::crv::NewEvnt(wrk, blk, PitchForm(0xE0), t, level);
+            if (ev) samples.list.AddTail(ev);
+            return ev != nullptr;
+        });
+        if (!made) return 1;
         if (keepEnd == 0) MagTimeEvntList(&samples.list, start, end, t2, t3);
     }
     return AddPitchCrvEvnt(blk, &orig, &samples.list, keepEnd, std::max(t3, t4));
@@ -97,53 +157,30 @@ int CArticWrkCrvUtil::CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, Evn
                                           std::int8_t curve, std::uint16_t step)
 {
     if (!list || step == 0 || t2 > t3 || CArticWrkUtil::CheckStepCount(t2, t3, step)) return 1;
-    const auto s = static_cast<std::int32_t>(CrvRoundAway(start));
-    const auto e = static_cast<std::int32_t>(CrvRoundAway(end));
-    const auto add = [&](std::int64_t t, long long v) {
-        CArticWrkEvnt* ev = qv::edit::crv::NewEvnt(wrk, blk, PitchForm(0xE0), t, static_cast<int>(v));
+    const bool made = ForEachSlideSample(t1, t2, t3, start, end, curve, step, [&](std::int64_t t, int v) {
+        CArticWrkEvnt* ev = qv::edit::crv::NewEvnt(wrk, blk, PitchForm(0xE0), t, v);
         if (ev) list->AddTail(ev);
         return ev != nullptr;
-    };
-    if (t1 < t2 && !add(t1, s)) return 1;
-    const std::int64_t len = t3 - t2;
-    const std::uint64_t n = (static_cast<std::uint64_t>(t3) - static_cast<std::uint64_t>(t2)) / step;
-    std::int64_t t = t2;
-    for (std::uint64_t k = 0; k <= n; ++k) {
-        t = t2 + static_cast<std::int64_t>(k * step);
-        if (!add(t, CalcPitchCrvLevel(t - t2, len, e - s, s, curve))) return 1;
-    }
-    if (t != t3 && !add(t3, CalcPitchCrvLevel(len, len, e - s, s, curve))) return 1;
-    return 0;
+    });
+    return made ? 0 : 1;
 }
 
 int CArticWrkCrvUtil::ModPitchSlideEvntList(EvntList* list, double start, double end, double step, std::int64_t t2)
 {
     if (!list) return 1;
     if (step == 0.0) return 0;
-    // Each event from t2 on takes the grid point nearest its level: the start's own point while
-    // the curve is within half a semitone of it, the end once the curve is that near the end,
-    // never a point beyond the end. One event per point; the others go.
-    const bool rising = step > 0;
-    const long long last = CrvRoundAway(end);
-    constexpr long long kEnd = std::numeric_limits<long long>::max();
-    long long emitted = -1;
+    SlideGrid grid(start, end, step);
     for (qv::Position pos = list->GetHeadPosition(); pos;) {
         const qv::Position here = pos;
         CArticWrkEvnt* e = list->GetNext(pos);
         if (e->GetTime() < t2) continue;
-        long long k = std::max<long long>(0, static_cast<long long>(std::trunc((CrvLevel(e) - start) / step + 0.5)));
-        long long q = CrvRoundAway(start + static_cast<double>(k) * step);
-        if (rising ? q >= last : q <= last) {
-            q = last;
-            k = kEnd;
-        }
-        if (k <= emitted) {
+        long long q = 0;
+        if (!grid.Take(CrvLevel(e), &q)) {
             list->RemoveAt(here);
             delete e;
             continue;
         }
         CrvPut(e, q);
-        emitted = k;
     }
     return 0;
 }

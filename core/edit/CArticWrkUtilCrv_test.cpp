@@ -768,6 +768,24 @@ std::vector<std::tuple<std::int64_t, int, int, std::uint32_t, std::uint32_t, std
     return out;
 }
 
+// Two equal parts in 3/2 with a bend range of 12 and the given bends: one for the slide under
+// test, one for the event pipeline it is held against.
+struct SlideParts {
+    explicit SlideParts(const CrvPoints& bends) : a(Part(tested, bends)), b(Part(evented, bends)) {}
+    static CArticWrkBlk* Part(WrkModelBuilder& m, const CrvPoints& bends)
+    {
+        m.TimeSig(0, 3, 2);
+        CArticWrkBlk* part = WrkModelBuilder::Blk(m.AddTrk(1));
+        m.Packed(part, 0, 0x20, 0, 0, 12);
+        for (const auto& [t, v] : bends) m.Pb(part, t, v);
+        return part;
+    }
+    WrkModelBuilder tested;
+    WrkModelBuilder evented;
+    CArticWrkBlk* a;
+    CArticWrkBlk* b;
+};
+
 } // namespace
 
 // The guitar slide works its curve out in values: it gives what the event pipeline (existing
@@ -792,29 +810,23 @@ TEST(GuitarSlide, WorkedOutInValuesItGivesTheEventPipelinesResultWithOnlyTheEven
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto build = [&c](WrkModelBuilder& b) {
-            b.TimeSig(0, 3, 2);
-            CArticWrkBlk* part = WrkModelBuilder::Blk(b.AddTrk(1));
-            b.Packed(part, 0, 0x20, 0, 0, 12);
-            for (const auto& [t, v] : c.bends) b.Pb(part, t, v);
-            return part;
-        };
-        WrkModelBuilder valued;
-        WrkModelBuilder evented;
-        CArticWrkBlk* a = build(valued);
-        CArticWrkBlk* b = build(evented);
+        SlideParts parts(c.bends);
+        CArticWrkBlk* a = parts.a;
+        CArticWrkBlk* b = parts.b;
 
         const std::uint64_t before = CArticWrkEvnt::SerialsIssued();
-        ASSERT_EQ(U::ConvToWrkForSlide(&valued.Wrk(), a, c.t1, c.t2, c.start, c.end, c.steps, c.curve, c.step), 0);
+        ASSERT_EQ(U::ConvToWrkForSlide(&parts.tested.Wrk(), a, c.t1, c.t2, c.start, c.end, c.steps, c.curve, c.step),
+                  0);
         const std::uint64_t made = CArticWrkEvnt::SerialsIssued() - before;
 
         using namespace qv::edit::crv;
         const Form form = PitchForm(0xE0);
         List orig;
         CurveList samples;
-        ASSERT_EQ(OrigList(&evented.Wrk(), b, form, orig, c.t1, c.t2), 0);
-        ASSERT_EQ(Samples(&evented.Wrk(), b, form, samples.list, c.t1, c.t2, c.start, c.end, c.curve, c.step), 0);
-        ASSERT_EQ(Align(&evented.Wrk(), b, form, orig, samples.list, c.start), 0);
+        ASSERT_EQ(OrigList(&parts.evented.Wrk(), b, form, orig, c.t1, c.t2), 0);
+        ASSERT_EQ(
+            Samples(&parts.evented.Wrk(), b, form, samples.list, c.t1, c.t2, c.start, c.end, c.curve, c.step), 0);
+        ASSERT_EQ(Align(&parts.evented.Wrk(), b, form, orig, samples.list, c.start), 0);
         ASSERT_EQ(U::ModPitchSlideEvntList(&samples.list, c.start, c.end, c.steps, c.t1), 0);
         ASSERT_EQ(Merge(b, form, orig, samples.list, false, c.t2), 0);
 
@@ -823,5 +835,56 @@ TEST(GuitarSlide, WorkedOutInValuesItGivesTheEventPipelinesResultWithOnlyTheEven
         // Made: the two ends of the existing list at most, and the points that stay (in the
         // block now, or merged into an existing bend).
         EXPECT_LE(made, static_cast<std::uint64_t>(a->GetCount()) + c.bends.size() + 2);
+    }
+}
+
+// The two-point slide puts its samples on the semitone grid as it makes them: it gives what
+// the event pipeline (existing list, all samples, grid, stretch, merge) gives, and makes no
+// event for a sample the grid drops.
+TEST(TwoPointSlide, OnTheGridWhileSamplingItGivesTheEventPipelinesResult)
+{
+    struct Case {
+        const char* name;
+        std::uint8_t keepEnd;
+        std::int64_t t1, t2, t3, t4;
+        double start, end;
+        std::int8_t curve;
+        std::uint16_t step;
+        CrvPoints bends;  // in the block before
+    };
+    const Case cases[] = {
+        {"rise with a lead-in, stretched", 0, 300, 360, 480, 480, 0, 2732, 0, 1, {{0, 100}, {400, 50}, {437, -20}}},
+        {"fall held to t4, coarse step", 1, 0, 0, 960, 1200, 1000, -3000, 20, 7, {{13, 300}, {500, 0}}},
+        {"from below zero over a bar line", 0, 1800, 1800, 2100, 2100, -500, 1500, -10, 3, {}},
+        {"beyond the bend range", 1, 0, 0, 200, 200, -9000, 9000, 0, 1, {{100, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlideParts parts(c.bends);
+
+        const std::uint64_t before = CArticWrkEvnt::SerialsIssued();
+        ASSERT_EQ(CArticWrkCrvUtil::PitchSlideAdd(&parts.tested.Wrk(), parts.a, 1, c.keepEnd, c.t1, c.t2, c.t3, c.t4,
+                                                  c.start, c.end, c.curve, c.step),
+                  0);
+        const std::uint64_t made = CArticWrkEvnt::SerialsIssued() - before;
+
+        const double s = U::GetSemitoneStep(parts.b, c.t2, c.start, c.end);
+        ASSERT_NE(s, 0.0);
+        List orig;
+        qv::edit::crv::CurveList samples;
+        ASSERT_EQ(CArticWrkCrvUtil::CrePitchOrigEvntList(&parts.evented.Wrk(), parts.b, &orig, c.t1, c.t3, c.t4), 0);
+        ASSERT_EQ(CArticWrkCrvUtil::CrePitchCrvEvntList(&parts.evented.Wrk(), parts.b, &samples.list, c.t1, c.t2, c.t3,
+                                                        c.t4, c.start, c.end, c.curve, c.step),
+                  0);
+        const std::size_t sampled = samples.list.GetCount();
+        ASSERT_EQ(CArticWrkCrvUtil::ModPitchSlideEvntList(&samples.list, c.start, c.end, s, c.t2), 0);
+        if (c.keepEnd == 0) {
+            ASSERT_EQ(CArticWrkCrvUtil::MagTimeEvntList(&samples.list, c.start, c.end, c.t2, c.t3), 0);
+        }
+        ASSERT_EQ(CArticWrkCrvUtil::AddPitchCrvEvnt(parts.b, &orig, &samples.list, c.keepEnd, std::max(c.t3, c.t4)), 0);
+
+        EXPECT_EQ(Bends(parts.a), Bends(parts.b));
+        EXPECT_GT(Bends(parts.a).size(), c.bends.size());
+        EXPECT_LT(made, sampled);
     }
 }

@@ -98,6 +98,26 @@ void CopyForm(const EvntList& from, EvntList& to)
     }
 }
 
+// A table as a new event has it: there, empty and of size 0.
+template <class Cells>
+bool IsNewTable(const Cells* cells)
+{
+    return cells && cells->GetSize() == 0 && cells->GetExist() == 0;
+}
+
+// A form to keep: a copy of from whose events drop the Prob, Searched and Out tables that are
+// as a new event's. A copy into a new event skips a missing table and keeps its own, which is
+// the same as copying the new one, so later copies give the same events for less.
+void KeepForm(const EvntList& from, EvntList& to)
+{
+    CopyForm(from, to);
+    for (CArticWrkEvnt* e : to) {
+        if (IsNewTable(e->GetProbCells())) e->DeleteProbArray();
+        if (IsNewTable(e->GetSearchCells())) e->DeleteSearchArray();
+        if (IsNewTable(e->GetOutArray())) e->DeleteOutArray();
+    }
+}
+
 // The pasted list into out (see CopySmfEvntList); the neutral copy of the last event goes to
 // hold (none when open). A template from the phrase-file cache is prepared once per key (the
 // window's length and the paste's fixed factors) and copied for every later paste.
@@ -122,7 +142,7 @@ int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold,
         Prepare(out, start, end, tmpl, type, p, status, controller, &cut);
         const int draws = forms ? DrawsBetween(before, CArticUtil::GetRandState()) : -1;
         if (CArticPhraseForms::Form* kept = draws >= 0 ? forms->Add(key) : nullptr) {
-            CopyForm(out, kept->list);
+            KeepForm(out, kept->list);
             kept->cut = cut;
             kept->draws = draws;
         }

@@ -231,7 +231,8 @@ TEST_F(FileSmfTest, LoadingReportsAnUnreadableTemplateWithItsName)
 
 // A template from the phrase-file cache is prepared once per length and fixed factors: later
 // pastes of that length copy the form and give what preparing gives, down to the random
-// numbers drawn; pastes whose random factors spread are prepared every time.
+// numbers drawn, and their events carry the same tables; pastes whose random factors spread are
+// prepared every time.
 TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
 {
     lib.WritePb("cycle.mid", {{0, 0}, {30, 100}, {60, 40}, {90, 0}});
@@ -260,7 +261,7 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
         SCOPED_TRACE(c.name);
         forms->Clear();
         // Two notes of one length, one of another, pasted from either list.
-        const auto paste = [&](List* tmpl, SmfPoints* points) {
+        const auto paste = [&](List* tmpl, SmfPoints* points, std::vector<bool>* tables) {
             WrkModelBuilder model;
             blk = WrkModelBuilder::Blk(model.AddTrk(1));
             model.Pb(blk, 0, 300);
@@ -270,15 +271,23 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
                 EXPECT_EQ(U::CreFileSmfContPbEg2(&model.Wrk(), blk, w[0], w[1], tmpl, c.type, 20, 30, 150, c.spread, 80),
                           0);
             *points = Pb();
+            for (CArticWrkEvnt* e : Events(blk)) {
+                tables->push_back(e->GetProbCells() && e->GetProbCells()->GetSize() == 0);
+                tables->push_back(e->GetSearchCells() && e->GetSearchCells()->GetSize() == 0);
+                tables->push_back(e->GetOutArray() && e->GetOutArray()->GetSize() == 0);
+            }
             return CArticUtil::GetRandState();
         };
         SmfPoints plain;
         SmfPoints kept;
-        const std::uint32_t plainState = paste(fresh, &plain);
+        std::vector<bool> plainTables;
+        std::vector<bool> keptTables;
+        const std::uint32_t plainState = paste(fresh, &plain, &plainTables);
         EXPECT_EQ(forms->GetCount(), 0u);
-        const std::uint32_t keptState = paste(cached, &kept);
+        const std::uint32_t keptState = paste(cached, &kept, &keptTables);
         EXPECT_EQ(forms->GetCount(), c.kept);
         EXPECT_EQ(kept, plain);
+        EXPECT_EQ(keptTables, plainTables);
         EXPECT_EQ(keptState, plainState);
         EXPECT_GT(plain.size(), 6u);
     }

@@ -9,10 +9,10 @@
 // miss. A preparation whose random factors have no spread draws numbers without using them: the
 // form keeps their count, so that a copy leaves the generator where the preparation would.
 //
-// Invariant: the form under a key is the list the preparation made from the entry's events with
-// that key, with the flag it reported. The entry's events never change after it is made and
-// the forms go with the entry (CArticCash::Clear); a preparation whose random factors have a
-// spread is never kept. At most kMaxForms forms are kept; later ones are not.
+// Invariant: a form under a key copies into new events as the list the preparation made from
+// the entry's events with that key does (its empty new tables may be left out), and keeps the
+// flag it reported. The entry's events never change after it is made; the forms go with it
+// (CArticCash::Clear). A spreading preparation is never kept; at most kMaxForms forms are kept.
 #pragma once
 
 #include "base/List.h"
