@@ -1,6 +1,8 @@
-// The value steps together: every numeric position fed NaN, infinite and huge values, and a
-// rule set holding all of them copied and run without its source.
+// The value steps together: every numeric position fed NaN, infinite and huge values, a rule
+// set holding all of them copied and run without its source, and expressions read after steps
+// wrote what they read.
 #include "rules/CArticRulSet.h"
+#include "rules/CArticRulValCode.h"
 #include "rules/CArticSrchEvnt.h"
 #include "testing/SrchTestKit.h"
 #include "work/CArticUtil.h"
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,4 +169,80 @@ TEST_F(ValueSteps, ACopiedSetRunsAllStepsAlikeWithoutItsSource)
     EXPECT_EQ(after.evnt, before.evnt);
     EXPECT_DOUBLE_EQ(after.result, before.result);
     EXPECT_TRUE(Reports().empty());
+}
+
+// Steps write variables that expressions read, and bind the event variable an expression reads:
+// every read after a write sees it, on every note and again on a note run before, whether the
+// expressions run as their flat form inside a rule loop or as the list walk outside one.
+class ValueReads : public SrchStepFixture {
+protected:
+    struct NoteRow {
+        std::int64_t time;
+        std::uint8_t key;
+        std::uint8_t velo;
+    };
+    static constexpr NoteRow kNotes[] = {{0, 62, 100}, {480, 60, 90}, {960, 64, 80}, {1440, 60, 70}};
+    std::vector<CArticWrkEvnt*> notes;
+
+    ValueReads()
+    {
+        for (const NoteRow& n : kNotes) notes.push_back(Note(n.time, n.key, 240, n.velo));
+    }
+};
+
+TEST_F(ValueReads, EveryReadAfterAWriteSeesIt)
+{
+    // A variable a step writes is read by the value lines after the step's line.
+    CArticRulSet* set = Load({
+        "#set:1",
+        "#val1:_thisEvnt.Key + 1",
+        "#evnt1:_thisEvnt.WrkNext",
+        "#val5:_thisEvnt.Key - 60",
+        "#func1:CArticSrchCopy(_thisEvnt.Velo, &_val3)",
+        "#val2:_val3 * 2",
+        "#val6:_val3 - 90",
+        "#func2:CArticSrchCopy(_val2, &_val12)",
+        "#func3:CArticSrchSelEvntSw(_val5, _thisEvnt, _evnt1, &_evnt2)",
+        "#val4:_evnt2.Time + _val1",
+        "#func4:CArticSrchCopy(_val4, &_val13)",
+        "#func5:CArticSrchCopy(_val1, &_val11)",
+        "#val7:(_val2 + _val3) * _val11 - _val4",
+        "#func6:CArticSrchCopy(_val7, &_val14)",
+        "#func7:CArticSrchBreak(_val6)",
+        "#prob:_val2 + _val4",
+    });
+    ASSERT_NE(set, nullptr);
+
+    // The run order, a note run again after others included.
+    const int order[] = {0, 1, 2, 3, 1, 0};
+    struct Expected {
+        double val11, val12, val13, val14, prob;
+    };
+    std::vector<Expected> expected;
+    for (int i : order) {
+        const NoteRow& n = kNotes[static_cast<std::size_t>(i)];
+        // _evnt2: the note itself on key 60, else the next note.
+        const NoteRow& bound = n.key == 60 ? n : kNotes[static_cast<std::size_t>(i) + 1];
+        const double val1 = n.key + 1.0;
+        const double val2 = 2.0 * n.velo;
+        const double val4 = static_cast<double>(bound.time) + val1;
+        // The note of velocity 90 breaks: its result reads 0.
+        expected.push_back({val1, val2, val4, (val2 + n.velo) * val1 - val4, n.velo == 90 ? 0.0 : val2 + val4});
+    }
+
+    for (const bool inLoop : {true, false}) {
+        SCOPED_TRACE(inLoop ? "rule loop" : "list walk");
+        std::optional<CArticRulValCode::Loop> loop;
+        if (inLoop) loop.emplace();
+        for (std::size_t r = 0; r < std::size(order); ++r) {
+            SCOPED_TRACE("run " + std::to_string(r) + " on note " + std::to_string(order[r]));
+            double prob = -1.0;
+            ASSERT_EQ(set->RunNote(notes[static_cast<std::size_t>(order[r])], &prob), 0);
+            EXPECT_EQ(Val(set, 11), expected[r].val11);
+            EXPECT_EQ(Val(set, 12), expected[r].val12);
+            EXPECT_EQ(Val(set, 13), expected[r].val13);
+            EXPECT_EQ(Val(set, 14), expected[r].val14);
+            EXPECT_EQ(prob, expected[r].prob);
+        }
+    }
 }
