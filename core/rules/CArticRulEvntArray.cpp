@@ -196,19 +196,6 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
         return stored;
     }
     std::uint32_t index = from;
-    if (m_entries.size() <= from) {
-        // No entry object at these indexes: notes go in plainly.
-        for (int i = 0; i < count; ++i) {
-            CArticWrkEvnt* e = evnts[i];
-            if (!e) continue;
-            if (IsNote(e))
-                m_slots[index] = e;
-            else
-                Store(index, e);
-            ++index;
-        }
-        return static_cast<int>(events);
-    }
     for (int i = 0; i < count; ++i) {
         CArticWrkEvnt* e = evnts[i];
         if (!e) continue;

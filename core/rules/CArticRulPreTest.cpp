@@ -187,6 +187,16 @@ bool SetInLineRead(const CArticRulProbe& probe, Op* op)
     return true;
 }
 
+// An expression's terms read left to right, each joined to the result by the operator of the
+// term before, as a read of the expression joins them.
+template <class Term, class Read>
+double Fold(const Term* t, int count, Read read)
+{
+    double result = count > 0 ? read(t[0]) : 0.0;
+    for (int j = 1; j < count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j]));
+    return result;
+}
+
 } // namespace
 
 // Turns the ops of the leading steps into the run form: the breaks answered from one note
@@ -325,12 +335,8 @@ private:
         case Op::kNoteInfo:
         case Op::kNoteInfoBit: return field;
         case Op::kMember: return ReadNoteMember(note, op.member, op.arg);
-        case Op::kExpression: {
-            const Term* t = m_terms.data() + op.first;
-            double result = op.count > 0 ? read(t[0].operand) : 0.0;
-            for (int j = 1; j < op.count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j].operand));
-            return result;
-        }
+        case Op::kExpression:
+            return Fold(m_terms.data() + op.first, op.count, [&read](const Term& t) { return read(t.operand); });
         case Op::kProbe: {
             double in[CArticRulProbe::kMaxIn] = {};
             for (int k = 0; k < op.inCount; ++k) in[k] = read(op.in[static_cast<std::size_t>(k)]);
@@ -476,14 +482,7 @@ bool CArticRulPreTest::Run(const Code* c, const Code* end, const CArticWrkEvnt& 
             values[c->to] = (static_cast<std::uint32_t>(note.GetNoteInfo(c->slot)) & c->mask) != 0 ? 1.0 : 0.0;
             break;
         case Code::kMember: values[c->to] = ReadNoteMember(note, c->member, c->arg); break;
-        case Code::kExpression: {
-            const Term* t = terms + c->first;
-            // Left to right, each term joined to the result by the operator of the term before.
-            double result = c->count > 0 ? read(t[0]) : 0.0;
-            for (int j = 1; j < c->count; ++j) result = CArticRulElm::Link(result, t[j - 1].sign, read(t[j]));
-            values[c->to] = result;
-            break;
-        }
+        case Code::kExpression: values[c->to] = Fold(terms + c->first, c->count, read); break;
         case Code::kProbe: {
             const Term* t = terms + c->first;
             double in[CArticRulProbe::kMaxIn] = {};
