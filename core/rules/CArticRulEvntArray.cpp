@@ -196,10 +196,15 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
         return stored;
     }
     std::uint32_t index = from;
+    // Past the last entry object a note goes in plainly, as Store would put it.
+    const bool plain = m_entries.size() <= from;
     for (int i = 0; i < count; ++i) {
         CArticWrkEvnt* e = evnts[i];
         if (!e) continue;
-        Store(index, e);
+        if (plain && IsNote(e))
+            m_slots[index] = e;
+        else
+            Store(index, e);
         ++index;
     }
     return static_cast<int>(events);
