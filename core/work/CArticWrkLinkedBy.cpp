@@ -1,6 +1,7 @@
 #include "work/CArticWrkLinkedBy.h"
 
 #include <algorithm>
+#include <memory>
 
 void CArticWrkLinkedBy::Add(CArticWrkEvnt* from)
 {
@@ -9,10 +10,14 @@ void CArticWrkLinkedBy::Add(CArticWrkEvnt* from)
         return;
     }
     if (IsOne()) {
-        auto* many = new Vec;
+        // Held by the pointer until it holds both entries, so a failed allocation leaks nothing
+        // and leaves the one entry.
+        auto many = std::make_unique<Vec>();
         many->reserve(4);
         many->push_back(One());
-        m_bits = reinterpret_cast<std::uintptr_t>(many);
+        many->push_back(from);
+        m_bits = reinterpret_cast<std::uintptr_t>(many.release());
+        return;
     }
     Many()->push_back(from);
 }
