@@ -42,11 +42,13 @@ void CrvPut(CArticWrkEvnt* e, long long v)
 }
 
 // The samples of the slide's curve in time order: add(t, level) for the lead-in at t1 (when
-// before t2), every step ticks from t2 and a last one at t3; false when add refuses one.
+// before t2), every step ticks from t2 and a last one at t3; false when add refuses one, or
+// for no step, t2 after t3 or too many steps (nothing added then).
 template <class Add>
 bool ForEachSlideSample(std::int64_t t1, std::int64_t t2, std::int64_t t3, double start, double end,
                         std::int8_t curve, std::uint16_t step, Add add)
 {
+    if (step == 0 || t2 > t3 || CArticWrkUtil::CheckStepCount(t2, t3, step)) return false;
     const auto s = static_cast<std::int32_t>(CrvRoundAway(start));
     const auto e = static_cast<std::int32_t>(CrvRoundAway(end));
     if (t1 < t2 && !add(t1, s)) return false;
@@ -129,7 +131,6 @@ int CArticWrkCrvUtil::PitchSlideAdd(CArticWrk* wrk, CArticWrkBlk* blk, std::uint
         if (CrePitchCrvEvntList(wrk, blk, &samples.list, t1, t2, t3, t4, start, end, curve, step)) return 1;
     } else {
         // The curve put on the grid as it is sampled: the samples the grid drops are never made.
-        if (step == 0 || t2 > t3 || CArticWrkUtil::CheckStepCount(t2, t3, step)) return 1;
         SlideGrid grid(start, end, s);
         const bool made = ForEachSlideSample(t1, t2, t3, start, end, curve, step, [&](std::int64_t t, int v) {
             long long q = v;
@@ -156,7 +157,7 @@ int CArticWrkCrvUtil::CrePitchCrvEvntList(CArticWrk* wrk, CArticWrkBlk* blk, Evn
                                           std::int64_t t2, std::int64_t t3, std::int64_t, double start, double end,
                                           std::int8_t curve, std::uint16_t step)
 {
-    if (!list || step == 0 || t2 > t3 || CArticWrkUtil::CheckStepCount(t2, t3, step)) return 1;
+    if (!list) return 1;
     const bool made = ForEachSlideSample(t1, t2, t3, start, end, curve, step, [&](std::int64_t t, int v) {
         CArticWrkEvnt* ev = qv::edit::crv::NewEvnt(wrk, blk, PitchForm(0xE0), t, v);
         if (ev) list->AddTail(ev);
