@@ -78,52 +78,50 @@ SongEventRecord MetaRecord(const ReadRecord& rec, std::vector<std::uint8_t>& byt
     return out;
 }
 
-// Pairs a bucket's notes as its events are walked in time order: a note-on takes the first
-// later note-off of its channel and note (first in, first out); one without gets gate 1 and
-// release velocity 64 at Finish, and is marked so that the writer adds no note-off the song did
-// not have. One pairing serves every bucket of a song: its waiting lists keep their room from
-// bucket to bucket, and a key's list starts over whenever its last waiting note-on is taken, so
-// it holds only the notes of that key sounding at once.
+// Pairs a bucket's notes as its events are made in time order: a note-on's event takes the
+// first later note-off of its channel and note (first in, first out), which makes no event; one
+// without gets gate 1 and release velocity 64 at Finish, and is marked so that the writer adds no
+// note-off the song did not have. One pairing serves every bucket of a song: its waiting lists
+// keep their room from bucket to bucket, and a key's list starts over whenever its last waiting
+// note-on is taken, so it holds only the notes of that key sounding at once.
 class NotePairing {
 public:
-    // True for a note-off that completed a waiting note-on: it leaves the bucket. at indexes
-    // the song's records.
-    bool Take(RecordVector& events, std::size_t at)
+    // Whether the record takes part: a note-on that waits, or a note-off that may end one.
+    static bool Pairs(const ReadRecord& rec)
     {
-        const ReadRecord& rec = events[at];
-        if (rec.channel > 15) return false;
-        const std::size_t key = rec.channel * 128 + (rec.data1 & 0x7F);
-        std::vector<std::uint32_t>& pending = m_pending[key];
-        if (rec.kind == kSongNoteOn && rec.gate <= 0) {
-            if (!m_listed[key]) {
-                m_listed[key] = 1;
-                m_used.push_back(key);
-            }
-            pending.push_back(static_cast<std::uint32_t>(at));
-        } else if (rec.kind == kSongNoteOff && m_head[key] < pending.size()) {
-            ReadRecord& on = events[pending[m_head[key]++]];
-            on.gate = rec.time - on.time;
-            on.data3 = rec.data2;
-            if (m_head[key] == pending.size()) {
-                pending.clear();
-                m_head[key] = 0;
-            }
-            return true;
+        return rec.channel <= 15 && ((rec.kind == kSongNoteOn && rec.gate <= 0) || rec.kind == kSongNoteOff);
+    }
+    // A note-on's event, made of rec, waits for its note-off.
+    void Wait(const ReadRecord& rec, CSongEvent* on)
+    {
+        const std::size_t key = Key(rec);
+        if (!m_listed[key]) {
+            m_listed[key] = 1;
+            m_used.push_back(key);
         }
-        return false;
+        m_pending[key].push_back(on);
+    }
+    // True for a note-off that completed a waiting note-on: it makes no event.
+    bool TakeOff(const ReadRecord& rec)
+    {
+        const std::size_t key = Key(rec);
+        std::vector<CSongEvent*>& pending = m_pending[key];
+        if (m_head[key] >= pending.size()) return false;
+        CSongEvent& on = *pending[m_head[key]++];
+        on.SetNoteEnd(rec.time - on.GetTime(), rec.data2, 0);
+        if (m_head[key] == pending.size()) {
+            pending.clear();
+            m_head[key] = 0;
+        }
+        return true;
     }
     // Marks the note-ons still waiting; the pairing is then ready for the next bucket.
-    void Finish(RecordVector& events)
+    void Finish()
     {
         // The keys in the order the song first used them: the marking does not depend on it.
         for (std::size_t key : m_used) {
-            std::vector<std::uint32_t>& pending = m_pending[key];
-            for (std::size_t i = m_head[key]; i < pending.size(); ++i) {
-                ReadRecord& rec = events[pending[i]];
-                rec.gate = 1;
-                rec.data3 = 64;
-                rec.readOpen = 1;
-            }
+            std::vector<CSongEvent*>& pending = m_pending[key];
+            for (std::size_t i = m_head[key]; i < pending.size(); ++i) pending[i]->SetNoteEnd(1, 64, 1);
             pending.clear();
             m_head[key] = 0;
             m_listed[key] = 0;
@@ -133,8 +131,9 @@ public:
 
 private:
     static constexpr std::size_t kKeys = 16 * 128;
-    // Indices of the song's records, below UINT32_MAX (the reader refuses more records).
-    std::vector<std::vector<std::uint32_t>> m_pending = std::vector<std::vector<std::uint32_t>>(kKeys);
+    static std::size_t Key(const ReadRecord& rec) { return rec.channel * 128 + (rec.data1 & 0x7F); }
+
+    std::vector<std::vector<CSongEvent*>> m_pending = std::vector<std::vector<CSongEvent*>>(kKeys);
     std::vector<std::size_t> m_head = std::vector<std::size_t>(kKeys, 0);
     std::vector<char> m_listed = std::vector<char>(kKeys, 0);  // the key is in m_used
     std::vector<std::size_t> m_used;  // keys that had a waiting note-on in the bucket
@@ -301,6 +300,7 @@ struct CDataManager::Buckets {
     std::vector<std::vector<std::uint8_t>> joined;  // the bytes of joined packets
     std::vector<std::uint8_t> metaBytes;            // a meta's data, type byte first
     std::uint32_t division = 0;
+    std::uint32_t scale = 0;  // kHostDivision / division when division divides it, else 0
     std::uint64_t time = 0;
     std::uint64_t remainder = 0;
 
@@ -308,6 +308,11 @@ struct CDataManager::Buckets {
     bool Advance(std::uint32_t delta)
     {
         if (delta == 0) return time < kValueLimit;  // the time and the remainder stay
+        if (scale != 0) {
+            // The remainder stays 0.
+            time += std::uint64_t{delta} * scale;
+            return time < kValueLimit;
+        }
         const std::uint64_t s = std::uint64_t{delta} * kHostDivision + remainder;
         if (s <= UINT32_MAX) {
             // The same quotient and remainder by the cheaper division.
@@ -406,6 +411,7 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
     const ScratchUse use(scratch);
     Buckets buckets(scratch);
     buckets.division = header.division;
+    buckets.scale = kHostDivision % header.division == 0 ? kHostDivision / header.division : 0;
     const CMidiPortMap* ports = m_doc->GetOutPortMap();
     try {
         for (int i = 0; i < kBucketCount; ++i) {
@@ -579,18 +585,8 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
     const CMidiPortMap* ports = m_doc->GetOutPortMap();
     CTrack& conductor = *buckets.tracks[0];
     const int read = ReadEvents(in, end, buckets, [&](const ReadRecord& rec) {
-        // The bucket's track takes the event's channel.
+        // The bucket's track has the event's channel already (Load gives each its own).
         const auto bucket = static_cast<std::size_t>(BucketOf(rec));
-        CTrack& track = *buckets.tracks[bucket];
-        const std::int32_t channel = static_cast<std::int32_t>(rec.channel);
-        const std::int32_t first = channel == 9 ? 0 : 1;
-        if (track.GetInfo().channel != channel || track.GetInfo().parts.first != first) {
-            TrackInfo info = track.GetInfo();
-            info.channel = channel;
-            info.parts.first = first;
-            track.SetInfo(info, 1);
-        }
-
         if (rec.kind == kSongMeta) {
             const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
             if (IsSeqSpecificMeta(meta)) {
@@ -636,16 +632,16 @@ int CDataManager::JoinBucket(Buckets& buckets, int bucket)
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // One walk pairs and joins the events; FillBlock's makes host events of the rest, each at
-    // its block's tail.
+    // Only the system-exclusive bucket holds packets; FillBlock pairs the notes as it makes the
+    // events of the rest, each at its block's tail.
+    if (b != kSysexBucket) return 1;
     steps += static_cast<std::uint64_t>(last - first);
     SysexJoining sysex(buckets.joined);
     for (auto i = first; i != last; ++i) {
         ReadRecord& rec = records[*i];
-        rec.taken = buckets.pairing.Take(records, *i) || sysex.Take(rec);
+        rec.taken = sysex.Take(rec);
         if (!rec.taken && !sysex.Ok()) return 0;
     }
-    buckets.pairing.Finish(records);
     return sysex.Close() ? 1 : 0;
 }
 
@@ -656,29 +652,47 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
     const auto first = buckets.order.begin() + buckets.begin[b];
     const auto last = buckets.order.begin() + buckets.begin[b + 1];
     CBlock& block = *buckets.blocks[b];
+    NotePairing& pairing = buckets.pairing;
+    m_readSteps += static_cast<std::uint64_t>(last - first);
     // A channel event's record: the fields the loop does not set keep a new event's values.
     SongEventRecord host;
     InitEventRecord(host);
-    for (auto i = first; i != last; ++i) {
-        const ReadRecord& rec = records[*i];
-        if (rec.taken) continue;
-        std::unique_ptr<CSongEvent> ev;
-        if (rec.kind == kSongMeta) {
-            if (!CBlock::NewEvent(ev, MetaRecord(rec, buckets.metaBytes))) return 0;
-        } else {
-            host.time = rec.time;
-            host.kind = rec.kind;
-            host.channel = rec.channel;
-            host.data1 = rec.data1;
-            host.data2 = rec.data2;
-            host.data3 = rec.data3;
-            host.gate = rec.gate;
-            host.readOpen = rec.readOpen;
-            host.data = const_cast<std::uint8_t*>(rec.data);
-            host.dataLength = rec.dataLength;
-            if (!CBlock::NewEvent(ev, host)) return 0;
+    try {
+        for (auto i = first; i != last; ++i) {
+            const ReadRecord& rec = records[*i];
+            if (rec.taken) continue;
+            const bool pairs = NotePairing::Pairs(rec);
+            if (pairs && rec.kind == kSongNoteOff && pairing.TakeOff(rec)) continue;
+            std::unique_ptr<CSongEvent> ev;
+            if (rec.kind == kSongMeta) {
+                if (!CBlock::NewEvent(ev, MetaRecord(rec, buckets.metaBytes))) return 0;
+            } else if (CSongEvent::IsShortKind(rec.kind)) {
+                // The pairing gives a note-on its gate and release velocity.
+                host.time = rec.time;
+                host.kind = rec.kind;
+                host.channel = rec.channel;
+                host.data1 = rec.data1;
+                host.data2 = rec.data2;
+                ev.reset(new (std::nothrow) CSongEvent(host, CSongEvent::WholeShortRecord{}));
+                if (!ev) return 0;
+            } else {
+                SongEventRecord data = host;
+                data.time = rec.time;
+                data.kind = rec.kind;
+                data.channel = rec.channel;
+                data.data1 = rec.data1;
+                data.data2 = rec.data2;
+                data.data = const_cast<std::uint8_t*>(rec.data);
+                data.dataLength = rec.dataLength;
+                if (!CBlock::NewEvent(ev, data)) return 0;
+            }
+            CSongEvent* made = ev.get();
+            if (!block.AddEvent(ev)) return 0;
+            if (pairs && rec.kind == kSongNoteOn) pairing.Wait(rec, made);
         }
-        if (!block.AddEvent(ev)) return 0;
+        pairing.Finish();
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     const BlockInfo& info = block.GetInfo();
     const std::int64_t end = buckets.latestEnd[b];

@@ -108,6 +108,10 @@ public:
         TakeShortFields(shortRecord);
         if (withExtensions) TakeExtensions(shortRecord);
     }
+    // Marks an event made from a record of a short kind whose other fields hold a new event's
+    // values (no data, InitEventRecord's extensions): the event takes the record as it is.
+    struct WholeShortRecord {};
+    CSongEvent(const SongEventRecord& rec, WholeShortRecord) : m_rec(rec) {}
     CSongEvent(const CSongEvent&) = delete;
     CSongEvent& operator=(const CSongEvent&) = delete;
     // Only an event with a data block has anything to release.
@@ -136,6 +140,14 @@ public:
     std::int32_t GetTime() const { return m_rec.time; }
     // Only for an event in no block: a block's list stays in time order.
     void SetTime(std::int32_t time) { m_rec.time = time; }
+    // The end of a note-on found after it was made: its gate, release velocity and whether it was
+    // read without a note-off. Neither the time nor the kind changes.
+    void SetNoteEnd(std::int32_t gate, std::uint8_t releaseVelocity, std::uint8_t readOpen)
+    {
+        m_rec.gate = gate;
+        m_rec.data3 = releaseVelocity;
+        m_rec.readOpen = readOpen;
+    }
     std::uint32_t GetKind() const { return m_rec.kind; }
     std::uint32_t GetDataLength() const { return m_rec.dataLength; }
     const std::uint8_t* GetData() const { return m_rec.data; }
