@@ -86,11 +86,6 @@ SongEventRecord MetaRecord(const ReadRecord& rec, std::vector<std::uint8_t>& byt
 // note-on is taken, so it holds only the notes of that key sounding at once.
 class NotePairing {
 public:
-    // Whether the record takes part: a note-on that waits, or a note-off that may end one.
-    static bool Pairs(const ReadRecord& rec)
-    {
-        return rec.channel <= 15 && ((rec.kind == kSongNoteOn && rec.gate <= 0) || rec.kind == kSongNoteOff);
-    }
     // A note-on's event, made of rec, waits for its note-off.
     void Wait(const ReadRecord& rec, CSongEvent* on)
     {
@@ -259,6 +254,16 @@ struct CDataManager::Input {
     // A variable-length quantity of at most four bytes.
     bool Vlq(std::uint32_t& out)
     {
+        if (length - pos >= 4) {
+            // Its bytes are all there: no byte needs a check of its own.
+            out = 0;
+            for (int i = 0; i < 4; ++i) {
+                const std::uint8_t b = bytes[pos++];
+                out = (out << 7) | (b & 0x7F);
+                if (!(b & 0x80)) return true;
+            }
+            return false;
+        }
         out = 0;
         for (int i = 0; i < 4; ++i) {
             std::uint8_t b;
@@ -293,8 +298,8 @@ struct CDataManager::Buckets {
     IndexVector& order;     // records' indices grouped by bucket
     std::array<std::uint32_t, kBucketCount> count{};
     std::array<std::uint32_t, kBucketCount + 1> begin{};  // of each bucket in order
-    std::array<std::int32_t, kBucketCount> lastTime{};
-    std::array<std::int64_t, kBucketCount> latestEnd{};
+    std::array<std::int32_t, kBucketCount> lastTime{};  // of the bucket's last event read
+    std::array<std::int64_t, kBucketCount> latestEnd{};  // set by JoinBucket
     std::array<char, kBucketCount> unsorted{};  // an event came before the one stored ahead of it
     NotePairing pairing;
     std::vector<std::vector<std::uint8_t>> joined;  // the bytes of joined packets
@@ -528,36 +533,42 @@ inline int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, ReadR
     return 1;
 }
 
-inline int CDataManager::StoreEvent(const ReadRecord& rec, std::size_t bucket, Buckets& buckets)
-{
-    // Events read have no duration yet: a note's comes with its pairing.
-    const std::int64_t end = rec.time;
-    if (buckets.count[bucket] != 0 && buckets.lastTime[bucket] > rec.time) buckets.unsorted[bucket] = 1;
-    try {
-        buckets.records.push_back(rec);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    buckets.records.back().bucket = static_cast<std::uint8_t>(bucket);
-    ++buckets.count[bucket];
-    buckets.lastTime[bucket] = rec.time;
-    buckets.latestEnd[bucket] = std::max(buckets.latestEnd[bucket], end);
-    return 1;
-}
-
 template <class Take>
 int CDataManager::ReadEvents(Input& in, std::size_t end, Buckets& buckets, Take&& take)
 {
     buckets.Restart();
     std::uint8_t running = 0;
+    RecordVector& records = buckets.records;
     while (in.pos < end && in.pos < in.length) {
         std::uint32_t delta = 0;
-        ReadRecord rec;
+        if (!in.Vlq(delta) || !buckets.Advance(delta)) return 0;
+        // Each event is read in its place at the store's end, and taken back when not kept.
+        if (records.size() == records.capacity()) {
+            try {
+                records.reserve(2 * records.capacity() + 64);
+            } catch (const std::bad_alloc&) {
+                return 0;
+            }
+        }
+        ReadRecord& rec = records.emplace_back();
         bool made = false;
-        if (!in.Vlq(delta) || !buckets.Advance(delta) || !ReadEvent(in, running, rec, made)) return 0;
-        if (!made) continue;
+        if (!ReadEvent(in, running, rec, made)) return 0;
+        if (!made) {
+            records.pop_back();
+            continue;
+        }
         rec.time = static_cast<std::int32_t>(buckets.time);
-        if (!take(rec)) return 0;
+        const int bucket = take(rec);
+        if (bucket < 0) {
+            records.pop_back();
+            continue;
+        }
+        // Times are never negative, so a bucket's first event is never out of order.
+        const auto b = static_cast<std::size_t>(bucket);
+        if (buckets.lastTime[b] > rec.time) buckets.unsorted[b] = 1;
+        rec.bucket = static_cast<std::uint8_t>(b);
+        ++buckets.count[b];
+        buckets.lastTime[b] = rec.time;
     }
     return 1;
 }
@@ -569,9 +580,9 @@ int CDataManager::ParseStream(Input& input, std::size_t start, std::size_t end, 
     return ReadEvents(in, end, buckets, [&](const ReadRecord& rec) {
         if (rec.kind == kSongMeta) {
             const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
-            if (IsSeqSpecificMeta(meta) || TakeSmpteOffset(meta)) return 1;
+            if (IsSeqSpecificMeta(meta) || TakeSmpteOffset(meta)) return -1;
         }
-        return StoreEvent(rec, static_cast<std::size_t>(BucketOf(rec)), buckets);
+        return BucketOf(rec);
     });
 }
 
@@ -585,8 +596,6 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
     const CMidiPortMap* ports = m_doc->GetOutPortMap();
     CTrack& conductor = *buckets.tracks[0];
     const int read = ReadEvents(in, end, buckets, [&](const ReadRecord& rec) {
-        // The bucket's track has the event's channel already (Load gives each its own).
-        const auto bucket = static_cast<std::size_t>(BucketOf(rec));
         if (rec.kind == kSongMeta) {
             const SongEventRecord meta = MetaRecord(rec, buckets.metaBytes);
             if (IsSeqSpecificMeta(meta)) {
@@ -596,19 +605,19 @@ int CDataManager::ParseTrack(int index, Input& input, std::size_t& pos, Buckets&
                     info.port = static_cast<std::int32_t>(ports->GetPortIdByIndex(meta.data[4], kPortDevice));
                     conductor.SetInfo(info, 0);
                 }
-                return 1;
+                return -1;
             }
-            if (TakeSmpteOffset(meta)) return 1;
+            if (TakeSmpteOffset(meta)) return -1;
             if ((IsMetaType(meta, 0x01) || IsMetaType(meta, 0x03)) && meta.time == 0 && meta.dataLength >= 2) {
                 if (index != 0) {
                     TrackInfo info = conductor.GetInfo();
                     info.name.assign(reinterpret_cast<const char*>(meta.data) + 1, meta.dataLength - 1);
                     conductor.SetInfo(info, 0);
                 }
-                return 1;
+                return -1;
             }
         }
-        return StoreEvent(rec, bucket, buckets);
+        return BucketOf(rec);
     });
     if (!read) return 0;
     pos = static_cast<std::size_t>(std::min<std::uint64_t>(dataEnd, in.length));
@@ -632,6 +641,8 @@ int CDataManager::JoinBucket(Buckets& buckets, int bucket)
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // Events read have no duration yet (a note's comes with its pairing): the latest ends last.
+    if (first != last) buckets.latestEnd[b] = records[*(last - 1)].time;
     // Only the system-exclusive bucket holds packets; FillBlock pairs the notes as it makes the
     // events of the rest, each at its block's tail.
     if (b != kSysexBucket) return 1;
@@ -661,8 +672,8 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
         for (auto i = first; i != last; ++i) {
             const ReadRecord& rec = records[*i];
             if (rec.taken) continue;
-            const bool pairs = NotePairing::Pairs(rec);
-            if (pairs && rec.kind == kSongNoteOff && pairing.TakeOff(rec)) continue;
+            // Records read have no gate yet, and a channel of their own.
+            if (rec.kind == kSongNoteOff && pairing.TakeOff(rec)) continue;
             std::unique_ptr<CSongEvent> ev;
             if (rec.kind == kSongMeta) {
                 if (!CBlock::NewEvent(ev, MetaRecord(rec, buckets.metaBytes))) return 0;
@@ -688,7 +699,7 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
             }
             CSongEvent* made = ev.get();
             if (!block.AddEvent(ev)) return 0;
-            if (pairs && rec.kind == kSongNoteOn) pairing.Wait(rec, made);
+            if (rec.kind == kSongNoteOn) pairing.Wait(rec, made);
         }
         pairing.Finish();
     } catch (const std::bad_alloc&) {

@@ -76,16 +76,15 @@ private:
     int Load(const std::uint8_t* bytes, std::size_t length, const SongFileHeader& header);
     int ParseStream(Input& in, std::size_t start, std::size_t end, Buckets& buckets);
     int ParseTrack(int index, Input& in, std::size_t& pos, Buckets& buckets);
-    // Reads the events from in's position up to end, each timed by the buckets' running tick, and
-    // hands each one made to take (1 to go on); 0 when an event cannot be read or take answers 0.
+    // Reads the events from in's position up to end, each timed by the buckets' running tick,
+    // into the end of the buckets' store, and asks take the bucket of each one made: one below 0
+    // takes it out again. 0 when an event cannot be read or memory runs out.
     template <class Take>
     int ReadEvents(Input& in, std::size_t end, Buckets& buckets, Take&& take);
     // One event without its delta into rec; made stays false for an end of track.
     inline int ReadEvent(Input& in, std::uint8_t& runningStatus, ReadRecord& rec, bool& made);
     // WriteSong for a known song kind; may throw std::bad_alloc.
     int Write(int kind, std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
-    // Puts an event read into its bucket; 0 when memory runs out.
-    inline int StoreEvent(const ReadRecord& rec, std::size_t bucket, Buckets& buckets);
     // Puts a bucket's events in time order, pairs its notes and joins its system-exclusive
     // packets; 0 when memory runs out or a joined event is too long.
     int JoinBucket(Buckets& buckets, int bucket);

@@ -492,7 +492,8 @@ struct ParameterParts {
 
 // The note-off step of the expansion, as ExpandStage but keeping the composite: a note-on stays
 // and its note-off goes in at its end, right behind it when that is its own time. The waiting
-// note-offs are kept as small entries.
+// note-offs are kept as small entries in the order they go out: by time, of one time the latest
+// made first. A note usually ends after those still sounding, so it mostly joins at the back.
 template <class Next>
 class NoteOffStage {
 public:
@@ -500,14 +501,14 @@ public:
 
     [[gnu::always_inline]] void Push(const SongEventRecord& rec)
     {
-        if ((!m_waiting.empty() && m_waiting.front().time <= rec.time) || rec.kind == kSongNoteOn)
+        if ((m_first != m_waiting.size() && m_waiting[m_first].time <= rec.time) || rec.kind == kSongNoteOn)
             PushSlow(rec);
         else
             m_next.Push(rec);
     }
     void Finish()
     {
-        while (!m_waiting.empty()) PassFirstWaiting();
+        while (m_first != m_waiting.size()) PassFirstWaiting();
         m_next.Finish();
     }
 
@@ -515,17 +516,15 @@ private:
     struct Waiting {
         std::int32_t time;
         std::uint32_t channel;
-        std::uint64_t made;
         std::uint8_t key;
         std::uint8_t velocity;
     };
-    // The earliest first; of one time the latest made first.
-    static bool Later(const Waiting& a, const Waiting& b) { return a.time != b.time ? a.time > b.time : a.made < b.made; }
+    static constexpr std::size_t kCompactFrom = 64;
 
     [[gnu::noinline]] void PushSlow(const SongEventRecord& rec)
     {
         // A waiting note-off goes in front of the events of its time and later.
-        while (!m_waiting.empty() && m_waiting.front().time <= rec.time) PassFirstWaiting();
+        while (m_first != m_waiting.size() && m_waiting[m_first].time <= rec.time) PassFirstWaiting();
         m_next.Push(rec);
         // A note read without note-off keeps none while its gate is the one reading gave.
         if (rec.kind != kSongNoteOn || (rec.readOpen && rec.gate == 1)) return;
@@ -535,20 +534,29 @@ private:
             m_next.Push(ShortRecord(kSongNoteOff, end, rec.channel, rec.data1, rec.data3));
             return;
         }
-        m_waiting.push_back({end, rec.channel, m_madeCount++, rec.data1, rec.data3});
-        std::push_heap(m_waiting.begin(), m_waiting.end(), Later);
+        // Behind the note-offs of earlier times, ahead of those of its time (made before it).
+        if (m_first >= kCompactFrom && 2 * m_first >= m_waiting.size()) {
+            m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(m_first));
+            m_first = 0;
+        }
+        auto at = m_waiting.end();
+        const auto first = m_waiting.begin() + static_cast<std::ptrdiff_t>(m_first);
+        while (at != first && (at - 1)->time >= end) --at;
+        m_waiting.insert(at, {end, rec.channel, rec.data1, rec.data3});
     }
     void PassFirstWaiting()
     {
-        std::pop_heap(m_waiting.begin(), m_waiting.end(), Later);
-        const Waiting off = m_waiting.back();
-        m_waiting.pop_back();
+        const Waiting off = m_waiting[m_first++];
+        if (m_first == m_waiting.size()) {
+            m_waiting.clear();
+            m_first = 0;
+        }
         m_next.Push(ShortRecord(kSongNoteOff, off.time, off.channel, off.key, off.velocity));
     }
 
     Next& m_next;
-    std::vector<Waiting> m_waiting;  // a heap by Later
-    std::uint64_t m_madeCount = 0;
+    std::vector<Waiting> m_waiting;  // from m_first on, in the order they go out
+    std::size_t m_first = 0;
 };
 
 // The host events of a chunk expanded into plain MIDI messages, in five steps: packed notes,
@@ -581,11 +589,31 @@ struct TrackHead {
     const qv::ByteString* name;
 };
 
+// The kinds that the expansion replaces by their parts (packed notes are host-variable records).
+constexpr std::uint32_t kCompositeKinds = kSongHostVar | kSongBankProgram | kSongRpn | kSongNrpn;
+
+// The kinds of the events of blocks, or-ed together.
+std::uint32_t KindsOf(const std::vector<TrackBlock>& blocks)
+{
+    std::uint32_t kinds = 0;
+    for (const TrackBlock& b : blocks)
+        for (const CSongEvent* ev : b.source->GetEventList()) kinds |= ev->GetKind();
+    return kinds;
+}
+
+std::uint32_t KindsOf(const std::vector<SongEventRecord>& records)
+{
+    std::uint32_t kinds = 0;
+    for (const SongEventRecord& rec : records) kinds |= rec.kind;
+    return kinds;
+}
+
 // A chunk of the records feed gives (feed(sink) pushes them into sink in order), expanded into
-// plain messages when expand is set.
+// plain messages when expand is set. kinds holds at least the kinds of those records: without
+// composites only the note-offs are added, as the whole expansion would add them.
 template <class Feed>
 void WriteChunk(OutBuffer& out, const char* tag, const CQVConvPrm& request, const TrackHead* head, bool expand,
-                Feed&& feed)
+                std::uint32_t kinds, Feed&& feed)
 {
     const std::size_t start = out.Size();
     out.Append(tag, 4);
@@ -599,10 +627,14 @@ void WriteChunk(OutBuffer& out, const char* tag, const CQVConvPrm& request, cons
         }
     }
     ChunkWriter writer(out, request);
-    if (expand) {
+    if (expand && (kinds & kCompositeKinds) != 0) {
         ExpandedChunk expanded(writer);
         feed(expanded);
         expanded.Finish();
+    } else if (expand) {
+        NoteOffStage<ChunkWriter> noteOffs(writer);
+        feed(noteOffs);
+        noteOffs.Finish();
     } else {
         feed(writer);
         writer.Finish();
@@ -682,13 +714,13 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
                 if (std::all_of(blocks.begin(), blocks.end(),
                                 [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
                     return true;
-                WriteChunk(out, "MTrk", request, trackHead, true, TrackFeed(blocks, form));
+                WriteChunk(out, "MTrk", request, trackHead, true, KindsOf(blocks), TrackFeed(blocks, form));
             } else {
                 list.records.clear();
                 if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
                 if (list.records.empty()) return true;
                 list.SortByTime();
-                WriteChunk(out, "MTrk", request, trackHead, true, ListFeed(list.records));
+                WriteChunk(out, "MTrk", request, trackHead, true, KindsOf(list.records), ListFeed(list.records));
             }
             ++written;
             return out.Ok();
@@ -714,10 +746,10 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             list.records.swap(rest);
         }
         out.Append(kHeader0, sizeof kHeader0);
-        WriteChunk(out, "MTrk", request, nullptr, true, ListFeed(list.records));
+        WriteChunk(out, "MTrk", request, nullptr, true, KindsOf(list.records), ListFeed(list.records));
         if (kind == 3) {
-            WriteChunk(out, "XFIH", request, nullptr, false, ListFeed(xfInfo.records));
-            WriteChunk(out, "XFKM", request, nullptr, false, ListFeed(xfKaraoke.records));
+            WriteChunk(out, "XFIH", request, nullptr, false, 0, ListFeed(xfInfo.records));
+            WriteChunk(out, "XFKM", request, nullptr, false, 0, ListFeed(xfKaraoke.records));
         }
     }
     if (!out.Ok()) return 0;
