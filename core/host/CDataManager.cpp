@@ -507,23 +507,13 @@ inline int CDataManager::ReadEvent(Input& in, std::uint8_t& runningStatus, ReadR
             if (!in.Byte(b)) return 0;
         }
         const std::uint8_t status = runningStatus;
+        const unsigned high = status >> 4;
+        if (high < 0x8 || high == 0xF) return 0;  // F1-FE, or data before any status
         rec.channel = status & 15;
         rec.data1 = b;
-        switch (status & 0xF0) {
-        case 0x80:
-        case 0x90:
-        case 0xA0:
-        case 0xB0:
-        case 0xE0:
-            if (!in.Byte(rec.data2)) return 0;
-            break;
-        case 0xC0:
-        case 0xD0:
-            break;
-        default:
-            return 0;  // F1-FE, or data before any status
-        }
-        rec.kind = kSongNoteOff << ((status >> 4) - 8);  // StatusToKind of 0x80 ... 0xE0
+        // Program and channel pressure (C0, D0) have one data byte.
+        if ((high & 0xE) != 0xC && !in.Byte(rec.data2)) return 0;
+        rec.kind = kSongNoteOff << (high - 8);  // StatusToKind of 0x80 ... 0xE0
         if (rec.kind == kSongNoteOn && rec.data2 == 0) {
             rec.kind = kSongNoteOff;
             rec.data2 = 64;
