@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using qvtest::Bytes;
@@ -80,6 +81,38 @@ TEST(CDataManagerWrite, NotesGetTheirNoteOffsBack)
                                              .NoteOn(960, 2, 64, 80)
                                              .NoteOff(1060, 2, 64, 20),
                                          1060));
+}
+
+// Note-offs go out by their time, of one time the latest made first and ahead of the events of
+// that time, also when a later note ends before the notes still sounding; the same with a
+// composite in the track, which takes the whole expansion.
+TEST(CDataManagerWrite, NoteOffsGoOutByTimeLatestMadeFirst)
+{
+    for (const bool composite : {false, true}) {
+        SCOPED_TRACE(composite);
+        HostSongBuilder song;
+        song.Doc().SetSongKind(1);
+        CBlock* blk = song.AddBlock(song.AddTrack(2), 0, 2000);
+        song.Note(blk, 0, 0, 60, 1000, 100, 1);
+        song.Note(blk, 100, 0, 62, 500, 100, 2);
+        song.Note(blk, 200, 0, 64, 800, 100, 3);
+        song.Note(blk, 300, 0, 65, 300, 100, 4);
+        song.Note(blk, 600, 0, 67, 10, 100, 5);
+        if (composite) song.Event(blk, Composite(kSongBankProgram, 1500, 8, 3, 27));
+        // Time, key, velocity (100 for a note-on, the release velocity for a note-off).
+        const std::tuple<std::uint32_t, std::uint8_t, std::uint8_t> messages[] = {
+            {0, 60, 100}, {100, 62, 100}, {200, 64, 100}, {300, 65, 100}, {600, 65, 4},
+            {600, 62, 2}, {600, 67, 100}, {610, 67, 5}, {1000, 64, 3}, {1000, 60, 1}};
+        TrackBytes expected;
+        for (const auto& [t, key, velocity] : messages) {
+            if (velocity == 100)
+                expected.NoteOn(t, 2, key, velocity);
+            else
+                expected.NoteOff(t, 2, key, velocity);
+        }
+        if (composite) expected.Control(1500, 2, 0, 8).Control(1505, 2, 32, 3).Program(1510, 2, 27);
+        EXPECT_EQ(Write(song.Doc()), WrittenFormat0(expected, composite ? 1510 : 1000));
+    }
 }
 
 TEST(CDataManagerWrite, CompositeEventsBecomePlainMessages)

@@ -105,6 +105,7 @@ TEST(CDataManagerRead, DeltasAreRescaledWithTheirRemainderCarried)
         {7, {1, 2}, {137, 274}},
         {0x8000, {0x8000}, {960}},  // an SMPTE division is a plain tick count
         {960, {0x0FFFFFFF}, {0x0FFFFFFF}},
+        {1, {1, 279620}, {960, 268435200}},  // the latest tick below 2^28 at 960 per tick
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.division);
@@ -126,6 +127,8 @@ TEST(CDataManagerRead, DeltasAreRescaledWithTheirRemainderCarried)
     std::free(buffer);
     Loaded late(Format0(TrackBytes().NoteOn(0x0FFFFFFF, 0, 60).Control(0x10000000, 0, 7, 2)));
     EXPECT_EQ(late.result, 0);
+    Loaded lateScaled(Format0(TrackBytes().NoteOn(279621, 0, 60), 1));
+    EXPECT_EQ(lateScaled.result, 0);
 }
 
 // A read over a song in the document replaces it (the same records as a read into a new
