@@ -64,9 +64,10 @@ struct Form {
     {
         _WRK_EVNT rec;
         e->Get(rec);
+        const _WRK_EVNT was = rec;
         if (cc) CArticWrkUtil::SetEvntLevel(rec, static_cast<short>(std::clamp(v, -32768, 32767)));
         else CArticWrkUtil::SetPitchBend(rec, static_cast<short>(std::clamp(v, -8192, 8191)));
-        e->Set(rec);
+        Store(e, rec, was);
     }
     // Back to the plain form, clamped to the type's range.
     void SetPlain(CArticWrkEvnt* e, int v) const
@@ -74,8 +75,16 @@ struct Form {
         if (!cc) return SetLevel(e, v);
         _WRK_EVNT rec;
         e->Get(rec);
+        const _WRK_EVNT was = rec;
         rec.Post2 = static_cast<std::uint8_t>(std::clamp(v, 0, 127));
         rec.Post3 = 0;
+        Store(e, rec, was);
+    }
+    // Writes rec back unless its value bytes are those the event has (a listed event then
+    // spares its block and model the change notices).
+    static void Store(CArticWrkEvnt* e, const _WRK_EVNT& rec, const _WRK_EVNT& was)
+    {
+        if (rec.Post1 == was.Post1 && rec.Post2 == was.Post2 && rec.Post3 == was.Post3) return;
         e->Set(rec);
     }
     int Default() const { return cc ? CArticUtil::GetDefaultContVal(controller) : 0; }
