@@ -645,11 +645,14 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
     if (!front || !mgr || !wrk) return 1;
     if (DeleteOutEvnt(facade) != 0) return 1;
     ClearOutEvntList();
+    // Selected blocks that go anyway go before the channel is set on their events.
+    const bool removeFirst = !selBlock && front->GetIsFirst() && mgr->SelBlocksOrdinary();
+    if (removeFirst) front->DeleteSelectBlock();
     if (selBlock)
         mgr->SetEvntChEvntSel();
     else
         mgr->SetEvntChBlkSel();
-    if (front->GetIsFirst()) {
+    if (front->GetIsFirst() && !removeFirst) {
         if (selBlock)
             front->DeleteSelectEvent();
         else
