@@ -110,6 +110,53 @@ bool RewriteRemembered(CArticEditorMgr* mgr, CKPXManager* facade, const CArticWr
     return true;
 }
 
+// Events to write into one host block, handed to the host a run at a time (one block look-up
+// per run). Holds the records' data until they are written; a failed write frees the rest.
+class PendingInserts {
+public:
+    PendingInserts(CKPXManager* facade, const _MPPOSITION& at, bool record) : m_facade(facade), m_at(at), m_record(record)
+    {
+    }
+    PendingInserts(const PendingInserts&) = delete;
+    PendingInserts& operator=(const PendingInserts&) = delete;
+    ~PendingInserts() { Drop(); }
+
+    // Takes rec (and its data); false when a run written on the way failed.
+    bool Add(const tagMPEVENT& rec)
+    {
+        m_recs.push_back(rec);
+        return m_recs.size() < kRun || Flush();
+    }
+    // Writes the held events in order, each written one recorded as an out event when asked;
+    // false at the first that fails.
+    bool Flush()
+    {
+        if (m_recs.empty()) return true;
+        m_events.assign(m_recs.size(), nullptr);
+        std::size_t done = 0;
+        const qv::HResult r = m_facade->InsertEvents(m_at, m_recs.data(), m_recs.size(), m_events.data(), &done);
+        if (m_record)
+            for (std::size_t i = 0; i < done; ++i) CArticEditorUtil::AddOutEvnt(m_at.track, m_at.block, m_events[i]);
+        Drop();
+        return qv::Succeeded(r) && done == m_events.size();
+    }
+
+private:
+    static constexpr std::size_t kRun = 256;
+
+    void Drop()
+    {
+        for (tagMPEVENT& rec : m_recs) CArticEditorUtil::FreeMemEvnt(rec);
+        m_recs.clear();
+    }
+
+    CKPXManager* m_facade;  // not owned
+    _MPPOSITION m_at;
+    bool m_record;
+    std::vector<tagMPEVENT> m_recs;
+    std::vector<qv::Position> m_events;
+};
+
 } // namespace
 
 // ---- Forwards to the manager
@@ -328,6 +375,8 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
     // the block's end.
     std::int64_t blockStart = 0;
     bool startRead = false;
+    // Outside the conductor track the events to write go to the host in runs.
+    PendingInserts pending(facade, {hostTrack, hostBlock, nullptr}, recordEvents == 1);
     for (qv::Position ep = blk->GetHeadPos(); ep;) {
         CArticWrkEvnt* e = blk->GetNext(ep);
         if (!e) continue;
@@ -342,8 +391,18 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
         int write = 0;
         if (preproConvEvnt(blk, e, blockStart, &rec, origCh, origPort, &write) != 0) {
             FreeMemEvnt(rec);
+            pending.Flush();
             return 1;
         }
+        if (!master) {
+            if (!write) {
+                FreeMemEvnt(rec);
+            } else if (!pending.Add(rec)) {
+                return 1;
+            }
+            continue;
+        }
+        if (!pending.Flush()) return 1;
         int status = 0;
         if (!(master && RewriteRemembered(mgr, facade, e, rec, status)) && write) {
             MpInfoBuffer buf;
@@ -358,7 +417,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
         FreeMemEvnt(rec);
         if (status != 0) return status;
     }
-    return 0;
+    return pending.Flush() ? 0 : 1;
 }
 
 int CArticEditorUtil::ConvBlk(CArticWrkTrk* trk, CKPXManager* facade, int hostTrackNo, int, int)
