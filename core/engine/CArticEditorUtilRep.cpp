@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,19 +253,56 @@ int CArticEditorUtil::CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList*
     return 0;
 }
 
+// What the conversion of one block's events reads of the manager and the block, read once.
+struct CArticEditorUtil::ConvContext {
+    CArticEditorMgr* mgr;
+    CArticWrkTrk* trk;
+    std::int64_t mul;
+    std::uint32_t ch;
+    char selMode;
+    std::int32_t outVceSet;
+    std::int64_t blockStart;
+    std::uint32_t origCh;
+    std::uint32_t origPort;
+};
+
+CArticEditorUtil::ConvContext CArticEditorUtil::ConvBlkContext(CArticEditorMgr* mgr, CArticWrkBlk* blk,
+                                                               std::int64_t blockStart, std::uint32_t origCh,
+                                                               std::uint32_t origPort)
+{
+    CArticWrkTrk* trk = blk->GetOwner();
+    return {mgr,
+            trk,
+            static_cast<std::int64_t>(mgr->GetClientBeatMul()),
+            trk ? trk->GetCh() : 0,
+            mgr->GetSelMode(),
+            blk->GetOutVceSet(),
+            blockStart,
+            origCh,
+            origPort};
+}
+
 int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t blockStart, tagMPEVENT* out,
                                      std::uint32_t origCh, std::uint32_t origPort, int* write)
 {
     if (write) *write = 0;
     CArticEditorMgr* mgr = GetEditorMgr();
     if (!blk || !e || !out || !mgr || mgr->GetClientBeatMul() == 0) return 1;
-    const std::int64_t mul = mgr->GetClientBeatMul();
-    CArticWrkTrk* trk = blk->GetOwner();
     std::memset(out, 0, sizeof(*out));
+    return PreproEvnt(ConvBlkContext(mgr, blk, blockStart, origCh, origPort), e, out, write);
+}
+
+int CArticEditorUtil::PreproEvnt(const ConvContext& c, CArticWrkEvnt* e, tagMPEVENT* out, int* write)
+{
+    CArticEditorMgr* mgr = c.mgr;
+    CArticWrkTrk* trk = c.trk;
+    const std::int64_t mul = c.mul;
+    const std::uint32_t origCh = c.origCh;
+    const std::uint32_t origPort = c.origPort;
     // Set-up events placed before the song's start are written at its start, in their order.
-    out->time = (std::max<std::int64_t>(e->GetTime(), 0) - blockStart) * mul;
+    out->time = (std::max<std::int64_t>(e->GetTime(), 0) - c.blockStart) * mul;
     out->timeFormat = MPTF_TICKS;
-    out->channel = trk ? trk->GetCh() : 0;
+    out->channel = c.ch;
     bool writable = true;
     MPEVENT_SHORT& m = out->shortMsg;
     switch (e->GetStatus()) {
@@ -350,10 +388,10 @@ int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, std::i
     }
     default: return 0;  // note-offs, host texts and other data are not written
     }
-    const char selMode = mgr->GetSelMode();
+    const char selMode = c.selMode;
     // An event read from outside the selection is still in the song: written once.
     const bool dropped = e->GetOutsideSel() ||
-                         (e->GetVceSet() && blk->GetOutVceSet() == 0 &&
+                         (e->GetVceSet() && c.outVceSet == 0 &&
                           ((selMode == 1 && !e->GetSelVce()) || (selMode == 0 && e->GetVceOtherBlk())));
     if (write) *write = writable && !dropped ? 1 : 0;
     return 0;
@@ -377,6 +415,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
     bool startRead = false;
     // Outside the conductor track the events to write go to the host in runs.
     PendingInserts pending(facade, {hostTrack, hostBlock, nullptr}, recordEvents == 1);
+    std::optional<ConvContext> context;
     for (qv::Position ep = blk->GetHeadPos(); ep;) {
         CArticWrkEvnt* e = blk->GetNext(ep);
         if (!e) continue;
@@ -386,10 +425,11 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
         if (!startRead) {
             if (mgr->GetClientBeatMul() == 0 || mgr->GetBlkTimeStart(hostTrack, hostBlock, &blockStart) != 0) return 1;
             startRead = true;
+            context = ConvBlkContext(mgr, blk, blockStart, origCh, origPort);
         }
         tagMPEVENT rec{};
         int write = 0;
-        if (preproConvEvnt(blk, e, blockStart, &rec, origCh, origPort, &write) != 0) {
+        if (PreproEvnt(*context, e, &rec, &write) != 0) {
             FreeMemEvnt(rec);
             pending.Flush();
             return 1;
