@@ -745,7 +745,7 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
     if (DeleteOutEvnt(facade) != 0) return 1;
     ClearOutEvntList();
     // Selected blocks that go anyway go before the channel is set on their events.
-    const bool removeFirst = !selBlock && front->GetIsFirst() && mgr->SelBlocksOrdinary();
+    const bool removeFirst = !selBlock && front->GetIsFirst() && front->SelBlocksOrdinary();
     if (removeFirst) front->DeleteSelectBlock();
     if (selBlock)
         mgr->SetEvntChEvntSel();
