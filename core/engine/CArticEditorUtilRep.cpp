@@ -115,7 +115,8 @@ bool RewriteRemembered(CArticEditorMgr* mgr, CKPXManager* facade, const CArticWr
 // per run). Holds the records' data until they are written; a failed write frees the rest.
 class PendingInserts {
 public:
-    PendingInserts(CKPXManager* facade, const _MPPOSITION& at, bool record) : m_facade(facade), m_at(at), m_record(record)
+    PendingInserts(CKPXManager* facade, const _MPPOSITION& at, bool record)
+        : m_facade(facade), m_at(at), m_record(record)
     {
     }
     PendingInserts(const PendingInserts&) = delete;

@@ -288,8 +288,8 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
     const Case cases[] = {
         {"all go in, same-time ones in run order",
          {rec(kSongNoteOn, 240, 60), rec(kSongControl, 240, 7), rec(kSongNoteOn, 0, 62)}, 3, true},
-        {"an unknown kind stops the run where it stands", {rec(kSongNoteOn, 0, 60), rec(0, 10, 1), rec(kSongNoteOn, 20, 64)}, 1,
-         true},
+        {"an unknown kind stops the run where it stands",
+         {rec(kSongNoteOn, 0, 60), rec(0, 10, 1), rec(kSongNoteOn, 20, 64)}, 1, true},
         {"nothing without the write lock", {rec(kSongNoteOn, 0, 60)}, 0, false},
     };
     for (const Case& c : cases) {
@@ -345,8 +345,8 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
     const tagMPEVENT one = rec(kSongNoteOn, 0, 60);
     qv::Position added = nullptr;
     std::size_t done = 5;
-    EXPECT_EQ(s.facade.InsertEvents({s.b.PosOf(t), HostSongBuilder::PosOf(other, blk), nullptr}, &one, 1, &added, &done),
-              MP_E_POSITION);
+    const _MPPOSITION elsewhere{s.b.PosOf(t), HostSongBuilder::PosOf(other, blk), nullptr};
+    EXPECT_EQ(s.facade.InsertEvents(elsewhere, &one, 1, &added, &done), MP_E_POSITION);
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(blk->GetEventList().GetCount(), 0);
     EXPECT_EQ(s.facade.Unlock(1), qv::hr::Ok);
