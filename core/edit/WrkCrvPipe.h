@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace qv::edit::crv {
 
@@ -60,13 +61,16 @@ struct Form {
         e->Get(rec);
         return cc ? CArticWrkUtil::GetEvntLevel(rec) : CArticWrkUtil::GetPitchBend(rec);
     }
+    // The level an event holds after SetLevel(v): v clamped to the form's range.
+    int Held(int v) const { return cc ? std::clamp(v, -32768, 32767) : std::clamp(v, -8192, 8191); }
     void SetLevel(CArticWrkEvnt* e, int v) const
     {
         _WRK_EVNT rec;
         e->Get(rec);
-        if (cc) CArticWrkUtil::SetEvntLevel(rec, static_cast<short>(std::clamp(v, -32768, 32767)));
-        else CArticWrkUtil::SetPitchBend(rec, static_cast<short>(std::clamp(v, -8192, 8191)));
-        e->Set(rec);
+        const _WRK_EVNT was = rec;
+        if (cc) CArticWrkUtil::SetEvntLevel(rec, static_cast<short>(Held(v)));
+        else CArticWrkUtil::SetPitchBend(rec, static_cast<short>(Held(v)));
+        Store(e, rec, was);
     }
     // Back to the plain form, clamped to the type's range.
     void SetPlain(CArticWrkEvnt* e, int v) const
@@ -74,8 +78,16 @@ struct Form {
         if (!cc) return SetLevel(e, v);
         _WRK_EVNT rec;
         e->Get(rec);
+        const _WRK_EVNT was = rec;
         rec.Post2 = static_cast<std::uint8_t>(std::clamp(v, 0, 127));
         rec.Post3 = 0;
+        Store(e, rec, was);
+    }
+    // Writes rec back unless its value bytes are those the event has (a listed event then
+    // spares its block and model the change notices).
+    static void Store(CArticWrkEvnt* e, const _WRK_EVNT& rec, const _WRK_EVNT& was)
+    {
+        if (rec.Post1 == was.Post1 && rec.Post2 == was.Post2 && rec.Post3 == was.Post3) return;
         e->Set(rec);
     }
     int Default() const { return cc ? CArticUtil::GetDefaultContVal(controller) : 0; }
@@ -183,54 +195,75 @@ bool ForEachSample(const Form& form, std::int64_t t1, std::int64_t t2, int start
     return t == t2 || add(t2, form.Sample(len, len, start, end, curve));
 }
 
+// A curve sample before it becomes an event: its time and the level the event would hold.
+struct Point {
+    std::int64_t t;
+    int level;
+};
+
+// The samples every step ticks from t1, and a last one at t2, as points; 1 for too many steps.
+inline int SamplePoints(const Form& form, std::vector<Point>& out, std::int64_t t1, std::int64_t t2, int start, int end,
+                        std::int8_t curve, std::uint16_t step)
+{
+    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
+    ForEachSample(form, t1, t2, start, end, curve, step, [&](std::int64_t t, int v) {
+        out.push_back({t, form.Held(v)});
+        return true;
+    });
+    return 0;
+}
+
+// One created event of the form for each point, appended to out in order.
+inline int MakeSamples(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, const std::vector<Point>& points,
+                       EvntList& out)
+{
+    for (const Point& p : points) {
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, p.t, p.level);
+        if (!e) return 1;
+        e->SetCreate(1);
+        out.AddTail(e);
+    }
+    return 0;
+}
+
 // Samples every step ticks from t1, and a last one at t2.
 inline int Samples(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& out, std::int64_t t1, std::int64_t t2,
             int start, int end, std::int8_t curve, std::uint16_t step)
 {
-    if (CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
-    const bool made = ForEachSample(form, t1, t2, start, end, curve, step, [&](std::int64_t t, int v) {
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, t, v);
-        if (!e) return false;
-        e->SetCreate(1);
-        out.AddTail(e);
-        return true;
-    });
-    return made ? 0 : 1;
+    std::vector<Point> points;
+    if (SamplePoints(form, points, t1, t2, start, end, curve, step)) return 1;
+    return MakeSamples(wrk, blk, form, points, out);
 }
 
-// Drops the flat ends of the curve and stretches the moving part back over [t1, t2].
-inline void Trim(const Form& form, EvntList& curve, std::int64_t t1, std::int64_t t2, int s, int e, bool trimStart,
-          bool trimEnd)
+// Drops the flat ends of the curve and stretches the moving part back over [t1, t2] (on the
+// points, before any of them is an event).
+inline void Trim(const Form& form, std::vector<Point>& curve, std::int64_t t1, std::int64_t t2, int s, int e,
+                 bool trimStart, bool trimEnd)
 {
     if (!trimStart && !trimEnd) return;
     std::int64_t a = t1;
     std::int64_t b = t2;
     bool foundA = false;
     bool foundB = false;
-    for (CArticWrkEvnt* ev : curve) {
-        if (!form.Takes(ev)) continue;
-        const int v = form.Level(ev) - form.offset;
+    for (const Point& p : curve) {
+        const int v = p.level - form.offset;
         if (trimStart && !foundA && ((v > s && e > s) || (v < s && e < s))) {
-            a = ev->GetTime();
+            a = p.t;
             foundA = true;
         }
         if (trimEnd && !foundB && ((v >= e && e > s) || (v <= e && e < s))) {
-            b = ev->GetTime();
+            b = p.t;
             foundB = true;
         }
     }
     if ((a == t1 && b == t2) || b <= a) return;
     const double ratio = (static_cast<double>(t2) - static_cast<double>(t1)) / static_cast<double>(b - a);
-    for (qv::Position pos = curve.GetHeadPosition(); pos;) {
-        const qv::Position here = pos;
-        CArticWrkEvnt* ev = curve.GetNext(pos);
-        if (ev->GetTime() < a || ev->GetTime() > b) {
-            curve.RemoveAt(here);
-            delete ev;
-        } else {
-            ev->SetTime(t1 + static_cast<std::int64_t>(std::trunc((ev->GetTime() - a) * ratio + 0.5)), 1);
-        }
+    std::size_t kept = 0;
+    for (const Point& p : curve) {
+        if (p.t < a || p.t > b) continue;
+        curve[kept++] = {t1 + static_cast<std::int64_t>(std::trunc((p.t - a) * ratio + 0.5)), p.level};
     }
+    curve.resize(kept);
 }
 
 // The alignment rule: every existing time gets a curve point carrying the curve's value there
@@ -344,9 +377,9 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
     const CArticWrkMeasRun run(wrk);
     const std::int64_t last = std::max(t2, t3);
     EvntList orig;
-    CurveList samples;
     if (OrigList(wrk, blk, form, orig, from, last)) return 1;
-    if (Samples(wrk, blk, form, samples.list, t1, t2, start, end, curve, step)) return 1;
+    std::vector<Point> points;
+    if (SamplePoints(form, points, t1, t2, start, end, curve, step)) return 1;
     bool trimStart = false;
     bool trimEnd = false;
     if (trim == 1) {
@@ -355,7 +388,9 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
     } else if (trim == 2) {
         trimStart = trimEnd = true;
     }
-    Trim(form, samples.list, t1, t2, start, end, trimStart, trimEnd);
+    Trim(form, points, t1, t2, start, end, trimStart, trimEnd);
+    CurveList samples;
+    if (MakeSamples(wrk, blk, form, points, samples.list)) return 1;
     if (Align(wrk, blk, form, orig, samples.list, start)) return 1;
     return Merge(blk, form, orig, samples.list, keepEnd != 0, last);
 }

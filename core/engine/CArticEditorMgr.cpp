@@ -23,6 +23,7 @@ constexpr std::uint32_t kAnyBlock = 0x1F;
 constexpr std::uint32_t kAnyEvent = 0x3F0FFF;
 constexpr std::uint32_t kNoteOn = 0x40;
 constexpr std::uint32_t kNoFixedChannel = 0xFFFFFFFFu;
+constexpr std::uint32_t kOrdinaryBlock = 2;
 constexpr std::uint32_t kMaxUsedChannels = 12;
 
 bool EngineTime(std::int64_t time, _MPTIME_FORMAT format, std::int64_t& out)
@@ -546,6 +547,20 @@ int CArticEditorMgr::DeleteSelectBlock()
     for (const SelRef& r : m_selRefs)
         if (r.block.pos.block) MpRemoveRef(m_facade, r.block);
     return 1;
+}
+
+bool CArticEditorMgr::SelBlocksOrdinary()
+{
+    if (!m_facade) return false;
+    for (const SelRef& r : m_selRefs) {
+        if (!r.block.pos.block) continue;
+        _MPPOSITION pos = r.block.pos;
+        MpInfoBuffer buf;
+        MpClear(buf);
+        if (qv::Succeeded(m_facade->GetInfo(&pos, MP_LEVEL_BLOCK, &buf, 0)) && buf.block.type != kOrdinaryBlock)
+            return false;
+    }
+    return true;
 }
 
 // ---- Out events

@@ -187,6 +187,10 @@ public:
     virtual int DeleteSelectEvent();
     // Removes the selected blocks, each only while it is the block that was selected; always 1.
     virtual int DeleteSelectBlock();
+    // True when no selected block position holds a reference block: the channel is then set on
+    // every event of the blocks DeleteSelectBlock removes, so removing them first leaves the
+    // song as setting the channel first does.
+    virtual bool SelBlocksOrdinary();
 
     // ---- Out events -----------------------------------------------------------------------
     virtual void AddOutEvnt(qv::Position track, qv::Position block, qv::Position event);

@@ -286,6 +286,55 @@ TEST(CArticEditorMgr, HostChangesOfTheSelectionAndTheOutEvents)
     EXPECT_EQ(s.mgr.DeleteMpLock(), qv::hr::Ok);
 }
 
+// Removing the selected blocks before the channel is set leaves the song as the other order
+// does, unless a selected position holds a reference block (whose events refuse the channel).
+// Each row: whether the selection takes the reference block of the track.
+TEST(CArticEditorMgr, SelectedBlocksRemovedFirstLeaveTheSongAsChannelFirst)
+{
+    for (const bool withReference : {false, true}) {
+        SCOPED_TRACE(withReference);
+        // The tracks' blocks after one order: start and the channel of each event.
+        const auto run = [&](bool removeFirst, bool* ordinary) {
+            ServedHostSong s;
+            CTrack* t = s.AddTrack(11, 4);
+            CBlock* selected = s.b.AddBlock(t, 0, 1920);
+            s.b.Note(selected, 0, 0, 60, 480);
+            s.b.Cc(selected, 480, 1, 7, 100);
+            CBlock* kept = s.b.AddBlock(t, 1920, 3840);
+            s.b.Note(kept, 0, 2, 62, 480);
+            s.b.Cc(kept, 240, 3, 10, 64);
+            CBlock* reference = s.b.AddReference(t, 3840, 5760, t, kept);
+            CTrack* other = s.AddTrack(12, 5);
+            CBlock* otherBlk = s.b.AddBlock(other, 0, 960);
+            s.b.Note(otherBlk, 0, 9, 64, 480);
+            Selection sel;
+            sel.Add(s, t, selected);
+            if (withReference) sel.Add(s, t, reference);
+            s.mgr.SetSelectBlkPosList(&sel.list);
+            EXPECT_TRUE(qv::Succeeded(s.mgr.CreateMpLock(1)));
+            *ordinary = s.mgr.SelBlocksOrdinary();
+            if (removeFirst) s.mgr.DeleteSelectBlock();
+            s.mgr.SetEvntChBlkSel();
+            if (!removeFirst) s.mgr.DeleteSelectBlock();
+            EXPECT_EQ(s.mgr.DeleteMpLock(), qv::hr::Ok);
+            std::vector<std::vector<std::int64_t>> song;
+            for (CTrack* trk : {t, other})
+                for (CBlock* blk : trk->GetBlockList()) {
+                    song.push_back({blk->GetInfo().start, blk->GetInfo().type});
+                    for (CSongEvent* e : blk->GetEventList()) song.back().push_back(e->GetRecord().channel);
+                }
+            return song;
+        };
+        bool ordinary = false;
+        const auto channelFirst = run(false, &ordinary);
+        EXPECT_EQ(ordinary, !withReference);
+        EXPECT_EQ(channelFirst.size(), withReference ? 2u : 3u);
+        if (ordinary) {
+            EXPECT_EQ(run(true, &ordinary), channelFirst);
+        }
+    }
+}
+
 // A list that names host items to remove never removes a later item that was made at the
 // position of one already gone (the host hands out a freed position again after enough
 // removals). Each row: which list, and whether it names an event or a whole block.

@@ -328,4 +328,12 @@ protected:
     static int ConvWrk_ch(CKPXManager* facade, const PosList* list, int mstrConv, int vceOutput, int allWrk,
                          CArticWrk* wrk, int noClean, const CQVConvPrm& prm, int vceMode, int patternMode,
                          int patternKind, std::uint32_t patternStep);
+
+private:
+    struct ConvContext;
+    // The manager's and the block's part of preproConvEvnt, read once per block.
+    static ConvContext ConvBlkContext(CArticEditorMgr* mgr, CArticWrkBlk* blk, std::int64_t blockStart,
+                                      std::uint32_t origCh, std::uint32_t origPort);
+    // preproConvEvnt within a block (out cleared by the caller).
+    static int PreproEvnt(const ConvContext& c, CArticWrkEvnt* e, tagMPEVENT* out, int* write);
 };

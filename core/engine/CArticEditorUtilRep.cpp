@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,54 @@ bool RewriteRemembered(CArticEditorMgr* mgr, CKPXManager* facade, const CArticWr
     if (qv::Failed(facade->SetInfo(&pos, MP_LEVEL_EVENT, &buf, 0xFFFF))) status = 1;
     return true;
 }
+
+// Events to write into one host block, handed to the host a run at a time (one block look-up
+// per run). Holds the records' data until they are written; a failed write frees the rest.
+class PendingInserts {
+public:
+    PendingInserts(CKPXManager* facade, const _MPPOSITION& at, bool record)
+        : m_facade(facade), m_at(at), m_record(record)
+    {
+    }
+    PendingInserts(const PendingInserts&) = delete;
+    PendingInserts& operator=(const PendingInserts&) = delete;
+    ~PendingInserts() { Drop(); }
+
+    // Takes rec (and its data); false when a run written on the way failed.
+    bool Add(const tagMPEVENT& rec)
+    {
+        m_recs.push_back(rec);
+        return m_recs.size() < kRun || Flush();
+    }
+    // Writes the held events in order, each written one recorded as an out event when asked;
+    // false at the first that fails.
+    bool Flush()
+    {
+        if (m_recs.empty()) return true;
+        m_events.assign(m_recs.size(), nullptr);
+        std::size_t done = 0;
+        const qv::HResult r = m_facade->InsertEvents(m_at, m_recs.data(), m_recs.size(), m_events.data(), &done);
+        if (m_record)
+            for (std::size_t i = 0; i < done; ++i) CArticEditorUtil::AddOutEvnt(m_at.track, m_at.block, m_events[i]);
+        Drop();
+        return qv::Succeeded(r) && done == m_events.size();
+    }
+
+private:
+    static constexpr std::size_t kRun = 256;
+
+    void Drop()
+    {
+        for (tagMPEVENT& rec : m_recs) CArticEditorUtil::FreeMemEvnt(rec);
+        m_recs.clear();
+    }
+
+    CKPXManager* m_facade;  // not owned
+    _MPPOSITION m_at;
+    bool m_record;
+    std::vector<tagMPEVENT> m_recs;
+    std::vector<qv::Position> m_events;
+};
 
 } // namespace
 
@@ -205,19 +254,56 @@ int CArticEditorUtil::CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList*
     return 0;
 }
 
+// What the conversion of one block's events reads of the manager and the block, read once.
+struct CArticEditorUtil::ConvContext {
+    CArticEditorMgr* mgr;
+    CArticWrkTrk* trk;
+    std::int64_t mul;
+    std::uint32_t ch;
+    char selMode;
+    std::int32_t outVceSet;
+    std::int64_t blockStart;
+    std::uint32_t origCh;
+    std::uint32_t origPort;
+};
+
+CArticEditorUtil::ConvContext CArticEditorUtil::ConvBlkContext(CArticEditorMgr* mgr, CArticWrkBlk* blk,
+                                                               std::int64_t blockStart, std::uint32_t origCh,
+                                                               std::uint32_t origPort)
+{
+    CArticWrkTrk* trk = blk->GetOwner();
+    return {mgr,
+            trk,
+            static_cast<std::int64_t>(mgr->GetClientBeatMul()),
+            trk ? trk->GetCh() : 0,
+            mgr->GetSelMode(),
+            blk->GetOutVceSet(),
+            blockStart,
+            origCh,
+            origPort};
+}
+
 int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, std::int64_t blockStart, tagMPEVENT* out,
                                      std::uint32_t origCh, std::uint32_t origPort, int* write)
 {
     if (write) *write = 0;
     CArticEditorMgr* mgr = GetEditorMgr();
     if (!blk || !e || !out || !mgr || mgr->GetClientBeatMul() == 0) return 1;
-    const std::int64_t mul = mgr->GetClientBeatMul();
-    CArticWrkTrk* trk = blk->GetOwner();
     std::memset(out, 0, sizeof(*out));
+    return PreproEvnt(ConvBlkContext(mgr, blk, blockStart, origCh, origPort), e, out, write);
+}
+
+int CArticEditorUtil::PreproEvnt(const ConvContext& c, CArticWrkEvnt* e, tagMPEVENT* out, int* write)
+{
+    CArticEditorMgr* mgr = c.mgr;
+    CArticWrkTrk* trk = c.trk;
+    const std::int64_t mul = c.mul;
+    const std::uint32_t origCh = c.origCh;
+    const std::uint32_t origPort = c.origPort;
     // Set-up events placed before the song's start are written at its start, in their order.
-    out->time = (std::max<std::int64_t>(e->GetTime(), 0) - blockStart) * mul;
+    out->time = (std::max<std::int64_t>(e->GetTime(), 0) - c.blockStart) * mul;
     out->timeFormat = MPTF_TICKS;
-    out->channel = trk ? trk->GetCh() : 0;
+    out->channel = c.ch;
     bool writable = true;
     MPEVENT_SHORT& m = out->shortMsg;
     switch (e->GetStatus()) {
@@ -303,10 +389,10 @@ int CArticEditorUtil::preproConvEvnt(CArticWrkBlk* blk, CArticWrkEvnt* e, std::i
     }
     default: return 0;  // note-offs, host texts and other data are not written
     }
-    const char selMode = mgr->GetSelMode();
+    const char selMode = c.selMode;
     // An event read from outside the selection is still in the song: written once.
     const bool dropped = e->GetOutsideSel() ||
-                         (e->GetVceSet() && blk->GetOutVceSet() == 0 &&
+                         (e->GetVceSet() && c.outVceSet == 0 &&
                           ((selMode == 1 && !e->GetSelVce()) || (selMode == 0 && e->GetVceOtherBlk())));
     if (write) *write = writable && !dropped ? 1 : 0;
     return 0;
@@ -328,6 +414,9 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
     // the block's end.
     std::int64_t blockStart = 0;
     bool startRead = false;
+    // Outside the conductor track the events to write go to the host in runs.
+    PendingInserts pending(facade, {hostTrack, hostBlock, nullptr}, recordEvents == 1);
+    std::optional<ConvContext> context;
     for (qv::Position ep = blk->GetHeadPos(); ep;) {
         CArticWrkEvnt* e = blk->GetNext(ep);
         if (!e) continue;
@@ -337,13 +426,24 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
         if (!startRead) {
             if (mgr->GetClientBeatMul() == 0 || mgr->GetBlkTimeStart(hostTrack, hostBlock, &blockStart) != 0) return 1;
             startRead = true;
+            context = ConvBlkContext(mgr, blk, blockStart, origCh, origPort);
         }
         tagMPEVENT rec{};
         int write = 0;
-        if (preproConvEvnt(blk, e, blockStart, &rec, origCh, origPort, &write) != 0) {
+        if (PreproEvnt(*context, e, &rec, &write) != 0) {
             FreeMemEvnt(rec);
+            pending.Flush();
             return 1;
         }
+        if (!master) {
+            if (!write) {
+                FreeMemEvnt(rec);
+            } else if (!pending.Add(rec)) {
+                return 1;
+            }
+            continue;
+        }
+        if (!pending.Flush()) return 1;
         int status = 0;
         if (!(master && RewriteRemembered(mgr, facade, e, rec, status)) && write) {
             MpInfoBuffer buf;
@@ -358,7 +458,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
         FreeMemEvnt(rec);
         if (status != 0) return status;
     }
-    return 0;
+    return pending.Flush() ? 0 : 1;
 }
 
 int CArticEditorUtil::ConvBlk(CArticWrkTrk* trk, CKPXManager* facade, int hostTrackNo, int, int)
@@ -645,11 +745,14 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
     if (!front || !mgr || !wrk) return 1;
     if (DeleteOutEvnt(facade) != 0) return 1;
     ClearOutEvntList();
+    // Selected blocks that go anyway go before the channel is set on their events.
+    const bool removeFirst = !selBlock && front->GetIsFirst() && front->SelBlocksOrdinary();
+    if (removeFirst) front->DeleteSelectBlock();
     if (selBlock)
         mgr->SetEvntChEvntSel();
     else
         mgr->SetEvntChBlkSel();
-    if (front->GetIsFirst()) {
+    if (front->GetIsFirst() && !removeFirst) {
         if (selBlock)
             front->DeleteSelectEvent();
         else

@@ -169,6 +169,11 @@ int CArticProc::DeleteSelectBlock()
     return m_editorMgr ? m_editorMgr->DeleteSelectBlock() : 1;
 }
 
+bool CArticProc::SelBlocksOrdinary()
+{
+    return m_editorMgr && m_editorMgr->SelBlocksOrdinary();
+}
+
 // ---- Held objects
 
 int CArticProc::GetTimeMgr(CArticTimeMgr** out) const

@@ -63,6 +63,8 @@ public:
     virtual int GetSelTrk(qv::Position* trackIds, int* indexes, int capacity) const;
     virtual int DeleteSelectEvent();
     virtual int DeleteSelectBlock();
+    // CArticEditorMgr::SelBlocksOrdinary of the manager DeleteSelectBlock uses (false without).
+    virtual bool SelBlocksOrdinary();
     virtual char GetSelMode() const { return m_selMode; }
     virtual void SetSelMode(char v) { m_selMode = v; }
     virtual char GetTransMode() const { return m_transMode; }

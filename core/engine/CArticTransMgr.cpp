@@ -8,6 +8,7 @@
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <vector>
@@ -32,39 +33,66 @@ bool IsBankSelect(const CArticWrkEvnt* e) { return IsControlOf(e, {0, 32}); }
 bool IsDataEntry(const CArticWrkEvnt* e) { return IsControlOf(e, {6, 38}); }
 bool IsParamNumber(const CArticWrkEvnt* e) { return IsControlOf(e, {98, 99, 100, 101}); }
 
+// The node of e in blk's list: its own position when the list holds it there, else found by a
+// walk (null when it is not listed).
+qv::Position NodeOf(CArticWrkBlk::EvntList& list, CArticWrkEvnt* e)
+{
+    const qv::Position pos = e->GetPosEvnt();
+    if (list.Holds(pos) && list.GetAt(pos) == e) return pos;
+    return list.Find(e);
+}
+
+// The group holding the member at node: the run of adjacent members of its tick around it, in
+// list order (empty entries do not end a run).
+template <class Member>
+void GroupAround(CArticWrkBlk::EvntList& list, qv::Position node, Member member, std::vector<CArticWrkEvnt*>& group)
+{
+    const std::int64_t t = list.GetAt(node)->GetTime();
+    const auto joins = [&](const CArticWrkEvnt* e) { return member(e) && e->GetTime() == t; };
+    qv::Position first = node;
+    for (qv::Position p = node->prev; p; p = p->prev) {
+        const CArticWrkEvnt* e = list.GetAt(p);
+        if (!e) continue;
+        if (!joins(e)) break;
+        first = p;
+    }
+    group.clear();
+    for (qv::Position p = first; p; p = p->next) {
+        CArticWrkEvnt* e = list.GetAt(p);
+        if (!e) continue;
+        if (!joins(e)) break;
+        group.push_back(e);
+    }
+}
+
 // The ordering scheme shared by the three sorts. A group is a run of adjacent members of one
 // tick; when it holds an anchor and a moved event, every moved event goes, in group order, just
-// before the group's first anchor. Nothing outside a group moves.
+// before the group's first anchor. Nothing outside a group moves. Only the groups of moved
+// events can change, so only those are built, in list order (a move stays inside its group).
 template <class Member, class Anchor, class Moved>
 void SortGroups(CArticWrkBlk* blk, Member member, Anchor anchor, Moved moved)
 {
-    if (!blk) return;
+    CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list) return;
+    std::vector<CArticWrkEvnt*> candidates;
+    for (CArticWrkEvnt* e : *list)
+        if (e && moved(e)) candidates.push_back(e);
     std::vector<CArticWrkEvnt*> group;
-    auto flush = [&] {
+    for (CArticWrkEvnt* c : candidates) {
+        if (std::find(group.begin(), group.end(), c) != group.end()) continue;  // its group is done
+        const qv::Position node = NodeOf(*list, c);
+        if (!node) continue;
+        GroupAround(*list, node, member, group);
         CArticWrkEvnt* first = nullptr;
-        bool anyMoved = false;
-        for (CArticWrkEvnt* e : group) {
-            if (!first && anchor(e)) first = e;
-            anyMoved = anyMoved || moved(e);
-        }
-        if (first && anyMoved) {
-            for (CArticWrkEvnt* e : group)
-                if (moved(e)) blk->MoveBefore(blk->Find(first), e, 1);
-        }
-        group.clear();
-    };
-    for (qv::Position pos = blk->GetHeadPos(); pos;) {
-        CArticWrkEvnt* e = blk->GetNext(pos);
-        if (!e) continue;
-        const bool joins = member(e) && (group.empty() || group.front()->GetTime() == e->GetTime());
-        if (!joins) {
-            flush();
-            if (member(e)) group.push_back(e);
-            continue;
-        }
-        group.push_back(e);
+        for (CArticWrkEvnt* e : group)
+            if (anchor(e)) {
+                first = e;
+                break;
+            }
+        if (!first) continue;
+        for (CArticWrkEvnt* e : group)
+            if (moved(e)) blk->MoveBefore(NodeOf(*list, first), e, 1);
     }
-    flush();
 }
 
 } // namespace

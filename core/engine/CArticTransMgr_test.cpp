@@ -108,6 +108,15 @@ TEST(CArticTransMgr, ProgramBankAndParameterNumbersAreOrderedWithinATick)
         {"a data entry without parameter number, and numbers of another tick, stay",
          {{0xB0, 99, 230}, {0xB0, 6, 240}, {0xB0, 98, 250}},
          {"B:99@230", "B:6@240", "B:98@250"}},
+        {"a controller splits one tick into two groups, each sorted on its own",
+         {{0x90, 60, 1}, {0xC0, 5, 1}, {0xB0, 10, 1}, {0x90, 64, 1}, {0xC0, 6, 1}},
+         {"C@1", "9:60@1", "B:10@1", "C@1", "9:64@1"}},
+        {"both bank selects of a group after its program move before it, in order",
+         {{0xC0, 5, 240}, {0xB0, 0, 240}, {0xB0, 32, 240}},
+         {"B:0@240", "B:32@240", "C@240"}},
+        {"the group reaches back over the members before a parameter number",
+         {{0xB0, 6, 240}, {0xB0, 38, 240}, {0xB0, 101, 240}},
+         {"B:101@240", "B:6@240", "B:38@240"}},
     });
 }
 

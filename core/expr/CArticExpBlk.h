@@ -15,6 +15,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "base/OwningList.h"
+#include "base/PoolAllocator.h"
 #include "rules/CArticRulExpView.h"
 
 #include <cstdint>
@@ -166,5 +167,9 @@ private:
     qv::ByteString m_blkName;
     CArticWrkBlk* m_wrkBlk = nullptr;        // not owned
     CArticProcView* m_procDialog = nullptr;  // not owned
-    std::unordered_set<const CArticExpEvnt*> m_borrowed;  // listed, owned by another block
+    // Listed, owned by another block (nodes from the pool: a flat block borrows every event of
+    // the tree once a conversion).
+    std::unordered_set<const CArticExpEvnt*, std::hash<const CArticExpEvnt*>, std::equal_to<const CArticExpEvnt*>,
+                       qv::PoolAllocator<const CArticExpEvnt*>>
+        m_borrowed;
 };

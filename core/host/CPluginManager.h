@@ -20,8 +20,10 @@
 #include "host/HostEventCursor.h"
 #include "work/CMPServiceProvider.h"
 
+#include <cstddef>
 #include <cstdint>
 
+class CBlock;
 class CQuorvelDoc;
 
 class CPluginManager : public CMPServiceProvider {
@@ -110,6 +112,8 @@ public:
     qv::HResult InsertBlock(qv::Position track, qv::Position* block, const _MPBLOCKINFO* rec) override;
     qv::HResult InsertEvent(qv::Position track, qv::Position block, qv::Position* event,
                             const tagMPEVENT* rec) override;
+    qv::HResult InsertEvents(qv::Position track, qv::Position block, const tagMPEVENT* recs, std::size_t count,
+                             qv::Position* events, std::size_t* done) override;
     qv::HResult RemoveTrack(qv::Position track) override;
     qv::HResult RemoveBlock(qv::Position track, qv::Position block) override;
     qv::HResult RemoveEvent(qv::Position track, qv::Position block, qv::Position event) override;
@@ -150,6 +154,9 @@ private:
                            std::uint32_t req, bool fromEnd, bool backwards);
     qv::HResult WalkEvents(qv::Position track, qv::Position block, qv::Position* event, tagMPEVENT* info,
                            qv::Position* next, std::uint32_t req, bool fromEnd, bool backwards);
+    // One event into named, the block GetBlock gave for (track, block), in its own undo bracket.
+    qv::HResult InsertInto(qv::Position track, qv::Position block, CBlock& named, const tagMPEVENT& rec,
+                           qv::Position* event);
 };
 
 // Opens an undo group for one change made outside the write lock; a change made under the

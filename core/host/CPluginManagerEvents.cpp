@@ -484,13 +484,34 @@ qv::HResult CPluginManager::InsertEvent(qv::Position track, qv::Position block, 
     CBlock* named = nullptr;
     if (!track || !block || !m_doc->GetBlock(track, block, named)) return MP_E_POSITION;
     if (!event || !rec) return qv::hr::InvalidArg;
+    return InsertInto(track, block, *named, *rec, event);
+}
+
+qv::HResult CPluginManager::InsertEvents(qv::Position track, qv::Position block, const tagMPEVENT* recs,
+                                         std::size_t count, qv::Position* events, std::size_t* done)
+{
+    if (done) *done = 0;
+    if (!m_doc) return qv::hr::Fail;
+    CBlock* named = nullptr;
+    if (!track || !block || !m_doc->GetBlock(track, block, named)) return MP_E_POSITION;
+    if (!done || (count > 0 && (!events || !recs))) return qv::hr::InvalidArg;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const qv::HResult r = InsertInto(track, block, *named, recs[i], &events[i]); qv::Failed(r)) return r;
+        ++*done;
+    }
+    return qv::hr::Ok;
+}
+
+qv::HResult CPluginManager::InsertInto(qv::Position track, qv::Position block, CBlock& named, const tagMPEVENT& rec,
+                                       qv::Position* event)
+{
     SongEventRecord r;
     MPEVENT_TEXT item;
-    if (!RecordFromEvent(*rec, r, item)) return qv::hr::Fail;
+    if (!RecordFromEvent(rec, r, item)) return qv::hr::Fail;
     CUndoBracket bracket(m_doc);
     bracket.Open(kUndoInsert);
-    const qv::Position added = m_doc->InsertEvent(track, block, *named, r, rec->control ? 1 : 0,
-                                                  static_cast<int>(rec->flags & MP_FLAG_SELECTED));
+    const qv::Position added = m_doc->InsertEvent(track, block, named, r, rec.control ? 1 : 0,
+                                                  static_cast<int>(rec.flags & MP_FLAG_SELECTED));
     if (!added) return qv::hr::Fail;
     *event = added;
     return qv::hr::Ok;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -262,6 +263,93 @@ TEST(CPluginManagerServices, FacadeRefusesChangesWithoutTheWriteLock)
     EXPECT_EQ(s.facade.Move(MP_LEVEL_TRACK, &pos, &to, 0, MPTF_TICKS), qv::hr::InvalidArg);
     EXPECT_EQ(s.facade.Move(MP_LEVEL_BLOCK, &pos, &to, 0, MPTF_OTHER), qv::hr::Fail);
     EXPECT_EQ(s.facade.Unlock(0), MP_S_UNLOCKED);
+}
+
+// A run of events goes into the block as one insert after another does: same events in the
+// same order, the first failure ending both. Each row: the run, where it should stop, and
+// whether the write lock is held.
+TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
+{
+    const auto rec = [](std::uint32_t type, std::int64_t time, std::uint8_t d1) {
+        tagMPEVENT r;
+        MpClear(r);
+        r.type = type;
+        r.channel = 2;
+        r.time = time;
+        r.shortMsg = MPEVENT_SHORT{type == kSongNoteOn ? 120 : 0, d1, 100, 0, 0, {}};
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::vector<tagMPEVENT> run;
+        std::size_t done;
+        bool locked;
+    };
+    const Case cases[] = {
+        {"all go in, same-time ones in run order",
+         {rec(kSongNoteOn, 240, 60), rec(kSongControl, 240, 7), rec(kSongNoteOn, 0, 62)}, 3, true},
+        {"an unknown kind stops the run where it stands",
+         {rec(kSongNoteOn, 0, 60), rec(0, 10, 1), rec(kSongNoteOn, 20, 64)}, 1, true},
+        {"nothing without the write lock", {rec(kSongNoteOn, 0, 60)}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The block's events after the run, one way or the other.
+        const auto song = [&](bool asRun) {
+            ServedSong s;
+            CTrack* t = s.b.AddTrack(1);
+            CBlock* blk = s.b.AddBlock(t, 0, 1920);
+            s.b.Note(blk, 240, 1, 50, 240);
+            const _MPPOSITION at{s.b.PosOf(t), HostSongBuilder::PosOf(t, blk), nullptr};
+            if (c.locked) {
+                EXPECT_EQ(s.facade.Lock(1, L""), qv::hr::Ok);
+            }
+            std::vector<qv::Position> added(c.run.size());
+            std::size_t done = 99;
+            if (asRun) {
+                const qv::HResult r = s.facade.InsertEvents(at, c.run.data(), c.run.size(), added.data(), &done);
+                EXPECT_EQ(qv::Succeeded(r), done == c.run.size());
+            } else {
+                for (done = 0; done < c.run.size(); ++done) {
+                    MpInfoBuffer buf;
+                    MpClear(buf);
+                    buf.event = c.run[done];
+                    _MPPOSITION p = at;
+                    if (qv::Failed(s.facade.Insert(&p, MP_LEVEL_EVENT, &buf))) break;
+                    added[done] = p.event;
+                }
+            }
+            EXPECT_EQ(done, c.done);
+            for (std::size_t i = 0; i < done; ++i)
+                EXPECT_EQ(blk->GetEventList().GetAt(added[i])->GetRecord().data1, c.run[i].shortMsg.data1);
+            if (c.locked) {
+                EXPECT_EQ(s.facade.Unlock(1), qv::hr::Ok);
+            }
+            std::vector<std::vector<std::int64_t>> events;
+            for (const CSongEvent* e : blk->GetEventList()) {
+                const SongEventRecord& r = e->GetRecord();
+                events.push_back({r.time, r.kind, r.channel, r.data1, r.gate});
+            }
+            events.push_back({static_cast<std::int64_t>(s.b.Doc().GetUndoGroupCount())});
+            return events;
+        };
+        EXPECT_EQ(song(true), song(false));
+    }
+
+    // A block position that is not the track's.
+    ServedSong s;
+    CTrack* t = s.b.AddTrack(1);
+    CTrack* other = s.b.AddTrack(2);
+    CBlock* blk = s.b.AddBlock(other, 0, 960);
+    ASSERT_EQ(s.facade.Lock(1, L""), qv::hr::Ok);
+    const tagMPEVENT one = rec(kSongNoteOn, 0, 60);
+    qv::Position added = nullptr;
+    std::size_t done = 5;
+    const _MPPOSITION elsewhere{s.b.PosOf(t), HostSongBuilder::PosOf(other, blk), nullptr};
+    EXPECT_EQ(s.facade.InsertEvents(elsewhere, &one, 1, &added, &done), MP_E_POSITION);
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(blk->GetEventList().GetCount(), 0);
+    EXPECT_EQ(s.facade.Unlock(1), qv::hr::Ok);
 }
 
 TEST(CPluginManagerServices, TimeConversionsAndTheirRefusals)

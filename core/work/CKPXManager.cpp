@@ -110,6 +110,14 @@ qv::HResult CMPEventList::Insert(_MPPOSITION* pos, int level, const MpInfoBuffer
     }
 }
 
+qv::HResult CMPEventList::InsertEvents(const _MPPOSITION& at, const tagMPEVENT* recs, std::size_t count,
+                                       qv::Position* events, std::size_t* done)
+{
+    if (done) *done = 0;
+    if (const qv::HResult r = CanChange(); qv::Failed(r)) return r;
+    return m_provider->InsertEvents(at.track, at.block, recs, count, events, done);
+}
+
 qv::HResult CMPEventList::Move(int level, const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time,
                                _MPTIME_FORMAT format)
 {
@@ -264,6 +272,12 @@ qv::HResult CKPXManager::SetInfo(_MPPOSITION* pos, int level, const MpInfoBuffer
 qv::HResult CKPXManager::Insert(_MPPOSITION* pos, int level, const MpInfoBuffer* rec)
 {
     QV_FORWARD(m_events, Insert(pos, level, rec));
+}
+qv::HResult CKPXManager::InsertEvents(const _MPPOSITION& at, const tagMPEVENT* recs, std::size_t count,
+                                      qv::Position* events, std::size_t* done)
+{
+    if (done) *done = 0;
+    QV_FORWARD(m_events, InsertEvents(at, recs, count, events, done));
 }
 qv::HResult CKPXManager::Move(int level, const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time,
                               _MPTIME_FORMAT format)

@@ -11,6 +11,7 @@
 #include "work/CMPServiceProvider.h"
 #include "work/MpRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Event list: walks, reads, changes, the data lock and undo. The level operations answer
@@ -27,6 +28,9 @@ public:
     qv::HResult GetInfo(_MPPOSITION* pos, int level, MpInfoBuffer* info, std::uint32_t flags);
     qv::HResult SetInfo(_MPPOSITION* pos, int level, const MpInfoBuffer* rec, std::uint32_t mask);
     qv::HResult Insert(_MPPOSITION* pos, int level, const MpInfoBuffer* rec);
+    // Events into the block at (at.track, at.block) (CMPServiceProvider::InsertEvents).
+    qv::HResult InsertEvents(const _MPPOSITION& at, const tagMPEVENT* recs, std::size_t count, qv::Position* events,
+                             std::size_t* done);
     // from and to are position triples; time in the given format, converted to ticks first.
     qv::HResult Move(int level, const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time, _MPTIME_FORMAT format);
     qv::HResult Reserved1(int, void*, void*, void*, std::int64_t, std::uint32_t) { return qv::hr::NotImpl; }
@@ -113,6 +117,9 @@ public:
     qv::HResult GetInfo(_MPPOSITION* pos, int level, MpInfoBuffer* info, std::uint32_t flags);
     qv::HResult SetInfo(_MPPOSITION* pos, int level, const MpInfoBuffer* rec, std::uint32_t mask);
     qv::HResult Insert(_MPPOSITION* pos, int level, const MpInfoBuffer* rec);
+    // Events into the block at (at.track, at.block) (CMPServiceProvider::InsertEvents).
+    qv::HResult InsertEvents(const _MPPOSITION& at, const tagMPEVENT* recs, std::size_t count, qv::Position* events,
+                             std::size_t* done);
     qv::HResult Move(int level, const _MPPOSITION* from, _MPPOSITION* to, std::int64_t time, _MPTIME_FORMAT format);
     qv::HResult Reserved1(int a, void* b, void* c, void* d, std::int64_t e, std::uint32_t f);
     qv::HResult Remove(int level, _MPPOSITION* pos);

@@ -7,6 +7,7 @@
 
 #include "work/MpRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CMPServiceProvider {
@@ -49,6 +50,10 @@ public:
     virtual qv::HResult InsertBlock(qv::Position track, qv::Position* block, const _MPBLOCKINFO* rec) = 0;
     virtual qv::HResult InsertEvent(qv::Position track, qv::Position block, qv::Position* event,
                                     const tagMPEVENT* rec) = 0;
+    // InsertEvent for each of count records in turn, the block looked up once: events[i] takes
+    // the i-th new position and *done the number inserted; the first failure ends the run.
+    virtual qv::HResult InsertEvents(qv::Position track, qv::Position block, const tagMPEVENT* recs,
+                                     std::size_t count, qv::Position* events, std::size_t* done) = 0;
     virtual qv::HResult RemoveTrack(qv::Position track) = 0;
     virtual qv::HResult RemoveBlock(qv::Position track, qv::Position block) = 0;
     virtual qv::HResult RemoveEvent(qv::Position track, qv::Position block, qv::Position event) = 0;
