@@ -133,6 +133,8 @@ void ForEachPartTrk(CArticWrk* wrk, Each each)
         if (CArticWrkTrk* trk = wrk->GetNext(tp)) each(trk);
 }
 
+int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, CVeloSens* sens);
+
 CArticPrefSetting* DriverSetting()
 {
     CArticDriver* driver = CArticEditorUtil::GetDriver();
@@ -297,6 +299,15 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
 {
     if (drop) *drop = 0;
     if (!e || !w) return 1;
+    CArticDriver* driver = e->type == MP_EVENT_NOTEON ? GetDriver() : nullptr;
+    return FillWrkEvnt(e, w, blockStart, driver ? driver->GetVeloSens() : nullptr);
+}
+
+namespace {
+
+// ConvWrkEvnt with the driver's velocity curve (null for none) looked up once by the caller.
+int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, CVeloSens* sens)
+{
     CArticUtil::YieldMessage();
     std::int64_t rel = 0;
     if (!ToEngine(e->time, e->timeFormat, rel)) return 1;
@@ -306,8 +317,7 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
         std::int64_t gate = 0;
         if (!ToEngine(e->shortMsg.gate, e->timeFormat, gate)) return 1;
         std::uint8_t velocity = e->shortMsg.data2;
-        CArticDriver* driver = GetDriver();
-        if (driver && driver->GetVeloSens()) velocity = driver->GetVeloSens()->GetConvVal(rel, velocity);
+        if (sens) velocity = sens->GetConvVal(rel, velocity);
         w->SetStatus(0x90);
         w->SetTime(t, 1);
         w->SetGateTime(gate);
@@ -320,7 +330,7 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
     case MP_EVENT_SYSEX:
     case MP_EVENT_SYSEXCONT:
     case MP_EVENT_HOSTDATA:
-        w->SetStatus(CheckStatus(e->type));
+        w->SetStatus(CArticEditorUtil::CheckStatus(e->type));
         w->SetTime(t, 1);
         w->SetMeta(0, e->dataBlock.data, e->dataBlock.data ? e->dataBlock.length : 0);
         return 0;
@@ -354,7 +364,7 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
     case MP_EVENT_HOSTSHORT:
     case MP_EVENT_HOSTVAR: return 1;
     default:
-        w->SetStatus(CheckStatus(e->type));
+        w->SetStatus(CArticEditorUtil::CheckStatus(e->type));
         w->SetTime(t, 1);
         w->SetPost1(e->shortMsg.data1);
         w->SetPost2(e->shortMsg.data2);
@@ -363,6 +373,8 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
         return 0;
     }
 }
+
+} // namespace
 
 // ---- The conversion
 
@@ -398,6 +410,8 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     const int keepCont = setting ? setting->GetKeepCont() : 0;
     if (!arr || !mgr) return 1;
     const std::uint32_t n = static_cast<std::uint32_t>(arr->GetOrigiChNum());
+    CArticDriver* driver = GetDriver();
+    CVeloSens* const veloSens = driver ? driver->GetVeloSens() : nullptr;
 
     if (CreateWrkBlk(wrk) != 0) return 1;
     const char selMode = mgr->GetSelMode();
@@ -505,8 +519,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 // (an unselected event, an event of an unselected block of a selected track, or
                 // an event of another track read for AllWrk).
                 if (!selected && !isMaster) w->SetOutsideSel(1);
-                int drop = 0;
-                const int converted = ConvWrkEvnt(&rec, w, blockStart, &drop, 0);
+                const int converted = FillWrkEvnt(&rec, w, blockStart, veloSens);
                 CheckLastMultiStatusEvnt(w);
                 walkStatus = converted | blk->SetCondPosMulti(w, g_lastRpnMsb, g_lastRpnLsb);
                 // A record that filled nothing, or a voice change after a selected block's

@@ -289,10 +289,15 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     TimeIndex* index = GetIndex(list);
     qv::Position after = nullptr;
     CArticWrkEvnt* same = nullptr;
+    // Where a new entry for t goes in the index: before the first later time.
+    decltype(TimeIndex::byTime)::iterator hint{};
     if (index) {
-        // The event at t, else the last one before t.
-        auto it = index->byTime.upper_bound(t);
-        if (it != index->byTime.begin()) {
+        // The event at t, else the last one before t. A block read in time order appends: the
+        // last entry is then before t and no search is needed.
+        auto& byTime = index->byTime;
+        auto it = !byTime.empty() && byTime.rbegin()->first < t ? byTime.end() : byTime.upper_bound(t);
+        hint = it;
+        if (it != byTime.begin()) {
             --it;
             CArticWrkEvnt* found = list->GetAt(it->second);
             if (found->GetTime() != it->first) {
@@ -332,7 +337,7 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     if (!copy) return 1;
     *copy = *evnt;
     const qv::Position pos = after ? list->InsertAfter(after, copy) : list->AddHead(copy);
-    if (index) index->byTime.emplace(t, pos);
+    if (index) index->byTime.emplace_hint(hint, t, pos);
     return 0;
 }
 
