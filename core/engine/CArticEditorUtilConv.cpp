@@ -21,6 +21,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CKPXManager.h"
 #include "work/CQVConvPrm.h"
@@ -28,6 +29,7 @@
 #include "work/WrkTime.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -426,6 +428,9 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     std::uint32_t eventCount = 0;
     bool master = true;
     _MPPOSITION pos{};
+    // The events take their measure positions from their times, in time order along each track;
+    // no listed signature changes its bytes during the walk.
+    std::optional<CArticWrkMeasRun> measRun(std::in_place, wrk);
     const bool walked = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kConvMidiTracks, [&](const MpInfoBuffer& tb) {
         const bool isMaster = master;
         master = false;
@@ -535,6 +540,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
         });
         return blocks ? MpStep::GoOn : MpStep::Fail;
     });
+    measRun.reset();
     if (failed) return failed;
     if (!walked) return 1;
 
