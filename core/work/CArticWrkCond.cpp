@@ -113,12 +113,10 @@ int CArticWrkCond::ShiftEvntPbRange(std::int64_t t1, std::int64_t t2, short delt
 
 namespace {
 
-// A condition copy is never registered: detach it before deleting so that its destructor
-// leaves the model's event-position array alone.
+// A condition copy is never registered (no model holds it) and sits in no block list: it dies
+// without telling a model or a block.
 void DeleteCopy(CArticWrkEvnt* evnt)
 {
-    if (!evnt) return;
-    evnt->SetOwner(nullptr);
     delete evnt;
 }
 
