@@ -135,7 +135,24 @@ void ForEachPartTrk(CArticWrk* wrk, Each each)
         if (CArticWrkTrk* trk = wrk->GetNext(tp)) each(trk);
 }
 
-int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, CVeloSens* sens);
+// A host record's time in engine ticks from its block's start; ok false when it does not convert.
+struct RecTime {
+    bool ok = false;
+    std::int64_t rel = 0;
+};
+
+RecTime RecordTime(const tagMPEVENT& e)
+{
+    RecTime at;
+    at.ok = ToEngine(e.time, e.timeFormat, at.rel);
+    return at;
+}
+
+// IsConvWrkEvnt for a record whose time was converted.
+int IsConvRecord(tagMPEVENT& e, const RecTime& at, std::int64_t blockStart, int keepCont, const CArticEditorMgr& mgr);
+// ConvWrkEvnt for a record whose time was converted, with the driver's velocity curve (null for
+// none) looked up by the caller.
+int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, const RecTime& at, std::int64_t blockStart, CVeloSens* sens);
 
 CArticPrefSetting* DriverSetting()
 {
@@ -263,9 +280,16 @@ int CArticEditorUtil::CreateWrkBlk(CArticWrk* wrk)
 int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int keepCont)
 {
     CArticEditorMgr* mgr = GetEditorMgr();
-    std::int64_t t = 0;
-    if (!mgr || !ToEngine(e.time, e.timeFormat, t)) return 0;
-    if (WrkTime::Add(blockStart, t) < mgr->GetFirstNoteOnTime()) return 0;
+    return mgr ? IsConvRecord(e, RecordTime(e), blockStart, keepCont, *mgr) : 0;
+}
+
+namespace {
+
+int IsConvRecord(tagMPEVENT& e, const RecTime& at, std::int64_t blockStart, int keepCont,
+                 const CArticEditorMgr& mgr)
+{
+    if (!at.ok) return 0;
+    if (WrkTime::Add(blockStart, at.rel) < mgr.GetFirstNoteOnTime()) return 0;
     auto velocityTest = [&] {
         if (g_veloLimit && static_cast<int>(e.shortMsg.data2) <= g_velo) return 0;
         if (g_veloMusi) e.shortMsg.data2 = 64;
@@ -297,22 +321,23 @@ int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int 
     }
 }
 
+} // namespace
+
 int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, int* drop, int)
 {
     if (drop) *drop = 0;
     if (!e || !w) return 1;
     CArticDriver* driver = e->type == MP_EVENT_NOTEON ? GetDriver() : nullptr;
-    return FillWrkEvnt(e, w, blockStart, driver ? driver->GetVeloSens() : nullptr);
+    return FillWrkEvnt(e, w, RecordTime(*e), blockStart, driver ? driver->GetVeloSens() : nullptr);
 }
 
 namespace {
 
-// ConvWrkEvnt with the driver's velocity curve (null for none) looked up once by the caller.
-int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, CVeloSens* sens)
+int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, const RecTime& at, std::int64_t blockStart, CVeloSens* sens)
 {
     CArticUtil::YieldMessage();
-    std::int64_t rel = 0;
-    if (!ToEngine(e->time, e->timeFormat, rel)) return 1;
+    if (!at.ok) return 1;
+    const std::int64_t rel = at.rel;
     const std::int64_t t = WrkTime::Add(blockStart, rel);
     switch (e->type) {
     case MP_EVENT_NOTEON: {
@@ -467,9 +492,10 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 if (rec.type == MP_EVENT_NOTEON) seenNote = true;
                 const bool evSel = selMode == 1 && list && FindEvnt(list, track, block, pos.event);
                 if (!(isMaster || blockSel || evSel || (allWrk && !muted) || trackInSel)) return MpStep::GoOn;
+                const RecTime at = RecordTime(rec);
                 if (!(isMaster && mstrConv)) {
                     const int keep = noClean || patternMode ? 1 : keepCont;
-                    if (!IsConvWrkEvnt(rec, blockStart, keep)) {
+                    if (!IsConvRecord(rec, at, blockStart, keep, *mgr)) {
                         walkStatus = 0;
                         return MpStep::GoOn;
                     }
@@ -524,7 +550,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 // (an unselected event, an event of an unselected block of a selected track, or
                 // an event of another track read for AllWrk).
                 if (!selected && !isMaster) w->SetOutsideSel(1);
-                const int converted = FillWrkEvnt(&rec, w, blockStart, veloSens);
+                const int converted = FillWrkEvnt(&rec, w, at, blockStart, veloSens);
                 CheckLastMultiStatusEvnt(w);
                 walkStatus = converted | blk->SetCondPosMulti(w, g_lastRpnMsb, g_lastRpnLsb);
                 // A record that filled nothing, or a voice change after a selected block's
