@@ -191,7 +191,9 @@ void CArticWrkBlk::ClearEvntList()
     for (CArticWrkEvnt* e : Evnts())
         if (e && e->m_owner == this) e->m_firedCounted = false;
     m_fired.Clear();
-    DeleteAll();
+    // Each event is unlinked, then deleted, the last first; its list position is not blanked
+    // before, as a dying event never reads its own position.
+    while (!Evnts().IsEmpty()) delete Evnts().RemoveTail();
     CountEdit();
 }
 
