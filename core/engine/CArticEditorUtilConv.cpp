@@ -21,6 +21,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CKPXManager.h"
 #include "work/CQVConvPrm.h"
@@ -28,6 +29,7 @@
 #include "work/WrkTime.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -132,6 +134,25 @@ void ForEachPartTrk(CArticWrk* wrk, Each each)
     while (tp)
         if (CArticWrkTrk* trk = wrk->GetNext(tp)) each(trk);
 }
+
+// A host record's time in engine ticks from its block's start; ok false when it does not convert.
+struct RecTime {
+    bool ok = false;
+    std::int64_t rel = 0;
+};
+
+RecTime RecordTime(const tagMPEVENT& e)
+{
+    RecTime at;
+    at.ok = ToEngine(e.time, e.timeFormat, at.rel);
+    return at;
+}
+
+// IsConvWrkEvnt for a record whose time was converted.
+int IsConvRecord(tagMPEVENT& e, const RecTime& at, std::int64_t blockStart, int keepCont, const CArticEditorMgr& mgr);
+// ConvWrkEvnt for a record whose time was converted, with the driver's velocity curve (null for
+// none) looked up by the caller.
+int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, const RecTime& at, std::int64_t blockStart, CVeloSens* sens);
 
 CArticPrefSetting* DriverSetting()
 {
@@ -259,9 +280,16 @@ int CArticEditorUtil::CreateWrkBlk(CArticWrk* wrk)
 int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int keepCont)
 {
     CArticEditorMgr* mgr = GetEditorMgr();
-    std::int64_t t = 0;
-    if (!mgr || !ToEngine(e.time, e.timeFormat, t)) return 0;
-    if (WrkTime::Add(blockStart, t) < mgr->GetFirstNoteOnTime()) return 0;
+    return mgr ? IsConvRecord(e, RecordTime(e), blockStart, keepCont, *mgr) : 0;
+}
+
+namespace {
+
+int IsConvRecord(tagMPEVENT& e, const RecTime& at, std::int64_t blockStart, int keepCont,
+                 const CArticEditorMgr& mgr)
+{
+    if (!at.ok) return 0;
+    if (WrkTime::Add(blockStart, at.rel) < mgr.GetFirstNoteOnTime()) return 0;
     auto velocityTest = [&] {
         if (g_veloLimit && static_cast<int>(e.shortMsg.data2) <= g_velo) return 0;
         if (g_veloMusi) e.shortMsg.data2 = 64;
@@ -293,21 +321,30 @@ int CArticEditorUtil::IsConvWrkEvnt(tagMPEVENT& e, std::int64_t blockStart, int 
     }
 }
 
+} // namespace
+
 int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t blockStart, int* drop, int)
 {
     if (drop) *drop = 0;
     if (!e || !w) return 1;
+    CArticDriver* driver = e->type == MP_EVENT_NOTEON ? GetDriver() : nullptr;
+    return FillWrkEvnt(e, w, RecordTime(*e), blockStart, driver ? driver->GetVeloSens() : nullptr);
+}
+
+namespace {
+
+int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, const RecTime& at, std::int64_t blockStart, CVeloSens* sens)
+{
     CArticUtil::YieldMessage();
-    std::int64_t rel = 0;
-    if (!ToEngine(e->time, e->timeFormat, rel)) return 1;
+    if (!at.ok) return 1;
+    const std::int64_t rel = at.rel;
     const std::int64_t t = WrkTime::Add(blockStart, rel);
     switch (e->type) {
     case MP_EVENT_NOTEON: {
         std::int64_t gate = 0;
         if (!ToEngine(e->shortMsg.gate, e->timeFormat, gate)) return 1;
         std::uint8_t velocity = e->shortMsg.data2;
-        CArticDriver* driver = GetDriver();
-        if (driver && driver->GetVeloSens()) velocity = driver->GetVeloSens()->GetConvVal(rel, velocity);
+        if (sens) velocity = sens->GetConvVal(rel, velocity);
         w->SetStatus(0x90);
         w->SetTime(t, 1);
         w->SetGateTime(gate);
@@ -320,7 +357,7 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
     case MP_EVENT_SYSEX:
     case MP_EVENT_SYSEXCONT:
     case MP_EVENT_HOSTDATA:
-        w->SetStatus(CheckStatus(e->type));
+        w->SetStatus(CArticEditorUtil::CheckStatus(e->type));
         w->SetTime(t, 1);
         w->SetMeta(0, e->dataBlock.data, e->dataBlock.data ? e->dataBlock.length : 0);
         return 0;
@@ -354,7 +391,7 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
     case MP_EVENT_HOSTSHORT:
     case MP_EVENT_HOSTVAR: return 1;
     default:
-        w->SetStatus(CheckStatus(e->type));
+        w->SetStatus(CArticEditorUtil::CheckStatus(e->type));
         w->SetTime(t, 1);
         w->SetPost1(e->shortMsg.data1);
         w->SetPost2(e->shortMsg.data2);
@@ -363,6 +400,8 @@ int CArticEditorUtil::ConvWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, std::int64_t 
         return 0;
     }
 }
+
+} // namespace
 
 // ---- The conversion
 
@@ -398,6 +437,8 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     const int keepCont = setting ? setting->GetKeepCont() : 0;
     if (!arr || !mgr) return 1;
     const std::uint32_t n = static_cast<std::uint32_t>(arr->GetOrigiChNum());
+    CArticDriver* driver = GetDriver();
+    CVeloSens* const veloSens = driver ? driver->GetVeloSens() : nullptr;
 
     if (CreateWrkBlk(wrk) != 0) return 1;
     const char selMode = mgr->GetSelMode();
@@ -412,6 +453,9 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
     std::uint32_t eventCount = 0;
     bool master = true;
     _MPPOSITION pos{};
+    // The events take their measure positions from their times, in time order along each track;
+    // no listed signature changes its bytes during the walk.
+    std::optional<CArticWrkMeasRun> measRun(std::in_place, wrk);
     const bool walked = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kConvMidiTracks, [&](const MpInfoBuffer& tb) {
         const bool isMaster = master;
         master = false;
@@ -448,9 +492,10 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 if (rec.type == MP_EVENT_NOTEON) seenNote = true;
                 const bool evSel = selMode == 1 && list && FindEvnt(list, track, block, pos.event);
                 if (!(isMaster || blockSel || evSel || (allWrk && !muted) || trackInSel)) return MpStep::GoOn;
+                const RecTime at = RecordTime(rec);
                 if (!(isMaster && mstrConv)) {
                     const int keep = noClean || patternMode ? 1 : keepCont;
-                    if (!IsConvWrkEvnt(rec, blockStart, keep)) {
+                    if (!IsConvRecord(rec, at, blockStart, keep, *mgr)) {
                         walkStatus = 0;
                         return MpStep::GoOn;
                     }
@@ -505,8 +550,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                 // (an unselected event, an event of an unselected block of a selected track, or
                 // an event of another track read for AllWrk).
                 if (!selected && !isMaster) w->SetOutsideSel(1);
-                int drop = 0;
-                const int converted = ConvWrkEvnt(&rec, w, blockStart, &drop, 0);
+                const int converted = FillWrkEvnt(&rec, w, at, blockStart, veloSens);
                 CheckLastMultiStatusEvnt(w);
                 walkStatus = converted | blk->SetCondPosMulti(w, g_lastRpnMsb, g_lastRpnLsb);
                 // A record that filled nothing, or a voice change after a selected block's
@@ -522,6 +566,7 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
         });
         return blocks ? MpStep::GoOn : MpStep::Fail;
     });
+    measRun.reset();
     if (failed) return failed;
     if (!walked) return 1;
 

@@ -191,7 +191,9 @@ void CArticWrkBlk::ClearEvntList()
     for (CArticWrkEvnt* e : Evnts())
         if (e && e->m_owner == this) e->m_firedCounted = false;
     m_fired.Clear();
-    DeleteAll();
+    // Each event is unlinked, then deleted, the last first; its list position is not blanked
+    // before, as a dying event never reads its own position.
+    while (!Evnts().IsEmpty()) delete Evnts().RemoveTail();
     CountEdit();
 }
 
@@ -455,7 +457,16 @@ qv::Position CArticWrkBlk::Sort(CArticWrkEvnt* evnt, int flag)
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     bool atHead = true;
     qv::Position after = nullptr;
-    if (index) {
+    const qv::Position tail = Evnts().GetTailPosition();
+    const CArticWrkEvnt* last = tail ? Evnts().GetAt(tail) : nullptr;
+    if (last && !Order::SortGoesBefore(evnt, last)) {
+        // Not before the last event (a list built in time order): the walk from the tail stops
+        // at its first node.
+        after = tail;
+        atHead = false;
+        if (!index) m_index->AddPlainWork(1);
+        CountSteps(1);
+    } else if (index) {
         std::int64_t visited = 0;
         after = index->SortAfter(Evnts(), evnt, &visited);
         atHead = !after;

@@ -82,6 +82,42 @@ TEST_F(CArticWrkBlkTest, SortOrdersSameTickNotesByKeyAndPutsOtherEventsAfterThem
     ExpectPositionsCurrent(m.wrk, *m.blk);
 }
 
+TEST_F(CArticWrkBlkTest, SortAtTheTailKeepsTheSameTickOrder)
+{
+    // Events sorted in at or after the last event's tick, each case on a block whose last event
+    // is a note-on 64 at 480 (after a run in time order): where the new event lands.
+    struct Case {
+        const char* what;
+        std::uint8_t status;
+        std::int64_t t;
+        std::uint8_t key;
+        int fromTail;  // 0: new tail, 1: just before the old tail, ...
+    };
+    const Case cases[] = {
+        {"later note", 0x90, 960, 10, 0},
+        {"same tick, higher key", 0x90, 480, 70, 0},
+        {"same tick, same key", 0x90, 480, 64, 0},
+        {"same tick, key between the tick's notes 62 and 64", 0x90, 480, 63, 1},
+        {"same tick, key below both", 0x90, 480, 50, 2},
+        {"same tick, controller", 0xB0, 480, 7, 0},
+    };
+    for (const Case& c : cases) {
+        Model m;
+        for (int i = 0; i < 100; ++i) m.Sorted(0x90, i * 4, 40);
+        m.Sorted(0x90, 480, 62);
+        CArticWrkEvnt* tail = m.Sorted(0x90, 480, 64);
+        CArticWrkEvnt* e = m.Make(m.blk, c.status, c.t, c.key);
+        m.blk->Sort(e, 1);
+        const std::vector<CArticWrkEvnt*> list = Events(*m.blk);
+        ASSERT_EQ(list.size(), 103u) << c.what;
+        EXPECT_EQ(list[list.size() - 1 - static_cast<std::size_t>(c.fromTail)], e) << c.what;
+        if (c.fromTail == 0) {
+            EXPECT_EQ(list[list.size() - 2], tail) << c.what;
+        }
+        ExpectPositionsCurrent(m.wrk, *m.blk);
+    }
+}
+
 TEST_F(CArticWrkBlkTest, SortBeforeMoveAndRelinkingKeepPositionsCurrent)
 {
     Model m;

@@ -113,12 +113,10 @@ int CArticWrkCond::ShiftEvntPbRange(std::int64_t t1, std::int64_t t2, short delt
 
 namespace {
 
-// A condition copy is never registered: detach it before deleting so that its destructor
-// leaves the model's event-position array alone.
+// A condition copy is never registered (no model holds it) and sits in no block list: it dies
+// without telling a model or a block.
 void DeleteCopy(CArticWrkEvnt* evnt)
 {
-    if (!evnt) return;
-    evnt->SetOwner(nullptr);
     delete evnt;
 }
 
@@ -289,10 +287,15 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     TimeIndex* index = GetIndex(list);
     qv::Position after = nullptr;
     CArticWrkEvnt* same = nullptr;
+    // Where a new entry for t goes in the index: before the first later time.
+    decltype(TimeIndex::byTime)::iterator hint{};
     if (index) {
-        // The event at t, else the last one before t.
-        auto it = index->byTime.upper_bound(t);
-        if (it != index->byTime.begin()) {
+        // The event at t, else the last one before t. A block read in time order appends: the
+        // last entry is then before t and no search is needed.
+        auto& byTime = index->byTime;
+        auto it = !byTime.empty() && byTime.rbegin()->first < t ? byTime.end() : byTime.upper_bound(t);
+        hint = it;
+        if (it != byTime.begin()) {
             --it;
             CArticWrkEvnt* found = list->GetAt(it->second);
             if (found->GetTime() != it->first) {
@@ -332,7 +335,7 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     if (!copy) return 1;
     *copy = *evnt;
     const qv::Position pos = after ? list->InsertAfter(after, copy) : list->AddHead(copy);
-    if (index) index->byTime.emplace(t, pos);
+    if (index) index->byTime.emplace_hint(hint, t, pos);
     return 0;
 }
 

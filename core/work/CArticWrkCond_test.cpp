@@ -379,6 +379,51 @@ TEST_F(CArticWrkCondTest, LookupsOnALongListAgreeWithAPlainScan)
     EXPECT_EQ(e->GetPost2(), 1);
 }
 
+TEST_F(CArticWrkCondTest, AppendsInTimeOrderMixedWithEarlierAndSameTickConditions)
+{
+    // Expression conditions (time, value) recorded in turn: a run in time order, an overwrite of
+    // the last tick, an earlier one, an overwrite in the middle, then the run goes on.
+    struct Step {
+        std::int64_t t;
+        std::uint8_t value;
+    };
+    const Step steps[] = {{0, 1},  {10, 2}, {20, 3}, {20, 4}, {5, 5},
+                          {30, 6}, {10, 7}, {40, 8}, {-5, 9}, {50, 10}};
+    CArticWrkCond cond(nullptr);
+    for (const Step& s : steps) {
+        CArticWrkEvnt e;
+        e.SetStatus(0xB0);
+        e.SetPost1(11);
+        e.SetPost2(s.value);
+        e.SetTime(s.t, 0);
+        ASSERT_EQ(cond.SetEvntExpr(&e), 0) << s.t;
+        // Every lookup goes through the index, kept up by each recording.
+        CArticWrkEvnt* found = nullptr;
+        ASSERT_EQ(cond.GetEvntExpr(s.t, &found), 0) << s.t;
+        EXPECT_EQ(found->GetPost2(), s.value) << s.t;
+    }
+    struct Want {
+        std::int64_t t;
+        int result;
+        std::uint8_t value;
+    };
+    const Want wants[] = {{-6, 1, 0}, {-5, 0, 9}, {4, 0, 1},  {5, 0, 5},  {15, 0, 7},
+                          {20, 0, 4}, {35, 0, 6}, {45, 0, 8}, {99, 0, 10}};
+    for (const Want& w : wants) {
+        CArticWrkEvnt* found = nullptr;
+        ASSERT_EQ(cond.GetEvntExpr(w.t, &found), w.result) << w.t;
+        if (w.result == 0) {
+            EXPECT_EQ(found->GetPost2(), w.value) << w.t;
+        }
+    }
+    CArticWrkEvnt* next = nullptr;
+    ASSERT_EQ(cond.GetNextEvntExpr(20, &next), 0);
+    EXPECT_EQ(next->GetTime(), 30);
+    CArticWrkEvnt* prev = nullptr;
+    ASSERT_EQ(cond.GetPrevEvntExpr(5, &prev), 0);
+    EXPECT_EQ(prev->GetTime(), 0);
+}
+
 TEST_F(CArticWrkCondTest, AListChangedOutOfOrderIsScanned)
 {
     // Ranges at 100 and 200, then one at 50 appended behind them through the list itself.

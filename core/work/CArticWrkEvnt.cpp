@@ -61,16 +61,6 @@ int ClearCells(CArticCells<T>* cells)
     return 1;
 }
 
-// Gives evnt a new table filled from src when src has one; make and copy are the event's
-// New... / Copy... pair of that table.
-template <class Cells>
-void CopyTable(CArticWrkEvnt& evnt, const CArticCellsBox<Cells>& src, void (CArticWrkEvnt::*make)(),
-               void (CArticWrkEvnt::*copy)(const Cells*))
-{
-    if (!src) return;
-    (evnt.*make)();
-    (evnt.*copy)(src.get());
-}
 
 } // namespace
 
@@ -83,14 +73,22 @@ std::uint64_t CArticWrkEvnt::SerialsIssued() { return g_serials.load(std::memory
 
 CArticWrkEvnt::CArticWrkEvnt()
 {
-    Init();
+    MakeTables();
 }
 
-CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo)
+CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo) : m_owner(owner), m_evntNo(evntNo)
 {
-    Init();
-    m_owner = owner;
-    m_evntNo = evntNo;
+    MakeTables();
+}
+
+void CArticWrkEvnt::MakeTables()
+{
+    m_exv.Make();
+    m_search.Make();
+    m_prob.Make();
+    m_out.Make();
+    m_err.Make();
+    m_expEvntList.Make();
 }
 
 CArticWrkEvnt::~CArticWrkEvnt()
@@ -270,12 +268,15 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
 {
     if (this == &src) return *this;
     CopyMessage(src);
-    CopyTable(*this, src.m_exv, &CArticWrkEvnt::NewExvArray, &CArticWrkEvnt::CopyExvArray);
-    CopyTable(*this, src.m_search, &CArticWrkEvnt::NewSearchArray, &CArticWrkEvnt::CopySearchArray);
-    CopyTable(*this, src.m_prob, &CArticWrkEvnt::NewProbArray, &CArticWrkEvnt::CopyProbArray);
-    CopyTable(*this, src.m_out, &CArticWrkEvnt::NewOutArray, &CArticWrkEvnt::CopyOutArray);
-    CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
-    CopyTable(*this, src.m_expEvntList, &CArticWrkEvnt::NewExpEvntListArray, &CArticWrkEvnt::CopyExpEvntListArray);
+    CopyTable(m_exv, src.m_exv);
+    CopyTable(m_search, src.m_search);
+    CopyProb(src);
+    CopyTable(m_out, src.m_out);
+    CopyTable(m_err, src.m_err);
+    if (src.m_expEvntList) {
+        m_expEvntList.Make();
+        m_expEvntList->CopyFrom(*src.m_expEvntList, CopyLines);
+    }
     CopyFngr(src);
     if (src.m_note)
         std::copy(std::begin(src.m_note->noteInfo), std::end(src.m_note->noteInfo), std::begin(NoteForWrite().noteInfo));
@@ -335,7 +336,7 @@ void CArticWrkEvnt::CopyForCore(const CArticWrkEvnt& src)
 {
     if (this == &src) return;
     CopyMessage(src);
-    CopyTable(*this, src.m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
+    CopyTable(m_err, src.m_err);
     CopyFngr(src);
     if (const CArticFngrInfo* fngr = src.CArticWrkEvnt::GetFngrInfo(); fngr && fngr->GetGen() != 0) CArticWrkPrim::SetFng(1);
     CopyNoteState(src);
@@ -346,9 +347,9 @@ int CArticWrkEvnt::RestoreProb(const CArticWrkEvnt* src)
 {
     if (!src) return 1;
     if (src == this) return 0;
-    CopyTable(*this, src->m_prob, &CArticWrkEvnt::NewProbArray, &CArticWrkEvnt::CopyProbArray);
-    CopyTable(*this, src->m_out, &CArticWrkEvnt::NewOutArray, &CArticWrkEvnt::CopyOutArray);
-    CopyTable(*this, src->m_err, &CArticWrkEvnt::NewErrArray, &CArticWrkEvnt::CopyErrArray);
+    CopyProb(*src);
+    CopyTable(m_out, src->m_out);
+    CopyTable(m_err, src->m_err);
     return 0;
 }
 
@@ -394,6 +395,15 @@ void CArticWrkEvnt::CopyProbArray(const ProbCells* src)
     if (!src || !m_prob) return;
     CountFired(false);
     m_prob->CopyFrom(*src);
+    CountFired(true);
+}
+
+void CArticWrkEvnt::CopyProb(const CArticWrkEvnt& src)
+{
+    if (!src.m_prob) return;
+    CountFired(false);
+    m_prob.Make();
+    m_prob->CopyFrom(*src.m_prob);
     CountFired(true);
 }
 
@@ -645,7 +655,7 @@ void CArticWrkEvnt::DropLinks()
     // Most events hold no link: every event made or dying passes here.
     if (m_seqWrkEvnt) SetSeqWrkEvnt(nullptr);
     if (m_procWrkEvnt) Relink(m_procWrkEvnt, nullptr);
-    if (m_note || m_chordFirstEvnt) ClearChordInfo();
+    if (m_chordFirstEvnt || (m_note && (m_note->chordList || m_note->harmoList))) ClearChordInfo();
 }
 
 // ---- Links to block, track and model ------------------------------------------------------

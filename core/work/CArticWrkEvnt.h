@@ -365,6 +365,18 @@ private:
     }
 
     static std::uint64_t NextSerial();
+    // The six tables of a new event: there and empty (what Init leaves).
+    void MakeTables();
+    // A new table filled from src's when src has one (New... then Copy... of that table).
+    template <class Cells>
+    static void CopyTable(CArticCellsBox<Cells>& dst, const CArticCellsBox<Cells>& src)
+    {
+        if (!src) return;
+        dst.Make();
+        dst->CopyFrom(*src);
+    }
+    // The same for the Prob table, keeping the owner block's count of fired events.
+    void CopyProb(const CArticWrkEvnt& src);
     // The owner block's count of fired events (CArticWrkFiredCount) includes this event while
     // m_firedCounted: from when it is seen listed in its owner's list until its owner or list
     // position changes or it dies. Join and Leave do nothing when it is already in (out).

@@ -538,6 +538,55 @@ TEST(CArticWrkEvnt, CopyAssignment)
     EXPECT_EQ(dst.GetProb(3), 0.0);
 }
 
+TEST(CArticWrkEvnt, AssignmentReplacesOnlyTheTablesTheSourceHas)
+{
+    // A listed target with fired Prob cells; the source has no Exv, Search or Err table.
+    EvntModel m;
+    CArticWrkEvnt* dst = m.Note(1, 0, 60);
+    dst->SetExv(2, 7);
+    dst->SetSearch(1, 3);
+    dst->SetErr(4, 9);
+    dst->SetProb(3, 0.5);
+    dst->SetProb(5, 0.25);
+    EXPECT_EQ(m.blk->GetFiredCount().Count(3), 1u);
+
+    CArticWrkEvnt src(m.blk, 2);
+    src.SetStatus(0x90);
+    src.SetTime(480, 0);
+    src.DeleteExvArray();
+    src.DeleteSearchArray();
+    src.DeleteErrArray();
+    src.SetProb(5, 0.75);
+    src.SetProb(8, 0.0);  // grows the table without a cell
+    src.SetOut(1, 4);
+    *dst = src;
+
+    EXPECT_EQ(dst->GetExv(2), 7);
+    EXPECT_EQ(dst->GetSearch(1), 3);
+    EXPECT_EQ(dst->GetErr(4), 9);
+    EXPECT_EQ(dst->GetProb(3), 0.0);
+    EXPECT_EQ(dst->GetProb(5), 0.75);
+    EXPECT_EQ(dst->GetProbCells()->GetSize(), src.GetProbCells()->GetSize());
+    EXPECT_EQ(dst->GetOut(1), 4);
+    EXPECT_EQ(m.blk->GetFiredCount().Count(3), 0u);
+    EXPECT_EQ(m.blk->GetFiredCount().Count(5), 1u);
+
+    // A new event holds every table empty, as one emptied by Init.
+    CArticWrkEvnt fresh(m.blk, 3);
+    CArticWrkEvnt reset(m.blk, 4);
+    reset.SetExv(1, 1);
+    reset.Init();
+    for (const CArticWrkEvnt* e : {&fresh, &reset}) {
+        ASSERT_NE(e->GetOutArray(), nullptr);
+        ASSERT_NE(e->GetProbCells(), nullptr);
+        ASSERT_NE(e->GetSearchCells(), nullptr);
+        EXPECT_EQ(e->GetProbCells()->GetSize(), 0u);
+        EXPECT_EQ(e->GetExv(1), 0);
+        qv::StringList* lines = nullptr;
+        EXPECT_EQ(e->GetExpEvntList(0, &lines), 0);
+    }
+}
+
 TEST(CArticWrkEvnt, CopyForCoreLeadsBackToTheFirstEvent)
 {
     CArticWrkEvnt first;

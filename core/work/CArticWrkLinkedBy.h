@@ -23,7 +23,10 @@ public:
     // Takes src's entries; src is left empty.
     CArticWrkLinkedBy(CArticWrkLinkedBy&& src) noexcept : m_bits(src.m_bits) { src.m_bits = 0; }
     CArticWrkLinkedBy& operator=(CArticWrkLinkedBy&&) = delete;
-    ~CArticWrkLinkedBy() { Clear(); }
+    ~CArticWrkLinkedBy()
+    {
+        if (m_bits != 0) Clear();
+    }
 
     bool Empty() const { return m_bits == 0 || (!IsOne() && Many()->empty()); }
     // Appends an entry (an event linking twice is held twice).
