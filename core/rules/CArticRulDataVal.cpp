@@ -155,6 +155,13 @@ double CArticRulDataVal::ReadExpression()
         }
         return value;
     }
+    if (valid && state.depth == 0 && m_code.ReadsTree()) {
+        // A top-level read that reaches no variable twice and not itself: the guard and the
+        // kept values below would cut nothing and answer no read from a kept value.
+        std::uint64_t none = 0;
+        ++m_evalCount;
+        return m_code.Run(none);
+    }
     EvalGuard<ReadState> guard(m_evaluating, state);
     const std::uint64_t cuts = state.cuts;
     ++m_evalCount;
@@ -169,7 +176,7 @@ double CArticRulDataVal::Evaluate(std::uint64_t& cuts)
     if (!CArticRulValCode::InLoop()) return GetData(m_rulElmList.get());
     if (!m_code.IsValid()) {
         m_plainElm = nullptr;
-        m_code.Build(m_rulElmList.get());
+        m_code.Build(m_rulElmList.get(), this);
     }
     return m_code.Run(cuts);
 }

@@ -138,6 +138,7 @@ private:
     {
         m_code.Drop();
         m_plainElm = nullptr;
+        CArticRulValCode::ListChanged();
     }
 
 private:

@@ -49,7 +49,10 @@ int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
     RunSteps(skip);
     *prob = 0.0;
     if (!m_dataVal) return 1;
-    if (m_break == 0) *prob = m_dataVal->GetData();
+    if (m_break == 0) {
+        CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
+        *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
+    }
     return 0;
 }
 

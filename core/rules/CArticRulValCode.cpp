@@ -36,14 +36,20 @@ CArticRulValCode::Loop::~Loop()
     }
 }
 
-void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list)
+void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner)
 {
     // Taken first: a change made while the list is read leaves the code stale.
     m_stamp = CArticRulElm::GetEditStamp();
+    m_treeLists = s_lists.load(std::memory_order_relaxed);
     m_ops.clear();
     std::size_t last = kNoOp;
     m_constant = Append(list, last);
     m_readsNoVal = !ReadsVal(0);
+    m_tree = false;
+    if (owner && !m_constant && !m_readsNoVal) {
+        std::vector<const CArticRulData*> seen;
+        m_tree = ReachesTree(list, owner, seen);
+    }
     std::uint64_t cuts = 0;
     m_value = m_constant ? Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts) : 0.0;
     m_edition = t_loop != 0 ? t_edition : 0;
@@ -119,6 +125,30 @@ bool CArticRulValCode::Append(const qv::PtrList<CArticRulElm>* list, std::size_t
         }
     }
     return constant;
+}
+
+bool CArticRulValCode::ReachesTree(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner,
+                                   std::vector<const CArticRulData*>& seen)
+{
+    // Past this many variables the walk gives up (a shared variable is then assumed).
+    constexpr std::size_t kMaxSeen = 64;
+    if (!list) return true;
+    for (const CArticRulElm* elm : *list) {
+        if (!elm) continue;
+        const CArticRulData* data = elm->GetRulData();
+        if (!data) {
+            if (!ReachesTree(elm->GetRulElmList(), owner, seen)) return false;
+            continue;
+        }
+        // Only a value variable read as itself is read through (as Append keeps it).
+        if (data->GetKind() != CArticRulDataKind::kVal || elm->GetDataType() != 0) continue;
+        if (data == owner || seen.size() >= kMaxSeen) return false;
+        for (const CArticRulData* s : seen)
+            if (s == data) return false;
+        seen.push_back(data);
+        if (!ReachesTree(static_cast<const CArticRulDataVal*>(data)->GetRulElmList(), owner, seen)) return false;
+    }
+    return true;
 }
 
 bool CArticRulValCode::ReadsVal(std::size_t from) const

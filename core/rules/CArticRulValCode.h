@@ -18,11 +18,17 @@
 //  - its owner has not replaced or changed its list: every setter of CArticRulDataVal calls
 //    Drop(), or SetConstant when it leaves the list one plain constant (SetData).
 // IsValid checks the first two; the owner keeps the third.
+//
+// ReadsTree (the code reaches every value variable at most once and never its owner) holds
+// while the code is valid and no value variable's list has been replaced since the build
+// (ListChanged, which every such setter calls). Writes during a loop only make variables
+// constants, which reach nothing: a tree stays one.
 #pragma once
 
 #include "base/List.h"
 #include "rules/CArticRulElm.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,8 +54,9 @@ public:
     // The loop in progress on this thread (unique in the process); 0 outside a loop.
     static std::uint64_t CurrentLoop() { return t_loop; }
 
-    // Rebuilds the code from list (null: the empty list) for the loop in progress.
-    void Build(const qv::PtrList<CArticRulElm>* list);
+    // Rebuilds the code from list (null: the empty list) for the loop in progress; owner is
+    // the value variable whose list it is (its tree test), or null.
+    void Build(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner = nullptr);
     // The code of a list that holds just the plain constant value, for the loop in progress,
     // without building it (a value variable written with SetData).
     void SetConstant(double value)
@@ -77,6 +84,12 @@ public:
     // reaches a variable under evaluation (no operand is passed over, none is cut).
     bool ReadsNoValCode() const { return m_readsNoVal; }
     double Value() const { return m_value; }
+    // For a code the caller found valid: following the value variables it reads through their
+    // own lists reaches each one once and never the owner, so a read of it cuts nothing and
+    // computes no variable twice.
+    bool ReadsTree() const { return m_tree && m_treeLists == s_lists.load(std::memory_order_relaxed); }
+    // A value variable's list was replaced or changed other than by a write of a constant.
+    static void ListChanged() { s_lists.fetch_add(1, std::memory_order_relaxed); }
 
     // The expression's value. cuts counts the operands passed over because they reach a value
     // variable under evaluation (as the list walk counts them).
@@ -107,6 +120,10 @@ private:
     // passed over while the code runs).
     bool ReadsVal(std::size_t from) const;
     static double Run(const Op* op, const Op* end, std::uint64_t& cuts);
+    // Whether the value variables list reads, followed through their lists, are each reached
+    // once (seen: those reached so far) and owner never.
+    static bool ReachesTree(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner,
+                            std::vector<const CArticRulData*>& seen);
     // The value of the operand op (a group: of its body, next set past it); false when it is
     // passed over.
     static bool Read(const Op* op, const Op*& next, double& value, std::uint64_t& cuts);
@@ -129,5 +146,8 @@ private:
     std::uint64_t m_stamp = 0;      // the elements' edit stamp when it was built
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
+    bool m_tree = false;            // ReadsTree at the build
+    std::uint64_t m_treeLists = 0;  // s_lists at the build
+    static inline std::atomic<std::uint64_t> s_lists{0};  // list changes (ListChanged)
     double m_value = 0.0;
 };

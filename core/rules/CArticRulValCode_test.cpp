@@ -177,6 +177,47 @@ TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
     EXPECT_EQ(v2.GetRulElmList()->GetHead()->GetData(), 4.0);
 }
 
+// Reads that reach each variable once, then a list replaced during the loop so that a variable
+// they reach comes back to the one read (and, in turn, reaches another twice): every read
+// answers and counts as the list walk.
+TEST_F(CodeFixture, AListThatClosesACycleDuringALoopReadsAsTheWalk)
+{
+    CArticRulDataVal& v1 = *Val(1);
+    CArticRulDataVal& v2 = *Val(2);
+    CArticRulDataVal& v3 = *Val(3);
+    CArticRulDataVal& v4 = *Val(4);
+    v4.SetData(2.0);
+    v3.SetRulElmList(List({Ref(&v4, 0, '*'), Num(5)}));
+    v1.SetRulElmList(List({Ref(&v3, 0, '+'), Ref(&v2, 0, '+'), Num(1)}));
+    // Only _val2 changes, to a list made before (no element edit): the codes of the others stay.
+    const auto made = [&](int stage) {
+        return stage == 0 ? List({Num(7)}) : stage == 1 ? List({Ref(&v1, 0, '+'), Num(7)}) : List({Ref(&v3, 0, '-'), Ref(&v4)});
+    };
+    const auto lists = [&](int stage) { v2.SetRulElmList(made(stage)); };
+    for (int stage = 1; stage <= 2; ++stage) {
+        lists(stage);
+        double walked[5] = {};
+        std::uint64_t walkCounts[5] = {};
+        for (int i = 1; i <= 4; ++i) {
+            const std::uint64_t before = Val(i)->GetEvalCount();
+            walked[i] = Val(i)->GetData();
+            walkCounts[i] = Val(i)->GetEvalCount() - before;
+        }
+        lists(0);
+        std::unique_ptr<CArticRulElmList> next = made(stage);
+        const CArticRulValCode::Loop loop;
+        for (int i = 1; i <= 4; ++i) Val(i)->GetData();  // the codes of the tree
+        v2.SetRulElmList(std::move(next));
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 1; i <= 4; ++i) {
+                const std::uint64_t before = Val(i)->GetEvalCount();
+                EXPECT_EQ(Val(i)->GetData(), walked[i]) << "stage " << stage << " val " << i;
+                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << "stage " << stage << " val " << i;
+            }
+        }
+    }
+}
+
 // The rule model may be shared: an element changed on another thread, inside no loop of its
 // own, shows in the next read of a loop running here.
 TEST_F(CodeFixture, AChangeMadeOnAnotherThreadShowsInTheLoop)

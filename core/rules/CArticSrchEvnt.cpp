@@ -322,19 +322,26 @@ int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, dou
 {
     auto* var = CArticRulDataCast<CArticRulDataEvnt>(data);
     if (!var) return 1;
-    CArticWrkEvnt* evnt = var->GetEvnt(1);
-    if (!evnt) return 1;
+    // The members read most from a bound variable, as GetMemberOf reads them from its event.
+    const CArticWrkEvnt* evnt = var->GetBoundEvnt();
     double value = 0.0;
-    // The members read most, as GetMemberOf reads them from an event.
-    switch (elm->GetDataType()) {
+    switch (evnt ? elm->GetDataType() : 0) {
     case rul::kMemTime: value = static_cast<double>(evnt->GetTime()); break;
     case rul::kMemDur: value = static_cast<double>(evnt->GetGateTime()); break;
     case rul::kMemKey: value = evnt->GetPost1(); break;
     case rul::kMemVelo: value = evnt->GetPost2(); break;
-    default:
-        if (var->GetMemberOf(evnt, elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
-        break;
+    default: return ReadOtherMember(elm, var, sign, out);
     }
+    if (out) *out = sign * value;
+    return 0;
+}
+
+int CArticSrchEvnt::ReadOtherMember(const CArticRulElm* elm, CArticRulDataEvnt* var, double sign, double* out)
+{
+    CArticWrkEvnt* evnt = var->GetEvnt(1);
+    if (!evnt) return 1;
+    double value = 0.0;
+    if (var->GetMemberOf(evnt, elm->GetDataType(), elm->GetData(), &value) != 0) return 1;
     if (out) *out = sign * value;
     return 0;
 }

@@ -145,6 +145,10 @@ private:
     int ReadNavEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag);
     // GetData of an element that references an event variable.
     static int ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out);
+    // ReadMember past the members of a bound variable it reads in place (kept apart: those need
+    // no stack frame).
+    [[gnu::noinline]] static int ReadOtherMember(const CArticRulElm* elm, CArticRulDataEvnt* var, double sign,
+                                                 double* out);
     CArticWrkEvnt* CurrentEvnt() const;
     int MeasWindow(std::int64_t time, std::int64_t margin, bool useMargin, bool last, CArticWrkEvnt** out);
     int MeasOfBlock(CArticWrkEvnt* evnt, std::uint32_t meas, bool last, CArticWrkEvnt** out);

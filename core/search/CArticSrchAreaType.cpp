@@ -55,7 +55,7 @@ int CArticSrchAreaType::Search()
         if (r == 0 && !list.IsEmpty()) match = static_cast<int>(which) == 0 ? list.GetHead() : list.GetTail();
     }
     if (found) found->SetEvnt(match, 1);
-    if (flag) flag->SetData(match ? 1.0 : 0.0);
+    if (flag) flag->Write(match ? 1.0 : 0.0);
     return r;
 }
 
@@ -128,8 +128,8 @@ int CArticSrchSwing::Search()
         m_newStart = 0;
         m_newDur = 0;
     }
-    if (start) start->SetData(static_cast<double>(m_newStart));
-    if (dur) dur->SetData(static_cast<double>(m_newDur));
+    if (start) start->Write(static_cast<double>(m_newStart));
+    if (dur) dur->Write(static_cast<double>(m_newDur));
     m_evnt = nullptr;
     return r;
 }
@@ -166,8 +166,8 @@ int CArticSrchNoteInfoSwing::Search()
         m_newStart = 0;
         m_newDur = 0;
     }
-    if (start) start->SetData(static_cast<double>(m_newStart));
-    if (dur) dur->SetData(static_cast<double>(m_newDur));
+    if (start) start->Write(static_cast<double>(m_newStart));
+    if (dur) dur->Write(static_cast<double>(m_newDur));
     m_evnt = nullptr;
     return r;
 }

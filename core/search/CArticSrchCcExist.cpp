@@ -10,7 +10,7 @@ int CArticSrchCcExist::Search()
     CArticRulDataVal* out = FindValO(1);
     int found = 0;
     const int r = ok && out ? CArticWrkUtil::GetAreaCcExist(evnt, Time(n[0]), Time(n[1]), Byte(n[2]), &found) : 1;
-    if (out) out->SetData(ok ? found : 0.0);
+    if (out) out->Write(ok ? found : 0.0);
     return r;
 }
 
@@ -29,9 +29,9 @@ int CArticSrchCcMaxMin::Search()
                       ? CArticWrkUtil::GetAreaCcMaxMin(evnt, Time(n[0]), Time(n[1]), Byte(n[2]), &found, &hi, &lo)
                       : 1;
     const bool all = ok && exists && max && min;
-    if (exists) exists->SetData(all ? found : 0.0);
-    if (max) max->SetData(all ? hi : 0.0);
-    if (min) min->SetData(all ? lo : 0.0);
+    if (exists) exists->Write(all ? found : 0.0);
+    if (max) max->Write(all ? hi : 0.0);
+    if (min) min->Write(all ? lo : 0.0);
     return r;
 }
 
@@ -43,7 +43,7 @@ int CArticSrchCcNonCycle::Search()
     CArticRulDataVal* out = FindValO(1);
     int direction = 3;
     const int r = ok && out ? CArticWrkUtil::GetAreaCcNonSycle(evnt, Time(n[0]), Time(n[1]), Byte(n[2]), &direction) : 1;
-    if (out) out->SetData(ok ? direction : 3.0);
+    if (out) out->Write(ok ? direction : 3.0);
     return r;
 }
 
@@ -74,6 +74,6 @@ int CArticSrchGetAfctCc::Search()
     double n[2] = {};  // controller, time
     const bool ok = ReadArgs(&evnt, n, 2);
     CArticRulDataVal* out = FindValO(1);
-    if (out) out->SetData(ok ? CArticWrkUtil::GetContCcLevel(evnt, Time(n[1]), Byte(n[0])) : 0.0);
+    if (out) out->Write(ok ? CArticWrkUtil::GetContCcLevel(evnt, Time(n[1]), Byte(n[0])) : 0.0);
     return ok && out ? 0 : 1;
 }

@@ -56,7 +56,7 @@ int CArticSrchClrNumArrayEvnt::Search()
     if (!out) return 1;
     CArticRul* rul = Container();
     if (!ok || !(mode >= 0.0 && mode <= 1.0) || !(n >= 0.0) || !rul) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
     const bool dropFirst = mode >= 1.0;
@@ -71,7 +71,7 @@ int CArticSrchClrNumArrayEvnt::Search()
         if (first == dropFirst) Erase(rul, i);
         else ++remaining;
     }
-    out->SetData(static_cast<double>(remaining));
+    out->Write(static_cast<double>(remaining));
     return 0;
 }
 
@@ -81,10 +81,10 @@ int CArticSrchClrDupArrayEvnt::Search()
     if (!out) return 1;
     CArticRul* rul = Container();
     if (!rul) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
-    out->SetData(rul->ClearDupRulDataEvntArray());
+    out->Write(rul->ClearDupRulDataEvntArray());
     return 0;
 }
 
@@ -95,11 +95,11 @@ int CArticSrchClrExvArrayEvnt::Search()
     if (!out) return 1;
     CArticRul* rul = Container();
     if (!ary || !rul) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
     CArticRul::EvntList list;
     ary->GetEvntList(&list);
-    out->SetData(rul->ClearExvRulDataEvntArray(&list));
+    out->Write(rul->ClearExvRulDataEvntArray(&list));
     return 0;
 }

@@ -53,7 +53,7 @@ int CArticSrchEvaArrayEvntArp::Search()
     EvntList all;
     ok = ok && Collect(Container(), &all);
     const int size = ok ? EvaArpg(&all, static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(tol))) : 0;
-    out->SetData(static_cast<double>(size));
+    out->Write(static_cast<double>(size));
     return ok ? 0 : 1;
 }
 
@@ -222,7 +222,7 @@ int CArticSrchEvaArrayEvntRng::Search()
         default: found = false; break;
         }
     }
-    out->SetData(result);
+    out->Write(result);
     return found ? 0 : 1;
 }
 
@@ -247,6 +247,6 @@ int CArticSrchEvaArrayEvntType::Search()
         default: ok = false; break;
         }
     }
-    out->SetData(ok ? static_cast<double>(result) : 0.0);
+    out->Write(ok ? static_cast<double>(result) : 0.0);
     return ok ? 0 : 1;
 }

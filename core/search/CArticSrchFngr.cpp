@@ -44,7 +44,7 @@ int WriteField(CArticRulDataVal* out, const CArticWrkEvnt* evnt, ReadFn read)
 {
     double value = 0.0;
     const bool found = evnt && read(*evnt, &value);
-    if (out) out->SetData(found ? value : 0.0);
+    if (out) out->Write(found ? value : 0.0);
     return found && out ? 0 : 1;
 }
 

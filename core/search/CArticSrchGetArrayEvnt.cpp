@@ -123,7 +123,7 @@ int CArticSrchGetArrayEvntAry::Search()
         rul->GetRulDataEvntAll(&members);
         n = WriteAry(ary, members);
     }
-    if (count) count->SetData(n);
+    if (count) count->Write(n);
     return ary && count && rul ? 0 : 1;
 }
 
@@ -146,7 +146,7 @@ int CArticSrchGetDupArrayEvnt::Search()
         }
         n = WriteAry(ary, dup);
     }
-    if (count) count->SetData(n);
+    if (count) count->Write(n);
     return ary && count && rul ? 0 : 1;
 }
 
@@ -157,8 +157,8 @@ int CArticSrchProcArea::Search()
     CArticRul* rul = Container();
     const CArticRulTimeView* range = rul ? rul->GetTimeInfo() : nullptr;
     const bool ok = start && end && range;
-    if (start) start->SetData(ok ? static_cast<double>(range->GetTimeS()) : 0.0);
-    if (end) end->SetData(ok ? static_cast<double>(range->GetTimeE()) : 0.0);
+    if (start) start->Write(ok ? static_cast<double>(range->GetTimeS()) : 0.0);
+    if (end) end->Write(ok ? static_cast<double>(range->GetTimeE()) : 0.0);
     return ok ? 0 : 1;
 }
 
@@ -184,7 +184,7 @@ int CArticSrchGetHarmoArrayEvntAry::Search()
         }
         n = WriteAry(ary, sounding);
     }
-    if (count) count->SetData(n);
+    if (count) count->Write(n);
     return ok ? 0 : 1;
 }
 
@@ -202,7 +202,7 @@ int CArticSrchCmpAry::Search()
             equal = std::all_of(la.begin(), la.end(), [&](const CArticWrkEvnt* e) { return inB.count(e) > 0; });
         }
     }
-    if (out) out->SetData(equal ? 1.0 : 0.0);
+    if (out) out->Write(equal ? 1.0 : 0.0);
     return a && b && out ? 0 : 1;
 }
 
@@ -219,7 +219,7 @@ int CArticSrchGetDupAry::Produce(Pick&& pick)
         ary->ClearRulDataEvntArray();  // first: an input that is also the output reads as empty
         n = WriteAry(ary, pick(EvntsOf(a), EvntsOf(b)));
     }
-    if (count) count->SetData(n);
+    if (count) count->Write(n);
     return ok ? 0 : 1;
 }
 

@@ -41,7 +41,7 @@ bool CArticSrchGetNoteInfo::WriteSlot(CArticRulDataVal* out, bool act, const CAr
 {
     double value = 0.0;
     const bool valid = act && evnt && ReadSlot(*evnt, slot, bit, &value);
-    if (out) out->SetData(valid ? value : 0.0);
+    if (out) out->Write(valid ? value : 0.0);
     return valid;
 }
 

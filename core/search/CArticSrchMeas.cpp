@@ -51,10 +51,10 @@ int CArticSrchMeas::SearchPart(int part)
     if (!out) return 1;
     std::uint32_t parts[3] = {};
     if (CArticUtil::GetMeas(CExString(text), &parts[0], &parts[1], &parts[2]) != 0) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
-    out->SetData(static_cast<double>(parts[part]));
+    out->Write(static_cast<double>(parts[part]));
     return 0;
 }
 
@@ -96,7 +96,7 @@ int CArticSrchTimeFromMeas::Search()
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     if (!found || !evnt) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
     const std::int64_t time = evnt->GetTime();
@@ -104,7 +104,7 @@ int CArticSrchTimeFromMeas::Search()
     std::int64_t start = 0;
     int r = GetMeas(time, &measure, &beat, &tick);
     if (r == 0) r = GetTime(measure, 1, 0, &start);
-    out->SetData(r == 0 ? FromMeasStart(time, start) : 0.0);
+    out->Write(r == 0 ? FromMeasStart(time, start) : 0.0);
     return r;
 }
 
@@ -128,7 +128,7 @@ int CArticSrchNoteInfoTimeFromMeas::Search()
     if (!ReadNumI(2, &slot)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(0.0);
+    out->Write(0.0);
     if (!found || !evnt) return 1;
     const std::int64_t index = qv::Numbers::TruncToInt64(slot);
     if (index < 0 || index >= CArticWrkEvnt::kNoteInfoCount) return 1;
@@ -138,7 +138,7 @@ int CArticSrchNoteInfoTimeFromMeas::Search()
     std::int64_t start = 0;
     int r = GetMeas(evnt->GetTime(), &measure, &beat, &tick);
     if (r == 0) r = GetTime(measure, 1, 0, &start);
-    if (r == 0) out->SetData(FromMeasStart(stored, start));
+    if (r == 0) out->Write(FromMeasStart(stored, start));
     return r;
 }
 
@@ -150,13 +150,13 @@ int CArticSrchTime::Search()
     if (!ReadInsI<NumRun::ToFail>(2, &from, &to)) return 1;
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
-    out->SetData(0.0);
+    out->Write(0.0);
     if (!found || !evnt || from < 0.0 || to < 0.0) return 1;
     CArticWrkBlk* blk = evnt->GetOwner();
     if (!blk) return 1;
     if (from >= to) return 0;
     int flags = 0;
     CArticWrkUtil::CheckNoteEvnt(blk, qv::Numbers::TruncToInt64(from), qv::Numbers::TruncToInt64(to), 1, &flags);
-    out->SetData(static_cast<double>(flags));
+    out->Write(static_cast<double>(flags));
     return 0;
 }

@@ -107,7 +107,7 @@ int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* value
         }
     }
     for (int i = 0; i < n; ++i) {
-        if (vars[i]) vars[i]->SetData(values[i]);
+        if (vars[i]) vars[i]->Write(values[i]);
     }
     return r;
 }
@@ -122,14 +122,14 @@ int CArticSrchMstr::SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind
         SetErrInfo(RulElmO(1));
         return 1;
     }
-    out->SetData(0.0);
+    out->Write(0.0);
     if (!found) return 1;
     CKPXManager* facade = Facade();
     if (!facade || !query) return 0;
     const std::int64_t t = evnt->GetTime();
     const CArticSrchMstrCache::Answer a = CArticSrchMstrCache::ForThread().Get(
         facade, kind, t, {}, [&](CArticSrchMstrCache::Answer& ans) { ans.result = query(facade, t, &ans.since); });
-    if (a.result == 0) out->SetData(static_cast<double>(a.since));
+    if (a.result == 0) out->Write(static_cast<double>(a.since));
     return a.result;
 }
 

@@ -40,7 +40,7 @@ int CArticSrchNoteInfoSwap::SwapOne(Kind kind)
     int index = 0;
     const bool done = out && ok && CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index) &&
                       (kind == kOnTime || CArticWrkOrder::IsNoteOn(evnt)) && SwapByKind(kind, evnt, index) == 0;
-    if (out) out->SetData(done ? 1.0 : 0.0);
+    if (out) out->Write(done ? 1.0 : 0.0);
     return done ? 0 : 1;
 }
 
@@ -53,7 +53,7 @@ int CArticSrchSwapArrayEvntNoteInfo::Search()
     CArticRul* rul = Container();
     int index = 0;
     if (!out || !ok || !rul || !CArticSrchGetNoteInfo::NoteInfoSlot(slot, &index)) {
-        if (out) out->SetData(0.0);
+        if (out) out->Write(0.0);
         return 1;
     }
     const std::int32_t k = qv::Numbers::TruncToInt32(kind);
@@ -71,6 +71,6 @@ int CArticSrchSwapArrayEvntNoteInfo::Search()
         status = CArticSrchNoteInfoSwap::SwapByKind(k, evnt, index);
         if (status != 0) done = 0.0;
     }
-    out->SetData(done);
+    out->Write(done);
     return status;
 }

@@ -21,17 +21,17 @@ int CArticSrchWrkTime::Search()
     CArticRulSet* set = GetRulSet();
     CArticWrk* wrk = set ? set->GetWrk() : nullptr;
     if (!ok || start < 0.0 || end < 0.0 || !wrk) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
     if (!(start < end)) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 0;
     }
     int flags = 0;
     const int r = CArticWrkUtil::CheckNoteWrkEvnt(wrk, qv::Numbers::TruncToInt32(start), qv::Numbers::TruncToInt32(end),
                                                   &flags);
-    out->SetData(r == 0 ? static_cast<double>(flags) : 0.0);
+    out->Write(r == 0 ? static_cast<double>(flags) : 0.0);
     return r;
 }
 
@@ -43,12 +43,12 @@ int CArticSrchOffTime::TestPartner(ChordQuery partner)
     CArticRulDataVal* out = FindValO(1);
     if (!out) return 1;
     if (!ok || !(tol > 0.0)) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
     CArticWrkEvnt* found = nullptr;
     partner(evnt, qv::Numbers::TruncToInt32(tol), &found);
-    out->SetData(found ? 1.0 : 0.0);
+    out->Write(found ? 1.0 : 0.0);
     return 0;
 }
 

@@ -74,7 +74,7 @@ protected:
         }
         CArticRulDataVal* out = this->FindValO(1);
         if (!ok || !out) {
-            if (out) out->SetData(0.0);
+            if (out) out->Write(0.0);
             return 1;
         }
         const std::int64_t t = off ? WrkTime::End(evnt->GetTime(), evnt->GetGateTime()) : evnt->GetTime();
@@ -102,7 +102,7 @@ protected:
                 hit = lower <= t && t <= WrkTime::Add(p, width);
             }
         }
-        out->SetData(hit ? 1.0 : 0.0);
+        out->Write(hit ? 1.0 : 0.0);
         return 0;
     }
 };

@@ -63,7 +63,7 @@ int CArticSrchPbCyclic::Search()
     const double values[8] = {double(m_cyclic),    double(m_periods), double(m_longest),   double(m_shortest),
                               double(m_highest),   double(m_lowest),  double(m_firstTime), double(m_lastTime)};
     for (int k = 0; k < 8; ++k)
-        if (out[k]) out[k]->SetData(values[k]);
+        if (out[k]) out[k]->Write(values[k]);
     return r;
 }
 

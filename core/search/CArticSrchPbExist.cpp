@@ -10,7 +10,7 @@ int CArticSrchPbExist::Search()
     CArticRulDataVal* out = FindValO(1);
     int found = 0;
     const int r = ok && out ? CArticWrkUtil::GetAreaPbExist(evnt, Time(n[0]), Time(n[1]), &found) : 1;
-    if (out) out->SetData(ok ? found : 0.0);
+    if (out) out->Write(ok ? found : 0.0);
     return r;
 }
 
@@ -27,9 +27,9 @@ int CArticSrchPbMaxMin::Search()
     double hi = 0.0;
     double lo = 0.0;
     const int r = all ? CArticWrkUtil::GetAreaPbMaxMin(evnt, Time(n[0]), Time(n[1]), &found, &hi, &lo) : 1;
-    if (exists) exists->SetData(all ? found : 0.0);
-    if (max) max->SetData(all ? hi : 0.0);
-    if (min) min->SetData(all ? lo : 0.0);
+    if (exists) exists->Write(all ? found : 0.0);
+    if (max) max->Write(all ? hi : 0.0);
+    if (min) min->Write(all ? lo : 0.0);
     return r;
 }
 
@@ -41,7 +41,7 @@ int CArticSrchPbNonCycle::Search()
     CArticRulDataVal* out = FindValO(1);
     int direction = 3;
     const int r = ok && out ? CArticWrkUtil::GetAreaPbNonSycle(evnt, Time(n[0]), Time(n[1]), &direction) : 1;
-    if (out) out->SetData(ok ? direction : 3.0);
+    if (out) out->Write(ok ? direction : 3.0);
     return r;
 }
 
@@ -64,6 +64,6 @@ int CArticSrchGetAfctPb::Search()
     double n[2] = {};  // unit, time
     const bool ok = ReadArgs(&evnt, n, 2);
     CArticRulDataVal* out = FindValO(1);
-    if (out) out->SetData(ok ? CArticWrkUtil::GetPbLevel(evnt, Time(n[1]), Byte(n[0])) : 0.0);
+    if (out) out->Write(ok ? CArticWrkUtil::GetPbLevel(evnt, Time(n[1]), Byte(n[0])) : 0.0);
     return ok && out ? 0 : 1;
 }

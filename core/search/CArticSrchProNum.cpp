@@ -28,7 +28,7 @@ int WriteTrkField(CArticRulDataVal* out, const CArticWrkEvnt* evnt, Read read)
 {
     if (!out) return 1;
     CArticWrkTrk* trk = TrkOf(evnt);
-    out->SetData(trk ? read(*trk) : 0.0);
+    out->Write(trk ? read(*trk) : 0.0);
     return trk ? 0 : 1;
 }
 
@@ -41,7 +41,7 @@ int CArticSrchProNum::Search()
     CArticRulDataVal* outs[3] = {FindValO(1), FindValO(2), FindValO(3)};
     if (!found || !outs[0] || !outs[1] || !outs[2]) {
         for (CArticRulDataVal* out : outs) {
-            if (out) out->SetData(0.0);
+            if (out) out->Write(0.0);
         }
         return 1;
     }
@@ -53,9 +53,9 @@ int CArticSrchProNum::Search()
     const int index = table->SearchOrigiCh(trk->GetPort() * 256 + trk->GetCh());
     const CArrayChInfo* info = index >= 0 ? table->GetOrigiCh(index) : nullptr;
     if (!info) return 1;
-    outs[0]->SetData(info->GetProNo());
-    outs[1]->SetData(info->GetBSelMsb());
-    outs[2]->SetData(info->GetBSelLsb());
+    outs[0]->Write(info->GetProNo());
+    outs[1]->Write(info->GetBSelMsb());
+    outs[2]->Write(info->GetBSelLsb());
     return 0;
 }
 
@@ -65,9 +65,9 @@ int CArticSrchProNumOfVexa::Search()
     if (!outs[0] || !outs[1] || !outs[2]) return 1;
     auto prmOf = work::GetBridgePlug().convPrm;
     const CQVConvPrm* prm = prmOf ? prmOf() : nullptr;
-    outs[0]->SetData(prm ? prm->m_program : 0);
-    outs[1]->SetData(prm ? prm->m_bankMsb : 0);
-    outs[2]->SetData(prm ? prm->m_bankLsb : 0);
+    outs[0]->Write(prm ? prm->m_program : 0);
+    outs[1]->Write(prm ? prm->m_bankMsb : 0);
+    outs[2]->Write(prm ? prm->m_bankLsb : 0);
     return 0;
 }
 
@@ -78,7 +78,7 @@ int CArticSrchSelTrk::Search()
     CArticRulSet* set = GetRulSet();
     CKPXManager* facade = set ? set->GetCEditor() : nullptr;
     auto count = work::GetBridgePlug().selTrkNum;
-    out->SetData(facade && count ? count(facade) : 0);
+    out->Write(facade && count ? count(facade) : 0);
     return 0;
 }
 
@@ -114,6 +114,6 @@ int CArticSrchGetSmfSize::Search()
             r = 0;
         }
     }
-    out->SetData(length);
+    out->Write(length);
     return r;
 }

@@ -27,7 +27,7 @@ int CArticSrchProb::Lookup(Walk walk, bool fromCurrent, const CArticRulElm* star
         }
     }
     if (evntOut) evntOut->SetEvnt(found, 1);
-    if (flagOut) flagOut->SetData(found ? 1.0 : 0.0);
+    if (flagOut) flagOut->Write(found ? 1.0 : 0.0);
     return ok ? 0 : 1;
 }
 

@@ -67,7 +67,7 @@ public:
     {
         int appended = 0, length = 0;
         const int status = Finish(&appended, &length);
-        out->SetData(newLength ? length : appended);
+        out->Write(newLength ? length : appended);
         return status != 0 || collectStatus != 0 ? 1 : 0;
     }
 
@@ -97,7 +97,7 @@ int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataV
                                          bool newLength, int collectStatus)
 {
     if (!ok || !out || !rul) {
-        if (out) out->SetData(0.0);
+        if (out) out->Write(0.0);
         return 1;
     }
     ArrayAppend sink(rul);
@@ -284,12 +284,12 @@ int CArticSrchPutArrayEvntAreaWrkByEvnt::Search()
     CArticRulDataVal* out = FindValO(1);
     ok = ok && qv::Numbers::TruncToInt32(type) == 0;  // another type fails without a report
     if (!ok || !out || !Container()) {
-        if (out) out->SetData(0.0);
+        if (out) out->Write(0.0);
         return 1;
     }
     int count = 0;
     const int status = FindEvntByOnTime(evnt, Ticks(v1), Ticks(v2), &count);
-    out->SetData(count);
+    out->Write(count);
     return status;
 }
 

@@ -67,7 +67,7 @@ int CArticSrchGetChord::Search()
                 if (e && ary->SetDataEvnt(n, e) == 1) ++n;
         }
     }
-    if (count) count->SetData(static_cast<double>(n));
+    if (count) count->Write(static_cast<double>(n));
     return ok ? 0 : 1;
 }
 

@@ -26,15 +26,16 @@ bool IsSlot(double v) { return v >= 0.0 && v < CArticWrkEvnt::kNoteInfoCount; }
 template <class Run>
 int Finish(CArticSrchEvnt& step, bool ok, CArticRul* rul, const CArticRulElm* outElm, Run run)
 {
-    CArticRulDataVal* out = nullptr;
-    if (step.GetRulDataVal(outElm, &out) != 0 || !out) {
+    // The exact class, as GetRulDataVal finds it: written without the virtual calls.
+    CArticRulDataVal* out = outElm ? CArticRulDataCast<CArticRulDataVal>(outElm->GetRulData()) : nullptr;
+    if (!out) {
         step.SetErrInfo(outElm);
         return 1;
     }
     rul = ok ? WithArray(rul) : nullptr;
     int kept = 0;
     const int status = rul ? run(rul, &kept) : 1;
-    out->SetData(static_cast<double>(kept));
+    out->Write(static_cast<double>(kept));
     return status;
 }
 

@@ -15,10 +15,10 @@ int CArticSrchSortArrayEvnt::SortAndWrite(bool ok, Sort sort)
     if (!out) return 1;
     CArticRul* rul = Container();
     if (!ok || !rul || !rul->GetRulDataEvntArray()) {
-        out->SetData(0.0);
+        out->Write(0.0);
         return 1;
     }
-    out->SetData(static_cast<double>(sort(rul)));
+    out->Write(static_cast<double>(sort(rul)));
     return 0;
 }
 
