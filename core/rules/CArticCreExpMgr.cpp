@@ -19,6 +19,7 @@
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -78,14 +79,14 @@ int EachListed(const std::vector<CArticRulNoteOrder::Visit>& visits, int size, i
             const int at = static_cast<int>(v.no);
             progress.Advance(at + 1 - passed);
             passed = at + 1;
-            if (int r = visit(v.evnt)) return r;
+            if (int r = visit(v)) return r;
         }
     } else {
         for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
             const int at = size - 1 - static_cast<int>(it->no);
             progress.Advance(at + 1 - passed);
             passed = at + 1;
-            if (int r = visit(it->evnt)) return r;
+            if (int r = visit(*it)) return r;
         }
     }
     progress.Advance(size - passed);
@@ -361,11 +362,12 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     const bool kept = m_notes.Holds(*wrk, size);
     if (kept && set) {
         const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
-        return EachListed(m_notes.Visits(), size, dir, progress, [&](CArticWrkEvnt* evnt) {
+        if (m_proc && set->HasFixedStops()) return WalkFixedStops(set, setNo, size, dir, progress);
+        return EachListed(m_notes.Visits(), size, dir, progress, [&](const CArticRulNoteOrder::Visit& v) {
             if (m_rul) m_rul->MarkRun();
             CArticUtil::YieldMessage();
             if (!m_proc) return 1;
-            return VisitNote(evnt, set, setNo);
+            return VisitNote(v.evnt, set, setNo);
         });
     }
     for (int i = 0; i < size; ++i) {
@@ -376,6 +378,31 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
         if (int r = set ? SearchWrkEvnt(evnt, set) : SearchWrkEvnt(evnt)) return r;
     }
     return 0;
+}
+
+template <class Progress>
+int CArticCreExpMgr::WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress)
+{
+    std::uint64_t stopped = 0;
+    CArticWrkEvnt* lastStopped = nullptr;  // passed over since the last visit
+    const int r = EachListed(m_notes.Visits(), size, dir, progress, [&](const CArticRulNoteOrder::Visit& v) {
+        if (set->FixedStops(v.key, v.velocity)) {
+            ++stopped;
+            if (v.evnt->GetSearch(setNo) != 0) return 0;  // its visit does nothing
+            // A zero needs no cell: only a cell that holds something else is written.
+            const double prob = v.evnt->GetProb(setNo);
+            if (prob != 0.0 || std::signbit(prob)) v.evnt->SetProb(setNo, 0.0);
+            lastStopped = v.evnt;
+            return 0;
+        }
+        lastStopped = nullptr;
+        if (m_rul) m_rul->MarkRun();
+        CArticUtil::YieldMessage();
+        return VisitNote(v.evnt, set, setNo);
+    });
+    if (m_rul) m_rul->MarkRuns(stopped);
+    if (lastStopped) set->PassOverFixed(lastStopped);
+    return r;
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) { return set ? SearchByNumber(wrk, set, 1) : 1; }

@@ -178,6 +178,12 @@ private:
     int HandOver(std::size_t count, int master, Load load);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
     int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
+    // SearchByNumber of a set with key or velocity stops over the kept notes: a note they stop
+    // is not visited but left as its visit leaves it (PassOver answers it from them alone): its
+    // Prob cell 0 and, for the last one after the last visit, the set bound to it; it counts
+    // as a run of the container.
+    template <class Progress>
+    int WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
 
     CArticWrk* m_wrk;                       // not owned

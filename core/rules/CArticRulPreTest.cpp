@@ -217,6 +217,11 @@ public:
                 generic.push_back(i);
             } else if (!Never(test)) {
                 pt->m_tests.push_back(test);
+                if (test.field == Field::kKey || test.field == Field::kVelocity) {
+                    std::array<std::uint64_t, 4>& stops = test.field == Field::kKey ? pt->m_keyStops : pt->m_veloStops;
+                    for (std::size_t w = 0; w < stops.size(); ++w) stops[w] |= test.bytes[w];
+                    pt->m_hasFixedStops = true;
+                }
             }
         }
         for (std::size_t b : generic) Emit(b, emitted, pt);

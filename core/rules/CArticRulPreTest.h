@@ -80,6 +80,9 @@ public:
     void Derive(const CArticRulSet& set);
     void Drop()
     {
+        m_keyStops = {};
+        m_veloStops = {};
+        m_hasFixedStops = false;
         m_tests.clear();
         m_code.clear();
         m_terms.clear();
@@ -91,6 +94,14 @@ public:
     // How many leading steps the pre-test stands for (0: none).
     int StepCount() const { return m_steps; }
 
+    // Whether some break of LeadStops follows from the key or the velocity alone.
+    bool HasFixedStops() const { return m_hasFixedStops; }
+    // True when a break of LeadStops stops a note of that key or velocity (so CannotFire
+    // holds for it, whatever its other fields).
+    bool FixedStops(std::uint8_t key, std::uint8_t velocity) const
+    {
+        return (m_keyStops[key >> 6] >> (key & 63) & 1) != 0 || (m_veloStops[velocity >> 6] >> (velocity & 63) & 1) != 0;
+    }
     // Whether the set's run on the note stops at one of the leading breaks.
     bool CannotFire(const CArticWrkEvnt& note) const;
     // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
@@ -194,6 +205,10 @@ private:
     bool Run(const Code* code, const Code* end, const CArticWrkEvnt& note, double* values) const;
 
     std::vector<FieldTest> m_tests;
+    // The bytes of the key and of the velocity on which one of m_tests stops.
+    std::array<std::uint64_t, 4> m_keyStops{};
+    std::array<std::uint64_t, 4> m_veloStops{};
+    bool m_hasFixedStops = false;
     // The breaks not among m_tests, each after the ops it needs that no earlier one did, up to
     // m_restAt; then the ops the writes need that none of them did.
     std::vector<Code> m_code;
