@@ -416,6 +416,7 @@ private:
 void CArticRulPreTest::Derive(const CArticRulSet& set)
 {
     Drop();
+    m_derived = true;
     const CArticRulSet::SrchEvntList* list = set.GetSrchEvntList();
     if (!list) return;
     Builder b(set);

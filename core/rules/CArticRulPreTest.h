@@ -78,6 +78,22 @@ public:
 
     // Replaces the pre-test by the one the leading steps give (none when they give none).
     void Derive(const CArticRulSet& set);
+    // Replaces the pre-test by src, derived for a set of which this one's set is a copy (the
+    // same steps over copies of its variables), each variable written re-pointed by map: what
+    // Derive would give. False, and none kept, when a variable maps to none.
+    template <class Map>
+    bool CopyFrom(const CArticRulPreTest& src, Map map)
+    {
+        *this = src;
+        for (auto& write : m_writes) {
+            write.second = map(write.second);
+            if (!write.second) {
+                Drop();
+                return false;
+            }
+        }
+        return true;
+    }
     void Drop()
     {
         m_keyStops = {};
@@ -89,8 +105,11 @@ public:
         m_writes.clear();
         m_restAt = 0;
         m_steps = 0;
+        m_derived = false;
     }
     bool IsEmpty() const { return m_steps == 0; }
+    // Whether Derive made it (perhaps none) and nothing dropped it since.
+    bool IsDerived() const { return m_derived; }
     // How many leading steps the pre-test stands for (0: none).
     int StepCount() const { return m_steps; }
 
@@ -217,4 +236,5 @@ private:
     // The steps' values as they write them, in step order: the value index and the variable.
     std::vector<std::pair<int, CArticRulDataVal*>> m_writes;
     int m_steps = 0;
+    bool m_derived = false;
 };

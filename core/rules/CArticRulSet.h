@@ -413,6 +413,9 @@ private:
     }
     // The pre-test derived anew from the steps, or dropped; either way no note is entered.
     void ResetPreTest(bool derive);
+    // The end of a copy from src: src's pre-test re-pointed to this set's variables, or, when
+    // src's is not derived or the copy lacks steps, ResetPreTest(true).
+    void CopyPreTest(const CArticRulSet& src);
 
 protected:
     // Re-points everything copied from src (variables, records) to this set's variables.
