@@ -225,34 +225,63 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
                 "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 1)"}),
         AddSet({"#set:4", "#name:low", "#dir:0", "#val1:63 - _thisEvnt.Key", "#prob:_val1",
                 "#exp1:Mstr:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Velo)"}),
+        // Key and velocity stops pass most notes over, the last ones by number among them;
+        // the notes it reaches fire and consume the next one.
+        AddSet({"#set:5", "#name:keyed", "#dir:0", "#func1:CArticSrchKeyMore( _thisEvnt, 66, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#func3:CArticSrchVeloLess( _thisEvnt, 101, &_val2)",
+                "#func4:CArticSrchBreak( _val2)", "#evnt1:_thisEvnt.WrkNext", "#prob:1",
+                "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 3)"}),
+        AddSet({"#set:6", "#name:keyedDown", "#dir:1", "#func1:CArticSrchKeyLess( _thisEvnt, 62, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#prob:_thisEvnt.Key", "#exp1:CArticExpTest( 1{_thisEvnt}, 4)"}),
     };
+    ASSERT_TRUE(sets[3]->HasFixedStops());
+    ASSERT_TRUE(sets[4]->HasFixedStops());
     struct Run {
         std::vector<std::string> lines;
         int progress = 0;
         std::vector<double> probs;
+        std::vector<const CArticWrkEvnt*> bound;
+        std::vector<int> breaks;
+        std::uint64_t runs = 0;
     };
-    auto record = [&] {
+    // A note the key stops holds a stale result for set 5: its visit clears it.
+    auto stale = [&] { notes[0]->SetProb(5, 0.25); };
+    auto record = [&](std::uint64_t runsBefore) {
         Run run;
         for (const auto& c : proc.calls) run.lines.push_back(std::to_string(c.trkNo) + "|" + c.line);
         run.progress = proc.progress;
         for (CArticWrkEvnt* n : notes)
             for (CArticRulSet* set : sets) run.probs.push_back(n->GetProb(static_cast<std::uint32_t>(set->GetSetNo())));
+        for (CArticRulSet* set : sets) {
+            run.bound.push_back(set->GetWrkEvnt());
+            run.breaks.push_back(set->GetBreak());
+        }
+        run.runs = rul.GetChangeCount() - runsBefore;
         return run;
     };
 
     rul.SetProcNest(1);
+    stale();
+    std::uint64_t before = rul.GetChangeCount();
     ASSERT_EQ(mgr.CalcProb(), 0);
-    const Run listed = record();
+    const Run listed = record(before);
 
     ASSERT_EQ(mgr.Clear(), 0);
     proc.calls.clear();
     proc.progress = 0;
+    for (CArticRulSet* set : sets) set->SetWrkEvnt(nullptr);
+    stale();
+    before = rul.GetChangeCount();
     for (CArticRulSet* set : sets) ASSERT_EQ(mgr.SearchWrk(&model.Wrk(), set), 0);
-    const Run walked = record();
+    const Run walked = record(before);
 
     EXPECT_EQ(listed.lines, walked.lines);
     EXPECT_EQ(listed.progress, walked.progress);
     EXPECT_EQ(listed.probs, walked.probs);
+    EXPECT_EQ(listed.bound, walked.bound);
+    EXPECT_EQ(listed.breaks, walked.breaks);
+    EXPECT_EQ(listed.runs, walked.runs);
+    EXPECT_DOUBLE_EQ(notes[0]->GetProb(5), 0.0);
     EXPECT_GT(listed.lines.size(), 100u);
     EXPECT_GE(listed.progress, 6);
 }
