@@ -383,26 +383,45 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
 template <class Progress>
 int CArticCreExpMgr::WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress)
 {
+    const std::vector<CArticRulNoteOrder::Visit>& visits = m_notes.Visits();
+    const std::size_t count = visits.size();
+    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[dir > 0 ? k : count - 1 - k]; };
     std::uint64_t stopped = 0;
-    CArticWrkEvnt* lastStopped = nullptr;  // passed over since the last visit
-    const int r = EachListed(m_notes.Visits(), size, dir, progress, [&](const CArticRulNoteOrder::Visit& v) {
+    std::size_t tail = 0;  // notes passed over since the last visit
+    int passed = 0;        // cells the progress has gone past
+    for (std::size_t k = 0; k < count; ++k) {
+        const CArticRulNoteOrder::Visit& v = nth(k);
         if (set->FixedStops(v.key, v.velocity)) {
             ++stopped;
-            if (v.evnt->GetSearch(setNo) != 0) return 0;  // its visit does nothing
-            // A zero needs no cell: only a cell that holds something else is written.
+            ++tail;
+            // A zero needs no cell: only a cell that holds something else is written, unless the
+            // note is consumed (its visit does nothing).
             const double prob = v.evnt->GetProb(setNo);
-            if (prob != 0.0 || std::signbit(prob)) v.evnt->SetProb(setNo, 0.0);
-            lastStopped = v.evnt;
-            return 0;
+            if ((prob != 0.0 || std::signbit(prob)) && v.evnt->GetSearch(setNo) == 0) v.evnt->SetProb(setNo, 0.0);
+            continue;
         }
-        lastStopped = nullptr;
+        tail = 0;
+        const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+        progress.Advance(at + 1 - passed);
+        passed = at + 1;
         if (m_rul) m_rul->MarkRun();
         CArticUtil::YieldMessage();
-        return VisitNote(v.evnt, set, setNo);
-    });
+        if (int r = VisitNote(v.evnt, set, setNo)) {
+            if (m_rul) m_rul->MarkRuns(stopped);
+            return r;
+        }
+    }
+    progress.Advance(size - passed);
     if (m_rul) m_rul->MarkRuns(stopped);
-    if (lastStopped) set->PassOverFixed(lastStopped);
-    return r;
+    // The set stays bound to the last note passed over after the last visit, unless consumed.
+    for (std::size_t k = count; tail > 0; --tail) {
+        CArticWrkEvnt* evnt = nth(--k).evnt;
+        if (evnt->GetSearch(setNo) == 0) {
+            set->PassOverFixed(evnt);
+            break;
+        }
+    }
+    return 0;
 }
 
 int CArticCreExpMgr::SearchFwdWrk(CArticWrk* wrk, CArticRulSet* set) { return set ? SearchByNumber(wrk, set, 1) : 1; }
