@@ -136,21 +136,13 @@ public:
     template <class Note>
     bool LeadStops(const Note& note) const
     {
+        if (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) return true;
         for (const FieldTest& t : m_tests) {
-            switch (t.field) {
-            case Field::kKey:
-                if (t.ByteStops(note.GetPost1())) return true;
-                break;
-            case Field::kVelocity:
-                if (t.ByteStops(note.GetPost2())) return true;
-                break;
-            case Field::kSlot:
-                if (t.factor * static_cast<double>(note.GetNoteInfo(t.slot)) == 0.0) return true;
-                break;
-            case Field::kBit:
-                if ((static_cast<std::uint32_t>(note.GetNoteInfo(t.slot)) & t.mask) != 0 ? t.stopSet : t.stopClear)
-                    return true;
-                break;
+            const std::int32_t slot = note.GetNoteInfo(t.slot);
+            if (t.field == Field::kSlot) {
+                if (t.factor * static_cast<double>(slot) == 0.0) return true;
+            } else if ((static_cast<std::uint32_t>(slot) & t.mask) != 0 ? t.stopSet : t.stopClear) {
+                return true;
             }
         }
         return false;
@@ -223,8 +215,10 @@ private:
     bool Evaluate(const CArticWrkEvnt& note, bool write) const;
     bool Run(const Code* code, const Code* end, const CArticWrkEvnt& note, double* values) const;
 
+    // The breaks answered from a slot or one of its bits.
     std::vector<FieldTest> m_tests;
-    // The bytes of the key and of the velocity on which one of m_tests stops.
+    // The bytes of the key and of the velocity on which one of the breaks answered from them
+    // stops.
     std::array<std::uint64_t, 4> m_keyStops{};
     std::array<std::uint64_t, 4> m_veloStops{};
     bool m_hasFixedStops = false;
