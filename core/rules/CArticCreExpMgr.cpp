@@ -19,6 +19,7 @@
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -644,6 +645,8 @@ int CArticCreExpMgr::CreExpByProb()
     // The draw changes no Prob cell: every set's total is summed in one walk.
     CArticProbTotals totals;
     bool summed = false;
+    // A set number's Out cells that none held before its draw hold only what the draw set.
+    std::vector<std::uint32_t> drawnSets;
     for (qv::Position p = m_rul->GetHeadPos(); p;) {
         CArticRulSet* set = m_rul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
@@ -651,9 +654,17 @@ int CArticCreExpMgr::CreExpByProb()
             totals.Build(m_wrk);
             summed = true;
         }
-        const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(static_cast<std::uint32_t>(set->GetSetNo()));
-        if (int r = Draw(set, total)) return r;
-        result = OutExp(set);
+        const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+        const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(setNo);
+        const bool fresh = set->GetSetNo() >= 0 && !totals.HasOut(setNo) &&
+                           std::find(drawnSets.begin(), drawnSets.end(), setNo) == drawnSets.end();
+        drawnSets.push_back(setNo);
+        m_drawn.clear();
+        m_recordDraw = fresh;
+        const int drew = Draw(set, total);
+        m_recordDraw = false;
+        if (drew != 0) return drew;
+        result = fresh ? OutDrawn(set) : OutExp(set);
         if (result != 0) return result;
     }
     m_wrk->ClearExpStr();
@@ -732,6 +743,7 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
         if (CArticUtil::Rand2() < chance) {
             count -= 1.0;
             e->SetOut(setNo, 1);
+            if (m_recordDraw) m_drawn.push_back(e);
         }
         remaining -= prob;
         if (remaining <= 0.0) break;
@@ -756,19 +768,39 @@ int CArticCreExpMgr::OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set)
 {
     if (!blk || !set || set->GetSetNo() < 0) return 1;
     const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
-    for (qv::Position p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!IsNoteOn(e) || e->GetOut(setNo) == 0) continue;
-        if (int r = set->SetWrkEvnt(e)) return r;
-        CArticRulDataVal* result = set->GetDataVal();
-        const int keep = !result || (result->GetExv() == 1 && result->GetInv() == 1) ? 1 : 0;
-        if (keep) {
-            set->SetDataExv(1);
-        } else {
-            DeleteExpEvnt(e, setNo);
-        }
-        e->SetOut(setNo, keep);
+    for (qv::Position p = blk->GetHeadPos(); p;)
+        if (int r = OutExpNote(blk->GetNext(p), set, setNo)) return r;
+    return 0;
+}
+
+int CArticCreExpMgr::OutDrawn(CArticRulSet* set)
+{
+    if (!m_wrk || !set || set->GetSetNo() < 0) return 1;
+    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+    std::size_t at = 0;
+    return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) {
+        return EachBlk(trk, [&](CArticWrkBlk* blk) {
+            if (!blk) return 1;
+            // The draw walked the blocks in this order: the block's drawn notes come next.
+            for (; at < m_drawn.size() && m_drawn[at]->GetOwner() == blk; ++at)
+                if (int r = OutExpNote(m_drawn[at], set, setNo)) return r;
+            return 0;
+        });
+    });
+}
+
+int CArticCreExpMgr::OutExpNote(CArticWrkEvnt* e, CArticRulSet* set, std::uint32_t setNo)
+{
+    if (!IsNoteOn(e) || e->GetOut(setNo) == 0) return 0;
+    if (int r = set->SetWrkEvnt(e)) return r;
+    CArticRulDataVal* result = set->GetDataVal();
+    const int keep = !result || (result->GetExv() == 1 && result->GetInv() == 1) ? 1 : 0;
+    if (keep) {
+        set->SetDataExv(1);
+    } else {
+        DeleteExpEvnt(e, setNo);
     }
+    e->SetOut(setNo, keep);
     return 0;
 }
 

@@ -167,6 +167,11 @@ public:
 private:
     // The draw of one set whose Prob cells sum to total (CreateExp).
     int Draw(CArticRulSet* set, double total);
+    // OutExp of a set whose Out cells only its draw set, all of them recorded in m_drawn: the
+    // same walk over the selected tracks and blocks, each block's notes read from m_drawn.
+    int OutDrawn(CArticRulSet* set);
+    // OutExpBlk's exclusion of one event of the block (nothing unless a note-on drawn for setNo).
+    int OutExpNote(CArticWrkEvnt* e, CArticRulSet* set, std::uint32_t setNo);
     // Steps 3 to 7 of a set's visit of one note; setNo must not be below 0.
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
@@ -194,6 +199,9 @@ private:
     int m_lineCount = 0;
     CExString m_line;  // the line being handed over, blanks removed (its memory is reused)
     std::vector<CArticRulExpLine> m_fireLines;  // the lines of a firing set (their memory is reused)
+    // While m_recordDraw, the draw lists each note it draws, in walk order (CreExpByProb).
+    bool m_recordDraw = false;
+    std::vector<CArticWrkEvnt*> m_drawn;
     // The note-ons by number while the sets run one after another.
     CArticRulNoteOrder m_notes;
 };
