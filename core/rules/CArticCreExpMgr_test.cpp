@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -459,6 +460,81 @@ TEST_F(RuleLoop, ExclusionMarksDecideLaterSets)
         CArticWrkEvnt* n = notes[static_cast<std::size_t>(c.note)];
         EXPECT_EQ(n->GetOut(c.set), c.out) << c.note << "/" << c.set;
         EXPECT_EQ(n->GetPrmExp(c.set) != nullptr, c.record) << c.note << "/" << c.set;
+    }
+}
+
+// The loop's draw and exclusion of every set answer as each set's own draw (CreateExp) and
+// exclusion walk (OutExp) in turn: the same marks, records and result, over tracks of several
+// blocks, an Out cell left from before and a selected track without blocks.
+TEST_F(RuleLoop, DrawAndExclusionOfEverySetAsEachSetsOwnWalks)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    model.AddBlk(trk1);
+    trk2 = model.AddTrk(2, 1, 1);
+    for (int i = 0; i < 24; ++i) {
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(i % 3 == 2 ? trk2 : trk1, i % 3 == 1 ? 1 : 0);
+        notes.push_back(model.Note(blk, 480 * i, 60, 240));
+        model.Cc(blk, 480 * i + 5, 11, 90);
+    }
+    std::vector<CArticRulSet*> sets = {
+        AddSet({"#set:5", "#name:marks", "#exv:3", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}),
+        AddSet({"#set:6", "#name:excl", "#prob:exv3:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}),
+        AddSet({"#set:7", "#name:incl", "#prob:inv3:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}),
+    };
+    auto prepare = [&] {
+        ASSERT_EQ(mgr.ClearWrk(1), 0);
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            for (std::uint32_t s : {5u, 6u, 7u}) {
+                ASSERT_EQ(mgr.SetProb(notes[i], s, 0.25 + 0.125 * static_cast<double>((i + s) % 4)), 0);
+                notes[i]->SetPrmExpArray(s, std::make_unique<CArticPrmExp>());
+            }
+        notes[23]->SetOut(7, 1);  // left from before: set 7's exclusion walks every note
+    };
+    struct Run {
+        int result = -1;
+        std::vector<int> marks;
+    };
+    auto record = [&](int result) {
+        Run run{result, {}};
+        for (CArticWrkEvnt* n : notes) {
+            run.marks.push_back(n->GetExv(3));
+            for (std::uint32_t s : {5u, 6u, 7u}) {
+                run.marks.push_back(n->GetOut(s));
+                run.marks.push_back(n->GetPrmExp(s) != nullptr);
+            }
+        }
+        return run;
+    };
+    for (bool emptyTrack : {false, true}) {
+        SCOPED_TRACE(emptyTrack);
+        if (emptyTrack) {
+            // A selected track without blocks ends every exclusion walk with 1 after track 2.
+            auto* empty = new CArticWrkTrk(&model.Wrk(), 3, 2, 0);
+            model.Wrk().AddTail(empty);
+            empty->SetSelTrk(1);
+        }
+        prepare();
+        Run loop;
+        std::thread([&] {
+            CArticUtil::SetRandState(1);
+            loop = record(mgr.CreExpByProb());
+        }).join();
+        prepare();
+        Run own;
+        std::thread([&] {
+            CArticUtil::SetRandState(1);
+            int result = 1;
+            for (CArticRulSet* set : sets) {
+                ASSERT_EQ(mgr.CreateExp(set), 0);
+                result = mgr.OutExp(set);
+                if (result != 0) break;
+            }
+            own = record(result);
+        }).join();
+        EXPECT_EQ(loop.result, own.result);
+        EXPECT_EQ(loop.result, emptyTrack ? 1 : 0);
+        EXPECT_EQ(loop.marks, own.marks);
+        EXPECT_GT(std::count(loop.marks.begin(), loop.marks.end(), 1), 20);
     }
 }
 
