@@ -488,7 +488,11 @@ TEST_F(RuleLoop, DrawAndExclusionOfEverySetAsEachSetsOwnWalks)
                 ASSERT_EQ(mgr.SetProb(notes[i], s, 0.25 + 0.125 * static_cast<double>((i + s) % 4)), 0);
                 notes[i]->SetPrmExpArray(s, std::make_unique<CArticPrmExp>());
             }
-        notes[23]->SetOut(7, 1);  // left from before: set 7's exclusion walks every note
+        // Left from before on a marked note set 6 cannot draw: set 6's exclusion walks every
+        // note, and drops that one.
+        ASSERT_EQ(mgr.SetProb(notes[23], 6, 0.0), 0);
+        notes[23]->SetExv(3, 1);
+        notes[23]->SetOut(6, 1);
     };
     struct Run {
         int result = -1;
@@ -534,6 +538,9 @@ TEST_F(RuleLoop, DrawAndExclusionOfEverySetAsEachSetsOwnWalks)
         EXPECT_EQ(loop.result, own.result);
         EXPECT_EQ(loop.result, emptyTrack ? 1 : 0);
         EXPECT_EQ(loop.marks, own.marks);
+        if (!emptyTrack) {
+            EXPECT_EQ(notes[23]->GetOut(6), 0);
+        }
         EXPECT_GT(std::count(loop.marks.begin(), loop.marks.end(), 1), 20);
     }
 }
