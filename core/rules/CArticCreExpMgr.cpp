@@ -19,6 +19,8 @@
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -78,14 +80,14 @@ int EachListed(const std::vector<CArticRulNoteOrder::Visit>& visits, int size, i
             const int at = static_cast<int>(v.no);
             progress.Advance(at + 1 - passed);
             passed = at + 1;
-            if (int r = visit(v.evnt)) return r;
+            if (int r = visit(v)) return r;
         }
     } else {
         for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
             const int at = size - 1 - static_cast<int>(it->no);
             progress.Advance(at + 1 - passed);
             passed = at + 1;
-            if (int r = visit(it->evnt)) return r;
+            if (int r = visit(*it)) return r;
         }
     }
     progress.Advance(size - passed);
@@ -361,11 +363,12 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     const bool kept = m_notes.Holds(*wrk, size);
     if (kept && set) {
         const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
-        return EachListed(m_notes.Visits(), size, dir, progress, [&](CArticWrkEvnt* evnt) {
+        if (m_proc && set->HasFixedStops()) return WalkFixedStops(set, setNo, size, dir, progress);
+        return EachListed(m_notes.Visits(), size, dir, progress, [&](const CArticRulNoteOrder::Visit& v) {
             if (m_rul) m_rul->MarkRun();
             CArticUtil::YieldMessage();
             if (!m_proc) return 1;
-            return VisitNote(evnt, set, setNo);
+            return VisitNote(v.evnt, set, setNo);
         });
     }
     for (int i = 0; i < size; ++i) {
@@ -374,6 +377,50 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
         CArticWrkEvnt* evnt = kept ? m_notes.At(no) : m_notes.Get(*wrk, no);
         if (!evnt || !evnt->GetSelTrk()) continue;
         if (int r = set ? SearchWrkEvnt(evnt, set) : SearchWrkEvnt(evnt)) return r;
+    }
+    return 0;
+}
+
+template <class Progress>
+int CArticCreExpMgr::WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress)
+{
+    const std::vector<CArticRulNoteOrder::Visit>& visits = m_notes.Visits();
+    const std::size_t count = visits.size();
+    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[dir > 0 ? k : count - 1 - k]; };
+    std::uint64_t stopped = 0;
+    std::size_t tail = 0;  // notes passed over since the last visit
+    int passed = 0;        // cells the progress has gone past
+    for (std::size_t k = 0; k < count; ++k) {
+        const CArticRulNoteOrder::Visit& v = nth(k);
+        if (set->FixedStops(v.key, v.velocity)) {
+            ++stopped;
+            ++tail;
+            // A zero needs no cell: only a cell that holds something else is written, unless the
+            // note is consumed (its visit does nothing).
+            const double prob = v.evnt->GetProb(setNo);
+            if ((prob != 0.0 || std::signbit(prob)) && v.evnt->GetSearch(setNo) == 0) v.evnt->SetProb(setNo, 0.0);
+            continue;
+        }
+        tail = 0;
+        const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+        progress.Advance(at + 1 - passed);
+        passed = at + 1;
+        if (m_rul) m_rul->MarkRun();
+        CArticUtil::YieldMessage();
+        if (int r = VisitNote(v.evnt, set, setNo)) {
+            if (m_rul) m_rul->MarkRuns(stopped);
+            return r;
+        }
+    }
+    progress.Advance(size - passed);
+    if (m_rul) m_rul->MarkRuns(stopped);
+    // The set stays bound to the last note passed over after the last visit, unless consumed.
+    for (std::size_t k = count; tail > 0; --tail) {
+        CArticWrkEvnt* evnt = nth(--k).evnt;
+        if (evnt->GetSearch(setNo) == 0) {
+            set->PassOverFixed(evnt);
+            break;
+        }
     }
     return 0;
 }
@@ -598,6 +645,8 @@ int CArticCreExpMgr::CreExpByProb()
     // The draw changes no Prob cell: every set's total is summed in one walk.
     CArticProbTotals totals;
     bool summed = false;
+    // A set number's Out cells that none held before its draw hold only what the draw set.
+    std::vector<std::uint32_t> drawnSets;
     for (qv::Position p = m_rul->GetHeadPos(); p;) {
         CArticRulSet* set = m_rul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
@@ -605,9 +654,17 @@ int CArticCreExpMgr::CreExpByProb()
             totals.Build(m_wrk);
             summed = true;
         }
-        const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(static_cast<std::uint32_t>(set->GetSetNo()));
-        if (int r = Draw(set, total)) return r;
-        result = OutExp(set);
+        const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+        const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(setNo);
+        const bool fresh = set->GetSetNo() >= 0 && !totals.HasOut(setNo) &&
+                           std::find(drawnSets.begin(), drawnSets.end(), setNo) == drawnSets.end();
+        drawnSets.push_back(setNo);
+        m_drawn.clear();
+        m_recordDraw = fresh;
+        const int drew = Draw(set, total);
+        m_recordDraw = false;
+        if (drew != 0) return drew;
+        result = fresh ? OutDrawn(set) : OutExp(set);
         if (result != 0) return result;
     }
     m_wrk->ClearExpStr();
@@ -686,6 +743,7 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
         if (CArticUtil::Rand2() < chance) {
             count -= 1.0;
             e->SetOut(setNo, 1);
+            if (m_recordDraw) m_drawn.push_back(e);
         }
         remaining -= prob;
         if (remaining <= 0.0) break;
@@ -710,19 +768,39 @@ int CArticCreExpMgr::OutExpBlk(CArticWrkBlk* blk, CArticRulSet* set)
 {
     if (!blk || !set || set->GetSetNo() < 0) return 1;
     const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
-    for (qv::Position p = blk->GetHeadPos(); p;) {
-        CArticWrkEvnt* e = blk->GetNext(p);
-        if (!IsNoteOn(e) || e->GetOut(setNo) == 0) continue;
-        if (int r = set->SetWrkEvnt(e)) return r;
-        CArticRulDataVal* result = set->GetDataVal();
-        const int keep = !result || (result->GetExv() == 1 && result->GetInv() == 1) ? 1 : 0;
-        if (keep) {
-            set->SetDataExv(1);
-        } else {
-            DeleteExpEvnt(e, setNo);
-        }
-        e->SetOut(setNo, keep);
+    for (qv::Position p = blk->GetHeadPos(); p;)
+        if (int r = OutExpNote(blk->GetNext(p), set, setNo)) return r;
+    return 0;
+}
+
+int CArticCreExpMgr::OutDrawn(CArticRulSet* set)
+{
+    if (!m_wrk || !set || set->GetSetNo() < 0) return 1;
+    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+    std::size_t at = 0;
+    return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) {
+        return EachBlk(trk, [&](CArticWrkBlk* blk) {
+            if (!blk) return 1;
+            // The draw walked the blocks in this order: the block's drawn notes come next.
+            for (; at < m_drawn.size() && m_drawn[at]->GetOwner() == blk; ++at)
+                if (int r = OutExpNote(m_drawn[at], set, setNo)) return r;
+            return 0;
+        });
+    });
+}
+
+int CArticCreExpMgr::OutExpNote(CArticWrkEvnt* e, CArticRulSet* set, std::uint32_t setNo)
+{
+    if (!IsNoteOn(e) || e->GetOut(setNo) == 0) return 0;
+    if (int r = set->SetWrkEvnt(e)) return r;
+    CArticRulDataVal* result = set->GetDataVal();
+    const int keep = !result || (result->GetExv() == 1 && result->GetInv() == 1) ? 1 : 0;
+    if (keep) {
+        set->SetDataExv(1);
+    } else {
+        DeleteExpEvnt(e, setNo);
     }
+    e->SetOut(setNo, keep);
     return 0;
 }
 

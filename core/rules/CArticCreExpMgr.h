@@ -167,6 +167,11 @@ public:
 private:
     // The draw of one set whose Prob cells sum to total (CreateExp).
     int Draw(CArticRulSet* set, double total);
+    // OutExp of a set whose Out cells only its draw set, all of them recorded in m_drawn: the
+    // same walk over the selected tracks and blocks, each block's notes read from m_drawn.
+    int OutDrawn(CArticRulSet* set);
+    // OutExpBlk's exclusion of one event of the block (nothing unless a note-on drawn for setNo).
+    int OutExpNote(CArticWrkEvnt* e, CArticRulSet* set, std::uint32_t setNo);
     // Steps 3 to 7 of a set's visit of one note; setNo must not be below 0.
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
@@ -178,6 +183,12 @@ private:
     int HandOver(std::size_t count, int master, Load load);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
     int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
+    // SearchByNumber of a set with key or velocity stops over the kept notes: a note they stop
+    // is not visited but left as its visit leaves it (PassOver answers it from them alone): its
+    // Prob cell 0 and, for the last one after the last visit, the set bound to it; it counts
+    // as a run of the container.
+    template <class Progress>
+    int WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
 
     CArticWrk* m_wrk;                       // not owned
@@ -188,6 +199,9 @@ private:
     int m_lineCount = 0;
     CExString m_line;  // the line being handed over, blanks removed (its memory is reused)
     std::vector<CArticRulExpLine> m_fireLines;  // the lines of a firing set (their memory is reused)
+    // While m_recordDraw, the draw lists each note it draws, in walk order (CreExpByProb).
+    bool m_recordDraw = false;
+    std::vector<CArticWrkEvnt*> m_drawn;
     // The note-ons by number while the sets run one after another.
     CArticRulNoteOrder m_notes;
 };

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -225,34 +226,63 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
                 "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 1)"}),
         AddSet({"#set:4", "#name:low", "#dir:0", "#val1:63 - _thisEvnt.Key", "#prob:_val1",
                 "#exp1:Mstr:CArticExpTest( 1{_thisEvnt}, _thisEvnt.Velo)"}),
+        // Key and velocity stops pass most notes over, the last ones by number among them;
+        // the notes it reaches fire and consume the next one.
+        AddSet({"#set:5", "#name:keyed", "#dir:0", "#func1:CArticSrchKeyMore( _thisEvnt, 66, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#func3:CArticSrchVeloLess( _thisEvnt, 101, &_val2)",
+                "#func4:CArticSrchBreak( _val2)", "#evnt1:_thisEvnt.WrkNext", "#prob:1",
+                "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 3)"}),
+        AddSet({"#set:6", "#name:keyedDown", "#dir:1", "#func1:CArticSrchKeyLess( _thisEvnt, 62, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#prob:_thisEvnt.Key", "#exp1:CArticExpTest( 1{_thisEvnt}, 4)"}),
     };
+    ASSERT_TRUE(sets[3]->HasFixedStops());
+    ASSERT_TRUE(sets[4]->HasFixedStops());
     struct Run {
         std::vector<std::string> lines;
         int progress = 0;
         std::vector<double> probs;
+        std::vector<const CArticWrkEvnt*> bound;
+        std::vector<int> breaks;
+        std::uint64_t runs = 0;
     };
-    auto record = [&] {
+    // A note the key stops holds a stale result for set 5: its visit clears it.
+    auto stale = [&] { notes[0]->SetProb(5, 0.25); };
+    auto record = [&](std::uint64_t runsBefore) {
         Run run;
         for (const auto& c : proc.calls) run.lines.push_back(std::to_string(c.trkNo) + "|" + c.line);
         run.progress = proc.progress;
         for (CArticWrkEvnt* n : notes)
             for (CArticRulSet* set : sets) run.probs.push_back(n->GetProb(static_cast<std::uint32_t>(set->GetSetNo())));
+        for (CArticRulSet* set : sets) {
+            run.bound.push_back(set->GetWrkEvnt());
+            run.breaks.push_back(set->GetBreak());
+        }
+        run.runs = rul.GetChangeCount() - runsBefore;
         return run;
     };
 
     rul.SetProcNest(1);
+    stale();
+    std::uint64_t before = rul.GetChangeCount();
     ASSERT_EQ(mgr.CalcProb(), 0);
-    const Run listed = record();
+    const Run listed = record(before);
 
     ASSERT_EQ(mgr.Clear(), 0);
     proc.calls.clear();
     proc.progress = 0;
+    for (CArticRulSet* set : sets) set->SetWrkEvnt(nullptr);
+    stale();
+    before = rul.GetChangeCount();
     for (CArticRulSet* set : sets) ASSERT_EQ(mgr.SearchWrk(&model.Wrk(), set), 0);
-    const Run walked = record();
+    const Run walked = record(before);
 
     EXPECT_EQ(listed.lines, walked.lines);
     EXPECT_EQ(listed.progress, walked.progress);
     EXPECT_EQ(listed.probs, walked.probs);
+    EXPECT_EQ(listed.bound, walked.bound);
+    EXPECT_EQ(listed.breaks, walked.breaks);
+    EXPECT_EQ(listed.runs, walked.runs);
+    EXPECT_DOUBLE_EQ(notes[0]->GetProb(5), 0.0);
     EXPECT_GT(listed.lines.size(), 100u);
     EXPECT_GE(listed.progress, 6);
 }
@@ -430,6 +460,88 @@ TEST_F(RuleLoop, ExclusionMarksDecideLaterSets)
         CArticWrkEvnt* n = notes[static_cast<std::size_t>(c.note)];
         EXPECT_EQ(n->GetOut(c.set), c.out) << c.note << "/" << c.set;
         EXPECT_EQ(n->GetPrmExp(c.set) != nullptr, c.record) << c.note << "/" << c.set;
+    }
+}
+
+// The loop's draw and exclusion of every set answer as each set's own draw (CreateExp) and
+// exclusion walk (OutExp) in turn: the same marks, records and result, over tracks of several
+// blocks, an Out cell left from before and a selected track without blocks.
+TEST_F(RuleLoop, DrawAndExclusionOfEverySetAsEachSetsOwnWalks)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    model.AddBlk(trk1);
+    trk2 = model.AddTrk(2, 1, 1);
+    for (int i = 0; i < 24; ++i) {
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(i % 3 == 2 ? trk2 : trk1, i % 3 == 1 ? 1 : 0);
+        notes.push_back(model.Note(blk, 480 * i, 60, 240));
+        model.Cc(blk, 480 * i + 5, 11, 90);
+    }
+    std::vector<CArticRulSet*> sets = {
+        AddSet({"#set:5", "#name:marks", "#exv:3", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}),
+        AddSet({"#set:6", "#name:excl", "#prob:exv3:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}),
+        AddSet({"#set:7", "#name:incl", "#prob:inv3:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}),
+    };
+    auto prepare = [&] {
+        ASSERT_EQ(mgr.ClearWrk(1), 0);
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            for (std::uint32_t s : {5u, 6u, 7u}) {
+                ASSERT_EQ(mgr.SetProb(notes[i], s, 0.25 + 0.125 * static_cast<double>((i + s) % 4)), 0);
+                notes[i]->SetPrmExpArray(s, std::make_unique<CArticPrmExp>());
+            }
+        // Left from before on a marked note set 6 cannot draw: set 6's exclusion walks every
+        // note, and drops that one.
+        ASSERT_EQ(mgr.SetProb(notes[23], 6, 0.0), 0);
+        notes[23]->SetExv(3, 1);
+        notes[23]->SetOut(6, 1);
+    };
+    struct Run {
+        int result = -1;
+        std::vector<int> marks;
+    };
+    auto record = [&](int result) {
+        Run run{result, {}};
+        for (CArticWrkEvnt* n : notes) {
+            run.marks.push_back(n->GetExv(3));
+            for (std::uint32_t s : {5u, 6u, 7u}) {
+                run.marks.push_back(n->GetOut(s));
+                run.marks.push_back(n->GetPrmExp(s) != nullptr);
+            }
+        }
+        return run;
+    };
+    for (bool emptyTrack : {false, true}) {
+        SCOPED_TRACE(emptyTrack);
+        if (emptyTrack) {
+            // A selected track without blocks ends every exclusion walk with 1 after track 2.
+            auto* empty = new CArticWrkTrk(&model.Wrk(), 3, 2, 0);
+            model.Wrk().AddTail(empty);
+            empty->SetSelTrk(1);
+        }
+        prepare();
+        Run loop;
+        std::thread([&] {
+            CArticUtil::SetRandState(1);
+            loop = record(mgr.CreExpByProb());
+        }).join();
+        prepare();
+        Run own;
+        std::thread([&] {
+            CArticUtil::SetRandState(1);
+            int result = 1;
+            for (CArticRulSet* set : sets) {
+                ASSERT_EQ(mgr.CreateExp(set), 0);
+                result = mgr.OutExp(set);
+                if (result != 0) break;
+            }
+            own = record(result);
+        }).join();
+        EXPECT_EQ(loop.result, own.result);
+        EXPECT_EQ(loop.result, emptyTrack ? 1 : 0);
+        EXPECT_EQ(loop.marks, own.marks);
+        if (!emptyTrack) {
+            EXPECT_EQ(notes[23]->GetOut(6), 0);
+        }
+        EXPECT_GT(std::count(loop.marks.begin(), loop.marks.end(), 1), 20);
     }
 }
 

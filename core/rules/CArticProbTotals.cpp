@@ -48,7 +48,13 @@ void AddInto(Sums& whole, const Sums& part)
 void CArticProbTotals::Build(CArticWrk* wrk)
 {
     m_totals.clear();
+    m_outs.clear();
     if (!wrk) return;
+    const auto noteOut = [this](std::uint32_t n, std::int32_t out) {
+        if (out == 0) return;
+        const auto it = std::lower_bound(m_outs.begin(), m_outs.end(), n);
+        if (it == m_outs.end() || *it != n) m_outs.insert(it, n);
+    };
     Sums trkTotals;
     Sums blkTotals;
     for (qv::Position tp = wrk->GetHeadPos(); tp;) {
@@ -62,6 +68,7 @@ void CArticProbTotals::Build(CArticWrk* wrk)
             for (qv::Position p = blk->GetHeadPos(); p;) {
                 const CArticWrkEvnt* e = blk->GetNext(p);
                 if (!CArticWrkOrder::IsNoteOn(e)) continue;
+                if (const CArticWrkEvnt::IntCells* outs = e->GetOutArray()) outs->ForEach(noteOut);
                 if (const CArticWrkEvnt::ProbCells* cells = e->GetProbCells()) {
                     std::size_t at = 0;
                     cells->ForEach([&](std::uint32_t n, double prob) { AddTo(blkTotals, at, n, prob); });
@@ -79,3 +86,5 @@ double CArticProbTotals::Total(std::uint32_t setNo) const
                                      [](const auto& sum, std::uint32_t n) { return sum.first < n; });
     return it == m_totals.end() || it->first != setNo ? 0.0 : it->second;
 }
+
+bool CArticProbTotals::HasOut(std::uint32_t setNo) const { return std::binary_search(m_outs.begin(), m_outs.end(), setNo); }

@@ -11,6 +11,9 @@
 // into a block's sum, block sums into a track's, track sums into the model's), and an empty
 // cell, which would add +0.0, adds nothing (no sum is ever -0.0). Nobody notifies it: the draw builds it
 // once and uses it while it changes no Prob cell and moves no event.
+//
+// Build also notes the set numbers of the Out cells that hold something on a note-on
+// (HasOut): while no Out cell of a set number has been written since, no note-on holds one.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +26,13 @@ class CArticProbTotals {
 public:
     void Build(CArticWrk* wrk);
     double Total(std::uint32_t setNo) const;
+    // Whether a note-on held a non-zero Out cell of setNo at Build.
+    bool HasOut(std::uint32_t setNo) const;
 
     // One sum per set number, in rising set number.
     using Sums = std::vector<std::pair<std::uint32_t, double>>;
 
 private:
     Sums m_totals;
+    std::vector<std::uint32_t> m_outs;  // rising
 };

@@ -95,6 +95,8 @@ public:
     std::uint64_t GetChangeCount() const { return m_changeCount; }
     // The rule loop calls it before it runs the sets, which change their variables.
     void MarkRun() { ++m_changeCount; }
+    // As many MarkRun calls as count.
+    void MarkRuns(std::uint64_t count) { m_changeCount += count; }
 
     // Setters.
     virtual void SetWrk(CArticWrk* wrk);

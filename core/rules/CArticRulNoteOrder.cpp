@@ -13,7 +13,7 @@ void CArticRulNoteOrder::Build(CArticWrk& wrk)
         CArticWrkEvnt* note = wrk.GetNoteOnInEvntPosArray(static_cast<std::uint32_t>(i));
         m_notes.push_back(note);
         ++m_resolves;
-        if (note && note->GetSelTrk()) m_visits.push_back({static_cast<std::uint32_t>(i), note});
+        if (note && note->GetSelTrk()) m_visits.push_back({static_cast<std::uint32_t>(i), note->GetPost1(), note->GetPost2(), note});
     }
     m_wrk = &wrk;
 }

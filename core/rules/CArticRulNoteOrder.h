@@ -9,8 +9,9 @@
 // after the loop. So the cells are resolved once, when the loop starts, and every set reads
 // the answers here.
 //
-// Nor do the tracks' selection or the events' owners change, so the notes a set visits (the
-// note-ons of selected tracks) are listed once as well.
+// Nor do the tracks' selection, the events' owners or the notes' keys and velocities change,
+// so the notes a set visits (the note-ons of selected tracks) are listed once as well, with
+// their keys and velocities.
 //
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
@@ -42,9 +43,12 @@ public:
     // Get for a model it Holds.
     CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
 
-    // A note a set visits: its cell number and the note-on there.
+    // A note a set visits: its cell number, its key and velocity (which the loop does not
+    // change either) and the note-on there.
     struct Visit {
         std::uint32_t no;
+        std::uint8_t key;
+        std::uint8_t velocity;
         CArticWrkEvnt* evnt;
     };
     // The entries on selected tracks, in rising number (for a model it Holds).

@@ -216,7 +216,7 @@ public:
             if (!AsFieldTest(i, &test)) {
                 generic.push_back(i);
             } else if (!Never(test)) {
-                pt->m_tests.push_back(test);
+                Keep(test, pt);
             }
         }
         for (std::size_t b : generic) Emit(b, emitted, pt);
@@ -228,6 +228,18 @@ public:
     }
 
 private:
+    // A key or velocity test joins the bytes it stops on; the others are kept in turn.
+    static void Keep(const FieldTest& test, CArticRulPreTest* pt)
+    {
+        if (test.field != Field::kKey && test.field != Field::kVelocity) {
+            pt->m_tests.push_back(test);
+            return;
+        }
+        std::array<std::uint64_t, 4>& stops = test.field == Field::kKey ? pt->m_keyStops : pt->m_veloStops;
+        for (std::size_t w = 0; w < stops.size(); ++w) stops[w] |= test.bytes[w];
+        pt->m_hasFixedStops = true;
+    }
+
     // The operands op i reads.
     template <class Fn>
     void EachOperand(std::size_t i, Fn fn) const
@@ -411,6 +423,7 @@ private:
 void CArticRulPreTest::Derive(const CArticRulSet& set)
 {
     Drop();
+    m_derived = true;
     const CArticRulSet::SrchEvntList* list = set.GetSrchEvntList();
     if (!list) return;
     Builder b(set);

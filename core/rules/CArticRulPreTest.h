@@ -78,19 +78,49 @@ public:
 
     // Replaces the pre-test by the one the leading steps give (none when they give none).
     void Derive(const CArticRulSet& set);
+    // Replaces the pre-test by src, derived for a set of which this one's set is a copy (the
+    // same steps over copies of its variables), each variable written re-pointed by map: what
+    // Derive would give. False, and none kept, when a variable maps to none.
+    template <class Map>
+    bool CopyFrom(const CArticRulPreTest& src, Map map)
+    {
+        *this = src;
+        for (auto& write : m_writes) {
+            write.second = map(write.second);
+            if (!write.second) {
+                Drop();
+                return false;
+            }
+        }
+        return true;
+    }
     void Drop()
     {
+        m_keyStops = {};
+        m_veloStops = {};
+        m_hasFixedStops = false;
         m_tests.clear();
         m_code.clear();
         m_terms.clear();
         m_writes.clear();
         m_restAt = 0;
         m_steps = 0;
+        m_derived = false;
     }
     bool IsEmpty() const { return m_steps == 0; }
+    // Whether Derive made it (perhaps none) and nothing dropped it since.
+    bool IsDerived() const { return m_derived; }
     // How many leading steps the pre-test stands for (0: none).
     int StepCount() const { return m_steps; }
 
+    // Whether some break of LeadStops follows from the key or the velocity alone.
+    bool HasFixedStops() const { return m_hasFixedStops; }
+    // True when a break of LeadStops stops a note of that key or velocity (so CannotFire
+    // holds for it, whatever its other fields).
+    bool FixedStops(std::uint8_t key, std::uint8_t velocity) const
+    {
+        return (m_keyStops[key >> 6] >> (key & 63) & 1) != 0 || (m_veloStops[velocity >> 6] >> (velocity & 63) & 1) != 0;
+    }
     // Whether the set's run on the note stops at one of the leading breaks.
     bool CannotFire(const CArticWrkEvnt& note) const;
     // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
@@ -106,21 +136,13 @@ public:
     template <class Note>
     bool LeadStops(const Note& note) const
     {
+        if (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) return true;
         for (const FieldTest& t : m_tests) {
-            switch (t.field) {
-            case Field::kKey:
-                if (t.ByteStops(note.GetPost1())) return true;
-                break;
-            case Field::kVelocity:
-                if (t.ByteStops(note.GetPost2())) return true;
-                break;
-            case Field::kSlot:
-                if (t.factor * static_cast<double>(note.GetNoteInfo(t.slot)) == 0.0) return true;
-                break;
-            case Field::kBit:
-                if ((static_cast<std::uint32_t>(note.GetNoteInfo(t.slot)) & t.mask) != 0 ? t.stopSet : t.stopClear)
-                    return true;
-                break;
+            const std::int32_t slot = note.GetNoteInfo(t.slot);
+            if (t.field == Field::kSlot) {
+                if (t.factor * static_cast<double>(slot) == 0.0) return true;
+            } else if ((static_cast<std::uint32_t>(slot) & t.mask) != 0 ? t.stopSet : t.stopClear) {
+                return true;
             }
         }
         return false;
@@ -193,7 +215,13 @@ private:
     bool Evaluate(const CArticWrkEvnt& note, bool write) const;
     bool Run(const Code* code, const Code* end, const CArticWrkEvnt& note, double* values) const;
 
+    // The breaks answered from a slot or one of its bits.
     std::vector<FieldTest> m_tests;
+    // The bytes of the key and of the velocity on which one of the breaks answered from them
+    // stops.
+    std::array<std::uint64_t, 4> m_keyStops{};
+    std::array<std::uint64_t, 4> m_veloStops{};
+    bool m_hasFixedStops = false;
     // The breaks not among m_tests, each after the ops it needs that no earlier one did, up to
     // m_restAt; then the ops the writes need that none of them did.
     std::vector<Code> m_code;
@@ -202,4 +230,5 @@ private:
     // The steps' values as they write them, in step order: the value index and the variable.
     std::vector<std::pair<int, CArticRulDataVal*>> m_writes;
     int m_steps = 0;
+    bool m_derived = false;
 };

@@ -241,6 +241,50 @@ TEST_F(PreTest, CopiesDeriveTheirOwnAndStepListChangesDropIt)
     EXPECT_FALSE(set->PassOver(other));
 }
 
+// A copy takes the source's pre-test over: its values go to the copy's own variables, and the
+// copy answers every note as a set whose steps all run.
+TEST_F(PreTest, ACopyRunsItsPreTestOnItsOwnVariables)
+{
+    const std::vector<const char*> body = {
+        "#set:3", "#func1:CArticSrchKeyMore(_thisEvnt, 59, &_val1)", "#func2:CArticSrchBreak(_val1)",
+        "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#val3:2 - _val2",
+        "#func4:CArticSrchValMore(_val3, 1, &_val4)", "#func5:CArticSrchBreak(_val4)",
+        "#func6:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val5)", "#prob:_val5 * 1000 + _val1 * 10 + _val2 * 100 + _val4"};
+    const auto load = [&] {
+        qv::StringList lines;
+        for (const char* l : body) lines.AddTail(l);
+        return AddSet(lines);
+    };
+    MakeNotes();
+    CArticRulSet* source = load();
+    CArticRulSet* plain = load();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(plain, nullptr);
+    CArticRulSet copy(&rules, &model.wrk);
+    copy = *source;
+    ASSERT_EQ(copy.GetPreTest().StepCount(), 5);
+    EXPECT_TRUE(copy.HasFixedStops());
+    double first = -1.0;
+    ASSERT_EQ(plain->RunNote(notes.back(), &first), 0);
+    ASSERT_GT(first, 0.0);
+    ASSERT_FALSE(source->PassOver(notes.back()));  // the source entered: its values written
+    int through = 0;
+    for (CArticWrkEvnt* note : notes) {
+        double expected = -1.0;
+        ASSERT_EQ(plain->RunNote(note, &expected), 0);
+        double prob = 0.0;
+        if (!copy.PassOver(note)) {
+            ++through;
+            ASSERT_EQ(copy.RunNote(note, &prob), 0);
+        }
+        EXPECT_DOUBLE_EQ(prob, expected) << "note " << note->GetEvntNo();
+    }
+    EXPECT_GT(through, 0);
+    double last = -1.0;
+    ASSERT_EQ(source->RunNote(notes.back(), &last), 0);
+    EXPECT_DOUBLE_EQ(last, first);
+}
+
 TEST_F(PreTest, ARunAfterThePreTestGoesOnWithItsValues)
 {
     struct Case {

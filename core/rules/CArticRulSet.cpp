@@ -154,7 +154,7 @@ CArticRulSet& CArticRulSet::operator=(const CArticRulSet& src)
     m_hasExp = src.m_hasExp;
 
     RebindCopy(src);
-    ResetPreTest(true);
+    CopyPreTest(src);
     return *this;
 }
 
@@ -190,6 +190,22 @@ void CArticRulSet::ResetPreTest(bool derive)
     else
         m_preTest.Drop();
     m_entered = nullptr;
+}
+
+void CArticRulSet::CopyPreTest(const CArticRulSet& src)
+{
+    // A pre-test follows from the steps and variables alone, which a whole copy has as src has
+    // them: src's is taken over when derived for them (a step change drops it).
+    const bool whole = m_srchEvntList && src.m_srchEvntList && m_srchEvntList->GetCount() == src.m_srchEvntList->GetCount();
+    if (!whole || !src.m_preTest.IsDerived()) {
+        ResetPreTest(true);
+        return;
+    }
+    m_entered = nullptr;
+    const bool copied = m_preTest.CopyFrom(src.m_preTest, [&](CArticRulDataVal* var) {
+        return CArticRulDataCast<CArticRulDataVal>(MapRulData(var, src));
+    });
+    if (!copied) ResetPreTest(true);
 }
 
 void CArticRulSet::NewSrchEvntList()

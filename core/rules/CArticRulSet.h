@@ -306,6 +306,12 @@ public:
         }
         return PassOverTested(evnt);
     }
+    // Whether PassOver answers from the pre-test's key and velocity stops (FixedStops) alone
+    // for the notes they stop: such a note is passed over as PassOverFixed leaves it.
+    bool HasFixedStops() const { return m_dataEvnt && m_dataVal && m_preTest.HasFixedStops(); }
+    bool FixedStops(std::uint8_t key, std::uint8_t velocity) const { return m_preTest.FixedStops(key, velocity); }
+    // What PassOver leaves for a note-on it passes over (see PassedOver).
+    void PassOverFixed(CArticWrkEvnt* evnt) { PassedOver(evnt); }
     // The pre-test derived from the leading steps when the set was loaded or copied.
     const CArticRulPreTest& GetPreTest() const { return m_preTest; }
     // Expression lines of the records whose condition allows them, for the bound note
@@ -407,6 +413,9 @@ private:
     }
     // The pre-test derived anew from the steps, or dropped; either way no note is entered.
     void ResetPreTest(bool derive);
+    // The end of a copy from src: src's pre-test re-pointed to this set's variables, or, when
+    // src's is not derived or the copy lacks steps, ResetPreTest(true).
+    void CopyPreTest(const CArticRulSet& src);
 
 protected:
     // Re-points everything copied from src (variables, records) to this set's variables.
