@@ -49,7 +49,13 @@ int CBlock::NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord
 
 qv::Position CBlock::AddEventLocked(std::unique_ptr<CSongEvent>& ev)
 {
-    auto lock = CQuorvelDoc::LockOf(m_doc);
+    const auto lock = CQuorvelDoc::LockOf(m_doc);
+    return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
+}
+
+qv::Position CBlock::AddEventHeld(std::unique_ptr<CSongEvent>& ev, const std::unique_lock<std::recursive_mutex>& held)
+{
+    if (m_info.type == kBlockReference || (m_doc && !held.owns_lock())) return nullptr;
     return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 
 class CQuorvelDoc;
@@ -77,6 +78,8 @@ public:
         if (m_doc) return AddEventLocked(ev);
         return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
     }
+    // The same for a block whose document's lock the caller holds (held, from LockOf).
+    qv::Position AddEventHeld(std::unique_ptr<CSongEvent>& ev, const std::unique_lock<std::recursive_mutex>& held);
     // The same, but with exactly sameTimeBefore events of its time before it (all of them when
     // there are fewer): undo puts an event back where it stood.
     qv::Position AddEvent(std::unique_ptr<CSongEvent>& ev, std::intptr_t sameTimeBefore);

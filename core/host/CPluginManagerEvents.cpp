@@ -495,11 +495,44 @@ qv::HResult CPluginManager::InsertEvents(qv::Position track, qv::Position block,
     CBlock* named = nullptr;
     if (!track || !block || !m_doc->GetBlock(track, block, named)) return MP_E_POSITION;
     if (!done || (count > 0 && (!events || !recs))) return qv::hr::InvalidArg;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (const qv::HResult r = InsertInto(track, block, *named, recs[i], &events[i]); qv::Failed(r)) return r;
+    if (m_doc->GetUndoLevel() < 1) {
+        // Each event in an undo group of its own.
+        for (std::size_t i = 0; i < count; ++i) {
+            if (const qv::HResult r = InsertInto(track, block, *named, recs[i], &events[i]); qv::Failed(r)) return r;
+            ++*done;
+        }
+        return qv::hr::Ok;
+    }
+    // All join the open group: the run enters the block's list under one hold of the lock,
+    // then each event gets its undo record and notices in turn.
+    qv::HResult result = qv::hr::Ok;
+    std::size_t added = 0;
+    {
+        const auto lock = CQuorvelDoc::LockOf(m_doc);
+        for (; added < count; ++added) {
+            SongEventRecord r;
+            MPEVENT_TEXT item;
+            std::unique_ptr<CSongEvent> created;
+            if (RecordFromEvent(recs[added], r, item))
+                created = m_doc->MakeInsertedEvent(*named, r, recs[added].control ? 1 : 0);
+            const qv::Position pos = created ? named->AddEventHeld(created, lock) : nullptr;
+            if (!pos) {
+                result = qv::hr::Fail;
+                break;
+            }
+            events[added] = pos;
+        }
+    }
+    for (std::size_t i = 0; i < added; ++i) {
+        if (!m_doc->RecordInsertedEvent(track, block, *named, events[i], static_cast<int>(recs[i].flags & MP_FLAG_SELECTED))) {
+            // As a lone insert would have: this event stays, the rest of the run was never added.
+            const auto lock = CQuorvelDoc::LockOf(m_doc);
+            for (std::size_t j = i + 1; j < added; ++j) named->RemoveEventAt(events[j]);
+            return qv::hr::Fail;
+        }
         ++*done;
     }
-    return qv::hr::Ok;
+    return result;
 }
 
 qv::HResult CPluginManager::InsertInto(qv::Position track, qv::Position block, CBlock& named, const tagMPEVENT& rec,

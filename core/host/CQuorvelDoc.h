@@ -279,6 +279,12 @@ public:
     // The same into blk, the block GetBlock(track, block) has just given the caller.
     qv::Position InsertEvent(qv::Position track, qv::Position block, CBlock& blk, const SongEventRecord& rec,
                              int withExtension, int flags);
+    // InsertEvent in two steps, for a run of events added to one block under one hold of the
+    // lock: MakeInsertedEvent gives the event to add to blk (null when refused), and once it
+    // is in blk's list at pos, RecordInsertedEvent writes its undo record, selection and
+    // notices (false when the undo record fails; the event then stays, as with InsertEvent).
+    std::unique_ptr<CSongEvent> MakeInsertedEvent(const CBlock& blk, const SongEventRecord& rec, int withExtension);
+    bool RecordInsertedEvent(qv::Position track, qv::Position block, CBlock& blk, qv::Position pos, int flags);
     int RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force);
     qv::Position ReplaceEvent(qv::Position track, qv::Position block, qv::Position event,
                               const SongEventRecord& rec, int withExtension);

@@ -295,6 +295,16 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, co
 qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, CBlock& blk, const SongEventRecord& rec,
                                       int withExtension, int flags)
 {
+    std::unique_ptr<CSongEvent> created = MakeInsertedEvent(blk, rec, withExtension);
+    if (!created) return nullptr;
+    const qv::Position pos = blk.AddEvent(created);
+    if (!pos || !RecordInsertedEvent(track, block, blk, pos, flags)) return nullptr;
+    return pos;
+}
+
+std::unique_ptr<CSongEvent> CQuorvelDoc::MakeInsertedEvent(const CBlock& blk, const SongEventRecord& rec,
+                                                           int withExtension)
+{
     if (m_undoLevel <= 0) return nullptr;
     if (blk.GetInfo().type == kBlockReference) {
         m_changeFlags |= kRefusedReference;
@@ -312,17 +322,20 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, CB
     std::unique_ptr<CSongEvent> created;
     if (!CBlock::NewEvent(created, r.rec, withExtension)) return nullptr;
     created->SetTime(r.rec.time);  // a text item keeps its time through SetRecord
-    CSongEvent* ev = created.get();
-    const qv::Position pos = blk.AddEvent(created);
-    if (!pos) return nullptr;
+    return created;
+}
+
+bool CQuorvelDoc::RecordInsertedEvent(qv::Position track, qv::Position block, CBlock& blk, qv::Position pos, int flags)
+{
     if (!AddUndoStep({kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)}))
-        return nullptr;
+        return false;
+    const CSongEvent* ev = blk.GetEventList().GetAt(pos);
     if (flags & 4) SelectEvent(track, block, pos);
     DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
     MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
     UpdateNotice(n);
     ExtendBlockEnd(track, block, blk, *ev);
-    return pos;
+    return true;
 }
 
 int CQuorvelDoc::RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force)
