@@ -279,6 +279,10 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
         r.shortMsg = MPEVENT_SHORT{type == kSongNoteOn ? 120 : 0, d1, 100, 0, 0, {}};
         return r;
     };
+    const auto selected = [](tagMPEVENT r) {
+        r.flags |= MP_FLAG_SELECTED;
+        return r;
+    };
     struct Case {
         const char* name;
         std::vector<tagMPEVENT> run;
@@ -291,6 +295,8 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
         {"an unknown kind stops the run where it stands",
          {rec(kSongNoteOn, 0, 60), rec(0, 10, 1), rec(kSongNoteOn, 20, 64)}, 1, true},
         {"nothing without the write lock", {rec(kSongNoteOn, 0, 60)}, 0, false},
+        {"events past the end stretch the block, selected ones are selected",
+         {rec(kSongNoteOn, 1800, 60), selected(rec(kSongControl, 2400, 7)), rec(kSongNoteOn, 3000, 62)}, 3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +336,11 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
                 const SongEventRecord& r = e->GetRecord();
                 events.push_back({r.time, r.kind, r.channel, r.data1, r.gate});
             }
-            events.push_back({static_cast<std::int64_t>(s.b.Doc().GetUndoGroupCount())});
+            events.push_back({static_cast<std::int64_t>(s.b.Doc().GetUndoGroupCount()), blk->GetInfo().end,
+                              static_cast<std::int64_t>(s.b.Doc().GetEventSelection().size())});
+            // Undo of the group gives back the song before it.
+            s.b.Doc().Undo();
+            events.push_back({blk->GetEventList().GetCount(), blk->GetInfo().end});
             return events;
         };
         EXPECT_EQ(song(true), song(false));
