@@ -310,6 +310,13 @@ std::unique_ptr<CSongEvent> CQuorvelDoc::MakeInsertedEvent(const CBlock& blk, co
         m_changeFlags |= kRefusedReference;
         return nullptr;
     }
+    std::unique_ptr<CSongEvent> created;
+    if (CSongEvent::IsShortKind(rec.kind)) {
+        // No data to copy, and never a tempo.
+        if (!CBlock::NewEvent(created, rec, withExtension)) return nullptr;
+        created->SetTime(std::max<std::int32_t>(rec.time, 0));
+        return created;
+    }
     OwnedSongRecord r(rec);
     if (IsTempoEvent(r.rec)) {
         if (m_settings.tempoLock) {
@@ -319,7 +326,6 @@ std::unique_ptr<CSongEvent> CQuorvelDoc::MakeInsertedEvent(const CBlock& blk, co
         r.LimitTempoData();
     }
     if (r.rec.time < 0) r.rec.time = 0;
-    std::unique_ptr<CSongEvent> created;
     if (!CBlock::NewEvent(created, r.rec, withExtension)) return nullptr;
     created->SetTime(r.rec.time);  // a text item keeps its time through SetRecord
     return created;
