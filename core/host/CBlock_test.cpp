@@ -174,6 +174,18 @@ TEST(CBlock, ChangesTakeTheOwnerDocumentsReentrantLock)
     blk->SetInfo(info, 1);
     EXPECT_NE(blk->RemoveEventAt(pos), nullptr);
     blk->DeleteAllEvents();
+
+    // AddEventHeld wants the document's lock in hand; a block of no document needs none.
+    const std::unique_lock<std::recursive_mutex> none;
+    auto refused = EventAt(7);
+    EXPECT_EQ(blk->AddEventHeld(refused, none), nullptr);
+    EXPECT_NE(refused, nullptr);  // still the caller's
+    EXPECT_TRUE(blk->GetEventList().IsEmpty());
+    const auto lock = CQuorvelDoc::LockOf(&song.Doc());
+    EXPECT_NE(blk->AddEventHeld(refused, lock), nullptr);
+    auto looseEv = EventAt(1);
+    EXPECT_NE(loose.AddEventHeld(looseEv, none), nullptr);
+    EXPECT_EQ(blk->GetEventList().GetCount(), 1);
 }
 
 TEST(CBlock, StoredAndLoadedBlockKeepsRecordAndEvents)
