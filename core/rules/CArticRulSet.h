@@ -343,7 +343,7 @@ protected:
     // classifies the header with CheckHeader (create as it takes it). 0 with keyword and number
     // for a header without member; 0 with keyword empty for a comment line; else the line's result.
     int ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create, int* dup);
-    // Pass-1 checks, each taking the line's body.
+    // Pass-1 checks, each taking the line's body (left unchanged: pass 2 reads it again).
     virtual int CheckArithmetic(CExString& body);
     virtual int CheckEvntParam(CExString& body);
     virtual int CheckStrParam(CExString& body);

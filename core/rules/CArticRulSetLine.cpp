@@ -287,11 +287,12 @@ int CArticRulSet::CheckSrchSubRoutine(CExString& body, int subNo)
     if (!m_rul || subNo < 0) return 1;
     CArticRulDataVal* cond = nullptr;
     int bad = 0;
-    const int verdict = ReadCallCondition(*this, body, &cond, &bad);
+    CExString args(body);  // the body stays as it is for pass 2
+    const int verdict = ReadCallCondition(*this, args, &cond, &bad);
     if (bad) return bad;
     CArticRulSub* sub = m_rul->GetBySubNo(subNo);
     if (!sub) return verdict;
-    return CheckSrchSubArgument(body, sub);
+    return CheckSrchSubArgument(args, sub);
 }
 
 int CArticRulSet::CheckSrchSubArgument(CExString& body, CArticRulSub* sub)
