@@ -368,7 +368,7 @@ protected:
     virtual int MakeExpFunc(CExString& body, const CExString& keyword, int number);
     virtual int SetArithmetic(CExString& body, CArticRulElmList* list);
     virtual int SetSrchdParam(CExString& body, CArticRulElmList* list);
-    virtual int MakeSrchArgument(std::string_view body, const CExString& className, std::uint32_t stepNo,
+    virtual int MakeSrchArgument(std::string_view body, std::string_view className, std::uint32_t stepNo,
                                  int inCount, const int* inMasks, int outCount, const int* outMasks);
     virtual int MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticRulCallStep* step);
     virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);
