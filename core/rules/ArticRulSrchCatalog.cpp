@@ -16,13 +16,13 @@ const SrchBinding* SetSrchBinding(const SrchBinding* binding)
     return old;
 }
 
-int GetSrchArgmentInfo(const qv::ByteString& name, int* inCount, int* inMasks, int* outCount, int* outMasks)
+int GetSrchArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* outCount, int* outMasks)
 {
     if (!g_binding || !g_binding->argmentInfo) return 1;
     return g_binding->argmentInfo(name, inCount, inMasks, outCount, outMasks);
 }
 
-int MakeSrchEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
+int MakeSrchEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                  const qv::PtrList<CArticRulElm>* elms, std::unique_ptr<CArticSrchEvnt>* out)
 {
     if (out) out->reset();

@@ -11,6 +11,7 @@
 #include "base/List.h"
 
 #include <cstdint>
+#include <string_view>
 #include <memory>
 
 class CArticRulCallStep;
@@ -25,9 +26,9 @@ inline constexpr int kMaxSrchArg = 8;
 
 struct SrchBinding {
     // 0 for a callable name, with the counts and masks written; 1 otherwise.
-    int (*argmentInfo)(const qv::ByteString& name, int* inCount, int* inMasks, int* outCount, int* outMasks);
+    int (*argmentInfo)(std::string_view name, int* inCount, int* inMasks, int* outCount, int* outMasks);
     // Builds the step of a callable name over copies of elms; 0, or 1 as CArticSrchUtil::MakeEvnt.
-    int (*makeEvnt)(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
+    int (*makeEvnt)(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                     const qv::PtrList<CArticRulElm>* elms, std::unique_ptr<CArticSrchEvnt>* out);
     // A new call step of the set; with from, a copy of that step (made by the same binding).
     std::unique_ptr<CArticRulCallStep> (*makeCall)(CArticRulSet* set, std::uint32_t evntNo,
@@ -37,8 +38,8 @@ struct SrchBinding {
 // Plugs a binding in (null unplugs it); returns the one plugged before.
 const SrchBinding* SetSrchBinding(const SrchBinding* binding);
 // Ask the plugged binding; 1 (or no step) when none is plugged.
-int GetSrchArgmentInfo(const qv::ByteString& name, int* inCount, int* inMasks, int* outCount, int* outMasks);
-int MakeSrchEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
+int GetSrchArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* outCount, int* outMasks);
+int MakeSrchEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                  const qv::PtrList<CArticRulElm>* elms, std::unique_ptr<CArticSrchEvnt>* out);
 std::unique_ptr<CArticRulCallStep> MakeSrchCall(CArticRulSet* set, std::uint32_t evntNo,
                                                 const CArticRulCallStep* from = nullptr);

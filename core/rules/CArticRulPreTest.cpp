@@ -360,11 +360,10 @@ private:
     }
 
     // Whether break b stops when its field reads field (a byte for the key or velocity, 0.0 or
-    // 1.0 for a bit).
+    // 1.0 for a bit). m_values is set up by the caller; each need is computed before any op
+    // reads it (an op reads only earlier ops), so nothing of an earlier call is read.
     bool Stops(std::size_t b, const CArticWrkEvnt& note, double field)
     {
-        m_values.assign(m_ops.size() + 1, 0.0);
-        m_values[kOne] = 1.0;
         for (std::size_t i : m_needs) m_values[i + 1] = Value(i, note, field, m_values);
         return Value(b, note, field, m_values) == 0.0;
     }
@@ -387,6 +386,8 @@ private:
         m_needs.clear();
         for (std::size_t i = 0; i < b; ++i)
             if (seen[i]) m_needs.push_back(i);
+        m_values.assign(m_ops.size() + 1, 0.0);
+        m_values[kOne] = 1.0;
         CArticWrkEvnt note;  // the probes read nothing of it but the key or velocity
         if (src.field == Field::kBit) {
             test->stopClear = Stops(b, note, 0.0);

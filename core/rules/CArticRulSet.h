@@ -343,7 +343,7 @@ protected:
     // classifies the header with CheckHeader (create as it takes it). 0 with keyword and number
     // for a header without member; 0 with keyword empty for a comment line; else the line's result.
     int ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create, int* dup);
-    // Pass-1 checks, each taking the line's body.
+    // Pass-1 checks, each taking the line's body (left unchanged: pass 2 reads it again).
     virtual int CheckArithmetic(CExString& body);
     virtual int CheckEvntParam(CExString& body);
     virtual int CheckStrParam(CExString& body);
@@ -368,7 +368,7 @@ protected:
     virtual int MakeExpFunc(CExString& body, const CExString& keyword, int number);
     virtual int SetArithmetic(CExString& body, CArticRulElmList* list);
     virtual int SetSrchdParam(CExString& body, CArticRulElmList* list);
-    virtual int MakeSrchArgument(std::string_view body, const CExString& className, std::uint32_t stepNo,
+    virtual int MakeSrchArgument(std::string_view body, std::string_view className, std::uint32_t stepNo,
                                  int inCount, const int* inMasks, int outCount, const int* outMasks);
     virtual int MakeSrchSubArgment(CExString& body, CArticRulSub* sub, CArticRulCallStep* step);
     virtual int MakeExpArgument(CExString& body, CArticRulElmList* list);

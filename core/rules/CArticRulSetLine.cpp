@@ -40,13 +40,13 @@ struct SrchSignature {
     int outMasks[kSrchMasks] = {};
 };
 
-// Reads the class name that opens a "#func" body (rest: what follows it, a view into body)
-// and its signature.
-int ReadSrchClass(const CExString& body, std::string_view& rest, CExString& className, SrchSignature& sig)
+// Reads the class name that opens a "#func" body and its signature (className and rest, what
+// follows it: views into body).
+int ReadSrchClass(const CExString& body, std::string_view& rest, std::string_view& className, SrchSignature& sig)
 {
     if (body.empty()) return 1;
     CExCursor cursor(body);
-    className.assign(cursor.Token(kDelimSet));
+    className = cursor.Token(kDelimSet);
     rest = cursor.Rest();
     return rul::GetSrchArgmentInfo(className, &sig.inCount, sig.inMasks, &sig.outCount, sig.outMasks);
 }
@@ -199,7 +199,7 @@ static int WalkArgTypes(CArticRulSet* set, CExCursor rest, Take take)
 int CArticRulSet::CheckSrchFunc(CExString& body)
 {
     std::string_view rest;
-    CExString className;
+    std::string_view className;
     SrchSignature sig;
     if (int r = ReadSrchClass(body, rest, className, sig)) return r;
     return CheckSrchArgument(rest, sig.inCount, sig.inMasks, sig.outCount, sig.outMasks);
@@ -227,7 +227,7 @@ int CArticRulSet::CheckSrchArgument(std::string_view body, int inCount, const in
 int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, int number)
 {
     std::string_view rest;
-    CExString className;
+    std::string_view className;
     SrchSignature sig;
     if (int r = ReadSrchClass(body, rest, className, sig)) return r;
     if (number < 0) return 1;
@@ -235,7 +235,7 @@ int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, in
                             sig.outCount, sig.outMasks);
 }
 
-int CArticRulSet::MakeSrchArgument(std::string_view body, const CExString& className, std::uint32_t stepNo,
+int CArticRulSet::MakeSrchArgument(std::string_view body, std::string_view className, std::uint32_t stepNo,
                                    int inCount, const int* /*inMasks*/, int outCount, const int* /*outMasks*/)
 {
     CArticRulElmList elms;  // deletes what it holds when the line is done
@@ -287,11 +287,12 @@ int CArticRulSet::CheckSrchSubRoutine(CExString& body, int subNo)
     if (!m_rul || subNo < 0) return 1;
     CArticRulDataVal* cond = nullptr;
     int bad = 0;
-    const int verdict = ReadCallCondition(*this, body, &cond, &bad);
+    CExString args(body);  // the body stays as it is for pass 2
+    const int verdict = ReadCallCondition(*this, args, &cond, &bad);
     if (bad) return bad;
     CArticRulSub* sub = m_rul->GetBySubNo(subNo);
     if (!sub) return verdict;
-    return CheckSrchSubArgument(body, sub);
+    return CheckSrchSubArgument(args, sub);
 }
 
 int CArticRulSet::CheckSrchSubArgument(CExString& body, CArticRulSub* sub)

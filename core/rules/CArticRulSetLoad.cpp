@@ -61,7 +61,8 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     m_varGraph = &graph;
 
     // Each line is cleaned once and its header read once, in pass 1: pass 2 runs only when
-    // every line passed, and a header read again (without creating) gives the same.
+    // every line passed, and a header read again (without creating) gives the same. The
+    // pass 1 checks leave the body as they found it.
     struct Line {
         const qv::ByteString* raw;
         CExString work;
@@ -85,10 +86,7 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
             int r = 0;
             if (pass == 1) {
                 r = ReadLineHeader(line.work, line.body, line.keyword, line.number, 1, &flag);
-                if (r == 0) {
-                    CExString body(line.body);
-                    r = LoadLine1(body, line.keyword, line.number);
-                }
+                if (r == 0) r = LoadLine1(line.body, line.keyword, line.number);
             } else {
                 r = LoadLine2(line.body, line.keyword, line.number);
             }

@@ -28,10 +28,11 @@ bool PlainKind(const CExString& name, CArticRulDataTables::Kind& kind)
 
 // Splits the body's first token. 0 with the parts, 1 for an empty body or token, or the
 // operand scanner's result.
-int FirstOperand(CExString& body, CExString& name, int& number, CExString& member, int& cls)
+int FirstOperand(const CExString& body, CExString& name, int& number, CExString& member, int& cls)
 {
     if (body.empty()) return 1;
-    CExString token = body.GetToken(body, kDelims);
+    qv::ByteString rest;
+    CExString token = body.GetToken(rest, kDelims);
     if (token.empty()) return 1;
     CExString text;
     int memberNo = -1;

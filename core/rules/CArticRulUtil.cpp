@@ -59,12 +59,28 @@ bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
 
 // Reads a signed integer in C notation (decimal, octal after a leading zero); true only when
 // the whole text is read.
+bool UtilReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value);
+
+// As UtilReadWholeLong, for the text that ends a string (tail is followed by its terminator).
+bool UtilReadWholeLongTail(std::string_view tail, int base, std::int32_t& value)
+{
+    if (tail.empty()) return false;
+    // Up to 9 decimal digits without a leading zero (never octal, never out of range): summed.
+    if ((base == 0 || base == 10) && tail.size() <= 9 && tail[0] != '0' &&
+        std::all_of(tail.begin(), tail.end(), IsDigitChar)) {
+        std::int32_t whole = 0;
+        for (char c : tail) whole = whole * 10 + (c - '0');
+        value = whole;
+        return true;
+    }
+    const char* end = nullptr;
+    value = qv::Numbers::StrToL(tail.data(), &end, base);
+    return end == tail.data() + tail.size();
+}
+
 bool UtilReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value)
 {
-    if (s.empty()) return false;
-    const char* end = nullptr;
-    value = qv::Numbers::StrToL(s.c_str(), &end, base);
-    return end == s.c_str() + s.size();
+    return UtilReadWholeLongTail(s, base, value);
 }
 
 // ---- include files ----
@@ -230,11 +246,9 @@ int CArticRulUtil::GetMemberNum(CExString& token, int& memberNo)
     std::size_t first = token.size();
     while (first > 0 && IsDigitChar(token[first - 1])) --first;
     if (first == token.size()) return 0;
-    const qv::ByteString digits = token.substr(first);
-    const char* end = nullptr;
     // Read as every engine number is (a 32-bit strtol): a number past the range saturates.
-    const std::int32_t value = qv::Numbers::StrToL(digits.c_str(), &end, 0);
-    if (end != digits.c_str() + digits.size()) return 0;
+    std::int32_t value = 0;
+    if (!UtilReadWholeLongTail(std::string_view(token).substr(first), 0, value)) return 0;
     memberNo = value;
     token.erase(first);
     return 1;
@@ -281,8 +295,9 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
             break;
         }
     }
-    const qv::ByteString prefix = token.substr(0, start);
-    qv::ByteString numberText = token.substr(start);
+    // Views into token; numberText always ends it.
+    const std::string_view prefix = std::string_view(token).substr(0, start);
+    std::string_view numberText = std::string_view(token).substr(start);
 
     if (prefix.empty()) {
         double read = 0.0;
@@ -292,33 +307,33 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
     }
 
     if (prefix.front() == '"' && prefix.back() == '"') {
-        text = prefix;
+        text.assign(prefix);
         return 0;
     }
 
     if (prefix.front() == '_') {
-        name = prefix.substr(1);
+        name.assign(prefix.substr(1));
         if (!name.empty() && (name.front() == '_' || name.front() == '&')) return 1;
         cls = rul::kClassRef;
     } else if (prefix.front() == '&') {
         if (prefix.size() < 2 || prefix[1] != '_') return 1;
-        name = prefix.substr(2);
+        name.assign(prefix.substr(2));
         if (!name.empty() && (name.front() == '_' || name.front() == '&')) return 1;
         cls = rul::kClassOut;
     } else {
-        name = prefix;
+        name.assign(prefix);
     }
 
     // Member: "evnt2.Time" gives the name "evnt", the number text "2" and the member "Time".
     const std::size_t dot = name.empty() ? qv::ByteString::npos : name.find('.', 1);
     if (dot != qv::ByteString::npos) {
-        member = name.substr(dot + 1);
+        member.assign(name, dot + 1);
         name.erase(dot);
         std::size_t digits = name.size();
         while (digits > 0 && IsDigitChar(name[digits - 1])) --digits;
         if (digits < name.size()) {
-            numberText = name.substr(digits);
             token = name;
+            numberText = std::string_view(token).substr(digits);
             name.erase(digits);
         }
     }
@@ -327,7 +342,7 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
         if (name.empty()) return 1;
     } else {
         std::int32_t n = 0;
-        if (!UtilReadWholeLong(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
+        if (!UtilReadWholeLongTail(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
         number = n;
     }
 

@@ -358,14 +358,14 @@ const CArticSrchUtil::Entry* CArticSrchUtil::GetEntry(int index)
     return &kEntries[index];
 }
 
-const CArticSrchUtil::Entry* CArticSrchUtil::FindEntry(const qv::ByteString& name)
+const CArticSrchUtil::Entry* CArticSrchUtil::FindEntry(std::string_view name)
 {
     const auto& index = Index();
-    auto it = index.find(std::string_view(name));
+    auto it = index.find(name);
     return it == index.end() ? nullptr : it->second;
 }
 
-int CArticSrchUtil::GetArgmentInfo(const qv::ByteString& name, int* inCount, int* inMasks, int* outCount,
+int CArticSrchUtil::GetArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* outCount,
                                    int* outMasks)
 {
     const Entry* e = FindEntry(name);
@@ -384,7 +384,7 @@ CArticRulElm* CArticSrchUtil::GetRulElm(const ElmPtrList* list, int index)
     return pos ? list->GetAt(pos) : nullptr;
 }
 
-int CArticSrchUtil::MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
+int CArticSrchUtil::MakeEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                              const ElmPtrList* elms, std::unique_ptr<CArticSrchEvnt>* out)
 {
     if (out) out->reset();

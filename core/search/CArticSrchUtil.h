@@ -16,6 +16,7 @@
 #include "rules/ArticRulSrchCatalog.h"
 
 #include <cstdint>
+#include <string_view>
 #include <memory>
 
 class CArticRulCallStep;
@@ -50,11 +51,11 @@ public:
 
     // 0 for a callable name, with the counts and masks stored (the arrays hold kMaxArg
     // entries); 1 otherwise, nothing stored.
-    static int GetArgmentInfo(const qv::ByteString& name, int* inCount, int* inMasks, int* outCount,
+    static int GetArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* outCount,
                               int* outMasks);
     // Builds the step of a callable name; out is set to none first. 0, or 1 when elms is null
     // or the name is not callable. The caller keeps its elements.
-    static int MakeEvnt(CArticRulSet* set, const qv::ByteString& name, std::uint32_t evntNo,
+    static int MakeEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                         const ElmPtrList* elms, std::unique_ptr<CArticSrchEvnt>* out);
 
     // A new subroutine-call step of the set; with from, a copy of that call step.
@@ -69,5 +70,5 @@ public:
     // The registered entries.
     static int GetEntryCount();
     static const Entry* GetEntry(int index);
-    static const Entry* FindEntry(const qv::ByteString& name);
+    static const Entry* FindEntry(std::string_view name);
 };
