@@ -417,10 +417,11 @@ void CArticWrk::GrowTo(std::uint32_t n)
     m_evntPosArray->SetSize(grown);
 }
 
-void CArticWrk::IndexRecord(std::uint32_t n)
+void CArticWrk::IndexRecord(std::uint32_t n) { IndexRecord(n, Cell(n)); }
+
+void CArticWrk::IndexRecord(std::uint32_t n, CArticPos* rec)
 {
     ++m_cellStamp;
-    CArticPos* rec = Cell(n);
     CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
     if (!e) return;
     m_evntIndex.Add(e);
@@ -441,7 +442,7 @@ void CArticWrk::UnindexRecord(std::uint32_t n)
 void CArticWrk::PutCell(std::uint32_t n, CArticPos* rec)
 {
     m_evntPosArray->SetAt(static_cast<int>(n), rec);
-    IndexRecord(n);
+    IndexRecord(n, m_clearing ? nullptr : rec);
 }
 
 void CArticWrk::DropCell(std::uint32_t n)

@@ -300,6 +300,8 @@ private:
     void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);
     // Called after (before) the record of cell n was set (is changed or freed).
     void IndexRecord(std::uint32_t n);
+    // IndexRecord for rec, the record in cell n (null: none).
+    void IndexRecord(std::uint32_t n, CArticPos* rec);
     void UnindexRecord(std::uint32_t n);
     // Navigation walks: dir +1 over the numbers above no, -1 over those below.
     CArticWrkEvnt* NthMatch(std::uint32_t no, std::uint32_t n, int filter, int dir, bool selectedOnly);

@@ -683,9 +683,9 @@ qv::Position CArticWrkBlk::GetTimePos(std::int64_t t, int* ordered)
     return Evnts().GetHeadPosition();
 }
 
-void CArticWrkBlk::EvntChanged(CArticWrkEvnt* evnt)
+void CArticWrkBlk::EvntChanged(CArticWrkEvnt* evnt, bool retimed)
 {
-    if (m_index && evnt) m_index->Changed(Evnts(), evnt);
+    if (m_index && evnt) m_index->Changed(Evnts(), evnt, retimed);
     if (CArticWrkTempoMap::IsSig(evnt)) ++m_sigChanges;
     if (CArticWrkTempoMap::IsTempo(evnt)) ++m_tempoChanges;
 }

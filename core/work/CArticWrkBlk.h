@@ -170,8 +170,9 @@ public:
     // caller must look at every event.
     qv::Position GetTimePos(std::int64_t t, int* ordered);
     // Called by a listed event of this block after its time, gate or status changed, and when
-    // its list position or owner is changed outside the list operations.
-    void EvntChanged(CArticWrkEvnt* evnt);
+    // its list position or owner is changed outside the list operations (retimed: its time may
+    // differ from before).
+    void EvntChanged(CArticWrkEvnt* evnt, bool retimed = true);
     void EvntRelinked(CArticWrkEvnt* evnt);
     // Called by a listed event of this block after its status or meta type changed in place, or
     // the measure position of a time signature.

@@ -119,7 +119,7 @@ void CArticWrkBlkIndex::Sync(const EvntList& list)
     m_tail = list.GetTailPosition();
 }
 
-void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e)
+void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e, bool retimed)
 {
     Edit();
     if (!m_ordered) return;
@@ -129,6 +129,8 @@ void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e)
         Drop();
         return;
     }
+    // Same time: the map and the stray stay as they are.
+    if (!retimed) return;
     const qv::Position prev = node->prev;
     const qv::Position next = node->next;
     if (m_stray != e) {

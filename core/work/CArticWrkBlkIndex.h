@@ -59,8 +59,8 @@ public:
     void BeforeUnlink(const EvntList& list, qv::Position node);
     void Sync(const EvntList& list);
 
-    // A listed event's time, gate or status changed in place.
-    void Changed(const EvntList& list, CArticWrkEvnt* e);
+    // A listed event's time, gate or status changed in place (retimed: its time may differ).
+    void Changed(const EvntList& list, CArticWrkEvnt* e, bool retimed = true);
 
     // Node after which Sort inserts e (null: at the head); adds the lookup and the nodes it
     // passed to *visited.

@@ -615,10 +615,28 @@ TEST_F(CArticWrkBlkTest, BigBlocksMatchThePlainWalksUnderRandomEdits)
                     repairIn = static_cast<int>(next(60)) + 1;
                 }
             } else if (op < 740 && some) {
-                if (next(2))
+                const std::uint32_t how = next(4);
+                if (how == 0) {
                     some->SetGateTime(static_cast<std::int64_t>(next(6)) * 40);
-                else
+                } else if (how == 1) {
                     some->SetStatus(randomStatus());
+                } else if (how == 2) {
+                    some->SetTime(some->GetTime(), 0);
+                } else {
+                    // Rewritten whole at its own time or at a new one.
+                    _WRK_EVNT rec;
+                    some->Get(rec);
+                    const std::int64_t was = rec.Time;
+                    rec.Gate = static_cast<std::int64_t>(next(6)) * 40;
+                    if (next(4) == 0) rec.Time = randomTime();
+                    some->Set(rec);
+                    if (rec.Time != was && next(20)) {
+                        m.blk->Move(some);
+                        plain.Move(some);
+                    } else if (rec.Time != was && repairIn < 0) {
+                        repairIn = static_cast<int>(next(60)) + 1;
+                    }
+                }
             } else if (op < 745 && some && plain.v.size() > 1) {
                 CArticWrkEvnt* at = plain.v[next(static_cast<std::uint32_t>(plain.v.size()))];
                 if (at != some) {

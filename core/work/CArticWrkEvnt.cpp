@@ -242,9 +242,10 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
     m_post3 = rec.Post3;
     m_post4 = rec.Post4;
     m_meas.Set(rec.Meas, rec.Beat, rec.Tick);
+    const std::int64_t was = m_time;
     m_time = rec.Time;
     m_gate = rec.Gate;
-    Edited();
+    EditedFrom(was);
     if (!rec.Data || rec.Length == 0) {
         m_data.reset();
         m_dataLen = 0;
@@ -813,10 +814,17 @@ void CArticWrkEvnt::Edited(bool relinked)
     if (relinked) m_owner->EvntRelinked(this); else m_owner->EvntChanged(this);
 }
 
+void CArticWrkEvnt::EditedFrom(std::int64_t was)
+{
+    ValuesChanged();
+    if (m_owner && m_posEvnt) m_owner->EvntChanged(this, was != m_time);
+}
+
 void CArticWrkEvnt::SetTime(std::int64_t t, int recalc)
 {
+    const std::int64_t was = m_time;
     m_time = t;
-    Edited();
+    EditedFrom(was);
     if (recalc) SetMeas(t);
 }
 
@@ -847,9 +855,10 @@ void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_
         if (pos) CalcEvntTime(pos);
         return;
     }
+    const std::int64_t was = m_time;
     std::int64_t t = m_time;
     if (wrk->GetEvntTime(meas, beat, tick, &t) == 0) m_time = t;
-    Edited();
+    EditedFrom(was);
 }
 
 CArticWrkEvnt* CArticWrkEvnt::GetPrevBeatEvnt(qv::Position pos)

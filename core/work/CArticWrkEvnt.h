@@ -194,8 +194,8 @@ public:
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     // With recalc non-zero the measure position follows the time.
     virtual void SetTime(std::int64_t t, int recalc);
-    virtual void SetGateTime(std::int64_t gate) { m_gate = gate; Edited(); }
-    virtual void SetStatus(std::uint8_t status) { m_status = status; Edited(); KindChanged(); }
+    virtual void SetGateTime(std::int64_t gate) { m_gate = gate; EditedFrom(m_time); }
+    virtual void SetStatus(std::uint8_t status) { m_status = status; EditedFrom(m_time); KindChanged(); }
     virtual void SetPost1(std::uint8_t v)
     {
         m_post1 = v;
@@ -390,6 +390,8 @@ private:
     // (relinked) that its list position or owner is being changed; tells the models through
     // ValuesChanged or CountEdit.
     void Edited(bool relinked = false);
+    // Edited() after an edit in place that had the event at time `was`.
+    void EditedFrom(std::int64_t was);
     // Tells the model the event is registered in that its time, gate, status, measure or first
     // data byte changed.
     void ValuesChanged();
