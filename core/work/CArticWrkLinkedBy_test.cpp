@@ -20,8 +20,9 @@ std::vector<CArticWrkEvnt*> Entries(const CArticWrkLinkedBy& list)
 
 } // namespace
 
-// Random adds and removes over a few events, across the one-in-place and the array forms,
-// hold what a plain vector with the same swap-with-last removal holds, in the same order.
+// Random adds and removes over a few events, across the one-in-place, the pooled array and the
+// spilled forms, hold what a plain vector with the same swap-with-last removal holds, in the
+// same order. Odd rounds add more than they remove, so the list outgrows the array's room.
 TEST(CArticWrkLinkedBy, HoldsWhatAPlainVectorHolds)
 {
     std::vector<CArticWrkEvnt> events(4);
@@ -31,7 +32,7 @@ TEST(CArticWrkLinkedBy, HoldsWhatAPlainVectorHolds)
         std::vector<CArticWrkEvnt*> model;
         for (int step = 0; step < 40; ++step) {
             CArticWrkEvnt* e = &events[rng() % events.size()];
-            if (rng() % 2) {
+            if (round % 2 ? rng() % 3 != 0 : rng() % 2 != 0) {
                 list.Add(e);
                 model.push_back(e);
             } else {
