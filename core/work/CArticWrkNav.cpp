@@ -520,7 +520,10 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
         any = true;
         return latest >= start;  // one still sounds: no rest
     };
-    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+    NavIndex* index = UseIndex(m_resolvedIndex, false);
+    if (index && index->SelNotes().LatestEndBefore(top, start, &any, &latest)) {
+        // The packed selected notes, in time order, answered it.
+    } else if (index) {
         using Step = NavIndex::Step;
         const NavIndex::Class c = NavIndex::kSelNotes;
         index->WalkDown(

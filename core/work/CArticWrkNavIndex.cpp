@@ -71,6 +71,7 @@ void CArticWrkNavIndex::Build(CArticWrk& wrk)
 {
     seenSelection = CArticWrkTrk::SelectionChanges();  // before the selections are read
     m_byTimeMade[0] = m_byTimeMade[1] = false;
+    m_selNotes.Drop();
     const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
     m_leaves.assign(static_cast<std::size_t>(size), Leaf{});
     m_owners.clear();
@@ -104,10 +105,12 @@ void CArticWrkNavIndex::Build(CArticWrk& wrk)
 void CArticWrkNavIndex::Refresh(CArticWrk& wrk, std::int64_t n)
 {
     Leaf& leaf = m_leaves[static_cast<std::size_t>(n)];
+    const bool wasSelNote = leaf.Is(kSelNotes);
     Reorder(n, leaf.time, leaf.classes, false);
     leaf = Leaf{};
     if (CArticWrkEvnt* e = CellEvnt(wrk, n)) Fill(leaf, e, wrk.IsSelected(e));
     Reorder(n, leaf.time, leaf.classes, true);
+    if (wasSelNote || leaf.Is(kSelNotes)) m_selNotes.Drop();
     const std::int64_t block = n / kBlock;
     auto k = static_cast<std::size_t>(m_width + block);
     m_bounds[k] = Bounds{};
@@ -139,6 +142,16 @@ const std::vector<CArticWrkNavIndex::Timed>& CArticWrkNavIndex::TimeOrder(int k)
     std::sort(order.begin(), order.end());
     m_byTimeMade[k] = true;
     return order;
+}
+
+void CArticWrkNavIndex::MakeSelNotes() const
+{
+    m_selNotes.Make(m_leaves.size(), [this](std::size_t n, CArticWrkNavRun::Item& item) {
+        const Leaf& leaf = m_leaves[n];
+        if (!leaf.Is(kSelNotes)) return false;
+        item = CArticWrkNavRun::Item{leaf.evnt, leaf.time, leaf.end};
+        return true;
+    });
 }
 
 void CArticWrkNavIndex::Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add)

@@ -14,6 +14,8 @@
 // Time windows over the selected tracks (GetAreaWrkEvntInEvntPosArray, a chord query per note)
 // are answered from a time order of the leaves of the selected tracks, made at the first such
 // query after a build: a binary search instead of a walk over every range the window touches.
+// The selected note-ons packed in cell order (CArticWrkNavRun, made at the first query after a
+// build that reads them) answer the nearest notes by number and the rest before a note.
 //
 // Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
 // with its current values and the selection of its track, and each bound covers exactly the
@@ -27,6 +29,8 @@
 // (Refresh) when an event held in exactly the cell of its number changed its time, gate,
 // status or measure (CArticWrk::EvntValuesChanged).
 #pragma once
+
+#include "work/CArticWrkNavRun.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -123,9 +127,11 @@ public:
 
     // The events of up to count leaves of class c from cell *at on (forward) or down, nearest
     // first, into out; *at becomes the cell after (before) the last one looked at. Returns how
-    // many were found: fewer than count only when the walk passed the end.
+    // many were found: fewer than count only when the walk passed the end. The selected
+    // note-ons are read from their packed run (made when missing).
     int Nearest(Class c, std::int64_t* at, bool forward, int count, CArticWrkEvnt** out) const
     {
+        if (c == kSelNotes) return SelNotes().Nearest(at, forward, count, out);
         int found = 0;
         std::int64_t i = *at;
         const std::int64_t size = Size();
@@ -134,6 +140,13 @@ public:
             if (m_leaves[static_cast<std::size_t>(i)].Is(c)) out[found++] = m_leaves[static_cast<std::size_t>(i)].evnt;
         *at = i;
         return found;
+    }
+
+    // The packed run of the kSelNotes leaves, made when missing.
+    const CArticWrkNavRun& SelNotes() const
+    {
+        if (!m_selNotes.Made()) MakeSelNotes();
+        return m_selNotes;
     }
 
     std::int64_t Size() const { return static_cast<std::int64_t>(m_leaves.size()); }
@@ -208,6 +221,7 @@ private:
     };
     // The time order of class kSel + k (k 0 or 1), made when missing.
     const std::vector<Timed>& TimeOrder(int k) const;
+    void MakeSelNotes() const;
     // Leaf n, of the classes given, leaves (add false) or joins the time orders made.
     void Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add);
 
@@ -215,6 +229,7 @@ private:
     std::vector<Leaf> m_leaves;
     mutable std::vector<Timed> m_byTime[2];  // the time orders of kSel and kSelNotes
     mutable bool m_byTimeMade[2] = {false, false};
+    mutable CArticWrkNavRun m_selNotes;  // the kSelNotes leaves packed, made when missing
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;
     std::vector<Owner> m_owners;
