@@ -41,30 +41,30 @@ std::int64_t AddSat(std::int64_t a, std::int64_t b)
 // std::stable_sort's order; a short run is sorted by insertion, without the merge buffer
 // stable_sort allocates on every call.
 template <class Less>
-void StableSort(std::vector<CArticWrkEvnt*>& v, Less less)
+void StableSort(CArticWrkEvnt** first, CArticWrkEvnt** last, Less less)
 {
     // Input in the opposite order (no pair in order, as the neighbour fills give it): the
     // reversal with each run of equal keys turned back is the stable order.
-    if (std::adjacent_find(v.begin(), v.end(), less) == v.end()) {
-        std::reverse(v.begin(), v.end());
-        for (auto run = v.begin(); run != v.end();) {
+    if (std::adjacent_find(first, last, less) == last) {
+        std::reverse(first, last);
+        for (auto run = first; run != last;) {
             auto end = run + 1;
-            while (end != v.end() && !less(*(end - 1), *end)) ++end;
+            while (end != last && !less(*(end - 1), *end)) ++end;
             std::reverse(run, end);
             run = end;
         }
         return;
     }
-    constexpr std::size_t kShort = 32;
-    if (v.size() > kShort) {
-        std::stable_sort(v.begin(), v.end(), less);
+    constexpr std::ptrdiff_t kShort = 32;
+    if (last - first > kShort) {
+        std::stable_sort(first, last, less);
         return;
     }
-    for (std::size_t i = 1; i < v.size(); ++i) {
-        CArticWrkEvnt* e = v[i];
-        std::size_t j = i;
-        for (; j > 0 && less(e, v[j - 1]); --j) v[j] = v[j - 1];  // equal keys stay behind
-        v[j] = e;
+    for (auto i = first + 1; i < last; ++i) {
+        CArticWrkEvnt* e = *i;
+        auto j = i;
+        for (; j > first && less(e, *(j - 1)); --j) *j = *(j - 1);  // equal keys stay behind
+        *j = e;
     }
 }
 
@@ -314,23 +314,47 @@ int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
     return static_cast<int>(n);
 }
 
+std::size_t CArticRulEvntArray::PlainNotes() const
+{
+    if (!m_entries.empty()) return 0;
+    const std::size_t size = m_slots.size();
+    std::size_t n = 0;
+    while (n < size && IsNote(m_slots[n])) ++n;
+    if (size != (n + 4) / 5 * 5) return 0;
+    for (std::size_t i = n; i < size; ++i)
+        if (m_slots[i]) return 0;
+    return n;
+}
+
 template <class Key>
 int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
     // Filled in order and filtered in place, the array is often sorted already.
     if (const int n = SortedAlready(key, reverse); n >= 0) return n;
+    // Equal keys keep their array order, as an insertion before the first strictly
+    // greater (Fwd) or strictly smaller (Rvs) key does.
+    const auto fwd = [&](auto* a, auto* b) { return key(a) < key(b); };
+    const auto rvs = [&](auto* a, auto* b) { return key(a) > key(b); };
+    if (const std::size_t n = PlainNotes(); n > 0) {
+        // The notes alone, held plainly at 0 .. n - 1 as a rebuild would leave them: sorted
+        // where they are.
+        CArticWrkEvnt** first = m_slots.data();
+        if (reverse)
+            StableSort(first, first + n, rvs);
+        else
+            StableSort(first, first + n, fwd);
+        return static_cast<int>(n);
+    }
     std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
     notes.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         CArticWrkEvnt* e = EvntAt(static_cast<std::int64_t>(i));
         if (IsNote(e)) notes.push_back(e);
     }
-    // Equal keys keep their array order, as an insertion before the first strictly
-    // greater (Fwd) or strictly smaller (Rvs) key does.
     if (reverse)
-        StableSort(notes, [&](auto* a, auto* b) { return key(a) > key(b); });
+        StableSort(notes.data(), notes.data() + notes.size(), rvs);
     else
-        StableSort(notes, [&](auto* a, auto* b) { return key(a) < key(b); });
+        StableSort(notes.data(), notes.data() + notes.size(), fwd);
     return Rebuild(notes);
 }
 

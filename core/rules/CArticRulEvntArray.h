@@ -172,6 +172,21 @@ private:
         CArticWrkEvnt** slots = m_slots.data();
         const std::size_t size = m_slots.size();
         std::uint32_t n = 0;
+        if (NotesOnly && m_entries.empty()) {
+            // Without entry objects every occupied slot holds its event plainly: the kept notes
+            // move down in place, as the renewed plain entries they become.
+            for (std::size_t i = 0; i < size; ++i) {
+                CArticWrkEvnt* e = slots[i];
+                slots[i] = nullptr;
+                if (IsNote(e) && keep(e)) slots[n++] = e;  // n <= i: slot n is behind the scan
+            }
+            const std::size_t kept = (n + 4) / 5 * 5;
+            if (kept <= size)
+                m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(kept), m_slots.end());
+            else
+                m_slots.resize(kept, nullptr);
+            return static_cast<int>(n);
+        }
         for (std::size_t i = 0; i < size; ++i) {
             CArticWrkEvnt* e = slots[i];
             if (!e) continue;
@@ -189,6 +204,9 @@ private:
         m_slots.resize((n + 4) / 5 * 5, nullptr);
         return static_cast<int>(n);
     }
+    // The note count n when there are no entry objects and slots 0 .. n - 1 hold notes, the
+    // other slots of the (n + 4) / 5 * 5 being empty; 0 otherwise.
+    std::size_t PlainNotes() const;
     template <class Key>
     int SortBy(Key key, bool reverse);
     // The note count n when the array already is what SortBy would leave: slots 0 .. n - 1

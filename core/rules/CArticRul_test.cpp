@@ -322,6 +322,68 @@ TEST_F(SharedArray, InPlaceFiltersMatchEmptyingAndStoringOnRandomArrays)
     }
 }
 
+// Arrays that never handed out an entry hold their notes plainly; filtering and sorting them in
+// place must leave what emptying and storing leaves: over empty slots, a note that became a
+// pitch bend after it was stored, and runs that stand in either order.
+TEST_F(SharedArray, PlainArraysFilterAndSortAsEmptyingAndStoring)
+{
+    std::vector<CArticWrkEvnt*> pool;
+    for (std::uint32_t i = 0; i < 12; ++i) pool.push_back(m.Note(30 + i, 10 * (i % 5), static_cast<std::uint8_t>(60 + i % 3)));
+    CArticWrkEvnt* turned = m.Note(50, 20, 61);
+    pool.push_back(turned);
+    struct Step {
+        const char* name;
+        std::function<int(CArticRulEvntArray&)> run;
+        std::function<void(std::vector<CArticWrkEvnt*>&)> expect;  // on the array's notes
+    };
+    const auto byTime = [](bool reverse) {
+        return [reverse](std::vector<CArticWrkEvnt*>& v) {
+            std::stable_sort(v.begin(), v.end(), [reverse](auto* x, auto* y) {
+                return reverse ? x->GetTime() > y->GetTime() : x->GetTime() < y->GetTime();
+            });
+        };
+    };
+    const auto keepIf = [](auto keep) {
+        return [keep](std::vector<CArticWrkEvnt*>& v) { std::erase_if(v, [keep](auto* e) { return !keep(e); }); };
+    };
+    const auto late = [](const CArticWrkEvnt* e) { return e->GetTime() >= 20; };
+    const std::vector<Step> steps = {
+        {"notes at time 20 or later", [&](CArticRulEvntArray& a) { return a.KeepNotesIf(late); }, keepIf(late)},
+        {"every note", [](CArticRulEvntArray& a) { return a.KeepNotesIf([](const CArticWrkEvnt*) { return true; }); },
+         [](std::vector<CArticWrkEvnt*>&) {}},
+        {"no note", [](CArticRulEvntArray& a) { return a.KeepNotesIf([](const CArticWrkEvnt*) { return false; }); },
+         [](std::vector<CArticWrkEvnt*>& v) { v.clear(); }},
+        {"by time", [](CArticRulEvntArray& a) { return a.SortFwdTime(); }, byTime(false)},
+        {"by time, descending", [](CArticRulEvntArray& a) { return a.SortRvsTime(); }, byTime(true)},
+    };
+    Lcg next{777u};
+    for (int round = 0; round < 300; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << step.name);
+            turned->SetStatus(0x90);
+            std::vector<CArticWrkEvnt*> stored;
+            const std::uint32_t length = next(14);
+            const std::uint32_t shape = next(3);  // 0 any order, 1 rising times, 2 falling times
+            for (std::uint32_t i = 0; i < length; ++i)
+                stored.push_back(shape == 0 && next(6) == 0 ? nullptr : pool[next(static_cast<std::uint32_t>(pool.size()))]);
+            if (shape != 0) byTime(shape == 2)(stored);
+            Fill(stored);
+            if (next(4) == 0) turned->SetStatus(0xE0);
+            std::vector<CArticWrkEvnt*> notes;
+            for (CArticWrkEvnt* e : stored)
+                if (CArticRulEvntArray::IsNote(e)) notes.push_back(e);
+            step.expect(notes);
+            CArticRul ref{&m.wrk, nullptr};
+            for (std::size_t i = 0; i < notes.size(); ++i) ASSERT_EQ(ref.SetRulDataEvnt(static_cast<std::uint32_t>(i), notes[i]), 1);
+
+            CArticRulEvntArray& array = *rul.GetRulDataEvntArray();
+            EXPECT_EQ(step.run(array), static_cast<int>(notes.size()));
+            ExpectSameArrays(array, *ref.GetRulDataEvntArray());
+        }
+    }
+    turned->SetStatus(0x90);
+}
+
 // Storing a run at once leaves what storing its events one by one leaves: over arrays with
 // empty slots, entries that follow a variable or carry an owner or another number, runs with
 // nulls and pitch bends, starting inside, at or beyond the end, and up to the largest index.
