@@ -486,8 +486,13 @@ qv::Position CArticWrkBlk::SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, in
         return Sort(evnt, flag);
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     if (!index) return Sort(evnt, flag);
-    // In order: Sort's place is after the last event not later than evnt that evnt does not go
-    // before, which is prev or one after it.
+    return LinkFrom(from, evnt, flag, index);
+}
+
+// In order: Sort's place is after the last event not later than evnt that evnt does not go
+// before, which is the event at from or one after it.
+qv::Position CArticWrkBlk::LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index)
+{
     const std::int64_t t = evnt->GetTime();
     std::int64_t visited = 1;
     qv::Position after = from;
@@ -501,6 +506,32 @@ qv::Position CArticWrkBlk::SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, in
     }
     CountSteps(visited);
     return Link(Evnts().InsertAfter(after, evnt), evnt, flag, index);
+}
+
+bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
+{
+    CArticWrk* wrk = number ? GetWrk() : nullptr;
+    CArticWrkEvnt* prev = nullptr;
+    qv::Position at = nullptr;  // prev's node while the index stayed current after linking it
+    while (!run.IsEmpty()) {
+        CArticWrkEvnt* e = run.RemoveHead();
+        if (!e) continue;
+        if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
+        // prev is this list's event at its own node (linked just before), so SortNext's checks
+        // reduce to the order of the two and the index still being current.
+        qv::Position node = nullptr;
+        if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev))
+            node = LinkFrom(at, e, flag, m_index.get());
+        else
+            node = prev ? SortNext(prev, e, flag) : Sort(e, flag);
+        if (!node) {
+            delete e;
+            return false;
+        }
+        prev = e;
+        at = e->GetOwner() == this && e->GetPosEvnt() == node && m_index && m_index->Ordered() ? node : nullptr;
+    }
+    return true;
 }
 
 qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
