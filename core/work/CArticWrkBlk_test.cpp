@@ -581,15 +581,22 @@ TEST_F(CArticWrkBlkTest, BigBlocksMatchThePlainWalksUnderRandomEdits)
                 m.blk->Sort(e, 1);
                 plain.Sort(e);
             } else if (op < 270) {
-                // A time-ordered run chained on its first event, as the curve merges link theirs.
+                // A time-ordered run, chained on its first event or linked as one run (whose
+                // times the index may leave without entries), as the curve merges link theirs.
+                const bool whole = next(2) != 0;
+                CArticWrkBlk::EvntList run;
                 CArticWrkEvnt* prev = nullptr;
                 std::int64_t t = randomTime();
-                for (std::uint32_t k = next(6) + 1; k > 0; --k, t += static_cast<std::int64_t>(next(3)) * 10) {
+                for (std::uint32_t k = next(12) + 1; k > 0; --k, t += static_cast<std::int64_t>(next(3)) * 10) {
                     CArticWrkEvnt* e = make(randomStatus(), t);
-                    if (prev) m.blk->SortNext(prev, e, 1);
+                    if (whole) run.AddTail(e);
+                    else if (prev) m.blk->SortNext(prev, e, 1);
                     else m.blk->Sort(e, 1);
                     plain.Sort(e);
                     prev = e;
+                }
+                if (whole) {
+                    EXPECT_TRUE(m.blk->SortRun(run, 1, false));
                 }
             } else if (op < 300) {
                 CArticWrkEvnt* e = make(randomStatus(), randomTime());
