@@ -110,26 +110,20 @@ inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& for
     return e;
 }
 
-// Inserts a new event into blk in time order under a free event number (after prev, the event
-// inserted before it, when there is one).
-inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e, CArticWrkEvnt* prev = nullptr)
+// Inserts a new event into blk in time order under a free event number.
+inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e)
 {
     if (CArticWrk* wrk = blk->GetWrk()) e->SetEvntNo(wrk->GetFreeEvntNo());
-    if (prev ? blk->SortNext(prev, e, 1) : blk->Sort(e, 1)) return true;
+    if (blk->Sort(e, 1)) return true;
     delete e;
     return false;
 }
 
-// Moves every event of list into blk, each as Sort places it.
+// Moves every event of list (in time order) into blk under free event numbers, each as Sort
+// places it, as one run.
 inline int InsertAll(CArticWrkBlk* blk, EvntList& list)
 {
-    CArticWrkEvnt* prev = nullptr;
-    while (!list.IsEmpty()) {
-        CArticWrkEvnt* e = list.RemoveHead();
-        if (!InsertNew(blk, e, prev)) return 1;
-        prev = e;
-    }
-    return 0;
+    return blk->SortRun(list, 1, true) ? 0 : 1;
 }
 
 // The form's events of blk in [from, end] (switched to level form, or left in plain form with

@@ -6,6 +6,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/CArticWrkTrk.h"
 
 #include <algorithm>
@@ -207,6 +208,8 @@ int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
         CArticWrkEvnt* e = blk->GetNext(pos);
         if (e && IsNoteOn(e)) notes.push_back(e);
     }
+    // The moved events take their measure positions in time order; no signature changes.
+    const CArticWrkMeasRun run(blk->GetWrk());
     std::size_t note = 0;
     qv::Position pos = blk->GetHeadPos();
     CArticWrkEvnt* e = pos ? blk->GetNext(pos) : nullptr;

@@ -381,13 +381,14 @@ CArticWrkBlkIndex* CArticWrkBlk::CurrentIndex(const CArticWrkEvnt* moving, bool 
     return nullptr;
 }
 
-qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index)
+qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index,
+                               bool inRun)
 {
     if (evnt && !evnt->GetOwner()) evnt->SetOwner(this);  // an event without block joins this one
     if (evnt && evnt->GetOwner() != this) m_fired.SetForeign();
     if (evnt) evnt->SetPosEvnt(node);
     if (m_index) m_index->Edit();
-    if (index) index->AfterLink(Evnts(), node);
+    if (index) index->AfterLink(Evnts(), node, inRun);
     ++m_sigChanges;
     ++m_tempoChanges;
     if (m_tempoMap) m_tempoMap->Linked(Evnts(), node, m_sigChanges, m_tempoChanges);
@@ -486,8 +487,14 @@ qv::Position CArticWrkBlk::SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, in
         return Sort(evnt, flag);
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, true);
     if (!index) return Sort(evnt, flag);
-    // In order: Sort's place is after the last event not later than evnt that evnt does not go
-    // before, which is prev or one after it.
+    return LinkFrom(from, evnt, flag, index, false);
+}
+
+// In order: Sort's place is after the last event not later than evnt that evnt does not go
+// before, which is the event at from or one after it.
+qv::Position CArticWrkBlk::LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index,
+                                   bool inRun)
+{
     const std::int64_t t = evnt->GetTime();
     std::int64_t visited = 1;
     qv::Position after = from;
@@ -500,7 +507,33 @@ qv::Position CArticWrkBlk::SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, in
         ++visited;
     }
     CountSteps(visited);
-    return Link(Evnts().InsertAfter(after, evnt), evnt, flag, index);
+    return Link(Evnts().InsertAfter(after, evnt), evnt, flag, index, inRun);
+}
+
+bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
+{
+    CArticWrk* wrk = number ? GetWrk() : nullptr;
+    CArticWrkEvnt* prev = nullptr;
+    qv::Position at = nullptr;  // prev's node while the index stayed current after linking it
+    while (!run.IsEmpty()) {
+        CArticWrkEvnt* e = run.RemoveHead();
+        if (!e) continue;
+        if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
+        // prev is this list's event at its own node (linked just before), so SortNext's checks
+        // reduce to the order of the two and the index still being current.
+        qv::Position node = nullptr;
+        if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev))
+            node = LinkFrom(at, e, flag, m_index.get(), true);
+        else
+            node = prev ? SortNext(prev, e, flag) : Sort(e, flag);
+        if (!node) {
+            delete e;
+            return false;
+        }
+        prev = e;
+        at = e->GetOwner() == this && e->GetPosEvnt() == node && m_index && m_index->Ordered() ? node : nullptr;
+    }
+    return true;
 }
 
 qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
@@ -538,7 +571,7 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
     const std::int64_t t = evnt->GetTime();
     qv::Position after = nullptr;
     if (index) {
-        after = index->LastAtOrBefore(t);
+        after = index->LastAtOrBefore(Evnts(), t);
     } else {
         std::int64_t visited = 0;
         for (qv::Position pos = Evnts().GetTailPosition(); pos;) {

@@ -73,6 +73,13 @@ public:
     // before it: while the list is in time order, found by a walk forward from prev, so that a
     // time-ordered run costs one pass over its window.
     qv::Position SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, int flag);
+    // Moves the events of run (in time order, in no list) into this list, the first as Sort and
+    // each later one as SortNext after the one before puts it; while the time index stays
+    // current the run is walked and linked without looking the index up again for each event,
+    // and only some of its times take a new index entry.
+    // With number, each first takes a free event number of the model. False when an event
+    // cannot be linked: it is deleted and the rest stay in run.
+    bool SortRun(EvntList& run, int flag, bool number);
     // Re-sorts an event of this list after a time change and re-registers it.
     virtual qv::Position Move(CArticWrkEvnt* evnt);
     // Before every event of the same time.
@@ -214,7 +221,12 @@ private:
     // Adds list nodes visited by a sort or merge to the model's count (CArticWrk::GetListSteps).
     void CountSteps(std::int64_t nodes) const;
     CArticWrkBlkIndex* CurrentIndex(const CArticWrkEvnt* moving, bool mayBuild);
-    qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index);
+    // inRun: one event of a run (the index may leave its time without an entry).
+    qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index,
+                      bool inRun = false);
+    // Links evnt where Sort puts it, found by a walk forward from from (a node of this list whose
+    // event evnt does not go before) while index holds the list in time order.
+    qv::Position LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index, bool inRun);
     void Unlink(qv::Position node, CArticWrkBlkIndex* index);
     qv::Position OwnPos(CArticWrkEvnt* evnt) const;
     // Moves an event of this list next to pos (after or before it).

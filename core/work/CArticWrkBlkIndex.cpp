@@ -25,6 +25,7 @@ void CArticWrkBlkIndex::Drop()
     m_last.clear();
     m_set = m_last.end();
     m_stray = nullptr;
+    m_omitted = 0;
     m_plainWork = 0;
 }
 
@@ -52,7 +53,7 @@ bool CArticWrkBlkIndex::Build(const EvntList& list)
     return true;
 }
 
-void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node)
+void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node, bool inRun)
 {
     if (!m_ordered) return;
     const CArticWrkEvnt* e = list.GetAt(node);
@@ -65,19 +66,25 @@ void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node)
         Drop();
         return;
     }
-    if (!node->next || Time(list, node->next) != t) SetLast(t, node);
+    if (!node->next || Time(list, node->next) != t) SetLast(t, node, inRun);
     Sync(list);
 }
 
-void CArticWrkBlkIndex::SetLast(std::int64_t t, qv::Position node)
+void CArticWrkBlkIndex::SetLast(std::int64_t t, qv::Position node, bool mayOmit)
 {
     // Events linked in time order find their entry at or just after the one set last.
     auto at = m_set;
     if (at != m_last.end() && at->first < t) {
         const auto next = std::next(at);
-        if (next == m_last.end() || next->first > t)
+        if (next == m_last.end() || next->first > t) {
+            // No entry for t: a run's event may go without one.
+            if (mayOmit && m_omitted < kRunStride - 1) {
+                ++m_omitted;
+                return;
+            }
             at = m_last.emplace_hint(next, t, node);
-        else if (next->first == t)
+            m_omitted = 0;
+        } else if (next->first == t)
             at = next;
         else
             at = m_last.try_emplace(t, node).first;
@@ -155,15 +162,29 @@ void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e, bool ret
     }
 }
 
+qv::Position CArticWrkBlkIndex::EntryBefore(Last::const_iterator it) const
+{
+    return it == m_last.begin() ? nullptr : std::prev(it)->second;
+}
+
+qv::Position CArticWrkBlkIndex::WalkToLast(const EvntList& list, qv::Position from, std::int64_t t,
+                                           std::int64_t* visited)
+{
+    qv::Position last = from;
+    for (qv::Position p = from ? from->next : list.GetHeadPosition(); p && Time(list, p) <= t; p = p->next) {
+        last = p;
+        if (visited) ++*visited;
+    }
+    return last;
+}
+
 qv::Position CArticWrkBlkIndex::SortAfter(const EvntList& list, const CArticWrkEvnt* e, std::int64_t* visited) const
 {
     const std::int64_t t = e->GetTime();
     ++*visited;
-    auto it = m_last.upper_bound(t);
-    if (it == m_last.begin()) return nullptr;
-    --it;
-    if (it->first < t) return it->second;
-    for (qv::Position p = it->second; p; p = p->prev) {
+    const qv::Position last = WalkToLast(list, EntryBefore(m_last.upper_bound(t)), t, visited);
+    if (!last || Time(list, last) < t) return last;
+    for (qv::Position p = last; p; p = p->prev) {
         ++*visited;
         const CArticWrkEvnt* q = list.GetAt(p);
         if (q->GetTime() == t && Order::SortGoesBefore(e, q)) continue;
@@ -172,17 +193,17 @@ qv::Position CArticWrkBlkIndex::SortAfter(const EvntList& list, const CArticWrkE
     return nullptr;
 }
 
-qv::Position CArticWrkBlkIndex::LastAtOrBefore(std::int64_t t) const
+qv::Position CArticWrkBlkIndex::LastAtOrBefore(const EvntList& list, std::int64_t t) const
 {
-    auto it = m_last.upper_bound(t);
-    return it == m_last.begin() ? nullptr : std::prev(it)->second;
+    return WalkToLast(list, EntryBefore(m_last.upper_bound(t)), t, nullptr);
 }
 
 qv::Position CArticWrkBlkIndex::FirstAtOrAfter(const EvntList& list, std::int64_t t) const
 {
-    auto it = m_last.lower_bound(t);
-    if (it == m_last.end()) return nullptr;
-    return it == m_last.begin() ? list.GetHeadPosition() : std::prev(it)->second->next;
+    const qv::Position before = EntryBefore(m_last.lower_bound(t));
+    qv::Position p = before ? before->next : list.GetHeadPosition();
+    while (p && Time(list, p) < t) p = p->next;
+    return p;
 }
 
 bool CArticWrkBlkIndex::RestReady(const EvntList& list) const

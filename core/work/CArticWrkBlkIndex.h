@@ -7,10 +7,12 @@
 // have cost more than a rebuild.
 //
 // Invariant: while Ordered(), every listed event is owned by the block and knows its node, the
-// times ascend along the list, and each time maps to the last node of that time; one event
-// whose time changed in place may stand out of order (the stray) until it is moved or removed.
-// The entry set last is remembered (an entry of the map or none), so that events linked in time
-// order find their place next to it.
+// times ascend along the list, and each time in the map maps to the last node of that time; one
+// event whose time changed in place may stand out of order (the stray) until it is moved or
+// removed. A time may lack an entry: the events of a run linked in one go (CArticWrkBlk::SortRun)
+// take one new entry for every kRunStride of them, and the lookups walk on from the entry before
+// a time to the nodes without one. The entry set last is remembered (an entry of the map or
+// none), so that events linked in time order find their place next to it.
 // The rest cache holds the note-ons' times in list order with the running latest end, for the
 // edit count and list shape it was built on. Answers are those of the plain walks.
 //
@@ -53,8 +55,9 @@ public:
     // False (and the count of plain walks starts again) when the list is not in order.
     bool Build(const EvntList& list);
 
-    // After node was linked (its event's PosEvnt set).
-    void AfterLink(const EvntList& list, qv::Position node);
+    // After node was linked (its event's PosEvnt set); inRun: linked as part of a run, whose
+    // time may be left without an entry.
+    void AfterLink(const EvntList& list, qv::Position node, bool inRun = false);
     // Before node is unlinked; Sync after it.
     void BeforeUnlink(const EvntList& list, qv::Position node);
     void Sync(const EvntList& list);
@@ -66,7 +69,7 @@ public:
     // passed to *visited.
     qv::Position SortAfter(const EvntList& list, const CArticWrkEvnt* e, std::int64_t* visited) const;
     // Last node not later than t (null: none).
-    qv::Position LastAtOrBefore(std::int64_t t) const;
+    qv::Position LastAtOrBefore(const EvntList& list, std::int64_t t) const;
     // First node not earlier than t (null: none).
     qv::Position FirstAtOrAfter(const EvntList& list, std::int64_t t) const;
 
@@ -82,6 +85,8 @@ public:
 
 private:
     static constexpr int kMinCount = 64;
+    // A run's linked events per new map entry.
+    static constexpr int kRunStride = 8;
 
     static std::int64_t Time(const EvntList& list, qv::Position p);
     static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail);
@@ -90,8 +95,13 @@ private:
 
     // An event the index can follow: owned by the block and knowing its node.
     bool Settled(const CArticWrkEvnt* e, qv::Position p) const;
-    // m_last[t] = node.
-    void SetLast(std::int64_t t, qv::Position node);
+    // m_last[t] = node; with mayOmit a new entry may be left out (see kRunStride).
+    void SetLast(std::int64_t t, qv::Position node, bool mayOmit = false);
+    // The last node not later than t, walking on from `from` (a node not later than t, or null
+    // to start at the head).
+    static qv::Position WalkToLast(const EvntList& list, qv::Position from, std::int64_t t, std::int64_t* visited);
+    // The node of the entry before it (null at the first entry).
+    qv::Position EntryBefore(Last::const_iterator it) const;
     void Erase(Last::iterator it);
 
     const CArticWrkBlk* m_blk;
@@ -100,6 +110,8 @@ private:
     // The entry SetLast wrote last, or end; Erase and Drop forget it.
     Last::iterator m_set = m_last.end();
     CArticWrkEvnt* m_stray = nullptr;
+    // Run events left without an entry since the last new entry.
+    int m_omitted = 0;
     int m_count = 0;
     qv::Position m_head = nullptr;
     qv::Position m_tail = nullptr;

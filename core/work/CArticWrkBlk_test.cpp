@@ -581,15 +581,22 @@ TEST_F(CArticWrkBlkTest, BigBlocksMatchThePlainWalksUnderRandomEdits)
                 m.blk->Sort(e, 1);
                 plain.Sort(e);
             } else if (op < 270) {
-                // A time-ordered run chained on its first event, as the curve merges link theirs.
+                // A time-ordered run, chained on its first event or linked as one run (whose
+                // times the index may leave without entries), as the curve merges link theirs.
+                const bool whole = next(2) != 0;
+                CArticWrkBlk::EvntList run;
                 CArticWrkEvnt* prev = nullptr;
                 std::int64_t t = randomTime();
-                for (std::uint32_t k = next(6) + 1; k > 0; --k, t += static_cast<std::int64_t>(next(3)) * 10) {
+                for (std::uint32_t k = next(12) + 1; k > 0; --k, t += static_cast<std::int64_t>(next(3)) * 10) {
                     CArticWrkEvnt* e = make(randomStatus(), t);
-                    if (prev) m.blk->SortNext(prev, e, 1);
+                    if (whole) run.AddTail(e);
+                    else if (prev) m.blk->SortNext(prev, e, 1);
                     else m.blk->Sort(e, 1);
                     plain.Sort(e);
                     prev = e;
+                }
+                if (whole) {
+                    EXPECT_TRUE(m.blk->SortRun(run, 1, false));
                 }
             } else if (op < 300) {
                 CArticWrkEvnt* e = make(randomStatus(), randomTime());
@@ -808,9 +815,13 @@ std::vector<int> Tags(const CArticWrkBlk& blk)
     return out;
 }
 
+// How a run goes in: one event at a time (Sort), each after the one before (SortNext), or as
+// one run (SortRun, under free event numbers).
+enum class Into { kSingle, kChained, kRun };
+
 // A model whose block holds listed, then late fillers (that make the block keep its time index
-// once the sorts have walked them), and that sorts run in one event at a time or chained.
-std::vector<int> SortRun(const std::vector<Ev>& listed, const std::vector<Ev>& run, int fillers, bool chained,
+// once the sorts have walked them), and that sorts run in as into says.
+std::vector<int> SortRun(const std::vector<Ev>& listed, const std::vector<Ev>& run, int fillers, Into into,
                          std::uint64_t* steps = nullptr)
 {
     Model m;
@@ -824,10 +835,19 @@ std::vector<int> SortRun(const std::vector<Ev>& listed, const std::vector<Ev>& r
     for (int i = 0; i < fillers; ++i) m.blk->Sort(make({0xB0, 100000 + (fillers - i) * 10, 7}), 1);
     const std::uint64_t before = m.wrk.GetListSteps();
     CArticWrkEvnt* prev = nullptr;
+    CArticWrkBlk::EvntList pending;
     for (const Ev& v : run) {
         CArticWrkEvnt* e = make(v);
-        EXPECT_NE(chained ? m.blk->SortNext(prev, e, 1) : m.blk->Sort(e, 1), nullptr);
+        if (into == Into::kRun) {
+            pending.AddTail(e);
+            continue;
+        }
+        EXPECT_NE(into == Into::kChained ? m.blk->SortNext(prev, e, 1) : m.blk->Sort(e, 1), nullptr);
         prev = e;
+    }
+    if (into == Into::kRun) {
+        EXPECT_TRUE(m.blk->SortRun(pending, 1, true));
+        EXPECT_TRUE(pending.IsEmpty());
     }
     if (steps) *steps = m.wrk.GetListSteps() - before;
     ExpectPositionsCurrent(m.wrk, *m.blk);
@@ -836,7 +856,7 @@ std::vector<int> SortRun(const std::vector<Ev>& listed, const std::vector<Ev>& r
 
 } // namespace
 
-TEST_F(CArticWrkBlkTest, ChainedSortPlacesEveryEventAsSortDoesAmongEqualTimes)
+TEST_F(CArticWrkBlkTest, ChainedAndRunSortsPlaceEveryEventAsSortDoesAmongEqualTimes)
 {
     const std::vector<Ev> listed = {{0x90, 0, 60},   {0xB0, 100, 7},  {0x90, 100, 64}, {0x90, 100, 60},
                                     {0xE0, 100, 0},  {0x90, 200, 62}, {0xB0, 200, 7},  {0x90, 200, 67},
@@ -863,12 +883,14 @@ TEST_F(CArticWrkBlkTest, ChainedSortPlacesEveryEventAsSortDoesAmongEqualTimes)
     for (const Case& c : cases) {
         for (int fillers : {0, 200}) {
             SCOPED_TRACE(testing::Message() << c.name << ", fillers " << fillers);
-            EXPECT_EQ(SortRun(listed, c.run, fillers, true), SortRun(listed, c.run, fillers, false));
+            const std::vector<int> single = SortRun(listed, c.run, fillers, Into::kSingle);
+            EXPECT_EQ(SortRun(listed, c.run, fillers, Into::kChained), single);
+            EXPECT_EQ(SortRun(listed, c.run, fillers, Into::kRun), single);
         }
     }
 }
 
-TEST_F(CArticWrkBlkTest, ChainedSortOfATimeOrderedRunWalksOnlyItsWindow)
+TEST_F(CArticWrkBlkTest, ChainedAndRunSortsOfATimeOrderedRunWalkOnlyItsWindow)
 {
     // A big block in order, then a run of bends over a short window in its middle.
     std::vector<Ev> listed;
@@ -877,9 +899,13 @@ TEST_F(CArticWrkBlkTest, ChainedSortOfATimeOrderedRunWalksOnlyItsWindow)
     for (int i = 0; i <= 400; ++i) run.push_back({0xE0, 480000 + i * 5LL, 0});
     std::uint64_t chained = 0;
     std::uint64_t single = 0;
-    EXPECT_EQ(SortRun(listed, run, 100, true, &chained), SortRun(listed, run, 100, false, &single));
+    std::uint64_t whole = 0;
+    const std::vector<int> one = SortRun(listed, run, 100, Into::kSingle, &single);
+    EXPECT_EQ(SortRun(listed, run, 100, Into::kChained, &chained), one);
+    EXPECT_EQ(SortRun(listed, run, 100, Into::kRun, &whole), one);
     // The run's own events and the few notes inside its window, each passed once.
     EXPECT_LE(chained, 3u * run.size());
+    EXPECT_EQ(whole, chained);
 }
 
 // An event taken out of its block no longer names it: once the block is gone, asking the event

@@ -214,6 +214,17 @@ void CArticWrkCond::CopyEvntList(const EvntList* src, EvntList* dst)
     CopyList(src, dst, nullptr, nullptr);
 }
 
+void CArticWrkCond::CopyInto(const EvntList* list, CArticWrkEvnt& copy, const CArticWrkEvnt& src) const
+{
+    if (list != m_note.get()) {
+        copy = src;
+        return;
+    }
+    _WRK_EVNT rec;
+    src.Get(rec);
+    copy.Set(rec);
+}
+
 void CArticWrkCond::CopyList(const EvntList* src, EvntList* dst, const CArticWrkBlk* from, CArticWrkBlk* to)
 {
     if (!src || !dst) return;
@@ -222,7 +233,7 @@ void CArticWrkCond::CopyList(const EvntList* src, EvntList* dst, const CArticWrk
         CArticWrkBlk* owner = from && evnt->GetOwner() == from ? to : evnt->GetOwner();
         auto* copy = new (std::nothrow) CArticWrkEvnt(owner, evnt->GetEvntNo());
         if (!copy) continue;
-        *copy = *evnt;
+        CopyInto(dst, *copy, *evnt);
         dst->AddTail(copy);
     }
     Invalidate(dst);
@@ -326,14 +337,14 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     }
     if (same) {
         if (same == evnt) return 0; // recording a condition copy onto itself
-        *same = *evnt;
+        CopyInto(list, *same, *evnt);
         same->SetOwner(evnt->GetOwner());
         same->SetEvntNo(evnt->GetEvntNo());
         return 0;
     }
     auto* copy = new (std::nothrow) CArticWrkEvnt(evnt->GetOwner(), evnt->GetEvntNo());
     if (!copy) return 1;
-    *copy = *evnt;
+    CopyInto(list, *copy, *evnt);
     const qv::Position pos = after ? list->InsertAfter(after, copy) : list->AddHead(copy);
     if (index) index->byTime.emplace_hint(hint, t, pos);
     return 0;

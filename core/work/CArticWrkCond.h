@@ -4,7 +4,8 @@
 // ("Beat"), key signatures ("Meter"), tempo, pitch-bend range, expression, note velocity
 // settings and voices, at most one per tick. They answer which setting is in force at a tick
 // without walking the block's event list. The copies keep the source's Owner and EvntNo but
-// are never registered in the work model nor part of a block's event list.
+// are never registered in the work model nor part of a block's event list; a note copy holds
+// the message only (time, status, values, gate).
 // Used by CArticWrkBlk and the editing toolkit.
 #pragma once
 
@@ -103,6 +104,10 @@ private:
             byTime;
         bool valid = false;
     };
+    // Makes copy a condition copy of src for list: the note list is asked only for times and
+    // velocities, so its copies take the message alone (no tables, note state or links to
+    // other events); the other lists take full copies.
+    void CopyInto(const EvntList* list, CArticWrkEvnt& copy, const CArticWrkEvnt& src) const;
     // Copies of src's events into dst; those owned by from are owned by to.
     void CopyList(const EvntList* src, EvntList* dst, const CArticWrkBlk* from, CArticWrkBlk* to);
     // The index of one of the seven lists, built when stale; null when the list must be scanned.

@@ -458,3 +458,54 @@ TEST_F(CArticWrkCondTest, AListChangedOutOfOrderIsScanned)
     EXPECT_EQ(cond.DelEvntPbRange(0, 150), 0); // stops at 200
     EXPECT_EQ(Times(cond.GetPbRangeList()), (std::vector<std::int64_t>{200, 50, 70}));
 }
+
+// A note condition answers its note's velocity and time, also once copied and overwritten at
+// its tick; it keeps none of the note's tables or links, so the note and the events it links to
+// may go first.
+TEST_F(CArticWrkCondTest, NoteConditionsKeepTheMessageOnly)
+{
+    CArticWrkEvnt* other = m.Sorted(0xB0, 0, 7, 100);
+    CArticWrkEvnt* note = m.Sorted(0x90, 480, 60, 90);
+    note->SetGateTime(240);
+    ASSERT_EQ(note->SetProb(0, 0.5), 1);
+    note->SetFngrInfo(1, 1, 2, 0);
+    note->SetSeqWrkEvnt(other);
+    m.blk->SetCondPos(note);
+    CArticWrkCond copy(nullptr);
+    copy = *m.blk->GetCond();
+
+    const _WRK_EVNT on = CondRec(0x90);
+    for (CArticWrkCond* cond : {m.blk->GetCond(), &copy}) {
+        CArticWrkEvnt* found = nullptr;
+        ASSERT_EQ(cond->GetEvntNote(500, &found), 0);
+        EXPECT_EQ(found->GetTime(), 480);
+        EXPECT_EQ(found->GetPost1(), 60);
+        EXPECT_EQ(found->GetPost2(), 90);
+        EXPECT_EQ(found->GetGateTime(), 240);
+        EXPECT_EQ(found->GetEvntNo(), note->GetEvntNo());
+        EXPECT_EQ(found->GetSeqWrkEvnt(), nullptr);
+        EXPECT_EQ(found->GetProb(0), 0.0);
+    }
+    const Values v = Query(m.blk, on, 500);
+    EXPECT_EQ(v.result, 0);
+    EXPECT_EQ(v.first, 90);
+    EXPECT_EQ(v.second, 480);
+    std::int32_t velo = 0;
+    std::int32_t time = 0;
+    ASSERT_EQ(m.blk->GetNextCondPos(on, 0, &velo, &time), 0);
+    EXPECT_EQ(velo, 90);
+    EXPECT_EQ(time, 480);
+
+    CArticWrkEvnt* louder = m.Sorted(0x90, 480, 62, 110);
+    m.blk->SetCondPos(louder);
+    EXPECT_EQ(Query(m.blk, on, 480).first, 110);
+    EXPECT_EQ(Query(m.blk, on, 479).result, 1);
+
+    m.blk->Remove(other, nullptr);
+    delete other;
+    m.blk->Remove(note, nullptr);
+    delete note;
+    CArticWrkEvnt* found = nullptr;
+    ASSERT_EQ(copy.GetEvntNote(480, &found), 0);
+    EXPECT_EQ(found->GetPost2(), 90);
+}
