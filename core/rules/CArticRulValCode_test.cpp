@@ -126,6 +126,59 @@ TEST_F(CodeFixture, AnswersAsTheListWalkBitForBit)
     EXPECT_FALSE(CArticRulValCode::InLoop());
 }
 
+// Expressions of plain operands only (constants, variables, members of bound and unbound event
+// variables, leading minus, every operator), chained so that each reads the next: a read of any
+// of them, and of one reading them through a group, answers and counts as the list walk, in the
+// first pass and with the codes built.
+TEST_F(CodeFixture, PlainExpressionsAnswerAsTheListWalk)
+{
+    CArticRulDataEvnt* self = set.GetDataEvnt();
+    CArticRulDataEvnt* unbound = set.GetDataEvnt(1);
+    CArticRulDataEvnt* other = set.GetDataEvnt(2);
+    using Lists = std::function<void()>;
+    const Lists cases[] = {
+        [&] {
+            Val(1)->SetRulElmList(List({Ref(Val(2), 0, '-'), Num(1)}));
+            Val(2)->SetRulElmList(List({Ref(self, rul::kMemTime, '/'), Ref(Val(3))}));
+            Val(3)->SetRulElmList(List({Ref(other, rul::kMemKey, '*', 0), Num(13, '+'), Ref(self, rul::kMemDur)}));
+            Val(4)->SetRulElmList(List({Group({Ref(Val(1), 0, '+'), Num(2)}, '*'), Ref(Val(2))}));
+        },
+        [&] {
+            Val(1)->SetRulElmList(List({Num(7, '*'), Ref(Val(2), 0, '+', 0), Ref(unbound, rul::kMemVelo, '-'),
+                                        Ref(self, rul::kMemVelo)}));
+            Val(2)->SetRulElmList(List({Ref(Val(3), 0, '/'), Num(0)}));
+            Val(3)->SetData(4.0);
+            Val(4)->SetRulElmList(List({Ref(Val(1), 0, '+'), Ref(Val(3))}));
+        },
+        [&] {
+            Val(1)->SetRulElmList(List({Ref(Val(2))}));
+            Val(2)->SetRulElmList(List({Ref(Val(3), 0, '+'), Ref(Val(4))}));
+            Val(3)->SetRulElmList(List({Ref(self, rul::kMemKey, '-'), Ref(other, rul::kMemKey)}));
+            Val(4)->SetRulElmList(List({}));
+        },
+    };
+    int round = 0;
+    for (const Lists& lists : cases) {
+        ++round;
+        lists();
+        std::uint64_t walked[5] = {};
+        std::uint64_t walkCounts[5] = {};
+        for (int i = 1; i <= 4; ++i) {
+            const std::uint64_t before = Val(i)->GetEvalCount();
+            walked[i] = Bits(Val(i)->GetData());
+            walkCounts[i] = Val(i)->GetEvalCount() - before;
+        }
+        const CArticRulValCode::Loop loop;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 1; i <= 4; ++i) {
+                const std::uint64_t before = Val(i)->GetEvalCount();
+                EXPECT_EQ(Bits(Val(i)->Read()), walked[i]) << "case " << round << " val " << i;
+                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << "case " << round << " val " << i;
+            }
+        }
+    }
+}
+
 // Every way the expression or what it reads can change during a loop shows in the next read.
 TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
 {
