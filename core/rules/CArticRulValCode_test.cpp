@@ -93,6 +93,32 @@ struct CodeFixture : ::testing::Test {
         for (int i = 0; i < count; ++i) list->AddTail(Operand(depth));
         return list;
     }
+
+    // Reads every variable by the list walk, then twice inside a loop (the second pass runs the
+    // codes the first built): each read in the loop answers the walk's value bit for bit and
+    // computes as often. The number of reads checked.
+    int ExpectLoopReadsAsWalk(const char* what, int round)
+    {
+        std::uint64_t walked[5] = {};
+        std::uint64_t walkCounts[5] = {};
+        for (int i = 1; i <= 4; ++i) {
+            const std::uint64_t before = Val(i)->GetEvalCount();
+            walked[i] = Bits(Val(i)->GetData());
+            walkCounts[i] = Val(i)->GetEvalCount() - before;
+        }
+        const CArticRulValCode::Loop loop;
+        EXPECT_TRUE(CArticRulValCode::InLoop());
+        int checked = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 1; i <= 4; ++i) {
+                const std::uint64_t before = Val(i)->GetEvalCount();
+                EXPECT_EQ(Bits(Val(i)->GetData()), walked[i]) << what << " " << round << " val " << i;
+                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << what << " " << round << " val " << i;
+                ++checked;
+            }
+        }
+        return checked;
+    }
 };
 
 } // namespace
@@ -104,23 +130,7 @@ TEST_F(CodeFixture, AnswersAsTheListWalkBitForBit)
     int checked = 0;
     for (int round = 0; round < 400; ++round) {
         for (int i = 1; i <= 4; ++i) Val(i)->SetRulElmList(Expression(2));
-        std::uint64_t walked[5] = {};
-        std::uint64_t walkCounts[5] = {};
-        for (int i = 1; i <= 4; ++i) {
-            const std::uint64_t before = Val(i)->GetEvalCount();
-            walked[i] = Bits(Val(i)->GetData());
-            walkCounts[i] = Val(i)->GetEvalCount() - before;
-        }
-        const CArticRulValCode::Loop loop;
-        ASSERT_TRUE(CArticRulValCode::InLoop());
-        for (int pass = 0; pass < 2; ++pass) {  // the second pass runs the codes built by the first
-            for (int i = 1; i <= 4; ++i) {
-                const std::uint64_t before = Val(i)->GetEvalCount();
-                EXPECT_EQ(Bits(Val(i)->GetData()), walked[i]) << "round " << round << " val " << i;
-                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << "round " << round << " val " << i;
-                ++checked;
-            }
-        }
+        checked += ExpectLoopReadsAsWalk("round", round);
     }
     EXPECT_EQ(checked, 3200);
     EXPECT_FALSE(CArticRulValCode::InLoop());
@@ -159,23 +169,8 @@ TEST_F(CodeFixture, PlainExpressionsAnswerAsTheListWalk)
     };
     int round = 0;
     for (const Lists& lists : cases) {
-        ++round;
         lists();
-        std::uint64_t walked[5] = {};
-        std::uint64_t walkCounts[5] = {};
-        for (int i = 1; i <= 4; ++i) {
-            const std::uint64_t before = Val(i)->GetEvalCount();
-            walked[i] = Bits(Val(i)->GetData());
-            walkCounts[i] = Val(i)->GetEvalCount() - before;
-        }
-        const CArticRulValCode::Loop loop;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 1; i <= 4; ++i) {
-                const std::uint64_t before = Val(i)->GetEvalCount();
-                EXPECT_EQ(Bits(Val(i)->Read()), walked[i]) << "case " << round << " val " << i;
-                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << "case " << round << " val " << i;
-            }
-        }
+        ExpectLoopReadsAsWalk("case", ++round);
     }
 }
 
