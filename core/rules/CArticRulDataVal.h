@@ -39,6 +39,17 @@ public:
         return ReadExpression();
     }
 
+    // Read for a reader outside any evaluation in progress (none is under evaluation, nothing
+    // is kept for a read): a constant is answered in line.
+    double ReadAtTop()
+    {
+        if (m_code.IsConstant()) {
+            ++m_evalCount;
+            return m_code.Value();
+        }
+        return ReadExpression();
+    }
+
     virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
     virtual CArticRulElmList* GetRulElmList() const;
     virtual int GetExvNoList(CArticDataList** out) const;     // always 1

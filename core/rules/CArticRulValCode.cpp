@@ -45,6 +45,9 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     std::size_t last = kNoOp;
     m_constant = Append(list, last);
     m_readsNoVal = !ReadsVal(0);
+    m_plain = !m_ops.empty();
+    for (const Op& op : m_ops)
+        if (op.kind == OpKind::kGroup || op.kind == OpKind::kEvnt) m_plain = false;
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -158,6 +161,21 @@ bool CArticRulValCode::ReadsVal(std::size_t from) const
     return false;
 }
 
+inline double CArticRulValCode::ReadMemberOp(const Op& op)
+{
+    auto* var = static_cast<CArticRulDataEvnt*>(op.var);
+    // As CArticRulDataEvnt::GetMember reads them: the designated event, or 0.
+    const CArticWrkEvnt* evnt = var->GetBoundEvnt();
+    if (!evnt) evnt = var->GetEvnt(1);
+    if (!evnt) return 0.0;
+    switch (op.kind) {
+    case OpKind::kTime: return static_cast<double>(evnt->GetTime());
+    case OpKind::kDur: return static_cast<double>(evnt->GetGateTime());
+    case OpKind::kKey: return evnt->GetPost1();
+    default: return evnt->GetPost2();
+    }
+}
+
 inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value, std::uint64_t& cuts)
 {
     switch (op->kind) {
@@ -176,22 +194,7 @@ inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value,
     case OpKind::kTime:
     case OpKind::kDur:
     case OpKind::kKey:
-    case OpKind::kVelo: {
-        auto* var = static_cast<CArticRulDataEvnt*>(op->var);
-        // As CArticRulDataEvnt::GetMember reads them: the designated event, or 0.
-        const CArticWrkEvnt* evnt = var->GetBoundEvnt();
-        if (!evnt) evnt = var->GetEvnt(1);
-        value = 0.0;
-        if (evnt) {
-            switch (op->kind) {
-            case OpKind::kTime: value = static_cast<double>(evnt->GetTime()); break;
-            case OpKind::kDur: value = static_cast<double>(evnt->GetGateTime()); break;
-            case OpKind::kKey: value = evnt->GetPost1(); break;
-            default: value = evnt->GetPost2(); break;
-            }
-        }
-        return true;
-    }
+    case OpKind::kVelo: value = ReadMemberOp(*op); return true;
     case OpKind::kEvnt:
         value = 0.0;
         return static_cast<CArticRulDataEvnt*>(op->var)->GetMember(op->dataType, op->data, &value) == 0;
@@ -201,6 +204,31 @@ inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value,
         return true;
     }
     return false;
+}
+
+double CArticRulValCode::RunPlain() const
+{
+    if (m_constant) return m_value;
+    const Op* op = m_ops.data();
+    const Op* const end = op + m_ops.size();
+    if (!m_plain) {
+        std::uint64_t none = 0;
+        return Run(op, end, none);
+    }
+    // Every operand is read: the first starts the result, each later one joins it with the
+    // operator of the one before.
+    const auto read = [](const Op& o) -> double {
+        switch (o.kind) {
+        case OpKind::kConst: return o.data;
+        // Outside any evaluation no variable is under evaluation.
+        case OpKind::kVal: return static_cast<CArticRulDataVal*>(o.var)->ReadAtTop();
+        case OpKind::kExv: return static_cast<CArticRulDataExv*>(o.var)->GetData();
+        default: return ReadMemberOp(o);
+        }
+    };
+    double result = op->factor * read(*op);
+    for (const Op* prev = op++; op != end; prev = op++) result = CArticRulElm::Link(result, prev->sign, op->factor * read(*op));
+    return result;
 }
 
 double CArticRulValCode::Run(const Op* op, const Op* end, std::uint64_t& cuts)

@@ -65,6 +65,7 @@ public:
         m_ops.clear();
         m_constant = true;
         m_readsNoVal = true;
+        m_plain = false;
         m_value = value;
         m_edition = t_loop != 0 ? t_edition : 0;
         m_stamp = CArticRulElm::GetEditStamp();
@@ -90,6 +91,14 @@ public:
     bool ReadsTree() const { return m_tree && m_treeLists == s_lists.load(std::memory_order_relaxed); }
     // A value variable's list was replaced or changed other than by a write of a constant.
     static void ListChanged() { s_lists.fetch_add(1, std::memory_order_relaxed); }
+    // For a code the caller found valid: a read of it outside any evaluation in progress passes
+    // no operand over and finds no kept value (ReadsNoValCode or ReadsTree), so RunPlain answers it.
+    bool RunsPlain() const { return m_readsNoVal || ReadsTree(); }
+    // Run for a code RunsPlain holds for, read outside any evaluation in progress (a code that
+    // reads no value variable: at any depth): an expression of plain operands (no group, no
+    // member other than kTime .. kVelo) is walked in one pass without the checks for operands
+    // passed over.
+    double RunPlain() const;
 
     // The expression's value. cuts counts the operands passed over because they reach a value
     // variable under evaluation (as the list walk counts them).
@@ -127,6 +136,8 @@ private:
     // The value of the operand op (a group: of its body, next set past it); false when it is
     // passed over.
     static bool Read(const Op* op, const Op*& next, double& value, std::uint64_t& cuts);
+    // A kTime .. kVelo op's member of the designated event (0 without one).
+    static double ReadMemberOp(const Op& op);
 
     // A number no other loop or edition takes (never 0 or kNoEdition).
     static std::uint64_t NextNumber();
@@ -146,6 +157,7 @@ private:
     std::uint64_t m_stamp = 0;      // the elements' edit stamp when it was built
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
+    bool m_plain = false;           // some ops, none a group or kEvnt: every read finds a value
     bool m_tree = false;            // ReadsTree at the build
     std::uint64_t m_treeLists = 0;  // s_lists at the build
     static inline std::atomic<std::uint64_t> s_lists{0};  // list changes (ListChanged)

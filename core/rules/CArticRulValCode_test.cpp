@@ -93,6 +93,32 @@ struct CodeFixture : ::testing::Test {
         for (int i = 0; i < count; ++i) list->AddTail(Operand(depth));
         return list;
     }
+
+    // Reads every variable by the list walk, then twice inside a loop (the second pass runs the
+    // codes the first built): each read in the loop answers the walk's value bit for bit and
+    // computes as often. The number of reads checked.
+    int ExpectLoopReadsAsWalk(const char* what, int round)
+    {
+        std::uint64_t walked[5] = {};
+        std::uint64_t walkCounts[5] = {};
+        for (int i = 1; i <= 4; ++i) {
+            const std::uint64_t before = Val(i)->GetEvalCount();
+            walked[i] = Bits(Val(i)->GetData());
+            walkCounts[i] = Val(i)->GetEvalCount() - before;
+        }
+        const CArticRulValCode::Loop loop;
+        EXPECT_TRUE(CArticRulValCode::InLoop());
+        int checked = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 1; i <= 4; ++i) {
+                const std::uint64_t before = Val(i)->GetEvalCount();
+                EXPECT_EQ(Bits(Val(i)->GetData()), walked[i]) << what << " " << round << " val " << i;
+                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << what << " " << round << " val " << i;
+                ++checked;
+            }
+        }
+        return checked;
+    }
 };
 
 } // namespace
@@ -104,26 +130,48 @@ TEST_F(CodeFixture, AnswersAsTheListWalkBitForBit)
     int checked = 0;
     for (int round = 0; round < 400; ++round) {
         for (int i = 1; i <= 4; ++i) Val(i)->SetRulElmList(Expression(2));
-        std::uint64_t walked[5] = {};
-        std::uint64_t walkCounts[5] = {};
-        for (int i = 1; i <= 4; ++i) {
-            const std::uint64_t before = Val(i)->GetEvalCount();
-            walked[i] = Bits(Val(i)->GetData());
-            walkCounts[i] = Val(i)->GetEvalCount() - before;
-        }
-        const CArticRulValCode::Loop loop;
-        ASSERT_TRUE(CArticRulValCode::InLoop());
-        for (int pass = 0; pass < 2; ++pass) {  // the second pass runs the codes built by the first
-            for (int i = 1; i <= 4; ++i) {
-                const std::uint64_t before = Val(i)->GetEvalCount();
-                EXPECT_EQ(Bits(Val(i)->GetData()), walked[i]) << "round " << round << " val " << i;
-                EXPECT_EQ(Val(i)->GetEvalCount() - before, walkCounts[i]) << "round " << round << " val " << i;
-                ++checked;
-            }
-        }
+        checked += ExpectLoopReadsAsWalk("round", round);
     }
     EXPECT_EQ(checked, 3200);
     EXPECT_FALSE(CArticRulValCode::InLoop());
+}
+
+// Expressions of plain operands only (constants, variables, members of bound and unbound event
+// variables, leading minus, every operator), chained so that each reads the next: a read of any
+// of them, and of one reading them through a group, answers and counts as the list walk, in the
+// first pass and with the codes built.
+TEST_F(CodeFixture, PlainExpressionsAnswerAsTheListWalk)
+{
+    CArticRulDataEvnt* self = set.GetDataEvnt();
+    CArticRulDataEvnt* unbound = set.GetDataEvnt(1);
+    CArticRulDataEvnt* other = set.GetDataEvnt(2);
+    using Lists = std::function<void()>;
+    const Lists cases[] = {
+        [&] {
+            Val(1)->SetRulElmList(List({Ref(Val(2), 0, '-'), Num(1)}));
+            Val(2)->SetRulElmList(List({Ref(self, rul::kMemTime, '/'), Ref(Val(3))}));
+            Val(3)->SetRulElmList(List({Ref(other, rul::kMemKey, '*', 0), Num(13, '+'), Ref(self, rul::kMemDur)}));
+            Val(4)->SetRulElmList(List({Group({Ref(Val(1), 0, '+'), Num(2)}, '*'), Ref(Val(2))}));
+        },
+        [&] {
+            Val(1)->SetRulElmList(List({Num(7, '*'), Ref(Val(2), 0, '+', 0), Ref(unbound, rul::kMemVelo, '-'),
+                                        Ref(self, rul::kMemVelo)}));
+            Val(2)->SetRulElmList(List({Ref(Val(3), 0, '/'), Num(0)}));
+            Val(3)->SetData(4.0);
+            Val(4)->SetRulElmList(List({Ref(Val(1), 0, '+'), Ref(Val(3))}));
+        },
+        [&] {
+            Val(1)->SetRulElmList(List({Ref(Val(2))}));
+            Val(2)->SetRulElmList(List({Ref(Val(3), 0, '+'), Ref(Val(4))}));
+            Val(3)->SetRulElmList(List({Ref(self, rul::kMemKey, '-'), Ref(other, rul::kMemKey)}));
+            Val(4)->SetRulElmList(List({}));
+        },
+    };
+    int round = 0;
+    for (const Lists& lists : cases) {
+        lists();
+        ExpectLoopReadsAsWalk("case", ++round);
+    }
 }
 
 // Every way the expression or what it reads can change during a loop shows in the next read.
