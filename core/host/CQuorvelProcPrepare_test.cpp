@@ -18,6 +18,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +313,33 @@ TEST(CQuorvelProcPrepare, SelectedEventsGiveTheEventModeAndTheEventsInsideTheirS
     EXPECT_EQ(std::vector<std::vector<long>>(events.begin(), events.begin() + 3),
               (std::vector<std::vector<long>>{{0x90, 240, 62}, {0xB00B, 300, 90}, {0x90, 480, 64}}));
     CArticEditorUtil::SetView(nullptr);
+}
+
+TEST(CQuorvelProcPrepare, TheSelectedBlocksTimesFromTheScanAreThoseOfAWalkOverTheBlocks)
+{
+    const std::vector<TrackBytes> channels = {
+        // A controller first, a note reaching past the later one, a controller last.
+        TrackBytes()
+            .Control(0, 3, 7, 100)
+            .NoteOn(240, 3, 60)
+            .NoteOn(480, 3, 62)
+            .NoteOff(600, 3, 62)
+            .NoteOff(1920, 3, 60)
+            .Control(2400, 3, 7, 90)
+            .End(2400),
+        // Notes only, the first at the block's start.
+        TrackBytes().NoteOn(0, 3, 60).NoteOff(480, 3, 60).NoteOn(480, 3, 64).NoteOff(960, 3, 64).End(960),
+    };
+    for (const TrackBytes& channel : channels) {
+        ReadRun run(Song(channel), 3);
+        ASSERT_EQ(Prepare(run.proc), 0) << run.proc.GetErrorText();
+        CArticEditorMgr* mgr = run.proc.GetArticProc()->GetEditorMgr();
+        const std::vector<std::int64_t> scanned = {mgr->GetFirstNoteOnTime(), mgr->GetFirstEventTime(),
+                                                   mgr->GetLastEventTime()};
+        ASSERT_EQ(mgr->SetSelectBlkPosList(run.doc->GetKPXManager(), run.proc.GetPosList()), 0);
+        EXPECT_EQ(scanned, (std::vector<std::int64_t>{mgr->GetFirstNoteOnTime(), mgr->GetFirstEventTime(),
+                                                      mgr->GetLastEventTime()}));
+        EXPECT_LT(scanned[0], WrkTime::kMax);  // none failed
+        EXPECT_GT(scanned[2], scanned[0]);
+    }
 }
