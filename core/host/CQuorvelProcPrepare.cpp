@@ -193,10 +193,10 @@ int CQuorvelProc::ScanSelection()
         return true;
     };
     // A selected block is read whole; another gives only its selected events and, in a second
-    // walk, its part messages.
+    // walk, its part messages, which count only for the channels of the selected blocks met so far.
     auto walks = [&](const _MPBLOCKINFO&) {
         return blockSelected ? BlockWalks{kEventMask, 0}
-                             : BlockWalks{kEventMask | MP_MASK_SELECTEDONLY, MP_EVENT_SYSEX};
+                             : BlockWalks{kEventMask | MP_MASK_SELECTEDONLY, mask != 0 ? MP_EVENT_SYSEX : 0u};
     };
     auto visit = [&](const _MPTRACKINFO&, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos,
                      std::uint32_t walk) {

@@ -101,6 +101,24 @@ Bytes Song(const TrackBytes& channel)
         .Data();
 }
 
+// An XG bank-select MSB of part 0.
+const std::vector<std::uint8_t> kPart0BankMsb{0x43, 0x10, 0x4C, 0x08, 0x00, 0x01, 0x30, 0xF7};
+
+// The driver attached to a served song, its selection scanned; the song events of the voice
+// parameters it collected.
+std::vector<qv::Position> ScanParts(CQuorvelProc& proc, ServedHostSong& s)
+{
+    s.b.BuildMaps();
+    Attach(proc, &s.facade);
+    CArticEditorUtil::SetView(&proc);
+    CArticEditorUtil::SetEditorMgr(proc.GetArticProc()->GetEditorMgr());
+    EXPECT_EQ(proc.ScanSelection(), 0);
+    std::vector<qv::Position> events;
+    if (const CPgBsel::EvntList* list = proc.GetPgBsel()->GetPgBselList())
+        for (const CPgBselEvnt* e : *list) events.push_back(e->GetEventID());
+    return events;
+}
+
 } // namespace
 
 TEST(CQuorvelProcPrepare, TheSelectedChannelBecomesAWorkModelWithItsSkeletonAndTheTargetVoice)
@@ -200,28 +218,19 @@ TEST(CQuorvelProcPrepare, OnlyAnOffCentreBendInASelectedBlockMarksThePitchBend)
 TEST(CQuorvelProcPrepare, PartParametersAreCollectedFromTheSelectedChannelOnlyAndLeaveTheSong)
 {
     ServedHostSong s;
-    const std::vector<std::uint8_t> bankMsb{0x43, 0x10, 0x4C, 0x08, 0x00, 0x01, 0x30, 0xF7};
     CTrack* before = s.AddTrack(12, 5);
     CBlock* bb = s.b.AddBlock(before, 0, 960);
-    s.b.Data(bb, 0x10000, 0, bankMsb);  // part 0, but visited before any selected block
+    s.b.Data(bb, 0x10000, 0, kPart0BankMsb);  // part 0, but visited before any selected block
     s.b.Note(bb, 10, 5, 60, 480);
     CTrack* t = s.AddTrack(11, 0);
     CBlock* blk = s.b.AddBlock(t, 0, 960);
-    CSongEvent* inside = s.b.Data(blk, 0x10000, 0, bankMsb);
+    CSongEvent* inside = s.b.Data(blk, 0x10000, 0, kPart0BankMsb);
     s.b.Data(blk, 0x10000, 1, {0x43, 0x10, 0x4C, 0x08, 0x10, 0x01, 0x30, 0xF7});  // part 16: no bit
     s.b.Note(blk, 20, 0, 60, 480);
     s.b.Select(t, blk);
-    s.b.BuildMaps();
     CQuorvelProc proc;
-    Attach(proc, &s.facade);
-    CArticEditorUtil::SetView(&proc);
-    CArticEditorUtil::SetEditorMgr(proc.GetArticProc()->GetEditorMgr());
-    ASSERT_EQ(proc.ScanSelection(), 0);
-    const CPgBsel::EvntList* list = proc.GetPgBsel()->GetPgBselList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetCount(), 1);
-    EXPECT_EQ(list->GetHead()->GetEventID(), HostSongBuilder::PosOf(blk, inside));
-    EXPECT_EQ(list->GetHead()->GetKind(), 1);
+    ASSERT_EQ(ScanParts(proc, s), std::vector<qv::Position>{HostSongBuilder::PosOf(blk, inside)});
+    EXPECT_EQ(proc.GetPgBsel()->GetPgBselList()->GetHead()->GetKind(), 1);
 
     // The voice set-up removes the collected source event from the song.
     proc.GetPgBsel()->ClearPgBselList();
@@ -229,6 +238,22 @@ TEST(CQuorvelProcPrepare, PartParametersAreCollectedFromTheSelectedChannelOnlyAn
     EXPECT_EQ(HostSongBuilder::PosOf(blk, inside), nullptr);
     EXPECT_NE(HostSongBuilder::PosOf(bb, bb->GetEventList().GetHead()), nullptr);
     EXPECT_EQ(bb->GetEventList().GetCount(), 2);
+    CArticEditorUtil::SetView(nullptr);
+}
+
+TEST(CQuorvelProcPrepare, PartParametersOfOtherBlocksCountOnceTheirChannelsBlockWasMet)
+{
+    ServedHostSong s;
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* blk = s.b.AddBlock(t, 0, 960);
+    s.b.Note(blk, 20, 0, 60, 480);
+    CTrack* after = s.AddTrack(12, 5);
+    CBlock* ab = s.b.AddBlock(after, 0, 960);
+    CSongEvent* later = s.b.Data(ab, 0x10000, 0, kPart0BankMsb);  // part 0, after the selected block
+    s.b.Note(ab, 10, 5, 60, 480);
+    s.b.Select(t, blk);
+    CQuorvelProc proc;
+    EXPECT_EQ(ScanParts(proc, s), std::vector<qv::Position>{HostSongBuilder::PosOf(ab, later)});
     CArticEditorUtil::SetView(nullptr);
 }
 
