@@ -21,7 +21,6 @@ namespace {
 constexpr std::uint32_t kMidiTracks = 2;
 constexpr std::uint32_t kAnyBlock = 0x1F;
 constexpr std::uint32_t kAnyEvent = 0x3F0FFF;
-constexpr std::uint32_t kNoteOn = 0x40;
 constexpr std::uint32_t kNoFixedChannel = 0xFFFFFFFFu;
 constexpr std::uint32_t kOrdinaryBlock = 2;
 constexpr std::uint32_t kMaxUsedChannels = 12;
@@ -39,21 +38,6 @@ bool BlockStart(CKPXManager* facade, qv::Position track, qv::Position block, std
     MpClear(buf);
     if (qv::Failed(facade->GetInfo(&pos, MP_LEVEL_BLOCK, &buf, 0))) return false;
     return EngineTime(buf.block.start, buf.block.timeFormat, out);
-}
-
-// An event's engine start and end (a note-on ends after its gate).
-bool EventSpan(const tagMPEVENT& e, std::int64_t blockStart, std::int64_t& start, std::int64_t& end)
-{
-    std::int64_t t = 0;
-    if (!EngineTime(e.time, e.timeFormat, t)) return false;
-    start = WrkTime::Add(blockStart, t);
-    end = start;
-    if (e.type == kNoteOn) {
-        std::int64_t gate = 0;
-        if (!EngineTime(e.shortMsg.gate, e.timeFormat, gate)) return false;
-        end = WrkTime::Add(start, gate);
-    }
-    return true;
 }
 
 // Voice of the client record with the same key copied into every record of arr.
@@ -170,10 +154,21 @@ int CArticEditorMgr::SetSelectEvntPosList(CKPXManager* facade, const PosList* li
     return SetSelTimes(Over::Events) | CalcArrayCh();
 }
 
+int CArticEditorMgr::TakeSelectedBlocks(CKPXManager* facade, const PosList* list, const CArticSelSpan& times)
+{
+    if (CopySelection(facade, list) != 0) return 1;
+    return StoreSelTimes(times) | CalcArrayCh();
+}
+
 int CArticEditorMgr::SetSelTimes(Over over)
 {
+    return StoreSelTimes(GatherTimes(over));
+}
+
+int CArticEditorMgr::StoreSelTimes(const CArticSelSpan& times)
+{
     std::int64_t all[3];
-    const int failed = CalcTimes(over, all);
+    const int failed = times.Result(all);
     m_firstNoteOnTime = all[static_cast<int>(Want::FirstNoteOn)];
     m_lastEventTime = all[static_cast<int>(Want::LastEvent)];
     m_firstEventTime = all[static_cast<int>(Want::FirstEvent)];
@@ -187,59 +182,40 @@ int CArticEditorMgr::SetSelectBlkPosList(const PosList* list)
     return CalcFirstNoteOnTime(&m_firstNoteOnTime);
 }
 
-int CArticEditorMgr::CalcTimes(Over over, std::int64_t (&out)[3]) const
+CArticSelSpan CArticEditorMgr::GatherTimes(Over over) const
 {
-    constexpr int kAll = 7;
-    const auto bit = [](Want w) { return 1 << static_cast<int>(w); };
-    out[static_cast<int>(Want::FirstNoteOn)] = WrkTime::kMax;
-    out[static_cast<int>(Want::FirstEvent)] = WrkTime::kMax;
-    out[static_cast<int>(Want::LastEvent)] = -1;
-    if (!m_facade || !m_selPosList) return kAll;
-    std::int64_t best[3] = {out[0], out[1], out[2]};
-    int failed = 0;
-    // Each want fails at the first event it cannot place; the others go on.
-    auto take = [&](const tagMPEVENT& e, std::int64_t blockStart) {
-        std::int64_t start = 0;
-        std::int64_t end = 0;
-        if (!EventSpan(e, blockStart, start, end)) {
-            failed |= bit(Want::FirstEvent) | bit(Want::LastEvent) | (e.type == kNoteOn ? bit(Want::FirstNoteOn) : 0);
-            return failed != kAll;
-        }
-        if (e.type == kNoteOn) {
-            auto& first = best[static_cast<int>(Want::FirstNoteOn)];
-            first = std::min(first, start);
-        }
-        auto& firstEvent = best[static_cast<int>(Want::FirstEvent)];
-        auto& lastEvent = best[static_cast<int>(Want::LastEvent)];
-        firstEvent = std::min(firstEvent, start);
-        lastEvent = std::max(lastEvent, end);
-        return true;
-    };
+    CArticSelSpan span;
+    if (!m_facade || !m_selPosList) {
+        span.FailAll();
+        return span;
+    }
     for (CArticPos* p : *m_selPosList) {
         if (!p || !p->GetTrk() || !p->GetBlk()) continue;
         std::int64_t blockStart = 0;
-        if (!BlockStart(m_facade, p->GetTrk(), p->GetBlk(), blockStart)) return kAll;
-        if (over == Over::Events) {
+        bool ok = BlockStart(m_facade, p->GetTrk(), p->GetBlk(), blockStart);
+        if (ok && over == Over::Events) {
             if (!p->GetEvnt()) continue;
             _MPPOSITION pos{p->GetTrk(), p->GetBlk(), p->GetEvnt()};
             MpInfoBuffer buf;
             MpClear(buf);
-            const bool read = qv::Succeeded(m_facade->GetInfo(&pos, MP_LEVEL_EVENT, &buf, 0));
-            if (read) take(buf.event, blockStart);
+            ok = qv::Succeeded(m_facade->GetInfo(&pos, MP_LEVEL_EVENT, &buf, 0));
+            if (ok) span.Take(buf.event, blockStart);
             MpFreeEventData(buf.event);
-            if (!read) return kAll;
-        } else {
+        } else if (ok) {
             _MPPOSITION pos{p->GetTrk(), p->GetBlk(), nullptr};
-            if (!MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
-                    return take(eb.event, blockStart) ? MpStep::GoOn : MpStep::Stop;
-                }))
-                return kAll;
+            ok = MpWalkLevel(m_facade, pos, MP_LEVEL_EVENT, kAnyEvent, [&](const MpInfoBuffer& eb) {
+                return span.Take(eb.event, blockStart) ? MpStep::GoOn : MpStep::Stop;
+            });
         }
-        if (failed == kAll) return kAll;
+        if (!ok) span.FailAll();
+        if (span.AllFailed()) break;
     }
-    for (int w = 0; w < 3; ++w)
-        if (!(failed & (1 << w))) out[w] = best[w];
-    return failed;
+    return span;
+}
+
+int CArticEditorMgr::CalcTimes(Over over, std::int64_t (&out)[3]) const
+{
+    return GatherTimes(over).Result(out);
 }
 
 int CArticEditorMgr::CalcTime(Over over, Want want, std::int64_t* out) const

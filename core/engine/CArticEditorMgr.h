@@ -14,6 +14,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "base/Result.h"
+#include "engine/CArticSelSpan.h"
 #include "work/CKPXManager.h"
 
 #include <cstdint>
@@ -127,6 +128,9 @@ public:
     // statuses, 1 without facade or list.
     virtual int SetSelectBlkPosList(CKPXManager* facade, const PosList* list);
     virtual int SetSelectEvntPosList(CKPXManager* facade, const PosList* list);
+    // As SetSelectBlkPosList, with the selected blocks' times already gathered (in the order
+    // of the list's blocks) instead of walking the blocks for them.
+    int TakeSelectedBlocks(CKPXManager* facade, const PosList* list, const CArticSelSpan& times);
     // Copies and computes the first note-on time only.
     virtual int SetSelectBlkPosList(const PosList* list);
     // Engine times over the selected blocks (Calc*) or events (EvntSelCalc*): the earliest
@@ -300,14 +304,16 @@ private:
                  const std::uint8_t* xgValue);
 
     enum class Over { Blocks, Events };
-    enum class Want { FirstNoteOn, FirstEvent, LastEvent };
+    using Want = CArticSelSpan::Want;
     // One of the six time computations.
     int CalcTime(Over over, Want want, std::int64_t* out) const;
     // The three times of one kind in one pass, by Want; a bit (1 << Want) per time that failed,
     // which then keeps its initial value.
     int CalcTimes(Over over, std::int64_t (&out)[3]) const;
+    CArticSelSpan GatherTimes(Over over) const;
     // The selection's three times into the manager; 1 when one failed.
     int SetSelTimes(Over over);
+    int StoreSelTimes(const CArticSelSpan& times);
     int CopySelection(CKPXManager* facade, const PosList* list);
     // Copies list into the selection and takes the references of its blocks and events.
     void TakeSelection(const PosList* list);

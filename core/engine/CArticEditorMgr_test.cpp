@@ -101,6 +101,14 @@ TEST(CArticEditorMgr, SelectionTimesOverBlocksAndOverEvents)
     EXPECT_EQ(s.mgr.CalcLastEventTime(&t), 1);
     EXPECT_EQ(t, -1);
     EXPECT_EQ(s.mgr.SetSelectBlkPosList(nullptr, &blocks.list), 1);
+
+    // Times gathered elsewhere are taken as they are; failed ones keep the start values.
+    CArticSelSpan failed;
+    failed.FailAll();
+    EXPECT_EQ(s.mgr.TakeSelectedBlocks(&s.facade, &blocks.list, failed), 1);
+    EXPECT_EQ(s.mgr.GetFirstNoteOnTime(), WrkTime::kMax);
+    EXPECT_EQ(s.mgr.GetFirstEventTime(), WrkTime::kMax);
+    EXPECT_EQ(s.mgr.GetLastEventTime(), -1);
 }
 
 TEST(CArticEditorMgr, SelectionShapeAndSelectedTracks)

@@ -130,10 +130,23 @@ int CArticProc::SetPosList(const PosList* list)
 
 int CArticProc::SetPosList(CKPXManager* facade, const PosList* list)
 {
-    if (!m_editorMgr) return 1;
+    if (!PassInitSep()) return 1;
+    return m_selMode ? m_editorMgr->SetSelectEvntPosList(facade, list) : m_editorMgr->SetSelectBlkPosList(facade, list);
+}
+
+int CArticProc::SetPosListWithTimes(CKPXManager* facade, const PosList* list, const CArticSelSpan& times)
+{
+    if (!PassInitSep()) return 1;
+    return m_selMode ? m_editorMgr->SetSelectEvntPosList(facade, list)
+                     : m_editorMgr->TakeSelectedBlocks(facade, list, times);
+}
+
+bool CArticProc::PassInitSep()
+{
+    if (!m_editorMgr) return false;
     CArticPrefSetting* setting = m_pref ? m_pref->GetSetting() : nullptr;
     if (setting) m_editorMgr->SetInitSep(setting->GetInitSep());
-    return m_selMode ? m_editorMgr->SetSelectEvntPosList(facade, list) : m_editorMgr->SetSelectBlkPosList(facade, list);
+    return true;
 }
 
 int CArticProc::SetBlkPosList()

@@ -28,6 +28,7 @@ class CArticPos;
 class CArticPref;
 class CArticRul;
 class CArticRulProc;
+class CArticSelSpan;
 class CArticRulTimeView;
 class CArticTimeMgr;
 class CArticWrk;
@@ -56,6 +57,8 @@ public:
     virtual int SetPosList(const PosList* list);
     // InitSep to the editor manager, then its event or block selection by the selection mode.
     virtual int SetPosList(CKPXManager* facade, const PosList* list);
+    // The same, a block selection taking the times its caller gathered over the selected blocks.
+    int SetPosListWithTimes(CKPXManager* facade, const PosList* list, const CArticSelSpan& times);
     // The editor manager's all-blocks list; voice state 1 when it succeeds.
     virtual int SetBlkPosList();
     virtual int GetVoiceState() const;
@@ -156,6 +159,8 @@ protected:
 private:
     // Points the managers and the rule container at the held pair.
     void LinkModels();
+    // Hands the InitSep setting to the editor manager; false without one.
+    bool PassInitSep();
     // Shows a failed dump's fixed text and the latest record; passes result through.
     static int DumpResult(int result, const char* text);
     // Runs the rule loop on this front's models with the time range given, restoring its links.

@@ -15,6 +15,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "engine/CArticDriver.h"
+#include "engine/CArticSelSpan.h"
 #include "work/CQVConvPrm.h"
 
 #include <cstdint>
@@ -114,7 +115,8 @@ public:
     int Prepare();
     // The selection mode (0 blocks, 1 events) or -1 nothing selected (or a failed host
     // query), -2 several tracks, -3 a selected block without notes. Collects the selected
-    // events, their time range, the off-centre pitch bends and the part parameters.
+    // events, their time range, the off-centre pitch bends, the part parameters and the times
+    // of the selected blocks' events.
     int ScanSelection();
     // Rebuilds the position list for the mode: 0, or 1 when a host query failed.
     int MakePosList(int mode);
@@ -149,4 +151,5 @@ private:
     qv::StringList* m_rulLines = nullptr;  // the request's, not owned
     std::int64_t m_selStart = 0;           // selected time range, engine ticks
     std::int64_t m_selEnd = 0;
+    CArticSelSpan m_selBlockTimes;  // over the selected blocks' events, from ScanSelection
 };

@@ -16,7 +16,6 @@
 #include "work/CArticWrk.h"
 #include "work/CKPXManager.h"
 #include "work/MpWalk.h"
-#include "work/WrkTime.h"
 
 #include <algorithm>
 #include <array>
@@ -31,21 +30,6 @@ constexpr std::uint32_t kNoFixedChannel = 0xFFFFFFFFu;
 bool ToEngine(std::int64_t time, _MPTIME_FORMAT format, std::int64_t& out)
 {
     return CArticEditorUtil::TimeConvert(time, format, 0, &out, MPTF_TICKS, 0) == 1;
-}
-
-// An event's engine start and end (a note-on ends after its gate); false when a time does not
-// convert.
-bool EventSpan(const tagMPEVENT& e, std::int64_t blockStart, std::int64_t& start, std::int64_t& end)
-{
-    std::int64_t rel = 0;
-    if (!ToEngine(e.time, e.timeFormat, rel)) return false;
-    start = WrkTime::Add(blockStart, rel);
-    end = start;
-    if (e.type != 0x40) return true;
-    std::int64_t gate = 0;
-    if (!ToEngine(e.shortMsg.gate, e.timeFormat, gate)) return false;
-    end = WrkTime::Add(start, gate);
-    return true;
 }
 
 // The event masks of a block's walks, in order; 0 for none.
@@ -150,7 +134,10 @@ std::unique_ptr<CArticWrk> CQuorvelProc::HostToWrk()
     m_articProc->SetSelMode(static_cast<char>(mode));
     mgr->SetSelMode(static_cast<char>(mode));
     MakePosList(mode);
-    if (m_articProc->SetPosList(m_facade, m_posList.get()) != 0) {
+    // The position list of a block selection holds the blocks the scan read whole.
+    const int refused = mode == 0 ? m_articProc->SetPosListWithTimes(m_facade, m_posList.get(), m_selBlockTimes)
+                                  : m_articProc->SetPosList(m_facade, m_posList.get());
+    if (refused != 0) {
         Report(qv::txt::kProcPosListRefused);
         return nullptr;
     }
@@ -173,6 +160,7 @@ int CQuorvelProc::ScanSelection()
 {
     m_selStart = 0;
     m_selEnd = 0;
+    m_selBlockTimes = CArticSelSpan();
     if (!m_facade) return -1;
     ClearPositions(m_selEvntList.get());
     m_selEvntList = std::make_unique<PosList>();
@@ -205,10 +193,10 @@ int CQuorvelProc::ScanSelection()
         return true;
     };
     // A selected block is read whole; another gives only its selected events and, in a second
-    // walk, its part messages.
+    // walk, its part messages, which count only for the channels of the selected blocks met so far.
     auto walks = [&](const _MPBLOCKINFO&) {
         return blockSelected ? BlockWalks{kEventMask, 0}
-                             : BlockWalks{kEventMask | MP_MASK_SELECTEDONLY, MP_EVENT_SYSEX};
+                             : BlockWalks{kEventMask | MP_MASK_SELECTEDONLY, mask != 0 ? MP_EVENT_SYSEX : 0u};
     };
     auto visit = [&](const _MPTRACKINFO&, const _MPBLOCKINFO&, const tagMPEVENT& e, const _MPPOSITION& pos,
                      std::uint32_t walk) {
@@ -217,6 +205,7 @@ int CQuorvelProc::ScanSelection()
             return true;
         }
         if (e.type == 0x40) blockHasNote = true;
+        if (blockSelected) m_selBlockTimes.Take(e, blockStart);
         if (e.flags & MP_FLAG_SELECTED) {
             ++selEvents;
             if (pos.track != lastEvTrack) {
@@ -225,7 +214,7 @@ int CQuorvelProc::ScanSelection()
             }
             std::int64_t start = 0;
             std::int64_t end = 0;
-            if (!EventSpan(e, blockStart, start, end)) return false;
+            if (!CArticSelSpan::EventSpan(e, blockStart, start, end)) return false;
             if (selEvents == 1) {
                 m_selStart = start;
                 m_selEnd = end;
@@ -319,7 +308,7 @@ int CQuorvelProc::MakePosList(int mode)
         if (!inSelection(pos.track, 0, true)) return true;
         std::int64_t start = 0;
         std::int64_t end = 0;
-        if (!EventSpan(e, blockStart, start, end)) return false;
+        if (!CArticSelSpan::EventSpan(e, blockStart, start, end)) return false;
         if (start < m_selStart || end > m_selEnd) return true;
         if (track.channel == kNoFixedChannel && !inSelection(pos.track, e.channel, false)) return true;
         m_posList->AddTail(new CArticPos(pos.track, pos.block, pos.event));

@@ -18,6 +18,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/WrkTime.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,24 @@ Bytes Song(const TrackBytes& channel)
         .Track(TrackBytes().Tempo(0, 600000).End(0))
         .Track(channel)
         .Data();
+}
+
+// An XG bank-select MSB of part 0.
+const std::vector<std::uint8_t> kPart0BankMsb{0x43, 0x10, 0x4C, 0x08, 0x00, 0x01, 0x30, 0xF7};
+
+// The driver attached to a served song, its selection scanned; the song events of the voice
+// parameters it collected.
+std::vector<qv::Position> ScanParts(CQuorvelProc& proc, ServedHostSong& s)
+{
+    s.b.BuildMaps();
+    Attach(proc, &s.facade);
+    CArticEditorUtil::SetView(&proc);
+    CArticEditorUtil::SetEditorMgr(proc.GetArticProc()->GetEditorMgr());
+    EXPECT_EQ(proc.ScanSelection(), 0);
+    std::vector<qv::Position> events;
+    if (const CPgBsel::EvntList* list = proc.GetPgBsel()->GetPgBselList())
+        for (const CPgBselEvnt* e : *list) events.push_back(e->GetEventID());
+    return events;
 }
 
 } // namespace
@@ -199,28 +218,19 @@ TEST(CQuorvelProcPrepare, OnlyAnOffCentreBendInASelectedBlockMarksThePitchBend)
 TEST(CQuorvelProcPrepare, PartParametersAreCollectedFromTheSelectedChannelOnlyAndLeaveTheSong)
 {
     ServedHostSong s;
-    const std::vector<std::uint8_t> bankMsb{0x43, 0x10, 0x4C, 0x08, 0x00, 0x01, 0x30, 0xF7};
     CTrack* before = s.AddTrack(12, 5);
     CBlock* bb = s.b.AddBlock(before, 0, 960);
-    s.b.Data(bb, 0x10000, 0, bankMsb);  // part 0, but visited before any selected block
+    s.b.Data(bb, 0x10000, 0, kPart0BankMsb);  // part 0, but visited before any selected block
     s.b.Note(bb, 10, 5, 60, 480);
     CTrack* t = s.AddTrack(11, 0);
     CBlock* blk = s.b.AddBlock(t, 0, 960);
-    CSongEvent* inside = s.b.Data(blk, 0x10000, 0, bankMsb);
+    CSongEvent* inside = s.b.Data(blk, 0x10000, 0, kPart0BankMsb);
     s.b.Data(blk, 0x10000, 1, {0x43, 0x10, 0x4C, 0x08, 0x10, 0x01, 0x30, 0xF7});  // part 16: no bit
     s.b.Note(blk, 20, 0, 60, 480);
     s.b.Select(t, blk);
-    s.b.BuildMaps();
     CQuorvelProc proc;
-    Attach(proc, &s.facade);
-    CArticEditorUtil::SetView(&proc);
-    CArticEditorUtil::SetEditorMgr(proc.GetArticProc()->GetEditorMgr());
-    ASSERT_EQ(proc.ScanSelection(), 0);
-    const CPgBsel::EvntList* list = proc.GetPgBsel()->GetPgBselList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetCount(), 1);
-    EXPECT_EQ(list->GetHead()->GetEventID(), HostSongBuilder::PosOf(blk, inside));
-    EXPECT_EQ(list->GetHead()->GetKind(), 1);
+    ASSERT_EQ(ScanParts(proc, s), std::vector<qv::Position>{HostSongBuilder::PosOf(blk, inside)});
+    EXPECT_EQ(proc.GetPgBsel()->GetPgBselList()->GetHead()->GetKind(), 1);
 
     // The voice set-up removes the collected source event from the song.
     proc.GetPgBsel()->ClearPgBselList();
@@ -228,6 +238,22 @@ TEST(CQuorvelProcPrepare, PartParametersAreCollectedFromTheSelectedChannelOnlyAn
     EXPECT_EQ(HostSongBuilder::PosOf(blk, inside), nullptr);
     EXPECT_NE(HostSongBuilder::PosOf(bb, bb->GetEventList().GetHead()), nullptr);
     EXPECT_EQ(bb->GetEventList().GetCount(), 2);
+    CArticEditorUtil::SetView(nullptr);
+}
+
+TEST(CQuorvelProcPrepare, PartParametersOfOtherBlocksCountOnceTheirChannelsBlockWasMet)
+{
+    ServedHostSong s;
+    CTrack* t = s.AddTrack(11, 0);
+    CBlock* blk = s.b.AddBlock(t, 0, 960);
+    s.b.Note(blk, 20, 0, 60, 480);
+    CTrack* after = s.AddTrack(12, 5);
+    CBlock* ab = s.b.AddBlock(after, 0, 960);
+    CSongEvent* later = s.b.Data(ab, 0x10000, 0, kPart0BankMsb);  // part 0, after the selected block
+    s.b.Note(ab, 10, 5, 60, 480);
+    s.b.Select(t, blk);
+    CQuorvelProc proc;
+    EXPECT_EQ(ScanParts(proc, s), std::vector<qv::Position>{HostSongBuilder::PosOf(ab, later)});
     CArticEditorUtil::SetView(nullptr);
 }
 
@@ -312,4 +338,33 @@ TEST(CQuorvelProcPrepare, SelectedEventsGiveTheEventModeAndTheEventsInsideTheirS
     EXPECT_EQ(std::vector<std::vector<long>>(events.begin(), events.begin() + 3),
               (std::vector<std::vector<long>>{{0x90, 240, 62}, {0xB00B, 300, 90}, {0x90, 480, 64}}));
     CArticEditorUtil::SetView(nullptr);
+}
+
+TEST(CQuorvelProcPrepare, TheSelectedBlocksTimesFromTheScanAreThoseOfAWalkOverTheBlocks)
+{
+    const std::vector<TrackBytes> channels = {
+        // A controller first, a note reaching past the later one, a controller last.
+        TrackBytes()
+            .Control(0, 3, 7, 100)
+            .NoteOn(240, 3, 60)
+            .NoteOn(480, 3, 62)
+            .NoteOff(600, 3, 62)
+            .NoteOff(1920, 3, 60)
+            .Control(2400, 3, 7, 90)
+            .End(2400),
+        // Notes only, the first at the block's start.
+        TrackBytes().NoteOn(0, 3, 60).NoteOff(480, 3, 60).NoteOn(480, 3, 64).NoteOff(960, 3, 64).End(960),
+    };
+    for (const TrackBytes& channel : channels) {
+        ReadRun run(Song(channel), 3);
+        ASSERT_EQ(Prepare(run.proc), 0) << run.proc.GetErrorText();
+        CArticEditorMgr* mgr = run.proc.GetArticProc()->GetEditorMgr();
+        const std::vector<std::int64_t> scanned = {mgr->GetFirstNoteOnTime(), mgr->GetFirstEventTime(),
+                                                   mgr->GetLastEventTime()};
+        ASSERT_EQ(mgr->SetSelectBlkPosList(run.doc->GetKPXManager(), run.proc.GetPosList()), 0);
+        EXPECT_EQ(scanned, (std::vector<std::int64_t>{mgr->GetFirstNoteOnTime(), mgr->GetFirstEventTime(),
+                                                      mgr->GetLastEventTime()}));
+        EXPECT_LT(scanned[0], WrkTime::kMax);  // none failed
+        EXPECT_GT(scanned[2], scanned[0]);
+    }
 }

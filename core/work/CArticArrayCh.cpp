@@ -320,6 +320,8 @@ int CArticArrayCh::ScanOrigiCh(CKPXManager* facade, const PosList* positions, in
             UpdateOrigiCh(Key(port, tb.track.channel));
         else
             eventMode = true;
+        // Until a track without a fixed channel is met, events add nothing.
+        if (!eventMode) continue;
         const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kAllBlocks, [&](const MpInfoBuffer&) {
             return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kEventMask, [&](const MpInfoBuffer& eb) {
                 if (eventMode && IsChannelEvent(eb.event.type)) UpdateOrigiCh(Key(port, eb.event.channel));

@@ -133,6 +133,7 @@ TEST(CArticArrayCh, PartScansAndTheArray)
     CTrack* fixed = s.AddTrack(11, 6);
     CBlock* fb = s.b.AddBlock(fixed, 0, 1920);
     s.b.Note(fb, 0, 6, 60, 100);
+    s.b.Cc(fb, 5, 3, 7, 100);  // read for its channel only once a track without one was met
     CTrack* free = s.AddTrack(12, -1);
     CBlock* blk = s.b.AddBlock(free, 0, 1920);
     s.b.Cc(blk, 0, 1, 7, 100);
@@ -148,6 +149,12 @@ TEST(CArticArrayCh, PartScansAndTheArray)
     ASSERT_EQ(a.ScanOrigiCh(&s.facade, &list, &count), 0);
     a.SortOrigiCh();
     EXPECT_EQ(Records(a), (std::vector<Rec>{{6, 0, 0, 0}, {257, 0, 0, 0}, {258, 0, 0, 0}}));
+    CArticArrayCh::PosList freeFirst;
+    freeFirst.AddTail(&a2);
+    freeFirst.AddTail(&a1);
+    ASSERT_EQ(a.ScanOrigiCh(&s.facade, &freeFirst, &count), 0);
+    a.SortOrigiCh();
+    EXPECT_EQ(Records(a), (std::vector<Rec>{{3, 0, 0, 0}, {6, 0, 0, 0}, {257, 0, 0, 0}, {258, 0, 0, 0}}));
     ASSERT_EQ(a.ScanUsedCh(&s.facade, &list, &count), 0);
     EXPECT_EQ(Records(a), (std::vector<Rec>{{6, 0, 0, 0}, {258, 0, 0, 0}}));
     a2 = CArticPos(s.b.PosOf(free), s.b.PosOf(free, blk), nullptr);
