@@ -383,6 +383,8 @@ private:
             if (l.field == Field::kMember && l.member == rul::kMemTime) return false;
         std::copy(leaves.begin(), leaves.end(), test->leaves.begin());
         test->leafCount = static_cast<int>(leaves.size());
+        for (Leaf& l : test->leaves)
+            if (l.field == Field::kSlot) l.mask = ~std::uint32_t{0};  // the whole slot
         return true;
     }
 
@@ -494,16 +496,16 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
     m_steps = keptSteps;
 }
 
-std::uint64_t CArticRulPreTest::Leaf::Read(const CArticWrkEvnt& note) const
+std::uint64_t CArticRulPreTest::Leaf::ReadOther(const CArticWrkEvnt& note) const
 {
     switch (field) {
-    case Field::kSlot: return static_cast<std::uint32_t>(note.GetNoteInfo(slot));
-    case Field::kBit: return (static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask) != 0 ? 1 : 0;
+    case Field::kSlot:
+    case Field::kBit: break;
     case Field::kKey: return note.GetPost1();
     case Field::kVelocity: return note.GetPost2();
-    case Field::kMember: break;
+    case Field::kMember: return std::bit_cast<std::uint64_t>(ReadNoteMember(note, member, arg));
     }
-    return std::bit_cast<std::uint64_t>(ReadNoteMember(note, member, arg));
+    return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
 }
 
 bool CArticRulPreTest::MemoStops(const CArticWrkEvnt& note) const

@@ -219,15 +219,22 @@ private:
     struct Leaf {
         Field field = Field::kSlot;
         int slot = -1;  // kSlot, kBit; -1: no field
-        std::uint32_t mask = 0;    // kBit
+        std::uint32_t mask = 0;    // kBit; in a MemoTest also kSlot, all bits
         std::uint8_t member = 0;   // kMember
         double arg = 0;            // kMember
         bool Same(const Leaf& o) const
         {
             return field == o.field && slot == o.slot && mask == o.mask && member == o.member && arg == o.arg;
         }
-        // The field's value on the note as a bit pattern (equal patterns, equal values).
-        std::uint64_t Read(const CArticWrkEvnt& note) const;
+        // The field's value on the note as a bit pattern (equal patterns, equal values): the
+        // slot's bits under the mask, or ReadOther. (Note: CArticWrkEvnt.)
+        template <class Note>
+        std::uint64_t Read(const Note& note) const
+        {
+            if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
+            return ReadOther(note);
+        }
+        std::uint64_t ReadOther(const CArticWrkEvnt& note) const;
     };
     // A break answered from the fields it follows from and its answers for the values met
     // (LeadStops): its code, m_memoCode [first, end), computes it alone.
