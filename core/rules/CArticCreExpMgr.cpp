@@ -68,32 +68,6 @@ private:
     int count_ = 20;
 };
 
-// Runs visit on the listed notes of a walk by number over size cells (dir > 0 up, else down)
-// until one fails: the failure, else 0. The cells between them only count for the progress.
-template <class Visit>
-int EachListed(const std::vector<CArticRulNoteOrder::Visit>& visits, int size, int dir, WalkProgress& progress,
-               Visit visit)
-{
-    int passed = 0;  // cells the walk has gone past
-    if (dir > 0) {
-        for (const CArticRulNoteOrder::Visit& v : visits) {
-            const int at = static_cast<int>(v.no);
-            progress.Advance(at + 1 - passed);
-            passed = at + 1;
-            if (int r = visit(v)) return r;
-        }
-    } else {
-        for (auto it = visits.rbegin(); it != visits.rend(); ++it) {
-            const int at = size - 1 - static_cast<int>(it->no);
-            progress.Advance(at + 1 - passed);
-            passed = at + 1;
-            if (int r = visit(*it)) return r;
-        }
-    }
-    progress.Advance(size - passed);
-    return 0;
-}
-
 bool EndsWithMstr(const qv::ByteString& line)
 {
     const std::size_t n = sizeof(kMstrSuffix) - 1;
@@ -362,14 +336,12 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     WalkProgress progress(set ? m_proc : nullptr);
     const bool kept = m_notes.Holds(*wrk, size);
     if (kept && set) {
-        const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
-        if (m_proc && set->HasFixedStops()) return WalkFixedStops(set, setNo, size, dir, progress);
-        return EachListed(m_notes.Visits(), size, dir, progress, [&](const CArticRulNoteOrder::Visit& v) {
-            if (m_rul) m_rul->MarkRun();
-            CArticUtil::YieldMessage();
-            if (!m_proc) return 1;
-            return VisitNote(v.evnt, set, setNo);
-        });
+        if (m_proc) return WalkKept(set, static_cast<std::uint32_t>(set->GetSetNo()), size, dir, progress);
+        // Without the procedure the first visit fails.
+        if (m_notes.Visits().empty()) return 0;
+        if (m_rul) m_rul->MarkRun();
+        CArticUtil::YieldMessage();
+        return 1;
     }
     for (int i = 0; i < size; ++i) {
         const auto no = static_cast<std::uint32_t>(dir > 0 ? i : size - 1 - i);
@@ -382,41 +354,44 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
 }
 
 template <class Progress>
-int CArticCreExpMgr::WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress)
+int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress)
 {
     const std::vector<CArticRulNoteOrder::Visit>& visits = m_notes.Visits();
     const std::size_t count = visits.size();
     const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[dir > 0 ? k : count - 1 - k]; };
-    std::uint64_t stopped = 0;
-    std::size_t tail = 0;  // notes passed over since the last visit
+    const bool fixed = set->HasFixedStops();
+    std::size_t tail = 0;  // notes since the last run of the steps
     int passed = 0;        // cells the progress has gone past
-    for (std::size_t k = 0; k < count; ++k) {
+    int result = 0;
+    std::size_t k = 0;
+    for (; k < count; ++k) {
         const CArticRulNoteOrder::Visit& v = nth(k);
-        if (set->FixedStops(v.key, v.velocity)) {
-            ++stopped;
-            ++tail;
-            // A zero needs no cell: only a cell that holds something else is written, unless the
-            // note is consumed (its visit does nothing).
-            const double prob = v.evnt->GetProb(setNo);
-            if ((prob != 0.0 || std::signbit(prob)) && v.evnt->GetSearch(setNo) == 0) v.evnt->SetProb(setNo, 0.0);
-            continue;
+        CArticWrkEvnt* const evnt = v.evnt;
+        ++tail;
+        // A note the key or velocity stops is not visited at all.
+        if (!fixed || !set->FixedStops(v.key, v.velocity)) {
+            const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+            progress.Advance(at + 1 - passed);
+            passed = at + 1;
+            CArticUtil::YieldMessage();
+            if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
+            if (!set->PassesOver(evnt)) {
+                tail = 0;
+                if ((result = RunVisit(evnt, set, setNo)) != 0) break;
+                continue;
+            }
         }
-        tail = 0;
-        const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
-        progress.Advance(at + 1 - passed);
-        passed = at + 1;
-        if (m_rul) m_rul->MarkRun();
-        CArticUtil::YieldMessage();
-        if (int r = VisitNote(v.evnt, set, setNo)) {
-            if (m_rul) m_rul->MarkRuns(stopped);
-            return r;
-        }
+        // Passed over: a zero needs no cell, only a cell that holds something else is written,
+        // unless the note is consumed (its visit does nothing).
+        const double prob = evnt->GetProb(setNo);
+        if ((prob != 0.0 || std::signbit(prob)) && evnt->GetSearch(setNo) == 0) evnt->SetProb(setNo, 0.0);
     }
+    if (m_rul) m_rul->MarkRuns(k < count ? k + 1 : count);
+    if (result != 0) return result;
     progress.Advance(size - passed);
-    if (m_rul) m_rul->MarkRuns(stopped);
-    // The set stays bound to the last note passed over after the last visit, unless consumed.
-    for (std::size_t k = count; tail > 0; --tail) {
-        CArticWrkEvnt* evnt = nth(--k).evnt;
+    // The set stays bound to the last note passed over after the last run, unless consumed.
+    for (std::size_t at = count; tail > 0; --tail) {
+        CArticWrkEvnt* evnt = nth(--at).evnt;
         if (evnt->GetSearch(setNo) == 0) {
             set->PassOverFixed(evnt);
             break;
@@ -512,6 +487,11 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint
         evnt->SetProb(setNo, 0.0);
         return 0;
     }
+    return RunVisit(evnt, set, setNo);
+}
+
+int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
+{
     double prob = 0.0;
     if (int r = set->RunNote(evnt, &prob)) return r;
     evnt->SetProb(setNo, prob);

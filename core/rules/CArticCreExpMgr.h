@@ -175,6 +175,8 @@ private:
     // Steps 3 to 7 of a set's visit of one note; setNo must not be below 0.
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
+    // The visit of a note the set does not pass over: its run, its result and, above 0, Fire.
+    int RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
     // The rest of a visit whose result is above 0: the searched marks and the hand-over.
     void Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
     // Hands count lines over into block 0 of expression track 0 (master) or 1, each by
@@ -183,12 +185,13 @@ private:
     int HandOver(std::size_t count, int master, Load load);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
     int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
-    // SearchByNumber of a set with key or velocity stops over the kept notes: a note they stop
-    // is not visited but left as its visit leaves it (PassOver answers it from them alone): its
-    // Prob cell 0 and, for the last one after the last visit, the set bound to it; it counts
-    // as a run of the container.
+    // SearchByNumber of a set over the kept notes, with the procedure: each note as VisitNote
+    // leaves it, but a note the set passes over is not bound: only the last one after the last
+    // run of the steps is (PassOverFixed), as nothing reads the binding in between; a note the
+    // key or velocity stops (FixedStops) is not visited at all. A zero result is stored only
+    // over a cell that holds something else. Every note counts as a run of the container.
     template <class Progress>
-    int WalkFixedStops(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress);
+    int WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
 
     CArticWrk* m_wrk;                       // not owned

@@ -234,9 +234,24 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
                 "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 3)"}),
         AddSet({"#set:6", "#name:keyedDown", "#dir:1", "#func1:CArticSrchKeyLess( _thisEvnt, 62, &_val1)",
                 "#func2:CArticSrchBreak( _val1)", "#prob:_thisEvnt.Key", "#exp1:CArticExpTest( 1{_thisEvnt}, 4)"}),
+        // Writes a note-info slot that the next set's leading test reads.
+        AddSet({"#set:7", "#name:slot", "#dir:0", "#val1:_thisEvnt.Key - 60", "#func1:CArticSrchRem( _val1, 4, &_val2)",
+                "#func2:CArticSrchPutNoteInfo( _thisEvnt, 7, _val2)", "#prob:0"}),
+        // Passes over the notes whose slot is not 2, the last ones by number among them; the
+        // notes it reaches fire and consume the next one.
+        AddSet({"#set:8", "#name:slotted", "#dir:0", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 7, &_val1)",
+                "#func2:CArticSrchValCmp( _val1, 2, 0, &_val2)", "#func3:CArticSrchBreak( _val2)",
+                "#evnt1:_thisEvnt.WrkNext", "#prob:1", "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 5)"}),
+        // Downwards, passing over the early notes by their time: the last ones it walks.
+        AddSet({"#set:9", "#name:late", "#dir:1", "#val1:_thisEvnt.Time - 6000",
+                "#func1:CArticSrchValMore( _val1, 0, &_val2)", "#func2:CArticSrchBreak( _val2)",
+                "#prob:_thisEvnt.Velo", "#exp1:CArticExpTest( 1{_thisEvnt}, 6)"}),
     };
+    for (CArticRulSet* set : sets) ASSERT_NE(set, nullptr);
     ASSERT_TRUE(sets[3]->HasFixedStops());
     ASSERT_TRUE(sets[4]->HasFixedStops());
+    ASSERT_EQ(sets[6]->GetPreTest().StepCount(), 3);
+    ASSERT_EQ(sets[7]->GetPreTest().StepCount(), 2);
     struct Run {
         std::vector<std::string> lines;
         int progress = 0;
@@ -245,8 +260,12 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
         std::vector<int> breaks;
         std::uint64_t runs = 0;
     };
-    // A note the key stops holds a stale result for set 5: its visit clears it.
-    auto stale = [&] { notes[0]->SetProb(5, 0.25); };
+    // A note the key stops holds a stale result for set 5, one the slot test passes over one
+    // for set 8: their visits clear them.
+    auto stale = [&] {
+        notes[0]->SetProb(5, 0.25);
+        notes[1]->SetProb(8, -0.5);
+    };
     auto record = [&](std::uint64_t runsBefore) {
         Run run;
         for (const auto& c : proc.calls) run.lines.push_back(std::to_string(c.trkNo) + "|" + c.line);
@@ -283,6 +302,7 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
     EXPECT_EQ(listed.breaks, walked.breaks);
     EXPECT_EQ(listed.runs, walked.runs);
     EXPECT_DOUBLE_EQ(notes[0]->GetProb(5), 0.0);
+    EXPECT_DOUBLE_EQ(notes[1]->GetProb(8), 0.0);
     EXPECT_GT(listed.lines.size(), 100u);
     EXPECT_GE(listed.progress, 6);
 }

@@ -10,6 +10,7 @@
 #include "work/CArticWrkEvnt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <unordered_set>
 
@@ -213,16 +214,24 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             if (m_ops[i].kind != Op::kBreak) continue;
             FieldTest test;
-            if (!AsFieldTest(i, &test)) {
+            MemoTest memo;
+            if (AsFieldTest(i, &test)) {
+                if (!Never(test)) Keep(test, pt);
+            } else if (AsMemoTest(i, &memo)) {
+                // Its code alone, apart from the other breaks'.
+                std::vector<char> own(n, 0);
+                memo.first = pt->m_memoCode.size();
+                Emit(i, own, pt->m_memoCode, pt);
+                memo.end = pt->m_memoCode.size();
+                pt->m_memoTests.push_back(memo);
+            } else {
                 generic.push_back(i);
-            } else if (!Never(test)) {
-                Keep(test, pt);
             }
         }
-        for (std::size_t b : generic) Emit(b, emitted, pt);
+        for (std::size_t b : generic) Emit(b, emitted, pt->m_code, pt);
         pt->m_restAt = pt->m_code.size();
         for (std::size_t i = 0; i < n; ++i)
-            if (m_ops[i].out) Emit(i, emitted, pt);
+            if (m_ops[i].out) Emit(i, emitted, pt->m_code, pt);
         for (std::size_t i = 0; i < n; ++i)
             if (m_ops[i].out) pt->m_writes.emplace_back(static_cast<int>(i) + 1, m_ops[i].out);
     }
@@ -252,13 +261,13 @@ private:
         }
     }
 
-    // Op i after the ops it reads that are not emitted yet, in step order.
-    void Emit(std::size_t i, std::vector<char>& emitted, CArticRulPreTest* pt) const
+    // Op i after the ops it reads that are not emitted yet, in step order, onto code.
+    void Emit(std::size_t i, std::vector<char>& emitted, std::vector<Code>& code, CArticRulPreTest* pt) const
     {
         if (emitted[i]) return;
         emitted[i] = 1;
         EachOperand(i, [&](const Operand& o) {
-            if (o.from != kOne) Emit(static_cast<std::size_t>(o.from - 1), emitted, pt);
+            if (o.from != kOne) Emit(static_cast<std::size_t>(o.from - 1), emitted, code, pt);
         });
         const Op& op = m_ops[i];
         Code c;
@@ -292,47 +301,42 @@ private:
             EachOperand(i, [&](const Operand& o) { pt->m_terms.push_back(Term{o, 0}); });
         }
         c.count = static_cast<std::uint16_t>(pt->m_terms.size() - static_cast<std::size_t>(c.first));
-        pt->m_code.push_back(c);
+        code.push_back(c);
     }
 
-    // The note field the value of op i follows from alone; false when it follows from none
-    // such (or from more than one).
-    struct Source {
-        Field field = Field::kSlot;
-        int slot = -1;  // -1: no field yet
-        std::uint32_t mask = 0;
-        bool Same(const Source& o) const { return field == o.field && slot == o.slot && mask == o.mask; }
-    };
-    bool SourceOf(std::size_t i, Source* src, std::vector<char>& seen) const
+    // The note fields the value of op i follows from, at most kMaxLeaves of them, joined to
+    // leaves; false when it reads more, or reads the note otherwise.
+    static constexpr std::size_t kMaxLeaves = 2;
+    bool LeavesOf(std::size_t i, std::vector<Leaf>& leaves, std::vector<char>& seen) const
     {
         if (seen[i]) return true;
         seen[i] = 1;
         const Op& op = m_ops[i];
-        Source own;
+        Leaf own;
         switch (op.kind) {
-        case Op::kNoteInfoBit: own = Source{Field::kBit, op.slot, op.mask}; break;
-        case Op::kNoteInfo: own = Source{Field::kSlot, op.slot, 0}; break;
+        case Op::kNoteInfoBit: own = Leaf{Field::kBit, op.slot, op.mask}; break;
+        case Op::kNoteInfo: own = Leaf{Field::kSlot, op.slot}; break;
         case Op::kMember:
-            if (op.member == rul::kMemKey) own = Source{Field::kKey, 0, 0};
-            else if (op.member == rul::kMemVelo) own = Source{Field::kVelocity, 0, 0};
-            else return false;
+            if (op.member == rul::kMemKey) own = Leaf{Field::kKey, 0};
+            else if (op.member == rul::kMemVelo) own = Leaf{Field::kVelocity, 0};
+            else own = Leaf{Field::kMember, 0, 0, op.member, op.arg};
             break;
         case Op::kProbe:
             if (op.reads == CArticRulProbe::Reads::kNone) break;
-            if (op.reads == CArticRulProbe::Reads::kKey) own = Source{Field::kKey, 0, 0};
-            else if (op.reads == CArticRulProbe::Reads::kVelocity) own = Source{Field::kVelocity, 0, 0};
+            if (op.reads == CArticRulProbe::Reads::kKey) own = Leaf{Field::kKey, 0};
+            else if (op.reads == CArticRulProbe::Reads::kVelocity) own = Leaf{Field::kVelocity, 0};
             else return false;
             break;
         case Op::kExpression:
         case Op::kBreak: break;
         }
-        if (own.slot >= 0) {
-            if (src->slot >= 0 && !src->Same(own)) return false;
-            *src = own;
+        if (own.slot >= 0 && std::none_of(leaves.begin(), leaves.end(), [&](const Leaf& l) { return l.Same(own); })) {
+            if (leaves.size() >= kMaxLeaves) return false;
+            leaves.push_back(own);
         }
         bool ok = true;
         EachOperand(i, [&](const Operand& o) {
-            if (ok && o.from != kOne) ok = SourceOf(static_cast<std::size_t>(o.from - 1), src, seen);
+            if (ok && o.from != kOne) ok = LeavesOf(static_cast<std::size_t>(o.from - 1), leaves, seen);
         });
         return ok;
     }
@@ -368,11 +372,28 @@ private:
         return Value(b, note, field, m_values) == 0.0;
     }
 
+    // Break b as a memo test: its value follows from one or two fields, none of them the time
+    // (which no two notes share).
+    bool AsMemoTest(std::size_t b, MemoTest* test) const
+    {
+        std::vector<Leaf> leaves;
+        std::vector<char> seen(m_ops.size(), 0);
+        if (!LeavesOf(b, leaves, seen) || leaves.empty()) return false;
+        for (const Leaf& l : leaves)
+            if (l.field == Field::kMember && l.member == rul::kMemTime) return false;
+        std::copy(leaves.begin(), leaves.end(), test->leaves.begin());
+        test->leafCount = static_cast<int>(leaves.size());
+        for (Leaf& l : test->leaves)
+            if (l.field == Field::kSlot) l.mask = ~std::uint32_t{0};  // the whole slot
+        return true;
+    }
+
     bool AsFieldTest(std::size_t b, FieldTest* test)
     {
-        Source src;
+        std::vector<Leaf> leaves;
         std::vector<char> seen(m_ops.size(), 0);
-        if (!SourceOf(b, &src, seen) || src.slot < 0) return false;
+        if (!LeavesOf(b, leaves, seen) || leaves.size() != 1 || leaves[0].field == Field::kMember) return false;
+        const Leaf& src = leaves[0];
         test->field = src.field;
         test->slot = src.slot;
         test->mask = src.mask;
@@ -407,7 +428,8 @@ private:
     static bool Never(const FieldTest& t)
     {
         switch (t.field) {
-        case Field::kSlot: return false;
+        case Field::kSlot:
+        case Field::kMember: return false;
         case Field::kBit: return !t.stopClear && !t.stopSet;
         case Field::kKey:
         case Field::kVelocity: break;
@@ -472,6 +494,38 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
     b.ops.resize(keptOps);
     Compiler(b.ops, b.terms).Compile(this);
     m_steps = keptSteps;
+}
+
+std::uint64_t CArticRulPreTest::Leaf::ReadOther(const CArticWrkEvnt& note) const
+{
+    switch (field) {
+    case Field::kSlot:
+    case Field::kBit: break;
+    case Field::kKey: return note.GetPost1();
+    case Field::kVelocity: return note.GetPost2();
+    case Field::kMember: return std::bit_cast<std::uint64_t>(ReadNoteMember(note, member, arg));
+    }
+    return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
+}
+
+bool CArticRulPreTest::MemoStops(const CArticWrkEvnt& note) const
+{
+    for (const MemoTest& t : m_memoTests) {
+        CArticRulBreakMemo::Key key;
+        key.first = t.leaves[0].Read(note);
+        if (t.leafCount > 1) key.second = t.leaves[1].Read(note);
+        CArticRulBreakMemo::Answer answer = t.memo.Find(key);
+        if (answer == CArticRulBreakMemo::Answer::kUnknown) {
+            double values[kMaxValues + 1];
+            values[kOne] = 1.0;
+            const Code* const code = m_memoCode.data();
+            const bool stops = Run(code + t.first, code + t.end, note, values);
+            t.memo.Put(key, stops);
+            answer = stops ? CArticRulBreakMemo::Answer::kStops : CArticRulBreakMemo::Answer::kGoesOn;
+        }
+        if (answer == CArticRulBreakMemo::Answer::kStops) return true;
+    }
+    return false;
 }
 
 bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const { return LeadStops(note) || Evaluate(note, false); }

@@ -12,9 +12,9 @@
 // break is left out. A set whose run holds no break gets no pre-test.
 //
 // Every value of the run is a pure function of the note, so its breaks may be tested in any
-// order: first those whose value follows from one note field (LeadStops), then the others in
-// step order, each computing only the values it needs that no earlier one did. The values no
-// break needs are computed only when Enter writes them.
+// order: first those whose value follows from one note field or two (LeadStops), then the
+// others in step order, each computing only the values it needs that no earlier one did. The
+// values no break needs are computed only when Enter writes them.
 //
 // Invariant: CannotFire(note) holds only when running the set's steps on that note (bound as
 // _thisEvnt) would stop at one of the run's breaks, with no step before it failing or reporting
@@ -25,6 +25,8 @@
 // CArticRulSet: derived at the end of Load and of a copy, dropped by every change the set makes
 // to its step list.
 #pragma once
+
+#include "rules/CArticRulBreakMemo.h"
 
 #include <array>
 #include <cstddef>
@@ -100,6 +102,8 @@ public:
         m_veloStops = {};
         m_hasFixedStops = false;
         m_tests.clear();
+        m_memoTests.clear();
+        m_memoCode.clear();
         m_code.clear();
         m_terms.clear();
         m_writes.clear();
@@ -130,8 +134,9 @@ public:
     bool EnterPastLead(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
     // The breaks whose value follows from one note field alone (a note-info slot read as it is,
     // one bit of a slot, the key or the velocity), in line, each answered from what its value
-    // is for each value of that field, worked out when derived: true only when CannotFire(note)
-    // holds, as that break stops it. Most sets open so and stop there on most notes. (Note:
+    // is for each value of that field, worked out when derived; then those whose value follows
+    // from one or two fields in another way (MemoStops): true only when CannotFire(note) holds,
+    // as one of those breaks stops it. Most sets open so and stop there on most notes. (Note:
     // CArticWrkEvnt, a template so that this header need not include it.)
     template <class Note>
     bool LeadStops(const Note& note) const
@@ -145,7 +150,7 @@ public:
                 return true;
             }
         }
-        return false;
+        return !m_memoTests.empty() && MemoStops(note);
     }
 
 private:
@@ -196,8 +201,9 @@ private:
         double arg = 0;           // kMember
         CArticRulProbe::Fn fn = nullptr;  // kProbe
     };
-    // A break answered from one note field (LeadStops).
-    enum class Field : std::uint8_t { kSlot, kBit, kKey, kVelocity };
+    // A break answered from one note field (LeadStops). kMember: a member other than the key
+    // and the velocity (a leaf of a remembered break only).
+    enum class Field : std::uint8_t { kSlot, kBit, kKey, kVelocity, kMember };
     struct FieldTest {
         Field field = Field::kSlot;
         bool stopClear = false;  // kBit: whether the break stops when the bit is clear
@@ -208,8 +214,42 @@ private:
         std::array<std::uint64_t, 4> bytes{};  // kKey, kVelocity: the bytes on which it stops
         bool ByteStops(std::uint8_t byte) const { return (bytes[byte >> 6] >> (byte & 63)) & 1; }
     };
+    // A note field a break's value follows from: a slot, one bit of it, the key, the velocity
+    // or another member.
+    struct Leaf {
+        Field field = Field::kSlot;
+        int slot = -1;  // kSlot, kBit; -1: no field
+        std::uint32_t mask = 0;    // kBit; in a MemoTest also kSlot, all bits
+        std::uint8_t member = 0;   // kMember
+        double arg = 0;            // kMember
+        bool Same(const Leaf& o) const
+        {
+            return field == o.field && slot == o.slot && mask == o.mask && member == o.member && arg == o.arg;
+        }
+        // The field's value on the note as a bit pattern (equal patterns, equal values): the
+        // slot's bits under the mask, or ReadOther. (Note: CArticWrkEvnt.)
+        template <class Note>
+        std::uint64_t Read(const Note& note) const
+        {
+            if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
+            return ReadOther(note);
+        }
+        std::uint64_t ReadOther(const CArticWrkEvnt& note) const;
+    };
+    // A break answered from the fields it follows from and its answers for the values met
+    // (LeadStops): its code, m_memoCode [first, end), computes it alone.
+    struct MemoTest {
+        std::array<Leaf, 2> leaves{};
+        int leafCount = 0;
+        std::size_t first = 0;
+        std::size_t end = 0;
+        mutable CArticRulBreakMemo memo;
+    };
     class Builder;
     class Compiler;
+
+    // Whether a break of m_memoTests stops the note, each answered from its memo or computed.
+    bool MemoStops(const CArticWrkEvnt& note) const;
 
     // The run past the field tests; with write, the values written when no break stops.
     bool Evaluate(const CArticWrkEvnt& note, bool write) const;
@@ -222,8 +262,11 @@ private:
     std::array<std::uint64_t, 4> m_keyStops{};
     std::array<std::uint64_t, 4> m_veloStops{};
     bool m_hasFixedStops = false;
-    // The breaks not among m_tests, each after the ops it needs that no earlier one did, up to
-    // m_restAt; then the ops the writes need that none of them did.
+    // The breaks that follow from one or two fields otherwise, with their code.
+    std::vector<MemoTest> m_memoTests;
+    std::vector<Code> m_memoCode;
+    // The breaks not among m_tests and m_memoTests, each after the ops it needs that no earlier
+    // one did, up to m_restAt; then the ops the writes need that none of them did.
     std::vector<Code> m_code;
     std::size_t m_restAt = 0;
     std::vector<Term> m_terms;

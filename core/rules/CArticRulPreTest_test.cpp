@@ -19,7 +19,8 @@ namespace {
 struct PreTest : RulFixture {
     std::vector<CArticWrkEvnt*> notes;
 
-    // Notes over keys, velocities, note-info slots 7 and 9 and set 2's Prob cell, in time order.
+    // Notes over keys, velocities, gate times, note-info slots 7 and 9 and set 2's Prob cell, in
+    // time order.
     void MakeNotes()
     {
         const std::uint8_t keys[] = {48, 60, 61, 72};
@@ -32,6 +33,7 @@ struct PreTest : RulFixture {
                 for (std::int32_t s7 : slot7)
                     for (std::int32_t s9 : slot9) {
                         CArticWrkEvnt* e = model.Note(no, 10 * no, key);
+                        e->SetGateTime(60 * (1 + no % 4));
                         ++no;
                         e->SetPost2(velo);
                         e->SetNoteInfo(7, s7);
@@ -142,6 +144,22 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
          {"#func1:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val1)", "#val2:_val1 + 1", "#func2:CArticSrchBreak(_val2)",
           "#func3:CArticSrchKeyLess(_thisEvnt, 61, &_val3)", "#func4:CArticSrchBreak(_val3)"},
          4},
+        {"duration against a bound from a set's Prob cell",
+         {"#func1:CArticSrchLim(_thisEvnt.Prob2, 1, 99999, &_val1)", "#val2:_val1 * 100",
+          "#func2:CArticSrchValMore(_thisEvnt.Dur, _val2, &_val3)", "#func3:CArticSrchBreak(_val3)"},
+         3},
+        {"two slots summed",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchGetNoteInfo(_thisEvnt, 9, &_val2)",
+          "#val3:_val1 + _val2", "#func3:CArticSrchValMore(_val3, 9, &_val4)", "#func4:CArticSrchBreak(_val4)"},
+         4},
+        {"three fields",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchGetNoteInfo(_thisEvnt, 9, &_val2)",
+          "#val3:_val1 + _val2 + _thisEvnt.Key", "#func3:CArticSrchValMore(_val3, 70, &_val4)",
+          "#func4:CArticSrchBreak(_val4)"},
+         4},
+        {"the time",
+         {"#val1:_thisEvnt.Time - 1500", "#func1:CArticSrchValMore(_val1, 0, &_val2)", "#func2:CArticSrchBreak(_val2)"},
+         2},
         {"two tests, the tail after the last break left out",
          {"#func1:CArticSrchKeyMore(_thisEvnt, 50, &_val1)", "#func2:CArticSrchBreak(_val1)",
           "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#func4:CArticSrchBreak(_val2)",
@@ -185,6 +203,32 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
         rules.ClearRulSetList();
     }
     EXPECT_GT(leadStopped, 0);
+}
+
+// A break answered from the values it met before follows each note's fields as they change,
+// over more values than it keeps answers for.
+TEST_F(PreTest, RememberedAnswersFollowTheFieldsAsTheyChange)
+{
+    CArticRulSet* set = SetWith({"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchRem(_val1, 16, &_val2)",
+                                 "#func3:CArticSrchValCmp(_val2, 1, 0, &_val3)", "#func4:CArticSrchBreak(_val3)",
+                                 "#func5:CArticSrchLim(_thisEvnt.Prob2, 1, 99999, &_val4)",
+                                 "#func6:CArticSrchValMore(_thisEvnt.Dur, _val4, &_val5)", "#func7:CArticSrchBreak(_val5)"});
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetPreTest().StepCount(), 7);
+    CArticWrkEvnt* a = model.Note(1, 0, 60);
+    CArticWrkEvnt* b = model.Note(2, 10, 60);
+    for (int round = 0; round < 2; ++round) {
+        for (std::int32_t v = -300; v <= 300; v += 3) {
+            SCOPED_TRACE(v);
+            CArticWrkEvnt* note = (v & 1) != 0 ? a : b;
+            note->SetNoteInfo(7, v);
+            const double bound = static_cast<double>(1 + (v + 300) % 5 * 60);
+            note->SetProb(2, bound);
+            const bool stops = v % 16 != 1 || !(note->GetGateTime() > bound);
+            EXPECT_EQ(set->GetPreTest().CannotFire(*note), stops);
+            EXPECT_EQ(set->PassOver(note), stops);
+        }
+    }
 }
 
 TEST_F(PreTest, NoPreTestWithoutALeadingNoteTestAndBreak)

@@ -298,13 +298,19 @@ public:
     // must run (no pre-test, no note-on, no result variable, or the note passes it).
     bool PassOver(CArticWrkEvnt* evnt)
     {
+        if (!PassesOver(evnt)) return false;
+        PassedOver(evnt);
+        return true;
+    }
+    // PassOver without binding the note it passes over: a walk that passes notes over leaves
+    // the marks (PassOverFixed) only on the last of them, as nothing reads them in between.
+    bool PassesOver(CArticWrkEvnt* evnt)
+    {
         if (m_preTest.IsEmpty()) return false;
+        m_entered = nullptr;
+        if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
         // Most notes are stopped by the lead alone: answered in line.
-        if (m_dataEvnt && m_dataVal && CArticWrkOrder::IsNoteOn(evnt) && m_preTest.LeadStops(*evnt)) {
-            PassedOver(evnt);
-            return true;
-        }
-        return PassOverTested(evnt);
+        return m_preTest.LeadStops(*evnt) || PassesOverPastLead(evnt);
     }
     // Whether PassOver answers from the pre-test's key and velocity stops (FixedStops) alone
     // for the notes they stop: such a note is passed over as PassOverFixed leaves it.
@@ -400,8 +406,9 @@ private:
     // Search's run of the steps, once a note is bound and the break flag is down, from the
     // step after the first skip ones.
     void RunSteps(int skip = 0);
-    // PassOver of a set with a pre-test, past the look at its lead.
-    bool PassOverTested(CArticWrkEvnt* evnt);
+    // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
+    // the note when it goes on.
+    bool PassesOverPastLead(CArticWrkEvnt* evnt);
     // What PassOver leaves for a note it passes over: the note bound, the break flag set and
     // the error text empty (as a run that stopped at a leading break leaves them).
     void PassedOver(CArticWrkEvnt* evnt)

@@ -11,7 +11,6 @@
 #include "rules/CArticRulExpLine.h"
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
-#include "work/CArticWrkOrder.h"
 
 #include <utility>
 
@@ -56,17 +55,11 @@ int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
     return 0;
 }
 
-bool CArticRulSet::PassOverTested(CArticWrkEvnt* evnt)
+bool CArticRulSet::PassesOverPastLead(CArticWrkEvnt* evnt)
 {
-    m_entered = nullptr;
-    if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
-    // PassOver found that the lead does not stop the note.
-    if (!m_preTest.EnterPastLead(*evnt)) {
-        m_entered = evnt;
-        return false;
-    }
-    PassedOver(evnt);
-    return true;
+    if (m_preTest.EnterPastLead(*evnt)) return true;
+    m_entered = evnt;
+    return false;
 }
 
 void CArticRulSet::RunSteps(int skip)
