@@ -5,12 +5,15 @@
 // group held as a nested element list. Lists of elements are the arithmetic expressions of
 // value variables (evaluated by CArticRulDataVal), the argument lists of search steps and
 // subroutine calls, and the argument lists of expression-call records (CArticRulExpEvnt).
-// The rule parsers build them; an element never owns the variable it references.
+// The rule parsers build them; an element never owns the variable it references. Elements are
+// made and deleted by the ten thousand with every script loaded, copied or cleared: they come
+// from a pool of their own (SlotPool).
 #pragma once
 
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/SlotPool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +26,7 @@ class CArticRulElmList;
 // Final, so that the evaluation loops call its getters directly.
 class CArticRulElm final : public qv::Object {
     QV_DECLARE_CLASS(CArticRulElm)
+    QV_POOLED_NEW(CArticRulElm)
 
 public:
     // Link operators (Sign): the operator between this element and the next one.

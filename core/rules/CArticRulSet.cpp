@@ -14,6 +14,7 @@
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticSrchEvnt.h"
 
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -66,6 +67,12 @@ int StoreAt(const std::unique_ptr<CArticRulTable<T>>& table, std::uint32_t no, s
 {
     if (!table || !obj || no > static_cast<std::uint32_t>(INT32_MAX)) return 0;
     return table->Store(no, std::move(obj));
+}
+
+// Whether step is a subroutine call (the only class a call step is made of).
+bool IsCallStep(const CArticSrchEvnt* step)
+{
+    return step && std::string_view(step->GetRuntimeClassName()) == "CArticSrchSubRoutine";
 }
 
 } // namespace
@@ -327,16 +334,16 @@ void CArticRulSet::CopySrchEvntArray(const CArticRulSet& src)
     if (!src.m_srchEvntArray) return;
     NewSrchEvntArray();
     const SrchEvntArray& from = *src.m_srchEvntArray;
+    CArticSrchEvnt::RulElmPtrList args;  // both views emptied by every step that fills them
+    CArticSrchEvnt::RulElmPtrList own;
     for (int i = 0; i < from.GetSize(); ++i) {
         CArticSrchEvnt* step = from.Get(i);
         if (!step) continue;
         // A new step of the same class over the source's argument elements, which are then
         // re-pointed to this set's variables.
-        CArticSrchEvnt::RulElmPtrList args;
         step->GetRulElmList(&args);
         std::unique_ptr<CArticSrchEvnt> copy;
-        if (rul::MakeSrchEvnt(this, step->GetClassName(), step->GetEvntNo(), &args, &copy) != 0) continue;
-        CArticSrchEvnt::RulElmPtrList own;
+        if (rul::MakeSrchEvnt(this, step->GetRuntimeClassName(), step->GetEvntNo(), &args, &copy) != 0) continue;
         copy->GetRulElmList(&own);
         RebindRulElmList(&own, src);
         m_srchEvntArray->Store(i, std::move(copy));
@@ -350,7 +357,7 @@ void CArticRulSet::CopySubRoutineArray(const CArticRulSet& src)
     const SubRoutineArray& from = *src.m_subRoutineArray;
     for (int i = 0; i < from.GetSize(); ++i) {
         CArticSrchEvnt* step = from.Get(i);
-        if (!step || step->GetClassName() != "CArticSrchSubRoutine") continue;
+        if (!IsCallStep(step)) continue;
         const auto* call = static_cast<const CArticRulCallStep*>(step);
         std::unique_ptr<CArticRulCallStep> copy = rul::MakeSrchCall(this, call->GetEvntNo(), call);
         if (!copy) continue;
@@ -368,7 +375,7 @@ void CArticRulSet::CopySrchEvntList(const CArticRulSet& src)
     for (const CArticSrchEvnt* step : *src.m_srchEvntList) {
         if (!step) continue;
         const int no = static_cast<int>(step->GetEvntNo());
-        CArticSrchEvnt* own = step->GetClassName() == "CArticSrchSubRoutine" ? GetSubRoutine(no) : GetSrchEvnt(no);
+        CArticSrchEvnt* own = IsCallStep(step) ? GetSubRoutine(no) : GetSrchEvnt(no);
         if (own) m_srchEvntList->AddTail(own);
     }
 }
