@@ -18,8 +18,8 @@
 //
 // Who notifies it: nobody; it checks the block and its count at each answer. The model forgets
 // both answers when its measure block is set (a new block may take a freed one's address and
-// count). A scope opened
-// while another one is open on the model leaves the model to the outer one.
+// count). A scope opened while another one is open on the model leaves the model to the outer
+// one.
 #pragma once
 
 #include <cstdint>
