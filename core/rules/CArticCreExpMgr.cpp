@@ -15,6 +15,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkMeasRun.h"
 #include "work/CArticWrkOrder.h"
 #include "work/CArticWrkTrk.h"
 #include "work/CExString.h"
@@ -241,6 +242,7 @@ int CArticCreExpMgr::Create()
 int CArticCreExpMgr::CalcProb()
 {
     if (!m_wrk || !m_rul || !m_exp) return 1;
+    const CArticWrkMeasRun measRun(m_wrk);  // the steps ask the measures of the notes in time order
     const std::int32_t nest = m_rul->GetProcNest();
     m_exp->Clear();
 

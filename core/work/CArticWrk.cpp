@@ -125,21 +125,13 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
 int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out)
 {
     if (!m_measBlk) return 1;
-    std::uint32_t num = 4;
-    std::uint32_t len = 480;
-    std::uint32_t a = 1;
-    std::uint32_t b = 1;
-    std::uint32_t k = 0;
-    const CArticWrkEvnt* sig = m_measBlk->GetSigAtOrBefore(meas, beat, tick);
-    if (sig) {
-        sig->GetTimeSig(&num, &len);
-        sig->GetMeas(&a, &b, &k);
-    }
+    const CArticWrkMeasRun::Sig sig = m_measRun ? m_measRun->At(m_measBlk, meas, beat, tick)
+                                                : CArticWrkMeasRun::Read(m_measBlk->GetSigAtOrBefore(meas, beat, tick));
     std::int64_t t;
-    if (sig) {
-        t = WrkTime::Add(sig->GetTime(),
-                         ((static_cast<std::int64_t>(meas) - a) * num + (static_cast<std::int64_t>(beat) - b)) * len +
-                             (static_cast<std::int64_t>(tick) - k));
+    if (sig.evnt) {
+        t = WrkTime::Add(sig.time, ((static_cast<std::int64_t>(meas) - sig.meas) * sig.num +
+                                    (static_cast<std::int64_t>(beat) - sig.beat)) * sig.len +
+                                       (static_cast<std::int64_t>(tick) - sig.tick));
     } else {
         t = ((static_cast<std::int64_t>(meas) - 1) * 4 + (static_cast<std::int64_t>(beat) - 1)) * 480 + tick;
     }
@@ -312,7 +304,7 @@ std::int64_t CArticWrk::GetEndTime()
 void CArticWrk::Clear()
 {
     ClearAll();
-    m_measBlk = nullptr;
+    CArticWrk::SetMeasBlk(nullptr);
     m_evntNum = 0;
     m_maxEvntNo = 0;
 }
@@ -333,7 +325,11 @@ int CArticWrk::GetMeasBlk(CArticWrkBlk** out)
 }
 
 CArticWrkBlk* CArticWrk::GetMeasBlk() { return m_measBlk; }
-void CArticWrk::SetMeasBlk(CArticWrkBlk* blk) { m_measBlk = blk; }
+void CArticWrk::SetMeasBlk(CArticWrkBlk* blk)
+{
+    m_measBlk = blk;
+    if (m_measRun) m_measRun->Forget();
+}
 
 int CArticWrk::GetMaxPartNum() { return m_maxPartNum; }
 void CArticWrk::SetMaxPartNum(int num) { m_maxPartNum = num; }
@@ -345,7 +341,7 @@ void CArticWrk::ChangeEvntNo(int change) { m_changeEvntNo = change; }
 void CArticWrk::ClearTrkList()
 {
     // Each track is unlinked before it is deleted, so that its events see a consistent model.
-    if (m_measBlk && GetIndex(m_measBlk->GetOwner()) >= 0) m_measBlk = nullptr;
+    if (m_measBlk && GetIndex(m_measBlk->GetOwner()) >= 0) CArticWrk::SetMeasBlk(nullptr);
     DeleteAll();
 }
 

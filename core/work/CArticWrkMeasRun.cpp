@@ -38,3 +38,25 @@ const CArticWrkMeasRun::Sig& CArticWrkMeasRun::At(CArticWrkBlk* measBlk, std::in
     m_until = until;
     return m_sig;
 }
+
+const CArticWrkMeasRun::Sig& CArticWrkMeasRun::At(CArticWrkBlk* measBlk, std::uint32_t meas, std::uint32_t beat,
+                                                  std::uint32_t tick)
+{
+    if (measBlk == m_posBlk && m_pos[0] == meas && m_pos[1] == beat && m_pos[2] == tick &&
+        measBlk->GetSigChanges() == m_posChanges)
+        return m_posSig;
+    m_posSig = Read(measBlk->GetSigAtOrBefore(meas, beat, tick));
+    m_posBlk = measBlk;
+    m_posChanges = measBlk->GetSigChanges();
+    m_pos[0] = meas;
+    m_pos[1] = beat;
+    m_pos[2] = tick;
+    return m_posSig;
+}
+
+void CArticWrkMeasRun::Forget()
+{
+    m_blk = nullptr;
+    m_from = m_until = 0;
+    m_posBlk = nullptr;
+}

@@ -1,7 +1,8 @@
 // A scope in which a work model's measure arithmetic (CArticWrk::GetEvntMeas) keeps the time
 // signature it found for one time and answers the later times it still governs without asking
 // the measure block's tempo map again. Opened by the editing toolkit's curve pastes, which give
-// many new events their measure positions in time order.
+// many new events their measure positions in time order, and by the rule loop, whose steps ask
+// the measure of each note and the start time of that measure.
 //
 // Invariant: the kept signature (with its numerator, beat length, time and measure position)
 // is the one CArticWrkBlk::GetSigAtOrBefore answers for every time from the one it was found
@@ -12,8 +13,13 @@
 // signature's bytes at each answer; a scope's holder changes no signature's bytes in place
 // while the scope is open.
 //
-// Who notifies it: nobody; it checks the block and its count at each answer. A scope opened
-// while another one is open on the model leaves the model to the outer one.
+// The kept signature of a measure position is the one GetSigAtOrBefore answers for that
+// position, under the same conditions.
+//
+// Who notifies it: nobody; it checks the block and its count at each answer. The model forgets
+// both answers when its measure block is set (a new block may take a freed one's address and
+// count). A scope opened while another one is open on the model leaves the model to the outer
+// one.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +49,11 @@ public:
     // The signature of measBlk in force at t (GetSigAtOrBefore), kept for the later times it
     // answers; without a run, Read(measBlk->GetSigAtOrBefore(t)).
     const Sig& At(CArticWrkBlk* measBlk, std::int64_t t);
+    // The same for a measure position, kept for that position asked again.
+    const Sig& At(CArticWrkBlk* measBlk, std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     static Sig Read(const CArticWrkEvnt* sig);
+    // Keeps nothing.
+    void Forget();
 
 private:
     CArticWrk* m_wrk = nullptr;  // null when another scope holds the model
@@ -52,4 +62,9 @@ private:
     std::uint64_t m_changes = 0;
     std::int64_t m_from = 0;
     std::int64_t m_until = 0;  // m_from == m_until: nothing kept
+    // The signature of a measure position (m_posBlk null: nothing kept).
+    Sig m_posSig;
+    const CArticWrkBlk* m_posBlk = nullptr;
+    std::uint64_t m_posChanges = 0;
+    std::uint32_t m_pos[3] = {};
 };

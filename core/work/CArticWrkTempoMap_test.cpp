@@ -11,6 +11,7 @@
 
 #include <array>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -211,6 +212,15 @@ Meas MeasAt(TempoModel& m, std::int64_t t)
     return out;
 }
 
+// The measure of t and the time its first beat starts at.
+std::pair<Meas, std::int64_t> MeasAndStart(TempoModel& m, std::int64_t t)
+{
+    const Meas meas = MeasAt(m, t);
+    std::int64_t start = 0;
+    EXPECT_EQ(m.wrk.GetEvntTime(meas[0], 1, 0, &start), 0);
+    return {meas, start};
+}
+
 } // namespace
 
 // Signatures in time order and out of it, some without a measure length; times asked mostly
@@ -247,18 +257,35 @@ TEST(CArticWrkMeasRunTest, AnswersAsTheModelWithoutARun)
             default: break;
             }
         };
-        std::vector<Meas> inRun;
+        std::vector<std::pair<Meas, std::int64_t>> inRun;
         {
             const CArticWrkMeasRun run(&m.wrk);
             for (std::size_t i = 0; i < times.size(); ++i) {
                 if (i == times.size() / 2) edit();
-                inRun.push_back(MeasAt(m, times[i]));
+                inRun.push_back(MeasAndStart(m, times[i]));
             }
         }
         // The same answers once the run is closed; the edit was made before the second half.
         for (std::size_t i = times.size() / 2; i < times.size(); ++i)
-            EXPECT_EQ(inRun[i], MeasAt(m, times[i])) << "round " << round << " time " << times[i];
+            EXPECT_EQ(inRun[i], MeasAndStart(m, times[i])) << "round " << round << " time " << times[i];
     }
+}
+
+// The measure block freed and a new one made (it may take the freed address and count)
+// while the run is open: the run answers from the new block.
+TEST(CArticWrkMeasRunTest, ForgetsAFreedMeasureBlock)
+{
+    TempoModel m;
+    m.blk->AddTail(m.Sig(0, 3, 4, 1, 1), 1);
+    const CArticWrkMeasRun run(&m.wrk);
+    EXPECT_EQ(MeasAndStart(m, 2000), (std::pair<Meas, std::int64_t>{Meas{2, 2, 80}, 1440}));
+    m.wrk.Clear();
+    m.trk0 = new CArticWrkTrk(&m.wrk, 0, 0xFFFFFFFE, 0xFFFFFFFF);
+    m.wrk.AddTail(m.trk0);
+    m.blk = m.trk0->NewBlk();
+    m.wrk.SetMeasBlk(m.blk);
+    m.blk->AddTail(m.Sig(0, 4, 4, 1, 1), 1);
+    EXPECT_EQ(MeasAndStart(m, 2000), (std::pair<Meas, std::int64_t>{Meas{2, 1, 80}, 1920}));
 }
 
 // A second scope on a model with an open one leaves the model to the first, which keeps
