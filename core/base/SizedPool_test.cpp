@@ -10,6 +10,21 @@
 
 namespace {
 
+// A class tree with QV_SIZED_NEW in its base, as the expression events are.
+struct SizedBase {
+    QV_SIZED_NEW
+public:
+    SizedBase() = default;
+    virtual ~SizedBase() = default;
+    std::uint64_t a = 1;
+};
+struct SizedMid : SizedBase {
+    std::uint64_t b[6] = {};
+};
+struct SizedBig : SizedBase {
+    std::uint8_t big[qv::SizedBlocks::kMaxSized] = {};
+};
+
 // Sizes that round to one slot share a pool; a list's nodes and a list made with new come from
 // the pool of their size (outside AddressSanitizer), and everything goes back.
 TEST(SizedPool, ListsAndMapsTakeTheirNodesFromThePoolOfTheirSize)
@@ -39,6 +54,35 @@ TEST(SizedPool, ListsAndMapsTakeTheirNodesFromThePoolOfTheirSize)
     EXPECT_EQ(map.begin()->first, 0);
     EXPECT_EQ(map.rbegin()->second, 57);  // 57 * 7 = 399
     map.clear();
+}
+
+
+// Each object comes from the pool of its own size and goes back there when deleted through the
+// base; an object above the largest pooled size is a heap block.
+TEST(SizedPool, AClassTreeTakesEachObjectFromThePoolOfItsOwnSize)
+{
+    qv::SlotPool& small = qv::SizedBlocks::PoolFor(sizeof(SizedBase));
+    qv::SlotPool& mid = qv::SizedBlocks::PoolFor(sizeof(SizedMid));
+    EXPECT_EQ(&small, &qv::SizedPool<sizeof(SizedBase)>::Pool());
+    EXPECT_EQ(&mid, &qv::SizedPool<sizeof(SizedMid)>::Pool());
+    EXPECT_EQ(&qv::SizedBlocks::PoolFor(qv::SizedBlocks::kMaxSized), &qv::SizedPool<qv::SizedBlocks::kMaxSized>::Pool());
+    ASSERT_NE(&small, &mid);
+    const std::size_t pooled = qv::kPoolObjects ? 1 : 0;
+    const std::size_t smallBefore = small.GetUsedCount();
+    const std::size_t midBefore = mid.GetUsedCount();
+    {
+        std::unique_ptr<SizedBase> objs[] = {std::make_unique<SizedBase>(), std::make_unique<SizedMid>(),
+                                             std::make_unique<SizedBig>(),
+                                             std::unique_ptr<SizedBase>(new (std::nothrow) SizedMid)};
+        ASSERT_TRUE(objs[3]);
+        EXPECT_EQ(small.GetUsedCount(), smallBefore + pooled);
+        EXPECT_EQ(mid.GetUsedCount(), midBefore + 2 * pooled);
+        for (const auto& obj : objs) EXPECT_EQ(obj->a, 1u);
+        objs[1].reset();
+        EXPECT_EQ(mid.GetUsedCount(), midBefore + pooled);
+    }
+    EXPECT_EQ(small.GetUsedCount(), smallBefore);
+    EXPECT_EQ(mid.GetUsedCount(), midBefore);
 }
 
 } // namespace

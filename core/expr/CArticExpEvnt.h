@@ -9,6 +9,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/SizedPool.h"
 #include "work/CArticExpEvntReport.h"
 
 #include <cstdint>
@@ -20,8 +21,11 @@ class CArticWrk;
 class CArticWrkBlk;
 class CArticWrkEvnt;
 
+// Expression events are made and deleted by the ten thousand in a conversion: each class's come
+// from the pool of their size (SizedBlocks).
 class CArticExpEvnt : public qv::Object, public CArticExpEvntReport {
     QV_DECLARE_CLASS(CArticExpEvnt)
+    QV_SIZED_NEW
 
 public:
     CArticExpEvnt();

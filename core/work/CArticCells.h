@@ -296,6 +296,9 @@ template <class Cells>
 class CArticCellsBox {
 public:
     CArticCellsBox() = default;
+    // An empty table from the start (what Make leaves), set with no call: every event is made
+    // with its tables.
+    explicit CArticCellsBox(std::in_place_t) { m_cells.m_boxed = true; }
     CArticCellsBox(const CArticCellsBox&) = delete;
     CArticCellsBox& operator=(const CArticCellsBox&) = delete;
 

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -461,6 +462,15 @@ void CArticWrk::FillRecord(CArticPos* rec, CArticWrkEvnt* evnt)
     rec->SetRefWrkEvnt(evnt);
 }
 
+CArticPos* CArticWrk::NewRecord(CArticWrkEvnt* evnt)
+{
+    qv::Position trk = nullptr;
+    qv::Position blk = nullptr;
+    qv::Position pos = nullptr;
+    evnt->GetPos(&trk, &blk, &pos);
+    return new (std::nothrow) CArticPos(trk, blk, pos, evnt, evnt);
+}
+
 int CArticWrk::GetEvntPosArray(PosArray** out)
 {
     if (out) *out = m_evntPosArray.get();
@@ -475,10 +485,9 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
     std::uint32_t n = evnt->GetEvntNo();
     // An event registered in another model stays there: one model answers for it.
     if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
-        auto* rec = new (std::nothrow) CArticPos;
+        CArticPos* rec = NewRecord(evnt);
         if (!rec) return 1;
-        FillRecord(rec, evnt);
-        GrowTo(n);
+        if (n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) GrowTo(n);
         if (!Cell(n)) {
             PutCell(n, rec);
             m_maxEvntNo = std::max(m_maxEvntNo, n);
@@ -666,13 +675,11 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
     std::unordered_set<CArticWrkEvnt*> doomed;
     std::unordered_set<const CArticWrkEvnt*> inBlocks;
     if (withEvents) inBlocks = BlockEvents();  // their blocks delete them
-    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
-    for (std::uint32_t n = 0; n < size; ++n) {
-        CArticPos* rec = Cell(n);
+    for (CArticPos*& cell : *m_evntPosArray) {
+        CArticPos* rec = std::exchange(cell, nullptr);
         if (!rec) continue;
         CArticWrkEvnt* e = (withEvents && !rec->GetTrk() && !rec->GetBlk()) ? rec->GetWrkEvnt() : nullptr;
         if (e && !inBlocks.count(e) && IsDetached(e)) doomed.insert(e);
-        m_evntPosArray->SetAt(static_cast<int>(n), nullptr);
         delete rec;
     }
     m_evntPosArray->SetSize(0);

@@ -298,6 +298,8 @@ private:
     bool IsSelected(CArticWrkEvnt* evnt) const;
     // Fills the record from the event's list positions with the event as work and reference event.
     void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);
+    // A new record filled as FillRecord fills one; null when it cannot be made.
+    CArticPos* NewRecord(CArticWrkEvnt* evnt);
     // Called after (before) the record of cell n was set (is changed or freed).
     void IndexRecord(std::uint32_t n);
     // IndexRecord for rec, the record in cell n (null: none).

@@ -71,25 +71,9 @@ std::atomic<std::uint64_t> g_serials{0};
 std::uint64_t CArticWrkEvnt::NextSerial() { return g_serials.fetch_add(1, std::memory_order_relaxed); }
 std::uint64_t CArticWrkEvnt::SerialsIssued() { return g_serials.load(std::memory_order_relaxed); }
 
-CArticWrkEvnt::CArticWrkEvnt()
-{
-    MakeTables();
-}
+CArticWrkEvnt::CArticWrkEvnt() = default;
 
-CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo) : m_owner(owner), m_evntNo(evntNo)
-{
-    MakeTables();
-}
-
-void CArticWrkEvnt::MakeTables()
-{
-    m_exv.Make();
-    m_search.Make();
-    m_prob.Make();
-    m_out.Make();
-    m_err.Make();
-    m_expEvntList.Make();
-}
+CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo) : m_owner(owner), m_evntNo(evntNo) {}
 
 CArticWrkEvnt::~CArticWrkEvnt()
 {

@@ -365,8 +365,6 @@ private:
     }
 
     static std::uint64_t NextSerial();
-    // The six tables of a new event: there and empty (what Init leaves).
-    void MakeTables();
     // A new table filled from src's when src has one (New... then Copy... of that table).
     template <class Cells>
     static void CopyTable(CArticCellsBox<Cells>& dst, const CArticCellsBox<Cells>& src)
@@ -487,12 +485,13 @@ private:
     std::uint8_t m_metaType = 0;
     std::uint8_t m_errKind = 0;
     bool m_firedCounted = false;
-    CArticCellsBox<IntCells> m_exv;
-    CArticCellsBox<IntCells> m_search;
-    CArticCellsBox<ProbCells> m_prob;
-    CArticCellsBox<IntCells> m_out;
-    CArticCellsBox<IntCells> m_err;
-    CArticCellsBox<LineCells> m_expEvntList;
+    CArticCellsBox<IntCells> m_exv{std::in_place};
+    CArticCellsBox<IntCells> m_search{std::in_place};
+    CArticCellsBox<ProbCells> m_prob{std::in_place};
+    CArticCellsBox<IntCells> m_out{std::in_place};
+    CArticCellsBox<IntCells> m_err{std::in_place};
+    // The six tables are there and empty in a new event (what Init leaves).
+    CArticCellsBox<LineCells> m_expEvntList{std::in_place};
     std::int32_t m_outsideSel = 0;
     std::int32_t m_create = 0;
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
