@@ -60,14 +60,7 @@ public:
         if (!kPoolObjects || size == 0 || size > kMaxSized) return ::operator new(size);
         return kPools[(size - 1) / kStep]().Allocate();
     }
-    static void* NewNoThrow(std::size_t size) noexcept
-    {
-        try {
-            return New(size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
+    static void* NewNoThrow(std::size_t size) noexcept { return NewOrNull<SizedBlocks>(size); }
     static void Delete(void* p, std::size_t size) noexcept
     {
         if (!kPoolObjects || size == 0 || size > kMaxSized)

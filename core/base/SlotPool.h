@@ -146,6 +146,17 @@ inline constexpr bool kPoolObjects = true;
 inline constexpr bool kPoolObjects = true;
 #endif
 
+// Front::New(size), or null when it runs out of memory: the nothrow new of a pooled class.
+template <class Front>
+void* NewOrNull(std::size_t size) noexcept
+{
+    try {
+        return Front::New(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 // Blocks of Size bytes from Owner::Pool(), any other size from the heap; nothing is pooled under
 // AddressSanitizer. The shared body of PooledNew and SizedPool.
 template <class Owner, std::size_t Size>
@@ -155,14 +166,7 @@ struct PoolFront {
         if (!kPoolObjects || size != Size) return ::operator new(size);
         return Owner::Pool().Allocate();
     }
-    static void* NewNoThrow(std::size_t size) noexcept
-    {
-        try {
-            return New(size);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-    }
+    static void* NewNoThrow(std::size_t size) noexcept { return NewOrNull<PoolFront>(size); }
     // A block New gave for the same size back.
     static void Delete(void* p, std::size_t size) noexcept
     {
