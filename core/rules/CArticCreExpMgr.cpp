@@ -361,8 +361,10 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     const std::size_t count = visits.size();
     const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[dir > 0 ? k : count - 1 - k]; };
     const bool fixed = set->HasFixedStops();
-    // Until a run stores a cell of the set, none is held when no walk wrote the number before.
+    // None is held when no walk wrote the number before, until a run stores one on a note the
+    // walk may meet again.
     bool mayHold = m_notes.MayHoldProb(setNo);
+    const bool distinct = m_notes.Distinct();
     std::size_t tail = 0;  // notes since the last run of the steps
     int passed = 0;        // cells the progress has gone past; a note passed over moves it on
                            // with the next run (nothing between sees it)
@@ -382,7 +384,7 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
                 passed = at + 1;
                 tail = 0;
                 if ((result = RunVisit(evnt, set, setNo)) != 0) break;
-                if (!mayHold) mayHold = evnt->GetProb(setNo) != 0.0;  // a zero stores no new cell
+                if (!mayHold && !distinct) mayHold = evnt->GetProb(setNo) != 0.0;  // a zero stores no new cell
                 continue;
             }
         }

@@ -15,6 +15,7 @@ void CArticRulNoteOrder::Build(CArticWrk& wrk)
         ++m_resolves;
         if (!note || !note->GetSelTrk()) continue;
         m_visits.push_back({static_cast<std::uint32_t>(i), note->GetPost1(), note->GetPost2(), note});
+        if (note->GetEvntNo() != static_cast<std::uint32_t>(i)) m_distinct = false;
         if (const CArticWrkEvnt::ProbCells* cells = note->GetProbCells())
             cells->ForEach([this](std::uint32_t n, double) { ProbWritten(n); });
     }
@@ -28,6 +29,7 @@ void CArticRulNoteOrder::Drop()
     m_visits.clear();
     m_probHeld.clear();
     m_probHeldHigh = false;
+    m_distinct = true;
 }
 
 void CArticRulNoteOrder::ProbWritten(std::uint32_t n)

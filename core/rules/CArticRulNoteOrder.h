@@ -16,7 +16,8 @@
 // Only the sets' walks write the notes' Prob cells while the sets run, each walk those of its
 // own set number; so a set number no walk has written since Build, and for which no visited
 // note held a cell at Build, has no cell on any visited note, and a walk passing a note over
-// needs not look for one to clear.
+// needs not look for one to clear. When every visited note is registered under its own number
+// (Distinct), a walk visits each note once, so the cells its own runs store lie behind it.
 //
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
@@ -61,6 +62,8 @@ public:
     // The entries on selected tracks, in rising number (for a model it Holds).
     const std::vector<Visit>& Visits() const { return m_visits; }
 
+    // Whether every visit's note has the visit's number as its event number (no note listed twice).
+    bool Distinct() const { return m_distinct; }
     // Whether some visited note may hold a Prob cell of set number n.
     bool MayHoldProb(std::uint32_t n) const { return n < m_probHeld.size() ? m_probHeld[n] : n >= kMarked && m_probHeldHigh; }
     // A walk of set number n may have written the visited notes' Prob cells of n.
@@ -77,5 +80,6 @@ private:
     static constexpr std::uint32_t kMarked = 1u << 20;
     std::vector<bool> m_probHeld;
     bool m_probHeldHigh = false;
+    bool m_distinct = true;
     std::uint64_t m_resolves = 0;
 };
