@@ -280,6 +280,7 @@ int CArticCreExpMgr::CalcProb()
                 m_notes.Drop();
                 return r;
             }
+            m_notes.ProbWritten(static_cast<std::uint32_t>(set->GetSetNo()));
         }
         m_notes.Drop();
     }
@@ -362,8 +363,13 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     const std::size_t count = visits.size();
     const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[dir > 0 ? k : count - 1 - k]; };
     const bool fixed = set->HasFixedStops();
+    // None is held when no walk wrote the number before, until a run stores one on a note the
+    // walk may meet again.
+    bool mayHold = m_notes.MayHoldProb(setNo);
+    const bool distinct = m_notes.Distinct();
     std::size_t tail = 0;  // notes since the last run of the steps
-    int passed = 0;        // cells the progress has gone past
+    int passed = 0;        // cells the progress has gone past; a note passed over moves it on
+                           // with the next run (nothing between sees it)
     int result = 0;
     std::size_t k = 0;
     for (; k < count; ++k) {
@@ -372,19 +378,21 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         ++tail;
         // A note the key or velocity stops is not visited at all.
         if (!fixed || !set->FixedStops(v.key, v.velocity)) {
-            const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
-            progress.Advance(at + 1 - passed);
-            passed = at + 1;
             CArticUtil::YieldMessage();
             if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
             if (!set->PassesOver(evnt)) {
+                const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+                progress.Advance(at + 1 - passed);
+                passed = at + 1;
                 tail = 0;
                 if ((result = RunVisit(evnt, set, setNo)) != 0) break;
+                if (!mayHold && !distinct) mayHold = evnt->GetProb(setNo) != 0.0;  // a zero stores no new cell
                 continue;
             }
         }
         // Passed over: a zero needs no cell, only a cell that holds something else is written,
         // unless the note is consumed (its visit does nothing).
+        if (!mayHold) continue;
         const double prob = evnt->GetProb(setNo);
         if ((prob != 0.0 || std::signbit(prob)) && evnt->GetSearch(setNo) == 0) evnt->SetProb(setNo, 0.0);
     }

@@ -246,6 +246,13 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
         AddSet({"#set:9", "#name:late", "#dir:1", "#val1:_thisEvnt.Time - 6000",
                 "#func1:CArticSrchValMore( _val1, 0, &_val2)", "#func2:CArticSrchBreak( _val2)",
                 "#prob:_thisEvnt.Velo", "#exp1:CArticExpTest( 1{_thisEvnt}, 6)"}),
+        // Numbers met again: a later set clears the results an earlier walk stored on the notes
+        // it passes over (by the key, or by its slot test after a block walk).
+        AddSet({"#set:1", "#name:highAgain", "#dir:0", "#func1:CArticSrchKeyMore( _thisEvnt, 68, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#prob:1"}),
+        AddSet({"#set:10", "#name:blocks", "#dir:2", "#val1:_thisEvnt.Key - 65", "#prob:_val1"}),
+        AddSet({"#set:10", "#name:blocksAgain", "#dir:1", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 7, &_val1)",
+                "#func2:CArticSrchValCmp( _val1, 2, 0, &_val2)", "#func3:CArticSrchBreak( _val2)", "#prob:2"}),
     };
     for (CArticRulSet* set : sets) ASSERT_NE(set, nullptr);
     ASSERT_TRUE(sets[3]->HasFixedStops());
@@ -303,6 +310,9 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
     EXPECT_EQ(listed.runs, walked.runs);
     EXPECT_DOUBLE_EQ(notes[0]->GetProb(5), 0.0);
     EXPECT_DOUBLE_EQ(notes[1]->GetProb(8), 0.0);
+    EXPECT_DOUBLE_EQ(notes[7]->GetProb(1), 0.0);  // key 67: the first set 1 stored 1.0
+    EXPECT_DOUBLE_EQ(notes[10]->GetProb(1), 1.0);
+    EXPECT_DOUBLE_EQ(notes[7]->GetProb(10), 0.0);  // key 67: the block walk stored 2.0
     EXPECT_GT(listed.lines.size(), 100u);
     EXPECT_GE(listed.progress, 6);
 }

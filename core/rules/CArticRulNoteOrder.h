@@ -13,11 +13,19 @@
 // so the notes a set visits (the note-ons of selected tracks) are listed once as well, with
 // their keys and velocities.
 //
+// Only the sets' walks write the notes' Prob cells while the sets run, each walk those of its
+// own set number; so a set number no walk has written since Build, and for which no visited
+// note held a cell at Build, has no cell on any visited note, and a walk passing a note over
+// needs not look for one to clear. When every visited note is registered under its own number
+// (Distinct), a walk visits each note once, so the cells its own runs store lie behind it.
+//
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
 // from the entries only for that model and size, else it asks the model. The visits are the
-// entries whose note lay on a selected track at Build, in rising number. The owner builds it
-// when the sets start and drops it when they end; nobody else notifies it.
+// entries whose note lay on a selected track at Build, in rising number. A set number for
+// which some visited note may hold a Prob cell is marked (MayHoldProb): those held at Build and
+// those the owner reports written (ProbWritten) after each walk. The owner builds it when the
+// sets start and drops it when they end; nobody else notifies it.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +62,13 @@ public:
     // The entries on selected tracks, in rising number (for a model it Holds).
     const std::vector<Visit>& Visits() const { return m_visits; }
 
+    // Whether every visit's note has the visit's number as its event number (no note listed twice).
+    bool Distinct() const { return m_distinct; }
+    // Whether some visited note may hold a Prob cell of set number n.
+    bool MayHoldProb(std::uint32_t n) const { return n < m_probHeld.size() ? m_probHeld[n] : n >= kMarked && m_probHeldHigh; }
+    // A walk of set number n may have written the visited notes' Prob cells of n.
+    void ProbWritten(std::uint32_t n);
+
     // Cells resolved by asking the model (a step counter).
     std::uint64_t GetResolves() const { return m_resolves; }
 
@@ -61,5 +76,10 @@ private:
     CArticWrk* m_wrk = nullptr;  // not owned; null: not built
     std::vector<CArticWrkEvnt*> m_notes;
     std::vector<Visit> m_visits;
+    // By set number below kMarked: MayHoldProb; the numbers from kMarked are marked together.
+    static constexpr std::uint32_t kMarked = 1u << 20;
+    std::vector<bool> m_probHeld;
+    bool m_probHeldHigh = false;
+    bool m_distinct = true;
     std::uint64_t m_resolves = 0;
 };

@@ -57,8 +57,26 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
     EXPECT_EQ(Kept(order, wrk, size), plain);  // not built: every cell asked
     EXPECT_EQ(order.GetResolves() - before, static_cast<std::uint64_t>(size));
 
+    CArticWrkEvnt* onSelected = nullptr;
+    CArticWrkEvnt* offSelected = nullptr;
+    for (CArticWrkEvnt* e : plain)
+        if (e) (e->GetSelTrk() ? onSelected : offSelected) = e;
+    ASSERT_TRUE(onSelected && offSelected);
+    ASSERT_EQ(offSelected->SetProb(3, 0.5), 1);  // not visited: its cells do not count
+    ASSERT_EQ(onSelected->SetProb(4, -0.25), 1);
     order.Build(wrk);
     const std::uint64_t built = order.GetResolves();
+    // Prob cells: those held at Build and those reported written.
+    EXPECT_TRUE(order.Distinct());
+    EXPECT_TRUE(order.MayHoldProb(4));
+    EXPECT_FALSE(order.MayHoldProb(3));
+    EXPECT_FALSE(order.MayHoldProb(5));
+    order.ProbWritten(5);
+    order.ProbWritten(0xFFFFFFFE);
+    EXPECT_TRUE(order.MayHoldProb(5));
+    EXPECT_TRUE(order.MayHoldProb(0xFFFFFFFE));
+    EXPECT_TRUE(order.MayHoldProb(0x7FFFFFFF));  // the high numbers are marked together
+    EXPECT_FALSE(order.MayHoldProb(6));
     // The visits: the notes of the selected track 1 only, by number.
     std::vector<std::uint32_t> selected;
     for (int i = 0; i < size; ++i)
@@ -86,5 +104,6 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
 
     order.Drop();
     EXPECT_TRUE(order.Visits().empty());
+    EXPECT_FALSE(order.MayHoldProb(5));
     EXPECT_EQ(Kept(order, wrk, static_cast<int>(grown.size())), grown);
 }

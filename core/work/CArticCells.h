@@ -251,8 +251,10 @@ private:
         }
         std::uint32_t* keys = Keys();
         Slot* values = Slots();
-        std::memmove(keys + at + 1, keys + at, sizeof(std::uint32_t) * (count - at));
-        std::memmove(values + at + 1, values + at, sizeof(Slot) * (count - at));
+        if (at < count) {  // most cells go last
+            std::memmove(keys + at + 1, keys + at, sizeof(std::uint32_t) * (count - at));
+            std::memmove(values + at + 1, values + at, sizeof(Slot) * (count - at));
+        }
         keys[at] = n;
         values[at] = slot;
         Head()->count = count + 1;

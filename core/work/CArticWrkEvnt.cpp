@@ -776,6 +776,18 @@ void CArticWrkEvnt::LeaveFired()
     m_firedCounted = false;
 }
 
+int CArticWrkEvnt::StoreProb(double* cell, std::uint32_t n, double value)
+{
+    if (!cell) {
+        cell = m_prob->Put(n);
+        if (!cell) return 0;
+    }
+    const bool was = *cell > 0.0;
+    *cell = value;
+    if (was != (value > 0.0)) ProbFired(n, !was);
+    return 1;
+}
+
 void CArticWrkEvnt::ProbFired(std::uint32_t n, bool up)
 {
     if (m_firedCounted) m_owner->FiredCount().Fired(n, up);

@@ -224,15 +224,8 @@ public:
         ProbCells* cells = m_prob.get();
         if (!cells || n == kNoSet || !cells->Grow(n)) return 0;
         double* cell = cells->GetAt(n);
-        if (!cell) {
-            if (value == 0.0) return 1;  // a zero needs no cell
-            cell = cells->Put(n);
-            if (!cell) return 0;
-        }
-        const bool was = *cell > 0.0;
-        *cell = value;
-        if (was != (value > 0.0)) ProbFired(n, !was);
-        return 1;
+        if (!cell && value == 0.0) return 1;  // a zero needs no cell
+        return StoreProb(cell, n, value);
     }
     // Gives back the Prob table's unused room after a walk over the rule sets; answers unchanged.
     void FitProb();
@@ -380,6 +373,8 @@ private:
     // position changes or it dies. Join and Leave do nothing when it is already in (out).
     void JoinFired();
     void LeaveFired();
+    // The rest of SetProb: value into cell (null: the cell n, made first).
+    int StoreProb(double* cell, std::uint32_t n, double value);
     // Cell n of the Prob table went above 0 (up) or came back from above 0.
     void ProbFired(std::uint32_t n, bool up);
     // Adds (up) or takes back every cell above 0 in the owner block's count, when counted.
