@@ -1,5 +1,6 @@
 #include "rules/CArticCreExpMgr.h"
 
+#include "rules/CArticProbDrawIndex.h"
 #include "rules/CArticProbTotals.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataExv.h"
@@ -634,6 +635,7 @@ int CArticCreExpMgr::CreExpByProb()
     int result = 1;  // no set with expression lines
     // The draw changes no Prob cell: every set's total is summed in one walk.
     CArticProbTotals totals;
+    CArticProbDrawIndex picks;
     bool summed = false;
     // A set number's Out cells that none held before its draw hold only what the draw set.
     std::vector<std::uint32_t> drawnSets;
@@ -641,7 +643,12 @@ int CArticCreExpMgr::CreExpByProb()
         CArticRulSet* set = m_rul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
         if (!summed) {
-            totals.Build(m_wrk);
+            std::vector<std::uint32_t> setNos;
+            for (qv::Position q = m_rul->GetHeadPos(); q;)
+                if (const CArticRulSet* s = m_rul->GetNext(q); s && s->GetHasExp() && s->GetSetNo() >= 0)
+                    setNos.push_back(static_cast<std::uint32_t>(s->GetSetNo()));
+            picks.Reset(setNos);
+            totals.Build(m_wrk, &picks);
             summed = true;
         }
         const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
@@ -651,7 +658,7 @@ int CArticCreExpMgr::CreExpByProb()
         drawnSets.push_back(setNo);
         m_drawn.clear();
         m_recordDraw = fresh;
-        const int drew = Draw(set, total);
+        const int drew = set->GetSetNo() >= 0 && picks.Holds(setNo) ? DrawPicks(set, total, picks) : Draw(set, total);
         m_recordDraw = false;
         if (drew != 0) return drew;
         result = fresh ? OutDrawn(set) : OutExp(set);
@@ -728,17 +735,61 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
         CArticWrkEvnt* e = blk->GetNext(p);
         progress.Step();
         if (!IsNoteOn(e)) continue;
-        const double prob = e->GetProb(setNo);
-        const double chance = prob / remaining * count;
-        if (CArticUtil::Rand2() < chance) {
-            count -= 1.0;
-            e->SetOut(setNo, 1);
-            if (m_recordDraw) m_drawn.push_back(e);
-        }
-        remaining -= prob;
-        if (remaining <= 0.0) break;
+        if (DrawNote(e, setNo, count, remaining)) break;
     }
     return 0;
+}
+
+bool CArticCreExpMgr::DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double& count, double& remaining)
+{
+    const double prob = e->GetProb(setNo);
+    const double chance = prob / remaining * count;
+    if (CArticUtil::Rand2() < chance) {
+        count -= 1.0;
+        e->SetOut(setNo, 1);
+        if (m_recordDraw) m_drawn.push_back(e);
+    }
+    remaining -= prob;
+    return remaining <= 0.0;
+}
+
+int CArticCreExpMgr::DrawPicks(CArticRulSet* set, double total, const CArticProbDrawIndex& index)
+{
+    if (!m_wrk || !m_exp || !set || set->GetSetNo() < 0) return 1;
+    if (total <= 0.0) return 0;
+    const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+    double count = total;
+    double remaining = total;
+    if (m_rul) m_rul->MarkRun();
+    const std::vector<CArticProbDrawIndex::Pick>& picks = index.Picks(setNo);
+    std::size_t k = 0;
+    bool selected = false;
+    // CreateExp's walk: a note-on between two picks takes a number and leaves the sums as
+    // they were (its cell is 0), so the generator and the progress count jump over it.
+    for (const CArticProbDrawIndex::Trk& trk : index.Trks()) {
+        if (!trk.selected) continue;
+        selected = true;
+        if (trk.empty) return 1;
+        for (std::uint32_t b = trk.first; b < trk.end; ++b) {
+            const CArticProbDrawIndex::Blk& blk = index.Blks()[b];
+            if (!blk.blk) return 1;
+            WalkProgress progress(m_proc);
+            std::uint32_t notes = 0;
+            std::uint32_t evnts = 0;
+            while (k < picks.size() && picks[k].blk < b) ++k;
+            for (; k < picks.size() && picks[k].blk == b; ++k) {
+                const CArticProbDrawIndex::Pick& pick = picks[k];
+                CArticUtil::SkipRand(pick.notesBefore - notes);
+                progress.Advance(static_cast<int>(pick.evntsBefore + 1 - evnts));
+                notes = pick.notesBefore + 1;
+                evnts = pick.evntsBefore + 1;
+                if (DrawNote(pick.evnt, setNo, count, remaining)) return 0;
+            }
+            CArticUtil::SkipRand(blk.notes - notes);
+            progress.Advance(static_cast<int>(blk.evnts - evnts));
+        }
+    }
+    return selected ? 0 : 1;
 }
 
 // ---- Exclusion ----------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <span>
 #include <vector>
 
+class CArticProbDrawIndex;
 class CArticRul;
 class CArticRulExpBlkView;
 class CArticRulExpTrkView;
@@ -167,6 +168,12 @@ public:
 private:
     // The draw of one set whose Prob cells sum to total (CreateExp).
     int Draw(CArticRulSet* set, double total);
+    // The draw of one note-on: a number from the generator against its share of what remains;
+    // true when nothing remains (the walk ends).
+    bool DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double& count, double& remaining);
+    // Draw over the picks of the set (index.Holds it) as built for the model: the same marks,
+    // generator state, progress steps and result.
+    int DrawPicks(CArticRulSet* set, double total, const CArticProbDrawIndex& index);
     // OutExp of a set whose Out cells only its draw set, all of them recorded in m_drawn: the
     // same walk over the selected tracks and blocks, each block's notes read from m_drawn.
     int OutDrawn(CArticRulSet* set);

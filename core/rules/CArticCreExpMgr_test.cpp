@@ -575,6 +575,107 @@ TEST_F(RuleLoop, DrawAndExclusionOfEverySetAsEachSetsOwnWalks)
     }
 }
 
+// The loop's draw visits only the notes whose cell of the set is not 0 and jumps the generator
+// and the progress count over the others: the same marks, generator state, progress calls and
+// result as each set's own walk over every note. Cases: sparse cells (some held at 0.0), a sum
+// used up in the middle of a block, negative and large cells, cells only on a track that is not
+// selected, and a selected track without blocks that a walk which does not end early reaches.
+TEST_F(RuleLoop, DrawOverPicksAsTheWalkOverEveryNote)
+{
+    trk1 = model.AddTrk(1, 1, 0);
+    model.AddBlk(trk1);
+    trk2 = model.AddTrk(2, 0, 1);  // not selected
+    CArticWrkTrk* trk3 = model.AddTrk(3, 1, 2);
+    for (int i = 0; i < 36; ++i) {
+        CArticWrkTrk* trk = i % 4 == 3 ? trk2 : i % 4 == 2 ? trk3 : trk1;
+        CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(trk, trk == trk1 && i >= 18 ? 1 : 0);
+        if (i % 3 == 0) model.Cc(blk, 480 * i, 11, 90);
+        notes.push_back(model.Note(blk, 480 * i + 1, static_cast<std::uint8_t>(50 + i % 20), 240));
+    }
+    const std::vector<std::uint32_t> setNos = {5, 6, 7};
+    std::vector<CArticRulSet*> sets;
+    for (std::uint32_t n : setNos) {
+        const std::string no = "#set:" + std::to_string(n);
+        const std::string name = "#name:s" + std::to_string(n);
+        sets.push_back(AddSet({no.c_str(), name.c_str(), "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"}));
+    }
+    struct Case {
+        const char* name;
+        std::function<double(std::size_t, std::uint32_t)> prob;
+        bool emptyTrack;
+        bool draws = true;  // some note of a selected track is drawn
+    };
+    const auto sparse = [](std::size_t i, std::uint32_t s) { return (i + s) % 5 == 0 ? 0.5 : 0.0; };
+    const std::vector<Case> cases = {
+        {"sparse", sparse, false},
+        {"used up mid-block",
+         [&](std::size_t i, std::uint32_t s) { return s == 5 ? (i == 4 || i == 5 ? 0.5 : 0.0) : sparse(i, s); }, false},
+        {"negative and large",
+         [](std::size_t i, std::uint32_t s) { return (i + s) % 7 == 0 ? -0.25 : (i + s) % 4 == 0 ? 2.0 : 0.0; }, false},
+        {"only off the selection",
+         [](std::size_t i, std::uint32_t) { return i % 4 == 3 ? 0.75 : 0.0; }, false, false},
+        {"every note", [](std::size_t i, std::uint32_t s) { return 0.25 + 0.125 * static_cast<double>((i + s) % 4); },
+         false},
+        {"empty selected track", sparse, true},
+    };
+    struct Run {
+        int result = -1;
+        std::uint32_t state = 0;
+        int progress = 0;
+        std::vector<int> marks;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.emptyTrack) {
+            auto* empty = new CArticWrkTrk(&model.Wrk(), 4, 3, 0);
+            model.Wrk().AddTail(empty);
+            empty->SetSelTrk(1);
+        }
+        auto prepare = [&] {
+            ASSERT_EQ(mgr.ClearWrk(1), 0);
+            for (std::size_t i = 0; i < notes.size(); ++i) {
+                for (std::uint32_t s : setNos) {
+                    const double p = c.prob(i, s);
+                    if (p == 0.0 && i % 2) {
+                        ASSERT_EQ(mgr.SetProb(notes[i], s, 1.0), 0);  // a cell held at 0.0
+                    }
+                    ASSERT_EQ(mgr.SetProb(notes[i], s, p), 0);
+                }
+            }
+        };
+        auto record = [&](int result) {
+            Run run{result, CArticUtil::GetRandState(), proc.progress, {}};
+            for (CArticWrkEvnt* n : notes)
+                for (std::uint32_t s : setNos) run.marks.push_back(n->GetOut(s));
+            return run;
+        };
+        Run loop;
+        Run own;
+        for (Run* run : {&loop, &own}) {
+            prepare();
+            proc.progress = 0;
+            std::thread([&] {
+                CArticUtil::SetRandState(12345);
+                if (run == &loop) {
+                    *run = record(mgr.CreExpByProb());
+                    return;
+                }
+                int result = 1;
+                for (CArticRulSet* set : sets) {
+                    if ((result = mgr.CreateExp(set)) != 0) break;
+                    if ((result = mgr.OutExp(set)) != 0) break;
+                }
+                *run = record(result);
+            }).join();
+        }
+        EXPECT_EQ(loop.result, own.result);
+        EXPECT_EQ(loop.state, own.state);
+        EXPECT_EQ(loop.progress, own.progress);
+        EXPECT_EQ(loop.marks, own.marks);
+        EXPECT_EQ(std::count(loop.marks.begin(), loop.marks.end(), 1) > 0, c.draws);
+    }
+}
+
 // ---- Init expressions and the expression-data text -----------------------------------------
 
 TEST_F(RuleLoop, KeptLinesAsExpressionDataText)

@@ -1,5 +1,7 @@
 #include "rules/CArticProbTotals.h"
 
+#include "rules/CArticProbDrawIndex.h"
+
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
@@ -45,7 +47,7 @@ void AddInto(Sums& whole, const Sums& part)
 
 } // namespace
 
-void CArticProbTotals::Build(CArticWrk* wrk)
+void CArticProbTotals::Build(CArticWrk* wrk, CArticProbDrawIndex* picks)
 {
     m_totals.clear();
     m_outs.clear();
@@ -61,19 +63,28 @@ void CArticProbTotals::Build(CArticWrk* wrk)
         CArticWrkTrk* trk = wrk->GetNext(tp);
         if (!trk) continue;
         trkTotals.clear();
+        if (picks) picks->AddTrk(trk);
         for (qv::Position bp = trk->GetHeadPos(); bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
+            if (picks) picks->AddBlk(blk);
             if (!blk) continue;
             blkTotals.clear();
-            for (qv::Position p = blk->GetHeadPos(); p;) {
-                const CArticWrkEvnt* e = blk->GetNext(p);
+            std::uint32_t notes = 0;
+            std::uint32_t evnts = 0;
+            for (qv::Position p = blk->GetHeadPos(); p; ++evnts) {
+                CArticWrkEvnt* e = blk->GetNext(p);
                 if (!CArticWrkOrder::IsNoteOn(e)) continue;
                 if (const CArticWrkEvnt::IntCells* outs = e->GetOutArray()) outs->ForEach(noteOut);
                 if (const CArticWrkEvnt::ProbCells* cells = e->GetProbCells()) {
                     std::size_t at = 0;
-                    cells->ForEach([&](std::uint32_t n, double prob) { AddTo(blkTotals, at, n, prob); });
+                    cells->ForEach([&](std::uint32_t n, double prob) {
+                        AddTo(blkTotals, at, n, prob);
+                        if (picks) picks->AddPick(n, e, prob, notes, evnts);
+                    });
                 }
+                ++notes;
             }
+            if (picks) picks->EndBlk(notes, evnts);
             AddInto(trkTotals, blkTotals);
         }
         AddInto(m_totals, trkTotals);

@@ -20,11 +20,13 @@
 #include <utility>
 #include <vector>
 
+class CArticProbDrawIndex;
 class CArticWrk;
 
 class CArticProbTotals {
 public:
-    void Build(CArticWrk* wrk);
+    // With picks, fills it in the same walk (after its Reset).
+    void Build(CArticWrk* wrk, CArticProbDrawIndex* picks = nullptr);
     double Total(std::uint32_t setNo) const;
     // Whether a note-on held a non-zero Out cell of setNo at Build.
     bool HasOut(std::uint32_t setNo) const;

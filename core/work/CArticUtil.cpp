@@ -180,6 +180,24 @@ double CArticUtil::Rand3(double low, double high)
     return low + (high - low) * r / 32768.0;
 }
 
+void CArticUtil::SkipRand(std::uint64_t n)
+{
+    // n steps of s -> a s + c as one: (a, c) composed with itself by squaring.
+    std::uint32_t mul = 214013u;
+    std::uint32_t add = 2531011u;
+    std::uint32_t accMul = 1u;
+    std::uint32_t accAdd = 0u;
+    for (; n > 0; n >>= 1) {
+        if (n & 1) {
+            accMul *= mul;
+            accAdd = accAdd * mul + add;
+        }
+        add *= mul + 1u;
+        mul *= mul;
+    }
+    tRandState = tRandState * accMul + accAdd;
+}
+
 void CArticUtil::SetRandState(std::uint32_t state)
 {
     tRandState = state;

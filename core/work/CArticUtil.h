@@ -34,6 +34,8 @@ public:
     static void InitRand();                       // seeds the thread with the time in seconds
     static double Rand1();                        // [-1, 1]
     static double Rand2();                        // r / 32768
+    // The state n draws of any of them leave (a number each), without drawing.
+    static void SkipRand(std::uint64_t n);
     static double Rand3(double low, double high);  // [low, high]; low without a draw when high <= low
     // The calling thread's generator state (tests use these to repeat a sequence).
     static void SetRandState(std::uint32_t state);

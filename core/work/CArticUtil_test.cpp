@@ -60,6 +60,27 @@ TEST(CArticUtilRand, StateBelongsToTheThread)
     EXPECT_LE(CArticUtil::GetRandState(), after);
 }
 
+// Skipping n numbers leaves the state n draws leave, from several states and across the
+// powers of two where the doubling changes.
+TEST(CArticUtilRand, SkipLeavesTheStateOfAsManyDraws)
+{
+    const std::uint64_t counts[] = {0, 1, 2, 3, 7, 8, 9, 255, 256, 1000, 65537};
+    for (const std::uint32_t start : {1u, 12345u, 0xFFFFFFFFu}) {
+        for (const std::uint64_t n : counts) {
+            CArticUtil::SetRandState(start);
+            for (std::uint64_t i = 0; i < n; ++i) CArticUtil::Rand2();
+            const std::uint32_t drawn = CArticUtil::GetRandState();
+            CArticUtil::SetRandState(start);
+            CArticUtil::SkipRand(n);
+            EXPECT_EQ(CArticUtil::GetRandState(), drawn) << start << " " << n;
+        }
+    }
+    // The period is 2^32: skipping it comes back.
+    CArticUtil::SetRandState(777);
+    CArticUtil::SkipRand(std::uint64_t{1} << 32);
+    EXPECT_EQ(CArticUtil::GetRandState(), 777u);
+}
+
 TEST(CArticUtilRand, DrawsMapToTheirRanges)
 {
     struct Case {
