@@ -7,6 +7,7 @@
 #include "base/Texts.h"
 #include "work/CArticCash.h"
 #include "work/CArticFileIO.h"
+#include "work/CArticPhraseForms.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -107,14 +108,34 @@ bool IsNewTable(const Cells* cells)
 
 // A form to keep: a copy of from whose events drop the Prob, Searched and Out tables that are
 // as a new event's. A copy into a new event skips a missing table and keeps its own, which is
-// the same as copying the new one, so later copies give the same events for less.
-void KeepForm(const EvntList& from, EvntList& to)
+// the same as copying the new one, so later copies give the same events for less; a form of
+// plain events is copied by message only.
+void KeepForm(const EvntList& from, CArticPhraseForms::Form& to)
 {
-    CopyForm(from, to);
-    for (CArticWrkEvnt* e : to) {
+    CopyForm(from, to.list);
+    to.plain = true;
+    for (CArticWrkEvnt* e : to.list) {
         if (IsNewTable(e->GetProbCells())) e->DeleteProbArray();
         if (IsNewTable(e->GetSearchCells())) e->DeleteSearchArray();
         if (IsNewTable(e->GetOutArray())) e->DeleteOutArray();
+        to.plain = to.plain && e->IsPlain();
+    }
+}
+
+// A copy of the form's events, each moved by offset as ShiftTimeEvntList moves them (the
+// copies have no block yet, so their measure positions stay as copied).
+void StampForm(const CArticPhraseForms::Form& form, EvntList& to, std::int64_t offset)
+{
+    if (!form.plain) {
+        CopyForm(form.list, to);
+        U::ShiftTimeEvntList(&to, offset);
+        return;
+    }
+    for (const CArticWrkEvnt* e : form.list) {
+        CArticWrkEvnt* c = CArticWrkEvnt::NewPlainCopy(*e);
+        if (!c) return;
+        c->SetTime(std::max<std::int64_t>(WrkTime::Add(c->GetTime(), offset), 0), 1);
+        to.AddTail(c);
     }
 }
 
@@ -134,20 +155,20 @@ int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold,
     CArticPhraseForms* forms = fixed && songTimes && out.IsEmpty() ? CArticCash::FormsOf(tmpl) : nullptr;
     const CArticPhraseForms::Key key{type, p.mag, p.timeMag, status, controller, end - start, p.spread ? 1 : 0};
     if (const CArticPhraseForms::Form* form = forms ? forms->Find(key) : nullptr) {
-        CopyForm(form->list, out);
+        StampForm(*form, out, start);
         cut = form->cut;
-        for (int i = 0; i < form->draws; ++i) CArticUtil::Rand1();
+        CArticUtil::SkipRand(static_cast<std::uint64_t>(std::max(form->draws, 0)));
     } else {
         const std::uint32_t before = CArticUtil::GetRandState();
         Prepare(out, start, end, tmpl, type, p, status, controller, &cut);
         const int draws = forms ? DrawsBetween(before, CArticUtil::GetRandState()) : -1;
         if (CArticPhraseForms::Form* kept = draws >= 0 ? forms->Add(key) : nullptr) {
-            KeepForm(out, kept->list);
+            KeepForm(out, *kept);
             kept->cut = cut;
             kept->draws = draws;
         }
+        U::ShiftTimeEvntList(&out, start);
     }
-    U::ShiftTimeEvntList(&out, start);
     if (hold != kOpen && hold > end) U::DupLastEvntList(&out, hold, 1, mode);
     if (p.lead) U::AddInitEvntList(&out, p.t0);
     if (cut) U::DispExpEvntWarn(qv::txt::kFileSmfRepCutMsg, "CArticWrkUtil::CopySmfEvntList");

@@ -6,6 +6,7 @@
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticCash.h"
 #include "work/CArticFileIO.h"
+#include "work/CArticPhraseForms.h"
 #include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,14 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
         EXPECT_EQ(forms->GetCount(), 0u);
         const std::uint32_t keptState = paste(cached, &kept, &keptTables);
         EXPECT_EQ(forms->GetCount(), c.kept);
+        // The file's bends are plain events: their forms are copied by message.
+        for (const std::int64_t len : {200, 340}) {
+            const CArticPhraseForms::Form* form = forms->Find({c.type, 150, 80, 0xE0, 0, len, 1});
+            EXPECT_EQ(form != nullptr, c.kept > 0) << len;
+            if (form) {
+                EXPECT_TRUE(form->plain) << len;
+            }
+        }
         EXPECT_EQ(kept, plain);
         EXPECT_EQ(keptTables, plainTables);
         EXPECT_EQ(keptState, plainState);

@@ -36,6 +36,7 @@ public:
         EvntList list;
         bool cut = false;  // the preparation stopped at the event bound
         int draws = 0;     // random numbers the preparation drew (a copy draws as many)
+        bool plain = false;  // every event IsPlain (copies are CArticWrkEvnt::NewPlainCopy)
 
         Form() = default;
         Form(const Form&) = delete;

@@ -279,6 +279,25 @@ CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
     return *this;
 }
 
+bool CArticWrkEvnt::IsPlain() const
+{
+    const auto fresh = [](const auto& box) { return !box || (box->GetSize() == 0 && box->GetExist() == 0); };
+    return !m_note && !m_seqWrkEvnt && !m_chordFirstEvnt && !m_procWrkEvnt && fresh(m_exv) && fresh(m_search) &&
+           fresh(m_prob) && fresh(m_out) && fresh(m_err) && fresh(m_expEvntList);
+}
+
+CArticWrkEvnt* CArticWrkEvnt::NewPlainCopy(const CArticWrkEvnt& src)
+{
+    auto* e = new (std::nothrow) CArticWrkEvnt();
+    if (!e) return nullptr;
+    // What operator= changes in a new event when src has no tables, note state or links to
+    // copy: its own new tables stay as they are.
+    e->CopyMessage(src);
+    e->m_outsideSel = src.m_outsideSel;
+    e->m_create = src.m_create;
+    return e;
+}
+
 void CArticWrkEvnt::CopyMessage(const CArticWrkEvnt& src)
 {
     m_meas = src.m_meas;

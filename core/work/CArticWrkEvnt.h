@@ -76,6 +76,13 @@ public:
     CArticWrkEvnt(const CArticWrkEvnt&) = delete;
     // Copies everything but EvntNo, Owner, PosEvnt, ErrKind and SeqEvntNo.
     CArticWrkEvnt& operator=(const CArticWrkEvnt& src);
+    // Whether the event carries its message only: no note state, no links to other events, and
+    // each table missing or as a new event has it (size 0, no cell).
+    bool IsPlain() const;
+    // A new event as the default constructor and operator= from src make it, for a src that
+    // IsPlain (the copy then takes only the message and the outside and creation marks); null
+    // when it cannot be made.
+    static CArticWrkEvnt* NewPlainCopy(const CArticWrkEvnt& src);
     // Blanks the event's registrations in its model first and clears the links on both sides.
     ~CArticWrkEvnt() override;
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -536,6 +537,76 @@ TEST(CArticWrkEvnt, CopyAssignment)
     EXPECT_EQ(dst.GetFngrInfo(), nullptr);
     EXPECT_EQ(dst.GetSys(nullptr), 0u);
     EXPECT_EQ(dst.GetProb(3), 0.0);
+}
+
+// A plain event's copy by message is the assignment into a new event: the same message,
+// measure position, data, marks, tables and (no) note state. Events with note state, links,
+// cells or a grown table are not plain.
+TEST(CArticWrkEvnt, PlainCopyIsTheAssignmentIntoANewEvent)
+{
+    CArticWrkEvnt partner;
+    const std::uint8_t bytes[] = {7, 8, 9};
+    struct Case {
+        const char* name;
+        std::function<void(CArticWrkEvnt&)> make;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"new", [](CArticWrkEvnt&) {}, true},
+        {"message, gate, position and marks",
+         [](CArticWrkEvnt& e) {
+             e.SetStatus(0xE0);
+             e.SetPost1(1);
+             e.SetPost2(2);
+             e.SetPost3(3);
+             e.SetPost4(4);
+             e.SetGateTime(5);
+             e.SetTime(777, 0);
+             e.SetMeas(3, 2, 1);
+             e.SetCreate(1);
+             e.SetOutsideSel(2);
+         },
+         true},
+        {"meta with data", [&](CArticWrkEvnt& e) { e.SetStatus(0xFF); e.SetMeta(0x01, bytes, 3); }, true},
+        {"tables left out",
+         [](CArticWrkEvnt& e) {
+             e.DeleteProbArray();
+             e.DeleteSearchArray();
+             e.DeleteOutArray();
+             e.DeleteExvArray();
+         },
+         true},
+        {"grown table", [](CArticWrkEvnt& e) { e.SetProb(7, 0.0); }, false},
+        {"a cell", [](CArticWrkEvnt& e) { e.SetExv(1, 3); }, false},
+        {"note state", [](CArticWrkEvnt& e) { e.SetNoteInfo(0, 1); }, false},
+        {"key shift", [](CArticWrkEvnt& e) { e.AddKeyShift(1); }, false},
+        {"sequence link", [&](CArticWrkEvnt& e) { e.SetSeqWrkEvnt(&partner); }, false},
+        {"chord head", [&](CArticWrkEvnt& e) { e.SetChordFirstEvnt(&partner); }, false},
+    };
+    const auto fields = [](const CArticWrkEvnt& e) {
+        _WRK_EVNT r;
+        e.Get(r);
+        const auto size = [](const auto* cells) { return cells ? static_cast<int>(cells->GetSize()) : -1; };
+        return std::vector<std::int64_t>{r.Status, r.Post1, r.Post2, r.Post3, r.Post4, r.Meas, r.Beat, r.Tick,
+                                         r.Time, r.Gate, r.MetaType, r.Length, e.GetCreate(), e.GetOutsideSel(),
+                                         e.GetSeqEvntNo(), e.GetEvntNo(), e.GetNoteInfo(0),
+                                         size(e.GetProbCells()), size(e.GetSearchCells()), size(e.GetOutArray()),
+                                         e.GetFngrInfo() != nullptr, e.GetSeqWrkEvnt() != nullptr};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArticWrkEvnt src;
+        c.make(src);
+        EXPECT_EQ(src.IsPlain(), c.plain);
+        if (!c.plain) continue;
+        CArticWrkEvnt want;
+        want = src;
+        std::unique_ptr<CArticWrkEvnt> copy(CArticWrkEvnt::NewPlainCopy(src));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(fields(*copy), fields(want));
+        EXPECT_EQ(Data(*copy), Data(want));
+        EXPECT_EQ(copy->GetExv(1), 0);
+    }
 }
 
 TEST(CArticWrkEvnt, AssignmentReplacesOnlyTheTablesTheSourceHas)
