@@ -888,3 +888,88 @@ TEST(TwoPointSlide, OnTheGridWhileSamplingItGivesTheEventPipelinesResult)
         EXPECT_LT(made, sampled);
     }
 }
+
+// The add step merges its aligned points without making events for the points at existing
+// times: every event of the block (values, creation marks, positions, numbers) is what the
+// event pipeline (existing list, samples, trim, alignment, merge) leaves, for pitch bends and
+// controllers (centred or not), with existing events on samples, between them and twice at one
+// time, a kept end, trimming, and a range holding no existing event.
+TEST(CurveAddStep, PointsMergeAsTheEventPipeline)
+{
+    using namespace qv::edit::crv;
+    struct Case {
+        const char* name;
+        bool cc;
+        std::uint8_t centred, keepEnd, trim;
+        std::int64_t from, t1, t2, t3;
+        int start, end;
+        std::int8_t curve;
+        std::uint16_t step;
+        CrvPoints existing;  // bends, or controller 11 values
+    };
+    const Case cases[] = {
+        {"bends on samples and between", false, 0, 0, 0, 0, 100, 400, 400, 0, 3000, 0, 30,
+         {{0, 100}, {130, 50}, {145, -20}, {400, 7}}},
+        {"bends twice at one time, kept end", false, 0, 1, 0, 50, 100, 400, 600, -2000, 2500, 10, 25,
+         {{100, 1}, {100, 2}, {250, 300}, {600, -5}}},
+        {"trimmed both ends", false, 0, 0, 2, 0, 0, 480, 480, 0, 4000, -20, 16, {{200, 100}}},
+        {"no existing bend in range", false, 0, 0, 1, 1000, 1000, 1300, 1500, 0, 1200, 5, 7, {{10, 40}}},
+        {"controller, existing on samples", true, 0, 0, 0, 0, 0, 480, 480, 20, 120, 0, 40,
+         {{0, 64}, {40, 70}, {100, 90}, {480, 10}}},
+        {"centred controller, kept end, trimmed", true, 1, 1, 1, 0, 60, 360, 500, 0, 50, -10, 12,
+         {{60, 64}, {60, 66}, {200, 30}, {500, 127}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrkModelBuilder tested;
+        WrkModelBuilder evented;
+        const auto part = [&](WrkModelBuilder& m) {
+            m.TimeSig(0, 3, 2);
+            CArticWrkBlk* blk = WrkModelBuilder::Blk(m.AddTrk(1));
+            m.Note(blk, 0, 60, 900);
+            for (const auto& [t, v] : c.existing) {
+                if (c.cc) m.Cc(blk, t, 11, static_cast<std::uint8_t>(v));
+                else m.Pb(blk, t, v);
+            }
+            return blk;
+        };
+        CArticWrkBlk* a = part(tested);
+        CArticWrkBlk* b = part(evented);
+        const Form form = c.cc ? CcForm(0xB0, 11, c.centred) : PitchForm(0xE0);
+
+        ASSERT_EQ(AddStep(&tested.Wrk(), a, form, c.keepEnd, c.trim, false, c.from, c.t1, c.t2, c.t3, c.start, c.end,
+                          c.curve, c.step),
+                  0);
+
+        // The event pipeline, as the step ran before.
+        WrkModelBuilder& m = evented;
+        const std::int64_t last = std::max(c.t2, c.t3);
+        List orig;
+        ASSERT_EQ(OrigList(&m.Wrk(), b, form, orig, c.from, last), 0);
+        std::vector<Point> points;
+        ASSERT_EQ(SamplePoints(form, points, c.t1, c.t2, c.start, c.end, c.curve, c.step), 0);
+        const bool trimStart = c.trim == 2 || (c.trim == 1 && c.start == 0 && c.curve > 0);
+        const bool trimEnd = c.trim == 2 || (c.trim == 1 && ((c.start == 0 && c.curve < 0) || c.t2 != c.t3));
+        Trim(form, points, c.t1, c.t2, c.start, c.end, trimStart, trimEnd);
+        CurveList samples;
+        {
+            const CArticWrkMeasRun run(&m.Wrk());
+            ASSERT_EQ(MakeSamples(&m.Wrk(), b, form, points, samples.list), 0);
+            ASSERT_EQ(Align(&m.Wrk(), b, form, orig, samples.list, c.start), 0);
+            ASSERT_EQ(Merge(b, form, orig, samples.list, c.keepEnd != 0, last), 0);
+        }
+
+        const auto dump = [](CArticWrkBlk* blk) {
+            std::vector<std::vector<std::int64_t>> out;
+            for (CArticWrkEvnt* e : Events(blk)) {
+                std::uint32_t meas = 0, beat = 0, tick = 0;
+                e->GetMeas(&meas, &beat, &tick);
+                out.push_back({e->GetTime(), e->GetStatus(), e->GetPost1(), e->GetPost2(), e->GetPost3(),
+                               e->GetCreate(), meas, beat, tick, e->GetEvntNo()});
+            }
+            return out;
+        };
+        EXPECT_EQ(dump(a), dump(b));
+        EXPECT_GT(a->GetCount(), c.existing.size() + 2);
+    }
+}

@@ -39,29 +39,6 @@ int Clamped(long long v)
     return static_cast<int>(std::clamp<long long>(v, -8192, 8191));
 }
 
-// A point of a pitch curve worked out before it becomes an event: its time and level.
-struct CurvePoint {
-    std::int64_t t;
-    int level;
-};
-
-// A run of curve points for the alignment rule (AlignCurve).
-struct PointCurve {
-    const Form& form;
-    std::vector<CurvePoint>& points;
-    std::size_t Head() const { return 0; }
-    bool At(std::size_t i) const { return i < points.size(); }
-    std::int64_t Time(std::size_t i) const { return points[i].t; }
-    int Level(std::size_t i) const { return points[i].level - form.offset; }
-    void Next(std::size_t& i) const { ++i; }
-    bool Insert(std::size_t& i, std::int64_t t, int level) const
-    {
-        points.insert(points.begin() + static_cast<std::ptrdiff_t>(i), CurvePoint{t, Clamped(level + form.offset)});
-        ++i;
-        return true;
-    }
-};
-
 // What the semitone steps of a slide do with one level of its run.
 enum class Step : char { kDrop, kKeep, kSet };
 
@@ -246,7 +223,7 @@ int CArticWrkUtilSlide::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std
     if (OrigList(wrk, blk, form, orig, t1, t2)) return 1;
     // The curve is worked out in values (samples, alignment, steps): most samples fall between
     // two steps and go, so only the points that stay become events.
-    std::vector<CurvePoint> points;
+    std::vector<Point> points;
     ForEachSample(form, t1, t2, start, end, curve, step, [&](std::int64_t t, int v) {
         points.push_back({t, Clamped(v)});
         return true;
@@ -255,7 +232,7 @@ int CArticWrkUtilSlide::ConvToWrkForSlide(CArticWrk* wrk, CArticWrkBlk* blk, std
     AlignCurve(orig, pointCurve, start);
     std::vector<int> levels;
     levels.reserve(points.size());
-    for (const CurvePoint& p : points) levels.push_back(p.level);
+    for (const Point& p : points) levels.push_back(p.level);
     std::vector<Step> kept;
     const bool stepped = SlideSteps(levels, kept, start, end, steps);
     CurveList samples;

@@ -311,48 +311,133 @@ inline int Align(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& 
     return AlignCurve(orig, events, start);
 }
 
+// The merge rule over the existing events (in time order) and a curve (in time order): an
+// existing event with a curve point at its time takes its value plus the point's (its own at
+// end with keepEnd) and the point goes; an existing event between points adds the last point's
+// value passed; a point between existing events, or after them, adds the last existing value
+// passed and stays. Curve gives Head, At, Time, Value, Next, Drop (the point goes; on to the
+// next) and Put (the value of a point that stays).
+template <class Curve, class OrigValue>
+void MergeCurve(const Form& form, EvntList& orig, Curve& curve, bool keepEnd, std::int64_t end, OrigValue origValue)
+{
+    int lastOrig = 0;
+    int lastCurve = 0;
+    qv::Position o = orig.GetHeadPosition();
+    auto c = curve.Head();
+    while (o && curve.At(c)) {
+        CArticWrkEvnt* oe = orig.GetAt(o);
+        const int ov = origValue(oe);
+        const int cv = curve.Value(c);
+        const std::int64_t ct = curve.Time(c);
+        if (oe->GetTime() == ct) {
+            form.SetPlain(oe, keepEnd && oe->GetTime() == end ? ov : ov + cv);
+            lastOrig = ov;
+            lastCurve = cv;
+            orig.GetNext(o);
+            curve.Drop(c);
+        } else if (oe->GetTime() < ct) {
+            form.SetPlain(oe, ov + lastCurve);
+            lastOrig = ov;
+            orig.GetNext(o);
+        } else {
+            curve.Put(c, cv + lastOrig);
+            lastCurve = cv;
+            curve.Next(c);
+        }
+    }
+    // Points after the existing list (none once aligned) take the last existing value.
+    for (; curve.At(c); curve.Next(c)) curve.Put(c, curve.Value(c) + lastOrig);
+}
+
 // Adds the curve to the existing events and puts the other curve events into the block. With
 // plain, both lists hold plain values and a curve value counts from the form's offset (64 for a
 // centred controller).
 inline int Merge(CArticWrkBlk* blk, const Form& form, EvntList& orig, EvntList& curve, bool keepEnd, std::int64_t end,
                  bool plain = false)
 {
-    const auto origValue = [&](const CArticWrkEvnt* e) { return plain ? form.Plain(e) : form.Level(e); };
-    const auto curveValue = [&](const CArticWrkEvnt* e) { return plain ? form.Plain(e) - form.offset : form.Level(e); };
-    int lastOrig = 0;
-    int lastCurve = 0;
-    qv::Position o = orig.GetHeadPosition();
-    qv::Position c = curve.GetHeadPosition();
-    while (o && c) {
-        CArticWrkEvnt* oe = orig.GetAt(o);
-        const qv::Position here = c;
-        CArticWrkEvnt* ce = curve.GetAt(c);
-        const int ov = origValue(oe);
-        const int cv = curveValue(ce);
-        if (oe->GetTime() == ce->GetTime()) {
-            form.SetPlain(oe, keepEnd && oe->GetTime() == end ? ov : ov + cv);
-            lastOrig = ov;
-            lastCurve = cv;
-            orig.GetNext(o);
-            curve.GetNext(c);
-            curve.RemoveAt(here);
-            delete ce;
-        } else if (oe->GetTime() < ce->GetTime()) {
-            form.SetPlain(oe, ov + lastCurve);
-            lastOrig = ov;
-            orig.GetNext(o);
-        } else {
-            form.SetPlain(ce, cv + lastOrig);
-            lastCurve = cv;
-            curve.GetNext(c);
+    struct Events {
+        const Form& form;
+        EvntList& list;
+        bool plain;
+        qv::Position Head() const { return list.GetHeadPosition(); }
+        bool At(qv::Position p) const { return p != nullptr; }
+        std::int64_t Time(qv::Position p) const { return list.GetAt(p)->GetTime(); }
+        int Value(qv::Position p) const
+        {
+            const CArticWrkEvnt* e = list.GetAt(p);
+            return plain ? form.Plain(e) - form.offset : form.Level(e);
         }
-    }
-    // Curve events after the existing list (none once aligned) take the last existing value.
-    while (c) {
-        CArticWrkEvnt* ce = curve.GetNext(c);
-        form.SetPlain(ce, curveValue(ce) + lastOrig);
-    }
+        void Next(qv::Position& p) const { list.GetNext(p); }
+        void Drop(qv::Position& p) const
+        {
+            const qv::Position here = p;
+            CArticWrkEvnt* e = list.GetNext(p);
+            list.RemoveAt(here);
+            delete e;
+        }
+        void Put(qv::Position p, int v) const { form.SetPlain(list.GetAt(p), v); }
+    } events{form, curve, plain};
+    MergeCurve(form, orig, events, keepEnd, end,
+               [&](const CArticWrkEvnt* e) { return plain ? form.Plain(e) : form.Level(e); });
     return InsertAll(blk, curve);
+}
+
+// A run of curve points for the alignment rule (AlignCurve): an inserted point holds the level
+// an event made for it would hold.
+struct PointCurve {
+    const Form& form;
+    std::vector<Point>& points;
+    std::size_t Head() const { return 0; }
+    bool At(std::size_t i) const { return i < points.size(); }
+    std::int64_t Time(std::size_t i) const { return points[i].t; }
+    int Level(std::size_t i) const { return points[i].level - form.offset; }
+    void Next(std::size_t& i) const { ++i; }
+    bool Insert(std::size_t& i, std::int64_t t, int level) const
+    {
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(i), Point{t, form.Held(level + form.offset)});
+        ++i;
+        return true;
+    }
+};
+
+// MakeSamples, Align and Merge of the points over the existing events, with only the points at
+// no existing time made events (the others would go in the merge): the same existing values
+// and the same events into blk.
+inline int MergePoints(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& orig, std::vector<Point>& points,
+                       int start, bool keepEnd, std::int64_t end)
+{
+    PointCurve aligned{form, points};
+    AlignCurve(orig, aligned, start);
+    // Every existing time now has a point; the merge keeps exactly the points at other times.
+    CurveList kept;
+    std::vector<CArticWrkEvnt*> events(points.size(), nullptr);
+    qv::Position o = orig.GetHeadPosition();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (o && orig.GetAt(o)->GetTime() < points[i].t) orig.GetNext(o);
+        if (o && orig.GetAt(o)->GetTime() == points[i].t) continue;
+        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, points[i].t, points[i].level);
+        if (!e) return 1;
+        e->SetCreate(1);
+        kept.list.AddTail(e);
+        events[i] = e;
+    }
+    struct Points {
+        const Form& form;
+        const std::vector<Point>& points;
+        const std::vector<CArticWrkEvnt*>& events;
+        std::size_t Head() const { return 0; }
+        bool At(std::size_t i) const { return i < points.size(); }
+        std::int64_t Time(std::size_t i) const { return points[i].t; }
+        int Value(std::size_t i) const { return points[i].level; }
+        void Next(std::size_t& i) const { ++i; }
+        void Drop(std::size_t& i) const { ++i; }
+        void Put(std::size_t i, int v) const
+        {
+            if (events[i]) form.SetPlain(events[i], v);
+        }
+    } curve{form, points, events};
+    MergeCurve(form, orig, curve, keepEnd, end, [&](const CArticWrkEvnt* e) { return form.Level(e); });
+    return InsertAll(blk, kept.list);
 }
 
 inline bool StatusFits(const Form& form)
@@ -383,10 +468,7 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
         trimStart = trimEnd = true;
     }
     Trim(form, points, t1, t2, start, end, trimStart, trimEnd);
-    CurveList samples;
-    if (MakeSamples(wrk, blk, form, points, samples.list)) return 1;
-    if (Align(wrk, blk, form, orig, samples.list, start)) return 1;
-    return Merge(blk, form, orig, samples.list, keepEnd != 0, last);
+    return MergePoints(wrk, blk, form, orig, points, start, keepEnd != 0, last);
 }
 
 // The replace step's first half: the boundary values at from and last become the centre
