@@ -5,11 +5,13 @@
 
 #include "expr/CArticExp.h"
 #include "loader/CArticLoadMgr.h"
+#include "rules/ArticRulSrchCatalog.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
+#include "rules/CArticSrchEvnt.h"
 #include "testing/RuleRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -146,10 +148,30 @@ TEST_F(ScriptCache, AKeptScriptIsCopiedAndRunsAsAFreshLoad)
     EXPECT_EQ(mgrB.GetTgMode(), 3);
     EXPECT_EQ(mgrB.GetPbProc(), 0);  // a unit without the line
     ASSERT_EQ(rulB.GetCount(), 3);
+    int steps = 0;
     for (int i = 0; i < rulB.GetCount(); ++i) {
-        EXPECT_NE(rulB.Get(i), rulA.Get(i));
-        EXPECT_EQ(rulB.Get(i)->GetWrk(), &b.model.Wrk());
+        const CArticRulSet* setA = rulA.Get(i);
+        const CArticRulSet* setB = rulB.Get(i);
+        EXPECT_NE(setB, setA);
+        EXPECT_EQ(setB->GetWrk(), &b.model.Wrk());
+        // Its steps' arguments are elements of its own, over its own variables.
+        for (int no = 0; no < setB->GetSrchEvntArraySize(); ++no) {
+            CArticSrchEvnt* stepB = setB->GetSrchEvnt(no);
+            if (!stepB) continue;
+            ++steps;
+            CArticRulElm* elmsA[rul::kMaxSrchElms] = {};
+            CArticRulElm* elmsB[rul::kMaxSrchElms] = {};
+            const int count = stepB->GetRulElms(elmsB);
+            ASSERT_EQ(setA->GetSrchEvnt(no)->GetRulElms(elmsA), count);
+            for (int k = 0; k < count; ++k) {
+                EXPECT_NE(elmsB[k], elmsA[k]);
+                if (const CArticRulData* var = elmsB[k]->GetRulData()) {
+                    EXPECT_EQ(var->GetRulSet(), setB);
+                }
+            }
+        }
     }
+    EXPECT_EQ(steps, 2);
     EXPECT_NE(rulB.GetBySubNo(10), rulA.GetBySubNo(10));
     const std::string shape = ScriptShape(rulB);
     rulA.Clear();

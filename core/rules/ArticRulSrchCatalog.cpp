@@ -9,6 +9,14 @@ namespace {
 constinit const SrchBinding* g_binding = nullptr;
 }
 
+SrchArgs::SrchArgs(const qv::PtrList<CArticRulElm>& list)
+{
+    for (CArticRulElm* elm : list) {
+        if (count == kMaxSrchElms) break;
+        elms[count++] = elm;
+    }
+}
+
 const SrchBinding* SetSrchBinding(const SrchBinding* binding)
 {
     const SrchBinding* old = g_binding;
@@ -24,6 +32,16 @@ int GetSrchArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* o
 
 int MakeSrchEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                  const qv::PtrList<CArticRulElm>* elms, std::unique_ptr<CArticSrchEvnt>* out)
+{
+    if (!elms) {
+        if (out) out->reset();
+        return 1;
+    }
+    return MakeSrchEvnt(set, name, evntNo, SrchArgs(*elms).Elms(), out);
+}
+
+int MakeSrchEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo, std::span<CArticRulElm* const> elms,
+                 std::unique_ptr<CArticSrchEvnt>* out)
 {
     if (out) out->reset();
     if (!g_binding || !g_binding->makeEvnt) return 1;

@@ -10,9 +10,11 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <memory>
+#include <span>
+#include <string_view>
 
 class CArticRulCallStep;
 class CArticRulElm;
@@ -23,16 +25,28 @@ namespace rul {
 
 // Largest input and output counts of a step signature; mask arrays hold this many entries.
 inline constexpr int kMaxSrchArg = 8;
+// Most elements a step is made from: inputs and outputs.
+inline constexpr std::size_t kMaxSrchElms = 2 * kMaxSrchArg;
 
 struct SrchBinding {
     // 0 for a callable name, with the counts and masks written; 1 otherwise.
     int (*argmentInfo)(std::string_view name, int* inCount, int* inMasks, int* outCount, int* outMasks);
-    // Builds the step of a callable name over copies of elms; 0, or 1 as CArticSrchUtil::MakeEvnt.
+    // Builds the step of a callable name over copies of elms (those past its end: none); 0, or
+    // 1 as CArticSrchUtil::MakeEvnt.
     int (*makeEvnt)(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
-                    const qv::PtrList<CArticRulElm>* elms, std::unique_ptr<CArticSrchEvnt>* out);
+                    std::span<CArticRulElm* const> elms, std::unique_ptr<CArticSrchEvnt>* out);
     // A new call step of the set; with from, a copy of that step (made by the same binding).
     std::unique_ptr<CArticRulCallStep> (*makeCall)(CArticRulSet* set, std::uint32_t evntNo,
                                                    const CArticRulCallStep* from);
+};
+
+// The elements of a step's argument list that a step is made from: its first kMaxSrchElms.
+struct SrchArgs {
+    explicit SrchArgs(const qv::PtrList<CArticRulElm>& list);
+    std::span<CArticRulElm* const> Elms() const { return {elms, count}; }
+
+    CArticRulElm* elms[kMaxSrchElms] = {};
+    std::size_t count = 0;
 };
 
 // Plugs a binding in (null unplugs it); returns the one plugged before.
@@ -41,6 +55,8 @@ const SrchBinding* SetSrchBinding(const SrchBinding* binding);
 int GetSrchArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* outCount, int* outMasks);
 int MakeSrchEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                  const qv::PtrList<CArticRulElm>* elms, std::unique_ptr<CArticSrchEvnt>* out);
+int MakeSrchEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo, std::span<CArticRulElm* const> elms,
+                 std::unique_ptr<CArticSrchEvnt>* out);
 std::unique_ptr<CArticRulCallStep> MakeSrchCall(CArticRulSet* set, std::uint32_t evntNo,
                                                 const CArticRulCallStep* from = nullptr);
 

@@ -132,13 +132,19 @@ double CArticRulDataVal::GetData() { return Read(); }
 
 double CArticRulDataVal::ReadExpression()
 {
-    ReadState& state = t_read;
     // Outside any evaluation (where no variable is under evaluation), a code that passes no
-    // operand over: what the paths below do for it, in one.
-    if (state.depth == 0 && m_code.IsValid() && m_code.RunsPlain()) {
+    // operand over: what ReadEvaluated does for it, in one (no frame of its own: the run is
+    // its last call).
+    if (t_read.depth == 0 && m_code.IsValid() && m_code.RunsPlain()) {
         ++m_evalCount;
         return m_code.RunPlain();
     }
+    return ReadEvaluated();
+}
+
+double CArticRulDataVal::ReadEvaluated()
+{
+    ReadState& state = t_read;
     if (m_evaluating) {
         ++state.cuts;
         return 0.0;

@@ -139,6 +139,8 @@ private:
     }
     // Read past its in-line answer.
     double ReadExpression();
+    // ReadExpression past its plain run.
+    [[gnu::noinline]] double ReadEvaluated();
     // Write past a constant renewed in place.
     [[gnu::noinline]] void WriteAnew(double value);
     // The list becomes the one constant.

@@ -14,6 +14,9 @@
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticSrchEvnt.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -334,18 +337,27 @@ void CArticRulSet::CopySrchEvntArray(const CArticRulSet& src)
     if (!src.m_srchEvntArray) return;
     NewSrchEvntArray();
     const SrchEvntArray& from = *src.m_srchEvntArray;
-    CArticSrchEvnt::RulElmPtrList args;  // both views emptied by every step that fills them
-    CArticSrchEvnt::RulElmPtrList own;
+    // A step is made from its first elements only (rul::SrchArgs).
+    CArticRulElm* args[rul::kMaxSrchElms];
+    CArticRulElm* own[rul::kMaxSrchElms];
+    CArticSrchEvnt::RulElmPtrList ownList;  // a copy with more elements than own holds
     for (int i = 0; i < from.GetSize(); ++i) {
         CArticSrchEvnt* step = from.Get(i);
         if (!step) continue;
         // A new step of the same class over the source's argument elements, which are then
         // re-pointed to this set's variables.
-        step->GetRulElmList(&args);
+        const std::size_t count = static_cast<std::size_t>(step->GetRulElms(args));
         std::unique_ptr<CArticSrchEvnt> copy;
-        if (rul::MakeSrchEvnt(this, step->GetRuntimeClassName(), step->GetEvntNo(), &args, &copy) != 0) continue;
-        copy->GetRulElmList(&own);
-        RebindRulElmList(&own, src);
+        if (rul::MakeSrchEvnt(this, step->GetRuntimeClassName(), step->GetEvntNo(),
+                              std::span<CArticRulElm* const>(args, std::min(count, std::size(args))), &copy) != 0)
+            continue;
+        const std::size_t owned = static_cast<std::size_t>(copy->GetRulElms(own));
+        if (owned <= std::size(own)) {
+            for (std::size_t k = 0; k < owned; ++k) RebindRulElm(own[k], src);
+        } else {
+            copy->GetRulElmList(&ownList);
+            RebindRulElmList(&ownList, src);
+        }
         m_srchEvntArray->Store(i, std::move(copy));
     }
 }

@@ -166,6 +166,14 @@ TEST_F(CodeFixture, PlainExpressionsAnswerAsTheListWalk)
             Val(3)->SetRulElmList(List({Ref(self, rul::kMemKey, '-'), Ref(other, rul::kMemKey)}));
             Val(4)->SetRulElmList(List({}));
         },
+        [&] {
+            // Groups at every place: leading, negated, nested, after a minus, dividing by zero.
+            Val(1)->SetRulElmList(List({Group({Ref(Val(2), 0, '*'), Num(3)}, '+'), Group({Ref(self, rul::kMemKey, '-'), Ref(Val(3))}, '*', 0),
+                                        Num(2, '-'), Group({Group({Ref(Val(4), 0, '/'), Num(0)}, '+'), Num(1)})}));
+            Val(2)->SetRulElmList(List({Num(5, '-'), Group({Ref(self, rul::kMemTime, '/'), Ref(Val(3), 0, '+'), Num(1)}, '*'), Num(-1)}));
+            Val(3)->SetData(-0.0);
+            Val(4)->SetRulElmList(List({Group({Num(1, '/'), Ref(Val(3))}, '-', 0), Ref(other, rul::kMemVelo)}));
+        },
     };
     int round = 0;
     for (const Lists& lists : cases) {

@@ -382,6 +382,18 @@ void CArticSrchEvnt::GetRulElmList(RulElmPtrList* list)
     GetOutRulElmList(list);
 }
 
+int CArticSrchEvnt::GetRulElms(std::span<CArticRulElm*> out)
+{
+    RulElmPtrList list;
+    GetRulElmList(&list);
+    std::size_t n = 0;
+    for (CArticRulElm* elm : list) {
+        if (n < out.size()) out[n] = elm;
+        ++n;
+    }
+    return static_cast<int>(n);
+}
+
 void CArticSrchEvnt::SetRulSet(CArticRulSet* rulSet) { m_rulSet = rulSet; }
 void CArticSrchEvnt::SetEvntNo(std::uint32_t evntNo) { m_evntNo = evntNo; }
 void CArticSrchEvnt::SetInNum(int num) { m_inNum = num; }

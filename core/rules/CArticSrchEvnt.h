@@ -21,6 +21,7 @@
 #include "rules/CArticRulElm.h"
 
 #include <cstdint>
+#include <span>
 #include <memory>
 
 class CArticRulDataAry;
@@ -117,6 +118,9 @@ public:
     virtual int GetErrInfo(const CArticRulElm* elm);
     // Empties list, then appends the inputs and the outputs.
     virtual void GetRulElmList(RulElmPtrList* list);
+    // The inputs and the outputs as GetRulElmList lists them, the first out.size() of them
+    // written to out; their count.
+    virtual int GetRulElms(std::span<CArticRulElm*> out);
 
     virtual void SetRulSet(CArticRulSet* rulSet);
     virtual void SetEvntNo(std::uint32_t evntNo);

@@ -162,6 +162,15 @@ public:
         const int n = std::min(kOutTotal, this->GetOutNum());
         for (int k = 1; k <= n; ++k) list->AddTail(RulElmO(k));
     }
+    // As the two lists give them, without building a list.
+    int GetRulElms(std::span<CArticRulElm*> out) override
+    {
+        const int in = std::max(0, std::min(kInTotal, this->GetInNum()));
+        const int outs = std::max(0, std::min(kOutTotal, this->GetOutNum()));
+        for (int k = 1; k <= in + outs; ++k)
+            if (static_cast<std::size_t>(k) <= out.size()) out[static_cast<std::size_t>(k - 1)] = k <= in ? RulElmI(k) : RulElmO(k - in);
+        return in + outs;
+    }
 
 protected:
     // Input k as a number / a text; a failing read is reported and gives false.

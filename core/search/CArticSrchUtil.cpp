@@ -389,10 +389,19 @@ int CArticSrchUtil::MakeEvnt(CArticRulSet* set, std::string_view name, std::uint
 {
     if (out) out->reset();
     if (!elms || !out) return 1;
+    return MakeEvntFrom(set, name, evntNo, rul::SrchArgs(*elms).Elms(), out);
+}
+
+int CArticSrchUtil::MakeEvntFrom(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
+                                 std::span<CArticRulElm* const> elms, std::unique_ptr<CArticSrchEvnt>* out)
+{
+    if (out) out->reset();
+    if (!out) return 1;
     const Entry* e = FindEntry(name);
     if (!e) return 1;
     CArticRulElm* args[2 * kMaxArg] = {};
-    for (int i = 0; i < e->inCount + e->outCount; ++i) args[i] = GetRulElm(elms, i);
+    for (int i = 0; i < e->inCount + e->outCount; ++i)
+        args[i] = static_cast<std::size_t>(i) < elms.size() ? elms[static_cast<std::size_t>(i)] : nullptr;
     try {
         *out = e->make(set, evntNo, args);
     } catch (const std::bad_alloc&) {
@@ -412,6 +421,6 @@ std::unique_ptr<CArticRulCallStep> CArticSrchUtil::MakeCall(CArticRulSet* set, s
 
 const rul::SrchBinding& CArticSrchUtil::GetBinding()
 {
-    static constexpr rul::SrchBinding kBinding{&GetArgmentInfo, &MakeEvnt, &MakeCall};
+    static constexpr rul::SrchBinding kBinding{&GetArgmentInfo, &MakeEvntFrom, &MakeCall};
     return kBinding;
 }

@@ -16,6 +16,7 @@
 #include "rules/ArticRulSrchCatalog.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <memory>
 
@@ -57,6 +58,9 @@ public:
     // or the name is not callable. The caller keeps its elements.
     static int MakeEvnt(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
                         const ElmPtrList* elms, std::unique_ptr<CArticSrchEvnt>* out);
+    // MakeEvnt over the elements elms holds (those past its end: none).
+    static int MakeEvntFrom(CArticRulSet* set, std::string_view name, std::uint32_t evntNo,
+                            std::span<CArticRulElm* const> elms, std::unique_ptr<CArticSrchEvnt>* out);
 
     // A new subroutine-call step of the set; with from, a copy of that call step.
     static std::unique_ptr<CArticRulCallStep> MakeCall(CArticRulSet* set, std::uint32_t evntNo,

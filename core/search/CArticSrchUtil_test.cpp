@@ -1,6 +1,7 @@
 #include "search/CArticSrchUtil.h"
 
 #include "rules/ArticRulCodes.h"
+#include "rules/ArticRulSrchCatalog.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulSet.h"
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -276,6 +278,42 @@ TEST(CArticSrchUtil, EveryRegisteredNameIsCallableAndBuildsItsOwnClass)
         EXPECT_EQ(step->GetRulSet(), &set);
         EXPECT_EQ(step->GetInNum(), e->inCount);
         EXPECT_EQ(step->GetOutNum(), e->outCount);
+    }
+}
+
+// Every step hands out its argument elements as an array in the order of its lists, the full
+// count also when the array is shorter; a step made from that array copies the same arguments.
+TEST(CArticSrchUtil, StepsGiveTheirArgumentsAsTheirListsDo)
+{
+    for (int i = 0; i < CArticSrchUtil::GetEntryCount(); ++i) {
+        const CArticSrchUtil::Entry* e = CArticSrchUtil::GetEntry(i);
+        SCOPED_TRACE(e->name);
+        CArticRulSet set;
+        auto args = EmptyArgs(e->inCount + e->outCount);
+        int k = 0;
+        for (CArticRulElm* elm : *args) elm->SetData(++k);
+        std::unique_ptr<CArticSrchEvnt> step;
+        ASSERT_EQ(CArticSrchUtil::MakeEvnt(&set, e->name, 1, args.get(), &step), 0);
+        CArticSrchEvnt::RulElmPtrList list;
+        step->GetRulElmList(&list);
+        CArticRulElm* elms[rul::kMaxSrchElms] = {};
+        const int count = step->GetRulElms(elms);
+        ASSERT_EQ(count, list.GetCount());
+        int at = 0;
+        for (CArticRulElm* elm : list) EXPECT_EQ(elms[at++], elm);
+
+        CArticRulElm* first[1] = {};
+        EXPECT_EQ(step->GetRulElms(std::span<CArticRulElm*>(first, count > 0 ? 1 : 0)), count);
+        EXPECT_EQ(first[0], count > 0 ? list.GetHead() : nullptr);
+
+        std::unique_ptr<CArticSrchEvnt> copy;
+        ASSERT_EQ(CArticSrchUtil::MakeEvntFrom(&set, e->name, 2, std::span<CArticRulElm* const>(elms, count), &copy), 0);
+        CArticRulElm* copied[rul::kMaxSrchElms] = {};
+        ASSERT_EQ(copy->GetRulElms(copied), count);
+        for (int n = 0; n < count; ++n) {
+            EXPECT_NE(copied[n], elms[n]);
+            EXPECT_EQ(copied[n]->GetData(), elms[n]->GetData());
+        }
     }
 }
 
