@@ -416,7 +416,7 @@ void CArticWrk::GrowTo(std::uint32_t n)
 
 void CArticWrk::IndexRecord(std::uint32_t n) { IndexRecord(n, Cell(n)); }
 
-void CArticWrk::IndexRecord(std::uint32_t n, CArticPos* rec)
+inline void CArticWrk::IndexRecord(std::uint32_t n, CArticPos* rec)
 {
     ++m_cellStamp;
     CArticWrkEvnt* e = rec ? rec->GetWrkEvnt() : nullptr;
@@ -903,6 +903,56 @@ int CArticWrk::RemakeEvntPosArray(EvntList* list)
     return no > 0 ? 0 : 1;
 }
 
+bool CArticWrk::RenumberKept(EvntList& list)
+{
+    if (!m_evntPosArray) return false;
+    const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    std::vector<CArticPos*> kept;
+    kept.reserve(static_cast<std::size_t>(list.GetCount()));
+    std::vector<bool> claimed(size, false);
+    for (CArticWrkEvnt* e : list) {
+        if (!e) continue;
+        const std::uint32_t old = e->GetEvntNo();
+        CArticPos* rec = old < size ? m_evntPosArray->GetAt(static_cast<int>(old)) : nullptr;
+        tagMPEVENT* host = nullptr;
+        if (!rec) return false;
+        rec->Get(&host);
+        if (claimed[old] || e->m_regWrk != this || rec->GetWrkEvnt() != e || host) return false;
+        claimed[old] = true;
+        kept.push_back(rec);
+    }
+    if (kept.empty() || kept.size() - 1 > kMaxEvntNo) return false;
+    // No other record: each held event is one of list's, in the cell of its number only.
+    std::size_t held = 0;
+    for (CArticPos* rec : *m_evntPosArray)
+        if (rec) ++held;
+    if (held != kept.size()) return false;
+
+    // As the clearing and the registrations one by one leave them: the set of held events and
+    // their registrations stay, the cells start again from two and grow two at a time.
+    ++m_cellStamp;
+    if (m_ccIndex) m_ccIndex->Drop();
+    const auto count = static_cast<std::uint32_t>(kept.size());
+    const std::uint32_t cells = std::max<std::uint32_t>(2, count + (count & 1));
+    std::fill(m_evntPosArray->begin(), m_evntPosArray->end(), nullptr);
+    m_evntPosArray->SetSize(static_cast<int>(cells));
+    CArticProgressCount progress;
+    std::uint32_t no = 0;
+    for (CArticWrkEvnt* e : list) {
+        if (!e) continue;
+        CArticPos* rec = kept[no];
+        e->SetEvntNo(no);
+        FillRecord(rec, e);  // as a new record: the keys follow the event
+        m_evntPosArray->SetAt(static_cast<int>(no), rec);
+        if (m_ccIndex) m_ccIndex->Noted(no, e);
+        ++no;
+        progress.Step();
+    }
+    m_maxEvntNo = count - 1;
+    AddListSteps(list.GetCount());
+    return true;
+}
+
 int CArticWrk::Renumber()
 {
     if (const int* result = m_renumbered.Match(m_cellStamp, m_editStamp)) return *result;
@@ -910,7 +960,7 @@ int CArticWrk::Renumber()
     EvntList list;
     int r = MakeWrkEvntList(&list, 0);
     if (r == 0) {
-        r = RemakeEvntPosArray(&list);
+        r = RenumberKept(list) ? 0 : RemakeEvntPosArray(&list);
         if (m_refusedRegs == refused) m_renumbered.Set(m_cellStamp, m_editStamp, r);
     }
     list.RemoveAll();

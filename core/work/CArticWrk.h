@@ -322,6 +322,12 @@ private:
     // more; the events that die with the tracks then have no registration to leave. Meanwhile
     // the model answers as an empty one (no cell holds a record).
     void ClearAll();
+    // Renumber's registration of list (the walk order) when every record of the cells is the
+    // record of a distinct event of list, held in the cell of its number and carrying no host
+    // event: each record moves to the cell of the event's new number and is refilled, with the
+    // same cells, records, registrations and array size as RemakeEvntPosArray would leave.
+    // False, with nothing changed, when the cells are otherwise (or list is empty).
+    bool RenumberKept(EvntList& list);
     // Puts one block list into the order of the block's Sort; true when an event moved.
     bool SortPass(EvntList* list);
 

@@ -13,9 +13,11 @@
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
+#include "work/MpRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -844,6 +846,118 @@ TEST_F(CArticWrkTest, RenumberingAnUnchangedModelAgainWalksNothingUnlessARegistr
     EXPECT_EQ(m.wrk.Renumber(), 0);
     EXPECT_GT(m.wrk.GetListSteps(), steps);
     ASSERT_EQ(other.DeleteEvntPos(first), 0);
+}
+
+// Renumber keeps the records when every one belongs to a distinct listed event in the cell of its
+// number, and makes them anew otherwise; either way the cells come out as new registrations in
+// walk order would make them.
+TEST_F(CArticWrkTest, RenumberLeavesTheCellsOfNewRegistrationsWhetherItKeepsTheRecordsOrNot)
+{
+    struct Model {
+        WrkModel m;
+        CArticWrkBlk* a = nullptr;
+        CArticWrkBlk* b = nullptr;
+        std::vector<CArticWrkEvnt*> notes;
+        CArticWrkEvnt* cc = nullptr;
+        CArticWrkEvnt* detached = nullptr;
+    };
+    auto record = [](CArticWrk& wrk, CArticWrkEvnt* e) {
+        CArticPos* rec = nullptr;
+        EXPECT_EQ(wrk.GetEvntPos(e, &rec), 0);
+        return rec;
+    };
+    struct Case {
+        const char* name;
+        void (*spoil)(Model& x, CArticPos* (*record)(CArticWrk&, CArticWrkEvnt*));
+    };
+    const Case cases[] = {
+        {"every record its event's", [](Model&, CArticPos* (*)(CArticWrk&, CArticWrkEvnt*)) {}},
+        {"keys of a note's record changed",
+         [](Model& x, CArticPos* (*rec)(CArticWrk&, CArticWrkEvnt*)) {
+             rec(x.m.wrk, x.notes[1])->SetKeyHead(3);
+             rec(x.m.wrk, x.notes[1])->SetKeyTail(4);
+             rec(x.m.wrk, x.cc)->SetKeyHead(5);
+         }},
+        {"a record with a host event",
+         [](Model& x, CArticPos* (*rec)(CArticWrk&, CArticWrkEvnt*)) {
+             tagMPEVENT host{};
+             host.type = MP_EVENT_NOTEON;
+             rec(x.m.wrk, x.notes[0])->Set(&host);
+         }},
+        {"a blanked record", [](Model& x, CArticPos* (*)(CArticWrk&, CArticWrkEvnt*)) {
+             x.m.wrk.ResetEvntPos(x.notes[2]->GetEvntNo());
+         }},
+        {"an event held in two cells",
+         [](Model& x, CArticPos* (*)(CArticWrk&, CArticWrkEvnt*)) {
+             x.notes[0]->SetEvntNo(40);
+             x.m.wrk.SetEvntPos(x.notes[0]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model x;
+        x.a = x.m.AddPart(1);
+        x.b = x.m.AddPart(2);
+        x.m.nextNo = 10;
+        x.notes.push_back(x.m.Note(x.a, 480, 64));
+        x.notes.push_back(x.m.Note(x.b, 0, 60));
+        x.notes.push_back(x.m.Note(x.a, 240, 62));
+        x.cc = x.m.Make(x.b, 0xB0, 240, 7, 100);
+        x.b->Sort(x.cc, 1);
+        // Links across blocks and to an event outside the lists: they stay as they are.
+        x.notes[0]->SetSeqWrkEvnt(x.notes[1]);
+        x.notes[2]->SetChordFirstEvnt(x.notes[1]);
+        x.detached = new CArticWrkEvnt(nullptr, 30);
+        ASSERT_EQ(x.m.wrk.SetEvntPos(x.detached), 0);
+        x.detached->SetProcWrkEvnt(x.notes[2]);
+        c.spoil(x, +record);
+        ASSERT_EQ(x.m.wrk.Renumber(), 0);
+
+        // The same numbers whichever way the records came; cell n holds the event numbered n.
+        std::vector<CArticWrkEvnt*> walk = {x.notes[0], x.notes[1], x.notes[2], x.cc, x.detached};
+        std::vector<std::uint32_t> numbers;
+        for (CArticWrkEvnt* e : walk) numbers.push_back(e->GetEvntNo());
+        EXPECT_EQ(numbers, (std::vector<std::uint32_t>{3, 0, 1, 2, 4}));
+        std::sort(walk.begin(), walk.end(),
+                  [](CArticWrkEvnt* l, CArticWrkEvnt* r) { return l->GetEvntNo() < r->GetEvntNo(); });
+        const auto count = static_cast<std::uint32_t>(walk.size());
+        ASSERT_EQ(x.m.wrk.GetEvntPosArray()->GetSize(), static_cast<int>(count + (count & 1)));
+        EXPECT_EQ(x.m.wrk.GetMaxEvntNo(), count - 1);
+        for (std::uint32_t n = 0; n < count; ++n) {
+            CArticWrkEvnt* e = walk[n];
+            EXPECT_EQ(e->GetEvntNo(), n);
+            EXPECT_EQ(e->GetRegWrk(), &x.m.wrk);
+            EXPECT_EQ(x.m.wrk.IsEvntPos(e), 1);
+            CArticPos* rec = x.m.wrk.GetEvntPosArray()->GetAt(static_cast<int>(n));
+            ASSERT_NE(rec, nullptr);
+            qv::Position trk = nullptr, blk = nullptr, pos = nullptr, wantTrk = nullptr, wantBlk = nullptr,
+                         wantPos = nullptr;
+            CArticWrkEvnt* wrkEvnt = nullptr;
+            CArticWrkEvnt* ref = nullptr;
+            rec->Get(trk, blk, pos, wrkEvnt, ref);
+            e->GetPos(&wantTrk, &wantBlk, &wantPos);
+            EXPECT_EQ(trk, wantTrk);
+            EXPECT_EQ(blk, wantBlk);
+            EXPECT_EQ(pos, wantPos);
+            EXPECT_EQ(wrkEvnt, e);
+            EXPECT_EQ(ref, e);
+            const int key = e->GetStatus() == 0x90 ? e->GetPost1() : 255;
+            EXPECT_EQ(rec->GetKeyHead(), key);
+            EXPECT_EQ(rec->GetKeyTail(), key);
+            tagMPEVENT* host = nullptr;
+            rec->Get(&host);
+            EXPECT_EQ(host, nullptr);
+        }
+        for (int n = static_cast<int>(count); n < x.m.wrk.GetEvntPosArray()->GetSize(); ++n)
+            EXPECT_EQ(x.m.wrk.GetEvntPosArray()->GetAt(n), nullptr);
+        ExpectRegistrationsCurrent(x.m.wrk);
+        EXPECT_EQ(x.notes[0]->GetSeqWrkEvnt(), x.notes[1]);
+        EXPECT_EQ(x.notes[2]->GetChordFirstEvnt(), x.notes[1]);
+        EXPECT_EQ(x.detached->GetProcWrkEvnt(), x.notes[2]);
+        // The model deletes what it holds; the links go with their events.
+        x.m.wrk.Clear();
+        EXPECT_EQ(x.m.wrk.GetEvntPosArray()->GetSize(), 0);
+    }
 }
 
 TEST_F(CArticWrkTest, LongLoopsCallTheProgressHookEveryFiftyOneEvents)
