@@ -141,7 +141,12 @@ public:
     template <class Note>
     bool LeadStops(const Note& note) const
     {
-        if (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) return true;
+        return (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) || LeadStopsPastFixed(note);
+    }
+    // LeadStops of a note that the key and velocity stops let through.
+    template <class Note>
+    bool LeadStopsPastFixed(const Note& note) const
+    {
         for (const FieldTest& t : m_tests) {
             const std::int32_t slot = note.GetNoteInfo(t.slot);
             if (t.field == Field::kSlot) {
