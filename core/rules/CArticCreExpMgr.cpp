@@ -340,7 +340,10 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     WalkProgress progress(set ? m_proc : nullptr);
     const bool kept = m_notes.Holds(*wrk, size);
     if (kept && set) {
-        if (m_proc) return WalkKept(set, static_cast<std::uint32_t>(set->GetSetNo()), size, dir, progress);
+        if (m_proc) {
+            const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
+            return dir > 0 ? WalkKept<1>(set, setNo, size, progress) : WalkKept<-1>(set, setNo, size, progress);
+        }
         // Without the procedure the first visit fails.
         if (m_notes.Visits().empty()) return 0;
         if (m_rul) m_rul->MarkRun();
@@ -357,12 +360,12 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
     return 0;
 }
 
-template <class Progress>
-int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress)
+template <int Dir, class Progress>
+int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, Progress& progress)
 {
     const std::vector<CArticRulNoteOrder::Visit>& visits = m_notes.Visits();
     const std::size_t count = visits.size();
-    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[dir > 0 ? k : count - 1 - k]; };
+    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[Dir > 0 ? k : count - 1 - k]; };
     const bool fixed = set->HasFixedStops();
     // None is held when no walk wrote the number before, until a run stores one on a note the
     // walk may meet again.
@@ -381,8 +384,8 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         if (!fixed || !set->FixedStops(v.key, v.velocity)) {
             CArticUtil::YieldMessage();
             if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
-            if (!set->PassesOver(evnt)) {
-                const int at = dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+            if (!set->PassesOverPastFixed(evnt)) {
+                const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
                 progress.Advance(at + 1 - passed);
                 passed = at + 1;
                 tail = 0;

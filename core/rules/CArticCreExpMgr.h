@@ -197,8 +197,9 @@ private:
     // run of the steps is (PassOverFixed), as nothing reads the binding in between; a note the
     // key or velocity stops (FixedStops) is not visited at all. A zero result is stored only
     // over a cell that holds something else. Every note counts as a run of the container.
-    template <class Progress>
-    int WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, int dir, Progress& progress);
+    // Dir is the direction of SearchByNumber.
+    template <int Dir, class Progress>
+    int WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, Progress& progress);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);
 
     CArticWrk* m_wrk;                       // not owned

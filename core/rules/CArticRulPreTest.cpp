@@ -383,8 +383,11 @@ private:
             if (l.field == Field::kMember && l.member == rul::kMemTime) return false;
         std::copy(leaves.begin(), leaves.end(), test->leaves.begin());
         test->leafCount = static_cast<int>(leaves.size());
-        for (Leaf& l : test->leaves)
+        for (Leaf& l : test->leaves) {
             if (l.field == Field::kSlot) l.mask = ~std::uint32_t{0};  // the whole slot
+            if (l.field == Field::kMember && l.member == rul::kMemProb)
+                l.probSet = std::max(qv::Numbers::TruncToInt32(l.arg), std::int32_t{-1});  // as ReadNoteMember reads it
+        }
         return true;
     }
 

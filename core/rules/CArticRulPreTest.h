@@ -29,6 +29,7 @@
 #include "rules/CArticRulBreakMemo.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -141,7 +142,12 @@ public:
     template <class Note>
     bool LeadStops(const Note& note) const
     {
-        if (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) return true;
+        return (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) || LeadStopsPastFixed(note);
+    }
+    // LeadStops of a note that the key and velocity stops let through.
+    template <class Note>
+    bool LeadStopsPastFixed(const Note& note) const
+    {
         for (const FieldTest& t : m_tests) {
             const std::int32_t slot = note.GetNoteInfo(t.slot);
             if (t.field == Field::kSlot) {
@@ -222,6 +228,8 @@ private:
         std::uint32_t mask = 0;    // kBit; in a MemoTest also kSlot, all bits
         std::uint8_t member = 0;   // kMember
         double arg = 0;            // kMember
+        // In a MemoTest, kMember of a set's Prob cell: that set number when not below 0, else -1.
+        std::int32_t probSet = -1;
         bool Same(const Leaf& o) const
         {
             return field == o.field && slot == o.slot && mask == o.mask && member == o.member && arg == o.arg;
@@ -232,6 +240,7 @@ private:
         std::uint64_t Read(const Note& note) const
         {
             if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
+            if (probSet >= 0) return std::bit_cast<std::uint64_t>(note.GetProb(static_cast<std::uint32_t>(probSet)));
             return ReadOther(note);
         }
         std::uint64_t ReadOther(const CArticWrkEvnt& note) const;

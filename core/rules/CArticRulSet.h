@@ -304,14 +304,10 @@ public:
     }
     // PassOver without binding the note it passes over: a walk that passes notes over leaves
     // the marks (PassOverFixed) only on the last of them, as nothing reads them in between.
-    bool PassesOver(CArticWrkEvnt* evnt)
-    {
-        if (m_preTest.IsEmpty()) return false;
-        m_entered = nullptr;
-        if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
-        // Most notes are stopped by the lead alone: answered in line.
-        return m_preTest.LeadStops(*evnt) || PassesOverPastLead(evnt);
-    }
+    bool PassesOver(CArticWrkEvnt* evnt) { return PassesOverFrom<true>(evnt); }
+    // PassesOver of a note-on whose key and velocity FixedStops let through, or of any note when
+    // HasFixedStops does not hold (the key and velocity stops are not looked at).
+    bool PassesOverPastFixed(CArticWrkEvnt* evnt) { return PassesOverFrom<false>(evnt); }
     // Whether PassOver answers from the pre-test's key and velocity stops (FixedStops) alone
     // for the notes they stop: such a note is passed over as PassOverFixed leaves it.
     bool HasFixedStops() const { return m_dataEvnt && m_dataVal && m_preTest.HasFixedStops(); }
@@ -409,6 +405,17 @@ private:
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
     // the note when it goes on.
     bool PassesOverPastLead(CArticWrkEvnt* evnt);
+    // PassesOver, from the key and velocity stops on (or past them).
+    template <bool WithFixed>
+    bool PassesOverFrom(CArticWrkEvnt* evnt)
+    {
+        if (m_preTest.IsEmpty()) return false;
+        m_entered = nullptr;
+        if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
+        // Most notes are stopped by the lead alone: answered in line.
+        const bool leadStops = WithFixed ? m_preTest.LeadStops(*evnt) : m_preTest.LeadStopsPastFixed(*evnt);
+        return leadStops || PassesOverPastLead(evnt);
+    }
     // What PassOver leaves for a note it passes over: the note bound, the break flag set and
     // the error text empty (as a run that stopped at a leading break leaves them).
     void PassedOver(CArticWrkEvnt* evnt)

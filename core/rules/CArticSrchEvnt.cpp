@@ -9,6 +9,7 @@
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulPreTest.h"
 #include "rules/CArticRulSet.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -330,6 +331,7 @@ int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, dou
     case rul::kMemDur: value = static_cast<double>(evnt->GetGateTime()); break;
     case rul::kMemKey: value = evnt->GetPost1(); break;
     case rul::kMemVelo: value = evnt->GetPost2(); break;
+    case rul::kMemProb: value = CArticRulProbe::NoteMember(*evnt, rul::kMemProb, elm->GetData()); break;
     default: return ReadOtherMember(elm, var, sign, out);
     }
     if (out) *out = sign * value;

@@ -4,28 +4,6 @@
 #include "rules/CArticRulDataVal.h"
 #include "work/CArticWrkEvnt.h"
 
-bool CArticSrchGetNoteInfo::NoteInfoSlot(double number, int* slot)
-{
-    const auto n = static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(number));
-    if (n >= static_cast<std::uint32_t>(CArticWrkEvnt::kNoteInfoCount)) return false;
-    if (slot) *slot = static_cast<int>(n);
-    return true;
-}
-
-bool CArticSrchGetNoteInfo::NoteInfoBitMask(double number, std::uint32_t* mask)
-{
-    const auto b = static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(number));
-    if (b > 31u) return false;
-    if (mask) *mask = std::uint32_t{1} << b;
-    return true;
-}
-
-std::int32_t CArticSrchGetNoteInfo::WithNoteInfoBit(std::int32_t value, std::uint32_t mask, bool on)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    return static_cast<std::int32_t>(on ? bits | mask : bits & ~mask);
-}
-
 bool CArticSrchGetNoteInfo::ReadSlot(const CArticWrkEvnt& evnt, double slot, const double* bit, double* value)
 {
     int index = 0;

@@ -12,12 +12,13 @@
 // helpers here.
 #pragma once
 
+#include "base/Numbers.h"
 #include "search/CArticSrchVelo.h"
+#include "work/CArticWrkEvnt.h"
 
 #include <cstdint>
 
 class CArticRulDataVal;
-class CArticWrkEvnt;
 
 // (event, slot, &value).
 class CArticSrchGetNoteInfo : public CArticSrchVelo {
@@ -28,12 +29,29 @@ public:
     int Search() override;
     bool GetProbe(CArticRulProbe* probe) const override;
 
-    // The slot index of a number: true with 0..9, false otherwise (nothing stored).
-    static bool NoteInfoSlot(double number, int* slot);
+    // The slot index of a number: true with 0..9, false otherwise (nothing stored). In line: the
+    // note-info steps take every slot number through it.
+    static bool NoteInfoSlot(double number, int* slot)
+    {
+        const auto n = static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(number));
+        if (n >= static_cast<std::uint32_t>(CArticWrkEvnt::kNoteInfoCount)) return false;
+        if (slot) *slot = static_cast<int>(n);
+        return true;
+    }
     // The mask of a bit number: true with 1 << b for b in 0..31, false otherwise.
-    static bool NoteInfoBitMask(double number, std::uint32_t* mask);
+    static bool NoteInfoBitMask(double number, std::uint32_t* mask)
+    {
+        const auto b = static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(number));
+        if (b > 31u) return false;
+        if (mask) *mask = std::uint32_t{1} << b;
+        return true;
+    }
     // value with the mask's bit set (on) or cleared.
-    static std::int32_t WithNoteInfoBit(std::int32_t value, std::uint32_t mask, bool on);
+    static std::int32_t WithNoteInfoBit(std::int32_t value, std::uint32_t mask, bool on)
+    {
+        const auto bits = static_cast<std::uint32_t>(value);
+        return static_cast<std::int32_t>(on ? bits | mask : bits & ~mask);
+    }
     // The note's slot value, or with a bit number 1.0 / 0.0 for that bit: true with *value when
     // the slot (and bit) are valid.
     static bool ReadSlot(const CArticWrkEvnt& evnt, double slot, const double* bit, double* value);
