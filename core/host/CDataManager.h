@@ -47,7 +47,7 @@ public:
     // Times and data lengths of a song read stay below this, so it can be written back.
     static constexpr std::uint64_t kValueLimit = 1u << 28;
     static constexpr int kBucketCount = 17;
-    // The bucket (and track) of system exclusive, lyrics and channel 1.
+    // The bucket (and track) of system-exclusive events, lyrics and channel 0.
     static constexpr int kSysexBucket = 1;
 
     CDataManager() = default;
@@ -60,10 +60,13 @@ public:
     // On failure the buffer is null and the length 0.
     int WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
 
-    // True when ReadSong, given the bytes WriteSong has just written of the document for
-    // request, would build the document's song as it stands (events, their order, tracks,
-    // blocks), but for what ReuseSong redoes. Songs of kinds 1 and 2 in the reader's shape only.
-    bool IsReadForm(const CQVConvPrm& request) const;
+    // True when ReadSong, given the bytes WriteSong writes of the document, would build the
+    // document's song as it stands (events, their order, tracks, blocks), but for what
+    // ReuseSong redoes; songs of kinds 1 and 2 in the reader's shape only. The system-exclusive
+    // events that WriteSong leaves out for its request are FiltersSysex's.
+    bool IsReadForm() const;
+    // True when WriteSong for request leaves out a system-exclusive event that IsReadForm takes.
+    bool FiltersSysex(const CQVConvPrm& request) const;
     // ReadSong of those bytes without reading them, on a document IsReadForm held for and
     // unchanged since: the SMPTE offset that read gave, the channel field a read gives events
     // of no channel kind, then what a load does to a song read (SettleSongForLoad).

@@ -28,13 +28,13 @@ bool HasPlainExtensions(const SongEventRecord& rec)
 
 // A meta or system-exclusive event of bucket that the reader gives back as it stands (but for
 // its channel field); trackChunks for a song of one chunk per track.
-bool IsReadDataEvent(const SongEventRecord& rec, int bucket, bool filtered, bool trackChunks)
+bool IsReadDataEvent(const SongEventRecord& rec, int bucket, bool trackChunks)
 {
     if (!HasPlainExtensions(rec) || rec.gate != 0 || rec.readOpen != 0 || rec.data1 != 0 || rec.data2 != 0 ||
         rec.data3 != 0 || rec.data4 != 0 || rec.dataLength == 0 || !rec.data ||
         rec.dataLength >= CDataManager::kValueLimit)
         return false;
-    if (rec.kind == kSongSysex) return bucket == CDataManager::kSysexBucket && !filtered;
+    if (rec.kind == kSongSysex) return bucket == CDataManager::kSysexBucket;
     if (rec.kind != kSongMeta) return false;
     const std::uint8_t type = rec.data[0];
     // The reader ends a track at 2F and takes the sequencer-specific and SMPTE-offset metas out.
@@ -95,6 +95,13 @@ bool IsReadChannelEvent(const SongEventRecord& rec, std::uint32_t channel, KeyEn
     return keys.TakesOwnEnd(rec.data1, end, rec.data3);
 }
 
+// A track whose plug-ins are as a read track's: never activated.
+bool HasReadPlugins(const CTrack& track)
+{
+    const CPluginManager* plugins = track.GetPluginManager();
+    return !plugins || (!plugins->IsActive() && plugins->GetActivationMode() == 0 && !plugins->GetTrackPosition());
+}
+
 // A block with none of the state a read block starts without.
 bool IsReadBlock(const CBlock& blk)
 {
@@ -105,7 +112,7 @@ bool IsReadBlock(const CBlock& blk)
 
 } // namespace
 
-bool CDataManager::IsReadForm(const CQVConvPrm& request) const
+bool CDataManager::IsReadForm() const
 {
     if (!m_doc || m_doc->GetUndoLevel() != 0) return false;
     const int kind = m_doc->GetSongKind();
@@ -126,6 +133,7 @@ bool CDataManager::IsReadForm(const CQVConvPrm& request) const
         namedPort = static_cast<std::int32_t>(ports->GetPortIdByIndex(static_cast<std::uint8_t>(index), kPortDevice));
     }
 
+    bool written = false;  // a format-1 song of no track chunk does not read
     int place = 0;
     for (const CTrack* track : tracks) {
         const int bucket = place == 0 || second ? place : place + 1;
@@ -134,10 +142,13 @@ bool CDataManager::IsReadForm(const CQVConvPrm& request) const
         TrackInfo expected = ReadTrackInfo(bucket, ports);
         expected.index = place - 1;
         if (bucket == 0) expected.port = info.port;  // checked below
-        if (!(info == expected) || track->GetBlockList().GetCount() != 1) return false;
+        if (!(info == expected) || !HasReadPlugins(*track) || track->GetBlockList().GetCount() != 1) return false;
         const CBlock& blk = *track->GetBlockList().GetHead();
         if (!IsReadBlock(blk)) return false;
-        if (bucket != 0 && !blk.GetEventList().IsEmpty()) conductorPort = namedPort;
+        if (!blk.GetEventList().IsEmpty()) {
+            written = true;
+            if (bucket != 0) conductorPort = namedPort;
+        }
 
         const auto channel = static_cast<std::uint32_t>(info.channel);
         KeyEnds keys;
@@ -149,16 +160,29 @@ bool CDataManager::IsReadForm(const CQVConvPrm& request) const
             last = rec.time;
             if (rec.kind & kChannelKinds) {
                 if (bucket == 0 || !IsReadChannelEvent(rec, channel, keys, latest)) return false;
-            } else if (!IsReadDataEvent(rec, bucket, IsFilteredXgParameter(rec, request), kind == 2)) {
+            } else if (!IsReadDataEvent(rec, bucket, kind == 2)) {
                 return false;
             }
         }
-        if (kind == 2 && bucket == CDataManager::kSysexBucket && blk.GetEventList().IsEmpty()) return false;
+        if (kind == 2 && bucket == kSysexBucket && blk.GetEventList().IsEmpty()) return false;
         BlockInfo block = ReadBlockInfo(bucket);
         block.end = static_cast<std::int32_t>(std::max<std::int64_t>({block.end, latest, last}));
         if (!(blk.GetInfo() == block)) return false;
     }
-    return tracks.GetHead()->GetInfo().port == conductorPort;
+    return (written || kind != 2) && tracks.GetHead()->GetInfo().port == conductorPort;
+}
+
+bool CDataManager::FiltersSysex(const CQVConvPrm& request) const
+{
+    // IsReadForm takes system-exclusive events in the second track only.
+    if (!m_doc || m_doc->GetTrackCount() < 2) return false;
+    const qv::LivePtrList<CTrack>& tracks = m_doc->GetTrackList();
+    qv::Position pos = tracks.GetHeadPosition();
+    tracks.GetNext(pos);
+    for (const CBlock* blk : tracks.GetAt(pos)->GetBlockList())
+        for (const CSongEvent* ev : blk->GetEventList())
+            if (ev->GetKind() == kSongSysex && IsFilteredXgParameter(ev->GetRecord(), request)) return true;
+    return false;
 }
 
 int CDataManager::ReuseSong(std::uint32_t smpteTime, std::uint32_t smpteFraction)
@@ -169,7 +193,7 @@ int CDataManager::ReuseSong(std::uint32_t smpteTime, std::uint32_t smpteFraction
     // Only the first two tracks hold events of no channel kind.
     int place = 0;
     for (const CTrack* track : m_doc->GetTrackList()) {
-        if (place++ > CDataManager::kSysexBucket) break;
+        if (place++ > kSysexBucket) break;
         for (const CBlock* blk : track->GetBlockList())
             for (CSongEvent* ev : blk->GetEventList())
                 if (!(ev->GetKind() & kChannelKinds)) ev->SetChannel(0);

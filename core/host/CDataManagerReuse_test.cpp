@@ -3,6 +3,7 @@
 #include "host/CBlock.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
+#include "testing/HostSongBuilder.h"
 #include "testing/SmfBytes.h"
 #include "work/CQVConvPrm.h"
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using qvtest::Bytes;
 
@@ -51,27 +53,16 @@ std::string Dump(const CQuorvelDoc& doc)
 SongEventRecord Note(std::int32_t time, std::uint8_t key, std::int32_t gate, std::uint8_t velocity = 100,
                      std::uint8_t release = 0, std::uint32_t channel = 0)
 {
-    SongEventRecord rec;
-    InitEventRecord(rec);
-    rec.time = time;
-    rec.kind = kSongNoteOn;
-    rec.channel = channel;
-    rec.data1 = key;
-    rec.data2 = velocity;
-    rec.data3 = release;
-    rec.gate = gate;
-    return rec;
+    return HostSongBuilder::ShortRecord(kSongNoteOn, time, channel, key, velocity, release, 0, gate);
 }
 
-SongEventRecord Meta(std::int32_t time, const std::uint8_t* data, std::uint32_t length, std::uint32_t channel = 0)
+// A meta (or, given kind, another event of data) holding data.
+SongEventRecord DataEvent(std::int32_t time, std::vector<std::uint8_t>& data, std::uint32_t channel = 0,
+                          std::uint32_t kind = kSongMeta)
 {
-    SongEventRecord rec;
-    InitEventRecord(rec);
-    rec.time = time;
-    rec.kind = kSongMeta;
+    SongEventRecord rec = HostSongBuilder::MetaRecord(time, data);
     rec.channel = channel;
-    rec.data = const_cast<std::uint8_t*>(data);
-    rec.dataLength = length;
+    rec.kind = kind;
     return rec;
 }
 
@@ -92,8 +83,10 @@ Bytes Song()
 // that reading would not give back are refused.
 TEST(CDataManagerReuse, TheSongTakenForItsWrittenBytesIsTheSongTheyRead)
 {
-    static const std::uint8_t kTempo[] = {0x51, 0x07, 0xA1, 0x20};
-    static const std::uint8_t kText[] = {0x01, 'h', 'i'};
+    std::vector<std::uint8_t> tempo = {0x51, 0x07, 0xA1, 0x20};
+    std::vector<std::uint8_t> text = {0x01, 'h', 'i'};
+    std::vector<std::uint8_t> xgReverb = {0x43, 0x10, 0x4C, 0x02, 0x01, 0x00, 0x01, 0x10, 0xF7};
+    std::vector<std::uint8_t> xgPart = {0x43, 0x10, 0x4C, 0x08, 0x00, 0x05, 0x01, 0xF7};
     struct Case {
         const char* name;
         int track;  // 0 conductor, 1 the notes' track
@@ -108,9 +101,11 @@ TEST(CDataManagerReuse, TheSongTakenForItsWrittenBytesIsTheSongTheyRead)
         {"notes of a key ending together, released unlike", 1, Note(1000, 60, 440, 100, 30), false},
         {"a note-on of velocity 0", 1, Note(2000, 64, 100, 0), false},
         {"a note off its track's channel", 1, Note(2000, 64, 100, 100, 0, 3), false},
-        {"a tempo with a channel", 0, Meta(960, kTempo, sizeof kTempo, 0xFFFFFFFE), true},
-        {"a text at time 0 of a track chunk", 0, Meta(0, kText, sizeof kText), false},
-        {"a text later", 0, Meta(10, kText, sizeof kText), true},
+        {"a tempo with a channel", 0, DataEvent(960, tempo, 0xFFFFFFFE), true},
+        {"a text at time 0 of a track chunk", 0, DataEvent(0, text), false},
+        {"a text later", 0, DataEvent(10, text), true},
+        {"a system exclusive event", 1, DataEvent(100, xgReverb, 0, kSongSysex), true},
+        {"an XG part change the writer leaves out", 1, DataEvent(100, xgPart, 0, kSongSysex), false},
     };
     const Bytes song = Song();
     for (const Case& c : cases) {
@@ -131,7 +126,7 @@ TEST(CDataManagerReuse, TheSongTakenForItsWrittenBytesIsTheSongTheyRead)
         ASSERT_EQ(mgr.WriteSong(buffer, length, request), 1);
         const Bytes written(buffer, buffer + length);
         std::free(buffer);
-        ASSERT_EQ(mgr.IsReadForm(request), c.taken);
+        ASSERT_EQ(mgr.IsReadForm() && !mgr.FiltersSysex(request), c.taken);
 
         std::unique_ptr<CQuorvelDoc> read = CQuorvelDoc::Create();
         CDataManager reader(read.get());
@@ -139,4 +134,23 @@ TEST(CDataManagerReuse, TheSongTakenForItsWrittenBytesIsTheSongTheyRead)
         ASSERT_EQ(mgr.ReuseSong(reader.GetSmpteTime(), reader.GetSmpteFraction()), 1);
         EXPECT_EQ(Dump(*doc) == Dump(*read), c.taken);
     }
+}
+
+// A format-1 song without events is written without track chunks, which does not read back.
+TEST(CDataManagerReuse, AFormatOneSongWithoutEventsIsNotTaken)
+{
+    qvtest::TrackBytes empty;
+    empty.End(0);
+    const Bytes song = qvtest::SmfBytes().Header(1, 2, 480).Track(empty).Track(empty).Data();
+    std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+    CDataManager mgr(doc.get());
+    SongFileHeader header;
+    ASSERT_EQ(mgr.ReadSong(song.data(), song.size(), header), 1);
+    std::uint8_t* buffer = nullptr;
+    std::size_t length = 0;
+    ASSERT_EQ(mgr.WriteSong(buffer, length, CQVConvPrm()), 1);
+    std::unique_ptr<CQuorvelDoc> read = CQuorvelDoc::Create();
+    EXPECT_EQ(CDataManager(read.get()).ReadSong(buffer, length, header), 0);
+    std::free(buffer);
+    EXPECT_FALSE(mgr.IsReadForm());
 }

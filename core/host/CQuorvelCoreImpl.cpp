@@ -170,7 +170,7 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
     }
     const auto inputLength = static_cast<std::size_t>(*length);
     // The bytes written last, of a document unchanged since, need no reading.
-    const bool reuse = m_written.Matches(m_document, *data, inputLength);
+    const bool reuse = m_written.Matches(m_document, *data, inputLength) && song.IsReadForm();
     const int loaded = reuse ? song.ReuseSong(m_written.GetSmpteTime(), m_written.GetSmpteFraction())
                              : song.ReadSong(*data, inputLength, header);
     m_written.Clear();
@@ -191,7 +191,7 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
         writtenLength = 0;
         // The caller would take an empty result for the song.
         if (m_errorText.empty()) m_errorText = kSaveError;
-    } else if (song.IsReadForm(m_processor->GetConvPrm())) {
+    } else if (!song.FiltersSysex(m_processor->GetConvPrm())) {
         m_written.Keep(*m_document, written, writtenLength, song.GetSmpteTime(), song.GetSmpteFraction());
     }
     *data = written;

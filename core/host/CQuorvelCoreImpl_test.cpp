@@ -300,10 +300,12 @@ TEST(CQuorvelCoreImpl, OnlyTheBytesWrittenLastOfAnUnchangedDocumentSkipTheRead)
     using Change = void (*)(TestCore&, Bytes&);
     struct Case {
         const char* name;
-        Change change;  // between the conversion that wrote bytes and the next one
+        Change change;  // between the conversion that wrote bytes and the next one (none: the
+                        // next one converts the core's output buffer itself)
         bool reads;
     };
     const Case cases[] = {
+        {"the output buffer handed back", nullptr, false},
         {"the bytes written, copied", [](TestCore&, Bytes&) {}, false},
         {"one byte edited",
          [](TestCore&, Bytes& bytes) {
@@ -342,58 +344,35 @@ TEST(CQuorvelCoreImpl, OnlyTheBytesWrittenLastOfAnUnchangedDocumentSkipTheRead)
          },
          true},
     };
-    const Bytes song = OneNoteSong();
+    // A copy of bytes converted; the core's output, empty when the conversion failed.
+    const auto convert = [](TestCore& core, Bytes bytes, std::uint8_t*& data, int& length) {
+        data = bytes.data();
+        length = static_cast<int>(bytes.size());
+        return core.ConvertSmf(&data, &length) ? Bytes(data, data + length) : Bytes();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TestCore core;
-        ASSERT_NE(core.CreateProcessor(), nullptr);
-        core.CreateDocument();
+        TestCore core, reader;
+        for (TestCore* made : {&core, &reader}) {
+            ASSERT_NE(made->CreateProcessor(), nullptr);
+            made->CreateDocument();
+        }
         std::uint8_t* data = nullptr;
         int length = 0;
-        const auto convert = [&](Bytes& bytes) {
-            data = bytes.data();
-            length = static_cast<int>(bytes.size());
-            return core.ConvertSmf(&data, &length);
-        };
-        Bytes input = song;
-        ASSERT_EQ(convert(input), 1);
-        Bytes written(data, data + length);
-        c.change(core, written);
+        Bytes written = convert(core, OneNoteSong(), data, length);
+        ASSERT_FALSE(written.empty());
         const std::uint64_t before = core.GetDocument()->GetConductorBlock()->GetSerial();
-        Bytes next = written;
-        ASSERT_EQ(convert(next), 1);
-        const Bytes converted(data, data + length);
+        Bytes converted;
+        if (c.change) {
+            c.change(core, written);
+            converted = convert(core, written, data, length);
+        } else if (core.ConvertSmf(&data, &length)) {
+            converted.assign(data, data + length);
+        }
+        ASSERT_FALSE(converted.empty());
         EXPECT_EQ(core.GetDocument()->GetConductorBlock()->GetSerial() != before, c.reads);
-
         // The same bytes read by a core of their own convert alike.
-        TestCore reader;
-        ASSERT_NE(reader.CreateProcessor(), nullptr);
-        reader.CreateDocument();
-        Bytes again = written;
-        std::uint8_t* readData = again.data();
-        int readLength = static_cast<int>(again.size());
-        ASSERT_EQ(reader.ConvertSmf(&readData, &readLength), 1);
-        EXPECT_EQ(Bytes(readData, readData + readLength), converted);
-        core.DeleteDocument();
-        reader.DeleteDocument();
+        EXPECT_EQ(convert(reader, written, data, length), converted);
     }
 }
 
-// The core's own output buffer handed back as it is needs no read either.
-TEST(CQuorvelCoreImpl, TheOutputBufferHandedBackSkipsTheRead)
-{
-    const Bytes song = OneNoteSong();
-    TestCore core;
-    ASSERT_NE(core.CreateProcessor(), nullptr);
-    core.CreateDocument();
-    Bytes input = song;
-    std::uint8_t* data = input.data();
-    int length = static_cast<int>(input.size());
-    ASSERT_EQ(core.ConvertSmf(&data, &length), 1);
-    const Bytes first(data, data + length);
-    const std::uint64_t before = core.GetDocument()->GetConductorBlock()->GetSerial();
-    ASSERT_EQ(core.ConvertSmf(&data, &length), 1);
-    EXPECT_EQ(core.GetDocument()->GetConductorBlock()->GetSerial(), before);
-    EXPECT_EQ(Bytes(data, data + length), first);
-    core.DeleteDocument();
-}

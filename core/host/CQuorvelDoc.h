@@ -73,7 +73,8 @@ public:
         m_songKind = kind;
     }
     // Counts the changes of the song made through the document's operations (edits, undo groups,
-    // undo and redo, track list changes, history clearing): equal numbers, no change between.
+    // undo and redo, track list changes, history clearing, plug-in activation): equal numbers, no
+    // change between.
     std::uint64_t GetEditGeneration() const { return m_editGeneration; }
     CMidiPortMap* GetInPortMap() const { return m_inPortMap.get(); }
     // Device numbers of the enabled, available device ports: output by port id, input port

@@ -3,11 +3,12 @@
 // as the next channel's input).
 //
 // Invariant: while filled, it holds a copy of the bytes last written from document D at D's edit
-// generation G, with the SMPTE offset the read before that write gave, and D was then exactly
-// what reading those bytes builds, but for what CDataManager::ReuseSong redoes
-// (CDataManager::IsReadForm). It holds only while D is the core's document and D's generation is
-// still G: the core empties it whenever it creates, sets or deletes a document, when a write
-// fails and whenever it reads or reuses the song.
+// generation G, with the SMPTE offset the read before that write gave, of a write that left out
+// no event CDataManager::IsReadForm takes (CDataManager::FiltersSysex). While D is the core's
+// document and its generation is still G, reading those bytes builds D's song as it stands
+// exactly when IsReadForm holds for D, but for what CDataManager::ReuseSong redoes; the core
+// checks that before it reuses the song. The core empties it whenever it creates, sets or deletes
+// a document, when a write fails and whenever it reads or reuses the song.
 #pragma once
 
 #include <cstddef>
