@@ -29,6 +29,7 @@ struct BlockInfo {
     qv::Position refBlock = nullptr;  // reference block: the referenced block
     qv::ByteString name;
     std::uint32_t colour = 0xCDCDCD;  // RGB
+    bool operator==(const BlockInfo&) const = default;
 };
 
 inline constexpr std::int32_t kBlockOrdinary = 2;

@@ -35,7 +35,6 @@ namespace {
 
 constexpr std::size_t kHeaderSearch = 1024;
 constexpr std::uint32_t kHostDivision = 960;
-constexpr int kSysexBucket = 1;
 
 std::uint32_t Be32(const std::uint8_t* p)
 {
@@ -59,8 +58,8 @@ using IndexVector = std::vector<std::uint32_t>;
 // Bucket of an event: metas 0, system exclusive and lyrics 1, channel events channel + 1.
 int BucketOf(const ReadRecord& rec)
 {
-    if (rec.kind == kSongMeta) return rec.metaType == 0x05 ? kSysexBucket : 0;
-    if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) return kSysexBucket;
+    if (rec.kind == kSongMeta) return rec.metaType == 0x05 ? CDataManager::kSysexBucket : 0;
+    if (rec.kind == kSongSysex || rec.kind == kSongSysexCont) return CDataManager::kSysexBucket;
     return static_cast<int>(rec.channel & 15) + 1;
 }
 
@@ -421,17 +420,9 @@ int CDataManager::Load(const std::uint8_t* bytes, std::size_t length, const Song
     try {
         for (int i = 0; i < kBucketCount; ++i) {
             auto track = std::make_unique<CTrack>();
-            TrackInfo info;
-            info.index = i;
-            info.channel = i == 0 ? 0 : (i - 1) & 15;
-            info.parts.first = info.channel == 9 ? 0 : 1;
-            info.port = ports ? static_cast<std::int32_t>(ports->GetPortIdByIndex(0, kPortDevice)) : 0;
-            track->SetInfo(info, 1);
+            track->SetInfo(ReadTrackInfo(i, ports), 1);
             auto block = std::make_unique<CBlock>();
-            BlockInfo binfo;
-            binfo.name = qv::Format("Block%d", i);
-            binfo.end = static_cast<std::int32_t>(kHostDivision);
-            block->SetInfo(binfo, 1);
+            block->SetInfo(ReadBlockInfo(i), 1);
             buckets.tracks.push_back(std::move(track));
             buckets.blocks.push_back(std::move(block));
         }
@@ -635,7 +626,7 @@ int CDataManager::JoinBucket(Buckets& buckets, int bucket)
     if (first != last) buckets.latestEnd[b] = records[*(last - 1)].time;
     // Only the system-exclusive bucket holds packets; FillBlock pairs the notes as it makes the
     // events of the rest, each at its block's tail.
-    if (b != kSysexBucket) return 1;
+    if (b != CDataManager::kSysexBucket) return 1;
     steps += static_cast<std::uint64_t>(last - first);
     SysexJoining sysex(buckets.joined);
     for (auto i = first; i != last; ++i) {
@@ -703,6 +694,24 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
         block.SetInfo(raised, 0);
     }
     return 1;
+}
+
+TrackInfo CDataManager::ReadTrackInfo(int bucket, const CMidiPortMap* ports)
+{
+    TrackInfo info;
+    info.index = bucket;
+    info.channel = bucket == 0 ? 0 : (bucket - 1) & 15;
+    info.parts.first = info.channel == 9 ? 0 : 1;
+    info.port = ports ? static_cast<std::int32_t>(ports->GetPortIdByIndex(0, kPortDevice)) : 0;
+    return info;
+}
+
+BlockInfo CDataManager::ReadBlockInfo(int bucket)
+{
+    BlockInfo info;
+    info.name = qv::Format("Block%d", bucket);
+    info.end = static_cast<std::int32_t>(kHostDivision);
+    return info;
 }
 
 bool CDataManager::TakeSmpteOffset(const SongEventRecord& rec)

@@ -16,6 +16,9 @@
 #include <memory>
 
 class CBlock;
+class CMidiPortMap;
+struct BlockInfo;
+struct TrackInfo;
 class CQVConvPrm;
 struct SongReadRecord;  // an event as the reader reads it, before it becomes a host event
 class CQuorvelDoc;
@@ -44,6 +47,8 @@ public:
     // Times and data lengths of a song read stay below this, so it can be written back.
     static constexpr std::uint64_t kValueLimit = 1u << 28;
     static constexpr int kBucketCount = 17;
+    // The bucket (and track) of system-exclusive events, lyrics and channel 0.
+    static constexpr int kSysexBucket = 1;
 
     CDataManager() = default;
     explicit CDataManager(CQuorvelDoc* doc) : m_doc(doc) {}
@@ -54,6 +59,20 @@ public:
     // The song as SMF bytes in a malloc'ed buffer that the caller frees; non-zero on success.
     // On failure the buffer is null and the length 0.
     int WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
+
+    // True when ReadSong, given the bytes WriteSong writes of the document, would build the
+    // document's song as it stands (events, their order, tracks, blocks), but for what
+    // ReuseSong redoes; songs of kinds 1 and 2 in the reader's shape only. The system-exclusive
+    // events that WriteSong leaves out for its request are FiltersSysex's.
+    bool IsReadForm() const;
+    // True when WriteSong for request leaves out a system-exclusive event that IsReadForm takes.
+    bool FiltersSysex(const CQVConvPrm& request) const;
+    // ReadSong of those bytes without reading them, on a document IsReadForm held for and
+    // unchanged since: the SMPTE offset that read gave, the channel field a read gives events
+    // of no channel kind, then what a load does to a song read (SettleSongForLoad).
+    int ReuseSong(std::uint32_t smpteTime, std::uint32_t smpteFraction);
+    // An XG parameter change of request's channel that the writer leaves out.
+    static bool IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request);
 
     // A meta event of that type, whatever its length.
     static bool IsMetaType(const SongEventRecord& rec, std::uint8_t type)
@@ -91,6 +110,9 @@ private:
     // Makes a joined bucket's events into host events of its block in time order; 0 when memory
     // runs out.
     int FillBlock(Buckets& buckets, int bucket);
+    // The records the reader gives the track and block of bucket.
+    static TrackInfo ReadTrackInfo(int bucket, const CMidiPortMap* ports);
+    static BlockInfo ReadBlockInfo(int bucket);
     // Remembers the offset of an SMPTE-offset meta; false for any other event.
     bool TakeSmpteOffset(const SongEventRecord& rec);
 

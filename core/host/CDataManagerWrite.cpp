@@ -275,8 +275,10 @@ bool CollectTrack(const CQuorvelDoc& doc, qv::Position track, const TrackInfo& i
     return true;
 }
 
+} // namespace
+
 // An XG multi-part parameter change of the converted channel that the request controls.
-bool IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request)
+bool CDataManager::IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request)
 {
     if (rec.kind != kSongSysex || rec.dataLength < 6) return false;
     const std::uint8_t* d = rec.data;
@@ -296,6 +298,8 @@ bool IsFilteredXgParameter(const SongEventRecord& rec, const CQVConvPrm& request
     default: return false;
     }
 }
+
+namespace {
 
 bool IsWritableKind(std::uint32_t kind)
 {
@@ -351,7 +355,7 @@ private:
             m_stopped = true;
             return;
         }
-        if (!IsWritableKind(rec.kind) || IsFilteredXgParameter(rec, m_request)) return;
+        if (!IsWritableKind(rec.kind) || CDataManager::IsFilteredXgParameter(rec, m_request)) return;
         // A meta without a type byte has nothing to write.
         if (rec.kind == kSongMeta && (rec.dataLength == 0 || IsSeqSpecificMeta(rec))) return;
         const std::int64_t delta = std::int64_t{rec.time} - m_previous;

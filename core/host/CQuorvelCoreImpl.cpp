@@ -104,6 +104,7 @@ void CQuorvelCoreImpl::RefreshPorts()
 void CQuorvelCoreImpl::CreateDocument()
 {
     Guarded([this] {
+        m_written.Clear();
         if (m_document) DeleteDocument();
         if (m_created) {  // made here, then replaced through SetDocument
             DetachFrom(*m_created);
@@ -118,6 +119,7 @@ void CQuorvelCoreImpl::CreateDocument()
 void CQuorvelCoreImpl::DeleteDocument()
 {
     Guarded([this] {
+        m_written.Clear();
         if (!m_document) return;
         DetachFrom(*m_document);
         if (m_document == m_created.get())
@@ -139,6 +141,7 @@ void CQuorvelCoreImpl::DetachFrom(const CQuorvelDoc& doc)
 
 void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)
 {
+    m_written.Clear();
     m_document = document;
 }
 
@@ -160,8 +163,18 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
     if (!m_processor) return 1;
 
     SongFileHeader header;
-    if (!m_document || !*data || *length < 0 ||
-        !song.ReadSong(*data, static_cast<std::size_t>(*length), header)) {
+    if (!m_document || !*data || *length < 0) {
+        m_written.Clear();
+        m_errorText = kLoadError;
+        return 0;
+    }
+    const auto inputLength = static_cast<std::size_t>(*length);
+    // The bytes written last, of a document unchanged since, need no reading.
+    const bool reuse = m_written.Matches(m_document, *data, inputLength) && song.IsReadForm();
+    const int loaded = reuse ? song.ReuseSong(m_written.GetSmpteTime(), m_written.GetSmpteFraction())
+                             : song.ReadSong(*data, inputLength, header);
+    m_written.Clear();
+    if (!loaded) {
         m_errorText = kLoadError;
         return 0;
     }
@@ -178,6 +191,8 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
         writtenLength = 0;
         // The caller would take an empty result for the song.
         if (m_errorText.empty()) m_errorText = kSaveError;
+    } else if (!song.FiltersSysex(m_processor->GetConvPrm())) {
+        m_written.Keep(*m_document, written, writtenLength, song.GetSmpteTime(), song.GetSmpteFraction());
     }
     *data = written;
     *length = static_cast<int>(writtenLength);

@@ -10,6 +10,7 @@
 #include "base/ByteString.h"
 #include "base/Object.h"
 #include "host/CQuorvelCoreIF.h"
+#include "host/SongReadCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,5 +73,6 @@ private:
     CQuorvelDoc* m_document = nullptr;       // the current one: m_created's, or SetDocument's
     bool m_appInitialised;
     std::uint8_t* m_output = nullptr;   // the last song written, malloc'ed by the writer
+    SongReadCache m_written;            // that song, while the document is what reading it builds
     qv::ByteString m_errorText;
 };

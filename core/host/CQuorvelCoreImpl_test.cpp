@@ -2,6 +2,7 @@
 
 #include "base/MessageSink.h"
 #include "engine/CArticCoreMN.h"
+#include "host/CBlock.h"
 #include "host/CDataManager.h"
 #include "host/CQuorvelApp.h"
 #include "host/CQuorvelDoc.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -289,3 +292,87 @@ TEST(CQuorvelCoreImpl, ReplacingTheDocumentMovesTheProcessorAndItsStagedFrontToT
     EXPECT_EQ(core.ConvertSmf(&data, &length), 0);
     core.SetDocument(nullptr);
 }
+
+// A conversion of the bytes the core wrote last, of a document unchanged since, takes the
+// document as it stands (its blocks stay); anything else reads the bytes (new blocks).
+TEST(CQuorvelCoreImpl, OnlyTheBytesWrittenLastOfAnUnchangedDocumentSkipTheRead)
+{
+    using Change = void (*)(TestCore&, Bytes&);
+    struct Case {
+        const char* name;
+        Change change;  // between the conversion that wrote bytes and the next one (none: the
+                        // next one converts the core's output buffer itself)
+        bool reads;
+    };
+    const Case cases[] = {
+        {"the output buffer handed back", nullptr, false},
+        {"the bytes written, copied", [](TestCore&, Bytes&) {}, false},
+        {"one byte edited",
+         [](TestCore&, Bytes& bytes) {
+             const std::uint8_t on[] = {0x90, 60};
+             auto at = std::search(bytes.begin(), bytes.end(), std::begin(on), std::end(on));
+             ASSERT_NE(at, bytes.end());
+             at[2] = static_cast<std::uint8_t>(at[2] == 99 ? 98 : 99);
+         },
+         true},
+        {"one byte more", [](TestCore&, Bytes& bytes) { bytes.push_back(0); }, true},
+        {"a new document", [](TestCore& core, Bytes&) { core.CreateDocument(); }, true},
+        {"the document set again", [](TestCore& core, Bytes&) { core.SetDocument(core.GetDocument()); }, true},
+        {"an edit of the document",
+         [](TestCore& core, Bytes&) {
+             CQuorvelDoc& doc = *core.GetDocument();
+             const qv::Position track = doc.GetTrackList().GetHeadPosition();
+             SongEventRecord rec;
+             InitEventRecord(rec);
+             rec.kind = kSongControl;
+             rec.data1 = 7;
+             rec.data2 = 90;
+             ASSERT_TRUE(doc.BeginUndoGroup("edit"));
+             doc.InsertEvent(track, doc.GetFirstBlockPosition(track), rec, 0, 0);
+             doc.EndUndoGroup();
+         },
+         true},
+        {"the conversion undone", [](TestCore& core, Bytes&) { core.GetDocument()->Undo(); }, true},
+        {"a failed write of the same bytes",
+         [](TestCore& core, Bytes& bytes) {
+             core.writeFails = true;
+             Bytes copy = bytes;
+             std::uint8_t* data = copy.data();
+             int length = static_cast<int>(copy.size());
+             EXPECT_EQ(core.ConvertSmf(&data, &length), 0);
+             core.writeFails = false;
+         },
+         true},
+    };
+    // A copy of bytes converted; the core's output, empty when the conversion failed.
+    const auto convert = [](TestCore& core, Bytes bytes, std::uint8_t*& data, int& length) {
+        data = bytes.data();
+        length = static_cast<int>(bytes.size());
+        return core.ConvertSmf(&data, &length) ? Bytes(data, data + length) : Bytes();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestCore core, reader;
+        for (TestCore* made : {&core, &reader}) {
+            ASSERT_NE(made->CreateProcessor(), nullptr);
+            made->CreateDocument();
+        }
+        std::uint8_t* data = nullptr;
+        int length = 0;
+        Bytes written = convert(core, OneNoteSong(), data, length);
+        ASSERT_FALSE(written.empty());
+        const std::uint64_t before = core.GetDocument()->GetConductorBlock()->GetSerial();
+        Bytes converted;
+        if (c.change) {
+            c.change(core, written);
+            converted = convert(core, written, data, length);
+        } else if (core.ConvertSmf(&data, &length)) {
+            converted.assign(data, data + length);
+        }
+        ASSERT_FALSE(converted.empty());
+        EXPECT_EQ(core.GetDocument()->GetConductorBlock()->GetSerial() != before, c.reads);
+        // The same bytes read by a core of their own convert alike.
+        EXPECT_EQ(convert(reader, written, data, length), converted);
+    }
+}
+

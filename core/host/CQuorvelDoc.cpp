@@ -36,6 +36,7 @@ CQuorvelDoc::~CQuorvelDoc()
 
 qv::Position CQuorvelDoc::NewTrack(CTrack*& track)
 {
+    ++m_editGeneration;
     std::unique_ptr<CTrack> created(new (std::nothrow) CTrack(this));
     if (!created) return nullptr;
     CTrack* p = created.get();
@@ -46,6 +47,7 @@ qv::Position CQuorvelDoc::NewTrack(CTrack*& track)
 
 qv::Position CQuorvelDoc::AddTrack(std::unique_ptr<CTrack>& track)
 {
+    ++m_editGeneration;
     if (!track) return nullptr;
     auto lock = LockOf(this);
     try {
@@ -59,6 +61,7 @@ qv::Position CQuorvelDoc::AddTrack(std::unique_ptr<CTrack>& track)
 
 void CQuorvelDoc::RemoveAllTracks()
 {
+    ++m_editGeneration;
     auto lock = LockOf(this);
     qv::DeleteAllOwned(m_tracks);
 }

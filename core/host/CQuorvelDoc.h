@@ -67,7 +67,15 @@ public:
     // How the song was read, and so how it is written: 0 none, 1 format 0, 2 format 1,
     // 3 format 0 with both XF chunks.
     int GetSongKind() const { return m_songKind; }
-    void SetSongKind(int kind) { m_songKind = kind; }
+    void SetSongKind(int kind)
+    {
+        ++m_editGeneration;
+        m_songKind = kind;
+    }
+    // Counts the changes of the song made through the document's operations (edits, undo groups,
+    // undo and redo, track list changes, history clearing, plug-in activation): equal numbers, no
+    // change between.
+    std::uint64_t GetEditGeneration() const { return m_editGeneration; }
     CMidiPortMap* GetInPortMap() const { return m_inPortMap.get(); }
     // Device numbers of the enabled, available device ports: output by port id, input port
     // ids by device number.
@@ -300,6 +308,10 @@ public:
     // Takes over the tracks read from a song file (the vector is emptied), after
     // DropSongForLoad.
     int FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks);
+    // What a read does to a song it has just built, done to the song as it stands: for a song
+    // that is already what reading its own bytes would build. Clears the history and the
+    // selections, keeps the last tempo of a tick, renumbers the tracks and rebuilds the maps.
+    int SettleSongForLoad();
     // Puts the conductor block's time signatures on bar lines.
     int NormalizeMeters();
     // Keeps the last of the conductor block's tempos at one tick; direct deletes at once.
@@ -416,6 +428,8 @@ private:
     void MarkConductorEvent(qv::Position track, const SongEventRecord& a, const SongEventRecord* b,
                             DocChangeNotice& notice);
     void RebuildStaleMaps(bool normalise);
+    // The end of a load once the tracks are in: tempos, references, numbers, maps, selections.
+    int SettleLoadedTracks();
     void ForgetBlockSelection(qv::Position block, bool clearEventsIfSelected);
     qv::Position InsertTrackAt(qv::Position pos, std::unique_ptr<CTrack>& track, bool before);
     // Moves the track at a live pos onto the kept list, remapping the history and references;
@@ -473,6 +487,7 @@ private:
     int m_undoIndex = -1;
     int m_undoLevel = 0;
     std::uint32_t m_changeFlags = 0;
+    std::uint64_t m_editGeneration = 0;
     bool m_unrecordedChange = false;
     bool m_nameOrColourChanged = false;
     // Objects removed from the song, owned here until the history is cleared.

@@ -6,6 +6,7 @@
 
 qv::HResult CQuorvelDoc::ActivatePlugins(int mode)
 {
+    ++m_editGeneration;
     if (m_plugins) {
         qv::HResult hr = m_plugins->RegisterPlugins("MasterPlugin");
         if (!qv::Failed(hr)) hr = m_plugins->Activate(mode);

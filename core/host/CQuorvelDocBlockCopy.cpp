@@ -204,6 +204,7 @@ int CQuorvelDoc::SetBlockMuteDirect(qv::Position track, qv::Position block, std:
 
 void CQuorvelDoc::FitAllTimedItemBlocks()
 {
+    ++m_editGeneration;
     for (qv::Position t = m_tracks.GetHeadPosition(); t;) {
         const qv::Position trackPos = t;
         const CTrack* trk = m_tracks.GetNext(t);

@@ -476,6 +476,19 @@ int CQuorvelDoc::FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks)
         }
     }
     tracks.clear();
+    return SettleLoadedTracks();
+}
+
+int CQuorvelDoc::SettleSongForLoad()
+{
+    ClearUndo();
+    ClearBlockSelection();
+    ClearEventSelection();
+    return SettleLoadedTracks();
+}
+
+int CQuorvelDoc::SettleLoadedTracks()
+{
     if (!RemoveDuplicateTempos(1)) return 0;
     for (CTrack* track : m_tracks) {
         track->SetDocument(this);
@@ -501,6 +514,7 @@ int CQuorvelDoc::FinishLoad(std::vector<std::unique_ptr<CTrack>>& tracks)
 
 int CQuorvelDoc::RemoveDuplicateTempos(int direct)
 {
+    ++m_editGeneration;
     CBlock* conductor = GetConductorBlock();
     if (!conductor) return 0;
     const qv::Position track = m_tracks.GetHeadPosition();
@@ -527,6 +541,7 @@ int CQuorvelDoc::RemoveDuplicateTempos(int direct)
 
 int CQuorvelDoc::NormalizeMeters()
 {
+    ++m_editGeneration;
     CBlock* conductor = GetConductorBlock();
     if (!conductor) return 0;
     const qv::Position track = m_tracks.GetHeadPosition();

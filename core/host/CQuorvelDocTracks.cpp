@@ -100,6 +100,7 @@ bool CQuorvelDoc::GetPrevTrackInfo(qv::Position& pos, TrackInfo& out) const
 
 void CQuorvelDoc::RenumberTracks()
 {
+    ++m_editGeneration;
     std::int32_t index = 0;
     for (CTrack* t : m_tracks) {
         TrackInfo info = t->GetInfo();
@@ -505,6 +506,7 @@ qv::HResult CQuorvelDoc::PostClientNotice(int kind, int action, std::uint32_t ma
 
 void CQuorvelDoc::UpdateNotice(const DocChangeNotice& notice)
 {
+    ++m_editGeneration;
     m_lastNotice = notice;
     if (m_observer) m_observer(m_lastNotice);
     m_lastNotice.kind = qv::Guid{};

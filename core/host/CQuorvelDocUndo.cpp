@@ -43,6 +43,7 @@ qv::Position Keep(qv::LivePtrList<T>& list, T* p)
 
 bool CQuorvelDoc::BeginUndoGroup(const qv::ByteString& name)
 {
+    ++m_editGeneration;
     if (m_undoLevel >= 1) {
         ++m_undoLevel;
         return true;
@@ -119,6 +120,7 @@ bool CQuorvelDoc::AddUndoStep(const UndoRecord& rec)
 
 void CQuorvelDoc::ClearUndo()
 {
+    ++m_editGeneration;
     m_undoLevel = 0;
     m_undoIndex = -1;
     m_changeFlags = 0;
@@ -164,6 +166,7 @@ bool CQuorvelDoc::GetRedoName(qv::ByteString& out) const
 
 bool CQuorvelDoc::Undo()
 {
+    ++m_editGeneration;
     CUndo* group = m_undoLevel > 0 ? nullptr : GroupAt(m_undoIndex);
     if (!group) return false;
     m_changeFlags = 0;
@@ -183,6 +186,7 @@ bool CQuorvelDoc::Undo()
 
 bool CQuorvelDoc::Redo()
 {
+    ++m_editGeneration;
     CUndo* group = m_undoLevel > 0 ? nullptr : GroupAt(m_undoIndex + 1);
     if (!group) return false;
     m_changeFlags = 0;

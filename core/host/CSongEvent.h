@@ -140,6 +140,8 @@ public:
     std::int32_t GetTime() const { return m_rec.time; }
     // Only for an event in no block: a block's list stays in time order.
     void SetTime(std::int32_t time) { m_rec.time = time; }
+    // Only for an event of no channel kind: the channel field it carries.
+    void SetChannel(std::uint32_t channel) { m_rec.channel = channel; }
     // The end of a note-on found after it was made: its gate, release velocity and whether it was
     // read without a note-off. Neither the time nor the kind changes.
     void SetNoteEnd(std::int32_t gate, std::uint8_t releaseVelocity, std::uint8_t readOpen)

@@ -27,6 +27,7 @@ struct TrackParts {
     std::int32_t value7 = 0x200040;
     std::int32_t value8 = 0;
     std::uint8_t tail[4] = {};
+    bool operator==(const TrackParts&) const = default;
 };
 
 // The descriptive record of a track.
@@ -41,6 +42,7 @@ struct TrackInfo {
     std::int32_t index = 0;  // place in the document's track list; 0 is the conductor track
     qv::ByteString name;
     TrackParts parts;
+    bool operator==(const TrackInfo&) const = default;
 };
 
 inline constexpr std::int32_t kTrackMidi = 2;
