@@ -49,6 +49,13 @@ public:
         }
         gathered_ = static_cast<int>(to - run_);
     }
+    CArticWrkEvnt** Room(int count) override
+    {
+        if (count > kRun) return nullptr;
+        if (count > kRun - gathered_) Store();
+        return run_ + gathered_;
+    }
+    void Took(int count) override { gathered_ += count; }
 
     int Finish(int* appended, int* newLength)
     {

@@ -190,16 +190,28 @@ TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
         {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 8, &_val1)", last, &nearTop, reversed(6), 1},
         {"CArticSrchPutArrayEvntChord( _thisEvnt, 390, &_val1)", first, &nearTop, forward(6), 1},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.line << " over " << k.before->size());
-        SetSharedArray(*k.before);
-        CArticRulSet* set = Step(k.line);
-        set->SetWrkEvnt(k.note);
-        EXPECT_EQ(PutArrayStatus(set, 1), k.status);
-        Evs want = *k.before;
-        want.insert(want.end(), k.appended.begin(), k.appended.end());
-        EXPECT_EQ(SharedArray(), want);
-        EXPECT_EQ(Val(set, 1), static_cast<double>(want.size()));
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            // Enough area queries that the model's navigation index answers the walks by number.
+            for (int i = 0; i < 8; ++i) {
+                qv::PtrList<CArticWrkEvnt> list;
+                model.Wrk().GetAreaWrkEvntInEvntPosArray(0, 100, 1, &list);
+            }
+            std::int64_t at = 0;
+            CArticWrkEvnt* near = nullptr;
+            ASSERT_GE(model.Wrk().GetSelNotesNear(&at, true, 1, &near), 0);
+        }
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.line << " over " << k.before->size() << (indexed ? ", indexed" : ""));
+            SetSharedArray(*k.before);
+            CArticRulSet* set = Step(k.line);
+            set->SetWrkEvnt(k.note);
+            EXPECT_EQ(PutArrayStatus(set, 1), k.status);
+            Evs want = *k.before;
+            want.insert(want.end(), k.appended.begin(), k.appended.end());
+            EXPECT_EQ(SharedArray(), want);
+            EXPECT_EQ(Val(set, 1), static_cast<double>(want.size()));
+        }
     }
     EXPECT_TRUE(Reports().empty());
 }

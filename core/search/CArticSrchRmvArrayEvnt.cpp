@@ -236,11 +236,12 @@ int CArticSrchRmvArrayEvntType::Search()
     double value = 0.0;
     const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 13.0; }}, &value);
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
-        const int t = qv::Numbers::TruncToInt32(type);
-        const int dir = t % 2;
+        // type passed [0, 13]: no sign to carry.
+        const auto t = static_cast<unsigned>(qv::Numbers::TruncToInt32(type));
+        const int dir = static_cast<int>(t & 1u);
         // The comparisons straight on the array Finish found (the Rmv... members' work).
         CArticRulEvntArray& array = *rul->GetRulDataEvntArray();
-        switch (t / 2) {
+        switch (t >> 1) {
         case 0: *kept = KeepAtLeastMost<OnTimeOf>(array, dir, RmvTicks(value)); return 0;
         case 1: *kept = KeepAtLeastMost<GateTimeOf>(array, dir, RmvTicks(value)); return 0;
         case 2: *kept = KeepAtLeastMost<OffTimeOf>(array, dir, RmvTicks(value)); return 0;
