@@ -447,9 +447,11 @@ TEST_F(SharedArray, AppendingARunStoresAsStoringEachEventInTurn)
 // index (refused from there on).
 TEST_F(SharedArray, ADenseRunAppendsAsTheGeneralAppend)
 {
-    CArticWrkEvnt* a = m.Note(30, 0, 60);
-    CArticWrkEvnt* b = m.Note(31, 10, 61);
-    CArticWrkEvnt* c = m.Note(32, 20, 62);
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::uint32_t i = 0; i < 3; ++i) notes.push_back(m.Note(30 + i, 10 * i, static_cast<std::uint8_t>(60 + i)));
+    CArticWrkEvnt* const a = notes[0];
+    CArticWrkEvnt* const b = notes[1];
+    CArticWrkEvnt* const c = notes[2];
     CArticWrkEvnt* bend = m.Note(33, 30, 0, 0, 0xE0);
     CArticRulSet set(&rul, &m.wrk);
     set.SetWrkEvnt(a);
