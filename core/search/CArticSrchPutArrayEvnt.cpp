@@ -86,6 +86,16 @@ private:
             status_ = 1;
             return;
         }
+        if (count == 1) {
+            // A single note by the array's in-line store.
+            if (array_->Set(slot_, run_[0]) == 0) {
+                status_ = 1;
+                return;
+            }
+            ++slot_;
+            ++stored_;
+            return;
+        }
         bool refused = false;
         const int stored = array_->AppendDense(slot_, run_, count, &refused);
         slot_ += static_cast<std::uint32_t>(stored);

@@ -170,6 +170,9 @@ TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
     constexpr std::size_t kTop = CArticRulEvntArray::kMaxIndex;
     Evs nearTop(kTop - 1);  // the tail at kTop - 2
     nearTop.back() = first;
+    Evs atTop(kTop + 5);  // grown to kTop + 5 slots, the tail in the last
+    atTop[kTop] = first;
+    atTop.back() = first;
     const auto forward = [&](std::size_t n) { return Evs(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(n)); };
     const auto reversed = [&](std::size_t n) { return Evs(notes.rbegin(), notes.rbegin() + static_cast<std::ptrdiff_t>(n)); };
     struct Case {
@@ -189,6 +192,7 @@ TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
         {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &_val1)", first, &nearTop, forward(6), 1},
         {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 8, &_val1)", last, &nearTop, reversed(6), 1},
         {"CArticSrchPutArrayEvntChord( _thisEvnt, 390, &_val1)", first, &nearTop, forward(6), 1},
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 1, &_val1)", first, &atTop, {}, 1},
     };
     for (bool indexed : {false, true}) {
         if (indexed) {
