@@ -25,6 +25,11 @@ public:
         {
             for (int i = 0; i < count; ++i) Add(evnts[i]);
         }
+        // Room for up to count events that a query writes in place; a room given is always
+        // followed by Took(the number written, none of them null) before anything else reaches
+        // the sink. Null when the sink has none: the query adds them.
+        virtual CArticWrkEvnt** Room(int /*count*/) { return nullptr; }
+        virtual void Took(int /*count*/) {}
 
     protected:
         ~NoteSink() = default;

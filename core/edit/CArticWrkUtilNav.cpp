@@ -105,9 +105,12 @@ int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, No
         CArticWrkEvnt* near[kChunk];
         for (;;) {
             const int want = std::min(count - found, kChunk);
-            const int got = wrk->GetSelNotesNear(&at, forward, want, near);
+            CArticWrkEvnt** room = sink->Room(want);
+            const int got = wrk->GetSelNotesNear(&at, forward, want, room ? room : near);
+            if (room)
+                sink->Took(std::max(got, 0));
             if (got < 0) break;  // no index: the plain walk goes on from at
-            sink->AddRun(near, got);
+            if (!room) sink->AddRun(near, got);
             found += got;
             if (got < want || found == count) return found == count ? 0 : 1;
         }

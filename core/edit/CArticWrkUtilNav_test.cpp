@@ -401,11 +401,34 @@ Evs PlainSelNotes(CArticWrk& w, CArticWrkEvnt* e, bool forward, int count)
     return out;
 }
 
+// Takes the notes in order; every offerEvery-th request for room is answered (the query writes
+// in place), the others are not (the query adds).
+class RoomSink final : public CArticWrkUtil::NoteSink {
+public:
+    explicit RoomSink(int offerEvery) : m_offerEvery(offerEvery) {}
+    void Add(CArticWrkEvnt* e) override { evnts.push_back(e); }
+    CArticWrkEvnt** Room(int count) override
+    {
+        if (++m_asked % m_offerEvery != 0) return nullptr;
+        m_before = evnts.size();
+        evnts.resize(m_before + static_cast<std::size_t>(count), nullptr);
+        return evnts.data() + m_before;
+    }
+    void Took(int count) override { evnts.resize(m_before + static_cast<std::size_t>(count)); }
+
+    Evs evnts;
+
+private:
+    int m_offerEvery;
+    int m_asked = 0;
+    std::size_t m_before = 0;
+};
+
 } // namespace
 
 // The n-note walks by number over a model big enough that its navigation index answers them,
-// in chunks: counts across several chunks and past either end, after a time edit the index
-// follows, and after a selection change that drops it.
+// in chunks (into a sink's room or added): counts across several chunks and past either end,
+// after a time edit the index follows, and after a selection change that drops it.
 TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
 {
     WrkModelBuilder m;
@@ -441,6 +464,15 @@ TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
                 list.RemoveAll();
                 EXPECT_EQ(U::GetWrkPrevNote(e, count, &list), static_cast<int>(prev.size()) == count ? 0 : 1);
                 EXPECT_EQ(Events(list), prev) << k << " prev " << count;
+                // A sink that offers room for some chunks and not for others gets the same.
+                for (int offerEvery : {1, 2}) {
+                    RoomSink sink(offerEvery);
+                    EXPECT_EQ(U::GetWrkNextNote(e, count, &sink), static_cast<int>(next.size()) == count ? 0 : 1);
+                    EXPECT_EQ(sink.evnts, next) << k << " next " << count << " into room";
+                    RoomSink back(offerEvery);
+                    EXPECT_EQ(U::GetWrkPrevNote(e, count, &back), static_cast<int>(prev.size()) == count ? 0 : 1);
+                    EXPECT_EQ(back.evnts, prev) << k << " prev " << count << " into room";
+                }
             }
         }
     }

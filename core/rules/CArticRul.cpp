@@ -256,8 +256,6 @@ int CArticRul::GetRulDataEvntArray(CArticRulEvntArray** out) const
     return 1;
 }
 
-CArticRulEvntArray* CArticRul::GetRulDataEvntArray() const { return m_rulDataEvntArray.get(); }
-
 // ---- setters ----
 
 void CArticRul::SetWrk(CArticWrk* wrk)

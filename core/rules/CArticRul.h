@@ -88,7 +88,8 @@ public:
     // Read only: subroutines come and go through the container, which indexes them.
     virtual const RulSubList* GetRulSubList() const;
     virtual int GetRulDataEvntArray(CArticRulEvntArray** out) const;  // always 1
-    virtual CArticRulEvntArray* GetRulDataEvntArray() const;
+    // In line: the search steps reach the shared array on every run.
+    virtual CArticRulEvntArray* GetRulDataEvntArray() const final { return m_rulDataEvntArray.get(); }
     // Goes up with every change of the init units, the set and subroutine lists, the links to
     // the working model and the master, the loop settings (nesting, direction) and with every
     // rule-loop run (MarkRun); the rule loader keeps a loaded container by it.

@@ -72,11 +72,11 @@ void StableSort(CArticWrkEvnt** first, CArticWrkEvnt** last, Less less)
 
 bool CArticRulEvntArray::Grow(std::uint32_t index)
 {
-    if (index < m_slots.size()) return true;
-    const std::int64_t grown = CArticRulTable<CArticRulDataEvnt>::GrownSize(static_cast<std::int64_t>(m_slots.size()), index);
+    if (index < m_size) return true;
+    const std::int64_t grown = CArticRulTable<CArticRulDataEvnt>::GrownSize(static_cast<std::int64_t>(m_size), index);
     if (grown < 0) return false;
     try {
-        m_slots.resize(static_cast<std::size_t>(grown), nullptr);
+        SetSize(static_cast<std::size_t>(grown));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -123,8 +123,9 @@ CArticRulEvntArray::~CArticRulEvntArray() = default;
 CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
 {
     if (this == &src) return *this;
-    m_slots.assign(src.m_slots.size(), nullptr);
-    for (std::size_t i = 0; i < src.m_slots.size(); ++i) {
+    DropAll();
+    SetSize(src.m_size);
+    for (std::size_t i = 0; i < src.m_size; ++i) {
         CArticWrkEvnt* s = src.m_slots[i];
         if (!s) continue;
         const auto index = static_cast<std::uint32_t>(i);
@@ -171,18 +172,29 @@ int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
 int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
 {
     *refused = false;
-    std::uint64_t events = 0;
+    int events = 0;
     for (int i = 0; i < count; ++i)
         if (evnts[i]) ++events;
-    if (events == 0) return 0;
+    return events == 0 ? 0 : AppendCounted(from, evnts, count, events, refused);
+}
+
+int CArticRulEvntArray::AppendDense(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
+{
+    *refused = false;
+    return count <= 0 ? 0 : AppendCounted(from, evnts, count, count, refused);
+}
+
+int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, int events,
+                                      bool* refused)
+{
     // One store after another grows by fives to the size that storing the last event alone
     // gives; a refused index or a failed growth takes the stores one by one.
-    const std::uint64_t last = from + events - 1;
-    const std::size_t size = m_slots.size();
+    const std::uint64_t last = std::uint64_t{from} + static_cast<std::uint64_t>(events) - 1;
+    const std::size_t size = m_size;
     const auto grown = static_cast<std::size_t>(CArticRulTable<CArticRulDataEvnt>::GrownSize(
         static_cast<std::int64_t>(size), static_cast<std::int64_t>(std::min<std::uint64_t>(last, kMaxIndex))));
-    if (last <= kMaxIndex && grown > size && grown <= m_slots.capacity()) {
-        m_slots.resize(grown, nullptr);
+    if (last <= kMaxIndex && grown > size && grown <= m_slots.size()) {
+        m_size = grown;  // the storage's slots beyond the array are empty
     } else if (last > kMaxIndex || !Grow(static_cast<std::uint32_t>(last))) {
         int stored = 0;
         for (int i = 0; i < count; ++i) {
@@ -207,7 +219,7 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
             Store(index, e);
         ++index;
     }
-    return static_cast<int>(events);
+    return events;
 }
 
 int CArticRulEvntArray::GetTailElmNo() const
@@ -254,8 +266,8 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
             Renewed(n, IsNote(e) ? e : nullptr);
         ++n;
     }
-    m_slots.resize((n + 4) / 5 * 5, nullptr);
-    for (std::size_t i = n; i < m_slots.size(); ++i) m_slots[i] = nullptr;
+    SetSize((n + 4) / 5 * 5);
+    for (std::size_t i = n; i < m_size; ++i) m_slots[i] = nullptr;
     return static_cast<int>(n);
 }
 
@@ -291,7 +303,7 @@ int CArticRulEvntArray::ClearExv(const EvntList* list)
 template <class Key>
 int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
 {
-    const std::size_t size = m_slots.size();
+    const std::size_t size = m_size;
     std::size_t n = 0;
     decltype(key(nullptr)) prevKey{};
     for (; n < size; ++n) {
@@ -317,7 +329,7 @@ int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
 std::size_t CArticRulEvntArray::PlainNotes() const
 {
     if (!m_entries.empty()) return 0;
-    const std::size_t size = m_slots.size();
+    const std::size_t size = m_size;
     std::size_t n = 0;
     while (n < size && IsNote(m_slots[n])) ++n;
     if (size != (n + 4) / 5 * 5) return 0;
@@ -347,7 +359,7 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
     }
     std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
     notes.clear();
-    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+    for (std::size_t i = 0; i < m_size; ++i) {
         CArticWrkEvnt* e = EvntAt(static_cast<std::int64_t>(i));
         if (IsNote(e)) notes.push_back(e);
     }

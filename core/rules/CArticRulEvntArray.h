@@ -21,6 +21,7 @@
 #include "rules/CArticRulTable.h"
 #include "work/CArticWrkOrder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,14 +43,14 @@ public:
     CArticRulEvntArray& operator=(const CArticRulEvntArray& src);
     ~CArticRulEvntArray();
 
-    int GetSize() const { return static_cast<int>(m_slots.size()); }
+    int GetSize() const { return static_cast<int>(m_size); }
     // The entry at index; null for an empty slot or an index outside the array. The index
     // keeps that entry object from then on (a plain note is handed over in it).
     CArticRulDataEvnt* Get(std::int64_t index) const;
     // Whether the slot at index holds an entry (false outside the array).
     bool Occupied(std::int64_t index) const
     {
-        return index >= 0 && index < static_cast<std::int64_t>(m_slots.size()) && m_slots[static_cast<std::size_t>(index)];
+        return index >= 0 && index < static_cast<std::int64_t>(m_size) && m_slots[static_cast<std::size_t>(index)];
     }
     // The event the entry at index designates, read as its GetEvnt(errFlag) reads it (null for
     // an empty slot or an index outside the array), without handing the entry out.
@@ -76,12 +77,12 @@ public:
         // In line: a note at an index inside the array, or just past its end (the growth rule
         // then adds five slots) while the storage holds them.
         if (IsNote(evnt)) {
-            if (index < m_slots.size()) {
+            if (index < m_size) {
                 Store(index, evnt);
                 return 1;
             }
-            if (index == m_slots.size() && index <= kMaxIndex && m_slots.capacity() >= m_slots.size() + 5) {
-                for (int k = 0; k < 5; ++k) m_slots.push_back(nullptr);  // in line: the capacity holds them
+            if (index == m_size && index <= kMaxIndex && m_size + 5 <= m_slots.size()) {
+                m_size += 5;  // in line: the storage holds them, empty
                 Store(index, evnt);
                 return 1;
             }
@@ -94,6 +95,8 @@ public:
     // growing the array once; ends at the first index Set refuses (refused then set). Returns
     // the number stored.
     int Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused);
+    // Append for count events none of which is null.
+    int AppendDense(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused);
 
     // Highest index whose entry designates an event; -1 when none.
     int GetTailElmNo() const;
@@ -170,7 +173,7 @@ private:
     int KeepBy(Keep keep)
     {
         CArticWrkEvnt** slots = m_slots.data();
-        const std::size_t size = m_slots.size();
+        const std::size_t size = m_size;
         std::uint32_t n = 0;
         if (NotesOnly && m_entries.empty()) {
             // Without entry objects every occupied slot holds its event plainly: the kept notes
@@ -180,11 +183,12 @@ private:
                 slots[i] = nullptr;
                 if (IsNote(e) && keep(e)) slots[n++] = e;  // n <= i: slot n is behind the scan
             }
+            // Every slot from n on was emptied by the scan.
             const std::size_t kept = (n + 4) / 5 * 5;
             if (kept <= size)
-                m_slots.erase(m_slots.begin() + static_cast<std::ptrdiff_t>(kept), m_slots.end());
+                m_size = kept;
             else
-                m_slots.resize(kept, nullptr);
+                SetSize(kept);
             return static_cast<int>(n);
         }
         for (std::size_t i = 0; i < size; ++i) {
@@ -201,7 +205,7 @@ private:
             ++n;
         }
         // The size the stores leave: grown in steps of five from empty.
-        m_slots.resize((n + 4) / 5 * 5, nullptr);
+        SetSize((n + 4) / 5 * 5);
         return static_cast<int>(n);
     }
     // The note count n when there are no entry objects and slots 0 .. n - 1 hold notes, the
@@ -220,6 +224,8 @@ private:
     // Makes index a valid slot by the growth rule of CArticRulTable; false (nothing changed)
     // when the size cannot be held or allocated.
     bool Grow(std::uint32_t index);
+    // Append of the events, events of the count being not null (at least one).
+    int AppendCounted(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, int events, bool* refused);
     // Set for the other cases.
     int SetElse(std::uint32_t index, CArticWrkEvnt* evnt);
     // A store of evnt (not null) into the slot (valid): an occupied slot's entry rebinds to it
@@ -263,16 +269,26 @@ private:
     // Empties the slot / every slot (size 0); the entries stay for later stores.
     void Drop(std::int64_t index)
     {
-        if (index >= 0 && index < static_cast<std::int64_t>(m_slots.size())) m_slots[static_cast<std::size_t>(index)] = nullptr;
+        if (index >= 0 && index < static_cast<std::int64_t>(m_size)) m_slots[static_cast<std::size_t>(index)] = nullptr;
     }
-    void DropAll() { m_slots.clear(); }
+    void DropAll() { SetSize(0); }
+    // The array becomes size slots long: slots beyond it emptied, new slots empty. May throw
+    // std::bad_alloc when the storage grows (nothing changed then).
+    void SetSize(std::size_t size)
+    {
+        if (size > m_slots.size()) m_slots.resize(std::max(size, m_slots.capacity()), nullptr);
+        else if (size < m_size) std::fill(m_slots.begin() + static_cast<std::ptrdiff_t>(size), m_slots.begin() + static_cast<std::ptrdiff_t>(m_size), nullptr);
+        m_size = size;
+    }
     // The notes in time order, then note number.
     void NotesByTime(EvntList& out) const;
 
     static char s_entryMark;  // its address is EntryMark()
     // The array: null (empty), a note held plainly, or EntryMark() (its index's entry answers).
-    // Mutable: Get hands a plain note over in its index's entry.
+    // Mutable: Get hands a plain note over in its index's entry. Slots 0 .. m_size - 1 are the
+    // array; the storage beyond them stays empty (null), so growing within it writes nothing.
     mutable std::vector<CArticWrkEvnt*> m_slots;
+    std::size_t m_size = 0;
     mutable std::vector<std::unique_ptr<CArticRulDataEvnt>> m_entries;  // [i]: the entry of index i (made on use)
     std::vector<CArticWrkEvnt*> m_sortScratch;  // the notes a sort orders; kept for its storage
 };

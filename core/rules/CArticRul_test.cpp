@@ -442,6 +442,122 @@ TEST_F(SharedArray, AppendingARunStoresAsStoringEachEventInTurn)
     }
 }
 
+// A run without nulls appended densely leaves what the general append leaves: inside, at and
+// beyond the end, over entries that follow a variable, with a pitch bend, up to the largest
+// index (refused from there on).
+TEST_F(SharedArray, ADenseRunAppendsAsTheGeneralAppend)
+{
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::uint32_t i = 0; i < 3; ++i) notes.push_back(m.Note(30 + i, 10 * i, static_cast<std::uint8_t>(60 + i)));
+    CArticWrkEvnt* const a = notes[0];
+    CArticWrkEvnt* const b = notes[1];
+    CArticWrkEvnt* const c = notes[2];
+    CArticWrkEvnt* bend = m.Note(33, 30, 0, 0, 0xE0);
+    CArticRulSet set(&rul, &m.wrk);
+    set.SetWrkEvnt(a);
+    CArticRulDataEvnt follower(&set, 3, set.GetDataEvnt(), rul::kNavSelf);
+    constexpr std::uint32_t kTop = CArticRulEvntArray::kMaxIndex;
+    using Evs = std::vector<CArticWrkEvnt*>;
+    struct Case {
+        const char* name;
+        Evs before;
+        bool followerAt1;
+        std::uint32_t from;
+        Evs run;
+    };
+    const Case cases[] = {
+        {"into an empty array", {}, false, 0, {a, b, c}},
+        {"at the end", {a, b}, false, 2, {c, a}},
+        {"over the last slots", {a, b, c, a, b}, false, 3, {c, c, c, c}},
+        {"beyond the end", {a}, false, 12, {b}},
+        {"over a follower", {a, nullptr, b}, true, 1, {c, bend, a}},
+        {"a pitch bend first", {}, false, 0, {bend, a}},
+        {"up to the largest index", {}, false, kTop - 1, {a, b, c}},
+        {"from beyond the largest index", {}, false, kTop + 1, {a}},
+    };
+    CArticRul ref{&m.wrk, nullptr};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (CArticRul* r : {&rul, &ref}) {
+            r->ClearRulDataEvntArray();
+            for (std::size_t i = 0; i < k.before.size(); ++i) {
+                if (k.before[i]) {
+                    ASSERT_EQ(r->SetRulDataEvnt(static_cast<std::uint32_t>(i), k.before[i]), 1);
+                }
+            }
+            if (k.followerAt1) {
+                ASSERT_EQ(r->SetRulDataEvnt(1, &follower), 1);
+            }
+        }
+        bool refused = false;
+        bool expectRefused = true;
+        const int count = static_cast<int>(k.run.size());
+        const int expected = ref.GetRulDataEvntArray()->Append(k.from, k.run.data(), count, &expectRefused);
+        EXPECT_EQ(rul.GetRulDataEvntArray()->AppendDense(k.from, k.run.data(), count, &refused), expected);
+        EXPECT_EQ(refused, expectRefused);
+        ExpectSameArrays(*rul.GetRulDataEvntArray(), *ref.GetRulDataEvntArray());
+    }
+}
+
+// An array that shrank keeps its storage: growing it again (a store, a run) shows empty slots
+// where it held notes before, as a new array holding the same notes does.
+TEST_F(SharedArray, AShrunkArrayGrowsAsANewOne)
+{
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::uint32_t i = 0; i < 12; ++i) notes.push_back(m.Note(40 + i, 10 * i, static_cast<std::uint8_t>(60 + i)));
+    CArticWrkEvnt* late = m.Note(60, 500, 70);
+    struct Shrink {
+        const char* name;
+        bool entryFirst;  // an entry handed out before: the filters take their general path
+        int (*run)(CArticRulEvntArray&);
+    };
+    const Shrink shrinks[] = {
+        {"notes filtered", false, [](CArticRulEvntArray& a) { return a.KeepNotesIf([](const CArticWrkEvnt* e) { return e->GetPost1() < 62; }); }},
+        {"notes filtered past an entry", true, [](CArticRulEvntArray& a) { return a.KeepNotesIf([](const CArticWrkEvnt* e) { return e->GetPost1() < 62; }); }},
+        {"events filtered past an entry", true, [](CArticRulEvntArray& a) { return a.KeepIf([](const CArticWrkEvnt* e) { return e->GetPost1() < 62; }); }},
+        {"window from the first note", false, [](CArticRulEvntArray& a) { return a.RmvTimeCmp(10); }},
+        {"emptied", false, [](CArticRulEvntArray& a) { a.Clear(); return 0; }},
+    };
+    struct Grow {
+        const char* name;
+        void (*run)(CArticRulEvntArray&, CArticWrkEvnt*);
+    };
+    const Grow grows[] = {
+        {"a store past the end", [](CArticRulEvntArray& a, CArticWrkEvnt* e) { a.Set(13, e); }},
+        {"a store at the end", [](CArticRulEvntArray& a, CArticWrkEvnt* e) { a.Set(static_cast<std::uint32_t>(a.GetSize()), e); }},
+        {"a run past the end", [](CArticRulEvntArray& a, CArticWrkEvnt* e) {
+             CArticWrkEvnt* const run[] = {e, nullptr, e};
+             bool refused = false;
+             a.Append(8, run, 3, &refused);
+         }},
+        {"a copy of a short array", [](CArticRulEvntArray& a, CArticWrkEvnt* e) {
+             CArticRulEvntArray src;
+             src.Set(1, e);
+             a = src;
+         }},
+    };
+    CArticRul ref{&m.wrk, nullptr};
+    for (const Shrink& s : shrinks) {
+        for (const Grow& g : grows) {
+            SCOPED_TRACE(std::string(s.name) + ", then " + g.name);
+            Fill(notes);
+            CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+            if (s.entryFirst) {
+                ASSERT_NE(array->Get(5), nullptr);
+            }
+            const int kept = s.run(*array);
+            // The new array: the kept notes stored one by one.
+            ref.ClearRulDataEvntArray();
+            for (int i = 0; i < kept; ++i) ref.SetRulDataEvnt(static_cast<std::uint32_t>(i), notes[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(Slots(), (std::vector<CArticWrkEvnt*>(notes.begin(), notes.begin() + kept)));
+            g.run(*array, late);
+            g.run(*ref.GetRulDataEvntArray(), late);
+            ExpectSameArrays(*array, *ref.GetRulDataEvntArray());
+            for (int i = 0; i < array->GetSize(); ++i) EXPECT_EQ(array->Occupied(i), ref.GetRulDataEvntArray()->Occupied(i)) << i;
+        }
+    }
+}
+
 // Notes are held plainly until an entry is asked for: two containers filled alike, one with
 // the entries of some slots handed out first, answer every operation alike (results, events
 // read, entries compared after), over random arrays with empty slots, pitch bends, entries that

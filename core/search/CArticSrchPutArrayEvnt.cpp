@@ -18,11 +18,11 @@
 namespace {
 
 // Stores notes at the shared array's last index + 1, + 2, ... as they come (nulls skipped); the
-// first refused slot ends the storing. Fails without a container.
+// first refused slot ends the storing. Fails without a container. The notes are gathered and
+// stored a run at a time (the array grows once per run), which stores what storing each in
+// turn would: a slot after a refused one is never stored.
 class ArrayAppend final : public CArticWrkUtil::NoteSink {
 public:
-    // Stores straight into the container's array (CArticRul::SetRulDataEvnt's store, without
-    // the call per event).
     explicit ArrayAppend(CArticRul* rul)
         : array_(rul ? rul->GetRulDataEvntArray() : nullptr), tail_(array_ ? array_->GetTailElmNo() : -1),
           slot_(static_cast<std::uint32_t>(tail_ + 1)), status_(rul ? 0 : 1)
@@ -31,31 +31,35 @@ public:
 
     void Add(CArticWrkEvnt* e) override
     {
-        if (!e || status_ != 0) return;
-        if (!array_ || array_->Set(slot_, e) == 0) {
-            status_ = 1;
-            return;
-        }
-        ++slot_;
-        ++stored_;
+        if (!e) return;
+        if (gathered_ == kRun) Store();
+        run_[gathered_++] = e;
     }
-    // The run stored at once: the array grows once for it.
     void AddRun(CArticWrkEvnt* const* evnts, int count) override
     {
-        if (status_ != 0 || count <= 0) return;
-        if (!array_) {
-            if (std::any_of(evnts, evnts + count, [](CArticWrkEvnt* e) { return e != nullptr; })) status_ = 1;
+        if (count > kRun - gathered_) Store();
+        if (count > kRun) {
+            for (int i = 0; i < count; ++i) Add(evnts[i]);
             return;
         }
-        bool refused = false;
-        const int stored = array_->Append(slot_, evnts, count, &refused);
-        slot_ += static_cast<std::uint32_t>(stored);
-        stored_ += stored;
-        if (refused) status_ = 1;
+        CArticWrkEvnt** to = run_ + gathered_;
+        for (int i = 0; i < count; ++i) {
+            *to = evnts[i];
+            to += *to != nullptr;
+        }
+        gathered_ = static_cast<int>(to - run_);
     }
-
-    int Finish(int* appended, int* newLength) const
+    CArticWrkEvnt** Room(int count) override
     {
+        if (count > kRun) return nullptr;
+        if (count > kRun - gathered_) Store();
+        return run_ + gathered_;
+    }
+    void Took(int count) override { gathered_ += count; }
+
+    int Finish(int* appended, int* newLength)
+    {
+        Store();
         if (appended) *appended = stored_;
         if (newLength) *newLength = tail_ + 1 + stored_;
         return status_;
@@ -63,7 +67,7 @@ public:
 
     // out gets the new length (newLength set) or the count stored; 1 when storing or
     // collectStatus failed.
-    int Put(CArticRulDataVal* out, bool newLength, int collectStatus) const
+    int Put(CArticRulDataVal* out, bool newLength, int collectStatus)
     {
         int appended = 0, length = 0;
         const int status = Finish(&appended, &length);
@@ -72,11 +76,41 @@ public:
     }
 
 private:
+    // Stores the gathered run.
+    void Store()
+    {
+        const int count = gathered_;
+        gathered_ = 0;
+        if (status_ != 0 || count == 0) return;
+        if (!array_) {
+            status_ = 1;
+            return;
+        }
+        if (count == 1) {
+            // A single note by the array's in-line store.
+            if (array_->Set(slot_, run_[0]) == 0) {
+                status_ = 1;
+                return;
+            }
+            ++slot_;
+            ++stored_;
+            return;
+        }
+        bool refused = false;
+        const int stored = array_->AppendDense(slot_, run_, count, &refused);
+        slot_ += static_cast<std::uint32_t>(stored);
+        stored_ += stored;
+        if (refused) status_ = 1;
+    }
+
+    static constexpr int kRun = 32;
     CArticRulEvntArray* array_;
     int tail_;
     std::uint32_t slot_;
     int status_;
     int stored_ = 0;
+    int gathered_ = 0;
+    CArticWrkEvnt* run_[kRun];
 };
 
 } // namespace

@@ -158,6 +158,68 @@ TEST_F(FillSteps, TheNNoteStepsStoreTheEventAndItsNeighboursNearestFirst)
     EXPECT_TRUE(Reports().empty());
 }
 
+// The fills store what they find in runs: a fill longer than a run, and one that reaches past
+// the largest index the container holds, store what storing each note in turn stores (nothing
+// from the first refused slot on, which fails the step).
+TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
+{
+    Evs notes;
+    for (int i = 0; i < 40; ++i) notes.push_back(Note(10 * i, static_cast<std::uint8_t>(40 + i)));
+    CArticWrkEvnt* first = notes.front();
+    CArticWrkEvnt* last = notes.back();
+    constexpr std::size_t kTop = CArticRulEvntArray::kMaxIndex;
+    Evs nearTop(kTop - 1);  // the tail at kTop - 2
+    nearTop.back() = first;
+    Evs atTop(kTop + 5);  // grown to kTop + 5 slots, the tail in the last
+    atTop[kTop] = first;
+    atTop.back() = first;
+    const auto forward = [&](std::size_t n) { return Evs(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(n)); };
+    const auto reversed = [&](std::size_t n) { return Evs(notes.rbegin(), notes.rbegin() + static_cast<std::ptrdiff_t>(n)); };
+    struct Case {
+        const char* line;
+        CArticWrkEvnt* note;
+        const Evs* before;
+        Evs appended;  // stored from the old tail + 1 on
+        int status;
+    };
+    const Evs none;
+    const Case cases[] = {
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 40, &_val1)", first, &none, notes, 0},
+        {"CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 45, &_val1)", last, &none, reversed(40), 0},
+        {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 37, &_val1)", last, &none, reversed(37), 0},
+        {"CArticSrchPutArrayEvntChord( _thisEvnt, 390, &_val1)", first, &none, notes, 0},
+        // The array grows by fives to kTop + 5 slots: the sixth slot on is the first refused.
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &_val1)", first, &nearTop, forward(6), 1},
+        {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 8, &_val1)", last, &nearTop, reversed(6), 1},
+        {"CArticSrchPutArrayEvntChord( _thisEvnt, 390, &_val1)", first, &nearTop, forward(6), 1},
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 1, &_val1)", first, &atTop, {}, 1},
+    };
+    for (bool indexed : {false, true}) {
+        if (indexed) {
+            // Enough area queries that the model's navigation index answers the walks by number.
+            for (int i = 0; i < 8; ++i) {
+                qv::PtrList<CArticWrkEvnt> list;
+                model.Wrk().GetAreaWrkEvntInEvntPosArray(0, 100, 1, &list);
+            }
+            std::int64_t at = 0;
+            CArticWrkEvnt* near = nullptr;
+            ASSERT_GE(model.Wrk().GetSelNotesNear(&at, true, 1, &near), 0);
+        }
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.line << " over " << k.before->size() << (indexed ? ", indexed" : ""));
+            SetSharedArray(*k.before);
+            CArticRulSet* set = Step(k.line);
+            set->SetWrkEvnt(k.note);
+            EXPECT_EQ(PutArrayStatus(set, 1), k.status);
+            Evs want = *k.before;
+            want.insert(want.end(), k.appended.begin(), k.appended.end());
+            EXPECT_EQ(SharedArray(), want);
+            EXPECT_EQ(Val(set, 1), static_cast<double>(want.size()));
+        }
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(FillSteps, PutArrayEvntAryAppendsRepeatsAndGivesTheNewLength)
 {
     CArticWrkEvnt* a = Note(0, 60);

@@ -48,6 +48,23 @@ std::uint8_t LowByte(double v) { return static_cast<std::uint8_t>(qv::Numbers::T
 
 bool RmvIsNote(const CArticWrkEvnt* e) { return CArticRulEvntArray::IsNote(e); }
 
+// The note properties the type filter compares.
+std::int64_t OnTimeOf(const CArticWrkEvnt* e) { return e->GetTime(); }
+std::int64_t GateTimeOf(const CArticWrkEvnt* e) { return e->GetGateTime(); }
+std::int64_t OffTimeOf(const CArticWrkEvnt* e) { return WrkTime::End(e->GetTime(), e->GetGateTime()); }
+std::int64_t VeloOf(const CArticWrkEvnt* e) { return e->GetPost2(); }
+std::int64_t KeyOf(const CArticWrkEvnt* e) { return e->GetPost1(); }
+
+// Keeps the notes of array whose number is at least (dir 0) or at most (dir 1) v, every note
+// for another dir; the count kept. The direction chosen once, not per member.
+template <std::int64_t (*Number)(const CArticWrkEvnt*)>
+[[gnu::noinline]] int KeepAtLeastMost(CArticRulEvntArray& array, int dir, std::int64_t v)
+{
+    if (dir == 0) return array.KeepNotesIf([v](const CArticWrkEvnt* e) { return Number(e) >= v; });
+    if (dir == 1) return array.KeepNotesIf([v](const CArticWrkEvnt* e) { return Number(e) <= v; });
+    return array.KeepNotesIf([](const CArticWrkEvnt*) { return true; });
+}
+
 } // namespace
 
 // ---- time window around the first member ----
@@ -218,54 +235,53 @@ int CArticSrchRmvArrayEvntType::Search()
     double type = 0.0;
     double value = 0.0;
     const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 13.0; }}, &value);
-    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul*, int* kept) {
-        const int t = qv::Numbers::TruncToInt32(type);
-        const int dir = t % 2;
-        switch (t / 2) {
-        case 0: return RmvOnTime(dir, RmvTicks(value), kept);
-        case 1: return RmvGateTime(dir, RmvTicks(value), kept);
-        case 2: return RmvOffTime(dir, RmvTicks(value), kept);
-        case 3: return RmvVelo(dir, ClampedByte(value), kept);
-        case 4: return RmvKey(dir, ClampedByte(value), kept);
+    return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
+        // type passed [0, 13]: no sign to carry.
+        const auto t = static_cast<unsigned>(qv::Numbers::TruncToInt32(type));
+        const int dir = static_cast<int>(t & 1u);
+        // The comparisons straight on the array Finish found (the Rmv... members' work).
+        CArticRulEvntArray& array = *rul->GetRulDataEvntArray();
+        switch (t >> 1) {
+        case 0: *kept = KeepAtLeastMost<OnTimeOf>(array, dir, RmvTicks(value)); return 0;
+        case 1: *kept = KeepAtLeastMost<GateTimeOf>(array, dir, RmvTicks(value)); return 0;
+        case 2: *kept = KeepAtLeastMost<OffTimeOf>(array, dir, RmvTicks(value)); return 0;
+        case 3: *kept = KeepAtLeastMost<VeloOf>(array, dir, ClampedByte(value)); return 0;
+        case 4: *kept = KeepAtLeastMost<KeyOf>(array, dir, ClampedByte(value)); return 0;
         case 5: return RmvVal(dir, LowByte(value), kept);
         default: return RmvGen(dir, LowByte(value), kept);
         }
     });
 }
 
-template <class Number>
-int CArticSrchRmvArrayEvntType::RmvAtLeastMost(int dir, std::int64_t v, Number number, int* kept)
+template <std::int64_t (*Number)(const CArticWrkEvnt*)>
+int CArticSrchRmvArrayEvntType::RmvAtLeastMost(int dir, std::int64_t v, int* kept)
 {
-    // The direction chosen once, not per member.
-    if (dir == 0) return RmvBy<true>([&](const CArticWrkEvnt* e) { return number(e) >= v; }, kept);
-    if (dir == 1) return RmvBy<true>([&](const CArticWrkEvnt* e) { return number(e) <= v; }, kept);
-    return RmvBy<true>([](const CArticWrkEvnt*) { return true; }, kept);
+    return RmvWith([dir, v](CArticRulEvntArray& array) { return KeepAtLeastMost<Number>(array, dir, v); }, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvOnTime(int dir, std::uint32_t v, int* kept)
 {
-    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetTime(); }, kept);
+    return RmvAtLeastMost<OnTimeOf>(dir, v, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvGateTime(int dir, std::uint32_t v, int* kept)
 {
-    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetGateTime(); }, kept);
+    return RmvAtLeastMost<GateTimeOf>(dir, v, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvOffTime(int dir, std::uint32_t v, int* kept)
 {
-    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return WrkTime::End(e->GetTime(), e->GetGateTime()); },
-                          kept);
+    return RmvAtLeastMost<OffTimeOf>(dir, v, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvVelo(int dir, std::uint8_t v, int* kept)
 {
-    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetPost2(); }, kept);
+    return RmvAtLeastMost<VeloOf>(dir, v, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvKey(int dir, std::uint8_t v, int* kept)
 {
-    return RmvAtLeastMost(dir, v, [](const CArticWrkEvnt* e) { return e->GetPost1(); }, kept);
+    return RmvAtLeastMost<KeyOf>(dir, v, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvVal(int dir, std::uint8_t v, int* kept)

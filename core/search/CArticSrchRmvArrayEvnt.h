@@ -77,12 +77,20 @@ protected:
     template <bool NotesOnly = false, class Keep>
     int RmvBy(Keep keep, int* kept)
     {
-        if (kept) *kept = 0;
         // Collecting and rebuilding (MakeEvntList, MakeRulDataEvntArray) done in place.
+        return RmvWith([&](CArticRulEvntArray& array) { return NotesOnly ? array.KeepNotesIf(keep) : array.KeepIf(keep); },
+                       kept);
+    }
+    // kept = run(the container's array), which filters it in place and gives the count kept; 1
+    // (kept 0) without container or array.
+    template <class Run>
+    int RmvWith(Run run, int* kept)
+    {
+        if (kept) *kept = 0;
         CArticRul* rul = Container();
         CArticRulEvntArray* array = rul ? rul->GetRulDataEvntArray() : nullptr;
         if (!array) return 1;
-        const int n = NotesOnly ? array->KeepNotesIf(keep) : array->KeepIf(keep);
+        const int n = run(*array);
         if (kept) *kept = n;
         return 0;
     }
@@ -128,9 +136,9 @@ public:
     virtual int RmvGen(int dir, std::uint8_t v, int* kept);
 
 protected:
-    // Keeps the notes whose number is at least (dir 0) or at most (dir 1) v.
-    template <class Number>
-    int RmvAtLeastMost(int dir, std::int64_t v, Number number, int* kept);
+    // Keeps the notes whose Number is at least (dir 0) or at most (dir 1) v.
+    template <std::int64_t (*Number)(const CArticWrkEvnt*)>
+    int RmvAtLeastMost(int dir, std::int64_t v, int* kept);
 };
 
 // (slot, type, value, &kept): keeps the notes by their note-information slot d against v =
