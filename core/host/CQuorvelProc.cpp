@@ -14,9 +14,18 @@
 #include "work/CExCursor.h"
 #include "work/CKPXManager.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace {
+
+// The expression block behind a block view, or null. A view of the block class itself (the
+// only one the tree makes) is cast directly; any other goes through the dynamic cast.
+CArticExpBlk* ExpBlkOf(CArticRulExpBlkView* blk)
+{
+    if (blk && typeid(*blk) == typeid(CArticExpBlk)) return static_cast<CArticExpBlk*>(blk);
+    return dynamic_cast<CArticExpBlk*>(blk);
+}
 
 void DeletePositions(std::unique_ptr<CQuorvelProc::PosList>& list)
 {
@@ -146,7 +155,7 @@ int CQuorvelProc::LoadExpEvnt(const qv::ByteString& line, std::uint32_t evntNo, 
     CArticLoadMgr* loader = m_articProc ? m_articProc->GetLoadMgr() : nullptr;
     if (!loader) return 1;
     CExCursor text(line);
-    return loader->LoadExpEvnt(text, evntNo, dynamic_cast<CArticExpBlk*>(blk));
+    return loader->LoadExpEvnt(text, evntNo, ExpBlkOf(blk));
 }
 
 int CQuorvelProc::LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArticRulExpTrkView* /*trk*/,
@@ -154,5 +163,5 @@ int CQuorvelProc::LoadExpLine(CArticRulExpLine& line, std::uint32_t evntNo, CArt
 {
     CArticLoadMgr* loader = m_articProc ? m_articProc->GetLoadMgr() : nullptr;
     if (!loader) return 1;
-    return loader->LoadExpLine(line, evntNo, dynamic_cast<CArticExpBlk*>(blk));
+    return loader->LoadExpLine(line, evntNo, ExpBlkOf(blk));
 }

@@ -24,6 +24,7 @@ CArticRulExpEvnt& CArticRulExpEvnt::operator=(const CArticRulExpEvnt& src)
 {
     if (this == &src) return *this;
     m_expEvntName = src.m_expEvntName;
+    m_nameIsToken = src.m_nameIsToken;
     if (src.m_rulElmList) {
         NewRulElmList();
         CopyRulElmList(src.m_rulElmList.get());
@@ -72,7 +73,7 @@ qv::ByteString CArticRulExpEvnt::GetExpEvnt()
 
 void CArticRulExpEvnt::Render(CArticRulExpLine& line)
 {
-    line.Start(m_expEvntName);
+    line.Start(m_expEvntName, m_nameIsToken);
     if (!m_expEvntName.empty()) RenderArgument(m_rulElmList.get(), line);
 }
 
@@ -201,7 +202,11 @@ int CArticRulExpEvnt::GetMstr() const { return m_mstr; }
 
 void CArticRulExpEvnt::SetRulSet(CArticRulSet* rulSet) { m_rulSet = rulSet; }
 void CArticRulExpEvnt::SetDataNo(std::uint32_t evntNo) { m_evntNo = evntNo; }
-void CArticRulExpEvnt::SetExpEvntName(const qv::ByteString& name) { m_expEvntName = name; }
+void CArticRulExpEvnt::SetExpEvntName(const qv::ByteString& name)
+{
+    m_expEvntName = name;
+    m_nameIsToken = CArticRulExpLine::NameIsToken(name);
+}
 
 void CArticRulExpEvnt::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 {

@@ -91,5 +91,6 @@ private:
     int m_searched = 1;
     int m_mstr = 0;
     qv::ByteString m_expEvntName;
+    bool m_nameIsToken = false;  // CArticRulExpLine::NameIsToken(m_expEvntName), for Render
     std::unique_ptr<CArticRulElmList> m_rulElmList;
 };

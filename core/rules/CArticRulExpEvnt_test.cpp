@@ -5,6 +5,7 @@
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulExpLine.h"
 #include "rules/CArticRulSet.h"
 #include "testing/RulTestKit.h"
 
@@ -155,4 +156,27 @@ TEST_F(ExpFixture, CopyKeepsNameArgumentsConditionAndFlagsButNotIdentity)
     EXPECT_EQ(copy.GetMstr(), 1);
     EXPECT_EQ(copy.GetRulSet(), nullptr);
     EXPECT_EQ(copy.GetEvntNo(), 9u);
+}
+
+TEST_F(ExpFixture, RenderedLineIsPlainExactlyWhenItsNameReadsAsOneToken)
+{
+    // The record keeps what its name gives the line; renaming and copying carry it along.
+    rec.SetRulElmList(List({Group({Ref(This(), rul::kNavSelf)}), Ref(Val(5))}));
+    CArticRulExpLine line;
+    for (const char* name : {"CArticExpDurAbs", "E x", "E:x", "E\tx", "E{", "E", "", "CArticExpDebug_i2"}) {
+        rec.SetExpEvntName(name);
+        CArticRulExpEvnt copy(nullptr, 9);
+        copy = rec;
+        for (CArticRulExpEvnt* r : {&rec, &copy}) {
+            r->Render(line);
+            EXPECT_EQ(line.IsPlain(), *name && CArticRulExpLine::NameIsToken(name)) << name;
+            CArticRulExpLine fresh;
+            fresh.Start(name);
+            fresh.OpenGroup(1);
+            fresh.AddEvnt(57);
+            fresh.CloseGroup();
+            fresh.AddInt(3);
+            EXPECT_EQ(line.IsPlain(), fresh.IsPlain()) << name;
+        }
+    }
 }

@@ -7,8 +7,9 @@ namespace {
 // A number whose decimal text has at most nine digits: the text reads back exactly.
 bool NineDigits(std::int64_t value) { return value >= -999999999 && value <= 999999999; }
 
-// A name the line reader takes as one token: no blank and no delimiter.
-bool OneToken(std::string_view name)
+} // namespace
+
+bool CArticRulExpLine::NameIsToken(std::string_view name)
 {
     static constexpr CExCursor::Delims kCuts{" \t:,(){}"};
     // Four bytes a round, one test for the four.
@@ -21,11 +22,10 @@ bool OneToken(std::string_view name)
     return n != 0;
 }
 
-} // namespace
-
-void CArticRulExpLine::Start(std::string_view name)
+void CArticRulExpLine::Start(std::string_view name, bool nameIsToken)
 {
     m_name = name;
+    m_nameIsToken = nameIsToken;
     m_pieces.clear();
     m_texts.clear();
     m_mstr = false;
@@ -86,7 +86,7 @@ const CExString& CArticRulExpLine::HandOverText()
 
 bool CArticRulExpLine::IsPlain() const
 {
-    if (m_mstr || !OneToken(m_name) || m_pieces.size() < 3 || m_pieces.front().kind != Kind::Open) return false;
+    if (m_mstr || !m_nameIsToken || m_pieces.size() < 3 || m_pieces.front().kind != Kind::Open) return false;
     const std::int64_t count = m_pieces.front().value;
     if (count < 1 || static_cast<std::size_t>(count) + 2 > m_pieces.size()) return false;
     const std::size_t close = static_cast<std::size_t>(count) + 1;

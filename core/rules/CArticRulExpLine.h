@@ -20,7 +20,11 @@
 class CArticRulExpLine {
 public:
     // Empties the line for a record named name (its memory is kept).
-    void Start(std::string_view name);
+    void Start(std::string_view name) { Start(name, NameIsToken(name)); }
+    // The same with NameIsToken(name) already known (a record keeps it with its name).
+    void Start(std::string_view name, bool nameIsToken);
+    // Whether the line reader takes name as one token: not empty, no blank and no delimiter.
+    static bool NameIsToken(std::string_view name);
     void AddInt(std::int32_t value);
     void AddEvnt(std::uint32_t evntNo);
     // A rendered text (a string variable, a literal text, an array, a probability).
@@ -53,6 +57,7 @@ private:
         std::size_t size;    // Text: its length
     };
     std::string_view m_name;
+    bool m_nameIsToken = false;  // NameIsToken(m_name)
     std::vector<Piece> m_pieces;
     qv::ByteString m_texts;  // the texts of the Text pieces, one after another
     bool m_mstr = false;
