@@ -164,28 +164,16 @@ int ScanPrev(const CArticWrkCond::EvntList& list, std::int64_t t, CArticWrkEvnt*
 
 } // namespace
 
-CArticWrkCond::TimeIndex* CArticWrkCond::GetIndex(const EvntList* list)
+CArticWrkCondIndex* CArticWrkCond::GetIndex(const EvntList* list)
 {
     if (!list) return nullptr;
     const EvntList* lists[] = {m_beat.get(), m_meter.get(), m_tempo.get(), m_pbRange.get(),
                                m_expr.get(),  m_note.get(),  m_voice.get()};
     for (std::size_t i = 0; i < m_index.size(); ++i) {
         if (lists[i] != list) continue;
-        TimeIndex& index = m_index[i];
-        if (index.valid && index.byTime.size() == static_cast<std::size_t>(list->GetCount())) return &index;
-        index.byTime.clear();
-        index.valid = false;
-        for (qv::Position pos = list->GetHeadPosition(); pos;) {
-            const qv::Position here = pos;
-            const CArticWrkEvnt* evnt = list->GetNext(pos);
-            if (!evnt || (!index.byTime.empty() && evnt->GetTime() <= index.byTime.rbegin()->first)) {
-                index.byTime.clear();
-                return nullptr;
-            }
-            index.byTime.emplace_hint(index.byTime.end(), evnt->GetTime(), here);
-        }
-        index.valid = true;
-        return &index;
+        CArticWrkCondIndex& index = m_index[i];
+        if (index.Valid(list->GetCount()) || index.Build(*list)) return &index;
+        return nullptr;
     }
     return nullptr;
 }
@@ -195,17 +183,16 @@ void CArticWrkCond::Invalidate(const EvntList* list)
     const EvntList* lists[] = {m_beat.get(), m_meter.get(), m_tempo.get(), m_pbRange.get(),
                                m_expr.get(),  m_note.get(),  m_voice.get()};
     for (std::size_t i = 0; i < m_index.size(); ++i) {
-        if (list && lists[i] == list) {
-            m_index[i].byTime.clear();
-            m_index[i].valid = false;
-        }
+        if (list && lists[i] == list) m_index[i].Drop();
     }
 }
 
 void CArticWrkCond::ClearEvntList(EvntList* list)
 {
     if (!list) return;
-    while (!list->IsEmpty()) DeleteCopy(list->RemoveHead());
+    // The copies know no list: deleted in one walk, the nodes then freed at once.
+    for (CArticWrkEvnt* evnt : *list) DeleteCopy(evnt);
+    list->RemoveAll();
     Invalidate(list);
 }
 
@@ -251,18 +238,18 @@ void CArticWrkCond::DeleteEvntList(std::unique_ptr<EvntList>& list)
 int CArticWrkCond::FindEvnt(const EvntList* list, std::int64_t t, Lookup lookup, CArticWrkEvnt** out)
 {
     if (!list) return 1;
-    if (TimeIndex* index = GetIndex(list)) {
-        auto& byTime = index->byTime;
+    if (CArticWrkCondIndex* index = GetIndex(list)) {
         // The entry after the one wanted (for kNext the one wanted).
-        auto it = lookup == Lookup::kPrev ? byTime.lower_bound(t) : byTime.upper_bound(t);
+        std::size_t i = lookup == Lookup::kPrev ? index->LowerBound(t) : index->UpperBound(t);
         if (lookup == Lookup::kNext) {
-            if (it == byTime.end()) return 1;
+            if (i == index->Size()) return 1;
         } else {
-            if (it == byTime.begin()) return 1;
-            --it;
+            if (i == 0) return 1;
+            --i;
         }
-        CArticWrkEvnt* evnt = list->GetAt(it->second);
-        if (evnt->GetTime() == it->first) {
+        const CArticWrkCondIndex::Entry& entry = (*index)[i];
+        CArticWrkEvnt* evnt = list->GetAt(entry.pos);
+        if (evnt->GetTime() == entry.time) {
             if (out) *out = evnt;
             return 0;
         }
@@ -295,27 +282,25 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
 {
     if (!list || !evnt) return 1;
     const std::int64_t t = evnt->GetTime();
-    TimeIndex* index = GetIndex(list);
+    CArticWrkCondIndex* index = GetIndex(list);
     qv::Position after = nullptr;
     CArticWrkEvnt* same = nullptr;
     // Where a new entry for t goes in the index: before the first later time.
-    decltype(TimeIndex::byTime)::iterator hint{};
+    std::size_t place = 0;
     if (index) {
         // The event at t, else the last one before t. A block read in time order appends: the
         // last entry is then before t and no search is needed.
-        auto& byTime = index->byTime;
-        auto it = !byTime.empty() && byTime.rbegin()->first < t ? byTime.end() : byTime.upper_bound(t);
-        hint = it;
-        if (it != byTime.begin()) {
-            --it;
-            CArticWrkEvnt* found = list->GetAt(it->second);
-            if (found->GetTime() != it->first) {
+        place = index->PlaceOf(t);
+        if (place != 0) {
+            const CArticWrkCondIndex::Entry& entry = (*index)[place - 1];
+            CArticWrkEvnt* found = list->GetAt(entry.pos);
+            if (found->GetTime() != entry.time) {
                 Invalidate(list);
                 index = nullptr;
-            } else if (it->first == t) {
+            } else if (entry.time == t) {
                 same = found;
             } else {
-                after = it->second;
+                after = entry.pos;
             }
         }
     }
@@ -346,20 +331,23 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     if (!copy) return 1;
     CopyInto(list, *copy, *evnt);
     const qv::Position pos = after ? list->InsertAfter(after, copy) : list->AddHead(copy);
-    if (index) index->byTime.emplace_hint(hint, t, pos);
+    if (index) index->Insert(place, t, pos);
     return 0;
 }
 
 int CArticWrkCond::DelEvnt(EvntList* list, std::int64_t t1, std::int64_t t2)
 {
     if (!list) return 1;
-    if (TimeIndex* index = GetIndex(list)) {
-        for (auto it = index->byTime.lower_bound(t1); it != index->byTime.end() && it->first <= t2;) {
-            CArticWrkEvnt* evnt = list->GetAt(it->second);
-            list->RemoveAt(it->second);
-            it = index->byTime.erase(it);
+    if (CArticWrkCondIndex* index = GetIndex(list)) {
+        const std::size_t first = index->LowerBound(t1);
+        std::size_t last = first;
+        for (; last != index->Size() && (*index)[last].time <= t2; ++last) {
+            const qv::Position pos = (*index)[last].pos;
+            CArticWrkEvnt* evnt = list->GetAt(pos);
+            list->RemoveAt(pos);
             DeleteCopy(evnt);
         }
+        index->Erase(first, last);
         return 0;
     }
     for (qv::Position pos = list->GetHeadPosition(); pos;) {

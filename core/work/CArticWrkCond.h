@@ -10,12 +10,11 @@
 #pragma once
 
 #include "base/List.h"
-#include "base/PoolAllocator.h"
 #include "base/Object.h"
+#include "work/CArticWrkCondIndex.h"
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 class CArticWrk;
@@ -95,15 +94,6 @@ protected:
     virtual int DelEvnt(EvntList* list, std::int64_t t1, std::int64_t t2);
 
 private:
-    // Time -> list position of one list, so that the lookups stay fast on long lists (every
-    // note of a part is a note condition). Valid only while it mirrors the list exactly: a
-    // list that is not in strictly ascending time (or holds null entries) is scanned instead.
-    struct TimeIndex {
-        std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
-                 qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>
-            byTime;
-        bool valid = false;
-    };
     // Makes copy a condition copy of src for list: the note list is asked only for times and
     // velocities, so its copies take the message alone (no tables, note state or links to
     // other events); the other lists take full copies.
@@ -111,7 +101,7 @@ private:
     // Copies of src's events into dst; those owned by from are owned by to.
     void CopyList(const EvntList* src, EvntList* dst, const CArticWrkBlk* from, CArticWrkBlk* to);
     // The index of one of the seven lists, built when stale; null when the list must be scanned.
-    TimeIndex* GetIndex(const EvntList* list);
+    CArticWrkCondIndex* GetIndex(const EvntList* list);
     void Invalidate(const EvntList* list);
     // Which event GetEvnt (kInForce), GetNextEvnt (kNext) and GetPrevEvnt (kPrev) look up.
     enum class Lookup { kInForce, kNext, kPrev };
@@ -126,5 +116,5 @@ private:
     std::unique_ptr<EvntList> m_expr;
     std::unique_ptr<EvntList> m_note;
     std::unique_ptr<EvntList> m_voice;
-    std::array<TimeIndex, 7> m_index;
+    std::array<CArticWrkCondIndex, 7> m_index;
 };
