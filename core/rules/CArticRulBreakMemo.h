@@ -48,15 +48,17 @@ public:
         m_held = 0;
         m_stops = 0;
     }
+    // The place of key in a table of 1 << bits entries.
+    static std::size_t Index(const Key& key, int bits)
+    {
+        const std::uint64_t h = key.first * 0x9E3779B97F4A7C15ull + key.second * 0xC2B2AE3D27D4EB4Full;
+        return static_cast<std::size_t>(h >> (64 - bits));
+    }
 
 private:
     static constexpr int kBits = 6;
     static constexpr std::size_t kEntries = std::size_t{1} << kBits;
-    static std::size_t Index(const Key& key)
-    {
-        const std::uint64_t h = key.first * 0x9E3779B97F4A7C15ull + key.second * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<std::size_t>(h >> (64 - kBits));
-    }
+    static std::size_t Index(const Key& key) { return Index(key, kBits); }
 
     std::array<Key, kEntries> m_keys{};
     std::uint64_t m_held = 0;   // bit i: entry i holds an answer

@@ -234,6 +234,7 @@ public:
             if (m_ops[i].out) Emit(i, emitted, pt->m_code, pt);
         for (std::size_t i = 0; i < n; ++i)
             if (m_ops[i].out) pt->m_writes.emplace_back(static_cast<int>(i) + 1, m_ops[i].out);
+        RememberValues(generic, pt);
     }
 
 private:
@@ -372,23 +373,44 @@ private:
         return Value(b, note, field, m_values) == 0.0;
     }
 
-    // Break b as a memo test: its value follows from one or two fields, none of them the time
-    // (which no two notes share).
-    bool AsMemoTest(std::size_t b, MemoTest* test) const
+    // The key of a memo of values that follow from leaves: false when one is the time (which
+    // no two notes share).
+    static bool AsMemoKey(const std::vector<Leaf>& leaves, MemoKey* key)
     {
-        std::vector<Leaf> leaves;
-        std::vector<char> seen(m_ops.size(), 0);
-        if (!LeavesOf(b, leaves, seen) || leaves.empty()) return false;
         for (const Leaf& l : leaves)
             if (l.field == Field::kMember && l.member == rul::kMemTime) return false;
-        std::copy(leaves.begin(), leaves.end(), test->leaves.begin());
-        test->leafCount = static_cast<int>(leaves.size());
-        for (Leaf& l : test->leaves) {
+        std::copy(leaves.begin(), leaves.end(), key->leaves.begin());
+        key->leafCount = static_cast<int>(leaves.size());
+        for (Leaf& l : key->leaves) {
             if (l.field == Field::kSlot) l.mask = ~std::uint32_t{0};  // the whole slot
             if (l.field == Field::kMember && l.member == rul::kMemProb)
                 l.probSet = std::max(qv::Numbers::TruncToInt32(l.arg), std::int32_t{-1});  // as ReadNoteMember reads it
         }
         return true;
+    }
+
+    // Break b as a memo test: its value follows from one or two fields.
+    bool AsMemoTest(std::size_t b, MemoTest* test) const
+    {
+        std::vector<Leaf> leaves;
+        std::vector<char> seen(m_ops.size(), 0);
+        return LeavesOf(b, leaves, seen) && !leaves.empty() && AsMemoKey(leaves, &test->key);
+    }
+
+    // The run past the lead (the generic breaks, then the values written) remembered by its
+    // fields, when together they follow from one or two (and not from none).
+    void RememberValues(const std::vector<std::size_t>& generic, CArticRulPreTest* pt) const
+    {
+        if (pt->m_code.empty() || pt->m_writes.size() > static_cast<std::size_t>(CArticRulValueMemo::kMaxValues)) return;
+        std::vector<Leaf> leaves;
+        std::vector<char> seen(m_ops.size(), 0);
+        for (std::size_t b : generic)
+            if (!LeavesOf(b, leaves, seen)) return;
+        for (std::size_t i = 0; i < m_ops.size(); ++i)
+            if (m_ops[i].out && !LeavesOf(i, leaves, seen)) return;
+        if (leaves.empty() || !AsMemoKey(leaves, &pt->m_valueKey)) return;
+        pt->m_remembersValues = true;
+        pt->m_valueMemo.Reset(static_cast<int>(pt->m_writes.size()));
     }
 
     bool AsFieldTest(std::size_t b, FieldTest* test)
@@ -514,9 +536,7 @@ std::uint64_t CArticRulPreTest::Leaf::ReadOther(const CArticWrkEvnt& note) const
 bool CArticRulPreTest::MemoStops(const CArticWrkEvnt& note) const
 {
     for (const MemoTest& t : m_memoTests) {
-        CArticRulBreakMemo::Key key;
-        key.first = t.leaves[0].Read(note);
-        if (t.leafCount > 1) key.second = t.leaves[1].Read(note);
+        const CArticRulBreakMemo::Key key = t.key.Read(note);
         CArticRulBreakMemo::Answer answer = t.memo.Find(key);
         if (answer == CArticRulBreakMemo::Answer::kUnknown) {
             double values[kMaxValues + 1];
@@ -573,9 +593,27 @@ bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
     double values[kMaxValues + 1];
     values[kOne] = 1.0;
     const Code* const code = m_code.data();
-    if (Run(code, code + m_restAt, note, values)) return true;
-    if (!write) return false;
-    Run(code + m_restAt, code + m_code.size(), note, values);
-    for (const auto& [at, out] : m_writes) out->Write(values[at]);
+    if (!m_remembersValues) {
+        if (Run(code, code + m_restAt, note, values)) return true;
+        if (!write) return false;
+        Run(code + m_restAt, code + m_code.size(), note, values);
+        for (const auto& [at, out] : m_writes) out->Write(values[at]);
+        return false;
+    }
+    const CArticRulBreakMemo::Key key = m_valueKey.Read(note);
+    bool stops = false;
+    const double* held = nullptr;
+    if (!m_valueMemo.Find(key, &stops, &held)) {
+        stops = Run(code, code + m_restAt, note, values);
+        double written[CArticRulValueMemo::kMaxValues] = {};
+        if (!stops) {
+            Run(code + m_restAt, code + m_code.size(), note, values);
+            for (std::size_t i = 0; i < m_writes.size(); ++i) written[i] = values[m_writes[i].first];
+        }
+        held = m_valueMemo.Put(key, stops, written);
+    }
+    if (stops) return true;
+    if (write)
+        for (std::size_t i = 0; i < m_writes.size(); ++i) m_writes[i].second->Write(held[i]);
     return false;
 }

@@ -27,6 +27,7 @@
 #pragma once
 
 #include "rules/CArticRulBreakMemo.h"
+#include "rules/CArticRulValueMemo.h"
 
 #include <array>
 #include <bit>
@@ -108,6 +109,8 @@ public:
         m_code.clear();
         m_terms.clear();
         m_writes.clear();
+        m_remembersValues = false;
+        m_valueMemo.Reset(0);
         m_restAt = 0;
         m_steps = 0;
         m_derived = false;
@@ -117,6 +120,9 @@ public:
     bool IsDerived() const { return m_derived; }
     // How many leading steps the pre-test stands for (0: none).
     int StepCount() const { return m_steps; }
+    // Whether the run past the lead is answered from the outcomes met before (its breaks and
+    // the values written follow from one or two note fields).
+    bool RemembersValues() const { return m_remembersValues; }
 
     // Whether some break of LeadStops follows from the key or the velocity alone.
     bool HasFixedStops() const { return m_hasFixedStops; }
@@ -245,11 +251,24 @@ private:
         }
         std::uint64_t ReadOther(const CArticWrkEvnt& note) const;
     };
+    // The one or two fields a memo's key is read from.
+    struct MemoKey {
+        std::array<Leaf, 2> leaves{};
+        int leafCount = 0;
+        // (Note: CArticWrkEvnt.)
+        template <class Note>
+        CArticRulBreakMemo::Key Read(const Note& note) const
+        {
+            CArticRulBreakMemo::Key key;
+            key.first = leaves[0].Read(note);
+            if (leafCount > 1) key.second = leaves[1].Read(note);
+            return key;
+        }
+    };
     // A break answered from the fields it follows from and its answers for the values met
     // (LeadStops): its code, m_memoCode [first, end), computes it alone.
     struct MemoTest {
-        std::array<Leaf, 2> leaves{};
-        int leafCount = 0;
+        MemoKey key;
         std::size_t first = 0;
         std::size_t end = 0;
         mutable CArticRulBreakMemo memo;
@@ -281,6 +300,11 @@ private:
     std::vector<Term> m_terms;
     // The steps' values as they write them, in step order: the value index and the variable.
     std::vector<std::pair<int, CArticRulDataVal*>> m_writes;
+    // When m_code's breaks and m_writes' values follow from one or two fields: those fields,
+    // and the outcomes met.
+    bool m_remembersValues = false;
+    MemoKey m_valueKey;
+    mutable CArticRulValueMemo m_valueMemo;
     int m_steps = 0;
     bool m_derived = false;
 };

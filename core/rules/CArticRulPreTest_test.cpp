@@ -45,7 +45,9 @@ struct PreTest : RulFixture {
 
     // Runs a set of body on every note, passed over or entered by its pre-test, beside a second
     // set of body whose steps all run: the same results.
-    void RunAfterPreTest(const std::vector<const char*>& body, int steps);
+    // With remembers, whether the pre-test remembers its values: over three rounds of the notes,
+    // the second with their slot 7 and velocity changed.
+    void RunAfterPreTest(const std::vector<const char*>& body, int steps, int remembers = -1);
 
     // The leading lines, then a step that reports on every note it runs on (a note without
     // fingering has no string) and a result of 1.
@@ -363,7 +365,62 @@ TEST_F(PreTest, ARunAfterThePreTestGoesOnWithItsValues)
     }
 }
 
-void PreTest::RunAfterPreTest(const std::vector<const char*>& body, int steps)
+// The values the pre-tested steps write are remembered by the note fields they follow from
+// when these are one or two: a note met again, or another with the same fields, gets the same
+// values as a run of all the steps, also after the fields change. A run that reads more fields,
+// the time, or a break that does, is not remembered.
+TEST_F(PreTest, RememberedValuesMatchARunOfAllTheSteps)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        int steps;
+        bool remembers;
+    };
+    const std::vector<Case> cases = {
+        {"a slot and the velocity",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val2)",
+          "#val3:_val1 + 15", "#func3:CArticSrchValMore(_val3, 0, &_val4)", "#func4:CArticSrchBreak(_val4)",
+          "#func5:CArticSrchKeyMore(_thisEvnt, 59, &_val5)", "#prob:_val2 * 1000 + _val1 * 10 + _val5"},
+         4, true},
+        {"the key and a bit",
+         {"#func1:CArticSrchKeyMore(_thisEvnt, 59, &_val1)", "#func2:CArticSrchBreak(_val1)",
+          "#func3:CArticSrchGetNoteInfoBit(_thisEvnt, 9, 0, &_val2)", "#val3:2 - _val2",
+          "#func4:CArticSrchValMore(_val3, 1, &_val4)", "#func5:CArticSrchBreak(_val4)",
+          "#prob:_val1 * 10 + _val2 * 100 + _val4"},
+         5, true},
+        {"a set's Prob cell",
+         {"#func1:CArticSrchLim(_thisEvnt.Prob2, 1, 99999, &_val1)", "#func2:CArticSrchKeyMore(_thisEvnt, 59, &_val2)",
+          "#func3:CArticSrchBreak(_val2)", "#prob:_val1 * 10 + 1"},
+         3, true},
+        {"three fields",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchGetNoteInfo(_thisEvnt, 9, &_val2)",
+          "#func3:CArticSrchKeyMore(_thisEvnt, 59, &_val3)", "#func4:CArticSrchBreak(_val3)",
+          "#prob:_val1 * 100 + _val2 * 10 + _val3"},
+         4, false},
+        {"the time",
+         {"#val1:_thisEvnt.Time + 1", "#func1:CArticSrchLim(_val1, 0, 99999, &_val2)",
+          "#func2:CArticSrchKeyMore(_thisEvnt, 59, &_val3)", "#func3:CArticSrchBreak(_val3)", "#prob:_val2 * 10 + _val3"},
+         3, false},
+        {"a break on three fields",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchGetNoteInfo(_thisEvnt, 9, &_val2)",
+          "#val3:_val1 + _val2 + _thisEvnt.Key", "#func3:CArticSrchValMore(_val3, 70, &_val4)",
+          "#func4:CArticSrchBreak(_val4)", "#prob:_val1 + 1"},
+         4, false},
+        {"a break on the time",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#val2:_thisEvnt.Time - 1500",
+          "#func2:CArticSrchValMore(_val2, 0, &_val3)", "#func3:CArticSrchBreak(_val3)", "#prob:_val1 + 1"},
+         3, false},
+    };
+    MakeNotes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunAfterPreTest(c.lines, c.steps, c.remembers);
+        rules.ClearRulSetList();
+    }
+}
+
+void PreTest::RunAfterPreTest(const std::vector<const char*>& body, int steps, int remembers)
 {
     const auto load = [&] {
         qv::StringList lines;
@@ -376,18 +433,29 @@ void PreTest::RunAfterPreTest(const std::vector<const char*>& body, int steps)
     ASSERT_NE(tested, nullptr);
     ASSERT_NE(plain, nullptr);
     ASSERT_EQ(tested->GetPreTest().StepCount(), steps);
+    if (remembers >= 0) {
+        EXPECT_EQ(tested->GetPreTest().RemembersValues(), remembers != 0);
+    }
+    const int rounds = remembers >= 0 ? 3 : 1;
     int through = 0;
-    for (CArticWrkEvnt* note : notes) {
-        double expected = -1.0;
-        ASSERT_EQ(plain->RunNote(note, &expected), 0);
-        double prob = -1.0;
-        if (tested->PassOver(note)) {
-            prob = 0.0;  // the rule loop's result for a note passed over
-        } else {
-            ++through;
-            ASSERT_EQ(tested->RunNote(note, &prob), 0);
+    for (int round = 0; round < rounds; ++round) {
+        for (CArticWrkEvnt* note : notes) {
+            if (round > 0) {
+                const std::int32_t step = round == 1 ? 16 : -16;
+                note->SetNoteInfo(7, note->GetNoteInfo(7) + step);
+                note->SetPost2(static_cast<std::uint8_t>(note->GetPost2() + step));
+            }
+            double expected = -1.0;
+            ASSERT_EQ(plain->RunNote(note, &expected), 0);
+            double prob = -1.0;
+            if (tested->PassOver(note)) {
+                prob = 0.0;  // the rule loop's result for a note passed over
+            } else {
+                ++through;
+                ASSERT_EQ(tested->RunNote(note, &prob), 0);
+            }
+            EXPECT_DOUBLE_EQ(prob, expected) << "round " << round << " note " << note->GetEvntNo();
         }
-        EXPECT_DOUBLE_EQ(prob, expected) << "note " << note->GetEvntNo();
     }
     EXPECT_GT(through, 0);
 }
