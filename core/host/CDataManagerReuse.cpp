@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kChannelKinds = kSongNoteOff | kSongNoteOn | kSongKeyPressure | kSongControl | kSongProgram |
-                                        kSongChanPressure | kSongPitchBend;
-
 // The extensions a read leaves at a new event's values (tested together: the test runs for
 // every event of the song).
 bool HasPlainExtensions(const SongEventRecord& rec)
@@ -158,7 +155,7 @@ bool CDataManager::IsReadForm() const
             const SongEventRecord& rec = ev->GetRecord();
             if (rec.time < last) return false;
             last = rec.time;
-            if (rec.kind & kChannelKinds) {
+            if (rec.kind & kSongChannelKinds) {
                 if (bucket == 0 || !IsReadChannelEvent(rec, channel, keys, latest)) return false;
             } else if (!IsReadDataEvent(rec, bucket, kind == 2)) {
                 return false;
@@ -196,7 +193,7 @@ int CDataManager::ReuseSong(std::uint32_t smpteTime, std::uint32_t smpteFraction
         if (place++ > kSysexBucket) break;
         for (const CBlock* blk : track->GetBlockList())
             for (CSongEvent* ev : blk->GetEventList())
-                if (!(ev->GetKind() & kChannelKinds)) ev->SetChannel(0);
+                if (!(ev->GetKind() & kSongChannelKinds)) ev->SetChannel(0);
     }
     return m_doc->SettleSongForLoad();
 }

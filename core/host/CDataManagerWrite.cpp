@@ -327,7 +327,7 @@ public:
     // Short messages are written in line; the other kinds go through PushOther.
     [[gnu::always_inline]] void Push(const SongEventRecord& rec)
     {
-        if ((rec.kind & kShortMessages) == 0 || rec.kind != (rec.kind & -rec.kind) || m_stopped || !m_out.Ok()) {
+        if ((rec.kind & kSongChannelKinds) == 0 || rec.kind != (rec.kind & -rec.kind) || m_stopped || !m_out.Ok()) {
             PushOther(rec);
             return;
         }
@@ -345,9 +345,6 @@ public:
     void Finish() {}
 
 private:
-    static constexpr std::uint32_t kShortMessages = kSongNoteOff | kSongNoteOn | kSongKeyPressure | kSongControl |
-                                                    kSongProgram | kSongChanPressure | kSongPitchBend;
-
     [[gnu::noinline]] void PushOther(const SongEventRecord& rec)
     {
         if (m_stopped) return;

@@ -37,6 +37,10 @@ enum SongEventKind : std::uint32_t {
     kSongText = 0x200000,       // host text item: an MPEVENT_TEXT whose string the event owns
 };
 
+// The kinds of the MIDI channel messages, 0x80 ... 0xE0.
+constexpr std::uint32_t kSongChannelKinds = kSongNoteOff | kSongNoteOn | kSongKeyPressure | kSongControl | kSongProgram |
+                                            kSongChanPressure | kSongPitchBend;
+
 // The value form of a host event. Fields are ordered so that the record has no holes: every
 // host event holds one.
 struct SongEventRecord {
