@@ -77,6 +77,7 @@ public:
     {
         if (m_info.type == kBlockReference) return nullptr;
         if (m_doc) return AddEventLocked(ev);
+        MarkEventsChanged();
         return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
     }
     // The same for a block whose document's lock the caller holds (held, from LockOf).
@@ -89,6 +90,18 @@ public:
     // Unlinks the event at a live position and hands it back; null for any other position.
     std::unique_ptr<CSongEvent> RemoveEventAt(qv::Position pos);
     void DeleteAllEvents();
+
+    // A number that stays while the block's events stay as they are and that no other block or
+    // other state of this block ever had: every change of the event list (the list edits
+    // below, Serialize) and every change of an event of the list in place (whoever makes it
+    // calls MarkEventsChanged) takes it away; the next call numbers the new state anew.
+    std::uint64_t GetEventStamp() const
+    {
+        if (m_eventStamp == 0) m_eventStamp = NextHostSerial();
+        return m_eventStamp;
+    }
+    // An event of the list was changed in place (record, time, channel, note end, content).
+    void MarkEventsChanged() { m_eventStamp = 0; }
 
     // Block-relative end of the latest-ending event; 0 for an empty block.
     std::int32_t GetLatestEventEnd() const;
@@ -136,6 +149,7 @@ private:
     const std::uint64_t m_serial = NextHostSerial();
     BlockInfo m_info;
     qv::LivePtrList<CSongEvent> m_events;  // owned
+    mutable std::uint64_t m_eventStamp = 0;  // 0: not numbered since the last change
     std::int32_t m_loadedRefTrack = 0;
     std::int32_t m_loadedRefBlock = 0;
     const qv::LivePtrList<CSongEvent>* m_external = nullptr;

@@ -683,6 +683,7 @@ int CDataManager::FillBlock(Buckets& buckets, int bucket)
             if (rec.kind == kSongNoteOn) pairing.Wait(rec, made);
         }
         pairing.Finish();
+        block.MarkEventsChanged();  // the pairing set note ends of its events
     } catch (const std::bad_alloc&) {
         return 0;
     }

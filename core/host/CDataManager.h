@@ -23,6 +23,7 @@ class CQVConvPrm;
 struct SongReadRecord;  // an event as the reader reads it, before it becomes a host event
 class CQuorvelDoc;
 class CTrack;
+class TrackChunkCache;
 
 // What the probes found in the input; positions are offsets into it.
 struct SongFileHeader {
@@ -59,6 +60,9 @@ public:
     // The song as SMF bytes in a malloc'ed buffer that the caller frees; non-zero on success.
     // On failure the buffer is null and the length 0.
     int WriteSong(std::uint8_t*& buffer, std::size_t& length, const CQVConvPrm& request);
+    // The track chunks of the last format-1 write (not owned; null: none): WriteSong copies
+    // those of tracks unchanged since and keeps those it writes anew.
+    void SetChunkCache(TrackChunkCache* chunks) { m_chunks = chunks; }
 
     // True when ReadSong, given the bytes WriteSong writes of the document, would build the
     // document's song as it stands (events, their order, tracks, blocks), but for what
@@ -117,6 +121,7 @@ private:
     bool TakeSmpteOffset(const SongEventRecord& rec);
 
     CQuorvelDoc* m_doc = nullptr;
+    TrackChunkCache* m_chunks = nullptr;
     std::uint32_t m_smpteTime = 0;      // hours, minutes, seconds, frames from the top byte down
     std::uint32_t m_smpteFraction = 0;  // fractional frames
     std::uint64_t m_readSteps = 0;

@@ -191,9 +191,12 @@ int CDataManager::ReuseSong(std::uint32_t smpteTime, std::uint32_t smpteFraction
     int place = 0;
     for (const CTrack* track : m_doc->GetTrackList()) {
         if (place++ > kSysexBucket) break;
-        for (const CBlock* blk : track->GetBlockList())
+        for (CBlock* blk : track->GetBlockList())
             for (CSongEvent* ev : blk->GetEventList())
-                if (!(ev->GetKind() & kSongChannelKinds)) ev->SetChannel(0);
+                if (!(ev->GetKind() & kSongChannelKinds) && ev->GetRecord().channel != 0) {
+                    ev->SetChannel(0);
+                    blk->MarkEventsChanged();
+                }
     }
     return m_doc->SettleSongForLoad();
 }

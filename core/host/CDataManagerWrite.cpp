@@ -6,10 +6,12 @@
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
 #include "host/HostMaps.h"
+#include "host/TrackChunkCache.h"
 #include "work/CQVConvPrm.h"
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -30,6 +32,7 @@ public:
     bool Ok() const { return m_ok; }
     void Fail() { m_ok = false; }
     std::size_t Size() const { return m_size; }
+    const std::uint8_t* Data() const { return m_data; }
 
     void Append(const void* bytes, std::size_t n)
     {
@@ -662,6 +665,18 @@ auto TrackFeed(const std::vector<TrackBlock>& blocks, const TrackForm& form)
     };
 }
 
+#ifndef NDEBUG
+// Whether encode (writing a track into an output) gives bytes.
+template <class Encode>
+bool SameAsEncoded(const std::vector<std::uint8_t>& bytes, Encode&& encode)
+{
+    OutBuffer again;
+    encode(again);
+    return again.Ok() && again.Size() == bytes.size() &&
+           (bytes.empty() || std::memcmp(again.Data(), bytes.data(), bytes.size()) == 0);
+}
+#endif
+
 const std::uint8_t kHeader0[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0};
 const std::uint8_t kHeader1[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0};
 
@@ -700,31 +715,72 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
         const CMidiPortMap* ports = m_doc->GetOutPortMap();
         WriteList list{{}, &ownBytes};
         std::vector<TrackBlock> blocks;
+        TrackChunkCache::Key key;
+        std::size_t place = 0;
         const bool ok = eachTrack([&](qv::Position track, const TrackInfo& info) {
+            const std::size_t here = place++;
+            TrackForm form{};
+            if (!TrackBlocks(*m_doc, track, info, blocks, form)) return true;
             int index = 0;
             TrackHead head{0xFF, &info.name};
             if (ports && info.port >= 0 && ports->GetIndexOfPortId(static_cast<std::uint32_t>(info.port), kPortDevice, index))
                 head.port = static_cast<std::uint8_t>(index);
             const TrackHead* trackHead = info.index != 0 ? &head : nullptr;
-
-            // A track in time order is written as it stands; any other is collected and sorted.
-            TrackForm form{};
             const bool smpte = info.index == 0 && (m_smpteTime != 0 || m_smpteFraction != 0);
-            if (TrackBlocks(*m_doc, track, info, blocks, form) && !smpte && form.shift == 0 &&
-                BlocksInTimeOrder(blocks)) {
-                if (std::all_of(blocks.begin(), blocks.end(),
-                                [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
+
+            // The track's chunk into into, with kinds those of its events; false for a track
+            // without events, which has none.
+            std::uint32_t kinds = 0;
+            const auto encode = [&](OutBuffer& into) {
+                // A track in time order is written as it stands; any other is collected and sorted.
+                if (!smpte && form.shift == 0 && BlocksInTimeOrder(blocks)) {
+                    if (std::all_of(blocks.begin(), blocks.end(),
+                                    [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
+                        return false;
+                    kinds = KindsOf(blocks);
+                    WriteChunk(into, "MTrk", request, trackHead, true, kinds, TrackFeed(blocks, form));
                     return true;
-                WriteChunk(out, "MTrk", request, trackHead, true, KindsOf(blocks), TrackFeed(blocks, form));
-            } else {
+                }
                 list.records.clear();
-                if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) return false;
-                if (list.records.empty()) return true;
+                if (!CollectTrack(*m_doc, track, info, list, m_smpteTime, m_smpteFraction)) {
+                    into.Fail();
+                    return false;
+                }
+                if (list.records.empty()) return false;
                 list.SortByTime();
-                WriteChunk(out, "MTrk", request, trackHead, true, KindsOf(list.records), ListFeed(list.records));
+                kinds = KindsOf(list.records);
+                WriteChunk(into, "MTrk", request, trackHead, true, kinds, ListFeed(list.records));
+                return true;
+            };
+            if (!m_chunks) {
+                if (encode(out)) ++written;
+                return out.Ok();
             }
-            ++written;
-            return out.Ok();
+
+            key.blocks.clear();
+            for (const TrackBlock& b : blocks) key.blocks.emplace_back(b.source->GetEventStamp(), b.start);
+            key.channelled = form.channelled;
+            key.channel = form.channel;
+            key.shift = form.shift;
+            key.head = trackHead != nullptr;
+            key.port = head.port;
+            key.name = info.name;
+            key.smpteTime = smpte ? m_smpteTime : 0;
+            key.smpteFraction = smpte ? m_smpteFraction : 0;
+            if (const std::vector<std::uint8_t>* kept = m_chunks->Find(here, key, request)) {
+                // A kept chunk is what encoding the track gives.
+                assert(SameAsEncoded(*kept, encode));
+                if (kept->empty()) return true;
+                out.Append(kept->data(), kept->size());
+                ++written;
+                return out.Ok();
+            }
+            const std::size_t start = out.Size();
+            const bool made = encode(out);
+            if (!out.Ok()) return false;
+            if (made) ++written;
+            m_chunks->Keep(here, key, (kinds & kSongSysex) != 0, request, out.Data() + start, out.Size() - start);
+            return true;
         });
         if (!ok || written > 0xFFFF) return 0;
         out.PutBe(10, written, 2);

@@ -105,6 +105,7 @@ void CQuorvelCoreImpl::CreateDocument()
 {
     Guarded([this] {
         m_written.Clear();
+        m_chunks.Clear();
         if (m_document) DeleteDocument();
         if (m_created) {  // made here, then replaced through SetDocument
             DetachFrom(*m_created);
@@ -120,6 +121,7 @@ void CQuorvelCoreImpl::DeleteDocument()
 {
     Guarded([this] {
         m_written.Clear();
+        m_chunks.Clear();
         if (!m_document) return;
         DetachFrom(*m_document);
         if (m_document == m_created.get())
@@ -142,6 +144,7 @@ void CQuorvelCoreImpl::DetachFrom(const CQuorvelDoc& doc)
 void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)
 {
     m_written.Clear();
+    m_chunks.Clear();
     m_document = document;
 }
 
@@ -160,6 +163,7 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
     if (!data || !length) return 0;
     m_errorText.clear();
     CDataManager song(m_document);
+    song.SetChunkCache(&m_chunks);
     if (!m_processor) return 1;
 
     SongFileHeader header;

@@ -11,6 +11,7 @@
 #include "base/Object.h"
 #include "host/CQuorvelCoreIF.h"
 #include "host/SongReadCache.h"
+#include "host/TrackChunkCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,5 +75,6 @@ private:
     bool m_appInitialised;
     std::uint8_t* m_output = nullptr;   // the last song written, malloc'ed by the writer
     SongReadCache m_written;            // that song, while the document is what reading it builds
+    TrackChunkCache m_chunks;           // its track chunks, by what they were written from
     qv::ByteString m_errorText;
 };

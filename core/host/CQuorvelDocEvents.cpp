@@ -448,6 +448,7 @@ qv::Position CQuorvelDoc::ReplaceEvent(qv::Position track, qv::Position block, q
     } else {
         auto lock = LockOf(this);
         ev->SwapContent(*saved);
+        blk->MarkEventsChanged();
     }
     UpdateNotice(n);
     ExtendBlockEnd(track, block, *blk, *ev);
@@ -627,6 +628,7 @@ qv::Position CQuorvelDoc::InsertEventAtSongTime(qv::Position track, qv::Position
         if (start < info.start) {
             const std::int32_t shift = info.start - start;
             for (CSongEvent* ev : blk->GetEventList()) ev->SetTime(ClampToTick(static_cast<std::int64_t>(ev->GetTime()) + shift));
+            blk->MarkEventsChanged();
             info.start = start;
         }
     }

@@ -495,6 +495,7 @@ bool CQuorvelDoc::ReplaySwapEvent(CUndoObj& obj)
         {
             auto lock = LockOf(this);
             ev->SwapContent(*copy);  // the time is unchanged
+            block->MarkEventsChanged();
         }
         MarkConductorEvent(trackPos, ev->GetRecord(), &copy->GetRecord(), n);
     } else {
