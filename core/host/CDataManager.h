@@ -23,6 +23,7 @@ class CQVConvPrm;
 struct SongReadRecord;  // an event as the reader reads it, before it becomes a host event
 class CQuorvelDoc;
 class CTrack;
+class ReadFormCache;
 class TrackChunkCache;
 
 // What the probes found in the input; positions are offsets into it.
@@ -69,6 +70,9 @@ public:
     // ReuseSong redoes; songs of kinds 1 and 2 in the reader's shape only. The system-exclusive
     // events that WriteSong leaves out for its request are FiltersSysex's.
     bool IsReadForm() const;
+    // The event walks of the last checks (not owned; null: none): IsReadForm walks only the
+    // blocks changed since and keeps those walks.
+    void SetReadFormCache(ReadFormCache* walks) { m_readForms = walks; }
     // True when WriteSong for request leaves out a system-exclusive event that IsReadForm takes.
     bool FiltersSysex(const CQVConvPrm& request) const;
     // ReadSong of those bytes without reading them, on a document IsReadForm held for and
@@ -122,6 +126,7 @@ private:
 
     CQuorvelDoc* m_doc = nullptr;
     TrackChunkCache* m_chunks = nullptr;
+    ReadFormCache* m_readForms = nullptr;
     std::uint32_t m_smpteTime = 0;      // hours, minutes, seconds, frames from the top byte down
     std::uint32_t m_smpteFraction = 0;  // fractional frames
     std::uint64_t m_readSteps = 0;

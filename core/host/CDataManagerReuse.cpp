@@ -5,9 +5,11 @@
 #include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
+#include "host/ReadFormCache.h"
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -107,6 +109,26 @@ bool IsReadBlock(const CBlock& blk)
            blk.GetSpanCursor() == 0 && blk.GetLoadedRefTrackPlace() == 0 && blk.GetLoadedRefBlockPlace() == 0;
 }
 
+// Whether the reader gives back each event of blk as it stands in the key's bucket, on its
+// channel, in a song of track chunks or not; the latest note end and the last time.
+ReadFormCache::Walk WalkReadEvents(const CBlock& blk, const ReadFormCache::Key& key)
+{
+    KeyEnds keys;
+    ReadFormCache::Walk walk;
+    for (const CSongEvent* ev : blk.GetEventList()) {
+        const SongEventRecord& rec = ev->GetRecord();
+        if (rec.time < walk.last) return walk;
+        walk.last = rec.time;
+        if (rec.kind & kSongChannelKinds) {
+            if (key.bucket == 0 || !IsReadChannelEvent(rec, key.channel, keys, walk.latest)) return walk;
+        } else if (!IsReadDataEvent(rec, key.bucket, key.trackChunks)) {
+            return walk;
+        }
+    }
+    walk.taken = true;
+    return walk;
+}
+
 } // namespace
 
 bool CDataManager::IsReadForm() const
@@ -147,23 +169,15 @@ bool CDataManager::IsReadForm() const
             if (bucket != 0) conductorPort = namedPort;
         }
 
-        const auto channel = static_cast<std::uint32_t>(info.channel);
-        KeyEnds keys;
-        std::int64_t latest = 0;  // of the note ends
-        std::int32_t last = 0;
-        for (const CSongEvent* ev : blk.GetEventList()) {
-            const SongEventRecord& rec = ev->GetRecord();
-            if (rec.time < last) return false;
-            last = rec.time;
-            if (rec.kind & kSongChannelKinds) {
-                if (bucket == 0 || !IsReadChannelEvent(rec, channel, keys, latest)) return false;
-            } else if (!IsReadDataEvent(rec, bucket, kind == 2)) {
-                return false;
-            }
-        }
+        const ReadFormCache::Key key{blk.GetEventStamp(), bucket, static_cast<std::uint32_t>(info.channel), kind == 2};
+        const ReadFormCache::Walk* kept = m_readForms ? m_readForms->Find(static_cast<std::size_t>(place - 1), key) : nullptr;
+        const ReadFormCache::Walk walk = kept ? *kept : WalkReadEvents(blk, key);
+        assert(!kept || *kept == WalkReadEvents(blk, key));  // a kept walk is what walking gives
+        if (m_readForms && !kept) m_readForms->Keep(static_cast<std::size_t>(place - 1), key, walk);
+        if (!walk.taken) return false;
         if (kind == 2 && bucket == kSysexBucket && blk.GetEventList().IsEmpty()) return false;
         BlockInfo block = ReadBlockInfo(bucket);
-        block.end = static_cast<std::int32_t>(std::max<std::int64_t>({block.end, latest, last}));
+        block.end = static_cast<std::int32_t>(std::max<std::int64_t>({block.end, walk.latest, walk.last}));
         if (!(blk.GetInfo() == block)) return false;
     }
     return (written || kind != 2) && tracks.GetHead()->GetInfo().port == conductorPort;

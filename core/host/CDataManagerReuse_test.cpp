@@ -3,6 +3,7 @@
 #include "host/CBlock.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
+#include "host/ReadFormCache.h"
 #include "testing/HostSongBuilder.h"
 #include "testing/SmfBytes.h"
 #include "work/CQVConvPrm.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,6 +77,22 @@ Bytes Song()
     qvtest::TrackBytes notes;
     notes.Control(0, 0, 7, 100).NoteOn(480, 0, 60).NoteOff(720, 0, 60).NoteOn(960, 0, 62).NoteOff(1200, 0, 62).End(1200);
     return qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(notes).Data();
+}
+
+// The position of the track at place.
+qv::Position TrackAt(const CQuorvelDoc& doc, int place)
+{
+    qv::Position track = doc.GetTrackList().GetHeadPosition();
+    for (int i = 0; i < place; ++i) doc.GetTrackList().GetNext(track);
+    return track;
+}
+
+void Insert(CQuorvelDoc& doc, int place, const SongEventRecord& rec)
+{
+    const qv::Position track = TrackAt(doc, place);
+    ASSERT_TRUE(doc.BeginUndoGroup("edit"));
+    EXPECT_NE(doc.InsertEvent(track, doc.GetFirstBlockPosition(track), rec, 0, 0), nullptr);
+    doc.EndUndoGroup();
 }
 
 } // namespace
@@ -153,4 +171,49 @@ TEST(CDataManagerReuse, AFormatOneSongWithoutEventsIsNotTaken)
     EXPECT_EQ(CDataManager(read.get()).ReadSong(buffer, length, header), 0);
     std::free(buffer);
     EXPECT_FALSE(mgr.IsReadForm());
+}
+
+// A check with the walks kept from the check before answers as a check that walks every block.
+TEST(CDataManagerReuse, KeptWalksAnswerAsWalkingAgain)
+{
+    struct Case {
+        const char* what;
+        // check runs the check between the steps of the edit
+        std::function<void(CQuorvelDoc&, const std::function<void()>& check)> edit;
+        bool taken;
+    } cases[] = {
+        {"nothing changed", [](CQuorvelDoc&, auto&) {}, true},
+        {"a note of its own", [](CQuorvelDoc& doc, auto&) { Insert(doc, 1, Note(2000, 64, 100)); }, true},
+        {"a note of a key ending before the one it overlaps",
+         [](CQuorvelDoc& doc, auto&) { Insert(doc, 1, Note(1000, 60, 100)); }, false},
+        {"that note undone",
+         [](CQuorvelDoc& doc, auto& check) {
+             Insert(doc, 1, Note(1000, 60, 100));
+             check();
+             doc.Undo();
+         },
+         true},
+        {"a note off its track's channel", [](CQuorvelDoc& doc, auto&) { Insert(doc, 1, Note(2000, 64, 100, 100, 0, 3)); }, false},
+        {"a text at time 0 of the conductor",
+         [](CQuorvelDoc& doc, auto&) {
+             std::vector<std::uint8_t> text = {0x01, 'h', 'i'};
+             Insert(doc, 0, HostSongBuilder::MetaRecord(0, text));
+         },
+         false},
+    };
+    const Bytes song = Song();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CQuorvelDoc> doc = CQuorvelDoc::Create();
+        ReadFormCache walks;
+        CDataManager mgr(doc.get());
+        mgr.SetReadFormCache(&walks);
+        SongFileHeader header;
+        ASSERT_EQ(mgr.ReadSong(song.data(), song.size(), header), 1);
+        ASSERT_TRUE(mgr.IsReadForm());
+        c.edit(*doc, [&] { mgr.IsReadForm(); });
+        EXPECT_EQ(mgr.IsReadForm(), c.taken);
+        EXPECT_EQ(CDataManager(doc.get()).IsReadForm(), c.taken);
+        EXPECT_EQ(mgr.IsReadForm(), c.taken);  // from the walks kept
+    }
 }

@@ -106,6 +106,7 @@ void CQuorvelCoreImpl::CreateDocument()
     Guarded([this] {
         m_written.Clear();
         m_chunks.Clear();
+        m_readForms.Clear();
         if (m_document) DeleteDocument();
         if (m_created) {  // made here, then replaced through SetDocument
             DetachFrom(*m_created);
@@ -122,6 +123,7 @@ void CQuorvelCoreImpl::DeleteDocument()
     Guarded([this] {
         m_written.Clear();
         m_chunks.Clear();
+        m_readForms.Clear();
         if (!m_document) return;
         DetachFrom(*m_document);
         if (m_document == m_created.get())
@@ -145,6 +147,7 @@ void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)
 {
     m_written.Clear();
     m_chunks.Clear();
+    m_readForms.Clear();
     m_document = document;
 }
 
@@ -164,6 +167,7 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
     m_errorText.clear();
     CDataManager song(m_document);
     song.SetChunkCache(&m_chunks);
+    song.SetReadFormCache(&m_readForms);
     if (!m_processor) return 1;
 
     SongFileHeader header;

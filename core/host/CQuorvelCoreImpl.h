@@ -10,6 +10,7 @@
 #include "base/ByteString.h"
 #include "base/Object.h"
 #include "host/CQuorvelCoreIF.h"
+#include "host/ReadFormCache.h"
 #include "host/SongReadCache.h"
 #include "host/TrackChunkCache.h"
 
@@ -76,5 +77,6 @@ private:
     std::uint8_t* m_output = nullptr;   // the last song written, malloc'ed by the writer
     SongReadCache m_written;            // that song, while the document is what reading it builds
     TrackChunkCache m_chunks;           // its track chunks, by what they were written from
+    ReadFormCache m_readForms;          // the read-form check's walks of the document's blocks
     qv::ByteString m_errorText;
 };

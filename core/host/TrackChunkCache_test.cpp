@@ -111,47 +111,51 @@ struct ChunkSong {
 
 TEST(TrackChunkCache, KeptChunksAreWhatEncodingTheTracksGives)
 {
-    using Edit = std::function<void(ChunkSong&, CQVConvPrm&)>;
+    // write writes the song between the steps of an edit.
+    using Edit = std::function<void(ChunkSong&, CQVConvPrm&, const std::function<void()>& write)>;
     struct Case {
         const char* what;
         Edit edit;
         bool changes;  // the song's bytes differ from before
     } cases[] = {
-        {"nothing changed", [](ChunkSong&, CQVConvPrm&) {}, false},
+        {"nothing changed", [](ChunkSong&, CQVConvPrm&, auto&) {}, false},
         {"a note inserted into one track",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              s.Insert(s.ch1Again, s.ch1Again->GetBlockList().GetHeadPosition(),
                       HostSongBuilder::ShortRecord(kSongNoteOn, 120, 1, 55, 90, 64, 0, 60));
          },
          true},
         {"an event replaced at its time",
-         [](ChunkSong& s, CQVConvPrm&) { s.Replace(s.ch0, 1, HostSongBuilder::ShortRecord(kSongNoteOn, 0, 0, 61, 100, 64, 0, 480)); },
+         [](ChunkSong& s, CQVConvPrm&, auto&) { s.Replace(s.ch0, 1, HostSongBuilder::ShortRecord(kSongNoteOn, 0, 0, 61, 100, 64, 0, 480)); },
          true},
         {"an event moved to another time",
-         [](ChunkSong& s, CQVConvPrm&) { s.Replace(s.ch0, 1, HostSongBuilder::ShortRecord(kSongNoteOn, 700, 0, 60, 100, 64, 0, 480)); },
+         [](ChunkSong& s, CQVConvPrm&, auto&) { s.Replace(s.ch0, 1, HostSongBuilder::ShortRecord(kSongNoteOn, 700, 0, 60, 100, 64, 0, 480)); },
          true},
         {"a replacement undone",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto& write) {
              s.Replace(s.ch0, 1, HostSongBuilder::ShortRecord(kSongNoteOn, 0, 0, 61, 100, 64, 0, 480));
+             write();
              s.Doc().Undo();
          },
          false},
         {"a removal undone and redone",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto& write) {
              s.Grouped([&] {
                  s.Doc().RemoveEvent(s.Pos(s.ch1), s.ch1->GetBlockList().GetHeadPosition(), s.EventPos(s.ch1, 0), 1);
              });
+             write();
              s.Doc().Undo();
+             write();
              s.Doc().Redo();
          },
          true},
         {"the block a reference stands for changed",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              s.Insert(s.ch1, s.ch1->GetBlockList().GetHeadPosition(), HostSongBuilder::ShortRecord(kSongControl, 960, 1, 10, 30));
          },
          true},
         {"an event put before its block's start",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              s.Grouped([&] {
                  const qv::Position blk = s.ch1Again->GetBlockList().GetTailPosition();
                  s.Doc().InsertEventAtSongTime(s.Pos(s.ch1Again), blk, HostSongBuilder::ShortRecord(kSongControl, 100, 1, 11, 5), 0);
@@ -159,28 +163,28 @@ TEST(TrackChunkCache, KeptChunksAreWhatEncodingTheTracksGives)
          },
          true},
         {"a tempo added to the conductor",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              std::vector<std::uint8_t> data{0x51, 0x07, 0xA1, 0x20};
              s.Insert(s.song.CondTrack(), s.song.CondTrack()->GetBlockList().GetHeadPosition(),
                       HostSongBuilder::MetaRecord(1920, data));
          },
          true},
         {"a block moved",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              s.Grouped([&] {
                  s.Doc().MoveBlock(s.Pos(s.ch1Again), s.ch1Again->GetBlockList().Find(s.laterBlock), s.Pos(s.ch1Again), 2400);
              });
          },
          true},
         {"the key shift changed",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              TrackInfo info = s.shifted->GetInfo();
              info.keyShift = -3;
              s.Apply(s.shifted, info);
          },
          true},
         {"a track renamed and put on another channel",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              TrackInfo info = s.ch1->GetInfo();
              info.name = "Bass";
              info.channel = 6;
@@ -188,18 +192,18 @@ TEST(TrackChunkCache, KeptChunksAreWhatEncodingTheTracksGives)
          },
          true},
         {"a track muted",
-         [](ChunkSong& s, CQVConvPrm&) {
+         [](ChunkSong& s, CQVConvPrm&, auto&) {
              TrackInfo info = s.ch0->GetInfo();
              info.mute = 1;
              s.Apply(s.ch0, info);
          },
          true},
         {"a track deleted",
-         [](ChunkSong& s, CQVConvPrm&) { s.Grouped([&] { s.Doc().DeleteTrack(s.Pos(s.ch0)); }); },
+         [](ChunkSong& s, CQVConvPrm&, auto&) { s.Grouped([&] { s.Doc().DeleteTrack(s.Pos(s.ch0)); }); },
          true},
-        {"the request no longer filters the part message", [](ChunkSong&, CQVConvPrm& request) { request.m_ch = 1; },
+        {"the request no longer filters the part message", [](ChunkSong&, CQVConvPrm& request, auto&) { request.m_ch = 1; },
          true},
-        {"the request filters by another rule", [](ChunkSong&, CQVConvPrm& request) { request.m_procKind = 3; },
+        {"the request filters by another rule", [](ChunkSong&, CQVConvPrm& request, auto&) { request.m_procKind = 3; },
          false},
     };
     for (const Case& c : cases) {
@@ -211,7 +215,7 @@ TEST(TrackChunkCache, KeptChunksAreWhatEncodingTheTracksGives)
         const Bytes before = WriteWith(s.Doc(), request, &chunks);
         ASSERT_FALSE(before.empty());
         ASSERT_EQ(before, WriteWith(s.Doc(), request, nullptr));
-        c.edit(s, request);
+        c.edit(s, request, [&] { WriteWith(s.Doc(), request, &chunks); });
         const Bytes after = WriteWith(s.Doc(), request, &chunks);
         EXPECT_EQ(after, WriteWith(s.Doc(), request, nullptr));
         EXPECT_EQ(after != before, c.changes);
