@@ -42,6 +42,11 @@ public:
         m_size += n;
     }
     void Append(std::initializer_list<std::uint8_t> bytes) { Append(bytes.begin(), bytes.size()); }
+    // Room for n bytes in all, made at once when memory allows (else it grows as it goes).
+    void Expect(std::size_t n)
+    {
+        if (m_ok && n > m_capacity) Grow(n);
+    }
     void Byte(std::uint8_t b)
     {
         if (!m_ok) return;
@@ -108,11 +113,15 @@ private:
     {
         std::size_t capacity = std::max<std::size_t>(m_capacity * 2, 4096);
         while (capacity - m_size < n) capacity *= 2;
+        if (Grow(capacity)) return true;
+        m_ok = false;
+        return false;
+    }
+    // The buffer at capacity bytes; false (the buffer as it was) when memory runs out.
+    bool Grow(std::size_t capacity)
+    {
         void* grown = std::realloc(m_data, capacity);
-        if (!grown) {
-            m_ok = false;
-            return false;
-        }
+        if (!grown) return false;
         m_data = static_cast<std::uint8_t*>(grown);
         m_capacity = capacity;
         return true;
@@ -710,6 +719,8 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
     };
 
     if (kind == 2) {
+        // A song mostly grows from one write to the next by what its converted track gains.
+        if (m_chunks) out.Expect(m_chunks->GetKeptSize() / 2 * 3 + sizeof kHeader1);
         out.Append(kHeader1, sizeof kHeader1);
         std::size_t written = 0;
         const CMidiPortMap* ports = m_doc->GetOutPortMap();

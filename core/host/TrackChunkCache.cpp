@@ -28,6 +28,8 @@ void TrackChunkCache::Keep(std::size_t place, const Key& key, bool sysex, const 
     }
     Entry& e = m_entries[place];
     e.filled = false;
+    m_keptSize -= e.bytes.size();
+    e.bytes.clear();
     try {
         e.key = key;
         e.bytes.assign(bytes, bytes + length);
@@ -37,4 +39,5 @@ void TrackChunkCache::Keep(std::size_t place, const Key& key, bool sysex, const 
     e.sysex = sysex;
     e.filter = FilterOf(request);
     e.filled = true;
+    m_keptSize += length;
 }

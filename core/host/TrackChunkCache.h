@@ -44,7 +44,13 @@ public:
     // events hold system-exclusive ones. On failure the place keeps nothing.
     void Keep(std::size_t place, const Key& key, bool sysex, const CQVConvPrm& request, const std::uint8_t* bytes,
               std::size_t length);
-    void Clear() { m_entries.clear(); }
+    void Clear()
+    {
+        m_entries.clear();
+        m_keptSize = 0;
+    }
+    // The bytes of every chunk kept: about the size of the next song written.
+    std::size_t GetKeptSize() const { return m_keptSize; }
 
 private:
     // The request fields the system-exclusive filter reads.
@@ -65,4 +71,5 @@ private:
     static Filter FilterOf(const CQVConvPrm& request);
 
     std::vector<Entry> m_entries;  // by track place
+    std::size_t m_keptSize = 0;    // the sum of their bytes' sizes
 };
