@@ -790,7 +790,9 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             const bool made = encode(out);
             if (!out.Ok()) return false;
             if (made) ++written;
-            m_chunks->Keep(here, key, (kinds & kSongSysex) != 0, request, out.Data() + start, out.Size() - start);
+            // The filter sees system-exclusive events and the system-exclusive parts of packed notes.
+            const bool sysex = (kinds & (kSongSysex | kSongHostVar)) != 0;
+            m_chunks->Keep(here, key, sysex, request, out.Data() + start, out.Size() - start);
             return true;
         });
         if (!ok || written > 0xFFFF) return 0;

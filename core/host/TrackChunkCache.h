@@ -7,8 +7,8 @@
 // chunk) the writer wrote for the track at that place, with the key it was written under: the
 // event stamps (CBlock::GetEventStamp) of the blocks whose events it carries and their starts,
 // the channel and key shift of the track form, the chunk's head (port index and name), the
-// SMPTE offset it took and, when its events hold system-exclusive ones, the request fields the
-// writer's filter reads (CDataManager::IsFilteredXgParameter). Writing a track under an equal
+// SMPTE offset it took and, when its events hold system-exclusive ones (packed notes hold a
+// part), the request fields the writer's filter reads (CDataManager::IsFilteredXgParameter). Writing a track under an equal
 // key gives exactly those bytes: a block's stamp changes with every change of its events and is
 // never given twice, and nothing else that the writer reads goes into a chunk.
 #pragma once
@@ -41,7 +41,7 @@ public:
     // The bytes kept for the track at place written under key and request; null when none are.
     const std::vector<std::uint8_t>* Find(std::size_t place, const Key& key, const CQVConvPrm& request) const;
     // Keeps the bytes written for the track at place under key and request; sysex when its
-    // events hold system-exclusive ones. On failure the place keeps nothing.
+    // events hold system-exclusive ones or packed notes. On failure the place keeps nothing.
     void Keep(std::size_t place, const Key& key, bool sysex, const CQVConvPrm& request, const std::uint8_t* bytes,
               std::size_t length);
     void Clear()

@@ -33,7 +33,7 @@ Bytes WriteWith(CQuorvelDoc& doc, const CQVConvPrm& request, TrackChunkCache* ch
 }
 
 // A format-1 song: the conductor; channel 0 with notes and an XG part message of part 0;
-// channel 1 in two tracks, the second of two blocks; a track whose block stands for the first
+// channel 1 in two tracks, the second of two blocks, its first with a packed note; a track whose block stands for the first
 // channel-1 block; a key-shifted track.
 struct ChunkSong {
     ChunkSong()
@@ -51,7 +51,10 @@ struct ChunkSong {
         song.Cc(ch1Block, 0, 1, 7, 100);
         song.Note(ch1Block, 240, 1, 40, 240);
         ch1Again = song.AddTrack(1);
-        song.Note(song.AddBlock(ch1Again, 0, 960), 0, 1, 50, 480);
+        CBlock* first = song.AddBlock(ch1Again, 0, 960);
+        song.Note(first, 0, 1, 50, 480);
+        // A packed note whose system-exclusive part is an XG part message of part 2.
+        song.Data(first, kSongHostVar, 600, {0x00, 57, 90, 30, 10, 0, 0, 0, 0x43, 0x10, 0x4C, 0x08, 0x02, 0x05, 0x01, 0xF7}, 1);
         laterBlock = song.AddBlock(ch1Again, 1920, 3840);
         song.Note(laterBlock, 0, 1, 52, 480);
         song.Note(laterBlock, 480, 1, 53, 480);
@@ -205,6 +208,8 @@ TEST(TrackChunkCache, KeptChunksAreWhatEncodingTheTracksGives)
          true},
         {"the request filters by another rule", [](ChunkSong&, CQVConvPrm& request, auto&) { request.m_procKind = 3; },
          false},
+        {"the request filters the packed note's part message",
+         [](ChunkSong&, CQVConvPrm& request, auto&) { request.m_ch = 2; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
