@@ -98,15 +98,23 @@ struct Form {
     }
 };
 
-// A new event of the form at t with level v, not yet in a block.
-inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t, int v)
+// A new event of the form at t whose value bytes are still 0 (its value comes next), not yet
+// in a block.
+inline CArticWrkEvnt* NewBareEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t)
 {
     CArticWrkEvnt* e = nullptr;
     if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return nullptr;
     e->SetStatus(form.status);
     e->SetPost1(form.controller);
     e->SetTime(t, 1);
-    form.SetLevel(e, v);
+    return e;
+}
+
+// A new event of the form at t with level v, not yet in a block.
+inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t, int v)
+{
+    CArticWrkEvnt* e = NewBareEvnt(wrk, blk, form, t);
+    if (e) form.SetLevel(e, v);
     return e;
 }
 
@@ -408,14 +416,15 @@ inline int MergePoints(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, Evnt
 {
     PointCurve aligned{form, points};
     AlignCurve(orig, aligned, start);
-    // Every existing time now has a point; the merge keeps exactly the points at other times.
+    // Every existing time now has a point; the merge keeps exactly the points at other times
+    // and gives each of them its value once (Put), so their events start without one.
     CurveList kept;
     std::vector<CArticWrkEvnt*> events(points.size(), nullptr);
     qv::Position o = orig.GetHeadPosition();
     for (std::size_t i = 0; i < points.size(); ++i) {
         while (o && orig.GetAt(o)->GetTime() < points[i].t) orig.GetNext(o);
         if (o && orig.GetAt(o)->GetTime() == points[i].t) continue;
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, points[i].t, points[i].level);
+        CArticWrkEvnt* e = NewBareEvnt(wrk, blk, form, points[i].t);
         if (!e) return 1;
         e->SetCreate(1);
         kept.list.AddTail(e);
