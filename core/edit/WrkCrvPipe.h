@@ -332,10 +332,17 @@ void MergeCurve(const Form& form, EvntList& orig, Curve& curve, bool keepEnd, st
     int lastCurve = 0;
     qv::Position o = orig.GetHeadPosition();
     auto c = curve.Head();
+    // Each value is read once, when its cursor comes to it (an element changes only as its
+    // cursor leaves it).
+    int ov = 0;
+    int cv = 0;
+    bool ovRead = false;
+    bool cvRead = false;
     while (o && curve.At(c)) {
         CArticWrkEvnt* oe = orig.GetAt(o);
-        const int ov = origValue(oe);
-        const int cv = curve.Value(c);
+        if (!ovRead) ov = origValue(oe);
+        if (!cvRead) cv = curve.Value(c);
+        ovRead = cvRead = true;
         const std::int64_t ct = curve.Time(c);
         if (oe->GetTime() == ct) {
             form.SetPlain(oe, keepEnd && oe->GetTime() == end ? ov : ov + cv);
@@ -343,14 +350,17 @@ void MergeCurve(const Form& form, EvntList& orig, Curve& curve, bool keepEnd, st
             lastCurve = cv;
             orig.GetNext(o);
             curve.Drop(c);
+            ovRead = cvRead = false;
         } else if (oe->GetTime() < ct) {
             form.SetPlain(oe, ov + lastCurve);
             lastOrig = ov;
             orig.GetNext(o);
+            ovRead = false;
         } else {
             curve.Put(c, cv + lastOrig);
             lastCurve = cv;
             curve.Next(c);
+            cvRead = false;
         }
     }
     // Points after the existing list (none once aligned) take the last existing value.
