@@ -264,10 +264,19 @@ int CArticWrkUtilEvntList::StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, Evnt
 void CArticWrkUtilEvntList::ReLinkEvntList(CArticWrk* wrk, EvntList* src, EvntList* dst)
 {
     if (!wrk || !src || !dst) return;
-    for (CArticWrkEvnt* e : *src) {
-        if (!e) continue;
-        if (CArticWrkEvnt* own = wrk->GetEvntInEvntPosArray(e->GetEvntNo(), 0)) dst->AddTail(own);
+    const auto own = [wrk](const CArticWrkEvnt* e) {
+        return e ? wrk->GetEvntInEvntPosArray(e->GetEvntNo(), 0) : nullptr;
+    };
+    if (src == dst) {
+        for (qv::Position pos = src->GetHeadPosition(); pos;) {
+            const qv::Position here = pos;
+            if (CArticWrkEvnt* found = own(src->GetNext(pos))) src->SetAt(here, found);
+            else src->RemoveAt(here);
+        }
+        return;
     }
+    for (CArticWrkEvnt* e : *src)
+        if (CArticWrkEvnt* found = own(e)) dst->AddTail(found);
 }
 
 void CArticWrkUtilEvntList::ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst)

@@ -45,6 +45,8 @@ public:
 
     // Stores created copies of the list's events (meta events skipped) into blk, offset in time.
     static int StoreEvntList(CArticWrk* wrk, CArticWrkBlk* blk, EvntList* list, std::int64_t offset);
+    // Appends to dst wrk's event of each number in src (none: skipped); src == dst relinks the
+    // list in place.
     static void ReLinkEvntList(CArticWrk* wrk, EvntList* src, EvntList* dst);
     static void ReLinkEvntList2(CArticWrk* wrk, EvntList* src, EvntList* dst);
     static int MergeTrkEvnt(CArticWrk* wrk, CArticWrkTrk* trk, int link);

@@ -443,6 +443,11 @@ TEST(CArticWrkUtilEvntList, RelinkFindsTheEventsOfTheSameNumbersInAnotherModel)
     List dst;
     U::ReLinkEvntList(&b.Wrk(), &src, &dst);
     EXPECT_EQ(Events(dst), (Evs{b1, b0}));
+    // In place: the same events in the same order, the missing number and a null dropped.
+    List inPlace;
+    for (CArticWrkEvnt* e : {a1, a2, static_cast<CArticWrkEvnt*>(nullptr), a0}) inPlace.AddTail(e);
+    U::ReLinkEvntList(&b.Wrk(), &inPlace, &inPlace);
+    EXPECT_EQ(Events(inPlace), (Evs{b1, b0}));
 
     List dst2;
     U::ReLinkEvntList2(&b.Wrk(), &src, &dst2);

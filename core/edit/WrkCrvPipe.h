@@ -98,15 +98,23 @@ struct Form {
     }
 };
 
-// A new event of the form at t with level v, not yet in a block.
-inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t, int v)
+// A new event of the form at t whose value bytes are still 0 (its value comes next), not yet
+// in a block.
+inline CArticWrkEvnt* NewBareEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t)
 {
     CArticWrkEvnt* e = nullptr;
     if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return nullptr;
     e->SetStatus(form.status);
     e->SetPost1(form.controller);
     e->SetTime(t, 1);
-    form.SetLevel(e, v);
+    return e;
+}
+
+// A new event of the form at t with level v, not yet in a block.
+inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t, int v)
+{
+    CArticWrkEvnt* e = NewBareEvnt(wrk, blk, form, t);
+    if (e) form.SetLevel(e, v);
     return e;
 }
 
@@ -324,10 +332,17 @@ void MergeCurve(const Form& form, EvntList& orig, Curve& curve, bool keepEnd, st
     int lastCurve = 0;
     qv::Position o = orig.GetHeadPosition();
     auto c = curve.Head();
+    // Each value is read once, when its cursor comes to it (an element changes only as its
+    // cursor leaves it).
+    int ov = 0;
+    int cv = 0;
+    bool ovRead = false;
+    bool cvRead = false;
     while (o && curve.At(c)) {
         CArticWrkEvnt* oe = orig.GetAt(o);
-        const int ov = origValue(oe);
-        const int cv = curve.Value(c);
+        if (!ovRead) ov = origValue(oe);
+        if (!cvRead) cv = curve.Value(c);
+        ovRead = cvRead = true;
         const std::int64_t ct = curve.Time(c);
         if (oe->GetTime() == ct) {
             form.SetPlain(oe, keepEnd && oe->GetTime() == end ? ov : ov + cv);
@@ -335,14 +350,17 @@ void MergeCurve(const Form& form, EvntList& orig, Curve& curve, bool keepEnd, st
             lastCurve = cv;
             orig.GetNext(o);
             curve.Drop(c);
+            ovRead = cvRead = false;
         } else if (oe->GetTime() < ct) {
             form.SetPlain(oe, ov + lastCurve);
             lastOrig = ov;
             orig.GetNext(o);
+            ovRead = false;
         } else {
             curve.Put(c, cv + lastOrig);
             lastCurve = cv;
             curve.Next(c);
+            cvRead = false;
         }
     }
     // Points after the existing list (none once aligned) take the last existing value.
@@ -408,14 +426,15 @@ inline int MergePoints(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, Evnt
 {
     PointCurve aligned{form, points};
     AlignCurve(orig, aligned, start);
-    // Every existing time now has a point; the merge keeps exactly the points at other times.
+    // Every existing time now has a point; the merge keeps exactly the points at other times
+    // and gives each of them its value once (Put), so their events start without one.
     CurveList kept;
     std::vector<CArticWrkEvnt*> events(points.size(), nullptr);
     qv::Position o = orig.GetHeadPosition();
     for (std::size_t i = 0; i < points.size(); ++i) {
         while (o && orig.GetAt(o)->GetTime() < points[i].t) orig.GetNext(o);
         if (o && orig.GetAt(o)->GetTime() == points[i].t) continue;
-        CArticWrkEvnt* e = NewEvnt(wrk, blk, form, points[i].t, points[i].level);
+        CArticWrkEvnt* e = NewBareEvnt(wrk, blk, form, points[i].t);
         if (!e) return 1;
         e->SetCreate(1);
         kept.list.AddTail(e);

@@ -10,6 +10,7 @@
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 
+#include <algorithm>
 #include <new>
 
 CArticExpBlk::CArticExpBlk(CArticExpTrk* owner, std::uint32_t blkNo)
@@ -263,10 +264,17 @@ int CArticExpBlk::CopyExp(CArticExpBlk* target)
     return 1;
 }
 
-void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
+bool CArticExpBlk::AppendCloneOf(CArticExpEvnt* evnt, CArticWrk* wrk)
 {
     CArticExpEvnt* clone = nullptr;
-    if (expr::CopyEvnt(evnt, &clone, this, evnt->GetEvntNo(), wrk) != 0 || !clone) {
+    if (expr::CopyEvnt(evnt, &clone, this, evnt->GetEvntNo(), wrk) != 0 || !clone) return false;
+    GetElemList()->AddTail(clone);
+    return true;
+}
+
+void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
+{
+    if (!AppendCloneOf(evnt, wrk)) {
         // Kept as it was, owned or borrowed as before; an owned event and its record follow
         // its new node.
         const qv::Position at = GetElemList()->AddTail(evnt);
@@ -278,7 +286,6 @@ void CArticExpBlk::AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk)
             rec->SetEvnt(at);
         return;
     }
-    GetElemList()->AddTail(clone);
     if (Owns(evnt)) delete evnt;
     else m_borrowed.erase(evnt);
 }
@@ -359,9 +366,25 @@ int CArticExpBlk::SortExp(const qv::StringList& classNames, CArticWrk* wrk)
     return 0;
 }
 
-int CArticExpBlk::ReLinkExp(CArticWrk* wrk)
+int CArticExpBlk::ReLinkExp(CArticWrk* wrk) { return ReLinkExp(nullptr, wrk); }
+
+int CArticExpBlk::ReLinkExp(CArticExp* tree, CArticWrk* wrk)
 {
     if (!wrk) return 1;
+    // The tree's blocks in order, each stepping its progress over its events as CopyExp does.
+    std::vector<CArticExpBlk*> blocks;
+    for (qv::Position tp = tree ? tree->GetHeadPos() : nullptr; tp;) {
+        CArticExpTrk* trk = tree->GetNext(tp);
+        for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
+            CArticExpBlk* blk = trk->GetNext(bp);
+            if (!blk || blk == this) continue;
+            const EvntList& list = *blk->GetElemList();
+            int progress = 0;
+            blk->StepProgress(progress, static_cast<std::size_t>(std::count_if(
+                                            list.begin(), list.end(), [](const CArticExpEvnt* e) { return e; })));
+            blocks.push_back(blk);
+        }
+    }
     EvntList pending;
     pending.Swap(*GetElemList());
     int progress = 0;
@@ -369,6 +392,17 @@ int CArticExpBlk::ReLinkExp(CArticWrk* wrk)
         if (!evnt) continue;
         AppendClone(evnt, wrk);
         StepProgress(progress);
+    }
+    // The tree's events stay its own: a clone, or the event borrowed when it cannot be cloned.
+    for (CArticExpBlk* blk : blocks) {
+        for (CArticExpEvnt* evnt : *blk->GetElemList()) {
+            if (!evnt) continue;
+            if (!AppendCloneOf(evnt, wrk)) {
+                GetElemList()->AddTail(evnt);
+                m_borrowed.insert(evnt);
+            }
+            StepProgress(progress);
+        }
     }
     return 0;
 }

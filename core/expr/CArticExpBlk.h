@@ -132,6 +132,10 @@ public:
     // Replaces every event by its clone against wrk, in order (not registered). 1 without wrk
     // or event list, else 0.
     virtual int ReLinkExp(CArticWrk* wrk);
+    // As tree->CopyExp(this) (tree null: none) and then ReLinkExp(wrk), without borrowing the
+    // tree's events that are cloned: one that cannot be cloned stays borrowed. 1 without wrk
+    // (nothing copied), else 0.
+    int ReLinkExp(CArticExp* tree, CArticWrk* wrk);
 
 protected:
     // Deletes the events the block owns and unlinks the borrowed ones.
@@ -156,6 +160,8 @@ private:
     // Appends the clone of evnt against wrk (or evnt itself when it cannot be cloned) to the
     // event list; a cloned event this block owned is deleted.
     void AppendClone(CArticExpEvnt* evnt, CArticWrk* wrk);
+    // Appends the clone of evnt against wrk; false (nothing appended) when it cannot be cloned.
+    bool AppendCloneOf(CArticExpEvnt* evnt, CArticWrk* wrk);
     bool Owns(const CArticExpEvnt* evnt) const { return m_borrowed.count(evnt) == 0; }
     // Registers evnt when it was linked at at; at.
     qv::Position Registered(qv::Position at, CArticExpEvnt* evnt);

@@ -50,9 +50,7 @@ int CArticExpEvnt::ReLinkWrkEvntList2(CArticWrk*) { return 0; }
 int CArticExpEvnt::ReLinkTargets(CArticWrk* wrk, qv::PtrList<CArticWrkEvnt>* list)
 {
     if (!wrk || !list) return 1;
-    qv::PtrList<CArticWrkEvnt> old;
-    old.Swap(*list);
-    CArticWrkUtil::ReLinkEvntList(wrk, &old, list);
+    CArticWrkUtil::ReLinkEvntList(wrk, list, list);
     return 0;
 }
 

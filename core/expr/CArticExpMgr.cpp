@@ -148,8 +148,7 @@ int CArticExpMgr::SortExp(const qv::StringList& classNames)
 int CArticExpMgr::ReLinkExp()
 {
     if (!m_exp || !m_flatBlk || !m_midWrk) return 1;
-    if (const int r = Flatten()) return r;
-    return m_flatBlk->ReLinkExp(m_midWrk);
+    return m_flatBlk->ReLinkExp(m_exp, m_midWrk);
 }
 
 int CArticExpMgr::ConvToWrk()

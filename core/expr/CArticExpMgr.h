@@ -60,7 +60,8 @@ public:
     // Flatten, then sort by the class names with clones against the intermediate model. 1
     // without tree, flat block or intermediate model.
     virtual int SortExp(const qv::StringList& classNames);
-    // Flatten, then clone every entry against the intermediate model in order.
+    // Clones every entry of the flat block and then every event of the tree against the
+    // intermediate model, in order, as Flatten and a re-link would (the tree keeps its events).
     virtual int ReLinkExp();
 
     // The stages over the flat block; 1 without it. ConvToWrk first lets the intermediate

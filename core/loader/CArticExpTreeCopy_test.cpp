@@ -340,6 +340,31 @@ TEST_F(ExpTreeTest, SortingOrdersByClassNameAndKeepsPositionsOrOwnsClones)
     EXPECT_EQ(flat.Get(0)->GetOwner(), &flat);
     qv::StringList out;
     EXPECT_EQ(exp.GetStrList(out), 0);  // the tree's events are intact
+
+    // Re-linking straight from the tree: as the copy and the re-link, after what the block held,
+    // with an event that cannot be cloned borrowed and the tree keeping its events.
+    CArticExpBlk direct(nullptr, 0);
+    auto* held = new CArticExpDebug_i(&direct, 20, nullptr, 1);
+    direct.AddTail(held);
+    CArticExpEvnt* bare = new CArticExpEvnt(plain, 30);
+    plain->AddTail(bare);
+    const std::vector<CArticExpEvnt*> tree = Events(plain);
+    EXPECT_EQ(direct.ReLinkExp(&exp, nullptr), 1);
+    EXPECT_EQ(Events(&direct), (std::vector<CArticExpEvnt*>{held}));
+    EXPECT_EQ(direct.ReLinkExp(&exp, &b_.Wrk()), 0);
+    EXPECT_EQ(numbers(&direct), (std::vector<std::uint32_t>{20, 1, 0, 2, 30, 11, 10, 13, 12}));
+    const std::vector<CArticExpEvnt*> relinkedAll = Events(&direct);
+    for (std::size_t i = 0; i < relinkedAll.size(); ++i) {
+        const bool borrowed = relinkedAll[i] == bare;
+        EXPECT_EQ(borrowed, i == 4) << i;
+        if (!borrowed) {
+            EXPECT_EQ(relinkedAll[i]->GetOwner(), &direct) << i;
+        }
+    }
+    EXPECT_EQ(Events(plain), tree);
+    direct.Clear();  // the borrowed event stays with the tree
+    EXPECT_EQ(Events(plain), tree);
+    EXPECT_EQ(bare->GetOwner(), plain);
 }
 
 TEST_F(ExpTreeTest, PartAssignmentGivesEveryEventItsBlocksData)
