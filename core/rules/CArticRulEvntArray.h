@@ -172,12 +172,12 @@ private:
     template <bool NotesOnly, class Keep>
     int KeepBy(Keep keep)
     {
-        CArticWrkEvnt** slots = m_slots.data();
-        const std::size_t size = m_size;
-        std::uint32_t n = 0;
         if (NotesOnly && m_entries.empty()) {
             // Without entry objects every occupied slot holds its event plainly: the kept notes
             // move down in place, as the renewed plain entries they become.
+            CArticWrkEvnt** slots = m_slots.data();
+            const std::size_t size = m_size;
+            std::uint32_t n = 0;
             for (std::size_t i = 0; i < size; ++i) {
                 CArticWrkEvnt* e = slots[i];
                 slots[i] = nullptr;
@@ -188,9 +188,18 @@ private:
             if (kept <= size)
                 m_size = kept;
             else
-                SetSize(kept);
+                Enlarge(kept);
             return static_cast<int>(n);
         }
+        return KeepByEntries<NotesOnly>(keep);
+    }
+    // KeepBy past the plain notes: kept out of line, so that the plain scan needs no frame.
+    template <bool NotesOnly, class Keep>
+    [[gnu::noinline]] int KeepByEntries(Keep keep)
+    {
+        CArticWrkEvnt** slots = m_slots.data();
+        const std::size_t size = m_size;
+        std::uint32_t n = 0;
         for (std::size_t i = 0; i < size; ++i) {
             CArticWrkEvnt* e = slots[i];
             if (!e) continue;
@@ -272,6 +281,8 @@ private:
         if (index >= 0 && index < static_cast<std::int64_t>(m_size)) m_slots[static_cast<std::size_t>(index)] = nullptr;
     }
     void DropAll() { SetSize(0); }
+    // SetSize to a larger size, out of line.
+    [[gnu::noinline]] void Enlarge(std::size_t size) { SetSize(size); }
     // The array becomes size slots long: slots beyond it emptied, new slots empty. May throw
     // std::bad_alloc when the storage grows (nothing changed then).
     void SetSize(std::size_t size)

@@ -472,6 +472,7 @@ TEST_F(SharedArray, ADenseRunAppendsAsTheGeneralAppend)
         {"beyond the end", {a}, false, 12, {b}},
         {"over a follower", {a, nullptr, b}, true, 1, {c, bend, a}},
         {"a pitch bend first", {}, false, 0, {bend, a}},
+        {"a pitch bend between notes at the end", {a}, false, 1, {b, bend, c, bend}},
         {"up to the largest index", {}, false, kTop - 1, {a, b, c}},
         {"from beyond the largest index", {}, false, kTop + 1, {a}},
     };

@@ -28,14 +28,6 @@ std::uint32_t MeasOf(const CArticWrkEvnt* evnt)
     return meas;
 }
 
-template <class T>
-int VariableOf(const CArticRulElm* elm, T** out)
-{
-    T* var = elm ? CArticRulDataCast<T>(elm->GetRulData()) : nullptr;
-    if (out) *out = var;
-    return var ? 0 : 1;
-}
-
 // Reads the event elm designates with step's GetWrkEvnt and passes it to then; a failure to
 // read is returned with *out cleared.
 template <class Then>
@@ -296,12 +288,6 @@ int CArticSrchEvnt::GetPrevWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 }
 
 // ---- variables and values of elements ----
-
-int CArticSrchEvnt::GetRulDataVal(const CArticRulElm* elm, CArticRulDataVal** out) { return VariableOf(elm, out); }
-int CArticSrchEvnt::GetRulDataStr(const CArticRulElm* elm, CArticRulDataStr** out) { return VariableOf(elm, out); }
-int CArticSrchEvnt::GetRulDataEvnt(const CArticRulElm* elm, CArticRulDataEvnt** out) { return VariableOf(elm, out); }
-int CArticSrchEvnt::GetRulDataAry(const CArticRulElm* elm, CArticRulDataAry** out) { return VariableOf(elm, out); }
-int CArticSrchEvnt::GetRulDataVAry(const CArticRulElm* elm, CArticRulDataVAry** out) { return VariableOf(elm, out); }
 
 int CArticSrchEvnt::GetData(const CArticRulElm* elm, qv::ByteString* out)
 {

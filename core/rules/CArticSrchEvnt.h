@@ -16,7 +16,10 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "rules/ArticRulCodes.h"
+#include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 
@@ -24,9 +27,6 @@
 #include <span>
 #include <memory>
 
-class CArticRulDataAry;
-class CArticRulDataStr;
-class CArticRulDataVAry;
 class CArticRulDataVal;
 class CArticRulElm;
 class CArticRulSet;
@@ -89,12 +89,13 @@ public:
     virtual int GetPrevWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out);
     virtual int GetPrevWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out);
 
-    // The variable of an element when it is exactly of that class.
-    virtual int GetRulDataVal(const CArticRulElm* elm, CArticRulDataVal** out);
-    virtual int GetRulDataStr(const CArticRulElm* elm, CArticRulDataStr** out);
-    virtual int GetRulDataEvnt(const CArticRulElm* elm, CArticRulDataEvnt** out);
-    virtual int GetRulDataAry(const CArticRulElm* elm, CArticRulDataAry** out);
-    virtual int GetRulDataVAry(const CArticRulElm* elm, CArticRulDataVAry** out);
+    // The variable of an element when it is exactly of that class. Final and in line: steps
+    // find their variables through them on every note.
+    virtual int GetRulDataVal(const CArticRulElm* elm, CArticRulDataVal** out) final { return VariableOf(elm, out); }
+    virtual int GetRulDataStr(const CArticRulElm* elm, CArticRulDataStr** out) final { return VariableOf(elm, out); }
+    virtual int GetRulDataEvnt(const CArticRulElm* elm, CArticRulDataEvnt** out) final { return VariableOf(elm, out); }
+    virtual int GetRulDataAry(const CArticRulElm* elm, CArticRulDataAry** out) final { return VariableOf(elm, out); }
+    virtual int GetRulDataVAry(const CArticRulElm* elm, CArticRulDataVAry** out) final { return VariableOf(elm, out); }
     // Text of a text variable or text constant.
     virtual int GetData(const CArticRulElm* elm, qv::ByteString* out);
     // Number of a constant, a value variable or an event member, negated for a leading minus.
@@ -145,6 +146,14 @@ public:
     virtual bool GetProbe(CArticRulProbe* probe) const;
 
 private:
+    // The variable elm references when it is exactly a T (out gets it, or null); 0 when found.
+    template <class T>
+    static int VariableOf(const CArticRulElm* elm, T** out)
+    {
+        T* var = elm ? CArticRulDataCast<T>(elm->GetRulData()) : nullptr;
+        if (out) *out = var;
+        return var ? 0 : 1;
+    }
     // ReadWrkEvnt past its in-line answer.
     int ReadNavEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag);
     // GetData of an element that references an event variable.

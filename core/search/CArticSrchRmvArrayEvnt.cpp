@@ -236,8 +236,8 @@ int CArticSrchRmvArrayEvntType::Search()
     double value = 0.0;
     const bool ok = ReadInsI(1, NumIn{&type, [](double t) { return t >= 0.0 && t <= 13.0; }}, &value);
     return Finish(*this, ok, Container(), GetRulElmO1(), [&](CArticRul* rul, int* kept) {
-        // type passed [0, 13]: no sign to carry.
-        const auto t = static_cast<unsigned>(qv::Numbers::TruncToInt32(type));
+        // type passed [0, 13]: its truncation needs no guard and has no sign to carry.
+        const auto t = static_cast<unsigned>(type);
         const int dir = static_cast<int>(t & 1u);
         // The comparisons straight on the array Finish found (the Rmv... members' work).
         CArticRulEvntArray& array = *rul->GetRulDataEvntArray();
