@@ -61,12 +61,16 @@ CArticWrk::~CArticWrk()
 void CArticWrk::ClearAll()
 {
     ++m_cellStamp;
-    std::vector<CArticWrkEvnt*> detached;
-    m_evntIndex.ForEach([&](const CArticWrkEvnt* e) {
-        if (IsDetached(e)) detached.push_back(const_cast<CArticWrkEvnt*>(e));
-    });
     // The registrations go first, all at once: the events that die with the tracks are then
-    // registered nowhere here and have nothing to leave.
+    // registered nowhere here and have nothing to leave. One walk over the held events finds the
+    // detached ones and unregisters each; the records then go without a second walk.
+    std::vector<CArticWrkEvnt*> detached;
+    m_evntIndex.ForEach([&](const CArticWrkEvnt* held) {
+        auto* e = const_cast<CArticWrkEvnt*>(held);
+        if (IsDetached(e)) detached.push_back(e);
+        if (e->m_regWrk == this) e->m_regWrk = nullptr;
+    });
+    m_evntIndex.Clear();
     ClearEvntPosArray(0);
     // Meanwhile the model answers as an empty one: no cell is read and no index is current.
     m_clearing = true;

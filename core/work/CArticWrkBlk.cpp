@@ -771,11 +771,6 @@ int CArticWrkBlk::GetEvntList(EvntList** out)
     return 1;
 }
 
-CArticWrkBlk::EvntList* CArticWrkBlk::GetEvntList()
-{
-    return GetElemList();
-}
-
 int CArticWrkBlk::HaveNote() const
 {
     for (CArticWrkEvnt* e : Evnts())
@@ -787,11 +782,6 @@ int CArticWrkBlk::GetOwner(CArticWrkTrk** out) const
 {
     if (out) *out = m_owner;
     return 1;
-}
-
-CArticWrkTrk* CArticWrkBlk::GetOwner() const
-{
-    return m_owner;
 }
 
 int CArticWrkBlk::GetWrk(CArticWrk** out) const
@@ -1151,7 +1141,6 @@ void CArticWrkBlk::Clear()
     if (m_cond) m_cond->Clear();
 }
 
-qv::Position CArticWrkBlk::GetPosBlk() const { return m_posBlk; }
 void CArticWrkBlk::SetPosBlk(qv::Position pos)
 {
     if (pos != m_posBlk) CountEdit();  // the events' registrations resolve differently

@@ -94,11 +94,11 @@ public:
     virtual void Remove(qv::Position pos);
     virtual void RemoveAll();
     virtual int GetEvntList(EvntList** out);
-    virtual EvntList* GetEvntList();
+    virtual EvntList* GetEvntList() { return GetElemList(); }
     virtual int HaveNote() const;
 
     virtual int GetOwner(CArticWrkTrk** out) const;
-    virtual CArticWrkTrk* GetOwner() const;
+    virtual CArticWrkTrk* GetOwner() const { return m_owner; }
     virtual int GetWrk(CArticWrk** out) const;
     virtual CArticWrk* GetWrk() const;
     virtual std::uint32_t GetBlkNo() const;
@@ -157,7 +157,7 @@ public:
     // Deletes every event and host position and clears the condition lists.
     virtual void Clear();
     virtual int GetEvntNum() const;
-    virtual qv::Position GetPosBlk() const;
+    virtual qv::Position GetPosBlk() const { return m_posBlk; }
     virtual void SetPosBlk(qv::Position pos);
     virtual int GetCond(CArticWrkCond** out);
     virtual CArticWrkCond* GetCond();

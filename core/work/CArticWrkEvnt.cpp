@@ -812,12 +812,10 @@ void CArticWrkEvnt::ProbFired(std::uint32_t n, bool up)
     if (m_firedCounted) m_owner->FiredCount().Fired(n, up);
 }
 
-void CArticWrkEvnt::CountFired(bool up)
+void CArticWrkEvnt::CountFiredCells(bool up)
 {
-    const ProbCells* cells = m_prob.get();
-    if (!cells || !m_firedCounted) return;
     CArticWrkFiredCount& count = m_owner->FiredCount();
-    cells->ForEach([&](std::uint32_t n, double v) {
+    m_prob->ForEach([&](std::uint32_t n, double v) {
         if (v > 0.0) count.Fired(n, up);
     });
 }

@@ -384,8 +384,13 @@ private:
     int StoreProb(double* cell, std::uint32_t n, double value);
     // Cell n of the Prob table went above 0 (up) or came back from above 0.
     void ProbFired(std::uint32_t n, bool up);
-    // Adds (up) or takes back every cell above 0 in the owner block's count, when counted.
-    void CountFired(bool up);
+    // Adds (up) or takes back every cell above 0 in the owner block's count, when counted. Most
+    // events hold no Prob cell: they pass here on every relink without a call.
+    void CountFired(bool up)
+    {
+        if (m_firedCounted && m_prob && m_prob->GetExist() != 0) CountFiredCells(up);
+    }
+    void CountFiredCells(bool up);
     // Tells the owner block of a listed event that its time, gate or status changed, or
     // (relinked) that its list position or owner is being changed; tells the models through
     // ValuesChanged or CountEdit.

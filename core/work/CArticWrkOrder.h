@@ -13,10 +13,19 @@ public:
     // Block order: a new event e goes in front of the listed p when p is later, or when both
     // are note-ons of one time and e's note number is lower. Equal note numbers and every other
     // event of the same time keep arrival order.
-    static bool SortGoesBefore(const CArticWrkEvnt* e, const CArticWrkEvnt* p);
+    // Inline: the block walks ask it once per node they pass.
+    static bool SortGoesBefore(const CArticWrkEvnt* e, const CArticWrkEvnt* p)
+    {
+        if (p->GetTime() != e->GetTime()) return p->GetTime() > e->GetTime();
+        return IsNoteOn(e) && IsNoteOn(p) && e->GetPost1() < p->GetPost1();
+    }
 
     // SortByTime order: a new event e goes in front of the listed q when q is later, or when
     // both are note-ons of one time and q's note number is not below e's (a new note goes
     // before the notes of its own number).
-    static bool TimeGoesBefore(const CArticWrkEvnt* e, const CArticWrkEvnt* q);
+    static bool TimeGoesBefore(const CArticWrkEvnt* e, const CArticWrkEvnt* q)
+    {
+        if (q->GetTime() != e->GetTime()) return q->GetTime() > e->GetTime();
+        return IsNoteOn(e) && IsNoteOn(q) && q->GetPost1() >= e->GetPost1();
+    }
 };

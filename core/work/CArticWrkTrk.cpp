@@ -212,7 +212,6 @@ int CArticWrkTrk::GetOwner(CArticWrk** out) const
     return 1;
 }
 
-CArticWrk* CArticWrkTrk::GetOwner() const { return m_owner; }
 std::uint32_t CArticWrkTrk::GetTrkNo() const { return m_trkNo; }
 void CArticWrkTrk::SetTrkNo(std::uint32_t no) { m_trkNo = no; }
 std::uint32_t CArticWrkTrk::GetOrigTrkNo() const { return m_origTrkNo; }
@@ -262,7 +261,6 @@ void CArticWrkTrk::Clear()
     ClearBlkList();
 }
 
-qv::Position CArticWrkTrk::GetPosTrk() const { return m_posTrk; }
 void CArticWrkTrk::SetPosTrk(qv::Position pos)
 {
     if (pos != m_posTrk && m_owner) m_owner->CountEdit();  // the events' registrations resolve differently

@@ -50,7 +50,7 @@ public:
     virtual BlkList* GetBlkList();
     virtual int HaveNote() const;
     virtual int GetOwner(CArticWrk** out) const;
-    virtual CArticWrk* GetOwner() const;
+    virtual CArticWrk* GetOwner() const { return m_owner; }
     virtual std::uint32_t GetTrkNo() const;
     virtual void SetTrkNo(std::uint32_t no);
     virtual std::uint32_t GetOrigTrkNo() const;
@@ -77,7 +77,7 @@ public:
     virtual int GetEvntNum() const;
     // Deletes every block.
     virtual void Clear();
-    virtual qv::Position GetPosTrk() const;
+    virtual qv::Position GetPosTrk() const { return m_posTrk; }
     virtual void SetPosTrk(qv::Position pos);
     virtual std::int32_t GetSelTrk() const;
     virtual void SetSelTrk(std::int32_t sel);
