@@ -14,6 +14,7 @@
 #include "rules/CArticRulVarGraph.h"
 #include "work/CArticErr.h"
 
+#include <string_view>
 #include <vector>
 
 using rulparse::kDelims;
@@ -35,6 +36,24 @@ bool TooDeep(const qv::ByteString& text)
         if (c == ')' && depth > 0) --depth;
     }
     return false;
+}
+
+// raw as RemoveBlankOutsideQuote and then CutComment leave it (a ';' is never removed, so the
+// comment starts at the first one in raw), in one pass.
+CExString CleanLine(const qv::ByteString& raw)
+{
+    const std::string_view text = std::string_view(raw).substr(0, raw.find(';'));
+    CExString out;
+    out.resize(text.size());
+    char* to = out.data();
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (c == '\t' || (c == ' ' && !quoted)) continue;
+        *to++ = c;
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
 }
 
 // "exv7" / "inv23": a condition token of a "#prob" line.
@@ -65,18 +84,15 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     // pass 1 checks leave the body as they found it.
     struct Line {
         const qv::ByteString* raw;
-        CExString work;
-        CExString body;
+        CExString body;  // the cleaned line until its header is cut off
         CExString keyword;
         int number = -1;
     };
     std::vector<Line> work;
     work.reserve(static_cast<std::size_t>(lines.GetCount()));
     for (const qv::ByteString& raw : lines) {
-        CExString text(raw);
-        text.RemoveBlankOutsideQuote();
-        text.CutComment();
-        if (!text.empty()) work.push_back({&raw, std::move(text), {}, {}, -1});
+        CExString text = CleanLine(raw);
+        if (!text.empty()) work.push_back({&raw, std::move(text), {}, -1});
     }
 
     int result = 0;
@@ -85,7 +101,7 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
             int flag = 0;
             int r = 0;
             if (pass == 1) {
-                r = ReadLineHeader(line.work, line.body, line.keyword, line.number, 1, &flag);
+                r = ReadLineHeader(line.body, line.keyword, line.number, 1, &flag);
                 if (r == 0) r = LoadLine1(line.body, line.keyword, line.number);
             } else {
                 r = LoadLine2(line.body, line.keyword, line.number);
@@ -100,17 +116,20 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     return 0;
 }
 
-int CArticRulSet::ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create,
-                                 int* dup)
+int CArticRulSet::ReadLineHeader(CExString& text, CExString& keyword, int& number, int create, int* dup)
 {
-    if (line.empty()) return 1;
-    const CExString token = line.GetToken(body, kDelims);
-    if (!token.empty() && token[0] == ';') return 0;
-    if (token.empty() || token[0] != '#') return 1;
+    if (text.empty()) return 1;
+    CExCursor cursor(text);
+    const std::string_view token = cursor.Token(rulparse::kDelimSet);
+    const char lead = token.empty() ? '\0' : token[0];
+    CExString header;
+    if (lead == '#') header.assign(token.substr(1));
+    cursor.StoreRest(text);  // the token is gone from here on
+    if (lead == ';') return 0;
+    if (lead != '#') return 1;
 
-    CExString header(token.substr(1));
     CExString member;
-    if (int r = CheckHeader(header, body, keyword, member, number, create, dup)) return r;
+    if (int r = CheckHeader(header, text, keyword, member, number, create, dup)) return r;
     return member.empty() ? 0 : 1;
 }
 
@@ -187,8 +206,8 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
 
     Operand op;
     if (int r = op.Classify(header)) return r;
-    keyword = op.name;
-    member = op.member;
+    keyword.assign(op.name);
+    member.assign(op.member);
     number = op.number;
     if (!member.empty()) return 1;
 
