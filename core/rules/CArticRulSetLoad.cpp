@@ -135,13 +135,13 @@ int CArticRulSet::ReadLineHeader(CExString& text, CExString& keyword, int& numbe
 
 int CArticRulSet::LoadLine1(CExString& body, const CExString& keyword, int number)
 {
+    // A step or expression call without number passes here; pass 2 cannot file it.
+    if (keyword == "func") return CheckSrchFunc(body);
     if (keyword == "val") return CheckArithmetic(body);
     if (keyword == "str") return CheckStrParam(body);
     if (keyword == "evnt") return CheckEvntParam(body);
     if (keyword == "exv") return CheckExvParam(body);
     if (keyword == "searched") return CheckSrchdParam(body);
-    // A step or expression call without number passes here; pass 2 cannot file it.
-    if (keyword == "func") return CheckSrchFunc(body);
     if (keyword == "sub") return number < 0 ? 0 : CheckSrchSubRoutine(body, number);
     if (keyword == "prob") return CheckProbParam(body);
     if (keyword == "exp") return CheckExpFunc(body);
@@ -150,11 +150,11 @@ int CArticRulSet::LoadLine1(CExString& body, const CExString& keyword, int numbe
 
 int CArticRulSet::LoadLine2(CExString& body, const CExString& keyword, int number)
 {
+    if (keyword == "func") return GetSrchEvnt(number) ? 1 : MakeSrchFunc(body, keyword, number);
     if (keyword == "val") return MakeArithmetic(body, keyword, number);
     if (keyword == "str") return MakeStrInfo(body, keyword, number);
     if (keyword == "evnt") return MakeEvntInfo(body, keyword, number);
     if (keyword == "searched") return MakeSrchdParam(body);
-    if (keyword == "func") return GetSrchEvnt(number) ? 1 : MakeSrchFunc(body, keyword, number);
     if (keyword == "sub") return number < 0 ? 0 : MakeSrchSubRoutine(body, keyword, number);
     if (keyword == "prob") return MakeProbParam(body, keyword, number);
     if (keyword == "exp") return MakeExpFunc(body, keyword, number);

@@ -17,6 +17,7 @@
 namespace {
 
 const char kUtilHeaderDelims[] = ":+-*/,(){}";
+constexpr CExCursor::Delims kUtilHeaderDelimSet{kUtilHeaderDelims};
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
@@ -26,11 +27,9 @@ bool UtilStartsWith(std::string_view s, std::string_view prefix) { return s.subs
 // the header delimiters), without copying the line.
 std::string_view FirstToken(const qv::ByteString& line)
 {
-    const std::string_view delims(kUtilHeaderDelims);
-    const std::size_t begin = line.find_first_not_of(delims);
-    if (begin == qv::ByteString::npos) return {};
-    const std::size_t end = line.find_first_of(delims, begin);
-    return std::string_view(line).substr(begin, end == qv::ByteString::npos ? qv::ByteString::npos : end - begin);
+    const CExCursor::Span span = CExCursor::Scan(line, kUtilHeaderDelimSet, false);
+    if (span.begin == std::string_view::npos) return {};
+    return std::string_view(line).substr(span.begin, span.end - span.begin);
 }
 
 // True when the whole text reads as a decimal floating-point number, with its value in *value
@@ -115,15 +114,7 @@ bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
     return qv::Path::FindNoCase(folder, name, full) && qv::Path::IsFile(full);
 }
 
-bool IsInclude(const qv::ByteString& line)
-{
-    // The first token is "#include" only when the first byte past the leading delimiters
-    // opens it; most lines are told apart there without reading the token to its end.
-    constexpr std::string_view include = "#include";
-    const std::size_t begin = line.find_first_not_of(kUtilHeaderDelims);
-    if (begin == qv::ByteString::npos || line.compare(begin, include.size(), include) != 0) return false;
-    return FirstToken(line) == include;
-}
+bool IsInclude(const qv::ByteString& line) { return FirstToken(line) == "#include"; }
 
 int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
                 qv::StringList& target, qv::ByteString& current)
