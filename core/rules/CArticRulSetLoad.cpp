@@ -169,7 +169,9 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
     number = -1;
     if (dup) *dup = 0;
 
-    if (header == "set") {
+    // A numbered header ("val7", "func12") ends in a digit, a named one never does.
+    const bool named = header.empty() || header.back() < '0' || header.back() > '9';
+    if (named && header == "set") {
         if (body.empty()) return 1;
         qv::ByteString rest;
         const std::int32_t no = body.GetToken(rest, kDelims).ToLong(10);
@@ -181,7 +183,7 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
         keyword = header;
         return 0;
     }
-    if (header == "dir") {
+    if (named && header == "dir") {
         if (body.empty()) return 1;
         qv::ByteString rest;
         const std::int32_t dir = body.GetToken(rest, kDelims).ToLong(10);
@@ -190,7 +192,7 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
         keyword = header;
         return 0;
     }
-    if (header == "name") {
+    if (named && header == "name") {
         if (body.empty()) return 1;
         qv::ByteString rest;
         const CExString name = body.GetToken(rest, kDelims);
@@ -199,7 +201,7 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
         keyword = header;
         return 0;
     }
-    if (header == "exv" || header == "searched" || header == "prob") {
+    if (named && (header == "exv" || header == "searched" || header == "prob")) {
         keyword = header;
         return 0;
     }
@@ -244,9 +246,9 @@ int CArticRulSet::CheckArithmetic(CExString& body)
 {
     if (TooDeep(body)) return 1;
     int verdict = 1;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kDelims);
+        const std::string_view tok = rest.Token(rulparse::kDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
@@ -302,9 +304,9 @@ int CArticRulSet::CheckSrchdParam(CExString& body)
 {
     if (!m_dataSrchd || body.empty()) return 1;
     int verdict = 1;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kDelims);
+        const std::string_view tok = rest.Token(rulparse::kDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
@@ -467,9 +469,9 @@ int CArticRulSet::MakeSrchdParam(CExString& body)
 int CArticRulSet::SetSrchdParam(CExString& body, CArticRulElmList* list)
 {
     if (!list) return 1;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kDelims);
+        const std::string_view tok = rest.Token(rulparse::kDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
