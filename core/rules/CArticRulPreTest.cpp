@@ -53,18 +53,7 @@ double CArticRulProbe::NoteMember(const CArticWrkEvnt& note, int code, double ar
 // Turns the leading steps into ops, the expressions their inputs read included.
 class CArticRulPreTest::Builder {
 public:
-    explicit Builder(const CArticRulSet& set) : m_set(set)
-    {
-        // Every value variable a step of the set writes: its expression gives way to the value.
-        if (const CArticRulSet::SrchEvntList* list = set.GetSrchEvntList())
-            for (CArticSrchEvnt* step : *list) {
-                if (!step) continue;
-                CArticSrchEvnt::RulElmPtrList outs;
-                step->GetOutRulElmList(&outs);
-                for (const CArticRulElm* elm : outs)
-                    if (elm && elm->GetRulData()) m_stepWritten.insert(elm->GetRulData());
-            }
-    }
+    explicit Builder(const CArticRulSet& set) : m_set(set) {}
 
     std::vector<Op> ops;
     std::vector<Term> terms;
@@ -83,7 +72,7 @@ public:
         }
         // A variable no step writes answers its expression.
         const auto* val = CArticRulDataCast<const CArticRulDataVal>(var);
-        if (!val || val == m_set.GetDataVal() || m_stepWritten.count(var) != 0) return false;
+        if (!val || val == m_set.GetDataVal() || StepWritten().count(var) != 0) return false;
         if (std::find(m_reading.begin(), m_reading.end(), var) != m_reading.end()) return false;
         m_reading.push_back(var);
         int index = -1;
@@ -164,7 +153,25 @@ public:
     }
 
 private:
+    // Every value variable a step of the set writes: its expression gives way to the value.
+    // Gathered when first asked: many runs never follow an expression.
+    const std::unordered_set<const CArticRulData*>& StepWritten()
+    {
+        if (m_stepWrittenKnown) return m_stepWritten;
+        m_stepWrittenKnown = true;
+        if (const CArticRulSet::SrchEvntList* list = m_set.GetSrchEvntList())
+            for (CArticSrchEvnt* step : *list) {
+                if (!step) continue;
+                CArticSrchEvnt::RulElmPtrList outs;
+                step->GetOutRulElmList(&outs);
+                for (const CArticRulElm* elm : outs)
+                    if (elm && elm->GetRulData()) m_stepWritten.insert(elm->GetRulData());
+            }
+        return m_stepWritten;
+    }
+
     const CArticRulSet& m_set;
+    bool m_stepWrittenKnown = false;
     std::unordered_set<const CArticRulData*> m_stepWritten;
     std::vector<const CArticRulData*> m_reading;  // expressions being followed
 };

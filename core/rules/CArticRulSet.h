@@ -341,10 +341,11 @@ protected:
     // variable a "#val", "#str" or "#evnt" header names.
     virtual int CheckHeader(CExString& header, CExString& body, CExString& keyword, CExString& member,
                             int& number, int create, int* dup);
-    // Before LoadLine1: splits a prepared line into its "#" header and body and
-    // classifies the header with CheckHeader (create as it takes it). 0 with keyword and number
-    // for a header without member; 0 with keyword empty for a comment line; else the line's result.
-    int ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create, int* dup);
+    // Before LoadLine1: cuts the "#" header off a prepared line (text keeps the body, in place)
+    // and classifies the header with CheckHeader (create as it takes it). 0 with keyword and
+    // number for a header without member; 0 with keyword empty for a comment line; else the
+    // line's result.
+    int ReadLineHeader(CExString& text, CExString& keyword, int& number, int create, int* dup);
     // Pass-1 checks, each taking the line's body (left unchanged: pass 2 reads it again).
     virtual int CheckArithmetic(CExString& body);
     virtual int CheckEvntParam(CExString& body);

@@ -140,7 +140,7 @@ static int FillArgument(const CArticRulSet& set, const Operand& op, int textOk, 
         return 0;
     }
     if (textOk && op.IsText()) {
-        elm.SetStrData(op.text);
+        elm.SetStrData(qv::ByteString(op.text));
         return 0;
     }
     return 1;

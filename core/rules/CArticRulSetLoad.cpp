@@ -14,6 +14,7 @@
 #include "rules/CArticRulVarGraph.h"
 #include "work/CArticErr.h"
 
+#include <string_view>
 #include <vector>
 
 using rulparse::kDelims;
@@ -35,6 +36,24 @@ bool TooDeep(const qv::ByteString& text)
         if (c == ')' && depth > 0) --depth;
     }
     return false;
+}
+
+// raw as RemoveBlankOutsideQuote and then CutComment leave it (a ';' is never removed, so the
+// comment starts at the first one in raw), in one pass.
+CExString CleanLine(const qv::ByteString& raw)
+{
+    const std::string_view text = std::string_view(raw).substr(0, raw.find(';'));
+    CExString out;
+    out.resize(text.size());
+    char* to = out.data();
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (c == '\t' || (c == ' ' && !quoted)) continue;
+        *to++ = c;
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
 }
 
 // "exv7" / "inv23": a condition token of a "#prob" line.
@@ -65,18 +84,15 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     // pass 1 checks leave the body as they found it.
     struct Line {
         const qv::ByteString* raw;
-        CExString work;
-        CExString body;
+        CExString body;  // the cleaned line until its header is cut off
         CExString keyword;
         int number = -1;
     };
     std::vector<Line> work;
     work.reserve(static_cast<std::size_t>(lines.GetCount()));
     for (const qv::ByteString& raw : lines) {
-        CExString text(raw);
-        text.RemoveBlankOutsideQuote();
-        text.CutComment();
-        if (!text.empty()) work.push_back({&raw, std::move(text), {}, {}, -1});
+        CExString text = CleanLine(raw);
+        if (!text.empty()) work.push_back({&raw, std::move(text), {}, -1});
     }
 
     int result = 0;
@@ -85,7 +101,7 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
             int flag = 0;
             int r = 0;
             if (pass == 1) {
-                r = ReadLineHeader(line.work, line.body, line.keyword, line.number, 1, &flag);
+                r = ReadLineHeader(line.body, line.keyword, line.number, 1, &flag);
                 if (r == 0) r = LoadLine1(line.body, line.keyword, line.number);
             } else {
                 r = LoadLine2(line.body, line.keyword, line.number);
@@ -100,29 +116,32 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     return 0;
 }
 
-int CArticRulSet::ReadLineHeader(CExString& line, CExString& body, CExString& keyword, int& number, int create,
-                                 int* dup)
+int CArticRulSet::ReadLineHeader(CExString& text, CExString& keyword, int& number, int create, int* dup)
 {
-    if (line.empty()) return 1;
-    const CExString token = line.GetToken(body, kDelims);
-    if (!token.empty() && token[0] == ';') return 0;
-    if (token.empty() || token[0] != '#') return 1;
+    if (text.empty()) return 1;
+    CExCursor cursor(text);
+    const std::string_view token = cursor.Token(rulparse::kDelimSet);
+    const char lead = token.empty() ? '\0' : token[0];
+    CExString header;
+    if (lead == '#') header.assign(token.substr(1));
+    cursor.StoreRest(text);  // the token is gone from here on
+    if (lead == ';') return 0;
+    if (lead != '#') return 1;
 
-    CExString header(token.substr(1));
     CExString member;
-    if (int r = CheckHeader(header, body, keyword, member, number, create, dup)) return r;
+    if (int r = CheckHeader(header, text, keyword, member, number, create, dup)) return r;
     return member.empty() ? 0 : 1;
 }
 
 int CArticRulSet::LoadLine1(CExString& body, const CExString& keyword, int number)
 {
+    // A step or expression call without number passes here; pass 2 cannot file it.
+    if (keyword == "func") return CheckSrchFunc(body);
     if (keyword == "val") return CheckArithmetic(body);
     if (keyword == "str") return CheckStrParam(body);
     if (keyword == "evnt") return CheckEvntParam(body);
     if (keyword == "exv") return CheckExvParam(body);
     if (keyword == "searched") return CheckSrchdParam(body);
-    // A step or expression call without number passes here; pass 2 cannot file it.
-    if (keyword == "func") return CheckSrchFunc(body);
     if (keyword == "sub") return number < 0 ? 0 : CheckSrchSubRoutine(body, number);
     if (keyword == "prob") return CheckProbParam(body);
     if (keyword == "exp") return CheckExpFunc(body);
@@ -131,11 +150,11 @@ int CArticRulSet::LoadLine1(CExString& body, const CExString& keyword, int numbe
 
 int CArticRulSet::LoadLine2(CExString& body, const CExString& keyword, int number)
 {
+    if (keyword == "func") return GetSrchEvnt(number) ? 1 : MakeSrchFunc(body, keyword, number);
     if (keyword == "val") return MakeArithmetic(body, keyword, number);
     if (keyword == "str") return MakeStrInfo(body, keyword, number);
     if (keyword == "evnt") return MakeEvntInfo(body, keyword, number);
     if (keyword == "searched") return MakeSrchdParam(body);
-    if (keyword == "func") return GetSrchEvnt(number) ? 1 : MakeSrchFunc(body, keyword, number);
     if (keyword == "sub") return number < 0 ? 0 : MakeSrchSubRoutine(body, keyword, number);
     if (keyword == "prob") return MakeProbParam(body, keyword, number);
     if (keyword == "exp") return MakeExpFunc(body, keyword, number);
@@ -150,7 +169,9 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
     number = -1;
     if (dup) *dup = 0;
 
-    if (header == "set") {
+    // A numbered header ("val7", "func12") ends in a digit, a named one never does.
+    const bool named = header.empty() || header.back() < '0' || header.back() > '9';
+    if (named && header == "set") {
         if (body.empty()) return 1;
         qv::ByteString rest;
         const std::int32_t no = body.GetToken(rest, kDelims).ToLong(10);
@@ -162,7 +183,7 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
         keyword = header;
         return 0;
     }
-    if (header == "dir") {
+    if (named && header == "dir") {
         if (body.empty()) return 1;
         qv::ByteString rest;
         const std::int32_t dir = body.GetToken(rest, kDelims).ToLong(10);
@@ -171,7 +192,7 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
         keyword = header;
         return 0;
     }
-    if (header == "name") {
+    if (named && header == "name") {
         if (body.empty()) return 1;
         qv::ByteString rest;
         const CExString name = body.GetToken(rest, kDelims);
@@ -180,15 +201,15 @@ int CArticRulSet::CheckHeader(CExString& header, CExString& body, CExString& key
         keyword = header;
         return 0;
     }
-    if (header == "exv" || header == "searched" || header == "prob") {
+    if (named && (header == "exv" || header == "searched" || header == "prob")) {
         keyword = header;
         return 0;
     }
 
     Operand op;
     if (int r = op.Classify(header)) return r;
-    keyword = op.name;
-    member = op.member;
+    keyword.assign(op.name);
+    member.assign(op.member);
     number = op.number;
     if (!member.empty()) return 1;
 
@@ -225,9 +246,9 @@ int CArticRulSet::CheckArithmetic(CExString& body)
 {
     if (TooDeep(body)) return 1;
     int verdict = 1;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kDelims);
+        const std::string_view tok = rest.Token(rulparse::kDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
@@ -283,9 +304,9 @@ int CArticRulSet::CheckSrchdParam(CExString& body)
 {
     if (!m_dataSrchd || body.empty()) return 1;
     int verdict = 1;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kDelims);
+        const std::string_view tok = rest.Token(rulparse::kDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;
@@ -448,9 +469,9 @@ int CArticRulSet::MakeSrchdParam(CExString& body)
 int CArticRulSet::SetSrchdParam(CExString& body, CArticRulElmList* list)
 {
     if (!list) return 1;
-    CExString rest(body);
+    CExCursor rest(body);
     while (!rest.empty()) {
-        const CExString tok = rest.GetToken(rest, kDelims);
+        const std::string_view tok = rest.Token(rulparse::kDelimSet);
         if (tok.empty()) continue;
         Operand op;
         if (int r = op.Classify(tok)) return r;

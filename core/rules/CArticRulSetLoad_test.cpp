@@ -277,7 +277,9 @@ TEST_F(RulSetLoad, HeaderValuesAndTexts)
 {
     int r = 1;
     auto set = LoadSet(Lines({"#set:139", "#set:140", "#name:set_NoteInfoToTime", "#name:other", "#dir:2",
-                              "#str1:Vib3-g02.mid", "#str2:\"a b\":rest"}),
+                              "#str1:Vib3-g02.mid", "#str2:\"a b\":rest",
+                              // tabs go everywhere, spaces outside quotes; a comment starts at any ';'
+                              "#str3 :\t\"c\td e\";\"f g\"", "#str4:\"x;y\""}),
                        &r);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(set->GetSetNo(), 139);
@@ -285,6 +287,8 @@ TEST_F(RulSetLoad, HeaderValuesAndTexts)
     EXPECT_EQ(set->GetDirection(), 2);
     EXPECT_EQ(set->GetDataStr(1)->GetData(), "Vib3-g02.mid");
     EXPECT_EQ(set->GetDataStr(2)->GetData(), "\"a b\"");
+    EXPECT_EQ(set->GetDataStr(3)->GetData(), "\"cd e\"");
+    EXPECT_EQ(set->GetDataStr(4)->GetData(), "\"x");
 
     // Without a container the set number stays unknown.
     CArticRulSet loose(nullptr, &model.wrk);

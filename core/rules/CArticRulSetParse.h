@@ -40,22 +40,11 @@ inline int TakeSign(CExCursor& text)
     return 1;
 }
 
-// One operand token as CArticRulUtil::DivParam classifies it.
-struct Operand {
-    CExString name;
-    int number = -1;
-    CExString member;
-    int memberNo = -1;
-    double value = 0.0;
-    CExString text;
-    int cls = rul::kClassPlain;
-
-    // DivParam on a copy of token; 0 when well formed.
-    int Classify(std::string_view token)
-    {
-        CExString work(token.data(), token.size());
-        return CArticRulUtil::DivParam(work, name, number, member, memberNo, value, text, cls);
-    }
+// One operand token as CArticRulUtil::DivParam classifies it; the parts are views into the
+// token classified, which must outlive them.
+struct Operand : CArticRulUtil::Parts {
+    // 0 when well formed.
+    int Classify(std::string_view token) { return CArticRulUtil::Classify(token, *this); }
     bool IsNumber() const { return cls == rul::kClassPlain && name.empty() && member.empty() && text.empty(); }
     bool IsText() const { return cls == rul::kClassPlain && name.empty() && member.empty() && !text.empty(); }
     bool IsEvntName() const { return name == "thisEvnt" || name == "evnt"; }

@@ -313,6 +313,7 @@ int CArticRulSub::CheckHeader(CExString& header, CExString& body, CExString& key
 
 void CArticRulSub::DispLoadErrMsg(const qv::ByteString& pass, const qv::ByteString& line, int result)
 {
+    if (!result) return;
     const qv::ByteString no = m_subNo == -1 ? qv::ByteString(qv::txt::kRulUndefined) : qv::Format("%d", m_subNo);
     ReportLoadErr(qv::txt::kRulSubNoLabel + no, pass, line, result);
 }

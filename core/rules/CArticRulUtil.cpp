@@ -1,10 +1,10 @@
 #include "rules/CArticRulUtil.h"
 
-#include "base/Numbers.h"
 #include "base/Path.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
 #include "work/CArticUtil.h"
+#include "work/CExCursor.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +17,7 @@
 namespace {
 
 const char kUtilHeaderDelims[] = ":+-*/,(){}";
+constexpr CExCursor::Delims kUtilHeaderDelimSet{kUtilHeaderDelims};
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
@@ -26,16 +27,14 @@ bool UtilStartsWith(std::string_view s, std::string_view prefix) { return s.subs
 // the header delimiters), without copying the line.
 std::string_view FirstToken(const qv::ByteString& line)
 {
-    const std::string_view delims(kUtilHeaderDelims);
-    const std::size_t begin = line.find_first_not_of(delims);
-    if (begin == qv::ByteString::npos) return {};
-    const std::size_t end = line.find_first_of(delims, begin);
-    return std::string_view(line).substr(begin, end == qv::ByteString::npos ? qv::ByteString::npos : end - begin);
+    const CExCursor::Span span = CExCursor::Scan(line, kUtilHeaderDelimSet, false);
+    if (span.begin == std::string_view::npos) return {};
+    return std::string_view(line).substr(span.begin, span.end - span.begin);
 }
 
 // True when the whole text reads as a decimal floating-point number, with its value in *value
 // (may be null).
-bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
+bool IsDecimalNumber(std::string_view s, double* value = nullptr)
 {
     if (s.empty()) return false;
     for (char c : s)
@@ -51,36 +50,48 @@ bool IsDecimalNumber(const qv::ByteString& s, double* value = nullptr)
         if (value) *value = s[0] == '-' ? -v : v;
         return true;
     }
-    const char* end = nullptr;
-    const double v = qv::Numbers::StrToD(s.c_str(), &end);
+    bool whole = false;
+    const double v = CExCursor::ToDouble(s, &whole);
     if (value) *value = v;
-    return end == s.c_str() + s.size();
+    return whole;
 }
 
 // Reads a signed integer in C notation (decimal, octal after a leading zero); true only when
 // the whole text is read.
-bool UtilReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value);
-
-// As UtilReadWholeLong, for the text that ends a string (tail is followed by its terminator).
-bool UtilReadWholeLongTail(std::string_view tail, int base, std::int32_t& value)
+bool UtilReadWholeLong(std::string_view text, int base, std::int32_t& value)
 {
-    if (tail.empty()) return false;
+    if (text.empty()) return false;
     // Up to 9 decimal digits without a leading zero (never octal, never out of range): summed.
-    if ((base == 0 || base == 10) && tail.size() <= 9 && tail[0] != '0' &&
-        std::all_of(tail.begin(), tail.end(), IsDigitChar)) {
+    if ((base == 0 || base == 10) && text.size() <= 9 && text[0] != '0' &&
+        std::all_of(text.begin(), text.end(), IsDigitChar)) {
         std::int32_t whole = 0;
-        for (char c : tail) whole = whole * 10 + (c - '0');
+        for (char c : text) whole = whole * 10 + (c - '0');
         value = whole;
         return true;
     }
-    const char* end = nullptr;
-    value = qv::Numbers::StrToL(tail.data(), &end, base);
-    return end == tail.data() + tail.size();
+    bool whole = false;
+    value = CExCursor::ToLong(text, base, &whole);
+    return whole;
 }
 
-bool UtilReadWholeLong(const qv::ByteString& s, int base, std::int32_t& value)
+// The member number that ends token cut off (GetMemberNum on a view).
+int CutMemberNum(std::string_view& token, int& memberNo)
 {
-    return UtilReadWholeLongTail(s, base, value);
+    if (token.empty()) return 0;
+    if (token.find('.', 1) == std::string_view::npos) return 0;
+    if (IsDecimalNumber(token)) {
+        memberNo = -1;
+        return 0;
+    }
+    std::size_t first = token.size();
+    while (first > 0 && IsDigitChar(token[first - 1])) --first;
+    if (first == token.size()) return 0;
+    // Read as every engine number is (a 32-bit strtol): a number past the range saturates.
+    std::int32_t value = 0;
+    if (!UtilReadWholeLong(token.substr(first), 0, value)) return 0;
+    memberNo = value;
+    token = token.substr(0, first);
+    return 1;
 }
 
 // ---- include files ----
@@ -103,15 +114,7 @@ bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
     return qv::Path::FindNoCase(folder, name, full) && qv::Path::IsFile(full);
 }
 
-bool IsInclude(const qv::ByteString& line)
-{
-    // The first token is "#include" only when the first byte past the leading delimiters
-    // opens it; most lines are told apart there without reading the token to its end.
-    constexpr std::string_view include = "#include";
-    const std::size_t begin = line.find_first_not_of(kUtilHeaderDelims);
-    if (begin == qv::ByteString::npos || line.compare(begin, include.size(), include) != 0) return false;
-    return FirstToken(line) == include;
-}
+bool IsInclude(const qv::ByteString& line) { return FirstToken(line) == "#include"; }
 
 int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
                 qv::StringList& target, qv::ByteString& current)
@@ -237,49 +240,51 @@ int CArticRulUtil::GetRulSub(qv::StringList& source, qv::StringList& target, qv:
 
 int CArticRulUtil::GetMemberNum(CExString& token, int& memberNo)
 {
-    if (token.empty()) return 0;
-    if (token.find('.', 1) == qv::ByteString::npos) return 0;
-    if (IsDecimalNumber(token)) {
-        memberNo = -1;
-        return 0;
-    }
-    std::size_t first = token.size();
-    while (first > 0 && IsDigitChar(token[first - 1])) --first;
-    if (first == token.size()) return 0;
-    // Read as every engine number is (a 32-bit strtol): a number past the range saturates.
-    std::int32_t value = 0;
-    if (!UtilReadWholeLongTail(std::string_view(token).substr(first), 0, value)) return 0;
-    memberNo = value;
-    token.erase(first);
+    std::string_view cut = token;
+    if (!CutMemberNum(cut, memberNo)) return 0;
+    token.resize(cut.size());
     return 1;
 }
 
 int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExString& member,
                             int& memberNo, double& value, CExString& text, int& cls)
 {
-    name.clear();
-    number = -1;
-    member.clear();
-    memberNo = -1;
-    value = 0.0;
-    text.clear();
-    cls = rul::kClassPlain;
+    Parts parts;
+    const int result = Classify(token, parts);
+    name.assign(parts.name);
+    number = parts.number;
+    member.assign(parts.member);
+    memberNo = parts.memberNo;
+    value = parts.value;
+    text.assign(parts.text);
+    cls = parts.cls;
+    // The token left is a part of the token read.
+    const std::size_t at = static_cast<std::size_t>(parts.token.data() - token.data());
+    token.resize(at + parts.token.size());
+    token.erase(0, at);
+    return result;
+}
 
+int CArticRulUtil::Classify(std::string_view token, Parts& parts)
+{
+    parts = Parts{};
+    parts.token = token;
     if (token.empty()) return 1;
 
-    if (token.find('/') != qv::ByteString::npos) {
-        text = token;
+    if (token.find('/') != std::string_view::npos) {
+        parts.text = token;
         return 0;
     }
 
     if (token[0] == '$') {
         std::int32_t v = 0;
         if (!UtilReadWholeLong(token.substr(1), 16, v)) return 1;
-        value = v;
+        parts.value = v;
         return 0;
     }
 
-    const int hasMemberNo = GetMemberNum(token, memberNo);
+    const int hasMemberNo = CutMemberNum(token, parts.memberNo);
+    parts.token = token;
 
     // Numeric tail: digits and signs, with one point that has a digit or sign to its right.
     std::size_t start = token.size();
@@ -295,46 +300,47 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
             break;
         }
     }
-    // Views into token; numberText always ends it.
-    const std::string_view prefix = std::string_view(token).substr(0, start);
-    std::string_view numberText = std::string_view(token).substr(start);
+    const std::string_view prefix = token.substr(0, start);
+    std::string_view numberText = token.substr(start);
 
     if (prefix.empty()) {
         double read = 0.0;
         if (!IsDecimalNumber(token, &read)) return 1;
-        value = read;
+        parts.value = read;
         return 0;
     }
 
     if (prefix.front() == '"' && prefix.back() == '"') {
-        text.assign(prefix);
+        parts.text = prefix;
         return 0;
     }
 
+    std::string_view& name = parts.name;
     if (prefix.front() == '_') {
-        name.assign(prefix.substr(1));
+        name = prefix.substr(1);
         if (!name.empty() && (name.front() == '_' || name.front() == '&')) return 1;
-        cls = rul::kClassRef;
+        parts.cls = rul::kClassRef;
     } else if (prefix.front() == '&') {
         if (prefix.size() < 2 || prefix[1] != '_') return 1;
-        name.assign(prefix.substr(2));
+        name = prefix.substr(2);
         if (!name.empty() && (name.front() == '_' || name.front() == '&')) return 1;
-        cls = rul::kClassOut;
+        parts.cls = rul::kClassOut;
     } else {
-        name.assign(prefix);
+        name = prefix;
     }
 
-    // Member: "evnt2.Time" gives the name "evnt", the number text "2" and the member "Time".
-    const std::size_t dot = name.empty() ? qv::ByteString::npos : name.find('.', 1);
-    if (dot != qv::ByteString::npos) {
-        member.assign(name, dot + 1);
-        name.erase(dot);
+    // Member: "evnt2.Time" gives the name "evnt", the number text "2" and the member "Time"
+    // (the token left is "evnt2").
+    const std::size_t dot = name.empty() ? std::string_view::npos : name.find('.', 1);
+    if (dot != std::string_view::npos) {
+        parts.member = name.substr(dot + 1);
+        name = name.substr(0, dot);
         std::size_t digits = name.size();
         while (digits > 0 && IsDigitChar(name[digits - 1])) --digits;
         if (digits < name.size()) {
-            token = name;
-            numberText = std::string_view(token).substr(digits);
-            name.erase(digits);
+            parts.token = name;
+            numberText = name.substr(digits);
+            name = name.substr(0, digits);
         }
     }
 
@@ -342,19 +348,19 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
         if (name.empty()) return 1;
     } else {
         std::int32_t n = 0;
-        if (!UtilReadWholeLongTail(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
-        number = n;
+        if (!UtilReadWholeLong(numberText, 0, n) || n < 0 || n > rul::kMaxNo) return 1;
+        parts.number = n;
     }
 
     // Prob and Cre always carry a rule-set number, also in the forms without underscore.
-    if (!hasMemberNo && (member == "Prob" || member == "Cre")) return 1;
-    if (hasMemberNo && (memberNo < 0 || memberNo > rul::kMaxNo)) return 1;
+    if (!hasMemberNo && (parts.member == "Prob" || parts.member == "Cre")) return 1;
+    if (hasMemberNo && (parts.memberNo < 0 || parts.memberNo > rul::kMaxNo)) return 1;
     return 0;
 }
 
-int CArticRulUtil::GetArgType(CArticRulDataTables* set, const CExString& name, int number,
-                              const CExString& member, int /*memberNo*/, double /*value*/,
-                              const CExString& text, int cls, int create, int& type)
+int CArticRulUtil::GetArgType(CArticRulDataTables* set, std::string_view name, int number,
+                              std::string_view member, int /*memberNo*/, double /*value*/,
+                              std::string_view text, int cls, int create, int& type)
 {
     type = 0;
     if (cls == rul::kClassPlain) {

@@ -13,6 +13,8 @@
 #include "rules/ArticRulCodes.h"
 #include "work/CExString.h"
 
+#include <string_view>
+
 class CArticRulElm;
 
 // The variables of a rule unit as the operand typing sees them. The rule set (and the
@@ -65,6 +67,21 @@ public:
     static int DivParam(CExString& token, CExString& name, int& number, CExString& member,
                         int& memberNo, double& value, CExString& text, int& cls);
 
+    // DivParam's outputs as views into the token it read (which must outlive them); token is
+    // the token as DivParam leaves it.
+    struct Parts {
+        std::string_view token;
+        std::string_view name;
+        int number = -1;
+        std::string_view member;
+        int memberNo = -1;
+        double value = 0.0;
+        std::string_view text;
+        int cls = rul::kClassPlain;
+    };
+    // DivParam without copying: parts are what DivParam gives for token, also on a failure.
+    static int Classify(std::string_view token, Parts& parts);
+
     // Cuts the rule-set number off a member such as "_evnt1.Prob35". 1 when a number was
     // found and cut off, else 0 (memberNo is then untouched, or -1 for a token that is a
     // decimal number such as "1.5").
@@ -74,9 +91,9 @@ public:
     // fits none. With create set, an output reference to a variable the unit does not hold
     // creates it. 1 when create is set and the output variable exists already (a second
     // definition) or its table refused it; else 0. A null set types constants only.
-    static int GetArgType(CArticRulDataTables* set, const CExString& name, int number,
-                          const CExString& member, int memberNo, double value,
-                          const CExString& text, int cls, int create, int& type);
+    static int GetArgType(CArticRulDataTables* set, std::string_view name, int number,
+                          std::string_view member, int memberNo, double value,
+                          std::string_view text, int cls, int create, int& type);
 
     // Deletes every element of list and empties it; a null list is left alone.
     static void ClearRulElmList(qv::PtrList<CArticRulElm>* list);

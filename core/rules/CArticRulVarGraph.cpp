@@ -9,27 +9,25 @@
 
 namespace {
 
-void CollectVals(const qv::PtrList<CArticRulElm>* list, std::unordered_set<const CArticRulDataVal*>& out)
+// Calls fn(val) for each value variable list reads, at any group depth (a variable read twice
+// comes twice); stops at the first fn that answers true and gives true then.
+template <class Fn>
+bool AnyVal(const qv::PtrList<CArticRulElm>* list, Fn fn)
 {
-    std::vector<const qv::PtrList<CArticRulElm>*> stack{list};
-    while (!stack.empty()) {
-        const qv::PtrList<CArticRulElm>* top = stack.back();
-        stack.pop_back();
-        if (!top) continue;
-        for (const CArticRulElm* elm : *top) {
-            if (!elm) continue;
-            stack.push_back(elm->GetRulElmList());
-            if (const auto* val = CArticRulDataCast<const CArticRulDataVal>(elm->GetRulData())) out.insert(val);
+    std::vector<const qv::PtrList<CArticRulElm>*> groups;  // only a list with groups fills it
+    for (;;) {
+        if (list) {
+            for (const CArticRulElm* elm : *list) {
+                if (!elm) continue;
+                if (const auto* group = elm->GetRulElmList()) groups.push_back(group);
+                if (const auto* val = CArticRulDataCast<const CArticRulDataVal>(elm->GetRulData()))
+                    if (fn(val)) return true;
+            }
         }
+        if (groups.empty()) return false;
+        list = groups.back();
+        groups.pop_back();
     }
-}
-
-// Whether list reads target itself (at any group depth).
-bool ReadsDirectly(const CArticRulDataVal* target, const qv::PtrList<CArticRulElm>* list)
-{
-    std::unordered_set<const CArticRulDataVal*> read;
-    CollectVals(list, read);
-    return read.count(target) != 0;
 }
 
 } // namespace
@@ -60,13 +58,16 @@ bool CArticRulVarGraph::ReachesVal(const CArticRulDataVal* target, const ElmList
 {
     // Coming back to target needs a variable that reads it: an earlier accepted line, or
     // this expression itself.
-    if (!m_readVals.count(target)) return ReadsDirectly(target, list);
+    if (!m_readVals.count(target)) return AnyVal(list, [target](const CArticRulDataVal* val) { return val == target; });
     return WalkReachesVal(target, list);
 }
 
 void CArticRulVarGraph::AcceptVal(const ElmList* list)
 {
-    CollectVals(list, m_readVals);
+    AnyVal(list, [this](const CArticRulDataVal* val) {
+        m_readVals.insert(val);
+        return false;
+    });
 }
 
 bool CArticRulVarGraph::WalkFollowsInto(const CArticRulDataEvnt* src, const CArticRulDataEvnt* target)
@@ -94,35 +95,43 @@ void CArticRulVarGraph::AcceptEvnt(const CArticRulDataEvnt* src)
 
 int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known)
 {
-    // Post-order on an explicit stack: the chains to measure are the long ones.
+    // Post-order on an explicit stack: the chains to measure are the long ones. A variable
+    // whose frame is open is known as -1 until it closes (one met again closes a cycle: read as
+    // cut); the frames' reads lie in one array, each frame's at the end of its parent's.
     struct Frame {
         const CArticRulDataVal* val;
-        std::vector<const CArticRulDataVal*> reads;
+        std::size_t first;  // the frame's reads: [first, end)
         std::size_t next;
+        std::size_t end;
         int longest;
     };
-    auto readsOf = [](const ElmList* l) {
-        std::unordered_set<const CArticRulDataVal*> read;
-        CollectVals(l, read);
-        return std::vector<const CArticRulDataVal*>(read.begin(), read.end());
+    std::vector<const CArticRulDataVal*> reads;
+    const auto readsOf = [&reads](const ElmList* l) {
+        AnyVal(l, [&reads](const CArticRulDataVal* val) {
+            reads.push_back(val);
+            return false;
+        });
+        return reads.size();
     };
-    std::unordered_set<const CArticRulDataVal*> open;
     std::vector<Frame> stack;
-    stack.push_back(Frame{nullptr, readsOf(list), 0, 0});
+    stack.push_back(Frame{nullptr, 0, 0, readsOf(list), 0});
     for (;;) {
         Frame& top = stack.back();
-        if (top.next < top.reads.size()) {
-            const CArticRulDataVal* val = top.reads[top.next++];
-            if (const auto it = known.find(val); it != known.end())
+        if (top.next < top.end) {
+            const CArticRulDataVal* val = reads[top.next++];
+            const auto [it, added] = known.try_emplace(val, -1);
+            if (!added) {
                 top.longest = std::max(top.longest, it->second);
-            else if (open.insert(val).second)  // an open one closes a cycle: read as cut
-                stack.push_back(Frame{val, readsOf(val->GetRulElmList()), 0, 0});
+            } else {
+                const std::size_t first = reads.size();
+                stack.push_back(Frame{val, first, first, readsOf(val->GetRulElmList()), 0});
+            }
             continue;
         }
         const int chain = top.longest + (top.val ? 1 : 0);
         if (!top.val) return chain;
         known[top.val] = chain;
-        open.erase(top.val);
+        reads.resize(top.first);
         stack.pop_back();
         stack.back().longest = std::max(stack.back().longest, chain);
     }

@@ -100,6 +100,12 @@ std::int32_t CExCursor::ToLong(std::string_view token, bool* whole)
                                     [](const char* p, const char** end) { return qv::Numbers::StrToL(p, end, 10); });
 }
 
+std::int32_t CExCursor::ToLong(std::string_view token, int radix, bool* whole)
+{
+    return ReadNumber<std::int32_t>(
+        token, whole, [radix](const char* p, const char** end) { return qv::Numbers::StrToL(p, end, radix); });
+}
+
 double CExCursor::ToDouble(std::string_view token, bool* whole)
 {
     return ReadNumber<double>(token, whole, [](const char* p, const char** end) { return qv::Numbers::StrToD(p, end); });

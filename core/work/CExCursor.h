@@ -60,6 +60,8 @@ public:
     // value (0 when nothing was read); *whole is true when nothing is left after it (an empty
     // token reads as 0 with nothing left).
     static std::int32_t ToLong(std::string_view token, bool* whole);
+    // As ToLong in a radix as CExString::ToLong takes it (0: by the C prefix).
+    static std::int32_t ToLong(std::string_view token, int radix, bool* whole);
     static double ToDouble(std::string_view token, bool* whole);
 
 private:
