@@ -17,6 +17,7 @@
 #include "base/Object.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulPreTest.h"
+#include "rules/CArticRulStepArray.h"
 #include "rules/CArticRulTable.h"
 #include "rules/CArticRulUtil.h"
 
@@ -425,7 +426,8 @@ private:
         m_break = 1;
         if (m_errInfo) m_errInfo->clear();  // a run starts with an empty error text
     }
-    // The pre-test derived anew from the steps, or dropped; either way no note is entered.
+    // The pre-test derived anew from the steps, or dropped; either way no note is entered and
+    // the step array is dropped.
     void ResetPreTest(bool derive);
     // The end of a copy from src: src's pre-test re-pointed to this set's variables, or, when
     // src's is not derived or the copy lacks steps, ResetPreTest(true).
@@ -464,6 +466,8 @@ private:
     std::unique_ptr<qv::ByteString> m_errInfo;
     std::int32_t m_hasExp = 0;
     CArticRulPreTest m_preTest;
+    // The step list as RunSteps walks it; dropped with the pre-test.
+    CArticRulStepArray m_steps;
     // The note PassOver let through last, the pre-test's values written; RunNote of it starts
     // after the pre-tested steps. Dropped by RunNote, by the next PassOver and whenever the
     // pre-test is.

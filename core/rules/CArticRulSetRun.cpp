@@ -12,6 +12,9 @@
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <utility>
 
 namespace {
@@ -69,11 +72,13 @@ void CArticRulSet::RunSteps(int skip)
     // stays for whoever reads it after the last step run, else it is emptied before the next.
     // The steps write the text, never its holder.
     qv::ByteString* const err = m_errInfo.get();
-    qv::Position p = m_srchEvntList->GetHeadPosition();
-    if (p && err) err->clear();
-    for (; skip > 0 && p; --skip) m_srchEvntList->GetNext(p);
-    while (p) {
-        CArticSrchEvnt* step = m_srchEvntList->GetNext(p);
+    const std::span<CArticSrchEvnt* const> steps = m_steps.Of(*m_srchEvntList);
+    if (!steps.empty() && err) err->clear();
+    CArticSrchEvnt* const* at = steps.data();
+    CArticSrchEvnt* const* const end = at + steps.size();
+    if (skip > 0) at += std::min(static_cast<std::size_t>(skip), steps.size());
+    while (at != end) {
+        CArticSrchEvnt* step = *at++;
         if (!step) {
             if (m_break) break;
             continue;
@@ -82,7 +87,7 @@ void CArticRulSet::RunSteps(int skip)
         if (err && !err->empty()) [[unlikely]] {
             if (m_errKind == 0) DispSrchErrMsg(step, 1);
             if (m_break) break;
-            if (p) err->clear();
+            if (at != end) err->clear();
             continue;
         }
         if (m_break) break;
