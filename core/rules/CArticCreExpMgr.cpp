@@ -367,6 +367,7 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     const std::size_t count = visits.size();
     const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[Dir > 0 ? k : count - 1 - k]; };
     const bool fixed = set->HasFixedStops();
+    const bool mayPass = set->MayPassOver();
     // None is held when no walk wrote the number before, until a run stores one on a note the
     // walk may meet again.
     bool mayHold = m_notes.MayHoldProb(setNo);
@@ -381,10 +382,19 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         CArticWrkEvnt* const evnt = v.evnt;
         ++tail;
         // A note the key or velocity stops is not visited at all.
-        if (!fixed || !set->FixedStops(v.key, v.velocity)) {
+        if (fixed && set->FixedStops(v.key, v.velocity)) {
+            if (!mayHold) {
+                // Nor is anything done for it: on over the run of such notes.
+                while (k + 1 < count && set->FixedStops(nth(k + 1).key, nth(k + 1).velocity)) {
+                    ++k;
+                    ++tail;
+                }
+                continue;
+            }
+        } else {
             CArticUtil::YieldMessage();
             if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
-            if (!set->PassesOverPastFixed(evnt)) {
+            if (!mayPass || !set->PassesOverPastFixedReady(evnt)) {
                 const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
                 progress.Advance(at + 1 - passed);
                 passed = at + 1;

@@ -309,6 +309,17 @@ public:
     // PassesOver of a note-on whose key and velocity FixedStops let through, or of any note when
     // HasFixedStops does not hold (the key and velocity stops are not looked at).
     bool PassesOverPastFixed(CArticWrkEvnt* evnt) { return PassesOverFrom<false>(evnt); }
+    // For a walk that asks PassesOverPastFixed of note after note: whether it may answer true
+    // at all (a pre-test, the note and result variables). When it may not, it never does and
+    // leaves no note entered, as this leaves it; when it may, PassesOverPastFixedReady answers.
+    bool MayPassOver()
+    {
+        if (m_preTest.IsEmpty()) return false;
+        m_entered = nullptr;
+        return m_dataEvnt && m_dataVal;
+    }
+    // PassesOverPastFixed of a set for which MayPassOver holds.
+    bool PassesOverPastFixedReady(CArticWrkEvnt* evnt) { return PassesOverFrom<false, true>(evnt); }
     // Whether PassOver answers from the pre-test's key and velocity stops (FixedStops) alone
     // for the notes they stop: such a note is passed over as PassOverFixed leaves it.
     bool HasFixedStops() const { return m_dataEvnt && m_dataVal && m_preTest.HasFixedStops(); }
@@ -407,12 +418,18 @@ private:
     // the note when it goes on.
     bool PassesOverPastLead(CArticWrkEvnt* evnt);
     // PassesOver, from the key and velocity stops on (or past them).
-    template <bool WithFixed>
+    // Ready: for a set that MayPassOver holds for.
+    template <bool WithFixed, bool Ready = false>
     bool PassesOverFrom(CArticWrkEvnt* evnt)
     {
-        if (m_preTest.IsEmpty()) return false;
+        if constexpr (!Ready) {
+            if (m_preTest.IsEmpty()) return false;
+        }
         m_entered = nullptr;
-        if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
+        if constexpr (!Ready) {
+            if (!m_dataEvnt || !m_dataVal) return false;
+        }
+        if (!CArticWrkOrder::IsNoteOn(evnt)) return false;
         // Most notes are stopped by the lead alone: answered in line.
         const bool leadStops = WithFixed ? m_preTest.LeadStops(*evnt) : m_preTest.LeadStopsPastFixed(*evnt);
         return leadStops || PassesOverPastLead(evnt);
