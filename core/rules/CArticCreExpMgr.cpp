@@ -330,6 +330,16 @@ int CArticCreExpMgr::SearchWrk(CArticRulSet* set)
     return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) { return SearchWrkTrk(trk, set); });
 }
 
+inline int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
+{
+    double prob = 0.0;
+    if (int r = set->RunNote(evnt, &prob)) return r;
+    evnt->SetProb(setNo, prob);
+    if (prob <= 0.0) return 0;
+    Fire(evnt, set, setNo);
+    return 0;
+}
+
 int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
 {
     if (!wrk) return 1;
@@ -512,16 +522,6 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint
         return 0;
     }
     return RunVisit(evnt, set, setNo);
-}
-
-int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
-{
-    double prob = 0.0;
-    if (int r = set->RunNote(evnt, &prob)) return r;
-    evnt->SetProb(setNo, prob);
-    if (prob <= 0.0) return 0;
-    Fire(evnt, set, setNo);
-    return 0;
 }
 
 void CArticCreExpMgr::Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
