@@ -16,6 +16,7 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulPreTest.h"
 #include "rules/CArticRulStepArray.h"
 #include "rules/CArticRulTable.h"
@@ -292,7 +293,26 @@ public:
     // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
     // Right after PassOver let the same note through, the run starts after the steps the
     // pre-test stands for, whose values it wrote.
-    int RunNote(CArticWrkEvnt* evnt, double* prob);
+    // In line: the rule loop runs a set on note after note.
+    int RunNote(CArticWrkEvnt* evnt, double* prob)
+    {
+        const int skip = m_entered == evnt ? m_preTest.StepCount() : 0;
+        m_entered = nullptr;
+        if (!m_dataEvnt) return 1;
+        m_dataEvnt->SetEvnt(evnt, 1);
+        if (m_dataAryArray && m_dataAryArray->GetTop() > 0) ClearAryEvnts();
+        m_break = 0;
+        // A note binds itself; anything else leaves the variable to answer.
+        if (!m_dataEvnt->GetBoundEvnt() && !GetWrkEvnt()) return 1;
+        RunSteps(skip);
+        *prob = 0.0;
+        if (!m_dataVal) return 1;
+        if (m_break == 0) {
+            CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
+            *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
+        }
+        return 0;
+    }
     // The rule loop's look before RunNote: true when the pre-test shows that the set cannot
     // fire on the note; the note is then bound and the break flag set, as a run that stopped at
     // a leading break leaves them, and the set's result for the note is 0.0. False when the set
@@ -414,6 +434,8 @@ private:
     // Search's run of the steps, once a note is bound and the break flag is down, from the
     // step after the first skip ones.
     void RunSteps(int skip = 0);
+    // ClearOnlyEvntOfDataAryArray without the virtual call.
+    void ClearAryEvnts();
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
     // the note when it goes on.
     bool PassesOverPastLead(CArticWrkEvnt* evnt);

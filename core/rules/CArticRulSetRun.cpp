@@ -20,7 +20,7 @@
 namespace {
 
 // Empties the event arrays of the held array variables.
-void ClearAryEvnts(CArticRulSet::DataAryArray* table)
+void ClearTableEvnts(CArticRulSet::DataAryArray* table)
 {
     if (!table) return;
     for (int i = 0; i < table->GetTop(); ++i)
@@ -29,33 +29,14 @@ void ClearAryEvnts(CArticRulSet::DataAryArray* table)
 
 } // namespace
 
-void CArticRulSet::ClearOnlyEvntOfDataAryArray() { ClearAryEvnts(m_dataAryArray.get()); }
+void CArticRulSet::ClearOnlyEvntOfDataAryArray() { ClearAryEvnts(); }
+
+void CArticRulSet::ClearAryEvnts() { ClearTableEvnts(m_dataAryArray.get()); }
 
 int CArticRulSet::Search(CArticWrkEvnt* evnt)
 {
     if (int r = SetWrkEvnt(evnt)) return r;
     return Search();
-}
-
-int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
-{
-    // Right after PassOver let the note through, the pre-test wrote its steps' values.
-    const int skip = m_entered == evnt ? m_preTest.StepCount() : 0;
-    m_entered = nullptr;
-    if (!m_dataEvnt) return 1;
-    m_dataEvnt->SetEvnt(evnt, 1);
-    ClearAryEvnts(m_dataAryArray.get());
-    m_break = 0;
-    // A note binds itself; anything else leaves the variable to answer.
-    if (!m_dataEvnt->GetBoundEvnt() && !GetWrkEvnt()) return 1;
-    RunSteps(skip);
-    *prob = 0.0;
-    if (!m_dataVal) return 1;
-    if (m_break == 0) {
-        CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
-        *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
-    }
-    return 0;
 }
 
 bool CArticRulSet::PassesOverPastLead(CArticWrkEvnt* evnt)
