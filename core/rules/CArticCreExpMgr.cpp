@@ -330,6 +330,16 @@ int CArticCreExpMgr::SearchWrk(CArticRulSet* set)
     return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) { return SearchWrkTrk(trk, set); });
 }
 
+inline int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
+{
+    double prob = 0.0;
+    if (int r = set->RunNote(evnt, &prob)) return r;
+    evnt->SetProb(setNo, prob);
+    if (prob <= 0.0) return 0;
+    Fire(evnt, set, setNo);
+    return 0;
+}
+
 int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
 {
     if (!wrk) return 1;
@@ -367,6 +377,7 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     const std::size_t count = visits.size();
     const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[Dir > 0 ? k : count - 1 - k]; };
     const bool fixed = set->HasFixedStops();
+    const bool mayPass = set->MayPassOver();
     // None is held when no walk wrote the number before, until a run stores one on a note the
     // walk may meet again.
     bool mayHold = m_notes.MayHoldProb(setNo);
@@ -381,10 +392,19 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         CArticWrkEvnt* const evnt = v.evnt;
         ++tail;
         // A note the key or velocity stops is not visited at all.
-        if (!fixed || !set->FixedStops(v.key, v.velocity)) {
+        if (fixed && set->FixedStops(v.key, v.velocity)) {
+            if (!mayHold) {
+                // Nor is anything done for it: on over the run of such notes.
+                while (k + 1 < count && set->FixedStops(nth(k + 1).key, nth(k + 1).velocity)) {
+                    ++k;
+                    ++tail;
+                }
+                continue;
+            }
+        } else {
             CArticUtil::YieldMessage();
             if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
-            if (!set->PassesOverPastFixed(evnt)) {
+            if (!mayPass || !set->PassesOverPastFixedReady(evnt)) {
                 const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
                 progress.Advance(at + 1 - passed);
                 passed = at + 1;
@@ -502,16 +522,6 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint
         return 0;
     }
     return RunVisit(evnt, set, setNo);
-}
-
-int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
-{
-    double prob = 0.0;
-    if (int r = set->RunNote(evnt, &prob)) return r;
-    evnt->SetProb(setNo, prob);
-    if (prob <= 0.0) return 0;
-    Fire(evnt, set, setNo);
-    return 0;
 }
 
 void CArticCreExpMgr::Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)

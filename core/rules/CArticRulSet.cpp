@@ -200,6 +200,7 @@ void CArticRulSet::ResetPreTest(bool derive)
     else
         m_preTest.Drop();
     m_entered = nullptr;
+    m_steps.Drop();
 }
 
 void CArticRulSet::CopyPreTest(const CArticRulSet& src)
@@ -212,6 +213,7 @@ void CArticRulSet::CopyPreTest(const CArticRulSet& src)
         return;
     }
     m_entered = nullptr;
+    m_steps.Drop();
     const bool copied = m_preTest.CopyFrom(src.m_preTest, [&](CArticRulDataVal* var) {
         return CArticRulDataCast<CArticRulDataVal>(MapRulData(var, src));
     });

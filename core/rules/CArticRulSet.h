@@ -16,7 +16,9 @@
 #include "base/List.h"
 #include "base/Object.h"
 #include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulPreTest.h"
+#include "rules/CArticRulStepArray.h"
 #include "rules/CArticRulTable.h"
 #include "rules/CArticRulUtil.h"
 
@@ -291,7 +293,26 @@ public:
     // Search and GetDataVal(prob) in turn, without their dispatch; the first failure, else 0.
     // Right after PassOver let the same note through, the run starts after the steps the
     // pre-test stands for, whose values it wrote.
-    int RunNote(CArticWrkEvnt* evnt, double* prob);
+    // In line: the rule loop runs a set on note after note.
+    int RunNote(CArticWrkEvnt* evnt, double* prob)
+    {
+        const int skip = m_entered == evnt ? m_preTest.StepCount() : 0;
+        m_entered = nullptr;
+        if (!m_dataEvnt) return 1;
+        m_dataEvnt->SetEvnt(evnt, 1);
+        if (m_dataAryArray && m_dataAryArray->GetTop() > 0) ClearAryEvnts();
+        m_break = 0;
+        // A note binds itself; anything else leaves the variable to answer.
+        if (!m_dataEvnt->GetBoundEvnt() && !GetWrkEvnt()) return 1;
+        RunSteps(skip);
+        *prob = 0.0;
+        if (!m_dataVal) return 1;
+        if (m_break == 0) {
+            CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
+            *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
+        }
+        return 0;
+    }
     // The rule loop's look before RunNote: true when the pre-test shows that the set cannot
     // fire on the note; the note is then bound and the break flag set, as a run that stopped at
     // a leading break leaves them, and the set's result for the note is 0.0. False when the set
@@ -308,6 +329,17 @@ public:
     // PassesOver of a note-on whose key and velocity FixedStops let through, or of any note when
     // HasFixedStops does not hold (the key and velocity stops are not looked at).
     bool PassesOverPastFixed(CArticWrkEvnt* evnt) { return PassesOverFrom<false>(evnt); }
+    // For a walk that asks PassesOverPastFixed of note after note: whether it may answer true
+    // at all (a pre-test, the note and result variables). When it may not, it never does and
+    // leaves no note entered, as this leaves it; when it may, PassesOverPastFixedReady answers.
+    bool MayPassOver()
+    {
+        if (m_preTest.IsEmpty()) return false;
+        m_entered = nullptr;
+        return m_dataEvnt && m_dataVal;
+    }
+    // PassesOverPastFixed of a set for which MayPassOver holds.
+    bool PassesOverPastFixedReady(CArticWrkEvnt* evnt) { return PassesOverFrom<false, true>(evnt); }
     // Whether PassOver answers from the pre-test's key and velocity stops (FixedStops) alone
     // for the notes they stop: such a note is passed over as PassOverFixed leaves it.
     bool HasFixedStops() const { return m_dataEvnt && m_dataVal && m_preTest.HasFixedStops(); }
@@ -403,16 +435,24 @@ private:
     // Search's run of the steps, once a note is bound and the break flag is down, from the
     // step after the first skip ones.
     void RunSteps(int skip = 0);
+    // ClearOnlyEvntOfDataAryArray without the virtual call.
+    void ClearAryEvnts();
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
     // the note when it goes on.
     bool PassesOverPastLead(CArticWrkEvnt* evnt);
     // PassesOver, from the key and velocity stops on (or past them).
-    template <bool WithFixed>
+    // Ready: for a set that MayPassOver holds for.
+    template <bool WithFixed, bool Ready = false>
     bool PassesOverFrom(CArticWrkEvnt* evnt)
     {
-        if (m_preTest.IsEmpty()) return false;
+        if constexpr (!Ready) {
+            if (m_preTest.IsEmpty()) return false;
+        }
         m_entered = nullptr;
-        if (!m_dataEvnt || !m_dataVal || !CArticWrkOrder::IsNoteOn(evnt)) return false;
+        if constexpr (!Ready) {
+            if (!m_dataEvnt || !m_dataVal) return false;
+        }
+        if (!CArticWrkOrder::IsNoteOn(evnt)) return false;
         // Most notes are stopped by the lead alone: answered in line.
         const bool leadStops = WithFixed ? m_preTest.LeadStops(*evnt) : m_preTest.LeadStopsPastFixed(*evnt);
         return leadStops || PassesOverPastLead(evnt);
@@ -426,7 +466,8 @@ private:
         m_break = 1;
         if (m_errInfo) m_errInfo->clear();  // a run starts with an empty error text
     }
-    // The pre-test derived anew from the steps, or dropped; either way no note is entered.
+    // The pre-test derived anew from the steps, or dropped; either way no note is entered and
+    // the step array is dropped.
     void ResetPreTest(bool derive);
     // The end of a copy from src: src's pre-test re-pointed to this set's variables, or, when
     // src's is not derived or the copy lacks steps, ResetPreTest(true).
@@ -465,6 +506,8 @@ private:
     std::unique_ptr<qv::ByteString> m_errInfo;
     std::int32_t m_hasExp = 0;
     CArticRulPreTest m_preTest;
+    // The step list as RunSteps walks it; dropped with the pre-test.
+    CArticRulStepArray m_steps;
     // The note PassOver let through last, the pre-test's values written; RunNote of it starts
     // after the pre-tested steps. Dropped by RunNote, by the next PassOver and whenever the
     // pre-test is.

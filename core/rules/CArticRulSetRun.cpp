@@ -12,12 +12,15 @@
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <utility>
 
 namespace {
 
 // Empties the event arrays of the held array variables.
-void ClearAryEvnts(CArticRulSet::DataAryArray* table)
+void ClearTableEvnts(CArticRulSet::DataAryArray* table)
 {
     if (!table) return;
     for (int i = 0; i < table->GetTop(); ++i)
@@ -26,33 +29,14 @@ void ClearAryEvnts(CArticRulSet::DataAryArray* table)
 
 } // namespace
 
-void CArticRulSet::ClearOnlyEvntOfDataAryArray() { ClearAryEvnts(m_dataAryArray.get()); }
+void CArticRulSet::ClearOnlyEvntOfDataAryArray() { ClearAryEvnts(); }
+
+void CArticRulSet::ClearAryEvnts() { ClearTableEvnts(m_dataAryArray.get()); }
 
 int CArticRulSet::Search(CArticWrkEvnt* evnt)
 {
     if (int r = SetWrkEvnt(evnt)) return r;
     return Search();
-}
-
-int CArticRulSet::RunNote(CArticWrkEvnt* evnt, double* prob)
-{
-    // Right after PassOver let the note through, the pre-test wrote its steps' values.
-    const int skip = m_entered == evnt ? m_preTest.StepCount() : 0;
-    m_entered = nullptr;
-    if (!m_dataEvnt) return 1;
-    m_dataEvnt->SetEvnt(evnt, 1);
-    ClearAryEvnts(m_dataAryArray.get());
-    m_break = 0;
-    // A note binds itself; anything else leaves the variable to answer.
-    if (!m_dataEvnt->GetBoundEvnt() && !GetWrkEvnt()) return 1;
-    RunSteps(skip);
-    *prob = 0.0;
-    if (!m_dataVal) return 1;
-    if (m_break == 0) {
-        CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
-        *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
-    }
-    return 0;
 }
 
 bool CArticRulSet::PassesOverPastLead(CArticWrkEvnt* evnt)
@@ -69,11 +53,13 @@ void CArticRulSet::RunSteps(int skip)
     // stays for whoever reads it after the last step run, else it is emptied before the next.
     // The steps write the text, never its holder.
     qv::ByteString* const err = m_errInfo.get();
-    qv::Position p = m_srchEvntList->GetHeadPosition();
-    if (p && err) err->clear();
-    for (; skip > 0 && p; --skip) m_srchEvntList->GetNext(p);
-    while (p) {
-        CArticSrchEvnt* step = m_srchEvntList->GetNext(p);
+    const std::span<CArticSrchEvnt* const> steps = m_steps.Of(*m_srchEvntList);
+    if (!steps.empty() && err) err->clear();
+    CArticSrchEvnt* const* at = steps.data();
+    CArticSrchEvnt* const* const end = at + steps.size();
+    if (skip > 0) at += std::min(static_cast<std::size_t>(skip), steps.size());
+    while (at != end) {
+        CArticSrchEvnt* step = *at++;
         if (!step) {
             if (m_break) break;
             continue;
@@ -82,7 +68,7 @@ void CArticRulSet::RunSteps(int skip)
         if (err && !err->empty()) [[unlikely]] {
             if (m_errKind == 0) DispSrchErrMsg(step, 1);
             if (m_break) break;
-            if (p) err->clear();
+            if (at != end) err->clear();
             continue;
         }
         if (m_break) break;

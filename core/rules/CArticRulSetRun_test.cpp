@@ -49,6 +49,30 @@ TEST_F(RulSetRun, BindingAndSetsWithoutSteps)
     EXPECT_EQ(set->Search(cc), 1);
 }
 
+// A run walks the steps the list holds when it starts: after a copy or an emptied list, the
+// next run walks the new ones.
+TEST_F(RulSetRun, ARunWalksTheStepsTheListHoldsThen)
+{
+    CArticRulSet* set = AddSet(Lines({"#set:12", "#func1:CArticSrchBreak(_thisEvnt.Velo)", "#prob:1"}));
+    CArticRulSet* other = AddSet(Lines({"#set:13", "#func1:CArticSrchBreak(0)", "#prob:1"}));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(other, nullptr);
+    CArticWrkEvnt* note = model.Note(1, 0, 60);
+    ASSERT_EQ(set->Search(note), 0);
+    EXPECT_EQ(set->GetBreak(), 0);
+    EXPECT_DOUBLE_EQ(Result(*set), 1.0);
+
+    *set = *other;
+    ASSERT_EQ(set->Search(note), 0);
+    EXPECT_EQ(set->GetBreak(), 1);
+    EXPECT_DOUBLE_EQ(Result(*set), 0.0);
+
+    set->ClearSrchEvntList();
+    ASSERT_EQ(set->Search(note), 0);
+    EXPECT_EQ(set->GetBreak(), 0);
+    EXPECT_DOUBLE_EQ(Result(*set), 1.0);
+}
+
 TEST_F(RulSetRun, BreakStopsTheRunAndZeroesTheResult)
 {
     // Step 1 breaks on a silent note; step 2 reads the string of the fingering, which a
