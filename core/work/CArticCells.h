@@ -228,7 +228,10 @@ private:
     // Deletes the boxed values and frees the block.
     void Release()
     {
-        if (!m_block) return;  // most tables of an event never held a cell
+        if (m_block) ReleaseBlock();  // most tables of an event never held a cell
+    }
+    [[gnu::noinline]] void ReleaseBlock()
+    {
         if constexpr (!kInline) {
             const std::uint32_t count = Count();
             for (std::uint32_t i = 0; i < count; ++i) delete Slots()[i];
