@@ -12,13 +12,16 @@ RuleFile::RuleFile(const QByteArray& name, TextSource source) : m_name(name), m_
 const QList<QByteArray>& RuleFile::GetLines() const
 {
     std::call_once(m_cut, [this] {
-        const QByteArray text = m_source ? m_source() : QByteArray();
+        m_text = m_source ? m_source() : QByteArray();
         m_source = nullptr;
+        char* text = m_text.data();  // a copy of its own, ended by a zero
+        const qsizetype size = m_text.size();
         qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype end = text.indexOf('\n', start);
-            if (end < 0) end = text.size();
-            m_lines.append(text.mid(start, end - start));
+        while (start < size) {
+            qsizetype end = m_text.indexOf('\n', start);
+            if (end < 0) end = size;
+            text[end] = '\0';  // each line is a C string in place (the last ends at the text's zero)
+            m_lines.append(QByteArray::fromRawData(text + start, end - start));
             start = end + 1;
         }
     });

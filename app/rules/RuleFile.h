@@ -25,11 +25,14 @@ public:
     RuleFile& operator=(const RuleFile&) = delete;
 
     const QByteArray& GetName() const { return m_name; }
+    // The lines view the file's own text (no copy per line) and live as long as the file; each
+    // is followed by a zero byte, so constData() reads as a C string.
     const QList<QByteArray>& GetLines() const;
 
 private:
     QByteArray m_name;
     mutable TextSource m_source;  // until the lines are cut
     mutable std::once_flag m_cut;
+    mutable QByteArray m_text;  // the text with every LF made a zero; the lines point into it
     mutable QList<QByteArray> m_lines;
 };

@@ -76,7 +76,12 @@ TEST(RuleFile, LinesAreCutAtLineFeedsOnly)
         {"a\n\nb\n", {"a", "", "b"}},
         {"a\r\nb", {"a\r", "b"}},  // a last line without LF is kept; CR is text
     };
-    for (const Case& c : cases) EXPECT_EQ(RuleFile("x", c.text).GetLines(), c.lines) << c.text.toStdString();
+    for (const Case& c : cases) {
+        const RuleFile file("x", c.text);
+        EXPECT_EQ(file.GetLines(), c.lines) << c.text.toStdString();
+        // The hand-over reads each line with the zero after it, the last one's too.
+        for (const QByteArray& line : file.GetLines()) EXPECT_EQ(line.constData()[line.size()], '\0') << c.text.toStdString();
+    }
 }
 
 TEST(RuleFileList, FindsOnlyWholeExactNames)

@@ -366,7 +366,8 @@ int Thin(CArticWrkBlk* blk, std::int64_t t1, std::int64_t t2, std::uint16_t gap,
 {
     EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list) return 1;
-    std::vector<qv::Position> found;
+    thread_local std::vector<qv::Position> found;  // its room is kept between calls
+    found.clear();
     bool ordered = false;
     for (qv::Position pos = qv::edit::TimeStart(list, t1, &ordered); pos;) {
         const qv::Position here = pos;

@@ -46,6 +46,7 @@ int CDelGrace::DelGrace()
         if (graced)
             for (CArticWrkEvnt* e : group) e->SetGraced(1);
     };
+    std::vector<CArticWrkEvnt*> group;  // kept between notes: one group per note-on
     for (CArticWrkTrk* trk : *m_wrk->GetTrkList()) {
         if (!trk) {
             result = 1;
@@ -71,7 +72,7 @@ int CDelGrace::DelGrace()
                     break;  // the rest of the block is left
                 }
                 if (!IsNoteOn(first)) continue;
-                std::vector<CArticWrkEvnt*> group{first};
+                group.assign(1, first);
                 const std::int64_t t0 = first->GetTime();
                 while (p) {
                     const qv::Position at = p;

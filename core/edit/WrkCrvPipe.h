@@ -208,6 +208,7 @@ inline int SamplePoints(const Form& form, std::vector<Point>& out, std::int64_t 
                         std::int8_t curve, std::uint16_t step)
 {
     if (CArticWrkUtil::CheckStepCount(t1, t2, step)) return 1;
+    if (t1 < t2) out.reserve(out.size() + (static_cast<std::uint64_t>(t2) - static_cast<std::uint64_t>(t1)) / step + 2);
     ForEachSample(form, t1, t2, start, end, curve, step, [&](std::int64_t t, int v) {
         out.push_back({t, form.Held(v)});
         return true;

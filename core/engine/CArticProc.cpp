@@ -398,7 +398,7 @@ int CArticProc::LoadRul_Reset(CQVConvPrm& prm)
     CArticErr::DispErrDlg(1);
     if (!m_loadMgr) return 1;
     if (const qv::StringList* lines = prm.GetRulLineList())
-        for (const qv::ByteString& line : *lines) m_strRul->AddTail(line);
+        for (const qv::ByteString& line : *lines) m_spareRul.Add(*m_strRul, line);
     CArticErr::SetStepTitle(qv::txt::kRulLoadStepTitle);
     const int result = m_loadMgr->LoadRul(prm.m_pbCtrl, *m_strRul);
     if (result != 0) return result;
@@ -491,7 +491,7 @@ void CArticProc::ClearStrList()
 {
     if (m_strWrk) m_strWrk->RemoveAll();
     if (m_strExp) m_strExp->RemoveAll();
-    if (m_strRul) m_strRul->RemoveAll();
+    if (m_strRul) m_spareRul.Take(*m_strRul);
 }
 
 void CArticProc::ClearAfterMidiCreate()

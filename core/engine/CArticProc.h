@@ -12,6 +12,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
+#include "base/SpareLines.h"
 #include "engine/CArticModels.h"
 
 #include <cstdint>
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<qv::StringList> m_strWrk;
     std::unique_ptr<qv::StringList> m_strExp;
     std::unique_ptr<qv::StringList> m_strRul;
+    qv::SpareLines m_spareRul;  // m_strRul's cleared lines, refilled for the next channel
     qv::ByteString m_rulFileName;
     int m_create = 0;
     char m_selMode = 0;

@@ -280,4 +280,6 @@ private:
     CArticRulLoadStamp m_rulStamp;
     int m_rulReuses = 0;
     EvntList m_lineTargets;  // LineTargets' answer, refilled at each call
+    // LoadRul's lines cut at their first zero; the strings are kept between loads for their room.
+    qv::StringList m_cutLines;
 };

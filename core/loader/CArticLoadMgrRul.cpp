@@ -46,6 +46,21 @@ qv::ByteString NumberDetail(const char* label, std::int32_t no)
     return qv::ByteString(label) + (no == -1 ? qv::ByteString(qv::txt::kRulUndefined) : qv::Format("%ld", static_cast<long>(no)));
 }
 
+// dst takes the lines of src, each cut at its first zero; dst's strings are written over, so
+// their room is reused.
+void CopyCutAtZero(const qv::StringList& src, qv::StringList& dst)
+{
+    qv::Position at = dst.GetHeadPosition();
+    for (const qv::ByteString& line : src) {
+        const std::size_t len = std::min(line.find('\0'), line.size());
+        if (at)
+            dst.GetNext(at).assign(line, 0, len);
+        else
+            dst.AddTail(line.substr(0, len));
+    }
+    while (dst.GetCount() > src.GetCount()) dst.RemoveTail();
+}
+
 } // namespace
 
 template <class LoadFn>
@@ -80,9 +95,8 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     // zero, as a C string does. The lines are copied cut only when one holds a zero.
     bool hasZero = false;
     for (const qv::ByteString& line : lines) hasZero = hasZero || line.find('\0') != qv::ByteString::npos;
-    qv::StringList script;
-    if (hasZero)
-        for (const qv::ByteString& line : lines) script.AddTail(line.substr(0, line.find('\0')));
+    if (hasZero) CopyCutAtZero(lines, m_cutLines);
+    qv::StringList& script = m_cutLines;
 
     // Without include lines the expansion is the script itself: the checks for a kept
     // container read it in place, and only a parse copies it.

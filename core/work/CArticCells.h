@@ -8,13 +8,16 @@
 //
 // Invariant: the size is only a number (no storage per index); the table stores just the cells
 // that hold a value, in one heap block: a count and a capacity, the indexes (rising) and then
-// the values in the same order. Memory grows with the cells held, not with the highest set
-// number (a Prob cell costs 12 bytes), and an empty table holds no block, so the table itself
-// is two words inside every work event. Numbers and the like (arithmetic T) are held in the
+// the values in the same order; a small block comes from the pool of its size (SizedBlocks),
+// since the rule loop grows the tables of every note as the sets score. Memory grows with the
+// cells held, not with the highest set number (a Prob cell costs 12 bytes), and an empty table
+// holds no block, so the table itself is two words inside every work event. Numbers and the like (arithmetic T) are held in the
 // block itself; larger values are boxed and owned by their cell, so a pointer to them stays
 // valid until their cell is emptied. A pointer to an arithmetic value stays valid only until
 // the next cell is added.
 #pragma once
+
+#include "base/SizedPool.h"
 
 #include <algorithm>
 #include <climits>
@@ -197,12 +200,10 @@ private:
     {
         const std::uint32_t count = Count();
         if (cap == 0) {
-            ::operator delete(m_block);
-            m_block = nullptr;
+            FreeBlock();
             return true;
         }
-        auto* block = static_cast<unsigned char*>(
-            ::operator new(SlotsOffset(cap) + sizeof(Slot) * cap, std::nothrow));
+        auto* block = static_cast<unsigned char*>(qv::SizedBlocks::NewNoThrow(BlockBytes(cap)));
         if (!block) return false;
         auto* head = reinterpret_cast<Head_*>(block);
         head->count = count;
@@ -211,21 +212,31 @@ private:
             std::memcpy(block + sizeof(Head_), Keys(), sizeof(std::uint32_t) * count);
             std::memcpy(block + SlotsOffset(cap), Slots(), sizeof(Slot) * count);
         }
-        ::operator delete(m_block);
+        FreeBlock();
         m_block = block;
         return true;
+    }
+
+    static std::size_t BlockBytes(std::uint32_t cap) { return SlotsOffset(cap) + sizeof(Slot) * cap; }
+    // Gives the block back to the pool of its size; null with no block.
+    void FreeBlock()
+    {
+        if (m_block) qv::SizedBlocks::Delete(m_block, BlockBytes(Cap()));
+        m_block = nullptr;
     }
 
     // Deletes the boxed values and frees the block.
     void Release()
     {
+        if (m_block) ReleaseBlock();  // most tables of an event never held a cell
+    }
+    [[gnu::noinline]] void ReleaseBlock()
+    {
         if constexpr (!kInline) {
             const std::uint32_t count = Count();
             for (std::uint32_t i = 0; i < count; ++i) delete Slots()[i];
         }
-        if (!m_block) return;  // most tables of an event never held a cell
-        ::operator delete(m_block);
-        m_block = nullptr;
+        FreeBlock();
     }
 
     // Where a cell for n is or goes.

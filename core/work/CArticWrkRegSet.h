@@ -12,6 +12,8 @@
 // every such address and the number of set bits; a count above one keeps the excess in `m_extra`.
 #pragma once
 
+#include "base/PoolAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -60,8 +62,11 @@ private:
     }
     Page* Find(std::uintptr_t key) const;
 
-    std::unordered_map<std::uintptr_t, Page> m_pages;
-    std::unordered_map<const CArticWrkEvnt*, std::uint32_t> m_extra;  // count - 1 where above one
+    // Nodes from the pools by size: a model registers and clears thousands of pages per song.
+    template <class K, class V>
+    using Map = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, qv::PoolAllocator<std::pair<const K, V>>>;
+    Map<std::uintptr_t, Page> m_pages;
+    Map<const CArticWrkEvnt*, std::uint32_t> m_extra;  // count - 1 where above one
     // The page used last (registrations come in runs over one stretch of memory).
     mutable std::uintptr_t m_lastKey = 0;
     mutable Page* m_lastPage = nullptr;

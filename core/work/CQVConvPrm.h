@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/List.h"
+#include "base/SpareLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,4 +43,5 @@ public:
 
 private:
     std::unique_ptr<qv::StringList> m_rulLines;
+    qv::SpareLines m_spareLines;  // the cleared lines, refilled for the next channel
 };
