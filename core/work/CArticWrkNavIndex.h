@@ -20,7 +20,8 @@
 // Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
 // with its current values and the selection of its track, and each bound covers exactly the
 // leaves below it; the walks' results are those of the plain walks. A time order once made
-// holds exactly the leaves of its class as (time, n), rising by time, then n.
+// holds exactly the leaves of its class as (time, n), rising by time, then n; while marked as
+// rising by cell, its n rise too.
 //
 // Who notifies it: CArticWrk. It drops the index when its cell stamp or edit stamp moved
 // (a cell or record changed; an event's list position, owner, number or sequence link; a track
@@ -229,6 +230,7 @@ private:
     std::vector<Leaf> m_leaves;
     mutable std::vector<Timed> m_byTime[2];  // the time orders of kSel and kSelNotes
     mutable bool m_byTimeMade[2] = {false, false};
+    mutable bool m_byTimeRisesByCell[2] = {false, false};  // a time order made also rises by n
     mutable CArticWrkNavRun m_selNotes;  // the kSelNotes leaves packed, made when missing
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;
