@@ -344,6 +344,13 @@ private:
     // cells it looked at (Charge), which builds the index once the walks have cost more.
     NavIndex* UseIndex(NavIndexPtr& slot, bool stored);
     void Charge(NavIndexPtr& slot, std::int64_t cells);
+    // As UseIndex, for a walk known to look at `cells` cells: when that walk would bring the
+    // walks' cost past building the index (Charge would build right after it), builds it
+    // instead and returns it.
+    NavIndex* UseIndexBefore(NavIndexPtr& slot, bool stored, std::int64_t cells);
+    // Whether walks of `debt` cells cost more than building the index.
+    bool PastBuildCost(std::int64_t debt) const;
+    void BuildIndex(NavIndex& index);  // builds it as current
 
     // Maps from event number (or the sequence partner's number) to the first event of the block
     // lists with it, for GetEvntByEvntNo and GetEvntBySeqEvnt (CArticWrkEvntMap); used as
