@@ -222,6 +222,8 @@ private:
     };
     // The time order of class kSel + k (k 0 or 1), made when missing.
     const std::vector<Timed>& TimeOrder(int k) const;
+    static std::vector<Timed>::const_iterator LowerBoundNear(const std::vector<Timed>& order, const Timed& key,
+                                                             std::size_t hint);
     void MakeSelNotes() const;
     // Leaf n, of the classes given, leaves (add false) or joins the time orders made.
     void Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add);
@@ -231,6 +233,7 @@ private:
     mutable std::vector<Timed> m_byTime[2];  // the time orders of kSel and kSelNotes
     mutable bool m_byTimeMade[2] = {false, false};
     mutable bool m_byTimeRisesByCell[2] = {false, false};  // a time order made also rises by n
+    mutable std::size_t m_windowAt[2] = {0, 0};  // where the last window began in each time order
     mutable CArticWrkNavRun m_selNotes;  // the kSelNotes leaves packed, made when missing
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;
