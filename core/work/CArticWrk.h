@@ -173,6 +173,8 @@ public:
 
     // Navigation by event number (filter: note-ons only).
     virtual int GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list);
+    // The same window appended to out, storage the caller keeps (no allocation per event).
+    int GetAreaWrkEvnts(std::int64_t t1, std::int64_t t2, int filter, std::vector<CArticWrkEvnt*>* out);
     virtual int GetSameMeasWrkEvntInEvntPosArray(std::uint32_t meas, int filter, EvntList* list);
     virtual CArticWrkEvnt* GetFirstEvntInEvntPosArray(int filter);
     virtual int GetFirstEvntInEvntPosArray(std::uint32_t n, int filter, EvntList* list);
@@ -382,6 +384,7 @@ private:
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     std::vector<std::uint32_t> m_windowCells;  // scratch of the time-window query, kept for its storage
+    std::vector<CArticWrkEvnt*> m_windowEvnts;  // scratch of the list form of that query
     EvntMapPtr m_noMap;
     EvntMapPtr m_seqMap;
     std::unique_ptr<CArticWrkCcIndex> m_ccIndex;
