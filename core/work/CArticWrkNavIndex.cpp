@@ -137,6 +137,7 @@ const std::vector<CArticWrkNavIndex::Timed>& CArticWrkNavIndex::TimeOrder(int k)
     if (m_byTimeMade[k]) return order;
     const auto c = static_cast<Class>(kSel + k);
     order.clear();
+    order.reserve(m_leaves.size());
     for (std::size_t i = 0; i < m_leaves.size(); ++i)
         if (m_leaves[i].Is(c)) order.push_back(Timed{m_leaves[i].time, static_cast<std::uint32_t>(i)});
     // Cells are mostly numbered in time order: then the order is made without a sort, and a
