@@ -127,16 +127,32 @@ int CArticSrchPutArrayEvnt::AppendEvntList(CArticRul* rul, const EvntList& list,
     return sink.Finish(appended, newLength);
 }
 
-int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list,
-                                         bool newLength, int collectStatus)
+namespace {
+
+template <class Events>
+int PutEvnts(CArticRul* rul, bool ok, CArticRulDataVal* out, const Events& evnts, bool newLength, int collectStatus)
 {
     if (!ok || !out || !rul) {
         if (out) out->Write(0.0);
         return 1;
     }
     ArrayAppend sink(rul);
-    for (CArticWrkEvnt* evnt : list) sink.Add(evnt);
+    for (CArticWrkEvnt* evnt : evnts) sink.Add(evnt);
     return sink.Put(out, newLength, collectStatus);
+}
+
+} // namespace
+
+int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list,
+                                         bool newLength, int collectStatus)
+{
+    return PutEvnts(rul, ok, out, list, newLength, collectStatus);
+}
+
+int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out,
+                                         const std::vector<CArticWrkEvnt*>& evnts, bool newLength, int collectStatus)
+{
+    return PutEvnts(rul, ok, out, evnts, newLength, collectStatus);
 }
 
 int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect)
@@ -335,7 +351,7 @@ int CArticSrchPutArrayEvntChord::Search()
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
     CArticWrk* wrk = PutWrkOf(*this);
-    EvntList list;
+    m_chord.clear();
     int status = 0;
     if (ok && out && rul) {
         // 32-bit window from the low word of the start; a negative width looks backward.
@@ -343,9 +359,9 @@ int CArticSrchPutArrayEvntChord::Search()
         const auto u = std::max(static_cast<std::int32_t>(static_cast<std::uint32_t>(t) +
                                                           static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(width))),
                                 0);
-        status = wrk ? wrk->GetAreaWrkEvntInEvntPosArray(std::min(t, u), std::max(t, u), 1, &list) : 1;
+        status = wrk ? wrk->GetAreaWrkEvnts(std::min(t, u), std::max(t, u), 1, &m_chord) : 1;
     }
-    return PutCollected(rul, ok, out, list, true, status);
+    return PutCollected(rul, ok, out, m_chord, true, status);
 }
 
 int CArticSrchPutArrayEvntChord2::PutChord(ChordCollector collect)

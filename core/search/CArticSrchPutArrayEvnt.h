@@ -15,6 +15,7 @@
 #include "search/CArticSrchShape.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArticRul;
 class CArticRulDataVal;
@@ -46,6 +47,8 @@ protected:
     // nothing is stored. 0, or 1 on failure or when the append or collectStatus failed.
     static int PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const EvntList& list, bool newLength,
                             int collectStatus);
+    static int PutCollected(CArticRul* rul, bool ok, CArticRulDataVal* out, const std::vector<CArticWrkEvnt*>& evnts,
+                            bool newLength, int collectStatus);
     // The n-note steps: below 1.0, n fails without a report; else evnt and what collect gives
     // for n - 1 further notes, stored as they are found.
     int PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect);
@@ -166,6 +169,9 @@ class CArticSrchPutArrayEvntChord : public CArticSrchPutArrayEvntNumWrkNext {
 public:
     using CArticSrchPutArrayEvntNumWrkNext::CArticSrchPutArrayEvntNumWrkNext;
     int Search() override;
+
+private:
+    std::vector<CArticWrkEvnt*> m_chord;  // the window's notes, kept for its storage
 };
 
 // (event, gap, ratio, maxLen, &length): the chord that starts with the note, as the toolkit's

@@ -173,6 +173,8 @@ public:
 
     // Navigation by event number (filter: note-ons only).
     virtual int GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list);
+    // The same window appended to out, storage the caller keeps (no allocation per event).
+    int GetAreaWrkEvnts(std::int64_t t1, std::int64_t t2, int filter, std::vector<CArticWrkEvnt*>* out);
     virtual int GetSameMeasWrkEvntInEvntPosArray(std::uint32_t meas, int filter, EvntList* list);
     virtual CArticWrkEvnt* GetFirstEvntInEvntPosArray(int filter);
     virtual int GetFirstEvntInEvntPosArray(std::uint32_t n, int filter, EvntList* list);
@@ -344,6 +346,13 @@ private:
     // cells it looked at (Charge), which builds the index once the walks have cost more.
     NavIndex* UseIndex(NavIndexPtr& slot, bool stored);
     void Charge(NavIndexPtr& slot, std::int64_t cells);
+    // As UseIndex, for a walk known to look at `cells` cells: when that walk would bring the
+    // walks' cost past building the index (Charge would build right after it), builds it
+    // instead and returns it.
+    NavIndex* UseIndexBefore(NavIndexPtr& slot, bool stored, std::int64_t cells);
+    // Whether walks of `debt` cells cost more than building the index.
+    bool PastBuildCost(std::int64_t debt) const;
+    void BuildIndex(NavIndex& index);  // builds it as current
 
     // Maps from event number (or the sequence partner's number) to the first event of the block
     // lists with it, for GetEvntByEvntNo and GetEvntBySeqEvnt (CArticWrkEvntMap); used as
@@ -375,6 +384,7 @@ private:
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     std::vector<std::uint32_t> m_windowCells;  // scratch of the time-window query, kept for its storage
+    std::vector<CArticWrkEvnt*> m_windowEvnts;  // scratch of the list form of that query
     EvntMapPtr m_noMap;
     EvntMapPtr m_seqMap;
     std::unique_ptr<CArticWrkCcIndex> m_ccIndex;

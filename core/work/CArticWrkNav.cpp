@@ -111,8 +111,25 @@ void CArticWrk::Charge(NavIndexPtr& slot, std::int64_t cells)
     if (!slot || !m_evntPosArray) return;
     NavIndex& index = *slot;
     index.debt += cells;
+    if (PastBuildCost(index.debt)) BuildIndex(index);
+}
+
+CArticWrk::NavIndex* CArticWrk::UseIndexBefore(NavIndexPtr& slot, bool stored, std::int64_t cells)
+{
+    if (NavIndex* index = UseIndex(slot, stored)) return index;
+    if (!slot || !PastBuildCost(slot->debt + cells)) return nullptr;
+    BuildIndex(*slot);
+    return slot.get();
+}
+
+bool CArticWrk::PastBuildCost(std::int64_t debt) const
+{
     // Building costs a few plain steps per cell.
-    if (index.debt <= 2 * static_cast<std::int64_t>(m_evntPosArray->GetSize()) + 64) return;
+    return debt > 2 * static_cast<std::int64_t>(m_evntPosArray->GetSize()) + 64;
+}
+
+void CArticWrk::BuildIndex(NavIndex& index)
+{
     index.Build(*this);
     index.built = true;
     index.debt = 0;
@@ -392,18 +409,27 @@ int CArticWrk::GetSelNotesNear(std::int64_t* at, bool forward, int count, CArtic
 
 int CArticWrk::GetAreaWrkEvntInEvntPosArray(std::int64_t t1, std::int64_t t2, int filter, EvntList* list)
 {
-    if (!m_evntPosArray || !list || t2 < t1) return 1;
-    if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+    if (!list) return 1;
+    m_windowEvnts.clear();
+    const int status = GetAreaWrkEvnts(t1, t2, filter, &m_windowEvnts);
+    for (CArticWrkEvnt* e : m_windowEvnts) list->AddTail(e);
+    return status;
+}
+
+int CArticWrk::GetAreaWrkEvnts(std::int64_t t1, std::int64_t t2, int filter, std::vector<CArticWrkEvnt*>* out)
+{
+    if (!m_evntPosArray || !out || t2 < t1) return 1;
+    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    if (NavIndex* index = UseIndexBefore(m_resolvedIndex, false, size)) {
         m_windowCells.clear();
         index->CellsInWindow(filter ? NavIndex::kSelNotes : NavIndex::kSel, t1, t2, m_windowCells);
-        for (std::uint32_t n : m_windowCells) list->AddTail(index->EvntAt(n));
+        for (std::uint32_t n : m_windowCells) out->push_back(index->EvntAt(n));
         return 0;
     }
-    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     for (std::uint32_t i = 0; i < size; ++i) {
         CArticWrkEvnt* e = Resolve(i);
         if (!e || !IsSelected(e) || !Passes(e, filter)) continue;
-        if (e->GetTime() >= t1 && e->GetTime() <= t2) list->AddTail(e);
+        if (e->GetTime() >= t1 && e->GetTime() <= t2) out->push_back(e);
     }
     Charge(m_resolvedIndex, size);
     return 0;

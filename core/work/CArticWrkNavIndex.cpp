@@ -137,9 +137,13 @@ const std::vector<CArticWrkNavIndex::Timed>& CArticWrkNavIndex::TimeOrder(int k)
     if (m_byTimeMade[k]) return order;
     const auto c = static_cast<Class>(kSel + k);
     order.clear();
+    order.reserve(m_leaves.size());
     for (std::size_t i = 0; i < m_leaves.size(); ++i)
         if (m_leaves[i].Is(c)) order.push_back(Timed{m_leaves[i].time, static_cast<std::uint32_t>(i)});
-    std::sort(order.begin(), order.end());
+    // Cells are mostly numbered in time order: then the order is made without a sort, and a
+    // window's cells come out rising.
+    m_byTimeRisesByCell[k] = std::is_sorted(order.begin(), order.end());
+    if (!m_byTimeRisesByCell[k]) std::sort(order.begin(), order.end());
     m_byTimeMade[k] = true;
     return order;
 }
@@ -161,20 +165,43 @@ void CArticWrkNavIndex::Reorder(std::int64_t n, std::int64_t time, std::uint8_t 
         std::vector<Timed>& order = m_byTime[k];
         const Timed item{time, static_cast<std::uint32_t>(n)};
         auto at = std::lower_bound(order.begin(), order.end(), item);
-        if (add)
-            order.insert(at, item);
-        else if (at != order.end() && at->n == item.n && at->time == time)
+        if (add) {
+            at = order.insert(at, item);
+            if ((at != order.begin() && at[-1].n > item.n) || (at + 1 != order.end() && at[1].n < item.n))
+                m_byTimeRisesByCell[k] = false;
+        } else if (at != order.end() && at->n == item.n && at->time == time)
             order.erase(at);
     }
+}
+
+// The first item of order not below key, searched outward from position hint (any value):
+// per-note windows move on a little from the last one.
+std::vector<CArticWrkNavIndex::Timed>::const_iterator
+CArticWrkNavIndex::LowerBoundNear(const std::vector<Timed>& order, const Timed& key, std::size_t hint)
+{
+    const auto begin = order.begin(), end = order.end();
+    auto at = begin + static_cast<std::ptrdiff_t>(std::min(hint, order.size()));
+    std::ptrdiff_t step = 1;
+    if (at == begin || at[-1] < key) {
+        // Everything before at lies below key: gallop up.
+        for (; step <= end - at && at[step - 1] < key; step *= 2) at += step;
+        return std::lower_bound(at, at + std::min(step, end - at), key);
+    }
+    // at[-1] is not below key: gallop down, keeping at[-1] not below it.
+    --at;
+    for (; step <= at - begin && !(at[-step] < key); step *= 2) at -= step;
+    return std::lower_bound(at - std::min(step, at - begin), at, key);
 }
 
 void CArticWrkNavIndex::CellsInWindow(Class c, std::int64_t t1, std::int64_t t2, std::vector<std::uint32_t>& cells) const
 {
     if (t2 < t1) return;
-    const std::vector<Timed>& order = TimeOrder(c == kSelNotes ? 1 : 0);
+    const int k = c == kSelNotes ? 1 : 0;
+    const std::vector<Timed>& order = TimeOrder(k);
     const std::size_t from = cells.size();
-    auto it = std::lower_bound(order.begin(), order.end(), Timed{t1, 0});
+    auto it = LowerBoundNear(order, Timed{t1, 0}, m_windowAt[k]);
+    m_windowAt[k] = static_cast<std::size_t>(it - order.begin());
     for (; it != order.end() && it->time <= t2; ++it) cells.push_back(it->n);
-    std::sort(cells.begin() + static_cast<std::ptrdiff_t>(from), cells.end());
+    if (!m_byTimeRisesByCell[k]) std::sort(cells.begin() + static_cast<std::ptrdiff_t>(from), cells.end());
     visits += static_cast<std::uint64_t>(cells.size() - from) + 1;
 }

@@ -20,7 +20,8 @@
 // Invariant: while `built`, leaf n describes the event that cell n gives (resolved or stored)
 // with its current values and the selection of its track, and each bound covers exactly the
 // leaves below it; the walks' results are those of the plain walks. A time order once made
-// holds exactly the leaves of its class as (time, n), rising by time, then n.
+// holds exactly the leaves of its class as (time, n), rising by time, then n; while marked as
+// rising by cell, its n rise too.
 //
 // Who notifies it: CArticWrk. It drops the index when its cell stamp or edit stamp moved
 // (a cell or record changed; an event's list position, owner, number or sequence link; a track
@@ -221,6 +222,8 @@ private:
     };
     // The time order of class kSel + k (k 0 or 1), made when missing.
     const std::vector<Timed>& TimeOrder(int k) const;
+    static std::vector<Timed>::const_iterator LowerBoundNear(const std::vector<Timed>& order, const Timed& key,
+                                                             std::size_t hint);
     void MakeSelNotes() const;
     // Leaf n, of the classes given, leaves (add false) or joins the time orders made.
     void Reorder(std::int64_t n, std::int64_t time, std::uint8_t classes, bool add);
@@ -229,6 +232,8 @@ private:
     std::vector<Leaf> m_leaves;
     mutable std::vector<Timed> m_byTime[2];  // the time orders of kSel and kSelNotes
     mutable bool m_byTimeMade[2] = {false, false};
+    mutable bool m_byTimeRisesByCell[2] = {false, false};  // a time order made also rises by n
+    mutable std::size_t m_windowAt[2] = {0, 0};  // where the last window began in each time order
     mutable CArticWrkNavRun m_selNotes;  // the kSelNotes leaves packed, made when missing
     std::vector<Bounds> m_bounds;  // tree over blocks of kBlock leaves, root 1, leaves from m_width
     std::int64_t m_width = 1;

@@ -1294,6 +1294,12 @@ TEST_F(NavTest, MeasureAndTimeWindows)
     EXPECT_EQ(list.GetCount(), 3);  // cc1, n3, n4; u2 is not selected
     list.RemoveAll();
     EXPECT_EQ(w.GetAreaWrkEvntInEvntPosArray(1000, 100, 0, &list), 1);
+    // The vector form appends to what its storage holds.
+    std::vector<CArticWrkEvnt*> kept{u2};
+    EXPECT_EQ(w.GetAreaWrkEvnts(100, 1000, 1, &kept), 0);
+    EXPECT_EQ(kept, (std::vector<CArticWrkEvnt*>{u2, n3, n4}));
+    EXPECT_EQ(w.GetAreaWrkEvnts(1000, 100, 1, &kept), 1);
+    EXPECT_EQ(kept.size(), 3u);
     EXPECT_EQ(w.GetSameMeasWrkEvntInEvntPosArray(1, 1, &list), 0);
     EXPECT_EQ(list.GetCount(), 3);
     list.RemoveAll();
