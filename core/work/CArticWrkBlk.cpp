@@ -512,7 +512,10 @@ qv::Position CArticWrkBlk::LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int 
 
 bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
 {
-    CArticWrk* wrk = number ? GetWrk() : nullptr;
+    CArticWrk* const model = GetWrk();
+    CArticWrk* wrk = number ? model : nullptr;
+    // The run's own events register under this block's positions, which linking leaves alone.
+    const qv::Position trkPos = m_owner ? m_owner->GetPosTrk() : nullptr;
     CArticWrkEvnt* prev = nullptr;
     qv::Position at = nullptr;  // prev's node while the index stayed current after linking it
     while (!run.IsEmpty()) {
@@ -522,9 +525,15 @@ bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
         // prev is this list's event at its own node (linked just before), so SortNext's checks
         // reduce to the order of the two and the index still being current.
         qv::Position node = nullptr;
-        if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev))
-            node = LinkFrom(at, e, flag, m_index.get(), true);
-        else
+        if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev)) {
+            // Registered last, as Link does.
+            node = LinkFrom(at, e, 0, m_index.get(), true);
+            if (flag && e->GetOwner() == this) {
+                if (model) model->SetEvntPosAt(e, trkPos, m_posBlk);
+            } else if (flag) {
+                SetEvntPos(e);
+            }
+        } else
             node = prev ? SortNext(prev, e, flag) : Sort(e, flag);
         if (!node) {
             delete e;
