@@ -171,18 +171,16 @@ public:
     }
     // Moves the node at pos from this list to the tail of dest (a different list); pos stays
     // the element's position, now in dest.
-    void MoveToTail(Position pos, List& dest)
+    void MoveToTail(Position pos, List& dest) { MoveAfter(pos, dest, nullptr); }
+    // The same, into dest after at (null: at dest's tail; else a node of dest).
+    void MoveAfter(Position pos, List& dest, Position at)
     {
         assert(Holds(pos) && &dest != this);
         if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         --count_;
-        pos->list = &dest;
-        pos->next = nullptr;
-        pos->prev = dest.tail_;
-        if (dest.tail_) dest.tail_->next = pos; else dest.head_ = pos;
-        dest.tail_ = pos;
-        ++dest.count_;
+        pos->prev = pos->next = nullptr;
+        dest.LinkAfter(at, N(pos));
     }
     T RemoveHead()
     {

@@ -148,4 +148,16 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     EXPECT_EQ(ListItems(to), (std::vector<std::string>{"x", "b", "a"}));
     from.AddTail("y");
     EXPECT_EQ(ListItems(from), (std::vector<std::string>{"y"}));
+    // Into the middle and after the tail of the other list.
+    Position y = from.GetHeadPosition();
+    Position z = from.AddTail("z");
+    from.MoveAfter(z, to, b);
+    from.MoveAfter(y, to, a);
+    EXPECT_TRUE(from.IsEmpty());
+    EXPECT_EQ(ListItems(to), (std::vector<std::string>{"x", "b", "z", "a", "y"}));
+    EXPECT_EQ(to.GetTailPosition(), y);
+    EXPECT_TRUE(to.Holds(z));
+    p = z;
+    to.GetNext(p);
+    EXPECT_EQ(p, a);
 }

@@ -466,15 +466,6 @@ void CArticWrk::FillRecord(CArticPos* rec, CArticWrkEvnt* evnt)
     rec->SetRefWrkEvnt(evnt);
 }
 
-CArticPos* CArticWrk::NewRecord(CArticWrkEvnt* evnt)
-{
-    qv::Position trk = nullptr;
-    qv::Position blk = nullptr;
-    qv::Position pos = nullptr;
-    evnt->GetPos(&trk, &blk, &pos);
-    return new (std::nothrow) CArticPos(trk, blk, pos, evnt, evnt);
-}
-
 int CArticWrk::GetEvntPosArray(PosArray** out)
 {
     if (out) *out = m_evntPosArray.get();
@@ -486,10 +477,19 @@ CArticWrk::PosArray* CArticWrk::GetEvntPosArray() { return m_evntPosArray.get();
 int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
 {
     if (!m_evntPosArray || !evnt) return 1;
+    qv::Position trk = nullptr;
+    qv::Position blk = nullptr;
+    evnt->GetPos(&trk, &blk, nullptr);
+    return SetEvntPosAt(evnt, trk, blk);
+}
+
+int CArticWrk::SetEvntPosAt(CArticWrkEvnt* evnt, qv::Position trk, qv::Position blk)
+{
+    if (!m_evntPosArray || !evnt) return 1;
     std::uint32_t n = evnt->GetEvntNo();
     // An event registered in another model stays there: one model answers for it.
     if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
-        CArticPos* rec = NewRecord(evnt);
+        auto* rec = new (std::nothrow) CArticPos(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
         if (!rec) return 1;
         if (n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) GrowTo(n);
         if (!Cell(n)) {

@@ -137,6 +137,9 @@ public:
     // Registers an event under its number (0, 1 on a conflict, reported once per event; also
     // for a number above kMaxEvntNo and for an event registered in another model).
     virtual int SetEvntPos(CArticWrkEvnt* evnt);
+    // SetEvntPos for an event whose owner's track and block positions are trk and blk (a block
+    // linking a run of its own events reads them once).
+    int SetEvntPosAt(CArticWrkEvnt* evnt, qv::Position trk, qv::Position blk);
     // Blanks the record of number n (positions and events) without freeing the cell.
     virtual int ResetEvntPos(std::uint32_t n);
     // Points the record of the event's number at its current list positions.
@@ -301,7 +304,6 @@ private:
     // Fills the record from the event's list positions with the event as work and reference event.
     void FillRecord(CArticPos* rec, CArticWrkEvnt* evnt);
     // A new record filled as FillRecord fills one; null when it cannot be made.
-    CArticPos* NewRecord(CArticWrkEvnt* evnt);
     // Called after (before) the record of cell n was set (is changed or freed).
     void IndexRecord(std::uint32_t n);
     // IndexRecord for rec, the record in cell n (null: none).

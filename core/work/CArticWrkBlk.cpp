@@ -495,45 +495,72 @@ qv::Position CArticWrkBlk::SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, in
 qv::Position CArticWrkBlk::LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index,
                                    bool inRun)
 {
-    const std::int64_t t = evnt->GetTime();
-    std::int64_t visited = 1;
-    qv::Position after = from;
-    while (after->next && Evnts().GetAt(after->next)->GetTime() <= t) {
-        after = after->next;
-        ++visited;
-    }
-    while (after != from && Order::SortGoesBefore(evnt, Evnts().GetAt(after))) {
-        after = after->prev;
-        ++visited;
-    }
+    std::int64_t visited = 0;
+    const qv::Position after = PlaceFrom(from, evnt, &visited);
     CountSteps(visited);
     return Link(Evnts().InsertAfter(after, evnt), evnt, flag, index, inRun);
 }
 
+qv::Position CArticWrkBlk::PlaceFrom(qv::Position from, const CArticWrkEvnt* evnt, std::int64_t* visited) const
+{
+    const std::int64_t t = evnt->GetTime();
+    ++*visited;
+    qv::Position after = from;
+    while (after->next && Evnts().GetAt(after->next)->GetTime() <= t) {
+        after = after->next;
+        ++*visited;
+    }
+    while (after != from && Order::SortGoesBefore(evnt, Evnts().GetAt(after))) {
+        after = after->prev;
+        ++*visited;
+    }
+    return after;
+}
+
 bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
 {
-    CArticWrk* wrk = number ? GetWrk() : nullptr;
+    CArticWrk* const model = GetWrk();
+    CArticWrk* wrk = number ? model : nullptr;
+    // The run's own events register under this block's positions, which linking leaves alone.
+    const qv::Position trkPos = m_owner ? m_owner->GetPosTrk() : nullptr;
     CArticWrkEvnt* prev = nullptr;
     qv::Position at = nullptr;  // prev's node while the index stayed current after linking it
+    std::int64_t visited = 0;   // nodes the walks from at looked at, counted once
+    bool linked = true;
     while (!run.IsEmpty()) {
-        CArticWrkEvnt* e = run.RemoveHead();
-        if (!e) continue;
+        const qv::Position head = run.GetHeadPosition();
+        CArticWrkEvnt* e = run.GetAt(head);
+        if (!e) {
+            run.RemoveAt(head);
+            continue;
+        }
         if (wrk) e->SetEvntNo(wrk->GetFreeEvntNo());
         // prev is this list's event at its own node (linked just before), so SortNext's checks
         // reduce to the order of the two and the index still being current.
         qv::Position node = nullptr;
-        if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev))
-            node = LinkFrom(at, e, flag, m_index.get(), true);
-        else
+        if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev)) {
+            // The run's node moves into the list; the event is registered last, as Link does.
+            run.MoveAfter(head, Evnts(), PlaceFrom(at, e, &visited));
+            node = Link(head, e, 0, m_index.get(), true);
+            if (flag && e->GetOwner() == this) {
+                if (model) model->SetEvntPosAt(e, trkPos, m_posBlk);
+            } else if (flag) {
+                SetEvntPos(e);
+            }
+        } else {
+            run.RemoveAt(head);
             node = prev ? SortNext(prev, e, flag) : Sort(e, flag);
+        }
         if (!node) {
             delete e;
-            return false;
+            linked = false;
+            break;
         }
         prev = e;
         at = e->GetOwner() == this && e->GetPosEvnt() == node && m_index && m_index->Ordered() ? node : nullptr;
     }
-    return true;
+    CountSteps(visited);
+    return linked;
 }
 
 qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)

@@ -75,8 +75,9 @@ public:
     qv::Position SortNext(CArticWrkEvnt* prev, CArticWrkEvnt* evnt, int flag);
     // Moves the events of run (in time order, in no list) into this list, the first as Sort and
     // each later one as SortNext after the one before puts it; while the time index stays
-    // current the run is walked and linked without looking the index up again for each event,
-    // and only some of its times take a new index entry.
+    // current the run is walked and linked without looking the index up again for each event
+    // (each event's node moving from run into the list), and only some of its times take a new
+    // index entry.
     // With number, each first takes a free event number of the model. False when an event
     // cannot be linked: it is deleted and the rest stay in run.
     bool SortRun(EvntList& run, int flag, bool number);
@@ -227,6 +228,8 @@ private:
     // Links evnt where Sort puts it, found by a walk forward from from (a node of this list whose
     // event evnt does not go before) while index holds the list in time order.
     qv::Position LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index, bool inRun);
+    // The node LinkFrom links evnt after; adds the nodes looked at to *visited.
+    qv::Position PlaceFrom(qv::Position from, const CArticWrkEvnt* evnt, std::int64_t* visited) const;
     void Unlink(qv::Position node, CArticWrkBlkIndex* index);
     qv::Position OwnPos(CArticWrkEvnt* evnt) const;
     // Moves an event of this list next to pos (after or before it).

@@ -27,9 +27,8 @@ CArticWrkMeasRun::Sig CArticWrkMeasRun::Read(const CArticWrkEvnt* sig)
     return s;
 }
 
-const CArticWrkMeasRun::Sig& CArticWrkMeasRun::At(CArticWrkBlk* measBlk, std::int64_t t)
+const CArticWrkMeasRun::Sig& CArticWrkMeasRun::Find(CArticWrkBlk* measBlk, std::int64_t t)
 {
-    if (measBlk == m_blk && m_from <= t && t < m_until && measBlk->GetSigChanges() == m_changes) return m_sig;
     std::int64_t until = t;
     m_sig = Read(measBlk->GetSigAtOrBefore(t, &until));
     m_blk = measBlk;

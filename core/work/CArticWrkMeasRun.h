@@ -22,10 +22,11 @@
 // one.
 #pragma once
 
+#include "work/CArticWrkBlk.h"
+
 #include <cstdint>
 
 class CArticWrk;
-class CArticWrkBlk;
 class CArticWrkEvnt;
 
 class CArticWrkMeasRun {
@@ -48,7 +49,11 @@ public:
 
     // The signature of measBlk in force at t (GetSigAtOrBefore), kept for the later times it
     // answers; without a run, Read(measBlk->GetSigAtOrBefore(t)).
-    const Sig& At(CArticWrkBlk* measBlk, std::int64_t t);
+    const Sig& At(CArticWrkBlk* measBlk, std::int64_t t)
+    {
+        if (measBlk == m_blk && m_from <= t && t < m_until && measBlk->GetSigChanges() == m_changes) return m_sig;
+        return Find(measBlk, t);
+    }
     // The same for a measure position, kept for that position asked again.
     const Sig& At(CArticWrkBlk* measBlk, std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     static Sig Read(const CArticWrkEvnt* sig);
@@ -56,6 +61,9 @@ public:
     void Forget();
 
 private:
+    // At(measBlk, t) when the kept signature does not answer: looked up and kept.
+    const Sig& Find(CArticWrkBlk* measBlk, std::int64_t t);
+
     CArticWrk* m_wrk = nullptr;  // null when another scope holds the model
     Sig m_sig;
     const CArticWrkBlk* m_blk = nullptr;
