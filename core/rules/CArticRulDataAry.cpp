@@ -14,12 +14,7 @@ CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src)
 
 void CArticRulDataAry::ClearRulDataEvntArray()
 {
-    if (m_items) {
-        // From the top down: the releases lower the table's top in one walk.
-        for (int i = m_items->GetTop() - 1; i >= 0; --i)
-            if (std::unique_ptr<CArticRulDataEvnt> entry = m_items->Release(i)) m_spare.push_back(std::move(entry));
-    }
-    ClearEntries();
+    if (m_items) m_items->ReleaseAll([this](std::unique_ptr<CArticRulDataEvnt> entry) { m_spare.push_back(std::move(entry)); });
 }
 
 void CArticRulDataAry::GetEvntList(qv::PtrList<CArticWrkEvnt>* list)
