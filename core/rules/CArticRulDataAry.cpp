@@ -14,12 +14,7 @@ CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src)
 
 void CArticRulDataAry::ClearRulDataEvntArray()
 {
-    if (m_items) {
-        // From the top down: the releases lower the table's top in one walk.
-        for (int i = m_items->GetTop() - 1; i >= 0; --i)
-            if (std::unique_ptr<CArticRulDataEvnt> entry = m_items->Release(i)) m_spare.push_back(std::move(entry));
-    }
-    ClearEntries();
+    if (m_items) m_items->ReleaseAll([this](std::unique_ptr<CArticRulDataEvnt> entry) { m_spare.push_back(std::move(entry)); });
 }
 
 void CArticRulDataAry::GetEvntList(qv::PtrList<CArticWrkEvnt>* list)
@@ -45,8 +40,9 @@ int CArticRulDataAry::GetCount() const { return m_items ? m_items->GetCount() : 
 
 int CArticRulDataAry::SetDataEvnt(std::uint32_t index, CArticWrkEvnt* evnt)
 {
-    // An empty slot takes a kept entry, made as PutEntry makes a new one.
-    if (evnt && !m_spare.empty() && m_items && m_items->Grow(index) && !m_items->Get(index)) {
+    // An empty slot takes a kept entry, made as PutEntry makes a new one (the store grows the
+    // table; when it cannot, the entry goes and 0 is the answer, as PutEntry's).
+    if (evnt && !m_spare.empty() && m_items && !m_items->Get(index)) {
         std::unique_ptr<CArticRulDataEvnt> entry = std::move(m_spare.back());
         m_spare.pop_back();
         entry->SetRulSet(nullptr);

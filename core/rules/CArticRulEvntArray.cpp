@@ -343,36 +343,81 @@ int CArticRulEvntArray::SortedAlready(Key key, bool reverse) const
     return static_cast<int>(n);
 }
 
-std::size_t CArticRulEvntArray::PlainNotes() const
+bool CArticRulEvntArray::PlainTail(std::size_t n) const
 {
-    if (!m_entries.empty()) return 0;
-    const std::size_t size = m_size;
-    std::size_t n = 0;
-    while (n < size && IsNote(m_slots[n])) ++n;
-    if (size != (n + 4) / 5 * 5) return 0;
-    for (std::size_t i = n; i < size; ++i)
-        if (m_slots[i]) return 0;
-    return n;
+    if (m_size != (n + 4) / 5 * 5) return false;
+    for (std::size_t i = n; i < m_size; ++i)
+        if (m_slots[i]) return false;
+    return true;
 }
 
 template <class Key>
 int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
-    // Filled in order and filtered in place, the array is often sorted already.
-    if (const int n = SortedAlready(key, reverse); n >= 0) return n;
     // Equal keys keep their array order, as an insertion before the first strictly
     // greater (Fwd) or strictly smaller (Rvs) key does.
     const auto fwd = [&](auto* a, auto* b) { return key(a) < key(b); };
     const auto rvs = [&](auto* a, auto* b) { return key(a) > key(b); };
-    if (const std::size_t n = PlainNotes(); n > 0) {
-        // The notes alone, held plainly at 0 .. n - 1 as a rebuild would leave them: sorted
-        // where they are.
+    if (m_entries.empty()) {
+        // The notes alone, held plainly at 0 .. n - 1 as a rebuild would leave them, are sorted
+        // where they are. One walk finds them and whether they are in order already or have
+        // no pair in order (filled backwards): the reversal, each run of equal keys turned
+        // back, is then the stable order.
         CArticWrkEvnt** first = m_slots.data();
-        if (reverse)
-            StableSort(first, first + n, rvs);
-        else
-            StableSort(first, first + n, fwd);
-        return static_cast<int>(n);
+        const std::size_t size = m_size;
+        std::size_t n = 0;
+        decltype(key(nullptr)) prevKey{};
+        if (size > 0 && IsNote(first[0])) {
+            prevKey = key(first[0]);
+            n = 1;
+        }
+        const auto firstKey = prevKey;
+        // The notes in order from the start.
+        for (; n < size && IsNote(first[n]); ++n) {
+            const auto k = key(first[n]);
+            if (reverse ? prevKey < k : k < prevKey) break;
+            prevKey = k;
+        }
+        const bool inOrder = n == size || !IsNote(first[n]);
+        // Past a run of one key, the notes with no pair in order.
+        bool noneInOrder = !inOrder && firstKey == prevKey && n < 64;
+        std::uint64_t equalToPrev = noneInOrder ? (std::uint64_t{1} << n) - 2 : 0;  // bit i: note i's key equals note i - 1's
+        if (noneInOrder) {
+            for (; n < size && IsNote(first[n]); ++n) {
+                const auto k = key(first[n]);
+                if (!(reverse ? prevKey < k : k < prevKey)) {  // not a pair the sort swaps
+                    if ((reverse ? k < prevKey : prevKey < k) || n >= 64) {
+                        noneInOrder = false;
+                        break;
+                    }
+                    equalToPrev |= std::uint64_t{1} << n;
+                }
+                prevKey = k;
+            }
+        }
+        while (n < size && IsNote(first[n])) ++n;
+        if (PlainTail(n)) {
+            if (inOrder) return static_cast<int>(n);
+            if (noneInOrder) {
+                std::reverse(first, first + n);
+                // Notes a .. b of one key now stand at n - 1 - b .. n - 1 - a.
+                for (std::size_t b = 1; b < n; ++b) {
+                    if (!(equalToPrev >> b & 1)) continue;
+                    const std::size_t a = b - 1;
+                    while (b + 1 < n && (equalToPrev >> (b + 1) & 1)) ++b;
+                    std::reverse(first + (n - 1 - b), first + (n - a));
+                }
+                return static_cast<int>(n);
+            }
+            if (reverse)
+                StableSort(first, first + n, rvs);
+            else
+                StableSort(first, first + n, fwd);
+            return static_cast<int>(n);
+        }
+    } else if (const int n = SortedAlready(key, reverse); n >= 0) {
+        // Filled in order and filtered in place, the array is often sorted already.
+        return n;
     }
     std::vector<CArticWrkEvnt*>& notes = m_sortScratch;
     notes.clear();

@@ -217,9 +217,8 @@ private:
         SetSize((n + 4) / 5 * 5);
         return static_cast<int>(n);
     }
-    // The note count n when there are no entry objects and slots 0 .. n - 1 hold notes, the
-    // other slots of the (n + 4) / 5 * 5 being empty; 0 otherwise.
-    std::size_t PlainNotes() const;
+    // Whether the size is (n + 4) / 5 * 5 and the slots from n on are empty.
+    bool PlainTail(std::size_t n) const;
     template <class Key>
     int SortBy(Key key, bool reverse);
     // The note count n when the array already is what SortBy would leave: slots 0 .. n - 1

@@ -89,6 +89,16 @@ public:
         return obj;
     }
 
+    // Hands every object out to take(std::unique_ptr<T>), from the highest index down; the
+    // size then becomes 0.
+    template <class Take>
+    void ReleaseAll(Take take)
+    {
+        for (int i = m_top; i-- > 0;)
+            if (auto& slot = m_slots[static_cast<std::size_t>(i)]) take(std::move(slot));
+        Clear();
+    }
+
     // Deletes every object; the size becomes 0.
     void Clear()
     {

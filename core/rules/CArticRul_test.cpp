@@ -761,6 +761,12 @@ TEST_F(SharedArray, ArraysInTheOppositeOrderSortAsTheStableSort)
         {"one pair out of the pattern", {40, 30, 35, 10}},
         {"long and falling with ties", {90, 90, 80, 70, 70, 70, 60, 50, 40, 40, 30, 20, 10, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
                                         1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"falling in pairs past 64 notes",
+         [] {
+             std::vector<std::int64_t> times;
+             for (int i = 0; i < 70; ++i) times.push_back((70 - i) / 2);
+             return times;
+         }()},
     };
     for (const Case& k : cases) {
         for (const bool reverse : {false, true}) {
