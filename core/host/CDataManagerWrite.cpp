@@ -739,8 +739,8 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             const TrackHead* trackHead = info.index != 0 ? &head : nullptr;
             const bool smpte = info.index == 0 && (m_smpteTime != 0 || m_smpteFraction != 0);
 
-            // The track's chunk into into, with kinds those of its events; false for a track
-            // without events, which has none.
+            // Writes the track's chunk to into and sets kinds to its events' kinds; false for a
+            // track without events, which gets no chunk.
             std::uint32_t kinds = 0;
             const auto encode = [&](OutBuffer& into) {
                 // A track in time order is written as it stands; any other is collected and sorted.

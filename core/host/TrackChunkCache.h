@@ -8,9 +8,10 @@
 // event stamps (CBlock::GetEventStamp) of the blocks whose events it carries and their starts,
 // the channel and key shift of the track form, the chunk's head (port index and name), the
 // SMPTE offset it took and, when its events hold system-exclusive ones (packed notes hold a
-// part), the request fields the writer's filter reads (CDataManager::IsFilteredXgParameter). Writing a track under an equal
-// key gives exactly those bytes: a block's stamp changes with every change of its events and is
-// never given twice, and nothing else that the writer reads goes into a chunk.
+// part), the request fields the writer's filter reads (CDataManager::IsFilteredXgParameter).
+// Writing a track under an equal key gives exactly those bytes: a block's stamp changes with
+// every change of its events and is never given twice, and nothing else that the writer reads
+// goes into a chunk.
 #pragma once
 
 #include "base/ByteString.h"
