@@ -69,15 +69,14 @@ void GroupAround(CArticWrkBlk::EvntList& list, qv::Position node, Member member,
 // The ordering scheme shared by the three sorts. A group is a run of adjacent members of one
 // tick; when it holds an anchor and a moved event, every moved event goes, in group order, just
 // before the group's first anchor. Nothing outside a group moves. Only the groups of moved
-// events can change, so only those are built, in list order (a move stays inside its group).
+// events can change, so only those are built, in list order (a move stays inside its group);
+// candidates are the moved events in list order.
 template <class Member, class Anchor, class Moved>
-void SortGroups(CArticWrkBlk* blk, Member member, Anchor anchor, Moved moved)
+void SortGroups(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& candidates, Member member, Anchor anchor,
+                Moved moved)
 {
     CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list) return;
-    std::vector<CArticWrkEvnt*> candidates;
-    for (CArticWrkEvnt* e : *list)
-        if (e && moved(e)) candidates.push_back(e);
     std::vector<CArticWrkEvnt*> group;
     for (CArticWrkEvnt* c : candidates) {
         if (std::find(group.begin(), group.end(), c) != group.end()) continue;  // its group is done
@@ -195,9 +194,7 @@ int CArticTransMgr::EditToWrkTrk(CArticWrkTrk* trk)
 int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk)
 {
     if (const int r = MoveEarlyControls(blk)) return r;
-    if (const int r = SortProgChng(blk)) return r;
-    if (const int r = SortBankSel(blk)) return r;
-    return SortRpnNrpn(blk);
+    return SortTickGroups(blk);
 }
 
 int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
@@ -239,22 +236,27 @@ int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
     return 0;
 }
 
-int CArticTransMgr::SortProgChng(CArticWrkBlk* blk)
+int CArticTransMgr::SortTickGroups(CArticWrkBlk* blk)
 {
-    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }, IsNoteOn, IsProgram);
-    return 0;
-}
-
-int CArticTransMgr::SortBankSel(CArticWrkBlk* blk)
-{
-    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }, IsProgram, IsBankSelect);
-    return 0;
-}
-
-int CArticTransMgr::SortRpnNrpn(CArticWrkBlk* blk)
-{
-    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); }, IsDataEntry,
-               IsParamNumber);
+    CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list) return 0;
+    // Each sort moves only its own kind, inside its groups and without removing anything, so
+    // the later sorts' candidates keep their list order: one walk finds all three kinds.
+    std::vector<CArticWrkEvnt*> programs;
+    std::vector<CArticWrkEvnt*> banks;
+    std::vector<CArticWrkEvnt*> params;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        if (IsProgram(e)) programs.push_back(e);
+        else if (IsBankSelect(e)) banks.push_back(e);
+        else if (IsParamNumber(e)) params.push_back(e);
+    }
+    SortGroups(blk, programs, [](const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }, IsNoteOn,
+               IsProgram);
+    SortGroups(blk, banks, [](const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }, IsProgram,
+               IsBankSelect);
+    SortGroups(blk, params, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); },
+               IsDataEntry, IsParamNumber);
     return 0;
 }
 

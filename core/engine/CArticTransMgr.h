@@ -70,12 +70,10 @@ public:
 protected:
     virtual int EditToWrkTrk(CArticWrkTrk* trk);
     virtual int EditToWrkBlk(CArticWrkBlk* blk);
-    // On one tick: program changes before the first note-on, bank selects (controllers 0 and
-    // 32) before the first program change, parameter numbers (controllers 98-101) before the
-    // first data entry (6 or 38). Each returns 0.
-    virtual int SortProgChng(CArticWrkBlk* blk);
-    virtual int SortBankSel(CArticWrkBlk* blk);
-    virtual int SortRpnNrpn(CArticWrkBlk* blk);
+    // On one tick, in this order: program changes before the first note-on, bank selects
+    // (controllers 0 and 32) before the first program change, parameter numbers (controllers
+    // 98-101) before the first data entry (6 or 38). Returns 0.
+    virtual int SortTickGroups(CArticWrkBlk* blk);
 
 private:
     // Moves the controllers and pitch bends on a note-on's tick five ticks earlier, deleting
