@@ -49,24 +49,21 @@ struct Form {
         if (!cc) return e->GetStatus() == 0xE0;
         return (e->GetStatus() & 0xF0) == 0xB0 && e->GetPost1() == controller;
     }
+    // The value bytes are read one by one: a whole record is read only to write one back.
     int Plain(const CArticWrkEvnt* e) const
     {
-        _WRK_EVNT rec;
-        e->Get(rec);
-        return cc ? rec.Post2 : CArticWrkUtil::GetPitchBend(rec);
+        return cc ? e->GetPost2() : CArticWrkUtil::GetPitchBend(ValueBytes(e));
     }
     int Level(const CArticWrkEvnt* e) const
     {
-        _WRK_EVNT rec;
-        e->Get(rec);
+        const _WRK_EVNT rec = ValueBytes(e);
         return cc ? CArticWrkUtil::GetEvntLevel(rec) : CArticWrkUtil::GetPitchBend(rec);
     }
     // The level an event holds after SetLevel(v): v clamped to the form's range.
     int Held(int v) const { return cc ? std::clamp(v, -32768, 32767) : std::clamp(v, -8192, 8191); }
     void SetLevel(CArticWrkEvnt* e, int v) const
     {
-        _WRK_EVNT rec;
-        e->Get(rec);
+        _WRK_EVNT rec = ValueBytes(e);
         const _WRK_EVNT was = rec;
         if (cc) CArticWrkUtil::SetEvntLevel(rec, static_cast<short>(Held(v)));
         else CArticWrkUtil::SetPitchBend(rec, static_cast<short>(Held(v)));
@@ -76,19 +73,32 @@ struct Form {
     void SetPlain(CArticWrkEvnt* e, int v) const
     {
         if (!cc) return SetLevel(e, v);
-        _WRK_EVNT rec;
-        e->Get(rec);
+        _WRK_EVNT rec = ValueBytes(e);
         const _WRK_EVNT was = rec;
         rec.Post2 = static_cast<std::uint8_t>(std::clamp(v, 0, 127));
         rec.Post3 = 0;
         Store(e, rec, was);
     }
-    // Writes rec back unless its value bytes are those the event has (a listed event then
-    // spares its block and model the change notices).
+    // A record holding only the event's value bytes (Post1 to Post3).
+    static _WRK_EVNT ValueBytes(const CArticWrkEvnt* e)
+    {
+        _WRK_EVNT rec;
+        rec.Post1 = e->GetPost1();
+        rec.Post2 = e->GetPost2();
+        rec.Post3 = e->GetPost3();
+        return rec;
+    }
+    // Writes the value bytes of rec into the event unless they are those it has (a listed event
+    // then spares its block and model the change notices).
     static void Store(CArticWrkEvnt* e, const _WRK_EVNT& rec, const _WRK_EVNT& was)
     {
         if (rec.Post1 == was.Post1 && rec.Post2 == was.Post2 && rec.Post3 == was.Post3) return;
-        e->Set(rec);
+        _WRK_EVNT full;
+        e->Get(full);
+        full.Post1 = rec.Post1;
+        full.Post2 = rec.Post2;
+        full.Post3 = rec.Post3;
+        e->Set(full);
     }
     int Default() const { return cc ? CArticUtil::GetDefaultContVal(controller) : 0; }
     int Sample(std::int64_t pos, std::int64_t len, int start, int end, std::int8_t curve) const
@@ -147,15 +157,17 @@ inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntLis
     };
     EvntList* list = blk->GetEvntList();
     if (!list) return 1;
-    const CArticWrkEvnt* prev = qv::edit::LastBefore(list, from, false, [&form](const CArticWrkEvnt* e) {
+    // One lookup of from serves the event before it and the walk from it.
+    bool ordered = false;
+    const qv::Position start = qv::edit::TimeStart(list, from, &ordered);
+    const CArticWrkEvnt* prev = qv::edit::LastBeforeStart(list, start, ordered, from, [&form](const CArticWrkEvnt* e) {
         return form.Takes(e);
     });
     int before = prev ? form.Plain(prev) : form.Default();
     int latest = before;
     bool atFrom = false;
     bool atEnd = false;
-    bool ordered = false;
-    for (qv::Position pos = qv::edit::TimeStart(list, from, &ordered); pos;) {
+    for (qv::Position pos = start; pos;) {
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e) continue;
         const std::int64_t t = e->GetTime();
@@ -597,13 +609,14 @@ inline int RelCurve(CArticWrk* wrk, CArticWrkBlk* blk, std::uint8_t status, std:
     const Form form = CcForm(status, controller, 0);
     EvntList orig;
     auto takes = [controller](const CArticWrkEvnt* e) { return e->GetStatus() == 0xB0 && e->GetPost1() == controller; };
-    const CArticWrkEvnt* prev = qv::edit::LastBefore(list, t1, false, takes);
+    bool ordered = false;
+    const qv::Position first = qv::edit::TimeStart(list, t1, &ordered);
+    const CArticWrkEvnt* prev = qv::edit::LastBeforeStart(list, first, ordered, t1, takes);
     int before = prev ? prev->GetPost2() : form.Default();
     int latest = before;
     bool atT1 = false;
     bool atT2 = false;
-    bool ordered = false;
-    for (qv::Position pos = qv::edit::TimeStart(list, t1, &ordered); pos;) {
+    for (qv::Position pos = first; pos;) {
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e) continue;
         if (e->GetTime() > t2) break;

@@ -40,29 +40,50 @@ inline void CountSteps(qv::PtrList<CArticWrkEvnt>* list, std::int64_t visited)
     if (CArticWrk* wrk = blk ? blk->GetWrk() : nullptr) wrk->AddListSteps(visited);
 }
 
+// LastBefore(list, t, false, match) when start = TimeStart(list, t, &ordered) is at hand.
+template <class Match>
+CArticWrkEvnt* LastBeforeStart(qv::PtrList<CArticWrkEvnt>* list, qv::Position start, bool ordered, std::int64_t t,
+                               Match match)
+{
+    if (ordered) {
+        // Backward from the first event not before the limit.
+        qv::Position pos = start;
+        if (pos) list->GetPrev(pos);
+        else pos = list->GetTailPosition();
+        while (pos) {
+            CArticWrkEvnt* e = list->GetPrev(pos);
+            if (e && match(e)) return e;
+        }
+        return nullptr;
+    }
+    CArticWrkEvnt* last = nullptr;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        if (e->GetTime() >= t) break;
+        if (match(e)) last = e;
+    }
+    return last;
+}
+
 // The last event that match takes and that lies before t (at or before t with atOrBefore),
 // in a time-ordered list.
 template <class Match>
 CArticWrkEvnt* LastBefore(qv::PtrList<CArticWrkEvnt>* list, std::int64_t t, bool atOrBefore, Match match)
 {
-    bool ordered = false;
-    if (!(atOrBefore && t == INT64_MAX)) {
-        qv::Position pos = TimeStart(list, atOrBefore ? t + 1 : t, &ordered);
-        if (ordered) {
-            // Backward from the first event not before the limit.
-            if (pos) list->GetPrev(pos);
-            else pos = list->GetTailPosition();
-            while (pos) {
-                CArticWrkEvnt* e = list->GetPrev(pos);
-                if (e && match(e)) return e;
-            }
-            return nullptr;
-        }
+    if (!atOrBefore) {
+        bool ordered = false;
+        const qv::Position start = TimeStart(list, t, &ordered);
+        return LastBeforeStart(list, start, ordered, t, match);
+    }
+    if (t != INT64_MAX) {
+        bool ordered = false;
+        const qv::Position start = TimeStart(list, t + 1, &ordered);
+        if (ordered) return LastBeforeStart(list, start, true, t + 1, match);
     }
     CArticWrkEvnt* last = nullptr;
     for (CArticWrkEvnt* e : *list) {
         if (!e) continue;
-        if (atOrBefore ? e->GetTime() > t : e->GetTime() >= t) break;
+        if (e->GetTime() > t) break;
         if (match(e)) last = e;
     }
     return last;
