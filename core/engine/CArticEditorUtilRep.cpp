@@ -213,9 +213,11 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
         CArticWrkTrk* trk = wrk->GetNext(tp);
         for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
+            // Only a block that writes no voice set leaves out the voice-set notes.
+            const bool dropsVce = blk && blk->GetOutVceSet() == 0;
             for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;) {
                 CArticWrkEvnt* e = blk->GetNext(ep);
-                if (!e || (e->GetVceSet() && e->GetSelVce() && blk->GetOutVceSet() == 0)) continue;
+                if (!e || (dropsVce && e->GetVceSet() && e->GetSelVce())) continue;
                 const std::int64_t end =
                     e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
                 *first = std::min(*first, e->GetTime());

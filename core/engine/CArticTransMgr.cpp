@@ -200,25 +200,55 @@ int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk)
 int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
 {
     if (!blk || !blk->GetEvntList()) return 0;
+    // A list in time order (as its time index vouches) is walked once, each tick's events
+    // looked over for a note-on as the walk enters the tick.
+    int ordered = 0;
+    blk->GetTimePos(0, &ordered);
     std::vector<CArticWrkEvnt*> notes;
-    for (qv::Position pos = blk->GetHeadPos(); pos;) {
-        CArticWrkEvnt* e = blk->GetNext(pos);
-        if (e && IsNoteOn(e)) notes.push_back(e);
+    if (!ordered) {
+        for (qv::Position pos = blk->GetHeadPos(); pos;) {
+            CArticWrkEvnt* e = blk->GetNext(pos);
+            if (e && IsNoteOn(e)) notes.push_back(e);
+        }
     }
+    const CArticWrkBlk::EvntList& list = *blk->GetEvntList();
     // The moved events take their measure positions in time order; no signature changes.
     const CArticWrkMeasRun run(blk->GetWrk());
     std::size_t note = 0;
+    bool tickRead = false;
+    std::int64_t tick = 0;
+    bool noteOnTick = false;
     qv::Position pos = blk->GetHeadPos();
     CArticWrkEvnt* e = pos ? blk->GetNext(pos) : nullptr;
-    while (e && note < notes.size()) {
-        const std::int64_t t = notes[note]->GetTime();
-        if (e->GetTime() < t) {
-            e = pos ? blk->GetNext(pos) : nullptr;
-            continue;
-        }
-        if (e->GetTime() > t) {
-            ++note;
-            continue;
+    while (e && (ordered || note < notes.size())) {
+        std::int64_t t = 0;
+        if (ordered) {
+            t = e->GetTime();
+            if (!tickRead || t != tick) {
+                tickRead = true;
+                tick = t;
+                noteOnTick = IsNoteOn(e);
+                for (qv::Position p = pos; p && !noteOnTick; p = p->next) {
+                    const CArticWrkEvnt* later = list.GetAt(p);
+                    if (!later) continue;
+                    if (later->GetTime() != t) break;
+                    noteOnTick = IsNoteOn(later);
+                }
+            }
+            if (!noteOnTick) {
+                e = pos ? blk->GetNext(pos) : nullptr;
+                continue;
+            }
+        } else {
+            t = notes[note]->GetTime();
+            if (e->GetTime() < t) {
+                e = pos ? blk->GetNext(pos) : nullptr;
+                continue;
+            }
+            if (e->GetTime() > t) {
+                ++note;
+                continue;
+            }
         }
         // Take the next event first: the current one may move behind the walk.
         CArticWrkEvnt* cur = e;

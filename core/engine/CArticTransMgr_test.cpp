@@ -48,16 +48,32 @@ struct Case {
     std::vector<std::string> expected;
 };
 
+// Each case runs on a block walked plainly and again, padded with channel pressures after
+// every other event, on a block whose time index is built (the single walk of a list in order).
 void RunCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        WrkModelBuilder m;
-        CArticWrkTrk* trk = m.AddTrk(1);
-        Fill(m, WrkModelBuilder::Blk(trk), c.plan);
-        CArticTransMgr mgr(&m.Wrk(), nullptr, nullptr);
-        EXPECT_EQ(mgr.EditToWrk(), 0);
-        EXPECT_EQ(Render(WrkModelBuilder::Blk(trk)), c.expected);
+        for (const bool indexed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (indexed ? " (indexed)" : ""));
+            WrkModelBuilder m;
+            CArticWrkTrk* trk = m.AddTrk(1);
+            CArticWrkBlk* blk = WrkModelBuilder::Blk(trk);
+            Plan plan = c.plan;
+            std::vector<std::string> expected = c.expected;
+            if (indexed) {
+                for (int i = 0; i < 80; ++i) {
+                    plan.emplace_back(std::uint8_t{0xD0}, std::uint8_t{0}, 100000 + i);
+                    expected.push_back("D@" + std::to_string(100000 + i));
+                }
+            }
+            Fill(m, blk, plan);
+            int ordered = 0;
+            for (int i = 0; indexed && !ordered && i < 64; ++i) blk->GetTimePos(0, &ordered);
+            ASSERT_EQ(ordered != 0, indexed);
+            CArticTransMgr mgr(&m.Wrk(), nullptr, nullptr);
+            EXPECT_EQ(mgr.EditToWrk(), 0);
+            EXPECT_EQ(Render(blk), expected);
+        }
     }
 }
 
