@@ -43,7 +43,9 @@ bool CArticExpEvntPosTable::CoverDense(std::uint32_t no)
 {
     if (no < m_dense.size()) return true;
     if (no >= 2 * (m_count + 1) + kDenseMargin) return false;
-    m_dense.resize(static_cast<std::size_t>(no) + 1);
+    // Numbers mostly come in rising order: the next one appends a cell.
+    if (no == m_dense.size()) m_dense.emplace_back();
+    else m_dense.resize(static_cast<std::size_t>(no) + 1);
     while (!m_sparse.empty() && m_sparse.begin()->first <= no) {
         auto node = m_sparse.extract(m_sparse.begin());
         m_dense[node.key()] = std::move(node.mapped());
