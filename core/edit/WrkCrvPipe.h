@@ -93,12 +93,7 @@ struct Form {
     static void Store(CArticWrkEvnt* e, const _WRK_EVNT& rec, const _WRK_EVNT& was)
     {
         if (rec.Post1 == was.Post1 && rec.Post2 == was.Post2 && rec.Post3 == was.Post3) return;
-        _WRK_EVNT full;
-        e->Get(full);
-        full.Post1 = rec.Post1;
-        full.Post2 = rec.Post2;
-        full.Post3 = rec.Post3;
-        e->Set(full);
+        e->SetValueBytes(rec.Post1, rec.Post2, rec.Post3);
     }
     int Default() const { return cc ? CArticUtil::GetDefaultContVal(controller) : 0; }
     int Sample(std::int64_t pos, std::int64_t len, int start, int end, std::int8_t curve) const

@@ -249,6 +249,20 @@ void CArticWrkEvnt::Set(const _WRK_EVNT& rec)
     KindChanged();
 }
 
+void CArticWrkEvnt::SetValueBytes(std::uint8_t post1, std::uint8_t post2, std::uint8_t post3)
+{
+    m_post1 = post1;
+    m_post2 = post2;
+    m_post3 = post3;
+    EditedFrom(m_time);
+    // As Set of a record read with Get: a block of no length goes.
+    if (!m_data || m_dataLen == 0) {
+        m_data.reset();
+        m_dataLen = 0;
+    }
+    KindChanged();
+}
+
 CArticWrkEvnt& CArticWrkEvnt::operator=(const CArticWrkEvnt& src)
 {
     if (this == &src) return *this;

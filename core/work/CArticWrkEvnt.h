@@ -195,6 +195,8 @@ public:
     // Stores every field of rec (Meas through CArticMeas::Set). Data bytes are copied unless
     // rec.Data is the event's own block (a record read with Get from this event).
     virtual void Set(const _WRK_EVNT& rec);
+    // Set of the event's own record (Get) with Post1 to Post3 replaced, without the record.
+    void SetValueBytes(std::uint8_t post1, std::uint8_t post2, std::uint8_t post3);
     // Measure position from time (measure block: only meta events other than time signatures).
     virtual void SetMeas(std::int64_t t);
     // Position, then the time from it (measure block: this and every later event's time).

@@ -15,6 +15,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -831,4 +833,56 @@ TEST(CArticWrkEvnt, WorkDataLines)
     EXPECT_TRUE(lines.IsEmpty());
     EXPECT_EQ(CArticErr::IsError(), 1);
     CArticErr::Delete();
+}
+
+TEST(CArticWrkEvnt, ValueBytesAreSetAsTheOwnRecordWrittenBack)
+{
+    const std::uint8_t abc[] = {'a', 'b', 'c'};
+    // What each event is before its value bytes change: listed or not, with a block or not.
+    const std::vector<std::pair<const char*, std::function<CArticWrkEvnt*(EvntModel&)>>> cases = {
+        {"listed note", [](EvntModel& m) { return m.Note(1, 480, 60); }},
+        {"listed meta with a block", [&](EvntModel& m) { return m.Meta(2, 0x01, {'a', 'b', 'c'}, 2); }},
+        {"unlisted bend of the block",
+         [](EvntModel& m) {
+             auto* e = new CArticWrkEvnt(m.blk, 3);
+             e->SetStatus(0xE0);
+             e->SetTime(960, 1);
+             return e;
+         }},
+        {"unlisted event with a block",
+         [&](EvntModel&) {
+             auto* e = new CArticWrkEvnt();
+             e->SetSys(abc, 3);
+             return e;
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        EvntModel viaRecord;
+        EvntModel viaBytes;
+        CArticWrkEvnt* a = make(viaRecord);
+        CArticWrkEvnt* b = make(viaBytes);
+        _WRK_EVNT rec;
+        a->Get(rec);
+        rec.Post1 = 5;
+        rec.Post2 = 6;
+        rec.Post3 = 7;
+        a->Set(rec);
+        b->SetValueBytes(5, 6, 7);
+        _WRK_EVNT ra;
+        _WRK_EVNT rb;
+        a->Get(ra);
+        b->Get(rb);
+        EXPECT_EQ(std::tie(ra.Status, ra.Post1, ra.Post2, ra.Post3, ra.Post4, ra.Meas, ra.Beat, ra.Tick, ra.Time, ra.Gate,
+                           ra.MetaType, ra.Length),
+                  std::tie(rb.Status, rb.Post1, rb.Post2, rb.Post3, rb.Post4, rb.Meas, rb.Beat, rb.Tick, rb.Time, rb.Gate,
+                           rb.MetaType, rb.Length));
+        EXPECT_EQ(Data(*a), Data(*b));
+        EXPECT_EQ(viaRecord.blk->GetSigChanges(), viaBytes.blk->GetSigChanges());
+        EXPECT_EQ(viaRecord.meas->GetSigChanges(), viaBytes.meas->GetSigChanges());
+        if (!a->GetPosEvnt()) {  // the listed ones go with their blocks
+            delete a;
+            delete b;
+        }
+    }
 }
