@@ -280,8 +280,9 @@ int CArticWrkUtilCrvList::CreateWrkEvnt(EvntList* list, std::uint8_t status, std
             later = here;
             break;
         }
-        _WRK_EVNT rec;
-        e->Get(rec);
+        _WRK_EVNT rec;  // the value bytes only
+        rec.Post1 = e->GetPost1();
+        rec.Post2 = e->GetPost2();
         value = status == 0xE0 ? GetPitchBend(rec) : rec.Post2;
     }
     CArticWrkEvnt* e = new (std::nothrow) CArticWrkEvnt();

@@ -336,16 +336,15 @@ Paste Spread(std::int64_t attack, std::int64_t release, std::uint16_t mag, std::
 void ScaleToward(CArticWrkEvnt* e, double f, std::uint8_t controller)
 {
     const auto away = [](double x) { return x >= 0 ? std::trunc(x + 0.5) : std::trunc(x - 0.5); };
-    _WRK_EVNT rec;
-    e->Get(rec);
-    if (rec.Status == 0xE0) {
+    _WRK_EVNT rec = crv::Form::ValueBytes(e);
+    if (e->GetStatus() == 0xE0) {
         U::SetPitchBend(rec, static_cast<short>(std::clamp(away(f * U::GetPitchBend(rec)), -8192.0, 8191.0)));
     } else if (controller == 10) {
         rec.Post2 = static_cast<std::uint8_t>(64 + std::clamp(away(f * (rec.Post2 - 64)), -64.0, 63.0));
     } else {
         rec.Post2 = static_cast<std::uint8_t>(std::clamp(std::trunc(f * rec.Post2 + 0.5), 0.0, 127.0));
     }
-    e->Set(rec);
+    e->SetValueBytes(rec.Post1, rec.Post2, rec.Post3);
 }
 
 // Points carrying the value in force at from and to, then factor(time) on the events between.
