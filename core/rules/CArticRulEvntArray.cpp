@@ -178,12 +178,6 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
     return events == 0 ? 0 : AppendCounted(from, evnts, count, events, refused);
 }
 
-int CArticRulEvntArray::AppendDense(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
-{
-    *refused = false;
-    return count <= 0 ? 0 : AppendCounted(from, evnts, count, count, refused);
-}
-
 int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, int events,
                                       bool* refused)
 {
@@ -239,7 +233,7 @@ int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* 
     return events;
 }
 
-int CArticRulEvntArray::GetTailElmNo() const
+int CArticRulEvntArray::TailElmNo() const
 {
     for (int i = GetSize() - 1; i >= 0; --i)
         if (EvntAt(i)) return i;
