@@ -110,13 +110,7 @@ public:
         // The storage's slots beyond the array are empty: copied into, and emptied again when
         // one event is no note.
         CArticWrkEvnt** to = m_slots.data() + size;
-        bool notes = true;
-        for (int i = 0; i < count; ++i) {
-            CArticWrkEvnt* e = evnts[i];
-            to[i] = e;
-            notes &= IsNote(e);
-        }
-        if (!notes) {
+        if (!CopyNotes(evnts, count, to)) {
             std::fill(to, to + count, nullptr);
             return AppendCounted(from, evnts, count, count, refused);
         }
@@ -242,6 +236,17 @@ private:
         // The size the stores leave: grown in steps of five from empty.
         SetSize((n + 4) / 5 * 5);
         return static_cast<int>(n);
+    }
+    // Copies the count events to to; whether every one is a note-on.
+    static bool CopyNotes(CArticWrkEvnt* const* evnts, int count, CArticWrkEvnt** to)
+    {
+        bool notes = true;
+        for (int i = 0; i < count; ++i) {
+            CArticWrkEvnt* e = evnts[i];
+            to[i] = e;
+            notes &= IsNote(e);
+        }
+        return notes;
     }
     // GetTailElmNo of an array of at least one slot.
     int TailElmNo() const;
