@@ -37,18 +37,15 @@ public:
     // In line: the rule steps take their integers through it.
     static std::int32_t TruncToInt32(double value)
     {
-        if (std::isnan(value)) return std::numeric_limits<std::int32_t>::min();
-        if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-        if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-        return static_cast<std::int32_t>(value);
+        // The values that truncate into the range; NaN is none of them and goes low.
+        if (value > -2147483649.0 && value < 2147483648.0) return static_cast<std::int32_t>(value);
+        return value > 0.0 ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min();
     }
     // The same at 64 bits: saturating at the 64-bit limits, NaN gives the lowest value.
     static std::int64_t TruncToInt64(double value)
     {
-        if (std::isnan(value)) return std::numeric_limits<std::int64_t>::min();
-        if (value >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
-        if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-        return static_cast<std::int64_t>(value);
+        if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) return static_cast<std::int64_t>(value);
+        return value > 0.0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
     }
 };
 

@@ -56,6 +56,10 @@ TEST(Numbers, TruncToInt32Saturates)
     EXPECT_EQ(Numbers::TruncToInt32(-3.9), -3);
     EXPECT_EQ(Numbers::TruncToInt32(1e12), 2147483647);
     EXPECT_EQ(Numbers::TruncToInt32(-1e12), -2147483647 - 1);
+    EXPECT_EQ(Numbers::TruncToInt32(2147483647.5), 2147483647);
+    EXPECT_EQ(Numbers::TruncToInt32(2147483648.0), 2147483647);
+    EXPECT_EQ(Numbers::TruncToInt32(-2147483648.5), -2147483647 - 1);
+    EXPECT_EQ(Numbers::TruncToInt32(-2147483649.0), -2147483647 - 1);
     EXPECT_EQ(Numbers::TruncToInt32(std::numeric_limits<double>::infinity()), 2147483647);
     EXPECT_EQ(Numbers::TruncToInt32(std::nan("")), -2147483647 - 1);
 }

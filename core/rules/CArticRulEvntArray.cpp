@@ -178,12 +178,6 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
     return events == 0 ? 0 : AppendCounted(from, evnts, count, events, refused);
 }
 
-int CArticRulEvntArray::AppendDense(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
-{
-    *refused = false;
-    return count <= 0 ? 0 : AppendCounted(from, evnts, count, count, refused);
-}
-
 int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, int events,
                                       bool* refused)
 {
@@ -210,14 +204,7 @@ int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* 
     // Past the last entry object a note goes in plainly, as Store would put it: the events are
     // copied in one pass, and the few that are no notes stored again.
     if (m_entries.size() <= from && events == count) {
-        CArticWrkEvnt** to = m_slots.data() + from;
-        bool notes = true;
-        for (int i = 0; i < count; ++i) {
-            CArticWrkEvnt* e = evnts[i];
-            to[i] = e;
-            notes &= IsNote(e);
-        }
-        if (notes) return events;
+        if (CopyNotes(evnts, count, m_slots.data() + from)) return events;
         for (int i = 0; i < count; ++i) {
             if (IsNote(evnts[i])) continue;
             m_slots[from + static_cast<std::uint32_t>(i)] = nullptr;
@@ -239,7 +226,7 @@ int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* 
     return events;
 }
 
-int CArticRulEvntArray::GetTailElmNo() const
+int CArticRulEvntArray::TailElmNo() const
 {
     for (int i = GetSize() - 1; i >= 0; --i)
         if (EvntAt(i)) return i;

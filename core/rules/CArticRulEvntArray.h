@@ -95,11 +95,31 @@ public:
     // growing the array once; ends at the first index Set refuses (refused then set). Returns
     // the number stored.
     int Append(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused);
-    // Append for count events none of which is null.
-    int AppendDense(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused);
+    // Append for count events none of which is null. In line: note-ons stored plainly at the
+    // end of an array without entry objects, the grown array within the storage (as
+    // AppendCounted stores them).
+    int AppendDense(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, bool* refused)
+    {
+        *refused = false;
+        if (count <= 0) return 0;
+        const std::size_t size = m_size;
+        // The growth rule from the end: by fives to the size the last store gives.
+        const std::size_t grown = size + static_cast<std::size_t>(count - 1) / 5 * 5 + 5;
+        if (from != size || !m_entries.empty() || grown > m_slots.size() || grown > kMaxIndex + 1)
+            return AppendCounted(from, evnts, count, count, refused);
+        // The storage's slots beyond the array are empty: copied into, and emptied again when
+        // one event is no note.
+        CArticWrkEvnt** to = m_slots.data() + size;
+        if (!CopyNotes(evnts, count, to)) {
+            std::fill(to, to + count, nullptr);
+            return AppendCounted(from, evnts, count, count, refused);
+        }
+        m_size = grown;
+        return count;
+    }
 
     // Highest index whose entry designates an event; -1 when none.
-    int GetTailElmNo() const;
+    int GetTailElmNo() const { return m_size == 0 ? -1 : TailElmNo(); }
     // Appends the designated events in index order; 0 when one was appended, else 1.
     int GetAll(EvntList* list) const;
 
@@ -217,6 +237,19 @@ private:
         SetSize((n + 4) / 5 * 5);
         return static_cast<int>(n);
     }
+    // Copies the count events to to; whether every one is a note-on.
+    static bool CopyNotes(CArticWrkEvnt* const* evnts, int count, CArticWrkEvnt** to)
+    {
+        bool notes = true;
+        for (int i = 0; i < count; ++i) {
+            CArticWrkEvnt* e = evnts[i];
+            to[i] = e;
+            notes &= IsNote(e);
+        }
+        return notes;
+    }
+    // GetTailElmNo of an array of at least one slot.
+    int TailElmNo() const;
     // Whether the size is (n + 4) / 5 * 5 and the slots from n on are empty.
     bool PlainTail(std::size_t n) const;
     template <class Key>

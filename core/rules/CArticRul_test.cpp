@@ -469,6 +469,10 @@ TEST_F(SharedArray, ADenseRunAppendsAsTheGeneralAppend)
         {"into an empty array", {}, false, 0, {a, b, c}},
         {"at the end", {a, b}, false, 2, {c, a}},
         {"over the last slots", {a, b, c, a, b}, false, 3, {c, c, c, c}},
+        // Right after the last slot, the storage holding the grown array: stored in line.
+        {"right after a full array", {a, b, c, a, b}, false, 5, {c, a, b}},
+        {"right after a full array, a pitch bend last", {a, b, c, a, b}, false, 5, {c, bend}},
+        {"right after a full array with a follower", {a, b, c, a, b}, true, 5, {c, a}},
         {"beyond the end", {a}, false, 12, {b}},
         {"over a follower", {a, nullptr, b}, true, 1, {c, bend, a}},
         {"a pitch bend first", {}, false, 0, {bend, a}},

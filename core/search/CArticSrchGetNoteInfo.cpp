@@ -14,8 +14,10 @@ bool CArticSrchGetNoteInfo::ReadSlot(const CArticWrkEvnt& evnt, double slot, con
     return true;
 }
 
-bool CArticSrchGetNoteInfo::WriteSlot(CArticRulDataVal* out, bool act, const CArticWrkEvnt* evnt, double slot,
-                                      const double* bit)
+// In line in each reading step (all of them here).
+[[gnu::always_inline]] inline bool CArticSrchGetNoteInfo::WriteSlot(CArticRulDataVal* out, bool act,
+                                                                    const CArticWrkEvnt* evnt, double slot,
+                                                                    const double* bit)
 {
     double value = 0.0;
     const bool valid = act && evnt && ReadSlot(*evnt, slot, bit, &value);

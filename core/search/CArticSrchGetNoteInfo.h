@@ -31,19 +31,19 @@ public:
 
     // The slot index of a number: true with 0..9, false otherwise (nothing stored). In line: the
     // note-info steps take every slot number through it.
+    // The truncation is a slot just for the numbers in (-1, 10), which NaN is not in.
     static bool NoteInfoSlot(double number, int* slot)
     {
-        const auto n = static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(number));
-        if (n >= static_cast<std::uint32_t>(CArticWrkEvnt::kNoteInfoCount)) return false;
-        if (slot) *slot = static_cast<int>(n);
+        if (!(number > -1.0 && number < CArticWrkEvnt::kNoteInfoCount)) return false;
+        if (slot) *slot = static_cast<int>(number);
         return true;
     }
-    // The mask of a bit number: true with 1 << b for b in 0..31, false otherwise.
+    // The mask of a bit number: true with 1 << b for b in 0..31, false otherwise (the numbers
+    // in (-1, 32) truncate to a bit).
     static bool NoteInfoBitMask(double number, std::uint32_t* mask)
     {
-        const auto b = static_cast<std::uint32_t>(qv::Numbers::TruncToInt32(number));
-        if (b > 31u) return false;
-        if (mask) *mask = std::uint32_t{1} << b;
+        if (!(number > -1.0 && number < 32.0)) return false;
+        if (mask) *mask = std::uint32_t{1} << static_cast<int>(number);
         return true;
     }
     // value with the mask's bit set (on) or cleared.

@@ -21,12 +21,18 @@ CArticSrchTempoSpans& CArticSrchTempoSpans::ForThread()
 
 const CArticSrchTempoSpans::Span* CArticSrchTempoSpans::Find(CKPXManager* facade, std::uint32_t t) const
 {
+    if (m_last < m_spans.size()) {
+        const Span& s = m_spans[m_last];
+        if (s.facade == facade && s.from <= t && t <= s.to) return &s;
+    }
     // The first span past the one that may hold t.
     auto it = std::partition_point(m_spans.begin(), m_spans.end(),
                                    [&](const Span& s) { return Before(s, facade, t) || (s.facade == facade && s.from == t); });
     if (it == m_spans.begin()) return nullptr;
     const Span& s = *(it - 1);
-    return s.facade == facade && s.from <= t && t <= s.to ? &s : nullptr;
+    if (s.facade != facade || t < s.from || s.to < t) return nullptr;
+    m_last = static_cast<std::size_t>(it - 1 - m_spans.begin());
+    return &s;
 }
 
 void CArticSrchTempoSpans::Keep(CKPXManager* facade, const Answer& a, std::uint32_t t)

@@ -16,11 +16,14 @@
 // span's end). Answers with another result are not kept. Spans are read only while L is still
 // the loop in progress; the first use in any other loop empties the cache, and outside a loop
 // nothing is kept and every use asks. Nobody notifies it: the loop identity bounds its life.
+// The span found last is looked at first (the notes come in time order): any kept span of the
+// facade that holds t is the answer, spans of one facade never overlapping.
 #pragma once
 
 #include "rules/CArticRulValCode.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -98,6 +101,7 @@ private:
     void Keep(CKPXManager* facade, const Answer& a, std::uint32_t t);
 
     std::vector<Span> m_spans;  // by facade, then from
+    mutable std::size_t m_last = 0;  // the index Find found last; checked before it is used
     std::uint64_t m_loop = 0;   // the loop the spans belong to
     std::uint64_t m_asks = 0;
 };
