@@ -38,8 +38,8 @@ CArticRulScriptCache::Key::Key(const qv::StringList& script, std::uint8_t pbCtrl
 
 CArticRulScriptCache& CArticRulScriptCache::Process()
 {
-    static CArticRulScriptCache cache;
-    return cache;
+    static CArticRulScriptCache* const cache = new CArticRulScriptCache;  // never deleted
+    return *cache;
 }
 
 bool CArticRulScriptCache::CopyTo(const Key& key, CArticRul& rul, Outcome& outcome) const

@@ -114,7 +114,16 @@ bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
     return qv::Path::FindNoCase(folder, name, full) && qv::Path::IsFile(full);
 }
 
-bool IsInclude(const qv::ByteString& line) { return FirstToken(line) == "#include"; }
+// FirstToken(line) == "#include", without scanning the token of every other line to its end.
+bool IsInclude(const qv::ByteString& line)
+{
+    constexpr std::string_view kInclude = "#include";
+    std::size_t at = 0;
+    while (at < line.size() && kUtilHeaderDelimSet.Has(line[at])) ++at;
+    if (line.compare(at, kInclude.size(), kInclude) != 0) return false;
+    const std::size_t end = at + kInclude.size();
+    return end == line.size() || kUtilHeaderDelimSet.Has(line[end]);
+}
 
 int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
                 qv::StringList& target, qv::ByteString& current)
@@ -170,8 +179,7 @@ int MoveUnitLines(qv::StringList& source, qv::StringList& target, qv::ByteString
         case UnitStep::kFail: return 1;
         case UnitStep::kTake: break;
         }
-        target.AddTail(std::move(line));
-        source.RemoveAt(at);
+        source.MoveToTail(at, target);
     }
     return 0;
 }
