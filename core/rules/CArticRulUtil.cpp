@@ -3,6 +3,7 @@
 #include "base/Path.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulOperandMemo.h"
 #include "work/CArticUtil.h"
 #include "work/CExCursor.h"
 
@@ -274,6 +275,18 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
 }
 
 int CArticRulUtil::Classify(std::string_view token, Parts& parts)
+{
+    // The same text classifies the same: a text met before on this thread is answered from
+    // its memo.
+    CArticRulOperandMemo& memo = CArticRulOperandMemo::ForThread();
+    int result = 0;
+    if (memo.Find(token, &result, &parts)) return result;
+    result = ClassifyText(token, parts);
+    memo.Keep(token, result, parts);
+    return result;
+}
+
+int CArticRulUtil::ClassifyText(std::string_view token, Parts& parts)
 {
     parts = Parts{};
     parts.token = token;
