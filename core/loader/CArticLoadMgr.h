@@ -260,9 +260,11 @@ private:
 
     // Cuts lines into chunks that start at a line beginning with header and loads each with
     // load; empty and comment lines are dropped. Sets *loaded when a chunk was loaded. The
-    // lines are moved into the chunks: lines holds emptied strings afterwards.
+    // lines' nodes are moved into the chunks: lines keeps only the dropped lines afterwards. A
+    // loaded chunk's lines go to the end of spent, or are deleted without it.
     template <class LoadFn>
-    int LoadChunks(qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded);
+    int LoadChunks(qv::StringList& lines, const char* header, bool progress, LoadFn load, bool* loaded,
+                   qv::StringList* spent);
 
     CArticWrk* m_wrk;            // not owned
     CArticExp* m_exp;            // not owned

@@ -65,7 +65,7 @@ void CopyCutAtZero(const qv::StringList& src, qv::StringList& dst)
 
 template <class LoadFn>
 int CArticLoadMgr::LoadChunks(qv::StringList& lines, const char* header, bool progress, LoadFn load,
-                              bool* loaded)
+                              bool* loaded, qv::StringList* spent)
 {
     const std::size_t headerLen = std::strlen(header);
     int result = 0;
@@ -75,13 +75,17 @@ int CArticLoadMgr::LoadChunks(qv::StringList& lines, const char* header, bool pr
         if (chunk.IsEmpty()) return;
         if (load(chunk) != 0) result = 1;
         if (loaded) *loaded = true;
-        chunk.RemoveAll();
+        if (!spent) chunk.RemoveAll();
+        while (spent && !chunk.IsEmpty()) chunk.MoveToTail(chunk.GetHeadPosition(), *spent);
     };
-    for (qv::ByteString& line : lines) {
+    // Each line's node moves over to the chunk whole.
+    for (qv::Position pos = lines.GetHeadPosition(); pos;) {
+        const qv::Position at = pos;
+        const qv::ByteString& line = lines.GetNext(pos);
         if (progress) counter.Step();
         if (line.empty() || line[0] == ';') continue;
         if (line.compare(0, headerLen, header) == 0) flush();
-        chunk.AddTail(std::move(line));
+        lines.MoveToTail(at, chunk);
     }
     flush();
     return result;
@@ -126,7 +130,11 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
         m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
         return 0;
     }
-    if (plain) working = hasZero ? std::move(script) : lines;
+    // The cut lines are moved, not copied: nothing reads them after the parse.
+    if (plain && hasZero)
+        working = std::move(script);
+    else if (plain)
+        working = lines;
     bool clean = true;
 
     // A lone init unit lands in slot 0, a second one in slot 1.
@@ -158,8 +166,9 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     if (working.IsEmpty()) return 1;
 
     outcome.progressLines = working.GetCount();
+    // Lines taken from the cut lines go back to their room once loaded, for the next load's cut.
     int result = LoadChunks(working, "#set:", true, [this](const qv::StringList& chunk) { return LoadRulSet(chunk); },
-                            nullptr);
+                            nullptr, plain && hasZero ? &m_cutLines : nullptr);
     working.RemoveAll();
     if (result == 0 && clean && CArticErr::GetMsgCount() == msgCount) {
         outcome.pbProc = m_pbProc;
@@ -216,7 +225,7 @@ int CArticLoadMgr::LoadRulSubAll(const qv::StringList& lines)
     bool loaded = false;
     qv::StringList chunks(lines);
     int result = LoadChunks(chunks, "#sub:", false, [this](const qv::StringList& chunk) { return LoadRulSub(chunk); },
-                            &loaded);
+                            &loaded, nullptr);
     return loaded ? result : 1;
 }
 

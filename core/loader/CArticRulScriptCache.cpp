@@ -7,7 +7,9 @@ namespace {
 
 void PutNumber(std::string& out, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    out.append(bytes, 4);
 }
 
 } // namespace
@@ -38,8 +40,8 @@ CArticRulScriptCache::Key::Key(const qv::StringList& script, std::uint8_t pbCtrl
 
 CArticRulScriptCache& CArticRulScriptCache::Process()
 {
-    static CArticRulScriptCache cache;
-    return cache;
+    static CArticRulScriptCache* const cache = new CArticRulScriptCache;  // never deleted
+    return *cache;
 }
 
 bool CArticRulScriptCache::CopyTo(const Key& key, CArticRul& rul, Outcome& outcome) const

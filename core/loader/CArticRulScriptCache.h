@@ -46,7 +46,8 @@ public:
     // The entries kept at most, each a whole loaded script; the oldest goes first.
     static constexpr std::size_t kMaxEntries = 16;
 
-    // The process's cache.
+    // The process's cache; it is never destroyed, so leaving the process does not take its
+    // scripts apart one object at a time.
     static CArticRulScriptCache& Process();
 
     // Makes rul's script a copy of the entry of key (over rul's own links) and gives the load's

@@ -139,9 +139,7 @@ void CArticRul::CopyRulSetList(const RulSetList& src)
     NewRulSetList();
     for (const CArticRulSet* from : src) {
         if (!from) continue;
-        auto set = std::make_unique<CArticRulSet>(this, m_wrk);
-        *set = *from;
-        m_rulSetList->AddTail(std::move(set));
+        m_rulSetList->AddTail(CArticRulSet::MakeCopy(this, m_wrk, *from));
     }
 }
 

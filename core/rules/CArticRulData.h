@@ -10,6 +10,7 @@
 
 #include "base/ByteString.h"
 #include "base/Object.h"
+#include "base/SizedPool.h"
 
 #include <cstdint>
 
@@ -34,8 +35,11 @@ public:                                                                         
 private:                                                                               \
     [[no_unique_address]] CArticRulDataKindMark m_kindMark{this, CArticRulDataKind::Kind};
 
+// Variables are made and deleted by the ten thousand with every script loaded, copied or
+// cleared: each class's come from the pool of their size (SizedBlocks).
 class CArticRulData : public qv::Object {
     QV_DECLARE_CLASS(CArticRulData)
+    QV_SIZED_NEW
 
 public:
     static constexpr CArticRulDataKind kKind = CArticRulDataKind::kData;

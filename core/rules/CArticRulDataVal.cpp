@@ -56,16 +56,20 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src)
     if (this == &src) return *this;
     CArticRulData::operator=(src);
     DropCode();
+    // The lists this variable has are refilled in place (the copies empty them first).
     if (src.m_rulElmList) {
-        NewRulElmList();
+        if (m_rulElmList)
+            DropCode();
+        else
+            NewRulElmList();
         CopyRulElmList(src.m_rulElmList.get());
     }
     if (src.m_exvNoList) {
-        NewExvNoList();
+        if (!m_exvNoList) NewExvNoList();
         CopyExvNoList(src.m_exvNoList.get());
     }
     if (src.m_invNoList) {
-        NewInvNoList();
+        if (!m_invNoList) NewInvNoList();
         CopyInvNoList(src.m_invNoList.get());
     }
     return *this;

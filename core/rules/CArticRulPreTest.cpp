@@ -6,12 +6,14 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulSet.h"
+#include "rules/CArticRulStopTableMemo.h"
 #include "rules/CArticSrchEvnt.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <string>
 #include <unordered_set>
 
 bool CArticRulProbe::IsNoteMember(int code)
@@ -447,13 +449,62 @@ private:
             test->stopSet = Stops(b, note, 1.0);
             return true;
         }
+        // The same test met before (in any set) has its table kept.
+        CArticRulStopTableMemo& memo = CArticRulStopTableMemo::ForThread();
+        const bool keyed = StopKey(b, src.field, &m_key);
+        if (const CArticRulStopTableMemo::Table* kept = keyed ? memo.Find(m_key) : nullptr) {
+            test->bytes = *kept;
+            return true;
+        }
         for (int byte = 0; byte < 256; ++byte) {
             const auto v = static_cast<std::uint8_t>(byte);
             if (src.field == Field::kKey) note.SetPost1(v);
             else note.SetPost2(v);
             if (Stops(b, note, 0.0)) test->bytes[v >> 6] |= std::uint64_t{1} << (v & 63);
         }
+        if (keyed) memo.Keep(m_key, test->bytes);
         return true;
+    }
+
+    // The memo key of break b's test of field (CArticRulStopTableMemo): the field, then the ops
+    // m_needs lists and b, in that order, each with all that Value reads of it, an operand given
+    // as the place of its op in that order (0 for kOne). False when an operand comes from an op
+    // outside them.
+    bool StopKey(std::size_t b, Field field, std::string* key) const
+    {
+        key->clear();
+        const auto put = [key](const auto& part) { key->append(reinterpret_cast<const char*>(&part), sizeof part); };
+        bool inside = true;
+        const auto putOperand = [&](const Operand& o) {
+            int place = 0;
+            if (o.from != kOne) {
+                const auto at = std::lower_bound(m_needs.begin(), m_needs.end(), static_cast<std::size_t>(o.from - 1));
+                if (at == m_needs.end() || *at != static_cast<std::size_t>(o.from - 1)) inside = false;
+                place = static_cast<int>(at - m_needs.begin()) + 1;
+            }
+            put(place);
+            put(o.factor);
+        };
+        put(field);
+        for (std::size_t n = 0; n <= m_needs.size(); ++n) {
+            const Op& op = m_ops[n < m_needs.size() ? m_needs[n] : b];
+            put(op.kind);
+            put(op.member);
+            put(op.arg);
+            put(op.slot);
+            put(op.mask);
+            put(op.fn);
+            put(op.inCount);
+            for (const Operand& o : op.in) putOperand(o);
+            put(op.count);
+            if (op.kind == Op::kExpression)
+                for (int j = 0; j < op.count; ++j) {
+                    const Term& t = m_terms[static_cast<std::size_t>(op.first + j)];
+                    putOperand(t.operand);
+                    put(t.sign);
+                }
+        }
+        return inside;
     }
 
     // A test that stops no note.
@@ -473,6 +524,7 @@ private:
     const std::vector<Term>& m_terms;
     std::vector<std::size_t> m_needs;  // the ops the break being worked out reads, in order
     std::vector<double> m_values;      // their values
+    std::string m_key;                 // StopKey's, its room reused
 };
 
 void CArticRulPreTest::Derive(const CArticRulSet& set)

@@ -2,6 +2,7 @@
 
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
+#include "rules/CArticRulStopTableMemo.h"
 #include "testing/RulParseTestKit.h"
 #include "testing/RulTestKit.h"
 #include "work/CArticErr.h"
@@ -234,6 +235,58 @@ TEST_F(PreTest, RememberedAnswersFollowTheFieldsAsTheyChange)
             EXPECT_EQ(set->PassOver(note), stops);
         }
     }
+}
+
+// A key or velocity test's stop table is kept for the same test in a later set: tests that differ
+// in a constant, a step, the field or a step before the break keep tables of their own, and every
+// set stops on the bytes a set derived with nothing kept stops on.
+TEST_F(PreTest, KeptStopTablesServeOnlyTheSameTest)
+{
+    const std::vector<std::vector<const char*>> leads = {
+        {"#func1:CArticSrchKeyMore(_thisEvnt, 47, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        {"#func1:CArticSrchKeyMore(_thisEvnt, 48, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        {"#func1:CArticSrchKeyLess(_thisEvnt, 47, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        {"#func1:CArticSrchVeloMore(_thisEvnt, 47, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        {"#func1:CArticSrchKeyMore(_thisEvnt, 47, &_val1)", "#func2:CArticSrchValCmp(_val1, 0, 0, &_val2)",
+         "#func3:CArticSrchBreak(_val2)"},
+        {"#func1:CArticSrchVeloCmp(_thisEvnt, 64, 6, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        {"#func1:CArticSrchVeloCmp(_thisEvnt, 64, 7, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        // The same tests again, one over other variables.
+        {"#func1:CArticSrchKeyMore(_thisEvnt, 47, &_val3)", "#func2:CArticSrchBreak(_val3)"},
+        {"#func1:CArticSrchKeyLess(_thisEvnt, 47, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+        {"#func1:CArticSrchVeloCmp(_thisEvnt, 64, 6, &_val1)", "#func2:CArticSrchBreak(_val1)"},
+    };
+    // Whether the set stops a note of each key (at velocity 64) and of each velocity (at key 60).
+    const auto stops = [](const CArticRulSet& set) {
+        std::vector<bool> out;
+        for (int v = 0; v < 256; ++v) {
+            out.push_back(set.FixedStops(static_cast<std::uint8_t>(v), 64));
+            out.push_back(set.FixedStops(60, static_cast<std::uint8_t>(v)));
+        }
+        return out;
+    };
+    CArticRulStopTableMemo& memo = CArticRulStopTableMemo::ForThread();
+    memo.Clear();
+    std::vector<std::vector<bool>> kept;
+    for (const auto& lead : leads) {
+        CArticRulSet* set = SetWith(lead);
+        ASSERT_NE(set, nullptr);
+        ASSERT_TRUE(set->HasFixedStops());
+        kept.push_back(stops(*set));
+        rules.ClearRulSetList();
+    }
+    EXPECT_EQ(memo.GetCount(), 7u);
+    for (std::size_t i = 0; i < leads.size(); ++i) {
+        SCOPED_TRACE(i);
+        memo.Clear();
+        CArticRulSet* set = SetWith(leads[i]);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(stops(*set), kept[i]);
+        rules.ClearRulSetList();
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    EXPECT_NE(kept[0], kept[4]);
+    EXPECT_NE(kept[5], kept[6]);
 }
 
 TEST_F(PreTest, NoPreTestWithoutALeadingNoteTestAndBreak)

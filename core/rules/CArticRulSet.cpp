@@ -100,6 +100,33 @@ CArticRulSet::CArticRulSet(CArticRul* rul, CArticWrk* wrk) : m_rul(rul), m_wrk(w
     NewErrInfo();
 }
 
+CArticRulSet::CArticRulSet(CArticRul* rul, CArticWrk* wrk, const CArticRulSet& src, CopyTag) : m_rul(rul), m_wrk(wrk)
+{
+    NewName();
+    NewDataEvnt();
+    NewDataVal();
+    NewDataExv();
+    NewDataSrchd();
+    if (!src.m_dataEvntArray) NewDataEvntArray();
+    if (!src.m_dataValArray) NewDataValArray();
+    if (!src.m_dataStrArray) NewDataStrArray();
+    if (!src.m_dataAryArray) NewDataAryArray();
+    if (!src.m_dataVAryArray) NewDataVAryArray();
+    if (!src.m_srchEvntArray) NewSrchEvntArray();
+    if (!src.m_subRoutineArray) NewSubRoutineArray();
+    if (!src.m_srchEvntList || !src.m_srchEvntArray) NewSrchEvntList();
+    if (!src.m_rulExpEvntArray) NewRulExpEvntArray();
+    if (!src.m_rulExpEvntList) NewRulExpEvntList();
+    NewErrInfo();
+}
+
+std::unique_ptr<CArticRulSet> CArticRulSet::MakeCopy(CArticRul* rul, CArticWrk* wrk, const CArticRulSet& src)
+{
+    std::unique_ptr<CArticRulSet> set(new CArticRulSet(rul, wrk, src, CopyTag{}));
+    *set = src;
+    return set;
+}
+
 CArticRulSet::~CArticRulSet()
 {
     // The ordered lists are views: drop them before the tables that own the objects.

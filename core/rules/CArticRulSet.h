@@ -74,6 +74,9 @@ public:
     // calls copied.
     CArticRulSet& operator=(const CArticRulSet& src);
     ~CArticRulSet() override;
+    // A new set over rul and wrk assigned from src, as constructing it and assigning leave it,
+    // without first making the tables and lists the assignment makes afresh.
+    static std::unique_ptr<CArticRulSet> MakeCopy(CArticRul* rul, CArticWrk* wrk, const CArticRulSet& src);
 
     // 1. Creation (the old member deleted first).
     virtual void NewName();
@@ -478,6 +481,11 @@ protected:
     virtual void RebindCopy(const CArticRulSet& src);
 
 private:
+    struct CopyTag {};
+    // MakeCopy's start: the members the constructor makes, but those of src's tables and lists
+    // the assignment makes afresh.
+    CArticRulSet(CArticRul* rul, CArticWrk* wrk, const CArticRulSet& src, CopyTag);
+
     friend struct CArticRulSets;
     friend struct CArticRulSubs;
 

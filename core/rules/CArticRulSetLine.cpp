@@ -18,7 +18,11 @@
 #include "rules/CArticRulSub.h"
 #include "rules/CArticSrchEvnt.h"
 
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string_view>
 
 using rulparse::kArgDelimSet;
@@ -146,8 +150,12 @@ static int FillArgument(const CArticRulSet& set, const Operand& op, int textOk, 
     return 1;
 }
 
-int CArticRulSet::ReadCallArgument(CExCursor& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm)
+// ReadCallArgument's reading: the element comes from newElm() (CArticRulElm&), asked once a token
+// is classified; *read is set when it holds a whole argument.
+template <class NewElm>
+static int ReadArgumentInto(const CArticRulSet& set, CExCursor& body, int textOk, int& cls, NewElm newElm, bool* read)
 {
+    *read = false;
     SkipArgSeparators(body);
     const int plus = rulparse::TakeSign(body);
     const std::string_view tok = body.Token(kArgDelimSet);
@@ -155,10 +163,23 @@ int CArticRulSet::ReadCallArgument(CExCursor& body, int textOk, int& cls, std::u
     Operand op;
     if (int r = op.Classify(tok)) return r;
     cls = op.cls;
-    auto read = std::make_unique<CArticRulElm>();
-    read->SetPlus(plus);
-    if (int r = FillArgument(*this, op, textOk, *read)) return r;
-    elm = std::move(read);
+    CArticRulElm& elm = newElm();
+    elm.SetPlus(plus);
+    if (int r = FillArgument(set, op, textOk, elm)) return r;
+    *read = true;
+    return 0;
+}
+
+int CArticRulSet::ReadCallArgument(CExCursor& body, int textOk, int& cls, std::unique_ptr<CArticRulElm>& elm)
+{
+    std::unique_ptr<CArticRulElm> made;
+    bool read = false;
+    const auto newElm = [&made]() -> CArticRulElm& {
+        made = std::make_unique<CArticRulElm>();
+        return *made;
+    };
+    if (int r = ReadArgumentInto(*this, body, textOk, cls, newElm, &read)) return r;
+    if (read) elm = std::move(made);
     return 0;
 }
 
@@ -238,19 +259,30 @@ int CArticRulSet::MakeSrchFunc(CExString& body, const CExString& /*keyword*/, in
 int CArticRulSet::MakeSrchArgument(std::string_view body, std::string_view className, std::uint32_t stepNo,
                                    int inCount, const int* /*inMasks*/, int outCount, const int* /*outMasks*/)
 {
-    CArticRulElmList elms;  // deletes what it holds when the line is done
+    // The arguments are read into elements of the line's own (the step copies them); those past
+    // the most a step takes are only counted, which fails the line.
+    std::array<std::optional<CArticRulElm>, rul::kMaxSrchElms> held;
+    std::array<CArticRulElm*, rul::kMaxSrchElms> elms{};
+    std::optional<CArticRulElm> spare;
+    std::size_t count = 0;
     CExCursor args(body);
-    // Text constants are no search-step arguments, whatever a signature admits.
-    const auto readOne = [this](CExCursor& a, int& cls, std::unique_ptr<CArticRulElm>& elm) {
-        return ReadCallArgument(a, 0, cls, elm);
-    };
-    if (int r = ReadCallArguments(args, readOne, [&](int, std::unique_ptr<CArticRulElm> elm) { elms.AddTail(elm.release()); }))
-        return r;
-    if (elms.GetCount() != inCount + outCount) return 1;
+    const auto newElm = [&]() -> CArticRulElm& { return count < held.size() ? held[count].emplace() : spare.emplace(); };
+    while (!args.empty()) {
+        int cls = 0;
+        bool read = false;
+        // Text constants are no search-step arguments, whatever a signature admits.
+        if (int r = ReadArgumentInto(*this, args, 0, cls, newElm, &read)) return r;
+        if (!read) continue;
+        if (count < held.size()) elms[count] = &*held[count];
+        ++count;
+    }
+    if (count != static_cast<std::size_t>(inCount + outCount)) return 1;
     if (GetSrchEvnt(static_cast<int>(stepNo))) return 1;
 
     std::unique_ptr<CArticSrchEvnt> step;
-    if (int r = rul::MakeSrchEvnt(this, className, stepNo, &elms, &step)) return r;
+    if (int r = rul::MakeSrchEvnt(this, className, stepNo, std::span<CArticRulElm* const>(elms.data(), std::min(count, elms.size())),
+                                &step))
+        return r;
     if (!step) return 1;
     CArticSrchEvnt* raw = step.get();
     if (!SetSrchEvnt(std::move(step))) return 1;

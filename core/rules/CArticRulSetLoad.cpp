@@ -14,6 +14,7 @@
 #include "rules/CArticRulVarGraph.h"
 #include "work/CArticErr.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,12 +39,11 @@ bool TooDeep(const qv::ByteString& text)
     return false;
 }
 
-// raw as RemoveBlankOutsideQuote and then CutComment leave it (a ';' is never removed, so the
-// comment starts at the first one in raw), in one pass.
-CExString CleanLine(const qv::ByteString& raw)
+// out becomes raw as RemoveBlankOutsideQuote and then CutComment leave it (a ';' is never
+// removed, so the comment starts at the first one in raw), in one pass; out's room is reused.
+void CleanLine(const qv::ByteString& raw, CExString& out)
 {
     const std::string_view text = std::string_view(raw).substr(0, raw.find(';'));
-    CExString out;
     out.resize(text.size());
     char* to = out.data();
     bool quoted = false;
@@ -53,8 +53,23 @@ CExString CleanLine(const qv::ByteString& raw)
         *to++ = c;
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
-    return out;
 }
+
+// One prepared line of a load: cleaned once and its header read once, in pass 1.
+struct PreparedLine {
+    const qv::ByteString* raw = nullptr;
+    CExString body;  // the cleaned line until its header is cut off
+    CExString keyword;
+    int number = -1;
+};
+
+// The prepared lines of the loads on one thread, kept with their strings' room: a load reuses
+// the strings of the load before it instead of allocating every line anew. A load that starts
+// while another one on the thread holds them uses lines of its own.
+struct PreparedLines {
+    std::vector<PreparedLine> lines;
+    bool busy = false;
+};
 
 // "exv7" / "inv23": a condition token of a "#prob" line.
 bool IsCondition(const CExString& tok)
@@ -82,22 +97,30 @@ int CArticRulSet::Load(const qv::StringList& lines, int* dup)
     // Each line is cleaned once and its header read once, in pass 1: pass 2 runs only when
     // every line passed, and a header read again (without creating) gives the same. The
     // pass 1 checks leave the body as they found it.
-    struct Line {
-        const qv::ByteString* raw;
-        CExString body;  // the cleaned line until its header is cut off
-        CExString keyword;
-        int number = -1;
-    };
-    std::vector<Line> work;
-    work.reserve(static_cast<std::size_t>(lines.GetCount()));
+    thread_local PreparedLines kept;
+    PreparedLines own;
+    PreparedLines& prepared = kept.busy ? own : kept;
+    struct Hold {
+        bool& busy;
+        ~Hold() { busy = false; }
+    } hold{prepared.busy};
+    prepared.busy = true;
+    std::size_t count = 0;
     for (const qv::ByteString& raw : lines) {
-        CExString text = CleanLine(raw);
-        if (!text.empty()) work.push_back({&raw, std::move(text), {}, -1});
+        if (count == prepared.lines.size()) prepared.lines.emplace_back();
+        PreparedLine& line = prepared.lines[count];
+        CleanLine(raw, line.body);
+        if (line.body.empty()) continue;
+        line.raw = &raw;
+        line.keyword.clear();
+        line.number = -1;
+        ++count;
     }
+    const std::span<PreparedLine> work(prepared.lines.data(), count);
 
     int result = 0;
     for (int pass = 1; pass <= 2; ++pass) {
-        for (Line& line : work) {
+        for (PreparedLine& line : work) {
             int flag = 0;
             int r = 0;
             if (pass == 1) {

@@ -8,11 +8,12 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulSetParse.h"
 #include "rules/CArticRulUtil.h"
 
-namespace {
+using rulparse::kDelims;
 
-const char kDelims[] = ":+-*/,(){}";
+namespace {
 
 // The variable kind a parameter body may name without member; false for another name.
 bool PlainKind(const CExString& name, CArticRulDataTables::Kind& kind)

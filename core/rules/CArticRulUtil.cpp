@@ -3,6 +3,7 @@
 #include "base/Path.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulOperandMemo.h"
 #include "work/CArticUtil.h"
 #include "work/CExCursor.h"
 
@@ -114,7 +115,16 @@ bool ResolveInclude(const qv::ByteString& name, qv::ByteString& full)
     return qv::Path::FindNoCase(folder, name, full) && qv::Path::IsFile(full);
 }
 
-bool IsInclude(const qv::ByteString& line) { return FirstToken(line) == "#include"; }
+// FirstToken(line) == "#include", without scanning the token of every other line to its end.
+bool IsInclude(const qv::ByteString& line)
+{
+    constexpr std::string_view kInclude = "#include";
+    std::size_t at = 0;
+    while (at < line.size() && kUtilHeaderDelimSet.Has(line[at])) ++at;
+    if (line.compare(at, kInclude.size(), kInclude) != 0) return false;
+    const std::size_t end = at + kInclude.size();
+    return end == line.size() || kUtilHeaderDelimSet.Has(line[end]);
+}
 
 int ExpandChain(const qv::StringList& source, std::vector<qv::ByteString>& open,
                 qv::StringList& target, qv::ByteString& current)
@@ -170,8 +180,7 @@ int MoveUnitLines(qv::StringList& source, qv::StringList& target, qv::ByteString
         case UnitStep::kFail: return 1;
         case UnitStep::kTake: break;
         }
-        target.AddTail(std::move(line));
-        source.RemoveAt(at);
+        source.MoveToTail(at, target);
     }
     return 0;
 }
@@ -266,6 +275,18 @@ int CArticRulUtil::DivParam(CExString& token, CExString& name, int& number, CExS
 }
 
 int CArticRulUtil::Classify(std::string_view token, Parts& parts)
+{
+    // The same text classifies the same: a text met before on this thread is answered from
+    // its memo.
+    CArticRulOperandMemo& memo = CArticRulOperandMemo::ForThread();
+    int result = 0;
+    if (memo.Find(token, &result, &parts)) return result;
+    result = ClassifyText(token, parts);
+    memo.Keep(token, result, parts);
+    return result;
+}
+
+int CArticRulUtil::ClassifyText(std::string_view token, Parts& parts)
 {
     parts = Parts{};
     parts.token = token;

@@ -81,6 +81,8 @@ public:
     };
     // DivParam without copying: parts are what DivParam gives for token, also on a failure.
     static int Classify(std::string_view token, Parts& parts);
+    // Classify's work, without its memo (CArticRulOperandMemo).
+    static int ClassifyText(std::string_view token, Parts& parts);
 
     // Cuts the rule-set number off a member such as "_evnt1.Prob35". 1 when a number was
     // found and cut off, else 0 (memberNo is then untouched, or -1 for a token that is a

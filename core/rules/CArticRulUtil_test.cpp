@@ -3,6 +3,7 @@
 #include "base/TextFile.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulOperandMemo.h"
 #include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,41 @@ TEST(CArticRulUtilDivParam, MalformedTokens)
         "_evnt1.Prob4294967295",
     };
     for (const char* t : tokens) EXPECT_EQ(Div(t).result, 1) << t;
+}
+
+// A token classified again, from memory elsewhere, gives what its first classification gave,
+// its parts lying in the new token; a failure is kept as one; tokens that share a memo slot or
+// too long for one are classified afresh.
+TEST(CArticRulUtilClassify, KeptClassificationsMatchFreshOnes)
+{
+    const char* tokens[] = {"_thisEvnt", "&_val12", "_evnt2.Prob35", "thisEvnt.Key", "47", "-3.25", "$1F",
+                            "\"a/b\"", "_val1", "_val12", "&_val21", "__val1", "_evnt2.Cre", "_val100001",
+                            "_evnt1.Prob4294967295", "_aVeryLongOperandName123.Member45", "1.5", "_str3"};
+    using Parts = CArticRulUtil::Parts;
+    const auto offset = [](std::string_view part, const std::string& in) {
+        return part.data() ? part.data() - in.data() : -1;
+    };
+    CArticRulOperandMemo::ForThread().Clear();
+    for (int round = 0; round < 3; ++round)
+        for (const char* t : tokens) {
+            SCOPED_TRACE(t);
+            const std::string text = std::string("  ") + t;  // each round from memory of its own
+            const std::string_view token = std::string_view(text).substr(2);
+            Parts kept;
+            const int result = CArticRulUtil::Classify(token, kept);
+            Parts fresh;
+            EXPECT_EQ(result, CArticRulUtil::ClassifyText(token, fresh));
+            for (const auto& [a, b] : {std::pair(kept.token, fresh.token), std::pair(kept.name, fresh.name),
+                                       std::pair(kept.member, fresh.member), std::pair(kept.text, fresh.text)}) {
+                EXPECT_EQ(a, b);
+                EXPECT_EQ(offset(a, text), offset(b, text));
+            }
+            EXPECT_EQ(kept.number, fresh.number);
+            EXPECT_EQ(kept.memberNo, fresh.memberNo);
+            EXPECT_EQ(kept.cls, fresh.cls);
+            EXPECT_EQ(std::signbit(kept.value), std::signbit(fresh.value));
+            EXPECT_EQ(kept.value, fresh.value);
+        }
 }
 
 TEST(CArticRulUtilDivParam, MemberNumber)

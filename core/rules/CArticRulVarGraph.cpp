@@ -93,19 +93,15 @@ void CArticRulVarGraph::AcceptEvnt(const CArticRulDataEvnt* src)
     if (src) m_followed.insert(src);
 }
 
-int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known)
+int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known, ChainRoom& room)
 {
     // Post-order on an explicit stack: the chains to measure are the long ones. A variable
     // whose frame is open is known as -1 until it closes (one met again closes a cycle: read as
     // cut); the frames' reads lie in one array, each frame's at the end of its parent's.
-    struct Frame {
-        const CArticRulDataVal* val;
-        std::size_t first;  // the frame's reads: [first, end)
-        std::size_t next;
-        std::size_t end;
-        int longest;
-    };
-    std::vector<const CArticRulDataVal*> reads;
+    std::vector<const CArticRulDataVal*>& reads = room.reads;
+    std::vector<Frame>& stack = room.stack;
+    reads.clear();
+    stack.clear();
     const auto readsOf = [&reads](const ElmList* l) {
         AnyVal(l, [&reads](const CArticRulDataVal* val) {
             reads.push_back(val);
@@ -113,7 +109,6 @@ int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known)
         });
         return reads.size();
     };
-    std::vector<Frame> stack;
     stack.push_back(Frame{nullptr, 0, 0, readsOf(list), 0});
     for (;;) {
         Frame& top = stack.back();
@@ -129,7 +124,11 @@ int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known)
             continue;
         }
         const int chain = top.longest + (top.val ? 1 : 0);
-        if (!top.val) return chain;
+        if (!top.val) {
+            reads.clear();
+            stack.clear();
+            return chain;
+        }
         known[top.val] = chain;
         reads.resize(top.first);
         stack.pop_back();
@@ -139,7 +138,7 @@ int CArticRulVarGraph::ChainOf(const ElmList* list, ChainMap& known)
 
 int CArticRulVarGraph::ValChain(const ElmList* list)
 {
-    return 1 + ChainOf(list, m_chains);
+    return 1 + ChainOf(list, m_chains, m_room);
 }
 
 void CArticRulVarGraph::ChangedVal(const CArticRulDataVal* target)
@@ -154,5 +153,6 @@ void CArticRulVarGraph::ChangedVal(const CArticRulDataVal* target)
 int CArticRulVarGraph::WalkValChain(const ElmList* list)
 {
     ChainMap known;
-    return 1 + ChainOf(list, known);
+    ChainRoom room;
+    return 1 + ChainOf(list, known, room);
 }

@@ -20,8 +20,10 @@
 
 #include "base/List.h"
 
+#include <cstddef>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CArticRulDataEvnt;
 class CArticRulDataVal;
@@ -57,9 +59,23 @@ public:
 
 private:
     using ChainMap = std::unordered_map<const CArticRulDataVal*, int>;
-    static int ChainOf(const ElmList* list, ChainMap& known);
+    // One open variable of ChainOf's walk: its reads are [first, end) of the walk's reads.
+    struct Frame {
+        const CArticRulDataVal* val;
+        std::size_t first;
+        std::size_t next;
+        std::size_t end;
+        int longest;
+    };
+    // The walk's room: its reads and its open variables, left empty between walks.
+    struct ChainRoom {
+        std::vector<const CArticRulDataVal*> reads;
+        std::vector<Frame> stack;
+    };
+    static int ChainOf(const ElmList* list, ChainMap& known, ChainRoom& room);
 
     std::unordered_set<const CArticRulDataVal*> m_readVals;
     std::unordered_set<const CArticRulDataEvnt*> m_followed;
     ChainMap m_chains;  // chain lengths headed by variables, for the current expressions
+    ChainRoom m_room;   // ValChain's, kept for its room
 };

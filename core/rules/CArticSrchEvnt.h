@@ -15,6 +15,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
+#include "base/SizedPool.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
@@ -33,8 +34,11 @@ class CArticRulSet;
 class CArticWrkEvnt;
 struct CArticRulProbe;
 
+// Steps are made and deleted by the ten thousand with every script loaded, copied or cleared:
+// each class's come from the pool of their size (SizedBlocks).
 class CArticSrchEvnt : public qv::Object {
     QV_DECLARE_CLASS(CArticSrchEvnt)
+    QV_SIZED_NEW
 
 public:
     using RulElmPtrList = qv::PtrList<CArticRulElm>;

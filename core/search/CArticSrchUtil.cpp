@@ -39,11 +39,13 @@
 #include "search/CArticSrchWrk.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -338,13 +340,59 @@ const Entry kEntries[] = {
     Row<CArticSrchTrkSelected>({kEvnt}, {kValOut}),
 };
 
-const std::unordered_map<std::string_view, const Entry*>& Index()
+// The rows by name: an open-addressed table with room for over twice the rows, whose hash reads
+// two words of the name: the eight letters after the "CArticSrch" every name starts with and
+// the last eight, which tell the names apart. The first row of a name is the one found.
+class NameIndex {
+public:
+    NameIndex()
+    {
+        for (const Entry& e : kEntries) {
+            const std::string_view name(e.name);
+            std::size_t at = Home(name);
+            while (m_slots[at].entry && m_slots[at].name != name) at = (at + 1) & kMask;
+            if (!m_slots[at].entry) m_slots[at] = {name, &e};
+        }
+    }
+
+    const Entry* Find(std::string_view name) const
+    {
+        for (std::size_t at = Home(name);; at = (at + 1) & kMask) {
+            const Slot& slot = m_slots[at];
+            if (!slot.entry || slot.name == name) return slot.entry;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 512;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static constexpr std::size_t kShared = 10;  // "CArticSrch"
+    static_assert(std::size(kEntries) * 2 <= kSlots);
+
+    static std::size_t Home(std::string_view name)
+    {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (name.size() >= kShared + 8) {
+            std::memcpy(&head, name.data() + kShared, 8);
+            std::memcpy(&tail, name.data() + name.size() - 8, 8);
+        } else {
+            for (std::size_t i = kShared; i < name.size(); ++i) head = head << 8 | static_cast<unsigned char>(name[i]);
+            for (char c : name.substr(name.size() > 8 ? name.size() - 8 : 0)) tail = tail << 8 | static_cast<unsigned char>(c);
+        }
+        return static_cast<std::size_t>(((tail ^ (head * 31) ^ name.size()) * 0x9E3779B97F4A7C15ULL) >> 55) & kMask;
+    }
+
+    struct Slot {
+        std::string_view name;
+        const Entry* entry = nullptr;
+    };
+    std::array<Slot, kSlots> m_slots{};
+};
+
+const NameIndex& Index()
 {
-    static const auto index = [] {
-        std::unordered_map<std::string_view, const Entry*> map;
-        for (const Entry& e : kEntries) map.emplace(e.name, &e);
-        return map;
-    }();
+    static const NameIndex index;
     return index;
 }
 
@@ -360,9 +408,7 @@ const CArticSrchUtil::Entry* CArticSrchUtil::GetEntry(int index)
 
 const CArticSrchUtil::Entry* CArticSrchUtil::FindEntry(std::string_view name)
 {
-    const auto& index = Index();
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : it->second;
+    return Index().Find(name);
 }
 
 int CArticSrchUtil::GetArgmentInfo(std::string_view name, int* inCount, int* inMasks, int* outCount,
