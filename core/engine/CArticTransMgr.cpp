@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -70,14 +71,13 @@ void GroupAround(CArticWrkBlk::EvntList& list, qv::Position node, Member member,
 // tick; when it holds an anchor and a moved event, every moved event goes, in group order, just
 // before the group's first anchor. Nothing outside a group moves. Only the groups of moved
 // events can change, so only those are built, in list order (a move stays inside its group).
+// candidates are the block's moved events in list order.
 template <class Member, class Anchor, class Moved>
-void SortGroups(CArticWrkBlk* blk, Member member, Anchor anchor, Moved moved)
+void SortGroupsOf(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& candidates, Member member, Anchor anchor,
+                  Moved moved)
 {
     CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
     if (!list) return;
-    std::vector<CArticWrkEvnt*> candidates;
-    for (CArticWrkEvnt* e : *list)
-        if (e && moved(e)) candidates.push_back(e);
     std::vector<CArticWrkEvnt*> group;
     for (CArticWrkEvnt* c : candidates) {
         if (std::find(group.begin(), group.end(), c) != group.end()) continue;  // its group is done
@@ -95,6 +95,21 @@ void SortGroups(CArticWrkBlk* blk, Member member, Anchor anchor, Moved moved)
             if (moved(e)) blk->MoveBefore(NodeOf(*list, first), e, 1);
     }
 }
+
+template <class Member, class Anchor, class Moved>
+void SortGroups(CArticWrkBlk* blk, Member member, Anchor anchor, Moved moved)
+{
+    CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list) return;
+    std::vector<CArticWrkEvnt*> candidates;
+    for (CArticWrkEvnt* e : *list)
+        if (e && moved(e)) candidates.push_back(e);
+    SortGroupsOf(blk, candidates, member, anchor, moved);
+}
+
+bool IsProgOrNote(const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }
+bool IsBankOrProg(const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }
+bool IsRpnNrpn(const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); }
 
 } // namespace
 
@@ -195,21 +210,76 @@ int CArticTransMgr::EditToWrkTrk(CArticWrkTrk* trk)
 int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk)
 {
     if (const int r = MoveEarlyControls(blk)) return r;
-    if (const int r = SortProgChng(blk)) return r;
-    if (const int r = SortBankSel(blk)) return r;
-    return SortRpnNrpn(blk);
+    SortAllGroups(blk);
+    return 0;
+}
+
+void CArticTransMgr::SortAllGroups(CArticWrkBlk* blk)
+{
+    CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
+    if (!list) return;
+    // Each sort moves only its own kind, so the other sorts' candidates keep their list order:
+    // one walk finds all three lists.
+    std::vector<CArticWrkEvnt*> programs;
+    std::vector<CArticWrkEvnt*> banks;
+    std::vector<CArticWrkEvnt*> numbers;
+    for (CArticWrkEvnt* e : *list) {
+        if (!e) continue;
+        if (IsProgram(e))
+            programs.push_back(e);
+        else if (IsBankSelect(e))
+            banks.push_back(e);
+        else if (IsParamNumber(e))
+            numbers.push_back(e);
+    }
+    SortGroupsOf(blk, programs, IsProgOrNote, IsNoteOn, IsProgram);
+    SortGroupsOf(blk, banks, IsBankOrProg, IsProgram, IsBankSelect);
+    SortGroupsOf(blk, numbers, IsRpnNrpn, IsDataEntry, IsParamNumber);
 }
 
 int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
 {
     if (!blk || !blk->GetEvntList()) return 0;
+    // The moved events take their measure positions in time order; no signature changes.
+    const CArticWrkMeasRun run(blk->GetWrk());
+    // A list in time order without empty entries (the usual one) is walked once for the events
+    // to move: the controllers and pitch bends of a tick that has a note-on. Each goes before
+    // the ticks still to come and each window lies before its own tick, so no window holds an
+    // event still to move.
+    std::vector<CArticWrkEvnt*> moved;
+    std::size_t tickStart = 0;  // the walked tick's first entry in moved
+    bool tickHasNote = false;
+    bool plain = true;
+    std::int64_t tickTime = std::numeric_limits<std::int64_t>::min();
+    for (qv::Position pos = blk->GetHeadPos(); pos;) {
+        CArticWrkEvnt* e = blk->GetNext(pos);
+        if (!e || e->GetTime() < tickTime) {
+            plain = false;
+            break;
+        }
+        if (e->GetTime() != tickTime) {
+            if (!tickHasNote) moved.resize(tickStart);
+            tickStart = moved.size();
+            tickHasNote = false;
+            tickTime = e->GetTime();
+        }
+        if (IsNoteOn(e))
+            tickHasNote = true;
+        else if (IsControl(e) || Kind(e) == 0xE0)
+            moved.push_back(e);
+    }
+    if (plain) {
+        if (!tickHasNote) moved.resize(tickStart);
+        for (CArticWrkEvnt* cur : moved)
+            if (const int r = MoveEarly(blk, cur, cur->GetTime())) return r;
+        return 0;
+    }
+    // Otherwise the note-ons in list order are matched against the list in one more walk.
     std::vector<CArticWrkEvnt*> notes;
     for (qv::Position pos = blk->GetHeadPos(); pos;) {
         CArticWrkEvnt* e = blk->GetNext(pos);
         if (e && IsNoteOn(e)) notes.push_back(e);
     }
-    // The moved events take their measure positions in time order; no signature changes.
-    const CArticWrkMeasRun run(blk->GetWrk());
     std::size_t note = 0;
     qv::Position pos = blk->GetHeadPos();
     CArticWrkEvnt* e = pos ? blk->GetNext(pos) : nullptr;
@@ -226,35 +296,41 @@ int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
         // Take the next event first: the current one may move behind the walk.
         CArticWrkEvnt* cur = e;
         e = pos ? blk->GetNext(pos) : nullptr;
-        const std::int64_t start = t > kEarlyTicks ? t - kEarlyTicks : 0;
-        const std::int64_t end = t > 1 ? t - 1 : 0;
-        if (start >= end || (!IsControl(cur) && Kind(cur) != 0xE0)) continue;
-        // The window lies before t, so it never holds the current or the next event.
-        const int r = IsControl(cur) ? CArticWrkUtil::DelContCcTimeArea(blk->GetEvntList(), start, end, cur->GetPost1())
-                                     : CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), start, end);
-        if (r != 0) return r;
-        cur->SetTime(start, 1);
-        blk->Move(cur);
+        if (!IsControl(cur) && Kind(cur) != 0xE0) continue;
+        if (const int r = MoveEarly(blk, cur, t)) return r;
     }
+    return 0;
+}
+
+int CArticTransMgr::MoveEarly(CArticWrkBlk* blk, CArticWrkEvnt* cur, std::int64_t t)
+{
+    const std::int64_t start = t > kEarlyTicks ? t - kEarlyTicks : 0;
+    const std::int64_t end = t > 1 ? t - 1 : 0;
+    if (start >= end) return 0;
+    // The window lies before t, so it never holds the current or the next event.
+    const int r = IsControl(cur) ? CArticWrkUtil::DelContCcTimeArea(blk->GetEvntList(), start, end, cur->GetPost1())
+                                 : CArticWrkUtil::DelPbTimeArea(blk->GetEvntList(), start, end);
+    if (r != 0) return r;
+    cur->SetTime(start, 1);
+    blk->Move(cur);
     return 0;
 }
 
 int CArticTransMgr::SortProgChng(CArticWrkBlk* blk)
 {
-    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }, IsNoteOn, IsProgram);
+    SortGroups(blk, IsProgOrNote, IsNoteOn, IsProgram);
     return 0;
 }
 
 int CArticTransMgr::SortBankSel(CArticWrkBlk* blk)
 {
-    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }, IsProgram, IsBankSelect);
+    SortGroups(blk, IsBankOrProg, IsProgram, IsBankSelect);
     return 0;
 }
 
 int CArticTransMgr::SortRpnNrpn(CArticWrkBlk* blk)
 {
-    SortGroups(blk, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); }, IsDataEntry,
-               IsParamNumber);
+    SortGroups(blk, IsRpnNrpn, IsDataEntry, IsParamNumber);
     return 0;
 }
 

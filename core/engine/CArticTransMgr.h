@@ -14,12 +14,14 @@
 #include "base/List.h"
 #include "base/Object.h"
 
+#include <cstdint>
 #include <memory>
 
 class CArticPos;
 class CArticPref;
 class CArticWrk;
 class CArticWrkBlk;
+class CArticWrkEvnt;
 class CArticWrkTrk;
 class CKPXManager;
 
@@ -81,6 +83,10 @@ private:
     // Moves the controllers and pitch bends on a note-on's tick five ticks earlier, deleting
     // those of the same kind already in the five ticks before.
     int MoveEarlyControls(CArticWrkBlk* blk);
+    // Moves cur, a controller or pitch bend on the note-on tick t, as MoveEarlyControls does.
+    int MoveEarly(CArticWrkBlk* blk, CArticWrkEvnt* cur, std::int64_t t);
+    // SortProgChng, SortBankSel and SortRpnNrpn in that order, with one walk over the list.
+    void SortAllGroups(CArticWrkBlk* blk);
 
     CArticWrk* m_wrk;         // not owned
     CKPXManager* m_facade;    // not owned
