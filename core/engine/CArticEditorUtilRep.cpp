@@ -215,9 +215,13 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
             CArticWrkBlk* blk = trk->GetNext(bp);
             for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;) {
                 CArticWrkEvnt* e = blk->GetNext(ep);
-                if (!e || (e->GetVceSet() && e->GetSelVce() && blk->GetOutVceSet() == 0)) continue;
+                if (!e) continue;
                 const std::int64_t end =
                     e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
+                // An event inside the range found so far changes nothing: its voice state (held
+                // apart from the event) is read only for one that would widen it.
+                if (e->GetTime() >= *first && end <= *last) continue;
+                if (e->GetVceSet() && e->GetSelVce() && blk->GetOutVceSet() == 0) continue;
                 *first = std::min(*first, e->GetTime());
                 *last = std::max(*last, end);
             }
