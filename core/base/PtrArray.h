@@ -30,6 +30,14 @@ public:
         assert(size >= 0);
         cells_.resize(static_cast<std::size_t>(size), nullptr);
     }
+    // SetSize(GetSize() + count) when the room is held (false, nothing changed, when it is not).
+    bool GrowInRoom(int count)
+    {
+        assert(count >= 0);
+        if (cells_.capacity() - cells_.size() < static_cast<std::size_t>(count)) return false;
+        for (int i = 0; i < count; ++i) cells_.emplace_back(nullptr);
+        return true;
+    }
 
     T* GetAt(int i) const
     {

@@ -217,9 +217,13 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
             const bool dropsVce = blk && blk->GetOutVceSet() == 0;
             for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;) {
                 CArticWrkEvnt* e = blk->GetNext(ep);
-                if (!e || (dropsVce && e->GetVceSet() && e->GetSelVce())) continue;
+                if (!e) continue;
                 const std::int64_t end =
                     e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
+                // An event inside the range found so far changes nothing: its voice state (held
+                // apart from the event) is read only for one that would widen it.
+                if (e->GetTime() >= *first && end <= *last) continue;
+                if (dropsVce && e->GetVceSet() && e->GetSelVce()) continue;
                 *first = std::min(*first, e->GetTime());
                 *last = std::max(*last, end);
             }

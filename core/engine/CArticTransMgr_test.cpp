@@ -103,6 +103,41 @@ TEST(CArticTransMgr, ControllersAndBendsOnANoteOnsTickMoveFiveTicksEarlier)
     });
 }
 
+TEST(CArticTransMgr, AListOutOfTimeOrderIsTidiedAsItsWalkMeetsTheNoteTicks)
+{
+    // The event at `stray` is given the time `at` in place, leaving the list out of time order.
+    struct StrayCase {
+        const char* name;
+        Plan plan;
+        std::size_t stray;
+        std::int64_t at;
+        std::vector<std::string> expected;
+    };
+    const std::vector<StrayCase> cases = {
+        {"an early controller between the ticks stays, and the moves land after it",
+         {{0xE0, 0, 476}, {0x90, 60, 480}, {0xE0, 0, 480}, {0xB0, 7, 700}, {0x90, 62, 960}, {0xE0, 0, 960}},
+         3,
+         300,
+         {"9:60@480", "B:7@300", "E@475", "E@955", "9:62@960"}},
+        {"a note-on moved back in place does not bring the ticks before it back",
+         {{0x90, 60, 480}, {0xB0, 7, 960}, {0x90, 62, 960}},
+         2,
+         480,
+         {"9:60@480", "B:7@960", "9:62@480"}},
+    };
+    for (const StrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrkModelBuilder m;
+        CArticWrkTrk* trk = m.AddTrk(1);
+        CArticWrkBlk* blk = WrkModelBuilder::Blk(trk);
+        Fill(m, blk, c.plan);
+        qvtest::Events(blk).at(c.stray)->SetTime(c.at, 0);
+        CArticTransMgr mgr(&m.Wrk(), nullptr, nullptr);
+        EXPECT_EQ(mgr.EditToWrk(), 0);
+        EXPECT_EQ(Render(blk), c.expected);
+    }
+}
+
 TEST(CArticTransMgr, ProgramBankAndParameterNumbersAreOrderedWithinATick)
 {
     RunCases({

@@ -405,11 +405,17 @@ CArticPos* CArticWrk::Cell(std::uint32_t n) const
 
 void CArticWrk::GrowTo(std::uint32_t n)
 {
-    auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
+    const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     if (n + 1 <= size) return;
-    std::uint32_t need = n + 1 - size;
     ++m_cellStamp;
-    const auto grown = static_cast<int>(size + 2 * ((need + 1) / 2));
+    const auto more = static_cast<int>(2 * ((n + 1 - size + 1) / 2));
+    // The usual step, the next number or two with the room already held, is a few stores.
+    if (more <= 2 && m_evntPosArray->GrowInRoom(more)) return;
+    GrowOut(static_cast<int>(size) + more);
+}
+
+void CArticWrk::GrowOut(int grown)
+{
     // A song's model soon holds thousands of cells: past a few hundred the array takes room for
     // kRoomCells at once instead of doubling its way there (a large allocation may sweep the
     // allocator's free lists each time).

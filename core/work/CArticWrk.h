@@ -288,6 +288,8 @@ private:
     CArticPos* Cell(std::uint32_t n) const;
     // Grows the array to cover n (steps of two cells).
     void GrowTo(std::uint32_t n);
+    // GrowTo's step to grown cells when it needs more room or more than two cells.
+    [[gnu::noinline]] void GrowOut(int grown);
     // Stores rec in cell n (which must be free) and keeps the pointer index.
     void PutCell(std::uint32_t n, CArticPos* rec);
     // Frees cell n, deleting its record.

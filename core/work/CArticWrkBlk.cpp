@@ -187,13 +187,17 @@ void CArticWrkBlk::ClearEvntList()
         m_index->Drop();
     }
     // The block's own counted events leave the fired count together (it ends empty) instead of
-    // each taking its cells back; an event of another owner leaves its owner's count itself.
-    for (CArticWrkEvnt* e : Evnts())
-        if (e && e->m_owner == this) e->m_firedCounted = false;
+    // each taking its cells back; an event of another owner leaves its owner's count itself. A
+    // dying event touches no other event's count, so each own event is marked out just before it
+    // dies, in the one walk over the list.
     m_fired.Clear();
     // Each event is unlinked, then deleted, the last first; its list position is not blanked
     // before, as a dying event never reads its own position.
-    while (!Evnts().IsEmpty()) delete Evnts().RemoveTail();
+    while (!Evnts().IsEmpty()) {
+        CArticWrkEvnt* e = Evnts().RemoveTail();
+        if (e && e->m_owner == this) e->m_firedCounted = false;
+        delete e;
+    }
     CountEdit();
 }
 

@@ -31,7 +31,8 @@ void CArticWrkBlkIndex::Drop()
 
 bool CArticWrkBlkIndex::BuildDue(const EvntList& list) const
 {
-    return list.GetCount() >= kMinCount && m_plainWork >= 16 * static_cast<std::int64_t>(list.GetCount()) + 256;
+    return list.GetCount() >= kMinCount &&
+           m_plainWork >= kWalksPerBuild * static_cast<std::int64_t>(list.GetCount()) + 256;
 }
 
 bool CArticWrkBlkIndex::Build(const EvntList& list)

@@ -85,6 +85,9 @@ public:
 
 private:
     static constexpr int kMinCount = 64;
+    // What a build costs in plain walks over the whole list (one walk and a map entry per tick):
+    // plain walks that have passed that many nodes per event build the index.
+    static constexpr int kWalksPerBuild = 4;
     // A run's linked events per new map entry.
     static constexpr int kRunStride = 8;
 

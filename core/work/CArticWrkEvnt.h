@@ -474,13 +474,16 @@ private:
     }
 
     // Fields are ordered so that the event has no holes: it is made many times over in a
-    // conversion (every curve point is one).
+    // conversion (every curve point is one). What the walks over whole blocks read of every
+    // event (time, gate, note state, message bytes, outside mark) lies together.
     CArticWrkBlk* m_owner = nullptr;
     const std::uint64_t m_serial = NextSerial();
     CArticWrk* m_regWrk = nullptr;
     qv::Position m_posEvnt = nullptr;
     std::int64_t m_time = 0;
     std::int64_t m_gate = 0;
+    // Made on first use and kept until the event dies (Init empties it in place).
+    std::unique_ptr<NoteState> m_note;
     std::unique_ptr<std::uint8_t[]> m_data;
     std::uint32_t m_dataLen = 0;
     std::uint32_t m_evntNo = 0;
@@ -494,6 +497,8 @@ private:
     std::uint8_t m_metaType = 0;
     std::uint8_t m_errKind = 0;
     bool m_firedCounted = false;
+    std::int32_t m_outsideSel = 0;
+    std::int32_t m_create = 0;
     CArticCellsBox<IntCells> m_exv{std::in_place};
     CArticCellsBox<IntCells> m_search{std::in_place};
     CArticCellsBox<ProbCells> m_prob{std::in_place};
@@ -501,13 +506,9 @@ private:
     CArticCellsBox<IntCells> m_err{std::in_place};
     // The six tables are there and empty in a new event (what Init leaves).
     CArticCellsBox<LineCells> m_expEvntList{std::in_place};
-    std::int32_t m_outsideSel = 0;
-    std::int32_t m_create = 0;
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
     CArticWrkEvnt* m_chordFirstEvnt = nullptr;
     CArticWrkEvnt* m_procWrkEvnt = nullptr;
     // The events that link this one, once per link.
     CArticWrkLinkedBy m_linkedBy;
-    // Made on first use and kept until the event dies (Init empties it in place).
-    std::unique_ptr<NoteState> m_note;
 };
