@@ -35,7 +35,8 @@ public:
     // A constant is answered in line.
     double Read()
     {
-        if (!m_evaluating && m_code.IsConstant()) return ReadConstant();
+        if (m_evaluating || !m_code.IsValid()) return ReadEvaluated();
+        if (m_code.IsConstantCode()) return ReadConstant();
         return ReadExpression();
     }
 
@@ -43,7 +44,8 @@ public:
     // is kept for a read): a constant is answered in line.
     double ReadAtTop()
     {
-        if (m_code.IsConstant()) {
+        if (!m_code.IsValid()) return ReadEvaluated();
+        if (m_code.IsConstantCode()) {
             ++m_evalCount;
             return m_code.Value();
         }
@@ -137,7 +139,8 @@ private:
         }
         return m_cacheValue;
     }
-    // Read past its in-line answer.
+    // Read past its in-line answer, for a valid code that is no constant and a variable not
+    // under evaluation.
     double ReadExpression();
     // ReadExpression past its plain run.
     [[gnu::noinline]] double ReadEvaluated();
