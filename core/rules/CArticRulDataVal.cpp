@@ -142,6 +142,15 @@ double CArticRulDataVal::ReadExpression()
     return ReadEvaluated();
 }
 
+double CArticRulDataVal::ReadExpressionAtTop()
+{
+    if (m_code.RunsPlain()) {
+        ++m_evalCount;
+        return m_code.RunPlain();
+    }
+    return ReadEvaluated();
+}
+
 double CArticRulDataVal::ReadEvaluated()
 {
     ReadState& state = t_read;

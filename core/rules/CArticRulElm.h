@@ -121,7 +121,7 @@ public:
     virtual void CopyRulElmList(const qv::PtrList<CArticRulElm>* src);
 
 private:
-    // Counts a change and makes the flat forms built so far on this thread stale.
+    // Counts a change: every flat form built so far is stale.
     static void CountEdit();
     void CopyFields(const CArticRulElm& src);
 

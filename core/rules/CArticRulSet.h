@@ -309,7 +309,7 @@ public:
         if (!m_dataVal) return 1;
         if (m_break == 0) {
             CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
-            *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
+            *prob = val ? val->ReadAtTop() : m_dataVal->GetData();  // the exact class without the virtual call
         }
         return 0;
     }
@@ -435,6 +435,9 @@ private:
     // Search's run of the steps, once a note is bound and the break flag is down, from the
     // step after the first skip ones.
     void RunSteps(int skip = 0);
+    // RunSteps' walk of the steps from at to end; kNulls: the steps may hold null entries.
+    template <bool kNulls>
+    void RunStepRange(CArticSrchEvnt* const* at, CArticSrchEvnt* const* end, qv::ByteString* err);
     // ClearOnlyEvntOfDataAryArray without the virtual call.
     void ClearAryEvnts();
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters

@@ -58,9 +58,17 @@ void CArticRulSet::RunSteps(int skip)
     CArticSrchEvnt* const* at = steps.data();
     CArticSrchEvnt* const* const end = at + steps.size();
     if (skip > 0) at += std::min(static_cast<std::size_t>(skip), steps.size());
+    // Loaded step lists hold no null entry: their walk asks for none.
+    if (m_steps.HasNull()) RunStepRange<true>(at, end, err);
+    else RunStepRange<false>(at, end, err);
+}
+
+template <bool kNulls>
+void CArticRulSet::RunStepRange(CArticSrchEvnt* const* at, CArticSrchEvnt* const* end, qv::ByteString* err)
+{
     while (at != end) {
         CArticSrchEvnt* step = *at++;
-        if (!step) {
+        if (kNulls && !step) {
             if (m_break) break;
             continue;
         }
