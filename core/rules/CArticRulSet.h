@@ -438,6 +438,8 @@ private:
     // RunSteps' walk of the steps from at to end; kNulls: the steps may hold null entries.
     template <bool kNulls>
     void RunStepRange(CArticSrchEvnt* const* at, CArticSrchEvnt* const* end, qv::ByteString* err);
+    // Sets m_halt from the break flag and the error text.
+    void UpdateHalt() { m_halt = m_break != 0 || (m_errInfo && !m_errInfo->empty()); }
     // ClearOnlyEvntOfDataAryArray without the virtual call.
     void ClearAryEvnts();
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
@@ -490,6 +492,11 @@ private:
     std::unique_ptr<qv::ByteString> m_name;
     std::int32_t m_direction = 0;
     std::int32_t m_break = 0;
+    // During a run of the steps: m_break set or the error text not empty. The run sets it at
+    // its start and where it empties the text; the setters a step may call (SetBreak,
+    // SetErrInfo, ClearErrInfo) update it. After a step that leaves it down, the run goes on
+    // without looking at either.
+    bool m_halt = false;
     std::int32_t m_subRoutineCount = 0;
     std::unique_ptr<CArticRulDataEvnt> m_dataEvnt;
     std::unique_ptr<CArticRulDataVal> m_dataVal;

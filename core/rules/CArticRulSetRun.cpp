@@ -55,6 +55,7 @@ void CArticRulSet::RunSteps(int skip)
     qv::ByteString* const err = m_errInfo.get();
     const std::span<CArticSrchEvnt* const> steps = m_steps.Of(*m_srchEvntList);
     if (!steps.empty() && err) err->clear();
+    UpdateHalt();
     CArticSrchEvnt* const* at = steps.data();
     CArticSrchEvnt* const* const end = at + steps.size();
     if (skip > 0) at += std::min(static_cast<std::size_t>(skip), steps.size());
@@ -73,10 +74,15 @@ void CArticRulSet::RunStepRange(CArticSrchEvnt* const* at, CArticSrchEvnt* const
             continue;
         }
         step->Search();  // a failing step leaves its reason in the error text
-        if (err && !err->empty()) [[unlikely]] {
+        if (!m_halt) [[likely]]
+            continue;
+        if (err && !err->empty()) {
             if (m_errKind == 0) DispSrchErrMsg(step, 1);
             if (m_break) break;
-            if (at != end) err->clear();
+            if (at != end) {
+                err->clear();
+                m_halt = false;  // the break flag is down
+            }
             continue;
         }
         if (m_break) break;
