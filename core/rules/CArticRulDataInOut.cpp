@@ -66,7 +66,7 @@ int ReadNumber(const CArticRulElm* elm, double* out)
     double value = 0.0;
     if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
         if (elm->GetDataType() != 0) return 1;
-        value = val->Read();  // the exact class: GetData without the virtual call
+        value = val->ReadAtTop();  // the exact class, read by a step: GetData without the virtual call
     } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
         if (elm->GetDataType() != 0) return 1;
         value = exv->GetData();
@@ -135,7 +135,7 @@ int CArticRulDataSlot<Direction>::SetData(const CArticRulElm* elm)
             val->Write(value);
             return 0;
         } else {
-            return WriteNumber(elm, val->Read());
+            return WriteNumber(elm, val->ReadAtTop());  // read by a step
         }
     }
     if (auto* str = CArticRulDataCast<CArticRulDataStr>(m_data)) {

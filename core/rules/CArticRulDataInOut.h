@@ -33,6 +33,7 @@ public:
     // not fit, or the element or a bound variable of a known kind is missing.
     // Output: copies the bound variable into the variable the caller's output element
     // references; 1 when the element, the bound variable or a fitting target is missing.
+    // Called by a step, outside any evaluation of a value variable.
     virtual int SetData(const CArticRulElm* elm) final;
     virtual void SetData(CArticRulData* data) { m_data = data; }
 

@@ -139,7 +139,16 @@ double CArticRulDataVal::ReadExpression()
     // Outside any evaluation (where no variable is under evaluation), a code that passes no
     // operand over: what ReadEvaluated does for it, in one (no frame of its own: the run is
     // its last call).
-    if (t_read.depth == 0 && m_code.IsValid() && m_code.RunsPlain()) {
+    if (t_read.depth == 0 && m_code.RunsPlain()) {
+        ++m_evalCount;
+        return m_code.RunPlain();
+    }
+    return ReadEvaluated();
+}
+
+double CArticRulDataVal::ReadExpressionAtTop()
+{
+    if (m_code.RunsPlain()) {
         ++m_evalCount;
         return m_code.RunPlain();
     }

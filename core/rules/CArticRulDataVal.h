@@ -12,6 +12,7 @@
 #include "rules/CArticRulElm.h"
 #include "rules/CArticRulValCode.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 
@@ -35,19 +36,23 @@ public:
     // A constant is answered in line.
     double Read()
     {
-        if (!m_evaluating && m_code.IsConstant()) return ReadConstant();
+        if (m_evaluating || !m_code.IsValid()) return ReadEvaluated();
+        if (m_code.IsConstantCode()) return ReadConstant();
         return ReadExpression();
     }
 
     // Read for a reader outside any evaluation in progress (none is under evaluation, nothing
-    // is kept for a read): a constant is answered in line.
+    // is kept for a read): a constant is answered in line. The steps read through it: none
+    // runs inside an evaluation.
     double ReadAtTop()
     {
-        if (m_code.IsConstant()) {
+        assert(t_read.depth == 0);
+        if (!m_code.IsValid()) return ReadEvaluated();
+        if (m_code.IsConstantCode()) {
             ++m_evalCount;
             return m_code.Value();
         }
-        return ReadExpression();
+        return ReadExpressionAtTop();
     }
 
     virtual int GetRulElmList(CArticRulElmList** out) const;  // always 1
@@ -137,8 +142,11 @@ private:
         }
         return m_cacheValue;
     }
-    // Read past its in-line answer.
+    // Read past its in-line answer, for a valid code that is no constant and a variable not
+    // under evaluation.
     double ReadExpression();
+    // ReadExpression outside any evaluation in progress.
+    double ReadExpressionAtTop();
     // ReadExpression past its plain run.
     [[gnu::noinline]] double ReadEvaluated();
     // Write past a constant renewed in place.

@@ -91,8 +91,11 @@ public:
 
     // Counts the changes made to any element through its setters, its assignment or its group
     // calls (a flat form built before is stale: CArticRulValCode). Making an element is no
-    // change.
+    // change. Never 0.
     static std::uint64_t GetEditStamp() { return s_edits.load(std::memory_order_relaxed); }
+    // Moves the stamp without a change, so every flat form built before is stale (a rule loop
+    // starts or ends).
+    static void NewStamp() { s_edits.fetch_add(1, std::memory_order_relaxed); }
 
     // A plain constant (as CArticRulElm(value) makes one: no variable, member, group or text,
     // '+', no operator) takes value and answers true; any other element stays as it is (false).
@@ -118,14 +121,14 @@ public:
     virtual void CopyRulElmList(const qv::PtrList<CArticRulElm>* src);
 
 private:
-    // Counts a change and makes the flat forms built so far on this thread stale.
+    // Counts a change: every flat form built so far is stale.
     static void CountEdit();
     void CopyFields(const CArticRulElm& src);
 
     // Sets m_operand and m_factor from the other fields.
     void Classify();
 
-    static inline std::atomic<std::uint64_t> s_edits{0};
+    static inline std::atomic<std::uint64_t> s_edits{1};
     CArticRulData* m_rulData = nullptr;  // not owned
     std::uint8_t m_dataType = 0;
     std::uint8_t m_sign = kSignNone;

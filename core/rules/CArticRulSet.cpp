@@ -351,6 +351,7 @@ void CArticRulSet::ClearRulExpEvntList()
 void CArticRulSet::ClearErrInfo()
 {
     if (m_errInfo) m_errInfo->clear();
+    UpdateHalt();
 }
 
 // ---- 4. copying ----
@@ -642,7 +643,11 @@ void CArticRulSet::SetName(const qv::ByteString& name)
 }
 
 void CArticRulSet::SetDirection(std::int32_t direction) { m_direction = direction; }
-void CArticRulSet::SetBreak(std::int32_t flag) { m_break = flag; }
+void CArticRulSet::SetBreak(std::int32_t flag)
+{
+    m_break = flag;
+    UpdateHalt();
+}
 
 int CArticRulSet::SetDataEvnt(std::unique_ptr<CArticRulDataEvnt> var)
 {
@@ -717,6 +722,7 @@ int CArticRulSet::AddTailRulExpEvntList(CArticRulExpEvnt* rec)
 void CArticRulSet::SetErrInfo(const qv::ByteString& text)
 {
     if (m_errInfo) *m_errInfo = text;
+    UpdateHalt();
 }
 
 void CArticRulSet::SetHasExp(std::int32_t flag) { m_hasExp = flag; }

@@ -312,7 +312,7 @@ public:
         if (!m_dataVal) return 1;
         if (m_break == 0) {
             CArticRulDataVal* val = CArticRulDataCast<CArticRulDataVal>(m_dataVal.get());
-            *prob = val ? val->Read() : m_dataVal->GetData();  // the exact class without the virtual call
+            *prob = val ? val->ReadAtTop() : m_dataVal->GetData();  // the exact class without the virtual call
         }
         return 0;
     }
@@ -438,6 +438,11 @@ private:
     // Search's run of the steps, once a note is bound and the break flag is down, from the
     // step after the first skip ones.
     void RunSteps(int skip = 0);
+    // RunSteps' walk of the steps from at to end; kNulls: the steps may hold null entries.
+    template <bool kNulls>
+    void RunStepRange(CArticSrchEvnt* const* at, CArticSrchEvnt* const* end, qv::ByteString* err);
+    // Sets m_halt from the break flag and the error text.
+    void UpdateHalt() { m_halt = m_break != 0 || (m_errInfo && !m_errInfo->empty()); }
     // ClearOnlyEvntOfDataAryArray without the virtual call.
     void ClearAryEvnts();
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
@@ -495,6 +500,11 @@ private:
     std::unique_ptr<qv::ByteString> m_name;
     std::int32_t m_direction = 0;
     std::int32_t m_break = 0;
+    // During a run of the steps: m_break set or the error text not empty. The run sets it at
+    // its start and where it empties the text; the setters a step may call (SetBreak,
+    // SetErrInfo, ClearErrInfo) update it. After a step that leaves it down, the run goes on
+    // without looking at either.
+    bool m_halt = false;
     std::int32_t m_subRoutineCount = 0;
     std::unique_ptr<CArticRulDataEvnt> m_dataEvnt;
     std::unique_ptr<CArticRulDataVal> m_dataVal;

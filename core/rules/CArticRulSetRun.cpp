@@ -55,20 +55,34 @@ void CArticRulSet::RunSteps(int skip)
     qv::ByteString* const err = m_errInfo.get();
     const std::span<CArticSrchEvnt* const> steps = m_steps.Of(*m_srchEvntList);
     if (!steps.empty() && err) err->clear();
+    UpdateHalt();
     CArticSrchEvnt* const* at = steps.data();
     CArticSrchEvnt* const* const end = at + steps.size();
     if (skip > 0) at += std::min(static_cast<std::size_t>(skip), steps.size());
+    // Loaded step lists hold no null entry: their walk asks for none.
+    if (m_steps.HasNull()) RunStepRange<true>(at, end, err);
+    else RunStepRange<false>(at, end, err);
+}
+
+template <bool kNulls>
+void CArticRulSet::RunStepRange(CArticSrchEvnt* const* at, CArticSrchEvnt* const* end, qv::ByteString* err)
+{
     while (at != end) {
         CArticSrchEvnt* step = *at++;
-        if (!step) {
+        if (kNulls && !step) {
             if (m_break) break;
             continue;
         }
         step->Search();  // a failing step leaves its reason in the error text
-        if (err && !err->empty()) [[unlikely]] {
+        if (!m_halt) [[likely]]
+            continue;
+        if (err && !err->empty()) {
             if (m_errKind == 0) DispSrchErrMsg(step, 1);
             if (m_break) break;
-            if (at != end) err->clear();
+            if (at != end) {
+                err->clear();
+                m_halt = false;  // the break flag is down
+            }
             continue;
         }
         if (m_break) break;

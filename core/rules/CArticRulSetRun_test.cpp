@@ -111,6 +111,27 @@ TEST_F(RulSetRun, BreakStopsTheRunAndZeroesTheResult)
     EXPECT_NE(shown.find(Sj("音符ﾃﾞｰﾀ・ｲﾍﾞﾝﾄ検索中にｴﾗｰが発生しました。")), qv::ByteString::npos);
 }
 
+// A null entry of the step list is passed over, wherever it stands.
+TEST_F(RulSetRun, NullEntriesOfTheStepListArePassedOver)
+{
+    CArticRulSet* set = AddSet(Lines({"#set:7", "#func1:CArticSrchBreak(_thisEvnt.Velo)", "#prob:1"}));
+    ASSERT_NE(set, nullptr);
+    CArticRulSet::SrchEvntList* steps = set->GetSrchEvntList();
+    steps->AddHead(nullptr);
+    steps->AddTail(nullptr);
+    CArticWrkEvnt* silent = model.Note(1, 0, 60);
+    silent->SetPost2(0);
+    CArticWrkEvnt* loud = model.Note(2, 480, 62);
+
+    EXPECT_EQ(set->Search(silent), 0);
+    EXPECT_EQ(set->GetBreak(), 1);
+    EXPECT_DOUBLE_EQ(Result(*set), 0.0);
+    EXPECT_EQ(set->Search(loud), 0);
+    EXPECT_EQ(set->GetBreak(), 0);
+    EXPECT_DOUBLE_EQ(Result(*set), 1.0);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+}
+
 TEST_F(RulSetRun, AFailingStepIsReportedOncePerNoteUnlessTheErrorKindIsSet)
 {
     CArticRulSet* set = AddSet(Lines({"#set:6", "#func1:CArticSrchBreak(_thisEvnt.Fng)", "#prob:1"}));

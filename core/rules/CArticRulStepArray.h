@@ -2,10 +2,11 @@
 // (CArticRulSet::RunSteps), which walks them for every note the rule loop runs the set on.
 //
 // Invariant: while valid, the array holds the elements of the list it was filled from, in list
-// order (null entries included). The owner (CArticRulSet) drops it with every change it makes
-// to its step list, together with its pre-test (ResetPreTest), and fills it again at the next
-// run. Dropping keeps the storage, so a run in progress still reads the steps it started with.
-// A copy starts empty: the steps are its owner's.
+// order (null entries included), and HasNull tells whether one of them is null. The owner
+// (CArticRulSet) drops it with every change it makes to its step list, together with its
+// pre-test (ResetPreTest), and fills it again at the next run. Dropping keeps the storage, so a
+// run in progress still reads the steps it started with. A copy starts empty: the steps are its
+// owner's.
 #pragma once
 
 #include "base/List.h"
@@ -33,10 +34,13 @@ public:
         return m_steps;
     }
     void Drop() { m_valid = false; }
+    // Whether the steps Of gave last hold a null entry.
+    bool HasNull() const { return m_hasNull; }
 
 private:
     void Fill(const qv::PtrList<CArticSrchEvnt>& list);
 
     std::vector<CArticSrchEvnt*> m_steps;
     bool m_valid = false;
+    bool m_hasNull = false;
 };

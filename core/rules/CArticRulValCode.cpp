@@ -11,8 +11,7 @@
 
 namespace {
 
-// Loop numbers and editions are unique in the process, so a code built on one thread is never
-// taken for one built in another thread's loop.
+// Loop numbers are unique in the process.
 std::atomic<std::uint64_t> g_loops{0};
 thread_local int t_loopDepth = 0;
 
@@ -24,7 +23,7 @@ CArticRulValCode::Loop::Loop()
 {
     if (t_loopDepth++ == 0) {
         t_loop = NextNumber();
-        t_edition = t_loop;
+        CArticRulElm::NewStamp();  // no code built before serves this loop
     }
 }
 
@@ -32,22 +31,27 @@ CArticRulValCode::Loop::~Loop()
 {
     if (--t_loopDepth == 0) {
         t_loop = 0;
-        t_edition = kNoEdition;
+        CArticRulElm::NewStamp();  // the codes built in it serve no later read
     }
 }
 
 void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner)
 {
     // Taken first: a change made while the list is read leaves the code stale.
-    m_stamp = CArticRulElm::GetEditStamp();
+    const std::uint64_t stamp = CArticRulElm::GetEditStamp();
     m_treeLists = s_lists.load(std::memory_order_relaxed);
     m_ops.clear();
     std::size_t last = kNoOp;
     m_constant = Append(list, last);
     m_readsNoVal = !ReadsVal(0);
-    m_plain = !m_ops.empty();
-    for (const Op& op : m_ops)
-        if (op.kind == OpKind::kGroup || op.kind == OpKind::kEvnt) m_plain = false;
+    bool readsAll = !m_ops.empty();
+    bool groups = false;
+    for (const Op& op : m_ops) {
+        if (op.kind == OpKind::kEvnt) readsAll = false;
+        if (op.kind == OpKind::kGroup) groups = true;
+    }
+    m_plain = readsAll && !groups;
+    m_grouped = readsAll && groups;
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -55,7 +59,7 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     }
     std::uint64_t cuts = 0;
     m_value = m_constant ? Run(m_ops.data(), m_ops.data() + m_ops.size(), cuts) : 0.0;
-    m_edition = t_loop != 0 ? t_edition : 0;
+    m_stamp = t_loop != 0 ? stamp : kStale;
 }
 
 bool CArticRulValCode::Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last)
@@ -206,28 +210,51 @@ inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value,
     return false;
 }
 
+inline double CArticRulValCode::ReadAtTop(const Op& op)
+{
+    switch (op.kind) {
+    case OpKind::kConst: return op.data;
+    // Outside any evaluation no variable is under evaluation.
+    case OpKind::kVal: return static_cast<CArticRulDataVal*>(op.var)->ReadAtTop();
+    case OpKind::kExv: return static_cast<CArticRulDataExv*>(op.var)->GetData();
+    default: return ReadMemberOp(op);
+    }
+}
+
 double CArticRulValCode::RunPlain() const
 {
     if (m_constant) return m_value;
     const Op* op = m_ops.data();
     const Op* const end = op + m_ops.size();
     if (!m_plain) {
+        if (m_grouped) return RunGrouped(op, end);
         std::uint64_t none = 0;
         return Run(op, end, none);
     }
     // Every operand is read: the first starts the result, each later one joins it with the
     // operator of the one before.
-    const auto read = [](const Op& o) -> double {
-        switch (o.kind) {
-        case OpKind::kConst: return o.data;
-        // Outside any evaluation no variable is under evaluation.
-        case OpKind::kVal: return static_cast<CArticRulDataVal*>(o.var)->ReadAtTop();
-        case OpKind::kExv: return static_cast<CArticRulDataExv*>(o.var)->GetData();
-        default: return ReadMemberOp(o);
+    double result = op->factor * ReadAtTop(*op);
+    for (const Op* prev = op++; op != end; prev = op++) result = CArticRulElm::Link(result, prev->sign, op->factor * ReadAtTop(*op));
+    return result;
+}
+
+double CArticRulValCode::RunGrouped(const Op* op, const Op* end)
+{
+    // As RunPlain's one pass, a group's value being its body's.
+    const auto read = [](const Op* o, const Op*& next) -> double {
+        if (o->kind != OpKind::kGroup) {
+            next = o + 1;
+            return ReadAtTop(*o);
         }
+        next = o + 1 + o->length;
+        return RunGrouped(o + 1, next);
     };
-    double result = op->factor * read(*op);
-    for (const Op* prev = op++; op != end; prev = op++) result = CArticRulElm::Link(result, prev->sign, op->factor * read(*op));
+    const Op* next;
+    double result = op->factor * read(op, next);
+    for (const Op* prev = op; next != end; prev = op) {
+        op = next;
+        result = CArticRulElm::Link(result, prev->sign, op->factor * read(op, next));
+    }
     return result;
 }
 

@@ -10,14 +10,16 @@
 // time (event members are read or not by their code alone).
 //
 // Invariant: a code built during loop L from list X answers as X while
-//  - loop L is still open (Loop; the element lists change their members only while rules load
-//    or are copied, never during a loop),
+//  - loop L is still open and no other loop has started or ended since the build (Loop; the
+//    element lists change their members only while rules load or are copied, never during a
+//    loop),
 //  - no element has been changed through its setters since the build, on any thread (the
-//    elements' process-wide edit stamp, CArticRulElm::GetEditStamp: the rule model may be
-//    shared, so a change made on another thread counts as well), and
+//    rule model may be shared, so a change made on another thread counts as well), and
 //  - its owner has not replaced or changed its list: every setter of CArticRulDataVal calls
 //    Drop(), or SetConstant when it leaves the list one plain constant (SetData).
-// IsValid checks the first two; the owner keeps the third.
+// The elements' process-wide edit stamp (CArticRulElm::GetEditStamp) moves with every such
+// change and at every outermost loop's start and end, so IsValid checks the first two with one
+// compare of the stamp the code was built under; the owner keeps the third.
 //
 // ReadsTree (the code reaches every value variable at most once and never its owner) holds
 // while the code is valid and no value variable's list has been replaced since the build
@@ -66,16 +68,16 @@ public:
         m_constant = true;
         m_readsNoVal = true;
         m_plain = false;
+        m_grouped = false;
         m_value = value;
-        m_edition = t_loop != 0 ? t_edition : 0;
-        m_stamp = CArticRulElm::GetEditStamp();
+        m_stamp = t_loop != 0 ? CArticRulElm::GetEditStamp() : kStale;
     }
     // A new value for a code SetConstant made that is still valid.
     void RenewConstant(double value) { m_value = value; }
     // Marks the code stale; its storage is kept for the next build.
-    void Drop() { m_edition = 0; }
+    void Drop() { m_stamp = kStale; }
     // The code was built in the loop in progress and no element changed since.
-    bool IsValid() const { return m_edition == t_edition && m_stamp == CArticRulElm::GetEditStamp(); }
+    bool IsValid() const { return m_stamp == CArticRulElm::GetEditStamp(); }
 
     // Valid and the whole expression one constant: Value() answers it without a run.
     bool IsConstant() const { return m_constant && IsValid(); }
@@ -95,9 +97,9 @@ public:
     // no operand over and finds no kept value (ReadsNoValCode or ReadsTree), so RunPlain answers it.
     bool RunsPlain() const { return m_readsNoVal || ReadsTree(); }
     // Run for a code RunsPlain holds for, read outside any evaluation in progress (a code that
-    // reads no value variable: at any depth): an expression of plain operands (no group, no
-    // member other than kTime .. kVelo) is walked in one pass without the checks for operands
-    // passed over.
+    // reads no value variable: at any depth): an expression whose operands are all read (no
+    // member other than kTime .. kVelo) is walked without the checks for operands passed over,
+    // in one pass when it has no group.
     double RunPlain() const;
 
     // The expression's value. cuts counts the operands passed over because they reach a value
@@ -138,26 +140,27 @@ private:
     static bool Read(const Op* op, const Op*& next, double& value, std::uint64_t& cuts);
     // A kTime .. kVelo op's member of the designated event (0 without one).
     static double ReadMemberOp(const Op& op);
+    // The value of an operand that is always read, outside any evaluation in progress.
+    static double ReadAtTop(const Op& op);
+    // RunPlain's walk of ops that may hold groups (each run by its own walk).
+    static double RunGrouped(const Op* op, const Op* end);
 
-    // A number no other loop or edition takes (never 0 or kNoEdition).
+    // A number no other loop takes (never 0).
     static std::uint64_t NextNumber();
 
-    // The edition outside a loop: no code has it.
-    static constexpr std::uint64_t kNoEdition = ~std::uint64_t{0};
+    // The stamp of a stale code: the edit stamp never takes it.
+    static constexpr std::uint64_t kStale = 0;
 
     // The loop in progress; 0: none. Initial-exec: read as a plain %fs load, without the
     // call of the general model that makes the readers spill their registers around it.
     [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_loop = 0;
-    // The loop's edition: a new number at the loop's start; kNoEdition outside a loop. A code
-    // is valid while it holds the current one and the edit stamp it was built under.
-    [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_edition = kNoEdition;
 
     std::vector<Op> m_ops;
-    std::uint64_t m_edition = 0;    // the edition it was built in; 0: stale
-    std::uint64_t m_stamp = 0;      // the elements' edit stamp when it was built
+    std::uint64_t m_stamp = kStale;  // the edit stamp it was built under inside a loop
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
     bool m_plain = false;           // some ops, none a group or kEvnt: every read finds a value
+    bool m_grouped = false;         // some ops, a group and no kEvnt: every read finds a value
     bool m_tree = false;            // ReadsTree at the build
     std::uint64_t m_treeLists = 0;  // s_lists at the build
     static inline std::atomic<std::uint64_t> s_lists{0};  // list changes (ListChanged)

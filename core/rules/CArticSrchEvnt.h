@@ -183,7 +183,8 @@ inline int CArticSrchEvnt::GetData(const CArticRulElm* elm, double* out)
     double value = 0.0;
     switch (elm->GetOperand()) {
     case CArticRulElm::Operand::kNumber: value = elm->GetData(); break;
-    case CArticRulElm::Operand::kVal: value = static_cast<CArticRulDataVal*>(elm->GetRulData())->Read(); break;
+    // A step runs outside any evaluation of a value variable.
+    case CArticRulElm::Operand::kVal: value = static_cast<CArticRulDataVal*>(elm->GetRulData())->ReadAtTop(); break;
     default: {
         CArticRulData* data = elm->GetRulData();
         // A value variable with a member code, a group, a text: no number.
