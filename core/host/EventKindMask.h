@@ -1,6 +1,7 @@
 // The kinds of event a block's list may hold, so that a walk for kinds the block holds none of
 // ends at once instead of reading every event (CQuorvelDoc::SeekEvent, under the host services'
-// event walks by kind). Each block (CBlock) keeps one.
+// event walks by kind; the song data manager's checks and its writer). Each block (CBlock) keeps
+// one.
 //
 // Invariant: while known, every event of the list has a kind among the kept bits; a bit may
 // outlive the last event of its kind, since a removal leaves it. The block adds each inserted
