@@ -1,6 +1,7 @@
 #include "base/SlotPool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -43,6 +44,12 @@ std::byte* NewSlab(std::size_t bytes)
 
 namespace qv {
 
+namespace {
+// The process's pools: the latest made first.
+constinit std::mutex poolsLock;
+constinit SlotPool* pools = nullptr;
+} // namespace
+
 void SlotPool::SlabFree::operator()(std::byte* slab) const noexcept { std::free(slab); }
 
 SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots)
@@ -51,6 +58,20 @@ SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t f
       m_firstSlabSlots(firstSlabSlots == 0 ? m_slotsPerSlab
                                            : FittedSlots(std::min(firstSlabSlots, m_slotsPerSlab), m_slotSize))
 {
+    std::lock_guard lock(poolsLock);
+    m_nextPool = pools;
+    if (pools) pools->m_prevPool = this;
+    pools = this;
+}
+
+SlotPool::~SlotPool()
+{
+    std::lock_guard lock(poolsLock);
+    if (m_prevPool)
+        m_prevPool->m_nextPool = m_nextPool;
+    else
+        pools = m_nextPool;
+    if (m_nextPool) m_nextPool->m_prevPool = m_prevPool;
 }
 
 std::size_t SlotPool::SlabSlots(std::size_t n) const { return n == 0 ? m_firstSlabSlots : m_slotsPerSlab; }
@@ -91,6 +112,79 @@ void SlotPool::Restart() noexcept
     m_freeCount = 0;
     m_slab = 0;
     m_next = m_end = nullptr;
+}
+
+void SlotPool::OrderFreeSlots() noexcept
+{
+    std::lock_guard lock(m_lock);
+    if (m_freeCount < 2) return;
+    // A mark per slot of the slabs carved so far, set for the free ones; the slabs in address
+    // order, each starting on a word of its own.
+    struct Slab {
+        std::uintptr_t begin;
+        std::uintptr_t bytes;
+        std::uint8_t* marks;
+    };
+    const std::size_t size = m_slotSize;
+    std::vector<Slab> slabs;
+    std::vector<std::uint64_t> marks;
+    try {
+        slabs.reserve(m_slab);
+        std::size_t words = 0;
+        for (std::size_t n = 0; n < m_slab; ++n) {
+            slabs.push_back({reinterpret_cast<std::uintptr_t>(m_slabs[n].get()), size * SlabSlots(n), nullptr});
+            words += (SlabSlots(n) + 7) / 8;
+        }
+        marks.assign(words, 0);
+    } catch (const std::bad_alloc&) {
+        return;  // the order stays as it was
+    }
+    std::sort(slabs.begin(), slabs.end(), [](const Slab& a, const Slab& b) { return a.begin < b.begin; });
+    std::uint64_t* word = marks.data();
+    for (Slab& slab : slabs) {
+        slab.marks = reinterpret_cast<std::uint8_t*>(word);
+        word += (slab.bytes / size + 7) / 8;
+    }
+    // Locals, so the marks cannot be taken to change the stack or its count.
+    void** const free = m_free.get();
+    const std::size_t count = m_freeCount;
+    Slab hit = slabs.front();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto a = reinterpret_cast<std::uintptr_t>(free[i]);
+        if (a - hit.begin >= hit.bytes) {
+            // The last slab starting at or below a.
+            const Slab* at = slabs.data();
+            for (std::size_t n = slabs.size(); n > 1;) {
+                const std::size_t half = n / 2;
+                if (at[half].begin <= a) at += half;
+                n -= half;
+            }
+            hit = *at;
+        }
+        hit.marks[(a - hit.begin) / size] = 1;
+    }
+    // Lowest address last: the top of the stack. The marks are read eight at a time, the lowest
+    // address in the lowest bits.
+    static_assert(std::endian::native == std::endian::little);
+    std::size_t out = count;
+    for (const Slab& slab : slabs) {
+        const auto* const words = reinterpret_cast<const std::uint64_t*>(slab.marks);
+        const std::size_t n = (slab.bytes / size + 7) / 8;
+        for (std::size_t w = 0; w < n; ++w) {
+            const std::uintptr_t first = slab.begin + w * 8 * size;
+            // A set mark is a byte holding 1: clearing the lowest set bit clears the lowest mark.
+            for (std::uint64_t left = words[w]; left != 0; left &= left - 1) {
+                const auto slot = static_cast<std::size_t>(std::countr_zero(left) / 8);
+                free[--out] = reinterpret_cast<void*>(first + slot * size);
+            }
+        }
+    }
+}
+
+void SlotPool::OrderAllFreeSlots() noexcept
+{
+    std::lock_guard lock(poolsLock);
+    for (SlotPool* pool = pools; pool; pool = pool->m_nextPool) pool->OrderFreeSlots();
 }
 
 std::size_t SlotPool::GetSlabCount() const

@@ -12,13 +12,17 @@
 // Invariant: every slot is either handed out, in the free stack, or not yet carved (the slots of
 // the current slab from m_next on and all of the later slabs); nothing is in two of these. When
 // the last slot comes back, every slot counts as not yet carved again, so the next song's objects
-// lie in the order they are made. The free stack is an array of addresses: taking a slot never
-// reads the slot's own (cold) memory. It has room for every slot handed out or in it, so taking
-// a freed slot, carving the next one and giving one back are a few loads and stores in line;
-// only starting a slab or giving the free stack more room leaves the header. Slabs are released
-// only by the pool's destructor, so a pool holds as much memory as the most slots that were out
-// at once. Any thread may allocate and free; a spin lock guards the pool (its critical sections
-// are a few loads and stores, and a song takes a slot per event).
+// lie in the order they are made. A pool that also serves objects outliving a song (the loaded
+// scripts' list nodes) never empties, and its free stack would hand the slots back in the
+// scrambled order the song freed them: once a song is closed, OrderAllFreeSlots sorts every
+// pool's free stack by address, lowest on top, so the next song's objects again lie in the order
+// they are made as far as the free slots allow. The free stack is an array of addresses: taking a
+// slot never reads the slot's own (cold) memory. It has room for every slot handed out or in it,
+// so taking a freed slot, carving the next one and giving one back are a few loads and stores in
+// line; only starting a slab or giving the free stack more room leaves the header. Slabs are
+// released only by the pool's destructor, so a pool holds as much memory as the most slots that
+// were out at once. Any thread may allocate and free; a spin lock guards the pool (its critical
+// sections are a few loads and stores, and a song takes a slot per event).
 #pragma once
 
 #include <algorithm>
@@ -53,7 +57,7 @@ public:
     SlotPool(const SlotPool&) = delete;
     SlotPool& operator=(const SlotPool&) = delete;
     // Releases the slabs; every slot must be back.
-    ~SlotPool() = default;
+    ~SlotPool();
 
     // A slot; throws std::bad_alloc when no slab can be had.
     void* Allocate()
@@ -81,6 +85,11 @@ public:
         m_free[m_freeCount++] = slot;  // within the room the free stack keeps
         m_lock.unlock();
     }
+
+    // Sorts the free stack by address, so the free slots are taken again lowest first.
+    void OrderFreeSlots() noexcept;
+    // OrderFreeSlots for every pool of the process.
+    static void OrderAllFreeSlots() noexcept;
 
     std::size_t GetSlotSize() const { return m_slotSize; }
     std::size_t GetSlabCount() const;
@@ -130,6 +139,9 @@ private:
         void operator()(std::byte* slab) const noexcept;
     };
     std::vector<std::unique_ptr<std::byte[], SlabFree>> m_slabs;
+    // The process's pools, linked under a lock of their own (OrderAllFreeSlots).
+    SlotPool* m_prevPool = nullptr;
+    SlotPool* m_nextPool = nullptr;
 };
 
 // Whether classes take their objects from pools. Under AddressSanitizer they do not: each object

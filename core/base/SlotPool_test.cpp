@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -143,6 +144,53 @@ TEST(SlotPool, FreeStackRoomGrowsWithTheSlotsOut)
     pool.Free(carved);
     for (void* slot : slots) pool.Free(slot);
     EXPECT_EQ(pool.GetUsedCount(), 0u);
+}
+
+// Slots freed in a scrambled order while others stay out, as a song's objects among the loaded
+// scripts' ones: once the free slots are ordered they are taken again lowest address first, each
+// once, before any slot not yet carved; through OrderAllFreeSlots too, which reaches every live
+// pool (one made and destroyed before it is no longer among them).
+TEST(SlotPool, OrderedFreeSlotsAreTakenLowestFirst)
+{
+    struct Case {
+        std::size_t slot;
+        std::size_t perSlab;
+        std::size_t firstSlab;
+        bool all;
+    } const cases[] = {
+        {32, 64, 16, false},  // slots of a power of two, a small first slab
+        {80, 50, 0, true},    // another size, equal slabs, through OrderAllFreeSlots
+        {24, 1001, 0, false}, // one slab whose last word of marks is partly past its end
+    };
+    for (const Case& c : cases) {
+        std::optional<qv::SlotPool> gone(std::in_place, c.slot, 8);
+        gone->Free(gone->Allocate());
+        gone.reset();
+        qv::SlotPool pool(c.slot, c.perSlab, c.firstSlab);
+        std::vector<void*> slots;
+        for (int i = 0; i < 700; ++i) slots.push_back(pool.Allocate());
+        std::mt19937 rnd(static_cast<unsigned>(c.slot));
+        std::shuffle(slots.begin(), slots.end(), rnd);
+        const std::vector<void*> kept(slots.begin(), slots.begin() + 200);
+        std::vector<void*> freed(slots.begin() + 200, slots.end());
+        for (void* slot : freed) pool.Free(slot);
+        if (c.all)
+            qv::SlotPool::OrderAllFreeSlots();
+        else
+            pool.OrderFreeSlots();
+        std::sort(freed.begin(), freed.end());
+        std::vector<void*> again;
+        for (std::size_t i = 0; i < freed.size(); ++i) again.push_back(pool.Allocate());
+        EXPECT_EQ(again, freed) << c.slot;
+        EXPECT_EQ(pool.GetUsedCount(), 700u);
+        void* carved = pool.Allocate();
+        EXPECT_EQ(std::find(slots.begin(), slots.end(), carved), slots.end()) << c.slot;
+        pool.Free(carved);
+        for (void* slot : kept) pool.Free(slot);
+        for (void* slot : again) pool.Free(slot);
+        EXPECT_EQ(pool.GetUsedCount(), 0u);
+        pool.OrderFreeSlots();  // empty: nothing to order
+    }
 }
 
 // Objects made on one thread and deleted on another, as the conversion thread and the window do

@@ -50,14 +50,14 @@ int CBlock::NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord
 qv::Position CBlock::AddEventLocked(std::unique_ptr<CSongEvent>& ev)
 {
     const auto lock = CQuorvelDoc::LockOf(m_doc);
-    MarkEventsChanged();
+    EventJoins(ev.get());
     return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
 }
 
 qv::Position CBlock::AddEventHeld(std::unique_ptr<CSongEvent>& ev, const std::unique_lock<std::recursive_mutex>& held)
 {
     if (m_info.type == kBlockReference || (m_doc && !held.owns_lock())) return nullptr;
-    MarkEventsChanged();
+    EventJoins(ev.get());
     return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
 }
 
@@ -65,7 +65,7 @@ qv::Position CBlock::AddEvent(std::unique_ptr<CSongEvent>& ev, std::intptr_t sam
 {
     if (m_info.type == kBlockReference || !ev) return nullptr;
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    MarkEventsChanged();
+    EventJoins(ev.get());
     const std::int32_t time = ev->GetTime();
     // After the last event at or before its time, then back over the same-time events that
     // stood after it.
@@ -96,14 +96,15 @@ std::intptr_t CBlock::CountSameTimeBefore(qv::Position pos) const
 std::unique_ptr<CSongEvent> CBlock::RemoveEventAt(qv::Position pos)
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    MarkEventsChanged();
+    m_eventStamp = 0;  // the kinds left are among those kept
     return qv::TakeOwnedAt(m_events, pos);
 }
 
 void CBlock::DeleteAllEvents()
 {
     auto lock = CQuorvelDoc::LockOf(m_doc);
-    MarkEventsChanged();
+    m_eventStamp = 0;
+    m_kinds.Emptied();
     qv::DeleteAllOwned(m_events);
 }
 

@@ -10,6 +10,7 @@
 #include "base/ByteString.h"
 #include "base/Object.h"
 #include "host/CSongEvent.h"
+#include "host/EventKindMask.h"
 #include "host/LivePtrList.h"
 
 #include <cstdint>
@@ -77,7 +78,7 @@ public:
     {
         if (m_info.type == kBlockReference) return nullptr;
         if (m_doc) return AddEventLocked(ev);
-        MarkEventsChanged();
+        EventJoins(ev.get());
         return qv::AddOwnedInTimeOrder(m_events, ev, TimeOf);
     }
     // The same for a block whose document's lock the caller holds (held, from LockOf).
@@ -101,7 +102,16 @@ public:
         return m_eventStamp;
     }
     // An event of the list was changed in place (record, time, channel, note end, content).
-    void MarkEventsChanged() { m_eventStamp = 0; }
+    void MarkEventsChanged()
+    {
+        m_eventStamp = 0;
+        m_kinds.Forget();
+    }
+
+    // Whether the list is known to hold no event of any of kinds (EventKindMask).
+    bool LacksEventKinds(std::uint32_t kinds) const { return m_kinds.Lacks(kinds); }
+    // A walk has just read every event of the list and met these kinds.
+    void LearnEventKinds(std::uint32_t kinds) const { m_kinds.Learn(kinds); }
 
     // Block-relative end of the latest-ending event; 0 for an empty block.
     std::int32_t GetLatestEventEnd() const;
@@ -144,12 +154,19 @@ private:
     static int NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec, int withExtensions);
     // AddEvent of an ordinary block of a document, under its lock.
     qv::Position AddEventLocked(std::unique_ptr<CSongEvent>& ev);
+    // ev (when not null) is about to be inserted: the list changes and may hold its kind.
+    void EventJoins(const CSongEvent* ev)
+    {
+        m_eventStamp = 0;
+        if (ev) m_kinds.Added(ev->GetKind());
+    }
 
     CQuorvelDoc* m_doc = nullptr;
     const std::uint64_t m_serial = NextHostSerial();
     BlockInfo m_info;
     qv::LivePtrList<CSongEvent> m_events;  // owned
     mutable std::uint64_t m_eventStamp = 0;  // 0: not numbered since the last change
+    mutable EventKindMask m_kinds;  // of m_events
     std::int32_t m_loadedRefTrack = 0;
     std::int32_t m_loadedRefBlock = 0;
     const qv::LivePtrList<CSongEvent>* m_external = nullptr;

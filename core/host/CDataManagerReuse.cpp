@@ -190,9 +190,15 @@ bool CDataManager::FiltersSysex(const CQVConvPrm& request) const
     const qv::LivePtrList<CTrack>& tracks = m_doc->GetTrackList();
     qv::Position pos = tracks.GetHeadPosition();
     tracks.GetNext(pos);
-    for (const CBlock* blk : tracks.GetAt(pos)->GetBlockList())
-        for (const CSongEvent* ev : blk->GetEventList())
+    for (const CBlock* blk : tracks.GetAt(pos)->GetBlockList()) {
+        if (blk->LacksEventKinds(kSongSysex)) continue;
+        std::uint32_t met = 0;
+        for (const CSongEvent* ev : blk->GetEventList()) {
+            met |= ev->GetKind();
             if (ev->GetKind() == kSongSysex && IsFilteredXgParameter(ev->GetRecord(), request)) return true;
+        }
+        blk->LearnEventKinds(met);
+    }
     return false;
 }
 
@@ -205,12 +211,18 @@ int CDataManager::ReuseSong(std::uint32_t smpteTime, std::uint32_t smpteFraction
     int place = 0;
     for (const CTrack* track : m_doc->GetTrackList()) {
         if (place++ > kSysexBucket) break;
-        for (CBlock* blk : track->GetBlockList())
-            for (CSongEvent* ev : blk->GetEventList())
+        for (CBlock* blk : track->GetBlockList()) {
+            if (blk->LacksEventKinds(~kSongChannelKinds)) continue;
+            std::uint32_t met = 0;
+            for (CSongEvent* ev : blk->GetEventList()) {
+                met |= ev->GetKind();
                 if (!(ev->GetKind() & kSongChannelKinds) && ev->GetRecord().channel != 0) {
                     ev->SetChannel(0);
                     blk->MarkEventsChanged();
                 }
+            }
+            blk->LearnEventKinds(met);  // a channel set leaves every kind as it was
+        }
     }
     return m_doc->SettleSongForLoad();
 }

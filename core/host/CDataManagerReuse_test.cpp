@@ -132,13 +132,15 @@ TEST(CDataManagerReuse, TheSongTakenForItsWrittenBytesIsTheSongTheyRead)
         CDataManager mgr(doc.get());
         SongFileHeader header;
         ASSERT_EQ(mgr.ReadSong(song.data(), song.size(), header), 1);
+        const CQVConvPrm request;
+        // A check before the edit, which learns the kinds the blocks hold, hides nothing after it.
+        EXPECT_FALSE(mgr.FiltersSysex(request));
         qv::Position track = doc->GetTrackList().GetHeadPosition();
         for (int i = 0; i < c.track; ++i) doc->GetTrackList().GetNext(track);
         ASSERT_TRUE(doc->BeginUndoGroup("edit"));
         ASSERT_NE(doc->InsertEvent(track, doc->GetFirstBlockPosition(track), c.rec, 0, 0), nullptr);
         doc->EndUndoGroup();
 
-        const CQVConvPrm request;
         std::uint8_t* buffer = nullptr;
         std::size_t length = 0;
         ASSERT_EQ(mgr.WriteSong(buffer, length, request), 1);

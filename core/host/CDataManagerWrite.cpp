@@ -606,11 +606,21 @@ struct TrackHead {
 constexpr std::uint32_t kCompositeKinds = kSongHostVar | kSongBankProgram | kSongRpn | kSongNrpn;
 
 // The kinds of the events of blocks, or-ed together.
+// The kinds of the blocks' events, or more of those that change nothing in how the track is
+// written: the kinds the blocks are known to be able to hold (EventKindMask) when those include
+// no composite kind and none the request's filter looks at; every event's kind otherwise.
 std::uint32_t KindsOf(const std::vector<TrackBlock>& blocks)
 {
+    constexpr std::uint32_t exact = kCompositeKinds | kSongSysex | kSongHostVar;
+    if (std::all_of(blocks.begin(), blocks.end(), [](const TrackBlock& b) { return b.source->LacksEventKinds(exact); }))
+        return ~exact;
     std::uint32_t kinds = 0;
-    for (const TrackBlock& b : blocks)
-        for (const CSongEvent* ev : b.source->GetEventList()) kinds |= ev->GetKind();
+    for (const TrackBlock& b : blocks) {
+        std::uint32_t met = 0;
+        for (const CSongEvent* ev : b.source->GetEventList()) met |= ev->GetKind();
+        b.source->LearnEventKinds(met);
+        kinds |= met;
+    }
     return kinds;
 }
 

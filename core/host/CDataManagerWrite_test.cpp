@@ -438,3 +438,52 @@ TEST(CDataManagerWrite, TracksWriteAlikeWhateverTheirBlocksOrder)
         EXPECT_EQ(Write(song.Doc()), expected) << row.name;
     }
 }
+
+// A track written once and then given a composite event, inserted or made in place from another
+// event, has it written as plain messages: what the first write found of the track's kinds does
+// not outlive the edit.
+TEST(CDataManagerWrite, ACompositeEventAddedAfterAWriteBecomesPlainMessages)
+{
+    const SongEventRecord bank = HostSongBuilder::ShortRecord(kSongBankProgram, 100, 5, 8, 3, 27);
+    struct Case {
+        const char* what;
+        bool inPlace;  // the controller at 100 becomes the composite; else it is inserted
+    } const cases[] = {{"inserted", false}, {"made in place", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostSongBuilder song;
+        song.Doc().SetSongKind(2);
+        song.Tempo(0, 500000);
+        CTrack* trk = song.AddTrack(5);
+        CBlock* blk = song.AddBlock(trk, 0, 2000);
+        song.Note(blk, 0, 5, 60, 50, 100, 0);
+        CSongEvent* cc = c.inPlace ? song.Cc(blk, 100, 5, 7, 1) : nullptr;
+        song.Note(blk, 200, 5, 62, 50, 100, 0);
+        ASSERT_FALSE(Write(song.Doc()).empty());
+
+        CQuorvelDoc& doc = song.Doc();
+        ASSERT_TRUE(doc.BeginUndoGroup("bank"));
+        if (c.inPlace) {
+            const qv::Position at = HostSongBuilder::PosOf(blk, cc);
+            ASSERT_EQ(doc.ReplaceEvent(song.PosOf(trk), HostSongBuilder::PosOf(trk, blk), at, bank, 0), at);
+        } else {
+            ASSERT_NE(doc.InsertEvent(song.PosOf(trk), HostSongBuilder::PosOf(trk, blk), bank, 0, 0), nullptr);
+        }
+        doc.EndUndoGroup();
+        const Bytes expected = SmfBytes()
+                                   .Header(1, 2, 960)
+                                   .Track(TrackBytes().Tempo(0, 500000).End(0))
+                                   .Track(TrackBytes()
+                                              .Meta(0, 0x7F, {0x43, 0x00, 0x01, 0xFF})
+                                              .NoteOn(0, 5, 60)
+                                              .NoteOff(50, 5, 60)
+                                              .Control(100, 5, 0, 8)
+                                              .Control(105, 5, 32, 3)
+                                              .Program(110, 5, 27)
+                                              .NoteOn(200, 5, 62)
+                                              .NoteOff(250, 5, 62)
+                                              .End(250))
+                                   .Data();
+        EXPECT_EQ(Write(doc), expected);
+    }
+}

@@ -1,6 +1,7 @@
 #include "host/CQuorvelCoreImpl.h"
 
 #include "base/MessageSink.h"
+#include "base/SlotPool.h"
 #include "host/CDataManager.h"
 #include "host/CQuorvelApp.h"
 #include "host/CQuorvelDoc.h"
@@ -131,6 +132,8 @@ void CQuorvelCoreImpl::DeleteDocument()
         else
             delete m_document;  // given to SetDocument, which hands it over to this deletion
         m_document = nullptr;
+        // The song's objects are all freed: the next song's should lie in the order they are made.
+        qv::SlotPool::OrderAllFreeSlots();
     });
 }
 

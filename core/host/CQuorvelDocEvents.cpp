@@ -220,18 +220,24 @@ bool CQuorvelDoc::SeekEvent(qv::Position track, qv::Position block, qv::Position
     const CBlock* blk = nullptr;
     const CSongEvent* ev = EventAt(track, block, event, cursor, named, blk);
     if (!ev) return false;
-    // The rest of the walk follows the links of a live list: no position needs a check.
+    // The rest of the walk follows the links of a live list: no position needs a check. A block
+    // known to hold none of the kinds ends it at once; a walk over the whole list tells the block
+    // the kinds it met.
     const auto& events = blk->GetEventList();
-    qv::Position pos = event;
+    qv::Position pos = blk->LacksEventKinds(kinds) ? nullptr : event;
+    const bool whole = event == (backwards ? events.GetTailPosition() : events.GetHeadPosition());
+    std::uint32_t met = 0;
     while (pos) {
         const qv::Position here = pos;
         ev = backwards ? events.GetPrev(pos) : events.GetNext(pos);
+        met |= ev->GetKind();
         if (ev->GetKind() & kinds) {
             at = here;
             found = ev;
             break;
         }
     }
+    if (whole && !found && met) blk->LearnEventKinds(met);
     event = pos;
     if (cursor) cursor->Expect(events, event);
     return true;

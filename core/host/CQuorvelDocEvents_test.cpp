@@ -443,3 +443,66 @@ TEST(CQuorvelDocEvents, AnInsertedTextItemStandsAtItsRecordsTime)
     EXPECT_STREQ(blk->GetEventList().GetAt(pos)->GetText(), L"take");
     doc.EndUndoGroup();
 }
+
+// A walk by kind over a block known to hold none of the kinds ends at once; through every way the
+// block's events change (insertion, a change of kind in place and its undo, removal, emptying) the
+// document still finds what a plain walk finds, forward and backward from either end.
+TEST(CQuorvelDocEvents, WalksByKindFindWhatAPlainWalkFindsThroughEveryChange)
+{
+    OneTrack s;
+    CQuorvelDoc& doc = s.Doc();
+    s.song.Note(s.blk, 10, 0, 60, 100);
+    s.song.Cc(s.blk, 20, 0, 7, 100);
+    s.song.Note(s.blk, 30, 0, 62, 100);
+    const auto& events = s.blk->GetEventList();
+    auto check = [&](const char* step) {
+        for (const std::uint32_t kinds : {std::uint32_t{kSongSysex}, std::uint32_t{kSongControl},
+                                          std::uint32_t{kSongNoteOn | kSongSysex}}) {
+            for (const bool backwards : {false, true}) {
+                const CSongEvent* expected = nullptr;
+                for (qv::Position p = backwards ? events.GetTailPosition() : events.GetHeadPosition(); p && !expected;
+                     p = backwards ? p->prev : p->next)
+                    if (events.GetAt(p)->GetKind() & kinds) expected = events.GetAt(p);
+                qv::Position event = backwards ? events.GetTailPosition() : events.GetHeadPosition();
+                qv::Position at = nullptr;
+                const CSongEvent* found = nullptr;
+                ASSERT_TRUE(doc.SeekEvent(s.track, s.block, event, at, found, kinds, nullptr, backwards)) << step;
+                EXPECT_EQ(found, expected) << step << " kinds " << kinds << " backwards " << backwards;
+                if (!found) {
+                    EXPECT_EQ(event, nullptr) << step;
+                }
+            }
+        }
+    };
+    check("notes and a controller");
+    EXPECT_TRUE(s.blk->LacksEventKinds(kSongSysex));  // known from the start and kept by insertions
+
+    std::uint8_t bytes[] = {0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    SongEventRecord sysex{};
+    sysex.kind = kSongSysex;
+    sysex.time = 20;
+    sysex.data = bytes;
+    sysex.dataLength = sizeof bytes;
+    // The controller becomes a system exclusive in place, and back by undo.
+    const qv::Position ccPos = events.GetHeadPosition()->next;
+    ASSERT_TRUE(doc.BeginUndoGroup("change"));
+    ASSERT_EQ(doc.ReplaceEvent(s.track, s.block, ccPos, sysex, 0), ccPos);
+    doc.EndUndoGroup();
+    check("a controller changed into a system exclusive in place");
+    ASSERT_TRUE(doc.Undo());
+    check("undone");
+
+    ASSERT_TRUE(doc.BeginUndoGroup("insert"));
+    sysex.time = 25;
+    const qv::Position sysexPos = doc.InsertEvent(s.track, s.block, sysex, 0, 0);
+    ASSERT_NE(sysexPos, nullptr);
+    check("a system exclusive inserted");
+    ASSERT_EQ(doc.RemoveEvent(s.track, s.block, sysexPos, 0), 1);
+    check("and removed");
+    doc.EndUndoGroup();
+
+    s.blk->DeleteAllEvents();
+    s.song.Note(s.blk, 40, 0, 64, 100);
+    check("emptied and refilled");
+    EXPECT_TRUE(s.blk->LacksEventKinds(kSongSysex | kSongControl));
+}

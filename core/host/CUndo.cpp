@@ -37,16 +37,35 @@ void CUndoObj::ReplaceSavedEvent(CSongEvent* copy)
     m_rec.v5 = reinterpret_cast<std::intptr_t>(copy);
 }
 
+CUndo::~CUndo()
+{
+    for (std::size_t k = 0, index = 0; index < m_count; ++k) {
+        auto* block = std::launder(reinterpret_cast<CUndoObj*>(m_blocks[k].get()));
+        for (std::size_t i = 0; i < (kFirstBlock << k) && index < m_count; ++i, ++index) block[i].~CUndoObj();
+    }
+}
+
 void CUndo::Add(const UndoRecord& rec)
 {
-    RoomForOne(m_records);
-    m_records.push_back(std::make_unique<CUndoObj>(rec));
+    if (m_next == m_blockEnd) NewBlock();
+    new (m_next) CUndoObj(rec);
+    m_next += sizeof(CUndoObj);
+    ++m_count;
+}
+
+void CUndo::NewBlock()
+{
+    const std::size_t bytes = (kFirstBlock << m_blocks.size()) * sizeof(CUndoObj);
+    RoomForOne(m_blocks);
+    m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    m_next = m_blocks.back().get();
+    m_blockEnd = m_next + bytes;
 }
 
 void CUndo::IndexNewRecords()
 {
-    for (; m_indexed < m_records.size(); ++m_indexed) {
-        CUndoObj* obj = m_records[m_indexed].get();
+    for (; m_indexed < m_count; ++m_indexed) {
+        CUndoObj* obj = At(m_indexed);
         if (!UndoRecord::IsEventType(obj->Record().type)) continue;
         CUndoObj*& head = IndexEntry(UndoRecord::Pos(obj->Record().v3));
         obj->m_nextSamePos = head;
@@ -56,8 +75,8 @@ void CUndo::IndexNewRecords()
 
 void CUndo::RemapTrack(qv::Position oldPos, qv::Position newPos)
 {
-    for (auto& obj : m_records) {
-        UndoRecord& r = obj->Record();
+    for (std::size_t i = 0; i < m_count; ++i) {
+        UndoRecord& r = At(i)->Record();
         Rewrite(r.v1, oldPos, newPos);
         if (UndoRecord::IsBlockType(r.type)) Rewrite(r.v3, oldPos, newPos);
     }
@@ -65,8 +84,8 @@ void CUndo::RemapTrack(qv::Position oldPos, qv::Position newPos)
 
 void CUndo::RemapBlock(qv::Position oldPos, qv::Position newPos)
 {
-    for (auto& obj : m_records) {
-        UndoRecord& r = obj->Record();
+    for (std::size_t i = 0; i < m_count; ++i) {
+        UndoRecord& r = At(i)->Record();
         if (UndoRecord::IsBlockType(r.type)) {
             Rewrite(r.v2, oldPos, newPos);
             Rewrite(r.v4, oldPos, newPos);

@@ -10,10 +10,12 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "base/Object.h"
-#include "base/SlotPool.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 class CSongEvent;
@@ -45,11 +47,10 @@ struct UndoRecord {
     static bool IsBlockType(std::int32_t t) { return t >= kUndoBlockInsert && t <= kUndoBlockEnd; }
 };
 
-// One record. For the event-change types it owns the event copy held in v5. Records come from
-// a pool of their own (SlotPool): a conversion writes one per changed event.
-class CUndoObj : public qv::Object {
+// One record. For the event-change types it owns the event copy held in v5. A group (CUndo)
+// holds its records in blocks of its own: a conversion writes one per changed event.
+class CUndoObj final : public qv::Object {
     QV_DECLARE_CLASS(CUndoObj)
-    QV_POOLED_NEW(CUndoObj)
     friend class CUndo;  // chains the event records of one position
 public:
     explicit CUndoObj(const UndoRecord& rec) : m_rec(rec) {}
@@ -76,12 +77,13 @@ public:
     CUndo() = default;
     CUndo(const CUndo&) = delete;
     CUndo& operator=(const CUndo&) = delete;
+    ~CUndo() override;
 
     const qv::ByteString& GetName() const { return m_name; }
     void SetName(const qv::ByteString& name) { m_name = name; }
 
-    int GetCount() const { return static_cast<int>(m_records.size()); }
-    CUndoObj* GetAt(int index) const { return m_records[static_cast<std::size_t>(index)].get(); }
+    int GetCount() const { return static_cast<int>(m_count); }
+    CUndoObj* GetAt(int index) const { return At(static_cast<std::size_t>(index)); }
 
     // Appends a copy of rec (taking over an event copy in v5); may throw std::bad_alloc, and
     // then nothing is added and the caller keeps the copy.
@@ -93,6 +95,21 @@ public:
     void RemapEvent(qv::Position oldPos, qv::Position newPos);
 
 private:
+    // Records live in blocks that never move: block k holds kFirstBlock << k of them, the
+    // records from kFirstBlock * (2^k - 1) on, so a group of a few records takes little memory
+    // and one of a conversion's records a few dozen allocations.
+    static constexpr std::size_t kFirstBlock = 4;
+    static std::size_t BlockOf(std::size_t index) { return std::bit_width(index / kFirstBlock + 1) - 1; }
+    CUndoObj* At(std::size_t index) const
+    {
+        const std::size_t k = BlockOf(index);
+        const std::size_t first = kFirstBlock * ((std::size_t{1} << k) - 1);
+        return std::launder(reinterpret_cast<CUndoObj*>(m_blocks[k].get())) + (index - first);
+    }
+
+    // Starts the next block (may throw std::bad_alloc, and then changes nothing).
+    void NewBlock();
+
     // Enters the records added since the last remapping into the index (which may throw
     // std::bad_alloc, and then the records entered so far stay entered).
     void IndexNewRecords();
@@ -103,7 +120,10 @@ private:
     CUndoObj** FindIndexEntry(qv::Position pos);
 
     qv::ByteString m_name;
-    std::vector<std::unique_ptr<CUndoObj>> m_records;
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;  // storage of the records
+    std::size_t m_count = 0;                              // records made, in the blocks' order
+    std::byte* m_next = nullptr;                          // where the next record goes
+    std::byte* m_blockEnd = nullptr;                      // the end of the last block
     // Event position -> the first of the event records that hold it in v3, chained through
     // m_nextSamePos (most positions have one record: no list of their own); a null first
     // record holds none. An open-addressing table (linear probing, at most half full). Only
