@@ -385,8 +385,8 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     // The Prob cell the pre-test reads, of a set number this walk does not write, from the
     // visits' column.
     const std::int32_t probSet = mayPass ? preTest.ProbSetRead() : -1;
-    const double* const column =
-        probSet >= 0 && static_cast<std::uint32_t>(probSet) != setNo ? m_notes.ProbColumn(static_cast<std::uint32_t>(probSet)).data() : nullptr;
+    const auto probNo = static_cast<std::uint32_t>(probSet);
+    const double* const column = probSet >= 0 && probNo != setNo ? m_notes.ProbColumn(probNo).data() : nullptr;
     // What the pre-test reads of the note at hand.
     CArticRulPreTest::Facts note;
     if (column) note.probSet = probSet;
@@ -419,14 +419,14 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
             if (mayPass) {
                 const std::size_t at = index(k);
                 note.note = evnt;
-                note.slots = v.Slots();
+                note.infoSlots = v.Slots();
                 note.times = &m_notes.Times(at);
                 note.key = v.key;
                 note.velocity = v.velocity;
                 if (column) note.prob = column[at];
                 assert(note.times->time == evnt->GetTime() && note.times->gate == evnt->GetGateTime());
                 assert(!column || std::bit_cast<std::uint64_t>(note.prob) ==
-                                      std::bit_cast<std::uint64_t>(evnt->GetProb(static_cast<std::uint32_t>(probSet))));
+                                      std::bit_cast<std::uint64_t>(evnt->GetProb(probNo)));
             }
             // The lead reads the note alone: a note it stops is passed over, consumed or not.
             if (!mayPass || !preTest.LeadStopsPastFixed(note)) {

@@ -22,7 +22,7 @@
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
 // from the entries only for that model and size, else it asks the model. The visits are the
-// entries whose note lay on a selected track at Build, in rising number; a visit's slots are its
+// entries whose note lay on a selected track at Build, in rising number; a visit's infoSlots are its
 // note's note-info slots when it had them at Build (a note keeps them until it dies), else null
 // (the note is asked: the loop's steps may give it some). A set number for
 // which some visited note may hold a Prob cell is marked (MayHoldProb): those held at Build and
@@ -68,15 +68,15 @@ public:
         std::uint8_t key;
         std::uint8_t velocity;
         CArticWrkEvnt* evnt;
-        const std::int32_t* slots;
+        const std::int32_t* infoSlots;
         // The note's slots (CArticWrkEvnt::GetNoteInfoSlots) without a look at the note when
         // it had them at Build. (Note: CArticWrkEvnt, kept out of this header.)
         template <class Note = CArticWrkEvnt>
         const std::int32_t* Slots() const
         {
             const Note* note = evnt;
-            assert(!slots || slots == note->GetNoteInfoSlots());
-            return slots ? slots : note->GetNoteInfoSlots();
+            assert(!infoSlots || infoSlots == note->GetNoteInfoSlots());
+            return infoSlots ? infoSlots : note->GetNoteInfoSlots();
         }
     };
     // The entries on selected tracks, in rising number (for a model it Holds).

@@ -129,8 +129,8 @@ TEST(CArticRulNoteOrder, VisitsKeepWhatTheirNotesHold)
         ASSERT_EQ(v.evnt, notes[k]);
         EXPECT_EQ(order.Times(k).time, notes[k]->GetTime());
         EXPECT_EQ(order.Times(k).gate, notes[k]->GetGateTime());
-        EXPECT_EQ(v.slots, notes[k]->GetNoteInfoSlots());
-        EXPECT_EQ(v.slots == nullptr, k % 2 == 1);
+        EXPECT_EQ(v.infoSlots, notes[k]->GetNoteInfoSlots());
+        EXPECT_EQ(v.infoSlots == nullptr, k % 2 == 1);
     }
     notes[1]->SetNoteInfo(3, 99);  // its first slot, made after Build
     ASSERT_NE(order.Visits()[1].Slots(), nullptr);

@@ -574,7 +574,7 @@ std::uint64_t CArticRulPreTest::Leaf::ReadOther(const Facts& note) const
     case Field::kVelocity: return note.velocity;
     case Field::kMember: return std::bit_cast<std::uint64_t>(ReadNoteMember(note, member, arg));
     }
-    return static_cast<std::uint32_t>(SlotOf(note.slots, slot)) & mask;
+    return static_cast<std::uint32_t>(SlotOf(note.infoSlots, slot)) & mask;
 }
 
 bool CArticRulPreTest::MemoStops(const Facts& note) const
@@ -615,9 +615,9 @@ bool CArticRulPreTest::Run(const Code* c, const Code* end, const Facts& note, do
         case Code::kSub: values[c->to] = read(terms[c->first]) - read(terms[c->first + 1]); break;
         case Code::kMul: values[c->to] = read(terms[c->first]) * read(terms[c->first + 1]); break;
         case Code::kDiv: values[c->to] = read(terms[c->first]) / read(terms[c->first + 1]); break;
-        case Code::kSlot: values[c->to] = static_cast<double>(SlotOf(note.slots, c->slot)); break;
+        case Code::kSlot: values[c->to] = static_cast<double>(SlotOf(note.infoSlots, c->slot)); break;
         case Code::kBit:
-            values[c->to] = (static_cast<std::uint32_t>(SlotOf(note.slots, c->slot)) & c->mask) != 0 ? 1.0 : 0.0;
+            values[c->to] = (static_cast<std::uint32_t>(SlotOf(note.infoSlots, c->slot)) & c->mask) != 0 ? 1.0 : 0.0;
             break;
         case Code::kMember: values[c->to] = ReadNoteMember(note, c->member, c->arg); break;
         case Code::kExpression: values[c->to] = Fold(terms + c->first, c->count, read); break;

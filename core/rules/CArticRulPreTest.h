@@ -150,7 +150,7 @@ public:
     // reads them off the note.
     struct Facts {
         const CArticWrkEvnt* note = nullptr;
-        const std::int32_t* slots = nullptr;
+        const std::int32_t* infoSlots = nullptr;
         const Times* times = nullptr;
         std::uint8_t key = 0;
         std::uint8_t velocity = 0;
@@ -188,7 +188,7 @@ public:
     bool LeadStopsPastFixed(const Facts& note) const
     {
         for (const FieldTest& t : m_tests) {
-            const std::int32_t slot = SlotOf(note.slots, t.slot);
+            const std::int32_t slot = SlotOf(note.infoSlots, t.slot);
             if (t.field == Field::kSlot) {
                 if (t.factor * static_cast<double>(slot) == 0.0) return true;
             } else if ((static_cast<std::uint32_t>(slot) & t.mask) != 0 ? t.stopSet : t.stopClear) {
@@ -199,8 +199,8 @@ public:
     }
 
 private:
-    // Slot i of a note whose slots are slots (null: none, each reads 0), as GetNoteInfo reads it.
-    static std::int32_t SlotOf(const std::int32_t* slots, int i) { return slots ? slots[i] : 0; }
+    // Slot i of a note whose slots are infoSlots (null: none, each reads 0), as GetNoteInfo reads it.
+    static std::int32_t SlotOf(const std::int32_t* infoSlots, int i) { return infoSlots ? infoSlots[i] : 0; }
     // An operand: factor times value from of the evaluation (kOne: the constant 1.0, else the
     // value of op from - 1), so that every operand reads alike.
     struct Operand {
@@ -279,7 +279,7 @@ private:
         // slot's bits under the mask, or ReadOther.
         std::uint64_t Read(const Facts& note) const
         {
-            if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(SlotOf(note.slots, slot)) & mask;
+            if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(SlotOf(note.infoSlots, slot)) & mask;
             if (probSet >= 0 && probSet == note.probSet) return std::bit_cast<std::uint64_t>(note.prob);
             return ReadOther(note);
         }
