@@ -641,9 +641,9 @@ bool CArticRulPreTest::Evaluate(const Facts& note, bool write) const
     values[kOne] = 1.0;
     const Code* const code = m_code.data();
     if (!m_remembersValues) {
-        if (Run(code, code + m_restAt, note, values)) return true;
+        // No break follows m_restAt: a write runs the code in one go.
+        if (Run(code, code + (write ? m_code.size() : m_restAt), note, values)) return true;
         if (!write) return false;
-        Run(code + m_restAt, code + m_code.size(), note, values);
         for (const auto& [at, out] : m_writes) out->Write(values[at]);
         return false;
     }
