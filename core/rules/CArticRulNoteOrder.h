@@ -22,15 +22,16 @@
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
 // from the entries only for that model and size, else it asks the model. The visits are the
-// entries whose note lay on a selected track at Build, in rising number; a visit's infoSlots are its
-// note's note-info slots when it had them at Build (a note keeps them until it dies), else null
-// (the note is asked: the loop's steps may give it some). A set number for
-// which some visited note may hold a Prob cell is marked (MayHoldProb): those held at Build and
-// those the owner reports written (ProbWritten) after each walk. A Prob column, while held, is
-// what each visit's note holds in the Prob cell of its set number: only a walk of that number
-// writes those cells, which asks for no column of its own number, and its report drops the
-// column. The owner builds it when the sets start and drops it when they end; nobody else
-// notifies it.
+// entries whose note lay on a selected track at Build, in rising number, with the note's key,
+// velocity, time and gate (Times) as they were then; a visit's infoSlots are its note's
+// note-info slots when it had them at Build (a note keeps them until it dies), else null (the
+// note is asked: the loop's steps may give it some). A set number for which some visited note
+// may hold a Prob cell is marked (MayHoldProb): those held at Build and those the owner reports
+// written (ProbWritten) after each walk. A Prob column, while held, is what each visit's note
+// holds in the Prob cell of its set number: only a walk of that number writes those cells,
+// which asks for no column of its own number, and its report drops the column. The walk checks
+// the kept fields against the note in the test build. The owner builds it when the sets start
+// and drops it when they end; nobody else notifies it.
 #pragma once
 
 #include "rules/CArticRulPreTest.h"
