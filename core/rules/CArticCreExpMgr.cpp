@@ -22,6 +22,8 @@
 #include "work/CExString.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -330,11 +332,11 @@ int CArticCreExpMgr::SearchWrk(CArticRulSet* set)
     return EachSelectedTrk(m_wrk, [&](CArticWrkTrk* trk) { return SearchWrkTrk(trk, set); });
 }
 
-inline int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
+inline int CArticCreExpMgr::RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo, bool mayHold)
 {
     double prob = 0.0;
     if (int r = set->RunNote(evnt, &prob)) return r;
-    evnt->SetProb(setNo, prob);
+    if (mayHold) evnt->SetProb(setNo, prob); else evnt->SetUnheldProb(setNo, prob);
     if (prob <= 0.0) return 0;
     Fire(evnt, set, setNo);
     return 0;
@@ -375,9 +377,19 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
 {
     const std::vector<CArticRulNoteOrder::Visit>& visits = m_notes.Visits();
     const std::size_t count = visits.size();
-    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[Dir > 0 ? k : count - 1 - k]; };
+    const auto index = [&](std::size_t k) { return Dir > 0 ? k : count - 1 - k; };
+    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[index(k)]; };
     const bool fixed = set->HasFixedStops();
     const bool mayPass = set->MayPassOver();
+    const CArticRulPreTest& preTest = set->GetPreTest();
+    // The Prob cell the pre-test reads, of a set number this walk does not write, from the
+    // visits' column.
+    const std::int32_t probSet = mayPass ? preTest.ProbSetRead() : -1;
+    const auto probNo = static_cast<std::uint32_t>(probSet);
+    const double* const column = probSet >= 0 && probNo != setNo ? m_notes.ProbColumn(probNo).data() : nullptr;
+    // What the pre-test reads of the note at hand.
+    CArticRulPreTest::Facts note;
+    if (column) note.probSet = probSet;
     // None is held when no walk wrote the number before, until a run stores one on a note the
     // walk may meet again.
     bool mayHold = m_notes.MayHoldProb(setNo);
@@ -403,15 +415,31 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
             }
         } else {
             CArticUtil::YieldMessage();
-            if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
-            if (!mayPass || !set->PassesOverPastFixedReady(evnt)) {
-                const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
-                progress.Advance(at + 1 - passed);
-                passed = at + 1;
-                tail = 0;
-                if ((result = RunVisit(evnt, set, setNo)) != 0) break;
-                if (!mayHold && !distinct) mayHold = evnt->GetProb(setNo) != 0.0;  // a zero stores no new cell
-                continue;
+            assert(CArticWrkOrder::IsNoteOn(evnt));
+            if (mayPass) {
+                const std::size_t at = index(k);
+                note.note = evnt;
+                note.infoSlots = v.Slots();
+                note.times = &m_notes.Times(at);
+                note.key = v.key;
+                note.velocity = v.velocity;
+                if (column) note.prob = column[at];
+                assert(note.times->time == evnt->GetTime() && note.times->gate == evnt->GetGateTime());
+                assert(!column || std::bit_cast<std::uint64_t>(note.prob) ==
+                                      std::bit_cast<std::uint64_t>(evnt->GetProb(probNo)));
+            }
+            // The lead reads the note alone: a note it stops is passed over, consumed or not.
+            if (!mayPass || !preTest.LeadStopsPastFixed(note)) {
+                if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
+                if (!mayPass || !set->PassesOverPastLeadReady(note)) {
+                    const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+                    progress.Advance(at + 1 - passed);
+                    passed = at + 1;
+                    tail = 0;
+                    if ((result = RunVisit(evnt, set, setNo, mayHold)) != 0) break;
+                    if (!mayHold && !distinct) mayHold = evnt->GetProb(setNo) != 0.0;  // a zero stores no new cell
+                    continue;
+                }
             }
         }
         // Passed over: a zero needs no cell, only a cell that holds something else is written,

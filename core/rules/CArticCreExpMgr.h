@@ -183,7 +183,8 @@ private:
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set);
     int VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
     // The visit of a note the set does not pass over: its run, its result and, above 0, Fire.
-    [[gnu::always_inline]] int RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
+    // mayHold false: the note holds no Prob cell of setNo (the result's store looks for none).
+    [[gnu::always_inline]] int RunVisit(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo, bool mayHold = true);
     // The rest of a visit whose result is above 0: the searched marks and the hand-over.
     void Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo);
     // Hands count lines over into block 0 of expression track 0 (master) or 1, each by

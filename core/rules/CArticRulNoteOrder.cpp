@@ -14,7 +14,9 @@ void CArticRulNoteOrder::Build(CArticWrk& wrk)
         m_notes.push_back(note);
         ++m_resolves;
         if (!note || !note->GetSelTrk()) continue;
-        m_visits.push_back({static_cast<std::uint32_t>(i), note->GetPost1(), note->GetPost2(), note});
+        m_visits.push_back(
+            {static_cast<std::uint32_t>(i), note->GetPost1(), note->GetPost2(), note, note->GetNoteInfoSlots()});
+        m_times.push_back({note->GetTime(), note->GetGateTime()});
         if (note->GetEvntNo() != static_cast<std::uint32_t>(i)) m_distinct = false;
         if (const CArticWrkEvnt::ProbCells* cells = note->GetProbCells())
             cells->ForEach([this](std::uint32_t n, double) { ProbWritten(n); });
@@ -27,19 +29,34 @@ void CArticRulNoteOrder::Drop()
     m_wrk = nullptr;
     m_notes.clear();
     m_visits.clear();
+    m_times.clear();
     m_probHeld.clear();
     m_probHeldHigh = false;
     m_distinct = true;
+    m_column.clear();
+    m_columnHeld = false;
 }
 
 void CArticRulNoteOrder::ProbWritten(std::uint32_t n)
 {
+    if (m_columnHeld && n == m_columnSet) m_columnHeld = false;
     if (n >= kMarked) {
         m_probHeldHigh = true;
         return;
     }
     if (n >= m_probHeld.size()) m_probHeld.resize(std::size_t{n} + 1);
     m_probHeld[n] = true;
+}
+
+const std::vector<double>& CArticRulNoteOrder::ProbColumn(std::uint32_t n)
+{
+    if (!m_columnHeld || m_columnSet != n) {
+        m_column.resize(m_visits.size());
+        for (std::size_t k = 0; k < m_visits.size(); ++k) m_column[k] = m_visits[k].evnt->GetProb(n);
+        m_columnSet = n;
+        m_columnHeld = true;
+    }
+    return m_column;
 }
 
 CArticWrkEvnt* CArticRulNoteOrder::Get(CArticWrk& wrk, std::uint32_t n)

@@ -9,9 +9,9 @@
 // after the loop. So the cells are resolved once, when the loop starts, and every set reads
 // the answers here.
 //
-// Nor do the tracks' selection, the events' owners or the notes' keys and velocities change,
-// so the notes a set visits (the note-ons of selected tracks) are listed once as well, with
-// their keys and velocities.
+// Nor do the tracks' selection, the events' owners and statuses or the notes' keys, velocities,
+// times and gates change, so the notes a set visits (the note-ons of selected tracks) are listed
+// once as well, with those fields.
 //
 // Only the sets' walks write the notes' Prob cells while the sets run, each walk those of its
 // own set number; so a set number no walk has written since Build, and for which no visited
@@ -22,12 +22,21 @@
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
 // from the entries only for that model and size, else it asks the model. The visits are the
-// entries whose note lay on a selected track at Build, in rising number. A set number for
-// which some visited note may hold a Prob cell is marked (MayHoldProb): those held at Build and
-// those the owner reports written (ProbWritten) after each walk. The owner builds it when the
-// sets start and drops it when they end; nobody else notifies it.
+// entries whose note lay on a selected track at Build, in rising number, with the note's key,
+// velocity, time and gate (Times) as they were then; a visit's infoSlots are its note's
+// note-info slots when it had them at Build (a note keeps them until it dies), else null (the
+// note is asked: the loop's steps may give it some). A set number for which some visited note
+// may hold a Prob cell is marked (MayHoldProb): those held at Build and those the owner reports
+// written (ProbWritten) after each walk. A Prob column, while held, is what each visit's note
+// holds in the Prob cell of its set number: only a walk of that number writes those cells,
+// which asks for no column of its own number, and its report drops the column. The walk checks
+// the kept fields against the note in the test build. The owner builds it when the sets start
+// and drops it when they end; nobody else notifies it.
 #pragma once
 
+#include "rules/CArticRulPreTest.h"
+
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,15 +61,29 @@ public:
     CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
 
     // A note a set visits: its cell number, its key and velocity (which the loop does not
-    // change either) and the note-on there.
+    // change either), the note-on there and its note-info slots when it had them at Build.
+    // Its time and gate (which the loop does not change either) are kept apart (Times), as
+    // few sets read them.
     struct Visit {
         std::uint32_t no;
         std::uint8_t key;
         std::uint8_t velocity;
         CArticWrkEvnt* evnt;
+        const std::int32_t* infoSlots;
+        // The note's slots (CArticWrkEvnt::GetNoteInfoSlots) without a look at the note when
+        // it had them at Build. (Note: CArticWrkEvnt, kept out of this header.)
+        template <class Note = CArticWrkEvnt>
+        const std::int32_t* Slots() const
+        {
+            const Note* note = evnt;
+            assert(!infoSlots || infoSlots == note->GetNoteInfoSlots());
+            return infoSlots ? infoSlots : note->GetNoteInfoSlots();
+        }
     };
     // The entries on selected tracks, in rising number (for a model it Holds).
     const std::vector<Visit>& Visits() const { return m_visits; }
+    // Visit k's note's time and gate.
+    const CArticRulPreTest::Times& Times(std::size_t k) const { return m_times[k]; }
 
     // Whether every visit's note has the visit's number as its event number (no note listed twice).
     bool Distinct() const { return m_distinct; }
@@ -68,6 +91,9 @@ public:
     bool MayHoldProb(std::uint32_t n) const { return n < m_probHeld.size() ? m_probHeld[n] : n >= kMarked && m_probHeldHigh; }
     // A walk of set number n may have written the visited notes' Prob cells of n.
     void ProbWritten(std::uint32_t n);
+    // The visited notes' Prob cells of set number n (GetProb(n)), one for each visit in visit
+    // order, for a walk of another set number to read; kept until a walk of n is reported.
+    const std::vector<double>& ProbColumn(std::uint32_t n);
 
     // Cells resolved by asking the model (a step counter).
     std::uint64_t GetResolves() const { return m_resolves; }
@@ -76,10 +102,15 @@ private:
     CArticWrk* m_wrk = nullptr;  // not owned; null: not built
     std::vector<CArticWrkEvnt*> m_notes;
     std::vector<Visit> m_visits;
+    std::vector<CArticRulPreTest::Times> m_times;  // by visit
     // By set number below kMarked: MayHoldProb; the numbers from kMarked are marked together.
     static constexpr std::uint32_t kMarked = 1u << 20;
     std::vector<bool> m_probHeld;
     bool m_probHeldHigh = false;
     bool m_distinct = true;
+    // ProbColumn of m_columnSet while m_columnHeld.
+    std::vector<double> m_column;
+    std::uint32_t m_columnSet = 0;
+    bool m_columnHeld = false;
     std::uint64_t m_resolves = 0;
 };

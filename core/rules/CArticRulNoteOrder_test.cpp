@@ -107,3 +107,47 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
     EXPECT_FALSE(order.MayHoldProb(5));
     EXPECT_EQ(Kept(order, wrk, static_cast<int>(grown.size())), grown);
 }
+
+// What a visit keeps for the walk is what its note holds: time, gate and note-info slots (a
+// note given its first slot later is asked), and a Prob column kept until a walk of its number
+// is reported.
+TEST(CArticRulNoteOrder, VisitsKeepWhatTheirNotesHold)
+{
+    qvtest::WrkModelBuilder model;
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1, 1, 0));
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < 5; ++i) {
+        notes.push_back(model.Note(blk, 240 * i, static_cast<std::uint8_t>(60 + i), 100 + 7 * i));
+        if (i % 2 == 0) notes.back()->SetNoteInfo(3, 10 + i);
+        if (i != 1) notes.back()->SetProb(1, 0.5 * i);
+    }
+    CArticRulNoteOrder order;
+    order.Build(model.Wrk());
+    ASSERT_EQ(order.Visits().size(), notes.size());
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        const CArticRulNoteOrder::Visit& v = order.Visits()[k];
+        ASSERT_EQ(v.evnt, notes[k]);
+        EXPECT_EQ(order.Times(k).time, notes[k]->GetTime());
+        EXPECT_EQ(order.Times(k).gate, notes[k]->GetGateTime());
+        EXPECT_EQ(v.infoSlots, notes[k]->GetNoteInfoSlots());
+        EXPECT_EQ(v.infoSlots == nullptr, k % 2 == 1);
+    }
+    notes[1]->SetNoteInfo(3, 99);  // its first slot, made after Build
+    ASSERT_NE(order.Visits()[1].Slots(), nullptr);
+    EXPECT_EQ(order.Visits()[1].Slots()[3], 99);
+
+    const auto column = [&](std::uint32_t n) { return order.ProbColumn(n); };
+    const auto cells = [&](std::uint32_t n) {
+        std::vector<double> out;
+        for (CArticWrkEvnt* e : notes) out.push_back(e->GetProb(n));
+        return out;
+    };
+    EXPECT_EQ(column(1), cells(1));
+    EXPECT_EQ(column(2), cells(2));  // another number: its own column
+    EXPECT_EQ(column(1), cells(1));
+    notes[3]->SetProb(1, 4.0);  // as a walk of set 1 writes it
+    order.ProbWritten(2);
+    EXPECT_NE(column(1), cells(1));  // kept while no walk of 1 is reported
+    order.ProbWritten(1);
+    EXPECT_EQ(column(1), cells(1));
+}

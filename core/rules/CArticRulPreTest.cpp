@@ -45,6 +45,28 @@ namespace {
     }
 }
 
+// ReadNoteMember of the note the facts give, reading what they carry.
+[[gnu::always_inline]] inline double ReadNoteMember(const CArticRulPreTest::Facts& note, int code, double arg)
+{
+    switch (code) {
+    case rul::kMemKey: return note.key;
+    case rul::kMemVelo: return note.velocity;
+    case rul::kMemTime:
+        if (note.times) return static_cast<double>(note.times->time);
+        break;
+    case rul::kMemDur:
+        if (note.times) return static_cast<double>(note.times->gate);
+        break;
+    default: {
+        const std::int32_t setNo = qv::Numbers::TruncToInt32(arg);
+        if (setNo < 0) return 0.0;
+        if (setNo == note.probSet) return note.prob;
+        return note.note->GetProb(static_cast<std::uint32_t>(setNo));
+    }
+    }
+    return ReadNoteMember(*note.note, code, arg);
+}
+
 } // namespace
 
 double CArticRulProbe::NoteMember(const CArticWrkEvnt& note, int code, double arg)
@@ -244,9 +266,24 @@ public:
         for (std::size_t i = 0; i < n; ++i)
             if (m_ops[i].out) pt->m_writes.emplace_back(static_cast<int>(i) + 1, m_ops[i].out);
         RememberValues(generic, pt);
+        pt->m_probSet = ProbSetRead(*pt);
     }
 
 private:
+    // The set number of the first Prob cell that a memo's key reads, else that the code reads;
+    // -1 for none.
+    static std::int32_t ProbSetRead(const CArticRulPreTest& pt)
+    {
+        for (const MemoTest& t : pt.m_memoTests)
+            for (int k = 0; k < t.key.leafCount; ++k)
+                if (t.key.leaves[static_cast<std::size_t>(k)].probSet >= 0) return t.key.leaves[static_cast<std::size_t>(k)].probSet;
+        for (const std::vector<Code>* code : {&pt.m_memoCode, &pt.m_code})
+            for (const Code& c : *code)
+                if (c.kind == Code::kMember && c.member == rul::kMemProb && qv::Numbers::TruncToInt32(c.arg) >= 0)
+                    return qv::Numbers::TruncToInt32(c.arg);
+        return -1;
+    }
+
     // A key or velocity test joins the bytes it stops on; the others are kept in turn.
     static void Keep(const FieldTest& test, CArticRulPreTest* pt)
     {
@@ -580,19 +617,19 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
     m_steps = keptSteps;
 }
 
-std::uint64_t CArticRulPreTest::Leaf::ReadOther(const CArticWrkEvnt& note) const
+std::uint64_t CArticRulPreTest::Leaf::ReadOther(const Facts& note) const
 {
     switch (field) {
     case Field::kSlot:
     case Field::kBit: break;
-    case Field::kKey: return note.GetPost1();
-    case Field::kVelocity: return note.GetPost2();
+    case Field::kKey: return note.key;
+    case Field::kVelocity: return note.velocity;
     case Field::kMember: return std::bit_cast<std::uint64_t>(ReadNoteMember(note, member, arg));
     }
-    return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
+    return static_cast<std::uint32_t>(SlotOf(note.infoSlots, slot)) & mask;
 }
 
-bool CArticRulPreTest::MemoStops(const CArticWrkEvnt& note) const
+bool CArticRulPreTest::MemoStops(const Facts& note) const
 {
     for (const MemoTest& t : m_memoTests) {
         const CArticRulBreakMemo::Key key = t.key.Read(note);
@@ -610,11 +647,14 @@ bool CArticRulPreTest::MemoStops(const CArticWrkEvnt& note) const
     return false;
 }
 
-bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const { return LeadStops(note) || Evaluate(note, false); }
+bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const
+{
+    return LeadStops(note) || Evaluate(FactsOf(note), false);
+}
 
-bool CArticRulPreTest::Enter(const CArticWrkEvnt& note) const { return LeadStops(note) || Evaluate(note, true); }
+bool CArticRulPreTest::Enter(const CArticWrkEvnt& note) const { return LeadStops(note) || Evaluate(FactsOf(note), true); }
 
-bool CArticRulPreTest::Run(const Code* c, const Code* end, const CArticWrkEvnt& note, double* values) const
+bool CArticRulPreTest::Run(const Code* c, const Code* end, const Facts& note, double* values) const
 {
     const Term* const terms = m_terms.data();
     const auto read = [values](const Term& t) { return t.operand.factor * values[t.operand.from]; };
@@ -627,9 +667,9 @@ bool CArticRulPreTest::Run(const Code* c, const Code* end, const CArticWrkEvnt& 
         case Code::kSub: values[c->to] = read(terms[c->first]) - read(terms[c->first + 1]); break;
         case Code::kMul: values[c->to] = read(terms[c->first]) * read(terms[c->first + 1]); break;
         case Code::kDiv: values[c->to] = read(terms[c->first]) / read(terms[c->first + 1]); break;
-        case Code::kSlot: values[c->to] = static_cast<double>(note.GetNoteInfo(c->slot)); break;
+        case Code::kSlot: values[c->to] = static_cast<double>(SlotOf(note.infoSlots, c->slot)); break;
         case Code::kBit:
-            values[c->to] = (static_cast<std::uint32_t>(note.GetNoteInfo(c->slot)) & c->mask) != 0 ? 1.0 : 0.0;
+            values[c->to] = (static_cast<std::uint32_t>(SlotOf(note.infoSlots, c->slot)) & c->mask) != 0 ? 1.0 : 0.0;
             break;
         case Code::kMember: values[c->to] = ReadNoteMember(note, c->member, c->arg); break;
         case Code::kExpression: values[c->to] = Fold(terms + c->first, c->count, read); break;
@@ -637,7 +677,7 @@ bool CArticRulPreTest::Run(const Code* c, const Code* end, const CArticWrkEvnt& 
             const Term* t = terms + c->first;
             double in[CArticRulProbe::kMaxIn] = {};
             for (int k = 0; k < c->count; ++k) in[k] = read(t[k]);
-            values[c->to] = c->fn(note, in);
+            values[c->to] = c->fn(*note.note, in);
             break;
         }
         }
@@ -645,7 +685,7 @@ bool CArticRulPreTest::Run(const Code* c, const Code* end, const CArticWrkEvnt& 
     return false;
 }
 
-bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
+bool CArticRulPreTest::Evaluate(const Facts& note, bool write) const
 {
     // values[kOne] is 1.0, values[i + 1] the value op i computed; a break computes none, and no
     // op reads one from a break.
@@ -653,9 +693,9 @@ bool CArticRulPreTest::Evaluate(const CArticWrkEvnt& note, bool write) const
     values[kOne] = 1.0;
     const Code* const code = m_code.data();
     if (!m_remembersValues) {
-        if (Run(code, code + m_restAt, note, values)) return true;
+        // No break follows m_restAt: a write runs the code in one go.
+        if (Run(code, code + (write ? m_code.size() : m_restAt), note, values)) return true;
         if (!write) return false;
-        Run(code + m_restAt, code + m_code.size(), note, values);
         for (const auto& [at, out] : m_writes) out->Write(values[at]);
         return false;
     }

@@ -112,6 +112,7 @@ public:
         m_remembersValues = false;
         m_valueMemo.Reset(0);
         m_restAt = 0;
+        m_probSet = -1;
         m_steps = 0;
         m_derived = false;
     }
@@ -137,8 +138,36 @@ public:
     // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
     // written into their variables, as the steps write them (so the run may start after them).
     bool Enter(const CArticWrkEvnt& note) const;
+    // A note's time and gate.
+    struct Times {
+        std::int64_t time = 0;
+        std::int64_t gate = 0;
+    };
+    // A note as the tests read it: the note, its note-info slots (CArticWrkEvnt::
+    // GetNoteInfoSlots; null: it has none, each reads 0), its time and gate (null: read off the
+    // note), key and velocity and, when probSet is not below 0, its Prob cell of that set
+    // number, each what the note holds. A walk keeps them at hand (CArticRulNoteOrder); FactsOf
+    // reads them off the note.
+    struct Facts {
+        const CArticWrkEvnt* note = nullptr;
+        const std::int32_t* infoSlots = nullptr;
+        const Times* times = nullptr;
+        std::uint8_t key = 0;
+        std::uint8_t velocity = 0;
+        std::int32_t probSet = -1;
+        double prob = 0.0;
+    };
+    // (Note: CArticWrkEvnt, a template so that this header need not include it.)
+    template <class Note>
+    static Facts FactsOf(const Note& note)
+    {
+        return {&note, note.GetNoteInfoSlots(), nullptr, note.GetPost1(), note.GetPost2()};
+    }
+    // The set number of the Prob cell the tests read most (a walk's Facts may carry it); -1
+    // when they read none.
+    std::int32_t ProbSetRead() const { return m_probSet; }
     // Enter for a note on which LeadStops does not hold.
-    bool EnterPastLead(const CArticWrkEvnt& note) const { return Evaluate(note, true); }
+    bool EnterPastLead(const Facts& note) const { return Evaluate(note, true); }
     // The breaks whose value follows from one note field alone (a note-info slot read as it is,
     // one bit of a slot, the key or the velocity), in line, each answered from what its value
     // is for each value of that field, worked out when derived; then those whose value follows
@@ -154,8 +183,12 @@ public:
     template <class Note>
     bool LeadStopsPastFixed(const Note& note) const
     {
+        return LeadStopsPastFixed(FactsOf(note));
+    }
+    bool LeadStopsPastFixed(const Facts& note) const
+    {
         for (const FieldTest& t : m_tests) {
-            const std::int32_t slot = note.GetNoteInfo(t.slot);
+            const std::int32_t slot = SlotOf(note.infoSlots, t.slot);
             if (t.field == Field::kSlot) {
                 if (t.factor * static_cast<double>(slot) == 0.0) return true;
             } else if ((static_cast<std::uint32_t>(slot) & t.mask) != 0 ? t.stopSet : t.stopClear) {
@@ -166,6 +199,8 @@ public:
     }
 
 private:
+    // Slot i of a note whose slots are infoSlots (null: none, each reads 0), as GetNoteInfo reads it.
+    static std::int32_t SlotOf(const std::int32_t* infoSlots, int i) { return infoSlots ? infoSlots[i] : 0; }
     // An operand: factor times value from of the evaluation (kOne: the constant 1.0, else the
     // value of op from - 1), so that every operand reads alike.
     struct Operand {
@@ -241,23 +276,20 @@ private:
             return field == o.field && slot == o.slot && mask == o.mask && member == o.member && arg == o.arg;
         }
         // The field's value on the note as a bit pattern (equal patterns, equal values): the
-        // slot's bits under the mask, or ReadOther. (Note: CArticWrkEvnt.)
-        template <class Note>
-        std::uint64_t Read(const Note& note) const
+        // slot's bits under the mask, or ReadOther.
+        std::uint64_t Read(const Facts& note) const
         {
-            if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(note.GetNoteInfo(slot)) & mask;
-            if (probSet >= 0) return std::bit_cast<std::uint64_t>(note.GetProb(static_cast<std::uint32_t>(probSet)));
+            if (field == Field::kSlot || field == Field::kBit) return static_cast<std::uint32_t>(SlotOf(note.infoSlots, slot)) & mask;
+            if (probSet >= 0 && probSet == note.probSet) return std::bit_cast<std::uint64_t>(note.prob);
             return ReadOther(note);
         }
-        std::uint64_t ReadOther(const CArticWrkEvnt& note) const;
+        std::uint64_t ReadOther(const Facts& note) const;
     };
     // The one or two fields a memo's key is read from.
     struct MemoKey {
         std::array<Leaf, 2> leaves{};
         int leafCount = 0;
-        // (Note: CArticWrkEvnt.)
-        template <class Note>
-        CArticRulBreakMemo::Key Read(const Note& note) const
+        CArticRulBreakMemo::Key Read(const Facts& note) const
         {
             CArticRulBreakMemo::Key key;
             key.first = leaves[0].Read(note);
@@ -277,11 +309,11 @@ private:
     class Compiler;
 
     // Whether a break of m_memoTests stops the note, each answered from its memo or computed.
-    bool MemoStops(const CArticWrkEvnt& note) const;
+    bool MemoStops(const Facts& note) const;
 
     // The run past the field tests; with write, the values written when no break stops.
-    bool Evaluate(const CArticWrkEvnt& note, bool write) const;
-    bool Run(const Code* code, const Code* end, const CArticWrkEvnt& note, double* values) const;
+    bool Evaluate(const Facts& note, bool write) const;
+    bool Run(const Code* code, const Code* end, const Facts& note, double* values) const;
 
     // The breaks answered from a slot or one of its bits.
     std::vector<FieldTest> m_tests;
@@ -305,6 +337,7 @@ private:
     bool m_remembersValues = false;
     MemoKey m_valueKey;
     mutable CArticRulValueMemo m_valueMemo;
+    std::int32_t m_probSet = -1;  // ProbSetRead
     int m_steps = 0;
     bool m_derived = false;
 };

@@ -180,14 +180,25 @@ TEST_F(PreTest, PassesOverExactlyTheNotesTheLeadingStepsStop)
         CArticRulSet* set = SetWith(c.leading);
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->GetPreTest().StepCount(), c.steps);
+        EXPECT_EQ(set->GetPreTest().ProbSetRead() >= 0, std::string(c.name).find("Prob") != std::string::npos);
         int passed = 0;
         for (CArticWrkEvnt* note : notes) {
             const int reports = CArticErr::GetMsgCount();
             // The in-line look at a leading slot test agrees with the whole pre-test.
-            const bool leadStops = set->GetPreTest().LeadStops(*note);
+            const CArticRulPreTest& pre = set->GetPreTest();
+            const bool leadStops = pre.LeadStops(*note);
             if (leadStops) {
-                EXPECT_TRUE(set->GetPreTest().CannotFire(*note));
+                EXPECT_TRUE(pre.CannotFire(*note));
             }
+            // The same answers from the fields as a walk keeps them, apart from the note.
+            const CArticRulPreTest::Times times{note->GetTime(), note->GetGateTime()};
+            CArticRulPreTest::Facts facts = CArticRulPreTest::FactsOf(*note);
+            facts.times = &times;
+            if (pre.ProbSetRead() >= 0) {
+                facts.probSet = pre.ProbSetRead();
+                facts.prob = note->GetProb(static_cast<std::uint32_t>(facts.probSet));
+            }
+            EXPECT_EQ(pre.LeadStopsPastFixed(facts), pre.LeadStopsPastFixed(*note));
             leadStopped += leadStops ? 1 : 0;
             const bool over = set->PassOver(note);
             if (over) {

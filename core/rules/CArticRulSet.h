@@ -334,15 +334,22 @@ public:
     bool PassesOverPastFixed(CArticWrkEvnt* evnt) { return PassesOverFrom<false>(evnt); }
     // For a walk that asks PassesOverPastFixed of note after note: whether it may answer true
     // at all (a pre-test, the note and result variables). When it may not, it never does and
-    // leaves no note entered, as this leaves it; when it may, PassesOverPastFixedReady answers.
+    // leaves no note entered, as this leaves it; when it may, the pre-test's lead
+    // (LeadStopsPastFixed) and then PassesOverPastLeadReady answer.
     bool MayPassOver()
     {
         if (m_preTest.IsEmpty()) return false;
         m_entered = nullptr;
         return m_dataEvnt && m_dataVal;
     }
-    // PassesOverPastFixed of a set for which MayPassOver holds.
-    bool PassesOverPastFixedReady(CArticWrkEvnt* evnt) { return PassesOverFrom<false, true>(evnt); }
+    // PassesOverPastFixed, for a set for which MayPassOver holds, of a note-on that the
+    // pre-test's lead lets through (LeadStopsPastFixed of GetPreTest does not hold for the
+    // note's facts).
+    bool PassesOverPastLeadReady(const CArticRulPreTest::Facts& note)
+    {
+        m_entered = nullptr;
+        return PassesOverPastLead(note);
+    }
     // Whether PassOver answers from the pre-test's key and velocity stops (FixedStops) alone
     // for the notes they stop: such a note is passed over as PassOverFixed leaves it.
     bool HasFixedStops() const { return m_dataEvnt && m_dataVal && m_preTest.HasFixedStops(); }
@@ -447,23 +454,19 @@ private:
     void ClearAryEvnts();
     // PassesOver of a note-on the lead does not stop: the rest of the pre-test, which enters
     // the note when it goes on.
-    bool PassesOverPastLead(CArticWrkEvnt* evnt);
+    bool PassesOverPastLead(const CArticRulPreTest::Facts& note);
     // PassesOver, from the key and velocity stops on (or past them).
-    // Ready: for a set that MayPassOver holds for.
-    template <bool WithFixed, bool Ready = false>
+    template <bool WithFixed>
     bool PassesOverFrom(CArticWrkEvnt* evnt)
     {
-        if constexpr (!Ready) {
-            if (m_preTest.IsEmpty()) return false;
-        }
+        if (m_preTest.IsEmpty()) return false;
         m_entered = nullptr;
-        if constexpr (!Ready) {
-            if (!m_dataEvnt || !m_dataVal) return false;
-        }
+        if (!m_dataEvnt || !m_dataVal) return false;
         if (!CArticWrkOrder::IsNoteOn(evnt)) return false;
         // Most notes are stopped by the lead alone: answered in line.
-        const bool leadStops = WithFixed ? m_preTest.LeadStops(*evnt) : m_preTest.LeadStopsPastFixed(*evnt);
-        return leadStops || PassesOverPastLead(evnt);
+        if (WithFixed && m_preTest.HasFixedStops() && m_preTest.FixedStops(evnt->GetPost1(), evnt->GetPost2())) return true;
+        const CArticRulPreTest::Facts note = CArticRulPreTest::FactsOf(*evnt);
+        return m_preTest.LeadStopsPastFixed(note) || PassesOverPastLead(note);
     }
     // What PassOver leaves for a note it passes over: the note bound, the break flag set and
     // the error text empty (as a run that stopped at a leading break leaves them).

@@ -39,10 +39,10 @@ int CArticRulSet::Search(CArticWrkEvnt* evnt)
     return Search();
 }
 
-bool CArticRulSet::PassesOverPastLead(CArticWrkEvnt* evnt)
+bool CArticRulSet::PassesOverPastLead(const CArticRulPreTest::Facts& note)
 {
-    if (m_preTest.EnterPastLead(*evnt)) return true;
-    m_entered = evnt;
+    if (m_preTest.EnterPastLead(note)) return true;
+    m_entered = note.note;
     return false;
 }
 

@@ -293,8 +293,14 @@ private:
         // Consecutive set numbers (the usual script) sit at their offset from the first.
         const std::size_t guess = n - keys[0];
         if (guess < count && keys[guess] == n) return guess;
-        const std::size_t at = LowerBound(n);
-        return at != count && keys[at] == n ? at : kNone;
+        // The indexes rise by one at least: n can sit no further from either end than its
+        // distance in value.
+        const std::size_t end = std::min<std::size_t>(count, guess);
+        const std::size_t back = keys[count - 1] - n;
+        const std::size_t begin = back < count ? count - 1 - back : 0;
+        if (begin >= end) return kNone;
+        const std::uint32_t* at = std::lower_bound(keys + begin, keys + end, n);
+        return at != keys + end && *at == n ? static_cast<std::size_t>(at - keys) : kNone;
     }
 
     std::uint32_t m_size = 0;

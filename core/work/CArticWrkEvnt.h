@@ -26,6 +26,7 @@
 #include "work/CArticMeas.h"
 #include "work/CArticPrmExp.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -164,6 +165,9 @@ public:
     virtual qv::StringList* GetExpEvntList(std::uint32_t n) const;
     // index 0-9, kept by the caller
     virtual std::int32_t GetNoteInfo(int index) const final { return m_note ? m_note->noteInfo[index] : 0; }
+    // The ten note-info slots GetNoteInfo reads; null while the event has no note state (every
+    // slot reads 0). Once there they stay the event's slots until it dies.
+    const std::int32_t* GetNoteInfoSlots() const { return m_note ? m_note->noteInfo : nullptr; }
     // 1 with the Out table, 0 when it is missing.
     virtual int GetOutArray(IntCells** out) const;
     virtual IntCells* GetOutArray() const { return m_out.get(); }
@@ -235,6 +239,15 @@ public:
         double* cell = cells->GetAt(n);
         if (!cell && value == 0.0) return 1;  // a zero needs no cell
         return StoreProb(cell, n, value);
+    }
+    // SetProb of a cell the caller knows to be empty: no look for it.
+    int SetUnheldProb(std::uint32_t n, double value)
+    {
+        ProbCells* cells = m_prob.get();
+        if (!cells || n == kNoSet || !cells->Grow(n)) return 0;
+        assert(!cells->GetAt(n));
+        if (value == 0.0) return 1;  // a zero needs no cell
+        return StoreProb(nullptr, n, value);
     }
     // Gives back the Prob table's unused room after a walk over the rule sets; answers unchanged.
     void FitProb();

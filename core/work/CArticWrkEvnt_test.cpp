@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -303,6 +304,34 @@ TEST(CArticWrkEvnt, ProbCellsKeepTheirValuesThroughFit)
         EXPECT_EQ(e.GetProb(n * 3 + 1), 0.0) << n;
     }
     EXPECT_EQ(e.GetProbCells()->GetExist(), 41);
+}
+
+// A store into a cell known to be empty leaves what SetProb leaves, around held cells spread
+// unevenly (every read of the table agrees, each way of finding a cell included).
+TEST(CArticWrkEvnt, UnheldProbStoresAsSetProb)
+{
+    const double values[] = {0.0, -0.0, 0.75, -0.5};
+    const std::uint32_t numbers[] = {0, 1, 4, 8, 60, 61, 200, 203};
+    for (double value : values) {
+        for (std::uint32_t n : numbers) {
+            CArticWrkEvnt plain;
+            CArticWrkEvnt unheld;
+            for (std::uint32_t held : {2u, 3u, 9u, 40u, 62u, 150u}) {
+                ASSERT_EQ(plain.SetProb(held, 0.25), 1);
+                ASSERT_EQ(unheld.SetProb(held, 0.25), 1);
+            }
+            ASSERT_EQ(plain.SetProb(n, value), 1);
+            ASSERT_EQ(unheld.SetUnheldProb(n, value), 1);
+            ASSERT_EQ(unheld.GetProbCells()->GetSize(), plain.GetProbCells()->GetSize());
+            ASSERT_EQ(unheld.GetProbCells()->GetExist(), plain.GetProbCells()->GetExist());
+            for (std::uint32_t m = 0; m < plain.GetProbCells()->GetSize() + 3; ++m)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(unheld.GetProb(m)), std::bit_cast<std::uint64_t>(plain.GetProb(m)))
+                    << value << " at " << n << ", read " << m;
+        }
+    }
+    CArticWrkEvnt none;
+    none.DeleteProbArray();
+    EXPECT_EQ(none.SetUnheldProb(1, 0.5), 0);
 }
 
 // Every curve point is an event: an event whose tables hold nothing keeps them in a few words
