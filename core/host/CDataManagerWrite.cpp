@@ -605,7 +605,6 @@ struct TrackHead {
 // The kinds that the expansion replaces by their parts (packed notes are host-variable records).
 constexpr std::uint32_t kCompositeKinds = kSongHostVar | kSongBankProgram | kSongRpn | kSongNrpn;
 
-// The kinds of the events of blocks, or-ed together.
 // The kinds of the blocks' events, or more of those that change nothing in how the track is
 // written: the kinds the blocks are known to be able to hold (EventKindMask) when those include
 // no composite kind and none the request's filter looks at; every event's kind otherwise.

@@ -58,10 +58,7 @@ CArticRulDataVal& CArticRulDataVal::operator=(const CArticRulDataVal& src)
     DropCode();
     // The lists this variable has are refilled in place (the copies empty them first).
     if (src.m_rulElmList) {
-        if (m_rulElmList)
-            DropCode();
-        else
-            NewRulElmList();
+        if (!m_rulElmList) NewRulElmList();
         CopyRulElmList(src.m_rulElmList.get());
     }
     if (src.m_exvNoList) {
@@ -139,11 +136,7 @@ double CArticRulDataVal::ReadExpression()
     // Outside any evaluation (where no variable is under evaluation), a code that passes no
     // operand over: what ReadEvaluated does for it, in one (no frame of its own: the run is
     // its last call).
-    if (t_read.depth == 0 && m_code.RunsPlain()) {
-        ++m_evalCount;
-        return m_code.RunPlain();
-    }
-    return ReadEvaluated();
+    return t_read.depth == 0 ? ReadExpressionAtTop() : ReadEvaluated();
 }
 
 double CArticRulDataVal::ReadExpressionAtTop()

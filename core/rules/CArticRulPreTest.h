@@ -177,7 +177,11 @@ public:
     template <class Note>
     bool LeadStops(const Note& note) const
     {
-        return (m_hasFixedStops && FixedStops(note.GetPost1(), note.GetPost2())) || LeadStopsPastFixed(note);
+        return LeadStops(FactsOf(note));
+    }
+    bool LeadStops(const Facts& note) const
+    {
+        return (m_hasFixedStops && FixedStops(note.key, note.velocity)) || LeadStopsPastFixed(note);
     }
     // LeadStops of a note that the key and velocity stops let through.
     template <class Note>

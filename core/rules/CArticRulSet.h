@@ -464,9 +464,9 @@ private:
         if (!m_dataEvnt || !m_dataVal) return false;
         if (!CArticWrkOrder::IsNoteOn(evnt)) return false;
         // Most notes are stopped by the lead alone: answered in line.
-        if (WithFixed && m_preTest.HasFixedStops() && m_preTest.FixedStops(evnt->GetPost1(), evnt->GetPost2())) return true;
         const CArticRulPreTest::Facts note = CArticRulPreTest::FactsOf(*evnt);
-        return m_preTest.LeadStopsPastFixed(note) || PassesOverPastLead(note);
+        const bool leadStops = WithFixed ? m_preTest.LeadStops(note) : m_preTest.LeadStopsPastFixed(note);
+        return leadStops || PassesOverPastLead(note);
     }
     // What PassOver leaves for a note it passes over: the note bound, the break flag set and
     // the error text empty (as a run that stopped at a leading break leaves them).
