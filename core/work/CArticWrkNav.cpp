@@ -587,6 +587,23 @@ CArticWrkEvnt* CArticWrk::GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::i
     if (end < start || Span(end, start) <= static_cast<std::uint64_t>(minOverlap)) return nullptr;
     CArticWrkEvnt* found = nullptr;
     if (NavIndex* index = UseIndex(m_resolvedIndex, false)) {
+        // A partner below overlaps by at most the latest end below minus start: the packed
+        // selected notes are looked at down from the note while that can pass, the tree walked
+        // when they are many.
+        constexpr std::size_t kNearLeaves = 32;
+        bool answered = false;
+        std::size_t looked = 0;
+        found = index->SelNotes().LastBelow(
+            top,
+            [&](std::int64_t latestEnd) {
+                return latestEnd >= start && Span(latestEnd, start) > static_cast<std::uint64_t>(minOverlap);
+            },
+            [&](std::int64_t pTime, std::int64_t pEnd) {
+                return pTime <= start && OverlapFromStart(pEnd, start, end) > minOverlap;
+            },
+            kNearLeaves, &answered, &looked);
+        index->visits += looked + 1;
+        if (answered) return found;
         using Step = NavIndex::Step;
         const NavIndex::Class c = NavIndex::kSelNotes;
         index->WalkDown(

@@ -117,7 +117,8 @@ public:
                 if (m_leaves[i].classes && leaf(m_leaves[i])) return true;
         }
         // Climb: the left sibling of each node on the way up covers the next cells below.
-        for (std::int64_t span = 1; k > 1; k /= 2, lo -= lo % (2 * span), span *= 2)
+        // lo >= 0 and span a power of two: the mask rounds lo down to a multiple of 2 * span.
+        for (std::int64_t span = 1; k > 1; k /= 2, lo &= ~(2 * span - 1), span *= 2)
             if (k % 2 && WalkNode(k - 1, lo - span, lo, 0, b, false, node, leaf)) return true;
         return false;
     }

@@ -582,6 +582,51 @@ TEST_F(CArticWrkNavTest, PrevRestAndPrevChordStartNextToTheNote)
     }
 }
 
+// The chord partner below each note of a melody over held notes of another selected track: a
+// partner far below (a note held under many) and none (a held note that overlaps too little, or
+// has ended) answer as the plain walk does, and the work per note stays small.
+TEST_F(CArticWrkNavTest, PrevChordUnderHeldNotesAnswersAsThePlainWalk)
+{
+    struct Case {
+        const char* name;
+        std::int64_t heldGate;  // one held note every 64 melody notes
+        std::int64_t minOverlap;
+    };
+    const Case cases[] = {
+        {"held under the whole bar", 64 * 240, 10},
+        {"held too briefly over most", 64 * 240 - 7000, 150},
+        {"ended before most", 40 * 240, 10},
+        {"overlap just below the gate", 64 * 240, 199},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrkModelBuilder b;
+        CArticWrk& w = b.Wrk();
+        CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
+        CArticWrkBlk* held = WrkModelBuilder::Blk(b.AddTrk(2));
+        std::vector<CArticWrkEvnt*> notes;
+        const int kNotes = 2000;
+        for (int i = 0; i < kNotes; ++i) {
+            notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));
+            if (i % 64 == 0) b.Note(held, i * 240, 40, c.heldGate);
+        }
+        ASSERT_EQ(w.Renumber(), 0);
+        PlainWalks plain(w);
+        for (CArticWrkEvnt* e : notes) w.GetWrkPrevChordInEvntPosArray(e->GetEvntNo(), c.minOverlap);  // the index pays
+        const std::uint64_t stepsBefore = w.GetNavSteps();
+        int partners = 0;
+        for (CArticWrkEvnt* e : notes) {
+            const std::uint32_t no = e->GetEvntNo();
+            CArticWrkEvnt* found = w.GetWrkPrevChordInEvntPosArray(no, c.minOverlap);
+            partners += found != nullptr;
+            ASSERT_EQ(found, plain.PrevChord(no, c.minOverlap)) << "number " << no;
+        }
+        const std::uint64_t steps = w.GetNavSteps() - stepsBefore;
+        EXPECT_GT(partners, 0);
+        EXPECT_LT(steps, std::uint64_t{120} * kNotes) << steps;
+    }
+}
+
 // The notes sounding during each note of a long part, asked per note as the rule loop does:
 // the walk from number 0 passes over the ranges that end before the note.
 TEST_F(CArticWrkNavTest, NotesSoundingDuringEachNoteOfALongSongStayFast)
