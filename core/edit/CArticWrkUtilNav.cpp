@@ -92,7 +92,7 @@ CArticWrkEvnt* NumberNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int
     return found;
 }
 
-int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, NoteSink* sink)
+[[gnu::hot]] int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, NoteSink* sink)
 {
     if (!e || !sink || count <= 0) return 1;
     CArticWrk* wrk = e->GetOwner() ? e->GetWrk() : nullptr;
@@ -180,12 +180,12 @@ int AreaExist(CArticWrkEvnt* e, std::int64_t t1, std::int64_t t2, int* found, Wa
 
 } // namespace
 
-CArticWrkEvnt* CArticWrkUtilNav::GetNextNoteEvnt(CArticWrkEvnt* e)
+[[gnu::hot]] CArticWrkEvnt* CArticWrkUtilNav::GetNextNoteEvnt(CArticWrkEvnt* e)
 {
     return BlockNeighbour(e, true, [](CArticWrkEvnt*) { return true; });
 }
 
-CArticWrkEvnt* CArticWrkUtilNav::GetPrevNoteEvnt(CArticWrkEvnt* e)
+[[gnu::hot]] CArticWrkEvnt* CArticWrkUtilNav::GetPrevNoteEvnt(CArticWrkEvnt* e)
 {
     return BlockNeighbour(e, false, [](CArticWrkEvnt*) { return true; });
 }
@@ -221,7 +221,7 @@ int CArticWrkUtilNav::GetPrevNote(CArticWrkEvnt* e, int count, EvntList* list)
     return BlockNeighbours(e, false, count, &sink);
 }
 
-int CArticWrkUtilNav::GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+[[gnu::hot]] int CArticWrkUtilNav::GetPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return BlockNeighbours(e, false, count, sink);
 }
@@ -253,7 +253,7 @@ int CArticWrkUtilNav::GetWrkNextNote(CArticWrkEvnt* e, int count, EvntList* list
     return NumberNeighbours(e, true, true, count, &sink);
 }
 
-int CArticWrkUtilNav::GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+[[gnu::hot]] int CArticWrkUtilNav::GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return NumberNeighbours(e, true, true, count, sink);
 }
@@ -265,7 +265,7 @@ int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list
     return NumberNeighbours(e, false, true, count, &sink);
 }
 
-int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
+[[gnu::hot]] int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return NumberNeighbours(e, false, true, count, sink);
 }
@@ -337,7 +337,7 @@ std::int64_t CArticWrkUtilNav::GetPrevRest(CArticWrkEvnt* e)
     return WrkTime::Sub(e->GetTime(), end);
 }
 
-std::int64_t CArticWrkUtilNav::GetWrkPrevRest(CArticWrkEvnt* e)
+[[gnu::hot]] std::int64_t CArticWrkUtilNav::GetWrkPrevRest(CArticWrkEvnt* e)
 {
     if (!e || !NavIsNote(e) || !e->GetOwner()) return 0;
     CArticWrk* wrk = e->GetWrk();

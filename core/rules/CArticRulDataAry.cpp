@@ -12,7 +12,7 @@ CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src)
     return *this;
 }
 
-void CArticRulDataAry::ClearRulDataEvntArray()
+[[gnu::hot]] void CArticRulDataAry::ClearRulDataEvntArray()
 {
     if (m_items) m_items->ReleaseAll([this](std::unique_ptr<CArticRulDataEvnt> entry) { m_spare.push_back(std::move(entry)); });
 }
@@ -38,7 +38,7 @@ qv::ByteString CArticRulDataAry::GetData()
 
 int CArticRulDataAry::GetCount() const { return m_items ? m_items->GetCount() : 0; }
 
-int CArticRulDataAry::SetDataEvnt(std::uint32_t index, CArticWrkEvnt* evnt)
+[[gnu::hot]] int CArticRulDataAry::SetDataEvnt(std::uint32_t index, CArticWrkEvnt* evnt)
 {
     // An empty slot takes a kept entry, made as PutEntry makes a new one (the store grows the
     // table; when it cannot, the entry goes and 0 is the answer, as PutEntry's).

@@ -139,7 +139,7 @@ CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
     return *this;
 }
 
-void CArticRulEvntArray::Clear() { DropAll(); }
+[[gnu::hot]] void CArticRulEvntArray::Clear() { DropAll(); }
 
 int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
 {
@@ -421,8 +421,8 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
 
 int CArticRulEvntArray::SortFwdKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, false); }
 int CArticRulEvntArray::SortRvsKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, true); }
-int CArticRulEvntArray::SortFwdTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, false); }
-int CArticRulEvntArray::SortRvsTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, true); }
+[[gnu::hot]] int CArticRulEvntArray::SortFwdTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, false); }
+[[gnu::hot]] int CArticRulEvntArray::SortRvsTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, true); }
 int CArticRulEvntArray::SortFwdNo() { return SortBy([](const CArticWrkEvnt* e) { return e->GetEvntNo(); }, false); }
 int CArticRulEvntArray::SortRvsNo() { return SortBy([](const CArticWrkEvnt* e) { return e->GetEvntNo(); }, true); }
 int CArticRulEvntArray::SortFwdDur() { return SortBy([](const CArticWrkEvnt* e) { return e->GetGateTime(); }, false); }

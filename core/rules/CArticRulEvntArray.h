@@ -271,7 +271,7 @@ private:
     int SetElse(std::uint32_t index, CArticWrkEvnt* evnt);
     // A store of evnt (not null) into the slot (valid): an occupied slot's entry rebinds to it
     // as a note, an empty one shows an entry made new for it.
-    void Store(std::uint32_t index, CArticWrkEvnt* evnt)
+    [[gnu::hot]] void Store(std::uint32_t index, CArticWrkEvnt* evnt)
     {
         if (m_slots[index] == EntryMark())
             m_entries[index]->SetEvnt(evnt, 1);

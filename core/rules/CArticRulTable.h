@@ -61,7 +61,7 @@ public:
     // Stores obj at index, growing the table. 1 when stored (the table owns it); 0 when obj is
     // null, the index is negative, the slot is occupied or the table cannot grow (obj is then
     // deleted).
-    int Store(std::int64_t index, std::unique_ptr<T> obj)
+    [[gnu::hot]] int Store(std::int64_t index, std::unique_ptr<T> obj)
     {
         if (!obj || !Grow(index)) return 0;
         auto& slot = m_slots[static_cast<std::size_t>(index)];

@@ -61,7 +61,7 @@ void CArticSrchEvnt::DeleteRulElm(std::unique_ptr<CArticRulElm>& elm) { elm.rese
 
 int CArticSrchEvnt::GetWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out) { return ReadWrkEvnt(elm, out, 1); }
 
-int CArticSrchEvnt::ReadNavEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag)
+[[gnu::hot]] int CArticSrchEvnt::ReadNavEvnt(const CArticRulElm* elm, CArticWrkEvnt** out, int errFlag)
 {
     if (out) *out = nullptr;
     if (!elm) return 1;
@@ -263,14 +263,14 @@ int CArticSrchEvnt::GetPrevWrkEvnt(const CArticRulElm* elm, std::uint32_t n, CAr
     return WithElmEvnt(*this, elm, out, [&](CArticWrkEvnt* evnt) { return GetPrevWrkEvnt(evnt, n, out); });
 }
 
-int CArticSrchEvnt::GetNextWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
+[[gnu::hot]] int CArticSrchEvnt::GetNextWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
 {
     CArticWrkEvnt* next = evnt ? CArticWrkUtil::GetNextNoteEvnt(evnt) : nullptr;
     if (out) *out = next;
     return next ? 0 : 1;
 }
 
-int CArticSrchEvnt::GetPrevWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
+[[gnu::hot]] int CArticSrchEvnt::GetPrevWrkEvnt(CArticWrkEvnt* evnt, CArticWrkEvnt** out)
 {
     CArticWrkEvnt* prev = evnt ? CArticWrkUtil::GetPrevNoteEvnt(evnt) : nullptr;
     if (out) *out = prev;
@@ -305,7 +305,7 @@ int CArticSrchEvnt::GetData(const CArticRulElm* elm, qv::ByteString* out)
     return 0;
 }
 
-int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out)
+[[gnu::hot]] int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out)
 {
     auto* var = CArticRulDataCast<CArticRulDataEvnt>(data);
     if (!var) return 1;

@@ -2,7 +2,7 @@
 
 #include "rules/CArticRulSet.h"
 
-int CArticSrchBreak::Search()
+[[gnu::hot]] int CArticSrchBreak::Search()
 {
     double value = 0.0;
     if (!ReadNumI(1, &value)) return 1;

@@ -39,7 +39,7 @@ int CArticSrchCopy::Search()
 
 double CArticSrchInt::Of(const double* in) { return IntPart(in[0]); }
 
-int CArticSrchInt::Search()
+[[gnu::hot]] int CArticSrchInt::Search()
 {
     double value = 0.0;
     if (!ReadNumI(1, &value)) return 1;
@@ -80,7 +80,7 @@ double CArticSrchRem::Of(const double* in)
     return b == 0 ? 0.0 : static_cast<double>(a % b);
 }
 
-int CArticSrchRem::Search()
+[[gnu::hot]] int CArticSrchRem::Search()
 {
     double in[2] = {0.0, 0.0};
     if (!ReadInsI<NumRun::ToFail>(1, &in[0], &in[1])) return 1;
@@ -92,7 +92,7 @@ int CArticSrchRem::Search()
 
 bool CArticSrchRem::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
-int CArticSrchPow::Search()
+[[gnu::hot]] int CArticSrchPow::Search()
 {
     double base = 0.0;
     double exponent = 0.0;
@@ -109,7 +109,7 @@ double CArticSrchGetBit::Of(const double* in)
     return n >= 0 && ((Low32(in[0]) >> n) & 1u) != 0 ? 1.0 : 0.0;
 }
 
-int CArticSrchGetBit::Search()
+[[gnu::hot]] int CArticSrchGetBit::Search()
 {
     double in[2] = {0.0, 0.0};
     const bool ok = ReadInsI(1, &in[0], &in[1]);
@@ -153,7 +153,7 @@ double CArticSrchLim::Of(const double* in)
     return value;
 }
 
-int CArticSrchLim::Search()
+[[gnu::hot]] int CArticSrchLim::Search()
 {
     double in[3] = {0.0, 0.0, 0.0};
     const bool okValue = ReadNumI(1, &in[0]);
@@ -166,7 +166,7 @@ int CArticSrchLim::Search()
 
 bool CArticSrchLim::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
-int CArticSrchSelType::Search()
+[[gnu::hot]] int CArticSrchSelType::Search()
 {
     double type = 0.0;
     double a = 0.0;
@@ -189,7 +189,7 @@ int CArticSrchSelType::Search()
     return ok ? 0 : 1;
 }
 
-int CArticSrchSelSw::Search()
+[[gnu::hot]] int CArticSrchSelSw::Search()
 {
     double sw = 0.0;
     if (!ReadNumI(1, &sw)) return 1;

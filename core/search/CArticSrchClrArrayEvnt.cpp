@@ -18,7 +18,7 @@ void Erase(CArticRul* rul, std::int64_t index)
 
 } // namespace
 
-int CArticSrchClrAllArrayEvnt::Search()
+[[gnu::hot]] int CArticSrchClrAllArrayEvnt::Search()
 {
     if (CArticRul* rul = Container()) rul->ClearRulDataEvntArray();
     return 0;

@@ -80,7 +80,7 @@ int CArticSrchGetPos::Search()
     return WriteField(FindValO(1), evnt, &ReadPos);
 }
 
-int CArticSrchGetGracedFlg::Search()
+[[gnu::hot]] int CArticSrchGetGracedFlg::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     ReadEvntI(1, &evnt, true);

@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-int CArticSrchGetArrayEvnt::Search()
+[[gnu::hot]] int CArticSrchGetArrayEvnt::Search()
 {
     double index = 0.0;
     bool ok = ReadNumI(1, &index);
@@ -112,7 +112,7 @@ int CArticSrchAddArrayEvntNoteInfo::Search()
     return 0;
 }
 
-int CArticSrchGetArrayEvntAry::Search()
+[[gnu::hot]] int CArticSrchGetArrayEvntAry::Search()
 {
     CArticRulDataAry* ary = FindAryO(1);
     CArticRulDataVal* count = FindValO(2);

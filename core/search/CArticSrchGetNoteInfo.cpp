@@ -38,7 +38,7 @@ double ProbedSlot(const CArticWrkEvnt& note, const double* in)
 
 } // namespace
 
-int CArticSrchGetNoteInfo::Search()
+[[gnu::hot]] int CArticSrchGetNoteInfo::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
@@ -58,7 +58,7 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
     return ProbeValO(probe);
 }
 
-int CArticSrchGetNoteInfoBit::Search()
+[[gnu::hot]] int CArticSrchGetNoteInfoBit::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;

@@ -34,6 +34,6 @@ int WrkNonChord(CArticWrkEvnt* e, std::int64_t margin, CArticWrkEvnt** out)
 int CArticSrchHarmoNext::Search() { return TestPartner(&CArticWrkUtil::GetNextChordWrkEvnt); }
 int CArticSrchHarmoPre::Search() { return TestPartner(&CArticWrkUtil::GetPrevChordWrkEvnt); }
 int CArticSrchHarmoWrkNext::Search() { return TestPartner(&CArticWrkUtil::GetWrkNextChordWrkEvnt); }
-int CArticSrchHarmoWrkPre::Search() { return TestPartner(&CArticWrkUtil::GetWrkPrevChordWrkEvnt); }
+[[gnu::hot]] int CArticSrchHarmoWrkPre::Search() { return TestPartner(&CArticWrkUtil::GetWrkPrevChordWrkEvnt); }
 int CArticSrchNonChord::Search() { return BindNonChord(&NonChord); }
 int CArticSrchWrkNonChord::Search() { return BindNonChord(&WrkNonChord); }

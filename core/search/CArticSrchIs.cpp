@@ -2,7 +2,7 @@
 
 #include "edit/CArticWrkUtil.h"
 
-int CArticSrchIsEvnt::Search()
+[[gnu::hot]] int CArticSrchIsEvnt::Search()
 {
     return TestNote([](CArticWrkEvnt&, const Values&) { return true; });
 }
@@ -15,7 +15,7 @@ int CArticSrchIsNext::Search()
     });
 }
 
-int CArticSrchIsPre::Search()
+[[gnu::hot]] int CArticSrchIsPre::Search()
 {
     return TestNote([this](CArticWrkEvnt& evnt, const Values&) {
         CArticWrkEvnt* prev = nullptr;
@@ -33,7 +33,7 @@ int CArticSrchIsWrkPre::Search()
     return TestNote([](CArticWrkEvnt& evnt, const Values&) { return CArticWrkUtil::GetWrkPrevNoteEvnt(&evnt) != nullptr; });
 }
 
-int CArticSrchIsSameEvnt::Search()
+[[gnu::hot]] int CArticSrchIsSameEvnt::Search()
 {
     CArticWrkEvnt* a = nullptr;
     CArticWrkEvnt* b = nullptr;

@@ -10,11 +10,11 @@ bool CArticSrchKeyLess::Holds(const CArticWrkEvnt& evnt, const Values& v) { retu
 int CArticSrchKeyLess::Search() { return TestNote(Holds); }
 bool CArticSrchKeyLess::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kKey); }
 
-bool CArticSrchKeyMore::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() > Byte(v[0]); }
-int CArticSrchKeyMore::Search() { return TestNote(Holds); }
+[[gnu::hot]] bool CArticSrchKeyMore::Holds(const CArticWrkEvnt& evnt, const Values& v) { return evnt.GetPost1() > Byte(v[0]); }
+[[gnu::hot]] int CArticSrchKeyMore::Search() { return TestNote(Holds); }
 bool CArticSrchKeyMore::GetProbe(CArticRulProbe* probe) const { return ProbeTest<Holds>(probe, CArticRulProbe::Reads::kKey); }
 
-int CArticSrchKeySummit::Search()
+[[gnu::hot]] int CArticSrchKeySummit::Search()
 {
     return TestNote([this](CArticWrkEvnt& evnt, const Values&) {
         CArticWrkEvnt* prev = nullptr;

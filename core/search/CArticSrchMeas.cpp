@@ -89,7 +89,7 @@ int CArticSrchTimeFromMeas::GetTime(std::uint32_t measure, std::uint32_t beat, s
     return TimeOf(*this, measure, beat, tick, time);
 }
 
-int CArticSrchTimeFromMeas::Search()
+[[gnu::hot]] int CArticSrchTimeFromMeas::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     const bool found = ReadEvntI(1, &evnt, true);

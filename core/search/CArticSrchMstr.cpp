@@ -64,7 +64,7 @@ CKPXManager* CArticSrchMstr::Facade() const
     return set ? set->GetCEditor() : nullptr;
 }
 
-int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query,
+[[gnu::hot]] int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query,
                                  CArticSrchMstrCache::Kind kind)
 {
     bool ok = true;
@@ -133,7 +133,7 @@ int CArticSrchMstr::SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind
     return a.result;
 }
 
-int CArticSrchMstrTempo::Search()
+[[gnu::hot]] int CArticSrchMstrTempo::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1)};
     double v[4] = {120.0, 0.0};
@@ -147,7 +147,7 @@ int CArticSrchMstrTempo2::Search()
     return SearchAtTime(outs, 2, v, &Tempo, CArticSrchMstrCache::Kind::kTempo);
 }
 
-int CArticSrchMstrMeter::Search()
+[[gnu::hot]] int CArticSrchMstrMeter::Search()
 {
     CArticRulElm* outs[] = {RulElmO(1), RulElmO(2)};
     double v[4] = {};

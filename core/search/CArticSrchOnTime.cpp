@@ -35,7 +35,7 @@ int CArticSrchWrkTime::Search()
     return r;
 }
 
-int CArticSrchOffTime::TestPartner(ChordQuery partner)
+[[gnu::hot]] int CArticSrchOffTime::TestPartner(ChordQuery partner)
 {
     CArticWrkEvnt* evnt = nullptr;
     double tol = 0.0;

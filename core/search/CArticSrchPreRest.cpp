@@ -9,7 +9,7 @@ int CArticSrchPreRest::Search()
     });
 }
 
-int CArticSrchWrkPreRest::Search()
+[[gnu::hot]] int CArticSrchWrkPreRest::Search()
 {
     return TestNote([](CArticWrkEvnt& evnt, const Values& v) {
         return CArticWrkUtil::GetWrkPrevRest(&evnt) >= qv::Numbers::TruncToInt64(v[0]);

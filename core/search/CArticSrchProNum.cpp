@@ -89,7 +89,7 @@ int CArticSrchTrkSelected::Search()
     return WriteTrkField(FindValO(1), evnt, [](const CArticWrkTrk& trk) { return trk.GetSelTrk() != 0 ? 1.0 : 0.0; });
 }
 
-int CArticSrchTrkAttri::Search()
+[[gnu::hot]] int CArticSrchTrkAttri::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     ReadEvntI(1, &evnt, true);

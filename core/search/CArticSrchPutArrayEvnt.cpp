@@ -29,13 +29,13 @@ public:
     {
     }
 
-    void Add(CArticWrkEvnt* e) override
+    [[gnu::hot]] void Add(CArticWrkEvnt* e) override
     {
         if (!e) return;
         if (gathered_ == kRun) Store();
         run_[gathered_++] = e;
     }
-    void AddRun(CArticWrkEvnt* const* evnts, int count) override
+    [[gnu::hot]] void AddRun(CArticWrkEvnt* const* evnts, int count) override
     {
         if (count > kRun - gathered_) Store();
         if (count > kRun) {
@@ -49,13 +49,13 @@ public:
         }
         gathered_ = static_cast<int>(to - run_);
     }
-    CArticWrkEvnt** Room(int count) override
+    [[gnu::hot]] CArticWrkEvnt** Room(int count) override
     {
         if (count > kRun) return nullptr;
         if (count > kRun - gathered_) Store();
         return run_ + gathered_;
     }
-    void Took(int count) override { gathered_ += count; }
+    [[gnu::hot]] void Took(int count) override { gathered_ += count; }
 
     int Finish(int* appended, int* newLength)
     {
@@ -155,7 +155,7 @@ int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataV
     return PutEvnts(rul, ok, out, evnts, newLength, collectStatus);
 }
 
-int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect)
+[[gnu::hot]] int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect)
 {
     ok = ok && n >= 1.0;  // below 1 (or NaN) fails without a report
     CArticRul* rul = Container();
@@ -205,7 +205,7 @@ int CArticSrchPutArrayEvntType::Search()
 
 // The n-note steps: (event, n, &length).
 #define QV_PUT_NUM_STEP(Name, collector)                                                          \
-    int Name::Search()                                                                             \
+    [[gnu::hot]] int Name::Search()                                                                \
     {                                                                                              \
         CArticWrkEvnt* evnt = nullptr;                                                             \
         double n = 0.0;                                                                            \
@@ -343,7 +343,7 @@ int CArticSrchPutArrayEvntAreaWrkByEvnt::Search()
     return status;
 }
 
-int CArticSrchPutArrayEvntChord::Search()
+[[gnu::hot]] int CArticSrchPutArrayEvntChord::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double width = 0.0;
@@ -414,7 +414,7 @@ int CArticSrchPutArrayEvntMeas::PutMeas(MeasCollector collect)
 int CArticSrchPutArrayEvntMeas::Search() { return PutMeas(&CArticWrkUtil::GetSameMeasNote); }
 int CArticSrchPutArrayEvntMeasWrk::Search() { return PutMeas(&CArticWrkUtil::GetSameWrkMeasNote); }
 
-int CArticSrchPutArrayEvntAry::Search()
+[[gnu::hot]] int CArticSrchPutArrayEvntAry::Search()
 {
     CArticRulDataAry* ary = ReadAryI(1);
     CArticRulDataVal* out = FindValO(1);

@@ -32,10 +32,10 @@ int CArticSrchPutChord::Search()
     return 0;
 }
 
-void CArticSrchPutChord::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddChordEvnt(e); }
+[[gnu::hot]] void CArticSrchPutChord::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddChordEvnt(e); }
 void CArticSrchPutHarmo::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddHarmoEvnt(e); }
 
-int CArticSrchPutChordAry::Search()
+[[gnu::hot]] int CArticSrchPutChordAry::Search()
 {
     CArticRulDataAry* a = QuietAry(*this, RulElmI(1));
     CArticRulDataAry* b = QuietAry(*this, RulElmI(2));
@@ -52,7 +52,7 @@ int CArticSrchPutChordAry::Search()
 void CArticSrchPutChordAry::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddChordEvnt(e); }
 void CArticSrchPutHarmoAryAry::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddHarmoEvnt(e); }
 
-int CArticSrchGetChord::Search()
+[[gnu::hot]] int CArticSrchGetChord::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     const bool found = ReadEvntI(1, &evnt, true);
@@ -71,7 +71,7 @@ int CArticSrchGetChord::Search()
     return ok ? 0 : 1;
 }
 
-EvntList* CArticSrchGetChord::List(const CArticWrkEvnt* e) const { return e->GetChordEvntList(); }
+[[gnu::hot]] EvntList* CArticSrchGetChord::List(const CArticWrkEvnt* e) const { return e->GetChordEvntList(); }
 EvntList* CArticSrchGetHarmo::List(const CArticWrkEvnt* e) const { return e->GetHarmoEvntList(); }
 
 // ---- chord heads ----
@@ -87,7 +87,7 @@ int CArticSrchPutChordFirst::Search()
     return 0;
 }
 
-int CArticSrchPutChordFirstAry::Search()
+[[gnu::hot]] int CArticSrchPutChordFirstAry::Search()
 {
     CArticRulDataAry* ary = QuietAry(*this, RulElmI(1));
     CArticWrkEvnt* head = nullptr;
@@ -97,7 +97,7 @@ int CArticSrchPutChordFirstAry::Search()
     return 0;
 }
 
-int CArticSrchGetChordFirst::Search()
+[[gnu::hot]] int CArticSrchGetChordFirst::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     const bool found = ReadEvntI(1, &evnt, true);

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-bool CArticSrchPutNoteInfo::PutSlot(CArticWrkEvnt* evnt, double slot, double value, const double* bit)
+[[gnu::hot]] bool CArticSrchPutNoteInfo::PutSlot(CArticWrkEvnt* evnt, double slot, double value, const double* bit)
 {
     int index = 0;
     std::uint32_t mask = 0;
@@ -20,7 +20,7 @@ bool CArticSrchPutNoteInfo::PutSlot(CArticWrkEvnt* evnt, double slot, double val
     return true;
 }
 
-int CArticSrchPutNoteInfo::Search()
+[[gnu::hot]] int CArticSrchPutNoteInfo::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
@@ -28,7 +28,7 @@ int CArticSrchPutNoteInfo::Search()
     return ReadInsI(1, &evnt, &slot, &value) && PutSlot(evnt, slot, value, nullptr) ? 0 : 1;
 }
 
-int CArticSrchPutNoteInfoBit::Search()
+[[gnu::hot]] int CArticSrchPutNoteInfoBit::Search()
 {
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
@@ -48,7 +48,7 @@ int CArticSrchPutNoteInfoType::Search()
     return 0;
 }
 
-int CArticSrchPutNoteInfoBitType::Search()
+[[gnu::hot]] int CArticSrchPutNoteInfoBitType::Search()
 {
     double cond = 0.0;
     CArticWrkEvnt* evnt = nullptr;

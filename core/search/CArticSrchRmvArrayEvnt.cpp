@@ -58,7 +58,7 @@ std::int64_t KeyOf(const CArticWrkEvnt* e) { return e->GetPost1(); }
 // Keeps the notes of array whose number is at least (dir 0) or at most (dir 1) v, every note
 // for another dir; the count kept. The direction chosen once, not per member.
 template <std::int64_t (*Number)(const CArticWrkEvnt*)>
-[[gnu::noinline]] int KeepAtLeastMost(CArticRulEvntArray& array, int dir, std::int64_t v)
+[[gnu::noinline, gnu::hot]] int KeepAtLeastMost(CArticRulEvntArray& array, int dir, std::int64_t v)
 {
     if (dir == 0) return array.KeepNotesIf([v](const CArticWrkEvnt* e) { return Number(e) >= v; });
     if (dir == 1) return array.KeepNotesIf([v](const CArticWrkEvnt* e) { return Number(e) <= v; });
@@ -230,7 +230,7 @@ int CArticSrchRmvArrayEvntProb::RmvProb(int type, std::uint32_t set, int* kept)
 
 // ---- note properties ----
 
-int CArticSrchRmvArrayEvntType::Search()
+[[gnu::hot]] int CArticSrchRmvArrayEvntType::Search()
 {
     double type = 0.0;
     double value = 0.0;
@@ -306,7 +306,7 @@ int CArticSrchRmvArrayEvntType::RmvGen(int dir, std::uint8_t v, int* kept)
 
 // ---- note information ----
 
-int CArticSrchRmvArrayEvntNoteInfoType::Search()
+[[gnu::hot]] int CArticSrchRmvArrayEvntNoteInfoType::Search()
 {
     double slot = 0.0;
     double type = 0.0;
@@ -318,7 +318,7 @@ int CArticSrchRmvArrayEvntNoteInfoType::Search()
     });
 }
 
-int CArticSrchRmvArrayEvntNoteInfoType::RmvNoteInfo(int type, int slot, std::int32_t v, int* kept)
+[[gnu::hot]] int CArticSrchRmvArrayEvntNoteInfoType::RmvNoteInfo(int type, int slot, std::int32_t v, int* kept)
 {
     if (kept) *kept = 0;
     if (slot < 0 || slot >= CArticWrkEvnt::kNoteInfoCount) return 1;

@@ -30,8 +30,8 @@ int CArticSrchSortArrayEvnt::SortFixed(SortOp sort)
 
 int CArticSrchSortArrayEvntFwdKey::Search() { return SortFixed(&CArticRul::SortFwdKeyRulDataEvntArray); }
 int CArticSrchSortArrayEvntRvsKey::Search() { return SortFixed(&CArticRul::SortRvsKeyRulDataEvntArray); }
-int CArticSrchSortArrayEvntFwdTime::Search() { return SortFixed(&CArticRul::SortFwdTimeRulDataEvntArray); }
-int CArticSrchSortArrayEvntRvsTime::Search() { return SortFixed(&CArticRul::SortRvsTimeRulDataEvntArray); }
+[[gnu::hot]] int CArticSrchSortArrayEvntFwdTime::Search() { return SortFixed(&CArticRul::SortFwdTimeRulDataEvntArray); }
+[[gnu::hot]] int CArticSrchSortArrayEvntRvsTime::Search() { return SortFixed(&CArticRul::SortRvsTimeRulDataEvntArray); }
 
 int CArticSrchSortArrayEvntType::Search()
 {

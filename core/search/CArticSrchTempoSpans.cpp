@@ -13,13 +13,13 @@ bool Before(const Span& s, CKPXManager* facade, std::uint32_t from)
 
 } // namespace
 
-CArticSrchTempoSpans& CArticSrchTempoSpans::ForThread()
+[[gnu::hot]] CArticSrchTempoSpans& CArticSrchTempoSpans::ForThread()
 {
     static thread_local CArticSrchTempoSpans cache;
     return cache;
 }
 
-const CArticSrchTempoSpans::Span* CArticSrchTempoSpans::Find(CKPXManager* facade, std::uint32_t t) const
+[[gnu::hot]] const CArticSrchTempoSpans::Span* CArticSrchTempoSpans::Find(CKPXManager* facade, std::uint32_t t) const
 {
     if (m_last < m_spans.size()) {
         const Span& s = m_spans[m_last];

@@ -32,7 +32,7 @@ double CArticSrchValCmp::Of(const double* in)
     return in[1] - t <= in[0] && in[0] <= in[1] + t ? 1.0 : 0.0;
 }
 
-int CArticSrchValCmp::Search()
+[[gnu::hot]] int CArticSrchValCmp::Search()
 {
     double in[3] = {0.0, 0.0, 0.0};
     const bool ok = ReadInsI(1, &in[0], &in[1], &in[2]);
@@ -46,7 +46,7 @@ bool CArticSrchValCmp::GetProbe(CArticRulProbe* probe) const { return ProbeValue
 
 double CArticSrchValLess::Of(const double* in) { return in[0] < in[1] ? 1.0 : 0.0; }
 
-int CArticSrchValLess::Search()
+[[gnu::hot]] int CArticSrchValLess::Search()
 {
     double in[2] = {0.0, 0.0};
     const bool ok = ReadInsI(1, &in[0], &in[1]);
@@ -60,7 +60,7 @@ bool CArticSrchValLess::GetProbe(CArticRulProbe* probe) const { return ProbeValu
 
 double CArticSrchValMore::Of(const double* in) { return in[0] > in[1] ? 1.0 : 0.0; }
 
-int CArticSrchValMore::Search()
+[[gnu::hot]] int CArticSrchValMore::Search()
 {
     double in[2] = {0.0, 0.0};
     const bool ok = ReadInsI(1, &in[0], &in[1]);
@@ -96,7 +96,7 @@ int CArticSrchValToHexStr::Search()
     return ok ? 0 : 1;
 }
 
-int CArticSrchGetGlobal::Search()
+[[gnu::hot]] int CArticSrchGetGlobal::Search()
 {
     double index = 0.0;
     bool ok = ReadNumI(1, &index);
@@ -109,7 +109,7 @@ int CArticSrchGetGlobal::Search()
     return ok ? 0 : 1;
 }
 
-int CArticSrchPutGlobal::Search()
+[[gnu::hot]] int CArticSrchPutGlobal::Search()
 {
     double index = 0.0;
     double value = 0.0;

@@ -90,7 +90,7 @@ CArticWrk& CArticWrk::operator=(const CArticWrk& src)
 
 // ---- Measure arithmetic ---------------------------------------------------------------------
 
-int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick)
+[[gnu::hot]] int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick)
 {
     if (!m_measBlk) return 1;
     const CArticWrkMeasRun::Sig sig =
@@ -127,7 +127,7 @@ int CArticWrk::GetEvntMeas(std::int64_t t, std::uint32_t* meas, std::uint32_t* b
     return 0;
 }
 
-int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out)
+[[gnu::hot]] int CArticWrk::GetEvntTime(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick, std::int64_t* out)
 {
     if (!m_measBlk) return 1;
     const CArticWrkMeasRun::Sig sig = m_measRun ? m_measRun->At(m_measBlk, meas, beat, tick)

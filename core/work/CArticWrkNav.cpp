@@ -400,7 +400,7 @@ CArticWrkEvnt* CArticWrk::InWindow(std::int64_t start, std::int64_t end, int fil
     return found;
 }
 
-int CArticWrk::GetSelNotesNear(std::int64_t* at, bool forward, int count, CArticWrkEvnt** out)
+[[gnu::hot]] int CArticWrk::GetSelNotesNear(std::int64_t* at, bool forward, int count, CArticWrkEvnt** out)
 {
     if (!at || !out || count <= 0) return -1;
     NavIndex* index = UseIndex(m_resolvedIndex, false);
@@ -530,7 +530,7 @@ CArticWrkEvnt* CArticWrk::GetWrkNextTimeInEvntPosArray(std::int64_t t, int filte
 
 // ---- Rests and chord partners over the selected tracks --------------------------------------
 
-int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest)
+[[gnu::hot]] int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest)
 {
     if (!rest || !m_evntPosArray) return 1;
     *rest = 0;
@@ -575,7 +575,7 @@ int CArticWrk::GetWrkPrevRestInEvntPosArray(std::uint32_t no, std::int64_t* rest
     return 0;
 }
 
-CArticWrkEvnt* CArticWrk::GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap)
+[[gnu::hot]] CArticWrkEvnt* CArticWrk::GetWrkPrevChordInEvntPosArray(std::uint32_t no, std::int64_t minOverlap)
 {
     if (!m_evntPosArray || minOverlap <= 0) return nullptr;
     CArticWrkEvnt* e = Resolve(no);
