@@ -223,19 +223,34 @@ protected:
     void TearDown() override { CArticErr::Delete(); }
 };
 
-// A melody of notes every 240 ticks with the given gate, over an unselected accompaniment note
-// every four melody notes; returns the melody notes, numbered.
-std::vector<CArticWrkEvnt*> AddLongPart(WrkModelBuilder& b, int count, std::int64_t gate)
+// The notes under a melody: on a second track (selected or not), one with this key and gate at
+// every `every`-th melody note.
+struct Under {
+    int every;
+    std::uint8_t key;
+    std::int64_t gate;
+    int sel;
+};
+
+// A melody of notes every 240 ticks with the given gate over the notes under it; returns the
+// melody notes, numbered.
+std::vector<CArticWrkEvnt*> AddMelodyOver(WrkModelBuilder& b, int count, std::int64_t gate, const Under& under)
 {
     CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
-    CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, 0));
+    CArticWrkBlk* accomp = WrkModelBuilder::Blk(b.AddTrk(2, under.sel));
     std::vector<CArticWrkEvnt*> notes;
     for (int i = 0; i < count; ++i) {
         notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), gate));
-        if (i % 4 == 0) b.Note(accomp, i * 240, 48, 960);
+        if (i % under.every == 0) b.Note(accomp, i * 240, under.key, under.gate);
     }
     EXPECT_EQ(b.Wrk().Renumber(), 0);
     return notes;
+}
+
+// A melody over an unselected accompaniment note every four melody notes.
+std::vector<CArticWrkEvnt*> AddLongPart(WrkModelBuilder& b, int count, std::int64_t gate)
+{
+    return AddMelodyOver(b, count, gate, Under{4, 48, 960, 0});
 }
 
 // Every walk of the model against its plain form, for every event number and a few arguments.
@@ -602,15 +617,9 @@ TEST_F(CArticWrkNavTest, PrevChordUnderHeldNotesAnswersAsThePlainWalk)
         SCOPED_TRACE(c.name);
         WrkModelBuilder b;
         CArticWrk& w = b.Wrk();
-        CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
-        CArticWrkBlk* held = WrkModelBuilder::Blk(b.AddTrk(2));
-        std::vector<CArticWrkEvnt*> notes;
         const int kNotes = 2000;
-        for (int i = 0; i < kNotes; ++i) {
-            notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));
-            if (i % 64 == 0) b.Note(held, i * 240, 40, c.heldGate);
-        }
-        ASSERT_EQ(w.Renumber(), 0);
+        const std::vector<CArticWrkEvnt*> notes = AddMelodyOver(b, kNotes, 200, Under{64, 40, c.heldGate, 1});
+        ASSERT_FALSE(HasFailure());
         PlainWalks plain(w);
         for (CArticWrkEvnt* e : notes) w.GetWrkPrevChordInEvntPosArray(e->GetEvntNo(), c.minOverlap);  // the index pays
         const std::uint64_t stepsBefore = w.GetNavSteps();
@@ -633,15 +642,10 @@ TEST_F(CArticWrkNavTest, NotesSoundingDuringEachNoteOfALongSongStayFast)
 {
     WrkModelBuilder b;
     CArticWrk& w = b.Wrk();
-    CArticWrkBlk* melody = WrkModelBuilder::Blk(b.AddTrk(1));
-    CArticWrkBlk* bass = WrkModelBuilder::Blk(b.AddTrk(2));
-    std::vector<CArticWrkEvnt*> notes;
     const int kNotes = 10000;
-    for (int i = 0; i < kNotes; ++i) {
-        notes.push_back(b.Note(melody, i * 240, static_cast<std::uint8_t>(60 + i % 12), 200));
-        if (i % 4 == 0) b.Note(bass, i * 240, 48, 950);  // sounds under four melody notes
-    }
-    ASSERT_EQ(w.Renumber(), 0);
+    // A bass note sounds under four melody notes.
+    const std::vector<CArticWrkEvnt*> notes = AddMelodyOver(b, kNotes, 200, Under{4, 48, 950, 1});
+    ASSERT_FALSE(HasFailure());
 
     const std::uint64_t stepsBefore = w.GetNavSteps();
     std::int64_t found = 0;
