@@ -122,21 +122,53 @@ void KeepForm(const EvntList& from, CArticPhraseForms::Form& to)
     }
 }
 
-// A copy of the form's events, each moved by offset as ShiftTimeEvntList moves them (the
-// copies have no block yet, so their measure positions stay as copied).
+// A copy of one of the form's events, moved by offset as ShiftTimeEvntList moves it (the copy
+// has no block yet, so its measure position stays as copied); null when out of memory.
+CArticWrkEvnt* StampEvnt(const CArticPhraseForms::Form& form, const CArticWrkEvnt& e, std::int64_t offset)
+{
+    CArticWrkEvnt* c = form.plain ? CArticWrkEvnt::NewPlainCopy(e) : new (std::nothrow) CArticWrkEvnt();
+    if (!c) return nullptr;
+    if (!form.plain) *c = e;
+    c->SetTime(std::max<std::int64_t>(WrkTime::Add(c->GetTime(), offset), 0), 1);
+    return c;
+}
+
+// A copy of the form's events, each stamped at offset.
 void StampForm(const CArticPhraseForms::Form& form, EvntList& to, std::int64_t offset)
 {
-    if (!form.plain) {
-        CopyForm(form.list, to);
-        U::ShiftTimeEvntList(&to, offset);
-        return;
-    }
     for (const CArticWrkEvnt* e : form.list) {
-        CArticWrkEvnt* c = CArticWrkEvnt::NewPlainCopy(*e);
+        CArticWrkEvnt* c = StampEvnt(form, *e, offset);
         if (!c) return;
-        c->SetTime(std::max<std::int64_t>(WrkTime::Add(c->GetTime(), offset), 0), 1);
         to.AddTail(c);
     }
+}
+
+// The phrase-file forms a paste over [start, end] into out may use: for a template from the
+// cache, windows of song times, and random factors without spread (drawn but not used).
+CArticPhraseForms* FormsFor(const EvntList& out, std::int64_t start, std::int64_t end, EvntList* tmpl, const Paste& p)
+{
+    const bool songTimes = start >= 0 && start <= end && end < (std::int64_t{1} << 40);
+    const bool fixed = !p.spread || p.spreadPct == 0;
+    return fixed && songTimes && out.IsEmpty() ? CArticCash::FormsOf(tmpl) : nullptr;
+}
+
+// The key of the prepared form: everything the preparation reads besides the file.
+CArticPhraseForms::Key FormKey(std::int64_t start, std::int64_t end, std::uint8_t type, const Paste& p,
+                               std::uint8_t status, std::uint8_t controller)
+{
+    return {type, p.mag, p.timeMag, status, controller, end - start, p.spread ? 1 : 0, 0, 0, 0};
+}
+
+// A kept form's random draws made again; its cut flag.
+bool Replay(const CArticPhraseForms::Form& form)
+{
+    CArticUtil::SkipRand(static_cast<std::uint64_t>(std::max(form.draws, 0)));
+    return form.cut;
+}
+
+void WarnCut(bool cut)
+{
+    if (cut) U::DispExpEvntWarn(qv::txt::kFileSmfRepCutMsg, "CArticWrkUtil::CopySmfEvntList");
 }
 
 // The pasted list into out (see CopySmfEvntList); the neutral copy of the last event goes to
@@ -148,16 +180,11 @@ int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold,
     if (!tmpl || tmpl->IsEmpty()) return 1;
     const std::uint8_t mode = (type & 0x40) ? 1 : 0;
     bool cut = false;
-    // Kept only for windows of song times, whose length the preparation reads exactly, and
-    // random factors without spread, which it draws but does not use.
-    const bool songTimes = start >= 0 && start <= end && end < (std::int64_t{1} << 40);
-    const bool fixed = !p.spread || p.spreadPct == 0;
-    CArticPhraseForms* forms = fixed && songTimes && out.IsEmpty() ? CArticCash::FormsOf(tmpl) : nullptr;
-    const CArticPhraseForms::Key key{type, p.mag, p.timeMag, status, controller, end - start, p.spread ? 1 : 0};
+    CArticPhraseForms* forms = FormsFor(out, start, end, tmpl, p);
+    const CArticPhraseForms::Key key = FormKey(start, end, type, p, status, controller);
     if (const CArticPhraseForms::Form* form = forms ? forms->Find(key) : nullptr) {
         StampForm(*form, out, start);
-        cut = form->cut;
-        CArticUtil::SkipRand(static_cast<std::uint64_t>(std::max(form->draws, 0)));
+        cut = Replay(*form);
     } else {
         const std::uint32_t before = CArticUtil::GetRandState();
         Prepare(out, start, end, tmpl, type, p, status, controller, &cut);
@@ -171,7 +198,55 @@ int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold,
     }
     if (hold != kOpen && hold > end) U::DupLastEvntList(&out, hold, 1, mode);
     if (p.lead) U::AddInitEvntList(&out, p.t0);
-    if (cut) U::DispExpEvntWarn(qv::txt::kFileSmfRepCutMsg, "CArticWrkUtil::CopySmfEvntList");
+    WarnCut(cut);
+    return 0;
+}
+
+// Fill and the envelope over [start, end] (the list AddForm merges), its end held at last.
+// Without a lead, with a held end past the window and a release that starts after start, the
+// envelope's result depends on the prepared form, the attack and where the release starts
+// only: that shaped form is kept beside the prepared one (key slots 7 to 9) and copied by later
+// pastes, followed by the neutral copy of the prepared form's last event that Fill adds.
+int FillShaped(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold, std::int64_t last,
+               EvntList* tmpl, std::uint8_t type, const Paste& p, std::uint8_t status, std::uint8_t controller)
+{
+    const bool shapes = p.envelope && (p.attack != 0 || p.release != 0);
+    const std::int64_t rs = std::max<std::int64_t>(end - p.release, 0);
+    const bool keepable = shapes && !p.lead && last > end && rs > start && tmpl && !tmpl->IsEmpty();
+    CArticPhraseForms* forms = keepable ? FormsFor(out, start, end, tmpl, p) : nullptr;
+    const CArticPhraseForms::Key key = FormKey(start, end, type, p, status, controller);
+    CArticPhraseForms::Key shapedKey = key;
+    shapedKey[7] = 1;
+    shapedKey[8] = p.attack;
+    shapedKey[9] = rs - start;
+    const CArticPhraseForms::Form* form = forms ? forms->Find(key) : nullptr;
+    if (const CArticPhraseForms::Form* shaped = form ? forms->Find(shapedKey) : nullptr) {
+        StampForm(*shaped, out, start);
+        EvntList held;  // the prepared form's last event as Fill stamps it, copied to last
+        if (CArticWrkEvnt* e = form->list.IsEmpty() ? nullptr : StampEvnt(*form, *form->list.GetTail(), start)) {
+            held.AddTail(e);
+            U::DupLastEvntList(&held, last, 1, (type & 0x40) ? 1 : 0);
+            delete held.RemoveHead();
+            if (!held.IsEmpty()) out.AddTail(held.RemoveHead());
+        }
+        WarnCut(Replay(*shaped));
+        return 0;
+    }
+    if (const int r = Fill(out, start, end, last, tmpl, type, p, status, controller)) return r;
+    if (p.envelope)
+        if (const int r = U::EgSmfEvntList(&out, start, end, hold, p.attack, p.release, status, controller)) return r;
+    // The prepared form Fill used or made; the shaped events are all but the held copy.
+    form = forms ? forms->Find(key) : nullptr;
+    if (!form || out.IsEmpty() || out.GetTail()->GetTime() != last) return 0;
+    CArticPhraseForms::Form* kept = forms->Add(shapedKey);
+    if (!kept) return 0;
+    EvntList shaped;
+    for (qv::Position pos = out.GetHeadPosition(); pos != out.GetTailPosition();) shaped.AddTail(out.GetNext(pos));
+    KeepForm(shaped, *kept);
+    shaped.RemoveAll();
+    U::ShiftTimeEvntList(&kept->list, -start);
+    kept->cut = form->cut;
+    kept->draws = form->draws;
     return 0;
 }
 
@@ -221,10 +296,7 @@ int AddForm(CArticWrk* wrk, CArticWrkBlk* blk, std::int64_t start, std::int64_t 
                : U::CreOrigWrkPbEvntList(wrk, blk, &orig, from, last, status);
     if (r) return r;
     crv::CurveList pasted;
-    if ((r = Fill(pasted.list, start, end, last, tmpl, type, p, status, controller))) return r;
-    if (p.envelope &&
-        (r = U::EgSmfEvntList(&pasted.list, start, end, hold, p.attack, p.release, status, controller)))
-        return r;
+    if ((r = FillShaped(pasted.list, start, end, hold, last, tmpl, type, p, status, controller))) return r;
     r = cc ? U::AddCcEvnt(wrk, blk, &orig, &pasted.list, type) : U::AddPbEvnt(wrk, blk, &orig, &pasted.list);
     if (r) return r;
     if (hold == kOpen) return cc ? U::DelContCcTime(list, last, controller) : U::DelPbTime(list, last);

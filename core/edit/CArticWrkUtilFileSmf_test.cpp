@@ -233,7 +233,8 @@ TEST_F(FileSmfTest, LoadingReportsAnUnreadableTemplateWithItsName)
 // A template from the phrase-file cache is prepared once per length and fixed factors: later
 // pastes of that length copy the form and give what preparing gives, down to the random
 // numbers drawn, and their events carry the same tables; pastes whose random factors spread are
-// prepared every time.
+// prepared every time. A paste whose end is held past its window also keeps the form its
+// envelope shaped (a second form per length).
 TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
 {
     lib.WritePb("cycle.mid", {{0, 0}, {30, 100}, {60, 40}, {90, 0}});
@@ -257,6 +258,9 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
         {"time scale only, no spread", 0x04, 0, 2},
         {"repeat with spread", 0x20 | 0x04, 10, 0},
         {"scale with spread", 0x10 | 0x04, 25, 0},
+        {"repeat, held past the window, no spread", 0x20, 0, 4},
+        {"time scale only, held past the window, no spread", 0x00, 0, 4},
+        {"repeat, held past the window, with spread", 0x20, 10, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +270,10 @@ TEST_F(FileSmfTest, CachedTemplatesArePreparedOncePerLength)
             WrkModelBuilder model;
             blk = WrkModelBuilder::Blk(model.AddTrk(1));
             model.Pb(blk, 0, 300);
+            // A note after the windows holds the ends of the pastes without kind bit 0x04 there,
+            // past a bend of the song.
+            model.Pb(blk, 1400, -200);
+            model.Note(blk, 1500, 60, 100);
             CArticUtil::SetRandState(7);
             const std::int64_t windows[][2] = {{0, 200}, {480, 680}, {960, 1300}};
             for (const auto& w : windows)

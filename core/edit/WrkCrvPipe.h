@@ -123,11 +123,12 @@ inline CArticWrkEvnt* NewEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& for
     return e;
 }
 
-// Inserts a new event into blk in time order under a free event number.
-inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e)
+// Inserts a new event into blk in time order under a free event number; near (an event of
+// blk not later than e, or null) starts the search for its place.
+inline bool InsertNew(CArticWrkBlk* blk, CArticWrkEvnt* e, CArticWrkEvnt* near = nullptr)
 {
     if (CArticWrk* wrk = blk->GetWrk()) e->SetEvntNo(wrk->GetFreeEvntNo());
-    if (blk->Sort(e, 1)) return true;
+    if (near ? blk->SortNext(near, e, 1) : blk->Sort(e, 1)) return true;
     delete e;
     return false;
 }
@@ -162,11 +163,20 @@ inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntLis
     int latest = before;
     bool atFrom = false;
     bool atEnd = false;
+    // In a time-ordered list the boundaries' places are found from the events before them:
+    // the last one before from, and the last one the walk passed.
+    CArticWrkEvnt* nearFrom = nullptr;
+    if (ordered) {
+        const qv::Position ahead = start ? start->prev : list->GetTailPosition();
+        nearFrom = ahead ? list->GetAt(ahead) : nullptr;
+    }
+    CArticWrkEvnt* passed = nullptr;
     for (qv::Position pos = start; pos;) {
         CArticWrkEvnt* e = list->GetNext(pos);
         if (!e) continue;
         const std::int64_t t = e->GetTime();
         if (t > end) break;
+        passed = e;
         if (t < from || !form.Takes(e)) continue;
         const int v = form.Plain(e);
         latest = v;
@@ -177,12 +187,13 @@ inline int OrigList(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntLis
     }
     if (!atFrom) {
         CArticWrkEvnt* e = boundary(from, before);
-        if (!e || !InsertNew(blk, e)) return 1;
+        if (!e || !InsertNew(blk, e, nearFrom)) return 1;
         out.AddHead(e);
+        if (!passed) passed = e;
     }
     if (!atEnd) {
         CArticWrkEvnt* e = boundary(end, latest);
-        if (!e || !InsertNew(blk, e)) return 1;
+        if (!e || !InsertNew(blk, e, ordered ? passed : nullptr)) return 1;
         out.AddTail(e);
     }
     return 0;
