@@ -22,6 +22,7 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -109,6 +110,15 @@ bool RewriteRemembered(CArticEditorMgr* mgr, CKPXManager* facade, const CArticWr
     buf.event.time = 0;
     if (qv::Failed(facade->SetInfo(&pos, MP_LEVEL_EVENT, &buf, 0xFFFF))) status = 1;
     return true;
+}
+
+// Whether a range handed in is still the model's (checked in builds with assertions).
+[[maybe_unused]] bool RangeIsCurrent(CArticWrk* wrk, const CArticEditorUtil::WrkTimeRange& range)
+{
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    CArticEditorUtil::GetWrkTimeRange(wrk, &first, &last);
+    return first == range.first && last == range.last;
 }
 
 // Events to write into one host block, handed to the host a run at a time (one block look-up
@@ -209,27 +219,35 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
     if (first) *first = WrkTime::kMax;
     if (last) *last = -1;
     if (!wrk || !first || !last) return 1;
+    WrkTimeRange range;
     for (qv::Position tp = wrk->GetHeadPos(); tp;) {
         CArticWrkTrk* trk = wrk->GetNext(tp);
         for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
-            // Only a block that writes no voice set leaves out the voice-set notes.
-            const bool dropsVce = blk && blk->GetOutVceSet() == 0;
-            for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;) {
-                CArticWrkEvnt* e = blk->GetNext(ep);
-                if (!e) continue;
-                const std::int64_t end =
-                    e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
-                // An event inside the range found so far changes nothing: its voice state (held
-                // apart from the event) is read only for one that would widen it.
-                if (e->GetTime() >= *first && end <= *last) continue;
-                if (dropsVce && e->GetVceSet() && e->GetSelVce()) continue;
-                *first = std::min(*first, e->GetTime());
-                *last = std::max(*last, end);
-            }
+            const bool dropsVce = DropsVceSet(blk);
+            for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;)
+                if (const CArticWrkEvnt* e = blk->GetNext(ep)) WidenWrkTimeRange(e, dropsVce, range);
         }
     }
+    *first = range.first;
+    *last = range.last;
     return 0;
+}
+
+bool CArticEditorUtil::DropsVceSet(const CArticWrkBlk* blk)
+{
+    return blk && blk->GetOutVceSet() == 0;
+}
+
+void CArticEditorUtil::WidenWrkTimeRange(const CArticWrkEvnt* e, bool dropsVce, WrkTimeRange& range)
+{
+    const std::int64_t end = e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
+    // An event inside the range found so far changes nothing: its voice state (held apart from
+    // the event) is read only for one that would widen it.
+    if (e->GetTime() >= range.first && end <= range.last) return;
+    if (dropsVce && e->GetVceSet() && e->GetSelVce()) return;
+    range.first = std::min(range.first, e->GetTime());
+    range.last = std::max(range.last, end);
 }
 
 int CArticEditorUtil::CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList* list, qv::Position hostTrack,
@@ -743,7 +761,7 @@ int CArticEditorUtil::InitMeasTempo(CKPXManager* facade)
 // ---- The write-back
 
 int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* selList, qv::Position defaultTrack,
-                                 qv::Position selBlock)
+                                 qv::Position selBlock, const WrkTimeRange* range)
 {
     CArticDriver* driver = GetDriver();
     CArticProc* front = driver ? driver->GetArticProc() : nullptr;
@@ -797,9 +815,10 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
         qv::Position hostTrack = CArticPos::GetHandleById(trk->GetOrgTrkID());
         if (!hostTrack) hostTrack = defaultTrack;
         if (!hostTrack) continue;
-        std::int64_t firstTime = 0;
-        std::int64_t lastTime = 0;
-        GetWrkTimeRange(wrk, &firstTime, &lastTime);
+        std::int64_t firstTime = range ? range->first : 0;
+        std::int64_t lastTime = range ? range->last : 0;
+        if (!range) GetWrkTimeRange(wrk, &firstTime, &lastTime);
+        assert(!range || RangeIsCurrent(wrk, *range));
         mgr->SetFirstEventTime(firstTime);
         mgr->SetLastEventTime(lastTime);
         qv::Position hostBlock = nullptr;
@@ -863,7 +882,8 @@ int CArticEditorUtil::IsFirstTrk(qv::Position track)
 }
 
 int CArticEditorUtil::ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
-                                     PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int*)
+                                     PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int*,
+                                     const WrkTimeRange* range)
 {
     CArticDriver* driver = GetDriver();
     CArticEditorMgr* mgr = GetEditorMgr();
@@ -884,7 +904,7 @@ int CArticEditorUtil::ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArtic
             else
                 g_firstBlks.reset(new (std::nothrow) FirstBlkList);
             SetResetEvnt(1);
-            result = ConvTrkRep(wrk, facade, selList, firstSelTrack ? *firstSelTrack : nullptr, selBlock);
+            result = ConvTrkRep(wrk, facade, selList, firstSelTrack ? *firstSelTrack : nullptr, selBlock, range);
             if (result == 0) {
                 SetResetEvnt(0);
                 g_firstBlks.reset();
