@@ -43,6 +43,7 @@ public:
     struct WrkTimeRange {
         std::int64_t first = WrkTime::kMax;
         std::int64_t last = -1;
+        bool gathered = false;  // set once every event of the model has widened it
     };
 
     // Stores the running procedure (null when none runs).
@@ -253,7 +254,7 @@ public:
     // receives the new blocks) or into selBlock (event selection). 0 written; 1 for a missing
     // argument or driver, a refused lock (with a warning), a driver that is not prepared (with
     // a warning) or a failed step. ResetEvnt is 1 from the start until success.
-    // range: the model's GetWrkTimeRange when the caller has it already (null: walked for).
+    // range: the model's GetWrkTimeRange when the caller has gathered it (else walked for).
     static int ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
                               PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int* unused,
                               const WrkTimeRange* range = nullptr);
@@ -292,6 +293,8 @@ public:
     // gate; a block that writes no voice set (DropsVceSet) leaves its voice-set notes out.
     static bool DropsVceSet(const CArticWrkBlk* blk);
     static void WidenWrkTimeRange(const CArticWrkEvnt* e, bool dropsVce, WrkTimeRange& range);
+    // By every event of the block (none for null).
+    static void WidenWrkTimeRange(const CArticWrkBlk* blk, WrkTimeRange& range);
     // Every event of the conductor's first block as a position with a record copy.
     static int LoadMstrTrk(CKPXManager* facade, PosList* list);
     // Writes a list made by LoadMstrTrk back: its first meter and tempo rewrite the remembered

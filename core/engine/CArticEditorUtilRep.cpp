@@ -133,11 +133,14 @@ public:
     PendingInserts& operator=(const PendingInserts&) = delete;
     ~PendingInserts() { Drop(); }
 
-    // Takes rec (and its data); false when a run written on the way failed.
-    bool Add(const tagMPEVENT& rec)
+    // A cleared record at the end of the run for the caller to fill in place: Keep takes it
+    // (false when a run written on the way failed), Discard frees its data and drops it.
+    tagMPEVENT& Slot() { return m_recs.emplace_back(); }
+    bool Keep() { return m_recs.size() < kRun || Flush(); }
+    void Discard()
     {
-        m_recs.push_back(rec);
-        return m_recs.size() < kRun || Flush();
+        CArticEditorUtil::FreeMemEvnt(m_recs.back());
+        m_recs.pop_back();
     }
     // Writes the held events in order, each written one recorded as an out event when asked;
     // false at the first that fails.
@@ -222,12 +225,7 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
     WrkTimeRange range;
     for (qv::Position tp = wrk->GetHeadPos(); tp;) {
         CArticWrkTrk* trk = wrk->GetNext(tp);
-        for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
-            CArticWrkBlk* blk = trk->GetNext(bp);
-            const bool dropsVce = DropsVceSet(blk);
-            for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;)
-                if (const CArticWrkEvnt* e = blk->GetNext(ep)) WidenWrkTimeRange(e, dropsVce, range);
-        }
+        for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) WidenWrkTimeRange(trk->GetNext(bp), range);
     }
     *first = range.first;
     *last = range.last;
@@ -237,6 +235,13 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
 bool CArticEditorUtil::DropsVceSet(const CArticWrkBlk* blk)
 {
     return blk && blk->GetOutVceSet() == 0;
+}
+
+void CArticEditorUtil::WidenWrkTimeRange(const CArticWrkBlk* blk, WrkTimeRange& range)
+{
+    const bool dropsVce = DropsVceSet(blk);
+    for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;)
+        if (const CArticWrkEvnt* e = blk->GetNext(ep)) WidenWrkTimeRange(e, dropsVce, range);
 }
 
 void CArticEditorUtil::WidenWrkTimeRange(const CArticWrkEvnt* e, bool dropsVce, WrkTimeRange& range)
@@ -452,20 +457,24 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
             startRead = true;
             context = ConvBlkContext(mgr, blk, blockStart, origCh, origPort);
         }
-        tagMPEVENT rec{};
         int write = 0;
+        if (!master) {
+            if (PreproEvnt(*context, e, &pending.Slot(), &write) != 0) {
+                pending.Discard();
+                pending.Flush();
+                return 1;
+            }
+            if (!write)
+                pending.Discard();
+            else if (!pending.Keep())
+                return 1;
+            continue;
+        }
+        tagMPEVENT rec{};
         if (PreproEvnt(*context, e, &rec, &write) != 0) {
             FreeMemEvnt(rec);
             pending.Flush();
             return 1;
-        }
-        if (!master) {
-            if (!write) {
-                FreeMemEvnt(rec);
-            } else if (!pending.Add(rec)) {
-                return 1;
-            }
-            continue;
         }
         if (!pending.Flush()) return 1;
         int status = 0;
@@ -815,10 +824,11 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
         qv::Position hostTrack = CArticPos::GetHandleById(trk->GetOrgTrkID());
         if (!hostTrack) hostTrack = defaultTrack;
         if (!hostTrack) continue;
-        std::int64_t firstTime = range ? range->first : 0;
-        std::int64_t lastTime = range ? range->last : 0;
-        if (!range) GetWrkTimeRange(wrk, &firstTime, &lastTime);
-        assert(!range || RangeIsCurrent(wrk, *range));
+        const bool gathered = range && range->gathered;
+        std::int64_t firstTime = gathered ? range->first : 0;
+        std::int64_t lastTime = gathered ? range->last : 0;
+        if (!gathered) GetWrkTimeRange(wrk, &firstTime, &lastTime);
+        assert(!gathered || RangeIsCurrent(wrk, *range));
         mgr->SetFirstEventTime(firstTime);
         mgr->SetLastEventTime(lastTime);
         qv::Position hostBlock = nullptr;

@@ -248,13 +248,10 @@ int CArticTransMgr::EditToWrk(WrkTimeRange* range)
             continue;
         }
         // The conductor is left as it is: only its events' span is taken.
-        for (qv::Position bp = range ? trk->GetHeadPos() : nullptr; bp;) {
-            CArticWrkBlk* blk = trk->GetNext(bp);
-            const bool dropsVce = CArticEditorUtil::DropsVceSet(blk);
-            for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;)
-                if (const CArticWrkEvnt* e = blk->GetNext(ep)) CArticEditorUtil::WidenWrkTimeRange(e, dropsVce, *range);
-        }
+        for (qv::Position bp = range ? trk->GetHeadPos() : nullptr; bp;)
+            CArticEditorUtil::WidenWrkTimeRange(trk->GetNext(bp), *range);
     }
+    if (range) range->gathered = true;
     return 0;
 }
 

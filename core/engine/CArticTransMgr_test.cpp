@@ -230,6 +230,7 @@ TEST(CArticTransMgr, TheTidyUpGathersTheSpanTheWriteBackWalksFor)
             CArticTransMgr mgr(&m.Wrk(), nullptr, nullptr);
             CArticTransMgr::WrkTimeRange range;
             EXPECT_EQ(mgr.EditToWrk(&range), 0);
+            EXPECT_TRUE(range.gathered);
             std::int64_t first = 0;
             std::int64_t last = 0;
             ASSERT_EQ(CArticEditorUtil::GetWrkTimeRange(&m.Wrk(), &first, &last), 0);
