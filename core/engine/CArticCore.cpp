@@ -567,8 +567,10 @@ int CArticCore::TransferRep(qv::Position* selTrack, qv::Position selBlock, int* 
 {
     if (!m_transMgr) return 1;
     CArticErr::SetStepTitle(qv::txt::kTransferStepTitle);
-    if (const int tidy = m_transMgr->EditToWrk(); tidy != 0) return tidy;
-    const int result = m_transMgr->ConvToCEditorRep(selTrack, selBlock, selTrackIndexes);
+    // The tidy-up meets every event: it gathers the span the write-back reads.
+    CArticTransMgr::WrkTimeRange range;
+    if (const int tidy = m_transMgr->EditToWrk(&range); tidy != 0) return tidy;
+    const int result = m_transMgr->ConvToCEditorRep(selTrack, selBlock, selTrackIndexes, &range);
     if (result != 0) DispErrMsg(qv::txt::kTransferErrMsg, kTransferFunction, kTransferDetail, 1);
     return result;
 }

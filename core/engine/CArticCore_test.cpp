@@ -52,8 +52,8 @@ private:
 class FixedTransfer : public CArticTransMgr {
 public:
     FixedTransfer(int tidy, int write) : CArticTransMgr(nullptr, nullptr, nullptr), m_tidy(tidy), m_write(write) {}
-    int EditToWrk() override { return m_tidy; }
-    int ConvToCEditorRep(qv::Position*, qv::Position, int*) override { return ++writes, m_write; }
+    int EditToWrk(WrkTimeRange*) override { return m_tidy; }
+    int ConvToCEditorRep(qv::Position*, qv::Position, int*, const WrkTimeRange*) override { return ++writes, m_write; }
     int writes = 0;
 
 private:

@@ -14,6 +14,7 @@
 #include "base/ByteString.h"
 #include "base/List.h"
 #include "work/MpRecords.h"
+#include "work/WrkTime.h"
 
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,13 @@ public:
     CArticEditorUtil() = default;
 
     using PosList = qv::PtrList<CArticPos>;  // the positions are the list holder's
+
+    // First time and last end of the events to be written back (GetWrkTimeRange).
+    struct WrkTimeRange {
+        std::int64_t first = WrkTime::kMax;
+        std::int64_t last = -1;
+        bool gathered = false;  // set once every event of the model has widened it
+    };
 
     // Stores the running procedure (null when none runs).
     static void SetView(CArticProcView* view);
@@ -246,10 +254,12 @@ public:
     // receives the new blocks) or into selBlock (event selection). 0 written; 1 for a missing
     // argument or driver, a refused lock (with a warning), a driver that is not prepared (with
     // a warning) or a failed step. ResetEvnt is 1 from the start until success.
+    // range: the model's GetWrkTimeRange when the caller has gathered it (else walked for).
     static int ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
-                              PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int* unused);
+                              PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int* unused,
+                              const WrkTimeRange* range = nullptr);
     static int ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* selList, qv::Position defaultTrack,
-                          qv::Position selBlock);
+                          qv::Position selBlock, const WrkTimeRange* range = nullptr);
     // The first-block list: host (track, block) pairs, created empty at the start of every
     // write-back and deleted after a successful one. AddFirstBlk lists a pair once (creating
     // the list when there is none): 0, or 1 for a null position or without memory. IsFirstBlk
@@ -279,6 +289,12 @@ public:
     static int DeleteEvnt(CKPXManager* facade, qv::Position track, qv::Position block);
     // First time and last end of the events to be written (start values largest and -1).
     static int GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::int64_t* last);
+    // The same range gathered event by event, in any order: a note-on ends at its time plus
+    // gate; a block that writes no voice set (DropsVceSet) leaves its voice-set notes out.
+    static bool DropsVceSet(const CArticWrkBlk* blk);
+    static void WidenWrkTimeRange(const CArticWrkEvnt* e, bool dropsVce, WrkTimeRange& range);
+    // By every event of the block (none for null).
+    static void WidenWrkTimeRange(const CArticWrkBlk* blk, WrkTimeRange& range);
     // Every event of the conductor's first block as a position with a record copy.
     static int LoadMstrTrk(CKPXManager* facade, PosList* list);
     // Writes a list made by LoadMstrTrk back: its first meter and tempo rewrite the remembered

@@ -154,6 +154,22 @@ int IsConvRecord(tagMPEVENT& e, const RecTime& at, std::int64_t blockStart, int 
 // none) looked up by the caller.
 int FillWrkEvnt(tagMPEVENT* e, CArticWrkEvnt* w, const RecTime& at, std::int64_t blockStart, CVeloSens* sens);
 
+// The id of a host handle, asked for when first needed (ids are numbered at their first query).
+class HandleIdOnce {
+public:
+    explicit HandleIdOnce(qv::Position handle) : m_handle(handle) {}
+
+    std::uint32_t operator()()
+    {
+        if (!m_id) m_id = CArticPos::GetHandleId(m_handle);
+        return *m_id;
+    }
+
+private:
+    qv::Position m_handle;
+    std::optional<std::uint32_t> m_id;
+};
+
 CArticPrefSetting* DriverSetting()
 {
     CArticDriver* driver = CArticEditorUtil::GetDriver();
@@ -465,8 +481,10 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
         const std::uint32_t trackCh = tb.track.channel;
         const bool trackInSel = !isMaster && FindSelection(list, track);
         ResetLastMultiStatusEvnt();
+        HandleIdOnce trackId(track);
         const bool blocks = MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kConvBlockMask, [&](const MpInfoBuffer& bb) {
             const qv::Position block = pos.block;
+            HandleIdOnce blockId(block);
             const bool blockSel = (bb.block.flags & MP_FLAG_SELECTED) != 0 && selMode == 0;
             std::int64_t blockStart = 0;
             if (!ToEngine(bb.block.start, bb.block.timeFormat, blockStart)) return MpStep::Fail;
@@ -516,19 +534,19 @@ int CArticEditorUtil::ConvWrk_ch(CKPXManager* facade, const PosList* list, int m
                     }
                     dst = wrk->Get(b + 1);
                     if (dst) {
-                        dst->SetOrgTrkID(CArticPos::GetHandleId(track));
-                        if (!dst->GetOrgBlkID()) dst->SetOrgBlkID(CArticPos::GetHandleId(block));
+                        dst->SetOrgTrkID(trackId());
+                        if (!dst->GetOrgBlkID()) dst->SetOrgBlkID(blockId());
                     }
                 } else {
-                    const std::uint32_t trkId = CArticPos::GetHandleId(track);
-                    const std::uint32_t blkId = CArticPos::GetHandleId(block);
-                    dst = wrk->GetOrigTrk(trkId, blkId, port, ch);
+                    const std::uint32_t tid = trackId();
+                    const std::uint32_t bid = blockId();
+                    dst = wrk->GetOrigTrk(tid, bid, port, ch);
                     if (!dst) {
                         dst = new CArticWrkTrk(wrk, n + 1 + extraTracks++, ch, port);
                         dst->SetOrigCh(ch);
                         dst->SetOrigPort(port);
-                        dst->SetOrgTrkID(trkId);
-                        dst->SetOrgBlkID(blkId);
+                        dst->SetOrgTrkID(tid);
+                        dst->SetOrgBlkID(bid);
                         wrk->AddTail(dst);
                         dst->NewBlk();
                     }

@@ -22,6 +22,7 @@
 #include "work/WrkTime.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -111,6 +112,15 @@ bool RewriteRemembered(CArticEditorMgr* mgr, CKPXManager* facade, const CArticWr
     return true;
 }
 
+// Whether a range handed in is still the model's (checked in builds with assertions).
+[[maybe_unused]] bool RangeIsCurrent(CArticWrk* wrk, const CArticEditorUtil::WrkTimeRange& range)
+{
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    CArticEditorUtil::GetWrkTimeRange(wrk, &first, &last);
+    return first == range.first && last == range.last;
+}
+
 // Events to write into one host block, handed to the host a run at a time (one block look-up
 // per run). Holds the records' data until they are written; a failed write frees the rest.
 class PendingInserts {
@@ -123,11 +133,14 @@ public:
     PendingInserts& operator=(const PendingInserts&) = delete;
     ~PendingInserts() { Drop(); }
 
-    // Takes rec (and its data); false when a run written on the way failed.
-    bool Add(const tagMPEVENT& rec)
+    // A cleared record at the end of the run for the caller to fill in place: Keep takes it
+    // (false when a run written on the way failed), Discard frees its data and drops it.
+    tagMPEVENT& Slot() { return m_recs.emplace_back(); }
+    bool Keep() { return m_recs.size() < kRun || Flush(); }
+    void Discard()
     {
-        m_recs.push_back(rec);
-        return m_recs.size() < kRun || Flush();
+        CArticEditorUtil::FreeMemEvnt(m_recs.back());
+        m_recs.pop_back();
     }
     // Writes the held events in order, each written one recorded as an out event when asked;
     // false at the first that fails.
@@ -209,27 +222,37 @@ int CArticEditorUtil::GetWrkTimeRange(CArticWrk* wrk, std::int64_t* first, std::
     if (first) *first = WrkTime::kMax;
     if (last) *last = -1;
     if (!wrk || !first || !last) return 1;
+    WrkTimeRange range;
     for (qv::Position tp = wrk->GetHeadPos(); tp;) {
         CArticWrkTrk* trk = wrk->GetNext(tp);
-        for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) {
-            CArticWrkBlk* blk = trk->GetNext(bp);
-            // Only a block that writes no voice set leaves out the voice-set notes.
-            const bool dropsVce = blk && blk->GetOutVceSet() == 0;
-            for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;) {
-                CArticWrkEvnt* e = blk->GetNext(ep);
-                if (!e) continue;
-                const std::int64_t end =
-                    e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
-                // An event inside the range found so far changes nothing: its voice state (held
-                // apart from the event) is read only for one that would widen it.
-                if (e->GetTime() >= *first && end <= *last) continue;
-                if (dropsVce && e->GetVceSet() && e->GetSelVce()) continue;
-                *first = std::min(*first, e->GetTime());
-                *last = std::max(*last, end);
-            }
-        }
+        for (qv::Position bp = trk ? trk->GetHeadPos() : nullptr; bp;) WidenWrkTimeRange(trk->GetNext(bp), range);
     }
+    *first = range.first;
+    *last = range.last;
     return 0;
+}
+
+bool CArticEditorUtil::DropsVceSet(const CArticWrkBlk* blk)
+{
+    return blk && blk->GetOutVceSet() == 0;
+}
+
+void CArticEditorUtil::WidenWrkTimeRange(const CArticWrkBlk* blk, WrkTimeRange& range)
+{
+    const bool dropsVce = DropsVceSet(blk);
+    for (qv::Position ep = blk ? blk->GetHeadPos() : nullptr; ep;)
+        if (const CArticWrkEvnt* e = blk->GetNext(ep)) WidenWrkTimeRange(e, dropsVce, range);
+}
+
+void CArticEditorUtil::WidenWrkTimeRange(const CArticWrkEvnt* e, bool dropsVce, WrkTimeRange& range)
+{
+    const std::int64_t end = e->GetStatus() == 0x90 ? WrkTime::Add(e->GetTime(), e->GetGateTime()) : e->GetTime();
+    // An event inside the range found so far changes nothing: its voice state (held apart from
+    // the event) is read only for one that would widen it.
+    if (e->GetTime() >= range.first && end <= range.last) return;
+    if (dropsVce && e->GetVceSet() && e->GetSelVce()) return;
+    range.first = std::min(range.first, e->GetTime());
+    range.last = std::max(range.last, end);
 }
 
 int CArticEditorUtil::CreateBlk(CArticWrkTrk* trk, CKPXManager* facade, PosList* list, qv::Position hostTrack,
@@ -434,20 +457,24 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
             startRead = true;
             context = ConvBlkContext(mgr, blk, blockStart, origCh, origPort);
         }
-        tagMPEVENT rec{};
         int write = 0;
+        if (!master) {
+            if (PreproEvnt(*context, e, &pending.Slot(), &write) != 0) {
+                pending.Discard();
+                pending.Flush();
+                return 1;
+            }
+            if (!write)
+                pending.Discard();
+            else if (!pending.Keep())
+                return 1;
+            continue;
+        }
+        tagMPEVENT rec{};
         if (PreproEvnt(*context, e, &rec, &write) != 0) {
             FreeMemEvnt(rec);
             pending.Flush();
             return 1;
-        }
-        if (!master) {
-            if (!write) {
-                FreeMemEvnt(rec);
-            } else if (!pending.Add(rec)) {
-                return 1;
-            }
-            continue;
         }
         if (!pending.Flush()) return 1;
         int status = 0;
@@ -743,7 +770,7 @@ int CArticEditorUtil::InitMeasTempo(CKPXManager* facade)
 // ---- The write-back
 
 int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* selList, qv::Position defaultTrack,
-                                 qv::Position selBlock)
+                                 qv::Position selBlock, const WrkTimeRange* range)
 {
     CArticDriver* driver = GetDriver();
     CArticProc* front = driver ? driver->GetArticProc() : nullptr;
@@ -797,9 +824,11 @@ int CArticEditorUtil::ConvTrkRep(CArticWrk* wrk, CKPXManager* facade, PosList* s
         qv::Position hostTrack = CArticPos::GetHandleById(trk->GetOrgTrkID());
         if (!hostTrack) hostTrack = defaultTrack;
         if (!hostTrack) continue;
-        std::int64_t firstTime = 0;
-        std::int64_t lastTime = 0;
-        GetWrkTimeRange(wrk, &firstTime, &lastTime);
+        const bool gathered = range && range->gathered;
+        std::int64_t firstTime = gathered ? range->first : 0;
+        std::int64_t lastTime = gathered ? range->last : 0;
+        if (!gathered) GetWrkTimeRange(wrk, &firstTime, &lastTime);
+        assert(!gathered || RangeIsCurrent(wrk, *range));
         mgr->SetFirstEventTime(firstTime);
         mgr->SetLastEventTime(lastTime);
         qv::Position hostBlock = nullptr;
@@ -863,7 +892,8 @@ int CArticEditorUtil::IsFirstTrk(qv::Position track)
 }
 
 int CArticEditorUtil::ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref, PosList* selList,
-                                     PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int*)
+                                     PosList* mstrList, qv::Position* firstSelTrack, qv::Position selBlock, int*,
+                                     const WrkTimeRange* range)
 {
     CArticDriver* driver = GetDriver();
     CArticEditorMgr* mgr = GetEditorMgr();
@@ -884,7 +914,7 @@ int CArticEditorUtil::ConvAllEvntRep(CArticWrk* wrk, CKPXManager* facade, CArtic
             else
                 g_firstBlks.reset(new (std::nothrow) FirstBlkList);
             SetResetEvnt(1);
-            result = ConvTrkRep(wrk, facade, selList, firstSelTrack ? *firstSelTrack : nullptr, selBlock);
+            result = ConvTrkRep(wrk, facade, selList, firstSelTrack ? *firstSelTrack : nullptr, selBlock, range);
             if (result == 0) {
                 SetResetEvnt(0);
                 g_firstBlks.reset();

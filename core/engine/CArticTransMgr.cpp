@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -95,6 +96,71 @@ void SortGroups(CArticWrkBlk* blk, const std::vector<CArticWrkEvnt*>& candidates
     }
 }
 
+// The events the tick-group sorts move, each kind in list order.
+struct TickCandidates {
+    std::vector<CArticWrkEvnt*> programs;
+    std::vector<CArticWrkEvnt*> banks;
+    std::vector<CArticWrkEvnt*> params;
+
+    void Add(CArticWrkEvnt* e)
+    {
+        if (!IsProgram(e) && !IsControl(e)) return;
+        if (IsProgram(e)) programs.push_back(e);
+        else if (IsBankSelect(e)) banks.push_back(e);
+        else if (IsParamNumber(e)) params.push_back(e);
+    }
+};
+
+// The three sorts over candidates found in the list as it is now. Each sort moves only its own
+// kind, inside its groups and without removing anything, so the later sorts' candidates keep
+// their list order.
+void SortTickCandidates(CArticWrkBlk* blk, const TickCandidates& c)
+{
+    SortGroups(blk, c.programs, [](const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }, IsNoteOn,
+               IsProgram);
+    SortGroups(blk, c.banks, [](const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }, IsProgram,
+               IsBankSelect);
+    SortGroups(blk, c.params, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); },
+               IsDataEntry, IsParamNumber);
+}
+
+// Collects the candidates of a time-ordered list behind a walk that moves events: a node
+// earlier than every tick the walk may still move to or delete at is final, so it is taken
+// once and in list order.
+class TrailingCollect {
+public:
+    // range: widened by every event taken (null: not gathered).
+    TrailingCollect(CArticWrkBlk* blk, CArticEditorUtil::WrkTimeRange* range)
+        : m_list(*blk->GetEvntList()), m_range(range), m_dropsVce(CArticEditorUtil::DropsVceSet(blk))
+    {
+    }
+
+    // Takes the nodes earlier than bound (all of them without bound); false when the node
+    // taken last has left the list (the candidates are then incomplete).
+    bool Upto(std::optional<std::int64_t> bound)
+    {
+        if (m_done && !m_list.Holds(m_done)) return false;
+        for (qv::Position p = m_done ? m_done->next : m_list.GetHeadPosition(); p; p = p->next) {
+            CArticWrkEvnt* e = m_list.GetAt(p);
+            if (e && bound && e->GetTime() >= *bound) break;
+            if (e) {
+                m_found.Add(e);
+                if (m_range) CArticEditorUtil::WidenWrkTimeRange(e, m_dropsVce, *m_range);
+            }
+            m_done = p;
+        }
+        return true;
+    }
+    const TickCandidates& Found() const { return m_found; }
+
+private:
+    const CArticWrkBlk::EvntList& m_list;
+    CArticEditorUtil::WrkTimeRange* m_range;  // not owned
+    bool m_dropsVce;
+    qv::Position m_done = nullptr;  // the last node taken
+    TickCandidates m_found;
+};
+
 } // namespace
 
 CArticTransMgr::CArticTransMgr(CArticWrk* wrk, CKPXManager* facade, CArticPref* pref)
@@ -171,39 +237,51 @@ void CArticTransMgr::Clear()
     if (!m_mstrPosList->IsEmpty()) ClearPosList(m_mstrPosList.get());
 }
 
-int CArticTransMgr::EditToWrk()
+int CArticTransMgr::EditToWrk(WrkTimeRange* range)
 {
     if (!m_wrk) return 0;
     for (qv::Position pos = m_wrk->GetHeadPos(); pos;) {
         CArticWrkTrk* trk = m_wrk->GetNext(pos);
-        if (!trk || trk->GetTrkNo() == 0) continue;
-        if (const int r = EditToWrkTrk(trk)) return r;
+        if (!trk) continue;
+        if (trk->GetTrkNo() != 0) {
+            if (const int r = EditToWrkTrk(trk, range)) return r;
+            continue;
+        }
+        // The conductor is left as it is: only its events' span is taken.
+        for (qv::Position bp = range ? trk->GetHeadPos() : nullptr; bp;)
+            CArticEditorUtil::WidenWrkTimeRange(trk->GetNext(bp), *range);
     }
+    if (range) range->gathered = true;
     return 0;
 }
 
-int CArticTransMgr::EditToWrkTrk(CArticWrkTrk* trk)
+int CArticTransMgr::EditToWrkTrk(CArticWrkTrk* trk, WrkTimeRange* range)
 {
     if (!trk) return 0;
     for (qv::Position pos = trk->GetHeadPos(); pos;) {
-        if (const int r = EditToWrkBlk(trk->GetNext(pos))) return r;
+        if (const int r = EditToWrkBlk(trk->GetNext(pos), range)) return r;
     }
     return 0;
 }
 
-int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk)
+int CArticTransMgr::EditToWrkBlk(CArticWrkBlk* blk, WrkTimeRange* range)
 {
-    if (const int r = MoveEarlyControls(blk)) return r;
-    return SortTickGroups(blk);
+    bool sorted = false;
+    if (const int r = MoveEarlyControls(blk, range, &sorted)) return r;
+    return sorted ? 0 : SortTickGroups(blk, range);
 }
 
-int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
+int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk, WrkTimeRange* range, bool* sorted)
 {
     if (!blk || !blk->GetEvntList()) return 0;
     // A list in time order (as its time index vouches) is walked once, each tick's events
-    // looked over for a note-on as the walk enters the tick.
+    // looked over for a note-on as the walk enters the tick; the tick-group sorts' candidates
+    // are collected behind the walk, and the sorts run at its end.
     int ordered = 0;
     blk->GetTimePos(0, &ordered);
+    std::optional<TrailingCollect> trail;
+    if (ordered) trail.emplace(blk, range);
+    bool trailing = ordered != 0;
     std::vector<CArticWrkEvnt*> notes;
     if (!ordered) {
         for (qv::Position pos = blk->GetHeadPos(); pos;) {
@@ -234,6 +312,8 @@ int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
                     if (later->GetTime() != t) break;
                     noteOnTick = IsNoteOn(later);
                 }
+                // Moves and deletions on this tick and later ones reach back to its window start.
+                if (noteOnTick && trailing) trailing = trail->Upto(t > kEarlyTicks ? t - kEarlyTicks : 0);
             }
             if (!noteOnTick) {
                 e = pos ? blk->GetNext(pos) : nullptr;
@@ -263,30 +343,20 @@ int CArticTransMgr::MoveEarlyControls(CArticWrkBlk* blk)
         cur->SetTime(start, 1);
         blk->Move(cur);
     }
+    if (trailing && trail->Upto(std::nullopt)) {
+        SortTickCandidates(blk, trail->Found());
+        *sorted = true;
+    }
     return 0;
 }
 
-int CArticTransMgr::SortTickGroups(CArticWrkBlk* blk)
+int CArticTransMgr::SortTickGroups(CArticWrkBlk* blk, WrkTimeRange* range)
 {
-    CArticWrkBlk::EvntList* list = blk ? blk->GetEvntList() : nullptr;
-    if (!list) return 0;
-    // Each sort moves only its own kind, inside its groups and without removing anything, so
-    // the later sorts' candidates keep their list order: one walk finds all three kinds.
-    std::vector<CArticWrkEvnt*> programs;
-    std::vector<CArticWrkEvnt*> banks;
-    std::vector<CArticWrkEvnt*> params;
-    for (CArticWrkEvnt* e : *list) {
-        if (!e) continue;
-        if (IsProgram(e)) programs.push_back(e);
-        else if (IsBankSelect(e)) banks.push_back(e);
-        else if (IsParamNumber(e)) params.push_back(e);
-    }
-    SortGroups(blk, programs, [](const CArticWrkEvnt* e) { return IsNoteOn(e) || IsProgram(e); }, IsNoteOn,
-               IsProgram);
-    SortGroups(blk, banks, [](const CArticWrkEvnt* e) { return IsBankSelect(e) || IsProgram(e); }, IsProgram,
-               IsBankSelect);
-    SortGroups(blk, params, [](const CArticWrkEvnt* e) { return IsDataEntry(e) || IsParamNumber(e); },
-               IsDataEntry, IsParamNumber);
+    if (!blk || !blk->GetEvntList()) return 0;
+    // One walk finds all three kinds.
+    TrailingCollect all(blk, range);
+    all.Upto(std::nullopt);
+    SortTickCandidates(blk, all.Found());
     return 0;
 }
 
@@ -300,9 +370,10 @@ int CArticTransMgr::SetTrkMute(int trackNo, int on)
     return m_facade ? CArticEditorUtil::SetTrkMute(m_facade, trackNo, on) : 1;
 }
 
-int CArticTransMgr::ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes)
+int CArticTransMgr::ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes,
+                                     const WrkTimeRange* range)
 {
     if (!m_wrk || !m_facade) return 1;
     return CArticEditorUtil::ConvAllEvntRep(m_wrk, m_facade, m_pref, m_outPosList.get(), m_mstrPosList.get(), selTrack,
-                                            selBlock, selTrackIndexes);
+                                            selBlock, selTrackIndexes, range);
 }

@@ -13,6 +13,7 @@
 
 #include "base/List.h"
 #include "base/Object.h"
+#include "engine/CArticEditorUtil.h"
 
 #include <memory>
 
@@ -57,28 +58,40 @@ public:
     // none matches; 1 without output list or for a null handle.
     virtual int DelOutPos(qv::Position track, qv::Position block);
 
+    using WrkTimeRange = CArticEditorUtil::WrkTimeRange;
+
     // Tidies every block of every track but the conductor; the first failure is returned.
-    // 0 without a model.
-    virtual int EditToWrk();
+    // 0 without a model. With range, also gathers the time range the write-back reads
+    // (CArticEditorUtil::GetWrkTimeRange) from the tidied model as it goes.
+    int EditToWrk() { return EditToWrk(nullptr); }
+    virtual int EditToWrk(WrkTimeRange* range);
     // With facade, position list and conductor position list: empties the position and output
     // lists, and the conductor list.
     virtual void Clear();
     // Writes the model back into the song (CArticEditorUtil::ConvAllEvntRep) with the output
-    // and conductor position lists: its result, or 1 without model or facade.
-    virtual int ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes);
+    // and conductor position lists: its result, or 1 without model or facade. range: the one
+    // EditToWrk gathered, when nothing has changed the model since (null: walked for).
+    int ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes)
+    {
+        return ConvToCEditorRep(selTrack, selBlock, selTrackIndexes, nullptr);
+    }
+    virtual int ConvToCEditorRep(qv::Position* selTrack, qv::Position selBlock, int* selTrackIndexes,
+                                 const WrkTimeRange* range);
 
 protected:
-    virtual int EditToWrkTrk(CArticWrkTrk* trk);
-    virtual int EditToWrkBlk(CArticWrkBlk* blk);
+    // The range, when asked for, widened by the events of the track or block.
+    virtual int EditToWrkTrk(CArticWrkTrk* trk, WrkTimeRange* range);
+    virtual int EditToWrkBlk(CArticWrkBlk* blk, WrkTimeRange* range);
     // On one tick, in this order: program changes before the first note-on, bank selects
     // (controllers 0 and 32) before the first program change, parameter numbers (controllers
     // 98-101) before the first data entry (6 or 38). Returns 0.
-    virtual int SortTickGroups(CArticWrkBlk* blk);
+    virtual int SortTickGroups(CArticWrkBlk* blk, WrkTimeRange* range);
 
 private:
     // Moves the controllers and pitch bends on a note-on's tick five ticks earlier, deleting
-    // those of the same kind already in the five ticks before.
-    int MoveEarlyControls(CArticWrkBlk* blk);
+    // those of the same kind already in the five ticks before. Sets *sorted when it has also
+    // done SortTickGroups' work (a list in time order).
+    int MoveEarlyControls(CArticWrkBlk* blk, WrkTimeRange* range, bool* sorted);
 
     CArticWrk* m_wrk;         // not owned
     CKPXManager* m_facade;    // not owned

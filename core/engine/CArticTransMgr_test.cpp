@@ -1,5 +1,7 @@
 #include "engine/CArticTransMgr.h"
 
+#include "engine/CArticEditorUtil.h"
+
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticPos.h"
 #include "work/CKPXManager.h"
@@ -48,32 +50,44 @@ struct Case {
     std::vector<std::string> expected;
 };
 
-// Each case runs on a block walked plainly and again, padded with channel pressures after
-// every other event, on a block whose time index is built (the single walk of a list in order).
+// Builds the plan into a part track's block, walked plainly and again, padded with channel
+// pressures after every other event, with its time index built (the single walk of a list in
+// order); check sees the model and the padded plan's extra rendering.
+template <class Check>
+void ForBothWalks(const Plan& base, Check check)
+{
+    for (const bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "plain");
+        WrkModelBuilder m;
+        CArticWrkTrk* trk = m.AddTrk(1);
+        CArticWrkBlk* blk = WrkModelBuilder::Blk(trk);
+        Plan plan = base;
+        std::vector<std::string> padding;
+        if (indexed) {
+            for (int i = 0; i < 80; ++i) {
+                plan.emplace_back(std::uint8_t{0xD0}, std::uint8_t{0}, 100000 + i);
+                padding.push_back("D@" + std::to_string(100000 + i));
+            }
+        }
+        Fill(m, blk, plan);
+        int ordered = 0;
+        for (int i = 0; indexed && !ordered && i < 64; ++i) blk->GetTimePos(0, &ordered);
+        ASSERT_EQ(ordered != 0, indexed);
+        check(m, blk, padding);
+    }
+}
+
 void RunCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
-        for (const bool indexed : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (indexed ? " (indexed)" : ""));
-            WrkModelBuilder m;
-            CArticWrkTrk* trk = m.AddTrk(1);
-            CArticWrkBlk* blk = WrkModelBuilder::Blk(trk);
-            Plan plan = c.plan;
+        SCOPED_TRACE(c.name);
+        ForBothWalks(c.plan, [&](WrkModelBuilder& m, CArticWrkBlk* blk, const std::vector<std::string>& padding) {
             std::vector<std::string> expected = c.expected;
-            if (indexed) {
-                for (int i = 0; i < 80; ++i) {
-                    plan.emplace_back(std::uint8_t{0xD0}, std::uint8_t{0}, 100000 + i);
-                    expected.push_back("D@" + std::to_string(100000 + i));
-                }
-            }
-            Fill(m, blk, plan);
-            int ordered = 0;
-            for (int i = 0; indexed && !ordered && i < 64; ++i) blk->GetTimePos(0, &ordered);
-            ASSERT_EQ(ordered != 0, indexed);
+            expected.insert(expected.end(), padding.begin(), padding.end());
             CArticTransMgr mgr(&m.Wrk(), nullptr, nullptr);
             EXPECT_EQ(mgr.EditToWrk(), 0);
             EXPECT_EQ(Render(blk), expected);
-        }
+        });
     }
 }
 
@@ -168,7 +182,63 @@ TEST(CArticTransMgr, ProgramBankAndParameterNumbersAreOrderedWithinATick)
         {"the group reaches back over the members before a parameter number",
          {{0xB0, 6, 240}, {0xB0, 38, 240}, {0xB0, 101, 240}},
          {"B:101@240", "B:6@240", "B:38@240"}},
+        {"a bank select moved five ticks earlier joins the group it lands in",
+         {{0xB0, 0, 475}, {0xC0, 5, 475}, {0x90, 60, 480}, {0xB0, 32, 480}},
+         {"B:0@475", "B:32@475", "C@475", "9:60@480"}},
+        {"a bank select deleted by a later tick's move is sorted no more",
+         {{0xC0, 5, 475}, {0xB0, 0, 476}, {0x90, 60, 480}, {0xB0, 0, 480}},
+         {"B:0@475", "C@475", "9:60@480"}},
     });
+}
+
+TEST(CArticTransMgr, TheTidyUpGathersTheSpanTheWriteBackWalksFor)
+{
+    struct SpanCase {
+        const char* name;
+        Plan plan;
+        bool conductorTempo;  // a tempo at 0 in the conductor track
+        bool dropsVceSet;     // the block writes no voice set; its first note is a voice-set note
+    };
+    const std::vector<SpanCase> cases = {
+        {"a controller moved before every other event starts the span",
+         {{0xB0, 7, 300}, {0x90, 60, 300}, {0x90, 62, 400}},
+         false,
+         false},
+        {"an event the moves delete, and a long note ending last",
+         {{0xB0, 7, 476}, {0x90, 60, 480}, {0xB0, 7, 480}, {0x90, 64, 490}},
+         false,
+         false},
+        {"the conductor's events count though it is not tidied",
+         {{0x90, 60, 480}, {0xE0, 0, 480}},
+         true,
+         false},
+        {"a voice-set note of a block writing no voice set is left out",
+         {{0x90, 30, 10}, {0x90, 60, 480}, {0xE0, 0, 480}},
+         false,
+         true},
+    };
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ForBothWalks(c.plan, [&](WrkModelBuilder& m, CArticWrkBlk* blk, const std::vector<std::string>&) {
+            if (c.conductorTempo) m.Tempo(0, 500000);
+            if (c.dropsVceSet) {
+                blk->SetOutVceSet(0);
+                CArticWrkEvnt* first = qvtest::Events(blk).front();
+                first->SetVceSet(1);
+                first->SetSelVce(1);
+            }
+            CArticTransMgr mgr(&m.Wrk(), nullptr, nullptr);
+            CArticTransMgr::WrkTimeRange range;
+            EXPECT_EQ(mgr.EditToWrk(&range), 0);
+            EXPECT_TRUE(range.gathered);
+            std::int64_t first = 0;
+            std::int64_t last = 0;
+            ASSERT_EQ(CArticEditorUtil::GetWrkTimeRange(&m.Wrk(), &first, &last), 0);
+            EXPECT_EQ(range.first, first);
+            EXPECT_EQ(range.last, last);
+            EXPECT_LT(first, last);
+        });
+    }
 }
 
 TEST(CArticTransMgr, TracksNumberedZeroAreNeverTidied)
