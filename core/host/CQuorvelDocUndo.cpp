@@ -104,18 +104,29 @@ void CQuorvelDoc::EndUndoGroup()
 
 bool CQuorvelDoc::AddUndoStep(const UndoRecord& rec)
 {
+    if (TryAddUndoStep(rec)) return true;
+    DropUndoAfterFailure();
+    return false;
+}
+
+bool CQuorvelDoc::TryAddUndoStep(const UndoRecord& rec)
+{
     if (m_undoLevel <= 0) return false;
     CUndo* group = GroupAt(m_undoIndex);
+    if (!group) return false;
     try {
-        if (group) group->Add(rec);
+        group->Add(rec);
     } catch (const std::bad_alloc&) {
-        group = nullptr;
+        return false;
     }
-    if (!group) {
-        EndUndoGroup();
-        ClearUndo();
-    }
-    return group != nullptr;
+    return true;
+}
+
+void CQuorvelDoc::DropUndoAfterFailure()
+{
+    if (m_undoLevel <= 0) return;
+    EndUndoGroup();
+    ClearUndo();
 }
 
 void CQuorvelDoc::ClearUndo()
