@@ -223,10 +223,11 @@ public:
     void EndUndoGroup();
     // Appends rec to the open group (taking over the event copy of types 302 and 303).
     bool AddUndoStep(const UndoRecord& rec);
-    // AddUndoStep in two steps: the record into the open group (false, nothing changed, when
-    // none is open or memory runs out), and after a failure the closing of an open group and
-    // the clearing of the history.
-    bool TryAddUndoStep(const UndoRecord& rec);
+    // AddUndoStep in steps: the open group (null when none is open), the record into a group
+    // (false, nothing changed, for none or when memory runs out), and after a failure the
+    // closing of an open group and the clearing of the history.
+    CUndo* OpenUndoGroup();
+    static bool AddUndoStepTo(CUndo* group, const UndoRecord& rec);
     void DropUndoAfterFailure();
     void ClearUndo();
     bool Undo();

@@ -361,9 +361,11 @@ std::size_t CQuorvelDoc::RecordInsertedRun(qv::Position track, qv::Position bloc
         counted = 0;
         lastCounted = false;
     };
+    // The open group is looked up again only after a change that may close it.
+    CUndo* group = OpenUndoGroup();
     for (std::size_t i = 0; i < count; ++i) {
         const qv::Position pos = events[i];
-        if (!TryAddUndoStep({kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)})) {
+        if (!AddUndoStepTo(group, {kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)})) {
             flush(i);
             DropUndoAfterFailure();
             return i;
@@ -377,10 +379,12 @@ std::size_t CQuorvelDoc::RecordInsertedRun(qv::Position track, qv::Position bloc
             DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
             MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
             UpdateNotice(n);
+            group = OpenUndoGroup();
         }
         if (EventEnd(blk.GetInfo(), *ev) > blk.GetInfo().end) {
             flush(i + 1);
             ExtendBlockEnd(track, block, blk, *ev);
+            group = OpenUndoGroup();
         }
     }
     flush(count);

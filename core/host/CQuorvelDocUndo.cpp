@@ -104,15 +104,18 @@ void CQuorvelDoc::EndUndoGroup()
 
 bool CQuorvelDoc::AddUndoStep(const UndoRecord& rec)
 {
-    if (TryAddUndoStep(rec)) return true;
+    if (AddUndoStepTo(OpenUndoGroup(), rec)) return true;
     DropUndoAfterFailure();
     return false;
 }
 
-bool CQuorvelDoc::TryAddUndoStep(const UndoRecord& rec)
+CUndo* CQuorvelDoc::OpenUndoGroup()
 {
-    if (m_undoLevel <= 0) return false;
-    CUndo* group = GroupAt(m_undoIndex);
+    return m_undoLevel > 0 ? GroupAt(m_undoIndex) : nullptr;
+}
+
+bool CQuorvelDoc::AddUndoStepTo(CUndo* group, const UndoRecord& rec)
+{
     if (!group) return false;
     try {
         group->Add(rec);
