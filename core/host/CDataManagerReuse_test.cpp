@@ -234,8 +234,9 @@ TEST(CDataManagerReuse, KeptWalksAnswerAsWalkingAgain)
         const qv::Position track = TrackAt(*doc, 1);
         CBlock* blk = nullptr;
         ASSERT_TRUE(doc->GetBlock(track, doc->GetFirstBlockPosition(track), blk));
-        const ReadFormCache::Key key{blk->GetEventStamp(), CDataManager::ReadBucketOf(1, doc->GetTrackCount()),
-                                     static_cast<std::uint32_t>(doc->GetTrackList().GetAt(track)->GetInfo().channel), true};
+        const auto channel = static_cast<std::uint32_t>(doc->GetTrackList().GetAt(track)->GetInfo().channel);
+        const ReadFormCache::Key key{blk->GetEventStamp(), CDataManager::ReadBucketOf(1, doc->GetTrackCount()), channel,
+                                     true};
         EXPECT_NE(written.Find(1, key), nullptr);
         EXPECT_EQ(writer.IsReadForm(), c.taken);
     }

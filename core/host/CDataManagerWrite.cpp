@@ -815,10 +815,11 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             std::optional<ReadEventWalk> readWalk;
             CBlock* own = nullptr;
             if (m_readForms && blocks.size() == 1 && m_doc->GetBlock(track, m_doc->GetFirstBlockPosition(track), own) &&
-                own == blocks.front().source)
-                walk = &readWalk.emplace(ReadFormCache::Key{own->GetEventStamp(),
-                                                            ReadBucketOf(static_cast<int>(here), m_doc->GetTrackList().GetCount()),
-                                                            static_cast<std::uint32_t>(info.channel), true});
+                own == blocks.front().source) {
+                const int bucket = ReadBucketOf(static_cast<int>(here), m_doc->GetTrackCount());
+                walk = &readWalk.emplace(
+                    ReadFormCache::Key{own->GetEventStamp(), bucket, static_cast<std::uint32_t>(info.channel), true});
+            }
             const std::size_t start = out.Size();
             const bool made = encode(out);
             if (!out.Ok()) return false;

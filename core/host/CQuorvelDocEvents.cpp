@@ -276,7 +276,8 @@ int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::
 
 std::int32_t CQuorvelDoc::EventEnd(const BlockInfo& info, const CSongEvent& ev)
 {
-    return ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
+    return ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() +
+                       static_cast<std::int64_t>(ev.GetDuration()));
 }
 
 void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev)
@@ -352,20 +353,19 @@ std::size_t CQuorvelDoc::RecordInsertedRun(qv::Position track, qv::Position bloc
     // Without an observer a notice is seen only while it is the last: the added-event notices of
     // the run are counted as they come, and the last of them is made only when nothing followed.
     const bool quiet = !m_observer && !(flags & 4) && !IsConductor(track);
-    std::uint64_t counted = 0;
-    bool lastCounted = false;
+    std::uint64_t counted = 0;  // since the last notice made; the last of them is that of events[done - 1]
     auto flush = [&](std::size_t done) {
-        if (!lastCounted) return;
+        if (counted == 0) return;
         m_editGeneration += counted - 1;
         UpdateNotice(EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, events[done - 1]}));
         counted = 0;
-        lastCounted = false;
     };
     // The open group is looked up again only after a change that may close it.
     CUndo* group = OpenUndoGroup();
     for (std::size_t i = 0; i < count; ++i) {
         const qv::Position pos = events[i];
-        if (!AddUndoStepTo(group, {kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)})) {
+        const UndoRecord rec{kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)};
+        if (!AddUndoStepTo(group, rec)) {
             flush(i);
             DropUndoAfterFailure();
             return i;
@@ -373,7 +373,6 @@ std::size_t CQuorvelDoc::RecordInsertedRun(qv::Position track, qv::Position bloc
         const CSongEvent* ev = blk.GetEventList().GetAt(pos);
         if (quiet) {
             ++counted;
-            lastCounted = true;
         } else {
             if (flags & 4) SelectEvent(track, block, pos);
             DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
