@@ -71,8 +71,15 @@ public:
     // events that WriteSong leaves out for its request are FiltersSysex's.
     bool IsReadForm() const;
     // The event walks of the last checks (not owned; null: none): IsReadForm walks only the
-    // blocks changed since and keeps those walks.
+    // blocks changed since and keeps those walks; WriteSong keeps the walk of each track's one
+    // block it encodes, made on the way.
     void SetReadFormCache(ReadFormCache* walks) { m_readForms = walks; }
+    // The bucket a read gives the track at place (from 0) of a song of trackCount tracks: a
+    // format-1 song read without events for the second bucket has one track fewer.
+    static int ReadBucketOf(int place, int trackCount)
+    {
+        return place == 0 || trackCount == kBucketCount ? place : place + 1;
+    }
     // True when WriteSong for request leaves out a system-exclusive event that IsReadForm takes.
     bool FiltersSysex(const CQVConvPrm& request) const;
     // ReadSong of those bytes without reading them, on a document IsReadForm held for and

@@ -5,6 +5,7 @@
 #include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
+#include "host/ReadEventWalk.h"
 #include "host/ReadFormCache.h"
 
 #include <algorithm>
@@ -13,86 +14,6 @@
 #include <cstring>
 
 namespace {
-
-// The extensions a read leaves at a new event's values (tested together: the test runs for
-// every event of the song).
-bool HasPlainExtensions(const SongEventRecord& rec)
-{
-    std::uint32_t ext2 = 0;
-    static_assert(sizeof rec.ext2 == 5);
-    std::memcpy(&ext2, rec.ext2, 4);
-    return (static_cast<std::uint32_t>(rec.ext1 + 1) | static_cast<std::uint32_t>(rec.ext3) | ext2 | rec.ext2[4] |
-            rec.ext4) == 0;
-}
-
-// A meta or system-exclusive event of bucket that the reader gives back as it stands (but for
-// its channel field); trackChunks for a song of one chunk per track.
-bool IsReadDataEvent(const SongEventRecord& rec, int bucket, bool trackChunks)
-{
-    if (!HasPlainExtensions(rec) || rec.gate != 0 || rec.readOpen != 0 || rec.data1 != 0 || rec.data2 != 0 ||
-        rec.data3 != 0 || rec.data4 != 0 || rec.dataLength == 0 || !rec.data ||
-        rec.dataLength >= CDataManager::kValueLimit)
-        return false;
-    if (rec.kind == kSongSysex) return bucket == CDataManager::kSysexBucket;
-    if (rec.kind != kSongMeta) return false;
-    const std::uint8_t type = rec.data[0];
-    // The reader ends a track at 2F and takes the sequencer-specific and SMPTE-offset metas out.
-    if (type == 0x2F || IsSeqSpecificMeta(rec) || (type == 0x54 && rec.dataLength == 6)) return false;
-    // It also takes names and texts at time 0 out of track chunks.
-    if (trackChunks && (type == 0x01 || type == 0x03) && rec.time == 0 && rec.dataLength >= 2) return false;
-    return bucket == (type == 0x05 ? CDataManager::kSysexBucket : 0);
-}
-
-// Notes of one channel as the writer writes them and the reader pairs them again. The writer
-// puts the note-offs out in time order (of one time, the later note's first), the reader gives
-// each note-off to the first waiting note-on of its key: each note gets its own end back when
-// the notes of a key end in the order they start, those ending together with one release
-// velocity. A note without note-off (read open) waits for good: it must be the last of its key,
-// and a note-off of no note finds none sounding.
-class KeyEnds {
-public:
-    bool TakesOwnEnd(std::uint8_t key, std::int64_t end, std::uint8_t velocity)
-    {
-        if (m_open[key] || end < m_end[key] || (end == m_end[key] && velocity != m_velocity[key])) return false;
-        m_end[key] = end;
-        m_velocity[key] = velocity;
-        return true;
-    }
-    bool TakesOpen(std::uint8_t key) { return !m_open[key] && (m_open[key] = true); }
-    bool FindsNoneSounding(std::uint8_t key, std::int64_t time) const { return !m_open[key] && time >= m_end[key]; }
-
-private:
-    std::array<std::int64_t, 128> m_end = Unset();
-    std::array<std::uint8_t, 128> m_velocity{};
-    std::array<bool, 128> m_open{};
-
-    static std::array<std::int64_t, 128> Unset()
-    {
-        std::array<std::int64_t, 128> ends;
-        ends.fill(-1);
-        return ends;
-    }
-};
-
-// A channel event of the track's channel that the reader gives back as it stands; latest
-// grows to the end of a note that is written with its note-off.
-bool IsReadChannelEvent(const SongEventRecord& rec, std::uint32_t channel, KeyEnds& keys, std::int64_t& latest)
-{
-    const bool oneByte = rec.kind == kSongProgram || rec.kind == kSongChanPressure;
-    if (((rec.channel ^ channel) | rec.dataLength | rec.data4 | ((rec.data1 | rec.data2) & 0x80)) != 0 ||
-        (oneByte && rec.data2 != 0) || !HasPlainExtensions(rec))
-        return false;
-    if (rec.kind != kSongNoteOn) {
-        if (rec.gate != 0 || rec.readOpen != 0 || rec.data3 != 0) return false;
-        return rec.kind != kSongNoteOff || keys.FindsNoneSounding(rec.data1, rec.time);
-    }
-    // A velocity of 0 would be read as a note-off.
-    if (rec.data2 == 0 || rec.data3 > 0x7F || rec.gate < 0) return false;
-    if (rec.readOpen != 0) return rec.readOpen == 1 && rec.gate == 1 && rec.data3 == 64 && keys.TakesOpen(rec.data1);
-    const std::int64_t end = std::int64_t{rec.time} + rec.gate;
-    latest = std::max(latest, end);
-    return keys.TakesOwnEnd(rec.data1, end, rec.data3);
-}
 
 // A track whose plug-ins are as a read track's: never activated.
 bool HasReadPlugins(const CTrack& track)
@@ -109,24 +30,12 @@ bool IsReadBlock(const CBlock& blk)
            blk.GetSpanCursor() == 0 && blk.GetLoadedRefTrackPlace() == 0 && blk.GetLoadedRefBlockPlace() == 0;
 }
 
-// Whether the reader gives back each event of blk as it stands in the key's bucket, on its
-// channel, in a song of track chunks or not; the latest note end and the last time.
+// The read-form walk over the events of blk under key.
 ReadFormCache::Walk WalkReadEvents(const CBlock& blk, const ReadFormCache::Key& key)
 {
-    KeyEnds keys;
-    ReadFormCache::Walk walk;
-    for (const CSongEvent* ev : blk.GetEventList()) {
-        const SongEventRecord& rec = ev->GetRecord();
-        if (rec.time < walk.last) return walk;
-        walk.last = rec.time;
-        if (rec.kind & kSongChannelKinds) {
-            if (key.bucket == 0 || !IsReadChannelEvent(rec, key.channel, keys, walk.latest)) return walk;
-        } else if (!IsReadDataEvent(rec, key.bucket, key.trackChunks)) {
-            return walk;
-        }
-    }
-    walk.taken = true;
-    return walk;
+    ReadEventWalk walk(key);
+    for (const CSongEvent* ev : blk.GetEventList()) walk.Take(ev->GetRecord());
+    return walk.Result();
 }
 
 } // namespace
@@ -155,7 +64,7 @@ bool CDataManager::IsReadForm() const
     bool written = false;  // a format-1 song of no track chunk does not read
     int place = 0;
     for (const CTrack* track : tracks) {
-        const int bucket = place == 0 || second ? place : place + 1;
+        const int bucket = ReadBucketOf(place, tracks.GetCount());
         ++place;
         const TrackInfo& info = track->GetInfo();
         TrackInfo expected = ReadTrackInfo(bucket, ports);

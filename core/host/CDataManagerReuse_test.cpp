@@ -4,6 +4,7 @@
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
 #include "host/ReadFormCache.h"
+#include "host/TrackChunkCache.h"
 #include "testing/HostSongBuilder.h"
 #include "testing/SmfBytes.h"
 #include "work/CQVConvPrm.h"
@@ -175,7 +176,8 @@ TEST(CDataManagerReuse, AFormatOneSongWithoutEventsIsNotTaken)
     EXPECT_FALSE(mgr.IsReadForm());
 }
 
-// A check with the walks kept from the check before answers as a check that walks every block.
+// A check with the walks kept from the check before, or from the write before (which walks the
+// one block of each track it encodes), answers as a check that walks every block.
 TEST(CDataManagerReuse, KeptWalksAnswerAsWalkingAgain)
 {
     struct Case {
@@ -217,5 +219,25 @@ TEST(CDataManagerReuse, KeptWalksAnswerAsWalkingAgain)
         EXPECT_EQ(mgr.IsReadForm(), c.taken);
         EXPECT_EQ(CDataManager(doc.get()).IsReadForm(), c.taken);
         EXPECT_EQ(mgr.IsReadForm(), c.taken);  // from the walks kept
+
+        ReadFormCache written;
+        TrackChunkCache chunks;
+        CDataManager writer(doc.get());
+        writer.SetReadFormCache(&written);
+        writer.SetChunkCache(&chunks);
+        std::uint8_t* buffer = nullptr;
+        std::size_t length = 0;
+        ASSERT_EQ(writer.WriteSong(buffer, length, CQVConvPrm()), 1);
+        std::free(buffer);
+        // The walk of the notes' track is kept: the check finds it (and the debug build checks
+        // it against walking).
+        const qv::Position track = TrackAt(*doc, 1);
+        CBlock* blk = nullptr;
+        ASSERT_TRUE(doc->GetBlock(track, doc->GetFirstBlockPosition(track), blk));
+        const auto channel = static_cast<std::uint32_t>(doc->GetTrackList().GetAt(track)->GetInfo().channel);
+        const ReadFormCache::Key key{blk->GetEventStamp(), CDataManager::ReadBucketOf(1, doc->GetTrackCount()), channel,
+                                     true};
+        EXPECT_NE(written.Find(1, key), nullptr);
+        EXPECT_EQ(writer.IsReadForm(), c.taken);
     }
 }

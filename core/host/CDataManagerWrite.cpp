@@ -6,6 +6,8 @@
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
 #include "host/HostMaps.h"
+#include "host/ReadEventWalk.h"
+#include "host/ReadFormCache.h"
 #include "host/TrackChunkCache.h"
 #include "work/CQVConvPrm.h"
 
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -675,11 +678,20 @@ auto ListFeed(const std::vector<SongEventRecord>& records)
 
 // Feeds the events of a track straight from its blocks, for a track whose blocks are in time
 // order and whose events need no copy (no key shift): what collecting and sorting would give.
-auto TrackFeed(const std::vector<TrackBlock>& blocks, const TrackForm& form)
+// A read-form walk (null: none) takes the events of the first block on the way.
+auto TrackFeed(const std::vector<TrackBlock>& blocks, const TrackForm& form, ReadEventWalk* walk)
 {
-    return [&blocks, form](auto& sink) {
-        for (const TrackBlock& b : blocks)
+    return [&blocks, form, walk](auto& sink) {
+        for (const TrackBlock& b : blocks) {
+            if (walk && &b == &blocks.front()) {
+                for (const CSongEvent* ev : b.source->GetEventList()) {
+                    walk->Take(ev->GetRecord());
+                    sink.Push(WrittenRecord(*ev, b.start, form));
+                }
+                continue;
+            }
             for (const CSongEvent* ev : b.source->GetEventList()) sink.Push(WrittenRecord(*ev, b.start, form));
+        }
     };
 }
 
@@ -749,8 +761,11 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             const bool smpte = info.index == 0 && (m_smpteTime != 0 || m_smpteFraction != 0);
 
             // Writes the track's chunk to into and sets kinds to its events' kinds; false for a
-            // track without events, which gets no chunk.
+            // track without events, which gets no chunk. A walk given takes the events of the
+            // first block when they are written as they stand.
             std::uint32_t kinds = 0;
+            ReadEventWalk* walk = nullptr;
+            bool walked = false;
             const auto encode = [&](OutBuffer& into) {
                 // A track in time order is written as it stands; any other is collected and sorted.
                 if (!smpte && form.shift == 0 && BlocksInTimeOrder(blocks)) {
@@ -758,7 +773,8 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
                                     [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
                         return false;
                     kinds = KindsOf(blocks);
-                    WriteChunk(into, "MTrk", request, trackHead, true, kinds, TrackFeed(blocks, form));
+                    WriteChunk(into, "MTrk", request, trackHead, true, kinds, TrackFeed(blocks, form, walk));
+                    walked = walk != nullptr;
                     return true;
                 }
                 list.records.clear();
@@ -795,9 +811,19 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
                 ++written;
                 return out.Ok();
             }
+            // The read-form check walks the one block of a track: its walk is made here on the way.
+            std::optional<ReadEventWalk> readWalk;
+            CBlock* own = nullptr;
+            if (m_readForms && blocks.size() == 1 && m_doc->GetBlock(track, m_doc->GetFirstBlockPosition(track), own) &&
+                own == blocks.front().source) {
+                const int bucket = ReadBucketOf(static_cast<int>(here), m_doc->GetTrackCount());
+                walk = &readWalk.emplace(
+                    ReadFormCache::Key{own->GetEventStamp(), bucket, static_cast<std::uint32_t>(info.channel), true});
+            }
             const std::size_t start = out.Size();
             const bool made = encode(out);
             if (!out.Ok()) return false;
+            if (walked) m_readForms->Keep(here, readWalk->GetKey(), readWalk->Result());
             if (made) ++written;
             // The filter sees system-exclusive events and the system-exclusive parts of packed notes.
             const bool sysex = (kinds & (kSongSysex | kSongHostVar)) != 0;

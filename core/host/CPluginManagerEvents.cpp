@@ -523,14 +523,20 @@ qv::HResult CPluginManager::InsertEvents(qv::Position track, qv::Position block,
             events[added] = pos;
         }
     }
-    for (std::size_t i = 0; i < added; ++i) {
-        if (!m_doc->RecordInsertedEvent(track, block, *named, events[i], static_cast<int>(recs[i].flags & MP_FLAG_SELECTED))) {
+    // Recorded in stretches of events of one selection flag.
+    const auto flagsOf = [recs](std::size_t i) { return static_cast<int>(recs[i].flags & MP_FLAG_SELECTED); };
+    for (std::size_t i = 0; i < added;) {
+        std::size_t end = i + 1;
+        while (end < added && flagsOf(end) == flagsOf(i)) ++end;
+        const std::size_t recorded = m_doc->RecordInsertedRun(track, block, *named, events + i, end - i, flagsOf(i));
+        *done += recorded;
+        if (recorded < end - i) {
             // As a lone insert would have: this event stays, the rest of the run was never added.
             const auto lock = CQuorvelDoc::LockOf(m_doc);
-            for (std::size_t j = i + 1; j < added; ++j) named->RemoveEventAt(events[j]);
+            for (std::size_t j = i + recorded + 1; j < added; ++j) named->RemoveEventAt(events[j]);
             return qv::hr::Fail;
         }
-        ++*done;
+        i = end;
     }
     return result;
 }

@@ -266,8 +266,9 @@ TEST(CPluginManagerServices, FacadeRefusesChangesWithoutTheWriteLock)
 }
 
 // A run of events goes into the block as one insert after another does: same events in the
-// same order, the first failure ending both. Each row: the run, where it should stop, and
-// whether the write lock is held.
+// same order, the first failure ending both, the same undo records, change count and last notice,
+// and, with an observer, the same notices. Each row: the run, where it should stop, and whether
+// the write lock is held.
 TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
 {
     const auto rec = [](std::uint32_t type, std::int64_t time, std::uint8_t d1) {
@@ -297,15 +298,29 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
         {"nothing without the write lock", {rec(kSongNoteOn, 0, 60)}, 0, false},
         {"events past the end stretch the block, selected ones are selected",
          {rec(kSongNoteOn, 1800, 60), selected(rec(kSongControl, 2400, 7)), rec(kSongNoteOn, 3000, 62)}, 3, true},
+        {"a stretch inside the run, then events within the block",
+         {rec(kSongNoteOn, 100, 60), rec(kSongNoteOn, 2400, 61), rec(kSongControl, 200, 7), rec(kSongNoteOn, 300, 62)},
+         4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The block's events after the run, one way or the other.
-        const auto song = [&](bool asRun) {
+        const auto song = [&](bool asRun, bool observed) {
             ServedSong s;
             CTrack* t = s.b.AddTrack(1);
             CBlock* blk = s.b.AddBlock(t, 0, 1920);
             s.b.Note(blk, 240, 1, 50, 240);
+            // A notice as numbers: level, flags, time, whether it has a kind, the event's index
+            // in the block after the run.
+            const auto noticeOf = [blk](const DocChangeNotice& n) {
+                std::int64_t index = 0;
+                qv::Position p = blk->GetEventList().GetHeadPosition();
+                for (; p && p != n.newEvent; ++index) blk->GetEventList().GetNext(p);
+                return std::vector<std::int64_t>{n.level, n.flags, n.time, n.kind != qv::Guid{}, p ? index : -1};
+            };
+            std::vector<DocChangeNotice> seen;
+            if (observed) s.b.Doc().SetNoticeObserver([&](const DocChangeNotice& n) { seen.push_back(n); });
+            const std::uint64_t generation = s.b.Doc().GetEditGeneration();
             const _MPPOSITION at{s.b.PosOf(t), HostSongBuilder::PosOf(t, blk), nullptr};
             if (c.locked) {
                 EXPECT_EQ(s.facade.Lock(1, L""), qv::hr::Ok);
@@ -328,10 +343,17 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
             EXPECT_EQ(done, c.done);
             for (std::size_t i = 0; i < done; ++i)
                 EXPECT_EQ(blk->GetEventList().GetAt(added[i])->GetRecord().data1, c.run[i].shortMsg.data1);
+            std::vector<std::vector<std::int64_t>> events;
+            for (const DocChangeNotice& n : seen) events.push_back(noticeOf(n));
+            events.push_back(noticeOf(s.b.Doc().GetLastNotice()));
+            events.push_back({static_cast<std::int64_t>(s.b.Doc().GetEditGeneration() - generation)});
+            if (const CUndo* group = s.b.Doc().GetUndoGroup(s.b.Doc().GetUndoIndex()); group && c.locked) {
+                for (int i = 0; i < group->GetCount(); ++i) events.push_back({group->GetAt(i)->Record().type});
+            }
             if (c.locked) {
                 EXPECT_EQ(s.facade.Unlock(1), qv::hr::Ok);
             }
-            std::vector<std::vector<std::int64_t>> events;
+            s.b.Doc().SetNoticeObserver(nullptr);
             for (const CSongEvent* e : blk->GetEventList()) {
                 const SongEventRecord& r = e->GetRecord();
                 events.push_back({r.time, r.kind, r.channel, r.data1, r.gate});
@@ -343,7 +365,8 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
             events.push_back({blk->GetEventList().GetCount(), blk->GetInfo().end});
             return events;
         };
-        EXPECT_EQ(song(true), song(false));
+        EXPECT_EQ(song(true, false), song(false, false));
+        EXPECT_EQ(song(true, true), song(false, true));
     }
 
     // A block position that is not the track's.

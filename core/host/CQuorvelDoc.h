@@ -223,6 +223,12 @@ public:
     void EndUndoGroup();
     // Appends rec to the open group (taking over the event copy of types 302 and 303).
     bool AddUndoStep(const UndoRecord& rec);
+    // AddUndoStep in steps: the open group (null when none is open), the record into a group
+    // (false, nothing changed, for none or when memory runs out), and after a failure the
+    // closing of an open group and the clearing of the history.
+    CUndo* OpenUndoGroup();
+    static bool AddUndoStepTo(CUndo* group, const UndoRecord& rec);
+    void DropUndoAfterFailure();
     void ClearUndo();
     bool Undo();
     bool Redo();
@@ -293,6 +299,10 @@ public:
     // notices (false when the undo record fails; the event then stays, as with InsertEvent).
     std::unique_ptr<CSongEvent> MakeInsertedEvent(const CBlock& blk, const SongEventRecord& rec, int withExtension);
     bool RecordInsertedEvent(qv::Position track, qv::Position block, CBlock& blk, qv::Position pos, int flags);
+    // RecordInsertedEvent for count events of one run in turn, the events at events with the
+    // same flags; the number recorded (the first failure stops the run).
+    std::size_t RecordInsertedRun(qv::Position track, qv::Position block, CBlock& blk, const qv::Position* events,
+                                  std::size_t count, int flags);
     int RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force);
     qv::Position ReplaceEvent(qv::Position track, qv::Position block, qv::Position event,
                               const SongEventRecord& rec, int withExtension);
@@ -462,6 +472,8 @@ private:
     static std::unique_ptr<CSongEvent> CopyEvent(const CSongEvent& ev);
     static bool SetWholeRecord(CSongEvent& ev, const CSongEvent& from);
     void ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev);
+    // The song time an event of a block of info ends at.
+    static std::int32_t EventEnd(const BlockInfo& info, const CSongEvent& ev);
     qv::Position AddBlockToTrack(CTrack& track, const BlockInfo& info, int withColour);
     void EnsureBlockName(CBlock& block);
     int SetReferenceLengths(qv::Position track, qv::Position block, std::int32_t length);

@@ -274,12 +274,17 @@ int CQuorvelDoc::GetPrevEventRecord(qv::Position track, qv::Position block, qv::
 
 // ---- Event editing
 
+std::int32_t CQuorvelDoc::EventEnd(const BlockInfo& info, const CSongEvent& ev)
+{
+    return ClampToTick(static_cast<std::int64_t>(info.start) + ev.GetTime() +
+                       static_cast<std::int64_t>(ev.GetDuration()));
+}
+
 void CQuorvelDoc::ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev)
 {
     // The record is copied only when the end moves.
     const BlockInfo& current = blk.GetInfo();
-    const std::int32_t end =
-        ClampToTick(static_cast<std::int64_t>(current.start) + ev.GetTime() + static_cast<std::int64_t>(ev.GetDuration()));
+    const std::int32_t end = EventEnd(current, ev);
     if (end <= current.end) return;
     BlockInfo info = current;
     if (!AddUndoStep({kUndoBlockEnd, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(info.refTrack),
@@ -339,15 +344,50 @@ std::unique_ptr<CSongEvent> CQuorvelDoc::MakeInsertedEvent(const CBlock& blk, co
 
 bool CQuorvelDoc::RecordInsertedEvent(qv::Position track, qv::Position block, CBlock& blk, qv::Position pos, int flags)
 {
-    if (!AddUndoStep({kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)}))
-        return false;
-    const CSongEvent* ev = blk.GetEventList().GetAt(pos);
-    if (flags & 4) SelectEvent(track, block, pos);
-    DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
-    MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
-    UpdateNotice(n);
-    ExtendBlockEnd(track, block, blk, *ev);
-    return true;
+    return RecordInsertedRun(track, block, blk, &pos, 1, flags) == 1;
+}
+
+std::size_t CQuorvelDoc::RecordInsertedRun(qv::Position track, qv::Position block, CBlock& blk,
+                                           const qv::Position* events, std::size_t count, int flags)
+{
+    // Without an observer a notice is seen only while it is the last: the added-event notices of
+    // the run are counted as they come, and the last of them is made only when nothing followed.
+    const bool quiet = !m_observer && !(flags & 4) && !IsConductor(track);
+    std::uint64_t counted = 0;  // since the last notice made; the last of them is that of events[done - 1]
+    auto flush = [&](std::size_t done) {
+        if (counted == 0) return;
+        m_editGeneration += counted - 1;
+        UpdateNotice(EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, events[done - 1]}));
+        counted = 0;
+    };
+    // The open group is looked up again only after a change that may close it.
+    CUndo* group = OpenUndoGroup();
+    for (std::size_t i = 0; i < count; ++i) {
+        const qv::Position pos = events[i];
+        const UndoRecord rec{kUndoEventInsert, UndoRecord::Pos(track), UndoRecord::Pos(block), UndoRecord::Pos(pos)};
+        if (!AddUndoStepTo(group, rec)) {
+            flush(i);
+            DropUndoAfterFailure();
+            return i;
+        }
+        const CSongEvent* ev = blk.GetEventList().GetAt(pos);
+        if (quiet) {
+            ++counted;
+        } else {
+            if (flags & 4) SelectEvent(track, block, pos);
+            DocChangeNotice n = EditNotice(kNoticeLevelEvent, kNoticeAdded, {}, {track, block, pos});
+            MarkConductorEvent(track, ev->GetRecord(), nullptr, n);
+            UpdateNotice(n);
+            group = OpenUndoGroup();
+        }
+        if (EventEnd(blk.GetInfo(), *ev) > blk.GetInfo().end) {
+            flush(i + 1);
+            ExtendBlockEnd(track, block, blk, *ev);
+            group = OpenUndoGroup();
+        }
+    }
+    flush(count);
+    return count;
 }
 
 int CQuorvelDoc::RemoveEvent(qv::Position track, qv::Position block, qv::Position event, int force)

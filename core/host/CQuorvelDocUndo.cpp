@@ -104,18 +104,32 @@ void CQuorvelDoc::EndUndoGroup()
 
 bool CQuorvelDoc::AddUndoStep(const UndoRecord& rec)
 {
-    if (m_undoLevel <= 0) return false;
-    CUndo* group = GroupAt(m_undoIndex);
+    if (AddUndoStepTo(OpenUndoGroup(), rec)) return true;
+    DropUndoAfterFailure();
+    return false;
+}
+
+CUndo* CQuorvelDoc::OpenUndoGroup()
+{
+    return m_undoLevel > 0 ? GroupAt(m_undoIndex) : nullptr;
+}
+
+bool CQuorvelDoc::AddUndoStepTo(CUndo* group, const UndoRecord& rec)
+{
+    if (!group) return false;
     try {
-        if (group) group->Add(rec);
+        group->Add(rec);
     } catch (const std::bad_alloc&) {
-        group = nullptr;
+        return false;
     }
-    if (!group) {
-        EndUndoGroup();
-        ClearUndo();
-    }
-    return group != nullptr;
+    return true;
+}
+
+void CQuorvelDoc::DropUndoAfterFailure()
+{
+    if (m_undoLevel <= 0) return;
+    EndUndoGroup();
+    ClearUndo();
 }
 
 void CQuorvelDoc::ClearUndo()

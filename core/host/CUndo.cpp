@@ -39,17 +39,18 @@ void CUndoObj::ReplaceSavedEvent(CSongEvent* copy)
 
 CUndo::~CUndo()
 {
-    for (std::size_t k = 0, index = 0; index < m_count; ++k) {
-        auto* block = std::launder(reinterpret_cast<CUndoObj*>(m_blocks[k].get()));
-        for (std::size_t i = 0; i < (kFirstBlock << k) && index < m_count; ++i, ++index) block[i].~CUndoObj();
-    }
+    // Only a record holding an event copy has anything to free.
+    for (const std::size_t index : m_withCopies) At(index)->~CUndoObj();
 }
 
 void CUndo::Add(const UndoRecord& rec)
 {
+    const bool copy = HoldsEventCopy(rec.type);
+    if (copy) RoomForOne(m_withCopies);
     if (m_next == m_blockEnd) NewBlock();
     new (m_next) CUndoObj(rec);
     m_next += sizeof(CUndoObj);
+    if (copy) m_withCopies.push_back(m_count);
     ++m_count;
 }
 

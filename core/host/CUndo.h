@@ -122,6 +122,9 @@ private:
     qv::ByteString m_name;
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;  // storage of the records
     std::size_t m_count = 0;                              // records made, in the blocks' order
+    // The indexes of the records of a type that holds an event copy (a record's type is never
+    // rewritten): the others free nothing, so the group's end reads only these.
+    std::vector<std::size_t> m_withCopies;
     std::byte* m_next = nullptr;                          // where the next record goes
     std::byte* m_blockEnd = nullptr;                      // the end of the last block
     // Event position -> the first of the event records that hold it in v3, chained through

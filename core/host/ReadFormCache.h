@@ -1,7 +1,8 @@
 // The event walks of the last read-form checks (CDataManager::IsReadForm), one per track place,
 // so that the next check walks only the blocks changed since. The core keeps one for its
-// document (CQuorvelCoreImpl::Convert) and hands it to the check: each channel's conversion
-// changes its own track only.
+// document (CQuorvelCoreImpl::Convert) and hands it to the check and to the writer, which keeps
+// the walks of the blocks it encodes (ReadEventWalk): each channel's conversion changes its own
+// track only, and its write walks that track's block.
 //
 // Invariant: the entry of a track place holds the answer of the check's walk over the events of
 // one block (whether every event is one the reader gives back as it stands, the latest end of a
