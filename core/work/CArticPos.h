@@ -18,7 +18,8 @@
 class CArticWrkEvnt;
 struct tagMPEVENT;
 
-// Records come from a pool of their own (SlotPool), one per registered event.
+// Records come from a pool of their own (SlotPool), one per registered event; a record fills one
+// cache line (the host event copy, which few records hold, lies outside).
 class CArticPos final : public qv::Object {
     QV_DECLARE_CLASS(CArticPos)
     QV_POOLED_NEW(CArticPos)
@@ -82,8 +83,7 @@ private:
     CArticWrkEvnt* m_refWrkEvnt = nullptr;
     std::uint8_t m_keyHead = 255;
     std::uint8_t m_keyTail = 255;
-    std::unique_ptr<tagMPEVENT> m_mpEvnt;
-    // Data block of the host event copy (null: none). One pointer, as the model keeps a record per
-    // event number.
-    std::unique_ptr<std::vector<std::uint8_t>> m_gmem;
+    // The host event copy with its data block; null while there is none.
+    struct HostCopy;
+    std::unique_ptr<HostCopy> m_host;
 };

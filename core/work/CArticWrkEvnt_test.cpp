@@ -334,13 +334,13 @@ TEST(CArticWrkEvnt, UnheldProbStoresAsSetProb)
     EXPECT_EQ(none.SetUnheldProb(1, 0.5), 0);
 }
 
-// Every curve point is an event: an event whose tables hold nothing keeps them in a few words
-// of its own, with no heap block behind them.
+// Every curve point is an event: an event whose tables hold nothing keeps each in a word of its
+// own, with no heap block behind it, and the event fits three cache lines.
 TEST(CArticWrkEvnt, EmptyTablesAreSmall)
 {
-    static_assert(sizeof(CArticWrkEvnt::ProbCells) <= 2 * sizeof(void*));
-    static_assert(sizeof(CArticWrkEvnt::LineCells) <= 2 * sizeof(void*));
-    static_assert(sizeof(void*) != 8 || sizeof(CArticWrkEvnt) <= 240);
+    static_assert(sizeof(CArticWrkEvnt::ProbCells) <= sizeof(void*));
+    static_assert(sizeof(CArticWrkEvnt::LineCells) <= sizeof(void*));
+    static_assert(sizeof(void*) != 8 || sizeof(CArticWrkEvnt) <= 192);
     CArticWrkEvnt e;
     EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
     e.FitProb();
