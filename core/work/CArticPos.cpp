@@ -112,27 +112,17 @@ void CArticPos::Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt)
     evnt = m_evnt;
 }
 
-qv::Position CArticPos::GetTrk() { return m_trk; }
-qv::Position CArticPos::GetBlk() { return m_blk; }
-qv::Position CArticPos::GetEvnt() { return m_evnt; }
-
 int CArticPos::GetWrkEvnt(CArticWrkEvnt** out)
 {
     if (out) *out = m_wrkEvnt;
     return 1;
 }
 
-CArticWrkEvnt* CArticPos::GetWrkEvnt() { return m_wrkEvnt; }
-
 int CArticPos::GetRefWrkEvnt(CArticWrkEvnt** out)
 {
     if (out) *out = m_refWrkEvnt;
     return 1;
 }
-
-CArticWrkEvnt* CArticPos::GetRefWrkEvnt() { return m_refWrkEvnt; }
-std::uint8_t CArticPos::GetKeyHead() { return m_keyHead; }
-std::uint8_t CArticPos::GetKeyTail() { return m_keyTail; }
 
 void CArticPos::Set(tagMPEVENT* rec)
 {

@@ -38,15 +38,16 @@ public:
     virtual void Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt, CArticWrkEvnt*& wrk,
                      CArticWrkEvnt*& ref);
     virtual void Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt);
-    virtual qv::Position GetTrk();
-    virtual qv::Position GetBlk();
-    virtual qv::Position GetEvnt();
+    // In line: the model reads them for every number it resolves or registers.
+    virtual qv::Position GetTrk() { return m_trk; }
+    virtual qv::Position GetBlk() { return m_blk; }
+    virtual qv::Position GetEvnt() { return m_evnt; }
     virtual int GetWrkEvnt(CArticWrkEvnt** out);
-    virtual CArticWrkEvnt* GetWrkEvnt();
+    virtual CArticWrkEvnt* GetWrkEvnt() { return m_wrkEvnt; }
     virtual int GetRefWrkEvnt(CArticWrkEvnt** out);
-    virtual CArticWrkEvnt* GetRefWrkEvnt();
-    virtual std::uint8_t GetKeyHead();
-    virtual std::uint8_t GetKeyTail();
+    virtual CArticWrkEvnt* GetRefWrkEvnt() { return m_refWrkEvnt; }
+    virtual std::uint8_t GetKeyHead() { return m_keyHead; }
+    virtual std::uint8_t GetKeyTail() { return m_keyTail; }
 
     // Makes the host event copy from rec; a null rec is ignored.
     virtual void Set(tagMPEVENT* rec);
