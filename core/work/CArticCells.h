@@ -7,11 +7,13 @@
 // CArticWrk::GetOutArray.
 //
 // Invariant: the size is only a number (no storage per index); the table stores just the cells
-// that hold a value, in one heap block: a count and a capacity, the indexes (rising) and then
-// the values in the same order; a small block comes from the pool of its size (SizedBlocks),
-// since the rule loop grows the tables of every note as the sets score. Memory grows with the
-// cells held, not with the highest set number (a Prob cell costs 12 bytes), and an empty table
-// holds no block, so the table itself is two words inside every work event. Numbers and the like (arithmetic T) are held in the
+// that hold a value, in one heap block: a count, a capacity and the size, the indexes (rising)
+// and then the values in the same order; a small block comes from the pool of its size
+// (SizedBlocks), since the rule loop grows the tables of every note as the sets score. Memory
+// grows with the cells held, not with the highest set number (a Prob cell costs 12 bytes), and
+// an empty table holds no block: the table itself is one word inside every work event, holding
+// either the block's address or, tagged in bit 0, the size and whether the table is there
+// (CArticCellsBox). Numbers and the like (arithmetic T) are held in the
 // block itself; larger values are boxed and owned by their cell, so a pointer to them stays
 // valid until their cell is emptied. A pointer to an arithmetic value stays valid only until
 // the next cell is added.
@@ -45,7 +47,7 @@ public:
     CArticCells& operator=(const CArticCells&) = delete;
     ~CArticCells() { Release(); }
 
-    std::uint32_t GetSize() const { return m_size; }
+    std::uint32_t GetSize() const { return HasBlock() ? Head()->size : TagSize(); }
 
     // The value held at n; null when n is at or beyond the size or the cell is empty.
     T* GetAt(std::uint32_t n) const
@@ -70,12 +72,12 @@ public:
     // cells empty. False (nothing changed) when that size cannot be held.
     bool Grow(std::uint32_t n)
     {
-        const std::uint64_t size = m_size;
+        const std::uint64_t size = GetSize();
         const std::uint64_t need = static_cast<std::uint64_t>(n) + 1;
         if (size >= need) return true;
         const std::uint64_t grown = size + (need - size + 4) / 5 * 5;
         if (grown > static_cast<std::uint64_t>(INT_MAX)) return false;
-        m_size = static_cast<std::uint32_t>(grown);
+        SetSize(static_cast<std::uint32_t>(grown));
         return true;
     }
 
@@ -134,7 +136,7 @@ public:
     void Clear()
     {
         Release();
-        m_size = 0;
+        SetSize(0);
     }
 
     // Takes the size of src and a copy of each cell src holds (copy(value) gives a boxed copy).
@@ -143,7 +145,7 @@ public:
     {
         if (&src == this) return;
         Release();
-        m_size = src.m_size;
+        SetSize(src.GetSize());
         const std::uint32_t count = src.Count();
         if (count == 0 || !Resize(count)) return;
         std::memcpy(Keys(), src.Keys(), sizeof(std::uint32_t) * count);
@@ -172,6 +174,7 @@ private:
     struct Head_ {
         std::uint32_t count;
         std::uint32_t cap;
+        std::uint32_t size;
     };
 
     static std::size_t SlotsOffset(std::uint32_t cap)
@@ -180,11 +183,32 @@ private:
         return (raw + alignof(Slot) - 1) / alignof(Slot) * alignof(Slot);
     }
 
-    Head_* Head() const { return reinterpret_cast<Head_*>(m_block); }
-    std::uint32_t Count() const { return m_block ? Head()->count : 0; }
-    std::uint32_t Cap() const { return m_block ? Head()->cap : 0; }
-    std::uint32_t* Keys() const { return reinterpret_cast<std::uint32_t*>(m_block + sizeof(Head_)); }
-    Slot* Slots() const { return reinterpret_cast<Slot*>(m_block + SlotsOffset(Cap())); }
+    // The word without a block: bit 0 set, bit 1 "table present", the size from bit 2 on.
+    static constexpr std::uintptr_t kTag = 1;
+    static constexpr std::uintptr_t kPresent = 2;
+    static constexpr unsigned kSizeShift = 2;
+    static_assert(sizeof(std::uintptr_t) >= 8, "the size is kept beside two flag bits");
+    bool HasBlock() const { return (m_word & kTag) == 0; }
+    std::uint32_t TagSize() const { return static_cast<std::uint32_t>(m_word >> kSizeShift); }
+    bool Present() const { return HasBlock() || (m_word & kPresent) != 0; }
+    void SetPresent(bool present)
+    {
+        if (HasBlock()) return;  // a table with cells is there
+        m_word = present ? (m_word | kPresent) : (m_word & ~kPresent);
+    }
+    void SetSize(std::uint32_t size)
+    {
+        if (HasBlock())
+            Head()->size = size;
+        else
+            m_word = (static_cast<std::uintptr_t>(size) << kSizeShift) | (m_word & kPresent) | kTag;
+    }
+    unsigned char* Block() const { return HasBlock() ? reinterpret_cast<unsigned char*>(m_word) : nullptr; }
+    Head_* Head() const { return reinterpret_cast<Head_*>(m_word); }
+    std::uint32_t Count() const { return HasBlock() ? Head()->count : 0; }
+    std::uint32_t Cap() const { return HasBlock() ? Head()->cap : 0; }
+    std::uint32_t* Keys() const { return reinterpret_cast<std::uint32_t*>(Block() + sizeof(Head_)); }
+    Slot* Slots() const { return reinterpret_cast<Slot*>(Block() + SlotsOffset(Cap())); }
 
     static T* Value(Slot& slot)
     {
@@ -208,12 +232,13 @@ private:
         auto* head = reinterpret_cast<Head_*>(block);
         head->count = count;
         head->cap = cap;
+        head->size = GetSize();
         if (count) {
             std::memcpy(block + sizeof(Head_), Keys(), sizeof(std::uint32_t) * count);
             std::memcpy(block + SlotsOffset(cap), Slots(), sizeof(Slot) * count);
         }
         FreeBlock();
-        m_block = block;
+        m_word = reinterpret_cast<std::uintptr_t>(block);
         return true;
     }
 
@@ -221,14 +246,16 @@ private:
     // Gives the block back to the pool of its size; null with no block.
     void FreeBlock()
     {
-        if (m_block) qv::SizedBlocks::Delete(m_block, BlockBytes(Cap()));
-        m_block = nullptr;
+        if (!HasBlock()) return;
+        const std::uint32_t size = Head()->size;
+        qv::SizedBlocks::Delete(Block(), BlockBytes(Cap()));
+        m_word = (static_cast<std::uintptr_t>(size) << kSizeShift) | kPresent | kTag;
     }
 
     // Deletes the boxed values and frees the block.
     void Release()
     {
-        if (m_block) ReleaseBlock();  // most tables of an event never held a cell
+        if (HasBlock()) ReleaseBlock();  // most tables of an event never held a cell
     }
     [[gnu::noinline]] void ReleaseBlock()
     {
@@ -286,8 +313,9 @@ private:
 
     std::size_t Find(std::uint32_t n) const
     {
-        const std::uint32_t count = Count();
-        if (n >= m_size || count == 0) return kNone;
+        if (!HasBlock()) return kNone;
+        const std::uint32_t count = Head()->count;
+        if (n >= Head()->size || count == 0) return kNone;
         const std::uint32_t* keys = Keys();
         if (keys[count - 1] < n || n < keys[0]) return kNone;
         // Consecutive set numbers (the usual script) sit at their offset from the first.
@@ -303,9 +331,9 @@ private:
         return at != keys + end && *at == n ? static_cast<std::size_t>(at - keys) : kNone;
     }
 
-    std::uint32_t m_size = 0;
-    bool m_boxed = false;  // CArticCellsBox's "table present", kept in the padding beside the size
-    unsigned char* m_block = nullptr;  // count, capacity, indexes, values; null while no cell is held
+    // The block (count, capacity, size, indexes, values) while a cell is held, else the tagged
+    // size and presence.
+    std::uintptr_t m_word = kTag;
 };
 
 // A table slot of a work event: a table is there or not, and is held inside the event, so a
@@ -317,7 +345,7 @@ public:
     CArticCellsBox() = default;
     // An empty table from the start (what Make leaves), set with no call: every event is made
     // with its tables.
-    explicit CArticCellsBox(std::in_place_t) { m_cells.m_boxed = true; }
+    explicit CArticCellsBox(std::in_place_t) { m_cells.SetPresent(true); }
     CArticCellsBox(const CArticCellsBox&) = delete;
     CArticCellsBox& operator=(const CArticCellsBox&) = delete;
 
@@ -325,16 +353,16 @@ public:
     void Make()
     {
         m_cells.Clear();
-        m_cells.m_boxed = true;
+        m_cells.SetPresent(true);
     }
     // No table (its cells freed).
     void reset()
     {
         m_cells.Clear();
-        m_cells.m_boxed = false;
+        m_cells.SetPresent(false);
     }
-    Cells* get() const { return m_cells.m_boxed ? const_cast<Cells*>(&m_cells) : nullptr; }
-    explicit operator bool() const { return m_cells.m_boxed; }
+    Cells* get() const { return m_cells.Present() ? const_cast<Cells*>(&m_cells) : nullptr; }
+    explicit operator bool() const { return m_cells.Present(); }
     Cells* operator->() const { return get(); }
     Cells& operator*() const { return *get(); }
 

@@ -39,6 +39,12 @@ HandleIds& Ids()
 
 } // namespace
 
+struct CArticPos::HostCopy {
+    tagMPEVENT rec;
+    // Data block of the copy (null: none); rec's data or text points into it.
+    std::unique_ptr<std::vector<std::uint8_t>> gmem;
+};
+
 CArticPos::CArticPos() = default;
 
 CArticPos::CArticPos(qv::Position trk, qv::Position blk, qv::Position evnt)
@@ -75,7 +81,7 @@ CArticPos& CArticPos::operator=(const CArticPos& src)
     m_refWrkEvnt = src.m_refWrkEvnt;
     m_keyHead = src.m_keyHead;
     m_keyTail = src.m_keyTail;
-    if (src.m_mpEvnt) CopyMPEvnt(src.m_mpEvnt.get());
+    if (src.m_host) CopyMPEvnt(&src.m_host->rec);
     return *this;
 }
 
@@ -86,7 +92,7 @@ CArticPos::~CArticPos()
 
 void CArticPos::Get(tagMPEVENT** out)
 {
-    if (out) *out = m_mpEvnt.get();
+    if (out) *out = m_host ? &m_host->rec : nullptr;
 }
 
 void CArticPos::Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt, CArticWrkEvnt*& wrk,
@@ -106,27 +112,17 @@ void CArticPos::Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt)
     evnt = m_evnt;
 }
 
-qv::Position CArticPos::GetTrk() { return m_trk; }
-qv::Position CArticPos::GetBlk() { return m_blk; }
-qv::Position CArticPos::GetEvnt() { return m_evnt; }
-
 int CArticPos::GetWrkEvnt(CArticWrkEvnt** out)
 {
     if (out) *out = m_wrkEvnt;
     return 1;
 }
 
-CArticWrkEvnt* CArticPos::GetWrkEvnt() { return m_wrkEvnt; }
-
 int CArticPos::GetRefWrkEvnt(CArticWrkEvnt** out)
 {
     if (out) *out = m_refWrkEvnt;
     return 1;
 }
-
-CArticWrkEvnt* CArticPos::GetRefWrkEvnt() { return m_refWrkEvnt; }
-std::uint8_t CArticPos::GetKeyHead() { return m_keyHead; }
-std::uint8_t CArticPos::GetKeyTail() { return m_keyTail; }
 
 void CArticPos::Set(tagMPEVENT* rec)
 {
@@ -190,10 +186,11 @@ qv::Position CArticPos::GetHandleById(std::uint32_t id)
 int CArticPos::CreateGmem(std::uint32_t len)
 {
     DeleteGmem();
+    if (!m_host) return 1;
     try {
-        m_gmem = std::make_unique<std::vector<std::uint8_t>>(len, std::uint8_t{0});
+        m_host->gmem = std::make_unique<std::vector<std::uint8_t>>(len, std::uint8_t{0});
     } catch (const std::bad_alloc&) {
-        m_gmem.reset();
+        m_host->gmem.reset();
         return 1;
     }
     return 0;
@@ -201,40 +198,38 @@ int CArticPos::CreateGmem(std::uint32_t len)
 
 void CArticPos::CopyGmem(const void* src, std::uint32_t len)
 {
-    if (!m_gmem || !src || len > m_gmem->size()) return;
-    if (len) std::memcpy(m_gmem->data(), src, len);
+    if (!m_host || !m_host->gmem || !src || len > m_host->gmem->size()) return;
+    if (len) std::memcpy(m_host->gmem->data(), src, len);
 }
 
 void CArticPos::DeleteGmem()
 {
-    if (!m_gmem) return;
-    m_gmem.reset();
-    if (m_mpEvnt) {
-        std::uint32_t type = m_mpEvnt->type;
-        if (IsDataKind(type)) {
-            m_mpEvnt->dataBlock.length = 0;
-            m_mpEvnt->dataBlock.data = nullptr;
-        } else if (type == kTextKind) {
-            m_mpEvnt->textItem.text = nullptr;
-        }
+    if (!m_host || !m_host->gmem) return;
+    m_host->gmem.reset();
+    tagMPEVENT& rec = m_host->rec;
+    if (IsDataKind(rec.type)) {
+        rec.dataBlock.length = 0;
+        rec.dataBlock.data = nullptr;
+    } else if (rec.type == kTextKind) {
+        rec.textItem.text = nullptr;
     }
 }
 
 void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
 {
     if (!rec) return;
-    if (rec == m_mpEvnt.get()) return;
-    if (!m_mpEvnt) {
-        m_mpEvnt.reset(new (std::nothrow) tagMPEVENT);
-        if (!m_mpEvnt) return;
+    if (m_host && rec == &m_host->rec) return;
+    if (!m_host) {
+        m_host.reset(new (std::nothrow) HostCopy);
+        if (!m_host) return;
     }
     // A record whose data lies in this copy's own block (a record copied out of Get): keep
     // its bytes before the block is freed.
     std::vector<std::uint8_t> kept;
     tagMPEVENT staged;
-    if (m_gmem && !m_gmem->empty()) {
-        const std::uint8_t* begin = m_gmem->data();
-        const std::uint8_t* end = begin + m_gmem->size();
+    if (m_host->gmem && !m_host->gmem->empty()) {
+        const std::uint8_t* begin = m_host->gmem->data();
+        const std::uint8_t* end = begin + m_host->gmem->size();
         const auto* data = static_cast<const std::uint8_t*>(
             IsDataKind(rec->type) ? static_cast<const void*>(rec->dataBlock.data)
                                   : rec->type == kTextKind ? static_cast<const void*>(rec->textItem.text) : nullptr);
@@ -252,7 +247,7 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
         }
     }
     DeleteGmem();
-    tagMPEVENT& copy = *m_mpEvnt;
+    tagMPEVENT& copy = m_host->rec;
     MpClear(copy);
     copy.type = rec->type;
     copy.reserved1 = rec->reserved1;
@@ -273,7 +268,7 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
         if (CreateGmem(len) == 0) {
             CopyGmem(rec->dataBlock.data, len);
             copy.dataBlock.length = len;
-            copy.dataBlock.data = len ? m_gmem->data() : nullptr;
+            copy.dataBlock.data = len ? m_host->gmem->data() : nullptr;
         }
     } else if (rec->type == kTextKind) {
         // The variant part holds a wide text: copy the text.
@@ -282,7 +277,7 @@ void CArticPos::CopyMPEvnt(const tagMPEVENT* rec)
             auto bytes = static_cast<std::uint32_t>(chars * sizeof(wchar_t));
             if (CreateGmem(bytes) == 0) {
                 CopyGmem(rec->textItem.text, bytes);
-                copy.textItem.text = reinterpret_cast<wchar_t*>(m_gmem->data());
+                copy.textItem.text = reinterpret_cast<wchar_t*>(m_host->gmem->data());
             }
         }
     }

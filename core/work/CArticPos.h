@@ -18,7 +18,8 @@
 class CArticWrkEvnt;
 struct tagMPEVENT;
 
-// Records come from a pool of their own (SlotPool), one per registered event.
+// Records come from a pool of their own (SlotPool), one per registered event; a record fills one
+// cache line (the host event copy, which few records hold, lies outside).
 class CArticPos final : public qv::Object {
     QV_DECLARE_CLASS(CArticPos)
     QV_POOLED_NEW(CArticPos)
@@ -37,15 +38,16 @@ public:
     virtual void Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt, CArticWrkEvnt*& wrk,
                      CArticWrkEvnt*& ref);
     virtual void Get(qv::Position& trk, qv::Position& blk, qv::Position& evnt);
-    virtual qv::Position GetTrk();
-    virtual qv::Position GetBlk();
-    virtual qv::Position GetEvnt();
+    // In line: the model reads them for every number it resolves or registers.
+    virtual qv::Position GetTrk() { return m_trk; }
+    virtual qv::Position GetBlk() { return m_blk; }
+    virtual qv::Position GetEvnt() { return m_evnt; }
     virtual int GetWrkEvnt(CArticWrkEvnt** out);
-    virtual CArticWrkEvnt* GetWrkEvnt();
+    virtual CArticWrkEvnt* GetWrkEvnt() { return m_wrkEvnt; }
     virtual int GetRefWrkEvnt(CArticWrkEvnt** out);
-    virtual CArticWrkEvnt* GetRefWrkEvnt();
-    virtual std::uint8_t GetKeyHead();
-    virtual std::uint8_t GetKeyTail();
+    virtual CArticWrkEvnt* GetRefWrkEvnt() { return m_refWrkEvnt; }
+    virtual std::uint8_t GetKeyHead() { return m_keyHead; }
+    virtual std::uint8_t GetKeyTail() { return m_keyTail; }
 
     // Makes the host event copy from rec; a null rec is ignored.
     virtual void Set(tagMPEVENT* rec);
@@ -82,8 +84,7 @@ private:
     CArticWrkEvnt* m_refWrkEvnt = nullptr;
     std::uint8_t m_keyHead = 255;
     std::uint8_t m_keyTail = 255;
-    std::unique_ptr<tagMPEVENT> m_mpEvnt;
-    // Data block of the host event copy (null: none). One pointer, as the model keeps a record per
-    // event number.
-    std::unique_ptr<std::vector<std::uint8_t>> m_gmem;
+    // The host event copy with its data block; null while there is none.
+    struct HostCopy;
+    std::unique_ptr<HostCopy> m_host;
 };

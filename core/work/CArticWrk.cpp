@@ -749,10 +749,11 @@ CArticWrkEvnt* CArticWrk::ResolvePlain(std::uint32_t n) const
     qv::Position ep = e->GetPosEvnt();
     CArticWrkBlk* blk = e->GetOwner();
     if (!ep || ep != rec->GetEvnt() || !blk) return nullptr;
-    CArticWrkBlk::EvntList* events = blk->GetEvntList();
-    CArticWrkTrk* trk = blk->GetOwner();
+    // The block's own accessors, read without a dispatch (no class derives from it).
+    CArticWrkBlk::EvntList* events = blk->CArticWrkBlk::GetEvntList();
+    CArticWrkTrk* trk = blk->CArticWrkBlk::GetOwner();
     if (!events || !events->Holds(ep) || !trk) return nullptr;
-    qv::Position bp = blk->GetPosBlk();
+    qv::Position bp = blk->CArticWrkBlk::GetPosBlk();
     CArticWrkTrk::BlkList* blks = trk->GetBlkList();
     if (!bp || bp != rec->GetBlk() || !blks || !blks->Holds(bp) || blks->GetAt(bp) != blk) return nullptr;
     qv::Position tp = trk->GetPosTrk();

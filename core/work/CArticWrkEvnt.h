@@ -486,22 +486,17 @@ private:
         if (m_note || v != 0) NoteForWrite().*field = v;
     }
 
-    // Fields are ordered so that the event has no holes: it is made many times over in a
-    // conversion (every curve point is one). What the walks over whole blocks read of every
-    // event (time, gate, note state, message bytes, outside mark) lies together.
+    // Fields are ordered so that the event has no holes and fills three cache lines exactly (the
+    // pool lays its slots on line boundaries): it is made many times over in a conversion (every
+    // curve point is one). What the walks over whole blocks read of every event (time, gate,
+    // note state, message bytes) and the model's registration lie in the first line; the Search
+    // and Prob tables, which the rule loop reads for every note and set, share the last.
     CArticWrkBlk* m_owner = nullptr;
-    const std::uint64_t m_serial = NextSerial();
-    CArticWrk* m_regWrk = nullptr;
     qv::Position m_posEvnt = nullptr;
     std::int64_t m_time = 0;
     std::int64_t m_gate = 0;
     // Made on first use and kept until the event dies (Init empties it in place).
     std::unique_ptr<NoteState> m_note;
-    std::unique_ptr<std::uint8_t[]> m_data;
-    std::uint32_t m_dataLen = 0;
-    std::uint32_t m_evntNo = 0;
-    MeasPos m_meas;
-    std::uint32_t m_seqEvntNo = 0xFFFFFFFF;
     std::uint8_t m_status = 0;
     std::uint8_t m_post1 = 0;
     std::uint8_t m_post2 = 0;
@@ -510,14 +505,21 @@ private:
     std::uint8_t m_metaType = 0;
     std::uint8_t m_errKind = 0;
     bool m_firedCounted = false;
+    CArticWrk* m_regWrk = nullptr;
+    std::unique_ptr<std::uint8_t[]> m_data;
+    const std::uint64_t m_serial = NextSerial();
+    std::uint32_t m_dataLen = 0;
+    std::uint32_t m_evntNo = 0;
+    MeasPos m_meas;
+    std::uint32_t m_seqEvntNo = 0xFFFFFFFF;
     std::int32_t m_outsideSel = 0;
     std::int32_t m_create = 0;
+    // The six tables are there and empty in a new event (what Init leaves).
     CArticCellsBox<IntCells> m_exv{std::in_place};
+    CArticCellsBox<IntCells> m_out{std::in_place};
     CArticCellsBox<IntCells> m_search{std::in_place};
     CArticCellsBox<ProbCells> m_prob{std::in_place};
-    CArticCellsBox<IntCells> m_out{std::in_place};
     CArticCellsBox<IntCells> m_err{std::in_place};
-    // The six tables are there and empty in a new event (what Init leaves).
     CArticCellsBox<LineCells> m_expEvntList{std::in_place};
     CArticWrkEvnt* m_seqWrkEvnt = nullptr;
     CArticWrkEvnt* m_chordFirstEvnt = nullptr;

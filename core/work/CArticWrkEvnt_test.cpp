@@ -198,6 +198,49 @@ TEST(CArticWrkEvnt, SparseCellsAnswerAsAPlainTable)
     for (std::uint32_t n = 0; n < plain.size(); ++n) ASSERT_EQ(e.GetOut(n), plain[n]) << n;
 }
 
+// A table keeps its size and its presence in one word while it holds no block and in the block
+// while it does: every change between the two forms keeps both.
+TEST(CArticWrkEvnt, TableSizeAndPresenceSurviveEachForm)
+{
+    using Cells = CArticWrkEvnt::ProbCells;
+    struct Step {
+        const char* name;
+        void (*apply)(Cells&);
+        std::uint32_t size;
+        int cells;
+    };
+    const Step steps[] = {
+        {"grow without a cell", [](Cells& c) { c.Grow(12); }, 15, 0},
+        {"room without a cell", [](Cells& c) { c.Reserve(6); }, 15, 0},
+        {"room given back", [](Cells& c) { c.Fit(); }, 15, 0},
+        {"first cell", [](Cells& c) { *c.Put(3) = 0.5; }, 15, 1},
+        {"grow with a cell", [](Cells& c) { c.Grow(40); }, 45, 1},
+        {"more cells", [](Cells& c) { for (std::uint32_t n = 4; n < 14; ++n) *c.Put(n) = n; }, 45, 11},
+        {"fitted", [](Cells& c) { c.Fit(); }, 45, 11},
+        {"cleared", [](Cells& c) { c.Clear(); }, 0, 0},
+        {"grown again", [](Cells& c) { c.Grow(0); }, 5, 0},
+    };
+    CArticCellsBox<Cells> box{std::in_place};
+    for (const Step& s : steps) {
+        s.apply(*box);
+        ASSERT_TRUE(box) << s.name;
+        EXPECT_EQ(box->GetSize(), s.size) << s.name;
+        EXPECT_EQ(box->GetExist(), s.cells) << s.name;
+        EXPECT_EQ(box->GetAt(s.size), nullptr) << s.name;
+    }
+    Cells copy;
+    *box->Put(2) = 0.25;
+    copy.CopyFrom(*box);
+    EXPECT_EQ(copy.GetSize(), 5u);
+    EXPECT_EQ(*copy.GetAt(2), 0.25);
+    box.reset();
+    EXPECT_FALSE(box);
+    box.Make();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetSize(), 0u);
+    EXPECT_EQ(box->GetExist(), 0);
+}
+
 TEST(CArticWrkEvnt, ExpressionLineCells)
 {
     CArticWrkEvnt e;
@@ -334,13 +377,13 @@ TEST(CArticWrkEvnt, UnheldProbStoresAsSetProb)
     EXPECT_EQ(none.SetUnheldProb(1, 0.5), 0);
 }
 
-// Every curve point is an event: an event whose tables hold nothing keeps them in a few words
-// of its own, with no heap block behind them.
+// Every curve point is an event: an event whose tables hold nothing keeps each in a word of its
+// own, with no heap block behind it, and the event fits three cache lines.
 TEST(CArticWrkEvnt, EmptyTablesAreSmall)
 {
-    static_assert(sizeof(CArticWrkEvnt::ProbCells) <= 2 * sizeof(void*));
-    static_assert(sizeof(CArticWrkEvnt::LineCells) <= 2 * sizeof(void*));
-    static_assert(sizeof(void*) != 8 || sizeof(CArticWrkEvnt) <= 240);
+    static_assert(sizeof(CArticWrkEvnt::ProbCells) <= sizeof(void*));
+    static_assert(sizeof(CArticWrkEvnt::LineCells) <= sizeof(void*));
+    static_assert(sizeof(void*) != 8 || sizeof(CArticWrkEvnt) <= 192);
     CArticWrkEvnt e;
     EXPECT_EQ(e.GetProbCells()->GetExist(), 0);
     e.FitProb();

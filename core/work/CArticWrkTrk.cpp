@@ -197,7 +197,6 @@ int CArticWrkTrk::GetBlkList(BlkList** out)
     return 1;
 }
 
-CArticWrkTrk::BlkList* CArticWrkTrk::GetBlkList() { return GetElemList(); }
 
 int CArticWrkTrk::HaveNote() const
 {

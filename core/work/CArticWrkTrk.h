@@ -47,7 +47,7 @@ public:
     virtual int NewBlk(CArticWrkBlk** out);
     virtual CArticWrkBlk* NewBlk();
     virtual int GetBlkList(BlkList** out);  // always 1
-    virtual BlkList* GetBlkList();
+    virtual BlkList* GetBlkList() { return GetElemList(); }
     virtual int HaveNote() const;
     virtual int GetOwner(CArticWrk** out) const;
     virtual CArticWrk* GetOwner() const { return m_owner; }
