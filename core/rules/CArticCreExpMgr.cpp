@@ -776,14 +776,14 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
         CArticWrkEvnt* e = blk->GetNext(p);
         progress.Step();
         if (!IsNoteOn(e)) continue;
-        if (DrawNote(e, setNo, count, remaining)) break;
+        if (DrawNote(e, setNo, e->GetProb(setNo), count, remaining)) break;
     }
     return 0;
 }
 
-bool CArticCreExpMgr::DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double& count, double& remaining)
+bool CArticCreExpMgr::DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double prob, double& count, double& remaining)
 {
-    const double prob = e->GetProb(setNo);
+    assert(std::bit_cast<std::uint64_t>(prob) == std::bit_cast<std::uint64_t>(e->GetProb(setNo)));
     const double chance = prob / remaining * count;
     if (CArticUtil::Rand2() < chance) {
         count -= 1.0;
@@ -824,7 +824,7 @@ int CArticCreExpMgr::DrawPicks(CArticRulSet* set, double total, const CArticProb
                 progress.Advance(static_cast<int>(pick.evntsBefore + 1 - evnts));
                 notes = pick.notesBefore + 1;
                 evnts = pick.evntsBefore + 1;
-                if (DrawNote(pick.evnt, setNo, count, remaining)) return 0;
+                if (DrawNote(pick.evnt, setNo, pick.prob, count, remaining)) return 0;
             }
             CArticUtil::SkipRand(blk.notes - notes);
             progress.Advance(static_cast<int>(blk.evnts - evnts));
