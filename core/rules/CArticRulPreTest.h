@@ -301,8 +301,9 @@ private:
             return key;
         }
     };
-    // A break answered from the fields it follows from and its answers for the values met
-    // (LeadStops): its code, m_memoCode [first, end), computes it alone.
+    // The breaks that follow from the same fields, answered from those fields and the answers
+    // for the values met (LeadStops): stops when one of them does. Its code, m_memoCode
+    // [first, end), computes them alone.
     struct MemoTest {
         MemoKey key;
         std::size_t first = 0;
@@ -326,7 +327,7 @@ private:
     std::array<std::uint64_t, 4> m_keyStops{};
     std::array<std::uint64_t, 4> m_veloStops{};
     bool m_hasFixedStops = false;
-    // The breaks that follow from one or two fields otherwise, with their code.
+    // The breaks that follow from one or two fields otherwise, by their fields, with their code.
     std::vector<MemoTest> m_memoTests;
     std::vector<Code> m_memoCode;
     // The breaks not among m_tests and m_memoTests, each after the ops it needs that no earlier
