@@ -416,10 +416,13 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         } else {
             CArticUtil::YieldMessage();
             assert(CArticWrkOrder::IsNoteOn(evnt));
-            if (mayPass) {
+            // The lead reads the note alone: a note it stops is passed over, consumed or not.
+            // Its slot tests read the slots alone: the rest of the facts are taken past them.
+            const auto leadStops = [&] {
+                note.infoSlots = v.Slots();
+                if (preTest.SlotTestsStop(note.infoSlots)) return true;
                 const std::size_t at = index(k);
                 note.note = evnt;
-                note.infoSlots = v.Slots();
                 note.times = &m_notes.Times(at);
                 note.key = v.key;
                 note.velocity = v.velocity;
@@ -427,9 +430,9 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
                 assert(note.times->time == evnt->GetTime() && note.times->gate == evnt->GetGateTime());
                 assert(!column || std::bit_cast<std::uint64_t>(note.prob) ==
                                       std::bit_cast<std::uint64_t>(evnt->GetProb(probNo)));
-            }
-            // The lead reads the note alone: a note it stops is passed over, consumed or not.
-            if (!mayPass || !preTest.LeadStopsPastFixed(note)) {
+                return preTest.MemoTestsStop(note);
+            };
+            if (!mayPass || !leadStops()) {
                 if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
                 if (!mayPass || !set->PassesOverPastLeadReady(note)) {
                     const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);

@@ -189,18 +189,22 @@ public:
     {
         return LeadStopsPastFixed(FactsOf(note));
     }
-    bool LeadStopsPastFixed(const Facts& note) const
+    bool LeadStopsPastFixed(const Facts& note) const { return SlotTestsStop(note.infoSlots) || MemoTestsStop(note); }
+    // The two parts of LeadStopsPastFixed: the breaks answered from a slot or one of its bits
+    // (they read the note's slots alone), then the others.
+    bool SlotTestsStop(const std::int32_t* infoSlots) const
     {
         for (const FieldTest& t : m_tests) {
-            const std::int32_t slot = SlotOf(note.infoSlots, t.slot);
+            const std::int32_t slot = SlotOf(infoSlots, t.slot);
             if (t.field == Field::kSlot) {
                 if (t.factor * static_cast<double>(slot) == 0.0) return true;
             } else if ((static_cast<std::uint32_t>(slot) & t.mask) != 0 ? t.stopSet : t.stopClear) {
                 return true;
             }
         }
-        return !m_memoTests.empty() && MemoStops(note);
+        return false;
     }
+    bool MemoTestsStop(const Facts& note) const { return !m_memoTests.empty() && MemoStops(note); }
 
 private:
     // Slot i of a note whose slots are infoSlots (null: none, each reads 0), as GetNoteInfo reads it.
