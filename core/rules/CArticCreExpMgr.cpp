@@ -416,10 +416,13 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         } else {
             CArticUtil::YieldMessage();
             assert(CArticWrkOrder::IsNoteOn(evnt));
-            if (mayPass) {
+            // The lead reads the note alone: a note it stops is passed over, consumed or not.
+            // Its slot tests read the slots alone: the rest of the facts are taken past them.
+            const auto leadStops = [&] {
+                note.infoSlots = v.Slots();
+                if (preTest.SlotTestsStop(note.infoSlots)) return true;
                 const std::size_t at = index(k);
                 note.note = evnt;
-                note.infoSlots = v.Slots();
                 note.times = &m_notes.Times(at);
                 note.key = v.key;
                 note.velocity = v.velocity;
@@ -427,9 +430,9 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
                 assert(note.times->time == evnt->GetTime() && note.times->gate == evnt->GetGateTime());
                 assert(!column || std::bit_cast<std::uint64_t>(note.prob) ==
                                       std::bit_cast<std::uint64_t>(evnt->GetProb(probNo)));
-            }
-            // The lead reads the note alone: a note it stops is passed over, consumed or not.
-            if (!mayPass || !preTest.LeadStopsPastFixed(note)) {
+                return preTest.MemoTestsStop(note);
+            };
+            if (!mayPass || !leadStops()) {
                 if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
                 if (!mayPass || !set->PassesOverPastLeadReady(note)) {
                     const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
@@ -776,14 +779,14 @@ int CArticCreExpMgr::CreateExpBlk(CArticWrkBlk* blk, CArticRulSet* set, double& 
         CArticWrkEvnt* e = blk->GetNext(p);
         progress.Step();
         if (!IsNoteOn(e)) continue;
-        if (DrawNote(e, setNo, count, remaining)) break;
+        if (DrawNote(e, setNo, e->GetProb(setNo), count, remaining)) break;
     }
     return 0;
 }
 
-bool CArticCreExpMgr::DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double& count, double& remaining)
+bool CArticCreExpMgr::DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double prob, double& count, double& remaining)
 {
-    const double prob = e->GetProb(setNo);
+    assert(std::bit_cast<std::uint64_t>(prob) == std::bit_cast<std::uint64_t>(e->GetProb(setNo)));
     const double chance = prob / remaining * count;
     if (CArticUtil::Rand2() < chance) {
         count -= 1.0;
@@ -824,7 +827,7 @@ int CArticCreExpMgr::DrawPicks(CArticRulSet* set, double total, const CArticProb
                 progress.Advance(static_cast<int>(pick.evntsBefore + 1 - evnts));
                 notes = pick.notesBefore + 1;
                 evnts = pick.evntsBefore + 1;
-                if (DrawNote(pick.evnt, setNo, count, remaining)) return 0;
+                if (DrawNote(pick.evnt, setNo, pick.prob, count, remaining)) return 0;
             }
             CArticUtil::SkipRand(blk.notes - notes);
             progress.Advance(static_cast<int>(blk.evnts - evnts));

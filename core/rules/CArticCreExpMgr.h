@@ -168,9 +168,9 @@ public:
 private:
     // The draw of one set whose Prob cells sum to total (CreateExp).
     int Draw(CArticRulSet* set, double total);
-    // The draw of one note-on: a number from the generator against its share of what remains;
-    // true when nothing remains (the walk ends).
-    bool DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double& count, double& remaining);
+    // The draw of one note-on whose Prob cell of setNo holds prob: a number from the generator
+    // against its share of what remains; true when nothing remains (the walk ends).
+    bool DrawNote(CArticWrkEvnt* e, std::uint32_t setNo, double prob, double& count, double& remaining);
     // Draw over the picks of the set (index.Holds it) as built for the model: the same marks,
     // generator state, progress steps and result.
     int DrawPicks(CArticRulSet* set, double total, const CArticProbDrawIndex& index);

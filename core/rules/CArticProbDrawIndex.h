@@ -21,13 +21,14 @@ class CArticWrkTrk;
 
 class CArticProbDrawIndex {
 public:
-    // A note-on with a non-zero cell of the set: its block (index into Blks), and the note-ons
-    // and events before it in that block.
+    // A note-on with a non-zero cell of the set: its block (index into Blks), the note-ons and
+    // events before it in that block, and the cell's value.
     struct Pick {
         std::uint32_t blk;
         std::uint32_t notesBefore;
         std::uint32_t evntsBefore;
         CArticWrkEvnt* evnt;
+        double prob;
     };
     // A block as the walk met it (blk null for a missing one) with its counts.
     struct Blk {
@@ -56,7 +57,7 @@ public:
                  std::uint32_t evntsBefore)
     {
         if (prob == 0.0 || !Holds(setNo)) return;
-        m_picks[setNo].push_back({static_cast<std::uint32_t>(m_blks.size() - 1), notesBefore, evntsBefore, note});
+        m_picks[setNo].push_back({static_cast<std::uint32_t>(m_blks.size() - 1), notesBefore, evntsBefore, note, prob});
     }
     void EndBlk(std::uint32_t notes, std::uint32_t evnts)
     {

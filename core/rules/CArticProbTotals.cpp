@@ -37,19 +37,50 @@ inline void AddTo(Sums& sums, std::size_t& at, std::uint32_t n, double value)
     AddToSlow(sums, at, n, value);
 }
 
-// Adds each of part's sums to the matching one of whole, as GetProbAll adds a block's total to
-// its track's and a track's to the model's (a sum of +0.0 changes nothing).
-void AddInto(Sums& whole, const Sums& part)
+} // namespace
+
+[[gnu::always_inline]] inline void CArticProbTotals::Level::Add(std::uint32_t n, double value, std::size_t& at)
 {
-    std::size_t at = 0;
-    for (const auto& [n, sum] : part) AddTo(whole, at, n, sum);
+    if (n >= kDense) {
+        AddTo(sparse, at, n, value);
+        return;
+    }
+    if (n >= dense.size()) {
+        dense.resize(std::size_t{n} + 1, 0.0);
+        held.resize(std::size_t{n} + 1, 0);
+    }
+    if (!held[n]) {
+        held[n] = 1;
+        touched.push_back(n);
+    }
+    dense[n] += value;
 }
 
-} // namespace
+void CArticProbTotals::Level::MoveInto(Level& whole)
+{
+    for (const std::uint32_t n : touched) {
+        std::size_t unused = 0;
+        whole.Add(n, dense[n], unused);
+        dense[n] = 0.0;
+        held[n] = 0;
+    }
+    touched.clear();
+    std::size_t at = 0;
+    for (const auto& [n, sum] : sparse) AddTo(whole.sparse, at, n, sum);
+    sparse.clear();
+}
+
+double CArticProbTotals::Level::Get(std::uint32_t n) const
+{
+    if (n < kDense) return n < dense.size() ? dense[n] : 0.0;
+    const auto it = std::lower_bound(sparse.begin(), sparse.end(), n,
+                                     [](const auto& sum, std::uint32_t k) { return sum.first < k; });
+    return it == sparse.end() || it->first != n ? 0.0 : it->second;
+}
 
 void CArticProbTotals::Build(CArticWrk* wrk, CArticProbDrawIndex* picks)
 {
-    m_totals.clear();
+    m_totals = Level{};
     m_outs.clear();
     if (!wrk) return;
     const auto noteOut = [this](std::uint32_t n, std::int32_t out) {
@@ -57,18 +88,16 @@ void CArticProbTotals::Build(CArticWrk* wrk, CArticProbDrawIndex* picks)
         const auto it = std::lower_bound(m_outs.begin(), m_outs.end(), n);
         if (it == m_outs.end() || *it != n) m_outs.insert(it, n);
     };
-    Sums trkTotals;
-    Sums blkTotals;
+    Level trkTotals;
+    Level blkTotals;
     for (qv::Position tp = wrk->GetHeadPos(); tp;) {
         CArticWrkTrk* trk = wrk->GetNext(tp);
         if (!trk) continue;
-        trkTotals.clear();
         if (picks) picks->AddTrk(trk);
         for (qv::Position bp = trk->GetHeadPos(); bp;) {
             CArticWrkBlk* blk = trk->GetNext(bp);
             if (picks) picks->AddBlk(blk);
             if (!blk) continue;
-            blkTotals.clear();
             std::uint32_t notes = 0;
             std::uint32_t evnts = 0;
             for (qv::Position p = blk->GetHeadPos(); p; ++evnts) {
@@ -78,24 +107,19 @@ void CArticProbTotals::Build(CArticWrk* wrk, CArticProbDrawIndex* picks)
                 if (const CArticWrkEvnt::ProbCells* cells = e->GetProbCells()) {
                     std::size_t at = 0;
                     cells->ForEach([&](std::uint32_t n, double prob) {
-                        AddTo(blkTotals, at, n, prob);
+                        blkTotals.Add(n, prob, at);
                         if (picks) picks->AddPick(n, e, prob, notes, evnts);
                     });
                 }
                 ++notes;
             }
             if (picks) picks->EndBlk(notes, evnts);
-            AddInto(trkTotals, blkTotals);
+            blkTotals.MoveInto(trkTotals);
         }
-        AddInto(m_totals, trkTotals);
+        trkTotals.MoveInto(m_totals);
     }
 }
 
-double CArticProbTotals::Total(std::uint32_t setNo) const
-{
-    const auto it = std::lower_bound(m_totals.begin(), m_totals.end(), setNo,
-                                     [](const auto& sum, std::uint32_t n) { return sum.first < n; });
-    return it == m_totals.end() || it->first != setNo ? 0.0 : it->second;
-}
+double CArticProbTotals::Total(std::uint32_t setNo) const { return m_totals.Get(setNo); }
 
 bool CArticProbTotals::HasOut(std::uint32_t setNo) const { return std::binary_search(m_outs.begin(), m_outs.end(), setNo); }

@@ -16,6 +16,7 @@
 // (HasOut): while no Out cell of a set number has been written since, no note-on holds one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -35,6 +36,23 @@ public:
     using Sums = std::vector<std::pair<std::uint32_t, double>>;
 
 private:
-    Sums m_totals;
+    // The sums of one level of the walk (a block's, a track's or the model's). A set number
+    // below kDense has its sum at its place (+0.0 until something is added: adding +0.0 changes
+    // no sum, and no sum is ever -0.0), the others theirs in rising number.
+    static constexpr std::uint32_t kDense = 1u << 16;
+    struct Level {
+        std::vector<double> dense;
+        std::vector<std::uint8_t> held;      // by set number below kDense: listed in touched
+        std::vector<std::uint32_t> touched;  // the dense places added to since MoveInto
+        Sums sparse;
+        // Adds value to the sum of n; a note's cells come in rising n, at is where the note's
+        // previous call left off in sparse.
+        void Add(std::uint32_t n, double value, std::size_t& at);
+        // Adds each sum into whole's, as GetProbAll adds a block's total to its track's and a
+        // track's to the model's; this level is left empty.
+        void MoveInto(Level& whole);
+        double Get(std::uint32_t n) const;
+    };
+    Level m_totals;
     std::vector<std::uint32_t> m_outs;  // rising
 };

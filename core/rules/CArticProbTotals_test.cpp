@@ -58,3 +58,38 @@ TEST(CArticProbTotals, MatchesTheWalkPerSetBitForBit)
     // The fixture tells a note-by-note sum from the grouped one.
     EXPECT_GT(groupingMatters, 0);
 }
+
+// A block's sum that comes back to 0.0 and goes on, and sums spread over several blocks and
+// tracks, for set numbers held in place and above them.
+TEST(CArticProbTotals, SumsThatPassZeroAndSpreadOverBlocks)
+{
+    struct Case {
+        std::uint32_t setNo;
+        std::vector<std::vector<double>> blocks;  // per block, the cells of its notes in order
+    };
+    const Case cases[] = {
+        {5, {{1.5, -1.5, 0.25}, {0.125}}},
+        {70000, {{1.5, -1.5, 0.25}, {0.125}}},
+        {0, {{-2.0, 2.0}, {1e16, 1.0, -1e16}}},
+        {65535, {{}, {0.5, -0.5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setNo);
+        qvtest::WrkModelBuilder model;
+        CArticWrk& wrk = model.Wrk();
+        for (std::uint32_t t = 1; t <= 2; ++t) {
+            CArticWrkTrk* trk = model.AddTrk(t, 1, t);
+            CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(trk);
+            for (std::size_t b = 0; b < c.blocks.size(); ++b) {
+                if (b > 0) blk = model.AddBlk(trk);
+                long time = 0;
+                for (double prob : c.blocks[b]) model.Note(blk, time += 60, 60, 30)->SetProb(c.setNo, prob);
+            }
+        }
+        CArticCreExpMgr mgr{&wrk, nullptr, nullptr};
+        CArticProbTotals totals;
+        totals.Build(&wrk);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(totals.Total(c.setNo)), std::bit_cast<std::uint64_t>(mgr.GetProbAll(c.setNo)));
+        EXPECT_EQ(totals.Total(c.setNo + 1), 0.0);
+    }
+}

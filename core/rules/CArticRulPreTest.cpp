@@ -242,6 +242,7 @@ public:
         const std::size_t n = m_ops.size();
         std::vector<char> emitted(n, 0);
         std::vector<std::size_t> generic;
+        std::vector<std::pair<std::size_t, MemoKey>> memos;  // the breaks and their keys
         for (std::size_t i = 0; i < n; ++i) {
             if (m_ops[i].kind != Op::kBreak) continue;
             FieldTest test;
@@ -249,15 +250,27 @@ public:
             if (AsFieldTest(i, &test)) {
                 if (!Never(test)) Keep(test, pt);
             } else if (AsMemoTest(i, &memo)) {
-                // Its code alone, apart from the other breaks'.
-                std::vector<char> own(n, 0);
-                memo.first = pt->m_memoCode.size();
-                Emit(i, own, pt->m_memoCode, pt);
-                memo.end = pt->m_memoCode.size();
-                pt->m_memoTests.push_back(memo);
+                memos.emplace_back(i, memo.key);
             } else {
                 generic.push_back(i);
             }
+        }
+        // The breaks that follow from the same fields make one test: it stops when one of them
+        // does, their code together, apart from the other tests'.
+        std::vector<char> grouped(memos.size(), 0);
+        for (std::size_t g = 0; g < memos.size(); ++g) {
+            if (grouped[g]) continue;
+            MemoTest memo;
+            memo.key = memos[g].second;
+            memo.first = pt->m_memoCode.size();
+            std::vector<char> own(n, 0);
+            for (std::size_t j = g; j < memos.size(); ++j) {
+                if (grouped[j] || !SameFields(memos[j].second, memo.key)) continue;
+                grouped[j] = 1;
+                Emit(memos[j].first, own, pt->m_memoCode, pt);
+            }
+            memo.end = pt->m_memoCode.size();
+            pt->m_memoTests.push_back(memo);
         }
         for (std::size_t b : generic) Emit(b, emitted, pt->m_code, pt);
         pt->m_restAt = pt->m_code.size();
@@ -432,6 +445,22 @@ private:
             if (l.field == Field::kMember && l.member == rul::kMemProb)
                 l.probSet = std::max(qv::Numbers::TruncToInt32(l.arg), std::int32_t{-1});  // as ReadNoteMember reads it
         }
+        return true;
+    }
+
+    // Whether two keys read the same fields (in either order).
+    static bool SameFields(const MemoKey& a, const MemoKey& b)
+    {
+        const auto holds = [](const MemoKey& key, const Leaf& l) {
+            for (int k = 0; k < key.leafCount; ++k) {
+                const Leaf& o = key.leaves[static_cast<std::size_t>(k)];
+                if (o.Same(l) && o.probSet == l.probSet) return true;
+            }
+            return false;
+        };
+        if (a.leafCount != b.leafCount) return false;
+        for (int k = 0; k < a.leafCount; ++k)
+            if (!holds(b, a.leaves[static_cast<std::size_t>(k)])) return false;
         return true;
     }
 

@@ -189,18 +189,22 @@ public:
     {
         return LeadStopsPastFixed(FactsOf(note));
     }
-    bool LeadStopsPastFixed(const Facts& note) const
+    bool LeadStopsPastFixed(const Facts& note) const { return SlotTestsStop(note.infoSlots) || MemoTestsStop(note); }
+    // The two parts of LeadStopsPastFixed: the breaks answered from a slot or one of its bits
+    // (they read the note's slots alone), then the others.
+    bool SlotTestsStop(const std::int32_t* infoSlots) const
     {
         for (const FieldTest& t : m_tests) {
-            const std::int32_t slot = SlotOf(note.infoSlots, t.slot);
+            const std::int32_t slot = SlotOf(infoSlots, t.slot);
             if (t.field == Field::kSlot) {
                 if (t.factor * static_cast<double>(slot) == 0.0) return true;
             } else if ((static_cast<std::uint32_t>(slot) & t.mask) != 0 ? t.stopSet : t.stopClear) {
                 return true;
             }
         }
-        return !m_memoTests.empty() && MemoStops(note);
+        return false;
     }
+    bool MemoTestsStop(const Facts& note) const { return !m_memoTests.empty() && MemoStops(note); }
 
 private:
     // Slot i of a note whose slots are infoSlots (null: none, each reads 0), as GetNoteInfo reads it.
@@ -301,8 +305,9 @@ private:
             return key;
         }
     };
-    // A break answered from the fields it follows from and its answers for the values met
-    // (LeadStops): its code, m_memoCode [first, end), computes it alone.
+    // The breaks that follow from the same fields, answered from those fields and the answers
+    // for the values met (LeadStops): stops when one of them does. Its code, m_memoCode
+    // [first, end), computes them alone.
     struct MemoTest {
         MemoKey key;
         std::size_t first = 0;
@@ -326,7 +331,7 @@ private:
     std::array<std::uint64_t, 4> m_keyStops{};
     std::array<std::uint64_t, 4> m_veloStops{};
     bool m_hasFixedStops = false;
-    // The breaks that follow from one or two fields otherwise, with their code.
+    // The breaks that follow from one or two fields otherwise, by their fields, with their code.
     std::vector<MemoTest> m_memoTests;
     std::vector<Code> m_memoCode;
     // The breaks not among m_tests and m_memoTests, each after the ops it needs that no earlier
