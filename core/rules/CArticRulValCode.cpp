@@ -7,6 +7,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "work/CArticWrkEvnt.h"
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -52,6 +53,7 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     }
     m_plain = readsAll && !groups;
     m_grouped = readsAll && groups;
+    m_pair = m_plain && m_ops.size() == 2 ? PairRunOf(m_ops[0], m_ops[1]) : nullptr;
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -210,20 +212,67 @@ inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value,
     return false;
 }
 
+template <CArticRulValCode::Fetch R>
+inline double CArticRulValCode::ReadAs(const Op& op)
+{
+    if constexpr (R == Fetch::kConst) return op.data;
+    // Outside any evaluation no variable is under evaluation.
+    else if constexpr (R == Fetch::kVal) return static_cast<CArticRulDataVal*>(op.var)->ReadAtTop();
+    else return ReadMemberOp(op);
+}
+
 inline double CArticRulValCode::ReadAtTop(const Op& op)
 {
     switch (op.kind) {
-    case OpKind::kConst: return op.data;
-    // Outside any evaluation no variable is under evaluation.
-    case OpKind::kVal: return static_cast<CArticRulDataVal*>(op.var)->ReadAtTop();
+    case OpKind::kConst: return ReadAs<Fetch::kConst>(op);
+    case OpKind::kVal: return ReadAs<Fetch::kVal>(op);
     case OpKind::kExv: return static_cast<CArticRulDataExv*>(op.var)->GetData();
-    default: return ReadMemberOp(op);
+    default: return ReadAs<Fetch::kMember>(op);
     }
+}
+
+template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B, std::uint8_t Sign>
+double CArticRulValCode::RunPair(const Op* ops)
+{
+    // RunPlain's pass over two ops: the first read before the second.
+    const double first = ops[0].factor * ReadAs<A>(ops[0]);
+    return CArticRulElm::Link(first, Sign, ops[1].factor * ReadAs<B>(ops[1]));
+}
+
+CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op& first, const Op& second)
+{
+    const auto fetchOf = [](const Op& op, Fetch& fetch) {
+        switch (op.kind) {
+        case OpKind::kConst: fetch = Fetch::kConst; return true;
+        case OpKind::kVal: fetch = Fetch::kVal; return true;
+        case OpKind::kTime:
+        case OpKind::kDur:
+        case OpKind::kKey:
+        case OpKind::kVelo: fetch = Fetch::kMember; return true;
+        default: return false;
+        }
+    };
+    // Indexed by the first op's read, the second's, and the operator.
+    using Row = std::array<PairRun, 5>;
+    using Table = std::array<std::array<Row, 3>, 3>;
+    constexpr auto row = []<Fetch A, Fetch B>() {
+        return Row{RunPair<A, B, 0>, RunPair<A, B, 1>, RunPair<A, B, 2>, RunPair<A, B, 3>, RunPair<A, B, 4>};
+    };
+    constexpr auto rows = [row]<Fetch A>() {
+        return std::array<Row, 3>{row.template operator()<A, Fetch::kConst>(), row.template operator()<A, Fetch::kVal>(),
+                                  row.template operator()<A, Fetch::kMember>()};
+    };
+    static constexpr Table kRuns{rows.template operator()<Fetch::kConst>(), rows.template operator()<Fetch::kVal>(),
+                                 rows.template operator()<Fetch::kMember>()};
+    Fetch a, b;
+    if (!fetchOf(first, a) || !fetchOf(second, b) || first.sign >= kRuns[0][0].size()) return nullptr;
+    return kRuns[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][first.sign];
 }
 
 double CArticRulValCode::RunPlain() const
 {
     if (m_constant) return m_value;
+    if (m_pair) return m_pair(m_ops.data());
     const Op* op = m_ops.data();
     const Op* const end = op + m_ops.size();
     if (!m_plain) {

@@ -4,10 +4,11 @@
 // (while a CArticRulValCode::Loop is open on the thread) it evaluates this flat copy instead:
 // each operand's kind is resolved once, operands that can never be read are left out (as the
 // list walk skips them with their operator), a bracketed group is a run of ops after its head,
-// a group of constants is folded into one constant, and a leading group whose operands are all
-// read runs in line. The answer is the list walk's, bit for bit: the same operations on the
-// same values in the same order. Only a value variable under evaluation is passed over at run
-// time (event members are read or not by their code alone).
+// a group of constants is folded into one constant, a leading group whose operands are all
+// read runs in line, and a plain code of two operands runs in one pass made for its form. The
+// answer is the list walk's, bit for bit: the same operations on the same values in the same
+// order. Only a value variable under evaluation is passed over at run time (event members are
+// read or not by their code alone).
 //
 // Invariant: a code built during loop L from list X answers as X while
 //  - loop L is still open and no other loop has started or ended since the build (Loop; the
@@ -69,6 +70,7 @@ public:
         m_readsNoVal = true;
         m_plain = false;
         m_grouped = false;
+        m_pair = nullptr;
         m_value = value;
         m_stamp = t_loop != 0 ? CArticRulElm::GetEditStamp() : kStale;
     }
@@ -124,6 +126,17 @@ private:
 
     static constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
 
+    // How RunPlain reads an operand of a plain code: a constant, a value variable or an event
+    // member (kTime .. kVelo).
+    enum class Fetch : std::uint8_t { kConst, kVal, kMember };
+    // RunPlain of a plain code of two operands, the first's operator and the operands' reads
+    // fixed (the most frequent form: one pass without dispatch).
+    using PairRun = double (*)(const Op* ops);
+    template <Fetch A, Fetch B, std::uint8_t Sign>
+    static double RunPair(const Op* ops);
+    // The pair run for a plain code of the two ops; null for a form it has none for.
+    static PairRun PairRunOf(const Op& first, const Op& second);
+
     // Appends the ops of list; true when every op appended is a constant. last: the index of
     // the last op appended at the list's own level (kNoOp: none).
     bool Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last);
@@ -142,6 +155,9 @@ private:
     static double ReadMemberOp(const Op& op);
     // The value of an operand that is always read, outside any evaluation in progress.
     static double ReadAtTop(const Op& op);
+    // ReadAtTop of an op whose read is known.
+    template <Fetch R>
+    static double ReadAs(const Op& op);
     // RunPlain's walk of ops that may hold groups (each run by its own walk).
     static double RunGrouped(const Op* op, const Op* end);
 
@@ -157,6 +173,7 @@ private:
 
     std::vector<Op> m_ops;
     std::uint64_t m_stamp = kStale;  // the edit stamp it was built under inside a loop
+    PairRun m_pair = nullptr;        // m_plain with two ops of a form PairRunOf has: their run
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
     bool m_plain = false;           // some ops, none a group or kEvnt: every read finds a value
