@@ -53,7 +53,10 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     }
     m_plain = readsAll && !groups;
     m_grouped = readsAll && groups;
-    m_pair = m_plain && m_ops.size() == 2 ? PairRunOf(m_ops[0], m_ops[1]) : nullptr;
+    m_pair = m_plain ? PairRunOf(m_ops.data(), m_ops.size()) : nullptr;
+    if (m_grouped)
+        for (std::size_t i = 0; i < m_ops.size(); ++i)
+            if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = PairRunOf(&m_ops[i + 1], m_ops[i].length);
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -231,15 +234,25 @@ inline double CArticRulValCode::ReadAtTop(const Op& op)
     }
 }
 
-template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B, std::uint8_t Sign>
-double CArticRulValCode::RunPair(const Op* ops)
+template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B, std::uint8_t Sign, bool kTail>
+double CArticRulValCode::RunPair(const Op* ops, const Op* end)
 {
-    // RunPlain's pass over two ops: the first read before the second.
+    // The first read before the second.
     const double first = ops[0].factor * ReadAs<A>(ops[0]);
-    return CArticRulElm::Link(first, Sign, ops[1].factor * ReadAs<B>(ops[1]));
+    const double result = CArticRulElm::Link(first, Sign, ops[1].factor * ReadAs<B>(ops[1]));
+    if constexpr (kTail) return RunTail(result, ops + 1, end);
+    return result;
 }
 
-CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op& first, const Op& second)
+CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op* op, std::size_t count)
+{
+    if (count < 2) return nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+        if (op[i].kind == OpKind::kGroup) return nullptr;
+    return PairRunOf(op[0], op[1], count > 2);
+}
+
+CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op& first, const Op& second, bool tail)
 {
     const auto fetchOf = [](const Op& op, Fetch& fetch) {
         switch (op.kind) {
@@ -252,38 +265,48 @@ CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op& first, const Op&
         default: return false;
         }
     };
-    // Indexed by the first op's read, the second's, and the operator.
+    // Indexed by the tail, the first op's read, the second's, and the operator.
     using Row = std::array<PairRun, 5>;
-    using Table = std::array<std::array<Row, 3>, 3>;
-    constexpr auto row = []<Fetch A, Fetch B>() {
-        return Row{RunPair<A, B, 0>, RunPair<A, B, 1>, RunPair<A, B, 2>, RunPair<A, B, 3>, RunPair<A, B, 4>};
+    using Rows = std::array<Row, 3>;
+    using Table = std::array<std::array<Rows, 3>, 2>;
+    constexpr auto row = []<bool T, Fetch A, Fetch B>() {
+        return Row{RunPair<A, B, 0, T>, RunPair<A, B, 1, T>, RunPair<A, B, 2, T>, RunPair<A, B, 3, T>,
+                   RunPair<A, B, 4, T>};
     };
-    constexpr auto rows = [row]<Fetch A>() {
-        return std::array<Row, 3>{row.template operator()<A, Fetch::kConst>(), row.template operator()<A, Fetch::kVal>(),
-                                  row.template operator()<A, Fetch::kMember>()};
+    constexpr auto rows = [row]<bool T, Fetch A>() {
+        return Rows{row.template operator()<T, A, Fetch::kConst>(), row.template operator()<T, A, Fetch::kVal>(),
+                    row.template operator()<T, A, Fetch::kMember>()};
     };
-    static constexpr Table kRuns{rows.template operator()<Fetch::kConst>(), rows.template operator()<Fetch::kVal>(),
-                                 rows.template operator()<Fetch::kMember>()};
+    constexpr auto table = [rows]<bool T>() {
+        return std::array<Rows, 3>{rows.template operator()<T, Fetch::kConst>(), rows.template operator()<T, Fetch::kVal>(),
+                                   rows.template operator()<T, Fetch::kMember>()};
+    };
+    static constexpr Table kRuns{table.template operator()<false>(), table.template operator()<true>()};
     Fetch a, b;
-    if (!fetchOf(first, a) || !fetchOf(second, b) || first.sign >= kRuns[0][0].size()) return nullptr;
-    return kRuns[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][first.sign];
+    if (!fetchOf(first, a) || !fetchOf(second, b) || first.sign >= Row{}.size()) return nullptr;
+    return kRuns[tail ? 1 : 0][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][first.sign];
 }
 
 double CArticRulValCode::RunPlain() const
 {
     if (m_constant) return m_value;
-    if (m_pair) return m_pair(m_ops.data());
     const Op* op = m_ops.data();
     const Op* const end = op + m_ops.size();
+    if (m_pair) return m_pair(op, end);
     if (!m_plain) {
         if (m_grouped) return RunGrouped(op, end);
         std::uint64_t none = 0;
         return Run(op, end, none);
     }
+    return RunTail(op->factor * ReadAtTop(*op), op, end);
+}
+
+double CArticRulValCode::RunTail(double result, const Op* prev, const Op* end)
+{
     // Every operand is read: the first starts the result, each later one joins it with the
     // operator of the one before.
-    double result = op->factor * ReadAtTop(*op);
-    for (const Op* prev = op++; op != end; prev = op++) result = CArticRulElm::Link(result, prev->sign, op->factor * ReadAtTop(*op));
+    for (const Op* op = prev + 1; op != end; prev = op++)
+        result = CArticRulElm::Link(result, prev->sign, op->factor * ReadAtTop(*op));
     return result;
 }
 
@@ -296,7 +319,7 @@ double CArticRulValCode::RunGrouped(const Op* op, const Op* end)
             return ReadAtTop(*o);
         }
         next = o + 1 + o->length;
-        return RunGrouped(o + 1, next);
+        return o->body ? o->body(o + 1, next) : RunGrouped(o + 1, next);
     };
     const Op* next;
     double result = op->factor * read(op, next);

@@ -114,6 +114,9 @@ public:
 private:
     // kTime .. kVelo: a member read straight from the designated event; kEvnt: the others.
     enum class OpKind : std::uint8_t { kConst, kVal, kExv, kEvnt, kTime, kDur, kKey, kVelo, kGroup };
+    struct Op;
+    // A pass over ops up to end (RunPair).
+    using PairRun = double (*)(const Op* ops, const Op* end);
     struct Op {
         OpKind kind;
         std::uint8_t sign;      // the operator after this operand
@@ -122,6 +125,7 @@ private:
         double data;            // the constant, or the event operand's member argument
         CArticRulData* var;     // the variable read (not owned)
         std::uint32_t length;   // a group: the ops of its body after this one
+        PairRun body = nullptr;  // a group in a code m_grouped marks: its body's pair run, if any
     };
 
     static constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
@@ -129,13 +133,16 @@ private:
     // How RunPlain reads an operand of a plain code: a constant, a value variable or an event
     // member (kTime .. kVelo).
     enum class Fetch : std::uint8_t { kConst, kVal, kMember };
-    // RunPlain of a plain code of two operands, the first's operator and the operands' reads
-    // fixed (the most frequent form: one pass without dispatch).
-    using PairRun = double (*)(const Op* ops);
-    template <Fetch A, Fetch B, std::uint8_t Sign>
-    static double RunPair(const Op* ops);
-    // The pair run for a plain code of the two ops; null for a form it has none for.
-    static PairRun PairRunOf(const Op& first, const Op& second);
+    // RunPlain's pass over ops up to end, none a group, for the first two ops' reads and the
+    // first's operator (the most frequent forms: the pair without dispatch). kTail: more ops
+    // follow the pair.
+    template <Fetch A, Fetch B, std::uint8_t Sign, bool kTail>
+    static double RunPair(const Op* ops, const Op* end);
+    // The pair run for a pass that starts with the two ops (tail: more follow); null for a form
+    // it has none for.
+    static PairRun PairRunOf(const Op& first, const Op& second, bool tail);
+    // The pair run for the count ops at op, none a group; null when there is none.
+    static PairRun PairRunOf(const Op* op, std::size_t count);
 
     // Appends the ops of list; true when every op appended is a constant. last: the index of
     // the last op appended at the list's own level (kNoOp: none).
@@ -160,6 +167,8 @@ private:
     static double ReadAs(const Op& op);
     // RunPlain's walk of ops that may hold groups (each run by its own walk).
     static double RunGrouped(const Op* op, const Op* end);
+    // RunPlain's pass from the op after prev up to end, none a group, the result so far given.
+    [[gnu::noinline]] static double RunTail(double result, const Op* prev, const Op* end);
 
     // A number no other loop takes (never 0).
     static std::uint64_t NextNumber();
@@ -173,7 +182,7 @@ private:
 
     std::vector<Op> m_ops;
     std::uint64_t m_stamp = kStale;  // the edit stamp it was built under inside a loop
-    PairRun m_pair = nullptr;        // m_plain with two ops of a form PairRunOf has: their run
+    PairRun m_pair = nullptr;        // m_plain: the ops' pair run, if any
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
     bool m_plain = false;           // some ops, none a group or kEvnt: every read finds a value

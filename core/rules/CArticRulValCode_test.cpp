@@ -184,7 +184,7 @@ TEST_F(CodeFixture, PlainExpressionsAnswerAsTheListWalk)
 
 // Every expression of two operands (constants, variables written or computed, members of bound
 // and unbound event variables, a leading minus on either, every operator) answers and counts as
-// the list walk, read alone and twice by another variable.
+// the list walk: alone, followed by more operands, and as a group.
 TEST_F(CodeFixture, TwoOperandFormsAnswerAsTheListWalk)
 {
     CArticRulDataEvnt* self = set.GetDataEvnt();
@@ -206,7 +206,10 @@ TEST_F(CodeFixture, TwoOperandFormsAnswerAsTheListWalk)
                     Val(3)->SetData(-3.0);
                     Val(4)->SetRulElmList(List({Ref(self, rul::kMemVelo, '-'), Num(0.5)}));
                     Val(1)->SetRulElmList(List({first(op, plus & 1), second('+', plus >> 1)}));
-                    Val(2)->SetRulElmList(List({Ref(Val(1), 0, '*'), Ref(Val(1))}));
+                    if (plus % 2 == 0)
+                        Val(2)->SetRulElmList(List({first(op, plus >> 1), second('*', 1), Num(2, '-'), Num(0.25)}));
+                    else
+                        Val(2)->SetRulElmList(List({Num(1, '-'), Group({first(op, 1), second('\0', plus >> 1)}, '*', 0), Num(2)}));
                     checked += ExpectLoopReadsAsWalk("pair", checked);
                 }
     EXPECT_EQ(checked, 7 * 7 * 5 * 4 * 8);
