@@ -53,7 +53,7 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     }
     m_plain = readsAll && !groups;
     m_grouped = readsAll && groups;
-    m_pair = m_plain ? PairRunOf(m_ops.data(), m_ops.size()) : nullptr;
+    m_pair = m_plain && !m_constant ? PairRunOf(m_ops.data(), m_ops.size()) : nullptr;
     if (m_grouped)
         for (std::size_t i = 0; i < m_ops.size(); ++i)
             if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = PairRunOf(&m_ops[i + 1], m_ops[i].length);
@@ -287,12 +287,11 @@ CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op& first, const Op&
     return kRuns[tail ? 1 : 0][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][first.sign];
 }
 
-double CArticRulValCode::RunPlain() const
+double CArticRulValCode::RunPlainOther() const
 {
     if (m_constant) return m_value;
     const Op* op = m_ops.data();
     const Op* const end = op + m_ops.size();
-    if (m_pair) return m_pair(op, end);
     if (!m_plain) {
         if (m_grouped) return RunGrouped(op, end);
         std::uint64_t none = 0;

@@ -101,8 +101,12 @@ public:
     // Run for a code RunsPlain holds for, read outside any evaluation in progress (a code that
     // reads no value variable: at any depth): an expression whose operands are all read (no
     // member other than kTime .. kVelo) is walked without the checks for operands passed over,
-    // in one pass when it has no group.
-    double RunPlain() const;
+    // in one pass when it has no group. A pair run is called in line.
+    double RunPlain() const
+    {
+        if (m_pair) return m_pair(m_ops.data(), m_ops.data() + m_ops.size());
+        return RunPlainOther();
+    }
 
     // The expression's value. cuts counts the operands passed over because they reach a value
     // variable under evaluation (as the list walk counts them).
@@ -165,6 +169,8 @@ private:
     // ReadAtTop of an op whose read is known.
     template <Fetch R>
     static double ReadAs(const Op& op);
+    // RunPlain of a code without pair run.
+    double RunPlainOther() const;
     // RunPlain's walk of ops that may hold groups (each run by its own walk).
     static double RunGrouped(const Op* op, const Op* end);
     // RunPlain's pass from the op after prev up to end, none a group, the result so far given.
@@ -182,7 +188,7 @@ private:
 
     std::vector<Op> m_ops;
     std::uint64_t m_stamp = kStale;  // the edit stamp it was built under inside a loop
-    PairRun m_pair = nullptr;        // m_plain: the ops' pair run, if any
+    PairRun m_pair = nullptr;        // m_plain and not m_constant: the ops' pair run, if any
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
     bool m_plain = false;           // some ops, none a group or kEvnt: every read finds a value
