@@ -7,7 +7,6 @@
 #include "rules/CArticRulDataVal.h"
 #include "work/CArticWrkEvnt.h"
 
-#include <array>
 #include <atomic>
 
 namespace {
@@ -56,7 +55,7 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     m_pair = m_plain && !m_constant ? PairRunOf(m_ops.data(), m_ops.size()) : nullptr;
     if (m_grouped)
         for (std::size_t i = 0; i < m_ops.size(); ++i)
-            if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = PairRunOf(&m_ops[i + 1], m_ops[i].length);
+            if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = PairRunOf(m_ops.data() + i + 1, m_ops[i].length);
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -234,57 +233,24 @@ inline double CArticRulValCode::ReadAtTop(const Op& op)
     }
 }
 
-template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B, std::uint8_t Sign, bool kTail>
-double CArticRulValCode::RunPair(const Op* ops, const Op* end)
+template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B>
+double CArticRulValCode::RunPair(const Op* ops)
 {
     // The first read before the second.
     const double first = ops[0].factor * ReadAs<A>(ops[0]);
-    const double result = CArticRulElm::Link(first, Sign, ops[1].factor * ReadAs<B>(ops[1]));
-    if constexpr (kTail) return RunTail(result, ops + 1, end);
-    return result;
+    return CArticRulElm::Link(first, ops[0].sign, ops[1].factor * ReadAs<B>(ops[1]));
 }
 
 CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op* op, std::size_t count)
 {
-    if (count < 2) return nullptr;
-    for (std::size_t i = 0; i < count; ++i)
-        if (op[i].kind == OpKind::kGroup) return nullptr;
-    return PairRunOf(op[0], op[1], count > 2);
-}
-
-CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op& first, const Op& second, bool tail)
-{
-    const auto fetchOf = [](const Op& op, Fetch& fetch) {
-        switch (op.kind) {
-        case OpKind::kConst: fetch = Fetch::kConst; return true;
-        case OpKind::kVal: fetch = Fetch::kVal; return true;
-        case OpKind::kTime:
-        case OpKind::kDur:
-        case OpKind::kKey:
-        case OpKind::kVelo: fetch = Fetch::kMember; return true;
-        default: return false;
-        }
-    };
-    // Indexed by the tail, the first op's read, the second's, and the operator.
-    using Row = std::array<PairRun, 5>;
-    using Rows = std::array<Row, 3>;
-    using Table = std::array<std::array<Rows, 3>, 2>;
-    constexpr auto row = []<bool T, Fetch A, Fetch B>() {
-        return Row{RunPair<A, B, 0, T>, RunPair<A, B, 1, T>, RunPair<A, B, 2, T>, RunPair<A, B, 3, T>,
-                   RunPair<A, B, 4, T>};
-    };
-    constexpr auto rows = [row]<bool T, Fetch A>() {
-        return Rows{row.template operator()<T, A, Fetch::kConst>(), row.template operator()<T, A, Fetch::kVal>(),
-                    row.template operator()<T, A, Fetch::kMember>()};
-    };
-    constexpr auto table = [rows]<bool T>() {
-        return std::array<Rows, 3>{rows.template operator()<T, Fetch::kConst>(), rows.template operator()<T, Fetch::kVal>(),
-                                   rows.template operator()<T, Fetch::kMember>()};
-    };
-    static constexpr Table kRuns{table.template operator()<false>(), table.template operator()<true>()};
-    Fetch a, b;
-    if (!fetchOf(first, a) || !fetchOf(second, b) || first.sign >= Row{}.size()) return nullptr;
-    return kRuns[tail ? 1 : 0][static_cast<std::size_t>(a)][static_cast<std::size_t>(b)][first.sign];
+    if (count != 2) return nullptr;
+    // The forms the scripts use most, a variable with a constant. Every run made for a form is
+    // code of its own, to be fetched apart from the shared walk: the other forms take the walk.
+    const OpKind first = op[0].kind;
+    const OpKind second = op[1].kind;
+    if (first == OpKind::kVal && second == OpKind::kConst) return RunPair<Fetch::kVal, Fetch::kConst>;
+    if (first == OpKind::kConst && second == OpKind::kVal) return RunPair<Fetch::kConst, Fetch::kVal>;
+    return nullptr;
 }
 
 double CArticRulValCode::RunPlainOther() const
@@ -297,15 +263,10 @@ double CArticRulValCode::RunPlainOther() const
         std::uint64_t none = 0;
         return Run(op, end, none);
     }
-    return RunTail(op->factor * ReadAtTop(*op), op, end);
-}
-
-double CArticRulValCode::RunTail(double result, const Op* prev, const Op* end)
-{
     // Every operand is read: the first starts the result, each later one joins it with the
     // operator of the one before.
-    for (const Op* op = prev + 1; op != end; prev = op++)
-        result = CArticRulElm::Link(result, prev->sign, op->factor * ReadAtTop(*op));
+    double result = op->factor * ReadAtTop(*op);
+    for (const Op* prev = op++; op != end; prev = op++) result = CArticRulElm::Link(result, prev->sign, op->factor * ReadAtTop(*op));
     return result;
 }
 
@@ -318,7 +279,7 @@ double CArticRulValCode::RunGrouped(const Op* op, const Op* end)
             return ReadAtTop(*o);
         }
         next = o + 1 + o->length;
-        return o->body ? o->body(o + 1, next) : RunGrouped(o + 1, next);
+        return o->body ? o->body(o + 1) : RunGrouped(o + 1, next);
     };
     const Op* next;
     double result = op->factor * read(op, next);

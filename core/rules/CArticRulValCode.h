@@ -5,10 +5,10 @@
 // each operand's kind is resolved once, operands that can never be read are left out (as the
 // list walk skips them with their operator), a bracketed group is a run of ops after its head,
 // a group of constants is folded into one constant, a leading group whose operands are all
-// read runs in line, and a plain code of two operands runs in one pass made for its form. The
-// answer is the list walk's, bit for bit: the same operations on the same values in the same
-// order. Only a value variable under evaluation is passed over at run time (event members are
-// read or not by their code alone).
+// read runs in line, and a plain code of a variable and a constant runs in one pass made for
+// it. The answer is the list walk's, bit for bit: the same operations on the same values in the
+// same order. Only a value variable under evaluation is passed over at run time (event members
+// are read or not by their code alone).
 //
 // Invariant: a code built during loop L from list X answers as X while
 //  - loop L is still open and no other loop has started or ended since the build (Loop; the
@@ -104,7 +104,7 @@ public:
     // in one pass when it has no group. A pair run is called in line.
     double RunPlain() const
     {
-        if (m_pair) return m_pair(m_ops.data(), m_ops.data() + m_ops.size());
+        if (m_pair) return m_pair(m_ops.data());
         return RunPlainOther();
     }
 
@@ -119,8 +119,8 @@ private:
     // kTime .. kVelo: a member read straight from the designated event; kEvnt: the others.
     enum class OpKind : std::uint8_t { kConst, kVal, kExv, kEvnt, kTime, kDur, kKey, kVelo, kGroup };
     struct Op;
-    // A pass over ops up to end (RunPair).
-    using PairRun = double (*)(const Op* ops, const Op* end);
+    // A pass over two ops (RunPair).
+    using PairRun = double (*)(const Op* ops);
     struct Op {
         OpKind kind;
         std::uint8_t sign;      // the operator after this operand
@@ -137,15 +137,11 @@ private:
     // How RunPlain reads an operand of a plain code: a constant, a value variable or an event
     // member (kTime .. kVelo).
     enum class Fetch : std::uint8_t { kConst, kVal, kMember };
-    // RunPlain's pass over ops up to end, none a group, for the first two ops' reads and the
-    // first's operator (the most frequent forms: the pair without dispatch). kTail: more ops
-    // follow the pair.
-    template <Fetch A, Fetch B, std::uint8_t Sign, bool kTail>
-    static double RunPair(const Op* ops, const Op* end);
-    // The pair run for a pass that starts with the two ops (tail: more follow); null for a form
-    // it has none for.
-    static PairRun PairRunOf(const Op& first, const Op& second, bool tail);
-    // The pair run for the count ops at op, none a group; null when there is none.
+    // RunPlain's pass over two ops of the reads A and B (without dispatch on their kinds).
+    template <Fetch A, Fetch B>
+    static double RunPair(const Op* ops);
+    // The pair run for the count ops at op, of a plain code or a group's body; null when there
+    // is none.
     static PairRun PairRunOf(const Op* op, std::size_t count);
 
     // Appends the ops of list; true when every op appended is a constant. last: the index of
@@ -173,8 +169,6 @@ private:
     double RunPlainOther() const;
     // RunPlain's walk of ops that may hold groups (each run by its own walk).
     static double RunGrouped(const Op* op, const Op* end);
-    // RunPlain's pass from the op after prev up to end, none a group, the result so far given.
-    [[gnu::noinline]] static double RunTail(double result, const Op* prev, const Op* end);
 
     // A number no other loop takes (never 0).
     static std::uint64_t NextNumber();
