@@ -52,6 +52,10 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     }
     m_plain = readsAll && !groups;
     m_grouped = readsAll && groups;
+    m_pair = m_plain && !m_constant ? PairRunOf(m_ops.data(), m_ops.size()) : nullptr;
+    if (m_grouped)
+        for (std::size_t i = 0; i < m_ops.size(); ++i)
+            if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = PairRunOf(m_ops.data() + i + 1, m_ops[i].length);
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -210,18 +214,46 @@ inline bool CArticRulValCode::Read(const Op* op, const Op*& next, double& value,
     return false;
 }
 
+template <CArticRulValCode::Fetch R>
+inline double CArticRulValCode::ReadAs(const Op& op)
+{
+    if constexpr (R == Fetch::kConst) return op.data;
+    // Outside any evaluation no variable is under evaluation.
+    else if constexpr (R == Fetch::kVal) return static_cast<CArticRulDataVal*>(op.var)->ReadAtTop();
+    else return ReadMemberOp(op);
+}
+
 inline double CArticRulValCode::ReadAtTop(const Op& op)
 {
     switch (op.kind) {
-    case OpKind::kConst: return op.data;
-    // Outside any evaluation no variable is under evaluation.
-    case OpKind::kVal: return static_cast<CArticRulDataVal*>(op.var)->ReadAtTop();
+    case OpKind::kConst: return ReadAs<Fetch::kConst>(op);
+    case OpKind::kVal: return ReadAs<Fetch::kVal>(op);
     case OpKind::kExv: return static_cast<CArticRulDataExv*>(op.var)->GetData();
-    default: return ReadMemberOp(op);
+    default: return ReadAs<Fetch::kMember>(op);
     }
 }
 
-double CArticRulValCode::RunPlain() const
+template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B>
+double CArticRulValCode::RunPair(const Op* ops)
+{
+    // The first read before the second.
+    const double first = ops[0].factor * ReadAs<A>(ops[0]);
+    return CArticRulElm::Link(first, ops[0].sign, ops[1].factor * ReadAs<B>(ops[1]));
+}
+
+CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op* op, std::size_t count)
+{
+    if (count != 2) return nullptr;
+    // The forms the scripts use most, a variable with a constant. Every run made for a form is
+    // code of its own, to be fetched apart from the shared walk: the other forms take the walk.
+    const OpKind first = op[0].kind;
+    const OpKind second = op[1].kind;
+    if (first == OpKind::kVal && second == OpKind::kConst) return RunPair<Fetch::kVal, Fetch::kConst>;
+    if (first == OpKind::kConst && second == OpKind::kVal) return RunPair<Fetch::kConst, Fetch::kVal>;
+    return nullptr;
+}
+
+double CArticRulValCode::RunPlainOther() const
 {
     if (m_constant) return m_value;
     const Op* op = m_ops.data();
@@ -247,7 +279,7 @@ double CArticRulValCode::RunGrouped(const Op* op, const Op* end)
             return ReadAtTop(*o);
         }
         next = o + 1 + o->length;
-        return RunGrouped(o + 1, next);
+        return o->body ? o->body(o + 1) : RunGrouped(o + 1, next);
     };
     const Op* next;
     double result = op->factor * read(op, next);

@@ -182,6 +182,39 @@ TEST_F(CodeFixture, PlainExpressionsAnswerAsTheListWalk)
     }
 }
 
+// Every expression of two operands (constants, variables written or computed, members of bound
+// and unbound event variables, a leading minus on either, every operator) answers and counts as
+// the list walk: alone, followed by more operands, and as a group.
+TEST_F(CodeFixture, TwoOperandFormsAnswerAsTheListWalk)
+{
+    CArticRulDataEvnt* self = set.GetDataEvnt();
+    using Operand = std::function<CArticRulElm*(char, int)>;
+    const Operand operands[] = {
+        [](char op, int plus) { return Num(2.5, op, plus); },
+        [&](char op, int plus) { return Ref(Val(3), 0, op, plus); },
+        [&](char op, int plus) { return Ref(Val(4), 0, op, plus); },
+        [&](char op, int plus) { return Ref(self, rul::kMemTime, op, plus); },
+        [&](char op, int plus) { return Ref(self, rul::kMemDur, op, plus); },
+        [&](char op, int plus) { return Ref(set.GetDataEvnt(2), rul::kMemKey, op, plus); },
+        [&](char op, int plus) { return Ref(set.GetDataEvnt(1), rul::kMemVelo, op, plus); },
+    };
+    int checked = 0;
+    for (const Operand& first : operands)
+        for (const Operand& second : operands)
+            for (const char op : {'\0', '+', '-', '*', '/'})
+                for (int plus = 0; plus < 4; ++plus) {
+                    Val(3)->SetData(-3.0);
+                    Val(4)->SetRulElmList(List({Ref(self, rul::kMemVelo, '-'), Num(0.5)}));
+                    Val(1)->SetRulElmList(List({first(op, plus & 1), second('+', plus >> 1)}));
+                    if (plus % 2 == 0)
+                        Val(2)->SetRulElmList(List({first(op, plus >> 1), second('*', 1), Num(2, '-'), Num(0.25)}));
+                    else
+                        Val(2)->SetRulElmList(List({Num(1, '-'), Group({first(op, 1), second('\0', plus >> 1)}, '*', 0), Num(2)}));
+                    checked += ExpectLoopReadsAsWalk("pair", checked);
+                }
+    EXPECT_EQ(checked, 7 * 7 * 5 * 4 * 8);
+}
+
 // Every way the expression or what it reads can change during a loop shows in the next read.
 TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
 {
