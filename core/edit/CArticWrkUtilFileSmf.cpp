@@ -123,13 +123,14 @@ void KeepForm(const EvntList& from, CArticPhraseForms::Form& to)
 }
 
 // A copy of one of the form's events, moved by offset as ShiftTimeEvntList moves it (the copy
-// has no block yet, so its measure position stays as copied); null when out of memory.
+// has no block yet, so its measure position stays as copied: no recalculation is asked for);
+// null when out of memory.
 CArticWrkEvnt* StampEvnt(const CArticPhraseForms::Form& form, const CArticWrkEvnt& e, std::int64_t offset)
 {
     CArticWrkEvnt* c = form.plain ? CArticWrkEvnt::NewPlainCopy(e) : new (std::nothrow) CArticWrkEvnt();
     if (!c) return nullptr;
     if (!form.plain) *c = e;
-    c->SetTime(std::max<std::int64_t>(WrkTime::Add(c->GetTime(), offset), 0), 1);
+    c->SetTime(std::max<std::int64_t>(WrkTime::Add(c->GetTime(), offset), 0), 0);
     return c;
 }
 
