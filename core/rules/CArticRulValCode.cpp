@@ -244,12 +244,22 @@ double CArticRulValCode::RunPair(const Op* ops)
 CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op* op, std::size_t count)
 {
     if (count != 2) return nullptr;
-    // The forms the scripts use most, a variable with a constant. Every run made for a form is
-    // code of its own, to be fetched apart from the shared walk: the other forms take the walk.
+    // The forms the scripts use most: two of a variable, a note member and a constant, a member
+    // or a constant second. Every run made for a form is code of its own, to be fetched apart
+    // from the shared walk: the rarer forms take the walk.
+    const auto member = [](OpKind kind) { return kind >= OpKind::kTime && kind <= OpKind::kVelo; };
     const OpKind first = op[0].kind;
     const OpKind second = op[1].kind;
-    if (first == OpKind::kVal && second == OpKind::kConst) return RunPair<Fetch::kVal, Fetch::kConst>;
-    if (first == OpKind::kConst && second == OpKind::kVal) return RunPair<Fetch::kConst, Fetch::kVal>;
+    if (first == OpKind::kVal) {
+        if (second == OpKind::kConst) return RunPair<Fetch::kVal, Fetch::kConst>;
+        if (second == OpKind::kVal) return RunPair<Fetch::kVal, Fetch::kVal>;
+    } else if (member(first)) {
+        if (second == OpKind::kConst) return RunPair<Fetch::kMember, Fetch::kConst>;
+        if (second == OpKind::kVal) return RunPair<Fetch::kMember, Fetch::kVal>;
+        if (member(second)) return RunPair<Fetch::kMember, Fetch::kMember>;
+    } else if (first == OpKind::kConst && second == OpKind::kVal) {
+        return RunPair<Fetch::kConst, Fetch::kVal>;
+    }
     return nullptr;
 }
 
