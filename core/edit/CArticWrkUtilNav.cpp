@@ -68,13 +68,16 @@ int BlockNeighbours(CArticWrkEvnt* e, bool forward, int count, NoteSink* sink)
     if (!e || !sink || count <= 0) return 1;
     const std::uint8_t gen = StringOf(e);
     int found = 0;
+    // Written in place when the sink has room for them all.
+    CArticWrkEvnt** room = sink->Room(count);
     const bool walked = WalkBlock(e, forward, [&](CArticWrkEvnt* ev) {
         if (NavIsNote(ev) && StringOf(ev) == gen) {
-            sink->Add(ev);
+            if (room) room[found] = ev; else sink->Add(ev);
             ++found;
         }
         return found < count;
     });
+    if (room) sink->Took(found);
     return walked && found == count ? 0 : 1;
 }
 
@@ -92,11 +95,25 @@ CArticWrkEvnt* NumberNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int
     return found;
 }
 
-[[gnu::hot]] int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, NoteSink* sink)
+// The model of e when it has its event-position array.
+CArticWrk* NumberedWrk(CArticWrkEvnt* e)
+{
+    CArticWrk* wrk = e && e->GetOwner() ? e->GetWrk() : nullptr;
+    return wrk && wrk->GetEvntPosArray() ? wrk : nullptr;
+}
+
+// Up to count selected note-ons from number *at on (forward) or down, as the model's index hands
+// them over; -1 (*at kept) when it cannot.
+int SelNotesNear(CArticWrk& wrk, std::int64_t* at, bool forward, int count, CArticWrkEvnt** out)
+{
+    return count > 0 ? wrk.GetSelNotesNear(at, forward, count, out) : 0;
+}
+
+int NumberNeighbours(CArticWrkEvnt* e, bool forward, bool selOnly, int count, NoteSink* sink)
 {
     if (!e || !sink || count <= 0) return 1;
-    CArticWrk* wrk = e->GetOwner() ? e->GetWrk() : nullptr;
-    if (!wrk || !wrk->GetEvntPosArray()) return 1;
+    CArticWrk* wrk = NumberedWrk(e);
+    if (!wrk) return 1;
     int found = 0;
     std::int64_t at = static_cast<std::int64_t>(e->GetEvntNo()) + (forward ? 1 : -1);
     if (selOnly) {
@@ -106,7 +123,7 @@ CArticWrkEvnt* NumberNeighbour(CArticWrkEvnt* e, bool forward, bool selOnly, int
         for (;;) {
             const int want = std::min(count - found, kChunk);
             CArticWrkEvnt** room = sink->Room(want);
-            const int got = wrk->GetSelNotesNear(&at, forward, want, room ? room : near);
+            const int got = SelNotesNear(*wrk, &at, forward, want, room ? room : near);
             if (room)
                 sink->Took(std::max(got, 0));
             if (got < 0) break;  // no index: the plain walk goes on from at
@@ -268,6 +285,14 @@ int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list
 [[gnu::hot]] int CArticWrkUtilNav::GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink)
 {
     return NumberNeighbours(e, false, true, count, sink);
+}
+
+[[gnu::hot]] int CArticWrkUtilNav::GetWrkNotesNear(CArticWrkEvnt* e, bool forward, int count, CArticWrkEvnt** out)
+{
+    CArticWrk* wrk = NumberedWrk(e);
+    if (!wrk || !out) return 0;
+    std::int64_t at = static_cast<std::int64_t>(e->GetEvntNo()) + (forward ? 1 : -1);
+    return SelNotesNear(*wrk, &at, forward, count, out);
 }
 
 CArticWrkEvnt* CArticWrkUtilNav::GetAllNextNoteEvnt(CArticWrkEvnt* e)

@@ -39,6 +39,10 @@ public:
     static int GetWrkPrevNote(CArticWrkEvnt* e, int count, EvntList* list);
     static int GetWrkNextNote(CArticWrkEvnt* e, int count, NoteSink* sink);
     static int GetWrkPrevNote(CArticWrkEvnt* e, int count, NoteSink* sink);
+    // Up to count of those notes after (forward) or before e into out, nearest first, read off the
+    // model's note index: the number written (0 without e, model or count), or -1 when the index
+    // cannot answer (the sink forms above then walk).
+    static int GetWrkNotesNear(CArticWrkEvnt* e, bool forward, int count, CArticWrkEvnt** out);
     static CArticWrkEvnt* GetAllNextNoteEvnt(CArticWrkEvnt* e);
     static CArticWrkEvnt* GetAllPrevNoteEvnt(CArticWrkEvnt* e);
     static CArticWrkEvnt* GetAllNextNumNote(CArticWrkEvnt* e, int k);

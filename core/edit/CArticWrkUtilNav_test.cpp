@@ -427,8 +427,9 @@ private:
 } // namespace
 
 // The n-note walks by number over a model big enough that its navigation index answers them,
-// in chunks (into a sink's room or added): counts across several chunks and past either end,
-// after a time edit the index follows, and after a selection change that drops it.
+// in chunks (into a sink's room or added) or in one piece: counts across several chunks and
+// past either end, after a time edit the index follows, and after a selection change that
+// drops it. The walks along the block hand a sink's room the notes they append.
 TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
 {
     WrkModelBuilder m;
@@ -451,6 +452,7 @@ TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
         [&] { notes[200]->SetTime(notes[200]->GetTime() + 7, 1); },
         [&] { other->SetSelTrk(1); },
     };
+    int answered = 0;
     for (const auto& change : changes) {
         change();
         for (std::size_t k = 0; k < notes.size(); k += 13) {
@@ -464,7 +466,21 @@ TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
                 list.RemoveAll();
                 EXPECT_EQ(U::GetWrkPrevNote(e, count, &list), static_cast<int>(prev.size()) == count ? 0 : 1);
                 EXPECT_EQ(Events(list), prev) << k << " prev " << count;
-                // A sink that offers room for some chunks and not for others gets the same.
+                // The index's own answer, read off in one piece where it gives one.
+                for (const bool forward : {true, false}) {
+                    Evs near(static_cast<std::size_t>(count), nullptr);
+                    const int got = U::GetWrkNotesNear(e, forward, count, near.data());
+                    if (got < 0) continue;
+                    ++answered;
+                    near.resize(static_cast<std::size_t>(got));
+                    EXPECT_EQ(near, forward ? next : prev) << k << " near " << forward << " " << count;
+                }
+                // A sink that offers room for some chunks and not for others gets the same, from
+                // the walks by number and from the walks along the block.
+                List blockNext;
+                List blockPrev;
+                const int blockNextStatus = U::GetNextNote(e, count, &blockNext);
+                const int blockPrevStatus = U::GetPrevNote(e, count, &blockPrev);
                 for (int offerEvery : {1, 2}) {
                     RoomSink sink(offerEvery);
                     EXPECT_EQ(U::GetWrkNextNote(e, count, &sink), static_cast<int>(next.size()) == count ? 0 : 1);
@@ -472,8 +488,15 @@ TEST(NavIndexedWalks, NNoteWalksMatchTheCellWalk)
                     RoomSink back(offerEvery);
                     EXPECT_EQ(U::GetWrkPrevNote(e, count, &back), static_cast<int>(prev.size()) == count ? 0 : 1);
                     EXPECT_EQ(back.evnts, prev) << k << " prev " << count << " into room";
+                    RoomSink alongNext(offerEvery);
+                    EXPECT_EQ(U::GetNextNote(e, count, &alongNext), blockNextStatus);
+                    EXPECT_EQ(alongNext.evnts, Events(blockNext)) << k << " block next " << count;
+                    RoomSink alongPrev(offerEvery);
+                    EXPECT_EQ(U::GetPrevNote(e, count, &alongPrev), blockPrevStatus);
+                    EXPECT_EQ(alongPrev.evnts, Events(blockPrev)) << k << " block prev " << count;
                 }
             }
         }
     }
+    EXPECT_GT(answered, 0);  // the built index answered in one piece
 }

@@ -155,14 +155,25 @@ int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataV
     return PutEvnts(rul, ok, out, evnts, newLength, collectStatus);
 }
 
-[[gnu::hot]] int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect)
+[[gnu::hot]] int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect,
+                                                 int near)
 {
     ok = ok && n >= 1.0;  // below 1 (or NaN) fails without a report
     CArticRul* rul = Container();
     if (!ok || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
     ArrayAppend sink(rul);
+    const int more = qv::Numbers::TruncToInt32(n) - 1;
+    if (near != 0 && evnt) {
+        // evnt and its neighbours written in place, when the run holds them.
+        if (CArticWrkEvnt** room = sink.Room(more + 1)) {
+            room[0] = evnt;
+            const int got = CArticWrkUtil::GetWrkNotesNear(evnt, near > 0, more, room + 1);
+            sink.Took(got < 0 ? 0 : 1 + got);
+            if (got >= 0) return sink.Put(out, true, 0);
+        }
+    }
     sink.Add(evnt);
-    collect(evnt, qv::Numbers::TruncToInt32(n) - 1, &sink);  // fewer notes is no failure
+    collect(evnt, more, &sink);  // fewer notes is no failure
     return sink.Put(out, true, 0);
 }
 
@@ -204,19 +215,19 @@ int CArticSrchPutArrayEvntType::Search()
 }
 
 // The n-note steps: (event, n, &length).
-#define QV_PUT_NUM_STEP(Name, collector)                                                          \
+#define QV_PUT_NUM_STEP(Name, collector, near)                                                    \
     [[gnu::hot]] int Name::Search()                                                                \
     {                                                                                              \
         CArticWrkEvnt* evnt = nullptr;                                                             \
         double n = 0.0;                                                                            \
         const bool ok = ReadInsI(1, &evnt, &n);                                                    \
-        return PutNum(ok, evnt, n, FindValO(1), &collector);                                       \
+        return PutNum(ok, evnt, n, FindValO(1), &collector, near);                                 \
     }
 
-QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumNext, CArticWrkUtil::GetNextNote)
-QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumPre, CArticWrkUtil::GetPrevNote)
-QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkNext, CArticWrkUtil::GetWrkNextNote)
-QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkPre, CArticWrkUtil::GetWrkPrevNote)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumNext, CArticWrkUtil::GetNextNote, 0)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumPre, CArticWrkUtil::GetPrevNote, 0)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkNext, CArticWrkUtil::GetWrkNextNote, 1)
+QV_PUT_NUM_STEP(CArticSrchPutArrayEvntNumWrkPre, CArticWrkUtil::GetWrkPrevNote, -1)
 
 #undef QV_PUT_NUM_STEP
 

@@ -43,9 +43,14 @@ void CArticSrchPutHarmo::Add(CArticWrkEvnt* to, CArticWrkEvnt* e) { to->AddHarmo
     std::vector<CArticWrkEvnt*>& members = m_members;  // taken first: A may be B
     members.clear();
     b->ForEachEvnt([&members](CArticWrkEvnt* e) { members.push_back(e); });
-    a->ForEachEvnt([&](CArticWrkEvnt* to) {
+    const auto addAll = [&](CArticWrkEvnt* to) {
         for (CArticWrkEvnt* e : members) Add(to, e);
-    });
+    };
+    // The adds change chord lists only, so A = B still lists the members.
+    if (a == b)
+        for (CArticWrkEvnt* to : members) addAll(to);
+    else
+        a->ForEachEvnt(addAll);
     return 0;
 }
 
