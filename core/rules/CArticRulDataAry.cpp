@@ -14,7 +14,8 @@ CArticRulDataAry& CArticRulDataAry::operator=(const CArticRulDataAry& src)
 
 [[gnu::hot]] void CArticRulDataAry::ClearRulDataEvntArray()
 {
-    if (m_items) m_items->ReleaseAll([this](std::unique_ptr<CArticRulDataEvnt> entry) { m_spare.push_back(std::move(entry)); });
+    if (m_items && m_items->GetSize() > 0)
+        m_items->ReleaseAll([this](std::unique_ptr<CArticRulDataEvnt> entry) { m_spare.push_back(std::move(entry)); });
 }
 
 void CArticRulDataAry::GetEvntList(qv::PtrList<CArticWrkEvnt>* list)

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace rultest;
 
@@ -115,6 +116,50 @@ TEST(CArticRulTable, TopIsOnePastTheHighestHeldSlot)
         EXPECT_EQ(table.GetTop(), c.top) << c.what;
         EXPECT_EQ(table.GetTop(), scanned(table)) << c.what;
     }
+}
+
+// The storage outlives a shrink: what stood past the new size is deleted at once, and the table
+// grown again over that storage holds nothing there.
+TEST(CArticRulTable, GrownAgainOverItsStorageHoldsOnlyWhatStayed)
+{
+    struct Counted {
+        int* alive;
+        explicit Counted(int* a) : alive(a) { ++*alive; }
+        ~Counted() { --*alive; }
+    };
+    int alive = 0;
+    CArticRulTable<Counted> table;
+    struct Case {
+        const char* what;
+        std::function<void()> shrink;
+        std::vector<int> stayed;
+    };
+    const Case cases[] = {
+        {"clear", [&] { table.Clear(); }, {}},
+        {"shrink to 5", [&] { table.SetSize(5); }, {0, 4}},
+        {"shrink to 0", [&] { table.SetSize(0); }, {}},
+        {"hand everything out", [&] { table.ReleaseAll([](std::unique_ptr<Counted>) {}); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.Clear();
+        for (int i : {0, 4, 8, 12}) ASSERT_EQ(table.Store(i, std::make_unique<Counted>(&alive)), 1);
+        c.shrink();
+        EXPECT_EQ(alive, static_cast<int>(c.stayed.size()));
+        // A store grows the table back over the old storage: only that slot is new.
+        ASSERT_EQ(table.Store(13, std::make_unique<Counted>(&alive)), 1);
+        EXPECT_EQ(table.GetSize(), 15);
+        std::vector<int> held;
+        for (int i = 0; i < table.GetSize(); ++i)
+            if (table.Get(i)) held.push_back(i);
+        std::vector<int> expected = c.stayed;
+        expected.push_back(13);
+        EXPECT_EQ(held, expected);
+        EXPECT_EQ(table.GetCount(), static_cast<int>(expected.size()));
+        EXPECT_EQ(table.GetTop(), 14);
+    }
+    table.Clear();
+    EXPECT_EQ(alive, 0);
 }
 
 // Clearing the run-time content reaches held variables above the first slots too, and leaves

@@ -119,9 +119,11 @@ int CArticSrchAddArrayEvntNoteInfo::Search()
     CArticRul* rul = Container();
     int n = 0;
     if (ary && count && rul) {
-        EvntList members;
-        rul->GetRulDataEvntAll(&members);
-        n = WriteAry(ary, members);
+        // The members straight from the shared array, in index order, without a list.
+        ary->ClearRulDataEvntArray();
+        if (const CArticRulEvntArray* array = rul->GetRulDataEvntArray())
+            for (int i = 0; i < array->GetSize(); ++i)
+                if (CArticWrkEvnt* e = array->EvntAt(i)) ary->SetDataEvnt(static_cast<std::uint32_t>(n++), e);
     }
     if (count) count->Write(n);
     return ary && count && rul ? 0 : 1;
