@@ -557,10 +557,12 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint
 
 void CArticCreExpMgr::Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
 {
-    set->SetSearchFlag(1);
     int master = 0;
     std::size_t count = 0;
-    set->GetExpLines(m_fireLines, &count, &master);
+    if (!set->FiresBare()) {
+        set->SetSearchFlag(1);
+        set->GetExpLines(m_fireLines, &count, &master);
+    }
     if (SetPrmExpLinesOnWrkEvnt(evnt, setNo, std::span(m_fireLines.data(), count), master) != 0) {
         if (CArticPrmExp* rec = evnt->GetPrmExp(setNo)) rec->SetTolvanPrm(nullptr);
     }
