@@ -22,6 +22,14 @@ bool CArticRulExpLine::NameIsToken(std::string_view name)
     return n != 0;
 }
 
+bool CArticRulExpLine::TextIsToken(std::string_view text)
+{
+    static constexpr CExCursor::Delims kCuts{",(){}"};
+    for (const char c : text)
+        if (c <= ' ' || c > '~' || kCuts.Has(c)) return false;
+    return !text.empty();
+}
+
 void CArticRulExpLine::Start(std::string_view name, bool nameIsToken)
 {
     m_name = name;
@@ -63,7 +71,7 @@ void CArticRulExpLine::AppendText(qv::ByteString& out) const
             out += ":w";
             qv::AppendIntText(out, piece.value);
             break;
-        case Kind::Text: out.append(m_texts, static_cast<std::size_t>(piece.value), piece.size); break;
+        case Kind::Text: out += TextOf(piece); break;
         case Kind::Open:
             qv::AppendIntText(out, piece.value);
             out += '{';
@@ -91,8 +99,13 @@ bool CArticRulExpLine::IsPlain() const
     if (count < 1 || static_cast<std::size_t>(count) + 2 > m_pieces.size()) return false;
     const std::size_t close = static_cast<std::size_t>(count) + 1;
     for (std::size_t i = 1; i < m_pieces.size(); ++i) {
+        const Piece& piece = m_pieces[i];
+        if (i > close && piece.kind == Kind::Text) {
+            if (!TextIsToken(TextOf(piece))) return false;
+            continue;
+        }
         const Kind want = i < close ? Kind::Evnt : i == close ? Kind::Close : Kind::Int;
-        if (m_pieces[i].kind != want || !NineDigits(m_pieces[i].value)) return false;
+        if (piece.kind != want || !NineDigits(piece.value)) return false;
     }
     return true;
 }
