@@ -113,7 +113,8 @@ bool CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, CAr
     if (data) {
         switch (data->GetKind()) {
         case CArticRulDataVal::kKind:
-            if (dataType == 0) return addInt(static_cast<CArticRulDataVal*>(data)->GetData() * factor);
+            // The exact class: GetData without the virtual call.
+            if (dataType == 0) return addInt(static_cast<CArticRulDataVal*>(data)->Read() * factor);
             break;
         case CArticRulDataExv::kKind:
             if (dataType == 0) return addInt(static_cast<CArticRulDataExv*>(data)->GetData() * factor);
@@ -169,9 +170,8 @@ bool CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, CAr
         return true;
     }
     if (dataType == 0) {
-        const qv::ByteString text = elm->GetStrData();
-        if (text.empty()) return addInt(elm->GetData() * factor);
-        line.AddText(text);
+        if (!elm->HasStrData()) return addInt(elm->GetData() * factor);
+        line.AddText(elm->GetStrData());
         return true;
     }
     return false;

@@ -94,18 +94,19 @@ const CExString& CArticRulExpLine::HandOverText()
 
 bool CArticRulExpLine::IsPlain() const
 {
-    if (m_mstr || !m_nameIsToken || m_pieces.size() < 3 || m_pieces.front().kind != Kind::Open) return false;
+    const std::size_t size = m_pieces.size();
+    if (m_mstr || !m_nameIsToken || size < 3 || m_pieces.front().kind != Kind::Open) return false;
     const std::int64_t count = m_pieces.front().value;
-    if (count < 1 || static_cast<std::size_t>(count) + 2 > m_pieces.size()) return false;
+    if (count < 1 || static_cast<std::size_t>(count) + 2 > size) return false;
     const std::size_t close = static_cast<std::size_t>(count) + 1;
-    for (std::size_t i = 1; i < m_pieces.size(); ++i) {
+    for (std::size_t i = 1; i < close; ++i)
+        if (m_pieces[i].kind != Kind::Evnt || !NineDigits(m_pieces[i].value)) return false;
+    if (m_pieces[close].kind != Kind::Close) return false;
+    for (std::size_t i = close + 1; i < size; ++i) {
         const Piece& piece = m_pieces[i];
-        if (i > close && piece.kind == Kind::Text) {
-            if (!TextIsToken(TextOf(piece))) return false;
-            continue;
-        }
-        const Kind want = i < close ? Kind::Evnt : i == close ? Kind::Close : Kind::Int;
-        if (piece.kind != want || !NineDigits(piece.value)) return false;
+        const bool reads = piece.kind == Kind::Int ? NineDigits(piece.value)
+                                                   : piece.kind == Kind::Text && TextIsToken(TextOf(piece));
+        if (!reads) return false;
     }
     return true;
 }
