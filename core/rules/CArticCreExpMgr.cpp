@@ -600,7 +600,12 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
 int CArticCreExpMgr::SetPrmExpLinesOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*setNo*/,
                                              std::span<CArticRulExpLine> lines, int master)
 {
-    if (!evnt || lines.empty()) return 1;
+    if (!evnt || lines.empty()) return 1;  // most firings: before any frame is set up
+    return HandOverLines(lines, master);
+}
+
+int CArticCreExpMgr::HandOverLines(std::span<CArticRulExpLine> lines, int master)
+{
     return HandOver(lines.size(), master, [this, lines](std::size_t i, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) {
         return m_proc->LoadExpLine(lines[i], static_cast<std::uint32_t>(m_lineCount), trk, blk);
     });
