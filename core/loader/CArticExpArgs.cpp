@@ -62,14 +62,15 @@ int CArticExpArgs::Load(const qv::desc::ExpDesc& desc, std::uint32_t evntNo, CAr
 bool CArticExpArgs::ReadsPlain(const qv::desc::ExpDesc& desc, const CArticRulExpLine& line)
 {
     using qv::desc::Kind;
-    const int ints = line.GetIntCount();
-    if (ints < 1 || desc.count != 1 + ints) return false;
+    const int args = line.GetArgCount();
+    if (args < 1 || desc.count != 1 + args) return false;
     if (desc.args[0].kind != Kind::Targets && desc.args[0].kind != Kind::Targets2) return false;
     for (int i = 1; i < desc.count; ++i) {
-        if (desc.args[i].kind != Kind::Whole) return false;
+        if (desc.args[i].kind != (line.IsTextArg(i - 1) ? Kind::Text : Kind::Whole)) return false;
     }
-    // The last number ends the text: only an argument read whatever follows takes it.
-    return desc.args[desc.count - 1].read == qv::desc::Read::Last;
+    // The last number ends the text: only an argument read whatever follows takes it (a text
+    // argument needs a "," after it).
+    return !line.IsTextArg(args - 1) && desc.args[desc.count - 1].read == qv::desc::Read::Last;
 }
 
 bool CArticExpArgs::ReadPlainArg(const qv::desc::Arg& arg, qv::desc::Value* value)
@@ -78,6 +79,10 @@ bool CArticExpArgs::ReadPlainArg(const qv::desc::Arg& arg, qv::desc::Value* valu
     if (no == 0) {
         value->list = m_mgr.LineTargets(*m_line);
         return value->list != nullptr;
+    }
+    if (m_line->IsTextArg(no - 1)) {
+        value->text = CArticExpUtil::GetQuotedText(m_line->GetText(no - 1));
+        return true;
     }
     return WholeInRange(m_line->GetInt(no - 1), arg.range, &value->whole);
 }

@@ -12,9 +12,10 @@
 //
 // A plain line of the rule loop (rules/CArticRulExpLine.h) is read from its pieces when its
 // class reads it as its text would be read (ReadsPlain): a target list first, then whole
-// numbers, the last one read whatever follows. Its text "<count>{:w<no>, ...}, <n>, ..., <n>)"
-// would give the same tokens in the same order, each number reading back to itself, so the
-// same checks on the same values decide the outcome.
+// numbers and texts where the class reads them, the last a number read whatever follows. Its
+// text "<count>{:w<no>, ...}, <n or text>, ..., <n>)" would give the same tokens in the same
+// order, each number reading back to itself and each text whole (a token without cut or blank,
+// a "," after it), so the same checks on the same values decide the outcome.
 #pragma once
 
 #include "base/ByteString.h"

@@ -241,15 +241,23 @@ int CArticLoadMgr::LoadWrkEvntList(CExCursor& text, std::uint32_t count, std::un
 
 const CArticLoadMgr::EvntList* CArticLoadMgr::LineTargets(const CArticRulExpLine& line)
 {
-    m_lineTargets.RemoveAll();
-    for (int i = 0; i < line.GetEvntCount(); ++i) {
+    // The answer's nodes are rewritten in place, as many kept as the line has items.
+    const int count = line.GetEvntCount();
+    while (m_lineTargets.GetCount() > count) m_lineTargets.RemoveTail();
+    qv::Position at = m_lineTargets.GetHeadPosition();
+    for (int i = 0; i < count; ++i) {
         const std::uint32_t no = line.GetEvntNo(i);
         CArticWrkEvnt* evnt = no <= CArticWrk::kMaxEvntNo && m_wrk ? m_wrk->GetEvntInEvntPosArray(no, 0) : nullptr;
         if (!evnt) {
             m_lineTargets.RemoveAll();
             return nullptr;
         }
-        m_lineTargets.AddTail(evnt);
+        if (at) {
+            m_lineTargets.SetAt(at, evnt);
+            m_lineTargets.GetNext(at);
+        } else {
+            m_lineTargets.AddTail(evnt);
+        }
     }
     return &m_lineTargets;
 }

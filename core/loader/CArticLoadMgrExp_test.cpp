@@ -502,7 +502,17 @@ TEST_F(ExpReading, LinesAsPiecesReadAsTheirTextReads)
         {"CArticExpPitchGtrSlide", {na, nb}, {0, 10, 20, 1, 2, 4}, true},
         {"CArticExpPitchGtrSlide", {na, nb}, {0, 10, 20, 1, 2, 0}, true},  // Devide 0 refuses
         {"CArticExpDel", {na}, {}, false},
-        {"CArticExpDebug_i2", {na}, {3}, false, "\"Pg\""},
+        {"CArticExpDebug_i2", {na}, {3}, true, "\"Pg\""},
+        // Texts read whole where the class reads one; else, or with a cut or a blank, as text.
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, true, "\"Vib3-g02.mid\""},
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, true, "a:b\"c"},
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30}, false, "x.mid"},  // a number short
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, false, "\"a b.mid\""},
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, false, "a,b"},
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, false, "a}b"},
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, false, "\xB1.mid"},
+        {"CArticExpFileSmfContPbEg2", {na}, {22, 120, 960, 100, 240, 0, 100, 30, 10}, false, "\"\t\""},
+        {"CArticExpFileSmfContPbEg2", {na}, {7, 22, 120, 960, 100, 240, 0, 100, 30, 10}, false},  // a number for the text
         {"CArticExpNoSuch", {na}, {3}, true},
         {"Bad Name", {na}, {3}, false},
     };

@@ -557,10 +557,12 @@ int CArticCreExpMgr::VisitNote(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint
 
 void CArticCreExpMgr::Fire(CArticWrkEvnt* evnt, CArticRulSet* set, std::uint32_t setNo)
 {
-    set->SetSearchFlag(1);
     int master = 0;
     std::size_t count = 0;
-    set->GetExpLines(m_fireLines, &count, &master);
+    if (!set->FiresBare()) {
+        set->SetSearchFlag(1);
+        set->GetExpLines(m_fireLines, &count, &master);
+    }
     if (SetPrmExpLinesOnWrkEvnt(evnt, setNo, std::span(m_fireLines.data(), count), master) != 0) {
         if (CArticPrmExp* rec = evnt->GetPrmExp(setNo)) rec->SetTolvanPrm(nullptr);
     }
@@ -598,7 +600,12 @@ int CArticCreExpMgr::SetPrmExpOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*set
 int CArticCreExpMgr::SetPrmExpLinesOnWrkEvnt(CArticWrkEvnt* evnt, std::uint32_t /*setNo*/,
                                              std::span<CArticRulExpLine> lines, int master)
 {
-    if (!evnt || lines.empty()) return 1;
+    if (!evnt || lines.empty()) return 1;  // most firings: before any frame is set up
+    return HandOverLines(lines, master);
+}
+
+int CArticCreExpMgr::HandOverLines(std::span<CArticRulExpLine> lines, int master)
+{
     return HandOver(lines.size(), master, [this, lines](std::size_t i, CArticRulExpTrkView* trk, CArticRulExpBlkView* blk) {
         return m_proc->LoadExpLine(lines[i], static_cast<std::uint32_t>(m_lineCount), trk, blk);
     });

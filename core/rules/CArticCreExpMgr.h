@@ -191,6 +191,8 @@ private:
     // load(index, track, block); see SetPrmExpOnWrkEvnt.
     template <class Load>
     int HandOver(std::size_t count, int master, Load load);
+    // SetPrmExpLinesOnWrkEvnt's hand-over of lines (not empty).
+    [[gnu::noinline]] int HandOverLines(std::span<CArticRulExpLine> lines, int master);
     // Walks the event numbers up (dir 1) or down (dir -1); with a set, that set on each note.
     int SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir);
     // SearchByNumber of a set over the kept notes, with the procedure: each note as VisitNote

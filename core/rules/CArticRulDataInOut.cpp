@@ -56,18 +56,17 @@ int ReadText(const CArticRulElm* elm, qv::ByteString* out)
 int ReadNumber(const CArticRulElm* elm, double* out)
 {
     if (!elm || !out) return 1;
+    if (rulslot::ReadPlainNumber(*elm, out)) return 0;
     const double factor = FactorOf(elm);
     CArticRulData* data = elm->GetRulData();
     if (!data) {
+        // A group or text is read by its number.
         if (elm->GetDataType() != 0) return 1;
         *out = elm->GetData() * factor;
         return 0;
     }
     double value = 0.0;
-    if (auto* val = CArticRulDataCast<CArticRulDataVal>(data)) {
-        if (elm->GetDataType() != 0) return 1;
-        value = val->ReadAtTop();  // the exact class, read by a step: GetData without the virtual call
-    } else if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
+    if (auto* exv = CArticRulDataCast<CArticRulDataExv>(data)) {
         if (elm->GetDataType() != 0) return 1;
         value = exv->GetData();
     } else if (auto* evnt = CArticRulDataCast<CArticRulDataEvnt>(data)) {
@@ -101,8 +100,7 @@ int WriteText(const CArticRulElm* elm, const qv::ByteString& text)
 
 int WriteNumber(const CArticRulElm* elm, double value)
 {
-    if (!elm || elm->GetDataType() != 0) return 1;
-    auto* target = CArticRulDataCast<CArticRulDataVal>(elm->GetRulData());
+    CArticRulDataVal* target = elm ? rulslot::NumberTarget(*elm) : nullptr;
     if (!target) return 1;
     target->Write(value);  // the exact class: SetData without the virtual call
     return 0;

@@ -8,10 +8,33 @@
 #pragma once
 
 #include "rules/CArticRulData.h"
+#include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
 
 #include <cstdint>
 
-class CArticRulElm;
+// The number copies of the slots, read by a step (outside any evaluation).
+namespace rulslot {
+
+// A plain number or a value variable read as itself: true with its value (sign applied).
+inline bool ReadPlainNumber(const CArticRulElm& elm, double* out)
+{
+    switch (elm.GetOperand()) {
+    case CArticRulElm::Operand::kNumber: *out = elm.GetData() * elm.GetFactor(); return true;
+    case CArticRulElm::Operand::kVal:
+        *out = static_cast<CArticRulDataVal*>(elm.GetRulData())->ReadAtTop() * elm.GetFactor();
+        return true;
+    default: return false;
+    }
+}
+
+// The value variable an output element names as itself, or null.
+inline CArticRulDataVal* NumberTarget(const CArticRulElm& elm)
+{
+    return elm.GetOperand() == CArticRulElm::Operand::kVal ? static_cast<CArticRulDataVal*>(elm.GetRulData()) : nullptr;
+}
+
+} // namespace rulslot
 
 template <CArticRulDataKind Direction>
 class CArticRulDataSlot : public CArticRulData {
@@ -36,6 +59,25 @@ public:
     // Called by a step, outside any evaluation of a value variable.
     virtual int SetData(const CArticRulElm* elm) final;
     virtual void SetData(CArticRulData* data) { m_data = data; }
+    // SetData(elm) with the copies of a value variable in line: from a plain number or value
+    // variable (input) or into a value variable (output); the others go through SetData.
+    int Copy(const CArticRulElm* elm)
+    {
+        if (elm && m_data && m_data->GetKind() == CArticRulDataKind::kVal) {
+            auto* val = static_cast<CArticRulDataVal*>(m_data);
+            if constexpr (Direction == CArticRulDataKind::kIn) {
+                double value = 0.0;
+                if (rulslot::ReadPlainNumber(*elm, &value)) {
+                    val->Write(value);
+                    return 0;
+                }
+            } else if (CArticRulDataVal* target = rulslot::NumberTarget(*elm)) {
+                target->Write(val->ReadAtTop());
+                return 0;
+            }
+        }
+        return SetData(elm);
+    }
 
 private:
     CArticRulData* m_data = nullptr;  // not owned

@@ -37,17 +37,28 @@ CArticRulExpEvnt& CArticRulExpEvnt::operator=(const CArticRulExpEvnt& src)
 
 CArticRulExpEvnt::~CArticRulExpEvnt() = default;
 
-void CArticRulExpEvnt::NewRulElmList() { m_rulElmList = std::make_unique<CArticRulElmList>(); }
-void CArticRulExpEvnt::DeleteRulElmList() { m_rulElmList.reset(); }
+void CArticRulExpEvnt::NewRulElmList()
+{
+    m_rulElmList = std::make_unique<CArticRulElmList>();
+    m_facts.Drop();
+}
+
+void CArticRulExpEvnt::DeleteRulElmList()
+{
+    m_rulElmList.reset();
+    m_facts.Drop();
+}
 
 void CArticRulExpEvnt::ClearRulElmList()
 {
     if (m_rulElmList) m_rulElmList->DeleteAll();
+    m_facts.Drop();
 }
 
 void CArticRulExpEvnt::CopyRulElmList(const CArticRulElmList* src)
 {
     if (!src || !m_rulElmList || src == m_rulElmList.get()) return;
+    m_facts.Drop();
     m_rulElmList->DeleteAll();
     m_rulElmList->AppendCopies(*src);
 }
@@ -77,21 +88,7 @@ void CArticRulExpEvnt::Render(CArticRulExpLine& line)
     if (!m_expEvntName.empty()) RenderArgument(m_rulElmList.get(), line);
 }
 
-bool CArticRulExpEvnt::RenderStoresCount() const { return StoresCount(m_rulElmList.get()); }
-
-bool CArticRulExpEvnt::StoresCount(const qv::PtrList<CArticRulElm>* list)
-{
-    if (!list) return false;
-    for (const CArticRulElm* elm : *list) {
-        if (!elm) continue;
-        if (CArticRulData* data = elm->GetRulData()) {
-            if (elm->GetDataType() == kVAryOut && CArticRulDataCast<CArticRulDataVAry>(data)) return true;
-        } else if (StoresCount(elm->GetRulElmList())) {
-            return true;
-        }
-    }
-    return false;
-}
+bool CArticRulExpEvnt::RenderStoresCount() const { return m_facts.Of(m_rulElmList.get()).storesCount; }
 
 void CArticRulExpEvnt::RenderArgument(const qv::PtrList<CArticRulElm>* list, CArticRulExpLine& line)
 {
@@ -116,7 +113,8 @@ bool CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, CAr
     if (data) {
         switch (data->GetKind()) {
         case CArticRulDataVal::kKind:
-            if (dataType == 0) return addInt(static_cast<CArticRulDataVal*>(data)->GetData() * factor);
+            // The exact class: GetData without the virtual call.
+            if (dataType == 0) return addInt(static_cast<CArticRulDataVal*>(data)->Read() * factor);
             break;
         case CArticRulDataExv::kKind:
             if (dataType == 0) return addInt(static_cast<CArticRulDataExv*>(data)->GetData() * factor);
@@ -172,9 +170,8 @@ bool CArticRulExpEvnt::RenderElm(const CArticRulElm* elm, int& lastAryCount, CAr
         return true;
     }
     if (dataType == 0) {
-        const qv::ByteString text = elm->GetStrData();
-        if (text.empty()) return addInt(elm->GetData() * factor);
-        line.AddText(text);
+        if (!elm->HasStrData()) return addInt(elm->GetData() * factor);
+        line.AddText(elm->GetStrData());
         return true;
     }
     return false;
@@ -211,6 +208,7 @@ void CArticRulExpEvnt::SetExpEvntName(const qv::ByteString& name)
 void CArticRulExpEvnt::SetRulElmList(std::unique_ptr<CArticRulElmList> list)
 {
     m_rulElmList = std::move(list);
+    m_facts.Drop();
 }
 
 int CArticRulExpEvnt::SetSearchFlag(CArticWrkEvnt* current, const qv::PtrList<CArticRulElm>* list, int value)
@@ -245,6 +243,9 @@ int CArticRulExpEvnt::SetSearchFlag(int value)
     if (!m_rulElmList || !m_rulSet) return 1;
     CArticWrkEvnt* current = m_rulSet->GetWrkEvnt();
     if (!current) return 1;
+    // Arguments that designate only the bound note itself mark nothing.
+    const CArticRulExpEvntFacts::Facts& facts = m_facts.Of(m_rulElmList.get());
+    if (facts.marksSelfOnly && (!facts.self || facts.self->GetBoundEvnt() == current)) return 0;
     return SetSearchFlag(current, m_rulElmList.get(), value);
 }
 

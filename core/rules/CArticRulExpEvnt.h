@@ -11,6 +11,7 @@
 #include "base/ByteString.h"
 #include "base/Object.h"
 #include "rules/CArticRulElm.h"
+#include "rules/CArticRulExpEvntFacts.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,8 +83,6 @@ private:
     void RenderArgument(const qv::PtrList<CArticRulElm>* list, CArticRulExpLine& line);
     // Adds one rendered argument; false (line unchanged) for an element that renders nothing.
     bool RenderElm(const CArticRulElm* elm, int& lastAryCount, CArticRulExpLine& line);
-    // Whether list or a group in it has an output-array argument.
-    static bool StoresCount(const qv::PtrList<CArticRulElm>* list);
 
     CArticRulSet* m_rulSet;                       // not owned
     std::uint32_t m_evntNo;
@@ -93,4 +92,5 @@ private:
     qv::ByteString m_expEvntName;
     bool m_nameIsToken = false;  // CArticRulExpLine::NameIsToken(m_expEvntName), for Render
     std::unique_ptr<CArticRulElmList> m_rulElmList;
+    mutable CArticRulExpEvntFacts m_facts;  // of m_rulElmList
 };

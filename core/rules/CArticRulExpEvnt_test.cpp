@@ -4,15 +4,18 @@
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataStr.h"
+#include "rules/CArticRulDataVAry.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulExpLine.h"
 #include "rules/CArticRulSet.h"
+#include "rules/CArticRulValCode.h"
 #include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 using namespace rultest;
 
@@ -139,6 +142,49 @@ TEST_F(ExpFixture, SearchFlagMarksTheEventsOfTheArgumentsButNeverTheCurrentNote)
     EXPECT_EQ(rec.SetSearchFlag(1), 1);
     CArticRulExpEvnt orphan;
     EXPECT_EQ(orphan.SetSearchFlag(1), 1);
+}
+
+TEST_F(ExpFixture, FactsKeptInALoopFollowEveryChangeOfTheArguments)
+{
+    // Inside a rule loop the record keeps what its arguments mark and store; each change below
+    // comes after the record answered for the list before it. The lists are made before the
+    // loop: only the record's own drop tells of a replaced list.
+    set.NewRulData(CArticRulDataTables::kVAry, 1);
+    auto first = List({Group({Ref(This(), rul::kNavSelf)}), Ref(Val(5))});
+    CArticRulElm* inner = first->GetHead()->GetRulElmList()->GetHead();
+    auto second = List({Ref(set.GetDataEvnt(2), rul::kNavSelf)});
+    auto third = List({Ref(set.GetDataEvnt(2), rul::kNavSelf)});
+    CArticRulExpEvnt other{&set, 2};
+    other.SetRulElmList(List({Ref(This(), rul::kNavSelf), Ref(set.GetDataVAry(1), CArticRulExpEvnt::kVAryOut)}));
+    rec.SetRulElmList(std::move(first));
+
+    const CArticRulValCode::Loop loop;
+    const auto marked = [&] {
+        for (CArticWrkEvnt* e : {prev, cur, next}) e->SetSearch(127, 0);
+        EXPECT_EQ(rec.SetSearchFlag(1), 0);
+        return std::vector<int>{prev->GetSearch(127), cur->GetSearch(127), next->GetSearch(127)};
+    };
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0}));
+    EXPECT_FALSE(rec.RenderStoresCount());
+
+    // An element changed in place.
+    inner->SetDataType(rul::kNavPre);
+    EXPECT_EQ(marked(), (std::vector<int>{1, 0, 0}));
+
+    // A list replaced: the note read through another event variable that is not bound.
+    rec.SetRulElmList(std::move(second));
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 1}));
+
+    // A copy of another record, with an output array.
+    rec = other;
+    EXPECT_TRUE(rec.RenderStoresCount());
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 0}));
+
+    // The note variable bound to another note than the set's current one.
+    rec.SetRulElmList(std::move(third));
+    EXPECT_EQ(marked(), (std::vector<int>{0, 0, 1}));
+    set.GetDataEvnt(2)->SetEvnt(prev, 1);
+    EXPECT_EQ(marked(), (std::vector<int>{1, 0, 0}));
 }
 
 TEST_F(ExpFixture, CopyKeepsNameArgumentsConditionAndFlagsButNotIdentity)

@@ -22,6 +22,14 @@ bool CArticRulExpLine::NameIsToken(std::string_view name)
     return n != 0;
 }
 
+bool CArticRulExpLine::TextIsToken(std::string_view text)
+{
+    static constexpr CExCursor::Delims kCuts{",(){}"};
+    for (const char c : text)
+        if (c <= ' ' || c > '~' || kCuts.Has(c)) return false;
+    return !text.empty();
+}
+
 void CArticRulExpLine::Start(std::string_view name, bool nameIsToken)
 {
     m_name = name;
@@ -63,7 +71,7 @@ void CArticRulExpLine::AppendText(qv::ByteString& out) const
             out += ":w";
             qv::AppendIntText(out, piece.value);
             break;
-        case Kind::Text: out.append(m_texts, static_cast<std::size_t>(piece.value), piece.size); break;
+        case Kind::Text: out += TextOf(piece); break;
         case Kind::Open:
             qv::AppendIntText(out, piece.value);
             out += '{';
@@ -86,13 +94,19 @@ const CExString& CArticRulExpLine::HandOverText()
 
 bool CArticRulExpLine::IsPlain() const
 {
-    if (m_mstr || !m_nameIsToken || m_pieces.size() < 3 || m_pieces.front().kind != Kind::Open) return false;
+    const std::size_t size = m_pieces.size();
+    if (m_mstr || !m_nameIsToken || size < 3 || m_pieces.front().kind != Kind::Open) return false;
     const std::int64_t count = m_pieces.front().value;
-    if (count < 1 || static_cast<std::size_t>(count) + 2 > m_pieces.size()) return false;
+    if (count < 1 || static_cast<std::size_t>(count) + 2 > size) return false;
     const std::size_t close = static_cast<std::size_t>(count) + 1;
-    for (std::size_t i = 1; i < m_pieces.size(); ++i) {
-        const Kind want = i < close ? Kind::Evnt : i == close ? Kind::Close : Kind::Int;
-        if (m_pieces[i].kind != want || !NineDigits(m_pieces[i].value)) return false;
+    for (std::size_t i = 1; i < close; ++i)
+        if (m_pieces[i].kind != Kind::Evnt || !NineDigits(m_pieces[i].value)) return false;
+    if (m_pieces[close].kind != Kind::Close) return false;
+    for (std::size_t i = close + 1; i < size; ++i) {
+        const Piece& piece = m_pieces[i];
+        const bool reads = piece.kind == Kind::Int ? NineDigits(piece.value)
+                                                   : piece.kind == Kind::Text && TextIsToken(TextOf(piece));
+        if (!reads) return false;
     }
     return true;
 }

@@ -71,6 +71,22 @@ TEST(RulExpLine, TextAndPlainForm)
              l.AddText("0.250000000");
          },
          "E(\"a b\", 1{:w3}, 0.250000000)", false},
+        {"a token text after the group", [](CArticRulExpLine& l) {
+             l.OpenGroup(1);
+             l.AddEvnt(3);
+             l.CloseGroup();
+             l.AddText("\"a:b.mid\"");
+             l.AddInt(1);
+         },
+         "E(1{:w3}, \"a:b.mid\", 1)", true},
+        {"an empty text after the group", [](CArticRulExpLine& l) {
+             l.OpenGroup(1);
+             l.AddEvnt(3);
+             l.CloseGroup();
+             l.AddText("");
+             l.AddInt(1);
+         },
+         "E(1{:w3}, , 1)", false},
         {"a number first", [](CArticRulExpLine& l) {
              l.AddInt(1);
              l.OpenGroup(1);

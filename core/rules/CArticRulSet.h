@@ -370,6 +370,9 @@ public:
     // condition 0) and of the "searched" list with the set's searched mark = flag. 0, the
     // first failing record's result, or 1 without expression list.
     virtual int SetSearchFlag(int flag);
+    // Whether a firing does nothing here: no expression record and no event in the "searched"
+    // list, so this class's SetSearchFlag marks nothing and GetExpLines renders no line.
+    bool FiresBare() const;
     // Reports a failing step (errFlag: the error text is set) unless the error kind is set;
     // the error text is cleared.
     virtual void DispSrchErrMsg(CArticSrchEvnt* step, int errFlag);

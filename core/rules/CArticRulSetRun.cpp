@@ -131,6 +131,13 @@ int CArticRulSet::SetSearchFlag(int flag)
     return result;
 }
 
+bool CArticRulSet::FiresBare() const
+{
+    if (m_rulExpEvntList && !m_rulExpEvntList->IsEmpty()) return false;
+    const CArticRulElmList* searched = m_dataSrchd ? m_dataSrchd->GetRulElmList() : nullptr;
+    return !searched || searched->IsEmpty();
+}
+
 int CArticRulSet::GetExpEvnt(qv::StringList& lines, int* mstr)
 {
     lines.RemoveAll();

@@ -163,7 +163,7 @@ int CArticSrchSubRoutine::Search()
         for (CArticRulElm* elm : *m_inList) {
             if (!elm) continue;
             if (CArticRulDataIn* in = sub->GetDataIn(k))
-                if (int r = in->SetData(elm)) return r;
+                if (int r = in->Copy(elm)) return r;
             ++k;
         }
     }
@@ -175,7 +175,7 @@ int CArticSrchSubRoutine::Search()
         for (CArticRulElm* elm : *m_outList) {
             if (!elm) continue;
             if (CArticRulDataOut* out = sub->GetDataOut(k))
-                if (int r = out->SetData(elm)) return r;
+                if (int r = out->Copy(elm)) return r;
             ++k;
         }
     }
