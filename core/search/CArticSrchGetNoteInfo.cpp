@@ -10,7 +10,7 @@ bool CArticSrchGetNoteInfo::ReadSlot(const CArticWrkEvnt& evnt, double slot, con
     std::uint32_t mask = 0;
     if (!NoteInfoSlot(slot, &index) || (bit && !NoteInfoBitMask(*bit, &mask))) return false;
     const std::int32_t held = evnt.GetNoteInfo(index);
-    *value = bit ? ((static_cast<std::uint32_t>(held) & mask) != 0 ? 1.0 : 0.0) : static_cast<double>(held);
+    *value = bit ? BitOf(held, mask) : static_cast<double>(held);
     return true;
 }
 
@@ -40,6 +40,14 @@ double ProbedSlot(const CArticWrkEvnt& note, const double* in)
 
 [[gnu::hot]] int CArticSrchGetNoteInfo::Search()
 {
+    if (m_plan.Ready([this] {
+            return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .out = RulElmO(1), .reader = true};
+        })) {
+        CArticWrkEvnt* note = nullptr;
+        const bool read = m_plan.ReadEvnt(&note, [this](CArticWrkEvnt** e) { return ReadEvntI(1, e, true); }) && note;
+        m_plan.Out()->Write(read ? static_cast<double>(note->GetNoteInfo(m_plan.Slot())) : 0.0);
+        return read ? 0 : 1;
+    }
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     const bool ok = ReadInsI(1, &evnt, &slot);
@@ -60,6 +68,15 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
 
 [[gnu::hot]] int CArticSrchGetNoteInfoBit::Search()
 {
+    if (m_plan.Ready([this] {
+            return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3),
+                                                .out = RulElmO(1), .bitForm = true, .reader = true};
+        })) {
+        CArticWrkEvnt* note = nullptr;
+        const bool read = m_plan.ReadEvnt(&note, [this](CArticWrkEvnt** e) { return ReadEvntI(1, e, true); }) && note;
+        m_plan.Out()->Write(read ? BitOf(note->GetNoteInfo(m_plan.Slot()), m_plan.Mask()) : 0.0);
+        return read ? 0 : 1;
+    }
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double bit = 0.0;
