@@ -40,14 +40,18 @@ double ProbedSlot(const CArticWrkEvnt& note, const double* in)
 
 [[gnu::hot]] int CArticSrchGetNoteInfo::Search()
 {
-    if (m_plan.Ready([this] {
-            return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .out = RulElmO(1), .reader = true};
-        })) {
-        CArticWrkEvnt* note = nullptr;
-        const bool read = m_plan.ReadEvnt(&note, [this](CArticWrkEvnt** e) { return ReadEvntI(1, e, true); }) && note;
-        m_plan.Out()->Write(read ? static_cast<double>(note->GetNoteInfo(m_plan.Slot())) : 0.0);
-        return read ? 0 : 1;
-    }
+    // The plan's event bound: the reads are the plan's; the rest out of line.
+    const CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    if (!note) return SearchRead();
+    m_plan.Out()->Write(static_cast<double>(note->GetNoteInfo(m_plan.Slot())));
+    return 0;
+}
+
+int CArticSrchGetNoteInfo::SearchRead()
+{
+    if (!m_plan.IsCurrent())
+        m_plan.Make({.evnt = RulElmI(1), .slot = RulElmI(2), .out = RulElmO(1), .reader = true});
+    if (m_plan.IsReady() && m_plan.Bound()) return CArticSrchGetNoteInfo::Search();
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     const bool ok = ReadInsI(1, &evnt, &slot);
@@ -68,15 +72,18 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
 
 [[gnu::hot]] int CArticSrchGetNoteInfoBit::Search()
 {
-    if (m_plan.Ready([this] {
-            return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3),
-                                                .out = RulElmO(1), .bitForm = true, .reader = true};
-        })) {
-        CArticWrkEvnt* note = nullptr;
-        const bool read = m_plan.ReadEvnt(&note, [this](CArticWrkEvnt** e) { return ReadEvntI(1, e, true); }) && note;
-        m_plan.Out()->Write(read ? BitOf(note->GetNoteInfo(m_plan.Slot()), m_plan.Mask()) : 0.0);
-        return read ? 0 : 1;
-    }
+    const CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    if (!note) return SearchRead();
+    m_plan.Out()->Write(BitOf(note->GetNoteInfo(m_plan.Slot()), m_plan.Mask()));
+    return 0;
+}
+
+int CArticSrchGetNoteInfoBit::SearchRead()
+{
+    if (!m_plan.IsCurrent())
+        m_plan.Make({.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3), .out = RulElmO(1), .bitForm = true,
+                     .reader = true});
+    if (m_plan.IsReady() && m_plan.Bound()) return CArticSrchGetNoteInfoBit::Search();
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double bit = 0.0;

@@ -71,6 +71,11 @@ protected:
 
     // The plain readers' arguments (the Type forms read theirs each run).
     CArticSrchNoteInfoPlan m_plan;
+
+private:
+    // Search past the planned read of a bound event: the plan made when stale, the plain
+    // reads when it does not serve.
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (event, slot, bit, &value): 1.0 when the bit of the slot is set.
@@ -81,6 +86,9 @@ public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
     bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (condition, event, slot, &value): the slot when the condition is set, else 0.0.

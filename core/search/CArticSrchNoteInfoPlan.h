@@ -56,6 +56,8 @@ public:
         if (!IsCurrent()) Make(elmsOf());
         return m_ready;
     }
+    // The same for a current plan.
+    bool IsReady() const { return m_ready; }
     // The event the event element's read answers at once (a bound variable read as itself), or
     // null: the read must be made.
     CArticWrkEvnt* Bound() const { return m_var ? m_var->GetBoundEvnt() : nullptr; }

@@ -25,6 +25,17 @@
 
 [[gnu::hot]] int CArticSrchPutNoteInfo::Search()
 {
+    // The plan's event bound: only the value is read; the rest out of line.
+    CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    if (!note) return SearchRead();
+    double value = 0.0;
+    if (!ReadNumI(3, &value)) return 1;
+    Store(note, m_plan.Slot(), value, nullptr);
+    return 0;
+}
+
+int CArticSrchPutNoteInfo::SearchRead()
+{
     if (m_plan.Ready([this] { return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2)}; }))
         return RunPlanned([](double*) { return true; }, [this](CArticWrkEvnt** e) { return ReadEvntI(1, e, true); },
                           [this](double* v) { return ReadNumI(3, v); }, false, false);
@@ -35,6 +46,17 @@
 }
 
 [[gnu::hot]] int CArticSrchPutNoteInfoBit::Search()
+{
+    CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    if (!note) return SearchRead();
+    double on = 0.0;
+    if (!ReadNumI(4, &on)) return 1;
+    const std::uint32_t mask = m_plan.Mask();
+    Store(note, m_plan.Slot(), on, &mask);
+    return 0;
+}
+
+int CArticSrchPutNoteInfoBit::SearchRead()
 {
     if (m_plan.Ready([this] {
             return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3), .bitForm = true};

@@ -56,6 +56,11 @@ protected:
     // The step's event, slot and bit inputs (every form; the value, "on" and condition inputs
     // are read each run).
     CArticSrchNoteInfoPlan m_plan;
+
+private:
+    // Search past the planned write to a bound event: the plan made when stale, the plain
+    // reads when it does not serve.
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (event, slot, bit, on).
@@ -65,6 +70,9 @@ class CArticSrchPutNoteInfoBit : public CArticSrchShape<CArticSrchPutNoteInfo, 1
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+
+private:
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (condition, event, slot, value).
