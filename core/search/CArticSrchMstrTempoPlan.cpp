@@ -5,7 +5,7 @@
 
 void CArticSrchMstrTempoPlan::Make(const CArticRulElm* time, const CArticRulElm* out)
 {
-    m_stamp = CArticRulElm::GetEditStamp();
+    Stamp();
     m_var = nullptr;
     m_out = out ? CArticRulDataCast<CArticRulDataVal>(out->GetRulData()) : nullptr;
     m_sign = 1.0;

@@ -12,23 +12,15 @@
 
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulElm.h"
+#include "search/CArticSrchPlanStamp.h"
 #include "work/CArticWrkEvnt.h"
 
 #include <cstdint>
 
 class CArticRulDataVal;
 
-class CArticSrchMstrTempoPlan {
+class CArticSrchMstrTempoPlan : public CArticSrchPlanStamp {
 public:
-    CArticSrchMstrTempoPlan() = default;
-    CArticSrchMstrTempoPlan(const CArticSrchMstrTempoPlan& /*src*/) {}
-    CArticSrchMstrTempoPlan& operator=(const CArticSrchMstrTempoPlan& /*src*/)
-    {
-        m_stamp = 0;
-        return *this;
-    }
-
-    bool IsCurrent() const { return m_stamp == CArticRulElm::GetEditStamp(); }
     void Make(const CArticRulElm* time, const CArticRulElm* out);
 
     // The time input's value, when the plan is ready and the variable bound (the read the step's
@@ -46,5 +38,4 @@ private:
     const CArticRulDataEvnt* m_var = nullptr;  // null: not ready
     CArticRulDataVal* m_out = nullptr;
     double m_sign = 1.0;
-    std::uint64_t m_stamp = 0;  // the edit stamp made at; 0: never made (stamps start at 1)
 };

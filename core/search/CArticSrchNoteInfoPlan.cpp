@@ -18,7 +18,7 @@ bool ConstantOf(const CArticRulElm* elm, double* out)
 
 void CArticSrchNoteInfoPlan::Make(const Elms& elms)
 {
-    m_stamp = CArticRulElm::GetEditStamp();
+    Stamp();
     m_ready = false;
     m_out = nullptr;
     m_slot = 0;

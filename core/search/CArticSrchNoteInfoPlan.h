@@ -16,13 +16,14 @@
 
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulElm.h"
+#include "search/CArticSrchPlanStamp.h"
 
 #include <cstdint>
 
 class CArticRulDataVal;
 class CArticWrkEvnt;
 
-class CArticSrchNoteInfoPlan {
+class CArticSrchNoteInfoPlan : public CArticSrchPlanStamp {
 public:
     // The step's elements: event input, slot input, bit input (bit forms), value output
     // (readers).
@@ -35,17 +36,6 @@ public:
         bool reader = false;
     };
 
-    CArticSrchNoteInfoPlan() = default;
-    // A step given another's arguments makes its own plan.
-    CArticSrchNoteInfoPlan(const CArticSrchNoteInfoPlan& /*src*/) {}
-    CArticSrchNoteInfoPlan& operator=(const CArticSrchNoteInfoPlan& /*src*/)
-    {
-        m_stamp = 0;
-        return *this;
-    }
-
-    // Made for the elements as they are now.
-    bool IsCurrent() const { return m_stamp == CArticRulElm::GetEditStamp(); }
     void Make(const Elms& elms);
 
     // Whether the plan is ready, made first when it is not current (from elmsOf(), the step's
@@ -79,5 +69,4 @@ private:
     CArticRulDataVal* m_out = nullptr;
     int m_slot = 0;
     std::uint32_t m_mask = 0;
-    std::uint64_t m_stamp = 0;  // the edit stamp made at; 0: never made (stamps start at 1)
 };
