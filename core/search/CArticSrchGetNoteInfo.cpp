@@ -10,7 +10,7 @@ bool CArticSrchGetNoteInfo::ReadSlot(const CArticWrkEvnt& evnt, double slot, con
     std::uint32_t mask = 0;
     if (!NoteInfoSlot(slot, &index) || (bit && !NoteInfoBitMask(*bit, &mask))) return false;
     const std::int32_t held = evnt.GetNoteInfo(index);
-    *value = bit ? ((static_cast<std::uint32_t>(held) & mask) != 0 ? 1.0 : 0.0) : static_cast<double>(held);
+    *value = bit ? BitOf(held, mask) : static_cast<double>(held);
     return true;
 }
 
@@ -40,6 +40,18 @@ double ProbedSlot(const CArticWrkEvnt& note, const double* in)
 
 [[gnu::hot]] int CArticSrchGetNoteInfo::Search()
 {
+    // The plan's event bound: the reads are the plan's; the rest out of line.
+    const CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    if (!note) return SearchRead();
+    m_plan.Out()->Write(static_cast<double>(note->GetNoteInfo(m_plan.Slot())));
+    return 0;
+}
+
+int CArticSrchGetNoteInfo::SearchRead()
+{
+    if (!m_plan.IsCurrent())
+        m_plan.Make({.evnt = RulElmI(1), .slot = RulElmI(2), .out = RulElmO(1), .reader = true});
+    if (m_plan.IsReady() && m_plan.Bound()) return CArticSrchGetNoteInfo::Search();
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     const bool ok = ReadInsI(1, &evnt, &slot);
@@ -60,6 +72,18 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
 
 [[gnu::hot]] int CArticSrchGetNoteInfoBit::Search()
 {
+    const CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    if (!note) return SearchRead();
+    m_plan.Out()->Write(BitOf(note->GetNoteInfo(m_plan.Slot()), m_plan.Mask()));
+    return 0;
+}
+
+int CArticSrchGetNoteInfoBit::SearchRead()
+{
+    if (!m_plan.IsCurrent())
+        m_plan.Make({.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3), .out = RulElmO(1), .bitForm = true,
+                     .reader = true});
+    if (m_plan.IsReady() && m_plan.Bound()) return CArticSrchGetNoteInfoBit::Search();
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double bit = 0.0;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/Numbers.h"
+#include "search/CArticSrchNoteInfoPlan.h"
 #include "search/CArticSrchVelo.h"
 #include "work/CArticWrkEvnt.h"
 
@@ -46,6 +47,11 @@ public:
         if (mask) *mask = std::uint32_t{1} << static_cast<int>(number);
         return true;
     }
+    // 1.0 when the mask's bit of value is set, else 0.0.
+    static double BitOf(std::int32_t value, std::uint32_t mask)
+    {
+        return (static_cast<std::uint32_t>(value) & mask) != 0 ? 1.0 : 0.0;
+    }
     // value with the mask's bit set (on) or cleared.
     static std::int32_t WithNoteInfoBit(std::int32_t value, std::uint32_t mask, bool on)
     {
@@ -62,6 +68,14 @@ protected:
     // 0.0. True when the value was read.
     static bool WriteSlot(CArticRulDataVal* out, bool act, const CArticWrkEvnt* evnt, double slot,
                           const double* bit);
+
+    // The plain readers' arguments (the Type forms read theirs each run).
+    CArticSrchNoteInfoPlan m_plan;
+
+private:
+    // Search past the planned read of a bound event: the plan made when stale, the plain
+    // reads when it does not serve.
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (event, slot, bit, &value): 1.0 when the bit of the slot is set.
@@ -72,6 +86,9 @@ public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
     bool GetProbe(CArticRulProbe* probe) const override;
+
+private:
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (condition, event, slot, &value): the slot when the condition is set, else 0.0.

@@ -135,6 +135,21 @@ int CArticSrchMstr::SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind
 
 [[gnu::hot]] int CArticSrchMstrTempo::Search()
 {
+    // The note's time through the plan and the tempo kept for it: no argument is taken apart.
+    double time = 0.0;
+    if (!m_plan.IsCurrent() || !m_plan.Time(&time) || !(time >= 0.0)) return SearchRead();
+    CKPXManager* facade = Facade();
+    if (!facade) return SearchRead();
+    const auto t = static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(time));
+    const CArticSrchTempoSpans::Answer* kept = CArticSrchTempoSpans::ForThread().Kept(facade, t);
+    if (!kept) return SearchRead();
+    m_plan.Out()->Write(kept->bpm);
+    return kept->result;
+}
+
+int CArticSrchMstrTempo::SearchRead()
+{
+    if (!m_plan.IsCurrent()) m_plan.Make(RulElmI(1), RulElmO(1));
     CArticRulElm* outs[] = {RulElmO(1)};
     double v[4] = {120.0, 0.0};
     return SearchAtTime(outs, 1, v, &Tempo, CArticSrchMstrCache::Kind::kTempo);

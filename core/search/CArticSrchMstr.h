@@ -12,6 +12,7 @@
 #pragma once
 
 #include "search/CArticSrchMstrCache.h"
+#include "search/CArticSrchMstrTempoPlan.h"
 #include "search/CArticSrchShape.h"
 
 #include <cstdint>
@@ -46,6 +47,12 @@ class CArticSrchMstrTempo : public CArticSrchMstr {
 public:
     using CArticSrchMstr::CArticSrchMstr;
     int Search() override;
+
+private:
+    // Search past a kept answer at the planned time: the plan made when stale, the plain reads.
+    [[gnu::noinline]] int SearchRead();
+
+    CArticSrchMstrTempoPlan m_plan;
 };
 
 class CArticSrchMstrGetTimeFromMeter : public CArticSrchMstr {

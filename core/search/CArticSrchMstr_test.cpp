@@ -195,6 +195,30 @@ TEST_F(MstrSteps, RuleLoopAsksEachTimeOncePerFacade)
     EXPECT_TRUE(Reports().empty());
 }
 
+TEST_F(MstrSteps, TheTempoStepReadsItsTimeInputAsItStandsAfterAnEdit)
+{
+    qvtest::ServedHostSong s;
+    MasterChanges(s);
+    rul.SetCEditor(&s.facade);
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchMstrTempo( _thisEvnt.Time, &_val1)", "#prob:1"});
+    CArticRulSet* fixed = Load({"#set:2", "#func1:CArticSrchMstrTempo( 1920, &_val1)", "#prob:1"});
+    auto* step = dynamic_cast<CArticSrchMstrTempo*>(set->GetSrchEvnt(1));
+    ASSERT_NE(step, nullptr);
+    const CArticRulValCode::Loop loop;
+    ASSERT_EQ(set->SetWrkEvnt(Note(2400, 60, 10, 100, blk2)), 0);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(step->Search(), 0);
+        EXPECT_EQ(Val(set, 1), 150.0);
+    }
+    step->GetRulElmI1()->SetPlus(0);  // -_thisEvnt.Time: fails with the default
+    EXPECT_EQ(step->Search(), 1);
+    EXPECT_EQ(Val(set, 1), 120.0);
+    *step = *dynamic_cast<CArticSrchMstrTempo*>(fixed->GetSrchEvnt(1));  // (1920, &set 2's _val1)
+    EXPECT_EQ(step->Search(), 0);
+    EXPECT_EQ(Val(fixed, 1), 150.0);
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(MstrSteps, BindingSignatures)
 {
     constexpr int N = 4117, E = 2048, V = 8;

@@ -1,6 +1,7 @@
 // Note-info slot steps run from "#func" lines: reading and writing slots and bits, writing them
 // on the events of an array variable, and the signatures of the slot, fingering and mark steps.
 #include "search/CArticSrchGetNoteInfo.h"
+#include "search/CArticSrchPutNoteInfo.h"
 #include "search/CArticSrchSetAryNoteInfo.h"
 
 #include "rules/CArticRulDataAry.h"
@@ -257,5 +258,62 @@ TEST_F(NoteInfoSteps, WritersTruncateTheValueAndSetOrClearOneBit)
         for (int slot = 0; slot < 10; ++slot) EXPECT_EQ(other->GetNoteInfo(slot), 0);
         EXPECT_EQ(Err(n, set), 0);
     }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(NoteInfoSteps, AStepReadsItsSlotAndBitAsTheyStandAfterAnEdit)
+{
+    CArticWrkEvnt* n = Note(0, 60);
+    n->SetNoteInfo(2, 5);  // bits 0 and 2
+    n->SetNoteInfo(4, 6);  // bits 1 and 2
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 2, &_val1)",
+                              "#func2:CArticSrchGetNoteInfoBit( _thisEvnt, 2, 0, &_val2)",
+                              "#func3:CArticSrchPutNoteInfoBitType( 1, _thisEvnt, 3, 1, 1)", "#prob:1"});
+    ASSERT_EQ(set->SetWrkEvnt(n), 0);
+    auto* get = dynamic_cast<CArticSrchGetNoteInfo*>(set->GetSrchEvnt(1));
+    auto* bit = dynamic_cast<CArticSrchGetNoteInfoBit*>(set->GetSrchEvnt(2));
+    auto* put = dynamic_cast<CArticSrchPutNoteInfoBitType*>(set->GetSrchEvnt(3));
+    ASSERT_TRUE(get && bit && put);
+    struct Row {
+        const char* edit;
+        double slot;     // of the readers
+        double bitNo;    // of the bit reader
+        double putSlot;  // of the writer
+        double putBit;
+        int status;      // of the readers
+        double got;      // _val1
+        double gotBit;   // _val2
+        std::int32_t slot3, slot5;  // afterwards; 0 before
+    };
+    const Row rows[] = {
+        {"as loaded", 2, 0, 3, 1, 0, 5, 1, 2, 0},
+        {"slot 4", 4, 0, 3, 1, 0, 6, 0, 2, 0},
+        {"bit 1 of slot 4", 4, 1, 5, 1, 0, 6, 1, 0, 2},
+        {"writer's bit 3", 4, 2, 5, 3, 0, 6, 1, 0, 8},
+        {"no slot 10, no bit 32", 10, 1, 5, 32, 1, 0, 0, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.edit);
+        n->SetNoteInfo(3, 0);
+        n->SetNoteInfo(5, 0);
+        get->GetRulElmI2()->SetData(r.slot);
+        bit->GetRulElmI2()->SetData(r.slot);
+        bit->GetRulElmI3()->SetData(r.bitNo);
+        put->GetRulElmI3()->SetData(r.putSlot);
+        put->GetRulElmI4()->SetData(r.putBit);
+        EXPECT_EQ(get->Search(), r.status);
+        EXPECT_EQ(bit->Search(), r.status);
+        EXPECT_EQ(Val(set, 1), r.got);
+        EXPECT_EQ(Val(set, 2), r.gotBit);
+        EXPECT_EQ(put->Search(), 0);
+        EXPECT_EQ(n->GetNoteInfo(3), r.slot3);
+        EXPECT_EQ(n->GetNoteInfo(5), r.slot5);
+    }
+    // A step given another's arguments reads with those.
+    CArticRulSet* other = Load({"#set:2", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val1)", "#prob:1"});
+    ASSERT_EQ(other->SetWrkEvnt(n), 0);
+    *get = *dynamic_cast<CArticSrchGetNoteInfo*>(other->GetSrchEvnt(1));
+    EXPECT_EQ(get->Search(), 0);
+    EXPECT_EQ(Val(other, 1), 6.0);
     EXPECT_TRUE(Reports().empty());
 }

@@ -9,7 +9,10 @@
 // condition is not exactly 0.0 and succeed once their arguments resolved.
 #pragma once
 
+#include "search/CArticSrchNoteInfoPlan.h"
 #include "search/CArticSrchPutArrayEvnt.h"
+
+#include <cstdint>
 
 class CArticWrkEvnt;
 
@@ -26,6 +29,38 @@ protected:
     // or clears that bit of the slot. False, writing nothing, without event or on an invalid
     // slot or bit.
     static bool PutSlot(CArticWrkEvnt* evnt, double slot, double value, const double* bit);
+    // PutSlot past its checks: slot index of evnt gets the truncated value or, with a mask, that
+    // bit set (value not 0.0) or cleared.
+    static void Store(CArticWrkEvnt* evnt, int index, double value, const std::uint32_t* mask);
+    // A run through the ready plan: the condition (the Type forms; readCond answers true
+    // without one), event and value ("on") inputs read in argument order, every failing one
+    // reported, as the plain reads are; the value stored into the planned slot (and bit).
+    template <class ReadCond, class ReadEvnt, class ReadValue>
+    int RunPlanned(ReadCond readCond, ReadEvnt readEvnt, ReadValue readValue, bool typed, bool bit)
+    {
+        double cond = 1.0;
+        double value = 0.0;
+        CArticWrkEvnt* note = nullptr;
+        bool read = readCond(&cond);
+        read = m_plan.ReadEvnt(&note, readEvnt) && read;
+        read = readValue(&value) && read;
+        if (!read) return 1;
+        if (!note) return typed ? 0 : 1;
+        if (cond != 0.0) {
+            const std::uint32_t mask = m_plan.Mask();
+            Store(note, m_plan.Slot(), value, bit ? &mask : nullptr);
+        }
+        return 0;
+    }
+
+    // The step's event, slot and bit inputs (every form; the value, "on" and condition inputs
+    // are read each run).
+    CArticSrchNoteInfoPlan m_plan;
+
+private:
+    // Search past the planned write to a bound event: the plan made when stale, the plain
+    // reads when it does not serve.
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (event, slot, bit, on).
@@ -35,6 +70,9 @@ class CArticSrchPutNoteInfoBit : public CArticSrchShape<CArticSrchPutNoteInfo, 1
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+
+private:
+    [[gnu::noinline]] int SearchRead();
 };
 
 // (condition, event, slot, value).

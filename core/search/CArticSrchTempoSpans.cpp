@@ -21,10 +21,7 @@ bool Before(const Span& s, CKPXManager* facade, std::uint32_t from)
 
 [[gnu::hot]] const CArticSrchTempoSpans::Span* CArticSrchTempoSpans::Find(CKPXManager* facade, std::uint32_t t) const
 {
-    if (m_last < m_spans.size()) {
-        const Span& s = m_spans[m_last];
-        if (s.facade == facade && s.from <= t && t <= s.to) return &s;
-    }
+    if (const Span* last = LastHolding(facade, t)) return last;
     // The first span past the one that may hold t.
     auto it = std::partition_point(m_spans.begin(), m_spans.end(),
                                    [&](const Span& s) { return Before(s, facade, t) || (s.facade == facade && s.from == t); });

@@ -71,6 +71,17 @@ public:
         return a;
     }
 
+    // The kept answer at (facade, t) while a loop is in progress and the spans are its own, else
+    // null (Get answers).
+    const Answer* Kept(CKPXManager* facade, std::uint32_t t) const
+    {
+        const std::uint64_t loop = CArticRulValCode::CurrentLoop();
+        if (loop == 0 || loop != m_loop) return nullptr;
+        const Span* s = LastHolding(facade, t);
+        if (!s) s = Find(facade, t);
+        return s ? &s->answer : nullptr;
+    }
+
     // Bridge queries asked through the cache on this thread (a step counter).
     std::uint64_t GetAsks() const { return m_asks; }
 
@@ -97,6 +108,13 @@ private:
                a.at == static_cast<double>(static_cast<std::uint32_t>(a.at));
     }
     const Span* Find(CKPXManager* facade, std::uint32_t t) const;
+    // The span found last, when it holds (facade, t).
+    const Span* LastHolding(CKPXManager* facade, std::uint32_t t) const
+    {
+        if (m_last >= m_spans.size()) return nullptr;
+        const Span& s = m_spans[m_last];
+        return s.facade == facade && s.from <= t && t <= s.to ? &s : nullptr;
+    }
     // Keeps [a.at, t], joined to the facade's span from the same event.
     void Keep(CKPXManager* facade, const Answer& a, std::uint32_t t);
 
