@@ -310,15 +310,22 @@ int CArticSrchEvnt::GetData(const CArticRulElm* elm, qv::ByteString* out)
     auto* var = CArticRulDataCast<CArticRulDataEvnt>(data);
     if (!var) return 1;
     // The members read most from a bound variable, as GetMemberOf reads them from its event.
+    // Time, gate, key and velocity are all read and the one wanted picked by its index: a jump
+    // or a branch per member would mostly miss, the members read varying from call to call.
     const CArticWrkEvnt* evnt = var->GetBoundEvnt();
+    if (!evnt) return ReadOtherMember(elm, var, sign, out);
+    const unsigned code = elm->GetDataType();
     double value = 0.0;
-    switch (evnt ? elm->GetDataType() : 0) {
-    case rul::kMemTime: value = static_cast<double>(evnt->GetTime()); break;
-    case rul::kMemDur: value = static_cast<double>(evnt->GetGateTime()); break;
-    case rul::kMemKey: value = evnt->GetPost1(); break;
-    case rul::kMemVelo: value = evnt->GetPost2(); break;
-    case rul::kMemProb: value = CArticRulProbe::NoteMember(*evnt, rul::kMemProb, elm->GetData()); break;
-    default: return ReadOtherMember(elm, var, sign, out);
+    if (code - rul::kMemTime < 4u) {
+        static_assert(rul::kMemDur == rul::kMemTime + 1 && rul::kMemKey == rul::kMemTime + 2 &&
+                      rul::kMemVelo == rul::kMemTime + 3);
+        const std::int64_t fixed[4] = {evnt->GetTime(), evnt->GetGateTime(), evnt->GetPost1(), evnt->GetPost2()};
+        value = static_cast<double>(fixed[code - rul::kMemTime]);
+    } else if (code == rul::kMemProb) {
+        const std::int32_t setNo = qv::Numbers::TruncToInt32(elm->GetData());
+        if (setNo >= 0) value = evnt->GetProb(static_cast<std::uint32_t>(setNo));
+    } else {
+        return ReadOtherMember(elm, var, sign, out);
     }
     if (out) *out = sign * value;
     return 0;

@@ -82,6 +82,8 @@ TEST_F(StepFixture, NumberArguments)
         {"_thisEvnt.Gen", [&] { return Ref(This(), rul::kMemGen); }, 0, 4},
         {"_thisEvnt.Cho", [&] { return Ref(This(), rul::kMemCho); }, 0, -1},
         {"_thisEvnt.Prob12", [&] { return Ref(This(), rul::kMemProb, 0, 1, 12); }, 0, 0.5},
+        {"_thisEvnt.Prob4, no cell", [&] { return Ref(This(), rul::kMemProb, 0, 1, 4); }, 0, 0},
+        {"_thisEvnt.Prob-1", [&] { return Ref(This(), rul::kMemProb, 0, 1, -1); }, 0, 0},
         {"_thisEvnt.Cre3", [&] { return Ref(This(), rul::kMemCre, 0, 1, 3.9); }, 0, 1},
         {"\"Key\"", [] { return Text("\"Key\""); }, 1, 0},
         {"_str1", [&] { return Ref(set.GetDataStr(1)); }, 1, 0},
