@@ -146,6 +146,14 @@ void CArticPos::Set(qv::Position trk, qv::Position blk, qv::Position evnt)
     m_evnt = evnt;
 }
 
+void CArticPos::Renew(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt* wrk,
+                      CArticWrkEvnt* ref)
+{
+    m_host.reset();
+    Set(trk, blk, evnt, wrk, ref);
+    m_keyHead = m_keyTail = CArticWrkOrder::IsNoteOn(wrk) ? wrk->GetPost1() : 255;
+}
+
 void CArticPos::SetTrk(qv::Position trk) { m_trk = trk; }
 void CArticPos::SetBlk(qv::Position blk) { m_blk = blk; }
 void CArticPos::SetEvnt(qv::Position evnt) { m_evnt = evnt; }

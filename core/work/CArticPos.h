@@ -55,6 +55,9 @@ public:
     virtual void Set(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt* wrk,
                      CArticWrkEvnt* ref);
     virtual void Set(qv::Position trk, qv::Position blk, qv::Position evnt);
+    // The record as CArticPos(trk, blk, evnt, wrk, ref) makes it: those values, the keys from
+    // wrk, no host event copy.
+    void Renew(qv::Position trk, qv::Position blk, qv::Position evnt, CArticWrkEvnt* wrk, CArticWrkEvnt* ref);
     virtual void SetTrk(qv::Position trk);
     virtual void SetBlk(qv::Position blk);
     virtual void SetEvnt(qv::Position evnt);

@@ -60,23 +60,43 @@ CArticWrk::~CArticWrk()
 
 void CArticWrk::ClearAll()
 {
-    ++m_cellStamp;
-    // The registrations go first, all at once: the events that die with the tracks are then
-    // registered nowhere here and have nothing to leave. One walk over the held events finds the
-    // detached ones and unregisters each; the records then go without a second walk.
+    // The records go first, all at once and without reading an event; meanwhile the model answers
+    // as an empty one (no cell is read and no index is current). Each event held here that dies
+    // with the tracks then only notes its address (m_died), its own line at hand; when that is
+    // every held event, the set goes at once. Otherwise the others, the detached events (ours)
+    // and those of other models' blocks, are what the set holds without the dead.
     std::vector<CArticWrkEvnt*> detached;
-    m_evntIndex.ForEach([&](const CArticWrkEvnt* held) {
-        auto* e = const_cast<CArticWrkEvnt*>(held);
-        if (IsDetached(e)) detached.push_back(e);
-        if (e->m_regWrk == this) e->m_regWrk = nullptr;
-    });
-    m_evntIndex.Clear();
-    ClearEvntPosArray(0);
-    // Meanwhile the model answers as an empty one: no cell is read and no index is current.
+    const auto findDetached = [&] {
+        m_evntIndex.ForEach([&](const CArticWrkEvnt* held) {
+            if (IsDetached(held)) detached.push_back(const_cast<CArticWrkEvnt*>(held));
+        });
+        ForgetHeld();
+    };
+    try {
+        m_died.reserve(m_evntIndex.Size());
+    } catch (const std::bad_alloc&) {
+        findDetached();  // no room to note the dead: the held events are told first
+    }
     m_clearing = true;
+    FreeRecords();
     ClearTrkList();
+    if (m_died.size() == m_evntIndex.Size()) {
+        m_evntIndex.Clear();  // every held event died
+    } else {
+        for (const CArticWrkEvnt* e : m_died) m_evntIndex.RemoveAll(e);
+        findDetached();
+    }
+    m_died.clear();
     m_clearing = false;
     for (CArticWrkEvnt* e : detached) delete e;
+}
+
+void CArticWrk::ForgetHeld()
+{
+    m_evntIndex.ForEach([this](const CArticWrkEvnt* e) {
+        if (e->m_regWrk == this) const_cast<CArticWrkEvnt*>(e)->m_regWrk = nullptr;
+    });
+    m_evntIndex.Clear();
 }
 
 CArticWrk& CArticWrk::operator=(const CArticWrk& src)
@@ -458,7 +478,7 @@ void CArticWrk::DropCell(std::uint32_t n)
     if (!rec) return;
     UnindexRecord(n);
     m_evntPosArray->SetAt(static_cast<int>(n), nullptr);
-    delete rec;
+    m_spareRecs.Keep(rec);
 }
 
 void CArticWrk::FillRecord(CArticPos* rec, CArticWrkEvnt* evnt)
@@ -495,7 +515,8 @@ int CArticWrk::SetEvntPosAt(CArticWrkEvnt* evnt, qv::Position trk, qv::Position 
     std::uint32_t n = evnt->GetEvntNo();
     // An event registered in another model stays there: one model answers for it.
     if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
-        auto* rec = new (std::nothrow) CArticPos(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
+        CArticPos* rec = m_spareRecs.Take(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
+        if (!rec) rec = new (std::nothrow) CArticPos(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
         if (!rec) return 1;
         if (n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) GrowTo(n);
         if (!Cell(n)) {
@@ -515,7 +536,7 @@ int CArticWrk::SetEvntPosAt(CArticWrkEvnt* evnt, qv::Position trk, qv::Position 
                 }
             }
         }
-        delete rec;
+        m_spareRecs.Keep(rec);
     }
     ++m_refusedRegs;
     evnt->DispErrMsg(qv::txt::kWrkSetEvntPosTitle, qv::txt::kWrkSetEvntPosText, qv::txt::kWrkSetEvntPosFunc,
@@ -593,11 +614,16 @@ int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
 {
     if (!evnt) return 1;
     if (m_clearing) {
-        // ClearAll freed the records before the tracks: only the set forgets the event.
-        const std::uint32_t held = m_evntIndex.Count(evnt);
-        for (std::uint32_t i = 0; i < held; ++i) m_evntIndex.Remove(evnt);
-        if (evnt->m_regWrk == this) evnt->m_regWrk = nullptr;
-        return held ? 0 : 1;
+        // ClearAll freed the records before the tracks: the event (registered here, so held in
+        // the set) is noted for ClearAll to take out of the set, or taken out at once when the
+        // room made for the notes is full.
+        if (evnt->m_regWrk != this) return 1;
+        evnt->m_regWrk = nullptr;
+        if (m_died.size() < m_died.capacity())
+            m_died.push_back(evnt);
+        else
+            m_evntIndex.RemoveAll(evnt);
+        return 0;
     }
     int dropped = 0;
     auto drop = [&](std::uint32_t n) {
@@ -683,24 +709,25 @@ void CArticWrk::ClearEvntPosArray(int withEvents)
 {
     if (!m_evntPosArray) return;
     std::unordered_set<CArticWrkEvnt*> doomed;
-    std::unordered_set<const CArticWrkEvnt*> inBlocks;
-    if (withEvents) inBlocks = BlockEvents();  // their blocks delete them
-    for (CArticPos*& cell : *m_evntPosArray) {
-        CArticPos* rec = std::exchange(cell, nullptr);
-        if (!rec) continue;
-        CArticWrkEvnt* e = (withEvents && !rec->GetTrk() && !rec->GetBlk()) ? rec->GetWrkEvnt() : nullptr;
-        if (e && !inBlocks.count(e) && IsDetached(e)) doomed.insert(e);
-        delete rec;
+    if (withEvents) {
+        const std::unordered_set<const CArticWrkEvnt*> inBlocks = BlockEvents();  // their blocks delete them
+        for (CArticPos* rec : *m_evntPosArray) {
+            CArticWrkEvnt* e = rec && !rec->GetTrk() && !rec->GetBlk() ? rec->GetWrkEvnt() : nullptr;
+            if (e && !inBlocks.count(e) && IsDetached(e)) doomed.insert(e);
+        }
     }
+    FreeRecords();
+    ForgetHeld();
+    for (CArticWrkEvnt* e : doomed) delete e;
+}
+
+void CArticWrk::FreeRecords()
+{
+    m_spareRecs.KeepAll(*m_evntPosArray);
     m_evntPosArray->SetSize(0);
-    m_evntIndex.ForEach([this](const CArticWrkEvnt* e) {
-        if (e->m_regWrk == this) const_cast<CArticWrkEvnt*>(e)->m_regWrk = nullptr;
-    });
-    m_evntIndex.Clear();
     ++m_cellStamp;
     if (m_ccIndex) m_ccIndex->Drop();
     m_maxEvntNo = 0;
-    for (CArticWrkEvnt* e : doomed) delete e;
 }
 
 void CArticWrk::DeleteEvntPosArray()

@@ -33,6 +33,7 @@
 #include "work/CArticCells.h"
 #include "work/CArticWrkRegSet.h"
 #include "work/CArticWrkRenumberMemo.h"
+#include "work/CArticWrkSpareRecs.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -157,6 +158,14 @@ public:
     virtual int DeleteEvnt(CArticWrkEvnt* evnt);
     // Blanks every record that holds the event (a dying event calls it); 0 when one did.
     int DropEvnt(CArticWrkEvnt* evnt);
+    // For a dying event registered here: while ClearAll deletes the tracks, notes that it left
+    // (true; the event then forgets the model); false when it must call DropEvnt.
+    bool NoteDied(const CArticWrkEvnt* evnt)
+    {
+        if (!m_clearing || m_died.size() == m_died.capacity()) return false;
+        m_died.push_back(evnt);
+        return true;
+    }
     // 1 with the event found through the stored list positions of number n.
     virtual int GetEvntInEvntPosArray(std::uint32_t n, CArticWrkEvnt** out);
     // flag set: only the resolution counts; clear: falls back to the stored work event.
@@ -324,10 +333,16 @@ private:
     // Every event in a block list of this model.
     std::unordered_set<const CArticWrkEvnt*> BlockEvents() const;
     // Deletes the records, the tracks and the detached events. The records are freed first in
-    // one pass that reads no event, and every registered event is told it is registered here no
-    // more; the events that die with the tracks then have no registration to leave. Meanwhile
-    // the model answers as an empty one (no cell holds a record).
+    // one pass that reads no event; an event that dies with the tracks notes that it left the set
+    // of held events (m_died) as it dies, and the events left in it then are told they are
+    // registered here no more. Meanwhile the model answers as an empty one (no cell holds a
+    // record).
     void ClearAll();
+    // Tells every held event it is registered here no more and empties the set.
+    void ForgetHeld();
+    // Empties every cell, handing its record to the spare records without reading it; the set
+    // of held events stays as it is.
+    void FreeRecords();
     // Renumber's registration of list (the walk order) when every record of the cells is the
     // record of a distinct event of list, held in the cell of its number and carrying no host
     // event: each record moves to the cell of the event's new number and is refilled, with the
@@ -385,6 +400,8 @@ private:
     std::uint64_t m_listSteps = 0;  // GetListSteps
     std::uint64_t m_refusedRegs = 0;  // registrations SetEvntPos refused
     CArticWrkRenumberMemo m_renumbered;
+    CArticWrkSpareRecs m_spareRecs;  // records of emptied cells, for the next registrations
+    std::vector<const CArticWrkEvnt*> m_died;  // ClearAll: held events that died (room kept)
     NavIndexPtr m_resolvedIndex;
     NavIndexPtr m_storedIndex;
     std::vector<std::uint32_t> m_windowCells;  // scratch of the time-window query, kept for its storage

@@ -78,7 +78,12 @@ CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo) : m_owne
 CArticWrkEvnt::~CArticWrkEvnt()
 {
     LeaveFired();
-    if (m_regWrk) m_regWrk->DropEvnt(this);
+    if (m_regWrk) {
+        if (m_regWrk->NoteDied(this))
+            m_regWrk = nullptr;
+        else
+            m_regWrk->DropEvnt(this);
+    }
     DropLinks();
     if (!m_linkedBy.Empty()) {
         const CArticWrkLinkedBy from = std::move(m_linkedBy);

@@ -28,6 +28,7 @@ void CArticWrkRegSet::Add(const CArticWrkEvnt* e)
     }
     word |= bit;
     ++page->held;
+    ++m_held;
 }
 
 bool CArticWrkRegSet::Remove(const CArticWrkEvnt* e)
@@ -47,11 +48,20 @@ bool CArticWrkRegSet::Remove(const CArticWrkEvnt* e)
         }
     }
     word &= ~bit;
+    --m_held;
     if (--page->held == 0) {
         if (m_lastPage == page) m_lastPage = nullptr;
         m_pages.erase(key);
     }
     return true;
+}
+
+std::uint32_t CArticWrkRegSet::RemoveAll(const CArticWrkEvnt* e)
+{
+    const std::uint32_t held = Count(e);
+    if (held > 1) m_extra.erase(e);
+    if (held) Remove(e);
+    return held;
 }
 
 std::uint32_t CArticWrkRegSet::Count(const CArticWrkEvnt* e) const
@@ -70,4 +80,5 @@ void CArticWrkRegSet::Clear()
     m_pages.clear();
     m_extra.clear();
     m_lastPage = nullptr;
+    m_held = 0;
 }

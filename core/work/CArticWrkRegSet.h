@@ -9,7 +9,8 @@
 //
 // Invariant: Count(e) is the number of Add(e) not yet matched by a Remove(e). Each page that
 // holds an address with a count has one entry, with one bit per 8-byte slot of the page set for
-// every such address and the number of set bits; a count above one keeps the excess in `m_extra`.
+// every such address and the number of set bits; a count above one keeps the excess in `m_extra`;
+// `m_held` is the number of set bits of all pages.
 #pragma once
 
 #include "base/PoolAllocator.h"
@@ -30,9 +31,13 @@ public:
     void Add(const CArticWrkEvnt* e);
     // One cell fewer holds e; true when none does any more (false also when none did).
     bool Remove(const CArticWrkEvnt* e);
+    // Every cell fewer holds e: its count becomes 0. The count it had.
+    std::uint32_t RemoveAll(const CArticWrkEvnt* e);
     std::uint32_t Count(const CArticWrkEvnt* e) const;
     bool Contains(const CArticWrkEvnt* e) const { return Count(e) != 0; }
     bool Empty() const { return m_pages.empty(); }
+    // How many distinct events the set holds.
+    std::size_t Size() const { return m_held; }
     void Clear();
 
     // Calls fn(e) for every held event (order unspecified); fn must not change the set.
@@ -70,4 +75,5 @@ private:
     // The page used last (registrations come in runs over one stretch of memory).
     mutable std::uintptr_t m_lastKey = 0;
     mutable Page* m_lastPage = nullptr;
+    std::size_t m_held = 0;  // distinct events held
 };
