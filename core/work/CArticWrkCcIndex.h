@@ -14,7 +14,9 @@
 //
 // Who notifies it: CArticWrk, for every record set (Noted) and every value change of an event
 // held in exactly the cell of its number (Noted); a cell that would not go at the end of its list
-// and the clearing of the cells drop the index (Drop).
+// and the clearing of the cells drop the index (Drop). CArticWrk starts it empty (Start) when the
+// first record goes into cells that hold none, so that a model filled in number order needs no
+// build.
 #pragma once
 
 #include "work/CArticWrkEvnt.h"
@@ -30,13 +32,18 @@ public:
     template <class Stored>
     void Build(std::uint32_t size, Stored stored)
     {
-        for (std::vector<std::uint32_t>& list : m_lists) list.clear();
-        built = true;
-        debt = 0;
+        Start();
         for (std::uint32_t n = 0; n < size; ++n) {
             ++visits;
             if (const CArticWrkEvnt* e = stored(n)) Noted(n, e);
         }
+    }
+    // Built on cells that hold no record: every list empty, kept from here by Noted.
+    void Start()
+    {
+        for (std::vector<std::uint32_t>& list : m_lists) list.clear();
+        built = true;
+        debt = 0;
     }
     void Drop()
     {
@@ -45,7 +52,10 @@ public:
     }
 
     // Cell n's record now holds e (or e's values changed).
-    void Noted(std::uint32_t n, const CArticWrkEvnt* e);
+    void Noted(std::uint32_t n, const CArticWrkEvnt* e)
+    {
+        if (built && e && e->GetStatus() == 0xB0) NotedCc(n, e);
+    }
 
     // The change of controller c with the highest cell number below no that lies before t;
     // null when there is none. stored(n) gives the work event of cell n, resolve(n) the event
@@ -88,6 +98,8 @@ private:
     static constexpr std::uint32_t kStale = ~std::uint32_t{0};
 
     static bool Qualifies(const CArticWrkEvnt* e, std::uint8_t c);
+    // Noted for a controller change while built.
+    void NotedCc(std::uint32_t n, const CArticWrkEvnt* e);
 
     std::array<std::vector<std::uint32_t>, 256> m_lists;
 };
