@@ -9,8 +9,9 @@ bool CArticWrkCcIndex::Qualifies(const CArticWrkEvnt* e, std::uint8_t c)
     return e && e->GetStatus() == 0xB0 && e->GetPost1() == c;
 }
 
-void CArticWrkCcIndex::NotedCc(std::uint32_t n, const CArticWrkEvnt* e)
+void CArticWrkCcIndex::Noted(std::uint32_t n, const CArticWrkEvnt* e)
 {
+    if (!built || !e || e->GetStatus() != 0xB0) return;
     std::vector<std::uint32_t>& list = m_lists[e->GetPost1()];
     if (list.empty() || list.back() < n) {
         list.push_back(n);

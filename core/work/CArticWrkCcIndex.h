@@ -52,10 +52,7 @@ public:
     }
 
     // Cell n's record now holds e (or e's values changed).
-    void Noted(std::uint32_t n, const CArticWrkEvnt* e)
-    {
-        if (built && e && e->GetStatus() == 0xB0) NotedCc(n, e);
-    }
+    void Noted(std::uint32_t n, const CArticWrkEvnt* e);
 
     // The change of controller c with the highest cell number below no that lies before t;
     // null when there is none. stored(n) gives the work event of cell n, resolve(n) the event
@@ -98,8 +95,6 @@ private:
     static constexpr std::uint32_t kStale = ~std::uint32_t{0};
 
     static bool Qualifies(const CArticWrkEvnt* e, std::uint8_t c);
-    // Noted for a controller change while built.
-    void NotedCc(std::uint32_t n, const CArticWrkEvnt* e);
 
     std::array<std::vector<std::uint32_t>, 256> m_lists;
 };
