@@ -466,6 +466,14 @@ void CArticWrk::UnindexRecord(std::uint32_t n)
     if (e->m_regWrk == this) e->m_regWrk = nullptr;
 }
 
+void CArticWrk::FirstCell()
+{
+    // No cell above m_maxEvntNo holds a record: with it 0 and cell 0 free, none does.
+    if (m_clearing || m_evntPosArray->GetAt(0)) return;
+    if (!m_ccIndex) m_ccIndex = std::make_unique<CArticWrkCcIndex>();
+    m_ccIndex->Start();
+}
+
 void CArticWrk::PutCell(std::uint32_t n, CArticPos* rec)
 {
     m_evntPosArray->SetAt(static_cast<int>(n), rec);
@@ -519,6 +527,8 @@ int CArticWrk::SetEvntPosAt(CArticWrkEvnt* evnt, qv::Position trk, qv::Position 
         if (!rec) rec = new (std::nothrow) CArticPos(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
         if (!rec) return 1;
         if (n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) GrowTo(n);
+        if (m_maxEvntNo == 0) [[unlikely]]
+            FirstCell();
         if (!Cell(n)) {
             PutCell(n, rec);
             m_maxEvntNo = std::max(m_maxEvntNo, n);

@@ -301,6 +301,8 @@ private:
     [[gnu::noinline]] void GrowOut(int grown);
     // Stores rec in cell n (which must be free) and keeps the pointer index.
     void PutCell(std::uint32_t n, CArticPos* rec);
+    // Before a record is stored while m_maxEvntNo is 0: starts the controller index when no cell holds a record.
+    [[gnu::noinline]] void FirstCell();
     // Frees cell n, deleting its record.
     void DropCell(std::uint32_t n);
     // The event of number n through its stored list positions; null when it does not resolve.

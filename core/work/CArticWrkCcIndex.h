@@ -14,7 +14,9 @@
 //
 // Who notifies it: CArticWrk, for every record set (Noted) and every value change of an event
 // held in exactly the cell of its number (Noted); a cell that would not go at the end of its list
-// and the clearing of the cells drop the index (Drop).
+// and the clearing of the cells drop the index (Drop). CArticWrk starts it empty (Start) when the
+// first record goes into cells that hold none, so that a model filled in number order needs no
+// build.
 #pragma once
 
 #include "work/CArticWrkEvnt.h"
@@ -30,13 +32,18 @@ public:
     template <class Stored>
     void Build(std::uint32_t size, Stored stored)
     {
-        for (std::vector<std::uint32_t>& list : m_lists) list.clear();
-        built = true;
-        debt = 0;
+        Start();
         for (std::uint32_t n = 0; n < size; ++n) {
             ++visits;
             if (const CArticWrkEvnt* e = stored(n)) Noted(n, e);
         }
+    }
+    // Built on cells that hold no record: every list empty, kept from here by Noted.
+    void Start()
+    {
+        for (std::vector<std::uint32_t>& list : m_lists) list.clear();
+        built = true;
+        debt = 0;
     }
     void Drop()
     {

@@ -73,7 +73,8 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
 
 void CArticWrk::EvntValuesChanged(CArticWrkEvnt* evnt)
 {
-    const bool ccIndex = m_ccIndex && m_ccIndex->built;
+    // The controller index holds controller changes only: another event's cells need no entry.
+    const bool ccIndex = m_ccIndex && m_ccIndex->built && evnt->GetStatus() == 0xB0;
     NavIndex* indexes[] = {m_resolvedIndex.get(), m_storedIndex.get()};
     if (!ccIndex && std::none_of(std::begin(indexes), std::end(indexes), [](NavIndex* i) { return i && i->built; }))
         return;
