@@ -375,10 +375,19 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
 template <int Dir, class Progress>
 int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, Progress& progress)
 {
-    const std::vector<CArticRulNoteOrder::Visit>& visits = m_notes.Visits();
-    const std::size_t count = visits.size();
+    // The walk changes none of the order's lists: their entries are read in place.
+    const std::size_t count = m_notes.Visits().size();
+    const CArticRulNoteOrder::Visit* const visits = m_notes.Visits().data();
+    const std::uint32_t* const nos = m_notes.Nos().data();
+    const CArticRulPreTest::Times* const times = count ? &m_notes.Times(0) : nullptr;
     const auto index = [&](std::size_t k) { return Dir > 0 ? k : count - 1 - k; };
     const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[index(k)]; };
+    // The key and velocity of every visit lie apart: the stops by them read no more.
+    const CArticRulNoteOrder::Bytes* const bytes = m_notes.KeysAndVelocities().data();
+    const auto fixedStops = [&](std::size_t k) {
+        const CArticRulNoteOrder::Bytes b = bytes[index(k)];
+        return set->FixedStops(b.key, b.velocity);
+    };
     const bool fixed = set->HasFixedStops();
     const bool mayPass = set->MayPassOver();
     const CArticRulPreTest& preTest = set->GetPreTest();
@@ -400,20 +409,20 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     int result = 0;
     std::size_t k = 0;
     for (; k < count; ++k) {
-        const CArticRulNoteOrder::Visit& v = nth(k);
-        CArticWrkEvnt* const evnt = v.evnt;
         ++tail;
         // A note the key or velocity stops is not visited at all.
-        if (fixed && set->FixedStops(v.key, v.velocity)) {
+        if (fixed && fixedStops(k)) {
             if (!mayHold) {
                 // Nor is anything done for it: on over the run of such notes.
-                while (k + 1 < count && set->FixedStops(nth(k + 1).key, nth(k + 1).velocity)) {
+                while (k + 1 < count && fixedStops(k + 1)) {
                     ++k;
                     ++tail;
                 }
                 continue;
             }
         } else {
+            const CArticRulNoteOrder::Visit& v = nth(k);
+            CArticWrkEvnt* const evnt = v.evnt;
             CArticUtil::YieldMessage();
             assert(CArticWrkOrder::IsNoteOn(evnt));
             // The lead reads the note alone: a note it stops is passed over, consumed or not.
@@ -423,9 +432,9 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
                 if (preTest.SlotTestsStop(note.infoSlots)) return true;
                 const std::size_t at = index(k);
                 note.note = evnt;
-                note.times = &m_notes.Times(at);
-                note.key = v.key;
-                note.velocity = v.velocity;
+                note.times = times + at;
+                note.key = bytes[at].key;
+                note.velocity = bytes[at].velocity;
                 if (column) note.prob = column[at];
                 assert(note.times->time == evnt->GetTime() && note.times->gate == evnt->GetGateTime());
                 assert(!column || std::bit_cast<std::uint64_t>(note.prob) ==
@@ -435,7 +444,8 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
             if (!mayPass || !leadStops()) {
                 if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
                 if (!mayPass || !set->PassesOverPastLeadReady(note)) {
-                    const int at = Dir > 0 ? static_cast<int>(v.no) : size - 1 - static_cast<int>(v.no);
+                    const auto no = static_cast<int>(nos[index(k)]);
+                    const int at = Dir > 0 ? no : size - 1 - no;
                     progress.Advance(at + 1 - passed);
                     passed = at + 1;
                     tail = 0;
@@ -448,6 +458,7 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         // Passed over: a zero needs no cell, only a cell that holds something else is written,
         // unless the note is consumed (its visit does nothing).
         if (!mayHold) continue;
+        CArticWrkEvnt* const evnt = nth(k).evnt;
         const double prob = evnt->GetProb(setNo);
         if ((prob != 0.0 || std::signbit(prob)) && evnt->GetSearch(setNo) == 0) evnt->SetProb(setNo, 0.0);
     }

@@ -14,8 +14,9 @@ void CArticRulNoteOrder::Build(CArticWrk& wrk)
         m_notes.push_back(note);
         ++m_resolves;
         if (!note || !note->GetSelTrk()) continue;
-        m_visits.push_back(
-            {static_cast<std::uint32_t>(i), note->GetPost1(), note->GetPost2(), note, note->GetNoteInfoSlots()});
+        m_visits.push_back({note, note->GetNoteInfoSlots()});
+        m_nos.push_back(static_cast<std::uint32_t>(i));
+        m_bytes.push_back({note->GetPost1(), note->GetPost2()});
         m_times.push_back({note->GetTime(), note->GetGateTime()});
         if (note->GetEvntNo() != static_cast<std::uint32_t>(i)) m_distinct = false;
         if (const CArticWrkEvnt::ProbCells* cells = note->GetProbCells())
@@ -29,6 +30,8 @@ void CArticRulNoteOrder::Drop()
     m_wrk = nullptr;
     m_notes.clear();
     m_visits.clear();
+    m_nos.clear();
+    m_bytes.clear();
     m_times.clear();
     m_probHeld.clear();
     m_probHeldHigh = false;

@@ -22,9 +22,9 @@
 // Invariant: while built for a model, entry n is what GetNoteOnInEvntPosArray(n) answered at
 // Build, and the model's event-position array still has the size it had then; Get answers
 // from the entries only for that model and size, else it asks the model. The visits are the
-// entries whose note lay on a selected track at Build, in rising number, with the note's key,
-// velocity, time and gate (Times) as they were then; a visit's infoSlots are its note's
-// note-info slots when it had them at Build (a note keeps them until it dies), else null (the
+// entries whose note lay on a selected track at Build, in rising number (Nos), with the note's
+// key, velocity (Bytes), time and gate (Times) as they were then; a visit's infoSlots are its
+// note's note-info slots when it had them at Build (a note keeps them until it dies), else null (the
 // note is asked: the loop's steps may give it some). A set number for which some visited note
 // may hold a Prob cell is marked (MayHoldProb): those held at Build and those the owner reports
 // written (ProbWritten) after each walk. A Prob column, while held, is what each visit's note
@@ -60,14 +60,11 @@ public:
     // Get for a model it Holds.
     CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
 
-    // A note a set visits: its cell number, its key and velocity (which the loop does not
-    // change either), the note-on there and its note-info slots when it had them at Build.
-    // Its time and gate (which the loop does not change either) are kept apart (Times), as
-    // few sets read them.
+    // A note a set visits: the note-on and its note-info slots when it had them at Build. Its
+    // cell number (Nos), key and velocity (Bytes) and time and gate (Times), which the loop does
+    // not change either, are kept apart: a walk reads the key and velocity of every visit, the
+    // rest of few.
     struct Visit {
-        std::uint32_t no;
-        std::uint8_t key;
-        std::uint8_t velocity;
         CArticWrkEvnt* evnt;
         const std::int32_t* infoSlots;
         // The note's slots (CArticWrkEvnt::GetNoteInfoSlots) without a look at the note when
@@ -82,6 +79,15 @@ public:
     };
     // The entries on selected tracks, in rising number (for a model it Holds).
     const std::vector<Visit>& Visits() const { return m_visits; }
+    // The visits' cell numbers, in visit order.
+    const std::vector<std::uint32_t>& Nos() const { return m_nos; }
+    // A visit's note's key and velocity.
+    struct Bytes {
+        std::uint8_t key;
+        std::uint8_t velocity;
+    };
+    // One for each visit, in visit order.
+    const std::vector<Bytes>& KeysAndVelocities() const { return m_bytes; }
     // Visit k's note's time and gate.
     const CArticRulPreTest::Times& Times(std::size_t k) const { return m_times[k]; }
 
@@ -102,6 +108,8 @@ private:
     CArticWrk* m_wrk = nullptr;  // not owned; null: not built
     std::vector<CArticWrkEvnt*> m_notes;
     std::vector<Visit> m_visits;
+    std::vector<std::uint32_t> m_nos;              // by visit
+    std::vector<Bytes> m_bytes;                    // by visit
     std::vector<CArticRulPreTest::Times> m_times;  // by visit
     // By set number below kMarked: MayHoldProb; the numbers from kMarked are marked together.
     static constexpr std::uint32_t kMarked = 1u << 20;

@@ -85,7 +85,7 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
     ASSERT_EQ(selected.size(), 3u);
     ASSERT_EQ(order.Visits().size(), selected.size());
     for (std::size_t k = 0; k < selected.size(); ++k) {
-        EXPECT_EQ(order.Visits()[k].no, selected[k]);
+        EXPECT_EQ(order.Nos()[k], selected[k]);
         EXPECT_EQ(order.Visits()[k].evnt, plain[selected[k]]);
         EXPECT_EQ(order.Visits()[k].evnt->GetOwner()->GetOwner(), trk1);
     }
@@ -108,9 +108,9 @@ TEST(CArticRulNoteOrder, AnswersAsTheModelAndResolvesEachCellOnce)
     EXPECT_EQ(Kept(order, wrk, static_cast<int>(grown.size())), grown);
 }
 
-// What a visit keeps for the walk is what its note holds: time, gate and note-info slots (a
-// note given its first slot later is asked), and a Prob column kept until a walk of its number
-// is reported.
+// What a visit keeps for the walk is what its note holds: time, gate, key, velocity and
+// note-info slots (a note given its first slot later is asked), and a Prob column kept until a
+// walk of its number is reported.
 TEST(CArticRulNoteOrder, VisitsKeepWhatTheirNotesHold)
 {
     qvtest::WrkModelBuilder model;
@@ -129,6 +129,8 @@ TEST(CArticRulNoteOrder, VisitsKeepWhatTheirNotesHold)
         ASSERT_EQ(v.evnt, notes[k]);
         EXPECT_EQ(order.Times(k).time, notes[k]->GetTime());
         EXPECT_EQ(order.Times(k).gate, notes[k]->GetGateTime());
+        EXPECT_EQ(order.KeysAndVelocities()[k].key, notes[k]->GetPost1());
+        EXPECT_EQ(order.KeysAndVelocities()[k].velocity, notes[k]->GetPost2());
         EXPECT_EQ(v.infoSlots, notes[k]->GetNoteInfoSlots());
         EXPECT_EQ(v.infoSlots == nullptr, k % 2 == 1);
     }
