@@ -41,7 +41,7 @@ double ProbedSlot(const CArticWrkEvnt& note, const double* in)
 [[gnu::hot]] int CArticSrchGetNoteInfo::Search()
 {
     // The plan's event bound: the reads are the plan's; the rest out of line.
-    const CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    const CArticWrkEvnt* note = m_plan.ReadyBound();
     if (!note) return SearchRead();
     m_plan.Out()->Write(static_cast<double>(note->GetNoteInfo(m_plan.Slot())));
     return 0;
@@ -49,9 +49,10 @@ double ProbedSlot(const CArticWrkEvnt& note, const double* in)
 
 int CArticSrchGetNoteInfo::SearchRead()
 {
-    if (!m_plan.IsCurrent())
-        m_plan.Make({.evnt = RulElmI(1), .slot = RulElmI(2), .out = RulElmO(1), .reader = true});
-    if (m_plan.IsReady() && m_plan.Bound()) return CArticSrchGetNoteInfo::Search();
+    if (m_plan.Ready([this] {
+            return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .out = RulElmO(1), .reader = true};
+        }) && m_plan.Bound())
+        return CArticSrchGetNoteInfo::Search();
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     const bool ok = ReadInsI(1, &evnt, &slot);
@@ -72,7 +73,7 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
 
 [[gnu::hot]] int CArticSrchGetNoteInfoBit::Search()
 {
-    const CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    const CArticWrkEvnt* note = m_plan.ReadyBound();
     if (!note) return SearchRead();
     m_plan.Out()->Write(BitOf(note->GetNoteInfo(m_plan.Slot()), m_plan.Mask()));
     return 0;
@@ -80,10 +81,11 @@ bool CArticSrchGetNoteInfo::GetProbe(CArticRulProbe* probe) const
 
 int CArticSrchGetNoteInfoBit::SearchRead()
 {
-    if (!m_plan.IsCurrent())
-        m_plan.Make({.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3), .out = RulElmO(1), .bitForm = true,
-                     .reader = true});
-    if (m_plan.IsReady() && m_plan.Bound()) return CArticSrchGetNoteInfoBit::Search();
+    if (m_plan.Ready([this] {
+            return CArticSrchNoteInfoPlan::Elms{.evnt = RulElmI(1), .slot = RulElmI(2), .bit = RulElmI(3), .out = RulElmO(1),
+                                                .bitForm = true, .reader = true};
+        }) && m_plan.Bound())
+        return CArticSrchGetNoteInfoBit::Search();
     CArticWrkEvnt* evnt = nullptr;
     double slot = 0.0;
     double bit = 0.0;

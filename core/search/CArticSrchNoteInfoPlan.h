@@ -46,11 +46,11 @@ public:
         if (!IsCurrent()) Make(elmsOf());
         return m_ready;
     }
-    // The same for a current plan.
-    bool IsReady() const { return m_ready; }
     // The event the event element's read answers at once (a bound variable read as itself), or
     // null: the read must be made.
     CArticWrkEvnt* Bound() const { return m_var ? m_var->GetBoundEvnt() : nullptr; }
+    // Bound() of a current, ready plan; null otherwise (the step's run takes the long way).
+    CArticWrkEvnt* ReadyBound() const { return IsCurrent() && m_ready ? Bound() : nullptr; }
     // The event element's read: the bound event, else read(out) (the step's own read of the
     // element, keeping the mark); true when found.
     template <class Read>

@@ -26,7 +26,7 @@
 [[gnu::hot]] int CArticSrchPutNoteInfo::Search()
 {
     // The plan's event bound: only the value is read; the rest out of line.
-    CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    CArticWrkEvnt* note = m_plan.ReadyBound();
     if (!note) return SearchRead();
     double value = 0.0;
     if (!ReadNumI(3, &value)) return 1;
@@ -47,7 +47,7 @@ int CArticSrchPutNoteInfo::SearchRead()
 
 [[gnu::hot]] int CArticSrchPutNoteInfoBit::Search()
 {
-    CArticWrkEvnt* note = m_plan.IsCurrent() && m_plan.IsReady() ? m_plan.Bound() : nullptr;
+    CArticWrkEvnt* note = m_plan.ReadyBound();
     if (!note) return SearchRead();
     double on = 0.0;
     if (!ReadNumI(4, &on)) return 1;

@@ -629,10 +629,7 @@ int CArticWrk::DropEvnt(CArticWrkEvnt* evnt)
         // room made for the notes is full.
         if (evnt->m_regWrk != this) return 1;
         evnt->m_regWrk = nullptr;
-        if (m_died.size() < m_died.capacity())
-            m_died.push_back(evnt);
-        else
-            m_evntIndex.RemoveAll(evnt);
+        if (!NoteDied(evnt)) m_evntIndex.RemoveAll(evnt);
         return 0;
     }
     int dropped = 0;
