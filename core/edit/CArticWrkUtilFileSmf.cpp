@@ -13,6 +13,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkMeasRun.h"
+#include "work/CArticWrkMeasStamp.h"
 #include "work/WrkTime.h"
 
 #include <algorithm>
@@ -267,10 +268,12 @@ int NewPasted(EvntList** pasted, EvntList** out)
 // The pasted events join blk created, with their measure positions, before the merge.
 void Adopt(CArticWrkBlk* blk, EvntList* pasted)
 {
+    CArticWrkMeasRun run(blk ? blk->GetWrk() : nullptr);
+    CArticWrkMeasStamp meas(blk, run);
     for (CArticWrkEvnt* e : *pasted) {
         if (!e) continue;
         e->SetOwner(blk);
-        e->SetMeas(e->GetTime());
+        meas.Set(e, e->GetTime());
         e->SetCreate(1);
     }
 }

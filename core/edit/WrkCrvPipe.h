@@ -13,6 +13,7 @@
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkMeasRun.h"
+#include "work/CArticWrkMeasStamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,14 +105,16 @@ struct Form {
 };
 
 // A new event of the form at t whose value bytes are still 0 (its value comes next), not yet
-// in a block.
-inline CArticWrkEvnt* NewBareEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t)
+// in a block; its measure position from meas when given (events made in time order).
+inline CArticWrkEvnt* NewBareEvnt(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::int64_t t,
+                                  CArticWrkMeasStamp* meas = nullptr)
 {
     CArticWrkEvnt* e = nullptr;
     if (CArticWrkUtil::CreateWrkEvnt(wrk, blk, &e)) return nullptr;
     e->SetStatus(form.status);
     e->SetPost1(form.controller);
-    e->SetTime(t, 1);
+    e->SetTime(t, meas ? 0 : 1);
+    if (meas) meas->Set(e, t);
     return e;
 }
 
@@ -441,7 +444,7 @@ struct PointCurve {
 // no existing time made events (the others would go in the merge): the same existing values
 // and the same events into blk.
 inline int MergePoints(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, EvntList& orig, std::vector<Point>& points,
-                       int start, bool keepEnd, std::int64_t end)
+                       int start, bool keepEnd, std::int64_t end, CArticWrkMeasStamp& meas)
 {
     PointCurve aligned{form, points};
     AlignCurve(orig, aligned, start);
@@ -453,7 +456,7 @@ inline int MergePoints(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, Evnt
     for (std::size_t i = 0; i < points.size(); ++i) {
         while (o && orig.GetAt(o)->GetTime() < points[i].t) orig.GetNext(o);
         if (o && orig.GetAt(o)->GetTime() == points[i].t) continue;
-        CArticWrkEvnt* e = NewBareEvnt(wrk, blk, form, points[i].t);
+        CArticWrkEvnt* e = NewBareEvnt(wrk, blk, form, points[i].t, &meas);
         if (!e) return 1;
         e->SetCreate(1);
         kept.list.AddTail(e);
@@ -491,7 +494,7 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
 {
     if (!wrk || !blk || !blk->GetEvntList() || !StatusFits(form) || t1 >= t2) return 1;
     // The samples take their measure positions in time order; no signature changes.
-    const CArticWrkMeasRun run(wrk);
+    CArticWrkMeasRun run(wrk);
     const std::int64_t last = std::max(t2, t3);
     EvntList orig;
     if (OrigList(wrk, blk, form, orig, from, last)) return 1;
@@ -506,7 +509,8 @@ inline int AddStep(CArticWrk* wrk, CArticWrkBlk* blk, const Form& form, std::uin
         trimStart = trimEnd = true;
     }
     Trim(form, points, t1, t2, start, end, trimStart, trimEnd);
-    return MergePoints(wrk, blk, form, orig, points, start, keepEnd != 0, last);
+    CArticWrkMeasStamp meas(blk, run);
+    return MergePoints(wrk, blk, form, orig, points, start, keepEnd != 0, last, meas);
 }
 
 // The replace step's first half: the boundary values at from and last become the centre

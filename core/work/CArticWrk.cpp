@@ -118,29 +118,7 @@ CArticWrk& CArticWrk::operator=(const CArticWrk& src)
     std::uint32_t m = 0;
     std::uint32_t b = 0;
     std::uint32_t k = 0;
-    if (sig.evnt) {
-        const std::uint32_t num = sig.num;
-        const std::uint32_t len = sig.len;
-        const std::uint32_t a = sig.meas;
-        const std::uint32_t bb = sig.beat;
-        const std::uint32_t tt = sig.tick;
-        std::uint32_t d = static_cast<std::uint32_t>(WrkTime::Sub(t, sig.time));
-        std::uint32_t measLen = num * len;
-        std::uint32_t q1 = d / measLen;
-        std::uint32_t r = d % measLen;
-        std::uint32_t q2 = r / len;
-        std::uint32_t tick2 = tt + r % len;
-        std::uint32_t q3 = tick2 / len;
-        std::uint32_t b2 = (bb - 1) + q2 + q3;
-        m = a + q1 + b2 / num;
-        b = b2 % num + 1;
-        k = tick2 % len;
-    } else {
-        std::uint32_t u = static_cast<std::uint32_t>(t);
-        m = u / 1920 + 1;
-        b = u % 1920 / 480 + 1;
-        k = u % 480;
-    }
+    CArticWrkMeasRun::Position(sig, t, &m, &b, &k);
     if (meas) *meas = m;
     if (beat) *beat = b;
     if (tick) *tick = k;

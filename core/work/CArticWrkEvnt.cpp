@@ -869,9 +869,7 @@ void CArticWrkEvnt::SetMeas(std::int64_t t)
     if (m_owner == measBlk && (m_status != kMeta || m_metaType == kMetaBeat)) return;
     std::uint32_t meas = m_meas.meas, beat = m_meas.beat, tick = m_meas.tick;
     if (wrk->GetEvntMeas(t, &meas, &beat, &tick) != 0) return;
-    const bool moved = meas != m_meas.meas || beat != m_meas.beat || tick != m_meas.tick;
-    m_meas.Set(meas, beat, tick);
-    if (moved) ValuesChanged();
+    SetMeasAt(meas, beat, tick);
 }
 
 void CArticWrkEvnt::SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)

@@ -203,6 +203,14 @@ public:
     void SetValueBytes(std::uint8_t post1, std::uint8_t post2, std::uint8_t post3);
     // Measure position from time (measure block: only meta events other than time signatures).
     virtual void SetMeas(std::int64_t t);
+    // What SetMeas(t) does to an event outside the measure block once the model's measure
+    // arithmetic has answered meas, beat and tick for t.
+    void SetMeasAt(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
+    {
+        const bool moved = meas != m_meas.meas || beat != m_meas.beat || tick != m_meas.tick;
+        m_meas.Set(meas, beat, tick);
+        if (moved) ValuesChanged();
+    }
     // Position, then the time from it (measure block: this and every later event's time).
     virtual void SetMeas(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     // With recalc non-zero the measure position follows the time.

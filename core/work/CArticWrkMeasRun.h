@@ -23,6 +23,7 @@
 #pragma once
 
 #include "work/CArticWrkBlk.h"
+#include "work/WrkTime.h"
 
 #include <cstdint>
 
@@ -57,6 +58,29 @@ public:
     // The same for a measure position, kept for that position asked again.
     const Sig& At(CArticWrkBlk* measBlk, std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     static Sig Read(const CArticWrkEvnt* sig);
+    // The measure position of t under sig (the one in force at t; none: 4/4 from time 0), as the
+    // model's measure arithmetic (CArticWrk::GetEvntMeas) answers it.
+    static void Position(const Sig& sig, std::int64_t t, std::uint32_t* meas, std::uint32_t* beat,
+                         std::uint32_t* tick)
+    {
+        if (!sig.evnt) {
+            const auto u = static_cast<std::uint32_t>(t);
+            *meas = u / 1920 + 1;
+            *beat = u % 1920 / 480 + 1;
+            *tick = u % 480;
+            return;
+        }
+        const std::uint32_t num = sig.num;
+        const std::uint32_t len = sig.len;
+        const auto d = static_cast<std::uint32_t>(WrkTime::Sub(t, sig.time));
+        const std::uint32_t measLen = num * len;
+        const std::uint32_t r = d % measLen;
+        const std::uint32_t tick2 = sig.tick + r % len;
+        const std::uint32_t b2 = (sig.beat - 1) + r / len + tick2 / len;
+        *meas = sig.meas + d / measLen + b2 / num;
+        *beat = b2 % num + 1;
+        *tick = tick2 % len;
+    }
     // Keeps nothing.
     void Forget();
 
