@@ -20,6 +20,11 @@ using Meas = std::array<std::uint32_t, 3>;
 
 // A model with a measure block (track 0) and a block of events (track 1).
 struct Model {
+    CArticWrk wrk;
+    CArticWrkBlk* measBlk = nullptr;
+    CArticWrkBlk* blk = nullptr;
+    std::uint32_t no = 1;
+
     explicit Model(bool withMeasBlk)
     {
         auto* trk0 = new CArticWrkTrk(&wrk, 0, 0xFFFFFFFE, 0xFFFFFFFF);
@@ -50,11 +55,6 @@ struct Model {
         e->SetTime(t, 0);
         return e;
     }
-
-    CArticWrk wrk;
-    CArticWrkBlk* measBlk = nullptr;
-    CArticWrkBlk* blk = nullptr;
-    std::uint32_t no = 1;
 };
 
 Meas MeasOf(const CArticWrkEvnt& e)
