@@ -121,6 +121,9 @@ bool RewriteRemembered(CArticEditorMgr* mgr, CKPXManager* facade, const CArticWr
     return first == range.first && last == range.last;
 }
 
+// Events written per progress step.
+constexpr int kEvntsPerStep = 11;
+
 // Events to write into one host block, handed to the host a run at a time (one block look-up
 // per run). Holds the records' data until they are written; a failed write frees the rest.
 class PendingInserts {
@@ -438,7 +441,7 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
     const std::uint32_t origCh = trk ? trk->GetOrigCh() : 0;
     const std::uint32_t origPort = trk ? trk->GetOrigPort() : 0;
     CArticProcView* view = GetView();
-    int count = 0;
+    int tillStep = kEvntsPerStep;
     // The host block's start, read at the first event to write: inserting events moves only
     // the block's end.
     std::int64_t blockStart = 0;
@@ -449,7 +452,10 @@ int CArticEditorUtil::ConvEvnt(CArticWrkBlk* blk, CKPXManager* facade, qv::Posit
     for (qv::Position ep = blk->GetHeadPos(); ep;) {
         CArticWrkEvnt* e = blk->GetNext(ep);
         if (!e) continue;
-        if (view && ++count % 11 == 0) view->StepProgress(0);
+        if (view && --tillStep == 0) {
+            tillStep = kEvntsPerStep;
+            view->StepProgress(0);
+        }
         const bool master = mgr->GetIsMaster() != 0;
         if (master && !MasterWrites(e, g_mstrMode)) continue;
         if (!startRead) {

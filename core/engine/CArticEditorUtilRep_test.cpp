@@ -438,3 +438,37 @@ TEST(CArticEditorUtilRep, TheFirstBlockListIsEmptiedByEveryWriteBackAndGoesWithA
     EXPECT_EQ(CArticEditorUtil::IsFirstBlk(s.b.PosOf(other), elsewhere), 0);
     EXPECT_EQ(CArticEditorUtil::IsFirstTrk(s.b.PosOf(other)), 0);
 }
+
+// The write-back of a block steps the progress once for every 11 events it walks, written or not.
+TEST(CArticEditorUtilRep, ABlocksWriteBackStepsTheProgressEveryElevenEvents)
+{
+    struct Case {
+        int walked;  // the converted events and those added after them
+        int steps;
+    };
+    for (const Case c : {Case{10, 0}, Case{11, 1}, Case{21, 1}, Case{22, 2}, Case{45, 4}}) {
+        SCOPED_TRACE(c.walked);
+        RepSong s;
+        CTrack* t = s.OneNote();
+        s.Convert();
+        CBlock* target = s.b.AddBlock(t, 1920, 3840);
+        CArticWrkBlk* blk = s.wrk.Get(1)->Get(0);
+        const int converted = blk->GetCount();
+        ASSERT_LT(converted, 10);
+        // Modulation messages, every third one a note-off instead, which is walked but not written.
+        int written = 0;
+        for (int i = converted; i < c.walked; ++i) {
+            const bool off = i % 3 == 0;
+            AddWork(s.wrk, 1, off ? 0x80 : 0xB0, 2000 + i, 1, static_cast<std::uint8_t>(i));
+            written += off ? 0 : 1;
+        }
+        ASSERT_EQ(s.Mgr().CreateMpLock(1), qv::hr::Ok);
+        const int before = s.driver.progress;
+        EXPECT_EQ(CArticEditorUtil::ConvEvnt(blk, &s.facade, s.b.PosOf(t), HostSongBuilder::PosOf(t, target), 0), 0);
+        EXPECT_EQ(s.driver.progress - before, c.steps);
+        s.Mgr().DeleteMpLock();
+        int modulations = 0;
+        for (const auto& e : RepSong::Events(target)) modulations += e[0] == 0x100 && e[2] == 1 ? 1 : 0;
+        EXPECT_EQ(modulations, written);
+    }
+}

@@ -112,22 +112,37 @@ qv::HResult FillEvent(const SongEventRecord& r, bool selected, tagMPEVENT* info)
     }
 }
 
-// The host record of an event record; item holds a text item's data. false for a kind
-// outside the table.
-bool RecordFromEvent(const tagMPEVENT& in, SongEventRecord& out, MPEVENT_TEXT& item)
+// The host record of an event record of a short kind: a new event's values besides the
+// message (what CSongEvent::WholeShortRecord takes).
+SongEventRecord ShortRecordFromEvent(const tagMPEVENT& in)
 {
+    SongEventRecord out;
     InitEventRecord(out);
     out.time = static_cast<std::int32_t>(in.time);
     out.kind = in.type;
     out.channel = in.channel;
-    switch (MpEventVariantKind(in.type)) {
-    case MpVariantKind::Short:
-        out.gate = in.shortMsg.gate;
-        out.data1 = in.shortMsg.data1;
-        out.data2 = in.shortMsg.data2;
-        out.data3 = in.shortMsg.data3;
-        out.data4 = in.shortMsg.data4;
+    out.gate = in.shortMsg.gate;
+    out.data1 = in.shortMsg.data1;
+    out.data2 = in.shortMsg.data2;
+    out.data3 = in.shortMsg.data3;
+    out.data4 = in.shortMsg.data4;
+    return out;
+}
+
+// The host record of an event record; item holds a text item's data. false for a kind
+// outside the table.
+bool RecordFromEvent(const tagMPEVENT& in, SongEventRecord& out, MPEVENT_TEXT& item)
+{
+    const MpVariantKind variant = MpEventVariantKind(in.type);
+    if (variant == MpVariantKind::Short) {
+        out = ShortRecordFromEvent(in);
         return true;
+    }
+    InitEventRecord(out);
+    out.time = static_cast<std::int32_t>(in.time);
+    out.kind = in.type;
+    out.channel = in.channel;
+    switch (variant) {
     case MpVariantKind::Data:
         // The document copies the bytes; the caller's stay the caller's.
         out.dataLength = in.dataBlock.data ? in.dataBlock.length : 0;
@@ -143,6 +158,16 @@ bool RecordFromEvent(const tagMPEVENT& in, SongEventRecord& out, MPEVENT_TEXT& i
         return true;
     default: return false;
     }
+}
+
+// The new event of a record of another than a short kind for InsertEvents; null when refused.
+[[gnu::noinline]] std::unique_ptr<CSongEvent> MakeInsertedDataEvent(CQuorvelDoc& doc, const CBlock& blk,
+                                                                   const tagMPEVENT& in)
+{
+    SongEventRecord r;
+    MPEVENT_TEXT item;
+    if (!RecordFromEvent(in, r, item)) return nullptr;
+    return doc.MakeInsertedEvent(blk, r, in.control ? 1 : 0);
 }
 
 // One walk over a list: read(cand, succ, backwards) reads the item at cand and gives its
@@ -510,11 +535,12 @@ qv::HResult CPluginManager::InsertEvents(qv::Position track, qv::Position block,
     {
         const auto lock = CQuorvelDoc::LockOf(m_doc);
         for (; added < count; ++added) {
-            SongEventRecord r;
-            MPEVENT_TEXT item;
+            const tagMPEVENT& in = recs[added];
             std::unique_ptr<CSongEvent> created;
-            if (RecordFromEvent(recs[added], r, item))
-                created = m_doc->MakeInsertedEvent(*named, r, recs[added].control ? 1 : 0);
+            if (MpEventVariantKind(in.type) == MpVariantKind::Short)
+                created = m_doc->MakeInsertedShortEvent(*named, ShortRecordFromEvent(in));
+            else
+                created = MakeInsertedDataEvent(*m_doc, *named, in);
             const qv::Position pos = created ? named->AddEventHeld(created, lock) : nullptr;
             if (!pos) {
                 result = qv::hr::Fail;

@@ -284,6 +284,20 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
         r.flags |= MP_FLAG_SELECTED;
         return r;
     };
+    const auto withExtensions = [](tagMPEVENT r) {
+        r.control = 1;
+        return r;
+    };
+    static std::uint8_t meta[] = {0x01, 'a', 'b'};
+    const auto text = [](std::int64_t time) {
+        tagMPEVENT r;
+        MpClear(r);
+        r.type = kSongMeta;
+        r.time = time;
+        r.dataBlock.data = meta;
+        r.dataBlock.length = sizeof meta;
+        return r;
+    };
     struct Case {
         const char* name;
         std::vector<tagMPEVENT> run;
@@ -301,6 +315,11 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
         {"a stretch inside the run, then events within the block",
          {rec(kSongNoteOn, 100, 60), rec(kSongNoteOn, 2400, 61), rec(kSongControl, 200, 7), rec(kSongNoteOn, 300, 62)},
          4, true},
+        {"times before the block's start become its start, with or without extensions",
+         {rec(kSongNoteOn, -30, 60), withExtensions(rec(kSongPitchBend, -1, 5)), withExtensions(rec(kSongControl, 0, 7))},
+         3, true},
+        {"data events among short ones",
+         {rec(kSongNoteOn, 0, 60), text(0), withExtensions(text(-5)), rec(kSongProgram, 10, 3)}, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,7 +375,9 @@ TEST(CPluginManagerServices, ARunOfInsertsActsAsInsertsOneByOne)
             s.b.Doc().SetNoticeObserver(nullptr);
             for (const CSongEvent* e : blk->GetEventList()) {
                 const SongEventRecord& r = e->GetRecord();
-                events.push_back({r.time, r.kind, r.channel, r.data1, r.gate});
+                events.push_back({r.time, r.kind, r.channel, r.data1, r.data2, r.data3, r.data4, r.gate, r.readOpen,
+                                  r.ext1, r.ext3, static_cast<std::int64_t>(r.ext4), r.ext2[0], r.ext2[4],
+                                  r.dataLength, r.dataLength > 0 && r.data ? r.data[r.dataLength - 1] : -1});
             }
             events.push_back({static_cast<std::int64_t>(s.b.Doc().GetUndoGroupCount()), blk->GetInfo().end,
                               static_cast<std::int64_t>(s.b.Doc().GetEventSelection().size())});

@@ -298,6 +298,9 @@ public:
     // is in blk's list at pos, RecordInsertedEvent writes its undo record, selection and
     // notices (false when the undo record fails; the event then stays, as with InsertEvent).
     std::unique_ptr<CSongEvent> MakeInsertedEvent(const CBlock& blk, const SongEventRecord& rec, int withExtension);
+    // MakeInsertedEvent for a record of a short kind whose other fields hold a new event's
+    // values (CSongEvent::WholeShortRecord): with or without extensions alike.
+    std::unique_ptr<CSongEvent> MakeInsertedShortEvent(const CBlock& blk, SongEventRecord rec);
     bool RecordInsertedEvent(qv::Position track, qv::Position block, CBlock& blk, qv::Position pos, int flags);
     // RecordInsertedEvent for count events of one run in turn, the events at events with the
     // same flags; the number recorded (the first failure stops the run).
@@ -472,6 +475,8 @@ private:
     static std::unique_ptr<CSongEvent> CopyEvent(const CSongEvent& ev);
     static bool SetWholeRecord(CSongEvent& ev, const CSongEvent& from);
     void ExtendBlockEnd(qv::Position track, qv::Position block, CBlock& blk, const CSongEvent& ev);
+    // Whether an event may be inserted into blk now; a refusal is noted in the change flags.
+    bool TakesInsertedEvent(const CBlock& blk);
     // The song time an event of a block of info ends at.
     static std::int32_t EventEnd(const BlockInfo& info, const CSongEvent& ev);
     qv::Position AddBlockToTrack(CTrack& track, const BlockInfo& info, int withColour);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -313,14 +314,27 @@ qv::Position CQuorvelDoc::InsertEvent(qv::Position track, qv::Position block, CB
     return pos;
 }
 
+bool CQuorvelDoc::TakesInsertedEvent(const CBlock& blk)
+{
+    if (m_undoLevel <= 0) return false;
+    if (blk.GetInfo().type == kBlockReference) {
+        m_changeFlags |= kRefusedReference;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CSongEvent> CQuorvelDoc::MakeInsertedShortEvent(const CBlock& blk, SongEventRecord rec)
+{
+    if (!TakesInsertedEvent(blk)) return nullptr;
+    rec.time = std::max<std::int32_t>(rec.time, 0);
+    return std::unique_ptr<CSongEvent>(new (std::nothrow) CSongEvent(rec, CSongEvent::WholeShortRecord{}));
+}
+
 std::unique_ptr<CSongEvent> CQuorvelDoc::MakeInsertedEvent(const CBlock& blk, const SongEventRecord& rec,
                                                            int withExtension)
 {
-    if (m_undoLevel <= 0) return nullptr;
-    if (blk.GetInfo().type == kBlockReference) {
-        m_changeFlags |= kRefusedReference;
-        return nullptr;
-    }
+    if (!TakesInsertedEvent(blk)) return nullptr;
     std::unique_ptr<CSongEvent> created;
     if (CSongEvent::IsShortKind(rec.kind)) {
         // No data to copy, and never a tempo.

@@ -12,17 +12,13 @@ int MpGuidIndex(const qv::Guid& id)
 
 MpVariantKind MpEventVariantKind(std::uint32_t type)
 {
-    switch (type) {
-    case 0x2: case 0x4: case 0x8: case 0x10: case 0x20: case 0x40:
-    case 0x80: case 0x100: case 0x200: case 0x400: case 0x800:
-        return MpVariantKind::Short;
-    case 0x10000: case 0x20000: case 0x40000: case 0x80000: case 0x100000:
-        return MpVariantKind::Data;
-    case 0x200000:
-        return MpVariantKind::Text;
-    default:
-        return MpVariantKind::None;
-    }
+    // Every kind is one bit: the short kinds are 0x2 ... 0x800, the data kinds 0x10000 ... 0x100000.
+    constexpr std::uint32_t kShort = 0xFFE;
+    constexpr std::uint32_t kData = 0x1F0000;
+    if (type == 0 || (type & (type - 1)) != 0) return MpVariantKind::None;
+    if (type & kShort) return MpVariantKind::Short;
+    if (type & kData) return MpVariantKind::Data;
+    return type == MP_EVENT_TEXT ? MpVariantKind::Text : MpVariantKind::None;
 }
 
 void MpFreeEventData(tagMPEVENT& event)

@@ -130,7 +130,7 @@ TEST(MpRecords, VariantKindOfEveryEventKind)
     for (std::uint32_t k = 2; k <= 0x800; k <<= 1) EXPECT_EQ(MpEventVariantKind(k), MpVariantKind::Short) << k;
     for (std::uint32_t k = 0x10000; k <= 0x100000; k <<= 1) EXPECT_EQ(MpEventVariantKind(k), MpVariantKind::Data) << k;
     EXPECT_EQ(MpEventVariantKind(0x200000), MpVariantKind::Text);
-    for (std::uint32_t k : {0u, 1u, 3u, 0x1000u, 0x8000u, 0x400000u, 0x3F0FFFu})
+    for (std::uint32_t k : {0u, 1u, 3u, 0x30u, 0x1000u, 0x8000u, 0x10800u, 0x210000u, 0x400000u, 0x80000000u, 0x3F0FFFu})
         EXPECT_EQ(MpEventVariantKind(k), MpVariantKind::None) << k;
 }
 
