@@ -375,19 +375,16 @@ int CArticCreExpMgr::SearchByNumber(CArticWrk* wrk, CArticRulSet* set, int dir)
 template <int Dir, class Progress>
 int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, Progress& progress)
 {
-    // The walk changes none of the order's lists: their entries are read in place.
+    // The walk changes none of the order's lists: their entries are read in place. A visit is
+    // named by its place at in them; its walk position is pos(at).
     const std::size_t count = m_notes.Visits().size();
     const CArticRulNoteOrder::Visit* const visits = m_notes.Visits().data();
     const std::uint32_t* const nos = m_notes.Nos().data();
     const CArticRulPreTest::Times* const times = count ? &m_notes.Times(0) : nullptr;
-    const auto index = [&](std::size_t k) { return Dir > 0 ? k : count - 1 - k; };
-    const auto nth = [&](std::size_t k) -> const CArticRulNoteOrder::Visit& { return visits[index(k)]; };
+    const auto pos = [&](std::size_t at) { return Dir > 0 ? at : count - 1 - at; };
     // The key and velocity of every visit lie apart: the stops by them read no more.
     const CArticRulNoteOrder::Bytes* const bytes = m_notes.KeysAndVelocities().data();
-    const auto fixedStops = [&](std::size_t k) {
-        const CArticRulNoteOrder::Bytes b = bytes[index(k)];
-        return set->FixedStops(b.key, b.velocity);
-    };
+    const auto fixedStops = [&](std::size_t at) { return set->FixedStops(bytes[at].key, bytes[at].velocity); };
     const bool fixed = set->HasFixedStops();
     const bool mayPass = set->MayPassOver();
     const CArticRulPreTest& preTest = set->GetPreTest();
@@ -403,25 +400,30 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     // walk may meet again.
     bool mayHold = m_notes.MayHoldProb(setNo);
     const bool distinct = m_notes.Distinct();
-    std::size_t tail = 0;  // notes since the last run of the steps
-    int passed = 0;        // cells the progress has gone past; a note passed over moves it on
-                           // with the next run (nothing between sees it)
+    // A note the key or velocity stops is not visited at all, nor is anything done for it while
+    // no cell may be held (for good, when every note is listed once): the walk goes over the
+    // notes they let through alone.
+    const bool skipFixed = fixed && !mayHold && distinct;
+    const std::span<const std::uint32_t> walk =
+        skipFixed ? m_notes.Passing(preTest.KeyStops(), preTest.VeloStops()) : m_notes.Places();
+    const std::size_t n = walk.size();
+    const auto atOf = [&](std::size_t j) -> std::size_t { return walk[Dir > 0 ? j : n - 1 - j]; };
+    const bool checkFixed = fixed && !skipFixed;
+    std::size_t runEnd = 0;  // the walk position after the last run of the steps
+    int passed = 0;          // cells the progress has gone past; a note passed over moves it on
+                             // with the next run (nothing between sees it)
     int result = 0;
-    std::size_t k = 0;
-    for (; k < count; ++k) {
-        ++tail;
-        // A note the key or velocity stops is not visited at all.
-        if (fixed && fixedStops(k)) {
+    std::size_t j = 0;
+    for (; j < n; ++j) {
+        const std::size_t at = atOf(j);
+        if (checkFixed && fixedStops(at)) {
             if (!mayHold) {
-                // Nor is anything done for it: on over the run of such notes.
-                while (k + 1 < count && fixedStops(k + 1)) {
-                    ++k;
-                    ++tail;
-                }
+                // On over the run of such notes.
+                while (j + 1 < n && fixedStops(atOf(j + 1))) ++j;
                 continue;
             }
         } else {
-            const CArticRulNoteOrder::Visit& v = nth(k);
+            const CArticRulNoteOrder::Visit& v = visits[at];
             CArticWrkEvnt* const evnt = v.evnt;
             CArticUtil::YieldMessage();
             assert(CArticWrkOrder::IsNoteOn(evnt));
@@ -430,7 +432,6 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
             const auto leadStops = [&] {
                 note.infoSlots = v.Slots();
                 if (preTest.SlotTestsStop(note.infoSlots)) return true;
-                const std::size_t at = index(k);
                 note.note = evnt;
                 note.times = times + at;
                 note.key = bytes[at].key;
@@ -444,11 +445,11 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
             if (!mayPass || !leadStops()) {
                 if (evnt->GetSearch(setNo) != 0) continue;  // consumed by an earlier firing of the set
                 if (!mayPass || !set->PassesOverPastLeadReady(note)) {
-                    const auto no = static_cast<int>(nos[index(k)]);
-                    const int at = Dir > 0 ? no : size - 1 - no;
-                    progress.Advance(at + 1 - passed);
-                    passed = at + 1;
-                    tail = 0;
+                    const auto no = static_cast<int>(nos[at]);
+                    const int cell = Dir > 0 ? no : size - 1 - no;
+                    progress.Advance(cell + 1 - passed);
+                    passed = cell + 1;
+                    runEnd = pos(at) + 1;
                     if ((result = RunVisit(evnt, set, setNo, mayHold)) != 0) break;
                     if (!mayHold && !distinct) mayHold = evnt->GetProb(setNo) != 0.0;  // a zero stores no new cell
                     continue;
@@ -458,16 +459,16 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
         // Passed over: a zero needs no cell, only a cell that holds something else is written,
         // unless the note is consumed (its visit does nothing).
         if (!mayHold) continue;
-        CArticWrkEvnt* const evnt = nth(k).evnt;
+        CArticWrkEvnt* const evnt = visits[at].evnt;
         const double prob = evnt->GetProb(setNo);
         if ((prob != 0.0 || std::signbit(prob)) && evnt->GetSearch(setNo) == 0) evnt->SetProb(setNo, 0.0);
     }
-    if (m_rul) m_rul->MarkRuns(k < count ? k + 1 : count);
+    if (m_rul) m_rul->MarkRuns(j < n ? pos(atOf(j)) + 1 : count);
     if (result != 0) return result;
     progress.Advance(size - passed);
     // The set stays bound to the last note passed over after the last run, unless consumed.
-    for (std::size_t at = count; tail > 0; --tail) {
-        CArticWrkEvnt* evnt = nth(--at).evnt;
+    for (std::size_t k = count; k > runEnd;) {
+        CArticWrkEvnt* evnt = visits[pos(--k)].evnt;
         if (evnt->GetSearch(setNo) == 0) {
             set->PassOverFixed(evnt);
             break;

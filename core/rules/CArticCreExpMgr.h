@@ -198,9 +198,10 @@ private:
     // SearchByNumber of a set over the kept notes, with the procedure: each note as VisitNote
     // leaves it, but a note the set passes over is not bound: only the last one after the last
     // run of the steps is (PassOverFixed), as nothing reads the binding in between; a note the
-    // key or velocity stops (FixedStops) is not visited at all. A zero result is stored only
-    // over a cell that holds something else. Every note counts as a run of the container.
-    // Dir is the direction of SearchByNumber.
+    // key or velocity stops (FixedStops) is not visited at all (while no Prob cell of the set
+    // number may be held, the walk goes over the notes they let through alone, Passing). A
+    // zero result is stored only over a cell that holds something else. Every note counts as
+    // a run of the container. Dir is the direction of SearchByNumber.
     template <int Dir, class Progress>
     int WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, Progress& progress);
     int SearchBlk(CArticWrkBlk* blk, CArticRulSet* set, bool forward);

@@ -253,10 +253,21 @@ TEST_F(RuleLoop, SetsOneAfterAnotherWalkAsTheWalksByNumber)
         AddSet({"#set:10", "#name:blocks", "#dir:2", "#val1:_thisEvnt.Key - 65", "#prob:_val1"}),
         AddSet({"#set:10", "#name:blocksAgain", "#dir:1", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 7, &_val1)",
                 "#func2:CArticSrchValCmp( _val1, 2, 0, &_val2)", "#func3:CArticSrchBreak( _val2)", "#prob:2"}),
+        // Key stops on both sides, no result held before: the walk goes over the notes they let
+        // through alone; those fire and consume the next one.
+        AddSet({"#set:11", "#name:keyBand", "#dir:0", "#func1:CArticSrchKeyMore( _thisEvnt, 61, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#func3:CArticSrchKeyLess( _thisEvnt, 70, &_val2)",
+                "#func4:CArticSrchBreak( _val2)", "#evnt1:_thisEvnt.WrkNext", "#prob:1",
+                "#exp1:CArticExpTest( 2{_thisEvnt, _evnt1}, 7)"}),
+        // The velocity stops every note: none is run, the last one stays bound.
+        AddSet({"#set:12", "#name:loud", "#dir:0", "#func1:CArticSrchVeloMore( _thisEvnt, 100, &_val1)",
+                "#func2:CArticSrchBreak( _val1)", "#prob:1"}),
     };
     for (CArticRulSet* set : sets) ASSERT_NE(set, nullptr);
     ASSERT_TRUE(sets[3]->HasFixedStops());
     ASSERT_TRUE(sets[4]->HasFixedStops());
+    ASSERT_TRUE(sets[11]->HasFixedStops());
+    ASSERT_TRUE(sets[12]->HasFixedStops());
     ASSERT_EQ(sets[6]->GetPreTest().StepCount(), 3);
     ASSERT_EQ(sets[7]->GetPreTest().StepCount(), 2);
     struct Run {

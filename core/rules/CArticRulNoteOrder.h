@@ -13,6 +13,10 @@
 // times and gates change, so the notes a set visits (the note-ons of selected tracks) are listed
 // once as well, with those fields.
 //
+// The visits are also listed by key and by velocity, as bit sets over the visits, so that a
+// walk whose set stops the notes of some keys or velocities before anything (FixedStops) finds
+// the notes they let through (Passing) without a look at the others.
+//
 // Only the sets' walks write the notes' Prob cells while the sets run, each walk those of its
 // own set number; so a set number no walk has written since Build, and for which no visited
 // note held a cell at Build, has no cell on any visited note, and a walk passing a note over
@@ -39,6 +43,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CArticWrk;
@@ -91,6 +96,14 @@ public:
     // Visit k's note's time and gate.
     const CArticRulPreTest::Times& Times(std::size_t k) const { return m_times[k]; }
 
+    // The places of the visits whose key no bit of keyStops and whose velocity no bit of
+    // veloStops marks (bit b of word b / 64: that byte stops), rising. Valid until the next
+    // call, Build or Drop.
+    using ByteStops = CArticRulPreTest::ByteStops;
+    std::span<const std::uint32_t> Passing(const ByteStops& keyStops, const ByteStops& veloStops);
+    // The places of all the visits, rising (0 to the visit count less one).
+    std::span<const std::uint32_t> Places() const { return m_places; }
+
     // Whether every visit's note has the visit's number as its event number (no note listed twice).
     bool Distinct() const { return m_distinct; }
     // Whether some visited note may hold a Prob cell of set number n.
@@ -111,6 +124,24 @@ private:
     std::vector<std::uint32_t> m_nos;              // by visit
     std::vector<Bytes> m_bytes;                    // by visit
     std::vector<CArticRulPreTest::Times> m_times;  // by visit
+    // The visits by the value of one byte field, once built: the values some visit holds, and
+    // for each (in that order) the bit set of the visits holding it, Words() words each.
+    struct ByteVisits {
+        bool built = false;
+        std::vector<std::uint8_t> values;
+        std::vector<std::uint64_t> bits;
+        void Build(const std::vector<Bytes>& bytes, std::uint8_t Bytes::*field, std::size_t words);
+        // Sets in stopped the bits of the visits whose value stops marks.
+        void AddStopped(const ByteStops& stops, std::size_t words, std::vector<std::uint64_t>& stopped,
+                        std::vector<std::uint64_t>& scratch) const;
+    };
+    std::size_t Words() const { return (m_visits.size() + 63) / 64; }
+    ByteVisits m_byKey;
+    ByteVisits m_byVelocity;
+    std::vector<std::uint32_t> m_places;
+    std::vector<std::uint32_t> m_passing;  // Passing's answer at its start
+    std::vector<std::uint64_t> m_stopped;  // the visits stopped, a bit each
+    std::vector<std::uint64_t> m_scratch;
     // By set number below kMarked: MayHoldProb; the numbers from kMarked are marked together.
     static constexpr std::uint32_t kMarked = 1u << 20;
     std::vector<bool> m_probHeld;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 namespace {
@@ -152,4 +153,55 @@ TEST(CArticRulNoteOrder, VisitsKeepWhatTheirNotesHold)
     EXPECT_NE(column(1), cells(1));  // kept while no walk of 1 is reported
     order.ProbWritten(1);
     EXPECT_EQ(column(1), cells(1));
+}
+
+// The visits a walk goes over past the key and velocity stops are those the stops let through,
+// in rising order, for stops on either side or both, with more visits than one word holds.
+TEST(CArticRulNoteOrder, PassingListsTheVisitsTheStopsLetThrough)
+{
+    qvtest::WrkModelBuilder model;
+    CArticWrkBlk* blk = qvtest::WrkModelBuilder::Blk(model.AddTrk(1, 1, 0));
+    for (int i = 0; i < 150; ++i)
+        model.Note(blk, 120 * i, static_cast<std::uint8_t>(40 + i * 7 % 30), static_cast<std::uint8_t>(60 + i * 13 % 50));
+    CArticRulNoteOrder order;
+    order.Build(model.Wrk());
+    const std::size_t count = order.Visits().size();
+    ASSERT_EQ(count, 150u);
+    ASSERT_EQ(order.Places().size(), count);
+    for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(order.Places()[k], k);
+
+    using Stops = CArticRulNoteOrder::ByteStops;
+    const auto range = [](int from, int to) {
+        Stops s{};
+        for (int b = from; b < to; ++b) s[static_cast<std::size_t>(b) / 64] |= std::uint64_t{1} << (b % 64);
+        return s;
+    };
+    const struct {
+        Stops key;
+        Stops velocity;
+    } cases[] = {
+        {Stops{}, Stops{}},          // nothing stops
+        {range(0, 256), Stops{}},    // every key
+        {range(0, 45), Stops{}},     // few keys stop
+        {range(0, 66), Stops{}},     // most keys stop
+        {Stops{}, range(100, 256)},  // loud notes
+        {range(50, 55), range(0, 70)},
+        {range(41, 69), range(61, 109)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> expected;
+        for (std::size_t k = 0; k < count; ++k) {
+            const CArticRulNoteOrder::Bytes b = order.KeysAndVelocities()[k];
+            const bool stops = (c.key[b.key / 64] >> (b.key % 64) & 1) != 0 || (c.velocity[b.velocity / 64] >> (b.velocity % 64) & 1) != 0;
+            if (!stops) expected.push_back(static_cast<std::uint32_t>(k));
+        }
+        const std::span<const std::uint32_t> passing = order.Passing(c.key, c.velocity);
+        EXPECT_EQ(std::vector<std::uint32_t>(passing.begin(), passing.end()), expected);
+    }
+    // A model built anew lists its own visits.
+    qvtest::WrkModelBuilder small;
+    small.Note(qvtest::WrkModelBuilder::Blk(small.AddTrk(1, 1, 0)), 0, 50, 90);
+    order.Build(small.Wrk());
+    EXPECT_EQ(order.Passing(range(0, 45), Stops{}).size(), 1u);
+    EXPECT_TRUE(order.Passing(range(50, 51), Stops{}).empty());
 }

@@ -133,6 +133,11 @@ public:
     {
         return (m_keyStops[key >> 6] >> (key & 63) & 1) != 0 || (m_veloStops[velocity >> 6] >> (velocity & 63) & 1) != 0;
     }
+    // The bytes of the key and of the velocity on which a break of FixedStops stops (bit b of
+    // word b / 64).
+    using ByteStops = std::array<std::uint64_t, 4>;
+    const ByteStops& KeyStops() const { return m_keyStops; }
+    const ByteStops& VeloStops() const { return m_veloStops; }
     // Whether the set's run on the note stops at one of the leading breaks.
     bool CannotFire(const CArticWrkEvnt& note) const;
     // CannotFire; when the run goes on, the values of the steps the pre-test stands for are
