@@ -87,6 +87,18 @@ int CArticSrchGetPos::Search()
     return WriteField(FindValO(1), evnt, &ReadGraced);
 }
 
+bool CArticSrchGetGracedFlg::GetProbe(CArticRulProbe* probe) const
+{
+    if (!ProbeNoteI(1)) return false;
+    probe->inCount = 0;
+    probe->fn = [](const CArticWrkEvnt& note, const double* /*in*/) {
+        double value = 0.0;
+        ReadGraced(note, &value);
+        return value;
+    };
+    return ProbeValO(probe);
+}
+
 int CArticSrchGetPbWhitenFlg::Search()
 {
     CArticWrkEvnt* evnt = nullptr;

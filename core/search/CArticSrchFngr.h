@@ -39,6 +39,8 @@ class CArticSrchGetGracedFlg : public CArticSrchGetArrayEvnt {
 public:
     using CArticSrchGetArrayEvnt::CArticSrchGetArrayEvnt;
     int Search() override;
+    // The mark of the current note itself into a value variable: the read cannot fail.
+    bool GetProbe(CArticRulProbe* probe) const override;
 };
 
 // (event, &whitening mark).

@@ -103,3 +103,44 @@ TEST_F(FngrSteps, MarksOfTheGraceAndWhiteningPassesReadBack)
     EXPECT_EQ(Err(b, set), 0);
     EXPECT_TRUE(Reports().empty());
 }
+
+// A set that opens by reading the grace mark and breaking on it is tested ahead of its run: the
+// notes it passes over are exactly those its whole run stops on, and the mark a run goes on
+// with is the one the step writes.
+TEST_F(FngrSteps, TheGraceMarkOfTheCurrentNoteIsProbedAheadOfTheRun)
+{
+    CArticWrkEvnt* plain = FngNote(0, 60, 1);
+    CArticWrkEvnt* graced = FngNote(480, 62, 1);
+    graced->SetGraced(1);
+    CArticRulSet* onGraced = Load({"#set:1", "#func1:CArticSrchGetGracedFlg( _thisEvnt, &_val1)",
+                                   "#func2:CArticSrchBreak( _val1)", "#val2:_val1 + 5", "#prob:_val2"});
+    CArticRulSet* onPlain = Load({"#set:2", "#func1:CArticSrchGetGracedFlg( _thisEvnt, &_val1)", "#val2:1 - _val1",
+                                  "#func2:CArticSrchBreak( _val2)", "#prob:1"});
+    // Another note's mark can be missing: no probe.
+    CArticRulSet* onNext = Load({"#set:3", "#func1:CArticSrchGetGracedFlg( _thisEvnt.Next, &_val1)",
+                                 "#func2:CArticSrchBreak( _val1)", "#prob:1"});
+    EXPECT_EQ(onGraced->GetPreTest().StepCount(), 2);
+    EXPECT_EQ(onPlain->GetPreTest().StepCount(), 2);
+    EXPECT_EQ(onNext->GetPreTest().StepCount(), 0);
+    struct Row {
+        CArticRulSet* set;
+        CArticWrkEvnt* note;
+        bool over;
+        double result;
+    };
+    const Row rows[] = {
+        {onGraced, plain, true, 0.0},
+        {onGraced, graced, false, 6.0},
+        {onPlain, plain, false, 1.0},
+        {onPlain, graced, true, 0.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.set->GetSetNo());
+        EXPECT_EQ(r.set->PassOver(r.note), r.over) << r.note->GetTime();
+        double prob = -1.0;
+        ASSERT_EQ(r.set->RunNote(r.note, &prob), 0);
+        EXPECT_EQ(prob, r.result);
+        EXPECT_EQ(Val(r.set, 1), static_cast<double>(r.note->GetGraced()));
+    }
+    EXPECT_TRUE(Reports().empty());
+}

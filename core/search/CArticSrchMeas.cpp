@@ -103,8 +103,20 @@ int CArticSrchTimeFromMeas::GetTime(std::uint32_t measure, std::uint32_t beat, s
     std::uint32_t measure = 0, beat = 0, tick = 0;
     std::int64_t start = 0;
     int r = GetMeas(time, &measure, &beat, &tick);
-    if (r == 0) r = GetTime(measure, 1, 0, &start);
+    if (r == 0) {
+        CArticWrk* wrk = ModelOf(*this);
+        const CArticWrkBlk* blk = wrk ? wrk->GetMeasBlk() : nullptr;
+        if (!m_measStart.Find(wrk, blk, measure, &start)) r = MeasStart(wrk, blk, measure, &start);
+    }
     out->Write(r == 0 ? FromMeasStart(time, start) : 0.0);
+    return r;
+}
+
+int CArticSrchTimeFromMeas::MeasStart(const CArticWrk* wrk, const CArticWrkBlk* blk, std::uint32_t measure,
+                                      std::int64_t* start)
+{
+    const int r = GetTime(measure, 1, 0, start);
+    if (r == 0) m_measStart.Keep(wrk, blk, measure, *start);
     return r;
 }
 

@@ -13,10 +13,13 @@
 // report, writing 0.0.
 #pragma once
 
+#include "search/CArticSrchMeasStartMemo.h"
 #include "search/CArticSrchShape.h"
 #include "search/CArticSrchVal.h"
 
 #include <cstdint>
+
+class CArticWrk;
 
 // (text, &value): shape base of the MeasTo steps.
 class CArticSrchMeas : public CArticSrchShape<CArticSrchEvnt, 1, 1> {
@@ -75,6 +78,14 @@ public:
     int Search() override;
     // The time of a measure position in the rule set's model; 1 without set or model.
     virtual int GetTime(std::uint32_t measure, std::uint32_t beat, std::uint32_t tick, std::int64_t* time);
+
+private:
+    // GetTime of the measure's first beat, kept for the runs after it (model wrk, its measure
+    // block blk): Search past the kept start.
+    [[gnu::noinline]] int MeasStart(const CArticWrk* wrk, const CArticWrkBlk* blk, std::uint32_t measure,
+                                    std::int64_t* start);
+
+    CArticSrchMeasStartMemo m_measStart;
 };
 
 // (event, slot, &value).

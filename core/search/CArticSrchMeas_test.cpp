@@ -1,7 +1,9 @@
 // Measure texts, measure offsets and window occupation run from "#func" lines.
 #include "search/CArticSrchMeas.h"
 
+#include "rules/CArticRulValCode.h"
 #include "testing/SrchTestKit.h"
+#include "work/CArticUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,38 @@ TEST_F(MeasSteps, ATimeSignatureMovesTheMeasureStarts)
     EXPECT_EQ(Str(set, 1), qv::ByteString("2/1/60"));  // measures of 1440 ticks
     EXPECT_EQ(Val(set, 1), 60.0);
     EXPECT_EQ(Str(set, 2), qv::ByteString(""));
+}
+
+// A step answers a note of the measure it met last from what it kept, inside a rule loop only:
+// there a new signature moves that measure's start and the answers follow it; outside a loop a
+// signature rewritten in place is followed too.
+TEST_F(MeasSteps, KeptMeasureStartsFollowTheSignatures)
+{
+    CArticWrkEvnt* first = TimeSig(0, 3, 4);
+    CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchTimeFromMeas( _thisEvnt, &_val1)", "#prob:1"});
+    struct Row {
+        std::int64_t time;
+        double offset;
+    };
+    const auto runRows = [&](std::initializer_list<Row> rows) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.time);
+            Run(set, Note(r.time, 60, 10, 100, blk2));
+            EXPECT_EQ(Val(set, 1), r.offset);
+        }
+    };
+    runRows({{4000, 1120}});  // the third measure of 1440 ticks starts at 2880
+    std::uint8_t body[4] = {};
+    CArticUtil::SetBeat(body, 4, 4, 480);
+    first->SetMeta(0x58, body, 4);
+    runRows({{4000, 160}});  // ... of 1920 ticks at 3840
+    {
+        const CArticRulValCode::Loop loop;
+        runRows({{1500, 1500}, {2000, 80}, {4000, 160}, {4100, 260}});
+        TimeSig(1920, 2, 4);  // two-four from the second measure: the third starts at 2880
+        runRows({{3000, 120}, {3100, 220}, {1500, 1500}});
+    }
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(MeasSteps, SlotTimesAreMeasuredFromTheNotesOwnMeasure)
