@@ -401,7 +401,7 @@ CArticPos* CArticWrk::Cell(std::uint32_t n) const
     return m_evntPosArray->GetAt(static_cast<int>(n));
 }
 
-void CArticWrk::GrowTo(std::uint32_t n)
+inline void CArticWrk::GrowTo(std::uint32_t n)
 {
     const auto size = static_cast<std::uint32_t>(m_evntPosArray->GetSize());
     if (n + 1 <= size) return;
@@ -498,37 +498,48 @@ int CArticWrk::SetEvntPos(CArticWrkEvnt* evnt)
 int CArticWrk::SetEvntPosAt(CArticWrkEvnt* evnt, qv::Position trk, qv::Position blk)
 {
     if (!m_evntPosArray || !evnt) return 1;
-    std::uint32_t n = evnt->GetEvntNo();
+    const std::uint32_t n = evnt->GetEvntNo();
     // An event registered in another model stays there: one model answers for it.
-    if (n <= kMaxEvntNo && (!evnt->m_regWrk || evnt->m_regWrk == this)) {
-        CArticPos* rec = m_spareRecs.Take(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
-        if (!rec) rec = new (std::nothrow) CArticPos(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
-        if (!rec) return 1;
-        if (n >= static_cast<std::uint32_t>(m_evntPosArray->GetSize())) GrowTo(n);
-        if (m_maxEvntNo == 0) [[unlikely]]
-            FirstCell();
-        if (!Cell(n)) {
-            PutCell(n, rec);
-            m_maxEvntNo = std::max(m_maxEvntNo, n);
-            return 0;
-        }
-        if (m_changeEvntNo) {
-            std::uint32_t m = GetFreeEvntNo(n);
-            if (m != n && m <= kMaxEvntNo) {
-                GrowTo(m);
-                if (!Cell(m)) {
-                    evnt->SetEvntNo(m);
-                    PutCell(m, rec);
-                    m_maxEvntNo = std::max(m_maxEvntNo, m);
-                    return 0;
-                }
+    if (n > kMaxEvntNo || (evnt->m_regWrk && evnt->m_regWrk != this)) [[unlikely]]
+        return RefuseEvntPos(evnt);
+    CArticPos* rec = m_spareRecs.Take(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
+    if (!rec) rec = new (std::nothrow) CArticPos(trk, blk, evnt->GetPosEvnt(), evnt, evnt);
+    if (!rec) return 1;
+    GrowTo(n);
+    if (m_maxEvntNo == 0) [[unlikely]]
+        FirstCell();
+    // Cell(n) with n inside the array.
+    if (!m_clearing && m_evntPosArray->GetAt(static_cast<int>(n))) [[unlikely]]
+        return SetEvntPosTaken(evnt, rec);
+    PutCell(n, rec);
+    m_maxEvntNo = std::max(m_maxEvntNo, n);
+    return 0;
+}
+
+int CArticWrk::SetEvntPosTaken(CArticWrkEvnt* evnt, CArticPos* rec)
+{
+    if (m_changeEvntNo) {
+        const std::uint32_t n = evnt->GetEvntNo();
+        const std::uint32_t m = GetFreeEvntNo(n);
+        if (m != n && m <= kMaxEvntNo) {
+            GrowTo(m);
+            if (!Cell(m)) {
+                evnt->SetEvntNo(m);
+                PutCell(m, rec);
+                m_maxEvntNo = std::max(m_maxEvntNo, m);
+                return 0;
             }
         }
-        m_spareRecs.Keep(rec);
     }
+    m_spareRecs.Keep(rec);
+    return RefuseEvntPos(evnt);
+}
+
+int CArticWrk::RefuseEvntPos(CArticWrkEvnt* evnt)
+{
     ++m_refusedRegs;
     evnt->DispErrMsg(qv::txt::kWrkSetEvntPosTitle, qv::txt::kWrkSetEvntPosText, qv::txt::kWrkSetEvntPosFunc,
-                     qv::txt::kEvntNoLabel + qv::Format("%u", n));
+                     qv::txt::kEvntNoLabel + qv::Format("%u", evnt->GetEvntNo()));
     return 1;
 }
 

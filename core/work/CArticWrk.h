@@ -297,6 +297,11 @@ private:
     CArticPos* Cell(std::uint32_t n) const;
     // Grows the array to cover n (steps of two cells).
     void GrowTo(std::uint32_t n);
+    // SetEvntPosAt when cell n of the event's number holds a record: another number when
+    // numbers may change, else refused (rec is kept for later registrations).
+    [[gnu::noinline]] int SetEvntPosTaken(CArticWrkEvnt* evnt, CArticPos* rec);
+    // Counts and reports a refused registration; 1.
+    [[gnu::noinline, gnu::cold]] int RefuseEvntPos(CArticWrkEvnt* evnt);
     // GrowTo's step to grown cells when it needs more room or more than two cells.
     [[gnu::noinline]] void GrowOut(int grown);
     // Stores rec in cell n (which must be free) and keeps the pointer index.

@@ -143,7 +143,7 @@ void CArticWrkBlk::CopyEvntList(const CArticWrkBlk& src)
         auto* e = new (std::nothrow) CArticWrkEvnt(this, s->GetEvntNo());
         if (!e) continue;
         *e = *s;
-        AddTail(e, 1);
+        AppendCopy(e);
     }
 }
 
@@ -157,7 +157,7 @@ void CArticWrkBlk::CopyEvntListForCore(const CArticWrkBlk& src)
         auto* e = new (std::nothrow) CArticWrkEvnt(this, s->GetEvntNo());
         if (!e) continue;
         e->CopyForCore(*s);
-        AddTail(e, 1);
+        AppendCopy(e);
     }
 }
 
@@ -173,7 +173,7 @@ void CArticWrkBlk::CopyEvntListByNewEvntNo(CArticWrkBlk* src, int link)
         auto* e = new (std::nothrow) CArticWrkEvnt(this, wrk->GetFreeEvntNo(s->GetEvntNo()));
         if (!e) continue;
         *e = *s;
-        AddTail(e, 1);
+        AppendCopy(e);
         if (link) s->SetSeqWrkEvnt(e);
     }
 }
@@ -396,8 +396,18 @@ qv::Position CArticWrkBlk::Link(qv::Position node, CArticWrkEvnt* evnt, int flag
     ++m_sigChanges;
     ++m_tempoChanges;
     if (m_tempoMap) m_tempoMap->Linked(Evnts(), node, m_sigChanges, m_tempoChanges);
-    if (evnt && flag) SetEvntPos(evnt);
+    if (evnt && flag) Register(evnt);
     return node;
+}
+
+void CArticWrkBlk::Register(CArticWrkEvnt* evnt)
+{
+    if (evnt->GetOwner() != this) {
+        SetEvntPos(evnt);
+        return;
+    }
+    CArticWrk* wrk = m_owner ? m_owner->GetOwner() : nullptr;
+    if (wrk) wrk->SetEvntPosAt(evnt, m_owner->GetPosTrk(), m_posBlk);
 }
 
 void CArticWrkBlk::Unlink(qv::Position node, CArticWrkBlkIndex* index)
@@ -433,6 +443,12 @@ qv::Position CArticWrkBlk::AddTail(CArticWrkEvnt* evnt, int flag)
 {
     CArticWrkBlkIndex* index = CurrentIndex(nullptr, false);
     return Link(Evnts().AddTail(evnt), evnt, flag, index);
+}
+
+void CArticWrkBlk::AppendCopy(CArticWrkEvnt* evnt)
+{
+    // The copies fill a cleared list, whose index was dropped (AddTail would find it so).
+    Link(Evnts().AddTail(evnt), evnt, 1, nullptr);
 }
 
 // The node after which Sort inserts evnt (null: at the head). Scans from the tail, so an event
@@ -523,10 +539,7 @@ qv::Position CArticWrkBlk::PlaceFrom(qv::Position from, const CArticWrkEvnt* evn
 
 bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
 {
-    CArticWrk* const model = GetWrk();
-    CArticWrk* wrk = number ? model : nullptr;
-    // The run's own events register under this block's positions, which linking leaves alone.
-    const qv::Position trkPos = m_owner ? m_owner->GetPosTrk() : nullptr;
+    CArticWrk* const wrk = number ? GetWrk() : nullptr;
     CArticWrkEvnt* prev = nullptr;
     qv::Position at = nullptr;  // prev's node while the index stayed current after linking it
     std::int64_t visited = 0;   // nodes the walks from at looked at, counted once
@@ -543,14 +556,9 @@ bool CArticWrkBlk::SortRun(EvntList& run, int flag, bool number)
         // reduce to the order of the two and the index still being current.
         qv::Position node = nullptr;
         if (at && m_index->Ready(Evnts(), nullptr) && !Order::SortGoesBefore(e, prev)) {
-            // The run's node moves into the list; the event is registered last, as Link does.
+            // The run's node moves into the list.
             run.MoveAfter(head, Evnts(), PlaceFrom(at, e, &visited));
-            node = Link(head, e, 0, m_index.get(), true);
-            if (flag && e->GetOwner() == this) {
-                if (model) model->SetEvntPosAt(e, trkPos, m_posBlk);
-            } else if (flag) {
-                SetEvntPos(e);
-            }
+            node = Link(head, e, flag, m_index.get(), true);
         } else {
             run.RemoveAt(head);
             node = prev ? SortNext(prev, e, flag) : Sort(e, flag);

@@ -225,6 +225,10 @@ private:
     // inRun: one event of a run (the index may leave its time without an entry).
     qv::Position Link(qv::Position node, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index,
                       bool inRun = false);
+    // AddTail(evnt, 1) for the block copies, which append to a cleared list.
+    void AppendCopy(CArticWrkEvnt* evnt);
+    // SetEvntPos for an event of this list; an own event's positions are read from the block.
+    void Register(CArticWrkEvnt* evnt);
     // Links evnt where Sort puts it, found by a walk forward from from (a node of this list whose
     // event evnt does not go before) while index holds the list in time order.
     qv::Position LinkFrom(qv::Position from, CArticWrkEvnt* evnt, int flag, CArticWrkBlkIndex* index, bool inRun);

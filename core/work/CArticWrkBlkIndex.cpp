@@ -9,21 +9,12 @@
 
 using Order = CArticWrkOrder;
 
-bool CArticWrkBlkIndex::Ready(const EvntList& list, const CArticWrkEvnt* moving)
-{
-    if (!m_ordered) return false;
-    if (!SameShape(list, m_count, m_head, m_tail)) {
-        Drop();
-        return false;
-    }
-    return !m_stray || m_stray == moving;
-}
-
 void CArticWrkBlkIndex::Drop()
 {
     m_ordered = false;
     m_last.clear();
     m_set = m_last.end();
+    m_nextTime = kUnknown;
     m_stray = nullptr;
     m_omitted = 0;
     m_plainWork = 0;
@@ -54,30 +45,32 @@ bool CArticWrkBlkIndex::Build(const EvntList& list)
     return true;
 }
 
-void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node, bool inRun)
+inline void CArticWrkBlkIndex::SetLast(std::int64_t t, qv::Position node, bool mayOmit)
 {
-    if (!m_ordered) return;
-    const CArticWrkEvnt* e = list.GetAt(node);
-    if (!Settled(e, node)) {
-        Drop();
-        return;
+    // Events linked in time order find their entry at or just after the one set last; while the
+    // time after that entry is known, a run's event between the two costs no step in the map.
+    if (m_set != m_last.end()) {
+        if (m_set->first == t) {
+            m_set->second = node;
+            return;
+        }
+        // m_nextTime > t is false while it is not known.
+        if (mayOmit && m_set->first < t && m_nextTime > t && m_omitted < kRunStride - 1) {
+            ++m_omitted;
+            return;
+        }
     }
-    const std::int64_t t = e->GetTime();
-    if ((node->prev && Time(list, node->prev) > t) || (node->next && Time(list, node->next) < t)) {
-        Drop();
-        return;
-    }
-    if (!node->next || Time(list, node->next) != t) SetLast(t, node, inRun);
-    Sync(list);
+    SetLastOut(t, node, mayOmit);
 }
 
-void CArticWrkBlkIndex::SetLast(std::int64_t t, qv::Position node, bool mayOmit)
+void CArticWrkBlkIndex::SetLastOut(std::int64_t t, qv::Position node, bool mayOmit)
 {
-    // Events linked in time order find their entry at or just after the one set last.
     auto at = m_set;
+    m_nextTime = kUnknown;
     if (at != m_last.end() && at->first < t) {
         const auto next = std::next(at);
         if (next == m_last.end() || next->first > t) {
+            m_nextTime = next == m_last.end() ? INT64_MAX : next->first;
             // No entry for t: a run's event may go without one.
             if (mayOmit && m_omitted < kRunStride - 1) {
                 ++m_omitted;
@@ -94,6 +87,23 @@ void CArticWrkBlkIndex::SetLast(std::int64_t t, qv::Position node, bool mayOmit)
     }
     at->second = node;
     m_set = at;
+}
+
+void CArticWrkBlkIndex::AfterLink(const EvntList& list, qv::Position node, bool inRun)
+{
+    if (!m_ordered) return;
+    const CArticWrkEvnt* e = list.GetAt(node);
+    if (!Settled(e, node)) {
+        Drop();
+        return;
+    }
+    const std::int64_t t = e->GetTime();
+    if ((node->prev && Time(list, node->prev) > t) || (node->next && Time(list, node->next) < t)) {
+        Drop();
+        return;
+    }
+    if (!node->next || Time(list, node->next) != t) SetLast(t, node, inRun);
+    Sync(list);
 }
 
 void CArticWrkBlkIndex::BeforeUnlink(const EvntList& list, qv::Position node)
@@ -116,6 +126,7 @@ void CArticWrkBlkIndex::BeforeUnlink(const EvntList& list, qv::Position node)
 void CArticWrkBlkIndex::Erase(Last::iterator it)
 {
     if (it == m_set) m_set = m_last.end();
+    m_nextTime = kUnknown;  // it may be the entry after m_set
     m_last.erase(it);
 }
 
@@ -261,11 +272,6 @@ std::int64_t CArticWrkBlkIndex::NoteEnd(const CArticWrkEvnt* e)
 std::int64_t CArticWrkBlkIndex::Time(const EvntList& list, qv::Position p)
 {
     return list.GetAt(p)->GetTime();
-}
-
-bool CArticWrkBlkIndex::SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail)
-{
-    return list.GetCount() == count && list.GetHeadPosition() == head && list.GetTailPosition() == tail;
 }
 
 bool CArticWrkBlkIndex::Settled(const CArticWrkEvnt* e, qv::Position p) const

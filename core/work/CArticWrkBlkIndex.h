@@ -12,7 +12,8 @@
 // removed. A time may lack an entry: the events of a run linked in one go (CArticWrkBlk::SortRun)
 // take one new entry for every kRunStride of them, and the lookups walk on from the entry before
 // a time to the nodes without one. The entry set last is remembered (an entry of the map or
-// none), so that events linked in time order find their place next to it.
+// none), so that events linked in time order find their place next to it, and so is the time
+// of the entry after it when known.
 // The rest cache holds the note-ons' times in list order with the running latest end, for the
 // edit count and list shape it was built on. Answers are those of the plain walks.
 //
@@ -46,7 +47,16 @@ public:
 
     // In order and the list has the shape last seen (else dropped); a stray other than
     // `moving` makes it wait.
-    bool Ready(const EvntList& list, const CArticWrkEvnt* moving);
+    // In line: asked before every list operation of a big block.
+    bool Ready(const EvntList& list, const CArticWrkEvnt* moving)
+    {
+        if (!m_ordered) return false;
+        if (!SameShape(list, m_count, m_head, m_tail)) {
+            Drop();
+            return false;
+        }
+        return !m_stray || m_stray == moving;
+    }
     bool Ordered() const { return m_ordered; }
     void Drop();
 
@@ -92,7 +102,10 @@ private:
     static constexpr int kRunStride = 8;
 
     static std::int64_t Time(const EvntList& list, qv::Position p);
-    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail);
+    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail)
+    {
+        return list.GetCount() == count && list.GetHeadPosition() == head && list.GetTailPosition() == tail;
+    }
     using Last = std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
                           qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>;
 
@@ -100,6 +113,8 @@ private:
     bool Settled(const CArticWrkEvnt* e, qv::Position p) const;
     // m_last[t] = node; with mayOmit a new entry may be left out (see kRunStride).
     void SetLast(std::int64_t t, qv::Position node, bool mayOmit = false);
+    // SetLast past the entry set last and the time after it.
+    [[gnu::noinline]] void SetLastOut(std::int64_t t, qv::Position node, bool mayOmit);
     // The last node not later than t, walking on from `from` (a node not later than t, or null
     // to start at the head).
     static qv::Position WalkToLast(const EvntList& list, qv::Position from, std::int64_t t, std::int64_t* visited);
@@ -109,9 +124,14 @@ private:
 
     const CArticWrkBlk* m_blk;
     bool m_ordered = false;
+    bool m_restValid = false;
     Last m_last;
     // The entry SetLast wrote last, or end; Erase and Drop forget it.
     Last::iterator m_set = m_last.end();
+    // The time of the entry after m_set (INT64_MAX: none), kUnknown when not known; Erase, Drop
+    // and SetLast forget it.
+    static constexpr std::int64_t kUnknown = INT64_MIN;
+    std::int64_t m_nextTime = kUnknown;
     CArticWrkEvnt* m_stray = nullptr;
     // Run events left without an entry since the last new entry.
     int m_omitted = 0;
@@ -121,7 +141,6 @@ private:
     std::int64_t m_plainWork = 0;
 
     std::uint64_t m_edits = 0;
-    bool m_restValid = false;
     std::uint64_t m_restEdits = 0;
     int m_restCount = 0;
     qv::Position m_restHead = nullptr;

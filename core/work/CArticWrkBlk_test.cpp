@@ -376,6 +376,50 @@ TEST_F(CArticWrkBlkTest, RenumberingCopyInTheSameModelLinksSourceToCopy)
     ExpectPositionsCurrent(core.wrk, *coreBlk);
 }
 
+// Each way into a block registers the event's own host positions: its owner's block and that
+// block's track (an event listed in a block it does not belong to keeps its owner's).
+TEST_F(CArticWrkBlkTest, EveryWayInRegistersTheOwnersHostPositions)
+{
+    Model m;
+    qv::ListNodeBase trkHost;
+    qv::ListNodeBase blkHost;
+    qv::ListNodeBase copyHost;
+    m.trk1->SetPosTrk(&trkHost);
+    m.blk->SetPosBlk(&blkHost);
+    CArticWrkBlk* copy = m.trk1->NewBlk();
+    copy->SetPosBlk(&copyHost);
+
+    m.blk->AddTail(m.Make(m.blk, 0x90, 0, 60), 1);
+    m.blk->AddTail(m.Make(m.blk, 0x90, 480, 62), 1);
+    m.Sorted(0x90, 240, 64);
+    CArticWrkBlk::EvntList run;
+    for (int i = 0; i < 20; ++i) run.AddTail(m.Make(m.blk, 0xE0, 100 + i * 20));
+    EXPECT_TRUE(m.blk->SortRun(run, 1, true));
+    EXPECT_EQ(copy->CopyBlkByNewEvntNo(m.blk, 0), 0);
+    CArticWrkEvnt* guest = m.Make(copy, 0xB0, 300, 7);
+    guest->SetEvntNo(m.wrk.GetFreeEvntNo());  // the run and the copy took numbers of their own
+    m.blk->Sort(guest, 1);
+
+    const auto expectHeld = [&](const CArticWrkBlk& blk) {
+        for (CArticWrkEvnt* e : BlkEvents(blk)) {
+            SCOPED_TRACE(testing::Message() << "event " << e->GetEvntNo());
+            CArticPos* rec = nullptr;
+            ASSERT_EQ(m.wrk.GetEvntPos(e, &rec), 0);
+            EXPECT_EQ(rec->GetTrk(), &trkHost);
+            EXPECT_EQ(rec->GetBlk(), e->GetOwner() == m.blk ? &blkHost : &copyHost);
+            EXPECT_EQ(rec->GetEvnt(), e->GetPosEvnt());
+            EXPECT_EQ(rec->GetWrkEvnt(), e);
+        }
+    };
+    EXPECT_EQ(m.blk->GetCount(), 24);
+    EXPECT_EQ(copy->GetCount(), 23);
+    expectHeld(*m.blk);
+    expectHeld(*copy);
+    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+    m.blk->Remove(guest, nullptr);
+    delete guest;
+}
+
 TEST_F(CArticWrkBlkTest, MakeWrkEvntListMergesByTimeAndClonesOnRequest)
 {
     Model m;

@@ -10,7 +10,7 @@ CArticWrkRegSet::Page* CArticWrkRegSet::Find(std::uintptr_t key) const
     return m_lastPage;
 }
 
-void CArticWrkRegSet::Add(const CArticWrkEvnt* e)
+void CArticWrkRegSet::AddOut(const CArticWrkEvnt* e)
 {
     const std::uintptr_t key = Key(e);
     Page* page = Find(key);

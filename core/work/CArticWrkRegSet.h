@@ -27,8 +27,23 @@ public:
     CArticWrkRegSet(const CArticWrkRegSet&) = delete;
     CArticWrkRegSet& operator=(const CArticWrkRegSet&) = delete;
 
-    // One more cell holds e.
-    void Add(const CArticWrkEvnt* e);
+    // One more cell holds e. In line for a first holder on the page used last (registrations
+    // come in runs over one stretch of memory).
+    void Add(const CArticWrkEvnt* e)
+    {
+        if (m_lastPage && m_lastKey == Key(e)) {
+            const std::size_t slot = Slot(e);
+            std::uint64_t& word = m_lastPage->bits[slot / 64];
+            const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+            if (!(word & bit)) {
+                word |= bit;
+                ++m_lastPage->held;
+                ++m_held;
+                return;
+            }
+        }
+        AddOut(e);
+    }
     // One cell fewer holds e; true when none does any more (false also when none did).
     bool Remove(const CArticWrkEvnt* e);
     // Every cell fewer holds e: its count becomes 0. The count it had.
@@ -66,6 +81,8 @@ private:
         return (reinterpret_cast<std::uintptr_t>(e) & ((std::uintptr_t{1} << kPageShift) - 1)) >> kSlotShift;
     }
     Page* Find(std::uintptr_t key) const;
+    // Add past its in-line case.
+    [[gnu::noinline]] void AddOut(const CArticWrkEvnt* e);
 
     // Nodes from the pools by size: a model registers and clears thousands of pages per song.
     template <class K, class V>
