@@ -155,19 +155,51 @@ int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataV
     return PutEvnts(rul, ok, out, evnts, newLength, collectStatus);
 }
 
+namespace {
+
+// evnt into room[0], then up to more of its neighbours over the selected tracks (after it for
+// near > 0, else before) read off the model's note index: the number of those, or -1 when the
+// index cannot answer (room[0] alone written).
+int WriteNear(CArticWrkEvnt** room, CArticWrkEvnt* evnt, int more, int near)
+{
+    room[0] = evnt;
+    return CArticWrkUtil::GetWrkNotesNear(evnt, near > 0, more, room + 1);
+}
+
+} // namespace
+
 [[gnu::hot]] int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect,
                                                  int near)
 {
     ok = ok && n >= 1.0;  // below 1 (or NaN) fails without a report
     CArticRul* rul = Container();
     if (!ok || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
-    ArrayAppend sink(rul);
     const int more = qv::Numbers::TruncToInt32(n) - 1;
+    CArticRulEvntArray* array = rul->GetRulDataEvntArray();
+    if (near != 0 && CArticRulEvntArray::IsNote(evnt) && array) {
+        // The note and its neighbours (the index hands over notes only) written straight past
+        // the array's end, when it has the room.
+        const int from = array->GetTailElmNo() + 1;
+        if (CArticWrkEvnt** room = array->EndRoom(static_cast<std::uint32_t>(from), more + 1)) {
+            const int got = WriteNear(room, evnt, more, near);
+            if (got >= 0) {
+                array->StoreEndNotes(1 + got);
+                out->Write(from + 1 + got);
+                return 0;
+            }
+            room[0] = nullptr;  // the index cannot answer: walked below
+        }
+    }
+    return PutNumWalk(evnt, more, out, collect, near);
+}
+
+int CArticSrchPutArrayEvnt::PutNumWalk(CArticWrkEvnt* evnt, int more, CArticRulDataVal* out, Collector collect, int near)
+{
+    ArrayAppend sink(Container());
     if (near != 0 && evnt) {
         // evnt and its neighbours written in place, when the run holds them.
         if (CArticWrkEvnt** room = sink.Room(more + 1)) {
-            room[0] = evnt;
-            const int got = CArticWrkUtil::GetWrkNotesNear(evnt, near > 0, more, room + 1);
+            const int got = WriteNear(room, evnt, more, near);
             sink.Took(got < 0 ? 0 : 1 + got);
             if (got >= 0) return sink.Put(out, true, 0);
         }

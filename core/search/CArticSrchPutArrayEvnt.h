@@ -65,6 +65,11 @@ protected:
     // Stores note (not null) at the slot index gives, as Search says; indexElm is the argument
     // named when the container refuses the slot.
     int StoreAt(double index, CArticWrkEvnt* note, const CArticRulElm* indexElm);
+
+private:
+    // PutNum past the notes written straight into the array: evnt and more notes through a
+    // sink (its container checked by PutNum).
+    [[gnu::noinline]] int PutNumWalk(CArticWrkEvnt* evnt, int more, CArticRulDataVal* out, Collector collect, int near);
 };
 
 // (switch, index, event): as CArticSrchPutArrayEvnt when the switch is not 0.0; nothing and
