@@ -245,10 +245,10 @@ TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
 }
 
 // The neighbour fills write the notes straight past the end of an array that has the room for
-// them (no entry objects, the storage holding the grown array). What they leave (slots, size,
-// length, status) is what the same fills leave over an array holding entry objects, which
-// stores note by note; so do the fills that room does not serve (the last slot empty, beyond
-// the storage, an event that is no note, the index not answering).
+// them (no entry objects, the storage holding the grown array), as the index or the walk finds
+// them. What they leave (slots, size, length, status) is what the same fills leave over an array
+// holding entry objects, which stores note by note; so do the fills that room does not serve
+// (the last slot empty, beyond the storage, an event that is no note).
 TEST_F(FillSteps, FillsWrittenPastTheArraysEndStoreAsNoteByNote)
 {
     Evs notes;
@@ -269,6 +269,9 @@ TEST_F(FillSteps, FillsWrittenPastTheArraysEndStoreAsNoteByNote)
         {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 3, &_val1)", notes[0], {notes[5], nullptr, notes[6]}},
         {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 40, &_val1)", notes[1], {}},  // beyond the storage
         {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 3, &_val1)", cc, {}},
+        {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 8, &_val1)", notes[9], {}},
+        {"CArticSrchPutArrayEvntNumNext( _thisEvnt, 3, &_val1)", notes[10], full},  // the block's end
+        {"CArticSrchPutArrayEvntNumNext( _thisEvnt, 3, &_val1)", cc, full},
     };
     std::vector<CArticRulSet*> sets;
     for (const Case& k : cases) sets.push_back(Step(k.line));
@@ -291,6 +294,8 @@ TEST_F(FillSteps, FillsWrittenPastTheArraysEndStoreAsNoteByNote)
     EXPECT_EQ(inPlace[2], (FillResult{{notes[3], notes[2], notes[1], notes[0]}, 5, 4.0, 0}));
     EXPECT_EQ(inPlace[3].size, 5);
     EXPECT_EQ(inPlace[4].size, 10);
+    EXPECT_EQ(inPlace[8], (FillResult{{notes[9], notes[8], notes[7], notes[6], notes[5], notes[4], notes[3], notes[2]}, 10, 8.0, 0}));
+    EXPECT_EQ(inPlace[9], (FillResult{{notes[5], notes[6], notes[7], notes[8], notes[9], notes[10], notes[11]}, 10, 7.0, 0}));
     // An entry object handed out stays with its index: from then on the fills store note by note.
     SetSharedArray({notes[0]});
     ASSERT_NE(rul.GetRulDataEvnt(0), nullptr);
