@@ -493,6 +493,18 @@ int CArticSrchPutArrayEvntMeas::PutMeas(MeasCollector collect)
 int CArticSrchPutArrayEvntMeas::Search() { return PutMeas(&CArticWrkUtil::GetSameMeasNote); }
 int CArticSrchPutArrayEvntMeasWrk::Search() { return PutMeas(&CArticWrkUtil::GetSameWrkMeasNote); }
 
+namespace {
+
+// The array variable's events appended one by one; out gets the new length.
+[[gnu::noinline]] int AppendAry(CArticRul* rul, CArticRulDataAry* ary, CArticRulDataVal* out)
+{
+    ArrayAppend sink(rul);
+    ary->ForEachEvnt([&sink](CArticWrkEvnt* e) { sink.Add(e); });
+    return sink.Put(out, true, 0);
+}
+
+} // namespace
+
 [[gnu::hot]] int CArticSrchPutArrayEvntAry::Search()
 {
     CArticRulDataAry* ary = ReadAryI(1);
@@ -517,7 +529,5 @@ int CArticSrchPutArrayEvntMeasWrk::Search() { return PutMeas(&CArticWrkUtil::Get
         }
         std::fill(room, room + n, nullptr);  // the room is left empty
     }
-    ArrayAppend sink(rul);
-    ary->ForEachEvnt([&sink](CArticWrkEvnt* e) { sink.Add(e); });
-    return sink.Put(out, true, 0);
+    return AppendAry(rul, ary, out);
 }
