@@ -22,6 +22,7 @@
 #include "work/CArticWrkOrder.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -116,6 +117,23 @@ public:
         }
         m_size = grown;
         return count;
+    }
+    // AppendDense of notes written in place. EndRoom gives the storage of the count slots from
+    // the end when from is the end of an array without entry objects and AppendDense of count
+    // notes would store them in line there; else null. Those slots are empty: the caller writes
+    // note-ons into the first n of them and, before the array is used again, stores them with
+    // StoreEndNotes(n), as AppendDense of them does.
+    CArticWrkEvnt** EndRoom(std::uint32_t from, int count)
+    {
+        const std::size_t size = m_size;
+        if (count <= 0 || from != size || !m_entries.empty()) return nullptr;
+        const std::size_t grown = size + static_cast<std::size_t>(count - 1) / 5 * 5 + 5;
+        return grown <= m_slots.size() && grown <= kMaxIndex + 1 ? m_slots.data() + size : nullptr;
+    }
+    void StoreEndNotes(int n)
+    {
+        assert(std::all_of(m_slots.data() + m_size, m_slots.data() + m_size + std::max(n, 0), IsNote));
+        if (n > 0) m_size += static_cast<std::size_t>(n - 1) / 5 * 5 + 5;
     }
 
     // Highest index whose entry designates an event; -1 when none.

@@ -504,6 +504,70 @@ TEST_F(SharedArray, ADenseRunAppendsAsTheGeneralAppend)
     }
 }
 
+// Notes written into the room past the end store as the general append of them. The room is
+// given only where the dense append stores in line: at the end of an array without entry
+// objects whose storage holds the grown array, up to the largest index.
+TEST_F(SharedArray, NotesWrittenPastTheEndStoreAsTheGeneralAppend)
+{
+    std::vector<CArticWrkEvnt*> notes;
+    for (std::uint32_t i = 0; i < 12; ++i) notes.push_back(m.Note(30 + i, 10 * i, static_cast<std::uint8_t>(60 + i)));
+    using Evs = std::vector<CArticWrkEvnt*>;
+    const Evs five(notes.begin(), notes.begin() + 5);
+    constexpr std::uint32_t kTop = CArticRulEvntArray::kMaxIndex;
+    Evs toTop(kTop);  // the tail at kTop - 1, the array kTop slots long
+    toTop.back() = notes[0];
+    struct Case {
+        const char* name;
+        std::uint32_t grownAt;  // a store here grew the storage
+        const Evs before;
+        bool entry;  // an entry object handed out at 0
+        std::uint32_t from;
+        int count;  // the room asked for
+        int written;
+        bool room;
+    };
+    const Case cases[] = {
+        {"into an emptied array", 9, {}, false, 0, 8, 8, true},
+        {"fewer written than asked", 9, {}, false, 0, 8, 3, true},
+        {"none written", 9, {}, false, 0, 8, 0, true},
+        {"right after a full array", 9, five, false, 5, 5, 5, true},
+        {"up to the storage's last slot", 9, {}, false, 0, 10, 10, true},
+        {"beyond the storage", 9, {}, false, 0, 11, 0, false},
+        {"not at the end", 9, {notes[0], nullptr, notes[1]}, false, 3, 1, 0, false},
+        {"over an entry object", 9, five, true, 5, 1, 0, false},
+        {"beyond the largest index", kTop, toTop, false, kTop, 1, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CArticRul array{&m.wrk, nullptr};
+        CArticRul ref{&m.wrk, nullptr};
+        for (CArticRul* r : {&array, &ref}) {
+            ASSERT_EQ(r->SetRulDataEvnt(k.grownAt, notes[0]), 1);
+            r->ClearRulDataEvntArray();
+            for (std::size_t i = 0; i < k.before.size(); ++i) {
+                if (k.before[i]) {
+                    ASSERT_EQ(r->SetRulDataEvnt(static_cast<std::uint32_t>(i), k.before[i]), 1);
+                }
+            }
+            if (k.entry) {
+                ASSERT_NE(r->GetRulDataEvnt(0), nullptr);
+            }
+        }
+        CArticRulEvntArray* a = array.GetRulDataEvntArray();
+        CArticWrkEvnt** room = a->EndRoom(k.from, k.count);
+        ASSERT_EQ(room != nullptr, k.room);
+        const Evs run(notes.begin(), notes.begin() + k.written);
+        if (room) {
+            std::copy(run.begin(), run.end(), room);
+            a->StoreEndNotes(k.written);
+            bool refused = false;
+            ref.GetRulDataEvntArray()->Append(k.from, run.data(), k.written, &refused);
+            EXPECT_FALSE(refused);
+        }
+        ExpectSameArrays(*a, *ref.GetRulDataEvntArray());
+    }
+}
+
 // An array that shrank keeps its storage: growing it again (a store, a run) shows empty slots
 // where it held notes before, as a new array holding the same notes does.
 TEST_F(SharedArray, AShrunkArrayGrowsAsANewOne)

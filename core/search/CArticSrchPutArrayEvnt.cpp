@@ -155,19 +155,87 @@ int CArticSrchPutArrayEvnt::PutCollected(CArticRul* rul, bool ok, CArticRulDataV
     return PutEvnts(rul, ok, out, evnts, newLength, collectStatus);
 }
 
+namespace {
+
+// evnt into room[0], then up to more of its neighbours over the selected tracks (after it for
+// near > 0, else before) read off the model's note index: the number of those, or -1 when the
+// index cannot answer (room[0] alone written).
+int WriteNear(CArticWrkEvnt** room, CArticWrkEvnt* evnt, int more, int near)
+{
+    room[0] = evnt;
+    return CArticWrkUtil::GetWrkNotesNear(evnt, near > 0, more, room + 1);
+}
+
+// Takes the notes a neighbour walk finds into room (size slots) past the shared array's end.
+// An event that is no note, or one beyond the room, spoils it: what it took is emptied again.
+class RoomSink final : public CArticWrkUtil::NoteSink {
+public:
+    RoomSink(CArticWrkEvnt** room, int size) : room_(room), size_(size) {}
+
+    void Add(CArticWrkEvnt* e) override
+    {
+        if (!e) return;
+        if (taken_ < size_ && CArticRulEvntArray::IsNote(e)) room_[taken_++] = e;
+        else spoiled_ = true;
+    }
+    CArticWrkEvnt** Room(int count) override { return count <= size_ - taken_ ? room_ + taken_ : nullptr; }
+    void Took(int count) override { taken_ += count; }
+
+    // The number taken, or -1 when spoiled.
+    int Taken()
+    {
+        if (!spoiled_) return taken_;
+        std::fill(room_, room_ + taken_, nullptr);
+        return -1;
+    }
+
+private:
+    CArticWrkEvnt** room_;
+    int size_;
+    int taken_ = 0;
+    bool spoiled_ = false;
+};
+
+} // namespace
+
 [[gnu::hot]] int CArticSrchPutArrayEvnt::PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect,
                                                  int near)
 {
     ok = ok && n >= 1.0;  // below 1 (or NaN) fails without a report
     CArticRul* rul = Container();
     if (!ok || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
-    ArrayAppend sink(rul);
     const int more = qv::Numbers::TruncToInt32(n) - 1;
+    CArticRulEvntArray* array = rul->GetRulDataEvntArray();
+    if (CArticRulEvntArray::IsNote(evnt) && array) {
+        // The note and its neighbours written straight past the array's end, when it has the
+        // room: as the index hands them over (notes only), else as the walk finds them.
+        const int from = array->GetTailElmNo() + 1;
+        if (CArticWrkEvnt** room = array->EndRoom(static_cast<std::uint32_t>(from), more + 1)) {
+            int got = near != 0 ? WriteNear(room, evnt, more, near) : -1;
+            if (got < 0) {
+                room[0] = evnt;
+                RoomSink sink(room + 1, more);
+                collect(evnt, more, &sink);  // fewer notes is no failure
+                got = sink.Taken();
+            }
+            if (got >= 0) {
+                array->StoreEndNotes(1 + got);
+                out->Write(from + 1 + got);
+                return 0;
+            }
+            room[0] = nullptr;  // stored below instead
+        }
+    }
+    return PutNumWalk(evnt, more, out, collect, near);
+}
+
+int CArticSrchPutArrayEvnt::PutNumWalk(CArticWrkEvnt* evnt, int more, CArticRulDataVal* out, Collector collect, int near)
+{
+    ArrayAppend sink(Container());
     if (near != 0 && evnt) {
         // evnt and its neighbours written in place, when the run holds them.
         if (CArticWrkEvnt** room = sink.Room(more + 1)) {
-            room[0] = evnt;
-            const int got = CArticWrkUtil::GetWrkNotesNear(evnt, near > 0, more, room + 1);
+            const int got = WriteNear(room, evnt, more, near);
             sink.Took(got < 0 ? 0 : 1 + got);
             if (got >= 0) return sink.Put(out, true, 0);
         }
@@ -425,14 +493,41 @@ int CArticSrchPutArrayEvntMeas::PutMeas(MeasCollector collect)
 int CArticSrchPutArrayEvntMeas::Search() { return PutMeas(&CArticWrkUtil::GetSameMeasNote); }
 int CArticSrchPutArrayEvntMeasWrk::Search() { return PutMeas(&CArticWrkUtil::GetSameWrkMeasNote); }
 
+namespace {
+
+// The array variable's events appended one by one; out gets the new length.
+[[gnu::noinline]] int AppendAry(CArticRul* rul, CArticRulDataAry* ary, CArticRulDataVal* out)
+{
+    ArrayAppend sink(rul);
+    ary->ForEachEvnt([&sink](CArticWrkEvnt* e) { sink.Add(e); });
+    return sink.Put(out, true, 0);
+}
+
+} // namespace
+
 [[gnu::hot]] int CArticSrchPutArrayEvntAry::Search()
 {
     CArticRulDataAry* ary = ReadAryI(1);
     CArticRulDataVal* out = FindValO(1);
     CArticRul* rul = Container();
     if (!ary || !out || !rul) return PutCollected(rul, false, out, EvntList(), true, 0);
-    // Appended as the array gives them: its entries follow no entry of the shared array.
-    ArrayAppend sink(rul);
-    ary->ForEachEvnt([&sink](CArticWrkEvnt* e) { sink.Add(e); });
-    return sink.Put(out, true, 0);
+    // Appended as the array gives them: its entries follow no entry of the shared array. Notes
+    // alone go straight past the shared array's end when it has the room for them all.
+    CArticRulEvntArray* array = rul->GetRulDataEvntArray();
+    const int from = array ? array->GetTailElmNo() + 1 : 0;
+    if (CArticWrkEvnt** room = array ? array->EndRoom(static_cast<std::uint32_t>(from), ary->GetSize()) : nullptr) {
+        int n = 0;
+        bool notes = true;
+        ary->ForEachEvnt([&](CArticWrkEvnt* e) {
+            room[n++] = e;
+            notes = notes && CArticRulEvntArray::IsNote(e);
+        });
+        if (notes) {
+            array->StoreEndNotes(n);
+            out->Write(from + n);
+            return 0;
+        }
+        std::fill(room, room + n, nullptr);  // the room is left empty
+    }
+    return AppendAry(rul, ary, out);
 }

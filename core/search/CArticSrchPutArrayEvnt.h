@@ -52,7 +52,8 @@ protected:
     // The n-note steps: below 1.0, n fails without a report; else evnt and what collect gives
     // for n - 1 further notes, stored as they are found. The forms over the selected tracks name
     // their direction in near (0 for the others): the model's note index then hands the notes
-    // straight to the store, and collect walks only when it cannot.
+    // straight to the store, and collect walks only when it cannot. A note and its neighbours
+    // are written straight past the shared array's end when it has the room for them.
     int PutNum(bool ok, CArticWrkEvnt* evnt, double n, CArticRulDataVal* out, Collector collect, int near = 0);
     // A time or tick span read from a number: the low 32 bits of the value truncated to 64 bits.
     static std::uint32_t Ticks(double value);
@@ -65,6 +66,11 @@ protected:
     // Stores note (not null) at the slot index gives, as Search says; indexElm is the argument
     // named when the container refuses the slot.
     int StoreAt(double index, CArticWrkEvnt* note, const CArticRulElm* indexElm);
+
+private:
+    // PutNum past the notes written straight into the array: evnt and more notes through a
+    // sink (its container checked by PutNum).
+    [[gnu::noinline]] int PutNumWalk(CArticWrkEvnt* evnt, int more, CArticRulDataVal* out, Collector collect, int near);
 };
 
 // (switch, index, event): as CArticSrchPutArrayEvnt when the switch is not 0.0; nothing and

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,43 @@ protected:
     {
         return Load({"#set:" + std::to_string(++m_setNo), "#func1:" + line, "#prob:1"});
     }
+    // Enough area queries that the model's navigation index answers the walks by number.
+    void IndexTheModel()
+    {
+        for (int i = 0; i < 8; ++i) {
+            qv::PtrList<CArticWrkEvnt> list;
+            model.Wrk().GetAreaWrkEvntInEvntPosArray(0, 100, 1, &list);
+        }
+        std::int64_t at = 0;
+        CArticWrkEvnt* near = nullptr;
+        ASSERT_GE(model.Wrk().GetSelNotesNear(&at, true, 1, &near), 0);
+    }
+    // The shared array's slots up to its tail, read without handing out entry objects.
+    std::vector<CArticWrkEvnt*> PlainSlots() const
+    {
+        const CArticRulEvntArray* array = rul.GetRulDataEvntArray();
+        std::vector<CArticWrkEvnt*> out;
+        for (int i = 0; i <= array->GetTailElmNo(); ++i) out.push_back(array->EvntAt(i, 0));
+        return out;
+    }
 
 private:
     int m_setNo = 100;
 };
 using Evs = std::vector<CArticWrkEvnt*>;
+
+// What a fill leaves: the slots up to the tail, the array's size, the length written, the status.
+struct FillResult {
+    Evs slots;
+    int size;
+    double length;
+    int status;
+    bool operator==(const FillResult&) const = default;
+    friend void PrintTo(const FillResult& r, std::ostream* os)
+    {
+        *os << r.slots.size() << " slots, size " << r.size << ", length " << r.length << ", status " << r.status;
+    }
+};
 
 int PutArrayStatus(CArticRulSet* set, int no)
 {
@@ -195,16 +228,7 @@ TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
         {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 1, &_val1)", first, &atTop, {}, 1},
     };
     for (bool indexed : {false, true}) {
-        if (indexed) {
-            // Enough area queries that the model's navigation index answers the walks by number.
-            for (int i = 0; i < 8; ++i) {
-                qv::PtrList<CArticWrkEvnt> list;
-                model.Wrk().GetAreaWrkEvntInEvntPosArray(0, 100, 1, &list);
-            }
-            std::int64_t at = 0;
-            CArticWrkEvnt* near = nullptr;
-            ASSERT_GE(model.Wrk().GetSelNotesNear(&at, true, 1, &near), 0);
-        }
+        if (indexed) IndexTheModel();
         for (const Case& k : cases) {
             SCOPED_TRACE(testing::Message() << k.line << " over " << k.before->size() << (indexed ? ", indexed" : ""));
             SetSharedArray(*k.before);
@@ -217,6 +241,65 @@ TEST_F(FillSteps, LongFillsAndFillsAtTheLargestIndexStoreAsNoteByNote)
             EXPECT_EQ(Val(set, 1), static_cast<double>(want.size()));
         }
     }
+    EXPECT_TRUE(Reports().empty());
+}
+
+// The neighbour fills write the notes straight past the end of an array that has the room for
+// them (no entry objects, the storage holding the grown array), as the index or the walk finds
+// them. What they leave (slots, size, length, status) is what the same fills leave over an array
+// holding entry objects, which stores note by note; so do the fills that room does not serve
+// (the last slot empty, beyond the storage, an event that is no note).
+TEST_F(FillSteps, FillsWrittenPastTheArraysEndStoreAsNoteByNote)
+{
+    Evs notes;
+    for (int i = 0; i < 12; ++i) notes.push_back(Note(10 * i, static_cast<std::uint8_t>(40 + i)));
+    CArticWrkEvnt* cc = model.Cc(blk1, 35, 7, 100);
+    const Evs full(notes.begin() + 5, notes.begin() + 10);
+    struct Case {
+        const char* line;
+        CArticWrkEvnt* note;
+        Evs before;
+    };
+    const Case cases[] = {
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 8, &_val1)", notes[2], {}},
+        {"CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 8, &_val1)", notes[9], {}},
+        {"CArticSrchPutArrayEvntNumWrkPre( _thisEvnt, 8, &_val1)", notes[3], {}},  // the song's start
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 5, &_val1)", notes[0], {}},  // five notes in five slots
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 3, &_val1)", notes[0], full},  // right after a full array
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 3, &_val1)", notes[0], {notes[5], nullptr, notes[6]}},
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 40, &_val1)", notes[1], {}},  // beyond the storage
+        {"CArticSrchPutArrayEvntNumWrkNext( _thisEvnt, 3, &_val1)", cc, {}},
+        {"CArticSrchPutArrayEvntNumPre( _thisEvnt, 8, &_val1)", notes[9], {}},
+        {"CArticSrchPutArrayEvntNumNext( _thisEvnt, 3, &_val1)", notes[10], full},  // the block's end
+        {"CArticSrchPutArrayEvntNumNext( _thisEvnt, 3, &_val1)", cc, full},
+    };
+    std::vector<CArticRulSet*> sets;
+    for (const Case& k : cases) sets.push_back(Step(k.line));
+    const auto runAll = [&] {
+        std::vector<FillResult> results;
+        for (std::size_t i = 0; i < sets.size(); ++i) {
+            SetSharedArray(Evs(20, notes[11]));  // storage for twenty slots
+            SetSharedArray(cases[i].before);
+            sets[i]->SetWrkEvnt(cases[i].note);
+            const int status = PutArrayStatus(sets[i], 1);
+            results.push_back({PlainSlots(), rul.GetRulDataEvntArray()->GetSize(), Val(sets[i], 1), status});
+        }
+        return results;
+    };
+    const std::vector<FillResult> walked = runAll();  // before the index answers, the fills walk
+    IndexTheModel();
+    const std::vector<FillResult> inPlace = runAll();
+    EXPECT_EQ(inPlace, walked);
+    EXPECT_EQ(inPlace[0], (FillResult{Evs(notes.begin() + 2, notes.begin() + 10), 10, 8.0, 0}));
+    EXPECT_EQ(inPlace[2], (FillResult{{notes[3], notes[2], notes[1], notes[0]}, 5, 4.0, 0}));
+    EXPECT_EQ(inPlace[3].size, 5);
+    EXPECT_EQ(inPlace[4].size, 10);
+    EXPECT_EQ(inPlace[8], (FillResult{{notes[9], notes[8], notes[7], notes[6], notes[5], notes[4], notes[3], notes[2]}, 10, 8.0, 0}));
+    EXPECT_EQ(inPlace[9], (FillResult{{notes[5], notes[6], notes[7], notes[8], notes[9], notes[10], notes[11]}, 10, 7.0, 0}));
+    // An entry object handed out stays with its index: from then on the fills store note by note.
+    SetSharedArray({notes[0]});
+    ASSERT_NE(rul.GetRulDataEvnt(0), nullptr);
+    EXPECT_EQ(runAll(), inPlace);
     EXPECT_TRUE(Reports().empty());
 }
 
