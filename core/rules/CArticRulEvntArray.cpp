@@ -8,6 +8,7 @@
 #include "work/CArticWrkTrk.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -68,6 +69,20 @@ void StableSort(CArticWrkEvnt** first, CArticWrkEvnt** last, Less less)
     }
 }
 
+// The stable order of the n (< 64) notes that stand in the opposite order: their reversal, each
+// run of equal keys turned back. Bit i of equalToPrev: note i's key equals note i - 1's.
+void ReverseKeepingTies(CArticWrkEvnt** first, std::size_t n, std::uint64_t equalToPrev)
+{
+    std::reverse(first, first + n);
+    // Notes a .. b of one key (bits a + 1 .. b set) now stand at n - 1 - b .. n - 1 - a.
+    for (std::uint64_t runs = equalToPrev; runs != 0;) {
+        const auto a = static_cast<std::size_t>(std::countr_zero(runs)) - 1;
+        const std::size_t b = a + static_cast<std::size_t>(std::countr_one(runs >> (a + 1)));
+        std::reverse(first + (n - 1 - b), first + (n - a));
+        runs &= ~std::uint64_t{0} << b << 1;
+    }
+}
+
 } // namespace
 
 bool CArticRulEvntArray::Grow(std::uint32_t index)
@@ -88,6 +103,7 @@ char CArticRulEvntArray::s_entryMark = 0;
 CArticRulDataEvnt& CArticRulEvntArray::MakeEntry(std::uint32_t index)
 {
     if (index >= m_entries.size()) m_entries.resize(static_cast<std::size_t>(index) + 1);
+    m_order.Drop();  // its slot is no longer plain
     std::unique_ptr<CArticRulDataEvnt>& entry = m_entries[index];
     if (!entry) entry = std::make_unique<CArticRulDataEvnt>(nullptr, index);
     return *entry;
@@ -123,6 +139,7 @@ CArticRulEvntArray::~CArticRulEvntArray() = default;
 CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
 {
     if (this == &src) return *this;
+    m_order.Drop();
     DropAll();
     SetSize(src.m_size);
     for (std::size_t i = 0; i < src.m_size; ++i) {
@@ -139,7 +156,11 @@ CArticRulEvntArray& CArticRulEvntArray::operator=(const CArticRulEvntArray& src)
     return *this;
 }
 
-[[gnu::hot]] void CArticRulEvntArray::Clear() { DropAll(); }
+[[gnu::hot]] void CArticRulEvntArray::Clear()
+{
+    m_order.Drop();
+    DropAll();
+}
 
 int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
 {
@@ -154,6 +175,7 @@ int CArticRulEvntArray::SetElse(std::uint32_t index, CArticWrkEvnt* evnt)
 
 int CArticRulEvntArray::Set(std::uint32_t index, const CArticRulDataEvnt* src)
 {
+    m_order.Drop();
     if (index > kMaxIndex || !Grow(index)) return 0;
     if (!src) {
         Drop(index);
@@ -181,6 +203,7 @@ int CArticRulEvntArray::Append(std::uint32_t from, CArticWrkEvnt* const* evnts, 
 int CArticRulEvntArray::AppendCounted(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, int events,
                                       bool* refused)
 {
+    m_order.Drop();
     // One store after another grows by fives to the size that storing the last event alone
     // gives; a refused index or a failed growth takes the stores one by one.
     const std::uint64_t last = std::uint64_t{from} + static_cast<std::uint64_t>(events) - 1;
@@ -251,6 +274,7 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
 {
     // The array that emptying it and storing the events one by one leaves (sized by the growth
     // rule from empty), without emptying it first.
+    m_order.Drop();
     std::uint32_t count = 0;
     if constexpr (requires { evnts.size(); })
         count = static_cast<std::uint32_t>(std::min<std::size_t>(evnts.size(), kMaxIndex + 2));
@@ -277,6 +301,7 @@ int CArticRulEvntArray::Rebuild(const Evnts& evnts)
 
 int CArticRulEvntArray::ClearDup()
 {
+    m_order.Drop();
     std::vector<std::unique_ptr<CArticRulDataEvnt>> kept;
     std::unordered_set<const CArticWrkEvnt*> seen;
     for (int i = 0; i < GetSize(); ++i) {
@@ -292,6 +317,7 @@ int CArticRulEvntArray::ClearDup()
 int CArticRulEvntArray::ClearExv(const EvntList* list)
 {
     if (!list) return 0;
+    m_order.Drop();
     std::unordered_set<const CArticWrkEvnt*> drop(list->begin(), list->end());
     std::vector<std::unique_ptr<CArticRulDataEvnt>> kept;
     for (int i = 0; i < GetSize(); ++i) {
@@ -343,6 +369,7 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
 {
     // Equal keys keep their array order, as an insertion before the first strictly
     // greater (Fwd) or strictly smaller (Rvs) key does.
+    m_order.Drop();
     const auto fwd = [&](auto* a, auto* b) { return key(a) < key(b); };
     const auto rvs = [&](auto* a, auto* b) { return key(a) > key(b); };
     if (m_entries.empty()) {
@@ -386,14 +413,7 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
         if (PlainTail(n)) {
             if (inOrder) return static_cast<int>(n);
             if (noneInOrder) {
-                std::reverse(first, first + n);
-                // Notes a .. b of one key now stand at n - 1 - b .. n - 1 - a.
-                for (std::size_t b = 1; b < n; ++b) {
-                    if (!(equalToPrev >> b & 1)) continue;
-                    const std::size_t a = b - 1;
-                    while (b + 1 < n && (equalToPrev >> (b + 1) & 1)) ++b;
-                    std::reverse(first + (n - 1 - b), first + (n - a));
-                }
+                ReverseKeepingTies(first, n, equalToPrev);
                 return static_cast<int>(n);
             }
             if (reverse)
@@ -421,8 +441,8 @@ int CArticRulEvntArray::SortBy(Key key, bool reverse)
 
 int CArticRulEvntArray::SortFwdKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, false); }
 int CArticRulEvntArray::SortRvsKey() { return SortBy([](const CArticWrkEvnt* e) { return e->GetPost1(); }, true); }
-[[gnu::hot]] int CArticRulEvntArray::SortFwdTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, false); }
-[[gnu::hot]] int CArticRulEvntArray::SortRvsTime() { return SortBy([](const CArticWrkEvnt* e) { return e->GetTime(); }, true); }
+[[gnu::hot]] int CArticRulEvntArray::SortFwdTime() { return SortByTime(false); }
+[[gnu::hot]] int CArticRulEvntArray::SortRvsTime() { return SortByTime(true); }
 int CArticRulEvntArray::SortFwdNo() { return SortBy([](const CArticWrkEvnt* e) { return e->GetEvntNo(); }, false); }
 int CArticRulEvntArray::SortRvsNo() { return SortBy([](const CArticWrkEvnt* e) { return e->GetEvntNo(); }, true); }
 int CArticRulEvntArray::SortFwdDur() { return SortBy([](const CArticWrkEvnt* e) { return e->GetGateTime(); }, false); }
@@ -431,6 +451,65 @@ int CArticRulEvntArray::SortFwdOff() { return SortBy(EndTime, false); }
 int CArticRulEvntArray::SortRvsOff() { return SortBy(EndTime, true); }
 int CArticRulEvntArray::SortFwdGen() { return SortBy(GenOf, false); }
 int CArticRulEvntArray::SortRvsGen() { return SortBy(GenOf, true); }
+
+int CArticRulEvntArray::SortByTime(bool reverse)
+{
+    using Order = CArticRulEvntOrder;
+    CArticWrkEvnt** slots = m_slots.data();
+    const std::uint8_t bits = m_order.Learn(slots);
+    const std::uint8_t want = reverse ? Order::kFalling : Order::kRising;
+    std::uint32_t n = m_order.Count();
+    if (bits & want) return static_cast<int>(n);  // the sort would change nothing
+    const auto time = [](const CArticWrkEvnt* e) { return e->GetTime(); };
+    if ((bits & (reverse ? Order::kRising : Order::kFalling)) != 0 && n < 64) {
+        // In the opposite order: the reversal, each run of one time turned back.
+        std::uint64_t equalToPrev = 0;
+        std::int64_t prev = time(slots[0]);
+        for (std::uint32_t i = 1; i < n; ++i) {
+            const std::int64_t t = time(slots[i]);
+            equalToPrev |= std::uint64_t{t == prev} << i;
+            prev = t;
+        }
+        ReverseKeepingTies(slots, n, equalToPrev);
+    } else {
+        const int sorted = SortBy(time, reverse);
+        // Without entry objects the sort leaves the notes alone, held plainly.
+        if (!m_entries.empty() || static_cast<std::uint32_t>(sorted) > kMaxIndex) return sorted;
+        n = static_cast<std::uint32_t>(sorted);
+    }
+    m_order.Set(Order::kPlain | Order::kChecked | want, n);
+    return static_cast<int>(n);
+}
+
+int CArticRulEvntArray::KeepNotesByTimeOrder(bool atMost, std::int64_t v)
+{
+    using Order = CArticRulEvntOrder;
+    CArticWrkEvnt** slots = m_slots.data();
+    const std::uint8_t bits = m_order.Learn(slots);
+    if ((bits & (Order::kRising | Order::kFalling)) == 0) return -1;
+    const std::uint32_t n = m_order.Count();
+    const auto keep = [atMost, v](const CArticWrkEvnt* e) { return atMost ? e->GetTime() <= v : e->GetTime() >= v; };
+    std::uint32_t kept = n;
+    if (((bits & Order::kRising) != 0) != atMost) {
+        // The kept notes are a tail: moved down over the dropped ones, their slots emptied.
+        std::uint32_t from = 0;
+        while (from < n && !keep(slots[from])) ++from;
+        if (from > 0) {
+            for (std::uint32_t i = from; i < n; ++i) {
+                CArticWrkEvnt* e = slots[i];
+                slots[i] = nullptr;
+                slots[i - from] = e;
+            }
+        }
+        kept = n - from;
+    } else {
+        // A head: the dropped notes' slots emptied.
+        while (kept > 0 && !keep(slots[kept - 1])) slots[--kept] = nullptr;
+    }
+    m_size = (kept + 4) / 5 * 5;  // as storing the kept notes leaves it; never more than before
+    m_order.Kept(kept);
+    return static_cast<int>(kept);
+}
 
 int CArticRulEvntArray::SortFwdNoteInfo(int k)
 {
@@ -493,6 +572,7 @@ int CArticRulEvntArray::SortFwdTime(EntryList* list) const
 
 int CArticRulEvntArray::RmvTimeCmp(std::uint32_t a)
 {
+    m_order.Drop();
     CArticWrkEvnt* first = EvntAt(0);
     if (!IsNote(first)) {
         DropAll();

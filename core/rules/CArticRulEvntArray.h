@@ -14,10 +14,15 @@
 // cannot show (another kind of event, a copied variable); an index that has its entry object
 // keeps it for the life of the array, and its slot is then empty or answered by it. Filling,
 // filtering and sorting notes thus move plain pointers and allocate nothing per note.
+//
+// What is known of the plainly held notes and their time order is kept in a CArticRulEvntOrder,
+// so that a time sort of notes in order reads none and a start-time filter of notes in order
+// reads them only up to the first it keeps.
 #pragma once
 
 #include "base/List.h"
 #include "rules/CArticRulDataEvnt.h"
+#include "rules/CArticRulEvntOrder.h"
 #include "rules/CArticRulTable.h"
 #include "work/CArticWrkOrder.h"
 
@@ -75,6 +80,7 @@ public:
     // array cannot grow.
     int Set(std::uint32_t index, CArticWrkEvnt* evnt)
     {
+        m_order.Drop();
         // In line: a note at an index inside the array, or just past its end (the growth rule
         // then adds five slots) while the storage holds them.
         if (IsNote(evnt)) {
@@ -116,6 +122,11 @@ public:
             return AppendCounted(from, evnts, count, count, refused);
         }
         m_size = grown;
+        // Into the emptied array: the notes are all it holds.
+        if (size == 0)
+            m_order.Set(CArticRulEvntOrder::kPlain, static_cast<std::uint32_t>(count));
+        else
+            m_order.Drop();
         return count;
     }
     // AppendDense of notes written in place. EndRoom gives the storage of the count slots from
@@ -156,6 +167,10 @@ public:
     {
         return KeepBy<true>(keep);
     }
+    // KeepNotesIf for the notes starting at v or later (atMost false) or at v or earlier
+    // (atMost true), done by the notes' time order: -1, nothing done, when they are not known
+    // to stand in one.
+    int KeepNotesByTimeOrder(bool atMost, std::int64_t v);
 
     // Removes entries designating nothing and later repeats of an event (any kind of event).
     int ClearDup();
@@ -214,6 +229,19 @@ private:
             // Without entry objects every occupied slot holds its event plainly: the kept notes
             // move down in place, as the renewed plain entries they become.
             CArticWrkEvnt** slots = m_slots.data();
+            if (m_order.Bits() != 0) {
+                // Known to be notes up to the count, empty slots after them.
+                const std::uint32_t count = m_order.Count();
+                std::uint32_t n = 0;
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    CArticWrkEvnt* e = slots[i];
+                    slots[i] = nullptr;
+                    if (keep(e)) slots[n++] = e;
+                }
+                m_size = (n + 4) / 5 * 5;
+                m_order.Kept(n);
+                return static_cast<int>(n);
+            }
             const std::size_t size = m_size;
             std::uint32_t n = 0;
             for (std::size_t i = 0; i < size; ++i) {
@@ -227,6 +255,7 @@ private:
                 m_size = kept;
             else
                 Enlarge(kept);
+            m_order.Set(CArticRulEvntOrder::kPlain, n);
             return static_cast<int>(n);
         }
         return KeepByEntries<NotesOnly>(keep);
@@ -235,6 +264,7 @@ private:
     template <bool NotesOnly, class Keep>
     [[gnu::noinline]] int KeepByEntries(Keep keep)
     {
+        m_order.Drop();
         CArticWrkEvnt** slots = m_slots.data();
         const std::size_t size = m_size;
         std::uint32_t n = 0;
@@ -272,6 +302,8 @@ private:
     bool PlainTail(std::size_t n) const;
     template <class Key>
     int SortBy(Key key, bool reverse);
+    // SortFwdTime or SortRvsTime.
+    int SortByTime(bool reverse);
     // The note count n when the array already is what SortBy would leave: slots 0 .. n - 1
     // show entries as a store makes them (no owner, number = index, plainly bound to a note),
     // in the sort's order, and the other slots of the (n + 4) / 5 * 5 are empty. -1 otherwise.
@@ -352,4 +384,5 @@ private:
     std::size_t m_size = 0;
     mutable std::vector<std::unique_ptr<CArticRulDataEvnt>> m_entries;  // [i]: the entry of index i (made on use)
     std::vector<CArticWrkEvnt*> m_sortScratch;  // the notes a sort orders; kept for its storage
+    CArticRulEvntOrder m_order;                 // the time order of the notes, while known
 };

@@ -65,6 +65,16 @@ template <std::int64_t (*Number)(const CArticWrkEvnt*)>
     return array.KeepNotesIf([](const CArticWrkEvnt*) { return true; });
 }
 
+// KeepAtLeastMost by the start time; by the array's time order when it knows one.
+[[gnu::hot]] int KeepOnTime(CArticRulEvntArray& array, int dir, std::int64_t v)
+{
+    if (dir == 0 || dir == 1) {
+        const int n = array.KeepNotesByTimeOrder(dir == 1, v);
+        if (n >= 0) return n;
+    }
+    return KeepAtLeastMost<OnTimeOf>(array, dir, v);
+}
+
 } // namespace
 
 // ---- time window around the first member ----
@@ -242,7 +252,7 @@ int CArticSrchRmvArrayEvntProb::RmvProb(int type, std::uint32_t set, int* kept)
         // The comparisons straight on the array Finish found (the Rmv... members' work).
         CArticRulEvntArray& array = *rul->GetRulDataEvntArray();
         switch (t >> 1) {
-        case 0: *kept = KeepAtLeastMost<OnTimeOf>(array, dir, RmvTicks(value)); return 0;
+        case 0: *kept = KeepOnTime(array, dir, RmvTicks(value)); return 0;
         case 1: *kept = KeepAtLeastMost<GateTimeOf>(array, dir, RmvTicks(value)); return 0;
         case 2: *kept = KeepAtLeastMost<OffTimeOf>(array, dir, RmvTicks(value)); return 0;
         case 3: *kept = KeepAtLeastMost<VeloOf>(array, dir, ClampedByte(value)); return 0;
@@ -261,7 +271,7 @@ int CArticSrchRmvArrayEvntType::RmvAtLeastMost(int dir, std::int64_t v, int* kep
 
 int CArticSrchRmvArrayEvntType::RmvOnTime(int dir, std::uint32_t v, int* kept)
 {
-    return RmvAtLeastMost<OnTimeOf>(dir, v, kept);
+    return RmvWith([dir, v](CArticRulEvntArray& array) { return KeepOnTime(array, dir, v); }, kept);
 }
 
 int CArticSrchRmvArrayEvntType::RmvGateTime(int dir, std::uint32_t v, int* kept)

@@ -93,6 +93,7 @@ CArticWrkEvnt::~CArticWrkEvnt()
 
 void CArticWrkEvnt::Init()
 {
+    ++t_valueEdits;
     LeaveFired();
     DropLinks();
     m_owner = nullptr;
@@ -774,6 +775,7 @@ void CArticWrkEvnt::KindChanged()
 
 void CArticWrkEvnt::ValuesChanged()
 {
+    ++t_valueEdits;
     if (m_regWrk) m_regWrk->EvntValuesChanged(this);
 }
 

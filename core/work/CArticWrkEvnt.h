@@ -140,6 +140,10 @@ public:
     virtual void GetMeas(std::uint32_t* meas, std::uint32_t* beat, std::uint32_t* tick) const;
     virtual std::int64_t GetTime() const { return m_time; }
     virtual std::int64_t GetGateTime() const { return m_gate; }
+    // A count this thread moves at every change of an event's time, gate, status, measure or
+    // first data byte (ValuesChanged) and at every Init: a reader that finds it where it left
+    // it knows that no event's time or status changed on this thread since.
+    static std::uint64_t GetValueEdits() { return t_valueEdits; }
     virtual std::uint8_t GetStatus() const { return m_status; }
     virtual std::uint8_t GetPost1() const { return m_post1; }
     virtual std::uint8_t GetPost2() const { return m_post2; }
@@ -423,6 +427,8 @@ private:
     // Tells the model the event is registered in that its time, gate, status, measure or first
     // data byte changed.
     void ValuesChanged();
+    // GetValueEdits. Initial-exec: one plain %fs access.
+    [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_valueEdits = 0;
     // Tells the block that lists this event that its kind (status, meta type) or, for a time
     // signature, its measure position changes.
     void KindChanged();
