@@ -121,12 +121,7 @@ public:
             std::fill(to, to + count, nullptr);
             return AppendCounted(from, evnts, count, count, refused);
         }
-        m_size = grown;
-        // Into the emptied array: the notes are all it holds.
-        if (size == 0)
-            m_order.Set(CArticRulEvntOrder::kPlain, static_cast<std::uint32_t>(count));
-        else
-            m_order.Drop();
+        TookEndNotes(size, count);
         return count;
     }
     // AppendDense of notes written in place. EndRoom gives the storage of the count slots from
@@ -144,7 +139,7 @@ public:
     void StoreEndNotes(int n)
     {
         assert(std::all_of(m_slots.data() + m_size, m_slots.data() + m_size + std::max(n, 0), IsNote));
-        if (n > 0) m_size += static_cast<std::size_t>(n - 1) / 5 * 5 + 5;
+        if (n > 0) TookEndNotes(m_size, n);
     }
 
     // Highest index whose entry designates an event; -1 when none.
@@ -315,6 +310,16 @@ private:
     // Makes index a valid slot by the growth rule of CArticRulTable; false (nothing changed)
     // when the size cannot be held or allocated.
     bool Grow(std::uint32_t index);
+    // The array after count (at least one) note-ons were written plainly into the empty slots
+    // from its end, size: grown by fives over them; into the emptied array they are all it holds.
+    void TookEndNotes(std::size_t size, int count)
+    {
+        m_size = size + static_cast<std::size_t>(count - 1) / 5 * 5 + 5;
+        if (size == 0)
+            m_order.Set(CArticRulEvntOrder::kPlain, static_cast<std::uint32_t>(count));
+        else
+            m_order.Drop();
+    }
     // Append of the events, events of the count being not null (at least one).
     int AppendCounted(std::uint32_t from, CArticWrkEvnt* const* evnts, int count, int events, bool* refused);
     // Set for the other cases.

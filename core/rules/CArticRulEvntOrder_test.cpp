@@ -121,7 +121,17 @@ TEST(CArticRulEvntOrder, ArraysAnswerAsThePlainOperationsOverEditedNotes)
             if (op != 2) std::stable_sort(run.begin(), run.end(), byTime(op == 1));
             bool refused = false;
             const auto from = static_cast<std::uint32_t>(array.GetSize());
-            got = array.AppendDense(from, run.data(), static_cast<int>(run.size()), &refused);
+            // Half the runs of notes written in place at the end, as the neighbour fills do.
+            CArticWrkEvnt** room = std::all_of(run.begin(), run.end(), CArticRulEvntArray::IsNote) && next(2) == 0
+                                       ? array.EndRoom(from, static_cast<int>(count))
+                                       : nullptr;
+            if (room) {
+                std::copy(run.begin(), run.end(), room);
+                array.StoreEndNotes(static_cast<int>(count));
+                got = static_cast<int>(count);
+            } else {
+                got = array.AppendDense(from, run.data(), static_cast<int>(run.size()), &refused);
+            }
             EXPECT_FALSE(refused);
             want = static_cast<int>(run.size());
             expected.resize(from + (count - 1) / 5 * 5 + 5, nullptr);
