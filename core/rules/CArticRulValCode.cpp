@@ -52,10 +52,10 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     }
     m_plain = readsAll && !groups;
     m_grouped = readsAll && groups;
-    m_pair = m_plain && !m_constant ? PairRunOf(m_ops.data(), m_ops.size()) : nullptr;
+    m_form = m_plain && !m_constant ? FormRunOf(m_ops.data(), m_ops.size()) : nullptr;
     if (m_grouped)
         for (std::size_t i = 0; i < m_ops.size(); ++i)
-            if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = PairRunOf(m_ops.data() + i + 1, m_ops[i].length);
+            if (m_ops[i].kind == OpKind::kGroup) m_ops[i].body = FormRunOf(m_ops.data() + i + 1, m_ops[i].length);
     m_tree = false;
     if (owner && !m_constant && !m_readsNoVal) {
         std::vector<const CArticRulData*> seen;
@@ -233,32 +233,67 @@ inline double CArticRulValCode::ReadAtTop(const Op& op)
     }
 }
 
-template <CArticRulValCode::Fetch A, CArticRulValCode::Fetch B>
-double CArticRulValCode::RunPair(const Op* ops)
+template <CArticRulValCode::Fetch First, CArticRulValCode::Fetch... Rest>
+double CArticRulValCode::RunForm(const Op* ops)
 {
-    // The first read before the second.
-    const double first = ops[0].factor * ReadAs<A>(ops[0]);
-    return CArticRulElm::Link(first, ops[0].sign, ops[1].factor * ReadAs<B>(ops[1]));
+    // Each operand read in turn, joined to the result with the operator of the one before.
+    double result = ops->factor * ReadAs<First>(*ops);
+    (
+        [&] {
+            const Op& prev = *ops++;
+            const double term = ops->factor * ReadAs<Rest>(*ops);
+            result = CArticRulElm::Link(result, prev.sign, term);
+        }(),
+        ...);
+    return result;
 }
 
-CArticRulValCode::PairRun CArticRulValCode::PairRunOf(const Op* op, std::size_t count)
+struct CArticRulValCode::Form {
+    static constexpr std::size_t kMaxOps = 4;
+    std::size_t count;
+    Fetch reads[kMaxOps];
+    FormRun run;
+
+    template <Fetch... F>
+    static constexpr Form Of()
+    {
+        static_assert(sizeof...(F) <= kMaxOps);
+        return Form{sizeof...(F), {F...}, RunForm<F...>};
+    }
+};
+
+CArticRulValCode::FormRun CArticRulValCode::FormRunOf(const Op* op, std::size_t count)
 {
-    if (count != 2) return nullptr;
-    // The forms the scripts use most: two of a variable, a note member and a constant, a member
-    // or a constant second. Every run made for a form is code of its own, to be fetched apart
-    // from the shared walk: the rarer forms take the walk.
-    const auto member = [](OpKind kind) { return kind >= OpKind::kTime && kind <= OpKind::kVelo; };
-    const OpKind first = op[0].kind;
-    const OpKind second = op[1].kind;
-    if (first == OpKind::kVal) {
-        if (second == OpKind::kConst) return RunPair<Fetch::kVal, Fetch::kConst>;
-        if (second == OpKind::kVal) return RunPair<Fetch::kVal, Fetch::kVal>;
-    } else if (member(first)) {
-        if (second == OpKind::kConst) return RunPair<Fetch::kMember, Fetch::kConst>;
-        if (second == OpKind::kVal) return RunPair<Fetch::kMember, Fetch::kVal>;
-        if (member(second)) return RunPair<Fetch::kMember, Fetch::kMember>;
-    } else if (first == OpKind::kConst && second == OpKind::kVal) {
-        return RunPair<Fetch::kConst, Fetch::kVal>;
+    // The forms the scripts use most, a variable (V), a note member (M) or a constant (C) each
+    // operand. Every run made for a form is code of its own, to be fetched apart from the shared
+    // walk: the rarer forms take the walk.
+    constexpr Fetch C = Fetch::kConst;
+    constexpr Fetch V = Fetch::kVal;
+    constexpr Fetch M = Fetch::kMember;
+    static constexpr Form kForms[] = {
+        Form::Of<V>(),          Form::Of<V, C>(),       Form::Of<V, V>(),       Form::Of<M, C>(),
+        Form::Of<M, V>(),       Form::Of<M, M>(),       Form::Of<C, V>(),       Form::Of<M, V, C>(),
+        Form::Of<M, M, M>(),    Form::Of<V, V, V>(),    Form::Of<V, M, M>(),    Form::Of<V, C, C>(),
+        Form::Of<V, V, C, C>(), Form::Of<C, V, V, V>(), Form::Of<V, V, V, V>(),
+    };
+    if (count == 0 || count > Form::kMaxOps) return nullptr;
+    Fetch reads[Form::kMaxOps];
+    for (std::size_t i = 0; i < count; ++i) {
+        switch (op[i].kind) {
+        case OpKind::kConst: reads[i] = C; break;
+        case OpKind::kVal: reads[i] = V; break;
+        case OpKind::kTime:
+        case OpKind::kDur:
+        case OpKind::kKey:
+        case OpKind::kVelo: reads[i] = M; break;
+        default: return nullptr;
+        }
+    }
+    for (const Form& form : kForms) {
+        if (form.count != count) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < count; ++i) same = same && form.reads[i] == reads[i];
+        if (same) return form.run;
     }
     return nullptr;
 }

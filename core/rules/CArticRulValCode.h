@@ -5,8 +5,8 @@
 // each operand's kind is resolved once, operands that can never be read are left out (as the
 // list walk skips them with their operator), a bracketed group is a run of ops after its head,
 // a group of constants is folded into one constant, a leading group whose operands are all
-// read runs in line, and a plain code of two operands of the common forms (variables, note
-// members and constants) runs in one pass made for its form. The answer is the list walk's,
+// read runs in line, and a plain code of one of the common forms (a few operands, each a
+// variable, a note member or a constant, in a fixed order) runs in one pass made for its form. The answer is the list walk's,
 // bit for bit: the same operations on the same values in the same order. Only a value
 // variable under evaluation is passed over at run time (event members are read or not by
 // their code alone).
@@ -71,7 +71,7 @@ public:
         m_readsNoVal = true;
         m_plain = false;
         m_grouped = false;
-        m_pair = nullptr;
+        m_form = nullptr;
         m_value = value;
         m_stamp = t_loop != 0 ? CArticRulElm::GetEditStamp() : kStale;
     }
@@ -102,10 +102,10 @@ public:
     // Run for a code RunsPlain holds for, read outside any evaluation in progress (a code that
     // reads no value variable: at any depth): an expression whose operands are all read (no
     // member other than kTime .. kVelo) is walked without the checks for operands passed over,
-    // in one pass when it has no group. A pair run is called in line.
+    // in one pass when it has no group. A form run is called in line.
     double RunPlain() const
     {
-        if (m_pair) return m_pair(m_ops.data());
+        if (m_form) return m_form(m_ops.data());
         return RunPlainOther();
     }
 
@@ -120,8 +120,8 @@ private:
     // kTime .. kVelo: a member read straight from the designated event; kEvnt: the others.
     enum class OpKind : std::uint8_t { kConst, kVal, kExv, kEvnt, kTime, kDur, kKey, kVelo, kGroup };
     struct Op;
-    // A pass over two ops (RunPair).
-    using PairRun = double (*)(const Op* ops);
+    // A pass over the ops of one form (RunForm).
+    using FormRun = double (*)(const Op* ops);
     struct Op {
         OpKind kind;
         std::uint8_t sign;      // the operator after this operand
@@ -130,7 +130,7 @@ private:
         double data;            // the constant, or the event operand's member argument
         CArticRulData* var;     // the variable read (not owned)
         std::uint32_t length;   // a group: the ops of its body after this one
-        PairRun body = nullptr;  // a group in a code m_grouped marks: its body's pair run, if any
+        FormRun body = nullptr;  // a group in a code m_grouped marks: its body's form run, if any
     };
 
     static constexpr std::size_t kNoOp = static_cast<std::size_t>(-1);
@@ -138,12 +138,15 @@ private:
     // How RunPlain reads an operand of a plain code: a constant, a value variable or an event
     // member (kTime .. kVelo).
     enum class Fetch : std::uint8_t { kConst, kVal, kMember };
-    // RunPlain's pass over two ops of the reads A and B (without dispatch on their kinds).
-    template <Fetch A, Fetch B>
-    static double RunPair(const Op* ops);
-    // The pair run for the count ops at op, of a plain code or a group's body; null when there
-    // is none.
-    static PairRun PairRunOf(const Op* op, std::size_t count);
+    // RunPlain's pass over ops of the reads First, Rest..., in order (without dispatch on their
+    // kinds).
+    template <Fetch First, Fetch... Rest>
+    static double RunForm(const Op* ops);
+    // A form: the reads of its ops and their run.
+    struct Form;
+    // The form run for the count ops at op, of a plain code or a group's body; null when they
+    // are of no form.
+    static FormRun FormRunOf(const Op* op, std::size_t count);
 
     // Appends the ops of list; true when every op appended is a constant. last: the index of
     // the last op appended at the list's own level (kNoOp: none).
@@ -166,7 +169,7 @@ private:
     // ReadAtTop of an op whose read is known.
     template <Fetch R>
     static double ReadAs(const Op& op);
-    // RunPlain of a code without pair run.
+    // RunPlain of a code without form run.
     double RunPlainOther() const;
     // RunPlain's walk of ops that may hold groups (each run by its own walk).
     static double RunGrouped(const Op* op, const Op* end);
@@ -183,7 +186,7 @@ private:
 
     std::vector<Op> m_ops;
     std::uint64_t m_stamp = kStale;  // the edit stamp it was built under inside a loop
-    PairRun m_pair = nullptr;        // m_plain and not m_constant: the ops' pair run, if any
+    FormRun m_form = nullptr;        // m_plain and not m_constant: the ops' form run, if any
     bool m_constant = false;        // the whole expression is m_value
     bool m_readsNoVal = false;      // no op reads a value variable
     bool m_plain = false;           // some ops, none a group or kEvnt: every read finds a value

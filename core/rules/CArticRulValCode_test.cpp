@@ -215,6 +215,55 @@ TEST_F(CodeFixture, TwoOperandFormsAnswerAsTheListWalk)
     EXPECT_EQ(checked, 7 * 7 * 5 * 4 * 8);
 }
 
+// Every expression of one, three or four operands over a variable written, a variable computed,
+// a constant and members of a bound and an unbound event variable (random operators and leading
+// minus) answers and counts as the list walk: alone, followed by more operands, and as a group.
+TEST_F(CodeFixture, ShortFormsAnswerAsTheListWalk)
+{
+    CArticRulDataEvnt* self = set.GetDataEvnt();
+    using Operand = std::function<CArticRulElm*(char, int)>;
+    const Operand operands[] = {
+        [](char op, int plus) { return Num(-1.5, op, plus); },
+        [&](char op, int plus) { return Ref(Val(3), 0, op, plus); },
+        [&](char op, int plus) { return Ref(Val(4), 0, op, plus); },
+        [&](char op, int plus) { return Ref(self, rul::kMemKey, op, plus); },
+        [&](char op, int plus) { return Ref(set.GetDataEvnt(1), rul::kMemTime, op, plus); },
+    };
+    constexpr int kOperands = 5;
+    int checked = 0;
+    int round = 0;
+    for (const int count : {1, 3, 4}) {
+        int tuples = 1;
+        for (int i = 0; i < count; ++i) tuples *= kOperands;
+        for (int tuple = 0; tuple < tuples; ++tuple) {
+            auto alone = std::make_unique<CArticRulElmList>();
+            auto body = std::make_unique<CArticRulElmList>();
+            for (int i = 0, rest = tuple; i < count; ++i, rest /= kOperands) {
+                const char op = i + 1 < count ? Sign() : '\0';
+                const int plus = Pick(3) == 0 ? 0 : 1;
+                alone->AddTail(operands[rest % kOperands](op, plus));
+                body->AddTail(operands[rest % kOperands](op, plus));
+            }
+            Val(3)->SetData(0.75 * (round % 5) - 1.0);
+            Val(4)->SetRulElmList(List({Ref(self, rul::kMemVelo, '-'), Num(0.5)}));
+            Val(1)->SetRulElmList(std::move(alone));
+            if (round % 3 == 0) {
+                body->GetTail()->SetSign(Op('-'));  // followed by more operands
+                body->AddTail(Num(2));
+                Val(2)->SetRulElmList(std::move(body));
+            } else {
+                auto* group = new CArticRulElm();
+                group->SetRulElmList(std::move(body));
+                group->SetSign(Op('*'));
+                group->SetPlus(round % 2);
+                Val(2)->SetRulElmList(List({Num(3, '-'), group, Num(2)}));
+            }
+            checked += ExpectLoopReadsAsWalk("form", ++round);
+        }
+    }
+    EXPECT_EQ(checked, (5 + 125 + 625) * 8);
+}
+
 // Every way the expression or what it reads can change during a loop shows in the next read.
 TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
 {
