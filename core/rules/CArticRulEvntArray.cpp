@@ -494,14 +494,11 @@ int CArticRulEvntArray::KeepNotesByTimeOrder(bool atMost, std::int64_t v)
         // The kept notes are a tail: moved down over the dropped ones, their slots emptied.
         std::uint32_t from = 0;
         while (from < n && !keep(slots[from])) ++from;
-        if (from > 0) {
-            for (std::uint32_t i = from; i < n; ++i) {
-                CArticWrkEvnt* e = slots[i];
-                slots[i] = nullptr;
-                slots[i - from] = e;
-            }
-        }
         kept = n - from;
+        if (from > 0) {
+            std::copy(slots + from, slots + n, slots);
+            std::fill(slots + kept, slots + n, nullptr);
+        }
     } else {
         // A head: the dropped notes' slots emptied.
         while (kept > 0 && !keep(slots[kept - 1])) slots[--kept] = nullptr;

@@ -36,8 +36,13 @@ public:
         m_count = count;
         m_stamp = CArticWrkEvnt::GetValueEdits();
     }
-    // The array now holds count of the notes, in their order (nothing known becomes known).
-    void Kept(std::uint32_t count) { m_count = count; }
+    // The array now holds count of the notes, in their order (nothing known becomes known;
+    // fewer than two notes are in both orders).
+    void Kept(std::uint32_t count)
+    {
+        m_count = count;
+        if (count < 2 && (m_bits & kChecked) != 0) m_bits |= kRising | kFalling;
+    }
     // Bits(), with the order found over notes (the array's slots) when only kPlain is known.
     std::uint8_t Learn(CArticWrkEvnt* const* notes)
     {

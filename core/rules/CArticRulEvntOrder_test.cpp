@@ -96,102 +96,105 @@ TEST(CArticRulEvntOrder, ArraysAnswerAsThePlainOperationsOverEditedNotes)
         };
     };
 
-    CArticRulEvntArray array;
-    Evnts expected;  // the slots
-    // Mostly a note of the array, else any.
-    const auto someNote = [&] {
-        const Evnts held = NotesIn(expected);
-        if (held.empty() || next(4) == 0) return pool[next(static_cast<std::uint32_t>(pool.size()))];
-        return held[next(static_cast<std::uint32_t>(held.size()))];
-    };
-    for (int step = 0; step < 6000; ++step) {
-        SCOPED_TRACE(::testing::Message() << "step " << step);
-        const std::uint32_t op = next(13);
-        int got = 0;
-        int want = 0;
-        if (op <= 2) {
-            // A dense run of notes, mostly into the emptied array, in rising, falling or any order.
-            if (next(4) != 0) {
-                array.Clear();
-                expected.clear();
-            }
-            Evnts run;
-            const std::uint32_t count = 1 + next(12);
-            for (std::uint32_t i = 0; i < count; ++i) run.push_back(pool[next(static_cast<std::uint32_t>(pool.size()))]);
-            if (op != 2) std::stable_sort(run.begin(), run.end(), byTime(op == 1));
-            bool refused = false;
-            const auto from = static_cast<std::uint32_t>(array.GetSize());
-            // Half the runs of notes written in place at the end, as the neighbour fills do.
-            CArticWrkEvnt** room = std::all_of(run.begin(), run.end(), CArticRulEvntArray::IsNote) && next(2) == 0
-                                       ? array.EndRoom(from, static_cast<int>(count))
-                                       : nullptr;
-            if (room) {
-                std::copy(run.begin(), run.end(), room);
-                array.StoreEndNotes(static_cast<int>(count));
-                got = static_cast<int>(count);
-            } else {
-                got = array.AppendDense(from, run.data(), static_cast<int>(run.size()), &refused);
-            }
-            EXPECT_FALSE(refused);
-            want = static_cast<int>(run.size());
-            expected.resize(from + (count - 1) / 5 * 5 + 5, nullptr);
-            std::copy(run.begin(), run.end(), expected.begin() + from);
-            // A run with a note that stopped being one goes through the entries, as before.
-            for (std::uint32_t i = 0; i < count; ++i)
-                if (!CArticRulEvntArray::IsNote(run[i])) expected[from + i] = nullptr;
-        } else if (op == 3) {
-            const bool atMost = next(2) == 0;
-            const std::int64_t v = 10 * static_cast<std::int64_t>(next(7)) - 5 + static_cast<std::int64_t>(next(3)) * 5;
-            got = KeepByTime(array, atMost, v);
-            Evnts kept = NotesIn(expected);
-            std::erase_if(kept, [&](const CArticWrkEvnt* e) { return atMost ? e->GetTime() > v : e->GetTime() < v; });
-            want = static_cast<int>(kept.size());
-            expected = Stored(kept);
-        } else if (op <= 6) {
-            const bool reverse = op == 6 || (op == 5 && next(2) == 0);
-            got = reverse ? array.SortRvsTime() : array.SortFwdTime();
-            Evnts sorted = NotesIn(expected);
-            std::stable_sort(sorted.begin(), sorted.end(), byTime(reverse));
-            want = static_cast<int>(sorted.size());
-            expected = Stored(sorted);
-        } else if (op == 7) {
-            // Another key's sort and filter.
-            if (next(2) == 0) {
-                got = array.SortFwdKey();
-                Evnts sorted = NotesIn(expected);
-                std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->GetPost1() < b->GetPost1(); });
-                want = static_cast<int>(sorted.size());
-                expected = Stored(sorted);
-            } else {
-                const auto key = static_cast<std::uint8_t>(60 + next(4));
-                got = array.KeepNotesIf([key](const CArticWrkEvnt* e) { return e->GetPost1() != key; });
+    for (const std::uint32_t start : {4242u, 7u, 99u, 2026u}) {
+        seed = start;
+        CArticRulEvntArray array;
+        Evnts expected;  // the slots
+        // Mostly a note of the array, else any.
+        const auto someNote = [&] {
+            const Evnts held = NotesIn(expected);
+            if (held.empty() || next(4) == 0) return pool[next(static_cast<std::uint32_t>(pool.size()))];
+            return held[next(static_cast<std::uint32_t>(held.size()))];
+        };
+        for (int step = 0; step < 6000; ++step) {
+            SCOPED_TRACE(::testing::Message() << "seed " << start << ", step " << step);
+            const std::uint32_t op = next(13);
+            int got = 0;
+            int want = 0;
+            if (op <= 2) {
+                // A dense run of notes, mostly into the emptied array, in rising, falling or any order.
+                if (next(4) != 0) {
+                    array.Clear();
+                    expected.clear();
+                }
+                Evnts run;
+                const std::uint32_t count = 1 + next(12);
+                for (std::uint32_t i = 0; i < count; ++i) run.push_back(pool[next(static_cast<std::uint32_t>(pool.size()))]);
+                if (op != 2) std::stable_sort(run.begin(), run.end(), byTime(op == 1));
+                bool refused = false;
+                const auto from = static_cast<std::uint32_t>(array.GetSize());
+                // Half the runs of notes written in place at the end, as the neighbour fills do.
+                CArticWrkEvnt** room = std::all_of(run.begin(), run.end(), CArticRulEvntArray::IsNote) && next(2) == 0
+                                           ? array.EndRoom(from, static_cast<int>(count))
+                                           : nullptr;
+                if (room) {
+                    std::copy(run.begin(), run.end(), room);
+                    array.StoreEndNotes(static_cast<int>(count));
+                    got = static_cast<int>(count);
+                } else {
+                    got = array.AppendDense(from, run.data(), static_cast<int>(run.size()), &refused);
+                }
+                EXPECT_FALSE(refused);
+                want = static_cast<int>(run.size());
+                expected.resize(from + (count - 1) / 5 * 5 + 5, nullptr);
+                std::copy(run.begin(), run.end(), expected.begin() + from);
+                // A run with a note that stopped being one goes through the entries, as before.
+                for (std::uint32_t i = 0; i < count; ++i)
+                    if (!CArticRulEvntArray::IsNote(run[i])) expected[from + i] = nullptr;
+            } else if (op == 3) {
+                const bool atMost = next(2) == 0;
+                const std::int64_t v = 10 * static_cast<std::int64_t>(next(7)) - 5 + static_cast<std::int64_t>(next(3)) * 5;
+                got = KeepByTime(array, atMost, v);
                 Evnts kept = NotesIn(expected);
-                std::erase_if(kept, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; });
+                std::erase_if(kept, [&](const CArticWrkEvnt* e) { return atMost ? e->GetTime() > v : e->GetTime() < v; });
                 want = static_cast<int>(kept.size());
                 expected = Stored(kept);
-            }
-        } else if (op == 8) {
-            // A store into the array, or an entry handed out.
-            if (expected.empty()) continue;
-            const std::uint32_t at = next(static_cast<std::uint32_t>(expected.size()));
-            if (next(2) == 0) {
-                CArticWrkEvnt* e = pool[next(static_cast<std::uint32_t>(pool.size()))];
-                got = array.Set(at, e);
-                want = 1;
-                expected[at] = CArticRulEvntArray::IsNote(e) ? e : nullptr;
+            } else if (op <= 6) {
+                const bool reverse = op == 6 || (op == 5 && next(2) == 0);
+                got = reverse ? array.SortRvsTime() : array.SortFwdTime();
+                Evnts sorted = NotesIn(expected);
+                std::stable_sort(sorted.begin(), sorted.end(), byTime(reverse));
+                want = static_cast<int>(sorted.size());
+                expected = Stored(sorted);
+            } else if (op == 7) {
+                // Another key's sort and filter.
+                if (next(2) == 0) {
+                    got = array.SortFwdKey();
+                    Evnts sorted = NotesIn(expected);
+                    std::stable_sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->GetPost1() < b->GetPost1(); });
+                    want = static_cast<int>(sorted.size());
+                    expected = Stored(sorted);
+                } else {
+                    const auto key = static_cast<std::uint8_t>(60 + next(4));
+                    got = array.KeepNotesIf([key](const CArticWrkEvnt* e) { return e->GetPost1() != key; });
+                    Evnts kept = NotesIn(expected);
+                    std::erase_if(kept, [key](const CArticWrkEvnt* e) { return e->GetPost1() == key; });
+                    want = static_cast<int>(kept.size());
+                    expected = Stored(kept);
+                }
+            } else if (op == 8) {
+                // A store into the array, or an entry handed out.
+                if (expected.empty()) continue;
+                const std::uint32_t at = next(static_cast<std::uint32_t>(expected.size()));
+                if (next(2) == 0) {
+                    CArticWrkEvnt* e = pool[next(static_cast<std::uint32_t>(pool.size()))];
+                    got = array.Set(at, e);
+                    want = 1;
+                    expected[at] = CArticRulEvntArray::IsNote(e) ? e : nullptr;
+                } else {
+                    EXPECT_EQ(CArticRulEvntArray::EvntOf(array.Get(at)), expected[at]);
+                }
+            } else if (op <= 11) {
+                // A note moves.
+                someNote()->SetTime(5 * static_cast<std::int64_t>(next(12)), 0);
             } else {
-                EXPECT_EQ(CArticRulEvntArray::EvntOf(array.Get(at)), expected[at]);
+                // A note becomes a pitch bend, or a pitch bend a note again.
+                CArticWrkEvnt* e = next(2) == 0 ? someNote() : pool[next(static_cast<std::uint32_t>(pool.size()))];
+                e->SetStatus(CArticRulEvntArray::IsNote(e) && next(3) == 0 ? 0xE0 : 0x90);
             }
-        } else if (op <= 11) {
-            // A note moves.
-            someNote()->SetTime(5 * static_cast<std::int64_t>(next(12)), 0);
-        } else {
-            // A note becomes a pitch bend, or a pitch bend a note again.
-            CArticWrkEvnt* e = next(2) == 0 ? someNote() : pool[next(static_cast<std::uint32_t>(pool.size()))];
-            e->SetStatus(CArticRulEvntArray::IsNote(e) && next(3) == 0 ? 0xE0 : 0x90);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(SlotsOf(array), expected);
         }
-        ASSERT_EQ(got, want);
-        ASSERT_EQ(SlotsOf(array), expected);
     }
 }
 
@@ -243,6 +246,39 @@ TEST(CArticRulEvntOrder, EditsAfterTheOrderIsKnownCount)
                 EXPECT_EQ(SlotsOf(array), Stored(want));
             }
         }
+    }
+}
+
+// Notes written in place at the end of the array (as the neighbour fills write them) are sorted
+// with the notes it held, whatever it knew of their order.
+TEST(CArticRulEvntOrder, NotesWrittenAtTheEndAreSortedWithTheRest)
+{
+    Model m;
+    Evnts notes{m.Note(1, 10), m.Note(2, 20), m.Note(3, 30), m.Note(4, 5), m.Note(5, 40), m.Note(6, 25)};
+    for (const bool intoEmpty : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "into the emptied array " << intoEmpty);
+        CArticRulEvntArray array;
+        bool refused = false;
+        // Room in the storage: a longer array emptied.
+        Evnts twice(notes);
+        twice.insert(twice.end(), notes.begin(), notes.end());
+        ASSERT_EQ(array.AppendDense(0, twice.data(), 12, &refused), 12);
+        array.Clear();
+        std::uint32_t from = 0;
+        if (!intoEmpty) {
+            ASSERT_EQ(array.AppendDense(0, notes.data(), 3, &refused), 3);
+            ASSERT_EQ(array.SortFwdTime(), 3);  // the order is known
+            from = static_cast<std::uint32_t>(array.GetSize());
+        }
+        const int written = intoEmpty ? 6 : 3;
+        CArticWrkEvnt** room = array.EndRoom(from, written);
+        ASSERT_NE(room, nullptr);
+        std::copy(notes.end() - written, notes.end(), room);
+        array.StoreEndNotes(written);
+        Evnts held = NotesIn(SlotsOf(array));
+        std::stable_sort(held.begin(), held.end(), [](auto* a, auto* b) { return a->GetTime() < b->GetTime(); });
+        EXPECT_EQ(array.SortFwdTime(), static_cast<int>(held.size()));
+        EXPECT_EQ(SlotsOf(array), Stored(held));
     }
 }
 
