@@ -6,10 +6,10 @@
 // list walk skips them with their operator), a bracketed group is a run of ops after its head,
 // a group of constants is folded into one constant, a leading group whose operands are all
 // read runs in line, and a plain code of one of the common forms (a few operands, each a
-// variable, a note member or a constant, in a fixed order) runs in one pass made for its form. The answer is the list walk's,
-// bit for bit: the same operations on the same values in the same order. Only a value
-// variable under evaluation is passed over at run time (event members are read or not by
-// their code alone).
+// variable, a note member or a constant, in a fixed order) runs in one pass made for its
+// form. The answer is the list walk's, bit for bit: the same operations on the same values in
+// the same order. Only a value variable under evaluation is passed over at run time (event
+// members are read or not by their code alone).
 //
 // Invariant: a code built during loop L from list X answers as X while
 //  - loop L is still open and no other loop has started or ended since the build (Loop; the
