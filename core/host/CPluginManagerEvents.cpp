@@ -112,15 +112,22 @@ qv::HResult FillEvent(const SongEventRecord& r, bool selected, tagMPEVENT* info)
     }
 }
 
-// The host record of an event record of a short kind: a new event's values besides the
-// message (what CSongEvent::WholeShortRecord takes).
-SongEventRecord ShortRecordFromEvent(const tagMPEVENT& in)
+// A new event's host record with the event record's time, kind and channel.
+SongEventRecord HeadRecordFromEvent(const tagMPEVENT& in)
 {
     SongEventRecord out;
     InitEventRecord(out);
     out.time = static_cast<std::int32_t>(in.time);
     out.kind = in.type;
     out.channel = in.channel;
+    return out;
+}
+
+// The host record of an event record of a short kind: a new event's values besides the
+// message (what CSongEvent::WholeShortRecord takes).
+SongEventRecord ShortRecordFromEvent(const tagMPEVENT& in)
+{
+    SongEventRecord out = HeadRecordFromEvent(in);
     out.gate = in.shortMsg.gate;
     out.data1 = in.shortMsg.data1;
     out.data2 = in.shortMsg.data2;
@@ -138,10 +145,7 @@ bool RecordFromEvent(const tagMPEVENT& in, SongEventRecord& out, MPEVENT_TEXT& i
         out = ShortRecordFromEvent(in);
         return true;
     }
-    InitEventRecord(out);
-    out.time = static_cast<std::int32_t>(in.time);
-    out.kind = in.type;
-    out.channel = in.channel;
+    out = HeadRecordFromEvent(in);
     switch (variant) {
     case MpVariantKind::Data:
         // The document copies the bytes; the caller's stay the caller's.

@@ -19,15 +19,10 @@ void CArticWrkRegSet::AddOut(const CArticWrkEvnt* e)
         m_lastKey = key;
         m_lastPage = page;
     }
-    const std::size_t slot = Slot(e);
-    std::uint64_t& word = page->bits[slot / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-    if (word & bit) {
+    if (!Mark(*page, e)) {
         ++m_extra[e];
         return;
     }
-    word |= bit;
-    ++page->held;
     ++m_held;
 }
 

@@ -31,16 +31,9 @@ public:
     // come in runs over one stretch of memory).
     void Add(const CArticWrkEvnt* e)
     {
-        if (m_lastPage && m_lastKey == Key(e)) {
-            const std::size_t slot = Slot(e);
-            std::uint64_t& word = m_lastPage->bits[slot / 64];
-            const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-            if (!(word & bit)) {
-                word |= bit;
-                ++m_lastPage->held;
-                ++m_held;
-                return;
-            }
+        if (m_lastPage && m_lastKey == Key(e) && Mark(*m_lastPage, e)) {
+            ++m_held;
+            return;
         }
         AddOut(e);
     }
@@ -79,6 +72,17 @@ private:
     static std::size_t Slot(const CArticWrkEvnt* e)
     {
         return (reinterpret_cast<std::uintptr_t>(e) & ((std::uintptr_t{1} << kPageShift) - 1)) >> kSlotShift;
+    }
+    // Marks e's slot on page; false when it was marked already.
+    static bool Mark(Page& page, const CArticWrkEvnt* e)
+    {
+        const std::size_t slot = Slot(e);
+        std::uint64_t& word = page.bits[slot / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+        if (word & bit) return false;
+        word |= bit;
+        ++page.held;
+        return true;
     }
     Page* Find(std::uintptr_t key) const;
     // Add past its in-line case.
