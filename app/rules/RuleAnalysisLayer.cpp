@@ -46,12 +46,15 @@ Set chordRegistry()
         srch::PutNoteInfo(w, "_thisEvnt", 2, "_thisEvnt.Key");
         srch::PutNoteInfo(w, "_thisEvnt", 3, "_thisEvnt.Velo");
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
-        w.breakIfZero(negate(w, srch::IsEvnt(w, head)));
+        const QByteArray exists = srch::IsEvnt(w, head);
+        const QByteArray negated = negate(w, exists);
+        w.breakIfZero(negated);
         w.comment("a member of a registered chord");
         const QByteArray width = msAtNote(w, 20);
         srch::ClrAllArrayEvnt(w);
         srch::PutArrayEvntChord(w, "_thisEvnt", width);
-        const QByteArray chord = srch::GetArrayEvntAry(w)[0];
+        const auto getArrayEvntAry = srch::GetArrayEvntAry(w);
+        const QByteArray chord = getArrayEvntAry[0];
         srch::PutChordAry(w, chord, chord);
         srch::PutChordFirstAry(w, chord, "_thisEvnt");
         w.prob("0");
@@ -66,11 +69,15 @@ Set lineMetrics()
         srch::PutNoteInfo(w, "_thisEvnt", 4, kNone);
         srch::PutNoteInfo(w, "_thisEvnt", 5, 0);
         srch::PutNoteInfo(w, "_thisEvnt", 6, kNone);
-        const QByteArray next = nextLineOf(w, "_thisEvnt", msAtNote(w, 20));
+        const QByteArray msTicks2 = msAtNote(w, 20);
+        const QByteArray next = nextLineOf(w, "_thisEvnt", msTicks2);
         w.comment("the last Line note");
-        srch::PutNoteInfo(w, "_thisEvnt", 4, w.val(next + ".Time - _thisEvnt.Time - _thisEvnt.Dur"));
-        srch::PutNoteInfo(w, "_thisEvnt", 5, w.val(next + ".Key - _thisEvnt.Key"));
-        srch::PutNoteInfo(w, "_thisEvnt", 6, w.val(next + ".Time - _thisEvnt.Time"));
+        const QByteArray value = w.val(next + ".Time - _thisEvnt.Time - _thisEvnt.Dur");
+        srch::PutNoteInfo(w, "_thisEvnt", 4, value);
+        const QByteArray value2 = w.val(next + ".Key - _thisEvnt.Key");
+        srch::PutNoteInfo(w, "_thisEvnt", 5, value2);
+        const QByteArray value3 = w.val(next + ".Time - _thisEvnt.Time");
+        srch::PutNoteInfo(w, "_thisEvnt", 6, value3);
         w.prob("0");
     });
 }
@@ -85,7 +92,8 @@ Set context()
         srch::PutArrayEvntAry(w, chord);
         const QByteArray notAbove = srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key");
         const QByteArray size4 = srch::Lim(w, size, 1, 15);
-        const QByteArray rank4 = srch::Lim(w, w.val(size + " - " + notAbove), 0, 15);
+        const QByteArray value = w.val(size + " - " + notAbove);
+        const QByteArray rank4 = srch::Lim(w, value, 0, 15);
         // A tie may join the note onward: one of the next eight notes has its key and starts
         // after it, within kTieGap ticks of its end. The phrase-clock set reads it for the chord.
         const QByteArray end = w.val("_thisEvnt.Time + _thisEvnt.Dur");
@@ -93,29 +101,38 @@ Set context()
         srch::PutArrayEvntNumWrkNext(w, "_thisEvnt", 8);
         srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key");
         srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key");
-        srch::RmvArrayEvntType(w, 0, w.val("_thisEvnt.Time + 1"));
-        srch::RmvArrayEvntType(w, 0, w.val(end + " - " + num(kTieGap)));
-        const QByteArray tied = srch::RmvArrayEvntType(w, 1, w.val(end + " + " + num(kTieGap)));
-        srch::PutNoteInfoBitType(w, more(w, tied, "0"), "_thisEvnt", 9, kTiesOn, 1);
+        const QByteArray value2 = w.val("_thisEvnt.Time + 1");
+        srch::RmvArrayEvntType(w, 0, value2);
+        const QByteArray value3 = w.val(end + " - " + num(kTieGap));
+        srch::RmvArrayEvntType(w, 0, value3);
+        const QByteArray value4 = w.val(end + " + " + num(kTieGap));
+        const QByteArray tied = srch::RmvArrayEvntType(w, 1, value4);
+        const QByteArray isMore = more(w, tied, "0");
+        srch::PutNoteInfoBitType(w, isMore, "_thisEvnt", 9, kTiesOn, 1);
         // Beat class: 0 on the bar line, 1 on a beat, 2 on an off-beat eighth, 3 otherwise. The
         // beat is the meter's denominator; a quarter when no meter is known. The master track is
         // asked once per measure: globals 2 and 3 keep the last measure's start + 1 and its beat,
         // and a negative time makes the meter step a silent no-op for the other notes.
         const QByteArray t = srch::TimeFromMeas(w, "_thisEvnt");
         const QByteArray bar = w.val("_thisEvnt.Time - " + t + " + 1");
-        const QByteArray known = srch::ValCmp(w, bar, srch::GetGlobal(w, kBarGlobal), 0);
+        const QByteArray global = srch::GetGlobal(w, kBarGlobal);
+        const QByteArray known = srch::ValCmp(w, bar, global, 0);
         const QByteArray meterNum = w.outVal();
         const QByteArray meterDen = w.outVal();
-        srch::MstrMeter(w, srch::SelSw(w, known, "_thisEvnt.Time", -1), outVar(meterNum), outVar(meterDen));
+        const QByteArray chosen = srch::SelSw(w, known, "_thisEvnt.Time", -1);
+        srch::MstrMeter(w, chosen, outVar(meterNum), outVar(meterDen));
         const QByteArray den = srch::Pow(w, 2, meterDen);
         const QByteArray given = more(w, meterNum, "0");
-        const QByteArray asked = srch::SelSw(w, given, 480, w.val("1920 / " + den));
-        const QByteArray beat = srch::SelSw(w, known, asked, srch::GetGlobal(w, kBeatGlobal));
+        const QByteArray value5 = w.val("1920 / " + den);
+        const QByteArray asked = srch::SelSw(w, given, 480, value5);
+        const QByteArray global2 = srch::GetGlobal(w, kBeatGlobal);
+        const QByteArray beat = srch::SelSw(w, known, asked, global2);
         srch::PutGlobal(w, kBarGlobal, bar);
         srch::PutGlobal(w, kBeatGlobal, beat);
         const QByteArray late = w.val(t + " + " + num(kGridTolerance));
         const QByteArray offBeat = srch::Rem(w, late, beat);
-        const QByteArray offEighth = srch::Rem(w, late, w.val(beat + " / 2"));
+        const QByteArray value6 = w.val(beat + " / 2");
+        const QByteArray offEighth = srch::Rem(w, late, value6);
         const QByteArray onBar = srch::ValLess(w, t, kGridTolerance + 1);
         const QByteArray onBeat = srch::ValLess(w, offBeat, 2 * kGridTolerance + 1);
         const QByteArray onEighth = srch::ValLess(w, offEighth, 2 * kGridTolerance + 1);
@@ -126,17 +143,19 @@ Set context()
         srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8);
         srch::SortArrayEvntFwdTime(w);
         const QByteArray earliest = srch::GetArrayEvnt(w, 0);
-        const QByteArray alone = srch::ValLess(w, w.val("_thisEvnt.Time - " + earliest + ".Time"), 1);
+        const QByteArray value7 = w.val("_thisEvnt.Time - " + earliest + ".Time");
+        const QByteArray alone = srch::ValLess(w, value7, 1);
         const QByteArray start = srch::SelType(w, 0, rest, alone);
         // Phrase end: a rest of at least G after (slot 4).
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        const QByteArray last = more(w, w.val(gap + " + 1"), grpTime());
+        const QByteArray value8 = w.val(gap + " + 1");
+        const QByteArray last = more(w, value8, grpTime());
         const QByteArray upper = srch::KeyMore(w, "_thisEvnt", 59);
         const QByteArray role = srch::TrkAttri(w, "_thisEvnt");
         const QByteArray flags =
             w.val(start + " + (" + last + " * 2) + (" + upper + " * 8) + (" + role + " * 16)");
-        srch::PutNoteInfo(w, "_thisEvnt", 7,
-                          w.val(size4 + " + (" + rank4 + " * 16) + (" + beatCls + " * 256) + (" + flags + " * 4096)"));
+        const QByteArray value9 = w.val(size4 + " + (" + rank4 + " * 16) + (" + beatCls + " * 256) + (" + flags + " * 4096)");
+        srch::PutNoteInfo(w, "_thisEvnt", 7, value9);
         w.prob("0");
     });
 }
@@ -153,13 +172,18 @@ void soundsAlone(UnitWriter& w)
     const QByteArray width = msAtNote(w, 20);
     srch::ClrAllArrayEvnt(w);
     srch::PutArrayEvntAry(w, chord);
-    srch::RmvArrayEvntType(w, 4, w.val(end + " - " + width));
-    srch::RmvArrayEvntType(w, 5, w.val(end + " + " + width));
+    const QByteArray value = w.val(end + " - " + width);
+    srch::RmvArrayEvntType(w, 4, value);
+    const QByteArray value2 = w.val(end + " + " + width);
+    srch::RmvArrayEvntType(w, 5, value2);
     const QByteArray untied = srch::RmvArrayEvntNoteInfoType(w, 9, 1, (1 << kTiesOn) - 1);
     const QByteArray single = equals(w, size, 1);
-    const QByteArray together = srch::SelSw(w, single, equalsVal(w, untied, size), 1);
-    const QByteArray into = srch::HarmoWrkPre(w, srch::GetChordFirst(w, "_thisEvnt"), kTieGap);
-    srch::PutNoteInfoBitType(w, w.val("(1 - " + into + ") * " + together), "_thisEvnt", 7, kAlone, 1);
+    const QByteArray isEqual = equalsVal(w, untied, size);
+    const QByteArray together = srch::SelSw(w, single, isEqual, 1);
+    const QByteArray chordHead = srch::GetChordFirst(w, "_thisEvnt");
+    const QByteArray into = srch::HarmoWrkPre(w, chordHead, kTieGap);
+    const QByteArray value3 = w.val("(1 - " + into + ") * " + together);
+    srch::PutNoteInfoBitType(w, value3, "_thisEvnt", 7, kAlone, 1);
 }
 
 // The sounds-alone and climax flags of slot 7 and the phrase clock (slot 8): 0 at a phrase
@@ -171,16 +195,21 @@ Set phraseClock()
         const QByteArray summit = srch::KeySummit(w, "_thisEvnt");
         srch::PutNoteInfoBitType(w, summit, "_thisEvnt", 7, kClimax, 1);
         srch::PutNoteInfo(w, "_thisEvnt", 8, 0);
-        w.breakIfZero(negate(w, bitOf(w, "_thisEvnt", 7, kPhraseStart)));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 7, kPhraseStart);
+        const QByteArray negated = negate(w, bit);
+        w.breakIfZero(negated);
         w.comment("a phrase start");
         srch::ClrAllArrayEvnt(w);
         srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8);
-        srch::RmvArrayEvntType(w, 1, w.val("_thisEvnt.Time - 1"));
+        const QByteArray value = w.val("_thisEvnt.Time - 1");
+        srch::RmvArrayEvntType(w, 1, value);
         srch::SortArrayEvntRvsTime(w);
         const QByteArray prev = srch::GetArrayEvnt(w, 0);
-        w.breakIfZero(srch::IsEvnt(w, prev));
+        const QByteArray exists = srch::IsEvnt(w, prev);
+        w.breakIfZero(exists);
         const QByteArray clock = slotOf(w, prev, 8);
-        srch::PutNoteInfo(w, "_thisEvnt", 8, w.val(clock + " + _thisEvnt.Time - " + prev + ".Time"));
+        const QByteArray value2 = w.val(clock + " + _thisEvnt.Time - " + prev + ".Time");
+        srch::PutNoteInfo(w, "_thisEvnt", 8, value2);
         w.prob("0");
     });
 }
@@ -189,12 +218,16 @@ Set phraseClock()
 Set graceGroup()
 {
     return layerSet("GraceGroup", [](UnitWriter& w) {
-        w.breakIfZero(srch::GetGracedFlg(w, "_thisEvnt"));
+        const QByteArray graced = srch::GetGracedFlg(w, "_thisEvnt");
+        w.breakIfZero(graced);
         const QByteArray margin = w.val(grpTime() + " * 0.2");
-        const QByteArray from = srch::Lim(w, w.val("_thisEvnt.Time - " + margin), 0, "_thisEvnt.Time");
+        const QByteArray value = w.val("_thisEvnt.Time - " + margin);
+        const QByteArray from = srch::Lim(w, value, 0, "_thisEvnt.Time");
         srch::ClrAllArrayEvnt(w);
-        srch::PutArrayEvntAreaWrk(w, from, w.val("_thisEvnt.Time + " + margin));
-        const QByteArray longer = srch::RmvArrayEvntType(w, 2, w.val("_thisEvnt.Dur * 2 + 1"));
+        const QByteArray value2 = w.val("_thisEvnt.Time + " + margin);
+        srch::PutArrayEvntAreaWrk(w, from, value2);
+        const QByteArray value3 = w.val("_thisEvnt.Dur * 2 + 1");
+        const QByteArray longer = srch::RmvArrayEvntType(w, 2, value3);
         const QByteArray grace = more(w, longer, "0");
         srch::PutNoteInfoBitType(w, grace, "_thisEvnt", 9, kGrace, 1);
         w.prob("0");
@@ -214,21 +247,25 @@ Set tie(bool barLine)
         if (barLine) {
             // Before the search for the earlier note: most notes are not on a bar line.
             const QByteArray t = srch::TimeFromMeas(w, "_thisEvnt");
-            w.breakIfZero(srch::ValLess(w, t, kGridTolerance + 1));
+            const QByteArray isLess = srch::ValLess(w, t, kGridTolerance + 1);
+            w.breakIfZero(isLess);
             w.comment("not on a bar line");
         }
         srch::ClrAllArrayEvnt(w);
         srch::PutArrayEvntNumPre(w, "_thisEvnt", 8);
-        srch::RmvArrayEvntType(w, 1, w.val("_thisEvnt.Time - 1"));
+        const QByteArray value = w.val("_thisEvnt.Time - 1");
+        srch::RmvArrayEvntType(w, 1, value);
         srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key");
         srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key");
         srch::SortArrayEvntRvsTime(w);
         const QByteArray prev = srch::GetArrayEvnt(w, 0);
-        w.breakIfZero(srch::IsEvnt(w, prev));
+        const QByteArray exists = srch::IsEvnt(w, prev);
+        w.breakIfZero(exists);
         w.comment("no earlier note of this key");
         const QByteArray rest = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
         const QByteArray close = srch::ValCmp(w, rest, 0, kTieGap);
-        const QByteArray soft = srch::ValLess(w, "_thisEvnt.Velo", w.val(prev + ".Velo * 0.7 + 0.001"));
+        const QByteArray value2 = w.val(prev + ".Velo * 0.7 + 0.001");
+        const QByteArray soft = srch::ValLess(w, "_thisEvnt.Velo", value2);
         // On a bar line a soft second note is the other row's.
         const QByteArray fire = barLine ? w.val(close + " * (1 - " + soft + ")") : w.val(close + " * " + soft);
         srch::PutNoteInfoBitType(w, fire, "_thisEvnt", 9, kJoinedPrev, 1);
@@ -242,13 +279,23 @@ Set tie(bool barLine)
 Set commit(const QByteArray& name, int bit, int slot)
 {
     return layerSet(name, [bit, slot](UnitWriter& w) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, bit));
+        const QByteArray bit2 = bitOf(w, "_thisEvnt", 9, bit);
+        w.breakIfZero(bit2);
         w.comment("nothing planned");
         const QByteArray planned = slotOf(w, "_thisEvnt", slot);
         w.prob("1");
-        if (slot == 1) expc::DurAbs(w, kThisNote, srch::Lim(w, planned, 1, 1000000));
-        else if (slot == 0) expc::TimeSft(w, kThisNote, w.val(planned + " - _thisEvnt.Time"));
-        else expc::StresVeloNoteAbs(w, kThisNote, srch::Lim(w, planned, 1, 127));
+        if (slot == 1) {
+            const QByteArray limited = srch::Lim(w, planned, 1, 1000000);
+            expc::DurAbs(w, kThisNote, limited);
+        }
+        else if (slot == 0) {
+            const QByteArray value = w.val(planned + " - _thisEvnt.Time");
+            expc::TimeSft(w, kThisNote, value);
+        }
+        else {
+            const QByteArray limited2 = srch::Lim(w, planned, 1, 127);
+            expc::StresVeloNoteAbs(w, kThisNote, limited2);
+        }
     }, true, true);
 }
 
@@ -262,9 +309,13 @@ Set pitchReset()
         const QByteArray flags = slotOf(w, "_thisEvnt", 9);
         const QByteArray curveStart = srch::GetBit(w, flags, kCurveStart);
         const QByteArray joined = srch::GetBit(w, flags, kJoinedPrev);
-        w.breakIfZero(srch::ValLess(w, w.val(joined + " + " + curveStart), 1));
-        const QByteArray before = w.val("_thisEvnt.Time - " + msAtNote(w, 20) + " - 1");
-        w.breakIfZero(more(w, before, "0"));
+        const QByteArray value = w.val(joined + " + " + curveStart);
+        const QByteArray isLess = srch::ValLess(w, value, 1);
+        w.breakIfZero(isLess);
+        const QByteArray msTicks2 = msAtNote(w, 20);
+        const QByteArray before = w.val("_thisEvnt.Time - " + msTicks2 + " - 1");
+        const QByteArray isMore = more(w, before, "0");
+        w.breakIfZero(isMore);
         w.comment("no room before the note");
         srch::ClrAllArrayEvnt(w);
         srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8);
@@ -272,8 +323,12 @@ Set pitchReset()
         srch::SortArrayEvntRvsTime(w);
         const QByteArray last = srch::GetArrayEvnt(w, 0);
         const QByteArray prev = srch::GetChordFirst(w, last);
-        w.breakIfZero(srch::IsEvnt(w, prev));
-        w.prob(more(w, curveClaims(w, slotOf(w, prev, 9)), "0"));
+        const QByteArray exists = srch::IsEvnt(w, prev);
+        w.breakIfZero(exists);
+        const QByteArray slot = slotOf(w, prev, 9);
+        const QByteArray claims = curveClaims(w, slot);
+        const QByteArray isMore2 = more(w, claims, "0");
+        w.prob(isMore2);
         expc::PitchCrv2(w, kThisNote, 30, 0, 1, 0, 0, 0, 1);
     }, true, true);
 }
@@ -283,14 +338,20 @@ Set pitchReset()
 Set initCc(int pbRange)
 {
     return layerSet("init_cc", [pbRange](UnitWriter& w) {
-        w.breakIfZero(more(w, curveClaims(w, slotOf(w, "_thisEvnt", 9)), "0"));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 9);
+        const QByteArray claims = curveClaims(w, slot);
+        const QByteArray isMore = more(w, claims, "0");
+        w.breakIfZero(isMore);
         w.comment("no curve on this note");
         const QByteArray clock = slotOf(w, "_thisEvnt", 8);
         const QByteArray phrase = w.val("_thisEvnt.Time - " + clock + " + 1");
-        const QByteArray again = srch::ValCmp(w, phrase, srch::GetGlobal(w, kPhraseGlobal), 0);
+        const QByteArray global = srch::GetGlobal(w, kPhraseGlobal);
+        const QByteArray again = srch::ValCmp(w, phrase, global, 0);
         srch::PutGlobal(w, kPhraseGlobal, phrase);
-        const QByteArray ahead = w.val("0 - " + msAtNote(w, 120));
-        w.prob(negate(w, again));
+        const QByteArray msTicks2 = msAtNote(w, 120);
+        const QByteArray ahead = w.val("0 - " + msTicks2);
+        const QByteArray negated = negate(w, again);
+        w.prob(negated);
         expc::InitPbRange3(w, kThisNote, ahead, std::min(pbRange, 12));
     }, true, true);
 }
@@ -387,11 +448,12 @@ std::vector<Set> debugTraceSets()
             if (!t.helper) {
                 value = w.val(QByteArray("_thisEvnt.") + t.member);
             } else {
-                std::vector<QByteArray> args = {"_thisEvnt"};
+                std::vector<WriterInput> args = {"_thisEvnt"};
                 const int consts[] = {t.a, t.b, t.c};
                 const std::size_t takes = w.subs().at(w.subs().find(t.helper)).in.size();
                 for (std::size_t i = 1; i < takes; ++i) args.push_back(num(consts[i - 1]));
-                value = w.call(t.helper, args)[std::size_t(t.output - 1)];
+                const auto helperOuts = w.call(t.helper, args);
+                value = helperOuts[std::size_t(t.output - 1)];
             }
             w.prob("1");
             expc::Debug_i2(w, stepcall::ExpLine{{}, true}, kThisNote, "\"" + QByteArray(t.label) + "\"", value);

@@ -62,34 +62,54 @@ SetGroup joinBudgetGroup(const ScriptInfo& s)
     return planGroup<BudgetRow>("the join budget", {row}, [hammers](UnitWriter& w, const ScriptInfo&, const BudgetRow&) {
         // The counters start over when the pass does (a new part: time runs back).
         const QByteArray visit = w.val("_thisEvnt.Time + 1");
-        const QByteArray fresh = srch::ValLess(w, visit, srch::GetGlobal(w, kJoinVisitGlobal));
+        const QByteArray global = srch::GetGlobal(w, kJoinVisitGlobal);
+        const QByteArray fresh = srch::ValLess(w, visit, global);
         srch::PutGlobal(w, kJoinVisitGlobal, visit);
-        const QByteArray notes = srch::SelSw(w, fresh, w.val(srch::GetGlobal(w, kJoinNotesGlobal) + " + 1"), 1);
+        const QByteArray global2 = srch::GetGlobal(w, kJoinNotesGlobal);
+        const QByteArray value = w.val(global2 + " + 1");
+        const QByteArray notes = srch::SelSw(w, fresh, value, 1);
         srch::PutGlobal(w, kJoinNotesGlobal, notes);
-        const QByteArray pairsBefore = srch::SelSw(w, fresh, srch::GetGlobal(w, kJoinPairsGlobal), 0);
+        const QByteArray global3 = srch::GetGlobal(w, kJoinPairsGlobal);
+        const QByteArray pairsBefore = srch::SelSw(w, fresh, global3, 0);
         // A pair a join row takes.
         const QByteArray grp = safeGrp(w);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        const QByteArray size = srch::Int(w, w.val("((" + step + ") * (" + step + "))"));
-        const QByteArray slide = w.val(srch::ValLess(w, slotOf(w, "_thisEvnt", 4), w.val("(" + grp + " / 8) + 1")) + " * " +
-                                       more(w, "_thisEvnt.Dur", w.val(ms(w, 200) + " - 1")) + " * " +
-                                       srch::ValCmp(w, size, 26, 23) + " * (1 - " + equals(w, size, 36) + ")");
+        const QByteArray value2 = w.val("((" + step + ") * (" + step + "))");
+        const QByteArray size = srch::Int(w, value2);
+        const QByteArray isEqual = equals(w, size, 36);
+        const QByteArray inRange = srch::ValCmp(w, size, 26, 23);
+        const QByteArray msTicks2 = ms(w, 200);
+        const QByteArray value3 = w.val(msTicks2 + " - 1");
+        const QByteArray isMore = more(w, "_thisEvnt.Dur", value3);
+        const QByteArray value4 = w.val("(" + grp + " / 8) + 1");
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        const QByteArray isLess = srch::ValLess(w, slot, value4);
+        const QByteArray slide = w.val(isLess + " * " + isMore + " * " + inRange + " * (1 - " + isEqual + ")");
         QByteArray takes = slide;
         if (hammers) {
-            const QByteArray limit = srch::Lim(w, ms(w, 160), 1, grp);
-            const QByteArray hammer = w.val(srch::ValLess(w, slotOf(w, "_thisEvnt", 6), w.val(limit + " + 1")) + " * " +
-                                            srch::ValCmp(w, size, 3, 2));
-            takes = srch::Lim(w, w.val(slide + " + " + hammer), 0, 1);
+            const QByteArray msTicks3 = ms(w, 160);
+            const QByteArray limit = srch::Lim(w, msTicks3, 1, grp);
+            const QByteArray inRange2 = srch::ValCmp(w, size, 3, 2);
+            const QByteArray value5 = w.val(limit + " + 1");
+            const QByteArray slot2 = slotOf(w, "_thisEvnt", 6);
+            const QByteArray isLess2 = srch::ValLess(w, slot2, value5);
+            const QByteArray hammer = w.val(isLess2 + " * " + inRange2);
+            const QByteArray value6 = w.val(slide + " + " + hammer);
+            takes = srch::Lim(w, value6, 0, 1);
         }
         const QByteArray pairs = w.val(pairsBefore + " + " + takes);
         srch::PutGlobal(w, kJoinPairsGlobal, pairs);
         w.breakIfZero(takes);
-        w.breakIfZero(more(w, notes, num(kJoinEvery - 1)));
-        w.breakIfZero(more(w, pairs, num(kJoinShare - 1)));
+        const QByteArray isMore2 = more(w, notes, num(kJoinEvery - 1));
+        w.breakIfZero(isMore2);
+        const QByteArray isMore3 = more(w, pairs, num(kJoinShare - 1));
+        w.breakIfZero(isMore3);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kDeadOrGhost});
-        w.breakIfZero(more(w, beatClassOf(w, next), "1"));
+        const QByteArray beatOf = beatClassOf(w, next);
+        const QByteArray isMore4 = more(w, beatOf, "1");
+        w.breakIfZero(isMore4);
         claim(w, "_thisEvnt", Flag::kJoinAllowed);
         srch::PutGlobal(w, kJoinNotesGlobal, 0);
         srch::PutGlobal(w, kJoinPairsGlobal, 0);
@@ -116,14 +136,20 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
     const bool fretless = isFretless(s);
     // The gap up to G/8 (overlaps included), this note at least ms(200).
     SetGroup g = group<StepRow>(isFretless(s) ? "legato glides by step" : "legato slides by step", rows, [fretless](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, Flag::kJoinAllowed));
-        require(w, slotOf(w, "_thisEvnt", 5), r.step);
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, Flag::kJoinAllowed);
+        w.breakIfZero(bit);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, r.step);
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
-        srch::ValLess(w, gap, w.val("(" + grp + " / 8) + 1"), outVar(close));
+        const QByteArray value = w.val("(" + grp + " / 8) + 1");
+        srch::ValLess(w, gap, value, outVar(close));
         w.breakIfZero(close);
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(w.call1("MsToTicks", {"200"}) + " - 1")));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"200"});
+        const QByteArray value2 = w.val(msToTicks + " - 1");
+        const QByteArray isMore = more(w, "_thisEvnt.Dur", value2);
+        w.breakIfZero(isMore);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextNoteAtLineOnset(w);
         requireFree(w, next, {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
@@ -133,9 +159,11 @@ SetGroup legatoSlideGroup(const ScriptInfo& s)
         QByteArray start = w.val("0 - " + operand(len));
         if (fretless) {
             // Whole steps of 10 ticks, so that the last point of the glide lands on the note.
-            w.breakIfZero(more(w, len, "19"));
+            const QByteArray isMore2 = more(w, len, "19");
+            w.breakIfZero(isMore2);
             const QByteArray tens = w.outVal();
-            srch::Int(w, w.val(len + " / 10"), outVar(tens));
+            const QByteArray value3 = w.val(len + " / 10");
+            srch::Int(w, value3, outVar(tens));
             start = w.val("0 - (" + tens + " * 10)");
         }
         claim(w, "_thisEvnt", Flag::kJoinedNext);
@@ -170,13 +198,18 @@ SetGroup hammerGroup(const ScriptInfo& s)
         rows.push_back(r);
     }
     SetGroup g = group<StepRow>(overlap ? "hammer-ons and pull-offs by overlap" : "hammer-ons and pull-offs by pitch bend", rows, [overlap](UnitWriter& w, const ScriptInfo&, const StepRow& r) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, Flag::kJoinAllowed));
-        require(w, slotOf(w, "_thisEvnt", 5), r.step);
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, Flag::kJoinAllowed);
+        w.breakIfZero(bit);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, r.step);
         const QByteArray grp = safeGrp(w);
         const QByteArray limit = w.outVal();
-        srch::Lim(w, w.call1("MsToTicks", {"160"}), 1, grp, outVar(limit));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"160"});
+        srch::Lim(w, msToTicks, 1, grp, outVar(limit));
         const QByteArray fast = w.outVal();
-        srch::ValLess(w, slotOf(w, "_thisEvnt", 6), w.val(limit + " + 1"), outVar(fast));
+        const QByteArray value = w.val(limit + " + 1");
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 6);
+        srch::ValLess(w, slot2, value, outVar(fast));
         w.breakIfZero(fast);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost});
         const QByteArray next = nextNoteAtLineOnset(w);
@@ -188,7 +221,8 @@ SetGroup hammerGroup(const ScriptInfo& s)
         claim(w, "_thisEvnt", Flag::kJoinedNext);
         claim(w, next, Flag::kJoinedPrev);
         if (overlap) {
-            const QByteArray over = w.val("0 - " + operand(w.call1("MsToTicks", {"10"})));
+            const QByteArray msToTicks2 = w.call1("MsToTicks", {"10"});
+            const QByteArray over = w.val("0 - " + operand(msToTicks2));
             w.prob("1");
             expc::ArraySlurDur(w, notes({"_thisEvnt", next}), 0, over);
             return;
@@ -228,12 +262,17 @@ SetGroup ghostGroup(const ScriptInfo& s)
     }
     return planGroup<GhostRow>("ghost notes by velocity band and beat class", rows, [](UnitWriter& w, const ScriptInfo&, const GhostRow& r) {
         requireVelo(w, r.cls == 1 ? 1 : 36, r.cls == 1 ? 35 : 45);  // the cheap test first
-        w.breakIfZero(w.val("1 - " + bitOf(w, "_thisEvnt", 9, Flag::kDeadOrGhost)));
-        require(w, w.call1("BeatClass", {}), r.beat);
-        require(w, w.call1("GhostClass", {}), r.cls);
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, Flag::kDeadOrGhost);
+        const QByteArray value = w.val("1 - " + bit);
+        w.breakIfZero(value);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, r.beat);
+        const QByteArray ghostClass = w.call1("GhostClass", {});
+        require(w, ghostClass, r.cls);
         w.call("PutGate", {"25"});
         const QByteArray v = w.outVal();
-        srch::Lim(w, w.val("_thisEvnt.Velo - " + num(r.drop)), 1, 30, outVar(v));
+        const QByteArray value2 = w.val("_thisEvnt.Velo - " + num(r.drop));
+        srch::Lim(w, value2, 1, 30, outVar(v));
         w.call("PutVelo", {v});
         claim(w, "_thisEvnt", Flag::kDeadOrGhost);
         w.prob("1");
@@ -268,18 +307,24 @@ SetGroup slapGroup()
     }
     return planGroup<SlapRow>("slap thumbs by beat class and pops", rows, [](UnitWriter& w, const ScriptInfo&, const SlapRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted, Flag::kVeloPlanned});
-        require(w, slapClass(w), r.cls);
+        const QByteArray slap = slapClass(w);
+        require(w, slap, r.cls);
         if (r.cls == 1) {
-            require(w, w.call1("BeatClass", {}), r.which);
+            const QByteArray beatClass2 = w.call1("BeatClass", {});
+            require(w, beatClass2, r.which);
         } else {
-            require(w, w.call1("PopAfterThumb", {}), r.which == 0 ? 1 : 0);
-            const QByteArray g2 = w.val(safeGrp(w) + " / 2");
+            const QByteArray popAfterThumb = w.call1("PopAfterThumb", {});
+            require(w, popAfterThumb, r.which == 0 ? 1 : 0);
+            const QByteArray grp = safeGrp(w);
+            const QByteArray g2 = w.val(grp + " / 2");
             const QByteArray gate = w.outVal();
-            srch::Lim(w, w.call1("PlanGate", {}), 1, g2, outVar(gate));
+            const QByteArray planGate = w.call1("PlanGate", {});
+            srch::Lim(w, planGate, 1, g2, outVar(gate));
             w.call("PutGate", {gate});
         }
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -305,11 +350,15 @@ SetGroup octaveGroup()
         rows.push_back(r);
     }
     return planGroup<BeatRow>("octave pops: the thumb held to the pop", rows, [](UnitWriter& w, const ScriptInfo&, const BeatRow& r) {
-        w.breakIfZero(w.call1("OctaveJump", {}));
-        require(w, w.call1("BeatClass", {}), r.beat);
+        const QByteArray octaveJump = w.call1("OctaveJump", {});
+        w.breakIfZero(octaveJump);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, r.beat);
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - 10");
-        w.breakIfZero(more(w, held, "_thisEvnt.Dur"));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        const QByteArray held = w.val(slot + " - 10");
+        const QByteArray isMore = more(w, held, "_thisEvnt.Dur");
+        w.breakIfZero(isMore);
         w.call("PutGate", {held});
         w.prob("1");
     });
@@ -344,10 +393,12 @@ SetGroup muteGroup()
     }
     return planGroup<MuteRow>("muted gates by run and length", rows, [](UnitWriter& w, const ScriptInfo&, const MuteRow& r) {
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeadOrGhost, Flag::kDurPlanned});
-        require(w, w.call1("RepeatRun", {}), r.inRun);
+        const QByteArray repeatRun = w.call1("RepeatRun", {});
+        require(w, repeatRun, r.inRun);
         if (r.inRun == 0) requireDurBand(w, r.lo8, r.hi8);
         const QByteArray gate = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Dur * " + num(r.keptPct) + " / 100"), outVar(gate));
+        const QByteArray value = w.val("_thisEvnt.Dur * " + num(r.keptPct) + " / 100");
+        srch::Int(w, value, outVar(gate));
         w.call("PutGate", {gate});
         w.prob("1");
     });
@@ -377,11 +428,15 @@ SetGroup sustainGroup(const ScriptInfo& s)
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray close = w.outVal();
-        srch::ValLess(w, gap, w.val("(" + grp + " / 4) + 1"), outVar(close));
+        const QByteArray value = w.val("(" + grp + " / 4) + 1");
+        srch::ValLess(w, gap, value, outVar(close));
         w.breakIfZero(close);
-        const QByteArray held = w.val(slotOf(w, "_thisEvnt", 6) + " - " + operand(w.call1("MsToTicks", {num(r.earlyMs)})));
+        const QByteArray msToTicks = w.call1("MsToTicks", {num(r.earlyMs)});
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        const QByteArray held = w.val(slot + " - " + operand(msToTicks));
         const QByteArray gate = srch::Int(w, held);
-        w.breakIfZero(more(w, gate, "_thisEvnt.Dur"));
+        const QByteArray isMore = more(w, gate, "_thisEvnt.Dur");
+        w.breakIfZero(isMore);
         w.call("PutGate", {gate});
         w.prob("1");
     });
@@ -405,11 +460,14 @@ SetGroup rootGroup()
     }
     return planGroup<RootRow>("root accents on the bar line by register", rows, [](UnitWriter& w, const ScriptInfo&, const RootRow& row) {
         requireKeys(w, row.keyLo, row.keyHi);
-        require(w, w.call1("BeatClass", {}), 0);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, 0);
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
-        w.breakIfZero(w.call1("ChordRoot", {}));
+        const QByteArray chordRoot = w.call1("ChordRoot", {});
+        w.breakIfZero(chordRoot);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -row.delta))});
+        const QByteArray value = w.val(minusConst(v, -row.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -435,17 +493,25 @@ SetGroup slideInGroup(const ScriptInfo& s)
     SetGroup g = group<SlideInRow>(fretless ? "smooth slide into phrase starts by length" : "slide into phrase starts by length", rows, [fretless](UnitWriter& w, const ScriptInfo&, const SlideInRow& r) {
         const QByteArray start = srch::GetNoteInfoBit(w, "_thisEvnt", 7, ruleLayer::kPhraseStart);
         w.breakIfZero(start);
-        require(w, w.call1("BeatClass", {}), 0);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, 0);
         const QByteArray grp = safeGrp(w);
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
-        require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.longer);
+        const QByteArray value = w.val(grp + " - 1");
+        const QByteArray isMore = more(w, "_thisEvnt.Dur", value);
+        w.breakIfZero(isMore);
+        const QByteArray value2 = w.val(grp + " * 2");
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value2);
+        require(w, isMore2, r.longer);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kCurveStart, Flag::kDeleted, Flag::kDeadOrGhost});
         requireAlone(w, "_thisEvnt");
         claim(w, "_thisEvnt", Flag::kCurveStart);
         if (fretless) {
             const QByteArray tens = w.outVal();
-            srch::Int(w, w.val(w.call1("MsToTicks", {r.longer ? "160" : "120"}) + " / 10"), outVar(tens));
-            w.breakIfZero(more(w, tens, "1"));
+            const QByteArray msToTicks = w.call1("MsToTicks", {r.longer ? "160" : "120"});
+            const QByteArray value3 = w.val(msToTicks + " / 10");
+            srch::Int(w, value3, outVar(tens));
+            const QByteArray isMore3 = more(w, tens, "1");
+            w.breakIfZero(isMore3);
             const QByteArray len = w.val(tens + " * 10");
             w.prob("1");
             expc::PitchCrv2(w, notes({"_thisEvnt"}), 5, 0, len, -300, 0, 4, 10);
@@ -478,14 +544,25 @@ SetGroup slideOffGroup(const ScriptInfo& s)
     }
     SetGroup g = group<SlideOffRow>("slide off before rests by length", rows, [](UnitWriter& w, const ScriptInfo&, const SlideOffRow& r) {
         const QByteArray grp = safeGrp(w);
-        w.breakIfZero(more(w, slotOf(w, "_thisEvnt", 4), w.val("(" + grp + " * 2) - 1")));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grp + " - 1")));
-        require(w, more(w, "_thisEvnt.Dur", w.val(grp + " * 2")), r.longer);
+        const QByteArray value = w.val("(" + grp + " * 2) - 1");
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        const QByteArray isMore = more(w, slot, value);
+        w.breakIfZero(isMore);
+        const QByteArray value2 = w.val(grp + " - 1");
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value2);
+        w.breakIfZero(isMore2);
+        const QByteArray value3 = w.val(grp + " * 2");
+        const QByteArray isMore3 = more(w, "_thisEvnt.Dur", value3);
+        require(w, isMore3, r.longer);
         // A note slid or glided into keeps its one curve: no slide that turns back.
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         requireAlone(w, "_thisEvnt");
         const QByteArray from = w.outVal();
-        srch::Lim(w, w.val("_thisEvnt.Dur - " + operand(w.call1("MsToTicks", {"250"}))), w.val("_thisEvnt.Dur / 2"), w.val("_thisEvnt.Dur - 2"), outVar(from));
+        const QByteArray value4 = w.val("_thisEvnt.Dur - 2");
+        const QByteArray value5 = w.val("_thisEvnt.Dur / 2");
+        const QByteArray msToTicks = w.call1("MsToTicks", {"250"});
+        const QByteArray value6 = w.val("_thisEvnt.Dur - " + operand(msToTicks));
+        srch::Lim(w, value6, value5, value4, outVar(from));
         const QByteArray at = srch::Int(w, from);
         claim(w, "_thisEvnt", Flag::kCurveEnd);
         w.prob("1");

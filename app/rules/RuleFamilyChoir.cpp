@@ -47,16 +47,24 @@ SetGroup legatoGroup()
     return planGroup<LeapRow>("legato within phrases by step and leap", rows, [](UnitWriter& w, const ScriptInfo&, const LeapRow& r) {
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
         const QByteArray grp = safeGrp(w);
-        requireNotAbove(w, gap, w.val(grp + " / 4"));
+        const QByteArray value = w.val(grp + " / 4");
+        requireNotAbove(w, gap, value);
         const QByteArray overlap = w.call1("MsToTicks", {"30"});
-        w.breakIfZero(more(w, gap, w.val("0 - " + operand(overlap))));
+        const QByteArray value2 = w.val("0 - " + operand(overlap));
+        const QByteArray isMore = more(w, gap, value2);
+        w.breakIfZero(isMore);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        const QByteArray wide = more(w, w.val(step + " * " + step), "4");
-        w.breakIfZero(r.leap ? wide : w.val("1 - " + wide));
+        const QByteArray value3 = w.val(step + " * " + step);
+        const QByteArray wide = more(w, value3, "4");
+        const QByteArray chosen = r.leap ? wide : QByteArray(w.val("1 - " + wide));
+        w.breakIfZero(chosen);
         // A pitch curve at the next note's start would bend this one while it overlaps.
-        requireFree(w, nextLineNote(w), 14);
+        const QByteArray nextLine = nextLineNote(w);
+        requireFree(w, nextLine, 14);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-        w.call("PutGate", {w.val(onset + " + " + operand(w.call1("MsToTicks", {"20"})))});
+        const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+        const QByteArray value4 = w.val(onset + " + " + operand(msToTicks));
+        w.call("PutGate", {value4});
         w.prob("1");
     });
 }
@@ -78,13 +86,17 @@ SetGroup softAttackGroup()
         rows.push_back(r);
     }
     SetGroup g = group<SoftAttackRow>("soft attacks on phrase starts by length", rows, [](UnitWriter& w, const ScriptInfo&, const SoftAttackRow& r) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 7, 12));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 7, 12);
+        w.breakIfZero(bit);
         if (r.longer) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         requireChordHead(w);
         const QByteArray len = msInSteps(w, 200, 20);
-        w.breakIfZero(more(w, len, "20"));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(len + " * 2")));
+        const QByteArray isMore = more(w, len, "20");
+        w.breakIfZero(isMore);
+        const QByteArray value = w.val(len + " * 2");
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value);
+        w.breakIfZero(isMore2);
         requireFree(w, "_thisEvnt", kCc11Shaped);
         claim(w, "_thisEvnt", kCc11Shaped);
         w.prob("1");
@@ -110,25 +122,32 @@ SetGroup fallGroup(bool longBand)
         rows.push_back(r);
     }
     SetGroup g = group<FallRow>("phrase-end falls with CC11 by length", rows, [](UnitWriter& w, const ScriptInfo&, const FallRow& r) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 7, 13));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 7, 13);
+        w.breakIfZero(bit);
         requireDurAtLeastG(w, "_thisEvnt.Dur", 8);
         if (r.longer) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         requireChordHead(w);
         requireAlone(w, "_thisEvnt");
         const QByteArray window = msInSteps(w, r.windowMs, 10);
-        w.breakIfZero(more(w, window, "20"));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(window + " * 2")));
+        const QByteArray isMore = more(w, window, "20");
+        w.breakIfZero(isMore);
+        const QByteArray value = w.val(window + " * 2");
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value);
+        w.breakIfZero(isMore2);
         requireFree(w, "_thisEvnt", 14);
         requireFree(w, "_thisEvnt", 15);
         requireFree(w, "_thisEvnt", kCc11Shaped);
         // A note that a tie will join to the one before it falls at the joined note's end: the
         // earlier note carries the curve's claim, so the range is set ahead of it.
         const QByteArray prev = prevLineNote(w);
-        const QByteArray sameKey = equals(w, w.val("_thisEvnt.Key - " + prev + ".Key"), 0);
+        const QByteArray value2 = w.val("_thisEvnt.Key - " + prev + ".Key");
+        const QByteArray sameKey = equals(w, value2, 0);
         const QByteArray touching = w.outVal();
-        srch::ValLess(w, w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur"), 11, outVar(touching));
-        srch::PutNoteInfoBitType(w, w.val(sameKey + " * " + touching), prev, 9, 15, 1);
+        const QByteArray value3 = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
+        srch::ValLess(w, value3, 11, outVar(touching));
+        const QByteArray value4 = w.val(sameKey + " * " + touching);
+        srch::PutNoteInfoBitType(w, value4, prev, 9, 15, 1);
         claim(w, "_thisEvnt", 15);
         claim(w, "_thisEvnt", kCc11Shaped);
         const QByteArray from = w.val("_thisEvnt.Dur - " + operand(window));
@@ -147,10 +166,15 @@ SetGroup melismaMarkGroup()
     rows.push_back(RowHead{{"MelismaMark"}});
     return planGroup<RowHead>("melisma marks", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         const QByteArray grp = safeGrp(w);
-        requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
-        requireNotAbove(w, slotOf(w, "_thisEvnt", 4), w.val(grp + " / 8"));
+        const QByteArray value = w.val(grp + " / 2");
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        requireNotAbove(w, slot, value);
+        const QByteArray value2 = w.val(grp + " / 8");
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 4);
+        requireNotAbove(w, slot2, value2);
         requireChordHead(w);
-        claim(w, nextLineNote(w), kMelismaNext);
+        const QByteArray nextLine = nextLineNote(w);
+        claim(w, nextLine, kMelismaNext);
         w.prob("0");
     });
 }
@@ -169,12 +193,17 @@ SetGroup melismaVeloGroup()
         rows.push_back(r);
     }
     return planGroup<MelismaVeloRow>("melisma velocities by position in the run", rows, [](UnitWriter& w, const ScriptInfo&, const MelismaVeloRow& r) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kMelismaNext));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, kMelismaNext);
+        w.breakIfZero(bit);
         const QByteArray grp = safeGrp(w);
-        const QByteArray goesOn = more(w, w.val(grp + " / 2 + 1"), slotOf(w, "_thisEvnt", 6));
-        w.breakIfZero(r.inner ? goesOn : w.val("1 - " + goesOn));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        const QByteArray value = w.val(grp + " / 2 + 1");
+        const QByteArray goesOn = more(w, value, slot);
+        const QByteArray chosen = r.inner ? goesOn : QByteArray(w.val("1 - " + goesOn));
+        w.breakIfZero(chosen);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value2 = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value2});
         w.prob("1");
     });
 }
@@ -192,9 +221,12 @@ SetGroup melismaScoopGroup()
     r.trigger.step = 2;
     rows.push_back(r);
     SetGroup g = group<RowHead>("melisma scoops", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kMelismaNext));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, kMelismaNext);
+        w.breakIfZero(bit);
         const QByteArray grp = safeGrp(w);
-        requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
+        const QByteArray value = w.val(grp + " / 2");
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        requireNotAbove(w, slot, value);
         requireChordHead(w);
         const QByteArray first = prevLineNote(w);
         requireFree(w, first, kMelismaNext);
@@ -202,8 +234,11 @@ SetGroup melismaScoopGroup()
         requireFree(w, first, 15);
         requireAlone(w, first);
         const QByteArray len = msInSteps(w, 80, 10);
-        w.breakIfZero(more(w, len, "10"));
-        w.breakIfZero(more(w, first + ".Dur", w.val(len + " + 10")));
+        const QByteArray isMore = more(w, len, "10");
+        w.breakIfZero(isMore);
+        const QByteArray value2 = w.val(len + " + 10");
+        const QByteArray isMore2 = more(w, first + ".Dur", value2);
+        w.breakIfZero(isMore2);
         claim(w, first, 14);
         w.prob("1");
         expc::PitchCrv2(w, notes({first}), 5, 0, len, -80, 0, -4, 10);
@@ -230,19 +265,28 @@ SetGroup glideGroup()
     SetGroup g = group<DirRow>("chordal glides up and down", rows, [](UnitWriter& w, const ScriptInfo&, const DirRow& r) {
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
         const QByteArray signedStep = w.val(step + " * " + num(r.dir));
-        w.breakIfZero(more(w, signedStep, "0"));
-        w.breakIfZero(more(w, "3", signedStep));
+        const QByteArray isMore = more(w, signedStep, "0");
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "3", signedStep);
+        w.breakIfZero(isMore2);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        requireNotAbove(w, gap, w.call1("MsToTicks", {"30"}));
-        w.breakIfZero(more(w, w.val(gap + " + 1"), "0"));
-        requireDurAtLeastG(w, slotOf(w, "_thisEvnt", 6), 8);
+        const QByteArray msToTicks = w.call1("MsToTicks", {"30"});
+        requireNotAbove(w, gap, msToTicks);
+        const QByteArray value = w.val(gap + " + 1");
+        const QByteArray isMore3 = more(w, value, "0");
+        w.breakIfZero(isMore3);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        requireDurAtLeastG(w, slot, 8);
         requireChordHead(w);
         const QByteArray next = nextLineNote(w);
         requireFree(w, next, 14);
         requireAlone(w, next);
         const QByteArray len = msInSteps(w, 60, 10);
-        w.breakIfZero(more(w, len, "10"));
-        w.breakIfZero(more(w, next + ".Dur", w.val(len + " * 2")));
+        const QByteArray isMore4 = more(w, len, "10");
+        w.breakIfZero(isMore4);
+        const QByteArray value2 = w.val(len + " * 2");
+        const QByteArray isMore5 = more(w, next + ".Dur", value2);
+        w.breakIfZero(isMore5);
         claim(w, next, 14);
         const QByteArray from = w.val("0 - (" + signedStep + " * " + num(50 * r.dir) + ")");
         w.prob("1");
@@ -286,18 +330,24 @@ SetGroup swellGroup(const ScriptInfo& info)
         if (r.longer) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
         const QByteArray overlap = w.call1("MsToTicks", {"30"});
-        w.breakIfZero(more(w, slotOf(w, "_thisEvnt", 4), w.val("0 - " + operand(overlap))));
+        const QByteArray value = w.val("0 - " + operand(overlap));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        const QByteArray isMore = more(w, slot, value);
+        w.breakIfZero(isMore);
         requireChordHead(w);
         requireFree(w, "_thisEvnt", kCc11Shaped);
         claim(w, "_thisEvnt", kCc11Shaped);
         // Curve ends on whole steps, the diminuendo back to the level in force a step before
         // the note ends.
-        const QByteArray half = roundDown(w, w.val("_thisEvnt.Dur / 2"), 20);
+        const QByteArray value2 = w.val("_thisEvnt.Dur / 2");
+        const QByteArray half = roundDown(w, value2, 20);
         w.prob("1");
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 2, 11, 0, half, r.rise, 0, 4, 20);
         if (r.longer) {
             const QByteArray end = w.val("_thisEvnt.Dur - 20");
-            const QByteArray from = w.val(end + " - " + operand(roundDown(w, w.val(end + " - " + half + " - 20"), 20)));
+            const QByteArray value3 = w.val(end + " - " + half + " - 20");
+            const QByteArray rounded = roundDown(w, value3, 20);
+            const QByteArray from = w.val(end + " - " + operand(rounded));
             expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 2, 11, from, end, 0, r.fall, -4, 20);
         }
     });
@@ -324,12 +374,18 @@ SetGroup cc1VibratoGroup()
         requireDurAtLeastG(w, "_thisEvnt.Dur", 8);
         if (r.longer) requireDurAtLeastG(w, "_thisEvnt.Dur", 16);
         else requireDurBelowG(w, "_thisEvnt.Dur", 16);
-        w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.call1("MsToTicks", {"700"})));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"700"});
+        const QByteArray value = w.val("_thisEvnt.Dur + 1");
+        const QByteArray isMore = more(w, value, msToTicks);
+        w.breakIfZero(isMore);
         requireChordHead(w);
         // From ms(300) on, on whole steps, back to the level in force a step before the end.
         const QByteArray end = w.val("_thisEvnt.Dur - 20");
-        const QByteArray span = roundDown(w, w.val(end + " - " + operand(w.call1("MsToTicks", {"300"}))), 20);
-        w.breakIfZero(more(w, span, "39"));
+        const QByteArray msToTicks2 = w.call1("MsToTicks", {"300"});
+        const QByteArray value2 = w.val(end + " - " + operand(msToTicks2));
+        const QByteArray span = roundDown(w, value2, 20);
+        const QByteArray isMore2 = more(w, span, "39");
+        w.breakIfZero(isMore2);
         const QByteArray from = w.val(end + " - " + span);
         w.prob("1");
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 3, 1, from, end, 0, r.level, 6, 20);
@@ -351,17 +407,24 @@ SetGroup slurPbGroup()
         rows.push_back(r);
     }
     SetGroup g = group<DirRow>("melisma slurs up and down", rows, [](UnitWriter& w, const ScriptInfo&, const DirRow& r) {
-        w.breakIfZero(more(w, beatClassOf(w, "_thisEvnt"), "1"));
+        const QByteArray beatOf = beatClassOf(w, "_thisEvnt");
+        const QByteArray isMore = more(w, beatOf, "1");
+        w.breakIfZero(isMore);
         requireChordHead(w);
         requireFree(w, "_thisEvnt", 12);
         requireFree(w, "_thisEvnt", 14);
         const QByteArray prev = prevLineNote(w);
         const QByteArray grp = safeGrp(w);
-        requireNotAbove(w, w.val("_thisEvnt.Time - " + prev + ".Time"), grp);
-        requireNotAbove(w, w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur"), w.val(grp + " / 8"));
+        const QByteArray value = w.val("_thisEvnt.Time - " + prev + ".Time");
+        requireNotAbove(w, value, grp);
+        const QByteArray value2 = w.val(grp + " / 8");
+        const QByteArray value3 = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
+        requireNotAbove(w, value3, value2);
         const QByteArray step = w.val("(_thisEvnt.Key - " + prev + ".Key) * " + num(r.dir));
-        w.breakIfZero(more(w, step, "0"));
-        w.breakIfZero(more(w, "3", step));
+        const QByteArray isMore2 = more(w, step, "0");
+        w.breakIfZero(isMore2);
+        const QByteArray isMore3 = more(w, "3", step);
+        w.breakIfZero(isMore3);
         requireFree(w, prev, 12);
         requireFree(w, prev, 13);
         requireFree(w, prev, 14);

@@ -28,16 +28,21 @@ SetGroup graceBendGroup(const std::vector<int>& steps)
     }
     SetGroup g = group<BendStepRow>("bends from graces by step", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRow& r) {
         const QByteArray note = graceNote(w);
-        require(w, slotOf(w, "_thisEvnt", 5), r.step);
-        requireAtMost(w, grpPart(w, 1, 1), note + ".Dur");
-        require(w, w.call1("Hash", {"3"}), 1);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, r.step);
+        const QByteArray part = grpPart(w, 1, 1);
+        requireAtMost(w, part, note + ".Dur");
+        const QByteArray hash = w.call1("Hash", {"3"});
+        require(w, hash, 1);
         requireUnjoined(w, "_thisEvnt", note);
         requireAlone(w, "_thisEvnt");
         requireAlone(w, note);
-        const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 80);
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 6);
+        const QByteArray span = joinSpan(w, slot2, 80);
         claimPair(w, "_thisEvnt", note);
         w.prob("1");
-        expc::PitchGtrBend(w, notes({"_thisEvnt", note}), 3, w.val("0 - " + span), 0, 3, 3, 10);
+        const QByteArray value = w.val("0 - " + span);
+        expc::PitchGtrBend(w, notes({"_thisEvnt", note}), 3, value, 0, 3, 3, 10);
     });
     return g;
 }
@@ -62,21 +67,29 @@ SetGroup preBendGroup(const std::vector<int>& steps)
         rows.push_back(r);
     }
     SetGroup g = group<BendStepRow>("pre-bends released by step", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), -r.step);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, -r.step);
         requireChordSize(w, "_thisEvnt", 1);
-        requireAtMost(w, "_thisEvnt.Dur", grpPart(w, 1, 2));
-        requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
-        require(w, w.call1("Hash", {"3"}), 1);
+        const QByteArray part = grpPart(w, 1, 2);
+        requireAtMost(w, "_thisEvnt.Dur", part);
+        const QByteArray part2 = grpPart(w, 1, 8);
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 4);
+        requireAtMost(w, slot2, part2);
+        const QByteArray hash = w.call1("Hash", {"3"});
+        require(w, hash, 1);
         const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
-        requireAtMost(w, grpPart(w, 1, 1), next + ".Dur");
+        const QByteArray part3 = grpPart(w, 1, 1);
+        requireAtMost(w, part3, next + ".Dur");
         requireUnjoined(w, "_thisEvnt", next);
         requireAlone(w, "_thisEvnt");
         requireAlone(w, next);
-        const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 80);
+        const QByteArray slot3 = slotOf(w, "_thisEvnt", 6);
+        const QByteArray span = joinSpan(w, slot3, 80);
         claimPair(w, "_thisEvnt", next);
         w.prob("1");
-        expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, w.val("0 - " + span), 0, 3, 3, 10);
+        const QByteArray value = w.val("0 - " + span);
+        expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, value, 0, 3, 3, 10);
     });
     return g;
 }
@@ -101,13 +114,17 @@ SetGroup curlGroup(const ScriptInfo& s)
     SetGroup g = group<CurveRow>("quarter-tone curls on blue notes", rows, [](UnitWriter& w, const ScriptInfo& s, const CurveRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
         requireDurBand(w, 16, 0);
-        require(w, w.call1("Hash", {"3"}), 0);
+        const QByteArray hash = w.call1("Hash", {"3"});
+        require(w, hash, 0);
         for (int bit : {kJoinedPrev, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, "_thisEvnt", bit);
-        w.breakIfZero(blueNote(w));
+        const QByteArray isBlue = blueNote(w);
+        w.breakIfZero(isBlue);
         requireAlone(w, "_thisEvnt");
         const QByteArray from = w.call1("MsToTicks", {"40"}), to = w.call1("MsToTicks", {"160"});
-        w.breakIfZero(more(w, to, from));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", to));
+        const QByteArray isMore = more(w, to, from);
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", to);
+        w.breakIfZero(isMore2);
         const QByteArray ahead = rangeAhead(w);
         claim(w, "_thisEvnt", kCurveStart);
         claim(w, "_thisEvnt", kCurveEnd);
@@ -133,16 +150,20 @@ SetGroup longBendGroup(const ScriptInfo& s)
     r.trigger.hash = 0;
     rows.push_back(r);
     SetGroup g = group<CurveRow>("long bends into held climaxes", rows, [](UnitWriter& w, const ScriptInfo& s, const CurveRow& r) {
-        require(w, bitOf(w, "_thisEvnt", 7, kClimax), 1);
+        const QByteArray bit2 = bitOf(w, "_thisEvnt", 7, kClimax);
+        require(w, bit2, 1);
         requireChordSize(w, "_thisEvnt", 1);
         requireVelo(w, 100, 127);
         requireDurBand(w, 32, 0);
-        require(w, w.call1("Hash", {"2"}), 0);
+        const QByteArray hash = w.call1("Hash", {"2"});
+        require(w, hash, 0);
         for (int bit : {kJoinedPrev, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, "_thisEvnt", bit);
         requireAlone(w, "_thisEvnt");
         const QByteArray span = w.call1("MsToTicks", {"250"});
-        w.breakIfZero(more(w, span, "10"));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", span));
+        const QByteArray isMore = more(w, span, "10");
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", span);
+        w.breakIfZero(isMore2);
         const QByteArray ahead = rangeAhead(w);
         claim(w, "_thisEvnt", kCurveStart);
         claim(w, "_thisEvnt", kCurveEnd);
@@ -171,8 +192,10 @@ SetGroup graceHammerGroup(const ScriptInfo& s)
     SetGroup g = group<BendStepRangeRow>("graces hammered on", rows, [](UnitWriter& w, const ScriptInfo& s, const BendStepRangeRow& r) {
         const QByteArray note = graceNote(w);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        requireRangeConst(w, w.val(step + " * " + step), r.lo * r.lo, r.hi * r.hi);
-        require(w, w.call1("Hash", {"3"}), 0);
+        const QByteArray value = w.val(step + " * " + step);
+        requireRangeConst(w, value, r.lo * r.lo, r.hi * r.hi);
+        const QByteArray hash = w.call1("Hash", {"3"});
+        require(w, hash, 0);
         requireUnjoined(w, "_thisEvnt", note);
         if (isSmooth(s)) {
             requireAlone(w, "_thisEvnt");
@@ -189,9 +212,11 @@ SetGroup graceHammerGroup(const ScriptInfo& s)
         }
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray overlap = w.call1("MsToTicks", {"8"});
-        w.call("PutGate", {w.val(onset + " + " + operand(overlap))});
+        const QByteArray value2 = w.val(onset + " + " + operand(overlap));
+        w.call("PutGate", {value2});
         w.prob("1");
-        expc::ArraySlurDur(w, notes({"_thisEvnt", note}), 0, w.val("0 - " + operand(overlap)));
+        const QByteArray value3 = w.val("0 - " + operand(overlap));
+        expc::ArraySlurDur(w, notes({"_thisEvnt", note}), 0, value3);
     });
     return g;
 }
@@ -206,15 +231,19 @@ SetGroup graceSlideGroup()
     rows.push_back(r);
     SetGroup g = group<BendStepRangeRow>("graces slid from", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRangeRow& r) {
         const QByteArray note = graceNote(w);
-        requireRangeConst(w, slotOf(w, "_thisEvnt", 5), r.lo, r.hi);
-        require(w, w.call1("Hash", {"3"}), 0);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        requireRangeConst(w, slot, r.lo, r.hi);
+        const QByteArray hash = w.call1("Hash", {"3"});
+        require(w, hash, 0);
         requireUnjoined(w, "_thisEvnt", note);
         requireAlone(w, "_thisEvnt");
         requireAlone(w, note);
-        const QByteArray span = joinSpan(w, slotOf(w, "_thisEvnt", 6), 90);
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 6);
+        const QByteArray span = joinSpan(w, slot2, 90);
         claimPair(w, "_thisEvnt", note);
         w.prob("1");
-        expc::PitchGtrSlide(w, notes({"_thisEvnt", note}), 3, w.val("0 - " + span), 0, 3, -3, 1);
+        const QByteArray value = w.val("0 - " + span);
+        expc::PitchGtrSlide(w, notes({"_thisEvnt", note}), 3, value, 0, 3, -3, 1);
     });
     return g;
 }
@@ -239,7 +268,8 @@ SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
     SetGroup g = group<BendLengthBandRow>("double-stop slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const BendLengthBandRow& r) {
         requireChordSize(w, "_thisEvnt", 2);
         requireTop(w, "_thisEvnt");
-        require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
+        const QByteArray bit2 = bitOf(w, "_thisEvnt", 7, kPhraseStart);
+        require(w, bit2, 1);
         requireVelo(w, 80, 127);
         requireDurBand(w, r.lo8, r.hi8);
         const auto [low, high] = doubleStop(w, "_thisEvnt");
@@ -247,8 +277,10 @@ SetGroup doubleSlideInGroup(const std::vector<std::pair<int, int>>& bands)
             for (int bit : {kJoinedPrev, kCurveStart, kVibrato, kDeleted}) requireFree(w, e, bit);
         requireAlone(w, "_thisEvnt");
         const QByteArray span = w.call1("MsToTicks", {"70"});
-        w.breakIfZero(more(w, span, "0"));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", span));
+        const QByteArray isMore = more(w, span, "0");
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", span);
+        w.breakIfZero(isMore2);
         const QByteArray ahead = rangeAhead(w);
         claim(w, low, kCurveStart);
         claim(w, high, kCurveStart);
@@ -273,24 +305,33 @@ SetGroup doubleSlideGroup(const std::vector<int>& steps)
     SetGroup g = group<BendStepRow>("double-stop slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const BendStepRow& r) {
         requireChordSize(w, "_thisEvnt", 2);
         requireTop(w, "_thisEvnt");
-        requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
-        requireAtMost(w, w.call1("MsToTicks", {"150"}), "_thisEvnt.Dur");
-        require(w, w.call1("Hash", {"2"}), 0);
+        const QByteArray part = grpPart(w, 1, 8);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        requireAtMost(w, slot, part);
+        const QByteArray msToTicks = w.call1("MsToTicks", {"150"});
+        requireAtMost(w, msToTicks, "_thisEvnt.Dur");
+        const QByteArray hash = w.call1("Hash", {"2"});
+        require(w, hash, 0);
         const auto [lowA, highA] = doubleStop(w, "_thisEvnt");
         const QByteArray next = nextLineNote(w);
         const auto [lowB, highB] = doubleStop(w, next);
-        require(w, w.val(highB + ".Key - " + highA + ".Key"), r.step);
-        require(w, w.val(lowB + ".Key - " + lowA + ".Key"), r.step);
+        const QByteArray value = w.val(highB + ".Key - " + highA + ".Key");
+        require(w, value, r.step);
+        const QByteArray value2 = w.val(lowB + ".Key - " + lowA + ".Key");
+        require(w, value2, r.step);
         requireUnjoined(w, lowA, lowB);
         requireUnjoined(w, highA, highB);
         requireAlone(w, highA);
         requireAlone(w, highB);
         const QByteArray span = w.outVal();
-        srch::Lim(w, w.val(highA + ".Dur / 3"), 1, w.call1("MsToTicks", {"90"}), outVar(span));
+        const QByteArray msToTicks2 = w.call1("MsToTicks", {"90"});
+        const QByteArray value3 = w.val(highA + ".Dur / 3");
+        srch::Lim(w, value3, 1, msToTicks2, outVar(span));
         claimPair(w, lowA, lowB);
         claimPair(w, highA, highB);
         w.prob("1");
-        expc::PitchGtrSlide(w, notes({highA, highB}), 3, w.val("0 - " + span), 0, 3, -3, 1);
+        const QByteArray value4 = w.val("0 - " + span);
+        expc::PitchGtrSlide(w, notes({highA, highB}), 3, value4, 0, 3, -3, 1);
         expc::ArrayTie(w, notes({lowA, lowB}), 5);
     });
     return g;

@@ -48,23 +48,35 @@ SetGroup leadHammerGroup(const ScriptInfo& s, const std::vector<int>& steps)
         rows.push_back(r);
     }
     SetGroup g = group<HammerRow>("hammer-ons and pull-offs by step", rows, [smooth](UnitWriter& w, const ScriptInfo&, const HammerRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), r.step);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         requireFree(w, "_thisEvnt", kJoinedNext);
-        requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
+        const QByteArray part = grpPart(w, 1, 8);
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 4);
+        requireAtMost(w, slot2, part);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray fast = w.outVal();
-        srch::Lim(w, grpPart(w, 1, r.onsetDen), 1, w.call1("MsToTicks", {"180"}), outVar(fast));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"180"});
+        const QByteArray part2 = grpPart(w, 1, r.onsetDen);
+        srch::Lim(w, part2, 1, msToTicks, outVar(fast));
         requireAtMost(w, onset, fast);
-        requireAtMost(w, w.call1("BeatClass", {}), "2");
-        require(w, w.call1("Hash", {"2"}), 0);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        requireAtMost(w, beatClass2, "2");
+        const QByteArray hash = w.call1("Hash", {"2"});
+        require(w, hash, 0);
         const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
-        requireAtMost(w, next + ".Velo", w.val("_thisEvnt.Velo + 8"));
+        const QByteArray value = w.val("_thisEvnt.Velo + 8");
+        requireAtMost(w, next + ".Velo", value);
         // A third only in the pentatonic figure that comes back: X, X +- 3, X.
-        if (std::abs(r.step) == 3) w.breakIfZero(equalsVal(w, nextLineOf(w, next) + ".Key", "_thisEvnt.Key"));
+        if (std::abs(r.step) == 3) {
+            const QByteArray nextLine = nextLineOf(w, next);
+            const QByteArray isEqual = equalsVal(w, nextLine + ".Key", "_thisEvnt.Key");
+            w.breakIfZero(isEqual);
+        }
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, next, kJoinedPrev);
         if (smooth) {
@@ -115,13 +127,19 @@ SetGroup trillGroup(const ScriptInfo& s)
             // The second note of a pair whose first note the trill joined to the one before.
             const QByteArray prev = prevLineLeadingTo(w, "_thisEvnt");
             requireChordSize(w, prev, 1);
-            require(w, bitOf(w, prev, 9, kJoinedPrev), 1);
+            const QByteArray bit = bitOf(w, prev, 9, kJoinedPrev);
+            require(w, bit, 1);
             requireFree(w, prev, kJoinedNext);
             const QByteArray step = requireTrillStep(w, prev);
-            w.breakIfZero(equalsVal(w, w.val(slotOf(w, prevLineLeadingTo(w, prev), 5) + " + " + step), "0"));
+            const QByteArray prevLine = prevLineLeadingTo(w, prev);
+            const QByteArray slot = slotOf(w, prevLine, 5);
+            const QByteArray value = w.val(slot + " + " + step);
+            const QByteArray isEqual = equalsVal(w, value, "0");
+            w.breakIfZero(isEqual);
             claim(w, prev, kJoinedNext);
             claim(w, "_thisEvnt", kJoinedPrev);
-            slurPair(w, prev, slotOf(w, prev, 6), "_thisEvnt", r.drop);
+            const QByteArray slot2 = slotOf(w, prev, 6);
+            slurPair(w, prev, slot2, "_thisEvnt", r.drop);
             return;
         }
         requireFree(w, "_thisEvnt", kJoinedNext);
@@ -130,13 +148,19 @@ SetGroup trillGroup(const ScriptInfo& s)
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
         // The next two steps alternate: X, Y, X, Y.
-        w.breakIfZero(equalsVal(w, w.val(requireTrillStep(w, next) + " + " + step), "0"));
+        const QByteArray trillStep = requireTrillStep(w, next);
+        const QByteArray value2 = w.val(trillStep + " + " + step);
+        const QByteArray isEqual2 = equalsVal(w, value2, "0");
+        w.breakIfZero(isEqual2);
         const QByteArray third = nextLineOf(w, next);
         requireChordSize(w, third, 1);
-        w.breakIfZero(equalsVal(w, requireTrillStep(w, third), step));
+        const QByteArray trillStep2 = requireTrillStep(w, third);
+        const QByteArray isEqual3 = equalsVal(w, trillStep2, step);
+        w.breakIfZero(isEqual3);
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, next, kJoinedPrev);
-        slurPair(w, "_thisEvnt", slotOf(w, "_thisEvnt", 6), next, r.drop);
+        const QByteArray slot3 = slotOf(w, "_thisEvnt", 6);
+        slurPair(w, "_thisEvnt", slot3, next, r.drop);
     });
     return g;
 }
@@ -164,16 +188,20 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
     }
     SetGroup g = group<LeadStepRow>("bend and release", rows, [](UnitWriter& w, const ScriptInfo&, const LeadStepRow& r) {
         requireChordSize(w, "_thisEvnt", 1);
-        require(w, slotOf(w, "_thisEvnt", 5), -r.step);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, -r.step);
         const QByteArray g1 = grpPart(w, 1, 1), g8 = grpPart(w, 1, 8);
         requireAtMost(w, "_thisEvnt.Dur", g1);
-        requireAtMost(w, slotOf(w, "_thisEvnt", 4), g8);
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 4);
+        requireAtMost(w, slot2, g8);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         const QByteArray prev = prevLineLeadingTo(w, "_thisEvnt");
-        require(w, slotOf(w, prev, 5), r.step);
+        const QByteArray slot3 = slotOf(w, prev, 5);
+        require(w, slot3, r.step);
         requireChordSize(w, prev, 1);
         requireAtMost(w, prev + ".Dur", g1);
-        requireAtMost(w, slotOf(w, prev, 4), g8);
+        const QByteArray slot4 = slotOf(w, prev, 4);
+        requireAtMost(w, slot4, g8);
         requireFree(w, prev, kJoinedPrev);
         requireFree(w, prev, kJoinedNext);
         const QByteArray next = nextLineNote(w);
@@ -182,8 +210,11 @@ SetGroup releaseBendGroup(const std::vector<int>& sizes)
         // The bend takes ms(60), at most half the onset.
         for (const QByteArray& e : {prev, QByteArray("_thisEvnt"), next}) requireAlone(w, e);
         const QByteArray span = w.outVal();
-        srch::Lim(w, w.val("(_thisEvnt.Time - " + prev + ".Time) / 2"), 1, w.call1("MsToTicks", {"60"}), outVar(span));
-        w.breakIfZero(more(w, span, "0"));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"60"});
+        const QByteArray value = w.val("(_thisEvnt.Time - " + prev + ".Time) / 2");
+        srch::Lim(w, value, 1, msToTicks, outVar(span));
+        const QByteArray isMore = more(w, span, "0");
+        w.breakIfZero(isMore);
         claim(w, prev, kJoinedNext);
         claim(w, prev, kCurveEnd);
         claim(w, "_thisEvnt", kJoinedPrev);
@@ -216,28 +247,36 @@ SetGroup slideGroup(const std::vector<int>& steps)
         rows.push_back(r);
     }
     SetGroup g = group<LeadStepRow>("legato slides by step", rows, [](UnitWriter& w, const ScriptInfo&, const LeadStepRow& r) {
-        require(w, slotOf(w, "_thisEvnt", 5), r.step);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, r.step);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kJoinedPrev);
         requireFree(w, "_thisEvnt", kJoinedNext);
-        requireAtMost(w, slotOf(w, "_thisEvnt", 4), grpPart(w, 1, 8));
+        const QByteArray part = grpPart(w, 1, 8);
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 4);
+        requireAtMost(w, slot2, part);
         const QByteArray held = w.call1("MsToTicks", {"150"});
         requireAtMost(w, held, "_thisEvnt.Dur");
-        require(w, w.call1("Hash", {"2"}), 0);
+        const QByteArray hash = w.call1("Hash", {"2"});
+        require(w, hash, 0);
         const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
         requireFree(w, next, kJoinedPrev);
-        w.breakIfZero(more(w, next + ".Dur", "_thisEvnt.Dur"));
+        const QByteArray isMore = more(w, next + ".Dur", "_thisEvnt.Dur");
+        w.breakIfZero(isMore);
         // The target on the beat grid: its context's beat class at most 1.
         const QByteArray context = slotOf(w, next, 7);
         const QByteArray high = w.outVal(), beat = w.outVal();
-        srch::Int(w, w.val(context + " / 256"), outVar(high));
+        const QByteArray value = w.val(context + " / 256");
+        srch::Int(w, value, outVar(high));
         srch::Rem(w, high, 16, outVar(beat));
         requireAtMost(w, beat, "1");
         requireAlone(w, "_thisEvnt");
         requireAlone(w, next);
         const QByteArray span = w.outVal();
-        srch::Lim(w, w.val("_thisEvnt.Dur / 3"), 1, w.call1("MsToTicks", {"90"}), outVar(span));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"90"});
+        const QByteArray value2 = w.val("_thisEvnt.Dur / 3");
+        srch::Lim(w, value2, 1, msToTicks, outVar(span));
         claim(w, "_thisEvnt", kJoinedNext);
         claim(w, "_thisEvnt", kCurveEnd);
         claim(w, next, kJoinedPrev);
@@ -271,19 +310,24 @@ SetGroup leadSlideInGroup(const std::vector<std::pair<int, int>>& bands)
         rows.push_back(r);
     }
     SetGroup g = group<LeadLengthBandRow>("slide-ins by length", rows, [](UnitWriter& w, const ScriptInfo& s, const LeadLengthBandRow& r) {
-        require(w, bitOf(w, "_thisEvnt", 7, kPhraseStart), 1);
+        const QByteArray bit = bitOf(w, "_thisEvnt", 7, kPhraseStart);
+        require(w, bit, 1);
         requireVelo(w, 80, 127);
         requireTop(w, "_thisEvnt");
         requireDurBand(w, r.lo8, r.hi8);
         requireFree(w, "_thisEvnt", kCurveStart);
         requireFree(w, "_thisEvnt", kJoinedPrev);
-        require(w, w.call1("Hash", {"2"}), 1);
+        const QByteArray hash = w.call1("Hash", {"2"});
+        require(w, hash, 1);
         requireAlone(w, "_thisEvnt");
         const QByteArray span = w.call1("MsToTicks", {"70"});
-        w.breakIfZero(more(w, span, "0"));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", span));
+        const QByteArray isMore = more(w, span, "0");
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", span);
+        w.breakIfZero(isMore2);
         claim(w, "_thisEvnt", kCurveStart);
-        const QByteArray ahead = w.val("0 - " + operand(w.call1("MsToTicks", {"120"})));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"120"});
+        const QByteArray ahead = w.val("0 - " + operand(msToTicks));
         w.prob("1");
         expc::InitPbRange3(w, notes({"_thisEvnt"}), ahead, std::min(s.pbRange, 12));
         expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, 0, span, -300, 0, -3, 1);
@@ -316,14 +360,20 @@ SetGroup leadFallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>
         rows.push_back(r);
     }
     SetGroup g = group<LeadFallRow>("falls by length", rows, [files](UnitWriter& w, const ScriptInfo& s, const LeadFallRow& r) {
-        require(w, bitOf(w, "_thisEvnt", 7, kPhraseEnd), 1);
+        const QByteArray bit = bitOf(w, "_thisEvnt", 7, kPhraseEnd);
+        require(w, bit, 1);
         // One fall a chord, on the note the vibrato would take.
         requireTop(w, "_thisEvnt");
         // last: before a rest of 16G or more, or the part's end, where no near note puts the bend
         // back: a slide that restores at its own end. Before shorter rests "05" pastes the files.
-        require(w, more(w, slotOf(w, "_thisEvnt", 4), w.val(grpPart(w, 16, 1) + " - 1")), r.last);
+        const QByteArray part = grpPart(w, 16, 1);
+        const QByteArray value = w.val(part + " - 1");
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        const QByteArray isMore = more(w, slot, value);
+        require(w, isMore, r.last);
         requireDurBand(w, r.lo8, r.hi8);
-        require(w, w.call1("Hash", {"2"}), 0);
+        const QByteArray hash = w.call1("Hash", {"2"});
+        require(w, hash, 0);
         requireFree(w, "_thisEvnt", kCurveEnd);
         requireFree(w, "_thisEvnt", kVibrato);
         requireFree(w, "_thisEvnt", kJoinedNext);
@@ -333,10 +383,13 @@ SetGroup leadFallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>
         const QByteArray sameKey = equalsVal(w, prev + ".Key", "_thisEvnt.Key");
         const QByteArray rest = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
         const QByteArray close = more(w, num(kTieGap + 1), rest);
-        w.breakIfZero(w.val("1 - (" + sameKey + " * " + close + ")"));
+        const QByteArray value2 = w.val("1 - (" + sameKey + " * " + close + ")");
+        w.breakIfZero(value2);
         const QByteArray ring = w.call1("MsToTicks", {"60"});
         const QByteArray span = w.call1("MsToTicks", {files ? "250" : "200"});
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(span + " + 1")));
+        const QByteArray value3 = w.val(span + " + 1");
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value3);
+        w.breakIfZero(isMore2);
         std::function<void()> pb, cc;
         if (files && r.last == 0) {
             // The file's bend is back only at the next note: not ahead of a slide-in.
@@ -344,9 +397,11 @@ SetGroup leadFallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>
             const QByteArray fall = w.str("Sdn5nt.mid"), glide = w.str("GlisDn.mid");
             const QByteArray a = w.outVal(), b = w.outVal();
             srch::GetSmfSize(w, fall, outVar(a));
-            w.breakIfZero(more(w, a, "0"));
+            const QByteArray isMore3 = more(w, a, "0");
+            w.breakIfZero(isMore3);
             srch::GetSmfSize(w, glide, outVar(b));
-            w.breakIfZero(more(w, b, "0"));
+            const QByteArray isMore4 = more(w, b, "0");
+            w.breakIfZero(isMore4);
             const QByteArray from = w.val("_thisEvnt.Dur - " + operand(span));
             const QByteArray to = w.val("_thisEvnt.Dur + " + operand(ring));
             // Stretched over the window; the bend is back at the next note, the glide puts the
@@ -358,9 +413,11 @@ SetGroup leadFallGroup(const ScriptInfo& s, const std::vector<std::array<int, 3>
             pb = [&w, from] { expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, from, "_thisEvnt.Dur", 0, -700, 3, 1); };
         }
         const QByteArray gate = w.call1("PlanGate", {});
-        w.call("PutGate", {w.val(gate + " + " + operand(ring))});
+        const QByteArray value4 = w.val(gate + " + " + operand(ring));
+        w.call("PutGate", {value4});
         claim(w, "_thisEvnt", kCurveEnd);
-        const QByteArray ahead = w.val("0 - " + operand(w.call1("MsToTicks", {"120"})));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"120"});
+        const QByteArray ahead = w.val("0 - " + operand(msToTicks));
         w.prob("1");
         if (!(files && r.last == 0)) expc::InitPbRange3(w, notes({"_thisEvnt"}), ahead, std::min(s.pbRange, 12));
         pb();

@@ -78,18 +78,21 @@ SetGroup strumGroup(const GuitarKind& kind)
         QByteArray spread = w.call1("MsToTicks", {num(r.spreadMs)});
         if (up) {
             const QByteArray narrow = w.outVal();
-            srch::Int(w, w.val(spread + " * 0.7"), outVar(narrow));
+            const QByteArray value = w.val(spread + " * 0.7");
+            srch::Int(w, value, outVar(narrow));
             spread = narrow;
         }
-        const QByteArray k = up ? chord[1] : w.val(num(size - 1) + " - " + chord[1]);
+        const QByteArray k = up ? chord[1] : QByteArray(w.val(num(size - 1) + " - " + chord[1]));
         const QByteArray shift = w.val(operand(k) + " * " + spread);
         const QByteArray moved = more(w, shift, "0");
         const QByteArray start = srch::GetNoteInfo(w, "_thisEvnt", 0);
-        srch::PutNoteInfo(w, "_thisEvnt", 0, w.val(start + " + " + shift));
+        const QByteArray value2 = w.val(start + " + " + shift);
+        srch::PutNoteInfo(w, "_thisEvnt", 0, value2);
         srch::PutNoteInfoBitType(w, moved, "_thisEvnt", 9, ruleLayer::kTimePlanned, 1);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        srch::Lim(w, w.val(gate + " - " + shift), 1, 2147483647, outVar(kept));
+        const QByteArray value3 = w.val(gate + " - " + shift);
+        srch::Lim(w, value3, 1, 2147483647, outVar(kept));
         srch::PutNoteInfo(w, "_thisEvnt", 1, kept);
         srch::PutNoteInfoBitType(w, moved, "_thisEvnt", 9, 19, 1);
         if (up) {
@@ -98,7 +101,8 @@ SetGroup strumGroup(const GuitarKind& kind)
             const QByteArray low = more(w, chord[1], num(size - r.softLow - 1));
             const QByteArray v = w.call1("PlanVelo", {});
             const QByteArray softened = more(w, "_thisEvnt.Velo", v);
-            w.call("PutVelo", {w.val(v + " - (20 * " + low + " * (1 - " + softened + "))")});
+            const QByteArray value4 = w.val(v + " - (20 * " + low + " * (1 - " + softened + "))");
+            w.call("PutVelo", {value4});
         }
         w.prob("1");
     });
@@ -129,7 +133,8 @@ SetGroup strumVeloGroup(const GuitarKind& kind)
         requireStroke(w, 0);
         const QByteArray k = w.val(chord[0] + " - 1 - " + chord[1]);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + 6 - (3 * " + operand(k) + ")")});
+        const QByteArray value = w.val(v + " + 6 - (3 * " + operand(k) + ")");
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -156,14 +161,18 @@ SetGroup palmMuteGroup()
         requireStroke(w, r.up);
         const QByteArray grp = safeGrp(w);
         const QByteArray run = w.outVal();
-        srch::DurCont(w, "_thisEvnt", w.val(grp + " * 0.75"), 4, w.val(grp + " * 0.25"), outVar(run));
+        const QByteArray value = w.val(grp + " * 0.25");
+        const QByteArray value2 = w.val(grp + " * 0.75");
+        srch::DurCont(w, "_thisEvnt", value2, 4, value, outVar(run));
         w.breakIfZero(run);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        srch::Int(w, w.val(gate + " * 0.7"), outVar(kept));
+        const QByteArray value3 = w.val(gate + " * 0.7");
+        srch::Int(w, value3, outVar(kept));
         w.call("PutGate", {kept});
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value4 = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value4});
         w.prob("1");
     });
 }
@@ -200,13 +209,15 @@ SetGroup accentGroup(const ScriptInfo& info)
         const std::vector<QByteArray> chord = w.call("ChordRank", {});
         require(w, chord[0], 1);
         if (r.by == SingleAccentRow::BeatClass) {
-            require(w, w.call1("BeatClass", {}), r.which);
+            const QByteArray beatClass2 = w.call1("BeatClass", {});
+            require(w, beatClass2, r.which);
         } else {
             const QByteArray bit = srch::GetNoteInfoBit(w, "_thisEvnt", 7, r.which);
             w.breakIfZero(bit);
         }
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -229,10 +240,13 @@ SetGroup hotAttackGroup(const GuitarKind& kind)
         rows.push_back(r);
     }
     return planGroup<HotAttackRow>("hot attack accents on bar-line chords", rows, [](UnitWriter& w, const ScriptInfo&, const HotAttackRow& r) {
-        require(w, w.call1("BeatClass", {}), 0);
-        requireRangeConst(w, w.call("ChordRank", {})[0], r.rankLo, r.rankHi);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, 0);
+        const auto chordRankOuts = w.call("ChordRank", {});
+        requireRangeConst(w, chordRankOuts[0], r.rankLo, r.rankHi);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
+        const QByteArray value = w.val(v + " + " + num(r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -263,21 +277,30 @@ SetGroup lengthGroup()
         const QByteArray grp = safeGrp(w);
         const QByteArray quarter = w.val(grp + " / 4");
         if (r.staccato) {
-            w.breakIfZero(more(w, gap, quarter));
+            const QByteArray isMore = more(w, gap, quarter);
+            w.breakIfZero(isMore);
         } else {
-            w.breakIfZero(more(w, gap, "0"));
-            w.breakIfZero(more(w, w.val(quarter + " + 1"), gap));
+            const QByteArray isMore2 = more(w, gap, "0");
+            w.breakIfZero(isMore2);
+            const QByteArray value = w.val(quarter + " + 1");
+            const QByteArray isMore3 = more(w, value, gap);
+            w.breakIfZero(isMore3);
         }
-        const QByteArray a = more(w, "_thisEvnt.Dur", w.val(grp + " / 2"));
-        const QByteArray b = more(w, "_thisEvnt.Dur", w.val(grp + " * 1.5"));
-        require(w, w.val(a + " + " + b), r.band);
+        const QByteArray value2 = w.val(grp + " / 2");
+        const QByteArray a = more(w, "_thisEvnt.Dur", value2);
+        const QByteArray value3 = w.val(grp + " * 1.5");
+        const QByteArray b = more(w, "_thisEvnt.Dur", value3);
+        const QByteArray value4 = w.val(a + " + " + b);
+        require(w, value4, r.band);
         const QByteArray gate = w.call1("PlanGate", {});
         if (r.staccato) {
             const QByteArray kept = w.outVal();
-            srch::Int(w, w.val(gate + " * " + num(r.keptPct) + " / 100"), outVar(kept));
+            const QByteArray value5 = w.val(gate + " * " + num(r.keptPct) + " / 100");
+            srch::Int(w, value5, outVar(kept));
             w.call("PutGate", {kept});
         } else {
-            w.call("PutGate", {w.val(gate + " + " + gap)});
+            const QByteArray value6 = w.val(gate + " + " + gap);
+            w.call("PutGate", {value6});
         }
         w.prob("1");
     });
@@ -301,17 +324,23 @@ SetGroup picadoGroup()
         rows.push_back(r);
     }
     return planGroup<PicadoRow>("picado: alternating fingers in fast runs", rows, [](UnitWriter& w, const ScriptInfo&, const PicadoRow& r) {
-        require(w, w.call("ChordRank", {})[0], 1);
+        const auto chordRankOuts = w.call("ChordRank", {});
+        require(w, chordRankOuts[0], 1);
         const QByteArray onset = srch::GetNoteInfo(w, "_thisEvnt", 6);
         const QByteArray half = w.outVal();
-        srch::Lim(w, w.val(grpTime() + " / 2"), 1, 99999, outVar(half));
-        w.breakIfZero(more(w, w.val(half + " + 1"), onset));
+        const QByteArray value = w.val(grpTime() + " / 2");
+        srch::Lim(w, value, 1, 99999, outVar(half));
+        const QByteArray value2 = w.val(half + " + 1");
+        const QByteArray isMore = more(w, value2, onset);
+        w.breakIfZero(isMore);
         const QByteArray cell = w.outVal(), parity = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
+        const QByteArray value3 = w.val("_thisEvnt.Time / " + half);
+        srch::Int(w, value3, outVar(cell));
         srch::Rem(w, cell, 2, outVar(parity));
         require(w, parity, r.finger);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value4 = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value4});
         w.prob("1");
     });
 }
@@ -331,11 +360,18 @@ SetGroup restStrokeGroup()
     r.trigger.beat = 1;
     rows.push_back(r);
     return planGroup<DeltaRow>("rest-stroke accent on long melody notes", rows, [](UnitWriter& w, const ScriptInfo&, const DeltaRow& row) {
-        require(w, w.call("ChordRank", {})[0], 1);
-        w.breakIfZero(more(w, "2", w.call1("BeatClass", {})));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(safeGrp(w) + " - 1")));
+        const auto chordRankOuts = w.call("ChordRank", {});
+        require(w, chordRankOuts[0], 1);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        const QByteArray isMore = more(w, "2", beatClass2);
+        w.breakIfZero(isMore);
+        const QByteArray grp = safeGrp(w);
+        const QByteArray value = w.val(grp + " - 1");
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value);
+        w.breakIfZero(isMore2);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(row.delta))});
+        const QByteArray value2 = w.val(v + " + " + num(row.delta));
+        w.call("PutVelo", {value2});
         w.prob("1");
     });
 }
@@ -367,13 +403,19 @@ SetGroup deadNoteGroup()
     return planGroup<DeadNoteRow>("dead and muted notes by velocity and length", rows, [](UnitWriter& w, const ScriptInfo&, const DeadNoteRow& r) {
         requireVelo(w, r.veloLo, r.veloHi);
         const QByteArray shortest = w.outVal();
-        srch::Lim(w, grpPart(w, 1, 4), 1, w.call1("MsToTicks", {"60"}), outVar(shortest));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"60"});
+        const QByteArray part = grpPart(w, 1, 4);
+        srch::Lim(w, part, 1, msToTicks, outVar(shortest));
         if (r.chord == 0) {
             requireAtMost(w, "_thisEvnt.Dur", shortest);
         } else {
-            w.breakIfZero(more(w, "_thisEvnt.Dur", shortest));
-            requireAtMost(w, "_thisEvnt.Dur", grpPart(w, 1, 3));
-            w.breakIfZero(more(w, w.call("ChordRank", {})[0], "1"));
+            const QByteArray isMore = more(w, "_thisEvnt.Dur", shortest);
+            w.breakIfZero(isMore);
+            const QByteArray part2 = grpPart(w, 1, 3);
+            requireAtMost(w, "_thisEvnt.Dur", part2);
+            const auto chordRankOuts = w.call("ChordRank", {});
+            const QByteArray isMore2 = more(w, chordRankOuts[0], "1");
+            w.breakIfZero(isMore2);
         }
         requireUnclaimed(w, ruleLayer::kReplaced);
         const QByteArray gate = w.call1("PlanGate", {});
@@ -381,7 +423,8 @@ SetGroup deadNoteGroup()
         w.call("PutGate", {muted});
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray soft = w.outVal();
-        srch::Int(w, w.val(v + " * " + num(r.keptPct) + " / 100"), outVar(soft));
+        const QByteArray value = w.val(v + " * " + num(r.keptPct) + " / 100");
+        srch::Int(w, value, outVar(soft));
         w.call("PutVelo", {soft});
         claim(w, "_thisEvnt", ruleLayer::kDeadOrGhost);
         w.prob("1");
@@ -416,9 +459,12 @@ SetGroup letRingGroup()
             requireUnclaimed(w, bit);
         const QByteArray grp = safeGrp(w);
         const QByteArray step0 = slotOf(w, "_thisEvnt", 5);
-        const QByteArray dir = w.val("(2 * " + more(w, step0, "0") + ") - 1");
-        w.breakIfZero(leapsOn(w, "_thisEvnt", grp, dir));
-        const QByteArray after = w.val("_thisEvnt.Time + " + operand(w.call1("MsToTicks", {"20"})) + " + 1");
+        const QByteArray isMore = more(w, step0, "0");
+        const QByteArray dir = w.val("(2 * " + isMore + ") - 1");
+        const QByteArray leaps = leapsOn(w, "_thisEvnt", grp, dir);
+        w.breakIfZero(leaps);
+        const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+        const QByteArray after = w.val("_thisEvnt.Time + " + operand(msToTicks) + " + 1");
         const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
         srch::ClrAllArrayEvnt(w);
         srch::PutArrayEvntNumWrkNext(w, "_thisEvnt", 8, outVar(n1));
@@ -435,15 +481,23 @@ SetGroup letRingGroup()
                 requireFree(w, e, bit);
             figure.push_back(e);
         }
-        for (std::size_t i = 0; i + 1 < figure.size(); ++i) w.breakIfZero(leapsOn(w, figure[i], grp, dir));
+        for (std::size_t i = 0; i + 1 < figure.size(); ++i) {
+            const QByteArray leaps2 = leapsOn(w, figure[i], grp, dir);
+            w.breakIfZero(leaps2);
+        }
         const QByteArray last = figure.back();
-        w.breakIfZero(w.val("1 - " + operand(leapsOn(w, last, grp, dir))));
+        const QByteArray leaps3 = leapsOn(w, last, grp, dir);
+        const QByteArray value = w.val("1 - " + operand(leaps3));
+        w.breakIfZero(value);
         const QByteArray ring = w.val(last + ".Time + " + last + ".Dur - _thisEvnt.Time");
         // Not over the next stroke of the same string.
-        w.breakIfZero(negate(w, near(w, "1", ring, "_thisEvnt.Key")));
+        const QByteArray isNear = near(w, "1", ring, "_thisEvnt.Key");
+        const QByteArray negated = negate(w, isNear);
+        w.breakIfZero(negated);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray held = w.outVal();
-        srch::SelSw(w, more(w, ring, gate), gate, ring, outVar(held));
+        const QByteArray isMore2 = more(w, ring, gate);
+        srch::SelSw(w, isMore2, gate, ring, outVar(held));
         w.call("PutGate", {held});
         w.prob("1");
     });
@@ -472,11 +526,14 @@ SetGroup rasgueadoGroup()
     }
     SetGroup g = group<ChordSizeRow>("rasgueado on loud chords by chord size", rows, [](UnitWriter& w, const ScriptInfo&, const ChordSizeRow& r) {
         const int size = r.size;
-        require(w, w.call("ChordRank", {})[0], size);
+        const auto chordRankOuts = w.call("ChordRank", {});
+        require(w, chordRankOuts[0], size);
         requireChordHead(w);
         requireVelo(w, 100, 127);
-        requireAtMost(w, safeGrp(w), "_thisEvnt.Dur");
-        requireAtMost(w, w.call1("BeatClass", {}), "1");
+        const QByteArray grp = safeGrp(w);
+        requireAtMost(w, grp, "_thisEvnt.Dur");
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        requireAtMost(w, beatClass2, "1");
         requireUnclaimed(w, ruleLayer::kReplaced);
         requireNoTie(w);
         const QByteArray file = requireFile(w, "rasg.mid");
@@ -497,17 +554,20 @@ SetGroup rasgueadoGroup()
         // whole ticks and a string's stroke ends where its next one starts.
         const QByteArray h = w.call1("Hash", {"11"});
         const QByteArray span = w.outVal(), length = w.outVal(), inner = w.outVal();
-        srch::Lim(w, "_thisEvnt.Dur", 1, w.call1("MsToTicks", {"250"}), outVar(span));
-        srch::Int(w, w.val(span + " * (90 + (" + h + " * 2)) / " + num(100 * kRasgueadoGrid)), outVar(length));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"250"});
+        srch::Lim(w, "_thisEvnt.Dur", 1, msToTicks, outVar(span));
+        const QByteArray value = w.val(span + " * (90 + (" + h + " * 2)) / " + num(100 * kRasgueadoGrid));
+        srch::Int(w, value, outVar(length));
         w.breakIfZero(length);
-        srch::Int(w, w.val("0 - 4 - (" + h + " * 4 / 10)"), outVar(inner));
+        const QByteArray value2 = w.val("0 - 4 - (" + h + " * 4 / 10)");
+        srch::Int(w, value2, outVar(inner));
         for (const QByteArray& e : members) claim(w, e, ruleLayer::kReplaced);
         const auto list = [&](int from, int to) {
             return noteList({members.begin() + from, members.begin() + to});
         };
         w.prob("1");
-        expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, w.val(length + " * " + num(kRasgueadoGrid)),
-                               5, 0, 0, 0, inner);
+        const QByteArray value3 = w.val(length + " * " + num(kRasgueadoGrid));
+        expc::FileSmfNoteTrml2(w, list(0, size / 2), list(size / 2, size), file, value3, 5, 0, 0, 0, inner);
     });
     return g;
 }
@@ -529,11 +589,16 @@ SetGroup alzapuaGroup()
         requireChordSize(w, "_thisEvnt", 1);
         requireKeys(w, 0, 52);
         requireStroke(w, r.up);
-        requireAtMost(w, slotOf(w, "_thisEvnt", 6), grpPart(w, 1, 2));
+        const QByteArray part = grpPart(w, 1, 2);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+        requireAtMost(w, slot, part);
         const QByteArray next = nextLineNote(w);
-        w.breakIfZero(more(w, chordSizeOf(w, next), "2"));
+        const QByteArray chordSize = chordSizeOf(w, next);
+        const QByteArray isMore = more(w, chordSize, "2");
+        w.breakIfZero(isMore);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + " + num(r.delta))});
+        const QByteArray value = w.val(v + " + " + num(r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -561,20 +626,24 @@ SetGroup pamiGroup()
     }
     return planGroup<PamiRow>("p-a-m-i tremolo contour by stroke", rows, [](UnitWriter& w, const ScriptInfo&, const PamiRow& r) {
         const QByteArray half = w.outVal();
-        srch::Lim(w, grpPart(w, 1, 2), 1, 99999, outVar(half));
+        const QByteArray part = grpPart(w, 1, 2);
+        srch::Lim(w, part, 1, 99999, outVar(half));
         const QByteArray cell = w.outVal(), place = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Time / " + half), outVar(cell));
+        const QByteArray value = w.val("_thisEvnt.Time / " + half);
+        srch::Int(w, value, outVar(cell));
         srch::Rem(w, cell, 4, outVar(place));
         require(w, place, r.place);
         const QByteArray from = w.val("(" + cell + " - " + place + ") * " + half);
         const QByteArray n = w.outVal(), a = w.outVal(), strokes = w.outVal();
         srch::ClrAllArrayEvnt(w);
-        srch::PutArrayEvntAreaWrk(w, from, w.val(from + " + (4 * " + half + ") - 1"), outVar(n));
+        const QByteArray value2 = w.val(from + " + (4 * " + half + ") - 1");
+        srch::PutArrayEvntAreaWrk(w, from, value2, outVar(n));
         srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key", outVar(a));
         srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(strokes));
         require(w, strokes, 4);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value3 = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value3});
         w.prob("1");
     });
 }
@@ -605,8 +674,10 @@ SetGroup mandolinTremoloGroup()
         requireNoTie(w);
         const QByteArray file = requireFile(w, "trm16.mid");
         const QByteArray stroke = w.outVal(), strokes = w.outVal(), count = w.outVal();
-        srch::Lim(w, w.call1("MsToTicks", {"70"}), 1, 99999, outVar(stroke));
-        srch::Lim(w, w.val("_thisEvnt.Dur / " + stroke), 1, 255, outVar(strokes));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"70"});
+        srch::Lim(w, msToTicks, 1, 99999, outVar(stroke));
+        const QByteArray value = w.val("_thisEvnt.Dur / " + stroke);
+        srch::Lim(w, value, 1, 255, outVar(strokes));
         srch::Int(w, strokes, outVar(count));
         claim(w, "_thisEvnt", ruleLayer::kReplaced);
         w.prob("1");

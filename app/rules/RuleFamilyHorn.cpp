@@ -55,27 +55,40 @@ SetGroup phraseAccentGroup(const ScriptInfo& info)
         requireChordHead(w);
         const QByteArray grp = safeGrp(w);
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
+        const QByteArray value = w.val(gap + " + 1");
+        const QByteArray isMore = more(w, value, grp);
+        w.breakIfZero(isMore);
         // A phrase end a fall row could take: loud, up to 2G, not coloured by the vibrato.
         const QByteArray loud = srch::VeloMore(w, "_thisEvnt", r.veloLo - 1);
-        const QByteArray shortNote = more(w, w.val(grp + " * 2 + 1"), "_thisEvnt.Dur");
-        const QByteArray plain = w.val("1 - " + bitOf(w, "_thisEvnt", 9, kVibrato));
+        const QByteArray value2 = w.val(grp + " * 2 + 1");
+        const QByteArray shortNote = more(w, value2, "_thisEvnt.Dur");
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, kVibrato);
+        const QByteArray plain = w.val("1 - " + bit);
         // A stab needs a rest of a bar or more after it.
         const QByteArray bar = barTicks(w);
-        const QByteArray earlier = srch::IsEvnt(w, w.evnt("_thisEvnt.Pre"));
-        const QByteArray stab = w.val(bitOf(w, "_thisEvnt", 7, kPhraseStart) + " * " + earlier);
-        const QByteArray sectionEnd = more(w, w.val(gap + " + 1"), bar);
+        const QByteArray evnt2 = w.evnt("_thisEvnt.Pre");
+        const QByteArray earlier = srch::IsEvnt(w, evnt2);
+        const QByteArray bit2 = bitOf(w, "_thisEvnt", 7, kPhraseStart);
+        const QByteArray stab = w.val(bit2 + " * " + earlier);
+        const QByteArray value3 = w.val(gap + " + 1");
+        const QByteArray sectionEnd = more(w, value3, bar);
         const QByteArray stabOk = w.val("(1 - " + stab + ") + (" + stab + " * " + sectionEnd + ")");
         // Spacing and run.
         const QByteArray last = srch::GetGlobal(w, kAccentTimeGlobal);
-        const QByteArray apart = more(w, w.val("_thisEvnt.Time - " + last + " + 2"), w.val(bar + " * 4"));
+        const QByteArray value4 = w.val(bar + " * 4");
+        const QByteArray value5 = w.val("_thisEvnt.Time - " + last + " + 2");
+        const QByteArray apart = more(w, value5, value4);
         const QByteArray first = equals(w, last, 0);
-        const QByteArray spaced = srch::ValMore(w, w.val(apart + " + " + first), "0");
+        const QByteArray value6 = w.val(apart + " + " + first);
+        const QByteArray spaced = srch::ValMore(w, value6, "0");
         const QByteArray run = srch::GetGlobal(w, kAccentRunGlobal);
         const QByteArray fresh = srch::ValLess(w, run, "2");
         const QByteArray free = w.val(loud + " * " + shortNote + " * " + plain + " * " + stabOk + " * " + spaced + " * " + fresh);
-        srch::PutGlobal(w, kAccentRunGlobal, w.val(free + " * (" + run + " + 1)"));
-        srch::PutGlobal(w, kAccentTimeGlobal, srch::SelSw(w, free, last, w.val("_thisEvnt.Time + 1")));
+        const QByteArray value7 = w.val(free + " * (" + run + " + 1)");
+        srch::PutGlobal(w, kAccentRunGlobal, value7);
+        const QByteArray value8 = w.val("_thisEvnt.Time + 1");
+        const QByteArray chosen = srch::SelSw(w, free, last, value8);
+        srch::PutGlobal(w, kAccentTimeGlobal, chosen);
         srch::PutNoteInfoBit(w, "_thisEvnt", 9, kAccentFree, free);
         w.prob("0");
     });
@@ -113,36 +126,54 @@ SetGroup hornFallGroup(const ScriptInfo& info)
     SetGroup g = group<HornFallRow>("falls and doits before rests, by length band", rows, [](UnitWriter& w, const ScriptInfo& s, const HornFallRow& r) {
         requireVelo(w, r.veloLo, 127);
         const QByteArray grp = safeGrp(w);
-        requireBetween(w, "_thisEvnt.Dur", w.val(operand(grp) + " * " + num(r.lenLoG4) + " / 4"),
-                       w.val(operand(grp) + " * " + num(r.lenHiG4) + " / 4"));
+        const QByteArray value = w.val(operand(grp) + " * " + num(r.lenHiG4) + " / 4");
+        const QByteArray value2 = w.val(operand(grp) + " * " + num(r.lenLoG4) + " / 4");
+        requireBetween(w, "_thisEvnt.Dur", value2, value);
         // A rest of at least G follows, long enough for the whole window.
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        w.breakIfZero(more(w, w.val(gap + " + 1"), grp));
+        const QByteArray value3 = w.val(gap + " + 1");
+        const QByteArray isMore = more(w, value3, grp);
+        w.breakIfZero(isMore);
         requireChordHead(w);
         requireAlone(w, "_thisEvnt");
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kAccentFree));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, kAccentFree);
+        w.breakIfZero(bit);
         requireUnclaimed(w, kCurveEnd);
         // A held note the vibrato colours keeps its pitch to the end.
         requireUnclaimed(w, kVibrato);
-        if (r.draw) require(w, w.call1("Hash", {"3"}), 0);
+        if (r.draw) {
+            const QByteArray hash = w.call1("Hash", {"3"});
+            require(w, hash, 0);
+        }
         const QByteArray lead = ms(w, 60);
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(lead + " + " + num(kDevide))));
+        const QByteArray value4 = w.val(lead + " + " + num(kDevide));
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value4);
+        w.breakIfZero(isMore2);
         // The curve starts inside the note, after a scoop at its start.
         const QByteArray scooped = bitOf(w, "_thisEvnt", 9, kCurveStart);
-        const QByteArray floor = w.val(scooped + " * (" + msInSteps(w, 70, kDevide) + " + " + num(kDevide) + ")");
+        const QByteArray span = msInSteps(w, 70, kDevide);
+        const QByteArray floor = w.val(scooped + " * (" + span + " + " + num(kDevide) + ")");
         const QByteArray from = w.outVal();
-        srch::Lim(w, w.val("_thisEvnt.Dur - " + lead), floor, "_thisEvnt.Dur", outVar(from));
+        const QByteArray value5 = w.val("_thisEvnt.Dur - " + lead);
+        srch::Lim(w, value5, floor, "_thisEvnt.Dur", outVar(from));
         // The last curve point sits a step before the end: a window that would leave it 1-4 ticks
         // after the point before is cut back to the step grid.
         const QByteArray plain = ms(w, 200);
         const QByteArray over = w.outVal();
-        srch::Rem(w, w.val("_thisEvnt.Dur + " + plain + " - " + from), kDevide, outVar(over));
+        const QByteArray value6 = w.val("_thisEvnt.Dur + " + plain + " - " + from);
+        srch::Rem(w, value6, kDevide, outVar(over));
         const QByteArray close = srch::ValCmp(w, over, 2, 2);
         const QByteArray tail = w.val(plain + " - (" + over + " * " + close + ")");
-        w.breakIfZero(more(w, gap, w.val(tail + " + " + num(kDevide))));
+        const QByteArray value7 = w.val(tail + " + " + num(kDevide));
+        const QByteArray isMore3 = more(w, gap, value7);
+        w.breakIfZero(isMore3);
         const QByteArray to = w.val("_thisEvnt.Dur + " + tail);
-        w.breakIfZero(more(w, w.val(to + " - " + num(2 * kDevide)), from));
-        w.call("PutGate", {w.val(w.call1("PlanGate", {}) + " + " + tail)});
+        const QByteArray value8 = w.val(to + " - " + num(2 * kDevide));
+        const QByteArray isMore4 = more(w, value8, from);
+        w.breakIfZero(isMore4);
+        const QByteArray planGate = w.call1("PlanGate", {});
+        const QByteArray value9 = w.val(planGate + " + " + tail);
+        w.call("PutGate", {value9});
         claim(w, kCurveEnd);
         w.prob("1");
         expc::PitchCrv2(w, notes({"_thisEvnt"}), 4, from, to, 0, pbUnits(r.centsTo, s.pbRange), 8, kDevide);
@@ -165,11 +196,14 @@ SetGroup fallChordGroup()
     return planGroup<RowHead>("chord members ending with their head's fall", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray same = srch::IsSameEvnt(w, head, "_thisEvnt");
-        w.breakIfZero(w.val("1 - " + same));
+        const QByteArray value = w.val("1 - " + same);
+        w.breakIfZero(value);
         const QByteArray isHead = srch::IsEvnt(w, head);
         w.breakIfZero(isHead);
-        w.breakIfZero(bitOf(w, head, 9, kCurveEnd));
-        const QByteArray end = w.val(slotOf(w, head, 1) + " + " + head + ".Time - _thisEvnt.Time");
+        const QByteArray bit = bitOf(w, head, 9, kCurveEnd);
+        w.breakIfZero(bit);
+        const QByteArray slot = slotOf(w, head, 1);
+        const QByteArray end = w.val(slot + " + " + head + ".Time - _thisEvnt.Time");
         w.call("PutGate", {end});
         w.prob("1");
     });
@@ -185,7 +219,8 @@ SetGroup vibratoChordGroup()
     r.needsPlan = true;  // only after the vibrato
     rows.push_back(r);
     return planGroup<RowHead>("vibrato claims of chords", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kVibrato));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, kVibrato);
+        w.breakIfZero(bit);
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray is = srch::IsEvnt(w, head);
         w.breakIfZero(is);
@@ -206,9 +241,13 @@ SetGroup vibratoTieGroup()
     r.needsPlan = true;  // only after the vibrato
     rows.push_back(r);
     SetGroup g = group<RowHead>("vibrato claims of tied notes", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
-        w.breakIfZero(w.val(tiesToNext(w)));
+        const QByteArray ties = tiesToNext(w);
+        const QByteArray value = w.val(ties);
+        w.breakIfZero(value);
         requireFree(w, "_thisEvnt", kVibrato);
-        w.breakIfZero(bitOf(w, nextLineNote(w), 9, kVibrato));
+        const QByteArray nextLine = nextLineNote(w);
+        const QByteArray bit = bitOf(w, nextLine, 9, kVibrato);
+        w.breakIfZero(bit);
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray is = srch::IsEvnt(w, head);
         w.breakIfZero(is);
@@ -238,12 +277,17 @@ SetGroup wobbleGroup()
     r.trigger.gap = 1440;
     rows.push_back(r);
     SetGroup g = group<WobbleRow>("unsteady attack of long notes", rows, [](UnitWriter& w, const ScriptInfo& s, const WobbleRow& r) {
-        w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.val(operand(safeGrp(w)) + " * " + num(r.shortestG2) + " / 2")));
+        const QByteArray grp = safeGrp(w);
+        const QByteArray value = w.val(operand(grp) + " * " + num(r.shortestG2) + " / 2");
+        const QByteArray value2 = w.val("_thisEvnt.Dur + 1");
+        const QByteArray isMore = more(w, value2, value);
+        w.breakIfZero(isMore);
         requireChordHead(w);
         requireAlone(w, "_thisEvnt");
         requireUnclaimed(w, kCurveStart);
         const QByteArray len = msInSteps(w, 60, kDevide);
-        w.breakIfZero(more(w, len, num(kDevide)));
+        const QByteArray isMore2 = more(w, len, num(kDevide));
+        w.breakIfZero(isMore2);
         claim(w, kCurveStart);
         w.prob("1");
         expc::PitchCrv2(w, notes({"_thisEvnt"}), 4, 0, len, pbUnits(12, s.pbRange), 0, 0, kDevide);
@@ -273,11 +317,15 @@ SetGroup sfzPianoGroup()
         requireDurBand(w, 8 * r.shortestG, 0);
         requireChordHead(w);
         const QByteArray dip = msInSteps(w, 120, kDevide);
-        w.breakIfZero(more(w, dip, num(kDevide)));
+        const QByteArray isMore = more(w, dip, num(kDevide));
+        w.breakIfZero(isMore);
         const QByteArray back = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Dur * 0.8 / " + num(kDevide)), outVar(back));
+        const QByteArray value = w.val("_thisEvnt.Dur * 0.8 / " + num(kDevide));
+        srch::Int(w, value, outVar(back));
         const QByteArray to = w.val(back + " * " + num(kDevide));
-        w.breakIfZero(more(w, to, w.val(dip + " + " + num(2 * kDevide))));
+        const QByteArray value2 = w.val(dip + " + " + num(2 * kDevide));
+        const QByteArray isMore2 = more(w, to, value2);
+        w.breakIfZero(isMore2);
         w.prob("1");
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 2, 11, 0, dip, 0, r.dip, 0, kDevide);
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 6, 11, dip, to, r.dip, 0, -4, kDevide);
@@ -302,22 +350,38 @@ SetGroup marcatoGroup()
         rows.push_back(r);
     }
     return planGroup<MarcatoRow>("marcato of short notes by beat class", rows, [](UnitWriter& w, const ScriptInfo&, const MarcatoRow& r) {
-        w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), "_thisEvnt.Dur"));
+        const QByteArray grp = safeGrp(w);
+        const QByteArray value = w.val(operand(grp) + " + 1");
+        const QByteArray isMore = more(w, value, "_thisEvnt.Dur");
+        w.breakIfZero(isMore);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-        w.breakIfZero(more(w, w.val(onset + " + 1"), w.val("_thisEvnt.Dur * 2")));
+        const QByteArray value2 = w.val("_thisEvnt.Dur * 2");
+        const QByteArray value3 = w.val(onset + " + 1");
+        const QByteArray isMore2 = more(w, value3, value2);
+        w.breakIfZero(isMore2);
         // Without an accent the row only shortens, so it leaves planned gates (a fall's) alone;
         // with one it accents them and shortens only the others.
         const QByteArray planned = bitOf(w, "_thisEvnt", 9, kDurPlanned);
-        if (!r.accent) w.breakIfZero(w.val("1 - " + planned));
+        if (!r.accent) {
+            const QByteArray value4 = w.val("1 - " + planned);
+            w.breakIfZero(value4);
+        }
         const QByteArray beat = beatClass(w);
-        w.breakIfZero(more(w, beat, num(r.beatLo - 1)));
-        w.breakIfZero(more(w, num(r.beatHi + 1), beat));
+        const QByteArray isMore3 = more(w, beat, num(r.beatLo - 1));
+        w.breakIfZero(isMore3);
+        const QByteArray isMore4 = more(w, num(r.beatHi + 1), beat);
+        w.breakIfZero(isMore4);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray shorter = w.outVal(), kept = w.outVal();
-        srch::Int(w, w.val(gate + " * 0.7"), outVar(shorter));
+        const QByteArray value5 = w.val(gate + " * 0.7");
+        srch::Int(w, value5, outVar(shorter));
         srch::SelSw(w, planned, shorter, gate, outVar(kept));
         w.call("PutGate", {kept});
-        if (r.accent) w.call("PutVelo", {w.val(w.call1("PlanVelo", {}) + " + " + num(r.accent))});
+        if (r.accent) {
+            const QByteArray planVelo = w.call1("PlanVelo", {});
+            const QByteArray value6 = w.val(planVelo + " + " + num(r.accent));
+            w.call("PutVelo", {value6});
+        }
         w.prob("1");
     });
 }
@@ -342,16 +406,23 @@ SetGroup lipSlurGroup()
     }
     return planGroup<LipSlurRow>("lip slurs by direction", rows, [](UnitWriter& w, const ScriptInfo&, const LipSlurRow& r) {
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-        w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " + 1"), onset));
-        const QByteArray step = w.val(slotOf(w, "_thisEvnt", 5) + " * " + num(r.sign));
+        const QByteArray grp = safeGrp(w);
+        const QByteArray value = w.val(operand(grp) + " + 1");
+        const QByteArray isMore = more(w, value, onset);
+        w.breakIfZero(isMore);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        const QByteArray step = w.val(slot + " * " + num(r.sign));
         requireBetween(w, step, num(r.stepLo - 1), num(r.stepHi));
         const QByteArray bpm = srch::MstrTempo(w, "_thisEvnt.Time");
-        w.breakIfZero(more(w, bpm, "109"));
+        const QByteArray isMore2 = more(w, bpm, "109");
+        w.breakIfZero(isMore2);
         // A single note: a chord head held on alone would leave its members behind.
         requireChordSize(w, "_thisEvnt", 1);
         requireUnclaimed(w, kDurPlanned);
         requireNextStartsPlain(w);
-        w.call("PutGate", {w.val(onset + " + " + ms(w, 10))});
+        const QByteArray msTicks2 = ms(w, 10);
+        const QByteArray value2 = w.val(onset + " + " + msTicks2);
+        w.call("PutGate", {value2});
         w.prob("1");
     });
 }
@@ -374,16 +445,20 @@ SetGroup hornGhostGroup()
     r.trigger.gap = 160;
     rows.push_back(r);
     return planGroup<HornGhostRow>("ghosted notes between louder neighbours", rows, [](UnitWriter& w, const ScriptInfo&, const HornGhostRow& r) {
-        require(w, beatClass(w), r.beat);
+        const QByteArray beatOf = beatClass(w);
+        require(w, beatOf, r.beat);
         requireChordSize(w, "_thisEvnt", 1);
         requireFree(w, "_thisEvnt", kDeadOrGhost);
         for (const char* side : {"_thisEvnt.Pre", "_thisEvnt.Next"}) {
             const QByteArray e = w.evnt(side);
             const QByteArray is = srch::IsEvnt(w, e);
             w.breakIfZero(is);
-            w.breakIfZero(more(w, e + ".Velo", "_thisEvnt.Velo"));
+            const QByteArray isMore = more(w, e + ".Velo", "_thisEvnt.Velo");
+            w.breakIfZero(isMore);
         }
-        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
+        const QByteArray planVelo = w.call1("PlanVelo", {});
+        const QByteArray value = w.val(minusConst(planVelo, -r.delta));
+        w.call("PutVelo", {value});
         ::claim(w, "_thisEvnt", kDeadOrGhost);
         w.prob("1");
     });
@@ -403,10 +478,12 @@ SetGroup flipGroup()
     r.needsPlan = true;  // a grace group, which no single trigger note makes
     rows.push_back(r);
     SetGroup g = group<HornStepRangeRow>("grace flips", rows, [](UnitWriter& w, const ScriptInfo&, const HornStepRangeRow& r) {
-        w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
+        const QByteArray bit2 = bitOf(w, "_thisEvnt", 9, kGrace);
+        w.breakIfZero(bit2);
         requireChordSize(w, "_thisEvnt", 1);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        requireBetween(w, w.val(step + " * " + step), num(r.lo * r.lo - 1), num(r.hi * r.hi));
+        const QByteArray value = w.val(step + " * " + step);
+        requireBetween(w, value, num(r.lo * r.lo - 1), num(r.hi * r.hi));
         for (int bit : {kJoinedPrev, kJoinedNext, kCurveStart, kVibrato}) requireFree(w, "_thisEvnt", bit);
         // The note: the next one, a chord head starting where the next Line note does.
         const QByteArray next = nextNoteAtOnset(w);
@@ -446,9 +523,14 @@ SetGroup subtoneGroup()
         requireVelo(w, 1, r.veloHi);
         requireChordHead(w);
         const QByteArray len = msInSteps(w, 80, kDevide);
-        w.breakIfZero(more(w, len, num(kDevide)));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(len + " + " + num(kDevide))));
-        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
+        const QByteArray isMore = more(w, len, num(kDevide));
+        w.breakIfZero(isMore);
+        const QByteArray value = w.val(len + " + " + num(kDevide));
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value);
+        w.breakIfZero(isMore2);
+        const QByteArray planVelo = w.call1("PlanVelo", {});
+        const QByteArray value2 = w.val(minusConst(planVelo, -r.delta));
+        w.call("PutVelo", {value2});
         w.prob("1");
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 2, 11, 0, len, r.level, 0, -4, kDevide);
     });
@@ -480,15 +562,21 @@ SetGroup jazzGroup()
     }
     return planGroup<SwingRow>("jazz phrasing of eighth lines by beat and register", rows, [](UnitWriter& w, const ScriptInfo&, const SwingRow& r) {
         requireKeys(w, r.keyLo, r.keyHi);
-        require(w, w.call1("SwingClass", {}), r.swingClass);
+        const QByteArray swingClass2 = w.call1("SwingClass", {});
+        require(w, swingClass2, r.swingClass);
         requireChordHead(w);
-        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
+        const QByteArray planVelo = w.call1("PlanVelo", {});
+        const QByteArray value = w.val(minusConst(planVelo, -r.delta));
+        w.call("PutVelo", {value});
         if (r.slur) {
             // A single note: a chord head held on alone would leave its members behind.
             requireChordSize(w, "_thisEvnt", 1);
             requireUnclaimed(w, kDurPlanned);
             requireNextStartsPlain(w);
-            w.call("PutGate", {w.val(slotOf(w, "_thisEvnt", 6) + " + " + ms(w, 8))});
+            const QByteArray msTicks2 = ms(w, 8);
+            const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+            const QByteArray value2 = w.val(slot + " + " + msTicks2);
+            w.call("PutGate", {value2});
         }
         w.prob("1");
     });

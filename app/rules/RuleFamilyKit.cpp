@@ -82,7 +82,8 @@ SetGroup deleteGroup(const std::vector<int>& keys)
             const QByteArray size = srch::GetSmfSize(w, file);
             const QByteArray have = more(w, size, "0");
             const QByteArray hits = w.outVal();
-            srch::Lim(w, w.val("_thisEvnt.Dur / 60"), 2, 32, outVar(hits));
+            const QByteArray value = w.val("_thisEvnt.Dur / 60");
+            srch::Lim(w, value, 2, 32, outVar(hits));
             const QByteArray count = srch::Int(w, hits);
             w.prob("1");
             expc::KeySft(w, notes({"_thisEvnt"}), to - r.key);
@@ -120,7 +121,11 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const KitRow& r)
     if (needBeat) beat = requireBeat(w, mask, beat);
     switch (act) {
     case VeloAdd:
-    case HatAccent: putVelo(w, minusConst(w.call1("PlanVelo", {}), -a)); break;
+    case HatAccent: {
+        const QByteArray planVelo = w.call1("PlanVelo", {});
+        putVelo(w, minusConst(planVelo, -a));
+        break;
+    }
     case Humanise: {
         if (lo != hi) {
             // A row over many keys leaves the crashes alone.
@@ -129,36 +134,53 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const KitRow& r)
                 const QByteArray is = srch::KeyCmp(w, "_thisEvnt", key);
                 crash += (crash.isEmpty() ? "" : " + ") + is;
             }
-            w.breakIfZero(equals(w, w.val(crash), 0));
+            const QByteArray value = w.val(crash);
+            const QByteArray isEqual = equals(w, value, 0);
+            w.breakIfZero(isEqual);
         }
-        const QByteArray h = w.call1("Humanise", {drawRange(w, a)});
-        QByteArray sum = w.call1("PlanVelo", {}) + " + " + h;
+        const QByteArray range = drawRange(w, a);
+        const QByteArray h = w.call1("Humanise", {range});
+        const QByteArray planVelo2 = w.call1("PlanVelo", {});
+        QByteArray sum = planVelo2 + " + " + h;
         // The backbeat lifts where it is played out, not under soft brush taps.
-        if (b != 0)
-            sum += " + (" + equals(w, beat, 1) + " * " + more(w, "_thisEvnt.Velo", "63") + " * " + num(b) + ")";
+        if (b != 0) {
+            const QByteArray isMore = more(w, "_thisEvnt.Velo", "63");
+            const QByteArray isEqual2 = equals(w, beat, 1);
+            sum += " + (" + isEqual2 + " * " + isMore + " * " + num(b) + ")";
+        }
         putVelo(w, sum);
         break;
     }
     case KeyHumanise: {
-        const QByteArray h = w.call1("Humanise", {drawRange(w, a)});
-        putVelo(w, w.call1("PlanVelo", {}) + " + " + h);
+        const QByteArray range2 = drawRange(w, a);
+        const QByteArray h = w.call1("Humanise", {range2});
+        const QByteArray planVelo3 = w.call1("PlanVelo", {});
+        putVelo(w, planVelo3 + " + " + h);
         if (b == 0) break;
         // Shakers: off the beats and inside a run of the key, the time is drawn too.
-        const QByteArray moves = w.val(more(w, beat, "1") + " * " + near(w, "-" + num(kBeatTicks), num(kBeatTicks), "_thisEvnt.Key"));
+        const QByteArray isNear = near(w, "-" + num(kBeatTicks), num(kBeatTicks), "_thisEvnt.Key");
+        const QByteArray isMore2 = more(w, beat, "1");
+        const QByteArray moves = w.val(isMore2 + " * " + isNear);
         const QByteArray t = w.call1("PlanTime", {});
-        w.call("PutTime", {w.val(t + " + (" + moves + " * " + w.call1("Humanise", {"3"}) + ")")});
+        const QByteArray humanise = w.call1("Humanise", {"3"});
+        const QByteArray value2 = w.val(t + " + (" + moves + " * " + humanise + ")");
+        w.call("PutTime", {value2});
         break;
     }
     case TimeHumanise: {
-        w.breakIfZero(near(w, "-" + num(kBeatTicks), num(kBeatTicks), "_thisEvnt.Key"));
+        const QByteArray isNear2 = near(w, "-" + num(kBeatTicks), num(kBeatTicks), "_thisEvnt.Key");
+        w.breakIfZero(isNear2);
         const QByteArray t = w.call1("PlanTime", {});
-        w.call("PutTime", {w.val(t + " + " + w.call1("Humanise", {num(a)}))});
+        const QByteArray humanise2 = w.call1("Humanise", {num(a)});
+        const QByteArray value3 = w.val(t + " + " + humanise2);
+        w.call("PutTime", {value3});
         break;
     }
     case Ghost: {
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray soft = w.outVal(), whole = w.outVal();
-        srch::Lim(w, w.val(v + " * 0.7"), 1, 32, outVar(soft));
+        const QByteArray value4 = w.val(v + " * 0.7");
+        srch::Lim(w, value4, 1, 32, outVar(soft));
         srch::Int(w, soft, outVar(whole));
         w.call("PutVelo", {whole});
         w.call("PutGate", {"30"});
@@ -167,16 +189,19 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const KitRow& r)
     case Ring: {
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray longer = w.outVal();
-        srch::SelSw(w, more(w, gate, num(kBeatTicks)), kBeatTicks, gate, outVar(longer));
+        const QByteArray isMore3 = more(w, gate, num(kBeatTicks));
+        srch::SelSw(w, isMore3, kBeatTicks, gate, outVar(longer));
         w.call("PutGate", {longer});
         break;
     }
     case PairFlam: {
         const QByteArray lead = w.call1("MsToTicks", {"30"});
-        w.breakIfZero(near(w, "1", lead, "_thisEvnt.Key"));
+        const QByteArray isNear3 = near(w, "1", lead, "_thisEvnt.Key");
+        w.breakIfZero(isNear3);
         const QByteArray v = w.call1("PlanVelo", {});
         const QByteArray grace = w.outVal();
-        srch::Int(w, w.val(v + " * 0.55"), outVar(grace));
+        const QByteArray value5 = w.val(v + " * 0.55");
+        srch::Int(w, value5, outVar(grace));
         w.call("PutVelo", {grace});
         w.call("PutGate", {"30"});
         break;
@@ -184,23 +209,32 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const KitRow& r)
     case Roll: {
         const QByteArray g = safeGrp(w);
         const QByteArray q = w.outVal();
-        srch::Lim(w, w.val(g + " / 4"), 1, 99999, outVar(q));
+        const QByteArray value6 = w.val(g + " / 4");
+        srch::Lim(w, value6, 1, 99999, outVar(q));
         // The cheap test first: a hit of the key within G/4 on either side.
-        const QByteArray close = w.val(near(w, "1", q, "_thisEvnt.Key") + " + " +
-                                       near(w, w.val("0 - " + q), "-1", "_thisEvnt.Key"));
-        w.breakIfZero(more(w, close, "0"));
+        const QByteArray value7 = w.val("0 - " + q);
+        const QByteArray isNear4 = near(w, value7, "-1", "_thisEvnt.Key");
+        const QByteArray isNear5 = near(w, "1", q, "_thisEvnt.Key");
+        const QByteArray close = w.val(isNear5 + " + " + isNear4);
+        const QByteArray isMore4 = more(w, close, "0");
+        w.breakIfZero(isMore4);
         const QByteArray span = w.val(q + " * 5");
         const QByteArray back = srch::Lim(w, span, 0, "_thisEvnt.Time");
         const QByteArray key = "_thisEvnt.Key";
-        const QByteArray before = countArea(w, w.val("_thisEvnt.Time - " + back), w.val("_thisEvnt.Time - 1"),
-                                            {{8, key}, {9, key}});
-        const QByteArray after = countArea(w, w.val("_thisEvnt.Time + 1"), w.val("_thisEvnt.Time + " + span),
-                                           {{8, key}, {9, key}});
+        const QByteArray value8 = w.val("_thisEvnt.Time - 1");
+        const QByteArray value9 = w.val("_thisEvnt.Time - " + back);
+        const QByteArray before = countArea(w, value9, value8, {{8, key}, {9, key}});
+        const QByteArray value10 = w.val("_thisEvnt.Time + " + span);
+        const QByteArray value11 = w.val("_thisEvnt.Time + 1");
+        const QByteArray after = countArea(w, value11, value10, {{8, key}, {9, key}});
         const QByteArray run = w.val(before + " + " + after);
-        w.breakIfZero(more(w, run, "4"));
+        const QByteArray isMore5 = more(w, run, "4");
+        w.breakIfZero(isMore5);
         const QByteArray step = w.outVal();
-        srch::Int(w, w.val("0 - (" + after + " * " + num(a) + " / " + run + ")"), outVar(step));
-        putVelo(w, w.call1("PlanVelo", {}) + " + " + step);
+        const QByteArray value12 = w.val("0 - (" + after + " * " + num(a) + " / " + run + ")");
+        srch::Int(w, value12, outVar(step));
+        const QByteArray planVelo4 = w.call1("PlanVelo", {});
+        putVelo(w, planVelo4 + " + " + step);
         break;
     }
     case Swing: {
@@ -210,16 +244,23 @@ void planSkeleton(UnitWriter& w, const ScriptInfo&, const KitRow& r)
         const QByteArray pos = w.outVal(), off = w.outVal(), bpm = w.outVal();
         srch::TimeFromMeas(w, "_thisEvnt", outVar(pos));
         srch::Rem(w, pos, kBeatTicks, outVar(off));
-        w.breakIfZero(more(w, off, num(kBeatTicks * 55 / 100 - 1)));
-        w.breakIfZero(more(w, num(kBeatTicks * 73 / 100 + 1), off));
+        const QByteArray isMore6 = more(w, off, num(kBeatTicks * 55 / 100 - 1));
+        w.breakIfZero(isMore6);
+        const QByteArray isMore7 = more(w, num(kBeatTicks * 73 / 100 + 1), off);
+        w.breakIfZero(isMore7);
         srch::MstrTempo(w, "_thisEvnt.Time", outVar(bpm));
         const QByteArray target = w.outVal();
-        srch::SelSw(w, more(w, bpm, "159"), kBeatTicks * 66 / 100 + 1, kBeatTicks * 60 / 100, outVar(target));
+        const QByteArray isMore8 = more(w, bpm, "159");
+        srch::SelSw(w, isMore8, kBeatTicks * 66 / 100 + 1, kBeatTicks * 60 / 100, outVar(target));
         const QByteArray move = w.outVal();
-        srch::Lim(w, w.val(target + " - " + off), -3, 3, outVar(move));
-        w.breakIfZero(more(w, w.val(move + " * " + move), "0"));
+        const QByteArray value13 = w.val(target + " - " + off);
+        srch::Lim(w, value13, -3, 3, outVar(move));
+        const QByteArray value14 = w.val(move + " * " + move);
+        const QByteArray isMore9 = more(w, value14, "0");
+        w.breakIfZero(isMore9);
         const QByteArray t = w.call1("PlanTime", {});
-        w.call("PutTime", {w.val(t + " + " + move)});
+        const QByteArray value15 = w.val(t + " + " + move);
+        w.call("PutTime", {value15});
         break;
     }
     }
@@ -265,12 +306,15 @@ SetGroup flamGroup(const ScriptInfo& s)
         requireBeat(w, kBeats);
         const QByteArray lead = w.call1("MsToTicks", {"22"});
         // Room for the grace before the hit.
-        w.breakIfZero(more(w, lead, "0"));
-        w.breakIfZero(more(w, "_thisEvnt.Time", lead));
+        const QByteArray isMore = more(w, lead, "0");
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "_thisEvnt.Time", lead);
+        w.breakIfZero(isMore2);
         requireFill(w);
         const QByteArray at = w.val("0 - " + operand(lead));
         const QByteArray velo = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Velo * 0.55"), outVar(velo));
+        const QByteArray value = w.val("_thisEvnt.Velo * 0.55");
+        srch::Int(w, value, outVar(velo));
         w.prob("1");
         expc::CreNote(w, notes({"_thisEvnt"}), 0, at, 30, "_thisEvnt.Key", velo);
     });
@@ -290,21 +334,31 @@ SetGroup dragGroup()
     r.trigger.repeats = 3;
     return group<AccentGraceRow>("snare drags on off-beat accents in fills", {r}, [](UnitWriter& w, const ScriptInfo&, const AccentGraceRow& r) {
         requireKeys(w, r.keyLo, r.keyHi);
-        w.breakIfZero(w.val("1 - " + srch::KeyCmp(w, "_thisEvnt", 39)));
+        const QByteArray isKey = srch::KeyCmp(w, "_thisEvnt", 39);
+        const QByteArray value = w.val("1 - " + isKey);
+        w.breakIfZero(value);
         requireVelo(w, r.veloLo, 127);
         requireBeat(w, kOffBeats);
         const QByteArray far = w.call1("MsToTicks", {"45"});
         const QByteArray close = w.call1("MsToTicks", {"22"});
-        w.breakIfZero(more(w, close, "0"));
-        w.breakIfZero(more(w, "_thisEvnt.Time", far));
+        const QByteArray isMore = more(w, close, "0");
+        w.breakIfZero(isMore);
+        const QByteArray isMore2 = more(w, "_thisEvnt.Time", far);
+        w.breakIfZero(isMore2);
         // The key is free for the graces.
-        w.breakIfZero(equals(w, near(w, w.val("0 - " + operand(far) + " - 30"), "-1", "_thisEvnt.Key"), 0));
+        const QByteArray value2 = w.val("0 - " + operand(far) + " - 30");
+        const QByteArray isNear = near(w, value2, "-1", "_thisEvnt.Key");
+        const QByteArray isEqual = equals(w, isNear, 0);
+        w.breakIfZero(isEqual);
         requireFill(w);
         const QByteArray velo = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Velo * 0.45"), outVar(velo));
+        const QByteArray value3 = w.val("_thisEvnt.Velo * 0.45");
+        srch::Int(w, value3, outVar(velo));
         w.prob("1");
-        expc::CreNote(w, notes({"_thisEvnt"}), 0, w.val("0 - " + operand(far)), 30, "_thisEvnt.Key", velo);
-        expc::CreNote(w, notes({"_thisEvnt"}), 0, w.val("0 - " + operand(close)), 30, "_thisEvnt.Key", velo);
+        const QByteArray value4 = w.val("0 - " + operand(far));
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, value4, 30, "_thisEvnt.Key", velo);
+        const QByteArray value5 = w.val("0 - " + operand(close));
+        expc::CreNote(w, notes({"_thisEvnt"}), 0, value5, 30, "_thisEvnt.Key", velo);
     });
 }
 
@@ -322,9 +376,13 @@ SetGroup hatCloseGroup()
     return group<HatCloseRow>("hi-hat close after a lone open hat", {r}, [](UnitWriter& w, const ScriptInfo&, const HatCloseRow& r) {
         requireKeys(w, r.openKey, r.openKey);
         QByteArray follow;
-        for (int key : {42, 44, 46, 49, 57})
-            follow += (follow.isEmpty() ? "" : " + ") + near(w, "1", num(kBeatTicks), num(key));
-        w.breakIfZero(equals(w, w.val(follow), 0));
+        for (int key : {42, 44, 46, 49, 57}) {
+            const QByteArray isNear = near(w, "1", num(kBeatTicks), num(key));
+            follow += (follow.isEmpty() ? "" : " + ") + isNear;
+        }
+        const QByteArray value = w.val(follow);
+        const QByteArray isEqual = equals(w, value, 0);
+        w.breakIfZero(isEqual);
         w.prob("1");
         expc::CreNote(w, notes({"_thisEvnt"}), 0, kBeatTicks, 40, r.pedalKey, 50);
     });

@@ -43,16 +43,25 @@ SetGroup stringsLegatoGroup(const ScriptInfo& info)
     return planGroup<StringsStepRangeRow>("legato slurs by step", rows, [](UnitWriter& w, const ScriptInfo& s, const StringsStepRangeRow& r) {
         const QByteArray grp = safeGrp(w);
         // Active and pop bowings slur only notes of 2G and longer.
-        if (detached(s)) requireDur(w, w.val(grp + " * 2"));
+        if (detached(s)) {
+            const QByteArray value = w.val(grp + " * 2");
+            requireDur(w, value);
+        }
         const QByteArray gap = slotOf(w, "_thisEvnt", 4);
-        requireRange(w, gap, "0", w.val(grp + (detached(s) ? " / 4" : " / 2")));
-        const QByteArray step = w.val(num(r.dir) + " * " + slotOf(w, "_thisEvnt", 5));
+        const QByteArray value2 = w.val(grp + (detached(s) ? " / 4" : " / 2"));
+        requireRange(w, gap, "0", value2);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        const QByteArray step = w.val(num(r.dir) + " * " + slot);
         requireRange(w, step, num(r.lo), num(r.hi));
-        w.breakIfZero(w.val("1 - " + bitOf(w, "_thisEvnt", 9, ruleLayer::kDurPlanned)));
+        const QByteArray bit = bitOf(w, "_thisEvnt", 9, ruleLayer::kDurPlanned);
+        const QByteArray value3 = w.val("1 - " + bit);
+        w.breakIfZero(value3);
         requireFree(w, "_thisEvnt", ruleLayer::kJoinedNext);
         requireHeadWithKey(w);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-        w.call("PutGate", {w.val(onset + " + " + w.call1("MsToTicks", {"25"}))});
+        const QByteArray msToTicks = w.call1("MsToTicks", {"25"});
+        const QByteArray value4 = w.val(onset + " + " + msToTicks);
+        w.call("PutGate", {value4});
         w.prob("1");
     });
 }
@@ -81,30 +90,42 @@ SetGroup portamentoGroup(const ScriptInfo& info)
     }
     SetGroup g = group<StringsStepRangeRow>("portamento into leaps", rows, [](UnitWriter& w, const ScriptInfo& s, const StringsStepRangeRow& r) {
         const QByteArray grp = safeGrp(w);
-        const QByteArray step = w.val(num(r.dir) + " * " + slotOf(w, "_thisEvnt", 5));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        const QByteArray step = w.val(num(r.dir) + " * " + slot);
         requireRange(w, step, num(r.lo), num(r.hi));
-        requireRange(w, slotOf(w, "_thisEvnt", 4), "0", w.val(grp + " / 2"));
+        const QByteArray value = w.val(grp + " / 2");
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 4);
+        requireRange(w, slot2, "0", value);
         const QByteArray least = w.outVal();
-        srch::SelType(w, 0, w.val(grp + " * 2"), w.call1("MsToTicks", {"600"}), outVar(least));
+        const QByteArray msToTicks = w.call1("MsToTicks", {"600"});
+        const QByteArray value2 = w.val(grp + " * 2");
+        srch::SelType(w, 0, value2, msToTicks, outVar(least));
         requireDur(w, least);
-        require(w, w.call1("Hash", {"3"}), 0);
+        const QByteArray hash = w.call1("Hash", {"3"});
+        require(w, hash, 0);
         requireChordSize(w, "_thisEvnt", 1);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kJoinedNext, ruleLayer::kCurveStart, kDurPlanned})
             requireFree(w, "_thisEvnt", bit);
         requireHeadWithKey(w);
         const QByteArray next = nextLineNote(w);
         requireChordSize(w, next, 1);
-        w.breakIfZero(more(w, next + ".Dur", w.val(least + " - 1")));
+        const QByteArray value3 = w.val(least + " - 1");
+        const QByteArray isMore = more(w, next + ".Dur", value3);
+        w.breakIfZero(isMore);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kCurveStart}) requireFree(w, next, bit);
         requireAlone(w, "_thisEvnt");
         requireAlone(w, next);
         const QByteArray tens = w.outVal();
-        srch::Int(w, w.val(operand(w.call1("MsToTicks", {kino(s) ? "200" : "140"})) + " / 10"), outVar(tens));
-        w.breakIfZero(more(w, tens, "1"));
+        const QByteArray msToTicks2 = w.call1("MsToTicks", {kino(s) ? "200" : "140"});
+        const QByteArray value4 = w.val(operand(msToTicks2) + " / 10");
+        srch::Int(w, value4, outVar(tens));
+        const QByteArray isMore2 = more(w, tens, "1");
+        w.breakIfZero(isMore2);
         for (int bit : {ruleLayer::kJoinedNext, ruleLayer::kDeleted, ruleLayer::kCurveStart}) claim(w, "_thisEvnt", bit);
         for (int bit : {ruleLayer::kJoinedPrev, ruleLayer::kCurveStart}) claim(w, next, bit);
         w.prob("1");
-        expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, w.val("0 - (" + tens + " * 10)"), 0, 4, 4, 10);
+        const QByteArray value5 = w.val("0 - (" + tens + " * 10)");
+        expc::PitchGtrBend(w, notes({"_thisEvnt", next}), 3, value5, 0, 4, 4, 10);
     });
     return g;
 }
@@ -132,30 +153,50 @@ SetGroup staccatoGroup(const ScriptInfo& info)
     const std::vector<StaccatoRow> rows = {on, off, det};
     return planGroup<StaccatoRow>("spiccato and detache", rows, [](UnitWriter& w, const ScriptInfo&, const StaccatoRow& r) {
         const QByteArray grp = safeGrp(w);
-        requireDur(w, "1", w.val(grp + " + 1"));
+        const QByteArray value = w.val(grp + " + 1");
+        requireDur(w, "1", value);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray gate = w.call1("PlanGate", {});
         if (r.kind == StaccatoRow::Detache) {
             // Detache: touching, or nearly.
             const QByteArray gap = w.call1("MsToTicks", {"10"});
-            w.breakIfZero(more(w, gap, slotOf(w, "_thisEvnt", 4)));
+            const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+            const QByteArray isMore = more(w, gap, slot);
+            w.breakIfZero(isMore);
             requireHeadWithKey(w);
             const QByteArray kept = w.val(onset + " - " + gap);
-            w.breakIfZero(more(w, gate, kept));
+            const QByteArray isMore2 = more(w, gate, kept);
+            w.breakIfZero(isMore2);
             w.call("PutGate", {kept});
             w.prob("1");
             return;
         }
-        w.breakIfZero(more(w, w.val(grp + " + 1"), onset));
-        w.breakIfZero(more(w, w.val(onset + " + 1"), w.val("_thisEvnt.Dur * 2")));
+        const QByteArray value2 = w.val(grp + " + 1");
+        const QByteArray isMore3 = more(w, value2, onset);
+        w.breakIfZero(isMore3);
+        const QByteArray value3 = w.val("_thisEvnt.Dur * 2");
+        const QByteArray value4 = w.val(onset + " + 1");
+        const QByteArray isMore4 = more(w, value4, value3);
+        w.breakIfZero(isMore4);
         const QByteArray beat = w.call1("BeatClass", {});
-        if (r.kind == StaccatoRow::OnBeat) w.breakIfZero(more(w, "2", beat));
-        else w.breakIfZero(more(w, beat, "1"));
+        if (r.kind == StaccatoRow::OnBeat) {
+            const QByteArray isMore5 = more(w, "2", beat);
+            w.breakIfZero(isMore5);
+        }
+        else {
+            const QByteArray isMore6 = more(w, beat, "1");
+            w.breakIfZero(isMore6);
+        }
         requireHeadWithKey(w);
         const QByteArray kept = w.outVal();
-        srch::Int(w, w.val(gate + " * 6 / 10"), outVar(kept));
+        const QByteArray value5 = w.val(gate + " * 6 / 10");
+        srch::Int(w, value5, outVar(kept));
         w.call("PutGate", {kept});
-        if (r.accent != 0) w.call("PutVelo", {w.val(w.call1("PlanVelo", {}) + " + " + num(r.accent))});
+        if (r.accent != 0) {
+            const QByteArray planVelo = w.call1("PlanVelo", {});
+            const QByteArray value6 = w.val(planVelo + " + " + num(r.accent));
+            w.call("PutVelo", {value6});
+        }
         w.prob("1");
     });
 }
@@ -181,16 +222,22 @@ SetGroup stopGroup(const ScriptInfo& info)
     return planGroup<StopRow>("triple and quadruple stops", rows, [](UnitWriter& w, const ScriptInfo&, const StopRow& r) {
         requireVelo(w, r.veloLo, 127);
         const QByteArray size = w.outVal();
-        srch::Rem(w, slotOf(w, "_thisEvnt", 7), 16, outVar(size));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 7);
+        srch::Rem(w, slot, 16, outVar(size));
         require(w, size, r.size);
         const QByteArray grp = safeGrp(w);
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray is = srch::IsEvnt(w, head);
         w.breakIfZero(is);
-        w.breakIfZero(more(w, w.val(grp + " * 2 + 1"), w.val(head + ".Dur")));
+        const QByteArray value = w.val(head + ".Dur");
+        const QByteArray value2 = w.val(grp + " * 2 + 1");
+        const QByteArray isMore = more(w, value2, value);
+        w.breakIfZero(isMore);
         // The note's place in its chord from the bottom: members above it (rank) counted down.
         const QByteArray high = w.outVal(), rank = w.outVal();
-        srch::Int(w, w.val(slotOf(w, "_thisEvnt", 7) + " / 16"), outVar(high));
+        const QByteArray slot2 = slotOf(w, "_thisEvnt", 7);
+        const QByteArray value3 = w.val(slot2 + " / 16");
+        srch::Int(w, value3, outVar(high));
         srch::Rem(w, high, 16, outVar(rank));
         const QByteArray fromBottom = w.val(num(r.size - 1) + " - " + rank);
         const QByteArray lead = w.call1("MsToTicks", {"35"});
@@ -203,7 +250,8 @@ SetGroup stopGroup(const ScriptInfo& info)
         const QByteArray lateStart = w.val(start + " + " + lead);
         const QByteArray shortGate = w.val(lead + " + " + hold);
         const QByteArray lateGate = w.outVal();
-        srch::SelType(w, 0, w.val(end + " - " + lateStart), hold, outVar(lateGate));
+        const QByteArray value4 = w.val(end + " - " + lateStart);
+        srch::SelType(w, 0, value4, hold, outVar(lateGate));
         const QByteArray keptGate = w.val(end + " - " + start);
         // Gate: early short, late from its new start, the middle note from the chord's start.
         const QByteArray gate1 = w.outVal(), gate = w.outVal();
@@ -235,9 +283,12 @@ SetGroup stringsAccentGroup(const ScriptInfo& info)
         rows.push_back(r);
     }
     return planGroup<BeatAccentRow>("bow accents by beat class", rows, [](UnitWriter& w, const ScriptInfo&, const BeatAccentRow& r) {
-        require(w, w.call1("BeatClass", {}), r.beat);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, r.beat);
         requireHeadWithKey(w);
-        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
+        const QByteArray planVelo = w.call1("PlanVelo", {});
+        const QByteArray value = w.val(minusConst(planVelo, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -260,24 +311,33 @@ SetGroup tremoloGroup(const ScriptInfo&)
     }
     return planGroup<TremoloRow>("measured tremolo", rows, [](UnitWriter& w, const ScriptInfo&, const TremoloRow& r) {
         const QByteArray grp = safeGrp(w);
-        require(w, slotOf(w, "_thisEvnt", 5), 0);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        require(w, slot, 0);
         const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-        w.breakIfZero(more(w, w.val(grp + " / 2 + 1"), onset));
+        const QByteArray value = w.val(grp + " / 2 + 1");
+        const QByteArray isMore = more(w, value, onset);
+        w.breakIfZero(isMore);
         requireHeadWithKey(w);
         // Six repeats: the notes of the key within five onsets either side.
         const QByteArray from = w.outVal();
-        srch::SelType(w, 0, w.val("_thisEvnt.Time - (" + onset + " * 5)"), 0, outVar(from));
+        const QByteArray value2 = w.val("_thisEvnt.Time - (" + onset + " * 5)");
+        srch::SelType(w, 0, value2, 0, outVar(from));
         const QByteArray count = w.outVal(), atLeast = w.outVal(), same = w.outVal();
         srch::ClrAllArrayEvnt(w);
-        srch::PutArrayEvntArea(w, from, w.val("_thisEvnt.Time + (" + onset + " * 5)"), outVar(count));
+        const QByteArray value3 = w.val("_thisEvnt.Time + (" + onset + " * 5)");
+        srch::PutArrayEvntArea(w, from, value3, outVar(count));
         srch::RmvArrayEvntType(w, 8, "_thisEvnt.Key", outVar(atLeast));
         srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(same));
-        w.breakIfZero(more(w, same, "5"));
+        const QByteArray isMore2 = more(w, same, "5");
+        w.breakIfZero(isMore2);
         const QByteArray cell = w.outVal(), parity = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Time / " + onset), outVar(cell));
+        const QByteArray value4 = w.val("_thisEvnt.Time / " + onset);
+        srch::Int(w, value4, outVar(cell));
         srch::Rem(w, cell, 2, outVar(parity));
         require(w, parity, r.odd);
-        w.call("PutVelo", {w.val(minusConst(w.call1("PlanVelo", {}), -r.delta))});
+        const QByteArray planVelo = w.call1("PlanVelo", {});
+        const QByteArray value5 = w.val(minusConst(planVelo, -r.delta));
+        w.call("PutVelo", {value5});
         w.prob("1");
     });
 }
@@ -308,7 +368,9 @@ SetGroup stringsVibratoGroup(const ScriptInfo&)
             requireDur(w, four);
         } else {
             const QByteArray least = w.outVal();
-            srch::SelType(w, 0, w.val(grp + " * 2"), w.call1("MsToTicks", {"700"}), outVar(least));
+            const QByteArray msToTicks = w.call1("MsToTicks", {"700"});
+            const QByteArray value = w.val(grp + " * 2");
+            srch::SelType(w, 0, value, msToTicks, outVar(least));
             requireDur(w, least, four);
         }
         requireSide(w, r.upper);
@@ -340,13 +402,17 @@ SetGroup stringsSwellGroup(const ScriptInfo&)
         const QByteArray grp = safeGrp(w);
         const QByteArray four = w.val(grp + " * 4");
         if (r.longer) requireDur(w, four);
-        else requireDur(w, w.val(grp + " * 2"), four);
+        else {
+            const QByteArray value = w.val(grp + " * 2");
+            requireDur(w, value, four);
+        }
         requireSide(w, r.upper);
         requireEndsBeforeNextLine(w);
         requireHeadWithKey(w);
         const QByteArray rise = w.outVal();
         const int pct = kino(s) ? 75 : 50;
-        srch::Int(w, w.val("_thisEvnt.Dur * " + num(pct) + " / 100"), outVar(rise));
+        const QByteArray value2 = w.val("_thisEvnt.Dur * " + num(pct) + " / 100");
+        srch::Int(w, value2, outVar(rise));
         w.prob("1");
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 2, 11, 0, rise, r.level, 0, 4, 20);
         if (r.longer) {
@@ -373,15 +439,22 @@ SetGroup releaseGroup(const ScriptInfo&)
     rows.push_back(r);
     SetGroup g = group<LevelRow>("phrase-end release", rows, [](UnitWriter& w, const ScriptInfo&, const LevelRow& row) {
         const QByteArray grp = safeGrp(w);
-        requireDur(w, w.val(grp + " / 2 + 1"), w.val(grp + " * 4"));
-        w.breakIfZero(bitOf(w, "_thisEvnt", 7, ruleLayer::kPhraseEnd));
+        const QByteArray value = w.val(grp + " * 4");
+        const QByteArray value2 = w.val(grp + " / 2 + 1");
+        requireDur(w, value2, value);
+        const QByteArray bit = bitOf(w, "_thisEvnt", 7, ruleLayer::kPhraseEnd);
+        w.breakIfZero(bit);
         requireEndsBeforeNextLine(w);
         requireHeadWithKey(w);
         const QByteArray tail = w.call1("MsToTicks", {"250"});
         const QByteArray from = w.outVal();
-        srch::SelType(w, 0, w.val("_thisEvnt.Dur - " + tail), w.val("_thisEvnt.Dur / 2 + 20"), outVar(from));
+        const QByteArray value3 = w.val("_thisEvnt.Dur / 2 + 20");
+        const QByteArray value4 = w.val("_thisEvnt.Dur - " + tail);
+        srch::SelType(w, 0, value4, value3, outVar(from));
         const QByteArray at = srch::Int(w, from);
-        w.breakIfZero(more(w, w.val("_thisEvnt.Dur - 40"), at));
+        const QByteArray value5 = w.val("_thisEvnt.Dur - 40");
+        const QByteArray isMore = more(w, value5, at);
+        w.breakIfZero(isMore);
         w.prob("1");
         expc::StresContCcNoteCrv(w, notes({"_thisEvnt"}), 2, 11, at, "_thisEvnt.Dur", 0, row.level, 4, 20);
     });

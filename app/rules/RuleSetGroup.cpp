@@ -33,32 +33,32 @@ int SubroutineTable::find(const QByteArray& name) const
     return -1;
 }
 
-QByteArray UnitWriter::val(const QByteArray& arithmetic)
+WriterResult UnitWriter::val(const WriterInput& arithmetic)
 {
     const QByteArray v = "_val" + num(++m_vals);
     line("#val" + num(m_vals) + ":" + arithmetic);
     return v;
 }
 
-QByteArray UnitWriter::str(const QByteArray& text)
+WriterResult UnitWriter::str(const WriterInput& text)
 {
     const QByteArray v = "_str" + num(++m_strs);
     line("#str" + num(m_strs) + ":" + text);
     return v;
 }
 
-QByteArray UnitWriter::evnt(const QByteArray& ref)
+WriterResult UnitWriter::evnt(const WriterInput& ref)
 {
     const QByteArray v = "_evnt" + num(++m_evnts);
     line("#evnt" + num(m_evnts) + ":" + ref);
     return v;
 }
 
-void UnitWriter::func(const QByteArray& call) { line("#func" + num(++m_funcs) + ":" + call); }
+void UnitWriter::func(const WriterInput& call) { line("#func" + num(++m_funcs) + ":" + call); }
 
-void UnitWriter::breakIfZero(const QByteArray& v) { srch::Break(*this, v); }
+void UnitWriter::breakIfZero(const WriterInput& v) { srch::Break(*this, v); }
 
-void UnitWriter::exp(const QByteArray& call, const QByteArray& cond, bool nSrch, bool mstr)
+void UnitWriter::exp(const WriterInput& call, const WriterInput& cond, bool nSrch, bool mstr)
 {
     QByteArray text = "#exp" + num(++m_exps) + ":";
     if (!cond.isEmpty()) text += cond + ":";
@@ -67,21 +67,21 @@ void UnitWriter::exp(const QByteArray& call, const QByteArray& cond, bool nSrch,
     line(text + call);
 }
 
-QByteArray UnitWriter::inEvnt(int k)
+WriterResult UnitWriter::inEvnt(int k)
 {
     const QByteArray v = "_evnt" + num(++m_evnts);
     line("#in" + num(k) + ":" + v);
     return v;
 }
 
-QByteArray UnitWriter::inVal(int k)
+WriterResult UnitWriter::inVal(int k)
 {
     const QByteArray v = "_val" + num(++m_vals);
     line("#in" + num(k) + ":" + v);
     return v;
 }
 
-std::vector<QByteArray> UnitWriter::call(const QByteArray& name, const std::vector<QByteArray>& args)
+std::vector<QByteArray> UnitWriter::call(const QByteArray& name, const std::vector<WriterInput>& args)
 {
     const int i = m_subs.find(name);
     if (i < 0) return {};
@@ -91,7 +91,7 @@ std::vector<QByteArray> UnitWriter::call(const QByteArray& name, const std::vect
     const bool asUnit = i < m_subs.held() && (m_self < 0 || i < m_self);
     if (!asUnit) {
         ++m_depth;
-        std::vector<QByteArray> outs = def.body(*this, args);
+        std::vector<QByteArray> outs = def.body(*this, std::vector<QByteArray>(args.begin(), args.end()));
         --m_depth;
         return outs;
     }
@@ -130,9 +130,9 @@ void ScriptTemplate::include(ScriptTemplate other)
     for (SetGroup& g : other.groups) groups.push_back(std::move(g));
 }
 
-QByteArray minusConst(const QByteArray& x, int k) { return k >= 0 ? x + " - " + num(k) : x + " + " + num(-k); }
+QByteArray minusConst(const WriterInput& x, int k) { return k >= 0 ? x + " - " + num(k) : x + " + " + num(-k); }
 
-QByteArray operand(const QByteArray& x) { return x.contains(' ') ? "(" + x + ")" : x; }
+QByteArray operand(const WriterInput& x) { return x.contains(' ') ? "(" + x + ")" : x; }
 
 // Writes a subroutine unit of the table: header, parameters, body, outputs.
 void writeSubroutineUnit(QList<QByteArray>& out, const SubroutineTable& subs, int i)
@@ -146,7 +146,8 @@ void writeSubroutineUnit(QList<QByteArray>& out, const SubroutineTable& subs, in
         in.push_back(def.in[k] == SubroutineDef::Evnt ? w.inEvnt(int(k) + 1) : w.inVal(int(k) + 1));
     std::vector<QByteArray> outs = def.body(w, in);
     for (std::size_t k = 0; k < outs.size(); ++k) {
-        const QByteArray v = isPlainVar(outs[k]) && !std::count(in.begin(), in.end(), outs[k]) ? outs[k] : w.val(outs[k]);
+        QByteArray v = outs[k];
+        if (!isPlainVar(v) || std::count(in.begin(), in.end(), v)) v = w.val(outs[k]);
         out.append("#out" + num(int(k) + 1) + ":" + v);
     }
 }

@@ -13,6 +13,8 @@
 #pragma once
 
 #include "rules/RuleScriptWriter.h"
+#include "rules/RuleWriterInput.h"
+#include "rules/RuleWriterResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -91,33 +93,33 @@ public:
     // Records the names of the helpers a set calls itself (not those called inside helpers).
     void recordCalls(std::vector<QByteArray>* used) { m_used = used; }
 
-    void line(const QByteArray& text) { m_out.append(text); }
+    void line(const WriterInput& text) { m_out.append(text); }
     // "#valN:arithmetic"; returns "_valN".
-    QByteArray val(const QByteArray& arithmetic);
+    WriterResult val(const WriterInput& arithmetic);
     // "#strN:text"; returns "_strN".
-    QByteArray str(const QByteArray& text);
+    WriterResult str(const WriterInput& text);
     // "#evntN:ref"; returns "_evntN".
-    QByteArray evnt(const QByteArray& ref);
+    WriterResult evnt(const WriterInput& ref);
     // Fresh variables for step outputs, written as "&" + the name.
-    QByteArray outVal() { return "_val" + QByteArray::number(++m_vals); }
-    QByteArray outEvnt() { return "_evnt" + QByteArray::number(++m_evnts); }
-    QByteArray outAry() { return "_ary" + QByteArray::number(++m_arys); }
+    WriterResult outVal() { return "_val" + QByteArray::number(++m_vals); }
+    WriterResult outEvnt() { return "_evnt" + QByteArray::number(++m_evnts); }
+    WriterResult outAry() { return "_ary" + QByteArray::number(++m_arys); }
     // "#funcN:call": a search step.
-    void func(const QByteArray& call);
+    void func(const WriterInput& call);
     // Appends "   ; why" to the line written last.
-    void comment(const QByteArray& why) { m_out.back() += "   ; " + why; }
+    void comment(const WriterInput& why) { m_out.back() += "   ; " + why; }
     // A step that stops the set for this note when v is 0 (v must be 0 or 1).
-    void breakIfZero(const QByteArray& v);
+    void breakIfZero(const WriterInput& v);
     // "#prob:arithmetic".
-    void prob(const QByteArray& arithmetic) { line("#prob:" + arithmetic); }
+    void prob(const WriterInput& arithmetic) { line("#prob:" + arithmetic); }
     // "#expN:[cond:][nSrch:][Mstr:]call".
-    void exp(const QByteArray& call, const QByteArray& cond = {}, bool nSrch = false, bool mstr = false);
+    void exp(const WriterInput& call, const WriterInput& cond = {}, bool nSrch = false, bool mstr = false);
     // The helper's outputs for args, by a call of its unit or written in place.
-    std::vector<QByteArray> call(const QByteArray& name, const std::vector<QByteArray>& args);
-    QByteArray call1(const QByteArray& name, const std::vector<QByteArray>& args) { return call(name, args).front(); }
+    std::vector<QByteArray> call(const QByteArray& name, const std::vector<WriterInput>& args);
+    WriterResult call1(const QByteArray& name, const std::vector<WriterInput>& args) { return call(name, args).front(); }
     // Event parameter K of a subroutine body ("_evntK") and value parameter ("_valK"), as "#inK".
-    QByteArray inEvnt(int k);
-    QByteArray inVal(int k);
+    WriterResult inEvnt(int k);
+    WriterResult inVal(int k);
 
     const SubroutineTable& subs() const { return m_subs; }
 
@@ -213,9 +215,9 @@ struct ScriptTemplate {
 QByteArray num(int v);
 
 // "x - k" written without a doubled sign.
-QByteArray minusConst(const QByteArray& x, int k);
+QByteArray minusConst(const WriterInput& x, int k);
 // x in parentheses when it is arithmetic, so that it can stand as one operand.
-QByteArray operand(const QByteArray& x);
+QByteArray operand(const WriterInput& x);
 
 // Appends subroutine unit i of the table (header, parameters, body, outputs).
 void writeSubroutineUnit(QList<QByteArray>& out, const SubroutineTable& subs, int i);

@@ -55,7 +55,10 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& b
     }
     const QByteArray title = QByteArray("phrase-file vibrato \"") + v.file + "\" by length and register";
     return group<VibratoRow>(title, rows, [v](UnitWriter& w, const ScriptInfo&, const VibratoRow& r) {
-        if (r.reg >= 0) require(w, bitOf(w, "_thisEvnt", 7, kUpper), r.reg);
+        if (r.reg >= 0) {
+            const QByteArray bit2 = bitOf(w, "_thisEvnt", 7, kUpper);
+            require(w, bit2, r.reg);
+        }
         requireDurBand(w, r.lo8, r.hi8);
         if (v.topOnly) requireTop(w, "_thisEvnt");
         requireAlone(w, "_thisEvnt");
@@ -63,7 +66,8 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& b
             // A single note that no earlier note is still sounding into.
             requireChordSize(w, "_thisEvnt", 1);
             const QByteArray held = srch::HarmoWrkPre(w, "_thisEvnt", kTieGap);
-            w.breakIfZero(w.val("1 - " + held));
+            const QByteArray value = w.val("1 - " + held);
+            w.breakIfZero(value);
         }
         // A note or chord whose pitch another row already curves keeps that curve alone.
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
@@ -71,40 +75,50 @@ SetGroup vibratoGroup(const Vibrato& v, const std::vector<std::array<int, 3>>& b
             for (int bit : {kCurveStart, kCurveEnd, kVibrato}) requireFree(w, e, bit);
         // Not a note the ties will join to the next Line note of its key (guitars play through
         // the join: their vibrato runs on the first note to it).
-        if (!v.tiedOn) w.breakIfZero(w.val("1 - " + operand(tiesToNext(w))));
+        if (!v.tiedOn) {
+            const QByteArray ties = tiesToNext(w);
+            const QByteArray value2 = w.val("1 - " + operand(ties));
+            w.breakIfZero(value2);
+        }
         const QByteArray shortest = w.call1("MsToTicks", {num(v.minMs)});
         requireAtMost(w, shortest, "_thisEvnt.Dur");
         const QByteArray delay = w.call1("MsToTicks", {num(v.delayMs)});
-        w.breakIfZero(more(w, "_thisEvnt.Dur", delay));
+        const QByteArray isMore = more(w, "_thisEvnt.Dur", delay);
+        w.breakIfZero(isMore);
         const QByteArray file = w.str(v.file);
         const QByteArray size = srch::GetSmfSize(w, file);
-        w.breakIfZero(more(w, size, "0"));
+        const QByteArray isMore2 = more(w, size, "0");
+        w.breakIfZero(isMore2);
         const QByteArray bpm = w.outVal(), timeMag = w.outVal();
         srch::MstrTempo(w, "_thisEvnt.Time", outVar(bpm));
-        srch::Lim(w, w.val(bpm + " * " + num(v.slowPct) + " / 120"), 50, 1000, outVar(timeMag));
+        const QByteArray value3 = w.val(bpm + " * " + num(v.slowPct) + " / 120");
+        srch::Lim(w, value3, 50, 1000, outVar(timeMag));
         QByteArray attack = w.call1("MsToTicks", {num(v.attackMs)});
         if (v.attackPct == 100) {
             const QByteArray ballad = more(w, "81", bpm);
             const QByteArray half = w.outVal(), chosen = w.outVal();
-            srch::Int(w, w.val("_thisEvnt.Dur / 2"), outVar(half));
+            const QByteArray value4 = w.val("_thisEvnt.Dur / 2");
+            srch::Int(w, value4, outVar(half));
             srch::SelSw(w, ballad, attack, half, outVar(chosen));
             attack = chosen;
         } else if (v.attackPct > 0) {
             const QByteArray part = w.outVal();
-            srch::Int(w, w.val("_thisEvnt.Dur * " + num(v.attackPct) + " / 100"), outVar(part));
+            const QByteArray value5 = w.val("_thisEvnt.Dur * " + num(v.attackPct) + " / 100");
+            srch::Int(w, value5, outVar(part));
             attack = part;
         }
         // The window ends 10 ticks before the note does, clear of the restore at the next note.
         const QByteArray end = w.val("_thisEvnt.Dur - 10");
-        w.breakIfZero(more(w, end, delay));
+        const QByteArray isMore3 = more(w, end, delay);
+        w.breakIfZero(isMore3);
         // The depth varies by the note's hash, never by the engine's clock-seeded draw: one song
         // and one setting give one bend.
         QByteArray mag = num(v.mag);
         if (v.spread > 0) {
             const QByteArray h = w.call1("Hash", {"11"});
             mag = w.outVal();
-            srch::Int(w, w.val(num(v.mag) + " * (" + num(100 - v.spread) + " + (" + h + " * " + num(2 * v.spread) + " / 10)) / 100"),
-                      outVar(mag));
+            const QByteArray value6 = w.val(num(v.mag) + " * (" + num(100 - v.spread) + " + (" + h + " * " + num(2 * v.spread) + " / 10)) / 100");
+            srch::Int(w, value6, outVar(mag));
         }
         claim(w, "_thisEvnt", kVibrato);
         w.prob("1");
@@ -233,8 +247,10 @@ SetGroup releaseAlignGroup(const ScriptInfo& info)
     return planGroup<ReleaseAlignRow>("chord release alignment", {r}, [](UnitWriter& w, const ScriptInfo&, const ReleaseAlignRow& row) {
         // Chord size from the context slot (low four bits).
         const QByteArray size = w.outVal();
-        srch::Rem(w, slotOf(w, "_thisEvnt", 7), 16, outVar(size));
-        w.breakIfZero(more(w, size, "1"));
+        const QByteArray slot = slotOf(w, "_thisEvnt", 7);
+        srch::Rem(w, slot, 16, outVar(size));
+        const QByteArray isMore = more(w, size, "1");
+        w.breakIfZero(isMore);
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
         const QByteArray is = srch::IsEvnt(w, head);
         w.breakIfZero(is);
@@ -249,13 +265,16 @@ SetGroup releaseAlignGroup(const ScriptInfo& info)
         const QByteArray isLast = srch::IsEvnt(w, last);
         w.breakIfZero(isLast);
         const QByteArray lastEnd = w.val(last + ".Time + " + last + ".Dur");
-        const QByteArray headEnd = w.val(head + ".Time + " + plannedGate(w, head));
+        const QByteArray gate2 = plannedGate(w, head);
+        const QByteArray headEnd = w.val(head + ".Time + " + gate2);
         const QByteArray target = srch::SelType(w, 0, headEnd, lastEnd);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray diff = w.val(target + " - _thisEvnt.Time - " + gate);
-        const QByteArray g8 = w.val(safeGrp(w) + " / " + num(row.tolerance));
+        const QByteArray grp = safeGrp(w);
+        const QByteArray g8 = w.val(grp + " / " + num(row.tolerance));
         requireRange(w, diff, "1", g8);
-        w.call("PutGate", {w.val(target + " - _thisEvnt.Time")});
+        const QByteArray value = w.val(target + " - _thisEvnt.Time");
+        w.call("PutGate", {value});
         w.prob("1");
     });
 }
@@ -275,7 +294,8 @@ SetGroup fermataGroup(const ScriptInfo& info)
     r.needsPlan = true;
     return group<FermataRow>("fermata on the last chord", {r}, [](UnitWriter& w, const ScriptInfo&, const FermataRow& row) {
         // The last Line note: no next one.
-        require(w, slotOf(w, "_thisEvnt", 4), ruleLayer::kNone);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        require(w, slot, ruleLayer::kNone);
         requireHeadWithKey(w);
         // Two beats of the meter in force (a quarter beat where none is known).
         const QByteArray meter = w.outVal(), pow = w.outVal(), den = w.outVal();
@@ -283,16 +303,23 @@ SetGroup fermataGroup(const ScriptInfo& info)
         srch::Pow(w, 2, pow, outVar(den));
         const QByteArray known = more(w, meter, "0");
         const QByteArray beat = w.outVal();
-        srch::SelSw(w, known, 480, w.val("1920 / " + den), outVar(beat));
-        w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(beat + " * " + num(row.beats) + " - 1")));
+        const QByteArray value = w.val("1920 / " + den);
+        srch::SelSw(w, known, 480, value, outVar(beat));
+        const QByteArray value2 = w.val(beat + " * " + num(row.beats) + " - 1");
+        const QByteArray isMore = more(w, "_thisEvnt.Dur", value2);
+        w.breakIfZero(isMore);
         const QByteArray bar = w.outVal();
-        srch::SelSw(w, known, 1920, w.val(beat + " * " + meter), outVar(bar));
+        const QByteArray value3 = w.val(beat + " * " + meter);
+        srch::SelSw(w, known, 1920, value3, outVar(bar));
         // The last tempo event of the song, wherever it lies after this chord: none may start
         // later than two bars before it (the song's opening tempo at tick 0 excepted).
         const QByteArray bpm = w.outVal(), since = w.outVal();
-        srch::MstrTempo2(w, w.val("_thisEvnt.Time + _thisEvnt.Dur + (" + bar + " * 64)"), outVar(bpm), outVar(since));
+        const QByteArray value4 = w.val("_thisEvnt.Time + _thisEvnt.Dur + (" + bar + " * 64)");
+        srch::MstrTempo2(w, value4, outVar(bpm), outVar(since));
         const QByteArray opening = srch::ValLess(w, since, 1);
-        const QByteArray early = more(w, w.val("_thisEvnt.Time - (" + bar + " * 2)"), w.val(since + " - 1"));
+        const QByteArray value5 = w.val(since + " - 1");
+        const QByteArray value6 = w.val("_thisEvnt.Time - (" + bar + " * 2)");
+        const QByteArray early = more(w, value6, value5);
         const QByteArray clear = srch::SelType(w, 0, opening, early);
         w.breakIfZero(clear);
         w.prob("1");
@@ -330,24 +357,36 @@ SetGroup breathGroup(const ScriptInfo& info)
                                   [](UnitWriter& w, const ScriptInfo&, const BreathRow& r) {
         const QByteArray length = w.call1("MsToTicks", {num(r.clockMs)});
         const QByteArray clockNow = slotOf(w, "_thisEvnt", 8);
-        w.breakIfZero(more(w, w.val(clockNow + " + 1"), length));
+        const QByteArray value = w.val(clockNow + " + 1");
+        const QByteArray isMore = more(w, value, length);
+        w.breakIfZero(isMore);
         // Ticks since the last breath + 1; 0 for another note of the breath's chord.
         const QByteArray last = srch::GetGlobal(w, kBreathGlobal);
         const QByteArray since = w.val("_thisEvnt.Time + 1 - " + last);
         const QByteArray sameChord = equals(w, since, 0);
-        const QByteArray rested = more(w, w.val(since + " + 1"), length);
+        const QByteArray value2 = w.val(since + " + 1");
+        const QByteArray rested = more(w, value2, length);
         const QByteArray ok = w.outVal();
-        srch::Lim(w, w.val(sameChord + " + " + rested), 0, 1, outVar(ok));
+        const QByteArray value3 = w.val(sameChord + " + " + rested);
+        srch::Lim(w, value3, 0, 1, outVar(ok));
         w.breakIfZero(ok);
         // Inside a phrase, and the next Line note on a bar line.
         const QByteArray grp = safeGrp(w);
-        w.breakIfZero(more(w, grp, slotOf(w, "_thisEvnt", 4)));
-        require(w, beatClassOf(w, nextLineNote(w)), 0);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+        const QByteArray isMore2 = more(w, grp, slot);
+        w.breakIfZero(isMore2);
+        const QByteArray nextLine = nextLineNote(w);
+        const QByteArray beatOf = beatClassOf(w, nextLine);
+        require(w, beatOf, 0);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray shorter = w.call1("MsToTicks", {num(r.cutMs)});
-        w.breakIfZero(more(w, gate, w.val(shorter + " * 2")));
-        w.call("PutGate", {w.val(gate + " - " + operand(shorter))});
-        srch::PutGlobal(w, kBreathGlobal, w.val("_thisEvnt.Time + 1"));
+        const QByteArray value4 = w.val(shorter + " * 2");
+        const QByteArray isMore3 = more(w, gate, value4);
+        w.breakIfZero(isMore3);
+        const QByteArray value5 = w.val(gate + " - " + operand(shorter));
+        w.call("PutGate", {value5});
+        const QByteArray value6 = w.val("_thisEvnt.Time + 1");
+        srch::PutGlobal(w, kBreathGlobal, value6);
         w.prob("1");
     });
 }
@@ -422,28 +461,41 @@ SetGroup scoopGroup(const ScriptInfo& info)
         requireUnclaimed(w, kCurveStart);
         requireUnclaimed(w, kVibrato);
         requireCurveBackBefore(w);
-        if (r.shortestG4 > 0)
-            w.breakIfZero(more(w, w.val("_thisEvnt.Dur + 1"), w.val(operand(safeGrp(w)) + " * " + num(r.shortestG4) + " / 4")));
+        if (r.shortestG4 > 0) {
+            const QByteArray grp = safeGrp(w);
+            const QByteArray value = w.val(operand(grp) + " * " + num(r.shortestG4) + " / 4");
+            const QByteArray value2 = w.val("_thisEvnt.Dur + 1");
+            const QByteArray isMore = more(w, value2, value);
+            w.breakIfZero(isMore);
+        }
         const QByteArray start = bitOf(w, "_thisEvnt", 7, kPhraseStart);
         if (r.at == ScoopAt::PhraseStart) {
             w.breakIfZero(start);
         } else if (r.at == ScoopAt::LeapUp) {
             // A leap up from the previous Line note: its step to this one.
-            w.breakIfZero(w.val("1 - " + start));
+            const QByteArray value3 = w.val("1 - " + start);
+            w.breakIfZero(value3);
             const QByteArray pre = w.evnt("_thisEvnt.Pre");
             const QByteArray isPre = srch::IsEvnt(w, pre);
             w.breakIfZero(isPre);
             const QByteArray head = srch::GetChordFirst(w, pre);
             const QByteArray isHead = srch::IsEvnt(w, head);
             w.breakIfZero(isHead);
-            w.breakIfZero(more(w, slotOf(w, head, 5), num(r.leap - 1)));
+            const QByteArray slot = slotOf(w, head, 5);
+            const QByteArray isMore2 = more(w, slot, num(r.leap - 1));
+            w.breakIfZero(isMore2);
         } else {
             // A phrase starting with a fast run: the next Line note within G/2.
             w.breakIfZero(start);
-            w.breakIfZero(more(w, w.val(operand(safeGrp(w)) + " / 2 + 1"), slotOf(w, "_thisEvnt", 6)));
+            const QByteArray slot2 = slotOf(w, "_thisEvnt", 6);
+            const QByteArray grp2 = safeGrp(w);
+            const QByteArray value4 = w.val(operand(grp2) + " / 2 + 1");
+            const QByteArray isMore3 = more(w, value4, slot2);
+            w.breakIfZero(isMore3);
         }
         const QByteArray len = msInSteps(w, r.lengthMs, kDevide);
-        w.breakIfZero(more(w, len, num(kDevide)));
+        const QByteArray isMore4 = more(w, len, num(kDevide));
+        w.breakIfZero(isMore4);
         claim(w, kCurveStart);
         w.prob("1");
         expc::PitchCrv2(w, notes({"_thisEvnt"}), 4, 0, len, pbUnits(r.depthCents, s.pbRange), 0, r.curve, kDevide);
@@ -494,9 +546,11 @@ SetGroup accentRows(const ScriptInfo& info)
                                   [first](UnitWriter& w, const ScriptInfo&, const AccentRow& r) {
         requireVeloBand(w, r.veloBand, r.name == first);
         requireRegister(w, r.reg, r.name == first);
-        require(w, w.call1("BeatClass", {}), r.beat);
+        const QByteArray beatClass2 = w.call1("BeatClass", {});
+        require(w, beatClass2, r.beat);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -533,14 +587,17 @@ SetGroup lengthRows()
         requireRegister(w, r.reg, r.name == first);
         // A chord that a curve bends keeps the gates its curve row planned: its members end together.
         const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
-        w.breakIfZero(srch::IsEvnt(w, head));
+        const QByteArray exists = srch::IsEvnt(w, head);
+        w.breakIfZero(exists);
         requireFree(w, head, {kCurveStart, kCurveEnd, kVibrato});
         const QByteArray gap = w.call1("NextGap", {});
         const QByteArray touch = w.call1("MsToTicks", {"20"});
-        require(w, w.call1("GapClass", {gap, touch}), r.rest);
+        const QByteArray gapClass = w.call1("GapClass", {gap, touch});
+        require(w, gapClass, r.rest);
         const QByteArray gate = w.call1("PlanGate", {});
         const QByteArray kept = w.outVal();
-        srch::Int(w, w.val(gate + " * " + num(r.keptPct) + " / 100"), outVar(kept));
+        const QByteArray value = w.val(gate + " * " + num(r.keptPct) + " / 100");
+        srch::Int(w, value, outVar(kept));
         w.call("PutGate", {kept});
         w.prob("1");
     });
@@ -577,12 +634,14 @@ SetGroup phraseRows()
                                       [first](UnitWriter& w, const ScriptInfo&, const PhraseEdgeRow& r) {
         requireRegister(w, r.reg, r.name == first);
         requireLongNote(w, r.longer, r.name == first);
-        const QByteArray edge = w.call1("PhraseEdge", {w.call1("NextGap", {})});
+        const QByteArray nextGap = w.call1("NextGap", {});
+        const QByteArray edge = w.call1("PhraseEdge", {nextGap});
         const QByteArray bit = w.outVal();
         srch::GetBit(w, edge, r.edge, outVar(bit));
         w.breakIfZero(bit);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -610,9 +669,11 @@ SetGroup humaniseRows()
     return planGroup<HumaniseRow>("reserve: velocity humanising by draw and register", rows,
                                     [first](UnitWriter& w, const ScriptInfo&, const HumaniseRow& r) {
         requireRegister(w, r.reg, r.name == first);
-        require(w, w.call1("Hash", {"5"}), r.residue);
+        const QByteArray hash = w.call1("Hash", {"5"});
+        require(w, hash, r.residue);
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -644,7 +705,8 @@ SetGroup drumHumaniseRows(const ScriptInfo& info)
         requireKeys(w, r.key, r.key);
         const QByteArray h = w.call1("Hash", {"2"});
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(v + " + (((" + h + " * 2) - 1) * " + num(r.range) + ")")});
+        const QByteArray value = w.val(v + " + (((" + h + " * 2) - 1) * " + num(r.range) + ")");
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }
@@ -719,12 +781,16 @@ SetGroup bassGateReserves()
         }
     return planGroup<BassGateRow>("reserve: gates by duration band and following rest", rows,
                                     [](UnitWriter& w, const ScriptInfo&, const BassGateRow& r) {
-        require(w, w.call1("DurBand", {}), r.durBand);
+        const QByteArray durBand2 = w.call1("DurBand", {});
+        require(w, durBand2, r.durBand);
         const QByteArray gap = w.call1("NextGap", {});
-        require(w, w.call1("GapClass", {gap, w.call1("MsToTicks", {"20"})}), r.rest);
+        const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+        const QByteArray gapClass = w.call1("GapClass", {gap, msToTicks});
+        require(w, gapClass, r.rest);
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kDeleted, Flag::kDeadOrGhost, Flag::kDurPlanned});
         const QByteArray kept = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Dur * " + num(r.keptPct) + " / 100"), outVar(kept));
+        const QByteArray value = w.val("_thisEvnt.Dur * " + num(r.keptPct) + " / 100");
+        srch::Int(w, value, outVar(kept));
         w.call("PutGate", {kept});
         w.prob("1");
     });
@@ -756,15 +822,20 @@ SetGroup bassVeloReserves()
     return planGroup<BassVeloRow>("reserve: metric accents and humanising", rows,
                                     [](UnitWriter& w, const ScriptInfo&, const BassVeloRow& r) {
         if (r.by == BassVeloBy::BeatAndBand) {
-            require(w, w.call1("BeatClass", {}), r.first);
-            require(w, w.call1("VeloBand", {}), r.second);
+            const QByteArray beatClass2 = w.call1("BeatClass", {});
+            require(w, beatClass2, r.first);
+            const QByteArray veloBand = w.call1("VeloBand", {});
+            require(w, veloBand, r.second);
         } else {
-            require(w, w.call1("Hash", {"5"}), r.first);
-            require(w, w.call1("Register", {}), r.second);
+            const QByteArray hash = w.call1("Hash", {"5"});
+            require(w, hash, r.first);
+            const QByteArray registerVal = w.call1("Register", {});
+            require(w, registerVal, r.second);
         }
         requireFree(w, "_thisEvnt", {Flag::kDeadOrGhost, Flag::kDeleted});
         const QByteArray v = w.call1("PlanVelo", {});
-        w.call("PutVelo", {w.val(minusConst(v, -r.delta))});
+        const QByteArray value = w.val(minusConst(v, -r.delta));
+        w.call("PutVelo", {value});
         w.prob("1");
     });
 }

@@ -1,6 +1,6 @@
 #include "rules/RuleTemplateStepCalls.h"
 
-stepcall::Notes notes(std::initializer_list<QByteArray> events) { return noteList(events); }
+stepcall::Notes notes(std::initializer_list<WriterInput> events) { return noteList({events.begin(), events.end()}); }
 
 stepcall::Notes noteList(const std::vector<QByteArray>& events)
 {

@@ -11,6 +11,8 @@
 // (_thisEvnt or _evntN), T text (_strN), A event list (_aryN), L target list of an expression
 // (notes(...)). Output kinds: V value, E event, A event list. A call allocates its outputs after
 // its inputs; a caller that numbered an output ahead passes it after the inputs as outVar(v).
+// A step returns its one output as a WriterResult and takes another step's result only once it is
+// named in a local (RuleWriterResult.h), so that the order of the lines is the statements' order.
 #pragma once
 
 #include "rules/RuleSetGroup.h"
@@ -55,9 +57,10 @@ struct ExpLine {
 };
 
 // Whether an argument of type A fits an input of kind K.
-template <char K, class A>
+template <char K, class Arg>
 constexpr bool fitsInput()
 {
+    using A = std::remove_cvref_t<Arg>;
     if constexpr (std::is_same_v<A, Out>) return false;
     else if constexpr (std::is_integral_v<A> || std::is_enum_v<A>) return K == 'N' || K == 'X';
     else if constexpr (std::is_same_v<A, Notes>) return K == 'L';
@@ -69,18 +72,26 @@ constexpr bool fitsInput()
 template <Text In, std::size_t Ins, class... A, std::size_t... I>
 constexpr bool fitsSignature(std::index_sequence<I...>)
 {
-    return ((I < Ins ? fitsInput<In.s[I < Ins ? I : 0], A>() : std::is_same_v<A, Out>) && ...);
+    return ((I < Ins ? fitsInput<In.s[I < Ins ? I : 0], A>() : std::is_same_v<std::remove_cvref_t<A>, Out>) && ...);
 }
 
+// Whether an argument deduced as A is an unnamed writer result (a temporary).
 template <class A>
-QByteArray inputText(const A& a)
+constexpr bool unnamedResult()
 {
+    return std::is_same_v<std::remove_const_t<A>, WriterResult>;
+}
+
+template <class Arg>
+QByteArray inputText(const Arg& a)
+{
+    using A = std::remove_cvref_t<Arg>;
     if constexpr (std::is_integral_v<A> || std::is_enum_v<A>) return QByteArray::number(int(a));
     else if constexpr (std::is_same_v<A, Notes>) return a.text;
     else return QByteArray(a);
 }
 
-inline QByteArray newOutput(UnitWriter& w, char kind)
+inline WriterResult newOutput(UnitWriter& w, char kind)
 {
     return kind == 'E' ? w.outEvnt() : kind == 'A' ? w.outAry() : w.outVal();
 }
@@ -101,8 +112,8 @@ struct SrchStep {
 
     template <class... A>
         requires(sizeof...(A) == kIns || sizeof...(A) == kIns + kOuts) &&
-                (fitsSignature<In, kIns, A...>(std::index_sequence_for<A...>{}))
-    auto operator()(UnitWriter& w, const A&... a) const
+                (fitsSignature<In, kIns, A...>(std::index_sequence_for<A...>{})) && (!unnamedResult<A>() && ...)
+    auto operator()(UnitWriter& w, A&&... a) const
     {
         return write(w, std::index_sequence_for<A...>{}, a...);
     }
@@ -123,11 +134,14 @@ private:
         std::array<QByteArray, kOuts> outs;
         for (std::size_t o = 0; o < kOuts; ++o) {
             QByteArray& arg = args[kIns + o];
-            if (sizeof...(A) == kIns) arg = "&" + newOutput(w, Outs.s[o]);
+            if (sizeof...(A) == kIns) {
+                const QByteArray out = newOutput(w, Outs.s[o]);
+                arg = "&" + out;
+            }
             outs[o] = arg.mid(1);
         }
         w.func(callText(Name.s, args.data(), args.size()));
-        if constexpr (kOuts == 1) return outs[0];
+        if constexpr (kOuts == 1) return WriterResult(outs[0]);
         else if constexpr (kOuts > 1) return outs;
     }
 };
@@ -138,14 +152,16 @@ struct ExpClass {
     static constexpr std::size_t kArgs = Args.size();
 
     template <class... A>
-        requires(sizeof...(A) == kArgs) && (fitsSignature<Args, kArgs, A...>(std::index_sequence_for<A...>{}))
-    void operator()(UnitWriter& w, const A&... a) const
+        requires(sizeof...(A) == kArgs) && (fitsSignature<Args, kArgs, A...>(std::index_sequence_for<A...>{})) &&
+                (!unnamedResult<A>() && ...)
+    void operator()(UnitWriter& w, A&&... a) const
     {
-        (*this)(w, ExpLine{}, a...);
+        write(w, ExpLine{}, std::index_sequence_for<A...>{}, a...);
     }
     template <class... A>
-        requires(sizeof...(A) == kArgs) && (fitsSignature<Args, kArgs, A...>(std::index_sequence_for<A...>{}))
-    void operator()(UnitWriter& w, const ExpLine& line, const A&... a) const
+        requires(sizeof...(A) == kArgs) && (fitsSignature<Args, kArgs, A...>(std::index_sequence_for<A...>{})) &&
+                (!unnamedResult<A>() && ...)
+    void operator()(UnitWriter& w, const ExpLine& line, A&&... a) const
     {
         write(w, line, std::index_sequence_for<A...>{}, a...);
     }
@@ -162,10 +178,10 @@ private:
 } // namespace stepcall
 
 // The target list of an expression over the given notes.
-stepcall::Notes notes(std::initializer_list<QByteArray> events);
+stepcall::Notes notes(std::initializer_list<WriterInput> events);
 stepcall::Notes noteList(const std::vector<QByteArray>& events);
 // An output numbered ahead of its step.
-inline stepcall::Out outVar(const QByteArray& v) { return {v}; }
+inline stepcall::Out outVar(const WriterInput& v) { return {v}; }
 
 // (name without "CArticSrch", inputs, outputs)
 #define QV_RULE_SEARCH_STEPS(X)                \

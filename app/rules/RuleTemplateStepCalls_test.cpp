@@ -2,6 +2,8 @@
 // binding and class registry, and the typed writers' refusal of wrong calls.
 #include "rules/RuleTemplateStepCalls.h"
 
+#include "rules/RuleTemplateSteps.h"
+
 #include "loader/CArticExpUtil.h"
 #include "rules/ArticRulCodes.h"
 #include "search/CArticSrchUtil.h"
@@ -10,6 +12,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,6 +28,24 @@ static_assert(std::is_invocable_v<decltype(expc::Del), UnitWriter&, stepcall::No
 static_assert(!std::is_invocable_v<decltype(expc::Del), UnitWriter&, QByteArray>);
 static_assert(!std::is_invocable_v<decltype(expc::DurAbs), UnitWriter&, stepcall::Notes>);
 static_assert(std::is_invocable_v<decltype(expc::DurAbs), UnitWriter&, stepcall::ExpLine, stepcall::Notes, int>);
+
+// A writer writes its line when called, and C++ leaves open the order of a call's arguments and
+// of the operands of +: a writer's result goes on only once named in a local, never straight
+// into a writer's input, a step's argument or a +.
+template <class L, class R>
+concept Joinable = requires(L&& l, R&& r) { std::forward<L>(l) + std::forward<R>(r); };
+static_assert(std::is_convertible_v<WriterResult, QByteArray>);
+static_assert(std::is_convertible_v<const WriterResult&, WriterInput>);
+static_assert(!std::is_convertible_v<WriterResult, WriterInput>);
+static_assert(std::is_invocable_v<decltype(srch::Lim), UnitWriter&, const WriterResult&, int, int>);
+static_assert(!std::is_invocable_v<decltype(srch::Lim), UnitWriter&, WriterResult, int, int>);
+static_assert(!std::is_invocable_v<decltype(expc::DurAbs), UnitWriter&, stepcall::Notes, WriterResult>);
+static_assert(std::is_invocable_v<decltype(&requireAtMost), UnitWriter&, const WriterResult&, QByteArray>);
+static_assert(!std::is_invocable_v<decltype(&requireAtMost), UnitWriter&, WriterResult, QByteArray>);
+static_assert(!std::is_invocable_v<decltype(&operand), WriterResult>);
+static_assert(Joinable<const WriterResult&, const char*>);
+static_assert(!Joinable<WriterResult, const char*>);
+static_assert(!Joinable<QByteArray, WriterResult>);
 
 std::vector<int> inputMasks(const char* kinds)
 {
@@ -82,7 +103,8 @@ TEST(RuleTemplateStepCalls, WritesTheEnginesLineForm)
     SubroutineTable subs;
     UnitWriter w(lines, subs);
     const QByteArray early = w.outVal();
-    EXPECT_EQ(srch::Lim(w, "_thisEvnt.Dur", 1, 127), "_val2");
+    const QByteArray lim = srch::Lim(w, "_thisEvnt.Dur", 1, 127);
+    EXPECT_EQ(lim, "_val2");
     srch::GetNoteInfo(w, "_thisEvnt", 7, outVar(early));
     srch::ClrAllArrayEvnt(w);
     const auto [chord, count] = srch::GetChord(w, "_thisEvnt");

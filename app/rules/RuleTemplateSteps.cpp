@@ -23,25 +23,29 @@ SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int 
 }
 
 // The grouping time, at least 1 tick.
-QByteArray safeGrp(UnitWriter& w)
+WriterResult safeGrp(UnitWriter& w)
 {
     return srch::Lim(w, grpTime(), 1, 99999);
 }
 
 // 1.0 when a > b.
-QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+WriterResult more(UnitWriter& w, const WriterInput& a, const WriterInput& b)
 {
     return srch::ValMore(w, a, b);
 }
 
 // 1.0 when v equals k.
-QByteArray equals(UnitWriter& w, const QByteArray& v, int k)
+WriterResult equals(UnitWriter& w, const WriterInput& v, int k)
 {
     return srch::ValCmp(w, v, k, 0);
 }
 
 // Stops the set unless v equals k.
-void require(UnitWriter& w, const QByteArray& v, int k) { w.breakIfZero(equals(w, v, k)); }
+void require(UnitWriter& w, const WriterInput& v, int k)
+{
+    const QByteArray isEqual = equals(w, v, k);
+    w.breakIfZero(isEqual);
+}
 
 // Stops the set unless the note's key lies in [lo, hi].
 void requireKeys(UnitWriter& w, int lo, int hi)
@@ -83,25 +87,35 @@ void requireVelo(UnitWriter& w, int lo, int hi)
     }
 }
 
-QByteArray slotOf(UnitWriter& w, const QByteArray& e, int k)
+WriterResult slotOf(UnitWriter& w, const WriterInput& e, int k)
 {
     return srch::GetNoteInfo(w, e, k);
 }
 
-QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b)
+WriterResult bitOf(UnitWriter& w, const WriterInput& e, int k, int b)
 {
     return srch::GetNoteInfoBit(w, e, k, b);
 }
 
-void requireFree(UnitWriter& w, const QByteArray& e, int b) { w.breakIfZero(w.val("1 - " + bitOf(w, e, 9, b))); }
+void requireFree(UnitWriter& w, const WriterInput& e, int b)
+{
+    const QByteArray bit = bitOf(w, e, 9, b);
+    const QByteArray value = w.val("1 - " + bit);
+    w.breakIfZero(value);
+}
 
-void requireAlone(UnitWriter& w, const QByteArray& e) { require(w, bitOf(w, e, 7, ruleLayer::kAlone), 1); }
+void requireAlone(UnitWriter& w, const WriterInput& e)
+{
+    const QByteArray bit = bitOf(w, e, 7, ruleLayer::kAlone);
+    require(w, bit, 1);
+}
 
 void requireCurveBackBefore(UnitWriter& w)
 {
     // The notes up to 20 ms before this one, latest first, then this note itself, read when
     // there is no earlier one (it holds neither claim when a start curve decides).
-    const QByteArray before = w.val("_thisEvnt.Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
+    const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+    const QByteArray before = w.val("_thisEvnt.Time - " + operand(msToTicks) + " - 1");
     srch::ClrAllArrayEvnt(w);
     srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8);
     srch::RmvArrayEvntType(w, 1, before);
@@ -109,36 +123,51 @@ void requireCurveBackBefore(UnitWriter& w)
     srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 1);
     const QByteArray last = srch::GetArrayEvnt(w, 0);
     const QByteArray head = srch::GetChordFirst(w, last);
-    w.breakIfZero(srch::IsEvnt(w, head));
+    const QByteArray exists = srch::IsEvnt(w, head);
+    w.breakIfZero(exists);
     requireFree(w, last, ruleLayer::kVibrato);
     requireFree(w, head, ruleLayer::kVibrato);
 }
 
-void requireNextStartsPlain(UnitWriter& w) { requireFree(w, nextLineNote(w), ruleLayer::kCurveStart); }
+void requireNextStartsPlain(UnitWriter& w)
+{
+    const QByteArray nextLine = nextLineNote(w);
+    requireFree(w, nextLine, ruleLayer::kCurveStart);
+}
 
-void requireChordSize(UnitWriter& w, const QByteArray& e, int size)
+void requireChordSize(UnitWriter& w, const WriterInput& e, int size)
 {
     const QByteArray context = slotOf(w, e, 7);
     const QByteArray members = srch::Rem(w, context, 16);
     require(w, members, size);
 }
 
-void requireTop(UnitWriter& w, const QByteArray& e)
+void requireTop(UnitWriter& w, const WriterInput& e)
 {
     const QByteArray context = slotOf(w, e, 7);
     const QByteArray high = w.outVal(), rank = w.outVal();
-    srch::Int(w, w.val(context + " / 16"), outVar(high));
+    const QByteArray value = w.val(context + " / 16");
+    srch::Int(w, value, outVar(high));
     srch::Rem(w, high, 16, outVar(rank));
     require(w, rank, 0);
 }
 
-void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b) { w.breakIfZero(more(w, w.val(operand(b) + " + 1"), a)); }
+void requireAtMost(UnitWriter& w, const WriterInput& a, const WriterInput& b)
+{
+    const QByteArray value = w.val(operand(b) + " + 1");
+    const QByteArray isMore = more(w, value, a);
+    w.breakIfZero(isMore);
+}
 
-void claim(UnitWriter& w, const QByteArray& e, int b) { srch::PutNoteInfoBit(w, e, 9, b, 1); }
+void claim(UnitWriter& w, const WriterInput& e, int b) { srch::PutNoteInfoBit(w, e, 9, b, 1); }
 
-QByteArray nextLineOf(UnitWriter& w, const QByteArray& e) { return nextLineOf(w, e, w.call1("MsToTicks", {"20"})); }
+WriterResult nextLineOf(UnitWriter& w, const WriterInput& e)
+{
+    const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+    return nextLineOf(w, e, msToTicks);
+}
 
-QByteArray nextLineOf(UnitWriter& w, const QByteArray& e, const QByteArray& chordWidth)
+WriterResult nextLineOf(UnitWriter& w, const WriterInput& e, const WriterInput& chordWidth)
 {
     const QByteArray after = w.val(e + ".Time + " + operand(chordWidth) + " + 1");
     const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
@@ -154,29 +183,40 @@ QByteArray nextLineOf(UnitWriter& w, const QByteArray& e, const QByteArray& chor
     return head;
 }
 
-QByteArray nextLineNote(UnitWriter& w) { return nextLineOf(w, "_thisEvnt"); }
+WriterResult nextLineNote(UnitWriter& w) { return nextLineOf(w, "_thisEvnt"); }
 
-QByteArray nextNoteAtOnset(UnitWriter& w)
+WriterResult nextNoteAtOnset(UnitWriter& w)
 {
     const QByteArray next = w.evnt("_thisEvnt.Next");
     const QByteArray is = srch::IsEvnt(w, next);
     w.breakIfZero(is);
-    require(w, w.val(next + ".Time - _thisEvnt.Time - " + slotOf(w, "_thisEvnt", 6)), 0);
+    const QByteArray slot = slotOf(w, "_thisEvnt", 6);
+    const QByteArray value = w.val(next + ".Time - _thisEvnt.Time - " + slot);
+    require(w, value, 0);
     requireChordSize(w, next, 1);
     return next;
 }
 
-QByteArray grpPart(UnitWriter& w, int num_, int den)
+WriterResult grpPart(UnitWriter& w, int num_, int den)
 {
     const QByteArray v = w.outVal();
-    srch::Int(w, w.val(operand(safeGrp(w)) + " * " + num(num_) + " / " + num(den)), outVar(v));
+    const QByteArray grp = safeGrp(w);
+    const QByteArray value = w.val(operand(grp) + " * " + num(num_) + " / " + num(den));
+    srch::Int(w, value, outVar(v));
     return v;
 }
 
 void requireDurBand(UnitWriter& w, int lo8, int hi8)
 {
-    w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(grpPart(w, lo8, 8) + " - 1")));
-    if (hi8 > 0) w.breakIfZero(more(w, grpPart(w, hi8, 8), "_thisEvnt.Dur"));
+    const QByteArray part = grpPart(w, lo8, 8);
+    const QByteArray value = w.val(part + " - 1");
+    const QByteArray isMore = more(w, "_thisEvnt.Dur", value);
+    w.breakIfZero(isMore);
+    if (hi8 > 0) {
+        const QByteArray part2 = grpPart(w, hi8, 8);
+        const QByteArray isMore2 = more(w, part2, "_thisEvnt.Dur");
+        w.breakIfZero(isMore2);
+    }
 }
 
 void requireNoTie(UnitWriter& w)
@@ -191,10 +231,13 @@ void requireNoTie(UnitWriter& w)
         srch::RmvArrayEvntType(w, 9, "_thisEvnt.Key", outVar(b));
         srch::RmvArrayEvntType(w, lo, from, outVar(c));
         srch::RmvArrayEvntType(w, hi, to, outVar(left));
-        w.breakIfZero(equals(w, left, 0));
+        const QByteArray isEqual = equals(w, left, 0);
+        w.breakIfZero(isEqual);
     };
     const QByteArray gap = num(ruleLayer::kTieGap);
-    none(srch::PutArrayEvntNumPre, 4, w.val("_thisEvnt.Time - " + gap), 5, w.val("_thisEvnt.Time + " + gap));
+    const QByteArray value = w.val("_thisEvnt.Time + " + gap);
+    const QByteArray value2 = w.val("_thisEvnt.Time - " + gap);
+    none(srch::PutArrayEvntNumPre, 4, value2, 5, value);
     const QByteArray end = w.val("_thisEvnt.Time + _thisEvnt.Dur");
     none(srch::PutArrayEvntNumNext, 0, end, 1, w.val(end + " + " + gap));
 }
@@ -212,26 +255,34 @@ bool callsUnit(const UnitWriter& w, const char* name, bool viaUnit)
 }
 
 // The tops of DurBand's bands 0 to 3 over the grouping time g: G/4, G/2, G, 2G.
-std::array<QByteArray, 4> durTops(UnitWriter& w, const QByteArray& g)
+std::array<QByteArray, 4> durTops(UnitWriter& w, const WriterInput& g)
 {
     return {w.val(g + " / 4"), w.val(g + " / 2"), g, w.val(g + " * 2")};
 }
 
 // 1.0 when the note is longer than G.
-QByteArray longNote(UnitWriter& w) { return more(w, "_thisEvnt.Dur", safeGrp(w)); }
+WriterResult longNote(UnitWriter& w)
+{
+    const QByteArray grp = safeGrp(w);
+    return more(w, "_thisEvnt.Dur", grp);
+}
 
 // Stops the set unless step(_thisEvnt, k) answers 1.0.
 template <class Step>
 void requireNote(UnitWriter& w, const Step& step, int k)
 {
-    w.breakIfZero(step(w, "_thisEvnt", k));
+    const QByteArray stepVal = step(w, "_thisEvnt", k);
+    w.breakIfZero(stepVal);
 }
 
 } // namespace
 
 void requireVeloBand(UnitWriter& w, int band, bool viaUnit)
 {
-    if (callsUnit(w, "VeloBand", viaUnit)) return require(w, w.call1("VeloBand", {}), band);
+    if (callsUnit(w, "VeloBand", viaUnit)) {
+        const QByteArray veloBand = w.call1("VeloBand", {});
+        return require(w, veloBand, band);
+    }
     // Velocities reach 127 at most: the top band needs no upper test.
     if (band <= 0) return requireNote(w, srch::VeloLess, kVeloBandTop[0] + 1);
     if (band == 1) return requireVelo(w, kVeloBandTop[0] + 1, kVeloBandTop[1]);
@@ -240,7 +291,10 @@ void requireVeloBand(UnitWriter& w, int band, bool viaUnit)
 
 void requireRegister(UnitWriter& w, int reg, bool viaUnit)
 {
-    if (callsUnit(w, "Register", viaUnit)) return require(w, w.call1("Register", {}), reg);
+    if (callsUnit(w, "Register", viaUnit)) {
+        const QByteArray registerVal = w.call1("Register", {});
+        return require(w, registerVal, reg);
+    }
     if (reg <= 0) return requireNote(w, srch::KeyLess, kRegisterTop[0] + 1);
     if (reg == 1) return requireKeys(w, kRegisterTop[0] + 1, kRegisterTop[1]);
     requireNote(w, srch::KeyMore, kRegisterTop[1]);
@@ -248,24 +302,41 @@ void requireRegister(UnitWriter& w, int reg, bool viaUnit)
 
 void requireDurClass(UnitWriter& w, int band, bool viaUnit)
 {
-    if (callsUnit(w, "DurBand", viaUnit)) return require(w, w.call1("DurBand", {}), band);
-    const std::array<QByteArray, 4> top = durTops(w, safeGrp(w));
-    if (band > 0) w.breakIfZero(more(w, "_thisEvnt.Dur", top[std::size_t(std::min(band, 4) - 1)]));
-    if (band < 4) w.breakIfZero(w.val("1 - " + more(w, "_thisEvnt.Dur", top[std::size_t(std::max(band, 0))])));
+    if (callsUnit(w, "DurBand", viaUnit)) {
+        const QByteArray durBand = w.call1("DurBand", {});
+        return require(w, durBand, band);
+    }
+    const QByteArray grp = safeGrp(w);
+    const std::array<QByteArray, 4> top = durTops(w, grp);
+    if (band > 0) {
+        const QByteArray isMore = more(w, "_thisEvnt.Dur", top[std::size_t(std::min(band, 4) - 1)]);
+        w.breakIfZero(isMore);
+    }
+    if (band < 4) {
+        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", top[std::size_t(std::max(band, 0))]);
+        const QByteArray value = w.val("1 - " + isMore2);
+        w.breakIfZero(value);
+    }
 }
 
 void requireLongNote(UnitWriter& w, int longer, bool viaUnit)
 {
-    if (callsUnit(w, "LongNote", viaUnit)) return require(w, w.call1("LongNote", {}), longer);
+    if (callsUnit(w, "LongNote", viaUnit)) {
+        const QByteArray longNote2 = w.call1("LongNote", {});
+        return require(w, longNote2, longer);
+    }
     const QByteArray m = longNote(w);
-    w.breakIfZero(longer ? m : w.val("1 - " + m));
+    const QByteArray chosen = longer ? m : QByteArray(w.val("1 - " + m));
+    w.breakIfZero(chosen);
 }
 
-QByteArray tiesToNext(UnitWriter& w)
+WriterResult tiesToNext(UnitWriter& w)
 {
     const QByteArray touching = w.outVal(), same = w.outVal();
-    srch::ValCmp(w, slotOf(w, "_thisEvnt", 4), 0, ruleLayer::kTieGap, outVar(touching));
-    srch::ValCmp(w, slotOf(w, "_thisEvnt", 5), 0, 0, outVar(same));
+    const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+    srch::ValCmp(w, slot, 0, ruleLayer::kTieGap, outVar(touching));
+    const QByteArray slot2 = slotOf(w, "_thisEvnt", 5);
+    srch::ValCmp(w, slot2, 0, 0, outVar(same));
     return touching + " * " + same;
 }
 
@@ -275,7 +346,8 @@ SubroutineDef beatClassFromContextDef()
     return helper("BeatClass", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray context = w.outVal(), high = w.outVal(), beat = w.outVal();
         srch::GetNoteInfo(w, "_thisEvnt", 7, outVar(context));
-        srch::Int(w, w.val(context + " / 256"), outVar(high));
+        const QByteArray value = w.val(context + " / 256");
+        srch::Int(w, value, outVar(high));
         srch::Rem(w, high, 16, outVar(beat));
         return std::vector<QByteArray>{beat};
     });
@@ -292,9 +364,11 @@ SubroutineDef beatClassDef()
         srch::Pow(w, 2, pow, outVar(den));
         const QByteArray known = more(w, meter, "0");
         const QByteArray beat = w.outVal();
-        srch::SelSw(w, known, 480, w.val("1920 / " + den), outVar(beat));
+        const QByteArray value = w.val("1920 / " + den);
+        srch::SelSw(w, known, 480, value, outVar(beat));
         const QByteArray half = w.outVal();
-        srch::Int(w, w.val(beat + " / 2"), outVar(half));
+        const QByteArray value2 = w.val(beat + " / 2");
+        srch::Int(w, value2, outVar(half));
         const QByteArray late = w.val(pos + " + 10");
         const QByteArray rb = w.outVal(), rh = w.outVal();
         srch::Rem(w, late, beat, outVar(rb));
@@ -322,9 +396,13 @@ SubroutineDef durBandDef()
 {
     // 0 up to G/4, 1 to G/2, 2 to G, 3 to 2G, 4 longer.
     return helper("DurBand", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
-        const std::array<QByteArray, 4> top = durTops(w, safeGrp(w));
+        const QByteArray grp = safeGrp(w);
+        const std::array<QByteArray, 4> top = durTops(w, grp);
         QByteArray sum;
-        for (const QByteArray& t : top) sum += (sum.isEmpty() ? "" : " + ") + more(w, "_thisEvnt.Dur", t);
+        for (const QByteArray& t : top) {
+            const QByteArray isMore = more(w, "_thisEvnt.Dur", t);
+            sum += (sum.isEmpty() ? "" : " + ") + isMore;
+        }
         return std::vector<QByteArray>{w.val(sum)};
     });
 }
@@ -335,7 +413,8 @@ SubroutineDef msToTicksDef()
     return helper("MsToTicks", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
         const QByteArray bpm = srch::MstrTempo(w, "_thisEvnt.Time");
         const QByteArray t = w.outVal();
-        srch::Int(w, w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000"), outVar(t));
+        const QByteArray value = w.val(operand(in[0]) + " * " + bpm + " * 8 / 1000");
+        srch::Int(w, value, outVar(t));
         return std::vector<QByteArray>{t};
     });
 }
@@ -368,8 +447,10 @@ SubroutineDef phraseEdgeDef()
         srch::WrkPreRest(w, "_thisEvnt", g, outVar(rest));
         srch::IsPre(w, "_thisEvnt", outVar(pre));
         const QByteArray start = w.outVal();
-        srch::SelType(w, 0, rest, w.val("1 - " + pre), outVar(start));
-        const QByteArray end = more(w, in[0], w.val(g + " - 1"));
+        const QByteArray value = w.val("1 - " + pre);
+        srch::SelType(w, 0, rest, value, outVar(start));
+        const QByteArray value2 = w.val(g + " - 1");
+        const QByteArray end = more(w, in[0], value2);
         return std::vector<QByteArray>{w.val(start + " + (" + end + " * 2)")};
     });
 }
@@ -380,9 +461,11 @@ SubroutineDef hashDef()
     return helper("Hash", {K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
         const QByteArray g = safeGrp(w);
         const QByteArray cell = w.outVal();
-        srch::Int(w, w.val("_thisEvnt.Time / " + g), outVar(cell));
+        const QByteArray value = w.val("_thisEvnt.Time / " + g);
+        srch::Int(w, value, outVar(cell));
         const QByteArray h = w.outVal();
-        srch::Rem(w, w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)"), in[0], outVar(h));
+        const QByteArray value2 = w.val("(" + cell + " * 7) + (_thisEvnt.Key * 13)");
+        srch::Rem(w, value2, in[0], outVar(h));
         return std::vector<QByteArray>{h};
     });
 }
@@ -404,7 +487,8 @@ SubroutineDef gapClassDef()
     return helper("GapClass", {K::Val, K::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
         const QByteArray g = safeGrp(w);
         const QByteArray a = more(w, in[0], in[1]);
-        const QByteArray b = more(w, in[0], w.val(g + " / 2"));
+        const QByteArray value = w.val(g + " / 2");
+        const QByteArray b = more(w, in[0], value);
         return std::vector<QByteArray>{w.val(a + " + " + b)};
     });
 }
@@ -456,7 +540,8 @@ SubroutineTable debugHelpers()
     }));
     t.add(helper("SlotField", {K::Evnt, K::Val, K::Val, K::Val}, 1, [](UnitWriter& w, In in) {
         const QByteArray value = srch::GetNoteInfo(w, in[0], in[1]);
-        const QByteArray high = srch::Int(w, w.val(value + " / " + in[2]));
+        const QByteArray value2 = w.val(value + " / " + in[2]);
+        const QByteArray high = srch::Int(w, value2);
         return Outs{srch::Rem(w, high, in[3])};
     }));
     t.add(helper("MsToTicks", {K::Evnt, K::Val}, 1, [](UnitWriter& w, In in) {
@@ -471,7 +556,8 @@ SubroutineTable debugHelpers()
     t.add(helper("ChordInfo", {K::Evnt}, 2, [](UnitWriter& w, In in) {
         const QByteArray context = slotOf(w, in[0], 7);
         const QByteArray size = srch::Rem(w, context, 16);
-        const QByteArray high = srch::Int(w, w.val(context + " / 16"));
+        const QByteArray value = w.val(context + " / 16");
+        const QByteArray high = srch::Int(w, value);
         return Outs{size, srch::Rem(w, high, 16)};
     }));
     t.add(helper("PhraseEdge", {K::Evnt}, 2, [](UnitWriter& w, In in) {
@@ -509,55 +595,78 @@ int pbUnits(int cents, int range)
 
 // ---- Tests that stop the set ----------------------------------------------------------------------
 // Stops unless a <= b.
-void requireNotAbove(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+void requireNotAbove(UnitWriter& w, const WriterInput& a, const WriterInput& b)
 {
-    w.breakIfZero(w.val("1 - " + more(w, a, b)));
+    const QByteArray isMore = more(w, a, b);
+    const QByteArray value = w.val("1 - " + isMore);
+    w.breakIfZero(value);
 }
 
 // Stops the set unless lo <= v <= hi.
-void requireRange(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi)
+void requireRange(UnitWriter& w, const WriterInput& v, const WriterInput& lo, const WriterInput& hi)
 {
-    w.breakIfZero(more(w, v, w.val(operand(lo) + " - 1")));
-    w.breakIfZero(more(w, w.val(operand(hi) + " + 1"), v));
+    const QByteArray value = w.val(operand(lo) + " - 1");
+    const QByteArray isMore = more(w, v, value);
+    w.breakIfZero(isMore);
+    const QByteArray value2 = w.val(operand(hi) + " + 1");
+    const QByteArray isMore2 = more(w, value2, v);
+    w.breakIfZero(isMore2);
 }
 
 // Stops the set unless lo <= v <= hi.
-void requireRangeConst(UnitWriter& w, const QByteArray& v, int lo, int hi)
+void requireRangeConst(UnitWriter& w, const WriterInput& v, int lo, int hi)
 {
     if (lo == hi) {
         require(w, v, lo);
         return;
     }
-    w.breakIfZero(more(w, v, num(lo - 1)));
-    w.breakIfZero(more(w, num(hi + 1), v));
+    const QByteArray isMore = more(w, v, num(lo - 1));
+    w.breakIfZero(isMore);
+    const QByteArray isMore2 = more(w, num(hi + 1), v);
+    w.breakIfZero(isMore2);
 }
 
 // Stops unless lo < v <= hi (hi < 0: no upper bound).
-void requireBetween(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi)
+void requireBetween(UnitWriter& w, const WriterInput& v, const WriterInput& lo, const WriterInput& hi)
 {
-    w.breakIfZero(more(w, v, lo));
-    if (!hi.isEmpty()) w.breakIfZero(more(w, w.val(operand(hi) + " + 1"), v));
+    const QByteArray isMore = more(w, v, lo);
+    w.breakIfZero(isMore);
+    if (!hi.isEmpty()) {
+        const QByteArray value = w.val(operand(hi) + " + 1");
+        const QByteArray isMore2 = more(w, value, v);
+        w.breakIfZero(isMore2);
+    }
 }
 
 // Stops the set unless the note lasts at least lo and less than hi ticks (hi empty: no bound).
-void requireDur(UnitWriter& w, const QByteArray& lo, const QByteArray& hi)
+void requireDur(UnitWriter& w, const WriterInput& lo, const WriterInput& hi)
 {
-    w.breakIfZero(more(w, "_thisEvnt.Dur", w.val(operand(lo) + " - 1")));
-    if (!hi.isEmpty()) w.breakIfZero(more(w, hi, "_thisEvnt.Dur"));
+    const QByteArray value = w.val(operand(lo) + " - 1");
+    const QByteArray isMore = more(w, "_thisEvnt.Dur", value);
+    w.breakIfZero(isMore);
+    if (!hi.isEmpty()) {
+        const QByteArray isMore2 = more(w, hi, "_thisEvnt.Dur");
+        w.breakIfZero(isMore2);
+    }
 }
 
 // Stops unless the grouping time G times num / den is below (lower) or at least (!lower) v.
-void requireDurAtLeastG(UnitWriter& w, const QByteArray& v, int num4)
+void requireDurAtLeastG(UnitWriter& w, const WriterInput& v, int num4)
 {
     // v >= G * num4 / 4
     const QByteArray g = safeGrp(w);
-    w.breakIfZero(more(w, w.val(v + " + 1"), w.val(g + " * " + num(num4) + " / 4")));
+    const QByteArray value = w.val(g + " * " + num(num4) + " / 4");
+    const QByteArray value2 = w.val(v + " + 1");
+    const QByteArray isMore = more(w, value2, value);
+    w.breakIfZero(isMore);
 }
 
-void requireDurBelowG(UnitWriter& w, const QByteArray& v, int num4)
+void requireDurBelowG(UnitWriter& w, const WriterInput& v, int num4)
 {
     const QByteArray g = safeGrp(w);
-    w.breakIfZero(more(w, w.val(g + " * " + num(num4) + " / 4"), v));
+    const QByteArray value = w.val(g + " * " + num(num4) + " / 4");
+    const QByteArray isMore = more(w, value, v);
+    w.breakIfZero(isMore);
 }
 
 // Stops the set unless the note's key lies on the row's side of middle C (0 below, 1 from 60).
@@ -571,13 +680,17 @@ void requireSide(UnitWriter& w, int upper)
 void requireStroke(UnitWriter& w, int up)
 {
     const QByteArray beat = w.call1("BeatClass", {});
-    w.breakIfZero(up ? more(w, beat, "1") : more(w, "2", beat));
+    const QByteArray chosen = up ? more(w, beat, "1") : more(w, "2", beat);
+    w.breakIfZero(chosen);
 }
 
 // Stops the set unless the note's beat class is in mask.
-QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat)
+WriterResult requireBeat(UnitWriter& w, int mask, WriterInput beat)
 {
-    if (beat.isEmpty()) beat = w.call1("BeatClass", {});
+    if (beat.isEmpty()) {
+        const QByteArray cls = w.call1("BeatClass", {});
+        beat = cls;
+    }
     if (mask == kAny) return beat;
     const QByteArray in = srch::GetBit(w, mask, beat);
     w.breakIfZero(in);
@@ -586,18 +699,24 @@ QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat)
 
 // Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
 // most G/den.
-void requireTight(UnitWriter& w, const QByteArray& e, int den)
+void requireTight(UnitWriter& w, const WriterInput& e, int den)
 {
-    requireAtMost(w, slotOf(w, e, 4), grpPart(w, 1, 8));
-    requireAtMost(w, slotOf(w, e, 6), grpPart(w, 1, den));
+    const QByteArray part = grpPart(w, 1, 8);
+    const QByteArray slot = slotOf(w, e, 4);
+    requireAtMost(w, slot, part);
+    const QByteArray part2 = grpPart(w, 1, den);
+    const QByteArray slot2 = slotOf(w, e, 6);
+    requireAtMost(w, slot2, part2);
 }
 
-QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e)
+WriterResult requireTrillStep(UnitWriter& w, const WriterInput& e)
 {
     const QByteArray step = slotOf(w, e, 5);
     const QByteArray square = w.val(step + " * " + step);
-    w.breakIfZero(more(w, square, "0"));
-    w.breakIfZero(more(w, "5", square));
+    const QByteArray isMore = more(w, square, "0");
+    w.breakIfZero(isMore);
+    const QByteArray isMore2 = more(w, "5", square);
+    w.breakIfZero(isMore2);
     requireTight(w, e, 2);
     return step;
 }
@@ -606,17 +725,21 @@ QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e)
 void requireUnclaimed(UnitWriter& w, int bit) { requireFree(w, "_thisEvnt", bit); }
 
 // Stops the set when e carries any of the bits.
-void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits)
+void requireFree(UnitWriter& w, const WriterInput& e, std::initializer_list<int> bits)
 {
     QByteArray sum;
-    for (int bit : bits) sum += (sum.isEmpty() ? "" : " + ") + bitOf(w, e, 9, bit);
+    for (int bit : bits) {
+        const QByteArray bit2 = bitOf(w, e, 9, bit);
+        sum += (sum.isEmpty() ? "" : " + ") + bit2;
+    }
     const QByteArray none = w.outVal();
-    srch::ValLess(w, w.val(sum), 1, outVar(none));
+    const QByteArray value = w.val(sum);
+    srch::ValLess(w, value, 1, outVar(none));
     w.breakIfZero(none);
 }
 
 // Stops unless a and b are free of every join and curve claim, and neither is deleted.
-void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+void requireUnjoined(UnitWriter& w, const WriterInput& a, const WriterInput& b)
 {
     for (const QByteArray& e : {a, b})
         for (int bit : {kJoinedPrev, kJoinedNext, kCurveStart, kCurveEnd, kVibrato, kDeleted}) requireFree(w, e, bit);
@@ -624,74 +747,115 @@ void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b)
 
 // Stops the set unless the note ends before the next Line note starts: a controller curve of a
 // note that a later one overlaps (a pad under a melody) would interleave with that note's own.
-void requireEndsBeforeNextLine(UnitWriter& w) { w.breakIfZero(more(w, slotOf(w, "_thisEvnt", 4), "-1")); }
+void requireEndsBeforeNextLine(UnitWriter& w)
+{
+    const QByteArray slot = slotOf(w, "_thisEvnt", 4);
+    const QByteArray isMore = more(w, slot, "-1");
+    w.breakIfZero(isMore);
+}
 
 // Stops the set unless the phrase file is in the library; the file's name as a #str variable.
-QByteArray requireFile(UnitWriter& w, const char* name)
+WriterResult requireFile(UnitWriter& w, const char* name)
 {
     const QByteArray file = w.str(name);
     const QByteArray size = srch::GetSmfSize(w, file);
-    w.breakIfZero(more(w, size, "0"));
+    const QByteArray isMore = more(w, size, "0");
+    w.breakIfZero(isMore);
     return file;
 }
 
-QByteArray barTicks(UnitWriter& w)
+WriterResult barTicks(UnitWriter& w)
 {
     const QByteArray count = w.outVal(), unit = w.outVal();
     srch::MstrMeter(w, "_thisEvnt.Time", outVar(count), outVar(unit));
     const QByteArray den = srch::Pow(w, "2", unit);
     const QByteArray given = srch::ValMore(w, count, "0");
-    return srch::SelSw(w, given, "1920", w.val(count + " * 1920 / " + den));
+    const QByteArray value = w.val(count + " * 1920 / " + den);
+    return srch::SelSw(w, given, "1920", value);
 }
 
 void countFillHit(UnitWriter& w)
 {
     // The part's first and last bar (their starts + 1), from every note in time order.
-    const QByteArray start = w.val("_thisEvnt.Time - " + srch::TimeFromMeas(w, "_thisEvnt"));
+    const QByteArray fromBar = srch::TimeFromMeas(w, "_thisEvnt");
+    const QByteArray start = w.val("_thisEvnt.Time - " + fromBar);
     const QByteArray first = srch::GetGlobal(w, kFillFirstBarGlobal);
-    srch::PutGlobal(w, kFillFirstBarGlobal, srch::SelSw(w, equals(w, first, 0), first, w.val(start + " + 1")));
-    srch::PutGlobal(w, kFillLastBarGlobal, w.val(start + " + 1"));
+    const QByteArray value = w.val(start + " + 1");
+    const QByteArray isEqual = equals(w, first, 0);
+    const QByteArray chosen = srch::SelSw(w, isEqual, first, value);
+    srch::PutGlobal(w, kFillFirstBarGlobal, chosen);
+    const QByteArray value2 = w.val(start + " + 1");
+    srch::PutGlobal(w, kFillLastBarGlobal, value2);
     requireKeys(w, 38, 50);
     requireVelo(w, kFillVelo, 127);
-    for (int key : {39, 42, 44, 46, 49}) w.breakIfZero(w.val("1 - " + srch::KeyCmp(w, "_thisEvnt", key)));
-    const QByteArray index = w.val(srch::Int(w, w.val(start + " / 240")) + " + " + num(kFillBarGlobal));
-    srch::PutGlobal(w, index, w.val(srch::GetGlobal(w, index) + " + 1"));
-    srch::PutGlobal(w, kFillHitsGlobal, w.val(srch::GetGlobal(w, kFillHitsGlobal) + " + 1"));
+    for (int key : {39, 42, 44, 46, 49}) {
+        const QByteArray isKey = srch::KeyCmp(w, "_thisEvnt", key);
+        const QByteArray value3 = w.val("1 - " + isKey);
+        w.breakIfZero(value3);
+    }
+    const QByteArray value4 = w.val(start + " / 240");
+    const QByteArray whole = srch::Int(w, value4);
+    const QByteArray index = w.val(whole + " + " + num(kFillBarGlobal));
+    const QByteArray global = srch::GetGlobal(w, index);
+    const QByteArray value5 = w.val(global + " + 1");
+    srch::PutGlobal(w, index, value5);
+    const QByteArray global2 = srch::GetGlobal(w, kFillHitsGlobal);
+    const QByteArray value6 = w.val(global2 + " + 1");
+    srch::PutGlobal(w, kFillHitsGlobal, value6);
 }
 
 void requireFill(UnitWriter& w)
 {
-    const QByteArray start = w.val("_thisEvnt.Time - " + srch::TimeFromMeas(w, "_thisEvnt"));
+    const QByteArray fromBar = srch::TimeFromMeas(w, "_thisEvnt");
+    const QByteArray start = w.val("_thisEvnt.Time - " + fromBar);
     const QByteArray len = barTicks(w);
-    const QByteArray cell = srch::Int(w, w.val(start + " / 240"));
-    const QByteArray here = srch::GetGlobal(w, w.val(cell + " + " + num(kFillBarGlobal)));
+    const QByteArray value = w.val(start + " / 240");
+    const QByteArray cell = srch::Int(w, value);
+    const QByteArray value2 = w.val(cell + " + " + num(kFillBarGlobal));
+    const QByteArray here = srch::GetGlobal(w, value2);
     const QByteArray hits = srch::GetGlobal(w, kFillHitsGlobal);
-    const QByteArray span = w.val(srch::GetGlobal(w, kFillLastBarGlobal) + " - " + srch::GetGlobal(w, kFillFirstBarGlobal));
-    const QByteArray bars = srch::Int(w, w.val("(" + span + " / " + len + ") + 1.5"));
+    const QByteArray global = srch::GetGlobal(w, kFillFirstBarGlobal);
+    const QByteArray global2 = srch::GetGlobal(w, kFillLastBarGlobal);
+    const QByteArray span = w.val(global2 + " - " + global);
+    const QByteArray value3 = w.val("(" + span + " / " + len + ") + 1.5");
+    const QByteArray bars = srch::Int(w, value3);
     // A part of one bar has no usual bars to exceed.
-    w.breakIfZero(more(w, bars, "1"));
+    const QByteArray isMore = more(w, bars, "1");
+    w.breakIfZero(isMore);
     // In whole numbers: here against the other bars' mean, (hits - here) / (bars - 1). The
     // arithmetic runs left to right: products are bracketed.
     const QByteArray scaled = w.val(here + " * (" + bars + " - 1)");
     const QByteArray others = w.val(hits + " - " + here);
-    const QByteArray dense = w.val(more(w, w.val(scaled + " + 1"), w.val(others + " * 2")) + " * " +
-                                   more(w, w.val(scaled + " + 1"), w.val(others + " + ((" + bars + " - 1) * 2)")));
+    const QByteArray value4 = w.val(others + " + ((" + bars + " - 1) * 2)");
+    const QByteArray value5 = w.val(scaled + " + 1");
+    const QByteArray isMore2 = more(w, value5, value4);
+    const QByteArray value6 = w.val(others + " * 2");
+    const QByteArray value7 = w.val(scaled + " + 1");
+    const QByteArray isMore3 = more(w, value7, value6);
+    const QByteArray dense = w.val(isMore3 + " * " + isMore2);
     // The bar before a section change: a crash on the next bar line.
     const QByteArray next = w.val(start + " + " + len + " - _thisEvnt.Time");
     const QByteArray from = w.val(next + " - " + num(kGridTolerance)), to = w.val(next + " + " + num(kGridTolerance));
-    const QByteArray crash = w.val(near(w, from, to, "49") + " + " + near(w, from, to, "57"));
-    const QByteArray change = w.val(more(w, crash, "0") + " * " + more(w, scaled, others));
-    w.breakIfZero(more(w, w.val(dense + " + " + change), "0"));
+    const QByteArray isNear = near(w, from, to, "57");
+    const QByteArray isNear2 = near(w, from, to, "49");
+    const QByteArray crash = w.val(isNear2 + " + " + isNear);
+    const QByteArray isMore4 = more(w, scaled, others);
+    const QByteArray isMore5 = more(w, crash, "0");
+    const QByteArray change = w.val(isMore5 + " * " + isMore4);
+    const QByteArray value8 = w.val(dense + " + " + change);
+    const QByteArray isMore6 = more(w, value8, "0");
+    w.breakIfZero(isMore6);
     // The fill's first accent: the bar's loud snares up to this one are this one alone.
     const QByteArray upTo = countArea(w, start, "_thisEvnt.Time", {{6, num(kAccentVelo)}, {8, "38"}, {9, "40"}});
     const QByteArray accents = w.outVal();
     srch::RmvArrayEvntNoteInfoType(w, 2, 2, 39, outVar(accents));
-    w.breakIfZero(equals(w, accents, 1));
+    const QByteArray isEqual = equals(w, accents, 1);
+    w.breakIfZero(isEqual);
 }
 
 // ---- Chords and neighbours ------------------------------------------------------------------------
 // The head of the note's chord; stops the set unless the note is that head (a Line note).
-QByteArray requireChordHead(UnitWriter& w)
+WriterResult requireChordHead(UnitWriter& w)
 {
     const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
     const QByteArray same = srch::IsSameEvnt(w, head, "_thisEvnt");
@@ -700,25 +864,27 @@ QByteArray requireChordHead(UnitWriter& w)
 }
 
 // The head of the note's chord; stops the set unless the note is that head (a Line note).
-QByteArray requireHeadWithKey(UnitWriter& w)
+WriterResult requireHeadWithKey(UnitWriter& w)
 {
     const QByteArray head = srch::GetChordFirst(w, "_thisEvnt");
     const QByteArray is = srch::IsEvnt(w, head);
     w.breakIfZero(is);
-    require(w, w.val(head + ".Key - _thisEvnt.Key"), 0);
+    const QByteArray value = w.val(head + ".Key - _thisEvnt.Key");
+    require(w, value, 0);
     return head;
 }
 
 // Chord size of event e (slot 7).
-QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e)
+WriterResult chordSizeOf(UnitWriter& w, const WriterInput& e)
 {
     const QByteArray size = w.outVal();
-    srch::Rem(w, slotOf(w, e, 7), 16, outVar(size));
+    const QByteArray slot = slotOf(w, e, 7);
+    srch::Rem(w, slot, 16, outVar(size));
     return size;
 }
 
 // The two notes of event e's chord, low first; stops unless it has two.
-std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const QByteArray& e)
+std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const WriterInput& e)
 {
     const QByteArray chord = w.outAry(), count = w.outVal(), n1 = w.outVal(), n2 = w.outVal();
     srch::GetChord(w, e, outVar(chord), outVar(count));
@@ -734,10 +900,12 @@ std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const QByteArray& e)
 
 // The previous Line note (the head of the latest note starting more than 20 ms earlier); stops
 // the set without one.
-QByteArray prevLineNote(UnitWriter& w)
+WriterResult prevLineNote(UnitWriter& w)
 {
-    const QByteArray before = w.val("_thisEvnt.Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
-    w.breakIfZero(more(w, before, "0"));
+    const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+    const QByteArray before = w.val("_thisEvnt.Time - " + operand(msToTicks) + " - 1");
+    const QByteArray isMore = more(w, before, "0");
+    w.breakIfZero(isMore);
     const QByteArray n = w.outVal(), k = w.outVal(), s = w.outVal();
     srch::ClrAllArrayEvnt(w);
     srch::PutArrayEvntNumWrkPre(w, "_thisEvnt", 8, outVar(n));
@@ -753,10 +921,12 @@ QByteArray prevLineNote(UnitWriter& w)
 
 // The previous Line note, whose next Line note event e is: its chord head among the notes
 // starting more than 20 ms earlier. Stops the set when there is none.
-QByteArray prevLineLeadingTo(UnitWriter& w, const QByteArray& e)
+WriterResult prevLineLeadingTo(UnitWriter& w, const WriterInput& e)
 {
-    const QByteArray before = w.val(e + ".Time - " + operand(w.call1("MsToTicks", {"20"})) + " - 1");
-    w.breakIfZero(more(w, before, "0"));
+    const QByteArray msToTicks = w.call1("MsToTicks", {"20"});
+    const QByteArray before = w.val(e + ".Time - " + operand(msToTicks) + " - 1");
+    const QByteArray isMore = more(w, before, "0");
+    w.breakIfZero(isMore);
     const QByteArray n1 = w.outVal(), n2 = w.outVal(), n3 = w.outVal();
     srch::ClrAllArrayEvnt(w);
     srch::PutArrayEvntNumWrkPre(w, e, 8, outVar(n1));
@@ -767,32 +937,37 @@ QByteArray prevLineLeadingTo(UnitWriter& w, const QByteArray& e)
     const QByteArray is = srch::IsEvnt(w, prev);
     w.breakIfZero(is);
     const QByteArray onset = slotOf(w, prev, 6);
-    w.breakIfZero(equalsVal(w, onset, w.val(e + ".Time - " + prev + ".Time")));
+    const QByteArray value = w.val(e + ".Time - " + prev + ".Time");
+    const QByteArray isEqual = equalsVal(w, onset, value);
+    w.breakIfZero(isEqual);
     return prev;
 }
 
 // The next Line note as an event: the same-string next note when it starts where slot 6 says.
-QByteArray nextNoteAtLineOnset(UnitWriter& w)
+WriterResult nextNoteAtLineOnset(UnitWriter& w)
 {
     const QByteArray next = w.evnt("_thisEvnt.Next");
     const QByteArray is = srch::IsEvnt(w, next);
     w.breakIfZero(is);
     const QByteArray onset = slotOf(w, "_thisEvnt", 6);
-    w.breakIfZero(equals(w, w.val(next + ".Time - _thisEvnt.Time - " + operand(onset)), 0));
+    const QByteArray value = w.val(next + ".Time - _thisEvnt.Time - " + operand(onset));
+    const QByteArray isEqual = equals(w, value, 0);
+    w.breakIfZero(isEqual);
     return next;
 }
 
 // The note a grace leads to: the next note, a single chord head starting where the next Line
 // note does. Runs on the grace (slot 9 bit 3), a single note; stops the set otherwise.
-QByteArray graceNote(UnitWriter& w)
+WriterResult graceNote(UnitWriter& w)
 {
-    w.breakIfZero(bitOf(w, "_thisEvnt", 9, kGrace));
+    const QByteArray bit = bitOf(w, "_thisEvnt", 9, kGrace);
+    w.breakIfZero(bit);
     requireChordSize(w, "_thisEvnt", 1);
     return nextNoteAtOnset(w);
 }
 
 // 1.0 when another note of key lies within [from, to] ticks of this one (relative).
-QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key)
+WriterResult near(UnitWriter& w, const WriterInput& from, const WriterInput& to, const WriterInput& key)
 {
     const QByteArray e = w.outEvnt(), found = w.outVal();
     srch::AreaTypeWrk(w, 0, "_thisEvnt", from, to, key, outVar(e), outVar(found));
@@ -800,7 +975,7 @@ QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, con
 }
 
 // Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
-QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
+WriterResult countArea(UnitWriter& w, const WriterInput& lo, const WriterInput& hi,
                      std::initializer_list<std::pair<int, QByteArray>> keep)
 {
     srch::ClrAllArrayEvnt(w);
@@ -813,11 +988,15 @@ QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi,
     return n;
 }
 
-QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, const QByteArray& dir)
+WriterResult leapsOn(UnitWriter& w, const WriterInput& e, const WriterInput& grp, const WriterInput& dir)
 {
-    const QByteArray single = equals(w, chordSizeOf(w, e), 1);
-    const QByteArray fast = more(w, w.val(grp + " + 1"), slotOf(w, e, 6));
-    const QByteArray along = w.val(slotOf(w, e, 5) + " * " + operand(dir));
+    const QByteArray chordSize = chordSizeOf(w, e);
+    const QByteArray single = equals(w, chordSize, 1);
+    const QByteArray slot = slotOf(w, e, 6);
+    const QByteArray value = w.val(grp + " + 1");
+    const QByteArray fast = more(w, value, slot);
+    const QByteArray slot2 = slotOf(w, e, 5);
+    const QByteArray along = w.val(slot2 + " * " + operand(dir));
     const QByteArray within = more(w, "10", along);
     const QByteArray beyond = more(w, along, "3");
     return w.val(single + " * " + fast + " * " + beyond + " * " + within);
@@ -825,29 +1004,30 @@ QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, co
 
 // ---- Values ---------------------------------------------------------------------------------------
 // The beat class from the context slot (0 bar line ... 3 finer).
-QByteArray beatClass(UnitWriter& w) { return w.call1("BeatClass", {}); }
+WriterResult beatClass(UnitWriter& w) { return w.call1("BeatClass", {}); }
 
 // The beat class (0 bar line .. 3) of a note from its context slot.
-QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt)
+WriterResult beatClassOf(UnitWriter& w, const WriterInput& evnt)
 {
     const QByteArray context = slotOf(w, evnt, 7), high = w.outVal(), beat = w.outVal();
-    srch::Int(w, w.val(context + " / 256"), outVar(high));
+    const QByteArray value = w.val(context + " / 256");
+    srch::Int(w, value, outVar(high));
     srch::Rem(w, high, 16, outVar(beat));
     return beat;
 }
 
 // ms milliseconds in ticks.
-QByteArray ms(UnitWriter& w, int x) { return w.call1("MsToTicks", {num(x)}); }
+WriterResult ms(UnitWriter& w, int x) { return w.call1("MsToTicks", {num(x)}); }
 
-QByteArray msAtNote(UnitWriter& w, int x)
+WriterResult msAtNote(UnitWriter& w, int x)
 {
     const QByteArray bpm = srch::MstrTempo(w, "_thisEvnt.Time");
     return w.val(bpm + " * " + QByteArray::number(x * 8 / 1000.0));
 }
 
-QByteArray negate(UnitWriter& w, const QByteArray& v) { return w.val("1 - " + v); }
+WriterResult negate(UnitWriter& w, const WriterInput& v) { return w.val("1 - " + v); }
 
-QByteArray curveClaims(UnitWriter& w, const QByteArray& flags)
+WriterResult curveClaims(UnitWriter& w, const WriterInput& flags)
 {
     const QByteArray vibrato = srch::GetBit(w, flags, kVibrato);
     const QByteArray end = srch::GetBit(w, flags, kCurveEnd);
@@ -857,29 +1037,32 @@ QByteArray curveClaims(UnitWriter& w, const QByteArray& flags)
 
 // x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
 // point keeps the step's distance from the one before.
-QByteArray msInSteps(UnitWriter& w, int x, int step)
+WriterResult msInSteps(UnitWriter& w, int x, int step)
 {
     const QByteArray whole = w.outVal();
-    srch::Int(w, w.val(operand(w.call1("MsToTicks", {num(x)})) + " / " + num(step)), outVar(whole));
+    const QByteArray msToTicks = w.call1("MsToTicks", {num(x)});
+    const QByteArray value = w.val(operand(msToTicks) + " / " + num(step));
+    srch::Int(w, value, outVar(whole));
     return w.val(whole + " * " + num(step));
 }
 
 // step * trunc(v / step).
-QByteArray roundDown(UnitWriter& w, const QByteArray& v, int step)
+WriterResult roundDown(UnitWriter& w, const WriterInput& v, int step)
 {
     const QByteArray whole = w.outVal();
-    srch::Int(w, w.val(operand(v) + " / " + num(step)), outVar(whole));
+    const QByteArray value = w.val(operand(v) + " / " + num(step));
+    srch::Int(w, value, outVar(whole));
     return w.val(whole + " * " + num(step));
 }
 
 // 1.0 when a equals b.
-QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+WriterResult equalsVal(UnitWriter& w, const WriterInput& a, const WriterInput& b)
 {
     return srch::ValCmp(w, a, b, 0);
 }
 
 // The planned gate of event ev (its own before any set planned it).
-QByteArray plannedGate(UnitWriter& w, const QByteArray& ev)
+WriterResult plannedGate(UnitWriter& w, const WriterInput& ev)
 {
     const QByteArray planned = bitOf(w, ev, 9, kDurPlanned);
     const QByteArray gate = slotOf(w, ev, 1);
@@ -888,38 +1071,43 @@ QByteArray plannedGate(UnitWriter& w, const QByteArray& ev)
 
 // Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
 // at least 1.
-QByteArray glideLen(UnitWriter& w)
+WriterResult glideLen(UnitWriter& w)
 {
     const QByteArray ms = w.call1("MsToTicks", {"80"});
     const QByteArray third = w.outVal();
-    srch::Int(w, w.val("_thisEvnt.Dur / 3"), outVar(third));
+    const QByteArray value = w.val("_thisEvnt.Dur / 3");
+    srch::Int(w, value, outVar(third));
     const QByteArray len = srch::Lim(w, ms, 1, third);
     return srch::Lim(w, len, 1, 99999);
 }
 
 // The curve of a keep-last join: min(ms(x), onset - 1) ticks before the later note, so that the
 // earlier note's pitch sounds from its own start; stops for an onset below 2 ticks.
-QByteArray joinSpan(UnitWriter& w, const QByteArray& onset, int x)
+WriterResult joinSpan(UnitWriter& w, const WriterInput& onset, int x)
 {
-    w.breakIfZero(more(w, onset, "1"));
+    const QByteArray isMore = more(w, onset, "1");
+    w.breakIfZero(isMore);
     const QByteArray span = w.outVal();
-    srch::Lim(w, w.val(onset + " - 1"), 1, w.call1("MsToTicks", {num(x)}), outVar(span));
+    const QByteArray msToTicks = w.call1("MsToTicks", {num(x)});
+    const QByteArray value = w.val(onset + " - 1");
+    srch::Lim(w, value, 1, msToTicks, outVar(span));
     return span;
 }
 
 // The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
 // soft strokes keep their order.
-QByteArray drawRange(UnitWriter& w, int most)
+WriterResult drawRange(UnitWriter& w, int most)
 {
     const QByteArray band = w.outVal(), range = w.outVal();
-    srch::Int(w, w.val("_thisEvnt.Velo / 32"), outVar(band));
+    const QByteArray value = w.val("_thisEvnt.Velo / 32");
+    srch::Int(w, value, outVar(band));
     srch::Lim(w, band, 1, most, outVar(range));
     return range;
 }
 
 // Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
 // beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
-QByteArray slapClass(UnitWriter& w)
+WriterResult slapClass(UnitWriter& w)
 {
     const QByteArray beat = w.call1("BeatClass", {});
     const QByteArray low = w.outVal(), high = w.outVal();
@@ -929,7 +1117,8 @@ QByteArray slapClass(UnitWriter& w)
     const QByteArray thumb = w.val(low + " * " + onBeat);
     const QByteArray after = w.call1("PopAfterThumb", {});
     const QByteArray pop = w.outVal();
-    srch::Lim(w, w.val(after + " + (" + high + " * (1 - " + onBeat + "))"), 0, 1, outVar(pop));
+    const QByteArray value = w.val(after + " + (" + high + " * (1 - " + onBeat + "))");
+    srch::Lim(w, value, 0, 1, outVar(pop));
     return w.val(thumb + " + (" + pop + " * 2 * (1 - " + thumb + "))");
 }
 
@@ -937,33 +1126,43 @@ QByteArray slapClass(UnitWriter& w)
 // the key's tonic where no chord is set. The chord byte holds the note name 1-7 (C to B) in its
 // low four bits and the accidental (3 natural) above them; the key is its sharps (flats from
 // 0xF9) and the minor flag.
-QByteArray blueNote(UnitWriter& w)
+WriterResult blueNote(UnitWriter& w)
 {
     const QByteArray root = w.outVal(), type = w.outVal(), bass = w.outVal(), bassType = w.outVal();
     srch::MstrChord(w, "_thisEvnt.Time", outVar(root), outVar(type), outVar(bass), outVar(bassType));
     const QByteArray name = w.outVal(), high = w.outVal(), accidental = w.outVal();
     srch::Rem(w, root, 16, outVar(name));
-    srch::Int(w, w.val(root + " / 16"), outVar(high));
+    const QByteArray value = w.val(root + " / 16");
+    srch::Int(w, value, outVar(high));
     srch::Rem(w, high, 8, outVar(accidental));
-    const QByteArray named = w.val(more(w, name, "0") + " * " + more(w, "8", name));
+    const QByteArray isMore = more(w, "8", name);
+    const QByteArray isMore2 = more(w, name, "0");
+    const QByteArray named = w.val(isMore2 + " * " + isMore);
     // C D E F G A B: 2 (n - 1), one less from F on.
     const QByteArray chordPc = w.outVal();
-    srch::Rem(w, w.val("(2 * " + name + ") - " + more(w, name, "3") + " + " + accidental + " + 19"), 12, outVar(chordPc));
+    const QByteArray isMore3 = more(w, name, "3");
+    const QByteArray value2 = w.val("(2 * " + name + ") - " + isMore3 + " + " + accidental + " + 19");
+    srch::Rem(w, value2, 12, outVar(chordPc));
     const QByteArray sf = w.outVal(), minor = w.outVal(), tonic = w.outVal();
     srch::MstrKey(w, "_thisEvnt.Time", outVar(sf), outVar(minor));
     // Seven semitones a sharp; a flat byte f stands for f - 256, 8 more modulo 12.
-    srch::Rem(w, w.val("(7 * " + sf + ") + (8 * " + more(w, sf, "127") + ") + (9 * " + minor + ")"), 12, outVar(tonic));
+    const QByteArray isMore4 = more(w, sf, "127");
+    const QByteArray value3 = w.val("(7 * " + sf + ") + (8 * " + isMore4 + ") + (9 * " + minor + ")");
+    srch::Rem(w, value3, 12, outVar(tonic));
     const QByteArray pc = w.outVal(), interval = w.outVal();
     srch::SelSw(w, named, tonic, chordPc, outVar(pc));
-    srch::Rem(w, w.val("_thisEvnt.Key + 12 - " + pc), 12, outVar(interval));
-    return w.val(equals(w, interval, 3) + " + " + equals(w, interval, 10));
+    const QByteArray value4 = w.val("_thisEvnt.Key + 12 - " + pc);
+    srch::Rem(w, value4, 12, outVar(interval));
+    const QByteArray isEqual = equals(w, interval, 10);
+    const QByteArray isEqual2 = equals(w, interval, 3);
+    return w.val(isEqual2 + " + " + isEqual);
 }
 
 // ---- Claims, plans and lines ----------------------------------------------------------------------
 void claim(UnitWriter& w, int bit) { claim(w, "_thisEvnt", bit); }
 
 // The pair a, b becomes one attack: a ends joined to b, b's pitch is curved from its start.
-void claimPair(UnitWriter& w, const QByteArray& a, const QByteArray& b)
+void claimPair(UnitWriter& w, const WriterInput& a, const WriterInput& b)
 {
     claim(w, a, kJoinedNext);
     claim(w, a, kCurveEnd);
@@ -971,12 +1170,16 @@ void claimPair(UnitWriter& w, const QByteArray& a, const QByteArray& b)
     claim(w, b, kCurveStart);
 }
 
-void putVelo(UnitWriter& w, const QByteArray& arithmetic) { w.call("PutVelo", {w.val(arithmetic)}); }
+void putVelo(UnitWriter& w, const WriterInput& arithmetic)
+{
+    const QByteArray value = w.val(arithmetic);
+    w.call("PutVelo", {value});
+}
 
 // The hammered pair's realisation: the first note overlaps the second by ms(8) (its gate
 // planned to the same value, so the duration commit keeps it) and the second is played `drop`
 // softer than planned. onset: the first note's onset interval to the second.
-void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, const QByteArray& next, int drop)
+void slurPair(UnitWriter& w, const WriterInput& first, const WriterInput& onset, const WriterInput& next, int drop)
 {
     const QByteArray overlap = w.call1("MsToTicks", {"8"});
     const QByteArray gate = w.val(onset + " + " + operand(overlap));
@@ -990,7 +1193,8 @@ void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, c
     srch::GetNoteInfoBit(w, next, 9, kVeloPlanned, outVar(planned));
     srch::GetNoteInfo(w, next, 3, outVar(velo));
     srch::SelSw(w, planned, next + ".Velo", velo, outVar(base));
-    srch::Lim(w, w.val(minusConst(base, drop)), 1, 127, outVar(soft));
+    const QByteArray value = w.val(minusConst(base, drop));
+    srch::Lim(w, value, 1, 127, outVar(soft));
     srch::PutNoteInfo(w, next, 3, soft);
     claim(w, next, kVeloPlanned);
     const QByteArray gap = w.val("0 - " + operand(overlap));
@@ -1001,9 +1205,13 @@ void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, c
 // The script's bend range ms(120) ahead of the note, for a curve in cents: the range commit
 // comes after the decisions, and a curve reads its cents at the range in force when it is
 // drawn. The set's steps (before "#prob") yield ahead; the line follows "#prob".
-QByteArray rangeAhead(UnitWriter& w) { return w.val("0 - " + operand(w.call1("MsToTicks", {"120"}))); }
+WriterResult rangeAhead(UnitWriter& w)
+{
+    const QByteArray msToTicks = w.call1("MsToTicks", {"120"});
+    return w.val("0 - " + operand(msToTicks));
+}
 
-void pbRangeLine(UnitWriter& w, const QByteArray& ahead, const ScriptInfo& s)
+void pbRangeLine(UnitWriter& w, const WriterInput& ahead, const ScriptInfo& s)
 {
     expc::InitPbRange3(w, notes({"_thisEvnt"}), ahead, std::min(s.pbRange, 12));
 }
@@ -1017,7 +1225,8 @@ SubroutineDef ghostClassDef()
         const QByteArray g = safeGrp(w);
         const QByteArray quiet = srch::VeloLess(w, "_thisEvnt", 46);
         const QByteArray shortNote = w.outVal();
-        srch::ValLess(w, "_thisEvnt.Dur", w.val("(" + g + " / 2) + 1"), outVar(shortNote));
+        const QByteArray value = w.val("(" + g + " / 2) + 1");
+        srch::ValLess(w, "_thisEvnt.Dur", value, outVar(shortNote));
         const QByteArray pre = w.evnt("_thisEvnt.Pre"), next = w.evnt("_thisEvnt.Next");
         const QByteArray hasPre = w.outVal(), hasNext = w.outVal();
         srch::IsEvnt(w, pre, outVar(hasPre));
@@ -1027,8 +1236,10 @@ SubroutineDef ghostClassDef()
         const QByteArray preVelo = w.outVal(), nextVelo = w.outVal();
         srch::SelSw(w, both, 0, pre + ".Velo", outVar(preVelo));
         srch::SelSw(w, both, 0, next + ".Velo", outVar(nextVelo));
-        const QByteArray louderPre = more(w, preVelo, w.val("_thisEvnt.Velo + 19"));
-        const QByteArray louderNext = more(w, nextVelo, w.val("_thisEvnt.Velo + 19"));
+        const QByteArray value2 = w.val("_thisEvnt.Velo + 19");
+        const QByteArray louderPre = more(w, preVelo, value2);
+        const QByteArray value3 = w.val("_thisEvnt.Velo + 19");
+        const QByteArray louderNext = more(w, nextVelo, value3);
         const QByteArray mid = srch::VeloMore(w, "_thisEvnt", 35);
         return std::vector<QByteArray>{
             w.val(quiet + " * " + shortNote + " * " + louderPre + " * " + louderNext + " * (1 + " + mid + ")")};
@@ -1043,7 +1254,8 @@ SubroutineDef popAfterThumbDef()
         const QByteArray is = srch::IsEvnt(w, pre);
         const QByteArray preKey = srch::SelSw(w, is, 127, pre + ".Key");
         const QByteArray thumb = srch::ValLess(w, preKey, 41);
-        const QByteArray leap = more(w, w.val("_thisEvnt.Key - " + preKey), "9");
+        const QByteArray value = w.val("_thisEvnt.Key - " + preKey);
+        const QByteArray leap = more(w, value, "9");
         return std::vector<QByteArray>{w.val(thumb + " * " + leap)};
     });
 }
@@ -1056,7 +1268,8 @@ SubroutineDef octaveJumpDef()
         const QByteArray step = slotOf(w, "_thisEvnt", 5), onset = slotOf(w, "_thisEvnt", 6);
         const QByteArray octave = equals(w, step, 12);
         const QByteArray close = w.outVal();
-        srch::ValLess(w, onset, w.val(g + " + 1"), outVar(close));
+        const QByteArray value = w.val(g + " + 1");
+        srch::ValLess(w, onset, value, outVar(close));
         return std::vector<QByteArray>{w.val(octave + " * " + close)};
     });
 }
@@ -1068,9 +1281,11 @@ SubroutineDef repeatRunDef()
     return helper("RepeatRun", {}, 1, [](UnitWriter& w, const std::vector<QByteArray>&) {
         const QByteArray g = safeGrp(w);
         const QByteArray tol = w.outVal();
-        srch::Int(w, w.val(g + " / 4"), outVar(tol));
+        const QByteArray value = w.val(g + " / 4");
+        srch::Int(w, value, outVar(tol));
         const QByteArray run = srch::DurCont(w, "_thisEvnt", "_thisEvnt.Dur", 3, tol);
-        const QByteArray same = equals(w, slotOf(w, "_thisEvnt", 5), 0);
+        const QByteArray slot = slotOf(w, "_thisEvnt", 5);
+        const QByteArray same = equals(w, slot, 0);
         return std::vector<QByteArray>{w.val(run + " * " + same)};
     });
 }
@@ -1086,16 +1301,22 @@ SubroutineDef chordRootDef()
         // Root byte: low nibble 1-7 the letter C-B, high nibble 3 natural, less flat, more sharp.
         const QByteArray letter = w.outVal(), accidental = w.outVal();
         srch::Rem(w, root, 16, outVar(letter));
-        srch::Int(w, w.val(root + " / 16"), outVar(accidental));
-        const QByteArray natural = w.val("(" + letter + " * 2) - 2 - " + more(w, letter, "3"));
+        const QByteArray value = w.val(root + " / 16");
+        srch::Int(w, value, outVar(accidental));
+        const QByteArray isMore = more(w, letter, "3");
+        const QByteArray natural = w.val("(" + letter + " * 2) - 2 - " + isMore);
         const QByteArray pc = w.outVal(), own = w.outVal();
-        srch::Rem(w, w.val(natural + " + " + accidental + " - 3 + 12"), 12, outVar(pc));
+        const QByteArray value2 = w.val(natural + " + " + accidental + " - 3 + 12");
+        srch::Rem(w, value2, 12, outVar(pc));
         srch::Rem(w, "_thisEvnt.Key", 12, outVar(own));
         const QByteArray match = srch::ValCmp(w, pc, own, 0);
         const QByteArray step = slotOf(w, "_thisEvnt", 5);
-        const QByteArray approach = w.val(equals(w, step, 1) + " + " + equals(w, step, -1));
+        const QByteArray isEqual = equals(w, step, -1);
+        const QByteArray isEqual2 = equals(w, step, 1);
+        const QByteArray approach = w.val(isEqual2 + " + " + isEqual);
         const QByteArray out = w.outVal();
-        srch::SelSw(w, known, w.val("1 - " + approach), match, outVar(out));
+        const QByteArray value3 = w.val("1 - " + approach);
+        srch::SelSw(w, known, value3, match, outVar(out));
         return std::vector<QByteArray>{out};
     });
 }
@@ -1107,7 +1328,8 @@ SubroutineDef chordRankDef()
         const QByteArray context = w.outVal(), size = w.outVal(), high = w.outVal(), rank = w.outVal();
         srch::GetNoteInfo(w, "_thisEvnt", 7, outVar(context));
         srch::Rem(w, context, 16, outVar(size));
-        srch::Int(w, w.val(context + " / 16"), outVar(high));
+        const QByteArray value = w.val(context + " / 16");
+        srch::Int(w, value, outVar(high));
         srch::Rem(w, high, 16, outVar(rank));
         return std::vector<QByteArray>{size, rank};
     });
@@ -1122,7 +1344,8 @@ SubroutineDef swingClassDef()
         const QByteArray off = srch::ValCmp(w, onset, grpTime(), kGridTolerance);
         const QByteArray beat = w.call1("BeatClass", {});
         const QByteArray cls = w.outVal();
-        srch::SelSw(w, more(w, beat, "1"), 1, beat, outVar(cls));
+        const QByteArray isMore = more(w, beat, "1");
+        srch::SelSw(w, isMore, 1, beat, outVar(cls));
         return std::vector<QByteArray>{w.val(cls + " * " + off)};
     });
 }
@@ -1153,7 +1376,8 @@ SubroutineDef humaniseDef()
     return helper("Humanise", {SubroutineDef::Val}, 1, [](UnitWriter& w, const std::vector<QByteArray>& in) {
         const QByteArray h = w.call1("Hash", {"11"});
         const QByteArray step = w.outVal();
-        srch::Int(w, w.val(h + " * (" + operand(in[0]) + " * 2 + 1) / 11"), outVar(step));
+        const QByteArray value = w.val(h + " * (" + operand(in[0]) + " * 2 + 1) / 11");
+        srch::Int(w, value, outVar(step));
         return std::vector<QByteArray>{w.val(step + " - " + operand(in[0]))};
     });
 }

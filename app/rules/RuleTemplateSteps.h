@@ -17,29 +17,29 @@ SubroutineDef helper(const char* name, std::vector<SubroutineDef::Kind> in, int 
                      std::function<std::vector<QByteArray>(UnitWriter&, const std::vector<QByteArray>&)> body);
 
 // The grouping time, at least 1 tick.
-QByteArray safeGrp(UnitWriter& w);
+WriterResult safeGrp(UnitWriter& w);
 // 1.0 when a > b.
-QByteArray more(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+WriterResult more(UnitWriter& w, const WriterInput& a, const WriterInput& b);
 // 1.0 when v equals k.
-QByteArray equals(UnitWriter& w, const QByteArray& v, int k);
+WriterResult equals(UnitWriter& w, const WriterInput& v, int k);
 // Stops the set unless v equals k.
-void require(UnitWriter& w, const QByteArray& v, int k);
+void require(UnitWriter& w, const WriterInput& v, int k);
 // Stops the set unless the note's key lies in [lo, hi].
 void requireKeys(UnitWriter& w, int lo, int hi);
 // Stops the set unless the note's velocity lies in [lo, hi].
 void requireVelo(UnitWriter& w, int lo, int hi);
 
 // Slot k of event e, and bit b of it.
-QByteArray slotOf(UnitWriter& w, const QByteArray& e, int k);
-QByteArray bitOf(UnitWriter& w, const QByteArray& e, int k, int b);
+WriterResult slotOf(UnitWriter& w, const WriterInput& e, int k);
+WriterResult bitOf(UnitWriter& w, const WriterInput& e, int k, int b);
 // Stops the set when event e holds claim bit b (slot 9).
-void requireFree(UnitWriter& w, const QByteArray& e, int b);
+void requireFree(UnitWriter& w, const WriterInput& e, int b);
 // Sets claim bit b of event e (reached only by a firing set).
-void claim(UnitWriter& w, const QByteArray& e, int b);
+void claim(UnitWriter& w, const WriterInput& e, int b);
 // Stops the set unless event e sounds alone (context bit kAlone of slot 7): every row that curves
 // a note's pitch reads it on the note the curve is made for, since pitch bend acts on the whole
 // channel.
-void requireAlone(UnitWriter& w, const QByteArray& e);
+void requireAlone(UnitWriter& w, const WriterInput& e);
 // Stops a start curve's set (a scoop: its first point leads the note) unless the bend is back at
 // the centre by then: the latest earlier note and its chord head hold no vibrato, which puts the
 // bend back only at the next note. Without an earlier note the set goes on.
@@ -48,23 +48,23 @@ void requireCurveBackBefore(UnitWriter& w);
 // curve that puts the bend back only at that note, would run under the start curve's first point.
 void requireNextStartsPlain(UnitWriter& w);
 // Stops the set unless the chord of event e (slot 7) has `size` members.
-void requireChordSize(UnitWriter& w, const QByteArray& e, int size);
+void requireChordSize(UnitWriter& w, const WriterInput& e, int size);
 // Stops the set unless event e is the top note of its chord (rank 0).
-void requireTop(UnitWriter& w, const QByteArray& e);
+void requireTop(UnitWriter& w, const WriterInput& e);
 // Stops the set unless a <= b (integer operands).
-void requireAtMost(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+void requireAtMost(UnitWriter& w, const WriterInput& a, const WriterInput& b);
 // The next Line note (the head of the earliest note starting more than 20 ms later); stops the
 // set without one.
-QByteArray nextLineNote(UnitWriter& w);
+WriterResult nextLineNote(UnitWriter& w);
 // The Line note after event e, the same way.
-QByteArray nextLineOf(UnitWriter& w, const QByteArray& e);
+WriterResult nextLineOf(UnitWriter& w, const WriterInput& e);
 // The same, with the chord width (20 ms in ticks) given.
-QByteArray nextLineOf(UnitWriter& w, const QByteArray& e, const QByteArray& chordWidth);
+WriterResult nextLineOf(UnitWriter& w, const WriterInput& e, const WriterInput& chordWidth);
 // The next note when it starts at this note's onset (slot 6) and is a single note, as a grace's
 // note or a short note's landing; stops the set otherwise.
-QByteArray nextNoteAtOnset(UnitWriter& w);
+WriterResult nextNoteAtOnset(UnitWriter& w);
 // The grouping time times num_ / den, at least 1.
-QByteArray grpPart(UnitWriter& w, int num_, int den);
+WriterResult grpPart(UnitWriter& w, int num_, int den);
 // Stops the set unless lo <= the note's length < hi (hi 0: no upper bound), both in eighths of G.
 void requireDurBand(UnitWriter& w, int lo8, int hi8);
 // Stops the set when a tie could join the note to another of its key: one ending at most
@@ -72,7 +72,7 @@ void requireDurBand(UnitWriter& w, int lo8, int hi8);
 void requireNoTie(UnitWriter& w);
 // An expression, 1.0 when a tie may join the note to the next Line note: one of its key starting
 // within kTieGap ticks of its end (slots 4 and 5).
-QByteArray tiesToNext(UnitWriter& w);
+WriterResult tiesToNext(UnitWriter& w);
 
 // Ticks of a quarter in the engine's model.
 constexpr int kBeatTicks = 480;
@@ -103,43 +103,43 @@ void requireLongNote(UnitWriter& w, int longer, bool viaUnit); // "LongNote"
 
 // ---- Tests that stop the set
 // Stops unless a <= b.
-void requireNotAbove(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+void requireNotAbove(UnitWriter& w, const WriterInput& a, const WriterInput& b);
 // Stops the set unless lo <= v <= hi.
-void requireRange(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi);
+void requireRange(UnitWriter& w, const WriterInput& v, const WriterInput& lo, const WriterInput& hi);
 // Stops the set unless lo <= v <= hi.
-void requireRangeConst(UnitWriter& w, const QByteArray& v, int lo, int hi);
+void requireRangeConst(UnitWriter& w, const WriterInput& v, int lo, int hi);
 // Stops unless lo < v <= hi (hi < 0: no upper bound).
-void requireBetween(UnitWriter& w, const QByteArray& v, const QByteArray& lo, const QByteArray& hi);
+void requireBetween(UnitWriter& w, const WriterInput& v, const WriterInput& lo, const WriterInput& hi);
 // Stops the set unless the note lasts at least lo and less than hi ticks (hi empty: no bound).
-void requireDur(UnitWriter& w, const QByteArray& lo, const QByteArray& hi = {});
+void requireDur(UnitWriter& w, const WriterInput& lo, const WriterInput& hi = {});
 // Stops unless the grouping time G times num / den is below (lower) or at least (!lower) v.
-void requireDurAtLeastG(UnitWriter& w, const QByteArray& v, int num4);
-void requireDurBelowG(UnitWriter& w, const QByteArray& v, int num4);
+void requireDurAtLeastG(UnitWriter& w, const WriterInput& v, int num4);
+void requireDurBelowG(UnitWriter& w, const WriterInput& v, int num4);
 // Stops the set unless the note's key lies on the row's side of middle C (0 below, 1 from 60).
 void requireSide(UnitWriter& w, int upper);
 // Downstrokes on the bar line and the beats, upstrokes off them.
 void requireStroke(UnitWriter& w, int up);
 // Stops the set unless the note's beat class is in mask.
-QByteArray requireBeat(UnitWriter& w, int mask, QByteArray beat = {});
+WriterResult requireBeat(UnitWriter& w, int mask, WriterInput beat = {});
 // Stops the set unless event e's rest to its next Line note is at most G/8 and the onset at
 // most G/den.
-void requireTight(UnitWriter& w, const QByteArray& e, int den);
+void requireTight(UnitWriter& w, const WriterInput& e, int den);
 // Stops the set unless the step of event e to its next Line note is 1 or 2 semitones either
 // way, played tight (requireTight, G/2); returns the step.
-QByteArray requireTrillStep(UnitWriter& w, const QByteArray& e);
+WriterResult requireTrillStep(UnitWriter& w, const WriterInput& e);
 // Stops the set when the note's claim bit of slot 9 is set.
 void requireUnclaimed(UnitWriter& w, int bit);
 // Stops the set when e carries any of the bits.
-void requireFree(UnitWriter& w, const QByteArray& e, std::initializer_list<int> bits);
+void requireFree(UnitWriter& w, const WriterInput& e, std::initializer_list<int> bits);
 // Stops unless a and b are free of every join and curve claim, and neither is deleted.
-void requireUnjoined(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+void requireUnjoined(UnitWriter& w, const WriterInput& a, const WriterInput& b);
 // Stops the set unless the note ends before the next Line note starts: a controller curve of a
 // note that a later one overlaps (a pad under a melody) would interleave with that note's own.
 void requireEndsBeforeNextLine(UnitWriter& w);
 // Stops the set unless the phrase file is in the library; the file's name as a #str variable.
-QByteArray requireFile(UnitWriter& w, const char* name);
+WriterResult requireFile(UnitWriter& w, const char* name);
 // Ticks of the note's bar, from the meter in force (a 4/4 bar without one).
-QByteArray barTicks(UnitWriter& w);
+WriterResult barTicks(UnitWriter& w);
 // Drum fills. countFillHit, run by an analysis set over the whole part first, counts the snare
 // (38, 40) and tom hits of velocity kFillVelo or more per bar in rule globals; requireFill stops
 // the set unless the note is the first snare accent (kAccentVelo or more) of a real fill: a bar
@@ -156,88 +156,88 @@ void requireFill(UnitWriter& w);
 
 // ---- Chords and neighbours
 // The head of the note's chord; stops the set unless the note is that head (a Line note).
-QByteArray requireChordHead(UnitWriter& w);
+WriterResult requireChordHead(UnitWriter& w);
 // The head of the note's chord; stops the set unless the note is that head (a Line note).
-QByteArray requireHeadWithKey(UnitWriter& w);
+WriterResult requireHeadWithKey(UnitWriter& w);
 // Chord size of event e (slot 7).
-QByteArray chordSizeOf(UnitWriter& w, const QByteArray& e);
+WriterResult chordSizeOf(UnitWriter& w, const WriterInput& e);
 // The two notes of event e's chord, low first; stops unless it has two.
-std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const QByteArray& e);
+std::pair<QByteArray, QByteArray> doubleStop(UnitWriter& w, const WriterInput& e);
 // The previous Line note (the head of the latest note starting more than 20 ms earlier); stops
 // the set without one.
-QByteArray prevLineNote(UnitWriter& w);
+WriterResult prevLineNote(UnitWriter& w);
 // The previous Line note, whose next Line note event e is: its chord head among the notes
 // starting more than 20 ms earlier. Stops the set when there is none.
-QByteArray prevLineLeadingTo(UnitWriter& w, const QByteArray& e);
+WriterResult prevLineLeadingTo(UnitWriter& w, const WriterInput& e);
 // The next Line note as an event: the same-string next note when it starts where slot 6 says.
-QByteArray nextNoteAtLineOnset(UnitWriter& w);
+WriterResult nextNoteAtLineOnset(UnitWriter& w);
 // The note a grace leads to: the next note, a single chord head starting where the next Line
 // note does. Runs on the grace (slot 9 bit 3), a single note; stops the set otherwise.
-QByteArray graceNote(UnitWriter& w);
+WriterResult graceNote(UnitWriter& w);
 // 1.0 when another note of key lies within [from, to] ticks of this one (relative).
-QByteArray near(UnitWriter& w, const QByteArray& from, const QByteArray& to, const QByteArray& key);
+WriterResult near(UnitWriter& w, const WriterInput& from, const WriterInput& to, const WriterInput& key);
 // Notes starting in [lo, hi] (absolute ticks) that pass the filters, as a count.
-QByteArray countArea(UnitWriter& w, const QByteArray& lo, const QByteArray& hi, std::initializer_list<std::pair<int, QByteArray>> keep);
+WriterResult countArea(UnitWriter& w, const WriterInput& lo, const WriterInput& hi, std::initializer_list<std::pair<int, QByteArray>> keep);
 
 // 1.0 when event e leaps on in a broken chord: a single note whose next Line note is 4-9
 // semitones further in the figure's direction dir (1 up, -1 down), at most grp later.
-QByteArray leapsOn(UnitWriter& w, const QByteArray& e, const QByteArray& grp, const QByteArray& dir);
+WriterResult leapsOn(UnitWriter& w, const WriterInput& e, const WriterInput& grp, const WriterInput& dir);
 
 // ---- Values
 // The beat class from the context slot (0 bar line ... 3 finer).
-QByteArray beatClass(UnitWriter& w);
+WriterResult beatClass(UnitWriter& w);
 // The beat class (0 bar line .. 3) of a note from its context slot.
-QByteArray beatClassOf(UnitWriter& w, const QByteArray& evnt);
+WriterResult beatClassOf(UnitWriter& w, const WriterInput& evnt);
 // ms milliseconds in ticks.
-QByteArray ms(UnitWriter& w, int x);
+WriterResult ms(UnitWriter& w, int x);
 // x milliseconds in ticks at the tempo in force at the note, not rounded, written in place (the
 // analysis layer's sets call no helper).
-QByteArray msAtNote(UnitWriter& w, int x);
+WriterResult msAtNote(UnitWriter& w, int x);
 // 1 - v, for flags of 0 and 1.
-QByteArray negate(UnitWriter& w, const QByteArray& v);
+WriterResult negate(UnitWriter& w, const WriterInput& v);
 // How many curve claims (slot 9 bits 14-16) the slot value flags holds.
-QByteArray curveClaims(UnitWriter& w, const QByteArray& flags);
+WriterResult curveClaims(UnitWriter& w, const WriterInput& flags);
 // x milliseconds in ticks, rounded down to a whole number of curve steps, so that a curve's last
 // point keeps the step's distance from the one before.
-QByteArray msInSteps(UnitWriter& w, int x, int step);
+WriterResult msInSteps(UnitWriter& w, int x, int step);
 // step * trunc(v / step).
-QByteArray roundDown(UnitWriter& w, const QByteArray& v, int step);
+WriterResult roundDown(UnitWriter& w, const WriterInput& v, int step);
 // 1.0 when a equals b.
-QByteArray equalsVal(UnitWriter& w, const QByteArray& a, const QByteArray& b);
+WriterResult equalsVal(UnitWriter& w, const WriterInput& a, const WriterInput& b);
 // The planned gate of event ev (its own before any set planned it).
-QByteArray plannedGate(UnitWriter& w, const QByteArray& ev);
+WriterResult plannedGate(UnitWriter& w, const WriterInput& ev);
 // Written in place: ticks of a glide into the next note, ms(80), at most a third of this note,
 // at least 1.
-QByteArray glideLen(UnitWriter& w);
+WriterResult glideLen(UnitWriter& w);
 // The curve of a keep-last join: min(ms(x), onset - 1) ticks before the later note, so that the
 // earlier note's pitch sounds from its own start; stops for an onset below 2 ticks.
-QByteArray joinSpan(UnitWriter& w, const QByteArray& onset, int x);
+WriterResult joinSpan(UnitWriter& w, const WriterInput& onset, int x);
 // The humanising range of the note: 1 below velocity 64, 2 below 96, up to most above, so that
 // soft strokes keep their order.
-QByteArray drawRange(UnitWriter& w, int most);
+WriterResult drawRange(UnitWriter& w, int most);
 // Written in place (the slap scripts hold no unit for it): 0 neither, 1 thumb (key up to 40 on
 // beat classes 0-2), 2 pop (after a thumb, or key 48 up on a sixteenth).
-QByteArray slapClass(UnitWriter& w);
+WriterResult slapClass(UnitWriter& w);
 // 1.0 when the note is a minor third or a minor seventh over the chord root in force, or over
 // the key's tonic where no chord is set. The chord byte holds the note name 1-7 (C to B) in its
 // low four bits and the accidental (3 natural) above them; the key is its sharps (flats from
 // 0xF9) and the minor flag.
-QByteArray blueNote(UnitWriter& w);
+WriterResult blueNote(UnitWriter& w);
 
 // ---- Claims, plans and lines
 void claim(UnitWriter& w, int bit);
 // The pair a, b becomes one attack: a ends joined to b, b's pitch is curved from its start.
-void claimPair(UnitWriter& w, const QByteArray& a, const QByteArray& b);
-void putVelo(UnitWriter& w, const QByteArray& arithmetic);
+void claimPair(UnitWriter& w, const WriterInput& a, const WriterInput& b);
+void putVelo(UnitWriter& w, const WriterInput& arithmetic);
 // The hammered pair's realisation: the first note overlaps the second by ms(8) (its gate
 // planned to the same value, so the duration commit keeps it) and the second is played `drop`
 // softer than planned. onset: the first note's onset interval to the second.
-void slurPair(UnitWriter& w, const QByteArray& first, const QByteArray& onset, const QByteArray& next, int drop);
+void slurPair(UnitWriter& w, const WriterInput& first, const WriterInput& onset, const WriterInput& next, int drop);
 // The script's bend range ms(120) ahead of the note, for a curve in cents: the range commit
 // comes after the decisions, and a curve reads its cents at the range in force when it is
 // drawn. The set's steps (before "#prob") yield ahead; the line follows "#prob".
-QByteArray rangeAhead(UnitWriter& w);
-void pbRangeLine(UnitWriter& w, const QByteArray& ahead, const ScriptInfo& s);
+WriterResult rangeAhead(UnitWriter& w);
+void pbRangeLine(UnitWriter& w, const WriterInput& ahead, const ScriptInfo& s);
 
 // ---- Helper subroutines of single families
 SubroutineDef ghostClassDef();
