@@ -1,7 +1,10 @@
 #include "rules/RuleGuardOrder.h"
 
+#include "rules/RuleTemplateStepCalls.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -90,6 +93,18 @@ bool callArgs(const QByteArray& code, qsizetype open, std::vector<QByteArray>& i
     return true;
 }
 
+// The step of that name in the writer's table; null for none.
+const StepSignature* stepSignature(const QByteArray& name)
+{
+    static const std::map<QByteArray, const StepSignature*> kByName = [] {
+        std::map<QByteArray, const StepSignature*> byName;
+        for (const StepSignature& s : ruleSearchSteps()) byName[s.name] = &s;
+        return byName;
+    }();
+    const auto it = kByName.find(name);
+    return it == kByName.end() ? nullptr : it->second;
+}
+
 Parsed parseStep(const QByteArray& code)
 {
     Parsed p;
@@ -98,23 +113,22 @@ Parsed parseStep(const QByteArray& code)
     const qsizetype open = code.indexOf('(');
     std::vector<QByteArray> ins;
     if (colon < 0 || open < colon || !callArgs(code, open, ins, p.writes)) return p;
-    const QByteArray name = code.mid(colon + 1, open - colon - 1).trimmed();
-    static const QByteArray kNoteTests[] = {"CArticSrchKeyCmp",  "CArticSrchKeyLess",  "CArticSrchKeyMore",
-                                            "CArticSrchVeloCmp", "CArticSrchVeloLess", "CArticSrchVeloMore"};
-    static const QByteArray kValueSteps[] = {"CArticSrchValCmp", "CArticSrchValLess", "CArticSrchValMore",
-                                             "CArticSrchInt",    "CArticSrchRem",     "CArticSrchLim"};
+    const StepSignature* sig = stepSignature(code.mid(colon + 1, open - colon - 1).trimmed());
+    if (!sig || ins.size() != std::strlen(sig->in) || p.writes.size() != std::strlen(sig->outs)) return p;
     bool pure = false;
-    if (std::find(std::begin(kNoteTests), std::end(kNoteTests), name) != std::end(kNoteTests)) {
+    switch (sig->guard) {
+    case stepcall::Guard::NoteTest:
         pure = !ins.empty() && ins[0] == "_thisEvnt" && std::all_of(ins.begin() + 1, ins.end(), isNumber);
-    } else if (name == "CArticSrchGetNoteInfo") {
-        pure = ins.size() == 2 && ins[0] == "_thisEvnt" && intIn(ins[1], 0, 9);
-    } else if (name == "CArticSrchGetNoteInfoBit") {
-        pure = ins.size() == 3 && ins[0] == "_thisEvnt" && intIn(ins[1], 0, 9) && intIn(ins[2], 0, 31);
-    } else if (std::find(std::begin(kValueSteps), std::end(kValueSteps), name) != std::end(kValueSteps) ||
-               name == "CArticSrchBreak") {
+        break;
+    case stepcall::Guard::NoteSlot:  // slot 0-9, and bit 0-31 of it
+        pure = ins.size() >= 2 && ins[0] == "_thisEvnt" && intIn(ins[1], 0, 9) && (ins.size() == 2 || intIn(ins[2], 0, 31));
+        break;
+    case stepcall::Guard::Value:
         pure = !ins.empty() && std::all_of(ins.begin(), ins.end(), [&](const QByteArray& a) { return numberOperand(a, p.reads); });
+        break;
+    case stepcall::Guard::None: break;
     }
-    if (pure && p.writes.size() == (name == "CArticSrchBreak" ? 0u : 1u)) p.kind = Kind::Guardable;
+    if (pure) p.kind = Kind::Guardable;
     return p;
 }
 
@@ -443,15 +457,23 @@ void orderRuleSetGuards(QList<QByteArray>& lines, qsizetype first, const std::ve
     while (region < parsed.size() && parsed[region].kind != Kind::Barrier) ++region;
 
     std::vector<QByteArray> guardWritten;
+    std::vector<QByteArray> readBehind;  // read by earlier lines that stay behind the guards
     std::vector<bool> guard(region, false);
     for (std::size_t i = 0; i < region; ++i) {
         const Parsed& p = parsed[i];
-        if (p.kind != Kind::Guardable) continue;
         const auto known = [&](const QByteArray& v) {
             return writers[v] == 1 && std::find(guardWritten.begin(), guardWritten.end(), v) != guardWritten.end();
         };
-        const auto once = [&](const QByteArray& v) { return writers[v] == 1; };
-        if (!std::all_of(p.reads.begin(), p.reads.end(), known) || !std::all_of(p.writes.begin(), p.writes.end(), once)) continue;
+        // Written once, and read by no earlier line that stays behind: moved ahead of that line,
+        // the guard would hand it the new value instead of the one it read before.
+        const auto once = [&](const QByteArray& v) {
+            return writers[v] == 1 && std::find(readBehind.begin(), readBehind.end(), v) == readBehind.end();
+        };
+        if (p.kind != Kind::Guardable || !std::all_of(p.reads.begin(), p.reads.end(), known) ||
+            !std::all_of(p.writes.begin(), p.writes.end(), once)) {
+            readBehind.insert(readBehind.end(), p.reads.begin(), p.reads.end());
+            continue;
+        }
         guard[i] = true;
         guardWritten.insert(guardWritten.end(), p.writes.begin(), p.writes.end());
     }

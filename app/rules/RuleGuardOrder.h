@@ -8,8 +8,10 @@
 // region: the lines up to the first one that could change anything but its own value
 // variables or could fail (note and value tests, breaks, value lines, calls of pure helpers).
 // Within it, the guard lines (tests, breaks and value lines that read only constants, members
-// every note has and the outputs of earlier guard lines) go first, the others follow, each part
-// in its written order; the step numbers are written anew. Since nothing in the region has an
+// every note has and the outputs of earlier guard lines, and whose outputs no earlier line that
+// stays behind reads) go first, the others follow, each part in its written order; the step
+// numbers are written anew. Which steps may be guards the writer's step table says
+// (stepcall::Guard, RuleTemplateStepCalls.h). Since nothing in the region has an
 // effect beyond its own variables or can fail, the set stops at one of the region's breaks, or
 // runs past it with the same values, in either order.
 #pragma once

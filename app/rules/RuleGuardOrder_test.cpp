@@ -71,6 +71,15 @@ TEST(RuleGuardOrder, GuardsGoAheadOfPureLinesOnly)
          guardLines({"#sub1( &_val1)", "#func1:CArticSrchKeyMore( _thisEvnt, 60, &_val2)", "#func2:CArticSrchBreak( _val2)",
                      "#func3:CArticSrchValMore( _val1, 0, &_val2)"}),
          {}},
+        {"a guard's output an earlier helper call reads",
+         {true},
+         guardLines({"#sub1( _val3, &_val1)", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 4, &_val3)",
+                     "#func2:CArticSrchValMore( _val1, 0, &_val2)", "#func3:CArticSrchBreak( _val2)", "#prob:1"}),
+         {}},
+        {"a guard's output an earlier value line reads",
+         {},
+         guardLines({"#val1:_val3 + 1", "#func1:CArticSrchKeyMore( _thisEvnt, 60, &_val3)", "#func2:CArticSrchBreak( _val1)"}),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ stepcall::Notes noteList(const std::vector<QByteArray>& events)
 
 const std::vector<StepSignature>& ruleSearchSteps()
 {
-#define QV_STEP_ROW(name, in, outs) {"CArticSrch" #name, in, outs},
+#define QV_STEP_ROW(name, in, outs, guard) {"CArticSrch" #name, in, outs, stepcall::Guard::guard},
     static const std::vector<StepSignature> steps = {QV_RULE_SEARCH_STEPS(QV_STEP_ROW)};
 #undef QV_STEP_ROW
     return steps;

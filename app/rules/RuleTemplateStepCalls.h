@@ -39,6 +39,12 @@ struct Text {
     static constexpr std::size_t size() { return N - 1; }
 };
 
+// How a step may serve as one of a set's guards, which the script writer moves ahead of the
+// set's helper calls (RuleGuardOrder.h): Value tests or computes over its number inputs only (or
+// is the break), NoteTest tests the key or velocity of the event its first input names, NoteSlot
+// reads a note-info slot or bit of that event. A None step stays where it is written.
+enum class Guard { None, Value, NoteTest, NoteSlot };
+
 // An output variable the caller numbered ahead of the step.
 struct Out {
     QByteArray name;
@@ -183,70 +189,70 @@ stepcall::Notes noteList(const std::vector<QByteArray>& events);
 // An output numbered ahead of its step.
 inline stepcall::Out outVar(const WriterInput& v) { return {v}; }
 
-// (name without "CArticSrch", inputs, outputs)
-#define QV_RULE_SEARCH_STEPS(X)                \
-    X(AreaTypeWrk, "NENNN", "EV")              \
-    X(Break, "N", "")                          \
-    X(ClrAllArrayEvnt, "", "")                 \
-    X(DurCont, "ENNN", "V")                    \
-    X(GetArrayEvnt, "N", "E")                  \
-    X(GetArrayEvntAry, "", "AV")               \
-    X(GetBit, "NN", "V")                       \
-    X(GetChord, "E", "AV")                     \
-    X(GetChordFirst, "E", "E")                 \
-    X(GetGlobal, "N", "V")                     \
-    X(GetGracedFlg, "E", "V")                  \
-    X(GetNoteInfo, "EN", "V")                  \
-    X(GetNoteInfoBit, "ENN", "V")              \
-    X(GetSmfSize, "T", "V")                    \
-    X(HarmoWrkPre, "EN", "V")                  \
-    X(Int, "N", "V")                           \
-    X(IsEvnt, "E", "V")                        \
-    X(IsPre, "E", "V")                         \
-    X(IsSameEvnt, "EE", "V")                   \
-    X(KeyCmp, "EN", "V")                       \
-    X(KeyLess, "EN", "V")                      \
-    X(KeyMore, "EN", "V")                      \
-    X(KeySummit, "E", "V")                     \
-    X(Lim, "NNN", "V")                         \
-    X(MstrChord, "N", "VVVV")                  \
-    X(MstrKey, "N", "VV")                      \
-    X(MstrMeter, "N", "VV")                    \
-    X(MstrTempo, "N", "V")                     \
-    X(MstrTempo2, "N", "VV")                   \
-    X(Pow, "NN", "V")                          \
-    X(PutArrayEvntArea, "NN", "V")             \
-    X(PutArrayEvntAreaWrk, "NN", "V")          \
-    X(PutArrayEvntAry, "A", "V")               \
-    X(PutArrayEvntChord, "EN", "V")            \
-    X(PutArrayEvntNumNext, "EN", "V")          \
-    X(PutArrayEvntNumPre, "EN", "V")           \
-    X(PutArrayEvntNumWrkNext, "EN", "V")       \
-    X(PutArrayEvntNumWrkPre, "EN", "V")        \
-    X(PutChordAry, "AA", "")                   \
-    X(PutChordFirstAry, "AE", "")              \
-    X(PutGlobal, "NN", "")                     \
-    X(PutNoteInfo, "ENN", "")                  \
-    X(PutNoteInfoBit, "ENNN", "")              \
-    X(PutNoteInfoBitType, "NENNN", "")         \
-    X(Rem, "NN", "V")                          \
-    X(RmvArrayEvntNoteInfoType, "NNN", "V")    \
-    X(RmvArrayEvntType, "NN", "V")             \
-    X(SelSw, "NNN", "V")                       \
-    X(SelType, "NNN", "V")                     \
-    X(SortArrayEvntFwdKey, "", "V")            \
-    X(SortArrayEvntFwdTime, "", "V")           \
-    X(SortArrayEvntRvsTime, "", "V")           \
-    X(SortArrayEvntType, "N", "V")             \
-    X(TimeFromMeas, "E", "V")                  \
-    X(TrkAttri, "E", "V")                      \
-    X(ValCmp, "NNN", "V")                      \
-    X(ValLess, "NN", "V")                      \
-    X(ValMore, "NN", "V")                      \
-    X(VeloCmp, "ENN", "V")                     \
-    X(VeloLess, "EN", "V")                     \
-    X(VeloMore, "EN", "V")                     \
-    X(WrkPreRest, "EN", "V")
+// (name without "CArticSrch", inputs, outputs, use as a guard)
+#define QV_RULE_SEARCH_STEPS(X)                    \
+    X(AreaTypeWrk, "NENNN", "EV", None)            \
+    X(Break, "N", "", Value)                       \
+    X(ClrAllArrayEvnt, "", "", None)               \
+    X(DurCont, "ENNN", "V", None)                  \
+    X(GetArrayEvnt, "N", "E", None)                \
+    X(GetArrayEvntAry, "", "AV", None)             \
+    X(GetBit, "NN", "V", None)                     \
+    X(GetChord, "E", "AV", None)                   \
+    X(GetChordFirst, "E", "E", None)               \
+    X(GetGlobal, "N", "V", None)                   \
+    X(GetGracedFlg, "E", "V", None)                \
+    X(GetNoteInfo, "EN", "V", NoteSlot)            \
+    X(GetNoteInfoBit, "ENN", "V", NoteSlot)        \
+    X(GetSmfSize, "T", "V", None)                  \
+    X(HarmoWrkPre, "EN", "V", None)                \
+    X(Int, "N", "V", Value)                        \
+    X(IsEvnt, "E", "V", None)                      \
+    X(IsPre, "E", "V", None)                       \
+    X(IsSameEvnt, "EE", "V", None)                 \
+    X(KeyCmp, "EN", "V", NoteTest)                 \
+    X(KeyLess, "EN", "V", NoteTest)                \
+    X(KeyMore, "EN", "V", NoteTest)                \
+    X(KeySummit, "E", "V", None)                   \
+    X(Lim, "NNN", "V", Value)                      \
+    X(MstrChord, "N", "VVVV", None)                \
+    X(MstrKey, "N", "VV", None)                    \
+    X(MstrMeter, "N", "VV", None)                  \
+    X(MstrTempo, "N", "V", None)                   \
+    X(MstrTempo2, "N", "VV", None)                 \
+    X(Pow, "NN", "V", None)                        \
+    X(PutArrayEvntArea, "NN", "V", None)           \
+    X(PutArrayEvntAreaWrk, "NN", "V", None)        \
+    X(PutArrayEvntAry, "A", "V", None)             \
+    X(PutArrayEvntChord, "EN", "V", None)          \
+    X(PutArrayEvntNumNext, "EN", "V", None)        \
+    X(PutArrayEvntNumPre, "EN", "V", None)         \
+    X(PutArrayEvntNumWrkNext, "EN", "V", None)     \
+    X(PutArrayEvntNumWrkPre, "EN", "V", None)      \
+    X(PutChordAry, "AA", "", None)                 \
+    X(PutChordFirstAry, "AE", "", None)            \
+    X(PutGlobal, "NN", "", None)                   \
+    X(PutNoteInfo, "ENN", "", None)                \
+    X(PutNoteInfoBit, "ENNN", "", None)            \
+    X(PutNoteInfoBitType, "NENNN", "", None)       \
+    X(Rem, "NN", "V", Value)                       \
+    X(RmvArrayEvntNoteInfoType, "NNN", "V", None)  \
+    X(RmvArrayEvntType, "NN", "V", None)           \
+    X(SelSw, "NNN", "V", None)                     \
+    X(SelType, "NNN", "V", None)                   \
+    X(SortArrayEvntFwdKey, "", "V", None)          \
+    X(SortArrayEvntFwdTime, "", "V", None)         \
+    X(SortArrayEvntRvsTime, "", "V", None)         \
+    X(SortArrayEvntType, "N", "V", None)           \
+    X(TimeFromMeas, "E", "V", None)                \
+    X(TrkAttri, "E", "V", None)                    \
+    X(ValCmp, "NNN", "V", Value)                   \
+    X(ValLess, "NN", "V", Value)                   \
+    X(ValMore, "NN", "V", Value)                   \
+    X(VeloCmp, "ENN", "V", NoteTest)               \
+    X(VeloLess, "EN", "V", NoteTest)               \
+    X(VeloMore, "EN", "V", NoteTest)               \
+    X(WrkPreRest, "EN", "V", None)
 
 // (name without "CArticExp", arguments)
 #define QV_RULE_EXPRESSION_CLASSES(X)          \
@@ -276,7 +282,7 @@ inline stepcall::Out outVar(const WriterInput& v) { return {v}; }
 
 // srch::Lim(w, v, 1, 127) writes "CArticSrchLim( v, 1, 127, &_valN)" and returns "_valN".
 namespace srch {
-#define QV_DECLARE_STEP(name, in, outs) inline constexpr stepcall::SrchStep<"CArticSrch" #name, in, outs> name{};
+#define QV_DECLARE_STEP(name, in, outs, guard) inline constexpr stepcall::SrchStep<"CArticSrch" #name, in, outs> name{};
 QV_RULE_SEARCH_STEPS(QV_DECLARE_STEP)
 #undef QV_DECLARE_STEP
 } // namespace srch
@@ -293,6 +299,7 @@ struct StepSignature {
     const char* name;
     const char* in;    // a class's arguments
     const char* outs;  // empty for a class
+    stepcall::Guard guard = stepcall::Guard::None;
 };
 const std::vector<StepSignature>& ruleSearchSteps();
 const std::vector<StepSignature>& ruleExpressionClasses();
