@@ -415,6 +415,73 @@ void SixteenthBass(Builder& b, Rng& r, int bars)
     }
 }
 
+// A driving rock bass over a long song, thousands of notes: eighths repeated on the root, the
+// root moving a step or a leap every two bars; now and then a bar of gallops (an eighth and two
+// sixteenths a beat) or of held quarters, a sixteenth run or a chromatic approach into the next
+// root, an octave jump on the last off-beat, a ghost on an off-beat; beats louder, eighths and
+// sixteenths held to the next note or up to 10 ticks short of it, as a sequenced part plays
+// them. The last bar holds the root.
+void DrivingBass(Builder& b, Rng& r, int bars)
+{
+    static constexpr int kRoots[] = {40, 43, 45, 38, 40, 47, 45, 43, 36, 38};
+    constexpr std::uint32_t kEighth = kBeat / 2, kSixteenth = kBeat / 4;
+    for (int bar = 0; bar < bars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        const int root = kRoots[std::size_t(bar / 2) % std::size(kRoots)];
+        const int next = kRoots[std::size_t((bar + 1) / 2) % std::size(kRoots)];
+        if (bar > 0 && bar == bars - 1) {
+            b.add(t0, root, 110, kBar - 60);
+            break;
+        }
+        const auto beatVelo = [&](std::uint32_t at) { return at % kBeat == 0 ? r.range(96, 108) : r.range(80, 92); };
+        // The last beat leads into the next bar: a run, an approach, an octave jump or the root.
+        const int ending = next != root ? r.below(4) : r.below(3) + 1;
+        const std::uint32_t body = ending == 3 ? 4 * kBeat : 3 * kBeat;
+        switch (r.below(10)) {
+        case 0:  // gallops
+            for (std::uint32_t at = 0; at < body; at += kBeat) {
+                b.add(t0 + at, root, beatVelo(at), kEighth);
+                b.add(t0 + at + kEighth, root, r.range(78, 88), kSixteenth);
+                b.add(t0 + at + kEighth + kSixteenth, root, r.range(78, 88), kSixteenth);
+            }
+            break;
+        case 1:  // held quarters
+            for (std::uint32_t at = 0; at < body; at += kBeat) b.add(t0 + at, root, beatVelo(at), kBeat - 20);
+            break;
+        default:  // eighths
+            for (std::uint32_t at = 0; at < body; at += kEighth) {
+                if (at % kBeat != 0 && r.chance(6)) {
+                    b.add(t0 + at, root, r.range(28, 36), 40);  // a ghost
+                    continue;
+                }
+                b.add(t0 + at, root, beatVelo(at), std::uint32_t(r.range(230, 240)));
+            }
+            break;
+        }
+        const std::uint32_t last = t0 + 3 * kBeat;
+        switch (ending) {
+        case 0: {  // a sixteenth run up or down the scale into the next root
+            static constexpr int kUp[] = {-7, -5, -3, -2};
+            static constexpr int kDown[] = {5, 3, 2, 1};
+            const int* run = next > root ? kUp : kDown;
+            for (std::uint32_t s = 0; s < 4; ++s)
+                b.add(last + s * kSixteenth, next + run[s], s == 0 ? r.range(94, 104) : r.range(80, 90), kSixteenth);
+            break;
+        }
+        case 1:  // the root, then a chromatic approach on the last off-beat
+            b.add(last, root, r.range(96, 106), kEighth);
+            b.add(last + kEighth, next + (next > root ? -1 : 1), r.range(84, 94), kEighth);
+            break;
+        case 2:  // the root and its octave
+            b.add(last, root, r.range(96, 106), kEighth);
+            b.add(last + kEighth, root + 12, r.range(86, 96), kEighth - 2);
+            break;
+        default:  // the bar's figure played to its end
+            break;
+        }
+    }
+}
+
 void StringPads(Builder& b, Rng& r, int bars)
 {
     static const std::array<std::initializer_list<int>, 4> kLow = {{{48, 55, 64}, {45, 52, 60}, {41, 48, 57}, {43, 50, 59}}};
@@ -802,6 +869,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::SixteenthBass, "sixteenth-bass", 100, false, SixteenthBass, 8},
     {Style::RockFills, "rock-fills", 124, true, RockFills, 16},
     {Style::StabChart, "stab-chart", 150, false, StabChart, 32},
+    {Style::DrivingBass, "driving-bass", 150, false, DrivingBass, 256},
 };
 
 const StyleInfo* Info(Style style)
@@ -859,9 +927,9 @@ std::vector<Style> stylesForVoiceType(int voiceType)
     case 3: case 4: case 5: case 6:  // clean, overdrive, distortion, jazz
         return {Style::RockRhythm, Style::RockSolo, Style::FlamencoTremolo, Style::LegatoLead, Style::Fingerstyle};
     case 9: case 12:  // acoustic, fretless
-        return {Style::WalkingBass};
+        return {Style::WalkingBass, Style::DrivingBass};
     case 10: case 11:  // electric, pick
-        return {Style::WalkingBass, Style::FunkBass, Style::SixteenthBass};
+        return {Style::WalkingBass, Style::FunkBass, Style::SixteenthBass, Style::DrivingBass};
     case 13: return {Style::StringPads, Style::StringLines};
     case 14: return {Style::ChoirPhrases, Style::StringPads, Style::ScatLine};
     case 15: return {Style::HornStabs, Style::StabChart};

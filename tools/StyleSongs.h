@@ -2,7 +2,8 @@
 //
 // The property tests of the scripts, the rule-set coverage rates and the articulation-report
 // tool convert them. A style song is one part on one channel (drums on channel 9) at 480 ticks
-// per quarter in 4/4, a few bars long; the same style and seed always give the same bytes.
+// per quarter in 4/4, a few bars long (the driving bass a whole long song); the same style and
+// seed always give the same bytes.
 #pragma once
 
 #include "SmfBytes.h"
@@ -44,6 +45,8 @@ enum class Style {
     StabChart,    // a big-band stab chart: short loud chords each followed by a rest, in figures
                   // of three bars, each section ending on a stab (short and longer in turn) and a
                   // bar's rest
+    DrivingBass,  // a long song of fast repeated eighths on the root, gallops, held quarters, runs,
+                  // approaches and octave jumps into the next root: thousands of notes
 };
 
 // The styles the scripts' properties are checked on.
@@ -52,7 +55,7 @@ inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Styl
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
                                       Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo,
                                       Style::LegatoLead, Style::Fingerstyle, Style::SixteenthBass, Style::RockFills,
-                                      Style::StabChart};
+                                      Style::StabChart, Style::DrivingBass};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
@@ -79,7 +82,7 @@ bool styleByName(std::string_view name, Style* style);
 
 // The song of a style for a seed: bars bars (at least 1; the bowed lines at least 6, the choir
 // and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34, the sixteenth bass 8,
-// the rock fills 16, the stab chart 32).
+// the rock fills 16, the stab chart 32, the driving bass 256).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

@@ -528,8 +528,9 @@ struct SlideOffRow : RowHead {
     int longer; int cents;
 };
 
-// Slide off the last note before a rest of at least 2G (the note at least G long), over its last
-// ms(250) (never its first half), by length band; rock and pick voices an octave, others 500 cents.
+// Slide off the last note before a rest of at least 2G (the note at least G long), over the last
+// ms(250) of its planned gate (never its first half), by length band; rock and pick voices an
+// octave, others 500 cents.
 SetGroup slideOffGroup(const ScriptInfo& s)
 {
     std::vector<SlideOffRow> rows;
@@ -557,16 +558,19 @@ SetGroup slideOffGroup(const ScriptInfo& s)
         // A note slid or glided into keeps its one curve: no slide that turns back.
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         requireAlone(w, "_thisEvnt");
+        // The curve lies inside the note as it will sound: a gate planned shorter (a muted row)
+        // ends it earlier.
+        const QByteArray gate = plannedGate(w, "_thisEvnt");
+        const QByteArray tail = w.call1("MsToTicks", {"250"});
+        const QByteArray early = w.val(gate + " - " + operand(tail));
+        const QByteArray half = w.val(gate + " / 2");
+        const QByteArray latest = w.val(gate + " - 2");
         const QByteArray from = w.outVal();
-        const QByteArray value4 = w.val("_thisEvnt.Dur - 2");
-        const QByteArray value5 = w.val("_thisEvnt.Dur / 2");
-        const QByteArray msToTicks = w.call1("MsToTicks", {"250"});
-        const QByteArray value6 = w.val("_thisEvnt.Dur - " + operand(msToTicks));
-        srch::Lim(w, value6, value5, value4, outVar(from));
+        srch::Lim(w, early, half, latest, outVar(from));
         const QByteArray at = srch::Int(w, from);
         claim(w, "_thisEvnt", Flag::kCurveEnd);
         w.prob("1");
-        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, at, "_thisEvnt.Dur", 0, r.cents, 3, 1);
+        expc::PitchSlide2(w, notes({"_thisEvnt"}), 5, at, gate, 0, r.cents, 3, 1);
     });
     return g;
 }

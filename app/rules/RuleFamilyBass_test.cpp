@@ -137,29 +137,35 @@ TEST_F(BassRows, SlideIntoAPhraseStartOnTheBarLine)
     }
 }
 
-// The last note before a rest of 2G slides off over its last ms(250), never its first half: an
-// octave on the pick bass, 500 cents on the others; one tick less of rest, none.
+// The last note before a rest of 2G slides off over the last ms(250) of the gate it will sound,
+// never its first half: an octave on the pick bass, 500 cents on the others; one tick less of
+// rest, none.
 TEST_F(BassRows, SlideOffBeforeARestOfTwoG)
 {
     struct Case {
         const char* script;
         std::int64_t dur, rest;
         int depth;  // 0 for none
+        int keptPct = 100;  // the gate a muted voice plans, percent
+        int firstKey = 43;
     } cases[] = {
         {"18", 600, 2 * kG, -500},
         {"19", 600, 2 * kG, -1200},
         {"18", 300, 2 * kG, -500},  // ms(250) would reach past half of the note
         {"18", 600, 2 * kG - 1, 0},
         {"18", kG - 1, 2 * kG, 0},
+        // A muted pick bass plays the note at 65 %: the slide ends with it, not after it.
+        {"8_5_19", 600, 2 * kG, -1200, 65, 41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script) + " dur " + n(int(c.dur)) + " rest " + n(int(c.rest)));
         // On a beat, after a touching note: no slide in.
         const std::vector<std::string> lines =
-            convert(c.script, {{1920, 460, 43, 90}, {2400, c.dur, 43, 90}, {2400 + c.dur + c.rest, 200, 36, 90}});
-        const int from = std::clamp(int(c.dur) - ms(250), int(c.dur) / 2, int(c.dur) - 2);
+            convert(c.script, {{1920, 460, c.firstKey, 90}, {2400, c.dur, 43, 90}, {2400 + c.dur + c.rest, 200, 36, 90}});
+        const int gate = int(c.dur) * c.keptPct / 100;
+        const int from = std::clamp(gate - ms(250), gate / 2, gate - 2);
         const std::string slide =
-            "CArticExpPitchSlide2(1{n1},5," + n(from) + "," + n(int(c.dur)) + ",0," + n(c.depth) + ",3,1)";
+            "CArticExpPitchSlide2(1{n1},5," + n(from) + "," + n(gate) + ",0," + n(c.depth) + ",3,1)";
         EXPECT_EQ(has(lines, slide), c.depth != 0);
         // The first note, a phrase start on the bar line, slides in; the second never slides but here.
         EXPECT_EQ(countOf(lines, "CArticExpPitchSlide2(1{n1}"), c.depth != 0 ? 1 : 0);

@@ -147,9 +147,11 @@ TEST_F(Harness, StyleSongsAreSeededSmallAndPlayTheirInstrument)
         EXPECT_EQ(makeStyleSong(style, 3).smf, a.smf);  // one seed, one song
         EXPECT_NE(makeStyleSong(style, 4).smf, a.smf);  // another seed, another song
         EXPECT_GE(a.notes.size(), 12u);
-        // The fill and stab parts are as long and dense as real parts.
+        // The fill and stab parts are as long and dense as real parts, the driving bass as long
+        // as a whole song.
         const bool dense = style == Style::RockFills || style == Style::StabChart;
-        EXPECT_LE(a.notes.size(), dense ? 600u : 200u);
+        if (style == Style::DrivingBass) EXPECT_GE(a.notes.size(), 2000u);
+        else EXPECT_LE(a.notes.size(), dense ? 600u : 200u);
         const ChannelPart part = readChannel(a.smf, a.channel);
         ASSERT_TRUE(part.ok);
         ASSERT_EQ(part.notes.size(), a.notes.size());
@@ -1291,3 +1293,4 @@ TEST_F(Harness, RuleSetCoverageMatchesTheRateFile)
     EXPECT_TRUE(unlisted.empty()) << "sets missing from the rate file:" << Listed(unlisted, 40);
     EXPECT_TRUE(gone.empty()) << "rate-file rows no script has:" << Listed(gone, 40);
 }
+
