@@ -144,7 +144,7 @@ SetGroup fallGroup(bool longBand)
 SetGroup melismaMarkGroup()
 {
     std::vector<RowHead> rows;
-    rows.push_back(RowHead{{"MelismaMark"}});
+    rows.push_back(RowHead{"MelismaMark"});
     return planGroup<RowHead>("melisma marks", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         const QByteArray grp = safeGrp(w);
         requireNotAbove(w, slotOf(w, "_thisEvnt", 6), w.val(grp + " / 2"));
@@ -185,7 +185,7 @@ SetGroup melismaVeloGroup()
 SetGroup melismaScoopGroup()
 {
     std::vector<RowHead> rows;
-    RowHead r{{"vibGlissMono"}};
+    RowHead r{"vibGlissMono"};
     r.trigger.pre = 150;
     r.trigger.dur = 140;
     r.trigger.gap = 150;
