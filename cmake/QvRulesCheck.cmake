@@ -2,6 +2,7 @@
 # a fresh folder (QV_WORK), and every file must equal the committed one in QV_RULES byte for byte,
 # with no file missing or extra. A writer that is not built prints "not built" (the test's skip
 # pattern); `make test` builds it first.
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${QV_WRITER}")
   message("${QV_WRITER} is not built (`make test` builds it)")
   return()
@@ -28,9 +29,9 @@ list(REMOVE_ITEM extra ${committed})
 set(differ "")
 foreach(name IN LISTS committed)
   if(name IN_LIST written)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${QV_RULES}/${name}" "${QV_WORK}/${name}"
-      RESULT_VARIABLE same)
-    if(NOT same EQUAL 0)
+    file(SHA256 "${QV_RULES}/${name}" want)
+    file(SHA256 "${QV_WORK}/${name}" got)
+    if(NOT want STREQUAL got)
       list(APPEND differ ${name})
     endif()
   endif()
@@ -42,11 +43,17 @@ if(differ AND QV_DIFF)
   list(GET differ 0 name)
   execute_process(COMMAND "${QV_DIFF}" -u "${QV_RULES}/${name}" "${QV_WORK}/${name}"
     OUTPUT_VARIABLE diff_output)
-  string(SUBSTRING "${diff_output}" 0 1200 first_difference)
+  string(REPLACE "\r" "" diff_output "${diff_output}")
+  string(SUBSTRING "${diff_output}" 0 1200 diff_output)
+  # Indented, so the message keeps the lines as they are.
+  string(REPLACE "\n" "\n  " first_difference "  ${diff_output}")
 endif()
 
 list(LENGTH committed committed_count)
 list(LENGTH differ differ_count)
+list(JOIN differ " " differ)
+list(JOIN missing " " missing)
+list(JOIN extra " " extra)
 if(missing OR extra OR differ)
   message(FATAL_ERROR "${QV_WRITER} writes the scripts of ${QV_RULES} differently:\n"
     "  ${differ_count} of ${committed_count} scripts differ: ${differ}\n"
