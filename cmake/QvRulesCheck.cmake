@@ -1,6 +1,6 @@
 # Run by CTest: the script writer of another build (QV_WRITER) writes the built-in rule scripts into
 # a fresh folder (QV_WORK), and every file must equal the committed one in QV_RULES byte for byte,
-# with no file missing or extra. A writer that is not built prints "not built" (the test's skip
+# with no file missing or extra. A writer that is not built prints "is not built" (the test's skip
 # pattern); `make test` builds it first.
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${QV_WRITER}")
