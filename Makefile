@@ -1,7 +1,7 @@
 # Set-up commands: `make test` and `make run` (see README.md).
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps test run build-test build-release fuzz bench clean
+.PHONY: deps test run build-test build-clang build-release fuzz bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -12,7 +12,13 @@ build-test: deps
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 
-test: build-test
+# The engine library and the script writer as clang builds them; a test of the test build checks
+# that this writer writes the committed scripts.
+build-clang: deps
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+
+test: build-test build-clang
 	ctest --preset test -j $(JOBS)
 
 build-release: deps

@@ -7,9 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
 targets=${FUZZ_TARGETS:-$(ls fuzz/corpus)}
+cmake --preset fuzz >/dev/null
+# Only the programs that run are built.
+cmake --build --preset fuzz -j "$jobs" --target $(printf 'fuzz_%s ' $targets)
 status=0
 for name in $targets; do
   exe=build/fuzz/fuzz_$name

@@ -163,7 +163,7 @@ SetGroup fallGroup(bool longBand)
 SetGroup melismaMarkGroup()
 {
     std::vector<RowHead> rows;
-    rows.push_back(RowHead{{"MelismaMark"}});
+    rows.push_back(RowHead{"MelismaMark"});
     return planGroup<RowHead>("melisma marks", rows, [](UnitWriter& w, const ScriptInfo&, const RowHead&) {
         const QByteArray grp = safeGrp(w);
         const QByteArray value = w.val(grp + " / 2");
@@ -214,7 +214,7 @@ SetGroup melismaVeloGroup()
 SetGroup melismaScoopGroup()
 {
     std::vector<RowHead> rows;
-    RowHead r{{"vibGlissMono"}};
+    RowHead r{"vibGlissMono"};
     r.trigger.pre = 150;
     r.trigger.dur = 140;
     r.trigger.gap = 150;

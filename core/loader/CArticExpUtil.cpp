@@ -52,7 +52,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 #include <new>
 #include <string_view>
@@ -69,15 +68,6 @@ constexpr int V = rul::kArgVAryOut;    // a value-array output
 using Entry = CArticExpUtil::Entry;
 
 static_assert(CArticExpUtil::kMaxArg <= rul::kMaxExpArg);
-
-// A registered class not built yet: its row only.
-constexpr Entry Row(std::string_view name, int count, std::initializer_list<int> masks)
-{
-    Entry e{name, count, {}, nullptr};
-    int i = 0;
-    for (int m : masks) e.masks[i++] = m;
-    return e;
-}
 
 // A built class: its line description, from which its row is derived.
 template <class C>
@@ -107,8 +97,7 @@ int MaskOf(qv::desc::Kind kind)
     return 0;
 }
 
-// Every expression class in registry order: a built class by its description, a class not
-// built yet by its row.
+// Every expression class in registry order, each by its description.
 const Entry kRows[] = {
     Built<CArticExpTempoAbs>(),
     Built<CArticExpTempoAbsRel>(),

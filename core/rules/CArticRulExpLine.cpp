@@ -16,7 +16,9 @@ bool CArticRulExpLine::NameIsToken(std::string_view name)
     const std::size_t n = name.size();
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4)
-        if (kCuts.Has(name[i]) | kCuts.Has(name[i + 1]) | kCuts.Has(name[i + 2]) | kCuts.Has(name[i + 3])) return false;
+        if ((int{kCuts.Has(name[i])} | int{kCuts.Has(name[i + 1])} | int{kCuts.Has(name[i + 2])} |
+             int{kCuts.Has(name[i + 3])}) != 0)
+            return false;
     for (; i < n; ++i)
         if (kCuts.Has(name[i])) return false;
     return n != 0;

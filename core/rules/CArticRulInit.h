@@ -206,7 +206,7 @@ protected:
     virtual int MakeExpArgument(CExString& text, CArticRulElmList* list);
 
 private:
-    CArticRul* m_owner;  // not owned
+    [[maybe_unused]] CArticRul* m_owner;  // not owned
     std::uint32_t m_initNo = 0xFFFFFFFF;
     std::int32_t m_procNestFlag = 0;
     std::int32_t m_procNest = 0;

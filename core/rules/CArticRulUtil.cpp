@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kUtilHeaderDelims[] = ":+-*/,(){}";
+constexpr char kUtilHeaderDelims[] = ":+-*/,(){}";
 constexpr CExCursor::Delims kUtilHeaderDelimSet{kUtilHeaderDelims};
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
