@@ -299,6 +299,11 @@ private:
     // The first non-zero status of a visit ends it.
     int WalkSetUp(bool atFirstNote, bool selectedOnly, std::uint32_t port, const SetUpVisit& visit);
     static void TrackParamNumber(SetUpState& st, std::uint8_t controller, std::uint8_t value);
+    // What one of the three outputs copies and how it rewrites it (defined with the outputs).
+    struct SetUpRules;
+    // Copies one considered event of the walk as the output's rules say; the insertion's status.
+    int OutSetUp(const SetUpRules& rules, SetUpState& st, CArticWrk* wrk, CArticWrkBlk* blk, const SetUpEvent& c,
+                 tagMPEVENT& e);
     // Inserts the walk's event (an XG message's voice parameter given xgValue in a copy).
     int InsSetUp(CArticWrk* wrk, CArticWrkBlk* blk, const SetUpEvent& c, const tagMPEVENT& e, bool outside,
                  const std::uint8_t* xgValue);

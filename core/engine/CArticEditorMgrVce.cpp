@@ -77,12 +77,13 @@ void DriverVoice(std::uint8_t defMsb, std::uint8_t defLsb, std::uint8_t defProgr
     program = prm.m_program;
 }
 
-// Controllers other than the bank selects in the set-up of the other channels: modulation
-// goes, data entry stays unless it sets the pitch-bend range (RPN 0/0 and no NRPN).
-bool KeepOtherController(bool rpnZero, bool nrpn, std::uint8_t controller, const DropFlags& drop)
+// Controllers other than the bank selects, 65 and 126: modulation goes and data entry goes
+// where it sets the pitch-bend range (RPN 0/0 and no NRPN), both unless keepsPbRange; 71 to 74
+// follow the drop flags.
+bool KeepController(std::uint8_t controller, bool rpnZero, bool nrpn, bool keepsPbRange, const DropFlags& drop)
 {
-    if (controller == 1) return false;
-    if (controller == 6 || controller == 38) return !(rpnZero && !nrpn);
+    if (controller == 1) return keepsPbRange;
+    if (controller == 6 || controller == 38) return keepsPbRange || !(rpnZero && !nrpn);
     return !drop.Drops(controller);
 }
 
@@ -90,6 +91,14 @@ bool KeepOtherController(bool rpnZero, bool nrpn, std::uint8_t controller, const
 std::uint8_t VoiceValue(std::uint8_t param, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program)
 {
     return param == XgPartMsg::kBankMsb ? msb : param == XgPartMsg::kBankLsb ? lsb : program;
+}
+
+// The part byte of an XG multi-part message for the port's address and the channel.
+std::uint8_t ExpectedPart(CKPXManager* facade, std::uint32_t port, std::uint32_t ch)
+{
+    std::uint32_t address = 0;
+    CArticEditorUtil::GetPortAdrsFromPortNo(facade, port, &address);
+    return static_cast<std::uint8_t>((address << 4) | (ch & 0x0F));
 }
 
 void SetPacked(tagMPEVENT& rec, std::uint8_t msb, std::uint8_t lsb, std::uint8_t program)
@@ -215,9 +224,7 @@ int CArticEditorMgr::InsWrkEvnt(CArticWrk* wrk, CArticWrkBlk* blk, tagMPEVENT* r
 int CArticEditorMgr::SetPBRangeList(PosList* list, std::uint32_t ch, std::uint32_t port)
 {
     if (!list || !m_facade) return 1;
-    std::uint32_t address = 0;
-    CArticEditorUtil::GetPortAdrsFromPortNo(m_facade, port, &address);
-    const std::uint8_t expected = static_cast<std::uint8_t>((address << 4) | (ch & 0x0F));
+    const std::uint8_t expected = ExpectedPart(m_facade, port, ch);
     std::uint8_t rpnMsb = 127;
     std::uint8_t rpnLsb = 127;
     bool nrpn = false;
@@ -399,6 +406,124 @@ int CArticEditorMgr::InsSetUp(CArticWrk* wrk, CArticWrkBlk* blk, const SetUpEven
 
 // ---- The three outputs
 
+// What sets the three outputs apart; each kind of event has one rule for all three
+// (OutSetUp).
+struct CArticEditorMgr::SetUpRules {
+    enum class Output {
+        kFirstTrack,     // OutEvntFirstBlk: the first channel track
+        kOtherTrack,     // OutEvntOtherBlk: the channel tracks after it
+        kOtherChannels,  // OutEvntFirstBlkNonCh: the channels without a work track
+    };
+    Output output = Output::kFirstTrack;
+    std::uint32_t ch = 0;        // the track's channel (not kOtherChannels)
+    std::uint8_t expected = 0;   // the XG part byte of the track's port and channel (not kOtherChannels)
+    bool vceMode = false;
+    std::uint8_t msb = 0;        // the target voice
+    std::uint8_t lsb = 0;
+    std::uint8_t program = 0;
+    DropFlags drop;
+    bool keepsPbRange = false;   // RPN 0/0, modulation and data entry kept (the first track of a bending song)
+    PosList* pbRanges = nullptr; // pitch bends reduced by these ranges; null: kept as they are
+    // Set when a copied event writes the bank MSB, bank LSB, program (first track; else null).
+    int* written[3] = {nullptr, nullptr, nullptr};
+};
+
+int CArticEditorMgr::OutSetUp(const SetUpRules& rules, SetUpState& st, CArticWrk* wrk, CArticWrkBlk* blk,
+                              const SetUpEvent& c, tagMPEVENT& e)
+{
+    using Output = SetUpRules::Output;
+    const bool first = rules.output == Output::kFirstTrack;
+    const bool others = rules.output == Output::kOtherChannels;
+    const std::uint32_t evCh = c.noFixedCh ? e.channel : c.trackCh;
+    const auto hasTrack = [&](std::uint32_t portNo, std::uint32_t channel) {
+        return m_usedArrayCh->SearchOrigiCh(portNo * 256 + channel) >= 0;
+    };
+    const auto mark = [&](int i) {
+        if (rules.written[i]) *rules.written[i] = 1;
+    };
+    if (IsChannelKind(e.type)) {
+        const bool ours = others ? c.noFixedCh && !hasTrack(GetPortFromPortID(c.trackPortId), e.channel)
+                                 : c.onPort && evCh == rules.ch;
+        if (!ours) return 0;
+    }
+    bool copy = false;
+    bool voice = false;  // an XG voice parameter takes value
+    std::uint8_t value = 0;
+    switch (e.type) {
+    case MP_EVENT_RPN: copy = rules.keepsPbRange || !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
+    case MP_EVENT_BANKPROGRAM:
+    case MP_EVENT_PROGRAM:
+        // On the first track a program change keeps its kind; elsewhere both become the packed voice.
+        if (rules.vceMode && first && e.type == MP_EVENT_PROGRAM) {
+            e.shortMsg.data1 = rules.program;
+            mark(2);
+        } else if (rules.vceMode) {
+            SetPacked(e, rules.msb, rules.lsb, rules.program);
+            for (int i = 0; i < 3; ++i) mark(i);
+        }
+        copy = true;
+        break;
+    case MP_EVENT_CONTROL: {
+        const std::uint8_t cc = e.shortMsg.data1;
+        TrackParamNumber(st, cc, e.shortMsg.data2);
+        if (cc == 0 || cc == 32) {
+            // A bank select stays only before a program change, but on the other tracks.
+            copy = rules.output == Output::kOtherTrack || CheckPg(c.track, c.block, c.event, c.next, evCh) != 0;
+            if (copy && rules.vceMode) {
+                e.shortMsg.data2 = cc == 0 ? rules.msb : rules.lsb;
+                mark(cc == 0 ? 0 : 1);
+            }
+        } else if (cc == 65 || cc == 126) {
+            copy = !first;
+        } else {
+            copy = KeepController(cc, st.rpnMsb == 0 && st.rpnLsb == 0, st.nrpn, rules.keepsPbRange, rules.drop);
+        }
+        break;
+    }
+    case MP_EVENT_META: {
+        int order = 0;
+        copy = !others && EstimateTrkNo(c.track, &order) == 0 && order == (first ? 1 : 2);
+        break;
+    }
+    case MP_EVENT_SYSEX: {
+        XgPartMsg xg;
+        if (!XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, others, xg) || !xg.IsPartGroup()) {
+            copy = first;
+            break;
+        }
+        const bool voiceParam = rules.vceMode && xg.group == 0x08 && xg.IsVoiceParam();
+        switch (rules.output) {
+        case Output::kFirstTrack: copy = xg.part == rules.expected && !voiceParam; break;
+        case Output::kOtherTrack:
+            copy = c.onPort && (c.noFixedCh || c.trackCh == rules.ch) && xg.part == rules.expected;
+            voice = copy && voiceParam;
+            break;
+        case Output::kOtherChannels: {
+            std::uint32_t portNo = 0;
+            if (CArticEditorUtil::GetPortNoFromPortAdrs(m_facade, xg.part >> 4, c.trackPortId, &portNo) != 0)
+                portNo = GetPortFromPortID(c.trackPortId);
+            copy = !hasTrack(portNo, xg.part & 0x0Fu);
+            // Parts of a track with a fixed channel are not converted: their voice stays.
+            voice = copy && voiceParam && c.noFixedCh;
+            break;
+        }
+        }
+        value = VoiceValue(xg.param, rules.msb, rules.lsb, rules.program);
+        break;
+    }
+    case MP_EVENT_PITCHBEND:
+        if (rules.pbRanges) RectifyPitchBend(rules.pbRanges, &e, c.time);
+        copy = true;
+        break;
+    case MP_EVENT_CHANPRESSURE: copy = true; break;
+    case MP_EVENT_NOTEOFF:
+    case MP_EVENT_HOSTSHORT:
+    case MP_EVENT_HOSTVAR: copy = false; break;
+    default: copy = first; break;  // only the first track copies the kinds no rule names
+    }
+    return copy ? InsSetUp(wrk, blk, c, e, !others && c.outside, voice ? &value : nullptr) : 0;
+}
+
 int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uint32_t ch, std::uint32_t port,
                                      int vceMode, int keepCont, const CQVConvPrm& prm)
 {
@@ -408,10 +533,20 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
     std::uint32_t timeBase = 0;
     GetTimeBase(&timeBase);
     const std::int32_t h = timeBase == 480 ? 30 : 60;
-    std::uint32_t address = 0;
-    CArticEditorUtil::GetPortAdrsFromPortNo(m_facade, port, &address);
-    const std::uint8_t expected = static_cast<std::uint8_t>((address << 4) | (ch & 0x0F));
-    const DropFlags drop = DriverDropFlags();
+    SetUpRules rules;
+    rules.output = SetUpRules::Output::kFirstTrack;
+    rules.ch = ch;
+    rules.expected = ExpectedPart(m_facade, port, ch);
+    rules.vceMode = vceMode != 0;
+    rules.msb = prm.m_bankMsb;
+    rules.lsb = prm.m_bankLsb;
+    rules.program = prm.m_program;
+    rules.drop = DriverDropFlags();
+    rules.keepsPbRange = m_pbExist != 0;
+    rules.pbRanges = keepCont ? nullptr : &ranges;
+    rules.written[0] = &m_bselMsbWritten;
+    rules.written[1] = &m_bselLsbWritten;
+    rules.written[2] = &m_pgWritten;
     SetUpState st;
 
     SetUpVisit visit;
@@ -422,74 +557,7 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
     };
     visit.onEvent = [&](const SetUpEvent& c, tagMPEVENT& e, bool considered) -> int {
         CheckFirstEvnt(&e);
-        if (!considered) return 0;
-        const std::uint32_t evCh = c.noFixedCh ? e.channel : c.trackCh;
-        const bool chMatch = c.onPort && evCh == ch;
-        if (IsChannelKind(e.type) && !chMatch) return 0;
-        bool copy = false;
-        switch (e.type) {
-        case MP_EVENT_RPN: copy = m_pbExist || !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
-        case MP_EVENT_BANKPROGRAM:
-            if (vceMode) {
-                SetPacked(e, prm.m_bankMsb, prm.m_bankLsb, prm.m_program);
-                m_bselMsbWritten = m_bselLsbWritten = m_pgWritten = 1;
-            }
-            copy = true;
-            break;
-        case MP_EVENT_CONTROL: {
-            const std::uint8_t cc = e.shortMsg.data1;
-            TrackParamNumber(st, cc, e.shortMsg.data2);
-            if (cc == 0 || cc == 32) {
-                copy = CheckPg(c.track, c.block, c.event, c.next, evCh) != 0;
-                if (copy && vceMode) {
-                    e.shortMsg.data2 = cc == 0 ? prm.m_bankMsb : prm.m_bankLsb;
-                    (cc == 0 ? m_bselMsbWritten : m_bselLsbWritten) = 1;
-                }
-            } else if (cc == 1) {
-                copy = m_pbExist != 0;
-            } else if (cc == 65 || cc == 126) {
-                copy = false;
-            } else if (cc == 6 || cc == 38) {
-                copy = !(!m_pbExist && st.rpnLsb == 0 && st.rpnMsb == 0 && !st.nrpn);
-            } else {
-                copy = !drop.Drops(cc);
-            }
-            break;
-        }
-        case MP_EVENT_PROGRAM:
-            if (vceMode) {
-                e.shortMsg.data1 = prm.m_program;
-                m_pgWritten = 1;
-            }
-            copy = true;
-            break;
-        case MP_EVENT_NOTEOFF:
-        case MP_EVENT_HOSTSHORT:
-        case MP_EVENT_HOSTVAR: copy = false; break;
-        case MP_EVENT_META: {
-            int order = 0;
-            copy = EstimateTrkNo(c.track, &order) == 0 && order == 1;
-            break;
-        }
-        case MP_EVENT_SYSEX: {
-            XgPartMsg xg;
-            if (XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) && xg.IsPartGroup()) {
-                if (vceMode && xg.group == 0x08 && (xg.part != expected || xg.IsVoiceParam()))
-                    copy = false;
-                else
-                    copy = xg.part == expected;
-            } else {
-                copy = true;
-            }
-            break;
-        }
-        case MP_EVENT_PITCHBEND:
-            if (!keepCont) RectifyPitchBend(&ranges, &e, c.time);
-            copy = true;
-            break;
-        default: copy = true; break;
-        }
-        return copy ? InsWrkEvnt(wrk, blk, &e, c.blockStart, c.outside ? 1 : 0, c.listed ? 1 : 0) : 0;
+        return considered ? OutSetUp(rules, st, wrk, blk, c, e) : 0;
     };
     visit.wantsLate = [&] { return m_firstEvntFound == 0; };
     visit.blockDone = [&](const SetUpEvent& c) -> int {
@@ -501,9 +569,9 @@ int CArticEditorMgr::OutEvntFirstBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
             std::int32_t at;
             std::uint8_t d1, d2;
         } inserts[] = {
-            {&m_bselMsbWritten, 0x100, first - h, 0, prm.m_bankMsb},
-            {&m_bselLsbWritten, 0x100, first - 2 * (h / 3), 32, prm.m_bankLsb},
-            {&m_pgWritten, 0x200, first - h / 3, prm.m_program, 0},
+            {&m_bselMsbWritten, MP_EVENT_CONTROL, first - h, 0, prm.m_bankMsb},
+            {&m_bselLsbWritten, MP_EVENT_CONTROL, first - 2 * (h / 3), 32, prm.m_bankLsb},
+            {&m_pgWritten, MP_EVENT_PROGRAM, first - h / 3, prm.m_program, 0},
         };
         for (auto& in : inserts) {
             if (*in.written) continue;
@@ -529,60 +597,18 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
                                      int vceMode)
 {
     if (!wrk || !blk) return 1;
-    std::uint8_t msb = 0, lsb = 0, program = 0;
-    DriverVoice(8, 0, 1, msb, lsb, program);
-    std::uint32_t address = 0;
-    CArticEditorUtil::GetPortAdrsFromPortNo(m_facade, port, &address);
-    const std::uint8_t expected = static_cast<std::uint8_t>((address << 4) | (ch & 0x0F));
-    const DropFlags drop = DriverDropFlags();
+    SetUpRules rules;
+    rules.output = SetUpRules::Output::kOtherTrack;
+    rules.ch = ch;
+    rules.expected = ExpectedPart(m_facade, port, ch);
+    rules.vceMode = vceMode != 0;
+    DriverVoice(8, 0, 1, rules.msb, rules.lsb, rules.program);
+    rules.drop = DriverDropFlags();
     SetUpState st;
 
     SetUpVisit visit;
     visit.onEvent = [&](const SetUpEvent& c, tagMPEVENT& e, bool considered) -> int {
-        if (!considered) return 0;
-        const std::uint32_t evCh = c.noFixedCh ? e.channel : c.trackCh;
-        const bool chMatch = c.onPort && evCh == ch;
-        if (IsChannelKind(e.type) && !chMatch) return 0;
-        bool copy = false;
-        bool voice = false;  // an XG voice parameter takes value
-        std::uint8_t value = 0;
-        switch (e.type) {
-        case MP_EVENT_RPN: copy = c.onPort && !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
-        case MP_EVENT_BANKPROGRAM:
-        case MP_EVENT_PROGRAM:
-            if (vceMode) SetPacked(e, msb, lsb, program);
-            copy = true;
-            break;
-        case MP_EVENT_CONTROL: {
-            const std::uint8_t cc = e.shortMsg.data1;
-            TrackParamNumber(st, cc, e.shortMsg.data2);
-            if (cc == 0 || cc == 32) {
-                if (vceMode) e.shortMsg.data2 = cc == 0 ? msb : lsb;
-                copy = true;
-            } else {
-                copy = KeepOtherController(st.rpnMsb == 0 && st.rpnLsb == 0, st.nrpn, cc, drop);
-            }
-            break;
-        }
-        case MP_EVENT_META: {
-            int order = 0;
-            copy = EstimateTrkNo(c.track, &order) == 0 && order == 2;
-            break;
-        }
-        case MP_EVENT_SYSEX: {
-            XgPartMsg xg;
-            if (!XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, false, xg) || !xg.IsPartGroup()) break;
-            const bool chOk = c.onPort && (c.noFixedCh || c.trackCh == ch);
-            copy = chOk && xg.part == expected;
-            voice = copy && vceMode && xg.group == 0x08 && xg.IsVoiceParam();
-            value = VoiceValue(xg.param, msb, lsb, program);
-            break;
-        }
-        case MP_EVENT_PITCHBEND:
-        case MP_EVENT_CHANPRESSURE: copy = true; break;
-        default: copy = false; break;
-        }
-        return copy ? InsSetUp(wrk, blk, c, e, c.outside, voice ? &value : nullptr) : 0;
+        return considered ? OutSetUp(rules, st, wrk, blk, c, e) : 0;
     };
     return WalkSetUp(false, false, port, visit);
 }
@@ -590,57 +616,16 @@ int CArticEditorMgr::OutEvntOtherBlk(CArticWrk* wrk, CArticWrkBlk* blk, std::uin
 int CArticEditorMgr::OutEvntFirstBlkNonCh(CArticWrk* wrk, CArticWrkBlk* blk, int vceMode)
 {
     if (!wrk || !blk || !m_usedArrayCh) return 1;
-    std::uint8_t msb = 0, lsb = 0, program = 0;
-    DriverVoice(0, 0, 0, msb, lsb, program);
-    const DropFlags drop = DriverDropFlags();
+    SetUpRules rules;
+    rules.output = SetUpRules::Output::kOtherChannels;
+    rules.vceMode = vceMode != 0;
+    DriverVoice(0, 0, 0, rules.msb, rules.lsb, rules.program);
+    rules.drop = DriverDropFlags();
     SetUpState st;
-    auto hasTrack = [&](std::uint32_t portNo, std::uint32_t c) {
-        return m_usedArrayCh->SearchOrigiCh(portNo * 256 + c) >= 0;
-    };
 
     SetUpVisit visit;
     visit.onEvent = [&](const SetUpEvent& c, tagMPEVENT& e, bool considered) -> int {
-        if (!considered) return 0;
-        const std::uint32_t trackPort = GetPortFromPortID(c.trackPortId);
-        if (IsChannelKind(e.type) && (!c.noFixedCh || hasTrack(trackPort, e.channel))) return 0;
-        bool copy = false;
-        bool voice = false;  // an XG voice parameter takes value
-        std::uint8_t value = 0;
-        switch (e.type) {
-        case MP_EVENT_RPN: copy = !(e.shortMsg.data1 == 0 && e.shortMsg.data2 == 0); break;
-        case MP_EVENT_BANKPROGRAM:
-        case MP_EVENT_PROGRAM:
-            if (vceMode) SetPacked(e, msb, lsb, program);
-            copy = true;
-            break;
-        case MP_EVENT_CONTROL: {
-            const std::uint8_t cc = e.shortMsg.data1;
-            TrackParamNumber(st, cc, e.shortMsg.data2);
-            if (cc == 0 || cc == 32) {
-                copy = CheckPg(c.track, c.block, c.event, c.next, e.channel) != 0;
-                if (copy && vceMode) e.shortMsg.data2 = cc == 0 ? msb : lsb;
-            } else {
-                copy = KeepOtherController(st.rpnMsb == 0 && st.rpnLsb == 0, st.nrpn, cc, drop);
-            }
-            break;
-        }
-        case MP_EVENT_PITCHBEND:
-        case MP_EVENT_CHANPRESSURE: copy = true; break;
-        case MP_EVENT_SYSEX: {
-            XgPartMsg xg;
-            if (!XgPartMsg::Parse(e.dataBlock.data, e.dataBlock.length, 7, true, xg) || !xg.IsPartGroup()) break;
-            std::uint32_t portNo = 0;
-            if (CArticEditorUtil::GetPortNoFromPortAdrs(m_facade, xg.part >> 4, c.trackPortId, &portNo) != 0)
-                portNo = trackPort;
-            copy = !hasTrack(portNo, xg.part & 0x0Fu);
-            // Parts of a track with a fixed channel are not converted: their voice stays.
-            voice = copy && vceMode && c.noFixedCh && xg.group == 0x08 && xg.IsVoiceParam();
-            value = VoiceValue(xg.param, msb, lsb, program);
-            break;
-        }
-        default: copy = false; break;
-        }
-        return copy ? InsSetUp(wrk, blk, c, e, false, voice ? &value : nullptr) : 0;
+        return considered ? OutSetUp(rules, st, wrk, blk, c, e) : 0;
     };
     return WalkSetUp(false, true, 0xFFFFFFFFu, visit);
 }

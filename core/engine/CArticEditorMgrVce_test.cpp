@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 using qvtest::DrivenHostSong;
@@ -230,6 +232,92 @@ TEST(CArticEditorMgrVce, TheOtherChannelTracksGetThePackedTargetVoice)
     EXPECT_EQ(wb->Get(0)->GetPost1(), 7);
     EXPECT_EQ(wb->Get(0)->GetPost2(), 8);
     EXPECT_EQ(wb->Get(0)->GetPost3(), 9);
+}
+
+// One set-up event before the first note, on the converted channel 0 (the first and the other
+// channel tracks) or on channel 5 of a track without fixed channel (the channels without a work
+// track), through each output without voice rewriting: how many events each output copies.
+TEST(CArticEditorMgrVce, EachKindOfSetUpEventFollowsTheRuleOfEachOutput)
+{
+    using Add = std::function<void(HostSongBuilder&, CBlock*, std::uint8_t ch)>;
+    const auto cc = [](std::uint8_t controller) {
+        return Add([=](HostSongBuilder& b, CBlock* blk, std::uint8_t ch) { b.Cc(blk, 0, ch, controller, 30); });
+    };
+    const auto shortKind = [](std::uint32_t kind, std::uint8_t d1, std::uint8_t d2 = 0, std::uint8_t d3 = 0) {
+        return Add([=](HostSongBuilder& b, CBlock* blk, std::uint8_t ch) { b.Short(blk, kind, 0, ch, d1, d2, d3); });
+    };
+    struct Case {
+        const char* what;
+        Add add;
+        int first, other, nonCh;
+    };
+    const Case cases[] = {
+        {"RPN 0/0", shortKind(0x4, 0, 0, 2), 0, 0, 0},
+        {"RPN 0/1", shortKind(0x4, 0, 1, 2), 1, 1, 1},
+        {"modulation", cc(1), 0, 0, 0},
+        {"volume", cc(7), 1, 1, 1},
+        {"hold", cc(65), 0, 1, 1},
+        {"controller 126", cc(126), 0, 1, 1},
+        {"data entry, no RPN selected", cc(6), 1, 1, 1},
+        {"RPN 0/0 selected, then data entry",
+         [](HostSongBuilder& b, CBlock* blk, std::uint8_t ch) {
+             b.Cc(blk, 0, ch, 101, 0);
+             b.Cc(blk, 0, ch, 100, 0);
+             b.Cc(blk, 0, ch, 6, 12);
+         },
+         2, 2, 2},
+        {"NRPN selected, then data entry",
+         [](HostSongBuilder& b, CBlock* blk, std::uint8_t ch) {
+             b.Cc(blk, 0, ch, 101, 0);
+             b.Cc(blk, 0, ch, 100, 0);
+             b.Cc(blk, 0, ch, 99, 1);
+             b.Cc(blk, 0, ch, 6, 12);
+         },
+         4, 4, 4},
+        {"bank select, no program change after it", cc(0), 0, 1, 0},
+        {"channel pressure", shortKind(0x400, 30), 1, 1, 1},
+        {"key pressure", shortKind(0x80, 60, 30), 1, 0, 0},
+        {"NRPN record", shortKind(0x2, 1, 2, 3), 1, 0, 0},
+        {"note off", shortKind(0x20, 60, 64), 0, 0, 0},
+        {"GM System On",
+         [](HostSongBuilder& b, CBlock* blk, std::uint8_t) { b.Data(blk, 0x10000, 0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}); },
+         1, 0, 0},
+        {"XG part message, not the voice",
+         [](HostSongBuilder& b, CBlock* blk, std::uint8_t ch) {
+             b.Data(blk, 0x10000, 0, {0x43, 0x10, 0x4C, 0x08, ch, 0x07, 0x40, 0xF7});
+         },
+         1, 1, 1},
+        // Part 3 beside the converted part 0; part 0 (which has a work track) beside channel 5.
+        {"XG part message of another part",
+         [](HostSongBuilder& b, CBlock* blk, std::uint8_t ch) {
+             const std::uint8_t part = ch == 0 ? 3 : 0;
+             b.Data(blk, 0x10000, 0, {0x43, 0x10, 0x4C, 0x08, part, 0x07, 0x40, 0xF7});
+         },
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (int output = 0; output < 3; ++output) {
+            VceSong s;
+            CBlock* blk = s.blk;
+            std::uint8_t ch = 0;
+            if (output == 2) {
+                CTrack* t = s.AddTrack(11, -1);
+                blk = s.b.AddBlock(t, 0, 960);
+                s.b.Select(t, blk);
+                ch = 5;
+            }
+            c.add(s.b, blk, ch);
+            s.b.Note(s.blk, 960, 0, 60, 240);
+            s.Prepare();
+            CArticWrkBlk* wb = s.wrk.Get(1)->Get(0);
+            const int status = output == 0   ? s.First(0)
+                               : output == 1 ? s.mgr.OutEvntOtherBlk(&s.wrk, wb, 0, 0, 0)
+                                             : s.mgr.OutEvntFirstBlkNonCh(&s.wrk, wb, 0);
+            ASSERT_EQ(status, 0) << c.what << " " << output;
+            EXPECT_EQ(wb->GetCount(), output == 0 ? c.first : output == 1 ? c.other : c.nonCh)
+                << c.what << ", output " << output;
+        }
+    }
 }
 
 TEST(CArticEditorMgrVce, TheVoiceSetUpRemovesTheCollectedSourceEventsFromTheSong)

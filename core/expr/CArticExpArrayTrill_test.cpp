@@ -26,14 +26,6 @@ protected:
             if (e->GetCreate()) out.emplace_back(e->GetPost1(), e->GetTime(), e->GetTime() + e->GetGateTime());
         return out;
     }
-    static int Stage2(CArticExpEvnt* evnt)
-    {
-        CArticWrkUtil::SetExpEvnt(evnt);
-        const int r = evnt->ConvToWrk2();
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        return r;
-    }
-    bool Holds(CArticWrkEvnt* e) { return m->Wrk().IsEvntPos(e) != 0; }
 };
 
 TEST_F(ExpTrill, FrontTrillAndBackReplaceTheNote)

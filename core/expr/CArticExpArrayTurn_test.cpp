@@ -30,13 +30,6 @@ protected:
         }
         return out;
     }
-    static int Stage2(CArticExpEvnt* evnt)
-    {
-        CArticWrkUtil::SetExpEvnt(evnt);
-        const int r = evnt->ConvToWrk2();
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        return r;
-    }
 };
 
 using Make = std::function<CArticExpArrayTurn*(CArticExpBlk*, const CArticExpArray::EvntList*, std::uint8_t)>;

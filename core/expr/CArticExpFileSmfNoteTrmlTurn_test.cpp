@@ -58,28 +58,12 @@ protected:
                 out.emplace_back(e->GetTime(), e->GetPost1(), e->GetPost2());
         return out;
     }
-    static int Stage2(CArticExpEvnt* evnt)
-    {
-        CArticWrkUtil::SetExpEvnt(evnt);
-        const int r = evnt->ConvToWrk2();
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        return r;
-    }
     // Stage 1 as the stage loop runs it: a failure is recorded on the expression.
     int RunRecorded(CArticExpEvnt* evnt)
     {
         const int r = Run(evnt);
         evnt->SetError(r);
         return r;
-    }
-    bool Holds(CArticWrkEvnt* e) { return m->Wrk().IsEvntPos(e) != 0; }
-    // The block's stage loops over the expressions added to blk.
-    int Stages()
-    {
-        blk->PasnExp(&pasn);
-        blk->ConvToWrk();
-        blk->ConvToWrkCombine();
-        return blk->ConvToWrk2();
     }
 
     qvtest::PhraseLibFolder lib;

@@ -43,22 +43,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    static int Stage2(CArticExpEvnt* evnt)
-    {
-        CArticWrkUtil::SetExpEvnt(evnt);
-        const int r = evnt->ConvToWrk2();
-        CArticWrkUtil::SetExpEvnt(nullptr);
-        return r;
-    }
-    // The block's stage loops over the expressions appended to it; the result of stage 2.
-    int Stages()
-    {
-        blk->PasnExp(&pasn);
-        blk->ConvToWrk();
-        blk->ConvToWrkCombine();
-        return blk->ConvToWrk2();
-    }
-    bool Holds(CArticWrkEvnt* e) { return m->Wrk().IsEvntPos(e) != 0; }
 
     std::optional<qvtest::PhraseLibFolder> lib{std::in_place};
     // Four eighth notes.

@@ -14,6 +14,7 @@
 #include "expr/CArticExpTrk.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulExpLine.h"
+#include "testing/ExpLineTestFixture.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrDlg.h"
@@ -64,17 +65,13 @@ qv::ByteString Detail(const char* cls, std::uint32_t no)
 }
 
 // A model of track 1 (block 0) with notes A at 0 and B at 480, and a loader on it.
-class ExpReading : public ::testing::Test {
+class ExpReading : public qvtest::ExpLineTestFixture {
 protected:
     void SetUp() override
     {
-        CArticErr::Clear();
-        CArticErr::DispErrDlg(0);
-        trk1 = model.AddTrk(1);
-        a = model.Note(trk1->Get(0), 0, 60, 240);
+        ExpLineTestFixture::SetUp();
         b = model.Note(trk1->Get(0), 480, 62, 240);
     }
-    void TearDown() override { CArticErr::Delete(); }
 
     qv::ByteString W(const CArticWrkEvnt* e) const { return ":w" + std::to_string(e->GetEvntNo()); }
     // "1{:wA}" for a, and so on.
@@ -84,34 +81,17 @@ protected:
         for (const CArticWrkEvnt* e : events) items += (items.empty() ? "" : ",") + W(e);
         return std::to_string(events.size()) + "{" + items + "}";
     }
-    // A fresh tree of one track and one block, linked to track 1 and its first block.
-    CArticExpBlk* NewBlk()
-    {
-        exp.Clear();
-        auto* trk = new CArticExpTrk(&exp, 1, CArticExpTrk::kNoCh, CArticExpTrk::kNoPort);
-        exp.AddTail(trk);
-        trk->SetWrkTrk(trk1);
-        auto* blk = new CArticExpBlk(trk, 0);
-        trk->AddTail(blk);
-        blk->SetWrkBlk(trk1->Get(0));
-        return blk;
-    }
-    // Reads one expression into a fresh block of the tree; the event built, or null.
+    // Reads one expression into a fresh block of the tree, which the loader takes; the event
+    // built, or null.
     CArticExpEvnt* ReadOne(const qv::ByteString& text)
     {
-        CArticExpBlk* blk = NewBlk();
+        CArticExpBlk* blk = NewBlk(exp);
         CExString line(text);
         EXPECT_EQ(mgr.LoadExpEvnt(line, 7, exp.Get(0), blk), 0) << text;
         return blk->GetCount() == 1 ? blk->Get(0) : nullptr;
     }
 
-    qvtest::WrkModelBuilder model;
-    CArticWrkTrk* trk1 = nullptr;
-    CArticWrkEvnt* a = nullptr;
     CArticWrkEvnt* b = nullptr;
-    CArticExp exp;
-    CArticRul rul{&model.Wrk(), nullptr};
-    CArticLoadMgr mgr{&model.Wrk(), &exp, &rul};
 };
 
 TEST_F(ExpReading, HeadersBuildTheTreeAndLinkOrCreateWorkTracksAndBlocks)
@@ -376,13 +356,7 @@ TEST_F(ExpReading, PrintedLinesReadBackAsEqualExpressions)
     blk->AddTail(new CArticExpDebug_i(blk, 5, &both, 2147483647));
     blk->AddTail(new CArticExpDebug_i2(blk, 6, &both, "P\xB1g", -1));
     blk->AddTail(new CArticExpDebug_d(blk, 7, nullptr, 0.125));
-    qv::StringList printed;
-    ASSERT_EQ(src.GetStrList(printed), 0);
-    EXPECT_EQ(mgr.LoadExp(printed), 0);
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
-    qv::StringList again;
-    ASSERT_EQ(exp.GetStrList(again), 0);
-    EXPECT_EQ(LoadMgrLines(again), LoadMgrLines(printed));
+    ExpectReadBack(src);
     EXPECT_EQ(exp.GetEvntNum(), 7u);
 }
 
@@ -533,7 +507,7 @@ TEST_F(ExpReading, LinesAsPiecesReadAsTheirTextReads)
         // The expressions built and the reports, by pieces and by text.
         const auto load = [&](bool pieces) {
             CArticErr::Clear();
-            CArticExpBlk* blk = NewBlk();
+            CArticExpBlk* blk = NewBlk(exp);
             if (pieces) {
                 EXPECT_EQ(mgr.LoadExpLine(line, 7, blk), 0);
             } else {

@@ -16,27 +16,6 @@ namespace {
 
 class FileText : public qvtest::ExpLineTestFixture {
 protected:
-    struct Line {
-        qv::ByteString text;
-        int refused;  // 1: reported as refused
-        bool built;
-        qv::ByteString printed;  // the parameters, when built
-    };
-    void Check(const std::vector<Line>& lines)
-    {
-        for (const Line& l : lines) {
-            CArticErr::Clear();
-            CArticExpBlk* blk = NewBlk(exp);
-            CExString line(l.text);
-            mgr.LoadExpEvnt(line, 7, exp.Get(0), blk);
-            EXPECT_EQ(CArticErr::GetMsgCount() > 0 ? 1 : 0, l.refused) << l.text;
-            EXPECT_EQ(blk->GetCount(), l.built ? 1 : 0) << l.text;
-            if (l.built && blk->GetCount() == 1) {
-                CArticExpEvnt* evnt = blk->Get(0);
-                EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
-            }
-        }
-    }
     qv::ByteString Name(const qv::ByteString& text)
     {
         auto* evnt = dynamic_cast<CArticExpFile*>(ReadOne(text));
@@ -107,27 +86,27 @@ TEST_F(FileText, WindowArgumentsOfTheMeasureForms)
     const qv::ByteString cc = "CArticExpFileSmfContCc(" + t + ",\"a.mid\",1,";
     const qv::ByteString pb = "CArticExpFileSmfContPb(" + t + ",\"a.mid\",1,";
     Check({
-        {cc + "1/1/0,2/1/0,11,100)", 0, true, t + ", \"a.mid\", 1, 1/1/0, 2/1/0, 11, 100"},
-        {cc + "1/1/0,960,11,100)", 0, true, t + ", \"a.mid\", 1, 1/1/0, 960, 11, 100"},
+        {cc + "1/1/0,2/1/0,11,100)", kBuilt, t + ", \"a.mid\", 1, 1/1/0, 2/1/0, 11, 100"},
+        {cc + "1/1/0,960,11,100)", kBuilt, t + ", \"a.mid\", 1, 1/1/0, 960, 11, 100"},
         // Nothing after the first "/": a width, which must be a number.
-        {cc + "1/1/0,960/,11,100)", 1, false, ""},
-        {cc + "1/1/0,-1,11,100)", 1, false, ""},
-        {cc + "1/1/0,2147483648,11,100)", 0, true, t + ", \"a.mid\", 1, 1/1/0, 2147483647, 11, 100"},
-        {cc + "960,2/1/0,11,100)", 1, false, ""},
-        {cc + "1/1,2/1/0,11,100)", 1, false, ""},
+        {cc + "1/1/0,960/,11,100)", kRefused},
+        {cc + "1/1/0,-1,11,100)", kRefused},
+        {cc + "1/1/0,2147483648,11,100)", kBuilt, t + ", \"a.mid\", 1, 1/1/0, 2147483647, 11, 100"},
+        {cc + "960,2/1/0,11,100)", kRefused},
+        {cc + "1/1,2/1/0,11,100)", kRefused},
         // A start position passed over refuses the line; an end passed over builds nothing.
-        {cc + "1/1/0)2/1/0,11,100)", 1, false, ""},
-        {cc + "1/1/0,2/1/0)11,100)", 0, false, ""},
-        {pb + "1/1/0)2/1/0,100)", 1, false, ""},
-        {pb + "1/1/0,2/1/0)100)", 0, false, ""},
-        {pb + "3/2/1,480,65535)", 0, true, t + ", \"a.mid\", 1, 3/2/1, 480, 65535"},
-        {pb + "3/2/1,480,65536)", 1, false, ""},
+        {cc + "1/1/0)2/1/0,11,100)", kRefused},
+        {cc + "1/1/0,2/1/0)11,100)", kNothing},
+        {pb + "1/1/0)2/1/0,100)", kRefused},
+        {pb + "1/1/0,2/1/0)100)", kNothing},
+        {pb + "3/2/1,480,65535)", kBuilt, t + ", \"a.mid\", 1, 3/2/1, 480, 65535"},
+        {pb + "3/2/1,480,65536)", kRefused},
         // The offsets of the note forms take any 32-bit number; the Type is a byte.
-        {"CArticExpFileSmfContCc2(" + t + ",a.mid,255,-10,2147483647,11,0)", 0, true,
+        {"CArticExpFileSmfContCc2(" + t + ",a.mid,255,-10,2147483647,11,0)", kBuilt,
          t + ", \"a.mid\", 255, -10, 2147483647, 11, 0"},
-        {"CArticExpFileSmfContCc2(" + t + ",a.mid,256,-10,100,11,0)", 1, false, ""},
-        {"CArticExpFileSmfContPbEg(" + t + ",a.mid,22,0,480,100,-1,0,100,1)", 1, false, ""},
-        {"CArticExpFileSmfFree(a.mid,3/1)", 1, false, ""},
+        {"CArticExpFileSmfContCc2(" + t + ",a.mid,256,-10,100,11,0)", kRefused},
+        {"CArticExpFileSmfContPbEg(" + t + ",a.mid,22,0,480,100,-1,0,100,1)", kRefused},
+        {"CArticExpFileSmfFree(a.mid,3/1)", kRefused},
     });
 }
 

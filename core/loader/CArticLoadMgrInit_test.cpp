@@ -27,17 +27,10 @@ using InitText = qvtest::ExpLineTestFixture;
 
 TEST_F(InitText, ArgumentRules)
 {
-    enum Outcome { kBuilt, kRefused, kNothing };
-    struct Case {
-        qv::ByteString text;
-        Outcome outcome;
-        qv::ByteString printed;
-        int evntType = 0;
-    };
     const qv::ByteString r1 = "CArticExpInitPbRange(";
     const qv::ByteString r2 = "CArticExpInitPbRange2(";
     const qv::ByteString r3 = "CArticExpInitPbRange3(";
-    const Case cases[] = {
+    Check({
         {r1 + "1,2/1/0,12)", kBuilt, "1, 2/1/0, 12", 1},
         {r1 + "0,1920,200)", kBuilt, "0, 1920, 200", 2},
         {r1 + "0,1920,255)", kBuilt, "0, 1920, 255", 2},
@@ -91,19 +84,7 @@ TEST_F(InitText, ArgumentRules)
         {"CArticExpInitXginit(1/1/0)", kBuilt, "1/1/0", 1},
         {"CArticExpInitXginit2(2,1,1920)", kBuilt, "2, 1, 1920", 2},
         {"CArticExpInitXginit2(2,1,/1920)", kRefused, ""},
-    };
-    for (const Case& c : cases) {
-        CArticErr::Clear();
-        CArticExpEvnt* evnt = ReadOne(c.text);
-        EXPECT_EQ(evnt != nullptr, c.outcome == kBuilt) << c.text;
-        // Only a refusal is reported.
-        EXPECT_EQ(CArticErr::GetMsgCount() > 0, c.outcome == kRefused) << c.text;
-        if (!evnt) continue;
-        EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + c.printed + " )") << c.text;
-        if (c.evntType) {
-            EXPECT_EQ(evnt->GetEvntType(), c.evntType) << c.text;
-        }
-    }
+    });
 }
 
 TEST_F(InitText, PrintedLinesReadBackAndClonesPrintTheSame)
@@ -128,25 +109,9 @@ TEST_F(InitText, PrintedLinesReadBackAndClonesPrintTheSame)
     blk->AddTail(new CArticExpInitPro(blk, 14, std::int64_t{1920}, 0, 0, 5));
     blk->AddTail(new CArticExpInitPro2(blk, 15, 1, 0, CArticMeas(2, 1, 0), 8, 3, 24));
     blk->AddTail(new CArticExpInitPro3(blk, 16, &one, -240, 8, 0, 25));
-    qv::StringList printed;
-    ASSERT_EQ(src.GetStrList(printed), 0);
-    EXPECT_EQ(mgr.LoadExp(printed), 0);
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
-    qv::StringList again;
-    ASSERT_EQ(exp.GetStrList(again), 0);
-    EXPECT_EQ(ToLines(again), ToLines(printed));
+    ExpectReadBack(src);
     EXPECT_EQ(exp.GetEvntNum(), 16u);
-
-    for (int i = 0; i < blk->GetCount(); ++i) {
-        CArticExpEvnt* original = blk->Get(i);
-        CArticExpEvnt* clone = nullptr;
-        ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, blk, original->GetEvntNo(), nullptr), 0);
-        ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(clone->GetClassName(), original->GetClassName());
-        EXPECT_EQ(clone->GetEvntType(), original->GetEvntType());
-        EXPECT_EQ(Printed(clone), Printed(original));
-        delete clone;
-    }
+    ExpectClonesPrintTheSame(blk);
 }
 
 } // namespace

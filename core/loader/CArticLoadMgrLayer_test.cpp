@@ -29,50 +29,40 @@ using LayerText = qvtest::ExpLineTestFixture;
 
 TEST_F(LayerText, ArgumentRules)
 {
-    struct Case {
-        qv::ByteString text;
-        qv::ByteString printed;  // empty: refused
-    };
     const qv::ByteString b1 = "CArticExpLayerBow1(" + t;
     const qv::ByteString b2 = "CArticExpLayerBow2(" + t;
     const qv::ByteString n1 = "CArticExpLayerNote1(" + t;
     const qv::ByteString n2 = "CArticExpLayerNote2(" + t;
     const qv::ByteString taken = std::to_string(a->GetEvntNo());
-    const Case cases[] = {
-        {b1 + ",1,240)", t + ", 1, 240"},
-        {b1 + ",255,65535)", t + ", 255, 65535"},
-        {b1 + ",1,65536)", ""},
-        {b1 + ",1,-1)", ""},
-        {b1 + ",1)", ""},
-        {b1 + ",7:240)", t + ", 0, 240"},  // Type passed over by the comma rule
-        {b1 + ",1,240,9)", t + ", 1, 240"},
-        {"CArticExpLayerBow1(0{},1,240)", "0{}, 1, 240"},
-        {b2 + ",1,2,480)", t + ", 1, 2, 480"},
-        {b2 + ",1,256,480)", ""},
-        {n1 + ",0,3,-30,120,60,90,8,0,41)", t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41"},
-        {n1 + ",0,3,-30,-1,60,90,8,0,41)", ""},
-        {n1 + ",0,3,-30,120,256,90,8,0,41)", ""},
-        {n1 + ",0,3,-30,120,60,90,8,0,300)", ""},
-        {n1 + ",0,3,-30,120,60,90,8,0)", ""},
-        {n1 + ",0,3,-30,120,60,90,8,0,41,5)", t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41"},
-        {n2 + ",0,3,-30,120,60,90,8,0,41,2{:w9001,:w9002})", t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41, 2{:w9001,:w9002}"},
-        {n2 + ",0,3,-30,120,60,90,8,0,41,0{})", t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41, 0{}"},
-        {n2 + ",0,3,-30,120,60,90,8,0,41,1{:w" + taken + "})", ""},  // the number is taken
-        {n2 + ",0,3,-30,120,60,90,8,0,41,1{:w9003,:w9003})", t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41, 1{:w9003}"},
-        {n2 + ",0,3,-30,120,60,90,8,0,41,2{:w9004,:w9004})", ""},
-        {n2 + ",0,3,-30,120,60,90,8,0,41,1{:wx})", ""},
-        {n2 + ",0,3,-30,120,60,90,8,0,41,1:w9005)", ""},
-        {n2 + ",0,3,-30,120,60,90,8,0,41)", ""},
+    const std::vector<Line> lines = {
+        {b1 + ",1,240)", kBuilt, t + ", 1, 240"},
+        {b1 + ",255,65535)", kBuilt, t + ", 255, 65535"},
+        {b1 + ",1,65536)", kRefused},
+        {b1 + ",1,-1)", kRefused},
+        {b1 + ",1)", kRefused},
+        {b1 + ",7:240)", kBuilt, t + ", 0, 240"},  // Type passed over by the comma rule
+        {b1 + ",1,240,9)", kBuilt, t + ", 1, 240"},
+        {"CArticExpLayerBow1(0{},1,240)", kBuilt, "0{}, 1, 240"},
+        {b2 + ",1,2,480)", kBuilt, t + ", 1, 2, 480"},
+        {b2 + ",1,256,480)", kRefused},
+        {n1 + ",0,3,-30,120,60,90,8,0,41)", kBuilt, t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41"},
+        {n1 + ",0,3,-30,-1,60,90,8,0,41)", kRefused},
+        {n1 + ",0,3,-30,120,256,90,8,0,41)", kRefused},
+        {n1 + ",0,3,-30,120,60,90,8,0,300)", kRefused},
+        {n1 + ",0,3,-30,120,60,90,8,0)", kRefused},
+        {n1 + ",0,3,-30,120,60,90,8,0,41,5)", kBuilt, t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41"},
+        {n2 + ",0,3,-30,120,60,90,8,0,41,2{:w9001,:w9002})", kBuilt,
+         t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41, 2{:w9001,:w9002}"},
+        {n2 + ",0,3,-30,120,60,90,8,0,41,0{})", kBuilt, t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41, 0{}"},
+        {n2 + ",0,3,-30,120,60,90,8,0,41,1{:w" + taken + "})", kRefused},  // the number is taken
+        {n2 + ",0,3,-30,120,60,90,8,0,41,1{:w9003,:w9003})", kBuilt,
+         t + ", 0, 3, -30, 120, 60, 90, 8, 0, 41, 1{:w9003}"},
+        {n2 + ",0,3,-30,120,60,90,8,0,41,2{:w9004,:w9004})", kRefused},
+        {n2 + ",0,3,-30,120,60,90,8,0,41,1{:wx})", kRefused},
+        {n2 + ",0,3,-30,120,60,90,8,0,41,1:w9005)", kRefused},
+        {n2 + ",0,3,-30,120,60,90,8,0,41)", kRefused},
     };
-    for (const Case& c : cases) {
-        CArticErr::Clear();
-        CArticExpEvnt* evnt = ReadOne(c.text);
-        EXPECT_EQ(evnt != nullptr, !c.printed.empty()) << c.text;
-        EXPECT_EQ(CArticErr::GetMsgCount() > 0, c.printed.empty()) << c.text;  // only a refusal reports
-        if (!evnt) continue;
-        EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + c.printed + " )") << c.text;
-        EXPECT_EQ(evnt->GetTgNeed(), 2);
-    }
+    Check(lines, [](CArticExpEvnt& evnt) { EXPECT_EQ(evnt.GetTgNeed(), 2); });
 }
 
 TEST_F(LayerText, PrintedLinesReadBackAndClonesPrintTheSame)
@@ -91,31 +81,15 @@ TEST_F(LayerText, PrintedLinesReadBackAndClonesPrintTheSame)
     blk->AddTail(new CArticExpLayerBow2(blk, 2, &one, 1, 255, 1));
     blk->AddTail(new CArticExpLayerNote1(blk, 3, &one, 2, 9, -2147483647 - 1, 2147483647, 255, 0, 8, 3, 41));
     blk->AddTail(new CArticExpLayerNote2(blk, 4, &one, 0, 0, 30, 0, 60, 90, 0, 0, 0, &fresh));
-    qv::StringList printed;
-    ASSERT_EQ(src.GetStrList(printed), 0);
-    const Lines lines = ToLines(printed);
+    // Reading the text drops the model's blockless events first, so the numbers are new again.
+    const Lines lines = ExpectReadBack(src);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "e4:CArticExpLayerNote2( " + t + ", 0, 0, 30, 0, 60, 90, 0, 0, 0, 2{:w800,:w801} )"),
               lines.end());
-    // Reading the text drops the model's blockless events first, so the numbers are new again.
-    EXPECT_EQ(mgr.LoadExp(printed), 0);
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
-    qv::StringList again;
-    ASSERT_EQ(exp.GetStrList(again), 0);
-    EXPECT_EQ(ToLines(again), lines);
 
     CArticExpBlk* read = exp.Get(1u)->Get(0u);
     ASSERT_EQ(read->GetCount(), 4);
-    for (int i = 0; i < read->GetCount(); ++i) {
-        CArticExpEvnt* original = read->Get(i);
-        CArticExpEvnt* clone = nullptr;
-        ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, read, original->GetEvntNo(), nullptr), 0);
-        ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(clone->GetClassName(), original->GetClassName());
-        EXPECT_EQ(clone->GetTgNeed(), 2);
-        EXPECT_EQ(Printed(clone), Printed(original));
-        delete clone;
-    }
+    ExpectClonesPrintTheSame(read, [](CArticExpEvnt&, CArticExpEvnt& clone) { EXPECT_EQ(clone.GetTgNeed(), 2); });
 }
 
 // A layer-note clone into its own model keeps its second list: the model's placeholders.

@@ -16,25 +16,6 @@ namespace {
 
 class NoteExpText : public qvtest::ExpLineTestFixture {
 protected:
-    struct Line {
-        qv::ByteString text;
-        bool built;
-        qv::ByteString printed;
-    };
-    void Check(const std::vector<Line>& lines)
-    {
-        for (const Line& l : lines) {
-            CArticErr::Clear();
-            CArticExpEvnt* evnt = ReadOne(l.text);
-            EXPECT_EQ(evnt != nullptr, l.built) << l.text;
-            if (!l.built) {
-                EXPECT_GT(CArticErr::GetMsgCount(), 0) << l.text;
-            }
-            if (evnt) {
-                EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
-            }
-        }
-    }
     // The target list with its count followed by ":" instead of "{".
     qv::ByteString Colon() const { return "1:" + t.substr(2); }
 };
@@ -42,33 +23,33 @@ protected:
 TEST_F(NoteExpText, DurationAndKeyShiftLinesAreClosed)
 {
     Check({
-        {"CArticExpKeySft(" + t + ",-12)", true, t + ", -12"},
-        {"CArticExpKeySft(" + t + ",128)", false, ""},
-        {"CArticExpKeySft(" + t + ",-129)", false, ""},
-        {"CArticExpKeySft(" + t + ",5,1)", false, ""},
-        {"CArticExpDurAbs(" + t + ",0)", true, t + ", 0"},
-        {"CArticExpDurAbs(" + t + ",2147483647", true, t + ", 2147483647"},
-        {"CArticExpDurAbs(" + t + ",-1)", false, ""},
-        {"CArticExpDurAbs(" + t + ",5,6)", false, ""},
-        {"CArticExpDurAbs(" + t + ",5))", false, ""},
-        {"CArticExpDurRel(" + t + ",65535)", true, t + ", 65535"},
-        {"CArticExpDurRel(" + t + ",65536)", false, ""},
-        {"CArticExpDurRel2(" + t + ",-2147483648)", true, t + ", -2147483648"},
-        {"CArticExpDurRel2(" + t + ",1)2", false, ""},
+        {"CArticExpKeySft(" + t + ",-12)", kBuilt, t + ", -12"},
+        {"CArticExpKeySft(" + t + ",128)", kRefused},
+        {"CArticExpKeySft(" + t + ",-129)", kRefused},
+        {"CArticExpKeySft(" + t + ",5,1)", kRefused},
+        {"CArticExpDurAbs(" + t + ",0)", kBuilt, t + ", 0"},
+        {"CArticExpDurAbs(" + t + ",2147483647", kBuilt, t + ", 2147483647"},
+        {"CArticExpDurAbs(" + t + ",-1)", kRefused},
+        {"CArticExpDurAbs(" + t + ",5,6)", kRefused},
+        {"CArticExpDurAbs(" + t + ",5))", kRefused},
+        {"CArticExpDurRel(" + t + ",65535)", kBuilt, t + ", 65535"},
+        {"CArticExpDurRel(" + t + ",65536)", kRefused},
+        {"CArticExpDurRel2(" + t + ",-2147483648)", kBuilt, t + ", -2147483648"},
+        {"CArticExpDurRel2(" + t + ",1)2", kRefused},
         // Every argument of these is read whatever follows it.
-        {"CArticExpDurBp(" + t + ",480)80)", true, t + ", 480, 80"},
-        {"CArticExpDurBp(" + t + ",480,80,1)", false, ""},
-        {"CArticExpDurAll(3/1/0,5/1/0,240,80)", true, "3/1/0, 5/1/0, 240, 80"},
+        {"CArticExpDurBp(" + t + ",480)80)", kBuilt, t + ", 480, 80"},
+        {"CArticExpDurBp(" + t + ",480,80,1)", kRefused},
+        {"CArticExpDurAll(3/1/0,5/1/0,240,80)", kBuilt, "3/1/0, 5/1/0, 240, 80"},
         // DurAll takes an argument only before a ",": BeatUnit keeps 480.
-        {"CArticExpDurAll(3/1/0,5/1/0,240:80)", true, "3/1/0, 5/1/0, 480, 80"},
-        {"CArticExpDurAll(3/1/0)5/1/0,240,80)", true, "1/1/0, 5/1/0, 240, 80"},
-        {"CArticExpDurAll(3/1,5/1/0,240,80)", false, ""},
-        {"CArticExpDurAll(3/1/0,5/1/0,240,80,1)", false, ""},
-        {"CArticExpKeySft(" + Colon() + ",3)", false, ""},
-        {"CArticExpDurAbs(" + Colon() + ",3)", false, ""},
-        {"CArticExpDurRel(" + Colon() + ",3)", false, ""},
-        {"CArticExpDurRel2(" + Colon() + ",3)", false, ""},
-        {"CArticExpDurBp(" + Colon() + ",3,4)", false, ""},
+        {"CArticExpDurAll(3/1/0,5/1/0,240:80)", kBuilt, "3/1/0, 5/1/0, 480, 80"},
+        {"CArticExpDurAll(3/1/0)5/1/0,240,80)", kBuilt, "1/1/0, 5/1/0, 240, 80"},
+        {"CArticExpDurAll(3/1,5/1/0,240,80)", kRefused},
+        {"CArticExpDurAll(3/1/0,5/1/0,240,80,1)", kRefused},
+        {"CArticExpKeySft(" + Colon() + ",3)", kRefused},
+        {"CArticExpDurAbs(" + Colon() + ",3)", kRefused},
+        {"CArticExpDurRel(" + Colon() + ",3)", kRefused},
+        {"CArticExpDurRel2(" + Colon() + ",3)", kRefused},
+        {"CArticExpDurBp(" + Colon() + ",3,4)", kRefused},
     });
     auto* all = static_cast<CArticExpDurAll*>(ReadOne("CArticExpDurAll(3/1/0,5/1/0,240:80)"));
     ASSERT_NE(all, nullptr);
@@ -79,17 +60,17 @@ TEST_F(NoteExpText, TimeLines)
 {
     Check({
         // The benchmark script's line once the rule engine has filled it in.
-        {"CArticExpTimeSft(" + t + ",-30)", true, t + ", -30"},
-        {"CArticExpTimeSft(" + t + ",-30,5)", true, t + ", -30"},
-        {"CArticExpTimeSft(" + Colon() + ",-30)", false, ""},
-        {"CArticExpTimeSft2(" + t + ",-30)1)", true, t + ", -30, 1"},
-        {"CArticExpTimeSft2(" + t + ",-30)", false, ""},
-        {"CArticExpTimeSwing(" + t + ",1,480,2,1,320)", true, t + ", 1, 480, 2, 1, 320"},
-        {"CArticExpTimeSwing(" + t + ",1,480,256,1,320)", false, ""},
-        {"CArticExpTimeSwing(" + t + ",1,480:2,1,320,7)", true, t + ", 1, 0, 2, 1, 320"},
-        {"CArticExpTimeSwing(" + Colon() + ",1,480,2,1,320)", false, ""},
-        {"CArticExpTimeWaltz(" + t + ",1,1440,3,1,400,2,900)", true, t + ", 1, 1440, 3, 1, 400, 2, 900"},
-        {"CArticExpTimeWaltz(" + t + ",1,1440,3,1,400,2,-1)", false, ""},
+        {"CArticExpTimeSft(" + t + ",-30)", kBuilt, t + ", -30"},
+        {"CArticExpTimeSft(" + t + ",-30,5)", kBuilt, t + ", -30"},
+        {"CArticExpTimeSft(" + Colon() + ",-30)", kRefused},
+        {"CArticExpTimeSft2(" + t + ",-30)1)", kBuilt, t + ", -30, 1"},
+        {"CArticExpTimeSft2(" + t + ",-30)", kRefused},
+        {"CArticExpTimeSwing(" + t + ",1,480,2,1,320)", kBuilt, t + ", 1, 480, 2, 1, 320"},
+        {"CArticExpTimeSwing(" + t + ",1,480,256,1,320)", kRefused},
+        {"CArticExpTimeSwing(" + t + ",1,480:2,1,320,7)", kBuilt, t + ", 1, 0, 2, 1, 320"},
+        {"CArticExpTimeSwing(" + Colon() + ",1,480,2,1,320)", kRefused},
+        {"CArticExpTimeWaltz(" + t + ",1,1440,3,1,400,2,900)", kBuilt, t + ", 1, 1440, 3, 1, 400, 2, 900"},
+        {"CArticExpTimeWaltz(" + t + ",1,1440,3,1,400,2,-1)", kRefused},
     });
 }
 
@@ -97,27 +78,27 @@ TEST_F(NoteExpText, ArrayLinesTakeArgumentsBeforeACommaOnly)
 {
     const qv::ByteString trill2 = "CArticExpArrayTrill2(";
     Check({
-        {trill2 + t + ",60,0,1,-1,2,120,6,180)", true, t + ", 60, 0, 1, -1, 2, 120, 6, 180"},
+        {trill2 + t + ",60,0,1,-1,2,120,6,180)", kBuilt, t + ", 60, 0, 1, -1, 2, 120, 6, 180"},
         // Temp followed by ":" keeps 0; the next token is UpShift.
-        {trill2 + t + ",60,5:1,-1,2,2,120,6,180)", true, t + ", 60, 0, 1, -1, 2, 2, 120, 6"},
-        {trill2 + t + ",60,0,1,-1,2,120,6)", false, ""},
-        {trill2 + t + ",-60,0,1,-1,2,120,6,180)", false, ""},
-        {"CArticExpArrayTrill1(" + t + ",60,2,1,2,120,6,180)", true, t + ", 60, 2, 1, 2, 120, 6, 180"},
-        {"CArticExpArrayTrill1(" + t + ",60,2,1,2,120,6,-180)", false, ""},
-        {"CArticExpArrayTurn1(" + t + ",0,2,-1)", true, t + ", 0, 2, -1"},
-        {"CArticExpArrayTurn3(" + t + ",256,2,-1)", false, ""},
-        {"CArticExpArrayTurn5(" + t + ",1,0,1,-1)", true, t + ", 1, 0, 1, -1"},
-        {"CArticExpArrayTurn6(" + t + ",1,0,1)", false, ""},
-        {"CArticExpArrayStop(" + t + ",-1,30,60)", true, t + ", -1, 30, 60"},
-        {"CArticExpArrayStop(" + t + ",1,-30,60)", false, ""},
-        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0,3/1/0,1,30,60)", true,
+        {trill2 + t + ",60,5:1,-1,2,2,120,6,180)", kBuilt, t + ", 60, 0, 1, -1, 2, 2, 120, 6"},
+        {trill2 + t + ",60,0,1,-1,2,120,6)", kRefused},
+        {trill2 + t + ",-60,0,1,-1,2,120,6,180)", kRefused},
+        {"CArticExpArrayTrill1(" + t + ",60,2,1,2,120,6,180)", kBuilt, t + ", 60, 2, 1, 2, 120, 6, 180"},
+        {"CArticExpArrayTrill1(" + t + ",60,2,1,2,120,6,-180)", kRefused},
+        {"CArticExpArrayTurn1(" + t + ",0,2,-1)", kBuilt, t + ", 0, 2, -1"},
+        {"CArticExpArrayTurn3(" + t + ",256,2,-1)", kRefused},
+        {"CArticExpArrayTurn5(" + t + ",1,0,1,-1)", kBuilt, t + ", 1, 0, 1, -1"},
+        {"CArticExpArrayTurn6(" + t + ",1,0,1)", kRefused},
+        {"CArticExpArrayStop(" + t + ",-1,30,60)", kBuilt, t + ", -1, 30, 60"},
+        {"CArticExpArrayStop(" + t + ",1,-30,60)", kRefused},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0,3/1/0,1,30,60)", kBuilt,
          t + ", \"Pizz\", 1, 2/1/0, 3/1/0, 1, 30, 60"},
         // Every double quote goes; a colon belongs to the text.
-        {"CArticExpArrayUsrStop(" + t + ",Pi\"z:z,1,2/1/0,3/1/0,1,30,60)", true,
+        {"CArticExpArrayUsrStop(" + t + ",Pi\"z:z,1,2/1/0,3/1/0,1,30,60)", kBuilt,
          t + ", \"Piz:z\", 1, 2/1/0, 3/1/0, 1, 30, 60"},
-        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\")1,2/1/0,3/1/0,1,30,60)", false, ""},
-        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0)3/1/0,1,30,60)", false, ""},
-        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0,3/1/0,1,30,-60)", false, ""},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\")1,2/1/0,3/1/0,1,30,60)", kRefused},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0)3/1/0,1,30,60)", kRefused},
+        {"CArticExpArrayUsrStop(" + t + ",\"Pizz\",1,2/1/0,3/1/0,1,30,-60)", kRefused},
     });
     auto* trill = static_cast<CArticExpArrayTrill2*>(ReadOne(trill2 + t + ",60,5:1,-1,2,2,120,6,180)"));
     ASSERT_NE(trill, nullptr);

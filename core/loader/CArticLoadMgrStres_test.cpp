@@ -34,26 +34,6 @@ protected:
     }
     CArticWrkEvnt* b = nullptr;
 
-    // What a line gives: an expression (printed back as printed), nothing (and no report), or
-    // a refusal (reported by the frame).
-    enum Outcome { kBuilt, kNothing, kRefused };
-    struct Line {
-        qv::ByteString text;
-        Outcome outcome;
-        qv::ByteString printed;
-    };
-    void Check(const std::vector<Line>& lines)
-    {
-        for (const Line& l : lines) {
-            CArticErr::Clear();
-            CArticExpEvnt* evnt = ReadOne(l.text);
-            const Outcome got = evnt ? kBuilt : CArticErr::GetMsgCount() == 0 ? kNothing : kRefused;
-            EXPECT_EQ(got, l.outcome) << l.text;
-            if (evnt) {
-                EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
-            }
-        }
-    }
     // The loader's answer for the line's arguments without an expression block.
     int LoadWithoutBlock(const qv::ByteString& cls, const qv::ByteString& args)
     {
@@ -203,25 +183,11 @@ TEST_F(StresText, PrintedLinesReadBackAndClonesPrintTheSame)
     blk->AddTail(new CArticExpStresContCcNoteCreRel(blk, 3, &both, 0, 10, 1, -128));
     blk->AddTail(new CArticExpStresContCcNoteCreRel2(blk, 4, &both, 1, 11, -5, 30, 127));
     blk->AddTail(new CArticExpStresContCcNoteCrv(blk, 5, &both, 65, 11, 30, 0, -32768, 32767, -128, 65535));
-    qv::StringList printed;
-    ASSERT_EQ(src.GetStrList(printed), 0);
-    EXPECT_EQ(mgr.LoadExp(printed), 0);
-    EXPECT_EQ(CArticErr::GetMsgCount(), 0);
-    qv::StringList again;
-    ASSERT_EQ(exp.GetStrList(again), 0);
-    EXPECT_EQ(ToLines(again), ToLines(printed));
+    ExpectReadBack(src);
     EXPECT_EQ(exp.GetEvntNum(), 5u);
-
-    for (int i = 0; i < blk->GetCount(); ++i) {
-        CArticExpEvnt* original = blk->Get(i);
-        CArticExpEvnt* clone = nullptr;
-        ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, blk, original->GetEvntNo(), nullptr), 0);
-        ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(clone->GetClassName(), original->GetClassName());
-        EXPECT_EQ(Printed(clone), Printed(original));
-        EXPECT_EQ(static_cast<CArticExpStres*>(clone)->GetWrkEvntList()->GetHead(), a);
-        delete clone;
-    }
+    ExpectClonesPrintTheSame(blk, [&](CArticExpEvnt&, CArticExpEvnt& clone) {
+        EXPECT_EQ(static_cast<CArticExpStres&>(clone).GetWrkEvntList()->GetHead(), a);
+    });
 }
 
 TEST_F(StresText, AHugeCurveLineFailsInStageOneWithTheCurveStepsReport)

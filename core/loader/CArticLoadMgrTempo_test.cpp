@@ -12,30 +12,7 @@
 
 namespace {
 
-class TempoText : public qvtest::ExpLineTestFixture {
-protected:
-    enum Outcome { kBuilt, kNothing, kRefused };
-    struct Line {
-        qv::ByteString text;
-        Outcome outcome;
-        qv::ByteString printed;
-        int evntType = 0;  // checked when not 0
-    };
-    void Check(const std::vector<Line>& lines)
-    {
-        for (const Line& l : lines) {
-            CArticErr::Clear();
-            CArticExpEvnt* evnt = ReadOne(l.text);
-            EXPECT_EQ(evnt != nullptr, l.outcome == kBuilt) << l.text;
-            EXPECT_EQ(CArticErr::GetMsgCount() > 0, l.outcome == kRefused) << l.text;
-            if (!evnt) continue;
-            EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
-            if (l.evntType) {
-                EXPECT_EQ(evnt->GetEvntType(), l.evntType) << l.text;
-            }
-        }
-    }
-};
+class TempoText : public qvtest::ExpLineTestFixture {};
 
 TEST_F(TempoText, PositionOrTickArgumentsAndTheCommaRule)
 {

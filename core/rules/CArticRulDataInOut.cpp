@@ -1,6 +1,5 @@
 #include "rules/CArticRulDataInOut.h"
 
-#include "base/Numbers.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
@@ -33,23 +32,6 @@ int ReadEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
     const int code = elm->GetDataType();
     if (!var || code < rul::kNavSelf || code > rul::kNavAllPre) return 1;
     *out = var->GetNavEvnt(code, 1);  // no event still counts as read
-    return 0;
-}
-
-int ReadText(const CArticRulElm* elm, qv::ByteString* out)
-{
-    if (!elm || !out) return 1;
-    CArticRulData* data = elm->GetRulData();
-    if (data) {
-        auto* str = CArticRulDataCast<CArticRulDataStr>(data);
-        if (!str || elm->GetDataType() != 0) return 1;
-        *out = str->GetData();
-        return 0;
-    }
-    if (elm->GetDataType() != 0) return 1;
-    qv::ByteString text = elm->GetStrData();
-    *out = !text.empty() ? text
-                         : qv::Format("%d", qv::Numbers::TruncToInt32(elm->GetData() * FactorOf(elm)));
     return 0;
 }
 
@@ -139,7 +121,7 @@ int CArticRulDataSlot<Direction>::SetData(const CArticRulElm* elm)
     if (auto* str = CArticRulDataCast<CArticRulDataStr>(m_data)) {
         if constexpr (in) {
             qv::ByteString text;
-            if (ReadText(elm, &text) != 0) return 1;
+            if (CArticRulDataStr::ReadArg(elm, &text, CArticRulDataStr::Untexted::kNumber) != 0) return 1;
             str->SetData(&text);
             return 0;
         } else {

@@ -291,18 +291,7 @@ int CArticSrchEvnt::GetPrevWrkEvnt(const CArticRulElm* elm, CArticWrkEvnt** out)
 
 int CArticSrchEvnt::GetData(const CArticRulElm* elm, qv::ByteString* out)
 {
-    if (!elm || !out) return 1;
-    CArticRulData* data = elm->GetRulData();
-    if (data) {
-        auto* str = CArticRulDataCast<CArticRulDataStr>(data);
-        if (!str || elm->GetDataType() != 0) return 1;
-        *out = str->GetData();
-        return 0;
-    }
-    qv::ByteString text = elm->GetStrData();
-    if (elm->GetRulElmList() || elm->GetDataType() != 0 || text.empty()) return 1;
-    *out = text;
-    return 0;
+    return CArticRulDataStr::ReadArg(elm, out, CArticRulDataStr::Untexted::kRefused);
 }
 
 [[gnu::hot]] int CArticSrchEvnt::ReadMember(const CArticRulElm* elm, CArticRulData* data, double sign, double* out)

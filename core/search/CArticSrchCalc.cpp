@@ -92,15 +92,10 @@ double CArticSrchRem::Of(const double* in)
 
 bool CArticSrchRem::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
-[[gnu::hot]] int CArticSrchPow::Search()
-{
-    double base = 0.0;
-    double exponent = 0.0;
-    const bool ok = ReadInsI(1, &base, &exponent);
-    CArticRulDataVal* out = FindValO(1);
-    if (out) out->Write(ok ? std::pow(base, exponent) : 0.0);
-    return ok && out ? 0 : 1;
-}
+// base, exponent.
+double CArticSrchPow::Of(const double* in) { return std::pow(in[0], in[1]); }
+
+[[gnu::hot]] int CArticSrchPow::Search() { return SearchValues<Of>(); }
 
 // value, bit.
 double CArticSrchGetBit::Of(const double* in)
@@ -109,39 +104,23 @@ double CArticSrchGetBit::Of(const double* in)
     return n >= 0 && ((Low32(in[0]) >> n) & 1u) != 0 ? 1.0 : 0.0;
 }
 
-[[gnu::hot]] int CArticSrchGetBit::Search()
-{
-    double in[2] = {0.0, 0.0};
-    const bool ok = ReadInsI(1, &in[0], &in[1]);
-    CArticRulDataVal* out = FindValO(1);
-    if (!out) return 1;
-    out->Write(ok ? Of(in) : 0.0);
-    return ok ? 0 : 1;
-}
+[[gnu::hot]] int CArticSrchGetBit::Search() { return SearchValues<Of>(); }
 
 bool CArticSrchGetBit::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
-int CArticSrchPutBit::Search()
+// value, bit, state.
+double CArticSrchPutBit::Of(const double* in)
 {
-    double value = 0.0;
-    double bit = 0.0;
-    double state = 0.0;
-    const bool ok = ReadInsI(1, &value, &bit, &state);
-    CArticRulDataVal* out = FindValO(1);
-    if (!out) return 1;
-    double result = 0.0;
-    if (ok) {
-        std::uint32_t bits = Low32(value);
-        const int n = BitNo(bit);
-        if (n >= 0) {
-            const std::uint32_t mask = std::uint32_t{1} << n;
-            bits = Low32(state) != 0 ? (bits | mask) : (bits & ~mask);
-        }
-        result = static_cast<double>(bits);
+    std::uint32_t bits = Low32(in[0]);
+    const int n = BitNo(in[1]);
+    if (n >= 0) {
+        const std::uint32_t mask = std::uint32_t{1} << n;
+        bits = Low32(in[2]) != 0 ? (bits | mask) : (bits & ~mask);
     }
-    out->Write(result);
-    return ok ? 0 : 1;
+    return static_cast<double>(bits);
 }
+
+int CArticSrchPutBit::Search() { return SearchValues<Of>(); }
 
 // value, min, max.
 double CArticSrchLim::Of(const double* in)

@@ -88,6 +88,10 @@ class CArticSrchPow : public CArticSrchShape<CArticSrchCalc, 1, 0> {
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+
+private:
+    // What the step writes when both inputs read, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (value, bit, &out): 1.0 when bit (0..31) of the value's low 32 bits is set, else 0.0; a bit
@@ -114,6 +118,10 @@ class CArticSrchPutBit : public CArticSrchShape<CArticSrchPow, 1, 0> {
 public:
     using CArticSrchShape::CArticSrchShape;
     int Search() override;
+
+private:
+    // What the step writes when the three inputs read, from its inputs in argument order.
+    static double Of(const double* in);
 };
 
 // (value, min, max, &out): the value clamped into [min, max]; unchanged when min > max. Every

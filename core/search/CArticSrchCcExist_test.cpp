@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,8 +179,8 @@ TEST_F(CcSteps, ExtremeNumbersInEveryNumericPositionGiveDefinedResults)
     model.Cc(blk1, 10, 11, 40);
     model.Pb(blk1, 20, 4096);
     model.Pb(blk1, 30, -4096);
-    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999",
-                                  "-99999999999 * 99999999999", "9223372036854775808", "-1"};
+    std::vector<const char*> values(std::begin(srchtest::kExtremeNumbers), std::end(srchtest::kExtremeNumbers));
+    values.push_back("-1");
     int setNo = 0;
     for (const char* value : values) {
         SCOPED_TRACE(value);

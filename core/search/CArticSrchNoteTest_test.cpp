@@ -300,10 +300,8 @@ TEST_F(NoteCmpSteps, ExtremeNumbersInEveryNumericPositionGiveDefinedResults)
     FngNote(0, 60, 1)->SetProb(1, 1.0);
     CArticWrkEvnt* n = FngNote(480, 62, 1);
     FngNote(960, 64, 1, -7);
-    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
-                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
     int setNo = 0;
-    for (const char* value : values) {
+    for (const char* value : srchtest::kExtremeNumbers) {
         SCOPED_TRACE(value);
         const std::string set = "#set:" + std::to_string(++setNo);
         const std::string val = std::string("#val9:") + value;

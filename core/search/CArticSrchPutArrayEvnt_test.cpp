@@ -520,10 +520,8 @@ TEST_F(FillSteps, ExtremeNumbersInEveryNumericPositionStayDefined)
     CArticWrkEvnt* a = FngNote(0, 60, 1);
     FngNote(480, 62, 1);
     Note(480, 50, 240, 100, blk3);
-    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
-                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
     int setNo = 0;
-    for (const char* value : values) {
+    for (const char* value : srchtest::kExtremeNumbers) {
         SCOPED_TRACE(value);
         rul.ClearRulDataEvntArray();
         const std::string val = std::string("#val9:") + value;

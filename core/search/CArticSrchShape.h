@@ -336,6 +336,22 @@ protected:
         return ProbeValO(probe);
     }
 
+    // The search of a step that writes Of(inputs) to value output 1: every input is read (each
+    // failing one reported) and a failed read writes 0.0; 1 when a read failed or the output is
+    // missing.
+    template <double (*Of)(const double*)>
+    int SearchValues()
+    {
+        std::array<double, static_cast<std::size_t>(kInTotal)> in{};
+        const bool ok = [&]<std::size_t... i>(std::index_sequence<i...>) {
+            return ReadInsI(1, &in[i]...);
+        }(std::make_index_sequence<static_cast<std::size_t>(kInTotal)>{});
+        CArticRulDataVal* out = FindValO(1);
+        if (!out) return 1;
+        out->Write(ok ? Of(in.data()) : 0.0);
+        return ok ? 0 : 1;
+    }
+
     // Copies src's contents into dst when both exist.
     static void CopyElm(CArticRulElm* dst, const CArticRulElm* src)
     {

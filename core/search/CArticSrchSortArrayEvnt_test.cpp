@@ -240,10 +240,8 @@ TEST_F(ArrayJudgingScript, ACopiedSetRunsWithTheSameResults)
 
 TEST_F(ArrayJudgingScript, ExtremeNumbersInEveryNumericPositionStayDefined)
 {
-    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
-                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
     int setNo = 0;
-    for (const char* value : values) {
+    for (const char* value : srchtest::kExtremeNumbers) {
         SCOPED_TRACE(value);
         CArticRulSet* set = Load({"#set:" + std::to_string(++setNo), std::string("#val9:") + value,
                                   "#func1:CArticSrchSortArrayEvntType( _val9, &_val1)",

@@ -32,43 +32,19 @@ double CArticSrchValCmp::Of(const double* in)
     return in[1] - t <= in[0] && in[0] <= in[1] + t ? 1.0 : 0.0;
 }
 
-[[gnu::hot]] int CArticSrchValCmp::Search()
-{
-    double in[3] = {0.0, 0.0, 0.0};
-    const bool ok = ReadInsI(1, &in[0], &in[1], &in[2]);
-    CArticRulDataVal* out = FindValO(1);
-    if (!out) return 1;
-    out->Write(ok ? Of(in) : 0.0);
-    return ok ? 0 : 1;
-}
+[[gnu::hot]] int CArticSrchValCmp::Search() { return SearchValues<Of>(); }
 
 bool CArticSrchValCmp::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 double CArticSrchValLess::Of(const double* in) { return in[0] < in[1] ? 1.0 : 0.0; }
 
-[[gnu::hot]] int CArticSrchValLess::Search()
-{
-    double in[2] = {0.0, 0.0};
-    const bool ok = ReadInsI(1, &in[0], &in[1]);
-    CArticRulDataVal* out = FindValO(1);
-    if (!out) return 1;
-    out->Write(ok ? Of(in) : 0.0);
-    return ok ? 0 : 1;
-}
+[[gnu::hot]] int CArticSrchValLess::Search() { return SearchValues<Of>(); }
 
 bool CArticSrchValLess::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 
 double CArticSrchValMore::Of(const double* in) { return in[0] > in[1] ? 1.0 : 0.0; }
 
-[[gnu::hot]] int CArticSrchValMore::Search()
-{
-    double in[2] = {0.0, 0.0};
-    const bool ok = ReadInsI(1, &in[0], &in[1]);
-    CArticRulDataVal* out = FindValO(1);
-    if (!out) return 1;
-    out->Write(ok ? Of(in) : 0.0);
-    return ok ? 0 : 1;
-}
+[[gnu::hot]] int CArticSrchValMore::Search() { return SearchValues<Of>(); }
 
 bool CArticSrchValMore::GetProbe(CArticRulProbe* probe) const { return ProbeValues<Of>(probe); }
 

@@ -165,10 +165,8 @@ TEST_F(NavSteps, ExtremeNumbersInTheNavigationTimeAndHarmonyStepsGiveDefinedResu
     CArticWrkEvnt* n = Note(240, 62, 480);
     Note(960, 64, -7);
     Note(300, 40, 100, 100, blk2);
-    const char* const values[] = {"0 / 0", "1 / 0", "-1 / 0", "99999999999 * 99999999999", "-99999999999 * 99999999999",
-                                  "2147483648", "-2147483649", "4294967296", "-4294967296"};
     int setNo = 0;
-    for (const char* value : values) {
+    for (const char* value : srchtest::kExtremeNumbers) {
         SCOPED_TRACE(value);
         const std::string set = "#set:" + std::to_string(++setNo);
         const std::string val = std::string("#val9:") + value;

@@ -57,12 +57,10 @@ protected:
 
 TEST_F(ValueSteps, ExtremeInputsGiveDefinedResults)
 {
-    const char* const extremes[] = {"0 / 0", "1 / 0", "-1 / 0", "1000000000000 * 1000000000000",
-                                    "-1000000000000 * 1000000000000", "-2147483649"};
     int setNo = 0;
     for (const StepRow& row : kSteps) {
         for (int pos = 1; pos <= row.numbers; ++pos) {
-            for (const char* extreme : extremes) {
+            for (const char* extreme : srchtest::kExtremeNumbers) {
                 SCOPED_TRACE(std::string(row.name) + " input " + std::to_string(pos) + " = " + extreme);
                 std::vector<std::string> lines{"#set:" + std::to_string(++setNo)};
                 std::string call = std::string("#func1:") + row.name + "(";

@@ -1,12 +1,14 @@
 // Test fixture of the expression-line loader tests: track 1 of a hand-built model with note A at
-// 0, a loader on it, and helpers that read one line into a fresh expression block and print an
-// expression back.
+// 0, a loader on it, and helpers that read one line into a fresh expression block, print an
+// expression back, check a table of lines and check that printed lines read back and clones
+// print the same.
 #pragma once
 
 #include "edit/CArticWrkUtil.h"
 #include "expr/CArticExp.h"
 #include "expr/CArticExpBlk.h"
 #include "expr/CArticExpTrk.h"
+#include "loader/CArticExpUtil.h"
 #include "loader/CArticLoadMgr.h"
 #include "rules/CArticRul.h"
 #include "testing/WrkModelBuilder.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,64 @@ protected:
         qv::StringList line;
         EXPECT_EQ(evnt->GetStrList(line), 0);
         return line.IsEmpty() ? qv::ByteString() : line.GetHead();
+    }
+
+    // What a line gives: an expression (printed back with printed as its parameters, and no
+    // report), nothing (and no report), or a refusal (reported).
+    enum Outcome { kBuilt, kNothing, kRefused };
+    struct Line {
+        qv::ByteString text;
+        Outcome outcome;
+        qv::ByteString printed = {};  // the parameters, when built
+        int evntType = 0;  // checked when not 0
+    };
+    // Reads each line with ReadOne, the error store emptied before each; each expression built
+    // is handed to more (when given).
+    void Check(const std::vector<Line>& lines, const std::function<void(CArticExpEvnt&)>& more = {})
+    {
+        for (const Line& l : lines) {
+            CArticErr::Clear();
+            CArticExpEvnt* evnt = ReadOne(l.text);
+            const Outcome got = evnt ? kBuilt : CArticErr::GetMsgCount() == 0 ? kNothing : kRefused;
+            EXPECT_EQ(got, l.outcome) << l.text;
+            if (!evnt) continue;
+            EXPECT_EQ(CArticErr::GetMsgCount(), 0) << l.text;
+            EXPECT_EQ(Printed(evnt), "e7:" + evnt->GetClassName() + "( " + l.printed + " )") << l.text;
+            if (l.evntType) {
+                EXPECT_EQ(evnt->GetEvntType(), l.evntType) << l.text;
+            }
+            if (more) more(*evnt);
+        }
+    }
+
+    // src printed, read into exp without a report and printed again the same; the lines.
+    Lines ExpectReadBack(CArticExp& src)
+    {
+        qv::StringList printed;
+        EXPECT_EQ(src.GetStrList(printed), 0);
+        EXPECT_EQ(mgr.LoadExp(printed), 0);
+        EXPECT_EQ(CArticErr::GetMsgCount(), 0);
+        qv::StringList again;
+        EXPECT_EQ(exp.GetStrList(again), 0);
+        EXPECT_EQ(ToLines(again), ToLines(printed));
+        return ToLines(printed);
+    }
+    // Each event of blk cloned into blk under its own number: a clone of the same class and
+    // type that prints the same, handed to more (when given) with its original.
+    void ExpectClonesPrintTheSame(CArticExpBlk* blk,
+                                  const std::function<void(CArticExpEvnt& original, CArticExpEvnt& clone)>& more = {})
+    {
+        for (int i = 0; i < blk->GetCount(); ++i) {
+            CArticExpEvnt* original = blk->Get(i);
+            CArticExpEvnt* clone = nullptr;
+            ASSERT_EQ(CArticExpUtil::CopyEvnt(original, &clone, blk, original->GetEvntNo(), nullptr), 0);
+            ASSERT_NE(clone, nullptr);
+            const std::unique_ptr<CArticExpEvnt> owned(clone);
+            EXPECT_EQ(clone->GetClassName(), original->GetClassName());
+            EXPECT_EQ(clone->GetEvntType(), original->GetEvntType());
+            EXPECT_EQ(Printed(clone), Printed(original));
+            if (more) more(*original, *clone);
+        }
     }
 
     WrkModelBuilder model;

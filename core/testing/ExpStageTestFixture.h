@@ -1,7 +1,7 @@
 // Test fixture of the stage tests of the expression classes: track 1 of a hand-built model and
-// one expression block linked to (and assigned to) its block, with helpers that run stage 1 of
-// an expression there and read back the block's note velocities, controller changes and
-// reports.
+// one expression block linked to (and assigned to) its block, with helpers that run stage 1 and
+// stage 2 of an expression (or the block's stage loops) there and read back the block's note
+// velocities, controller changes, reports and whether a note is still in the model.
 #pragma once
 
 #include "base/Texts.h"
@@ -81,6 +81,24 @@ protected:
         CArticWrkUtil::SetExpEvnt(nullptr);
         return r;
     }
+    // Stage 2 of evnt (which ran stage 1).
+    static int Stage2(CArticExpEvnt* evnt)
+    {
+        CArticWrkUtil::SetExpEvnt(evnt);
+        const int r = evnt->ConvToWrk2();
+        CArticWrkUtil::SetExpEvnt(nullptr);
+        return r;
+    }
+    // The block's stage loops over the expressions added to blk; the result of stage 2.
+    int Stages()
+    {
+        blk->PasnExp(&pasn);
+        blk->ConvToWrk();
+        blk->ConvToWrkCombine();
+        return blk->ConvToWrk2();
+    }
+    // Whether e is still in the model.
+    bool Holds(CArticWrkEvnt* e) { return m->Wrk().IsEvntPos(e) != 0; }
     static Targets List(std::initializer_list<CArticWrkEvnt*> events)
     {
         Targets t;

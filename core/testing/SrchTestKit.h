@@ -43,6 +43,13 @@
 
 namespace srchtest {
 
+// Hostile numbers for the steps' number arguments, as "#val" expressions: NaN, both infinities,
+// both signs far past 64 bits, 2^63, and both signs just past 32 and at 32 bits.
+inline constexpr const char* kExtremeNumbers[] = {
+    "0 / 0",      "1 / 0",       "-1 / 0",     "99999999999 * 99999999999", "-99999999999 * 99999999999",
+    "2147483648", "-2147483649", "4294967296", "-4294967296",               "9223372036854775808",
+};
+
 // A fixed time range for CArticRul::SetTimeInfo.
 class SrchTimeRange final : public CArticRulTimeView {
 public:
