@@ -385,6 +385,7 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     // The key and velocity of every visit lie apart: the stops by them read no more.
     const CArticRulNoteOrder::Bytes* const bytes = m_notes.KeysAndVelocities().data();
     const auto fixedStops = [&](std::size_t at) { return set->FixedStops(bytes[at].key, bytes[at].velocity); };
+    set->KeepPreTestCurrent();
     const bool fixed = set->HasFixedStops();
     const bool mayPass = set->MayPassOver();
     const CArticRulPreTest& preTest = set->GetPreTest();

@@ -239,6 +239,11 @@ private:
     // Moves an event of this list next to pos (after or before it).
     qv::Position MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after);
     qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead);
+    // The plain walks the time index stands for (GetPrevNoteEnd from node, whose event is at t;
+    // the last node not later than t from the tail, where Move links); each adds the nodes it
+    // looked at to *visited.
+    bool WalkPrevNoteEnd(qv::Position node, std::int64_t t, std::int64_t* end, std::int64_t* visited) const;
+    qv::Position LastAtOrBeforeWalk(std::int64_t t, std::int64_t* visited) const;
     void CopyCommon(const CArticWrkBlk& src, bool withTimes);
     EvntList& Evnts() { return *GetElemList(); }
     const EvntList& Evnts() const { return *GetElemList(); }
