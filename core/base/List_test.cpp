@@ -171,24 +171,24 @@ TEST(List, EveryChangeMovesTheChangeCount)
 {
     struct Case {
         const char* name;
-        void (*change)(qv::PtrList<int*>& list, qv::PtrList<int*>& other);
+        void (*change)(qv::PtrList<int>& list, qv::PtrList<int>& other);
     };
     static int a = 1, b = 2;
     const Case cases[] = {
-        {"AddTail", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.AddTail(&a); }},
-        {"AddHead", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.AddHead(&a); }},
-        {"InsertAfter", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.InsertAfter(l.GetHeadPosition(), &a); }},
-        {"InsertBefore", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.InsertBefore(l.GetTailPosition(), &a); }},
-        {"RemoveAt", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.RemoveAt(l.GetHeadPosition()); }},
-        {"RemoveTail then AddTail", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.AddTail(l.RemoveTail()); }},
-        {"SetAt", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.SetAt(l.GetHeadPosition(), &b); }},
-        {"RemoveAll", [](qv::PtrList<int*>& l, qv::PtrList<int*>&) { l.RemoveAll(); }},
-        {"MoveToTail", [](qv::PtrList<int*>& l, qv::PtrList<int*>& o) { l.MoveToTail(l.GetHeadPosition(), o); }},
-        {"Swap", [](qv::PtrList<int*>& l, qv::PtrList<int*>& o) { l.Swap(o); }},
+        {"AddTail", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.AddTail(&a); }},
+        {"AddHead", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.AddHead(&a); }},
+        {"InsertAfter", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.InsertAfter(l.GetHeadPosition(), &a); }},
+        {"InsertBefore", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.InsertBefore(l.GetTailPosition(), &a); }},
+        {"RemoveAt", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.RemoveAt(l.GetHeadPosition()); }},
+        {"RemoveTail then AddTail", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.AddTail(l.RemoveTail()); }},
+        {"SetAt", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.SetAt(l.GetHeadPosition(), &b); }},
+        {"RemoveAll", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.RemoveAll(); }},
+        {"MoveToTail", [](qv::PtrList<int>& l, qv::PtrList<int>& o) { l.MoveToTail(l.GetHeadPosition(), o); }},
+        {"Swap", [](qv::PtrList<int>& l, qv::PtrList<int>& o) { l.Swap(o); }},
     };
     for (const Case& c : cases) {
-        qv::PtrList<int*> list;
-        qv::PtrList<int*> other;
+        qv::PtrList<int> list;
+        qv::PtrList<int> other;
         list.AddTail(&a);
         list.AddTail(&b);
         for (int i = 0; i < 5; ++i) other.AddTail(&a);

@@ -1,6 +1,7 @@
 #include "rules/CArticCreExpMgr.h"
 
 #include "rules/CArticProbDrawIndex.h"
+#include "base/CacheAudit.h"
 #include "rules/CArticProbTotals.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataExv.h"
@@ -717,6 +718,11 @@ int CArticCreExpMgr::CreExpByProb()
         }
         const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
         const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(setNo);
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (set->GetSetNo() >= 0 && qv::audit::Due(uses, qv::audit::kEvery))
+                qv::audit::Expect("CArticProbTotals", total, GetProbAll(setNo), "total of a set's Prob cells");
+        }
         const bool fresh = set->GetSetNo() >= 0 && !totals.HasOut(setNo) &&
                            std::find(drawnSets.begin(), drawnSets.end(), setNo) == drawnSets.end();
         drawnSets.push_back(setNo);

@@ -737,8 +737,10 @@ int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
         if constexpr (qv::audit::kOn) {
             static thread_local std::uint32_t uses = 0;
             std::int64_t slow = 0;
+            // Either may stop at the first end that is not before t: such ends agree only in that.
             if (qv::audit::Due(uses, qv::audit::kEvery) &&
-                (WalkPrevNoteEnd(node, t, &slow, &visited) != found || (found && slow != *end)))
+                (WalkPrevNoteEnd(node, t, &slow, &visited) != found ||
+                 (found && (slow < t || *end < t) && slow != *end)))
                 qv::audit::Mismatch("CArticWrkBlkIndex", "latest note end before a note");
         }
         return found ? 1 : 0;

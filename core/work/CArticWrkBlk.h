@@ -182,8 +182,9 @@ public:
     // differ from before).
     void EvntChanged(CArticWrkEvnt* evnt, bool retimed = true);
     void EvntRelinked(CArticWrkEvnt* evnt);
-    // Called by a listed event of this block after its status or meta type changed in place, or
-    // the measure position of a time signature.
+    // Called by a listed event of this block after its status or meta type changed in place, the
+    // data bytes of a time signature or tempo event, or the measure position of a time signature
+    // (CArticWrkEvnt::KindChanged).
     void EvntKindChanged(CArticWrkEvnt* evnt);
 
     // The time signatures and tempo events of the list (CArticWrkTempoMap), as the walks find

@@ -62,6 +62,8 @@ class CArticWrkEvnt final : public qv::Object {
     QV_POOLED_NEW(CArticWrkEvnt)
     friend class CArticWrk;  // keeps the link to the model the event is registered in
     friend class CArticWrkBlk;  // empties its list and its fired count at once (ClearEvntList)
+    // Defined only by tests: changes a field without telling anyone (the cache audit's tests).
+    friend struct CArticWrkEvntSilentEdit;
 
 public:
     using IntCells = CArticCells<std::int32_t>;

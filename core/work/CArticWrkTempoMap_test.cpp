@@ -327,37 +327,19 @@ TEST(CArticWrkMeasRunTest, ALaterSignatureListedEarlierGovernsFromItsTime)
     for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(MeasAt(m, times[i]), plain[i]) << times[i];
 }
 
-namespace {
-
-// An event whose time or number a test changes without telling anyone: data changed behind the
-// caches' backs, which only the cache audit can notice.
-class SilentEvnt : public CArticWrkEvnt {
-public:
-    using CArticWrkEvnt::CArticWrkEvnt;
-    std::int64_t GetTime() const override { return m_timeSet ? m_time : CArticWrkEvnt::GetTime(); }
-    std::uint32_t GetEvntNo() const override { return m_noSet ? m_no : CArticWrkEvnt::GetEvntNo(); }
-    void MoveSilently(std::int64_t t)
-    {
-        m_timeSet = true;
-        m_time = t;
-    }
-    void RenumberSilently(std::uint32_t no)
-    {
-        m_noSet = true;
-        m_no = no;
-    }
-
-private:
-    bool m_timeSet = false;
-    std::int64_t m_time = 0;
-    bool m_noSet = false;
-    std::uint32_t m_no = 0;
+// Changes an event's time or number without telling anyone: data changed behind the caches'
+// backs, which only the cache audit can notice.
+struct CArticWrkEvntSilentEdit {
+    static void Move(CArticWrkEvnt* e, std::int64_t t) { e->m_time = t; }
+    static void Renumber(CArticWrkEvnt* e, std::uint32_t no) { e->m_evntNo = no; }
 };
 
+namespace {
+
 // A signature of 4/4 (3/4 with three) at t, measure meas, listed at the block's tail.
-SilentEvnt* AddSilentSig(TempoModel& m, std::int64_t t, std::uint8_t num, std::uint32_t meas)
+CArticWrkEvnt* AddSilentSig(TempoModel& m, std::int64_t t, std::uint8_t num, std::uint32_t meas)
 {
-    auto* e = new SilentEvnt(m.blk, m.no++);
+    auto* e = new CArticWrkEvnt(m.blk, m.no++);
     e->SetStatus(kMeta);
     e->SetTime(t, 0);
     std::uint8_t body[4] = {};
@@ -369,11 +351,11 @@ SilentEvnt* AddSilentSig(TempoModel& m, std::int64_t t, std::uint8_t num, std::u
 }
 
 // A hundred notes ten ticks apart, numbered 0 to 99, listed in time order.
-std::vector<SilentEvnt*> AddSilentNotes(TempoModel& m)
+std::vector<CArticWrkEvnt*> AddSilentNotes(TempoModel& m)
 {
-    std::vector<SilentEvnt*> notes;
+    std::vector<CArticWrkEvnt*> notes;
     for (int i = 0; i < 100; ++i) {
-        auto* e = new SilentEvnt(m.blk, m.no++);
+        auto* e = new CArticWrkEvnt(m.blk, m.no++);
         e->SetStatus(0x90);
         e->SetValueBytes(60, 100, 0);
         e->SetTime(i * 10, 0);
@@ -399,36 +381,36 @@ TEST(CArticWrkCacheAuditTest, AuditReportsDataChangedBehindEachCache)
         {"CArticWrkTempoMap",
          [](TempoModel& m, bool changed) {
              AddSilentSig(m, 0, 4, 1);
-             SilentEvnt* later = AddSilentSig(m, 1920, 3, 2);
+             CArticWrkEvnt* later = AddSilentSig(m, 1920, 3, 2);
              for (int i = 0; i < 16; ++i) m.blk->GetSigAtOrBefore(std::int64_t{2000 + i});
-             if (changed) later->MoveSilently(5000);
+             if (changed) CArticWrkEvntSilentEdit::Move(later, 5000);
              for (int i = 0; i < 16; ++i) m.blk->GetSigAtOrBefore(std::int64_t{2000 + i});
          }},
         {"CArticWrkMeasRun",
          [](TempoModel& m, bool changed) {
              AddSilentSig(m, 0, 4, 1);
-             SilentEvnt* later = AddSilentSig(m, 1920, 3, 2);
+             CArticWrkEvnt* later = AddSilentSig(m, 1920, 3, 2);
              CArticWrkMeasRun run(&m.wrk);
              std::uint32_t meas = 0, beat = 0, tick = 0;
              m.wrk.GetEvntMeas(2000, &meas, &beat, &tick);
-             if (changed) later->MoveSilently(5000);
+             if (changed) CArticWrkEvntSilentEdit::Move(later, 5000);
              for (int i = 0; i < 16; ++i) m.wrk.GetEvntMeas(2001 + i, &meas, &beat, &tick);
          }},
         {"CArticWrkBlkIndex",
          [](TempoModel& m, bool changed) {
-             std::vector<SilentEvnt*> notes = AddSilentNotes(m);
+             std::vector<CArticWrkEvnt*> notes = AddSilentNotes(m);
              int ordered = 0;
              for (int i = 0; i < 16; ++i) m.blk->GetTimePos(500, &ordered);
              ASSERT_EQ(ordered, 1);
-             if (changed) notes[10]->MoveSilently(1000);
+             if (changed) CArticWrkEvntSilentEdit::Move(notes[10], 1000);
              for (std::int64_t t = 0; t < 1000; t += 5) m.blk->GetTimePos(t, &ordered);
          }},
         {"CArticWrkEvntMap",
          [](TempoModel& m, bool changed) {
-             std::vector<SilentEvnt*> notes = AddSilentNotes(m);
+             std::vector<CArticWrkEvnt*> notes = AddSilentNotes(m);
              for (int round = 0; round < 8; ++round)
                  for (std::uint32_t no = 0; no < 100; ++no) m.wrk.GetEvntByEvntNo(no);
-             if (changed) notes[50]->RenumberSilently(1000);
+             if (changed) CArticWrkEvntSilentEdit::Renumber(notes[50], 1000);
              for (int i = 0; i < 16; ++i) m.wrk.GetEvntByEvntNo(50);
          }},
     };
