@@ -336,7 +336,9 @@ TEST_F(NoteInfoSteps, AuditReportsAnArgumentChangedBehindThePlan)
         ASSERT_NE(get, nullptr);
         EXPECT_EQ(get->Search(), 0);
         qvtest::AuditCatch caught;
-        if (changed) ASSERT_TRUE(get->GetRulElmI2()->RenewConstant(4.0));
+        if (changed) {
+            ASSERT_TRUE(get->GetRulElmI2()->RenewConstant(4.0));
+        }
         for (int i = 0; i < 16; ++i) get->Search();
         EXPECT_EQ(caught.Caught("CArticSrchNoteInfoPlan"), changed) << caught.Caches();
     }
