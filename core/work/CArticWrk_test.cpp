@@ -1,8 +1,7 @@
 #include "work/CArticWrk.h"
 
-#include "base/List.h"
-
 #include "base/Cp932.h"
+#include "base/List.h"
 #include "base/Texts.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrMsg.h"
