@@ -1,7 +1,9 @@
 # Run by CTest when it starts (see qv_discover_tests): lists the tests of one GoogleTest program
 # and adds one CTest test per group of up to QV_GROUP_SIZE tests of one suite, run in one process
 # with --gtest_filter. Expects QV_PROGRAM, QV_TARGET, QV_WORKING_DIRECTORY, QV_ENVIRONMENT,
-# QV_GROUP_SIZE and QV_COST (CTest's starting order when it has no timings of an earlier run).
+# QV_GROUP_SIZE, QV_COST (CTest's starting order when it has no timings of an earlier run) and
+# QV_POOLED: when true, each group also runs as "<target>:pooled:<group>" with the objects taken
+# from their pools (QV_POOL_OBJECTS=1, base/SlotPool.h), labelled "pooled".
 if(NOT EXISTS "${QV_PROGRAM}")
   add_test("${QV_TARGET}_NOT_BUILT" "${QV_PROGRAM}")
   return()
@@ -38,6 +40,14 @@ macro(qv_flush_group)
       WORKING_DIRECTORY "${QV_WORKING_DIRECTORY}"
       ENVIRONMENT "${QV_ENVIRONMENT}"
       COST "${QV_COST}")
+    if(QV_POOLED)
+      add_test("${QV_TARGET}:pooled:${suite}${group}" "${QV_PROGRAM}" "--gtest_filter=${filter}")
+      set_tests_properties("${QV_TARGET}:pooled:${suite}${group}" PROPERTIES
+        WORKING_DIRECTORY "${QV_WORKING_DIRECTORY}"
+        ENVIRONMENT "${QV_ENVIRONMENT};QV_POOL_OBJECTS=1"
+        LABELS "pooled"
+        COST "${QV_COST}")
+    endif()
     set(members "")
   endif()
 endmacro()

@@ -14,6 +14,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -74,6 +75,10 @@ public:
     ~List() { RemoveAll(); }
 
     int GetCount() const { return count_; }
+    // Moved by every insertion, removal, move, swap and SetAt: while it stands, the list holds
+    // the same nodes in the same order with the same elements (node addresses alone may be
+    // those of freed nodes taken again).
+    std::uint32_t GetChangeCount() const { return changes_; }
     // True when pos is a node of this list (pos must be a live node of some list, or null).
     bool Holds(Position pos) const { return pos && pos->list == this; }
     int GetSize() const { return count_; }
@@ -115,7 +120,11 @@ public:
 
     T& GetAt(Position pos) { return N(pos)->value; }
     const T& GetAt(Position pos) const { return N(pos)->value; }
-    void SetAt(Position pos, const T& value) { N(pos)->value = value; }
+    void SetAt(Position pos, const T& value)
+    {
+        N(pos)->value = value;
+        ++changes_;
+    }
 
     Position AddHead(const T& value) { return InsertBefore(head_, value); }
     Position AddTail(const T& value) { return InsertAfter(tail_, value); }
@@ -157,6 +166,7 @@ public:
             pos->prev = n;
         }
         ++count_;
+        ++changes_;
         return n;
     }
     Position InsertAfter(Position pos, const T& value) { return LinkAfter(pos, new Node(value)); }
@@ -168,6 +178,7 @@ public:
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         delete N(pos);
         --count_;
+        ++changes_;
     }
     // Moves the node at pos from this list to the tail of dest (a different list); pos stays
     // the element's position, now in dest.
@@ -179,6 +190,7 @@ public:
         if (pos->prev) pos->prev->next = pos->next; else head_ = pos->next;
         if (pos->next) pos->next->prev = pos->prev; else tail_ = pos->prev;
         --count_;
+        ++changes_;
         pos->prev = pos->next = nullptr;
         dest.LinkAfter(at, N(pos));
     }
@@ -204,6 +216,7 @@ public:
         }
         head_ = tail_ = nullptr;
         count_ = 0;
+        ++changes_;
     }
 
     // First element equal to value, searching after startAfter (from the head when null).
@@ -233,6 +246,8 @@ public:
         std::swap(head_, other.head_);
         std::swap(tail_, other.tail_);
         std::swap(count_, other.count_);
+        const std::uint32_t changes = (changes_ > other.changes_ ? changes_ : other.changes_) + 1;
+        changes_ = other.changes_ = changes;
         for (Position p = head_; p; p = p->next) p->list = this;
         for (Position p = other.head_; p; p = p->next) p->list = &other;
     }
@@ -279,11 +294,13 @@ private:
             pos->next = n;
         }
         ++count_;
+        ++changes_;
         return n;
     }
     Position head_ = nullptr;
     Position tail_ = nullptr;
     int count_ = 0;
+    std::uint32_t changes_ = 0;
 };
 
 template <class T>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 using qv::Position;
@@ -160,4 +162,44 @@ TEST(List, MovedNodesKeepTheirPositionsInTheOtherList)
     p = z;
     to.GetNext(p);
     EXPECT_EQ(p, a);
+}
+
+// Every change of a list moves its change count, also when the list ends with the same count,
+// head and tail addresses as before (a freed node's memory taken again); a swap leaves both
+// lists with a count neither had.
+TEST(List, EveryChangeMovesTheChangeCount)
+{
+    struct Case {
+        const char* name;
+        void (*change)(qv::PtrList<int>& list, qv::PtrList<int>& other);
+    };
+    static int a = 1, b = 2;
+    const Case cases[] = {
+        {"AddTail", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.AddTail(&a); }},
+        {"AddHead", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.AddHead(&a); }},
+        {"InsertAfter", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.InsertAfter(l.GetHeadPosition(), &a); }},
+        {"InsertBefore", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.InsertBefore(l.GetTailPosition(), &a); }},
+        {"RemoveAt", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.RemoveAt(l.GetHeadPosition()); }},
+        {"RemoveTail then AddTail", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.AddTail(l.RemoveTail()); }},
+        {"SetAt", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.SetAt(l.GetHeadPosition(), &b); }},
+        {"RemoveAll", [](qv::PtrList<int>& l, qv::PtrList<int>&) { l.RemoveAll(); }},
+        {"MoveToTail", [](qv::PtrList<int>& l, qv::PtrList<int>& o) { l.MoveToTail(l.GetHeadPosition(), o); }},
+        {"Swap", [](qv::PtrList<int>& l, qv::PtrList<int>& o) { l.Swap(o); }},
+    };
+    for (const Case& c : cases) {
+        qv::PtrList<int> list;
+        qv::PtrList<int> other;
+        list.AddTail(&a);
+        list.AddTail(&b);
+        for (int i = 0; i < 5; ++i) other.AddTail(&a);
+        const std::uint32_t before = list.GetChangeCount();
+        const std::uint32_t otherBefore = other.GetChangeCount();
+        c.change(list, other);
+        EXPECT_NE(list.GetChangeCount(), before) << c.name;
+        if (std::string(c.name) == "MoveToTail" || std::string(c.name) == "Swap") {
+            EXPECT_NE(other.GetChangeCount(), otherBefore) << c.name;
+            EXPECT_NE(other.GetChangeCount(), before) << c.name;
+            EXPECT_NE(list.GetChangeCount(), otherBefore) << c.name;
+        }
+    }
 }

@@ -4,7 +4,7 @@
 // blocks by the million in a conversion; from one pool per size they cost a few loads and stores
 // instead of a trip through the general heap, and a later song reuses the memory of an earlier
 // one. The pool lives as long as the process. Under AddressSanitizer nothing is pooled
-// (kPoolObjects), so every block is its own heap block.
+// (PoolObjects), so every block is its own heap block.
 #pragma once
 
 #include "base/SlotPool.h"
@@ -57,13 +57,13 @@ public:
 
     static void* New(std::size_t size)
     {
-        if (!kPoolObjects || size == 0 || size > kMaxSized) return ::operator new(size);
+        if (!PoolObjects() || size == 0 || size > kMaxSized) return ::operator new(size);
         return kPools[(size - 1) / kStep]().Allocate();
     }
     static void* NewNoThrow(std::size_t size) noexcept { return NewOrNull<SizedBlocks>(size); }
     static void Delete(void* p, std::size_t size) noexcept
     {
-        if (!kPoolObjects || size == 0 || size > kMaxSized)
+        if (!PoolObjects() || size == 0 || size > kMaxSized)
             ::operator delete(p);
         else
             kPools[(size - 1) / kStep]().Free(p);

@@ -32,7 +32,7 @@ TEST(SizedPool, ListsAndMapsTakeTheirNodesFromThePoolOfTheirSize)
     static_assert(qv::SizedPool<24>::kSlot == qv::SizedPool<32>::kSlot);
     EXPECT_EQ(&qv::SizedPool<24>::Pool(), &qv::SizedPool<32>::Pool());
     EXPECT_NE(&qv::SizedPool<32>::Pool(), &qv::SizedPool<48>::Pool());
-    const std::size_t pooled = qv::kPoolObjects ? 1 : 0;
+    const std::size_t pooled = qv::PoolObjects() ? 1 : 0;
 
     qv::SlotPool& nodes = qv::SizedPool<sizeof(qv::ListNodeBase) + sizeof(int*)>::Pool();
     const std::size_t before = nodes.GetUsedCount();
@@ -67,7 +67,7 @@ TEST(SizedPool, AClassTreeTakesEachObjectFromThePoolOfItsOwnSize)
     EXPECT_EQ(&mid, &qv::SizedPool<sizeof(SizedMid)>::Pool());
     EXPECT_EQ(&qv::SizedBlocks::PoolFor(qv::SizedBlocks::kMaxSized), &qv::SizedPool<qv::SizedBlocks::kMaxSized>::Pool());
     ASSERT_NE(&small, &mid);
-    const std::size_t pooled = qv::kPoolObjects ? 1 : 0;
+    const std::size_t pooled = qv::PoolObjects() ? 1 : 0;
     const std::size_t smallBefore = small.GetUsedCount();
     const std::size_t midBefore = mid.GetUsedCount();
     {

@@ -8,6 +8,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(QV_POOL_SWITCH)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -52,6 +55,21 @@ constinit SlotPool* pools = nullptr;
 
 void SlotPool::SlabFree::operator()(std::byte* slab) const noexcept { std::free(slab); }
 
+#if defined(QV_POOL_SWITCH)
+bool PoolObjects() noexcept
+{
+    static const bool pooled = [] {
+        const char* value = std::getenv("QV_POOL_OBJECTS");
+        return value && value[0] == '1' && value[1] == '\0';
+    }();
+    return pooled;
+}
+
+void SlotPool::Poison(void* slot) const noexcept { ASAN_POISON_MEMORY_REGION(slot, m_slotSize); }
+
+void SlotPool::Unpoison(void* slot) const noexcept { ASAN_UNPOISON_MEMORY_REGION(slot, m_slotSize); }
+#endif
+
 SlotPool::SlotPool(std::size_t slotSize, std::size_t slotsPerSlab, std::size_t firstSlabSlots)
     : m_slotSize(SlotPool::RoundedSlot(slotSize)),
       m_slotsPerSlab(FittedSlots(std::max<std::size_t>(slotsPerSlab, 1), m_slotSize)),
@@ -93,6 +111,9 @@ void* SlotPool::Carve()
             m_slabs.reserve(m_slabs.size() + 1);
             std::unique_ptr<std::byte[], SlabFree> slab(NewSlab(m_slotSize * SlabSlots(m_slab)));
             if (!slab) throw std::bad_alloc();
+#if defined(QV_POOL_SWITCH)
+            ASAN_POISON_MEMORY_REGION(slab.get(), m_slotSize * SlabSlots(m_slab));
+#endif
             m_slabs.push_back(std::move(slab));
         }
         m_next = m_slabs[m_slab].get();
@@ -102,6 +123,7 @@ void* SlotPool::Carve()
     void* slot = m_next;
     m_next += m_slotSize;
     ++m_used;
+    Unpoison(slot);
     return slot;
 }
 

@@ -34,6 +34,15 @@
 #include <thread>
 #include <vector>
 
+// Under AddressSanitizer pooling is decided at run time (PoolObjects, below).
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_POOL_SWITCH 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_POOL_SWITCH 1
+#endif
+#endif
+
 namespace qv {
 
 class SlotPool {
@@ -74,12 +83,14 @@ public:
         }
         ++m_used;
         m_lock.unlock();
+        Unpoison(slot);
         return slot;
     }
     // A slot of this pool back; null is ignored.
     void Free(void* slot) noexcept
     {
         if (!slot) return;
+        Poison(slot);
         m_lock.lock();
         if (--m_used == 0) return Restart();
         m_free[m_freeCount++] = slot;  // within the room the free stack keeps
@@ -118,6 +129,14 @@ private:
     const std::size_t m_slotsPerSlab;
     const std::size_t m_firstSlabSlots;
     mutable SpinLock m_lock;
+    // A slot no longer (again) in use: the sanitizer reports any access to it (no code without it).
+#if defined(QV_POOL_SWITCH)
+    void Poison(void* slot) const noexcept;
+    void Unpoison(void* slot) const noexcept;
+#else
+    void Poison(void*) const noexcept {}
+    void Unpoison(void*) const noexcept {}
+#endif
     // Allocate's path when it cannot carve in line (the free stack needs room, or the slab is
     // used up): the next slot not yet carved. Called with the lock held; releases it.
     void* Carve();
@@ -144,18 +163,16 @@ private:
     SlotPool* m_nextPool = nullptr;
 };
 
-// Whether classes take their objects from pools. Under AddressSanitizer they do not: each object
-// is then its own heap block, so the sanitizer still reports every use after delete.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kPoolObjects = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kPoolObjects = false;
+// Whether classes take their objects from pools (PoolObjects). A build without AddressSanitizer
+// always does. Under AddressSanitizer the process decides once, at its first allocation: by
+// default nothing is pooled and each object is its own heap block; with QV_POOL_OBJECTS=1 in the
+// environment objects are pooled as in the release build (so freed slots are taken again), and
+// every slot not handed out is poisoned, so the sanitizer still reports a use of a freed object
+// until its slot is handed out again.
+#if defined(QV_POOL_SWITCH)
+bool PoolObjects() noexcept;
 #else
-inline constexpr bool kPoolObjects = true;
-#endif
-#else
-inline constexpr bool kPoolObjects = true;
+constexpr bool PoolObjects() noexcept { return true; }
 #endif
 
 // Front::New(size), or null when it runs out of memory: the nothrow new of a pooled class.
@@ -175,14 +192,14 @@ template <class Owner, std::size_t Size>
 struct PoolFront {
     static void* New(std::size_t size)
     {
-        if (!kPoolObjects || size != Size) return ::operator new(size);
+        if (!PoolObjects() || size != Size) return ::operator new(size);
         return Owner::Pool().Allocate();
     }
     static void* NewNoThrow(std::size_t size) noexcept { return NewOrNull<PoolFront>(size); }
     // A block New gave for the same size back.
     static void Delete(void* p, std::size_t size) noexcept
     {
-        if (!kPoolObjects || size != Size)
+        if (!PoolObjects() || size != Size)
             ::operator delete(p);
         else
             Owner::Pool().Free(p);

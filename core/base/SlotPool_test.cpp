@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(QV_POOL_SWITCH)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 TEST(SlotPool, FreedSlotsAreReusedBeforeAnotherSlabIsTaken)
@@ -253,7 +257,7 @@ TEST(SlotPool, PooledClassesTakeTheirObjectsFromTheirPool)
 {
     qv::SlotPool& pool = qv::PooledNew<Pooled>::Pool();
     const std::size_t before = pool.GetUsedCount();
-    const std::size_t pooled = qv::kPoolObjects ? 1 : 0;
+    const std::size_t pooled = qv::PoolObjects() ? 1 : 0;
 
     auto* plain = new Pooled;
     EXPECT_EQ(pool.GetUsedCount(), before + pooled);
@@ -317,3 +321,24 @@ TEST(SlotPool, HugeSlabsHoldSlotsToTheEndOfTheirLastHugePage)
 }
 
 } // namespace
+
+#if defined(QV_POOL_SWITCH)
+// Under the address sanitizer a slot is poisoned while it is not handed out, so a use of a freed
+// object is reported even though its memory stays in the pool.
+TEST(SlotPool, SlotsNotHandedOutArePoisoned)
+{
+    qv::SlotPool pool(32, 16);
+    void* first = pool.Allocate();
+    void* second = pool.Allocate();
+    EXPECT_FALSE(__asan_address_is_poisoned(first));
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(second) + 32));  // not yet carved
+    pool.Free(first);
+    EXPECT_TRUE(__asan_address_is_poisoned(first));
+    void* again = pool.Allocate();
+    EXPECT_EQ(again, first);
+    EXPECT_FALSE(__asan_address_is_poisoned(again));
+    pool.Free(again);
+    pool.Free(second);
+    EXPECT_TRUE(__asan_address_is_poisoned(second));
+}
+#endif

@@ -1,4 +1,6 @@
 #include "edit/CArticWrkUtil.h"
+
+#include "base/CacheAudit.h"
 #include "edit/WrkBlockWalk.h"
 #include "edit/WrkNumberWalk.h"
 
@@ -36,7 +38,16 @@ bool NoneFired(const CArticWrkEvnt* e, int set)
 {
     if (set < 0) return true;
     const CArticWrkBlk* blk = e ? e->GetOwner() : nullptr;
-    return blk && blk->GetFiredCount().NoneFired(static_cast<std::uint32_t>(set));
+    const bool none = blk && blk->GetFiredCount().NoneFired(static_cast<std::uint32_t>(set));
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (none && qv::audit::Due(uses, qv::audit::kEvery)) {
+            const CArticWrkBlk::EvntList& list = *blk->GetElemList();
+            if (std::any_of(list.begin(), list.end(), [set](const CArticWrkEvnt* ev) { return ev && HasProb(ev, set); }))
+                qv::audit::Mismatch("CArticWrkFiredCount", "whether any event of a block fired a set");
+        }
+    }
+    return none;
 }
 
 // First note of e's block in a direction on e's string that accept takes.

@@ -190,3 +190,15 @@ void CBlock::Serialize(qv::Archive& ar)
     }
     MarkEventsChanged();
 }
+
+void CBlock::AuditLacks(std::uint32_t kinds) const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+    for (const CSongEvent* ev : m_events) {
+        if (ev && (ev->GetKind() & kinds) != 0) {
+            qv::audit::Mismatch("EventKindMask", "kinds a block holds none of");
+            return;
+        }
+    }
+}

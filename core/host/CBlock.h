@@ -8,6 +8,7 @@
 #pragma once
 
 #include "base/ByteString.h"
+#include "base/CacheAudit.h"
 #include "base/Object.h"
 #include "host/CSongEvent.h"
 #include "host/EventKindMask.h"
@@ -109,7 +110,14 @@ public:
     }
 
     // Whether the list is known to hold no event of any of kinds (EventKindMask).
-    bool LacksEventKinds(std::uint32_t kinds) const { return m_kinds.Lacks(kinds); }
+    bool LacksEventKinds(std::uint32_t kinds) const
+    {
+        const bool lacks = m_kinds.Lacks(kinds);
+        if constexpr (qv::audit::kOn) {
+            if (lacks) AuditLacks(kinds);
+        }
+        return lacks;
+    }
     // A walk has just read every event of the list and met these kinds.
     void LearnEventKinds(std::uint32_t kinds) const { m_kinds.Learn(kinds); }
 
@@ -154,6 +162,8 @@ private:
     static int NewDataEvent(std::unique_ptr<CSongEvent>& out, const SongEventRecord& rec, int withExtensions);
     // AddEvent of an ordinary block of a document, under its lock.
     qv::Position AddEventLocked(std::unique_ptr<CSongEvent>& ev);
+    // The cache audit's check that no event of the list has one of kinds.
+    void AuditLacks(std::uint32_t kinds) const;
     // ev (when not null) is about to be inserted: the list changes and may hold its kind.
     void EventJoins(const CSongEvent* ev)
     {

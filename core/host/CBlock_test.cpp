@@ -1,7 +1,9 @@
 #include "host/CBlock.h"
 
 #include "base/Archive.h"
+#include "base/CacheAudit.h"
 #include "host/CQuorvelDoc.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/HostSongBuilder.h"
 
 #include <gtest/gtest.h>
@@ -380,5 +382,30 @@ TEST(CBlock, NewEventOfARecordHoldsWhatSetRecordGives)
             EXPECT_EQ(fields(a), fields(b)) << kind << ' ' << withExtensions;
             EXPECT_EQ(made->GetDuration(), expected->GetDuration()) << kind;
         }
+    }
+}
+
+// An event's kind changed in place without the notice the block needs (MarkEventsChanged): the
+// kinds the block claims to lack are stale, and the audit reports it; nothing before.
+TEST(CBlock, AuditReportsAKindChangedBehindTheBlock)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        CBlock blk;
+        auto ev = EventAt(100, kSongControl);
+        CSongEvent* raw = ev.get();
+        blk.AddEvent(ev);
+        ASSERT_TRUE(blk.LacksEventKinds(kSongProgram));
+        qvtest::AuditCatch caught;
+        if (changed) {
+            SongEventRecord rec;
+            InitEventRecord(rec);
+            rec.kind = kSongProgram;
+            rec.time = 100;
+            raw->SetRecord(rec, 0);
+        }
+        for (int i = 0; i < 16; ++i) blk.LacksEventKinds(kSongProgram);
+        EXPECT_EQ(caught.Caught("EventKindMask"), changed) << caught.Caches();
     }
 }

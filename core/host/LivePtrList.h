@@ -76,7 +76,7 @@ class LivePtrList {
         std::size_t size = 0;
         void operator()(Node* nodes) const noexcept
         {
-            if (kPoolObjects)
+            if (PoolObjects())
                 ChunkPool(size).Free(nodes);
             else
                 ::operator delete(nodes);
@@ -284,7 +284,7 @@ private:
         const std::size_t size = std::bit_ceil(std::clamp(static_cast<std::size_t>(count_), kFirstChunk, kLargestChunk));
         static_assert(std::is_trivially_destructible_v<Node>);
         Chunk chunk;
-        void* memory = kPoolObjects ? ChunkPool(size).Allocate() : ::operator new(size * sizeof(Node));
+        void* memory = PoolObjects() ? ChunkPool(size).Allocate() : ::operator new(size * sizeof(Node));
         chunk.nodes = std::unique_ptr<Node, ChunkFree>(static_cast<Node*>(memory), ChunkFree{size});
         for (std::size_t i = 0; i < size; ++i) new (chunk.nodes.get() + i) Node;
         chunk.begin = Address(chunk.nodes.get());

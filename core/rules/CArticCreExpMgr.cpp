@@ -1,6 +1,7 @@
 #include "rules/CArticCreExpMgr.h"
 
 #include "rules/CArticProbDrawIndex.h"
+#include "base/CacheAudit.h"
 #include "rules/CArticProbTotals.h"
 #include "rules/CArticRul.h"
 #include "rules/CArticRulDataExv.h"
@@ -385,6 +386,7 @@ int CArticCreExpMgr::WalkKept(CArticRulSet* set, std::uint32_t setNo, int size, 
     // The key and velocity of every visit lie apart: the stops by them read no more.
     const CArticRulNoteOrder::Bytes* const bytes = m_notes.KeysAndVelocities().data();
     const auto fixedStops = [&](std::size_t at) { return set->FixedStops(bytes[at].key, bytes[at].velocity); };
+    set->KeepPreTestCurrent();
     const bool fixed = set->HasFixedStops();
     const bool mayPass = set->MayPassOver();
     const CArticRulPreTest& preTest = set->GetPreTest();
@@ -716,6 +718,11 @@ int CArticCreExpMgr::CreExpByProb()
         }
         const auto setNo = static_cast<std::uint32_t>(set->GetSetNo());
         const double total = set->GetSetNo() < 0 ? 0.0 : totals.Total(setNo);
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (set->GetSetNo() >= 0 && qv::audit::Due(uses, qv::audit::kEvery))
+                qv::audit::Expect("CArticProbTotals", total, GetProbAll(setNo), "total of a set's Prob cells");
+        }
         const bool fresh = set->GetSetNo() >= 0 && !totals.HasOut(setNo) &&
                            std::find(drawnSets.begin(), drawnSets.end(), setNo) == drawnSets.end();
         drawnSets.push_back(setNo);

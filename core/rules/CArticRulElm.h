@@ -96,6 +96,10 @@ public:
     // Moves the stamp without a change, so every flat form built before is stale (a rule loop
     // starts or ends).
     static void NewStamp() { s_edits.fetch_add(1, std::memory_order_relaxed); }
+    // Counts the changes made to any element, as GetEditStamp does, but is not moved by
+    // NewStamp: what is worked out once from the elements (a set's pre-test) stays good while
+    // it stands. Never 0.
+    static std::uint64_t GetChangeStamp() { return s_changes.load(std::memory_order_relaxed); }
 
     // A plain constant (as CArticRulElm(value) makes one: no variable, member, group or text,
     // '+', no operator) takes value and answers true; any other element stays as it is (false).
@@ -129,6 +133,7 @@ private:
     void Classify();
 
     static inline std::atomic<std::uint64_t> s_edits{1};
+    static inline std::atomic<std::uint64_t> s_changes{1};
     CArticRulData* m_rulData = nullptr;  // not owned
     std::uint8_t m_dataType = 0;
     std::uint8_t m_sign = kSignNone;

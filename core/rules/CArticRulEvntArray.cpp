@@ -456,6 +456,7 @@ int CArticRulEvntArray::SortByTime(bool reverse)
 {
     using Order = CArticRulEvntOrder;
     CArticWrkEvnt** slots = m_slots.data();
+    if constexpr (qv::audit::kOn) AuditOrder();
     const std::uint8_t bits = m_order.Learn(slots);
     const std::uint8_t want = reverse ? Order::kFalling : Order::kRising;
     std::uint32_t n = m_order.Count();
@@ -485,6 +486,7 @@ int CArticRulEvntArray::KeepNotesByTimeOrder(bool atMost, std::int64_t v)
 {
     using Order = CArticRulEvntOrder;
     CArticWrkEvnt** slots = m_slots.data();
+    if constexpr (qv::audit::kOn) AuditOrder();
     const std::uint8_t bits = m_order.Learn(slots);
     if ((bits & (Order::kRising | Order::kFalling)) == 0) return -1;
     const std::uint32_t n = m_order.Count();
@@ -718,4 +720,11 @@ int CArticRulEvntArray::IntervalKey(std::uint8_t a) const
     return EachCloseToPrevious(notes, [a](const CArticWrkEvnt* p, const CArticWrkEvnt* r) {
         return std::abs(r->GetPost1() - p->GetPost1()) < a;
     });
+}
+
+void CArticRulEvntArray::AuditOrder() const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (qv::audit::Due(uses, qv::audit::kEvery) && !m_order.Holds(m_slots.data(), m_size, !m_entries.empty()))
+        qv::audit::Mismatch("CArticRulEvntOrder", "notes and time order of the shared array");
 }

@@ -20,6 +20,7 @@
 // reads them only up to the first it keeps.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "base/List.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulEvntOrder.h"
@@ -70,6 +71,8 @@ public:
     // The event an entry designates (null for a missing entry).
     static CArticWrkEvnt* EvntOf(CArticRulDataEvnt* entry) { return entry ? entry->GetEvnt(1) : nullptr; }
     static bool IsNote(const CArticWrkEvnt* evnt) { return CArticWrkOrder::IsNoteOn(evnt); }
+    // The cache audit's check of the kept layout and order (CArticRulEvntOrder::Holds).
+    void AuditOrder() const;
 
     // Deletes every entry; size 0.
     void Clear();
@@ -224,6 +227,7 @@ private:
             // Without entry objects every occupied slot holds its event plainly: the kept notes
             // move down in place, as the renewed plain entries they become.
             CArticWrkEvnt** slots = m_slots.data();
+            if constexpr (qv::audit::kOn) AuditOrder();
             if (m_order.Bits() != 0) {
                 // Known to be notes up to the count, empty slots after them.
                 const std::uint32_t count = m_order.Count();

@@ -19,6 +19,7 @@
 
 #include "work/CArticWrkEvnt.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CArticRulEvntOrder {
@@ -54,6 +55,9 @@ public:
 
     // kChecked with the order of the count notes as they stand.
     static std::uint8_t Of(CArticWrkEvnt* const* notes, std::uint32_t count);
+    // Whether what Bits() claims holds of an array with the first size of slots, holding entry
+    // objects or not (the cache audit's check).
+    bool Holds(CArticWrkEvnt* const* slots, std::size_t size, bool hasEntries) const;
 
 private:
     std::uint64_t m_stamp = 0;  // the edit count when the knowledge was handed over

@@ -597,6 +597,7 @@ void CArticRulPreTest::Derive(const CArticRulSet& set)
 {
     Drop();
     m_derived = true;
+    m_stamp = CArticRulElm::GetChangeStamp();
     const CArticRulSet::SrchEvntList* list = set.GetSrchEvntList();
     if (!list) return;
     Builder b(set);

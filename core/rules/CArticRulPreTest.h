@@ -23,10 +23,11 @@
 // pre-test stands for would write exactly the values it computed: Enter writes them into their
 // variables, and the set's run of that note goes on from the step after them. Kept by
 // CArticRulSet: derived at the end of Load and of a copy, dropped by every change the set makes
-// to its step list.
+// to its step list, derived again before use when an element changed since (IsCurrent).
 #pragma once
 
 #include "rules/CArticRulBreakMemo.h"
+#include "rules/CArticRulElm.h"
 #include "rules/CArticRulValueMemo.h"
 
 #include <array>
@@ -119,6 +120,9 @@ public:
     bool IsEmpty() const { return m_steps == 0; }
     // Whether Derive made it (perhaps none) and nothing dropped it since.
     bool IsDerived() const { return m_derived; }
+    // Derived, and no element changed since (CArticRulElm::GetChangeStamp): the steps' arguments
+    // are those it was derived from.
+    bool IsCurrent() const { return m_derived && m_stamp == CArticRulElm::GetChangeStamp(); }
     // How many leading steps the pre-test stands for (0: none).
     int StepCount() const { return m_steps; }
     // Whether the run past the lead is answered from the outcomes met before (its breaks and
@@ -354,4 +358,5 @@ private:
     std::int32_t m_probSet = -1;  // ProbSetRead
     int m_steps = 0;
     bool m_derived = false;
+    std::uint64_t m_stamp = 0;  // the element change stamp Derive read
 };

@@ -1,8 +1,12 @@
 #include "rules/CArticRulPreTest.h"
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulDataVal.h"
+#include "rules/CArticRulElm.h"
+#include "rules/CArticSrchEvnt.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulStopTableMemo.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/RulParseTestKit.h"
 #include "testing/RulTestKit.h"
 #include "work/CArticErr.h"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -531,4 +536,49 @@ void PreTest::RunAfterPreTest(const std::vector<const char*>& body, int steps, i
         }
     }
     EXPECT_GT(through, 0);
+}
+
+// A change of a step's argument through the element's setter: the set derives its pre-test again
+// before its next answer, which follows the new argument.
+TEST_F(PreTest, AnElementChangeDerivesThePreTestAgain)
+{
+    CArticRulSet* set = SetWith({"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"});
+    ASSERT_NE(set, nullptr);
+    CArticWrkEvnt* low = model.Note(1, 0, 48);
+    CArticWrkEvnt* middle = model.Note(2, 10, 60);
+    ASSERT_TRUE(set->PassOver(low));
+    ASSERT_FALSE(set->PassOver(middle));
+
+    CArticSrchEvnt* test = set->GetSrchEvntList()->GetHead();
+    std::array<CArticRulElm*, 3> elms{};
+    ASSERT_EQ(test->GetRulElms(elms), 3);
+    elms[1]->SetData(48.0);  // the key compared with
+    EXPECT_FALSE(set->PassOver(low));
+    EXPECT_TRUE(set->PassOver(middle));
+    EXPECT_TRUE(set->GetPreTest().IsCurrent());
+}
+
+// The set's step list reordered behind the set's back (skipping the change that drops its
+// pre-test and step array): the audit reports both, and nothing while the list is as they saw it.
+TEST_F(PreTest, AuditReportsAStepListChangedBehindTheSet)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    CArticWrkEvnt* low = model.Note(1, 0, 48);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        CArticRulSet* set = SetWith({"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"});
+        ASSERT_NE(set, nullptr);
+        double prob = 0.0;
+        set->RunNote(low, &prob);
+        qvtest::AuditCatch caught;
+        if (changed) {
+            CArticRulSet::SrchEvntList* steps = set->GetSrchEvntList();
+            steps->AddTail(steps->RemoveHead());  // the key test now comes after the break
+        }
+        for (int i = 0; i < 64; ++i) set->PassOver(low);
+        for (int i = 0; i < 16; ++i) set->RunNote(low, &prob);
+        EXPECT_EQ(caught.Caught("CArticRulPreTest"), changed) << caught.Caches();
+        EXPECT_EQ(caught.Caught("CArticRulStepArray"), changed) << caught.Caches();
+        rules.ClearRulSetList();
+    }
 }

@@ -230,6 +230,15 @@ void CArticRulSet::ResetPreTest(bool derive)
     m_steps.Drop();
 }
 
+void CArticRulSet::AuditPreTest(const CArticWrkEvnt& note, bool passes) const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (!qv::audit::Due(uses, 4 * qv::audit::kEvery)) return;
+    CArticRulPreTest fresh;
+    fresh.Derive(*this);
+    if (fresh.CannotFire(note) != passes) qv::audit::Mismatch("CArticRulPreTest", "whether the set cannot fire on a note");
+}
+
 void CArticRulSet::CopyPreTest(const CArticRulSet& src)
 {
     // A pre-test follows from the steps and variables alone, which a whole copy has as src has

@@ -14,6 +14,7 @@
 
 #include "base/ByteString.h"
 #include "base/List.h"
+#include "base/CacheAudit.h"
 #include "base/Object.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulDataVal.h"
@@ -338,6 +339,7 @@ public:
     // (LeadStopsPastFixed) and then PassesOverPastLeadReady answer.
     bool MayPassOver()
     {
+        KeepPreTestCurrent();
         if (m_preTest.IsEmpty()) return false;
         m_entered = nullptr;
         return m_dataEvnt && m_dataVal;
@@ -358,6 +360,13 @@ public:
     void PassOverFixed(CArticWrkEvnt* evnt) { PassedOver(evnt); }
     // The pre-test derived from the leading steps when the set was loaded or copied.
     const CArticRulPreTest& GetPreTest() const { return m_preTest; }
+    // Derives the pre-test again when an element changed since it was derived; a walk calls it
+    // before it reads the pre-test (PassOver and MayPassOver do).
+    void KeepPreTestCurrent()
+    {
+        if (m_preTest.IsDerived() && !m_preTest.IsCurrent()) [[unlikely]]
+            ResetPreTest(true);
+    }
     // Expression lines of the records whose condition allows them, for the bound note
     // (", Mstr" after master lines); *mstr is the master flag of the last record that rendered
     // a text. 0 when a line resulted, else 1.
@@ -462,6 +471,7 @@ private:
     template <bool WithFixed>
     bool PassesOverFrom(CArticWrkEvnt* evnt)
     {
+        KeepPreTestCurrent();
         if (m_preTest.IsEmpty()) return false;
         m_entered = nullptr;
         if (!m_dataEvnt || !m_dataVal) return false;
@@ -469,8 +479,13 @@ private:
         // Most notes are stopped by the lead alone: answered in line.
         const CArticRulPreTest::Facts note = CArticRulPreTest::FactsOf(*evnt);
         const bool leadStops = WithFixed ? m_preTest.LeadStops(note) : m_preTest.LeadStopsPastFixed(note);
-        return leadStops || PassesOverPastLead(note);
+        const bool passes = leadStops || PassesOverPastLead(note);
+        if constexpr (qv::audit::kOn) AuditPreTest(*evnt, passes);
+        return passes;
     }
+    // The cache audit's check of an answer of the pre-test for note against one derived anew
+    // from the steps as they are.
+    void AuditPreTest(const CArticWrkEvnt& note, bool passes) const;
     // What PassOver leaves for a note it passes over: the note bound, the break flag set and
     // the error text empty (as a run that stopped at a leading break leaves them).
     void PassedOver(CArticWrkEvnt* evnt)

@@ -9,6 +9,7 @@
 // owner's.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "base/List.h"
 
 #include <cstddef>
@@ -31,9 +32,12 @@ public:
     std::span<CArticSrchEvnt* const> Of(const qv::PtrList<CArticSrchEvnt>& list)
     {
         if (!m_valid) Fill(list);
+        if constexpr (qv::audit::kOn) Audit(list);
         return m_steps;
     }
     void Drop() { m_valid = false; }
+    // The cache audit's check of the array against list.
+    void Audit(const qv::PtrList<CArticSrchEvnt>& list) const;
     // Whether the steps Of gave last hold a null entry.
     bool HasNull() const { return m_hasNull; }
 

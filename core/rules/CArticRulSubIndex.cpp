@@ -1,5 +1,6 @@
 #include "rules/CArticRulSubIndex.h"
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulSub.h"
 
 #include <atomic>
@@ -14,11 +15,19 @@ std::uint64_t CArticRulSubIndex::NextStamp()
 CArticRulSub* CArticRulSubIndex::Find(const RulSubList* list, std::int32_t no)
 {
     if (!m_current) Build(list);
-    if (m_current) {
-        const auto it = m_first.find(no);
-        return it == m_first.end() ? nullptr : it->second;
+    if (!m_current) return Walk(list, no);  // no room for the index
+    const auto it = m_first.find(no);
+    CArticRulSub* found = it == m_first.end() ? nullptr : it->second;
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (qv::audit::Due(uses, qv::audit::kEvery))
+            qv::audit::Expect("CArticRulSubIndex", found, Walk(list, no), "subroutine by number");
     }
-    // No room for the index: the walk.
+    return found;
+}
+
+CArticRulSub* CArticRulSubIndex::Walk(const RulSubList* list, std::int32_t no)
+{
     if (list)
         for (CArticRulSub* sub : *list)
             if (sub && sub->GetSubNo() == no) return sub;

@@ -37,6 +37,9 @@ public:
     // Unique to this index's list as it stands (never 0).
     std::uint64_t GetStamp() const { return m_stamp; }
 
+    // The walk of list that Find stands for.
+    static CArticRulSub* Walk(const RulSubList* list, std::int32_t no);
+
 private:
     void Build(const RulSubList* list);
     static std::uint64_t NextStamp();

@@ -1,5 +1,7 @@
 #include "rules/CArticRulUtil.h"
 
+#include "base/CacheAudit.h"
+
 #include "base/Path.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulElm.h"
@@ -280,7 +282,21 @@ int CArticRulUtil::Classify(std::string_view token, Parts& parts)
     // its memo.
     CArticRulOperandMemo& memo = CArticRulOperandMemo::ForThread();
     int result = 0;
-    if (memo.Find(token, &result, &parts)) return result;
+    if (memo.Find(token, &result, &parts)) {
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            Parts slow;
+            // Parts are views into the token: the same places in it, and the same values.
+            if (qv::audit::Due(uses, qv::audit::kEvery) &&
+                (ClassifyText(token, slow) != result || slow.token.data() != parts.token.data() ||
+                 slow.token.size() != parts.token.size() || slow.name != parts.name || slow.number != parts.number ||
+                 slow.member != parts.member || slow.memberNo != parts.memberNo ||
+                 !(slow.value == parts.value || (slow.value != slow.value && parts.value != parts.value)) ||
+                 slow.text != parts.text || slow.cls != parts.cls))
+                qv::audit::Mismatch("CArticRulOperandMemo", "classification of an operand");
+        }
+        return result;
+    }
     result = ClassifyText(token, parts);
     memo.Keep(token, result, parts);
     return result;

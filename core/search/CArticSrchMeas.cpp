@@ -1,6 +1,7 @@
 #include "search/CArticSrchMeas.h"
 
 #include "base/ByteString.h"
+#include "base/CacheAudit.h"
 #include "base/Numbers.h"
 #include "edit/CArticWrkUtil.h"
 #include "rules/CArticRulDataStr.h"
@@ -106,7 +107,14 @@ int CArticSrchTimeFromMeas::GetTime(std::uint32_t measure, std::uint32_t beat, s
     if (r == 0) {
         CArticWrk* wrk = ModelOf(*this);
         const CArticWrkBlk* blk = wrk ? wrk->GetMeasBlk() : nullptr;
-        if (!m_measStart.Find(wrk, blk, measure, &start)) r = MeasStart(wrk, blk, measure, &start);
+        if (!m_measStart.Find(wrk, blk, measure, &start)) {
+            r = MeasStart(wrk, blk, measure, &start);
+        } else if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            std::int64_t slow = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery) && (GetTime(measure, 1, 0, &slow) != 0 || slow != start))
+                qv::audit::Mismatch("CArticSrchMeasStartMemo", "start of a measure");
+        }
     }
     out->Write(r == 0 ? FromMeasStart(time, start) : 0.0);
     return r;

@@ -10,8 +10,7 @@
 // measure block was blk at signature count c (CArticWrkBlk::GetSigChanges). It is given only
 // for that model and measure while L is still in progress and the block and its count are
 // still blk and c. The answer depends on the block's signatures alone: the count is raised by
-// every change of them but their bytes, and a signature's bytes are written when it is made,
-// never inside a rule loop (its steps change notes). Outside a loop nothing is given. Nobody
+// every change of them, their bytes included. Outside a loop nothing is given. Nobody
 // notifies it; a copied step copies it, and it holds there too (the entry names its model).
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include "search/CArticSrchTempoSpans.h"
 
+#include "base/CacheAudit.h"
 #include "base/Numbers.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
@@ -138,6 +139,11 @@ int CArticSrchMstr::SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind
     // The note's time through the plan and the tempo kept for it: no argument is taken apart.
     double time = 0.0;
     if (!m_plan.IsCurrent() || !m_plan.Time(&time) || !(time >= 0.0)) return SearchRead();
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (qv::audit::Due(uses, qv::audit::kEvery) && !m_plan.Holds(RulElmI(1), RulElmO(1)))
+            qv::audit::Mismatch("CArticSrchMstrTempoPlan", "plan of the step's arguments");
+    }
     CKPXManager* facade = Facade();
     if (!facade) return SearchRead();
     const auto t = static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(time));

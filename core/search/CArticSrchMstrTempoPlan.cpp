@@ -18,3 +18,10 @@ void CArticSrchMstrTempoPlan::Make(const CArticRulElm* time, const CArticRulElm*
     m_sign = time->GetFactor();
     m_var = var;
 }
+
+bool CArticSrchMstrTempoPlan::Holds(const CArticRulElm* time, const CArticRulElm* out) const
+{
+    CArticSrchMstrTempoPlan fresh;
+    fresh.Make(time, out);
+    return fresh.m_var == m_var && fresh.m_out == m_out && (!m_var || fresh.m_sign == m_sign);
+}

@@ -22,6 +22,8 @@ class CArticRulDataVal;
 class CArticSrchMstrTempoPlan : public CArticSrchPlanStamp {
 public:
     void Make(const CArticRulElm* time, const CArticRulElm* out);
+    // Whether the plan is what Make gives for these elements now (the cache audit's check).
+    bool Holds(const CArticRulElm* time, const CArticRulElm* out) const;
 
     // The time input's value, when the plan is ready and the variable bound (the read the step's
     // own would make); false otherwise.

@@ -38,3 +38,12 @@ void CArticSrchNoteInfoPlan::Make(const Elms& elms)
     }
     m_ready = true;
 }
+
+void CArticSrchNoteInfoPlan::Audit(const Elms& elms) const
+{
+    CArticSrchNoteInfoPlan fresh;
+    fresh.Make(elms);
+    if (fresh.m_var != m_var || fresh.m_ready != m_ready || fresh.m_out != m_out || fresh.m_slot != m_slot ||
+        fresh.m_mask != m_mask)
+        qv::audit::Mismatch("CArticSrchNoteInfoPlan", "plan of the step's arguments");
+}

@@ -14,6 +14,7 @@
 // step made anew has no plan yet.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulDataEvnt.h"
 #include "rules/CArticRulElm.h"
 #include "search/CArticSrchPlanStamp.h"
@@ -43,14 +44,26 @@ public:
     template <class ElmsOf>
     bool Ready(ElmsOf&& elmsOf)
     {
-        if (!IsCurrent()) Make(elmsOf());
+        if (!IsCurrent())
+            Make(elmsOf());
+        else if constexpr (qv::audit::kOn)
+            Audit(elmsOf());
         return m_ready;
     }
     // The event the event element's read answers at once (a bound variable read as itself), or
     // null: the read must be made.
     CArticWrkEvnt* Bound() const { return m_var ? m_var->GetBoundEvnt() : nullptr; }
     // Bound() of a current, ready plan; null otherwise (the step's run takes the long way).
-    CArticWrkEvnt* ReadyBound() const { return IsCurrent() && m_ready ? Bound() : nullptr; }
+    // Under the cache audit every n-th answer is null, so that the step takes the long way
+    // through Ready, which checks the plan.
+    CArticWrkEvnt* ReadyBound() const
+    {
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery)) return nullptr;
+        }
+        return IsCurrent() && m_ready ? Bound() : nullptr;
+    }
     // The event element's read: the bound event, else read(out) (the step's own read of the
     // element, keeping the mark); true when found.
     template <class Read>
@@ -64,6 +77,9 @@ public:
     CArticRulDataVal* Out() const { return m_out; }
 
 private:
+    // The cache audit's check against the plan Make gives for elms now.
+    void Audit(const Elms& elms) const;
+
     const CArticRulDataEvnt* m_var = nullptr;
     bool m_ready = false;
     CArticRulDataVal* m_out = nullptr;

@@ -4,7 +4,9 @@
 #include "search/CArticSrchPutNoteInfo.h"
 #include "search/CArticSrchSetAryNoteInfo.h"
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulDataAry.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/SrchTestKit.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +318,28 @@ TEST_F(NoteInfoSteps, AStepReadsItsSlotAndBitAsTheyStandAfterAnEdit)
     EXPECT_EQ(get->Search(), 0);
     EXPECT_EQ(Val(other, 1), 6.0);
     EXPECT_TRUE(Reports().empty());
+}
+
+// A reader's slot constant renewed in place, which moves no edit stamp (the way a value variable
+// renews its own constant): the step's plan no longer stands for its arguments, and the audit
+// reports it; nothing while the arguments are as the plan saw them.
+TEST_F(NoteInfoSteps, AuditReportsAnArgumentChangedBehindThePlan)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    CArticWrkEvnt* n = Note(0, 60);
+    n->SetNoteInfo(2, 5);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        CArticRulSet* set = Load({"#set:1", "#func1:CArticSrchGetNoteInfo( _thisEvnt, 2, &_val1)", "#prob:1"});
+        ASSERT_EQ(set->SetWrkEvnt(n), 0);
+        auto* get = dynamic_cast<CArticSrchGetNoteInfo*>(set->GetSrchEvnt(1));
+        ASSERT_NE(get, nullptr);
+        EXPECT_EQ(get->Search(), 0);
+        qvtest::AuditCatch caught;
+        if (changed) {
+            ASSERT_TRUE(get->GetRulElmI2()->RenewConstant(4.0));
+        }
+        for (int i = 0; i < 16; ++i) get->Search();
+        EXPECT_EQ(caught.Caught("CArticSrchNoteInfoPlan"), changed) << caught.Caches();
+    }
 }

@@ -2,6 +2,7 @@
 // then runs the tests.
 #include "engine/CArticEditorUtil.h"
 #include "loader/CArticLoadMgr.h"
+#include "testing/CacheAuditCatch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
 {
     CArticLoadMgr::PlugRulEngine();
     CArticEditorUtil::PlugWork();
+    qv::audit::SetHandler(&qvtest::FailOnMismatch);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

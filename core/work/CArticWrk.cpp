@@ -1,5 +1,6 @@
 #include "work/CArticWrk.h"
 
+#include "base/CacheAudit.h"
 #include "base/Texts.h"
 #include "work/CArticWrkOrder.h"
 #include "work/CArticWrkPrim.h"
@@ -862,12 +863,24 @@ void CArticWrk::ChargeMap(EvntMapPtr& slot, std::int64_t steps)
 
 CArticWrkEvnt* CArticWrk::FindByNo(EvntMapPtr& slot, bool bySeq, std::uint32_t no)
 {
-    if (CArticWrkEvntMap* map = UseMap(slot, bySeq)) return map->Find(no);
+    const auto holds = [bySeq, no](const CArticWrkEvnt* e) {
+        std::uint32_t key = 0;
+        return CArticWrkEvntMap::KeyOf(e, bySeq, &key) && key == no;
+    };
+    if (CArticWrkEvntMap* map = UseMap(slot, bySeq)) {
+        CArticWrkEvnt* found = map->Find(no);
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery))
+                qv::audit::Expect("CArticWrkEvntMap", found, WrkWalk::FindEvnt(GetElemList(), holds),
+                                  "first event with a number");
+        }
+        return found;
+    }
     std::int64_t steps = 1;
     CArticWrkEvnt* found = WrkWalk::FindEvnt(GetElemList(), [&](const CArticWrkEvnt* e) {
         ++steps;
-        std::uint32_t key = 0;
-        return CArticWrkEvntMap::KeyOf(e, bySeq, &key) && key == no;
+        return holds(e);
     });
     ChargeMap(slot, steps);
     return found;

@@ -1,5 +1,6 @@
 #include "work/CArticWrkBlk.h"
 
+#include "base/CacheAudit.h"
 #include "work/CArticWrkBlkIndex.h"
 #include "work/CArticWrkTempoMap.h"
 #include "work/CArticWrkOrder.h"
@@ -600,6 +601,17 @@ qv::Position CArticWrkBlk::SortBefore(CArticWrkEvnt* evnt, int flag)
     return Link(node, evnt, flag, index);
 }
 
+qv::Position CArticWrkBlk::LastAtOrBeforeWalk(std::int64_t t, std::int64_t* visited) const
+{
+    for (qv::Position pos = Evnts().GetTailPosition(); pos;) {
+        qv::Position here = pos;
+        const CArticWrkEvnt* p = Evnts().GetPrev(pos);
+        ++*visited;
+        if (p && p->GetTime() <= t) return here;
+    }
+    return nullptr;
+}
+
 qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
 {
     if (!evnt || (evnt->GetOwner() == this && !evnt->GetPosEvnt())) return nullptr;
@@ -611,17 +623,15 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
     qv::Position after = nullptr;
     if (index) {
         after = index->LastAtOrBefore(Evnts(), t);
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            std::int64_t visited = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery))
+                qv::audit::Expect("CArticWrkBlkIndex", after, LastAtOrBeforeWalk(t, &visited), "place of a moved event");
+        }
     } else {
         std::int64_t visited = 0;
-        for (qv::Position pos = Evnts().GetTailPosition(); pos;) {
-            qv::Position here = pos;
-            CArticWrkEvnt* p = Evnts().GetPrev(pos);
-            ++visited;
-            if (p && p->GetTime() <= t) {
-                after = here;
-                break;
-            }
-        }
+        after = LastAtOrBeforeWalk(t, &visited);
         m_index->AddPlainWork(visited);
     }
     qv::Position node = after ? Evnts().InsertAfter(after, evnt) : Evnts().AddHead(evnt);
@@ -721,24 +731,41 @@ int CArticWrkBlk::GetPrevNoteEnd(CArticWrkEvnt* evnt, std::int64_t* end)
     if (!m_index) m_index = std::make_unique<CArticWrkBlkIndex>(this);
     CArticWrkBlkIndex& index = *m_index;
     const std::int64_t t = evnt->GetTime();
-    if (index.RestReady(Evnts()) || (index.RestDue(Evnts()) && index.BuildRest(Evnts())))
-        return index.NoteEndBefore(t, end) ? 1 : 0;
+    std::int64_t visited = 0;
+    if (index.RestReady(Evnts()) || (index.RestDue(Evnts()) && index.BuildRest(Evnts()))) {
+        const bool found = index.NoteEndBefore(t, end);
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            std::int64_t slow = 0;
+            // Either may stop at the first end that is not before t: such ends agree only in that.
+            if (qv::audit::Due(uses, qv::audit::kEvery) &&
+                (WalkPrevNoteEnd(node, t, &slow, &visited) != found ||
+                 (found && (slow < t || *end < t) && slow != *end)))
+                qv::audit::Mismatch("CArticWrkBlkIndex", "latest note end before a note");
+        }
+        return found ? 1 : 0;
+    }
+    const bool found = WalkPrevNoteEnd(node, t, end, &visited);
+    index.AddRestWork(visited);
+    return found ? 1 : 0;
+}
+
+bool CArticWrkBlk::WalkPrevNoteEnd(qv::Position node, std::int64_t t, std::int64_t* end, std::int64_t* visited) const
+{
     // Every earlier note of the list counts (any may still sound), notes of its time do not.
     bool found = false;
     std::int64_t latest = 0;
-    std::int64_t visited = 0;
     for (qv::Position p = node->prev; p;) {
         const CArticWrkEvnt* n = Evnts().GetPrev(p);
-        ++visited;
+        ++*visited;
         if (!n || !Order::IsNoteOn(n) || n->GetTime() >= t) continue;
         const std::int64_t e = CArticWrkBlkIndex::NoteEnd(n);
         if (!found || e > latest) latest = e;
         found = true;
         if (latest >= t) break;
     }
-    index.AddRestWork(visited);
     if (found) *end = latest;
-    return found ? 1 : 0;
+    return found;
 }
 
 qv::Position CArticWrkBlk::GetTimePos(std::int64_t t, int* ordered)
@@ -749,7 +776,16 @@ qv::Position CArticWrkBlk::GetTimePos(std::int64_t t, int* ordered)
     if (index.Ready(Evnts(), nullptr) ||
         (!index.Ordered() && index.BuildDue(Evnts()) && index.Build(Evnts()))) {
         if (ordered) *ordered = 1;
-        return index.FirstAtOrAfter(Evnts(), t);
+        const qv::Position pos = index.FirstAtOrAfter(Evnts(), t);
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery)) {
+                qv::Position slow = Evnts().GetHeadPosition();
+                while (slow && Evnts().GetAt(slow) && Evnts().GetAt(slow)->GetTime() < t) slow = slow->next;
+                qv::audit::Expect("CArticWrkBlkIndex", pos, slow, "first event from a time");
+            }
+        }
+        return pos;
     }
     index.AddPlainWork(Evnts().GetCount());
     return Evnts().GetHeadPosition();
@@ -778,21 +814,41 @@ CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::int64_t t, std::int64_t* unti
 {
     if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
     m_tempoMap->SigsFor(Evnts(), m_sigChanges);
-    return m_tempoMap->SigAtOrBefore(t, until);
+    CArticWrkEvnt* sig = m_tempoMap->SigAtOrBefore(t, until);
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (qv::audit::Due(uses, qv::audit::kEvery))
+            qv::audit::Expect("CArticWrkTempoMap", sig, CArticWrkTempoMap::WalkSigAtOrBefore(Evnts(), t),
+                              "time signature at a time");
+    }
+    return sig;
 }
 
 CArticWrkEvnt* CArticWrkBlk::GetSigAtOrBefore(std::uint32_t meas, std::uint32_t beat, std::uint32_t tick)
 {
     if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
     m_tempoMap->SigsFor(Evnts(), m_sigChanges);
-    return m_tempoMap->SigAtOrBefore(meas, beat, tick);
+    CArticWrkEvnt* sig = m_tempoMap->SigAtOrBefore(meas, beat, tick);
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (qv::audit::Due(uses, qv::audit::kEvery))
+            qv::audit::Expect("CArticWrkTempoMap", sig, CArticWrkTempoMap::WalkSigAtOrBefore(Evnts(), meas, beat, tick),
+                              "time signature at a measure position");
+    }
+    return sig;
 }
 
 CArticWrkEvnt* CArticWrkBlk::GetTempoAt(std::int64_t t)
 {
     if (!m_tempoMap) m_tempoMap = std::make_unique<CArticWrkTempoMap>();
     m_tempoMap->TemposFor(Evnts(), m_tempoChanges);
-    return m_tempoMap->TempoAt(t);
+    CArticWrkEvnt* tempo = m_tempoMap->TempoAt(t);
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (qv::audit::Due(uses, qv::audit::kEvery))
+            qv::audit::Expect("CArticWrkTempoMap", tempo, CArticWrkTempoMap::WalkTempoAt(Evnts(), t), "tempo at a time");
+    }
+    return tempo;
 }
 
 void CArticWrkBlk::EvntRelinked(CArticWrkEvnt*)

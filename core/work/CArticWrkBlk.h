@@ -182,8 +182,9 @@ public:
     // differ from before).
     void EvntChanged(CArticWrkEvnt* evnt, bool retimed = true);
     void EvntRelinked(CArticWrkEvnt* evnt);
-    // Called by a listed event of this block after its status or meta type changed in place, or
-    // the measure position of a time signature.
+    // Called by a listed event of this block after its status or meta type changed in place, the
+    // data bytes of a time signature or tempo event, or the measure position of a time signature
+    // (CArticWrkEvnt::KindChanged).
     void EvntKindChanged(CArticWrkEvnt* evnt);
 
     // The time signatures and tempo events of the list (CArticWrkTempoMap), as the walks find
@@ -239,6 +240,11 @@ private:
     // Moves an event of this list next to pos (after or before it).
     qv::Position MoveNextTo(qv::Position pos, CArticWrkEvnt* evnt, int flag, bool after);
     qv::Position SortPos(CArticWrkEvnt* evnt, bool* atHead);
+    // The plain walks the time index stands for (GetPrevNoteEnd from node, whose event is at t;
+    // the last node not later than t from the tail, where Move links); each adds the nodes it
+    // looked at to *visited.
+    bool WalkPrevNoteEnd(qv::Position node, std::int64_t t, std::int64_t* end, std::int64_t* visited) const;
+    qv::Position LastAtOrBeforeWalk(std::int64_t t, std::int64_t* visited) const;
     void CopyCommon(const CArticWrkBlk& src, bool withTimes);
     EvntList& Evnts() { return *GetElemList(); }
     const EvntList& Evnts() const { return *GetElemList(); }

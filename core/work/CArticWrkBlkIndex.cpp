@@ -136,6 +136,7 @@ void CArticWrkBlkIndex::Sync(const EvntList& list)
     m_count = list.GetCount();
     m_head = list.GetHeadPosition();
     m_tail = list.GetTailPosition();
+    m_changes = list.GetChangeCount();
 }
 
 void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e, bool retimed)
@@ -143,7 +144,7 @@ void CArticWrkBlkIndex::Changed(const EvntList& list, CArticWrkEvnt* e, bool ret
     Edit();
     if (!m_ordered) return;
     const qv::Position node = e->GetPosEvnt();
-    if (!SameShape(list, m_count, m_head, m_tail) || (m_stray && m_stray != e) || !list.Holds(node) ||
+    if (!SameShape(list, m_count, m_head, m_tail, m_changes) || (m_stray && m_stray != e) || !list.Holds(node) ||
         list.GetAt(node) != e) {
         Drop();
         return;
@@ -220,7 +221,7 @@ qv::Position CArticWrkBlkIndex::FirstAtOrAfter(const EvntList& list, std::int64_
 
 bool CArticWrkBlkIndex::RestReady(const EvntList& list) const
 {
-    return m_restValid && m_restEdits == m_edits && SameShape(list, m_restCount, m_restHead, m_restTail);
+    return m_restValid && m_restEdits == m_edits && SameShape(list, m_restCount, m_restHead, m_restTail, m_restChanges);
 }
 
 bool CArticWrkBlkIndex::RestDue(const EvntList& list) const
@@ -253,6 +254,7 @@ bool CArticWrkBlkIndex::BuildRest(const EvntList& list)
     m_restCount = list.GetCount();
     m_restHead = list.GetHeadPosition();
     m_restTail = list.GetTailPosition();
+    m_restChanges = list.GetChangeCount();
     return true;
 }
 

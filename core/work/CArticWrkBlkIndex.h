@@ -21,7 +21,8 @@
 // link and unlink; Edit and Drop when the list is cleared) and, through the block, a listed
 // event whose time, gate or status changed in place (Changed) or whose list position or owner
 // changed outside the list operations (Edit and Drop). A change of list shape it did not see
-// drops it at the next use (Ready).
+// drops it at the next use (Ready): the list's change count tells it, not node addresses, which
+// a freed node's reuse may repeat.
 #pragma once
 
 #include "base/List.h"
@@ -51,7 +52,7 @@ public:
     bool Ready(const EvntList& list, const CArticWrkEvnt* moving)
     {
         if (!m_ordered) return false;
-        if (!SameShape(list, m_count, m_head, m_tail)) {
+        if (!SameShape(list, m_count, m_head, m_tail, m_changes)) {
             Drop();
             return false;
         }
@@ -102,9 +103,10 @@ private:
     static constexpr int kRunStride = 8;
 
     static std::int64_t Time(const EvntList& list, qv::Position p);
-    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail)
+    static bool SameShape(const EvntList& list, int count, qv::Position head, qv::Position tail, std::uint32_t changes)
     {
-        return list.GetCount() == count && list.GetHeadPosition() == head && list.GetTailPosition() == tail;
+        return list.GetChangeCount() == changes && list.GetCount() == count && list.GetHeadPosition() == head &&
+               list.GetTailPosition() == tail;
     }
     using Last = std::map<std::int64_t, qv::Position, std::less<std::int64_t>,
                           qv::PoolAllocator<std::pair<const std::int64_t, qv::Position>>>;
@@ -138,6 +140,7 @@ private:
     int m_count = 0;
     qv::Position m_head = nullptr;
     qv::Position m_tail = nullptr;
+    std::uint32_t m_changes = 0;  // the list's change count last seen
     std::int64_t m_plainWork = 0;
 
     std::uint64_t m_edits = 0;
@@ -145,6 +148,7 @@ private:
     int m_restCount = 0;
     qv::Position m_restHead = nullptr;
     qv::Position m_restTail = nullptr;
+    std::uint32_t m_restChanges = 0;
     std::vector<std::int64_t> m_noteTimes;
     std::vector<std::int64_t> m_noteEnds;
     std::int64_t m_restWork = 0;

@@ -5,6 +5,7 @@
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
+#include "work/CArticWrkTempoMap.h"
 #include "work/CArticWrkTrk.h"
 #include "work/WrkTime.h"
 
@@ -77,6 +78,8 @@ CArticWrkEvnt::CArticWrkEvnt(CArticWrkBlk* owner, std::uint32_t evntNo) : m_owne
 
 CArticWrkEvnt::~CArticWrkEvnt()
 {
+    // A reader holding this event's address must not take a later event at it for this one.
+    ++t_valueEdits;
     LeaveFired();
     if (m_regWrk) {
         if (m_regWrk->NoteDied(this))
@@ -145,6 +148,7 @@ void CArticWrkEvnt::CreateGmem(std::uint32_t len)
     if (len == 0) return;
     m_data.reset(new (std::nothrow) std::uint8_t[len]());
     if (m_data) m_dataLen = len;
+    DataChanged(false);
 }
 
 void CArticWrkEvnt::CopyGmem(const std::uint8_t* src, std::uint32_t len)
@@ -153,14 +157,27 @@ void CArticWrkEvnt::CopyGmem(const std::uint8_t* src, std::uint32_t len)
     len = std::min(len, m_dataLen);
     std::memmove(m_data.get(), src, len);
     m_dataLen = len;
+    DataChanged(false);
 }
 
 void CArticWrkEvnt::DeleteGmem()
 {
     if (!m_data) return;
+    const bool mapped = IsMapped();
     m_data.reset();
     m_metaType = 0;
     m_dataLen = 0;
+    DataChanged(mapped);
+}
+
+bool CArticWrkEvnt::IsMapped() const
+{
+    return CArticWrkTempoMap::IsSig(this) || CArticWrkTempoMap::IsTempo(this);
+}
+
+void CArticWrkEvnt::DataChanged(bool wasMapped)
+{
+    if (wasMapped || IsMapped()) KindChanged();
 }
 
 void CArticWrkEvnt::CopyData(const CArticWrkEvnt& src)
@@ -190,8 +207,9 @@ std::uint32_t CArticWrkEvnt::GetSys(std::uint8_t** data) const
 void CArticWrkEvnt::SetMeta(std::uint8_t type, const std::uint8_t* data, std::uint32_t len)
 {
     SetSys(data, len);
-    if (type != m_metaType) KindChanged();
+    const bool mapped = IsMapped();
     m_metaType = type;
+    DataChanged(mapped);
 }
 
 void CArticWrkEvnt::SetSys(const std::uint8_t* data, std::uint32_t len)

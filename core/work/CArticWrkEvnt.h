@@ -62,6 +62,8 @@ class CArticWrkEvnt final : public qv::Object {
     QV_POOLED_NEW(CArticWrkEvnt)
     friend class CArticWrk;  // keeps the link to the model the event is registered in
     friend class CArticWrkBlk;  // empties its list and its fired count at once (ClearEvntList)
+    // Defined only by tests: changes a field without telling anyone (the cache audit's tests).
+    friend struct CArticWrkEvntSilentEdit;
 
 public:
     using IntCells = CArticCells<std::int32_t>;
@@ -141,8 +143,9 @@ public:
     virtual std::int64_t GetTime() const { return m_time; }
     virtual std::int64_t GetGateTime() const { return m_gate; }
     // A count this thread moves at every change of an event's time, gate, status, measure or
-    // first data byte (ValuesChanged) and at every Init: a reader that finds it where it left
-    // it knows that no event's time or status changed on this thread since.
+    // first data byte (ValuesChanged), at every Init and when an event dies: a reader that finds
+    // it where it left it knows that no event's time or status changed and none died on this
+    // thread since.
     static std::uint64_t GetValueEdits() { return t_valueEdits; }
     virtual std::uint8_t GetStatus() const { return m_status; }
     virtual std::uint8_t GetPost1() const { return m_post1; }
@@ -429,9 +432,15 @@ private:
     void ValuesChanged();
     // GetValueEdits. Initial-exec: one plain %fs access.
     [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_valueEdits = 0;
-    // Tells the block that lists this event that its kind (status, meta type) or, for a time
-    // signature, its measure position changes.
+    // Tells the block that lists this event that its kind (status, meta type), or for a time
+    // signature or tempo event its data bytes, or for a time signature its measure position
+    // changes.
     void KindChanged();
+    // A time signature or tempo event (the kinds the block's tempo map lists).
+    bool IsMapped() const;
+    // After the data bytes or meta type changed: KindChanged when the event was (wasMapped) or
+    // is a time signature or tempo event.
+    void DataChanged(bool wasMapped);
     void CopyData(const CArticWrkEvnt& src);
     // Measure, time, gate, status, the four message bytes and the data block.
     void CopyMessage(const CArticWrkEvnt& src);

@@ -56,8 +56,9 @@ CArticWrkEvnt* CArticWrkEvntMap::Find(std::uint32_t key) const
 template <class List>
 CArticWrkEvntMap::Shape CArticWrkEvntMap::ShapeOf(const void* owner, List* list)
 {
-    if (!list) return Shape{owner, nullptr, -1, nullptr, nullptr};
-    return Shape{owner, list, list->GetCount(), list->GetHeadPosition(), list->GetTailPosition()};
+    if (!list) return Shape{owner, nullptr, -1, nullptr, nullptr, 0};
+    return Shape{owner, list, list->GetCount(), list->GetHeadPosition(), list->GetTailPosition(),
+                 list->GetChangeCount()};
 }
 
 template <class Fn>

@@ -7,7 +7,8 @@
 // instead, with the plain walk's result (WrkWalk order).
 //
 // Invariant: while `built`, each key maps to the first event in walk order with that key, and
-// the tracks, their blocks and the block lists' ends and counts are those it was built on.
+// the tracks, their blocks and the block lists' ends, counts and change counts are those it was
+// built on.
 //
 // Who notifies it: CArticWrk drops it when its cell stamp or edit stamp moved (a cell or record
 // changed; an event's list position, owner, number or sequence link; a track or block joined or
@@ -52,6 +53,7 @@ private:
         int count;
         const void* head;
         const void* tail;
+        std::uint32_t changes;  // the list's change count (node addresses may be taken again)
         bool operator==(const Shape&) const = default;
     };
     template <class List>

@@ -3,6 +3,7 @@
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkEvnt.h"
+#include "work/CArticWrkTempoMap.h"
 
 CArticWrkMeasRun::CArticWrkMeasRun(CArticWrk* wrk)
 {
@@ -38,12 +39,28 @@ const CArticWrkMeasRun::Sig& CArticWrkMeasRun::Find(CArticWrkBlk* measBlk, std::
     return m_sig;
 }
 
+void CArticWrkMeasRun::Audit(CArticWrkBlk* measBlk, std::int64_t t) const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+    const Sig slow = Read(CArticWrkTempoMap::WalkSigAtOrBefore(*measBlk->GetEvntList(), t));
+    qv::audit::Expect("CArticWrkMeasRun", m_sig, slow, "time signature at a time");
+}
+
 const CArticWrkMeasRun::Sig& CArticWrkMeasRun::At(CArticWrkBlk* measBlk, std::uint32_t meas, std::uint32_t beat,
                                                   std::uint32_t tick)
 {
     if (measBlk == m_posBlk && m_pos[0] == meas && m_pos[1] == beat && m_pos[2] == tick &&
-        measBlk->GetSigChanges() == m_posChanges)
+        measBlk->GetSigChanges() == m_posChanges) {
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery))
+                qv::audit::Expect("CArticWrkMeasRun", m_posSig,
+                                  Read(CArticWrkTempoMap::WalkSigAtOrBefore(*measBlk->GetEvntList(), meas, beat, tick)),
+                                  "time signature at a measure position");
+        }
         return m_posSig;
+    }
     m_posSig = Read(measBlk->GetSigAtOrBefore(meas, beat, tick));
     m_posBlk = measBlk;
     m_posChanges = measBlk->GetSigChanges();

@@ -9,9 +9,7 @@
 // for up to, not including, the first later time at which another signature could govern, as
 // long as the measure block is the same block and its signature count
 // (CArticWrkBlk::GetSigChanges: raised by every link and unlink and by a change of a listed
-// event's kind, time or measure position) is the one it was found at. The tempo map reads a
-// signature's bytes at each answer; a scope's holder changes no signature's bytes in place
-// while the scope is open.
+// event's kind, data bytes, time or measure position) is the one it was found at.
 //
 // The kept signature of a measure position is the one GetSigAtOrBefore answers for that
 // position, under the same conditions.
@@ -22,6 +20,7 @@
 // one.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "work/CArticWrkBlk.h"
 #include "work/WrkTime.h"
 
@@ -41,6 +40,7 @@ public:
         std::uint32_t meas = 1;
         std::uint32_t beat = 1;
         std::uint32_t tick = 0;
+        bool operator==(const Sig&) const = default;
     };
 
     explicit CArticWrkMeasRun(CArticWrk* wrk);
@@ -52,12 +52,17 @@ public:
     // answers; without a run, Read(measBlk->GetSigAtOrBefore(t)).
     const Sig& At(CArticWrkBlk* measBlk, std::int64_t t)
     {
-        if (measBlk == m_blk && m_from <= t && t < m_until && measBlk->GetSigChanges() == m_changes) return m_sig;
+        if (measBlk == m_blk && m_from <= t && t < m_until && measBlk->GetSigChanges() == m_changes) {
+            if constexpr (qv::audit::kOn) Audit(measBlk, t);
+            return m_sig;
+        }
         return Find(measBlk, t);
     }
     // The same for a measure position, kept for that position asked again.
     const Sig& At(CArticWrkBlk* measBlk, std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
     static Sig Read(const CArticWrkEvnt* sig);
+    // The cache audit's check of the kept signature for t against the block's list walk.
+    void Audit(CArticWrkBlk* measBlk, std::int64_t t) const;
     // The measure position of t under sig (the one in force at t; none: 4/4 from time 0), as the
     // model's measure arithmetic (CArticWrk::GetEvntMeas) answers it.
     static void Position(const Sig& sig, std::int64_t t, std::uint32_t* meas, std::uint32_t* beat,

@@ -31,7 +31,8 @@ bool CArticWrkTempoMap::PosAtOrBefore(const Pos& a, const Pos& b)
 
 bool CArticWrkTempoMap::Shape::Is(const EvntList& list, std::uint64_t c) const
 {
-    return changes == c && count == list.GetCount() && head == list.GetHeadPosition() && tail == list.GetTailPosition();
+    return changes == c && listChanges == list.GetChangeCount() && count == list.GetCount() &&
+           head == list.GetHeadPosition() && tail == list.GetTailPosition();
 }
 
 void CArticWrkTempoMap::Shape::Take(const EvntList& list, std::uint64_t c)
@@ -40,6 +41,7 @@ void CArticWrkTempoMap::Shape::Take(const EvntList& list, std::uint64_t c)
     count = list.GetCount();
     head = list.GetHeadPosition();
     tail = list.GetTailPosition();
+    listChanges = list.GetChangeCount();
 }
 
 void CArticWrkTempoMap::AddSig(CArticWrkEvnt* e)
@@ -94,8 +96,10 @@ void CArticWrkTempoMap::Linked(const EvntList& list, qv::Position node, std::uin
     before.count = list.GetCount() - 1;
     before.tail = node->prev;
     before.head = node->prev ? list.GetHeadPosition() : nullptr;
+    before.listChanges = list.GetChangeCount() - 1;
     const auto wasCurrent = [&before](const Shape& s, std::uint64_t c) {
-        return s.changes + 1 == c && s.count == before.count && s.head == before.head && s.tail == before.tail;
+        return s.changes + 1 == c && s.listChanges == before.listChanges && s.count == before.count &&
+               s.head == before.head && s.tail == before.tail;
     };
     CArticWrkEvnt* e = list.GetAt(node);
     if (wasCurrent(m_sigShape, sigChanges)) {
@@ -158,4 +162,39 @@ CArticWrkEvnt* CArticWrkTempoMap::TempoAt(std::int64_t t) const
     ++m_steps;
     if (at != later) return m_tempos[static_cast<std::size_t>(at - begin)].evnt;
     return later == begin ? nullptr : m_tempos[static_cast<std::size_t>(later - begin) - 1].evnt;
+}
+
+CArticWrkEvnt* CArticWrkTempoMap::WalkSigAtOrBefore(const EvntList& list, std::int64_t t)
+{
+    for (qv::Position p = list.GetTailPosition(); p; p = p->prev) {
+        CArticWrkEvnt* e = list.GetAt(p);
+        if (IsSig(e) && e->GetTime() <= t && e->GetTimeSig(nullptr, nullptr)) return e;
+    }
+    return nullptr;
+}
+
+CArticWrkEvnt* CArticWrkTempoMap::WalkSigAtOrBefore(const EvntList& list, std::uint32_t meas, std::uint32_t beat,
+                                                    std::uint32_t tick)
+{
+    const Pos at{meas, beat, tick};
+    for (qv::Position p = list.GetTailPosition(); p; p = p->prev) {
+        CArticWrkEvnt* e = list.GetAt(p);
+        if (!IsSig(e)) continue;
+        Pos pos;
+        e->GetMeas(&pos.meas, &pos.beat, &pos.tick);
+        if (PosAtOrBefore(pos, at) && e->GetTimeSig(nullptr, nullptr)) return e;
+    }
+    return nullptr;
+}
+
+CArticWrkEvnt* CArticWrkTempoMap::WalkTempoAt(const EvntList& list, std::int64_t t)
+{
+    CArticWrkEvnt* last = nullptr;
+    for (CArticWrkEvnt* e : list) {
+        if (!IsTempo(e)) continue;
+        if (e->GetTime() == t) return e;
+        if (e->GetTime() > t) break;
+        last = e;
+    }
+    return last;
 }

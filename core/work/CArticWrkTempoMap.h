@@ -9,18 +9,20 @@
 //
 // Invariant: each of the two parts (signatures: meta events of type 0x58; tempos: type 0x51)
 // was built, or last appended to, at the block's change count of that part, C, and the list's
-// count, head and tail N, H, T. While the block's count is still C and the list still has N, H
-// and T, the part lists every such event of the list, in list order, with the time (and for a
+// change count, count, head and tail L, N, H, T. While the block's count is still C and the list
+// still has L, N, H and T, the part lists every such event of the list, in list order, with the time (and for a
 // signature the measure position) it holds. Running minima (signatures, from the tail) and
 // maxima (tempos, from the head) over those let a binary search find what the plain walks find
-// in any list order. Data bytes are read from the event when answering, so a change of data in
-// place needs no notice.
+// in any list order. Data bytes are read from the event when answering.
 //
 // Who notifies it: the block raises both parts' counts on every link and unlink (an event linked
-// at the tail of a current part is appended instead) and when a listed event's status, meta
-// type, data or measure position changes (CArticWrkBlk::EvntContentChanged); the signatures'
-// count when a listed signature's time changes, the tempos' count when a listed tempo event's
-// time changes (CArticWrkBlk::EvntChanged). Answers are those of the walks.
+// at the tail of a current part is appended instead), and when a listed event's status or meta
+// type changes, a listed signature's or tempo event's data bytes change, or a listed
+// signature's measure position changes (CArticWrkEvnt::KindChanged ->
+// CArticWrkBlk::EvntKindChanged); the signatures' count when a listed signature's time changes,
+// the tempos' count when a listed tempo event's time changes (CArticWrkBlk::EvntChanged). The
+// count and list shape also cover changes made on the list itself (qv::List::GetChangeCount).
+// Answers are those of the walks.
 #pragma once
 
 #include "base/List.h"
@@ -56,6 +58,12 @@ public:
     // at t when one comes before any later one, else the last before the first later one.
     CArticWrkEvnt* TempoAt(std::int64_t t) const;
 
+    // The walks the answers stand for, over the list as it is now (the cache audit compares
+    // them with the answers; they count no steps).
+    static CArticWrkEvnt* WalkSigAtOrBefore(const EvntList& list, std::int64_t t);
+    static CArticWrkEvnt* WalkSigAtOrBefore(const EvntList& list, std::uint32_t meas, std::uint32_t beat, std::uint32_t tick);
+    static CArticWrkEvnt* WalkTempoAt(const EvntList& list, std::int64_t t);
+
     // Entries looked at by the answers, and whole builds, since the map was made (step counters).
     std::int64_t GetSteps() const { return m_steps; }
     std::int64_t GetBuilds() const { return m_builds; }
@@ -81,6 +89,7 @@ private:
         std::int64_t count = -1;
         qv::Position head = nullptr;
         qv::Position tail = nullptr;
+        std::uint32_t listChanges = 0;
         bool Is(const EvntList& list, std::uint64_t c) const;
         void Take(const EvntList& list, std::uint64_t c);
     };

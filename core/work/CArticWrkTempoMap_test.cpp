@@ -1,5 +1,7 @@
 #include "work/CArticWrkTempoMap.h"
 
+#include "base/CacheAudit.h"
+#include "testing/CacheAuditCatch.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -323,4 +325,150 @@ TEST(CArticWrkMeasRunTest, ALaterSignatureListedEarlierGovernsFromItsTime)
     EXPECT_EQ(plain[3], (Meas{9, 3, 40}));
     const CArticWrkMeasRun run(&m.wrk);
     for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(MeasAt(m, times[i]), plain[i]) << times[i];
+}
+
+// Changes an event's time or number without telling anyone: data changed behind the caches'
+// backs, which only the cache audit can notice.
+struct CArticWrkEvntSilentEdit {
+    static void Move(CArticWrkEvnt* e, std::int64_t t) { e->m_time = t; }
+    static void Renumber(CArticWrkEvnt* e, std::uint32_t no) { e->m_evntNo = no; }
+};
+
+namespace {
+
+// A signature of 4/4 (3/4 with three) at t, measure meas, listed at the block's tail.
+CArticWrkEvnt* AddSilentSig(TempoModel& m, std::int64_t t, std::uint8_t num, std::uint32_t meas)
+{
+    auto* e = new CArticWrkEvnt(m.blk, m.no++);
+    e->SetStatus(kMeta);
+    e->SetTime(t, 0);
+    std::uint8_t body[4] = {};
+    CArticUtil::SetBeat(body, num, 4, 480);
+    e->SetMeta(0x58, body, 4);
+    e->SetMeas(meas, 1, 0);
+    m.blk->AddTail(e, 1);
+    return e;
+}
+
+// A hundred notes ten ticks apart, numbered 0 to 99, listed in time order.
+std::vector<CArticWrkEvnt*> AddSilentNotes(TempoModel& m)
+{
+    std::vector<CArticWrkEvnt*> notes;
+    for (int i = 0; i < 100; ++i) {
+        auto* e = new CArticWrkEvnt(m.blk, m.no++);
+        e->SetStatus(0x90);
+        e->SetValueBytes(60, 100, 0);
+        e->SetTime(i * 10, 0);
+        e->SetGateTime(5);
+        m.blk->AddTail(e, 1);
+        notes.push_back(e);
+    }
+    return notes;
+}
+
+} // namespace
+
+// The work model's caches of one block and of the whole model, each asked while its data is as
+// it saw it (no report) and after a change made behind its back (the audit reports it).
+TEST(CArticWrkCacheAuditTest, AuditReportsDataChangedBehindEachCache)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    struct Case {
+        const char* cache;
+        void (*run)(TempoModel& m, bool changed);
+    };
+    const Case cases[] = {
+        {"CArticWrkTempoMap",
+         [](TempoModel& m, bool changed) {
+             AddSilentSig(m, 0, 4, 1);
+             CArticWrkEvnt* later = AddSilentSig(m, 1920, 3, 2);
+             for (int i = 0; i < 16; ++i) m.blk->GetSigAtOrBefore(std::int64_t{2000 + i});
+             if (changed) CArticWrkEvntSilentEdit::Move(later, 5000);
+             for (int i = 0; i < 16; ++i) m.blk->GetSigAtOrBefore(std::int64_t{2000 + i});
+         }},
+        {"CArticWrkMeasRun",
+         [](TempoModel& m, bool changed) {
+             AddSilentSig(m, 0, 4, 1);
+             CArticWrkEvnt* later = AddSilentSig(m, 1920, 3, 2);
+             CArticWrkMeasRun run(&m.wrk);
+             std::uint32_t meas = 0, beat = 0, tick = 0;
+             m.wrk.GetEvntMeas(2000, &meas, &beat, &tick);
+             if (changed) CArticWrkEvntSilentEdit::Move(later, 5000);
+             for (int i = 0; i < 16; ++i) m.wrk.GetEvntMeas(2001 + i, &meas, &beat, &tick);
+         }},
+        {"CArticWrkBlkIndex",
+         [](TempoModel& m, bool changed) {
+             std::vector<CArticWrkEvnt*> notes = AddSilentNotes(m);
+             int ordered = 0;
+             for (int i = 0; i < 16; ++i) m.blk->GetTimePos(500, &ordered);
+             ASSERT_EQ(ordered, 1);
+             if (changed) CArticWrkEvntSilentEdit::Move(notes[10], 1000);
+             for (std::int64_t t = 0; t < 1000; t += 5) m.blk->GetTimePos(t, &ordered);
+         }},
+        {"CArticWrkEvntMap",
+         [](TempoModel& m, bool changed) {
+             std::vector<CArticWrkEvnt*> notes = AddSilentNotes(m);
+             for (int round = 0; round < 8; ++round)
+                 for (std::uint32_t no = 0; no < 100; ++no) m.wrk.GetEvntByEvntNo(no);
+             if (changed) CArticWrkEvntSilentEdit::Renumber(notes[50], 1000);
+             for (int i = 0; i < 16; ++i) m.wrk.GetEvntByEvntNo(50);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool changed : {false, true}) {
+            qvtest::AuditCatch caught;
+            TempoModel m;
+            c.run(m, changed);
+            EXPECT_EQ(caught.Caught(c.cache), changed) << c.cache << (changed ? " after" : " before") << " the change: "
+                                                       << caught.Caches();
+        }
+    }
+}
+
+// A listed signature's bytes rewritten or replaced by other bytes, and its kind taken away by
+// new bytes: the block's signature count moves, and the answers are the walks'.
+TEST(CArticWrkCacheAuditTest, SignatureByteWritesTellTheBlock)
+{
+    struct Case {
+        const char* name;
+        void (*write)(CArticWrkEvnt* sig);
+        bool stillSig;
+    };
+    const Case cases[] = {
+        {"SetMeta, same type",
+         [](CArticWrkEvnt* sig) {
+             std::uint8_t body[4] = {};
+             CArticUtil::SetBeat(body, 5, 8, 240);
+             sig->SetMeta(0x58, body, 4);
+         },
+         true},
+        {"SetSys", [](CArticWrkEvnt* sig) { sig->SetSys(reinterpret_cast<const std::uint8_t*>("\x02\x02\x18\x08"), 4); }, false},
+        {"DeleteGmem", [](CArticWrkEvnt* sig) { sig->DeleteGmem(); }, false},
+        {"CopyGmem, numerator 0",
+         [](CArticWrkEvnt* sig) { sig->CopyGmem(reinterpret_cast<const std::uint8_t*>("\x00\x02\x18\x08"), 4); }, true},
+    };
+    for (const Case& c : cases) {
+        TempoModel m;
+        CArticWrkEvnt* first = m.Sig(0, 4, 4, 1, 1);
+        m.blk->AddTail(first, 1);
+        CArticWrkEvnt* sig = m.Sig(1920, 3, 4, 2, 1);
+        m.blk->AddTail(sig, 1);
+        ASSERT_EQ(m.blk->GetSigAtOrBefore(std::int64_t{2000}), sig) << c.name;
+        const std::uint64_t before = m.blk->GetSigChanges();
+        c.write(sig);
+        EXPECT_NE(m.blk->GetSigChanges(), before) << c.name;
+        EXPECT_EQ(CArticWrkTempoMap::IsSig(sig), c.stillSig) << c.name;
+        EXPECT_EQ(m.blk->GetSigAtOrBefore(std::int64_t{2000}), WalkSigAt(m.blk, 2000)) << c.name;
+        EXPECT_EQ(m.blk->GetSigAtOrBefore(2, 1, 0), WalkSigAtPos(m.blk, 2, 1, 0)) << c.name;
+    }
+}
+
+// The events' value-edit count moves when an event dies, so a reader holding its address does
+// not take a later event made at it for the same one.
+TEST(CArticWrkCacheAuditTest, DyingEventMovesTheValueEditCount)
+{
+    auto* e = new CArticWrkEvnt();
+    const std::uint64_t before = CArticWrkEvnt::GetValueEdits();
+    delete e;
+    EXPECT_NE(CArticWrkEvnt::GetValueEdits(), before);
 }

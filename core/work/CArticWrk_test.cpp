@@ -1,6 +1,7 @@
 #include "work/CArticWrk.h"
 
 #include "base/Cp932.h"
+#include "base/List.h"
 #include "base/Texts.h"
 #include "work/CArticErr.h"
 #include "work/CArticErrMsg.h"
@@ -425,7 +426,11 @@ TEST_F(CArticWrkTest, UnlinkedEventsAndBlocksNoLongerResolve)
     EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), 0), a);  // the stored event, still alive
     EXPECT_EQ(m.wrk.GetPrevEvntInEvntPosArray(b->GetEvntNo(), 1), nullptr);  // a is passed over
     EXPECT_EQ(m.wrk.GetFirstEvntInEvntPosArray(1), b);
-    // Put back elsewhere without re-registration: still not the stored place.
+    // Put back elsewhere without re-registration: still not the stored place. A node held
+    // elsewhere takes the freed node's memory first, so that a's new node is another one also
+    // where the pools hand freed memory out again.
+    qv::PtrList<CArticWrkEvnt> holder;
+    holder.AddTail(a);
     blk->AddTail(a, 0);
     EXPECT_EQ(m.wrk.GetEvntInEvntPosArray(a->GetEvntNo(), 1), nullptr);
     m.wrk.ResetEvntPos(a);
