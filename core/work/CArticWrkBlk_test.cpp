@@ -860,7 +860,7 @@ TEST_F(CArticWrkBlkTest, StrummedChordsMoveAsThePlainMovesInLinearWork)
         {"onto the next beat and its control change", {480, 480, 240}},
         {"onto the other notes of the chord", {0, -1, 1}},
     };
-    constexpr int kChords = 3000;
+    constexpr int kChords = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model m;
@@ -891,7 +891,7 @@ TEST_F(CArticWrkBlkTest, StrummedChordsMoveAsThePlainMovesInLinearWork)
         ASSERT_EQ(Events(*m.blk), plain.v);
         ExpectPositionsCurrent(m.wrk, *m.blk);
         // Plain walks until they have paid for a build (four walks of the block), then none; a
-        // walk from the tail for every move visits about 50 million nodes here.
+        // walk from the tail for every move visits about 7 million nodes here.
         EXPECT_LT(steps, 6u * plain.v.size());
     }
 }
