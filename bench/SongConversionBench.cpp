@@ -3,7 +3,8 @@
 // converting the previous run's result, with Lib/ beside the program and the heap at its
 // defaults. The shapes: a six-part song (the time of each channel and the total), a fingerstyle
 // part (a melody over ringing chords), a line whose every note is tied or slurred to the next,
-// and a part under many tempo changes; each reports its time per note (or per tempo event).
+// a strummed part (four-note chords on every beat) and a part under many tempo changes; each
+// reports its time per note (or per tempo event).
 // The cases named ...First time the first conversion of a fresh process and the later ones
 // (first_ms, later_ms) with their page faults.
 #include "ChannelConversion.h"
@@ -219,8 +220,27 @@ std::vector<StyleNote> JoinedLine(int count)
     return notes;
 }
 
-// The song of a shape at a size; shapes: "song" (six parts, size notes), "fingerstyle" and
-// "joined" (size notes), "tempo" (about 2,000 notes of a solo line under size tempo events).
+// A guitar part of count notes, a four-note chord on every beat (fewer in the last): chord
+// shapes moving between a few roots, the upper strings struck a little softer.
+std::vector<StyleNote> StrummedChords(int count)
+{
+    static constexpr int kRoots[] = {40, 45, 43, 38, 40, 47, 45, 42};
+    static constexpr int kShape[] = {0, 7, 12, 16};
+    std::vector<StyleNote> notes;
+    std::uint32_t t = kDivision;
+    for (int i = 0; i < count; t += kDivision) {
+        const int root = kRoots[(i / 32) % std::size(kRoots)];
+        const auto velo = static_cast<std::uint8_t>(70 + (i / 4) % 5 * 8);
+        for (int s = 0; s < 4 && i < count; ++s, ++i)
+            notes.push_back({t, static_cast<std::uint8_t>(root + kShape[s]), static_cast<std::uint8_t>(velo - 4 * s),
+                             kDivision - 20});
+    }
+    return notes;
+}
+
+// The song of a shape at a size; shapes: "song" (six parts, size notes), "fingerstyle",
+// "joined", "strummed01" and "strummed02" (size notes; the strummed ones with script "01" or
+// "02"), "tempo" (about 2,000 notes of a solo line under size tempo events).
 Conversion MakeConversion(std::string_view shape, int size)
 {
     InitTables();
@@ -239,9 +259,10 @@ Conversion MakeConversion(std::string_view shape, int size)
         c.units = size;
         return c;
     }
-    const int row = RowOfScript("01");
+    const char* const scriptName = shape == "strummed02" ? "02" : "01";
+    const int row = RowOfScript(scriptName);
     if (row < 0) {
-        c.error = "no voice for script 01";
+        c.error = std::string("no voice for script ") + scriptName;
         return c;
     }
     c.channels.push_back({"guitar", 0, row});
@@ -252,6 +273,9 @@ Conversion MakeConversion(std::string_view shape, int size)
         c.song = std::move(song.smf);
     } else if (shape == "joined") {
         c.song = OnePart(JoinedLine(size), 100);
+        c.units = size;
+    } else if (shape == "strummed01" || shape == "strummed02") {
+        c.song = OnePart(StrummedChords(size), 100);
         c.units = size;
     } else if (shape == "tempo") {
         const StyleSong line = makeStyleSong(Style::RockSolo, 1, 250);
@@ -335,6 +359,13 @@ BENCHMARK(BM_FingerstyleConversion)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benc
 void BM_JoinedLineConversion(benchmark::State& state) { WholeConversion(state, "joined", "per_note"); }
 BENCHMARK(BM_JoinedLineConversion)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
 
+// A guitar part strummed in four-note chords on every beat, with scripts "01" and "02".
+void BM_StrummedConversion01(benchmark::State& state) { WholeConversion(state, "strummed01", "per_note"); }
+BENCHMARK(BM_StrummedConversion01)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
+void BM_StrummedConversion02(benchmark::State& state) { WholeConversion(state, "strummed02", "per_note"); }
+BENCHMARK(BM_StrummedConversion02)->Arg(1750)->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);
+
 // About 2,000 notes of a solo line under many tempo changes, with script "01": the time per tempo event.
 void BM_TempoChangesConversion(benchmark::State& state) { WholeConversion(state, "tempo", "per_tempo_event"); }
 BENCHMARK(BM_TempoChangesConversion)->Arg(1500)->Arg(6000)->Arg(24000)->Unit(benchmark::kMillisecond);
@@ -395,6 +426,9 @@ BENCHMARK(BM_FingerstyleConversionFirst)->Arg(28000)->UseManualTime()->Iteration
 
 void BM_JoinedLineConversionFirst(benchmark::State& state) { FreshConversion(state, "joined", false); }
 BENCHMARK(BM_JoinedLineConversionFirst)->Arg(28000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StrummedConversion01First(benchmark::State& state) { FreshConversion(state, "strummed01", false); }
+BENCHMARK(BM_StrummedConversion01First)->Arg(28000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TempoChangesConversionFirst(benchmark::State& state) { FreshConversion(state, "tempo", false); }
 BENCHMARK(BM_TempoChangesConversionFirst)->Arg(24000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -382,7 +382,7 @@ CArticWrkBlkIndex* CArticWrkBlk::CurrentIndex(const CArticWrkEvnt* moving, bool 
     CArticWrkBlkIndex& index = *m_index;
     if (index.Ready(Evnts(), moving)) return &index;
     if (index.Ordered()) index.Drop();
-    if (mayBuild && index.BuildDue(Evnts()) && index.Build(Evnts())) return &index;
+    if (mayBuild && index.BuildDue(Evnts()) && index.Build(Evnts(), moving)) return &index;
     return nullptr;
 }
 
@@ -633,6 +633,7 @@ qv::Position CArticWrkBlk::Move(CArticWrkEvnt* evnt)
         std::int64_t visited = 0;
         after = LastAtOrBeforeWalk(t, &visited);
         m_index->AddPlainWork(visited);
+        CountSteps(visited);
     }
     qv::Position node = after ? Evnts().InsertAfter(after, evnt) : Evnts().AddHead(evnt);
     Link(node, evnt, 0, index);

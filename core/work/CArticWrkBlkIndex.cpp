@@ -26,11 +26,16 @@ bool CArticWrkBlkIndex::BuildDue(const EvntList& list) const
            m_plainWork >= kWalksPerBuild * static_cast<std::int64_t>(list.GetCount()) + 256;
 }
 
-bool CArticWrkBlkIndex::Build(const EvntList& list)
+bool CArticWrkBlkIndex::Build(const EvntList& list, const CArticWrkEvnt* moving)
 {
     Drop();
+    CArticWrkEvnt* stray = nullptr;
     for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
-        const CArticWrkEvnt* e = list.GetAt(p);
+        CArticWrkEvnt* const e = list.GetAt(p);
+        if (e && e == moving && !stray && Settled(e, p)) {
+            stray = e;  // no entry: the move unlinks it first
+            continue;
+        }
         if (!Settled(e, p) || (!m_last.empty() && e->GetTime() < std::prev(m_last.end())->first)) {
             Drop();
             return false;
@@ -41,7 +46,47 @@ bool CArticWrkBlkIndex::Build(const EvntList& list)
             m_last.emplace_hint(m_last.end(), e->GetTime(), p);
     }
     m_ordered = true;
+    m_stray = stray;
     Sync(list);
+    return true;
+}
+
+bool CArticWrkBlkIndex::MatchesPlainWalks(const EvntList& list) const
+{
+    if (m_ordered && SameShape(list, m_count, m_head, m_tail)) {
+        // Times ascend apart from the stray, and each entry names the last node of its time.
+        std::map<std::int64_t, qv::Position> last;
+        bool strayListed = false;
+        for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
+            const CArticWrkEvnt* e = list.GetAt(p);
+            if (e && e == m_stray) {
+                strayListed = true;
+                continue;
+            }
+            if (!Settled(e, p) || (!last.empty() && e->GetTime() < std::prev(last.end())->first)) return false;
+            last[e->GetTime()] = p;
+        }
+        if (m_stray && !strayListed) return false;
+        for (const auto& [t, node] : m_last) {
+            const auto it = last.find(t);
+            if (it == last.end() || it->second != node) return false;
+        }
+        if (m_set != m_last.end() && m_nextTime != kUnknown) {
+            const auto next = std::next(Last::const_iterator(m_set));
+            if (m_nextTime != (next == m_last.end() ? INT64_MAX : next->first)) return false;
+        }
+    }
+    if (RestReady(list)) {
+        std::vector<std::int64_t> times;
+        std::vector<std::int64_t> ends;
+        for (qv::Position p = list.GetHeadPosition(); p; p = p->next) {
+            const CArticWrkEvnt* e = list.GetAt(p);
+            if (!e || !Order::IsNoteOn(e)) continue;
+            ends.push_back(ends.empty() ? NoteEnd(e) : std::max(ends.back(), NoteEnd(e)));
+            times.push_back(e->GetTime());
+        }
+        if (times != m_noteTimes || ends != m_noteEnds) return false;
+    }
     return true;
 }
 

@@ -3,15 +3,16 @@
 // Expression stages insert many events into the middle of big blocks, and rule search functions
 // ask for the rest before every note and for the notes of a window around it. Walking the list
 // for each costs time linear in the block, so a block that is asked often keeps this index
-// (CArticWrkBlk::Sort, SortBefore, GetPrevNoteEnd, GetTimePos). It is built once plain walks
-// have cost more than a rebuild.
+// (CArticWrkBlk::Sort, SortBefore, Move, GetPrevNoteEnd, GetTimePos). It is built once plain
+// walks have cost more than a rebuild.
 //
 // Invariant: while Ordered(), every listed event is owned by the block and knows its node, the
 // times ascend along the list, and each time in the map maps to the last node of that time; one
 // event whose time changed in place may stand out of order (the stray) until it is moved or
-// removed. A time may lack an entry: the events of a run linked in one go (CArticWrkBlk::SortRun)
-// take one new entry for every kRunStride of them, and the lookups walk on from the entry before
-// a time to the nodes without one. The entry set last is remembered (an entry of the map or
+// removed (a build for a move takes the moved event as the stray, with no entry, so that moves
+// of re-timed events one after another keep the index). A time may lack an entry: the events of
+// a run linked in one go (CArticWrkBlk::SortRun) take one new entry for every kRunStride of
+// them, and the lookups walk on from the entry before a time to the nodes without one. The entry set last is remembered (an entry of the map or
 // none), so that events linked in time order find their place next to it, and so is the time
 // of the entry after it when known.
 // The rest cache holds the note-ons' times in list order with the running latest end, for the
@@ -63,8 +64,15 @@ public:
 
     void AddPlainWork(std::int64_t nodes) { m_plainWork += nodes; }
     bool BuildDue(const EvntList& list) const;
-    // False (and the count of plain walks starts again) when the list is not in order.
-    bool Build(const EvntList& list);
+    // False (and the count of plain walks starts again) when the list is not in order. moving:
+    // a listed event about to be moved (its time changed in place), taken as the stray wherever
+    // it stands, so that a run of moves builds the index once.
+    bool Build(const EvntList& list, const CArticWrkEvnt* moving = nullptr);
+
+    // Slow-path check for audits: false when an answer of the index (while it is in order and
+    // the list has the shape last seen) or of its rest cache (while ready) differs from the
+    // plain walks', found by walking the whole list.
+    bool MatchesPlainWalks(const EvntList& list) const;
 
     // After node was linked (its event's PosEvnt set); inRun: linked as part of a run, whose
     // time may be left without an entry.

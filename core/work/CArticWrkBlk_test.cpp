@@ -8,6 +8,7 @@
 #include "work/CArticPos.h"
 #include "work/CArticProcView.h"
 #include "work/CArticWrk.h"
+#include "work/CArticWrkBlkIndex.h"
 #include "work/CArticWrkCond.h"
 #include "work/CArticWrkEvnt.h"
 #include "work/CArticWrkTrk.h"
@@ -840,6 +841,103 @@ TEST_F(CArticWrkBlkTest, BigBlocksStayCheapForInsertionsRestsAndWindows)
         }
         ++at;
     }
+}
+
+// Strummed chords on a big block: the upper three notes of every chord re-timed in place and
+// moved one after another, as time shifts do, with nothing else between the moves. Each lands
+// where the plain move puts it (after every event of its new time, in the order of the moves),
+// and the moves stay linear: once the plain walks from the tail have cost a build, the block
+// answers from its time index although the event it moves stands out of order.
+TEST_F(CArticWrkBlkTest, StrummedChordsMoveAsThePlainMovesInLinearWork)
+{
+    struct Case {
+        const char* name;
+        std::int64_t shift[3];  // of the second, third and fourth note
+    };
+    const Case cases[] = {
+        {"later, strummed down", {15, 30, 45}},
+        {"earlier, strummed up", {-10, -20, -30}},
+        {"onto the next beat and its control change", {480, 480, 240}},
+        {"onto the other notes of the chord", {0, -1, 1}},
+    };
+    constexpr int kChords = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        PlainList plain;
+        std::vector<CArticWrkEvnt*> upper;
+        for (int i = 0; i < kChords; ++i) {
+            const std::int64_t t = 480 + i * 480LL;
+            static constexpr std::uint8_t kKeys[] = {40, 47, 52, 56};
+            for (const std::uint8_t key : kKeys) {
+                CArticWrkEvnt* e = m.Make(m.blk, 0x90, t, key);
+                e->SetGateTime(400);
+                m.blk->AddTail(e, 1);
+                plain.v.push_back(e);
+                if (key != 40) upper.push_back(e);
+            }
+            CArticWrkEvnt* cc = m.Make(m.blk, 0xB0, t, 11);
+            m.blk->AddTail(cc, 1);
+            plain.v.push_back(cc);
+        }
+        const std::uint64_t before = m.wrk.GetListSteps();
+        for (std::size_t k = 0; k < upper.size(); ++k) {
+            CArticWrkEvnt* e = upper[k];
+            e->SetTime(e->GetTime() + c.shift[k % 3], 1);
+            ASSERT_NE(m.blk->Move(e), nullptr);
+            plain.Move(e);
+        }
+        const std::uint64_t steps = m.wrk.GetListSteps() - before;
+        ASSERT_EQ(Events(*m.blk), plain.v);
+        ExpectPositionsCurrent(m.wrk, *m.blk);
+        // Plain walks until they have paid for a build (four walks of the block), then none; a
+        // walk from the tail for every move visits about 7 million nodes here.
+        EXPECT_LT(steps, 6u * plain.v.size());
+    }
+}
+
+// The time index's slow-path check: it agrees with the list it was built on (a build for a move
+// with the moved event standing anywhere as the stray) and with its rest cache, and catches a
+// time or gate changed without telling it.
+TEST_F(CArticWrkBlkTest, TimeIndexCheckAgreesWithItsListAndCatchesChangesBehindItsBack)
+{
+    Model m;
+    std::vector<CArticWrkEvnt*> n;
+    for (int i = 0; i < 100; ++i) {
+        CArticWrkEvnt* e = m.Make(m.blk, i % 5 ? 0x90 : 0xB0, i / 2 * 100LL, static_cast<std::uint8_t>(50 + i % 7));
+        e->SetGateTime(150);
+        m.blk->AddTail(e, 1);
+        n.push_back(e);
+    }
+    const CArticWrkBlkIndex::EvntList& list = *m.blk->GetEvntList();
+    CArticWrkBlkIndex index(m.blk);  // told of nothing: every change below is behind its back
+    ASSERT_TRUE(index.Build(list));
+    ASSERT_TRUE(index.BuildRest(list));
+    EXPECT_TRUE(index.MatchesPlainWalks(list));
+    for (const std::int64_t t : {-1LL, 0LL, 50LL, 100LL, 2450LL, 4900LL, 9999LL}) {
+        qv::Position want = nullptr;
+        for (qv::Position p = list.GetHeadPosition(); p; p = p->next)
+            if (list.GetAt(p)->GetTime() <= t) want = p;
+        EXPECT_EQ(index.LastAtOrBefore(list, t), want) << t;
+    }
+
+    // Re-timed out of order: only a build for its move takes the list, with it as the stray.
+    n[20]->SetTime(3000, 0);
+    EXPECT_FALSE(index.Build(list));
+    EXPECT_TRUE(index.Build(list, n[20]));
+    EXPECT_TRUE(index.MatchesPlainWalks(list));
+    n[20]->SetTime(1000, 0);  // back in place
+    EXPECT_TRUE(index.Build(list, n[99]));  // in order, the stray all the same
+    EXPECT_TRUE(index.MatchesPlainWalks(list));
+
+    ASSERT_TRUE(index.Build(list));
+    ASSERT_TRUE(index.BuildRest(list));
+    n[41]->SetTime(2050, 0);  // still in order, but its time's entry names it
+    EXPECT_FALSE(index.MatchesPlainWalks(list));
+    n[41]->SetTime(2000, 0);
+    EXPECT_TRUE(index.MatchesPlainWalks(list));
+    n[43]->SetGateTime(900);  // a later end than the rest cache holds
+    EXPECT_FALSE(index.MatchesPlainWalks(list));
 }
 
 namespace {
