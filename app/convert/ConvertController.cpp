@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
+#include <QStringEncoder>
 
 #include "convert/ConvertThread.h"
 #include "convert/CoreClient.h"
@@ -193,7 +193,12 @@ int ConvertController::checkSong(const QString &path, bool &declined)
     }
     const int result = smf->PrepareForConversion(division, tempo, numerator, denominator, firstEventTick,
                                                  firstNoteTick, xgSystemOnTick, hasXgSystemOn);
-    return result < 0 ? Nest(result, 4) : result;
+    if (result < 0)
+        return Nest(result, 4);
+    // The lead-in may have moved the song's end: the engine's bounds hold for the song it gets.
+    if (const int code = smf->CheckConvertible(); code < 0)
+        return Nest(code, 6);
+    return result;
 }
 
 int ConvertController::scanChannelVoices()
@@ -357,10 +362,15 @@ void ConvertController::save()
     }
     if (isSaveAnswer(answer)) {
         // Kept with the run's messages only; a single save shows neither text.
-        if (QFileInfo::exists(path))
-            messages.append(QStringLiteral("The file \"%1\" was replaced.").arg(path));
-        if (writeSongFile(path, song) == 0)
+        const bool replacing = QFileInfo::exists(path);
+        if (writeSongFile(path, song) == 0) {
+            if (replacing)
+                messages.append(QStringLiteral("The file \"%1\" was replaced.").arg(path));
             view.setModified(false);
+        } else {
+            // The song stays unsaved; "Save document?" offers it again.
+            view.warn(writeErrorText(path));
+        }
     } else {
         messages.append(QStringLiteral("Replacing \"%1\" was canceled.").arg(path));
     }
@@ -469,6 +479,7 @@ void ConvertController::startFolderRun(const QStringList &files, bool skipErrors
     canceled = false;
     m_skipErrors = skipErrors;
     m_errorLog.clear();
+    failedSaves = 0;
     overwriteAnswer = skipErrors ? ConvertView::YesToAll : ConvertView::Yes;
     convertFolder();
 }
@@ -548,10 +559,14 @@ void ConvertController::saveFolder()
             return;
         }
         if (isSaveAnswer(overwriteAnswer)) {
-            if (QFileInfo::exists(output))
-                messages.append(QStringLiteral("The file \"%1\" was replaced.").arg(output));
-            if (writeSongFile(output, song) != 0)
-                messages.append(QStringLiteral("\"%1\" write error.").arg(output));
+            const bool replacing = QFileInfo::exists(output);
+            if (writeSongFile(output, song) == 0) {
+                if (replacing)
+                    messages.append(QStringLiteral("The file \"%1\" was replaced.").arg(output));
+            } else {
+                messages.append(writeErrorText(output));
+                ++failedSaves;
+            }
             view.setModified(false);
         } else {
             messages.append(QStringLiteral("Replacing \"%1\" was canceled.").arg(output));
@@ -591,20 +606,33 @@ void ConvertController::writeErrorLog(const QString &log, bool runFinished)
                                                     : QString();
     if (folder.isEmpty())
         return;
-    QFile file(folder + QStringLiteral("/Error.log"));
-    // Binary mode: the log's "\r\n" are written as they stand.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream stream(&file);
-    stream.setEncoding(QStringConverter::System);
     const QDateTime now = QDateTime::currentDateTime();
-    stream << "*** QUORVEL V2.0.0 <" << now.toString(QStringLiteral("yyyy/MM/dd")) << ' '
-           << now.toString(QStringLiteral("hh:mm")) << ">\r\n";
-    stream << log;
+    QString text = QStringLiteral("*** QUORVEL V2.0.0 <") + now.toString(QStringLiteral("yyyy/MM/dd")) +
+        QLatin1Char(' ') + now.toString(QStringLiteral("hh:mm")) + QStringLiteral(">\r\n") + log;
     if (!runFinished)
-        stream << "\r\n>>> Canceled.\r\n";
-    stream.flush();
-    file.close();
+        text += QStringLiteral("\r\n>>> Canceled.\r\n");
+    // The log's "\r\n" are written as they stand, in the system's 8-bit encoding.
+    QStringEncoder encode(QStringConverter::System);
+    const QByteArray bytes = encode(text);
+    const QString path = folder + QStringLiteral("/Error.log");
+    // Written whole or not at all, as a song is: an old log stays when the new one fails.
+    if (writeSongFile(path, bytes) != 0) {
+        // The log was the only account of the run's failures: say them here.
+        if (log.isEmpty())
+            return;
+        QString lost = QStringLiteral("Some error occurred.");
+        if (failedSaves == 1)
+            lost = QStringLiteral("1 converted song could not be saved.");
+        else if (failedSaves > 1)
+            lost = QStringLiteral("%1 converted songs could not be saved.").arg(failedSaves);
+        view.warn(lost + QStringLiteral("\r\n") + writeErrorText(path));
+        return;
+    }
     if (!log.isEmpty())
         view.warn(QStringLiteral("Some error occurred. Please confirm in Error.log file."));
+}
+
+QString ConvertController::writeErrorText(const QString &path)
+{
+    return QStringLiteral("\"%1\" write error.").arg(path);
 }

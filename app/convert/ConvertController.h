@@ -82,7 +82,7 @@ public:
     static int normalizeForSaving(QByteArray &song);
     // Writes into a new file beside path and puts it in place of path only when every byte
     // reached it: a failed write leaves an existing file as it was. A device is written in place.
-    // 0 on success.
+    // 0 on success. "Error.log" is written the same way.
     static int writeSongFile(const QString &path, const QByteArray &song);
     // The save road after a single conversion, and of "Save document?".
     void save();
@@ -99,7 +99,9 @@ public:
     // The run stops after the current file.
     void cancel();
     // Writes "Error.log" into the folder of the current file (of the run's folder when no song
-    // was opened); runFinished false adds the cancel lines. A log with text ends in a warning.
+    // was opened); runFinished false adds the cancel lines. A log with text ends in a warning:
+    // one that points to the log, or, when the log could not be written, one that says so with
+    // the number of songs the run could not save.
     void writeErrorLog(const QString &log, bool runFinished);
 
 public slots:
@@ -110,6 +112,8 @@ public slots:
 private:
     // The lines of one file in errorLog: its header, and the unexpected-file warning after it.
     static QString logHeader(const QString &path);
+    // The text of a file that could not be written.
+    static QString writeErrorText(const QString &path);
     void logUnexpectedFile(const QString &path);
 
     ConvertView &view;
@@ -124,6 +128,8 @@ private:
     bool canceled = false;
     bool m_skipErrors = false;
     QString m_errorLog;
+    // Songs of the current folder run whose output could not be written.
+    int failedSaves = 0;
     int overwriteAnswer = ConvertView::Yes;
     quint16 m_songFormat = 0;
 };

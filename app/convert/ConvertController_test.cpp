@@ -14,9 +14,11 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 #include "SmfBytes.h"
 #include "convert/ConvertThread.h"
@@ -124,6 +126,35 @@ public:
 private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// While it lives, the folder takes no new file and no changed one. Root ignores the permission
+// bits, so under root the process also acts as the user nobody for that time (the folders
+// above are opened to it; its files must be readable by all).
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const QTemporaryDir &top, const QString &path) : m_top(top.path()), m_path(path)
+    {
+        chmod(QFile::encodeName(m_path).constData(), 0555);
+        if (geteuid() != 0)
+            return;
+        chmod(QFile::encodeName(m_top).constData(), 0755);
+        m_actingAsNobody = seteuid(65534) == 0;
+        EXPECT_TRUE(m_actingAsNobody);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_actingAsNobody) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+        chmod(QFile::encodeName(m_path).constData(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+private:
+    QString m_top, m_path;
+    bool m_actingAsNobody = false;
 };
 
 // A controller on the fake core with the shipped models, answering through a scripted view.
@@ -366,29 +397,56 @@ TEST_F(ControllerTest, ARunThatConvertedNothingSavesNothingAndClearsTheMark)
     EXPECT_TRUE(controller->song().GetTracks().empty());
 }
 
-TEST_F(ControllerTest, ASaveThatFailsKeepsTheMarkAndTheFileItWouldReplace)
+// A save that cannot write says so, naming the file; the song stays unsaved and the file it
+// would replace stays as it was.
+TEST_F(ControllerTest, ASaveThatCannotWriteSaysSoKeepsTheMarkAndTheFileItWouldReplace)
 {
-    const QString output = writeFile(folder, QStringLiteral("bass_vexa.mid"), QByteArray("old"));
-    open(writeFile(folder, QStringLiteral("bass.mid"), bassSong()));
-    fake_core::Script script;
-    script.conversions.push_back({true, longSong().toStdString(), false, {}});
-    fake_core::Reset(script);
-    {
-        FileSizeLimit limit(4096);
-        convert({View::file(output)});
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("out")));
+    const QString output = writeFile(folder, QStringLiteral("out/bass_vexa.mid"), QByteArray("old"));
+    const QString input = writeFile(folder, QStringLiteral("bass.mid"), bassSong());
+    enum Obstacle { FullDisk, ReadOnly, FullDevice };
+    const struct {
+        const char *what;
+        Obstacle obstacle;
+        QString target;
+    } cases[] = {
+        {"a full disk", FullDisk, output},
+        {"a read-only folder", ReadOnly, output},
+        {"a device that is full", FullDevice, QStringLiteral("/dev/full")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.obstacle == FullDevice && !QFileInfo::exists(c.target))
+            continue;
+        open(input);
+        fake_core::Script script;
+        script.conversions.push_back({true, longSong().toStdString(), false, {}});
+        fake_core::Reset(script);
+        {
+            std::optional<FileSizeLimit> limit;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.obstacle == FullDisk)
+                limit.emplace(4096);
+            if (c.obstacle == ReadOnly)
+                readOnly.emplace(folder, folder.filePath(QStringLiteral("out")));
+            convert({View::file(c.target)});
+        }
+        EXPECT_EQ(view.seen, QStringList({QStringLiteral("save: ") + folder.filePath(QStringLiteral("bass_vexa.mid")),
+                                          QStringLiteral("box: \"%1\" write error.").arg(c.target)}));
+        EXPECT_EQ(readFile(output), QByteArray("old"));
+        EXPECT_EQ(QDir(folder.filePath(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("bass_vexa.mid")});
+        EXPECT_TRUE(view.modified);
+        EXPECT_TRUE(controller->song().GetTracks().empty());
+        EXPECT_FALSE(view.busy);
+        view.modified = false;
     }
-    EXPECT_EQ(view.seen, QStringList{QStringLiteral("save: ") + output});
-    EXPECT_EQ(readFile(output), QByteArray("old"));
-    EXPECT_TRUE(view.modified);
-    EXPECT_FALSE(view.busy);
-
-    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
-        return;
-    open(folder.filePath(QStringLiteral("bass.mid")));
-    convert({View::file(QStringLiteral("/dev/full"))});
-    EXPECT_TRUE(view.modified);
-    EXPECT_TRUE(controller->song().GetTracks().empty());
-    EXPECT_FALSE(view.busy);
+    // Written once nothing is in the way; no box.
+    open(input);
+    convert({View::file(output)});
+    EXPECT_EQ(view.seen, QStringList{QStringLiteral("save: ") + folder.filePath(QStringLiteral("bass_vexa.mid"))});
+    EXPECT_NE(readFile(output), QByteArray("old"));
+    EXPECT_FALSE(view.modified);
 }
 
 TEST_F(ControllerTest, OpeningShowsTheSongOrSaysWhyNot)
@@ -412,6 +470,11 @@ TEST_F(ControllerTest, OpeningShowsTheSongOrSaysWhyNot)
          {},
          {QStringLiteral("box: Unexpected file.")},
          false},
+        {"a division in SMPTE frames (25 frames of 40 ticks)",
+         bytesOf(SmfBytes().Header(0, 1, 0xE728).Track(TrackBytes().Program(0, 0, 33).NoteOn(0, 0, 40).End(480))),
+         {},
+         {QStringLiteral("box: Unexpected file.")},
+         false},
         {"XG System On late",
          songOf(late),
          {},
@@ -431,6 +494,44 @@ TEST_F(ControllerTest, OpeningShowsTheSongOrSaysWhyNot)
         EXPECT_EQ(view.songShown, c.shown);
         EXPECT_EQ(view.shownSong, c.shown ? path : view.shownSong);
         EXPECT_EQ(controller->song().GetTracks().empty(), !c.shown);
+    }
+}
+
+// The engine's time bound holds after the lead-in measure that opening inserts before the first
+// note: a song that fits only without it is refused at open.
+TEST_F(ControllerTest, TheTimeBoundCountsTheLeadInMeasureTheSongGets)
+{
+    constexpr std::uint32_t bound = 1u << 28;  // at 960 per quarter note
+    constexpr std::uint32_t measure = 3840;    // 4/4 at 960 per quarter note
+    const struct {
+        const char *what;
+        std::uint32_t firstNote, last;
+        bool opens;
+    } cases[] = {
+        {"just fits after the measure", 60, bound - 1 - measure, true},
+        {"one tick past the bound after the measure", 60, bound - measure, false},
+        {"a tick below the bound", 60, bound - 1, false},
+        {"no measure needed: the song's own lead-in is long enough", 960, bound - 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackBytes t;
+        t.Tempo(0, 500000).Program(c.firstNote == 60 ? 0 : 480, 0, 33);
+        t.NoteOn(c.firstNote, 0, 40).NoteOff(c.firstNote + 240, 0, 40).End(c.last);
+        const QString path =
+            writeFile(folder, QStringLiteral("late.mid"), bytesOf(SmfBytes().Header(0, 1, 960).Track(t)));
+        view.seen.clear();
+        EXPECT_EQ(controller->openSong(path) >= 0, c.opens);
+        EXPECT_EQ(view.seen, c.opens ? QStringList() : QStringList{QStringLiteral("box: Unexpected file.")});
+        EXPECT_EQ(controller->song().GetTracks().empty(), !c.opens);
+        if (!c.opens)
+            continue;
+        // The song as the engine gets it ends below the bound.
+        QByteArray prepared;
+        ASSERT_EQ(controller->song().Save(&prepared), 0);
+        CSmf reloaded;
+        ASSERT_EQ(reloaded.Load(prepared), 0);
+        EXPECT_EQ(reloaded.CheckConvertible(), 0);
     }
 }
 
@@ -492,11 +593,15 @@ TEST_F(ControllerTest, ErrorLogGoesBesideTheCurrentSongOrIntoTheRunsFolder)
     controller->writeErrorLog(QStringLiteral("x\r\n"), true);
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("other/Error.log"))));
 
-    // A log that cannot be created: nothing, no box.
+    // A log that cannot be created says so, naming it; a log with nothing to say stays silent.
     QFile::remove(folder.filePath(QStringLiteral("other/Error.log")));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("other/Error.log")));
     view.seen.clear();
     controller->writeErrorLog(QStringLiteral("x\r\n"), false);
+    EXPECT_EQ(view.seen, QStringList{QStringLiteral("box: Some error occurred.\r\n\"%1\" write error.")
+                                         .arg(folder.filePath(QStringLiteral("other/Error.log")))});
+    view.seen.clear();
+    controller->writeErrorLog(QString(), false);
     EXPECT_TRUE(view.seen.isEmpty());
 }
 
@@ -929,9 +1034,8 @@ TEST_F(FolderRunTest, AWriteThatFailsIsLoggedTheOldOutputKeptAndTheRunGoesOn)
     EXPECT_TRUE(QFileInfo(in(QStringLiteral("b_vexa.mid"))).isFile());
     EXPECT_EQ(QDir(songs).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
               QStringList({"Error.log", "a.mid", "a_vexa.mid", "b.mid", "b_vexa.mid"}));
-    const QString log = message(QStringLiteral("a.mid"), QStringLiteral("The file \"%1\" was replaced."),
-                                QStringLiteral("a_vexa.mid")) +
-        QStringLiteral("    Warning : \"%1\" write error.\r\n").arg(in(QStringLiteral("a_vexa.mid")));
+    // The replacement did not happen: only the failure is logged.
+    const QString log = message(QStringLiteral("a.mid"), QStringLiteral("\"%1\" write error."), QStringLiteral("a_vexa.mid"));
     EXPECT_EQ(logText(), (log + unexpected(QStringLiteral("a_vexa.mid"))).toStdString());
     EXPECT_FALSE(view.modified);
 
@@ -948,8 +1052,43 @@ TEST_F(FolderRunTest, AWriteThatFailsIsLoggedTheOldOutputKeptAndTheRunGoesOn)
     EXPECT_EQ(conversions(), 2);
     EXPECT_TRUE(QFileInfo(in(QStringLiteral("b_vexa.mid"))).isFile());
     EXPECT_EQ(logText(),
-              (header(in(QStringLiteral("a.mid"))) + QStringLiteral("    Warning : The file \"%1\" was replaced.\r\n"
-                                                                    "    Warning : \"%1\" write error.\r\n")
-                                                         .arg(in(QStringLiteral("a_vexa.mid"))))
+              message(QStringLiteral("a.mid"), QStringLiteral("\"%1\" write error."), QStringLiteral("a_vexa.mid"))
                   .toStdString());
+}
+
+// When neither the songs nor the log can be written, the box says so: how many songs were not
+// saved and where the log should have been. An old log stays as it was.
+TEST_F(FolderRunTest, ARunThatCanWriteNeitherItsSongsNorItsLogSaysSo)
+{
+    enum Obstacle { FullDisk, ReadOnly };
+    const struct {
+        const char *what;
+        Obstacle obstacle;
+    } cases[] = {{"a full disk", FullDisk}, {"a read-only folder", ReadOnly}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(songs).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(songs));
+        song(QStringLiteral("a.mid"));
+        song(QStringLiteral("b.mid"));
+        writeFile(folder, QStringLiteral("songs/Error.log"), QByteArray("old log"));
+        fake_core::Reset();
+        {
+            std::optional<FileSizeLimit> limit;
+            std::optional<ReadOnlyFolder> readOnly;
+            if (c.obstacle == FullDisk)
+                limit.emplace(16);
+            else
+                readOnly.emplace(folder, songs);
+            EXPECT_EQ(run(), QStringList{QStringLiteral("box: 2 converted songs could not be saved.\r\n"
+                                                        "\"%1\" write error.")
+                                             .arg(in(QStringLiteral("Error.log")))});
+        }
+        EXPECT_EQ(conversions(), 2);
+        EXPECT_TRUE(outputs().isEmpty());
+        EXPECT_EQ(QDir(songs).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  QStringList({"Error.log", "a.mid", "b.mid"}));
+        EXPECT_EQ(errorLog(), QByteArray("old log"));
+        EXPECT_FALSE(view.busy);
+    }
 }

@@ -89,10 +89,10 @@ public:
     std::int32_t ConvertFormat(std::uint16_t from, std::uint16_t to);
     // 0 when the engine's song reader can take the song as Save writes it; otherwise the first
     // reason it cannot: 0x80000001 a format other than 0 or 1; 0x80000002 a header track count
-    // other than the tracks held, or a format-0 song with more than one; 0x80000003 division 0;
-    // 0x80000004 a gap between events of 2^28 ticks or more (a delta longer than four bytes);
-    // 0x80000005 an event of 2^28 - 1 bytes or more; 0x80000006 an event at or past 2^28
-    // ticks at 960 per quarter note.
+    // other than the tracks held, or a format-0 song with more than one; 0x80000003 division 0
+    // or an SMPTE division (top bit set); 0x80000004 a gap between events of 2^28 ticks or more
+    // (a delta longer than four bytes); 0x80000005 an event of 2^28 - 1 bytes or more;
+    // 0x80000006 an event at or past 2^28 ticks at 960 per quarter note.
     std::int32_t CheckConvertible() const;
 
     // --- Analysis

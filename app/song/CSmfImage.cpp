@@ -106,7 +106,8 @@ std::int32_t CSmf::CheckConvertible() const
         return smf::Fail(1);
     if (m_header.trackCount != m_tracks.size() || (m_header.format == 0 && m_tracks.size() != 1))
         return smf::Fail(2);
-    if (m_header.division == 0)
+    // Ticks per quarter note only: the top bit set means SMPTE frames, which the engine refuses.
+    if (m_header.division == 0 || (m_header.division & 0x8000) != 0)
         return smf::Fail(3);
     for (const auto& track : m_tracks) {
         std::uint32_t previous = 0;

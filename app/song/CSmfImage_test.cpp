@@ -171,6 +171,8 @@ TEST(CSmfImageTest, SongsTheEngineCannotReadAreRefused)
         {"format 0 with two tracks", 0, 2, 480, {notes, notes}, 0x80000002},
         {"format 0 announcing one track, two present", 0, 1, 480, {notes, notes}, 0x80000002},
         {"division 0", 0, 1, 0, {notes}, 0x80000003},
+        {"SMPTE division, 25 frames of 40 ticks", 0, 1, 0xE728, {notes}, 0x80000003},
+        {"the largest tick division", 0, 1, 0x7FFF, {notes}, 0},
         {"a delta of 2^28 (five bytes)", 0, 1, 480, {gap}, 0x80000004},
         {"a five-byte delta of a small value", 0, 1, 480, {padded}, 0},
         {"2^28 ticks at 960 per quarter", 0, 1, 960, {long2}, 0x80000006},

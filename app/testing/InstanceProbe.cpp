@@ -6,7 +6,8 @@
 // QV_PROBE_MODAL opens a modal dialog at start, QV_PROBE_SLOW_BOX answers each file-open event
 // with a modal box that closes itself after 3.5 s.
 // QV_PROBE_MAIN_WINDOW shows the program's MainWindow instead. Then "box shown" is written when a
-// message box opens, standard input "answer" presses its OK ("box answered"), and on quitting the
+// message box opens, followed by "box text <its text>" (line ends written as \r and \n), standard
+// input "answer" presses its OK ("box answered"), and on quitting the
 // window's state follows: "title <title>", "current <file>", "recent <entry>" for each shown
 // recent-file entry in order, and "song shown" when the song's controls show.
 #include <QDialog>
@@ -66,8 +67,12 @@ protected:
     {
         if (event->type() == QEvent::FileOpen && watched == qApp)
             say(QStringLiteral("open ") + static_cast<QFileOpenEvent *>(event)->file());
-        else if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched))
+        else if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched)) {
             say(QStringLiteral("box shown"));
+            QString text = static_cast<QMessageBox *>(watched)->text();
+            text.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+            say(QStringLiteral("box text ") + text);
+        }
         return false;
     }
 };

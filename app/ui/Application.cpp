@@ -154,18 +154,16 @@ void InstanceMessage::readHandOff(QLocalSocket *socket)
     receiveFiles(socket->read(length), socket);
 }
 
-void InstanceMessage::receiveFiles(const QByteArray &data, const QPointer<QLocalSocket> &socket)
+void InstanceMessage::receiveFiles(const QByteArray &data, QLocalSocket *socket)
 {
     QWidget *window = mainWidget();
     if (!window || !window->isVisible()) {
         socket->abort();
         return;
     }
-    const auto acknowledge = [&socket] {
-        if (socket) {
-            socket->write(littleEndian32(Acknowledgement));
-            socket->disconnectFromServer();
-        }
+    const auto acknowledge = [socket] {
+        socket->write(littleEndian32(Acknowledgement));
+        socket->disconnectFromServer();
     };
     if (QWidget *dialog = QApplication::activeModalWidget()) {
         dialog->raise();
@@ -192,13 +190,18 @@ void InstanceMessage::receiveFiles(const QByteArray &data, const QPointer<QLocal
         window->show();
     window->raise();
     window->activateWindow();
-    // Opening a file may run nested event loops in which the sender gives up and the socket
-    // is deleted: socket is checked again afterwards.
-    for (const QString &file : files) {
-        QFileOpenEvent open(file);
-        QCoreApplication::sendEvent(qApp, &open);
-    }
     acknowledge();
+    // Opened once the socket's signal has returned: opening may ask a question, whose event
+    // loop may close and delete the socket.
+    QMetaObject::invokeMethod(
+        this,
+        [files] {
+            for (const QString &file : files) {
+                QFileOpenEvent open(file);
+                QCoreApplication::sendEvent(qApp, &open);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 Application::Application(int &argc, char **argv)

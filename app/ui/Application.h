@@ -6,7 +6,8 @@
 //     "<prefix>.<program name>.message" beside the lock, for its own user only; a second start
 //     sends its file list there and ends. A hand-off is L (32-bit little-endian) and a string
 //     list of L bytes in the Qt 4.5 data-stream format; an accepted one is answered with
-//     Acknowledgement (32-bit little-endian).
+//     Acknowledgement (32-bit little-endian), and its files are opened after the answer, from
+//     the event loop.
 //   Application: builds both from the program's file name, makes the program's folder current,
 //     collects the existing command-line files and, in a second instance, hands them over and
 //     throws 0. Its event handler passes file-open events to the top-level windows.
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QLocalServer>
 #include <QLockFile>
-#include <QPointer>
 #include <QStringList>
 
 #include <memory>
@@ -60,7 +60,7 @@ public:
 private:
     void acceptConnection();
     void readHandOff(QLocalSocket *socket);
-    void receiveFiles(const QByteArray &data, const QPointer<QLocalSocket> &socket);
+    void receiveFiles(const QByteArray &data, QLocalSocket *socket);
 
     QString path;
     QLocalServer server;

@@ -83,6 +83,17 @@ public:
         return rests;
     }
     QStringList opened() { return said(QStringLiteral("open ")); }
+    // Waits until count lines start with prefix, up to ms.
+    bool waitForSaid(const QString &prefix, qsizetype count, int ms = 10000)
+    {
+        const QDeadlineTimer deadline(ms);
+        while (said(prefix).size() < count) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return said(prefix).size() >= count;
+            process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return true;
+    }
     // The exit status of a probe that ends by itself.
     int finish(int ms = 15000)
     {
@@ -269,8 +280,8 @@ TEST(SingleInstance, TheMainWindowOpensItsCommandLineSongsAndShowsTheLast)
     removeWindowSettings();
 }
 
-// The GS question holds the hand-off past the sender's time limit: the second start gives up
-// and ends, and the song still opens once the question is answered OK.
+// The second start is answered before the song opens and ends; the GS question comes after it,
+// and the song opens once the question is answered OK.
 TEST(SingleInstance, AGsQuestionAnsweredAfterTheSecondStartEndedStillOpensTheSong)
 {
     QTemporaryDir dir;
@@ -290,6 +301,47 @@ TEST(SingleInstance, AGsQuestionAnsweredAfterTheSecondStartEndedStillOpensTheSon
     EXPECT_EQ(first.opened(), QStringList{gs});
     EXPECT_EQ(first.said(QStringLiteral("box shown")).size(), 1);
     expectShowing(first, {gs});
+    removeWindowSettings();
+}
+
+// The songs open outside the hand-off, after its answer: its socket may close and go while a
+// question waits. A hand-off is answered while the question of its song still waits. Then a
+// second start hands over a GS song and a folder, each question answered only after it has
+// ended: the song opens, then the folder is refused as "Unexpected file." and the window shows
+// no song, with the title and the recent file of the song before it.
+TEST(SingleInstance, QuestionsAnsweredAfterTheSecondStartEndedOpenTheSongThenRefuseTheFolder)
+{
+    QTemporaryDir dir;
+    const QString gs = writeSong(dir, QStringLiteral("gs.mid"), true);
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    removeWindowSettings();
+    Probe first({}, MainWindowProbe);
+    ASSERT_TRUE(first.waitFor(QStringLiteral("first")));
+    const QString box = QStringLiteral("box text ");
+    const QString answered = QStringLiteral("box answered");
+
+    EXPECT_EQ(exchange(handOff({gs})), acknowledgement());
+    ASSERT_TRUE(first.waitForSaid(box, 1));
+    first.process.write("answer\n");
+    ASSERT_TRUE(first.waitForSaid(answered, 1));
+
+    Probe second({gs, folder});
+    EXPECT_EQ(second.finish(), 255);
+    ASSERT_TRUE(first.waitForSaid(box, 2));
+    first.process.write("answer\n");
+    ASSERT_TRUE(first.waitForSaid(box, 3));
+    first.process.write("answer\n");
+    ASSERT_TRUE(first.waitForSaid(answered, 3));
+    EXPECT_EQ(first.quit(), 0);
+    SCOPED_TRACE(first.lines().join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(first.opened(), (QStringList{gs, gs, folder}));
+    const QString gsText = QStringLiteral("This file may be GS song.\\r\\nThis application does not work well for GS song.");
+    EXPECT_EQ(first.said(box), (QStringList{gsText, gsText, QStringLiteral("Unexpected file.")}));
+    EXPECT_EQ(first.said(QStringLiteral("title ")), QStringList{QStringLiteral("gs.mid[*] - QUORVEL V2.0")});
+    EXPECT_EQ(first.said(QStringLiteral("current ")), QStringList{gs});
+    EXPECT_EQ(first.said(QStringLiteral("recent ")), QStringList{gs});
+    EXPECT_FALSE(first.lines().contains(QStringLiteral("song shown")));
     removeWindowSettings();
 }
 

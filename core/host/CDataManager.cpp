@@ -369,7 +369,9 @@ int CDataManager::ReadSong(const std::uint8_t* bytes, std::size_t length, SongFi
     header.division = Be16(bytes + p + 12);
     const bool format0 = header.format == 0 && header.trackCount == 1;
     const bool format1 = header.format == 1 && header.trackCount >= 1;
-    if ((!format0 && !format1) || header.division == 0) return 0;
+    // A division of 0 cannot scale a time, and one with the top bit set counts SMPTE frames,
+    // not ticks per quarter note: neither song is read.
+    if ((!format0 && !format1) || header.division == 0 || (header.division & 0x8000) != 0) return 0;
 
     // Track chunks, found byte by byte; positions are 64-bit, so no length wraps back.
     std::uint64_t pos = p + 14;

@@ -77,6 +77,9 @@ TEST(CDataManagerRead, FindsTheHeaderAndRefusesWhatItCannotRead)
         {"format 2", SmfBytes().Header(2, 1, 960).Track(notes).Data(), 0},
         {"format 1 without tracks", SmfBytes().Header(1, 0, 960).Track(notes).Data(), 0},
         {"division 0", Format0(notes, 0), 0},
+        {"SMPTE division (25 frames of 40 ticks)", Format0(notes, 0xE728), 0},
+        {"SMPTE division of the top bit alone", Format0(notes, 0x8000), 0},
+        {"the largest tick division", Format0(notes, 0x7FFF), 1},
         {"fewer track chunks than announced", SmfBytes().Header(1, 3, 960).Track(notes).Track(notes).Data(), 0},
         {"nothing after the header", SmfBytes().Header(0, 1, 960).Data(), 0},
         {"cut inside an event", cut, 0},
@@ -103,7 +106,6 @@ TEST(CDataManagerRead, DeltasAreRescaledWithTheirRemainderCarried)
     } cases[] = {
         {480, {1, 2, 3}, {2, 4, 6}},
         {7, {1, 2}, {137, 274}},
-        {0x8000, {0x8000}, {960}},  // an SMPTE division is a plain tick count
         {960, {0x0FFFFFFF}, {0x0FFFFFFF}},
         {1, {1, 279620}, {960, 268435200}},  // the latest tick below 2^28 at 960 per tick
     };

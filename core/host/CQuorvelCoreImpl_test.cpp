@@ -188,6 +188,41 @@ TEST(CQuorvelCoreImpl, AFailedWriteGivesFalseWithAnErrorText)
     core.DeleteDocument();
 }
 
+// A song the reader refuses is not converted; the caller's bytes stay as they were.
+TEST(CQuorvelCoreImpl, ASongTheReaderRefusesGivesFalseWithTheLoadError)
+{
+    qvtest::TrackBytes track;
+    track.Tempo(0, 500000).NoteOn(480, 0, 60, 100).NoteOff(960, 0, 60).End(960);
+    const struct {
+        const char* what;
+        std::uint16_t division;
+        int result;
+    } cases[] = {
+        {"ticks per quarter note", 480, 1},
+        {"division 0", 0, 0},
+        {"SMPTE: 25 frames of 40 ticks", 0xE728, 0},
+    };
+    TestCore core;
+    ASSERT_NE(core.CreateProcessor(), nullptr);
+    core.CreateDocument();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes song = qvtest::SmfBytes().Header(0, 1, c.division).Track(track).Data();
+        Bytes copy = song;
+        std::uint8_t* data = copy.data();
+        int length = static_cast<int>(copy.size());
+        EXPECT_EQ(core.ConvertSmf(&data, &length), c.result);
+        if (c.result) {
+            EXPECT_TRUE(core.GetErrorText().empty());
+            continue;
+        }
+        EXPECT_EQ(core.GetErrorText(), CQuorvelCoreImpl::kLoadError);
+        EXPECT_EQ(data, copy.data());
+        EXPECT_EQ(copy, song);
+    }
+    core.DeleteDocument();
+}
+
 // A core whose documents count their deaths.
 class CountingCore : public CQuorvelCoreImpl {
 public:
