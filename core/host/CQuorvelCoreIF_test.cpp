@@ -490,3 +490,47 @@ TEST(QuorvelDll, LoadedAtRunTimeByAClientItConvertsAsWhenLinked)
     std::filesystem::remove(songPath);
     std::filesystem::remove(outPath);
 }
+
+TEST(QuorvelDll, ACoreGivenANewDocumentAfterAnotherCoreWasMadeConvertsWithItsOwnParts)
+{
+    // Core a's staged front is made again (its second document) after core b made its
+    // processor; b's processor is gone before a converts. Run under the sanitizers.
+    Request request;
+    request.bankMsb = 0x40;
+    request.bankLsb = 3;
+    request.program = 25;
+    Core alone(CreateQuorvelCore(nullptr));
+    ASSERT_NE(alone, nullptr);
+    const Outcome expected = ConvertChannel(*alone, OneNoteSong(), request);
+    ASSERT_EQ(expected.result, 1);
+
+    Core a(CreateQuorvelCore(nullptr));
+    Core b(CreateQuorvelCore(nullptr));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->CreateProcessor(), nullptr);
+    a->CreateDocument();
+    ASSERT_NE(b->CreateProcessor(), nullptr);
+    b->CreateDocument();
+    a->CreateDocument();
+    b->DeleteProcessor();
+    b->DeleteDocument();
+
+    CQVConvPrm* prm = a->GetConvParam();
+    ASSERT_NE(prm, nullptr);
+    prm->m_resolution = 480;
+    prm->m_active = 1;
+    prm->m_procFlag = 1;
+    prm->m_bankMsb = request.bankMsb;
+    prm->m_bankLsb = request.bankLsb;
+    prm->m_program = request.program;
+    for (const std::string& line : request.lines)
+        a->AddRuleLine(line.c_str(), static_cast<int>(line.size() + 1));
+    Bytes song = OneNoteSong();
+    std::uint8_t* data = song.data();
+    int length = static_cast<int>(song.size());
+    ASSERT_EQ(a->ConvertSmf(&data, &length), 1);
+    EXPECT_EQ(Bytes(data, data + length), expected.song);
+    a->DeleteProcessor();
+    a->DeleteDocument();
+}
