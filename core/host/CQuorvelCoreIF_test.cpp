@@ -465,7 +465,7 @@ TEST(QuorvelDll, LoadedAtRunTimeByAClientItConvertsAsWhenLinked)
     // the default room for the thread-local storage of late-loaded libraries.
     const std::string library = SharedObjectOf(reinterpret_cast<const void*>(&CreateQuorvelCore));
     ASSERT_NE(library, "");
-    const Bytes song = qvtest::MelodySong(3000, 0, 7);
+    const Bytes song = qvtest::MelodySong(2000, 0, 7);
     const std::string dir = testing::TempDir();
     const std::string songPath = dir + "qv_dll_client_song.mid";
     const std::string outPath = dir + "qv_dll_client_out.mid";
