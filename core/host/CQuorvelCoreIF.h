@@ -4,7 +4,8 @@
 // the address of its module record, drives a conversion through the virtual operations of
 // CQuorvelCoreIF (their order is the library's binary interface) and frees the core with
 // DeleteQuorvelCore. Every operation runs on the calling thread; one core serves one thread at
-// a time. Results typed int are BOOL-like where noted: non-zero for true.
+// a time. Operations of cores on different threads wait for each other: one runs at a time.
+// Results typed int are BOOL-like where noted: non-zero for true.
 #pragma once
 
 #include "work/CQVConvPrm.h"

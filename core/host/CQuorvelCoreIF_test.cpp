@@ -1,6 +1,8 @@
 // The library as the program meets it: only the two exported functions and the interface.
 #include "host/CQuorvelCoreIF.h"
 
+#include "ClientConversion.h"
+#include "MelodySong.h"
 #include "SmfBytes.h"
 #include "SmfEvents.h"
 
@@ -8,11 +10,15 @@
 
 #include <dlfcn.h>
 #include <elf.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -131,6 +137,31 @@ Outcome ConvertChannel(CQuorvelCoreIF& core, const Bytes& input, const Request& 
     core.DeleteProcessor();
     core.DeleteDocument();
     return out;
+}
+
+// The file of the shared object that holds `symbol`.
+std::string SharedObjectOf(const void* symbol)
+{
+    Dl_info info{};
+    return dladdr(symbol, &info) && info.dli_fname ? info.dli_fname : "";
+}
+
+// Runs `args` in a new process with this one's environment less GLIBC_TUNABLES; its exit
+// status, or -1 when it did not start or end normally.
+int RunWithoutTunables(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "GLIBC_TUNABLES=", 15) != 0) envp.push_back(*e);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -426,4 +457,80 @@ TEST(QuorvelDll, SetUpAtTheSongsStartIsWrittenInOrderAtTimeZero)
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->tick, 960u);
     EXPECT_EQ(note->data, (Bytes{60, 100}));
+}
+
+TEST(QuorvelDll, LoadedAtRunTimeByAClientItConvertsAsWhenLinked)
+{
+    // A client not linked with the library loads it with dlopen in a process of its own, with
+    // the default room for the thread-local storage of late-loaded libraries.
+    const std::string library = SharedObjectOf(reinterpret_cast<const void*>(&CreateQuorvelCore));
+    ASSERT_NE(library, "");
+    const Bytes song = qvtest::MelodySong(2000, 0, 7);
+    const std::string dir = testing::TempDir();
+    const std::string songPath = dir + "qv_dll_client_song.mid";
+    const std::string outPath = dir + "qv_dll_client_out.mid";
+    std::filesystem::remove(outPath);
+    {
+        std::ofstream out(songPath, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(song.data()), static_cast<std::streamsize>(song.size()));
+    }
+    ASSERT_EQ(RunWithoutTunables({QV_DLL_CLIENT, library, songPath, QV_RULE_SCRIPT, outPath}), 0);
+    const Bytes loaded = qvtest::ReadFileBytes(outPath);
+
+    qvtest::ClientRequest request;
+    request.lines = qvtest::ReadScriptLines(QV_RULE_SCRIPT);
+    ASSERT_GT(request.lines.size(), 100u);
+    Core core(CreateQuorvelCore(nullptr));
+    ASSERT_NE(core, nullptr);
+    const Bytes linked = qvtest::ConvertAsClient(*core, song, request);
+    ASSERT_FALSE(linked.empty());
+    EXPECT_NE(linked, song);
+    EXPECT_EQ(loaded.size(), linked.size());
+    EXPECT_TRUE(loaded == linked) << "the client's conversion differs from the linked one";
+    std::filesystem::remove(songPath);
+    std::filesystem::remove(outPath);
+}
+
+TEST(QuorvelDll, ACoreGivenANewDocumentAfterAnotherCoreWasMadeConvertsWithItsOwnParts)
+{
+    // Core a's staged front is made again (its second document) after core b made its
+    // processor; b's processor is gone before a converts. Run under the sanitizers.
+    Request request;
+    request.bankMsb = 0x40;
+    request.bankLsb = 3;
+    request.program = 25;
+    Core alone(CreateQuorvelCore(nullptr));
+    ASSERT_NE(alone, nullptr);
+    const Outcome expected = ConvertChannel(*alone, OneNoteSong(), request);
+    ASSERT_EQ(expected.result, 1);
+
+    Core a(CreateQuorvelCore(nullptr));
+    Core b(CreateQuorvelCore(nullptr));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->CreateProcessor(), nullptr);
+    a->CreateDocument();
+    ASSERT_NE(b->CreateProcessor(), nullptr);
+    b->CreateDocument();
+    a->CreateDocument();
+    b->DeleteProcessor();
+    b->DeleteDocument();
+
+    CQVConvPrm* prm = a->GetConvParam();
+    ASSERT_NE(prm, nullptr);
+    prm->m_resolution = 480;
+    prm->m_active = 1;
+    prm->m_procFlag = 1;
+    prm->m_bankMsb = request.bankMsb;
+    prm->m_bankLsb = request.bankLsb;
+    prm->m_program = request.program;
+    for (const std::string& line : request.lines)
+        a->AddRuleLine(line.c_str(), static_cast<int>(line.size() + 1));
+    Bytes song = OneNoteSong();
+    std::uint8_t* data = song.data();
+    int length = static_cast<int>(song.size());
+    ASSERT_EQ(a->ConvertSmf(&data, &length), 1);
+    EXPECT_EQ(Bytes(data, data + length), expected.song);
+    a->DeleteProcessor();
+    a->DeleteDocument();
 }

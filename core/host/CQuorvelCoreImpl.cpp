@@ -4,6 +4,7 @@
 #include "base/SlotPool.h"
 #include "host/CDataManager.h"
 #include "host/CQuorvelApp.h"
+#include "host/CQuorvelCoreLock.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CQuorvelProc.h"
 
@@ -12,11 +13,13 @@
 
 namespace {
 
-// Runs an operation for the program: an exception that escapes becomes the failure answer.
+// Runs an operation for the program under the library's lock: an exception that escapes becomes
+// the failure answer.
 template <class Result, class Operation>
 Result Guarded(Result failure, Operation&& operation) noexcept
 {
     try {
+        const CQuorvelCoreLock lock;
         return operation();
     } catch (...) {
         return failure;
@@ -27,6 +30,7 @@ template <class Operation>
 void Guarded(Operation&& operation) noexcept
 {
     try {
+        const CQuorvelCoreLock lock;
         operation();
     } catch (...) {
     }
@@ -148,10 +152,12 @@ void CQuorvelCoreImpl::DetachFrom(const CQuorvelDoc& doc)
 
 void CQuorvelCoreImpl::SetDocument(CQuorvelDoc* document)
 {
-    m_written.Clear();
-    m_chunks.Clear();
-    m_readForms.Clear();
-    m_document = document;
+    Guarded([&] {
+        m_written.Clear();
+        m_chunks.Clear();
+        m_readForms.Clear();
+        m_document = document;
+    });
 }
 
 int CQuorvelCoreImpl::CheckLibraryFiles()
@@ -221,7 +227,8 @@ void CQuorvelCoreImpl::SetResolution(int beatResolution)
 
 CQVConvPrm* CQuorvelCoreImpl::GetConvParam()
 {
-    return m_processor && m_document ? &m_processor->GetConvPrm() : nullptr;
+    return Guarded<CQVConvPrm*>(nullptr,
+                                [this] { return m_processor && m_document ? &m_processor->GetConvPrm() : nullptr; });
 }
 
 void CQuorvelCoreImpl::ClearRuleLines()

@@ -4,7 +4,8 @@
 // output buffer of the last conversion (the writer's C-heap buffer). DeleteDocument deletes the
 // current document; the destructor deletes the one CreateDocument made, when it is still there,
 // and leaves a document given to SetDocument to its giver. No exception leaves an operation:
-// each one answers failure instead (null, FALSE, count 0 or nothing).
+// each one answers failure instead (null, FALSE, count 0 or nothing). Every operation runs under
+// the library's lock (CQuorvelCoreLock), so cores on different threads take turns.
 #pragma once
 
 #include "base/ByteString.h"

@@ -33,7 +33,11 @@ void CQuorvelProc::SetCoreMN(bool withStagedFront)
         m_coreMN.reset();
         return;
     }
-    if (!m_coreMN) m_coreMN = std::make_unique<CArticCoreMN>(m_facade);
+    if (m_coreMN) return;
+    // The staged front's engine object takes the editor manager the bridge holds: this driver's
+    // own, not that of another core's driver made since.
+    if (m_articProc) CArticEditorUtil::SetEditorMgr(m_articProc->GetEditorMgr());
+    m_coreMN = std::make_unique<CArticCoreMN>(m_facade);
 }
 
 bool CQuorvelProc::CheckLibFiles() const

@@ -123,8 +123,8 @@ private:
         int depth;
         std::uint64_t cuts;
     };
-    // Zero: no read yet. Initial-exec, as CArticRulValCode's loop number.
-    [[gnu::tls_model("initial-exec")]] static inline thread_local ReadState t_read{};
+    // Zero: no read yet.
+    static inline thread_local ReadState t_read{};
 
     // Read of a valid constant code: counted and kept as an evaluation. Outside a read in
     // progress nothing is kept (the next read starts with a new number anyway).

@@ -180,9 +180,8 @@ private:
     // The stamp of a stale code: the edit stamp never takes it.
     static constexpr std::uint64_t kStale = 0;
 
-    // The loop in progress; 0: none. Initial-exec: read as a plain %fs load, without the
-    // call of the general model that makes the readers spill their registers around it.
-    [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_loop = 0;
+    // The loop in progress; 0: none.
+    static inline thread_local std::uint64_t t_loop = 0;
 
     std::vector<Op> m_ops;
     std::uint64_t m_stamp = kStale;  // the edit stamp it was built under inside a loop

@@ -111,8 +111,7 @@ double ConditionValue(CArticRulDataVal& condition)
 
 // Deepest chain of subroutine calls in progress; every level costs stack.
 constexpr int kMaxCallDepth = 256;
-// Initial-exec: the library is linked at start-up, so a plain %fs access serves.
-[[gnu::tls_model("initial-exec")]] thread_local int t_callDepth = 0;
+thread_local int t_callDepth = 0;
 
 // Marks the subroutine as running, and one more level of calls, for the life of the call.
 class RunningGuard {

@@ -22,8 +22,7 @@ namespace {
 
 // ---- random generator ----
 
-// Initial-exec: the library is linked at start-up, so a plain %fs access serves.
-[[gnu::tls_model("initial-exec")]] thread_local std::uint32_t tRandState = 1;
+thread_local std::uint32_t tRandState = 1;
 
 int NextRand()
 {

@@ -430,8 +430,8 @@ private:
     // Tells the model the event is registered in that its time, gate, status, measure or first
     // data byte changed.
     void ValuesChanged();
-    // GetValueEdits. Initial-exec: one plain %fs access.
-    [[gnu::tls_model("initial-exec")]] static inline thread_local std::uint64_t t_valueEdits = 0;
+    // GetValueEdits.
+    static inline thread_local std::uint64_t t_valueEdits = 0;
     // Tells the block that lists this event that its kind (status, meta type), or for a time
     // signature or tempo event its data bytes, or for a time signature its measure position
     // changes.
