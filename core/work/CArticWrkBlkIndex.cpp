@@ -53,7 +53,7 @@ bool CArticWrkBlkIndex::Build(const EvntList& list, const CArticWrkEvnt* moving)
 
 bool CArticWrkBlkIndex::MatchesPlainWalks(const EvntList& list) const
 {
-    if (m_ordered && SameShape(list, m_count, m_head, m_tail)) {
+    if (m_ordered && SameShape(list, m_count, m_head, m_tail, m_changes)) {
         // Times ascend apart from the stray, and each entry names the last node of its time.
         std::map<std::int64_t, qv::Position> last;
         bool strayListed = false;
