@@ -13,27 +13,34 @@
 
 namespace {
 
-// Runs an operation for the program under the library's lock: an exception that escapes becomes
-// the failure answer.
+// Runs an operation for the program: an exception that escapes becomes the failure answer.
 template <class Result, class Operation>
-Result Guarded(Result failure, Operation&& operation) noexcept
+Result Caught(Result failure, Operation&& operation) noexcept
 {
     try {
-        const CQuorvelCoreLock lock;
         return operation();
     } catch (...) {
         return failure;
     }
 }
 
+// Caught, under the library's lock.
+template <class Result, class Operation>
+Result Guarded(Result failure, Operation&& operation) noexcept
+{
+    return Caught(failure, [&]() -> Result {
+        const CQuorvelCoreLock lock;
+        return operation();
+    });
+}
+
 template <class Operation>
 void Guarded(Operation&& operation) noexcept
 {
-    try {
-        const CQuorvelCoreLock lock;
+    Guarded(0, [&] {
         operation();
-    } catch (...) {
-    }
+        return 0;
+    });
 }
 
 } // namespace
@@ -225,30 +232,35 @@ void CQuorvelCoreImpl::SetResolution(int beatResolution)
     });
 }
 
+// The request record's operations touch only this core's own record, no process-wide state: they
+// run without the lock (one core on one thread at a time stays the caller's part), as the program
+// passes a script's lines one by one.
 CQVConvPrm* CQuorvelCoreImpl::GetConvParam()
 {
-    return Guarded<CQVConvPrm*>(nullptr,
+    return Caught<CQVConvPrm*>(nullptr,
                                 [this] { return m_processor && m_document ? &m_processor->GetConvPrm() : nullptr; });
 }
 
 void CQuorvelCoreImpl::ClearRuleLines()
 {
-    Guarded([this] {
+    Caught(0, [this] {
         if (CQVConvPrm* prm = GetConvParam()) prm->ClearRuleLines();
+        return 0;
     });
 }
 
 void CQuorvelCoreImpl::AddRuleLine(const char* text, int length)
 {
-    Guarded([&] {
+    Caught(0, [&] {
         CQVConvPrm* prm = GetConvParam();
         if (prm && length >= 0 && (text || length == 0)) prm->AddRuleLine(text, static_cast<std::size_t>(length));
+        return 0;
     });
 }
 
 int CQuorvelCoreImpl::GetRuleLineCount()
 {
-    return Guarded(0, [this] {
+    return Caught(0, [this] {
         const CQVConvPrm* prm = GetConvParam();
         return prm ? prm->GetRuleLineCount() : 0;
     });

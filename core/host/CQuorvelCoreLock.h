@@ -1,5 +1,6 @@
 // The library's conversion lock, as a scope that holds it: every operation of the library
-// interface (CQuorvelCoreImpl's and the two exported functions) runs under it.
+// interface (CQuorvelCoreImpl's and the two exported functions) runs under it, except those of a
+// core's own request record (GetConvParam and the rule lines), which touch nothing shared.
 //
 // The engine keeps process-wide state for the conversion in progress (the editor bridge's
 // running driver, editor manager and preferences, the error store, the phrase-file cache), and
