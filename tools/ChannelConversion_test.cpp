@@ -168,3 +168,65 @@ TEST_F(ChannelChain, TakingTheBytesWrittenLastGivesTheBytesOfReadingThem)
     }
     EXPECT_GT(reusedAll, static_cast<int>(cases.size()));
 }
+
+namespace {
+
+// How many XG System On messages the song holds, in any track.
+int XgSystemOns(const qvtest::Bytes& song)
+{
+    const qvtest::Bytes xg{0xF0, 0x08, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    int count = 0;
+    for (auto at = song.begin(); (at = std::search(at, song.end(), xg.begin(), xg.end())) != song.end(); ++at) ++count;
+    return count;
+}
+
+} // namespace
+
+// The song reader keeps every system exclusive in the track of channel 1. A conversion whose
+// channel is not kept (channel 10 always moves to a free channel) writes its set-up copy of the
+// song's XG System On beside the original, which stays where it was; a channel that keeps its
+// own (a bass on channel 2), or the channel of that track, writes one.
+TEST_F(ChannelChain, AnXgSystemOnIsWrittenAgainOnlyByAConversionThatMovesItsChannel)
+{
+    // A drum kit, a bass and a piano, each set up at 156 and playing from the second measure.
+    const auto play = [](qvtest::TrackBytes& track) {
+        track.Program(156, 9, 0).Program(156, 1, 33).Program(156, 0, 0);
+        std::uint32_t end = 0;
+        for (std::uint32_t beat = 0; beat < 32; ++beat) {
+            const std::uint32_t tick = 1920 + beat * 480;
+            end = tick + 240;
+            track.NoteOn(tick, 9, 36).NoteOn(tick, 1, 40).NoteOn(tick, 0, 60);
+            track.NoteOff(end, 9, 36).NoteOff(end, 1, 40).NoteOff(end, 0, 60);
+        }
+        track.End(end);
+    };
+    for (const std::uint16_t format : {std::uint16_t{0}, std::uint16_t{1}}) {
+        qvtest::TrackBytes conductor;
+        conductor.XgSystemOn(0).Tempo(0, 500000).TimeSig(0, 4, 2);
+        qvtest::SmfBytes smf;
+        if (format == 0) {
+            play(conductor);
+            smf.Header(0, 1, 480).Track(conductor);
+        } else {
+            conductor.End(0);
+            qvtest::TrackBytes parts;
+            play(parts);
+            smf.Header(1, 2, 480).Track(conductor).Track(parts);
+        }
+        const qvtest::Bytes song = smf.Data();
+        ASSERT_EQ(XgSystemOns(song), 1);
+        const RuleFileList files;
+        struct Case {
+            std::uint8_t channel;
+            int row;
+            int expected;
+        };
+        for (const Case& c : {Case{9, 120, 2}, Case{1, 25, 1}}) {
+            const RuleFile* script = files.Find(ConvertThread::getRuleFileName(c.row));
+            ASSERT_NE(script, nullptr) << c.row;
+            const ConversionOutcome out = convertOnce(song, {c.channel, c.row, 480}, *script, 1u);
+            ASSERT_NE(out.result, 0) << "format " << format << ", channel " << int(c.channel) + 1;
+            EXPECT_EQ(XgSystemOns(out.song), c.expected) << "format " << format << ", channel " << int(c.channel) + 1;
+        }
+    }
+}
