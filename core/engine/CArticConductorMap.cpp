@@ -1,8 +1,10 @@
 #include "engine/CArticConductorMap.h"
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulValCode.h"
 
 #include <algorithm>
+#include <cstring>
 
 CArticConductorMap& CArticConductorMap::ForThread()
 {
@@ -75,5 +77,20 @@ CArticConductorMap::Found CArticConductorMap::Last(CKPXManager* facade, std::int
         found.time = m_times[m.event];
         break;
     }
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (qv::audit::Due(uses, 4 * qv::audit::kEvery)) Audit(found, facade, t, walk, first, accept);
+    }
     return found;
+}
+
+void CArticConductorMap::Audit(const Found& found, CKPXManager* facade, std::int64_t t, Walk walk,
+                               std::uint8_t first, Accept accept)
+{
+    // The plain answer's bytes live in the scratch buffer, the map's in its own.
+    const Found slow = Plain(facade, t, walk, first, accept);
+    const bool same = found.ok == slow.ok && (found.data == nullptr) == (slow.data == nullptr) &&
+                      (!found.data || (found.time == slow.time && found.length == slow.length &&
+                                       std::memcmp(found.data, slow.data, found.length) == 0));
+    if (!same) qv::audit::Mismatch("CArticConductorMap", "last meta event of a kind at a time");
 }

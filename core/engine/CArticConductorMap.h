@@ -61,6 +61,8 @@ private:
 
     Found Plain(CKPXManager* facade, std::int64_t t, Walk walk, std::uint8_t first, Accept accept);
     void Fill(CKPXManager* facade, Walk walk);
+    // The cache audit's check of a map's answer against the plain walk's.
+    void Audit(const Found& found, CKPXManager* facade, std::int64_t t, Walk walk, std::uint8_t first, Accept accept);
 
     CKPXManager* m_facade = nullptr;
     std::uint64_t m_loop = 0;

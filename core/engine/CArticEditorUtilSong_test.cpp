@@ -1,7 +1,9 @@
 #include "engine/CArticEditorUtil.h"
 
+#include "base/CacheAudit.h"
 #include "engine/CArticConductorMap.h"
 #include "rules/CArticRulValCode.h"
+#include "testing/CacheAuditCatch.h"
 
 #include "testing/ServedHostSong.h"
 #include "work/CArticPos.h"
@@ -425,4 +427,22 @@ TEST(CArticEditorUtilSong, ContextQueriesInsideARuleLoopAnswerAsTheWalk)
         EXPECT_EQ(bpm, 120);
     }
     EXPECT_EQ(map.GetFills() - fills, 2u);
+}
+
+// A tempo event added to the conductor inside a rule loop, behind the map read at its start:
+// the audit reports the map's answers; a conductor left alone is reported by none.
+TEST(CArticEditorUtilSong, AuditReportsAConductorChangedBehindTheMap)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "left alone");
+        ServedHostSong s;
+        s.b.Tempo(Host(0), 500000);
+        const CArticRulValCode::Loop loop;
+        EXPECT_EQ(TempoAt(s, 960), 120);
+        if (changed) s.b.Tempo(Host(480), 400000);
+        qvtest::AuditCatch caught;
+        for (std::uint32_t i = 0; i < 4 * qv::audit::kEvery; ++i) TempoAt(s, 960);
+        EXPECT_EQ(caught.Caught("CArticConductorMap"), changed) << caught.Caches();
+    }
 }

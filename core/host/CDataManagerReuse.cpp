@@ -1,6 +1,7 @@
 // CDataManager: the document taken for a read of the bytes just written of it.
 #include "host/CDataManager.h"
 
+#include "base/CacheAudit.h"
 #include "host/CBlock.h"
 #include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cstring>
 
 namespace {
@@ -81,7 +81,11 @@ bool CDataManager::IsReadForm() const
         const ReadFormCache::Key key{blk.GetEventStamp(), bucket, static_cast<std::uint32_t>(info.channel), kind == 2};
         const ReadFormCache::Walk* kept = m_readForms ? m_readForms->Find(static_cast<std::size_t>(place - 1), key) : nullptr;
         const ReadFormCache::Walk walk = kept ? *kept : WalkReadEvents(blk, key);
-        assert(!kept || *kept == WalkReadEvents(blk, key));  // a kept walk is what walking gives
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (kept && qv::audit::Due(uses, qv::audit::kEvery))
+                qv::audit::Expect("ReadFormCache", *kept, WalkReadEvents(blk, key), "walk of a block's events");
+        }
         if (m_readForms && !kept) m_readForms->Keep(static_cast<std::size_t>(place - 1), key, walk);
         if (!walk.taken) return false;
         if (kind == 2 && bucket == kSysexBucket && blk.GetEventList().IsEmpty()) return false;

@@ -1,6 +1,7 @@
 // CDataManager: the SMF writer.
 #include "host/CDataManager.h"
 
+#include "base/CacheAudit.h"
 #include "host/CBlock.h"
 #include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -610,8 +610,9 @@ constexpr std::uint32_t kCompositeKinds = kSongHostVar | kSongBankProgram | kSon
 
 // The kinds of the blocks' events, or more of those that change nothing in how the track is
 // written: the kinds the blocks are known to be able to hold (EventKindMask) when those include
-// no composite kind and none the request's filter looks at; every event's kind otherwise.
-std::uint32_t KindsOf(const std::vector<TrackBlock>& blocks)
+// no composite kind and none the request's filter looks at; every event's kind otherwise. A
+// walk over a block's events tells it the kinds met, unless learn is false.
+std::uint32_t KindsOf(const std::vector<TrackBlock>& blocks, bool learn = true)
 {
     constexpr std::uint32_t exact = kCompositeKinds | kSongSysex | kSongHostVar;
     if (std::all_of(blocks.begin(), blocks.end(), [](const TrackBlock& b) { return b.source->LacksEventKinds(exact); }))
@@ -620,7 +621,7 @@ std::uint32_t KindsOf(const std::vector<TrackBlock>& blocks)
     for (const TrackBlock& b : blocks) {
         std::uint32_t met = 0;
         for (const CSongEvent* ev : b.source->GetEventList()) met |= ev->GetKind();
-        b.source->LearnEventKinds(met);
+        if (learn) b.source->LearnEventKinds(met);
         kinds |= met;
     }
     return kinds;
@@ -695,17 +696,15 @@ auto TrackFeed(const std::vector<TrackBlock>& blocks, const TrackForm& form, Rea
     };
 }
 
-#ifndef NDEBUG
-// Whether encode (writing a track into an output) gives bytes.
+// Whether encode (writing a track into an output, telling its blocks nothing) gives bytes.
 template <class Encode>
 bool SameAsEncoded(const std::vector<std::uint8_t>& bytes, Encode&& encode)
 {
     OutBuffer again;
-    encode(again);
+    encode(again, false);
     return again.Ok() && again.Size() == bytes.size() &&
            (bytes.empty() || std::memcmp(again.Data(), bytes.data(), bytes.size()) == 0);
 }
-#endif
 
 const std::uint8_t kHeader0[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0};
 const std::uint8_t kHeader1[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0};
@@ -762,17 +761,18 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
 
             // Writes the track's chunk to into and sets kinds to its events' kinds; false for a
             // track without events, which gets no chunk. A walk given takes the events of the
-            // first block when they are written as they stand.
+            // first block when they are written as they stand. Its walks over the blocks tell
+            // them the kinds met when learn is set.
             std::uint32_t kinds = 0;
             ReadEventWalk* walk = nullptr;
             bool walked = false;
-            const auto encode = [&](OutBuffer& into) {
+            const auto encode = [&](OutBuffer& into, bool learn = true) {
                 // A track in time order is written as it stands; any other is collected and sorted.
                 if (!smpte && form.shift == 0 && BlocksInTimeOrder(blocks)) {
                     if (std::all_of(blocks.begin(), blocks.end(),
                                     [](const TrackBlock& b) { return b.source->GetEventList().IsEmpty(); }))
                         return false;
-                    kinds = KindsOf(blocks);
+                    kinds = KindsOf(blocks, learn);
                     WriteChunk(into, "MTrk", request, trackHead, true, kinds, TrackFeed(blocks, form, walk));
                     walked = walk != nullptr;
                     return true;
@@ -805,7 +805,11 @@ int CDataManager::Write(int kind, std::uint8_t*& buffer, std::size_t& length, co
             key.smpteFraction = smpte ? m_smpteFraction : 0;
             if (const std::vector<std::uint8_t>* kept = m_chunks->Find(here, key, request)) {
                 // A kept chunk is what encoding the track gives.
-                assert(SameAsEncoded(*kept, encode));
+                if constexpr (qv::audit::kOn) {
+                    static thread_local std::uint32_t uses = 0;
+                    if (qv::audit::Due(uses, qv::audit::kEvery) && !SameAsEncoded(*kept, encode))
+                        qv::audit::Mismatch("TrackChunkCache", "bytes of a track chunk");
+                }
                 if (kept->empty()) return true;
                 out.Append(kept->data(), kept->size());
                 ++written;

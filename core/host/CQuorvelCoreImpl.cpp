@@ -1,5 +1,6 @@
 #include "host/CQuorvelCoreImpl.h"
 
+#include "base/CacheAudit.h"
 #include "base/MessageSink.h"
 #include "base/SlotPool.h"
 #include "host/CDataManager.h"
@@ -197,6 +198,10 @@ int CQuorvelCoreImpl::Convert(std::uint8_t** data, int* length)
     const bool reuse = m_written.Matches(m_document, *data, inputLength) && song.IsReadForm();
     const int loaded = reuse ? song.ReuseSong(m_written.GetSmpteTime(), m_written.GetSmpteFraction())
                              : song.ReadSong(*data, inputLength, header);
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (reuse && loaded && qv::audit::Due(uses, qv::audit::kEvery)) m_written.Audit(*m_document);
+    }
     m_written.Clear();
     if (!loaded) {
         m_errorText = kLoadError;

@@ -1,5 +1,6 @@
 #include "host/CQuorvelCoreImpl.h"
 
+#include "base/CacheAudit.h"
 #include "base/MessageSink.h"
 #include "engine/CArticCoreMN.h"
 #include "host/CBlock.h"
@@ -7,6 +8,8 @@
 #include "host/CQuorvelApp.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CQuorvelProc.h"
+#include "host/CTrack.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/SmfBytes.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +62,16 @@ Bytes OneNoteSong()
     qvtest::TrackBytes track;
     track.Tempo(0, 500000).NoteOn(480, 0, 60, 100).NoteOff(960, 0, 60).End(960);
     return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
+}
+
+// A format-1 song: tempo and meter, then notes on channel 0.
+Bytes TwoTrackSong()
+{
+    qvtest::TrackBytes conductor;
+    conductor.Tempo(0, 500000).TimeSig(0, 4, 2).End(0);
+    qvtest::TrackBytes notes;
+    notes.Control(0, 0, 7, 100).NoteOn(480, 0, 60).NoteOff(720, 0, 60).NoteOn(960, 0, 62).NoteOff(1200, 0, 62).End(1200);
+    return qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(notes).Data();
 }
 
 struct Shown {
@@ -411,3 +424,36 @@ TEST(CQuorvelCoreImpl, OnlyTheBytesWrittenLastOfAnUnchangedDocumentSkipTheRead)
     }
 }
 
+
+// The last event of every track that has one moved later in place, behind its block's event stamp and the
+// document's edit generation: the conversion's caches answer for the song as it was, and the
+// audit reports each of them; a song left alone is reported by none.
+TEST(CQuorvelCoreImpl, AuditReportsASongChangedBehindTheConversionCaches)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "left alone");
+        TestCore core;
+        ASSERT_NE(core.CreateProcessor(), nullptr);
+        core.CreateDocument();
+        Bytes song = TwoTrackSong();
+        std::uint8_t* data = song.data();
+        int length = static_cast<int>(song.size());
+        ASSERT_EQ(core.ConvertSmf(&data, &length), 1);
+        if (changed) {
+            for (const CTrack* track : core.GetDocument()->GetTrackList()) {
+                const auto& events = track->GetBlockList().GetHead()->GetEventList();
+                if (events.IsEmpty()) continue;
+                CSongEvent* last = events.GetTail();
+                SongEventRecord rec = last->GetRecord();
+                rec.time += 100;
+                ASSERT_EQ(last->SetRecord(rec, 1), 1);
+            }
+        }
+        qvtest::AuditCatch caught;
+        // Each conversion takes the output of the one before.
+        for (std::uint32_t i = 0; i < 2 * qv::audit::kEvery; ++i) ASSERT_EQ(core.ConvertSmf(&data, &length), 1);
+        for (const char* cache : {"ReadFormCache", "SongReadCache", "TrackChunkCache"})
+            EXPECT_EQ(caught.Caught(cache), changed) << cache << ": " << caught.Caches();
+    }
+}

@@ -16,6 +16,7 @@
 // reached through it still exist. Anything else is checked in full again.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "host/LivePtrList.h"
 
 #include <cstdint>
@@ -33,6 +34,7 @@ public:
         if (!m_named || track != m_track || block != m_block || tracks.GetId() != m_tracksId ||
             tracks.GetVersion() != m_tracksVersion || m_blocks->GetVersion() != m_blocksVersion)
             return nullptr;
+        if constexpr (qv::audit::kOn) AuditRecall(tracks, track, block);
         return m_named;
     }
     // Remembers that block is live in blocks, the block list of the track live at track in
@@ -53,8 +55,12 @@ public:
     // Whether event is live in events: from what was remembered, or else by a full check.
     bool IsLive(const qv::LivePtrList<CSongEvent>& events, qv::Position event)
     {
-        if (event && event == m_event && events.GetId() == m_eventsId && events.GetVersion() == m_eventsVersion)
+        if (event && event == m_event && events.GetId() == m_eventsId && events.GetVersion() == m_eventsVersion) {
+            if constexpr (qv::audit::kOn) {
+                if (!events.IsLive(event)) qv::audit::Mismatch("HostEventCursor", "whether a remembered event is live");
+            }
             return true;
+        }
         ++m_fullChecks;
         return events.IsLive(event);
     }
@@ -78,6 +84,10 @@ public:
     std::uint64_t GetFullChecks() const { return m_fullChecks; }
 
 private:
+    // The cache audit's check that the remembered block is the one the lists name at track and
+    // block.
+    void AuditRecall(const qv::LivePtrList<CTrack>& tracks, qv::Position track, qv::Position block) const;
+
     std::uint64_t m_tracksId = 0;
     std::uint64_t m_tracksVersion = 0;
     qv::Position m_track = nullptr;

@@ -1,9 +1,11 @@
 #include "host/HostEventCursor.h"
 
+#include "base/CacheAudit.h"
 #include "host/CBlock.h"
 #include "host/CPluginManager.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/HostSongBuilder.h"
 #include "work/MpRecords.h"
 
@@ -205,4 +207,43 @@ TEST(HostEventCursor, AWalkChecksItsBlockOnceAndAgainOnlyAfterAChange)
     ASSERT_EQ(pm.GetNextEvent(track, block, &ev, &rec, &next, kCursorAllEvents), qv::hr::Ok);
     EXPECT_EQ(rec.time, 20);
     EXPECT_EQ(cursor.GetFullChecks() - start, 1u);  // the block again; the event is remembered
+}
+
+// Facts remembered that the lists no longer bear out (as a change that moved no version would
+// leave them) are reported by the audit; true ones are not.
+TEST(HostEventCursor, AuditReportsRememberedPositionsTheListsNoLongerHold)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    HostSongBuilder b;
+    CTrack* trk = b.AddTrack(0);
+    CBlock* first = b.AddBlock(trk, 0, 1920);
+    CBlock* second = b.AddBlock(trk, 1920, 3840);
+    b.BuildMaps();
+    b.Cc(first, 0, 0, 7, 100);
+    b.Cc(second, 0, 0, 7, 90);
+    const auto& tracks = b.Doc().GetTrackList();
+    const qv::Position track = b.PosOf(trk);
+    const qv::Position block = HostSongBuilder::PosOf(trk, first);
+    const auto& events = first->GetEventList();
+    struct Case {
+        const char* what;
+        const CBlock* named;    // remembered for block
+        qv::Position expected;  // remembered as the next event of first's list
+        bool stale;
+    };
+    const Case cases[] = {
+        {"the block and event as they stand", first, events.GetHeadPosition(), false},
+        {"another block named", second, events.GetHeadPosition(), true},
+        {"an event of another list", first, second->GetEventList().GetHeadPosition(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostEventCursor cursor;
+        cursor.Remember(tracks, track, trk->GetBlockList(), block, c.named);
+        cursor.Expect(events, c.expected);
+        qvtest::AuditCatch caught;
+        EXPECT_EQ(cursor.Recall(tracks, track, block), c.named);
+        EXPECT_TRUE(cursor.IsLive(events, c.expected));
+        EXPECT_EQ(caught.Caught("HostEventCursor"), c.stale) << caught.Caches();
+    }
 }

@@ -29,6 +29,10 @@ public:
     std::uint32_t GetSmpteTime() const { return m_smpteTime; }
     std::uint32_t GetSmpteFraction() const { return m_smpteFraction; }
 
+    // The cache audit's check, after a reuse of doc for the bytes kept, that reading them into a
+    // document of its own builds doc's tracks, blocks and events and gives the SMPTE offset kept.
+    void Audit(const CQuorvelDoc& doc) const;
+
 private:
     const CQuorvelDoc* m_doc = nullptr;  // null: empty
     std::uint64_t m_generation = 0;

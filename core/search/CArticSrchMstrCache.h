@@ -13,6 +13,7 @@
 // loop identity bounds its life.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulValCode.h"
 
 #include <cstddef>
@@ -30,6 +31,7 @@ public:
         int result = 0;
         double values[4] = {};      // the time queries' outputs
         std::int64_t since = 0;     // the since queries' output
+        bool operator==(const Answer&) const = default;
     };
 
     // The cache of this thread.
@@ -55,6 +57,13 @@ public:
         if (made) {
             ask(it->second);
             ++m_asks;
+        } else if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery)) {
+                Answer slow = preset;
+                ask(slow);
+                qv::audit::Expect("CArticSrchMstrCache", it->second, slow, "master-track answer at a time");
+            }
         }
         return it->second;
     }

@@ -20,6 +20,7 @@
 // facade that holds t is the answer, spans of one facade never overlapping.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulValCode.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ public:
         int result = 0;
         double bpm = 120.0;
         double at = 0.0;  // the time of the tempo event in effect
+        bool operator==(const Answer&) const = default;
     };
 
     // How far ahead of a miss the cache asks at least (ticks).
@@ -54,7 +56,10 @@ public:
             m_spans.clear();
             m_loop = loop;
         }
-        if (const Span* s = Find(facade, t)) return s->answer;
+        if (const Span* s = Find(facade, t)) {
+            if constexpr (qv::audit::kOn) Audit(s->answer, t, preset, ask);
+            return s->answer;
+        }
         const Answer a = Asked(t, preset, ask);
         if (!Keeps(a, t)) return a;
         Keep(facade, a, t);
@@ -84,6 +89,22 @@ public:
 
     // Bridge queries asked through the cache on this thread (a step counter).
     std::uint64_t GetAsks() const { return m_asks; }
+
+    // The cache audit's check, on every n-th use, of a kept answer at t against ask's (as Get
+    // calls it). The question is not counted.
+    template <class Ask>
+    static void Audit(const Answer& kept, std::uint32_t t, const Answer& preset, Ask& ask)
+    {
+        static thread_local std::uint32_t uses = 0;
+        if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+        Answer slow = preset;
+        t_auditing = true;
+        ask(t, slow);
+        t_auditing = false;
+        qv::audit::Expect("CArticSrchTempoSpans", kept, slow, "tempo at a time");
+    }
+    // True while the audit asks (a question a test that counts them leaves out).
+    static bool Auditing() { return t_auditing; }
 
 private:
     struct Span {
@@ -122,4 +143,5 @@ private:
     mutable std::size_t m_last = 0;  // the index Find found last; checked before it is used
     std::uint64_t m_loop = 0;   // the loop the spans belong to
     std::uint64_t m_asks = 0;
+    static inline thread_local bool t_auditing = false;
 };

@@ -1,7 +1,10 @@
 // The tempo spans against a plain walk over a conductor of tempo events.
 #include "search/CArticSrchTempoSpans.h"
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulValCode.h"
+#include "search/CArticSrchMstrCache.h"
+#include "testing/CacheAuditCatch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +25,7 @@ struct Conductor {
 
     void Ask(std::uint32_t t, Answer& a)
     {
-        ++asks;
+        if (!CArticSrchTempoSpans::Auditing()) ++asks;
         if (t >= failAt) {
             a.result = 1;
             return;
@@ -127,4 +130,50 @@ TEST(CArticSrchTempoSpans, KeepsSpansPerFacadeAndLoopOnly)
     ExpectSame(get(a, 1, 400), a.Plain(400));
     ExpectSame(get(a, 1, 400), a.Plain(400));
     EXPECT_EQ(a.asks, asksA + 2);
+}
+
+// An answer changed behind the master-track caches inside a loop (the conductor edited while
+// the loop runs): the audit reports the kept answers; answers left alone are reported by none.
+TEST(CArticSrchTempoSpans, AuditReportsAnAnswerChangedBehindTheMasterTrackCaches)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    // Asks at 1000 before and after change (when set) and answers whether the audit reported
+    // cache.
+    using Run = bool (*)(bool change, const char* cache);
+    const Run tempo = [](bool change, const char* cache) {
+        Conductor cond{{{0, 100}, {960, 140}}};
+        CArticSrchTempoSpans& spans = CArticSrchTempoSpans::ForThread();
+        const auto get = [&] {
+            return spans.Get(FacadeNo(1), 1000, Answer{}, [&](std::uint32_t at, Answer& a) { cond.Ask(at, a); });
+        };
+        const CArticRulValCode::Loop loop;
+        get();
+        if (change) cond.events[1].second = 150;
+        qvtest::AuditCatch caught;
+        for (std::uint32_t i = 0; i < qv::audit::kEvery; ++i) EXPECT_EQ(get().bpm, 140);
+        return caught.Caught(cache);
+    };
+    const Run meter = [](bool change, const char* cache) {
+        double numerator = 4;
+        CArticSrchMstrCache& answers = CArticSrchMstrCache::ForThread();
+        const auto get = [&] {
+            return answers.Get(FacadeNo(1), CArticSrchMstrCache::Kind::kMeter, 1000, {},
+                               [&](CArticSrchMstrCache::Answer& a) { a.values[0] = numerator; });
+        };
+        const CArticRulValCode::Loop loop;
+        get();
+        if (change) numerator = 3;
+        qvtest::AuditCatch caught;
+        for (std::uint32_t i = 0; i < qv::audit::kEvery; ++i) EXPECT_EQ(get().values[0], 4);
+        return caught.Caught(cache);
+    };
+    const struct {
+        const char* cache;
+        Run run;
+    } cases[] = {{"CArticSrchTempoSpans", tempo}, {"CArticSrchMstrCache", meter}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cache);
+        EXPECT_FALSE(c.run(false, c.cache));
+        EXPECT_TRUE(c.run(true, c.cache));
+    }
 }
