@@ -25,15 +25,14 @@ int Tempo(CKPXManager* facade, std::uint32_t t, double* v)
     return r;
 }
 
-// The tempo spans' question (CArticSrchTempoSpans::Get): query's tempo and event time at a time.
-auto TempoAsk(CKPXManager* facade, int (*query)(CKPXManager*, std::uint32_t, double*))
+// The tempo spans' question (CArticSrchTempoSpans::Get): query's tempo and event time at.
+void AskTempo(CKPXManager* facade, int (*query)(CKPXManager*, std::uint32_t, double*), std::uint32_t at,
+              CArticSrchTempoSpans::Answer& ans)
 {
-    return [facade, query](std::uint32_t at, CArticSrchTempoSpans::Answer& ans) {
-        double v[4] = {ans.bpm, ans.at};
-        ans.result = query(facade, at, v);
-        ans.bpm = v[0];
-        ans.at = v[1];
-    };
+    double v[4] = {ans.bpm, ans.at};
+    ans.result = query(facade, at, v);
+    ans.bpm = v[0];
+    ans.at = v[1];
 }
 
 int Meter(CKPXManager* facade, std::uint32_t t, double* v)
@@ -99,8 +98,9 @@ CKPXManager* CArticSrchMstr::Facade() const
     if (ok && GetRulSet()) {
         const auto t = static_cast<std::uint32_t>(qv::Numbers::TruncToInt64(time));
         if (CKPXManager* facade = Facade(); facade && kind == CArticSrchMstrCache::Kind::kTempo) {
-            const CArticSrchTempoSpans::Answer a =
-                CArticSrchTempoSpans::ForThread().Get(facade, t, {0, values[0], values[1]}, TempoAsk(facade, query));
+            const CArticSrchTempoSpans::Answer a = CArticSrchTempoSpans::ForThread().Get(
+                facade, t, {0, values[0], values[1]},
+                [&](std::uint32_t at, CArticSrchTempoSpans::Answer& ans) { AskTempo(facade, query, at, ans); });
             values[0] = a.bpm;
             values[1] = a.at;
             r = a.result;
@@ -156,7 +156,7 @@ int CArticSrchMstr::SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind
     const CArticSrchTempoSpans::Answer* kept = CArticSrchTempoSpans::ForThread().Kept(facade, t);
     if (!kept) return SearchRead();
     if constexpr (qv::audit::kOn) {
-        auto ask = TempoAsk(facade, &Tempo);
+        auto ask = [facade](std::uint32_t at, CArticSrchTempoSpans::Answer& ans) { AskTempo(facade, &Tempo, at, ans); };
         CArticSrchTempoSpans::Audit(*kept, t, {0, 120.0, 0.0}, ask);
     }
     m_plan.Out()->Write(kept->bpm);
