@@ -3,6 +3,7 @@
 #include "base/CacheAudit.h"
 #include "host/CBlock.h"
 #include "host/CDataManager.h"
+#include "host/CMidiPortMap.h"
 #include "host/CQuorvelDoc.h"
 #include "host/CTrack.h"
 
@@ -74,6 +75,10 @@ void SongReadCache::Audit(const CQuorvelDoc& doc) const
 {
     if (!m_doc) return;
     std::unique_ptr<CQuorvelDoc> read = CQuorvelDoc::Create();
+    // The reader names ports through the document's map, so the read takes a copy of doc's; when
+    // only one of the two has a map, the read cannot be made alike and is not checked.
+    if (!read || (read->GetOutPortMap() == nullptr) != (doc.GetOutPortMap() == nullptr)) return;
+    if (doc.GetOutPortMap()) read->GetOutPortMap()->CopyFrom(*doc.GetOutPortMap());
     CDataManager reader(read.get());
     SongFileHeader header;
     if (!reader.ReadSong(m_bytes.data(), m_bytes.size(), header) || reader.GetSmpteTime() != m_smpteTime ||
