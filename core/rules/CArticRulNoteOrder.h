@@ -35,8 +35,8 @@
 // holds in the Prob cell of its set number: only a walk of that number writes those cells,
 // which asks for no column of its own number, and its report drops the column. In the test build
 // the walk checks the kept fields against the note, and Holds (sampled) all of them against the
-// model. The owner builds it when the sets start
-// and drops it when they end; nobody else notifies it.
+// model. The owner builds it when the sets start and drops it when they end; nobody else
+// notifies it.
 #pragma once
 
 #include "base/CacheAudit.h"
