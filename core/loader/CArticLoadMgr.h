@@ -246,6 +246,16 @@ protected:
                               CArticPrefSetting* setting, int count, int& counter);
 
 private:
+    // LoadRul's parse of the script (its lines after include expansion, taken out of working;
+    // into spent when given) into the emptied container: init units, subroutines, sets. Fills
+    // the outcome's init flag and line count; clean turns false when an init unit failed.
+    // progress: the set lines step the progress.
+    int ParseRul(std::uint8_t pbCtrl, qv::StringList& working, qv::StringList* spent, bool progress,
+                 CArticRulLoadStamp::Outcome& outcome, bool& clean);
+    // Compares the container a kept load left (cache: the one that kept it) with a parse of
+    // whole of its own (pbProc: this loader's mode before the load), in the test build.
+    void AuditLoaded(const char* cache, std::uint8_t pbCtrl, const qv::StringList& whole, int pbProc,
+                     const CArticRulLoadStamp::Outcome& outcome) const;
     // The part of LoadRul that a matching stamp leaves to do.
     int ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome);
     // What a load leaves in this loader and the container besides its script, from its outcome.

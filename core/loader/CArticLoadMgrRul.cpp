@@ -1,13 +1,16 @@
 // The rule-loading phase of CArticLoadMgr.
 #include "loader/CArticLoadMgr.h"
 
+#include "base/CacheAudit.h"
 #include "base/Texts.h"
 #include "loader/CArticRulScriptCache.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
 #include "rules/CArticRulUtil.h"
+#include "rules/CArticSrchEvnt.h"
 #include "work/CArticErr.h"
 #include "work/CArticProcView.h"
 
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -59,6 +63,38 @@ void CopyCutAtZero(const qv::StringList& src, qv::StringList& dst)
             dst.AddTail(line.substr(0, len));
     }
     while (dst.GetCount() > src.GetCount()) dst.RemoveTail();
+}
+
+// What a load built, as text: the outcome, the loop settings, the subroutines and the sets
+// with their steps and expression records, in list order.
+std::string LoadedShape(const CArticRul& rul, const CArticRulLoadStamp::Outcome& outcome)
+{
+    std::string out = std::to_string(outcome.progressLines) + " lines";
+    if (outcome.initLoaded)
+        out += ", init " + std::to_string(outcome.pbProc) + "/" + std::to_string(outcome.tgMode) + "/" +
+               std::to_string(outcome.instNum);
+    out += ", nest " + std::to_string(rul.GetProcNestFlag()) + "/" + std::to_string(rul.GetProcNest()) + "/" +
+           std::to_string(rul.GetDirection());
+    const auto addSet = [&out](const CArticRulSet& set) {
+        out += " " + std::to_string(set.GetSetNo()) + ":" + std::string(set.GetName()) + " (";
+        if (const CArticRulSet::SrchEvntList* steps = set.GetSrchEvntList())
+            for (const CArticSrchEvnt* step : *steps) out += step ? " " + std::string(step->GetClassName()) : " -";
+        out += " |";
+        if (const CArticRulSet::RulExpEvntList* records = set.GetRulExpEvntList())
+            for (const CArticRulExpEvnt* record : *records) {
+                if (!record) continue;
+                const CArticRulElmList* args = record->GetRulElmList();
+                out += " " + std::string(record->GetExpEvntName()) + "/" + std::to_string(args ? args->GetCount() : 0);
+            }
+        out += " )";
+    };
+    out += ", subs";
+    for (int i = 0; i < rul.GetSubCount(); ++i)
+        if (const CArticRulSub* sub = rul.GetSub(i)) addSet(*sub);
+    out += ", sets";
+    for (int i = 0; i < rul.GetCount(); ++i)
+        if (const CArticRulSet* set = rul.Get(i)) addSet(*set);
+    return out;
 }
 
 } // namespace
@@ -112,8 +148,14 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     const qv::StringList& whole = plain ? source : working;
     const CArticRulLoadStamp::Key key{m_rul, m_wrk, pbCtrl, m_pbProc, m_grpTime};
     if (expanded == 0)
-        if (const CArticRulLoadStamp::Outcome* outcome = m_rulStamp.Match(key, whole, m_rul->GetChangeCount()))
+        if (const CArticRulLoadStamp::Outcome* outcome = m_rulStamp.Match(key, whole, m_rul->GetChangeCount())) {
+            if constexpr (qv::audit::kOn) {
+                static thread_local std::uint32_t uses = 0;
+                if (qv::audit::Due(uses, qv::audit::kEvery))
+                    AuditLoaded("CArticRulLoadStamp", pbCtrl, whole, key.pbProc, *outcome);
+            }
             return ReuseRul(pbCtrl, *outcome);
+        }
 
     m_rulStamp.Reset();
     m_rul->Clear();
@@ -126,6 +168,11 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     CArticRulLoadStamp::Outcome outcome;
     const CArticRulScriptCache::Key cacheKey(whole, pbCtrl, m_pbProc, m_grpTime, *m_rul);
     if (CArticRulScriptCache::Process().CopyTo(cacheKey, *m_rul, outcome)) {
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery))
+                AuditLoaded("CArticRulScriptCache", pbCtrl, whole, key.pbProc, outcome);
+        }
         TakeLoaded(pbCtrl, outcome);
         m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
         return 0;
@@ -136,7 +183,21 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
     else if (plain)
         working = lines;
     bool clean = true;
+    const int result = ParseRul(pbCtrl, working, plain && hasZero ? &m_cutLines : nullptr, true, outcome, clean);
+    if (result == 0 && clean && CArticErr::GetMsgCount() == msgCount) {
+        outcome.pbProc = m_pbProc;
+        outcome.tgMode = m_tgMode;
+        outcome.instNum = m_instNum;
+        m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
+        CArticRulScriptCache::Process().Store(cacheKey, *m_rul, outcome);
+    }
+    return result;
+}
 
+int CArticLoadMgr::ParseRul(std::uint8_t pbCtrl, qv::StringList& working, qv::StringList* spent, bool progress,
+                            CArticRulLoadStamp::Outcome& outcome, bool& clean)
+{
+    qv::ByteString current;
     // A lone init unit lands in slot 0, a second one in slot 1.
     bool firstInit = false;
     for (int unit = 0; unit < 2; ++unit) {
@@ -167,17 +228,42 @@ int CArticLoadMgr::LoadRul(std::uint8_t pbCtrl, const qv::StringList& lines)
 
     outcome.progressLines = working.GetCount();
     // Lines taken from the cut lines go back to their room once loaded, for the next load's cut.
-    int result = LoadChunks(working, "#set:", true, [this](const qv::StringList& chunk) { return LoadRulSet(chunk); },
-                            nullptr, plain && hasZero ? &m_cutLines : nullptr);
+    const int result = LoadChunks(working, "#set:", progress,
+                                  [this](const qv::StringList& chunk) { return LoadRulSet(chunk); }, nullptr, spent);
     working.RemoveAll();
-    if (result == 0 && clean && CArticErr::GetMsgCount() == msgCount) {
-        outcome.pbProc = m_pbProc;
-        outcome.tgMode = m_tgMode;
-        outcome.instNum = m_instNum;
-        m_rulStamp.Set(key, m_rul->GetChangeCount(), outcome);
-        CArticRulScriptCache::Process().Store(cacheKey, *m_rul, outcome);
-    }
     return result;
+}
+
+void CArticLoadMgr::AuditLoaded(const char* cache, std::uint8_t pbCtrl, const qv::StringList& whole, int pbProc,
+                                const CArticRulLoadStamp::Outcome& outcome) const
+{
+    // A parse of its own, from what the container's init units held before the load (a load
+    // leaves the settings its lines do not name as they were), with this loader's settings.
+    CArticRul fresh(m_wrk, nullptr);
+    for (int i = 0; i < CArticRul::kInitCount; ++i)
+        if (fresh.GetInit(i) && m_rul->GetInit(i)) *fresh.GetInit(i) = *m_rul->GetInit(i);
+    fresh.Clear();
+    CArticLoadMgr parser(m_wrk, m_exp, &fresh);
+    parser.m_pbProc = pbProc;
+    parser.m_tgMode = m_tgMode;
+    parser.m_instNum = m_instNum;
+    parser.m_grpTime = m_grpTime;
+    qv::StringList working = whole;
+    CArticRulLoadStamp::Outcome parsed;
+    bool clean = true;
+    const int msgCount = CArticErr::GetMsgCount();
+    if (parser.ParseRul(pbCtrl, working, nullptr, false, parsed, clean) != 0 || !clean ||
+        CArticErr::GetMsgCount() != msgCount) {
+        qv::audit::Mismatch(cache, "a clean load of the script");
+        return;
+    }
+    if (parsed.initLoaded) {
+        parsed.pbProc = parser.m_pbProc;
+        parsed.tgMode = parser.m_tgMode;
+        parsed.instNum = parser.m_instNum;
+    }
+    if (LoadedShape(*m_rul, outcome) != LoadedShape(fresh, parsed))
+        qv::audit::Mismatch(cache, "what loading the script builds");
 }
 
 int CArticLoadMgr::ReuseRul(std::uint8_t pbCtrl, const CArticRulLoadStamp::Outcome& outcome)

@@ -10,7 +10,8 @@
 // pitch-bend processing: the stamp holds the container's change count taken after that load,
 // and the container raises that count on every change of its units, sets, subroutines, links
 // and loop settings, as the rule loop does before it runs a set (CArticRul::GetChangeCount).
-// Only a load that succeeded and reported nothing is stamped.
+// Only a load that succeeded and reported nothing is stamped. In the test build the loader
+// compares, every n-th time, a kept container with a parse of the script of its own.
 #pragma once
 
 #include "base/ByteString.h"

@@ -12,6 +12,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulProc.h"
 #include "rules/CArticRulSet.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticProcView.h"
@@ -192,4 +193,26 @@ TEST_F(RulLoadStamp, WithoutInitUnitThePitchBendModeIsPartOfTheStamp)
     ASSERT_EQ(c.loader.LoadRul(0, List(script)), 0);
     EXPECT_EQ(c.loader.GetRulReuseCount(), 1);
     EXPECT_EQ(c.rul.GetCount(), 3);
+}
+
+// A set's steps reordered behind the container's back after a clean load (its change count
+// stays): the audit reports the kept container at the loads asked again, and nothing while it
+// holds what the load built.
+TEST_F(RulLoadStamp, AuditReportsTheContainerChangedBehindTheStamp)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        Channel c;
+        ASSERT_EQ(c.loader.LoadRul(0, List(kScript)), 0);
+        qvtest::AuditCatch caught;
+        if (changed) {
+            CArticRulSet::SrchEvntList* steps = c.rul.GetBySetNo(3)->GetSrchEvntList();
+            ASSERT_EQ(steps->GetCount(), 2);
+            steps->AddTail(steps->RemoveHead());
+        }
+        for (int i = 0; i < 8; ++i) ASSERT_EQ(c.loader.LoadRul(0, List(kScript)), 0);
+        EXPECT_EQ(c.loader.GetRulReuseCount(), 8);
+        EXPECT_EQ(caught.Caught("CArticRulLoadStamp"), changed) << caught.Caches();
+    }
 }

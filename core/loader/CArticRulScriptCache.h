@@ -12,7 +12,8 @@
 // processing before the load, the grouping time and the settings the container's init units
 // keep from earlier loads), the entry is a container of its own linked to no working model,
 // master, time range or editor, never run and never changed once stored, and it is read and
-// stored only under the cache's lock; a copy handed out shares nothing with the entry.
+// stored only under the cache's lock; a copy handed out shares nothing with the entry. In the
+// test build the loader compares, every n-th time, a copy with a parse of the script of its own.
 #pragma once
 
 #include "base/List.h"

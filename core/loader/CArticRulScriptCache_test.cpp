@@ -12,6 +12,7 @@
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
 #include "rules/CArticSrchEvnt.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/RuleRun.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -262,4 +263,43 @@ TEST_F(ScriptCache, LoadsOnSeveralThreadsGetEqualIndependentScripts)
     }
     EXPECT_EQ(cache.GetCount(), 2u);
     EXPECT_EQ(RunScriptOnSong(kCachedScript), fresh);
+}
+
+// An entry that holds another script's container than its key's (put there behind the loads'
+// back): the audit reports it at the loads that copy it, and nothing for an entry a load made.
+TEST_F(ScriptCache, AuditReportsAnEntryThatIsNotItsScriptsLoad)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    std::vector<std::string> other = kCachedScript;
+    for (std::string& line : other)
+        if (line == "#name:slideDown") line = "#name:slideOther";
+    ASSERT_NE(other, kCachedScript);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        cache.Clear();
+        RunScriptOnSong(kCachedScript);
+        if (changed) {
+            // The entry's key, as a fresh loader and container make it, and its outcome.
+            CacheSong song;
+            CArticRul fresh(&song.model.Wrk(), nullptr);
+            const CArticRulScriptCache::Key key(ScriptLines(kCachedScript), 0, 1, 480, fresh);
+            CArticRulScriptCache::Outcome outcome;
+            ASSERT_TRUE(cache.CopyTo(key, fresh, outcome));
+            CArticRul loaded(&song.model.Wrk(), nullptr);
+            CArticLoadMgr mgr(&song.model.Wrk(), nullptr, &loaded);
+            ASSERT_EQ(mgr.LoadRul(0, ScriptLines(other)), 0);
+            cache.Clear();
+            cache.Store(key, loaded, outcome);
+        }
+        ASSERT_EQ(cache.GetCount(), 1u);
+        qvtest::AuditCatch caught;
+        for (int i = 0; i < 8; ++i) {
+            CacheSong song;
+            CArticRul rul(&song.model.Wrk(), nullptr);
+            CArticLoadMgr mgr(&song.model.Wrk(), nullptr, &rul);
+            ASSERT_EQ(mgr.LoadRul(0, ScriptLines(kCachedScript)), 0);
+        }
+        EXPECT_EQ(cache.GetCount(), 1u);  // every load copied the entry
+        EXPECT_EQ(caught.Caught("CArticRulScriptCache"), changed) << caught.Caches();
+    }
 }

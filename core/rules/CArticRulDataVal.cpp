@@ -131,6 +131,14 @@ void CArticRulDataVal::CopyInvNoList(const CArticDataList* src)
 
 double CArticRulDataVal::GetData() { return Read(); }
 
+void CArticRulDataVal::AuditCode() const
+{
+    if (!m_code.IsValid()) return;
+    static thread_local std::uint32_t uses = 0;
+    if (qv::audit::Due(uses, qv::audit::kEvery) && !m_code.Holds(m_rulElmList.get(), this))
+        qv::audit::Mismatch("CArticRulValCode", "flat form of a value variable's expression");
+}
+
 double CArticRulDataVal::ReadExpression()
 {
     // Outside any evaluation (where no variable is under evaluation), a code that passes no

@@ -7,6 +7,7 @@
 // "inv" rule-set numbers that the rule loop tests on a drawn note (GetExv, GetInv).
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "rules/CArticData.h"
 #include "rules/CArticRulData.h"
 #include "rules/CArticRulElm.h"
@@ -36,6 +37,7 @@ public:
     // A constant is answered in line.
     double Read()
     {
+        if constexpr (qv::audit::kOn) AuditCode();
         if (m_evaluating || !m_code.IsValid()) return ReadEvaluated();
         if (m_code.IsConstantCode()) return ReadConstant();
         return ReadExpression();
@@ -47,6 +49,7 @@ public:
     double ReadAtTop()
     {
         assert(t_read.depth == 0);
+        if constexpr (qv::audit::kOn) AuditCode();
         if (!m_code.IsValid()) return ReadEvaluated();
         if (m_code.IsConstantCode()) {
             ++m_evalCount;
@@ -155,6 +158,8 @@ private:
     void ReplaceByConstant(double value);
     // The own expression's value: its flat form inside a rule loop, else the list walk.
     double Evaluate(std::uint64_t& cuts);
+    // Compares a valid code with the list it was built from (the test build).
+    void AuditCode() const;
     void DropCode()
     {
         m_code.Drop();

@@ -1,5 +1,6 @@
 #include "rules/CArticRulExpEvntFacts.h"
 
+#include "base/CacheAudit.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataAry.h"
 #include "rules/CArticRulDataEvnt.h"
@@ -11,12 +12,28 @@
 const CArticRulExpEvntFacts::Facts& CArticRulExpEvntFacts::Of(const qv::PtrList<CArticRulElm>* list)
 {
     const std::uint64_t stamp = CArticRulElm::GetEditStamp();
-    if (m_stamp == stamp && CArticRulValCode::InLoop()) return m_facts;
-    m_facts = Facts{};
-    m_facts.marksSelfOnly = true;
-    Find(list, m_facts);
+    if (m_stamp == stamp && CArticRulValCode::InLoop()) {
+        if constexpr (qv::audit::kOn) Audit(list);
+        return m_facts;
+    }
+    m_facts = Found(list);
     m_stamp = CArticRulValCode::InLoop() ? stamp : 0;
     return m_facts;
+}
+
+CArticRulExpEvntFacts::Facts CArticRulExpEvntFacts::Found(const qv::PtrList<CArticRulElm>* list)
+{
+    Facts facts;
+    facts.marksSelfOnly = true;
+    Find(list, facts);
+    return facts;
+}
+
+void CArticRulExpEvntFacts::Audit(const qv::PtrList<CArticRulElm>* list) const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (qv::audit::Due(uses, qv::audit::kEvery))
+        qv::audit::Expect("CArticRulExpEvntFacts", m_facts, Found(list), "facts of an expression record's arguments");
 }
 
 void CArticRulExpEvntFacts::Find(const qv::PtrList<CArticRulElm>* list, Facts& facts)

@@ -31,6 +31,8 @@ public:
         // argument at all).
         bool marksSelfOnly = false;
         CArticRulDataEvnt* self = nullptr;  // not owned
+
+        bool operator==(const Facts&) const = default;
     };
 
     // The facts of list.
@@ -38,6 +40,10 @@ public:
     void Drop() { m_stamp = 0; }
 
 private:
+    // Compares the kept facts with those found afresh from list (the test build).
+    void Audit(const qv::PtrList<CArticRulElm>* list) const;
+    // The facts of list, found by walking it.
+    static Facts Found(const qv::PtrList<CArticRulElm>* list);
     // Adds the facts of the elements of list (and of its groups) to facts.
     static void Find(const qv::PtrList<CArticRulElm>* list, Facts& facts);
 

@@ -9,12 +9,14 @@
 #include "rules/CArticRulExpLine.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulValCode.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace rultest;
@@ -185,6 +187,24 @@ TEST_F(ExpFixture, FactsKeptInALoopFollowEveryChangeOfTheArguments)
     EXPECT_EQ(marked(), (std::vector<int>{0, 0, 1}));
     set.GetDataEvnt(2)->SetEvnt(prev, 1);
     EXPECT_EQ(marked(), (std::vector<int>{1, 0, 0}));
+}
+
+// An array argument added to the record's list inside a rule loop (where lists never change, so
+// nothing tells the record): the audit reports the kept facts, and nothing while the list stands.
+TEST_F(ExpFixture, AuditReportsAnArgumentAddedBehindTheRecord)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        rec.SetRulElmList(List({Ref(This(), rul::kNavSelf), Ref(Val(5))}));
+        auto array = std::unique_ptr<CArticRulElm>(Ref(set.GetDataAry(1)));  // made before the loop
+        const CArticRulValCode::Loop loop;
+        ASSERT_EQ(rec.SetSearchFlag(1), 0);  // the facts are kept: the note alone is marked
+        qvtest::AuditCatch caught;
+        if (changed) rec.GetRulElmList()->AddTail(array.release());
+        for (int i = 0; i < 16; ++i) rec.SetSearchFlag(1);
+        EXPECT_EQ(caught.Caught("CArticRulExpEvntFacts"), changed) << caught.Caches();
+    }
 }
 
 TEST_F(ExpFixture, CopyKeepsNameArgumentsConditionAndFlagsButNotIdentity)

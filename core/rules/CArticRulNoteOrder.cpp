@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 void CArticRulNoteOrder::Build(CArticWrk& wrk)
 {
@@ -142,4 +143,36 @@ CArticWrkEvnt* CArticRulNoteOrder::Get(CArticWrk& wrk, std::uint32_t n)
     }
     ++m_resolves;
     return wrk.GetNoteOnInEvntPosArray(n);
+}
+
+void CArticRulNoteOrder::Audit() const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+    const auto fail = [](const char* what) { qv::audit::Mismatch("CArticRulNoteOrder", what); };
+    std::size_t k = 0;
+    bool distinct = true;
+    for (std::size_t n = 0; n < m_notes.size(); ++n) {
+        CArticWrkEvnt* note = m_wrk->GetNoteOnPlain(static_cast<std::uint32_t>(n));
+        if (note != m_notes[n]) return fail("note-on of a cell");
+        if (!note || !note->GetSelTrk()) continue;
+        if (k == m_visits.size() || m_visits[k].evnt != note || m_nos[k] != n) return fail("notes on selected tracks");
+        const Visit& v = m_visits[k];
+        if (m_bytes[k].key != note->GetPost1() || m_bytes[k].velocity != note->GetPost2() ||
+            m_times[k].time != note->GetTime() || m_times[k].gate != note->GetGateTime() ||
+            (v.infoSlots && v.infoSlots != note->GetNoteInfoSlots()))
+            return fail("fields of a visited note");
+        if (const CArticWrkEvnt::ProbCells* cells = note->GetProbCells()) {
+            bool marked = true;
+            cells->ForEach([&](std::uint32_t no, double) { marked = marked && MayHoldProb(no); });
+            if (!marked) return fail("set numbers whose Prob cells a visited note may hold");
+        }
+        if (m_columnHeld && std::bit_cast<std::uint64_t>(m_column[k]) !=
+                                std::bit_cast<std::uint64_t>(note->GetProb(m_columnSet)))
+            return fail("Prob column");
+        if (note->GetEvntNo() != n) distinct = false;
+        ++k;
+    }
+    if (k != m_visits.size()) return fail("notes on selected tracks");
+    if (m_distinct && !distinct) fail("whether every note is visited once");
 }

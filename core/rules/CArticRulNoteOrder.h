@@ -33,11 +33,13 @@
 // may hold a Prob cell is marked (MayHoldProb): those held at Build and those the owner reports
 // written (ProbWritten) after each walk. A Prob column, while held, is what each visit's note
 // holds in the Prob cell of its set number: only a walk of that number writes those cells,
-// which asks for no column of its own number, and its report drops the column. The walk checks
-// the kept fields against the note in the test build. The owner builds it when the sets start
-// and drops it when they end; nobody else notifies it.
+// which asks for no column of its own number, and its report drops the column. In the test build
+// the walk checks the kept fields against the note, and Holds (sampled) all of them against the
+// model. The owner builds it when the sets start and drops it when they end; nobody else
+// notifies it.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRulPreTest.h"
 
 #include <cassert>
@@ -60,7 +62,10 @@ public:
     // Built for wrk while its event-position array has size cells: At answers for it.
     bool Holds(const CArticWrk& wrk, int size) const
     {
-        return m_wrk == &wrk && size >= 0 && static_cast<std::size_t>(size) == m_notes.size();
+        const bool holds = m_wrk == &wrk && size >= 0 && static_cast<std::size_t>(size) == m_notes.size();
+        if constexpr (qv::audit::kOn)
+            if (holds) Audit();
+        return holds;
     }
     // Get for a model it Holds.
     CArticWrkEvnt* At(std::uint32_t n) const { return n < m_notes.size() ? m_notes[n] : nullptr; }
@@ -118,6 +123,10 @@ public:
     std::uint64_t GetResolves() const { return m_resolves; }
 
 private:
+    // Compares the entries, visits, marks and column with the model's cells and notes as they
+    // stand (the test build).
+    void Audit() const;
+
     CArticWrk* m_wrk = nullptr;  // not owned; null: not built
     std::vector<CArticWrkEvnt*> m_notes;
     std::vector<Visit> m_visits;

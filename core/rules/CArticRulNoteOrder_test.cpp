@@ -1,6 +1,7 @@
 // The note-ons by number against the model's own answers.
 #include "rules/CArticRulNoteOrder.h"
 
+#include "testing/CacheAuditCatch.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -204,4 +206,46 @@ TEST(CArticRulNoteOrder, PassingListsTheVisitsTheStopsLetThrough)
     order.Build(small.Wrk());
     EXPECT_EQ(order.Passing(range(0, 45), Stops{}).size(), 1u);
     EXPECT_TRUE(order.Passing(range(50, 51), Stops{}).empty());
+}
+
+// Each change the rule loop never makes while the order is built (so nothing tells it), made
+// behind its back: the audit reports the order at its next answers, and nothing without one.
+TEST(CArticRulNoteOrder, AuditReportsTheModelChangedBehindTheOrder)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    struct Case {
+        const char* what;
+        std::function<void(CArticRulNoteOrder&, std::vector<CArticWrkEvnt*>&, CArticWrkTrk*)> change;
+    };
+    const Case cases[] = {
+        {"unchanged (reports nothing)", [](CArticRulNoteOrder&, std::vector<CArticWrkEvnt*>&, CArticWrkTrk*) {}},
+        {"a key", [](CArticRulNoteOrder&, std::vector<CArticWrkEvnt*>& notes, CArticWrkTrk*) { notes[1]->SetPost1(90); }},
+        {"a gate", [](CArticRulNoteOrder&, std::vector<CArticWrkEvnt*>& notes, CArticWrkTrk*) { notes[2]->SetGateTime(7); }},
+        {"the track's selection", [](CArticRulNoteOrder&, std::vector<CArticWrkEvnt*>&, CArticWrkTrk* trk) { trk->SetSelTrk(0); }},
+        {"a Prob cell of a set number not reported",
+         [](CArticRulNoteOrder&, std::vector<CArticWrkEvnt*>& notes, CArticWrkTrk*) { notes[0]->SetProb(9, 0.5); }},
+        {"a cell of the kept column",
+         [](CArticRulNoteOrder& order, std::vector<CArticWrkEvnt*>& notes, CArticWrkTrk*) {
+             order.ProbColumn(1);
+             notes[2]->SetProb(1, 2.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qvtest::WrkModelBuilder model;
+        CArticWrkTrk* trk = model.AddTrk(1, 1, 0);
+        std::vector<CArticWrkEvnt*> notes;
+        for (int i = 0; i < 4; ++i) {
+            notes.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk), 240 * i, static_cast<std::uint8_t>(60 + i), 120));
+            notes.back()->SetProb(1, 0.25 * i);
+        }
+        CArticWrk& wrk = model.Wrk();
+        CArticRulNoteOrder order;
+        order.Build(wrk);
+        qvtest::AuditCatch caught;
+        c.change(order, notes, trk);
+        const int size = wrk.GetEvntPosArray()->GetSize();
+        for (int i = 0; i < 8; ++i) ASSERT_TRUE(order.Holds(wrk, size));
+        EXPECT_EQ(caught.Caught("CArticRulNoteOrder"), &c != &cases[0]) << caught.Caches();
+    }
 }

@@ -12,6 +12,7 @@
 // looks the subroutine up there.
 #pragma once
 
+#include "base/CacheAudit.h"
 #include "rules/CArticRul.h"
 
 #include <cstdint>
@@ -22,12 +23,17 @@ class CArticRulSubLink {
 public:
     CArticRulSub* Find(const CArticRul& rul, std::int32_t no)
     {
-        if (m_stamp == rul.GetSubStamp() && m_no == no) return m_sub;
+        if (m_stamp == rul.GetSubStamp() && m_no == no) {
+            if constexpr (qv::audit::kOn) Audit(rul, no);
+            return m_sub;
+        }
         return Resolve(rul, no);
     }
 
 private:
     CArticRulSub* Resolve(const CArticRul& rul, std::int32_t no);
+    // Compares the kept answer with a walk of rul's subroutine list (the test build).
+    void Audit(const CArticRul& rul, std::int32_t no) const;
 
     std::uint64_t m_stamp = 0;  // 0: nothing kept (no container has it)
     std::int32_t m_no = -1;

@@ -66,6 +66,26 @@ void CArticRulValCode::Build(const qv::PtrList<CArticRulElm>* list, const CArtic
     m_stamp = t_loop != 0 ? stamp : kStale;
 }
 
+bool CArticRulValCode::Holds(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner) const
+{
+    const auto same = [](double a, double b) { return a == b || (a != a && b != b); };
+    CArticRulValCode fresh;
+    fresh.Build(list, owner);
+    if (fresh.m_constant != m_constant) return false;
+    if (m_constant) return same(fresh.m_value, m_value);  // a written constant keeps no ops
+    if (fresh.m_ops.size() != m_ops.size() || fresh.m_readsNoVal != m_readsNoVal || fresh.m_plain != m_plain ||
+        fresh.m_grouped != m_grouped || fresh.m_form != m_form)
+        return false;
+    for (std::size_t i = 0; i < m_ops.size(); ++i) {
+        const Op& a = m_ops[i];
+        const Op& b = fresh.m_ops[i];
+        if (a.kind != b.kind || a.sign != b.sign || a.dataType != b.dataType || a.factor != b.factor ||
+            !same(a.data, b.data) || a.var != b.var || a.length != b.length || a.body != b.body)
+            return false;
+    }
+    return true;
+}
+
 bool CArticRulValCode::Append(const qv::PtrList<CArticRulElm>* list, std::size_t& last)
 {
     bool constant = true;

@@ -77,6 +77,9 @@ public:
     }
     // A new value for a code SetConstant made that is still valid.
     void RenewConstant(double value) { m_value = value; }
+    // Whether a code built now from list for owner would be this one: the same constant, or the
+    // same ops and form (the test build's check of a valid code against its list).
+    bool Holds(const qv::PtrList<CArticRulElm>* list, const CArticRulData* owner) const;
     // Marks the code stale; its storage is kept for the next build.
     void Drop() { m_stamp = kStale; }
     // The code was built in the loop in progress and no element changed since.

@@ -5,6 +5,7 @@
 #include "rules/CArticRulDataStr.h"
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/RulTestKit.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,26 @@ TEST_F(CodeFixture, ChangesDuringALoopShowInTheNextRead)
     EXPECT_EQ(v2.GetData(), 3.0);
     v2.SetData(4.0);
     EXPECT_EQ(v2.GetRulElmList()->GetHead()->GetData(), 4.0);
+}
+
+// An operand appended to a variable's list inside a loop (where lists never change, so nothing
+// drops its code): the audit reports the code, and nothing while the list stands.
+TEST_F(CodeFixture, AuditReportsAnOperandAddedBehindTheVariable)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    CArticRulDataVal& v1 = *Val(1);
+    Val(2)->SetData(3.0);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        v1.SetRulElmList(List({Ref(Val(2), 0, '+'), Num(1, '+')}));
+        auto added = std::unique_ptr<CArticRulElm>(Num(5));  // made before the loop
+        const CArticRulValCode::Loop loop;
+        ASSERT_EQ(v1.GetData(), 4.0);  // builds the code
+        qvtest::AuditCatch caught;
+        if (changed) v1.GetRulElmList()->AddTail(added.release());
+        for (int i = 0; i < 16; ++i) v1.GetData();
+        EXPECT_EQ(caught.Caught("CArticRulValCode"), changed) << caught.Caches();
+    }
 }
 
 // Reads that reach each variable once, then a list replaced during the loop so that a variable

@@ -4,6 +4,7 @@
 #include "rules/CArticRulDataVal.h"
 #include "rules/CArticRulSet.h"
 #include "rules/CArticRulSub.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/RulTestKit.h"
 #include "work/CArticErr.h"
 
@@ -269,6 +270,35 @@ TEST_F(Calls, AKeptCalleeFollowsEveryChangeOfTheSubroutines)
         set->GetDataVal(1)->SetData(-1.0);
         ASSERT_EQ(set->Search(n60), 0) << c.what;
         EXPECT_DOUBLE_EQ(Result(set), c.result) << c.what;
+    }
+}
+
+// Two subroutines of the called number trade places in the container's list behind its back
+// (skipping the change that renews its stamp): the audit reports the call's kept subroutine,
+// and nothing while the list is as the call saw it.
+TEST_F(Calls, AuditReportsTheSubroutinesReorderedBehindTheContainer)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    CArticRulSet* set = Set({"#set:6", "#sub11(5, &_val1)", "#prob:_val1"});
+    Sub({"#sub:11", "#in1:_val1", "#val2:_val1 + 100", "#out1:_val2"});
+    auto* subs = const_cast<CArticRul::RulSubList*>(rul.GetRulSubList());
+    const qv::Position first = subs->FindIndex(1);
+    const qv::Position second = subs->FindIndex(3);
+    ASSERT_EQ(subs->GetAt(first)->GetSubNo(), 11);
+    ASSERT_EQ(subs->GetAt(second)->GetSubNo(), 11);
+    const auto swap = [&] {
+        CArticRulSub* a = subs->GetAt(first);
+        subs->SetAt(first, subs->GetAt(second));
+        subs->SetAt(second, a);
+    };
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "after the change" : "before the change");
+        ASSERT_EQ(set->Search(n60), 0);  // the call keeps the first subroutine 11
+        qvtest::AuditCatch caught;
+        if (changed) swap();
+        for (int i = 0; i < 16; ++i) set->Search(n64);
+        if (changed) swap();  // the list as its elements' stored positions tell
+        EXPECT_EQ(caught.Caught("CArticRulSubLink"), changed) << caught.Caches();
     }
 }
 

@@ -818,10 +818,15 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
 CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n)
 {
     if (const NavIndex* index = CurrentResolvedIndex()) return index->NoteOnAt(n);
-    CArticPos* rec = Cell(n);
     // A walk by number costs a cell a call: after a few such walks the index answers them.
     UseIndex(m_resolvedIndex, false);
     Charge(m_resolvedIndex, 1);
+    return GetNoteOnPlain(n);
+}
+
+CArticWrkEvnt* CArticWrk::GetNoteOnPlain(std::uint32_t n) const
+{
+    CArticPos* rec = Cell(n);
     if (!rec || !CArticWrkOrder::IsNoteOn(rec->GetWrkEvnt())) return nullptr;
     return ResolvePlain(n);
 }

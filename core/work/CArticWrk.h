@@ -174,6 +174,8 @@ public:
     // is read first (a stored event is alive), so other events cost no walk through the lists;
     // walks by number over an unchanged model are answered from the resolved navigation index.
     CArticWrkEvnt* GetNoteOnInEvntPosArray(std::uint32_t n);
+    // GetNoteOnInEvntPosArray by the stored positions alone: no index is read, built or charged.
+    CArticWrkEvnt* GetNoteOnPlain(std::uint32_t n) const;
     virtual CArticWrkEvnt* GetEvntBySeqEvnt(std::uint32_t no);
     virtual CArticWrkEvnt* GetEvntByEvntNo(std::uint32_t no);
 
