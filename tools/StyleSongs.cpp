@@ -34,14 +34,21 @@ struct Rng {
 
 struct Builder {
     std::vector<StyleNote>& notes;
-    void add(std::uint32_t tick, int key, int velo, std::uint32_t dur)
+    std::vector<StyleBandNote>& band;
+    static StyleNote make(std::uint32_t tick, int key, int velo, std::uint32_t dur)
     {
-        notes.push_back({tick, static_cast<std::uint8_t>(std::clamp(key, 0, 127)),
-                         static_cast<std::uint8_t>(std::clamp(velo, 1, 127)), std::max<std::uint32_t>(dur, 1)});
+        return {tick, static_cast<std::uint8_t>(std::clamp(key, 0, 127)),
+                static_cast<std::uint8_t>(std::clamp(velo, 1, 127)), std::max<std::uint32_t>(dur, 1)};
     }
+    void add(std::uint32_t tick, int key, int velo, std::uint32_t dur) { notes.push_back(make(tick, key, velo, dur)); }
     void chord(std::uint32_t tick, std::initializer_list<int> keys, int velo, std::uint32_t dur)
     {
         for (int k : keys) add(tick, k, velo, dur);
+    }
+    // A note of the band on channel ch.
+    void addBand(std::uint8_t ch, std::uint32_t tick, int key, int velo, std::uint32_t dur)
+    {
+        band.push_back({ch, make(tick, key, velo, dur)});
     }
     // A tied ending from bar line t, as players and notation programs write held notes: the last
     // note before t (the top of a chord) is held to t and joined there by its key at much the
@@ -818,7 +825,27 @@ void ChoirPhrases(Builder& b, Rng& r, int bars)
     }
 }
 
-qvtest::Bytes Smf(const std::vector<StyleNote>& notes, std::uint8_t ch, int bpm)
+// Held string chords, a bar each, over a band: a bass in crotchets on the chords' roots and a
+// kick, snare and hi-hat groove, which play on for three bars after the strings' last chord.
+void BandStrings(Builder& b, Rng& r, int bars)
+{
+    static const std::array<std::initializer_list<int>, 4> kChords = {
+        {{55, 60, 64, 67}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}}};
+    static constexpr int kRoots[] = {36, 33, 29, 31};
+    constexpr int kBandBars = 3;
+    for (int bar = 0; bar < bars + kBandBars; ++bar) {
+        const std::uint32_t t0 = kStart + kBar * std::uint32_t(bar);
+        if (bar < bars) b.chord(t0, kChords[std::size_t(bar % 4)], r.range(64, 76), kBar - 4);
+        for (std::uint32_t q = 0; q < 4; ++q) {
+            const std::uint32_t t = t0 + q * kBeat;
+            b.addBand(1, t, kRoots[bar % 4], r.range(88, 100), kBeat - 30);
+            b.addBand(kDrumChannel, t, 42, r.range(70, 84), 60);
+            b.addBand(kDrumChannel, t, q % 2 ? 38 : 36, r.range(100, 116), 60);
+        }
+    }
+}
+
+qvtest::Bytes Smf(const StyleSong& song)
 {
     struct Ev {
         std::uint32_t tick;
@@ -826,14 +853,16 @@ qvtest::Bytes Smf(const std::vector<StyleNote>& notes, std::uint8_t ch, int bpm)
         qvtest::Bytes bytes;
     };
     std::vector<Ev> evs;
-    for (const StyleNote& n : notes) {
+    const auto note = [&evs](std::uint8_t ch, const StyleNote& n) {
         evs.push_back({n.tick, 1, {std::uint8_t(0x90 | ch), n.key, n.velo}});
         evs.push_back({n.tick + n.dur, 0, {std::uint8_t(0x80 | ch), n.key, 0}});
-    }
+    };
+    for (const StyleNote& n : song.notes) note(song.channel, n);
+    for (const StyleBandNote& n : song.band) note(n.channel, n.note);
     std::stable_sort(evs.begin(), evs.end(),
                      [](const Ev& a, const Ev& b) { return std::tie(a.tick, a.order) < std::tie(b.tick, b.order); });
     qvtest::TrackBytes track;
-    track.Tempo(0, static_cast<std::uint32_t>(60000000 / bpm)).TimeSig(0, 4, 2);
+    track.Tempo(0, static_cast<std::uint32_t>(60000000 / song.bpm)).TimeSig(0, 4, 2);
     for (const Ev& e : evs) track.At(e.tick, e.bytes);
     track.End(evs.empty() ? 0 : evs.back().tick);
     return qvtest::SmfBytes().Header(0, 1, StyleDivision).Track(track).Data();
@@ -870,6 +899,7 @@ constexpr StyleInfo kStyles[] = {
     {Style::RockFills, "rock-fills", 124, true, RockFills, 16},
     {Style::StabChart, "stab-chart", 150, false, StabChart, 32},
     {Style::DrivingBass, "driving-bass", 150, false, DrivingBass, 256},
+    {Style::BandStrings, "band-strings", 148, false, BandStrings},
 };
 
 const StyleInfo* Info(Style style)
@@ -910,12 +940,12 @@ StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars)
     // leaps again.
     song.bars = std::max(bars, info->minBars);
     Rng rng(seed, style);
-    Builder builder{song.notes};
+    Builder builder{song.notes, song.band};
     info->write(builder, rng, song.bars);
     std::stable_sort(song.notes.begin(), song.notes.end(), [](const StyleNote& a, const StyleNote& b) {
         return std::tie(a.tick, a.key) < std::tie(b.tick, b.key);
     });
-    song.smf = Smf(song.notes, song.channel, song.bpm);
+    song.smf = Smf(song);
     return song;
 }
 

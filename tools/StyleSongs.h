@@ -1,9 +1,9 @@
 // Small generated songs in the playing styles the built-in rule scripts are written for.
 //
 // The property tests of the scripts, the rule-set coverage rates and the articulation-report
-// tool convert them. A style song is one part on one channel (drums on channel 9) at 480 ticks
-// per quarter in 4/4, a few bars long (the driving bass a whole long song); the same style and
-// seed always give the same bytes.
+// tool convert them. A style song is one part on one channel (drums on channel 9), a few with a
+// band playing along on channels of their own, at 480 ticks per quarter in 4/4, a few bars long
+// (the driving bass a whole long song); the same style and seed always give the same bytes.
 #pragma once
 
 #include "SmfBytes.h"
@@ -47,6 +47,8 @@ enum class Style {
                   // bar's rest
     DrivingBass,  // a long song of fast repeated eighths on the root, gallops, held quarters, runs,
                   // approaches and octave jumps into the next root: thousands of notes
+    BandStrings,  // held string chords over a rock band (a bass on channel 1, kick, snare and hats
+                  // on channel 9) that plays on for three bars after the strings' last chord
 };
 
 // The styles the scripts' properties are checked on.
@@ -55,7 +57,7 @@ inline constexpr Style AllStyles[] = {Style::RockRhythm, Style::RockSolo,   Styl
                                       Style::SaxBebop,   Style::ScatLine,   Style::RockGroove, Style::BrushGroove,
                                       Style::ChoirPhrases, Style::StringLines, Style::FlamencoTremolo,
                                       Style::LegatoLead, Style::Fingerstyle, Style::SixteenthBass, Style::RockFills,
-                                      Style::StabChart, Style::DrivingBass};
+                                      Style::StabChart, Style::DrivingBass, Style::BandStrings};
 
 struct StyleNote {
     std::uint32_t tick = 0;  // at 480 per quarter
@@ -64,13 +66,20 @@ struct StyleNote {
     std::uint32_t dur = 240;
 };
 
+// A note of a band part playing along.
+struct StyleBandNote {
+    std::uint8_t channel = 1;
+    StyleNote note;
+};
+
 struct StyleSong {
     Style style = Style::RockRhythm;
     int bpm = 120;
     std::uint8_t channel = 0;
     int bars = 0;
-    std::vector<StyleNote> notes;  // in onset order, then key
-    qvtest::Bytes smf;             // format 0: tempo, 4/4, the notes
+    std::vector<StyleNote> notes;     // in onset order, then key
+    std::vector<StyleBandNote> band;  // the other parts' notes (none in most styles)
+    qvtest::Bytes smf;                // format 0: tempo, 4/4, the notes and the band's
 };
 
 inline constexpr std::uint16_t StyleDivision = 480;
@@ -82,7 +91,8 @@ bool styleByName(std::string_view name, Style* style);
 
 // The song of a style for a seed: bars bars (at least 1; the bowed lines at least 6, the choir
 // and bebop 8, the sax ballad 10, the walking line 11, the horn stabs 12, the legato lead 34, the sixteenth bass 8,
-// the rock fills 16, the stab chart 32, the driving bass 256).
+// the rock fills 16, the stab chart 32, the driving bass 256; the band strings' band plays three
+// bars more).
 StyleSong makeStyleSong(Style style, std::uint32_t seed, int bars = 4);
 
 // The styles that a voice type's part plays (voice types 0-22 of the voice table; -1 and others

@@ -18,6 +18,7 @@
 #include "rules/CArticRul.h"
 #include "expr/CArticExp.h"
 #include "testing/RuleRun.h"
+#include "testing/SmfEvents.h"
 #include "testing/WrkModelBuilder.h"
 #include "engine/ArticProgramFolder.h"
 #include "work/CArticErr.h"
@@ -727,6 +728,45 @@ TEST_F(Harness, ConvertOnceRepeatsTheEnginesRandomDrawsForOneSeed)
     for (int v : velocities) {
         EXPECT_GE(v, 50);
         EXPECT_LE(v, 110);
+    }
+}
+
+// ---- The fermata --------------------------------------------------------------------------------
+
+// The tempo is the song's, so the fermata belongs to the song's last chord: a strings or choir part
+// whose last chord ends the song slows the tempo over it (the opening tempo, the slower one, the
+// opening one back), a part that ends while the band plays on three more bars leaves it alone.
+TEST_F(Harness, FermataOnlyWhereThePartEndsTheSong)
+{
+    struct Case {
+        const char* script;
+        Style style;
+        std::size_t tempos;  // tempo events in the converted song
+    };
+    const Case cases[] = {
+        {"49_1", Style::StringLines, 3},
+        {"49_1", Style::BandStrings, 1},
+        {"55_1", Style::ChoirPhrases, 3},
+        {"55_1", Style::BandStrings, 1},
+    };
+    const RuleFileList files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " on " + std::string(styleName(c.style)));
+        const RuleFile* script = files.Find(c.script);
+        ASSERT_NE(script, nullptr);
+        const StyleSong song = makeStyleSong(c.style, kSongSeed);
+        const ChannelRequest request{song.channel, CaseOf(c.script).voiceRow, kGrouping};
+        const ConversionOutcome out = convertOnce(song.smf, request, *script, kEngineSeed);
+        ASSERT_EQ(out.result, 1) << out.firstError;
+        std::vector<std::uint32_t> tempos;
+        for (const qvtest::SmfEvent& e : qvtest::ReadSmf(out.song).events)
+            if (e.status == 0xFF && e.metaType == 0x51 && e.data.size() == 3)
+                tempos.push_back((std::uint32_t(e.data[0]) << 16) | (std::uint32_t(e.data[1]) << 8) | e.data[2]);
+        ASSERT_EQ(tempos.size(), c.tempos);
+        if (c.tempos == 3) {
+            EXPECT_GT(tempos[1], tempos[0]);  // slower
+            EXPECT_EQ(tempos[2], tempos[0]);
+        }
     }
 }
 

@@ -279,18 +279,21 @@ SetGroup releaseAlignGroup(const ScriptInfo& info)
     });
 }
 
-// A fermata over the last chord of a part (held at least two beats): the tempo slows to 85 % for
-// the chord's length. The tempo is the song's: channels convert one after another, so a channel
-// whose part ends where an earlier one already left a tempo event (within the last two bars, or
-// anywhere after them) adds none, and one fermata is never stretched twice.
+// A fermata over the song's last chord (held at least two beats): the tempo slows to 85 % for the
+// chord's length. The tempo is the song's, so the chord must end the song: no note of any track
+// starts after the chord's last member starts or sounds past its longest member's end (the
+// song's end, CArticSrchMstrSongEnd), and a part that ends while others play on gets none. Channels
+// convert one after another, so a channel whose part ends where an earlier one already left a
+// tempo event (within the last two bars, or anywhere after them) adds none, and one fermata is
+// never stretched twice.
 SetGroup fermataGroup(const ScriptInfo& info)
 {
     if (info.compact || (info.voiceType != 13 && info.voiceType != 14)) return {};
     FermataRow r{{"Fermata"}, 85, 2};
     r.trigger.dur = 960;
     r.trigger.gap = 99999;
-    // It fires only on a part's last chord, which no phrase of a single row's trigger is: like
-    // the commits, it may stay silent on such fixtures (the style songs end on one).
+    // It fires only on the song's last chord, which no phrase of a single row's trigger is: like
+    // the commits, it may stay silent on such fixtures (most style songs end on one).
     r.needsPlan = true;
     return group<FermataRow>("fermata on the last chord", {r}, [](UnitWriter& w, const ScriptInfo&, const FermataRow& row) {
         // The last Line note: no next one.
@@ -308,6 +311,30 @@ SetGroup fermataGroup(const ScriptInfo& info)
         const QByteArray value2 = w.val(beat + " * " + num(row.beats) + " - 1");
         const QByteArray isMore = more(w, "_thisEvnt.Dur", value2);
         w.breakIfZero(isMore);
+        // The chord's last start and latest end against the song's.
+        const QByteArray chord = w.outAry(), count = w.outVal();
+        srch::GetChord(w, "_thisEvnt", outVar(chord), outVar(count));
+        srch::ClrAllArrayEvnt(w);
+        const QByteArray put = w.outVal(), byEnd = w.outVal();
+        srch::PutArrayEvntAry(w, chord, outVar(put));
+        srch::SortArrayEvntType(w, 9, outVar(byEnd));
+        const QByteArray longest = srch::GetArrayEvnt(w, 0);
+        const QByteArray isLongest = srch::IsEvnt(w, longest);
+        w.breakIfZero(isLongest);
+        const QByteArray chordEnd = w.val(longest + ".Time + " + longest + ".Dur");
+        const QByteArray byStart = w.outVal();
+        srch::SortArrayEvntType(w, 3, outVar(byStart));
+        const QByteArray latest = srch::GetArrayEvnt(w, 0);
+        const QByteArray isLatest = srch::IsEvnt(w, latest);
+        w.breakIfZero(isLatest);
+        const QByteArray songStart = w.outVal(), songEnd = w.outVal();
+        srch::MstrSongEnd(w, "_thisEvnt.Time", outVar(songStart), outVar(songEnd));
+        const QByteArray chordStart = w.val(latest + ".Time + 1");
+        const QByteArray startsLast = more(w, chordStart, songStart);
+        w.breakIfZero(startsLast);
+        const QByteArray chordEnd2 = w.val(chordEnd + " + 1");
+        const QByteArray endsLast = more(w, chordEnd2, songEnd);
+        w.breakIfZero(endsLast);
         const QByteArray bar = w.outVal();
         const QByteArray value3 = w.val(beat + " * " + meter);
         srch::SelSw(w, known, 1920, value3, outVar(bar));

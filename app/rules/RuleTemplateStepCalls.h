@@ -218,6 +218,7 @@ inline stepcall::Out outVar(const WriterInput& v) { return {v}; }
     X(MstrChord, "N", "VVVV", None)                \
     X(MstrKey, "N", "VV", None)                    \
     X(MstrMeter, "N", "VV", None)                  \
+    X(MstrSongEnd, "N", "VV", None)                \
     X(MstrTempo, "N", "V", None)                   \
     X(MstrTempo2, "N", "VV", None)                 \
     X(Pow, "NN", "V", None)                        \

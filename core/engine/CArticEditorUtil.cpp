@@ -268,6 +268,7 @@ void CArticEditorUtil::PlugWork()
     plug.curChord = &CArticEditorUtil::GetCurChord;
     plug.timeFromMeter = &CArticEditorUtil::GetTimeFromMeter;
     plug.timeFromKey = &CArticEditorUtil::GetTimeFromKey;
+    plug.songEnd = &CArticEditorUtil::GetSongEnd;
     plug.selTrkNum = &CArticEditorUtil::GetSelTrkNum;
     plug.clientArrayCh = []() -> CArticArrayCh* {
         CArticEditorMgr* mgr = CArticEditorUtil::GetEditorMgr();

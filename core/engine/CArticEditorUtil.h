@@ -144,6 +144,11 @@ public:
     static int GetTimeFromMeter(CKPXManager* facade, std::int64_t t, std::int64_t* out);
     static int GetTimeFromKey(CKPXManager* facade, std::int64_t t, std::int64_t* out);
 
+    // The latest note start and the latest note end (start plus gate) in engine ticks over the
+    // notes of every block of every track, muted ones too: 0 done (both 0 for a song without
+    // notes); 1 without facade or outputs, or when a host call fails (both 0 then).
+    static int GetSongEnd(CKPXManager* facade, std::int64_t* lastStart, std::int64_t* lastEnd);
+
     // The same as GetTimeFromMeter through the host's meter information: 0, or 1 without
     // facade or when the service fails.
     static int GetTimeFromMeterClientInfo(CKPXManager* facade, std::int64_t t, std::int64_t* out);

@@ -8,6 +8,8 @@
 #include "work/MpWalk.h"
 #include "work/TempoLimit.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint32_t kAnyTrack = 0x1F;
@@ -254,6 +256,43 @@ int CArticEditorUtil::GetTimeFromMeterClientInfo(CKPXManager* facade, std::int64
     std::int64_t since = 0;
     if (TimeConvert(start, MPTF_TICKS, 0, &since, MPTF_TICKS, 0) != 1) return 1;
     *out = t - since;
+    return 0;
+}
+
+int CArticEditorUtil::GetSongEnd(CKPXManager* facade, std::int64_t* lastStart, std::int64_t* lastEnd)
+{
+    if (!lastStart || !lastEnd) return 1;
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    *lastStart = *lastEnd = 0;
+    if (!facade) return 1;
+    _MPPOSITION pos{};
+    const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kAnyTrack, [&](const MpInfoBuffer&) {
+        return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer& bb) {
+                   std::int64_t blockStart = 0;
+                   if (TimeConvert(bb.block.start, bb.block.timeFormat, 0, &blockStart, MPTF_TICKS, 0) != 1)
+                       return MpStep::Fail;
+                   return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, MP_EVENT_NOTEON, [&](const MpInfoBuffer& eb) {
+                              const tagMPEVENT& e = eb.event;
+                              std::int64_t time = 0;
+                              std::int64_t gate = 0;
+                              if (TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1 ||
+                                  TimeConvert(e.shortMsg.gate, e.timeFormat, 0, &gate, MPTF_TICKS, 0) != 1)
+                                  return MpStep::Fail;
+                              time += blockStart;
+                              start = std::max(start, time);
+                              end = std::max(end, time + gate);
+                              return MpStep::GoOn;
+                          })
+                              ? MpStep::GoOn
+                              : MpStep::Fail;
+               })
+                   ? MpStep::GoOn
+                   : MpStep::Fail;
+    });
+    if (!ok) return 1;
+    *lastStart = start;
+    *lastEnd = end;
     return 0;
 }
 

@@ -67,6 +67,18 @@ int Chord(CKPXManager* facade, std::uint32_t t, double* v)
     return r;
 }
 
+int SongEnd(CKPXManager* facade, std::uint32_t, double* v)
+{
+    auto query = work::GetBridgePlug().songEnd;
+    if (!query) return 0;
+    std::int64_t start = 0, end = 0;
+    const int r = query(facade, &start, &end);
+    if (r != 0) return r;
+    v[0] = static_cast<double>(start);
+    v[1] = static_cast<double>(end);
+    return 0;
+}
+
 } // namespace
 
 CKPXManager* CArticSrchMstr::Facade() const
@@ -76,7 +88,7 @@ CKPXManager* CArticSrchMstr::Facade() const
 }
 
 [[gnu::hot]] int CArticSrchMstr::SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query,
-                                 CArticSrchMstrCache::Kind kind)
+                                 std::optional<CArticSrchMstrCache::Kind> kind)
 {
     bool ok = true;
     double time = 0.0;
@@ -104,13 +116,15 @@ CKPXManager* CArticSrchMstr::Facade() const
             values[0] = a.bpm;
             values[1] = a.at;
             r = a.result;
-        } else if (facade) {
+        } else if (facade && kind) {
             CArticSrchMstrCache::Answer preset;
             std::copy(values, values + 4, preset.values);
             const CArticSrchMstrCache::Answer a = CArticSrchMstrCache::ForThread().Get(
-                facade, kind, t, preset, [&](CArticSrchMstrCache::Answer& ans) { ans.result = query(facade, t, ans.values); });
+                facade, *kind, t, preset, [&](CArticSrchMstrCache::Answer& ans) { ans.result = query(facade, t, ans.values); });
             std::copy(a.values, a.values + 4, values);
             r = a.result;
+        } else if (facade) {
+            r = query(facade, t, values);
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -190,6 +204,13 @@ int CArticSrchMstrKey::Search()
     CArticRulElm* outs[] = {RulElmO(1), RulElmO(2)};
     double v[4] = {};
     return SearchAtTime(outs, 2, v, &Key, CArticSrchMstrCache::Kind::kKey);
+}
+
+int CArticSrchMstrSongEnd::Search()
+{
+    CArticRulElm* outs[] = {RulElmO(1), RulElmO(2)};
+    double v[4] = {};
+    return SearchAtTime(outs, 2, v, &SongEnd, std::nullopt);
 }
 
 int CArticSrchMstrChord::Search()

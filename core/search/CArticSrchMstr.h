@@ -8,7 +8,8 @@
 // The event-input steps (event, &out) write the ticks from the last time (key) signature at
 // or before the note's start, 0.0 without event, facade or query; an absent event leaves the
 // current note's error mark set. Inside a rule loop each question is asked once per facade
-// (CArticSrchMstrCache).
+// (CArticSrchMstrCache), except the song's end (CArticSrchMstrSongEnd), which is asked on every
+// run: its rows ask it only for the few notes that pass their cheaper tests.
 #pragma once
 
 #include "search/CArticSrchMstrCache.h"
@@ -16,6 +17,7 @@
 #include "search/CArticSrchShape.h"
 
 #include <cstdint>
+#include <optional>
 
 class CKPXManager;
 
@@ -31,9 +33,10 @@ protected:
     // Fills values (preset with the defaults) from the facade at time t: the query's result.
     using TimeQuery = int (*)(CKPXManager* facade, std::uint32_t t, double* values);
     // The time-input steps: outs[0..n) are the output elements, values (four) their defaults.
-    // Inside a rule loop the answer is the loop's cached one (CArticSrchMstrCache).
+    // Inside a rule loop the answer is the loop's cached one (CArticSrchMstrCache) for a kind;
+    // without a kind the query is asked on every run.
     int SearchAtTime(CArticRulElm* const* outs, int n, double* values, TimeQuery query,
-                     CArticSrchMstrCache::Kind kind);
+                     std::optional<CArticSrchMstrCache::Kind> kind);
     // Ticks since the last signature before t (or t): the event-input steps.
     using SinceQuery = int (*)(CKPXManager* facade, std::int64_t t, std::int64_t* out);
     int SearchSince(SinceQuery query, CArticSrchMstrCache::Kind kind);
@@ -92,6 +95,17 @@ public:
 // (time, &sharps/flats byte, &minor).
 class CArticSrchMstrKey : public CArticSrchShape<CArticSrchMstr, 0, 1> {
     QV_DECLARE_CLASS(CArticSrchMstrKey)
+
+public:
+    using CArticSrchShape::CArticSrchShape;
+    int Search() override;
+};
+
+// (time, &latest note start, &latest note end): over the notes of every track of the host song,
+// in engine ticks (a note's end is its start plus its gate); 0 and 0 for a song without notes.
+// The time is read and checked as the other time-input steps read theirs and otherwise unused.
+class CArticSrchMstrSongEnd : public CArticSrchShape<CArticSrchMstr, 0, 1> {
+    QV_DECLARE_CLASS(CArticSrchMstrSongEnd)
 
 public:
     using CArticSrchShape::CArticSrchShape;

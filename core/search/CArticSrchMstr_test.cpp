@@ -219,6 +219,78 @@ TEST_F(MstrSteps, TheTempoStepReadsItsTimeInputAsItStandsAfterAnEdit)
     EXPECT_TRUE(Reports().empty());
 }
 
+// The latest note start and end over the notes of every track, each block's start added, muted
+// tracks too; 0 and 0 for a song without notes, without facade or without the plugged query. The
+// question is asked again on every run, also inside a rule loop.
+TEST_F(MstrSteps, SongEndOverEveryTrack)
+{
+    struct HostNote {
+        std::int32_t blockStart;  // engine ticks, as the note's time and gate
+        std::int32_t time;
+        std::int32_t gate;
+        bool muted;
+    };
+    struct Case {
+        const char* name;
+        std::vector<HostNote> notes;
+        double start, end;
+    };
+    const Case cases[] = {
+        {"no notes", {}, 0, 0},
+        {"the last note to start ends last", {{0, 480, 480, false}, {0, 960, 960, false}}, 960, 1920},
+        {"an earlier note of another track sounds longest", {{0, 1920, 240, false}, {0, 960, 3840, false}}, 1920, 4800},
+        {"a late block's start counts", {{0, 1920, 240, false}, {1920, 480, 240, false}}, 2400, 2640},
+        {"a muted track counts", {{0, 480, 240, false}, {0, 960, 960, true}}, 960, 1920},
+    };
+    const char* lines[] = {"#set:1", "#func1:CArticSrchMstrSongEnd( _thisEvnt.Time, &_val2, &_val3)",
+                           "#func2:CArticSrchCopy( 1, &_val1)", "#prob:1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::ServedHostSong s;
+        s.b.Tempo(0, 500000);
+        std::int32_t ch = 0;
+        for (const HostNote& n : c.notes) {
+            CTrack* trk = s.AddTrack(11, ch, n.muted);
+            CBlock* blk = s.b.AddBlock(trk, Host(n.blockStart), Host(n.blockStart + n.time + n.gate));
+            s.b.Note(blk, Host(n.time), static_cast<std::uint32_t>(ch++), 60, Host(n.gate));
+        }
+        rul.SetCEditor(&s.facade);
+        CArticRulSet* set = Load({lines[0], lines[1], lines[2], lines[3]});
+        set->GetDataVal(2)->SetData(7.0);
+        set->GetDataVal(3)->SetData(7.0);
+        Run(set, Note(480, 60));
+        EXPECT_EQ(Val(set, 2), c.start);
+        EXPECT_EQ(Val(set, 3), c.end);
+        EXPECT_EQ(Val(set, 1), 1.0);  // the step succeeded
+        rul.SetCEditor(nullptr);
+    }
+
+    qvtest::ServedHostSong s;
+    CBlock* blk = s.b.AddBlock(s.AddTrack(11, 0), 0, Host(1920));
+    s.b.Note(blk, Host(480), 0, 60, Host(480));
+    CArticRulSet* set = Load({lines[0], lines[1], lines[2], lines[3]});
+    CArticWrkEvnt* note = Note(480, 60);
+    const auto ran = [&] {
+        set->GetDataVal(2)->SetData(7.0);
+        set->GetDataVal(3)->SetData(7.0);
+        Run(set, note);
+        return std::vector<double>{Val(set, 1), Val(set, 2), Val(set, 3)};
+    };
+    EXPECT_EQ(ran(), (std::vector<double>{1, 0, 0}));  // no facade
+    rul.SetCEditor(&s.facade);
+    const ArticBridgePlug plugged = work::GetBridgePlug();
+    work::SetBridgePlug(ArticBridgePlug{});
+    EXPECT_EQ(ran(), (std::vector<double>{1, 0, 0}));  // no query
+    work::SetBridgePlug(plugged);
+    {
+        const CArticRulValCode::Loop loop;
+        EXPECT_EQ(ran(), (std::vector<double>{1, 480, 960}));
+        s.b.Note(blk, Host(960), 0, 64, Host(960));
+        EXPECT_EQ(ran(), (std::vector<double>{1, 960, 1920}));
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(MstrSteps, BindingSignatures)
 {
     constexpr int N = 4117, E = 2048, V = 8;
@@ -227,6 +299,7 @@ TEST_F(MstrSteps, BindingSignatures)
                                 {"CArticSrchMstrMeter", {N}, {V, V}},
                                 {"CArticSrchMstrKey", {N}, {V, V}},
                                 {"CArticSrchMstrChord", {N}, {V, V, V, V}},
+                                {"CArticSrchMstrSongEnd", {N}, {V, V}},
                                 {"CArticSrchMstrGetTimeFromMeter", {E}, {V}},
                                 {"CArticSrchMstrGetTimeFromKey", {E}, {V}}},
                                {"CArticSrchMstr"}, srchtest::BuildSteps::kYes);

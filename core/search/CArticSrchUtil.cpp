@@ -325,6 +325,7 @@ const Entry kEntries[] = {
     Row<CArticSrchMstrGetTimeFromMeter>({kEvnt}, {kValOut}),
     Row<CArticSrchMstrKey>({kNum}, {kValOut, kValOut}),
     Row<CArticSrchMstrMeter>({kNum}, {kValOut, kValOut}),
+    Row<CArticSrchMstrSongEnd>({kNum}, {kValOut, kValOut}),
     Row<CArticSrchMstrTempo>({kNum}, {kValOut}),
     Row<CArticSrchMstrTempo2>({kNum}, {kValOut, kValOut}),
     Row<CArticSrchNoteInfoSwing>({kNum, kEvnt, kNum, kNum, kNum, kNum, kNum, kNum}, {kValOut, kValOut}),

@@ -109,6 +109,7 @@ const char* const kCallableNames[] = {
     "CArticSrchMstrGetTimeFromMeter",
     "CArticSrchMstrKey",
     "CArticSrchMstrMeter",
+    "CArticSrchMstrSongEnd",
     "CArticSrchMstrTempo",
     "CArticSrchMstrTempo2",
     "CArticSrchNextNum",
@@ -249,8 +250,8 @@ std::unique_ptr<CArticRulElmList> EmptyArgs(int count)
 TEST(CArticSrchUtil, EveryRegisteredNameIsCallableAndBuildsItsOwnClass)
 {
     const std::set<std::string> callable(std::begin(kCallableNames), std::end(kCallableNames));
-    ASSERT_EQ(callable.size(), 206u);
-    ASSERT_EQ(CArticSrchUtil::GetEntryCount(), 206);
+    ASSERT_EQ(callable.size(), 207u);
+    ASSERT_EQ(CArticSrchUtil::GetEntryCount(), 207);
     for (const std::string& name : callable) EXPECT_NE(CArticSrchUtil::FindEntry(name.c_str()), nullptr) << name;
     std::set<std::string> seen;
     for (int i = 0; i < CArticSrchUtil::GetEntryCount(); ++i) {
@@ -507,7 +508,7 @@ TEST_F(BindingSmoke, EveryNameLoadsAndRunsFromItsSignature)
     model.Cc(blk1, 500, 11, 90);
     model.Pb(blk1, 600, 1000);
     const std::vector<std::string> lines = OneLinePerName();
-    ASSERT_EQ(lines.size(), 206u + 3u);
+    ASSERT_EQ(lines.size(), 207u + 3u);
     CArticRulSet* set = Load(lines);
     Run(set, note);
 }

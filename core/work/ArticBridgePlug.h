@@ -3,8 +3,8 @@
 //
 // The bridge lives above the work model; its start-up fills this plug with explicit calls
 // (CArticEditorUtil::PlugWork). Unplugged, a time conversion fails, the used-channel
-// queries answer "not used", no port address is found, the master-track queries are absent
-// (callers keep their defaults) and there is no channel table or conversion request.
+// queries answer "not used", no port address is found, the master-track and song-end queries
+// are absent (callers keep their defaults) and there is no channel table or conversion request.
 #pragma once
 
 #include "work/MpRecords.h"
@@ -40,6 +40,10 @@ struct ArticBridgePlug {
     // t minus the time of the last time (key) signature at or before t; t when none.
     int (*timeFromMeter)(CKPXManager* facade, std::int64_t t, std::int64_t* out) = nullptr;
     int (*timeFromKey)(CKPXManager* facade, std::int64_t t, std::int64_t* out) = nullptr;
+    // The latest note start and the latest note end (start plus gate) in engine ticks over the
+    // notes of every track of the host song: 0 done, 1 when a walk fails; outputs 0 for a song
+    // without notes.
+    int (*songEnd)(CKPXManager* facade, std::int64_t* lastStart, std::int64_t* lastEnd) = nullptr;
     // The number of selected tracks the bridge reports.
     int (*selTrkNum)(CKPXManager* facade) = nullptr;
     // The editor manager's channel table; null without an editor manager.
