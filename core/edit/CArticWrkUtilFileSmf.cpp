@@ -179,8 +179,9 @@ bool SameEvents(const EvntList& a, const EvntList& b)
 
 // The cache audit's check of a kept form, every kEvery-th use: the preparation made again (the
 // generator put back after it) gives its events, cut flag and count of draws.
-void AuditForm(const CArticPhraseForms::Form& form, std::int64_t start, std::int64_t end, EvntList* tmpl,
-               std::uint8_t type, const Paste& p, std::uint8_t status, std::uint8_t controller)
+[[maybe_unused]] void AuditForm(const CArticPhraseForms::Form& form, std::int64_t start, std::int64_t end,
+                                EvntList* tmpl, std::uint8_t type, const Paste& p, std::uint8_t status,
+                                std::uint8_t controller)
 {
     static thread_local std::uint32_t uses = 0;
     if (!qv::audit::Due(uses, qv::audit::kEvery)) return;

@@ -195,7 +195,7 @@ void ScanPlace(const CArticWrkCond::EvntList& list, const CArticWrkEvnt* evnt, s
 }
 
 // The cache audit's check of an answer of the index: every kEvery-th one against the scan.
-bool AuditDue()
+[[maybe_unused]] bool CondAuditDue()
 {
     static thread_local std::uint32_t uses = 0;
     return qv::audit::Due(uses, qv::audit::kEvery);
@@ -291,7 +291,7 @@ int CArticWrkCond::FindEvnt(const EvntList* list, std::int64_t t, Lookup lookup,
         if (evnt->GetTime() == entry.time) {
             if constexpr (qv::audit::kOn) {
                 CArticWrkEvnt* slow = nullptr;
-                if (AuditDue() && (Scan(*list, t, lookup, &slow) != 0 || slow != evnt))
+                if (CondAuditDue() && (Scan(*list, t, lookup, &slow) != 0 || slow != evnt))
                     qv::audit::Mismatch("CArticWrkCondIndex", "condition event at a time");
             }
             if (out) *out = evnt;
@@ -348,7 +348,7 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
     } else if constexpr (qv::audit::kOn) {
         CArticWrkEvnt* slowSame = nullptr;
         qv::Position slowAfter = nullptr;
-        if (AuditDue()) {
+        if (CondAuditDue()) {
             ScanPlace(*list, evnt, t, &slowSame, &slowAfter);
             if (slowSame != same || (!same && slowAfter != after))
                 qv::audit::Mismatch("CArticWrkCondIndex", "place of a new condition event");
