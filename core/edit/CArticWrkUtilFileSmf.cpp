@@ -4,6 +4,7 @@
 #include "edit/WrkCrvPipe.h"
 #include "edit/WrkListWalk.h"
 
+#include "base/CacheAudit.h"
 #include "base/Texts.h"
 #include "work/CArticCash.h"
 #include "work/CArticFileIO.h"
@@ -161,6 +162,41 @@ CArticPhraseForms::Key FormKey(std::int64_t start, std::int64_t end, std::uint8_
     return {type, p.mag, p.timeMag, status, controller, end - start, p.spread ? 1 : 0, 0, 0, 0};
 }
 
+// Whether two lists hold events of the same times, messages and gates, in the same order.
+bool SameEvents(const EvntList& a, const EvntList& b)
+{
+    if (a.GetCount() != b.GetCount()) return false;
+    qv::Position pa = a.GetHeadPosition();
+    for (qv::Position pb = b.GetHeadPosition(); pa && pb;) {
+        const CArticWrkEvnt* x = a.GetNext(pa);
+        const CArticWrkEvnt* y = b.GetNext(pb);
+        if (x->GetTime() != y->GetTime() || x->GetStatus() != y->GetStatus() || x->GetPost1() != y->GetPost1() ||
+            x->GetPost2() != y->GetPost2() || x->GetPost3() != y->GetPost3() || x->GetGateTime() != y->GetGateTime())
+            return false;
+    }
+    return true;
+}
+
+// The cache audit's check of a kept form, every kEvery-th use: the preparation made again (the
+// generator put back after it) gives its events, cut flag and count of draws.
+[[maybe_unused]] void AuditForm(const CArticPhraseForms::Form& form, std::int64_t start, std::int64_t end,
+                                EvntList* tmpl, std::uint8_t type, const Paste& p, std::uint8_t status,
+                                std::uint8_t controller)
+{
+    static thread_local std::uint32_t uses = 0;
+    if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+    const std::uint32_t before = CArticUtil::GetRandState();
+    EvntList fresh;
+    bool cut = false;
+    Prepare(fresh, start, end, tmpl, type, p, status, controller, &cut);
+    const std::uint32_t after = CArticUtil::GetRandState();
+    CArticUtil::SetRandState(before);
+    const bool same = cut == form.cut && DrawsBetween(before, after) == form.draws && SameEvents(fresh, form.list);
+    U::DelEvntList(&fresh);
+    fresh.RemoveAll();
+    if (!same) qv::audit::Mismatch("CArticPhraseForms", "prepared form of a phrase file");
+}
+
 // A kept form's random draws made again; its cut flag.
 bool Replay(const CArticPhraseForms::Form& form)
 {
@@ -185,6 +221,7 @@ int Fill(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t hold,
     CArticPhraseForms* forms = FormsFor(out, start, end, tmpl, p);
     const CArticPhraseForms::Key key = FormKey(start, end, type, p, status, controller);
     if (const CArticPhraseForms::Form* form = forms ? forms->Find(key) : nullptr) {
+        if constexpr (qv::audit::kOn) AuditForm(*form, start, end, tmpl, type, p, status, controller);
         StampForm(*form, out, start);
         cut = Replay(*form);
     } else {
@@ -223,6 +260,8 @@ int FillShaped(EvntList& out, std::int64_t start, std::int64_t end, std::int64_t
     shapedKey[9] = rs - start;
     const CArticPhraseForms::Form* form = forms ? forms->Find(key) : nullptr;
     if (const CArticPhraseForms::Form* shaped = form ? forms->Find(shapedKey) : nullptr) {
+        // The shaped form follows from the prepared one and the key: the check looks at that.
+        if constexpr (qv::audit::kOn) AuditForm(*form, start, end, tmpl, type, p, status, controller);
         StampForm(*shaped, out, start);
         EvntList held;  // the prepared form's last event as Fill stamps it, copied to last
         if (CArticWrkEvnt* e = form->list.IsEmpty() ? nullptr : StampEvnt(*form, *form->list.GetTail(), start)) {

@@ -1,6 +1,8 @@
 #include "edit/CArticWrkUtil.h"
 
+#include "base/CacheAudit.h"
 #include "base/Texts.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/PhraseLibFolder.h"
 #include "testing/ReportDouble.h"
 #include "testing/WrkModelBuilder.h"
@@ -335,3 +337,30 @@ TEST_F(FileSmfTest, RepetitionStopsAtTheBoundAndWarns)
 }
 
 } // namespace
+
+// A cached file's events changed after forms were kept from them: a kept form is no longer what
+// the preparation makes of the file, and the audit says so.
+TEST_F(FileSmfTest, AuditReportsATemplateChangedBehindItsForms)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    lib.WritePb("cycle.mid", {{0, 0}, {30, 100}, {60, 40}, {90, 0}});
+    Template("cycle.mid");  // read from the file (and cached)
+    List* cached = Template("cycle.mid");
+    ASSERT_NE(cached, nullptr);
+    CArticPhraseForms* forms = CArticCash::FormsOf(cached);
+    ASSERT_NE(forms, nullptr);
+    CArticWrkEvnt* second = cached->GetAt(cached->FindIndex(1));
+    const std::uint8_t was = second->GetPost2();
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "as read");
+        forms->Clear();
+        qvtest::AuditCatch caught;
+        for (int i = 0; i < 16; ++i) {
+            if (changed && i == 1) second->SetPost2(static_cast<std::uint8_t>(was + 2));
+            EXPECT_EQ(U::CreFileSmfContPbEg2(&m.Wrk(), blk, 0, 200, cached, 0x20 | 0x04, 20, 30, 150, 0, 80), 0);
+        }
+        EXPECT_GT(forms->GetCount(), 0u);
+        EXPECT_EQ(caught.Caught("CArticPhraseForms"), changed) << caught.Caches();
+        second->SetPost2(was);
+    }
+}

@@ -665,7 +665,21 @@ int CArticWrk::GetEvntPos(CArticWrkEvnt* evnt, CArticPos** pos)
 int CArticWrk::IsEvntPos(CArticWrkEvnt* evnt)
 {
     if (!evnt || !m_evntPosArray) return 0;
+    if constexpr (qv::audit::kOn) {
+        static thread_local std::uint32_t uses = 0;
+        if (AuditDue(uses, m_evntPosArray->GetSize()))
+            qv::audit::Expect("CArticWrkRegSet", m_evntIndex.Count(evnt), CellsHolding(evnt), "cells holding an event");
+    }
     return m_evntIndex.Contains(evnt) ? 1 : 0;
+}
+
+std::uint32_t CArticWrk::CellsHolding(const CArticWrkEvnt* evnt) const
+{
+    std::uint32_t held = 0;
+    if (m_evntPosArray)
+        for (CArticPos* rec : *m_evntPosArray)
+            if (rec && rec->GetWrkEvnt() == evnt) ++held;
+    return held;
 }
 
 int CArticWrk::DeleteEvntPos(CArticWrkEvnt* evnt)
@@ -751,7 +765,11 @@ std::uint32_t CArticWrk::GetFreeEvntNo(std::uint32_t no)
 
 CArticWrkEvnt* CArticWrk::Resolve(std::uint32_t n) const
 {
-    if (const NavIndex* index = CurrentResolvedIndex()) return index->EvntAt(n);
+    if (const NavIndex* index = CurrentResolvedIndex()) {
+        CArticWrkEvnt* e = index->EvntAt(n);
+        if constexpr (qv::audit::kOn) qv::audit::Expect("CArticWrkNavIndex", e, ResolvePlain(n), "event of a number");
+        return e;
+    }
     return ResolvePlain(n);
 }
 
@@ -817,7 +835,11 @@ CArticWrkEvnt* CArticWrk::GetEvntInEvntPosArray(std::uint32_t n, int flag)
 
 CArticWrkEvnt* CArticWrk::GetNoteOnInEvntPosArray(std::uint32_t n)
 {
-    if (const NavIndex* index = CurrentResolvedIndex()) return index->NoteOnAt(n);
+    if (const NavIndex* index = CurrentResolvedIndex()) {
+        CArticWrkEvnt* e = index->NoteOnAt(n);
+        if constexpr (qv::audit::kOn) qv::audit::Expect("CArticWrkNavIndex", e, GetNoteOnPlain(n), "note-on of a number");
+        return e;
+    }
     // A walk by number costs a cell a call: after a few such walks the index answers them.
     UseIndex(m_resolvedIndex, false);
     Charge(m_resolvedIndex, 1);
@@ -1007,7 +1029,14 @@ bool CArticWrk::RenumberKept(EvntList& list)
 
 int CArticWrk::Renumber()
 {
-    if (const int* result = m_renumbered.Match(m_cellStamp, m_editStamp)) return *result;
+    if (const int* result = m_renumbered.Match(m_cellStamp, m_editStamp)) {
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (*result == 0 && AuditDue(uses, m_evntPosArray ? m_evntPosArray->GetSize() : 0) && !RenumberKeeps())
+                qv::audit::Mismatch("CArticWrkRenumberMemo", "numbers and cells of a renumbered model");
+        }
+        return *result;
+    }
     const std::uint64_t refused = m_refusedRegs;
     EvntList list;
     int r = MakeWrkEvntList(&list, 0);
@@ -1017,6 +1046,29 @@ int CArticWrk::Renumber()
     }
     list.RemoveAll();
     return r;
+}
+
+bool CArticWrk::RenumberKeeps()
+{
+    const std::uint64_t steps = m_listSteps;
+    EvntList list;
+    bool same = MakeWrkEvntList(&list, 0) == 0;
+    std::uint32_t no = 0;
+    for (CArticWrkEvnt* e : list) {
+        if (!same) break;
+        if (!e) continue;
+        CArticPos* rec = Cell(no);
+        qv::Position trk = nullptr, blk = nullptr, pos = nullptr;
+        e->GetPos(&trk, &blk, &pos);
+        same = e->GetEvntNo() == no && rec && rec->GetWrkEvnt() == e && rec->GetTrk() == trk &&
+               rec->GetBlk() == blk && rec->GetEvnt() == pos;
+        ++no;
+    }
+    list.RemoveAll();
+    const auto size = static_cast<std::uint32_t>(m_evntPosArray ? m_evntPosArray->GetSize() : 0);
+    for (std::uint32_t n = no; same && n < size; ++n) same = !Cell(n);
+    m_listSteps = steps;
+    return same;
 }
 
 int CArticWrk::SortTrkList()

@@ -381,6 +381,21 @@ private:
     // Whether walks of `debt` cells cost more than building the index.
     bool PastBuildCost(std::int64_t debt) const;
     void BuildIndex(NavIndex& index);  // builds it as current
+    // The cache audit's check of an index about to answer: every kEvery-th use, the next few
+    // leaves against the cells.
+    void AuditNavIndex(const NavIndex& index) const;
+    // For a check of the cache audit that walks `cells` cells: due every kEvery-th use, and
+    // rarer as the walk grows, so that checks cost a few cells per use whatever the model's size.
+    static bool AuditDue(std::uint32_t& uses, std::int64_t cells);
+    // GetPrevCcInEvntPosArray as the walk down the cells finds it; *walked (when given) grows by
+    // the cells looked at.
+    CArticWrkEvnt* PrevCcWalk(std::uint32_t no, std::int64_t t, std::uint8_t c, std::int64_t* walked) const;
+    // How many cells hold evnt, counted over the cells (the set of held events answers it).
+    std::uint32_t CellsHolding(const CArticWrkEvnt* evnt) const;
+    // Whether renumbering would leave the numbers and cells as they are: every event of the walk
+    // order holds its place in it as its number and the cell of that number, and no cell beyond
+    // holds a record. Reads only (the list steps the walk counts are taken back).
+    bool RenumberKeeps();
 
     // Maps from event number (or the sequence partner's number) to the first event of the block
     // lists with it, for GetEvntByEvntNo and GetEvntBySeqEvnt (CArticWrkEvntMap); used as

@@ -1,5 +1,6 @@
 #include "work/CArticWrkCond.h"
 
+#include "base/CacheAudit.h"
 #include "work/CArticWrkPrim.h"
 #include "work/CArticWrkEvnt.h"
 
@@ -162,6 +163,44 @@ int ScanPrev(const CArticWrkCond::EvntList& list, std::int64_t t, CArticWrkEvnt*
     return 1;
 }
 
+// The lookup of lookup by a scan.
+int Scan(const CArticWrkCond::EvntList& list, std::int64_t t, CArticWrkCond::Lookup lookup, CArticWrkEvnt** out)
+{
+    switch (lookup) {
+    case CArticWrkCond::Lookup::kNext: return ScanNext(list, t, out);
+    case CArticWrkCond::Lookup::kPrev: return ScanPrev(list, t, out);
+    case CArticWrkCond::Lookup::kInForce: break;
+    }
+    return ScanEvnt(list, t, out);
+}
+
+// Where AddEvnt puts an event of time t, found from the tail: the listed event it replaces (evnt
+// itself or one at t) in *same, else the one it follows in *after (null: the head).
+void ScanPlace(const CArticWrkCond::EvntList& list, const CArticWrkEvnt* evnt, std::int64_t t, CArticWrkEvnt** same,
+               qv::Position* after)
+{
+    for (qv::Position pos = list.GetTailPosition(); pos;) {
+        const qv::Position here = pos;
+        CArticWrkEvnt* listed = list.GetPrev(pos);
+        if (!listed) continue;
+        if (listed == evnt || listed->GetTime() == t) {
+            *same = listed;
+            return;
+        }
+        if (listed->GetTime() < t) {
+            *after = here;
+            return;
+        }
+    }
+}
+
+// The cache audit's check of an answer of the index: every kEvery-th one against the scan.
+[[maybe_unused]] bool CondAuditDue()
+{
+    static thread_local std::uint32_t uses = 0;
+    return qv::audit::Due(uses, qv::audit::kEvery);
+}
+
 } // namespace
 
 CArticWrkCondIndex* CArticWrkCond::GetIndex(const EvntList* list)
@@ -250,17 +289,17 @@ int CArticWrkCond::FindEvnt(const EvntList* list, std::int64_t t, Lookup lookup,
         const CArticWrkCondIndex::Entry& entry = (*index)[i];
         CArticWrkEvnt* evnt = list->GetAt(entry.pos);
         if (evnt->GetTime() == entry.time) {
+            if constexpr (qv::audit::kOn) {
+                CArticWrkEvnt* slow = nullptr;
+                if (CondAuditDue() && (Scan(*list, t, lookup, &slow) != 0 || slow != evnt))
+                    qv::audit::Mismatch("CArticWrkCondIndex", "condition event at a time");
+            }
             if (out) *out = evnt;
             return 0;
         }
         Invalidate(list);
     }
-    switch (lookup) {
-    case Lookup::kNext: return ScanNext(*list, t, out);
-    case Lookup::kPrev: return ScanPrev(*list, t, out);
-    case Lookup::kInForce: break;
-    }
-    return ScanEvnt(*list, t, out);
+    return Scan(*list, t, lookup, out);
 }
 
 int CArticWrkCond::GetEvnt(const EvntList* list, std::int64_t t, CArticWrkEvnt** out)
@@ -305,19 +344,14 @@ int CArticWrkCond::AddEvnt(EvntList* list, CArticWrkEvnt* evnt)
         }
     }
     if (!index) {
-        // Scanning from the tail.
-        for (qv::Position pos = list->GetTailPosition(); pos;) {
-            const qv::Position here = pos;
-            CArticWrkEvnt* listed = list->GetPrev(pos);
-            if (!listed) continue;
-            if (listed == evnt || listed->GetTime() == t) {
-                same = listed;
-                break;
-            }
-            if (listed->GetTime() < t) {
-                after = here;
-                break;
-            }
+        ScanPlace(*list, evnt, t, &same, &after);
+    } else if constexpr (qv::audit::kOn) {
+        CArticWrkEvnt* slowSame = nullptr;
+        qv::Position slowAfter = nullptr;
+        if (CondAuditDue()) {
+            ScanPlace(*list, evnt, t, &slowSame, &slowAfter);
+            if (slowSame != same || (!same && slowAfter != after))
+                qv::audit::Mismatch("CArticWrkCondIndex", "place of a new condition event");
         }
     }
     if (same) {

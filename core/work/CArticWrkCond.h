@@ -103,8 +103,11 @@ private:
     // The index of one of the seven lists, built when stale; null when the list must be scanned.
     CArticWrkCondIndex* GetIndex(const EvntList* list);
     void Invalidate(const EvntList* list);
+public:
     // Which event GetEvnt (kInForce), GetNextEvnt (kNext) and GetPrevEvnt (kPrev) look up.
     enum class Lookup { kInForce, kNext, kPrev };
+
+private:
     // Through the index, or by a scan when there is none or it turns out stale.
     int FindEvnt(const EvntList* list, std::int64_t t, Lookup lookup, CArticWrkEvnt** out);
 

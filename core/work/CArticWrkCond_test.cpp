@@ -1,5 +1,7 @@
 #include "work/CArticWrkCond.h"
 
+#include "base/CacheAudit.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/WrkTestModel.h"
 #include "work/CArticErr.h"
 #include "work/CArticUtil.h"
@@ -508,4 +510,43 @@ TEST_F(CArticWrkCondTest, NoteConditionsKeepTheMessageOnly)
     CArticWrkEvnt* found = nullptr;
     ASSERT_EQ(copy.GetEvntNote(480, &found), 0);
     EXPECT_EQ(found->GetPost2(), 90);
+}
+
+// A condition copy retimed through the pointer a lookup handed out, the list not told: the
+// index's answers and places for new conditions no longer are the scan's, and the audit says so.
+TEST_F(CArticWrkCondTest, AuditReportsAConditionRetimedBehindTheIndex)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    struct Case {
+        const char* name;
+        void (*ask)(CArticWrkCond& cond);
+    };
+    const Case cases[] = {
+        {"last before a time", [](CArticWrkCond& cond) { cond.GetPrevEvntNote(1990, nullptr); }},
+        {"place of a new condition",
+         [](CArticWrkCond& cond) {
+             CArticWrkEvnt e;
+             e.SetTime(1950, 0);
+             cond.SetEvntNote(&e);
+             cond.DelEvntNote(1950, 1950);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (changed ? ", retimed" : ""));
+            qvtest::AuditCatch caught;
+            CArticWrkCond cond(nullptr);
+            for (int i = 0; i < 100; ++i) {
+                CArticWrkEvnt e;
+                e.SetStatus(0x90);
+                e.SetTime(i * 100, 0);
+                ASSERT_EQ(cond.SetEvntNote(&e), 0);
+            }
+            CArticWrkEvnt* at2000 = nullptr;
+            ASSERT_EQ(cond.GetEvntNote(2000, &at2000), 0);
+            if (changed) at2000->SetTime(1950, 0);
+            for (int i = 0; i < 16; ++i) c.ask(cond);
+            EXPECT_EQ(caught.Caught("CArticWrkCondIndex"), changed) << caught.Caches();
+        }
+    }
 }

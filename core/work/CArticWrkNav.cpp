@@ -6,6 +6,7 @@
 // plain walks' results.
 #include "work/CArticWrk.h"
 
+#include "base/CacheAudit.h"
 #include "work/CArticPos.h"
 #include "work/CArticWrkBlk.h"
 #include "work/CArticWrkCcIndex.h"
@@ -68,7 +69,25 @@ CArticWrk::NavIndex* CArticWrk::UseIndex(NavIndexPtr& slot, bool stored)
             index.debt = 0;
         }
     }
-    return index.built ? &index : nullptr;
+    if (!index.built) return nullptr;
+    if constexpr (qv::audit::kOn) AuditNavIndex(index);
+    return &index;
+}
+
+void CArticWrk::AuditNavIndex(const NavIndex& index) const
+{
+    constexpr std::int64_t kLeaves = 32;
+    static thread_local std::uint32_t uses = 0;
+    static thread_local std::int64_t at = 0;  // where the last check stopped
+    if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+    if (!index.LeavesHold(*this, at, kLeaves)) qv::audit::Mismatch("CArticWrkNavIndex", "leaves of the cells");
+    at = index.Size() ? (at + kLeaves) % index.Size() : 0;
+}
+
+bool CArticWrk::AuditDue(std::uint32_t& uses, std::int64_t cells)
+{
+    const auto scale = static_cast<std::uint32_t>(1 + std::max<std::int64_t>(cells, 0) / 256);
+    return qv::audit::Due(uses, qv::audit::kEvery * scale);
 }
 
 void CArticWrk::EvntValuesChanged(CArticWrkEvnt* evnt)
@@ -724,22 +743,32 @@ CArticWrkEvnt* CArticWrk::GetPrevCcInEvntPosArray(std::uint32_t no, std::int64_t
         CArticPos* rec = Cell(n);
         return rec ? rec->GetWrkEvnt() : nullptr;
     };
-    if (index.built)
-        return index.PrevBefore(no, t, c, stored, [this](std::uint32_t n) { return Resolve(n); });
-    std::int64_t walked = 0;
-    CArticWrkEvnt* found = nullptr;
-    for (std::uint32_t i = no; i-- > 0;) {
-        ++walked;
-        CArticWrkEvnt* e = Resolve(i);
-        if (e && e->GetStatus() == 0xB0 && e->GetPost1() == c && e->GetTime() < t) {
-            found = e;
-            break;
+    if (index.built) {
+        CArticWrkEvnt* found = index.PrevBefore(no, t, c, stored, [this](std::uint32_t n) { return Resolve(n); });
+        if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (AuditDue(uses, no))
+                qv::audit::Expect("CArticWrkCcIndex", found, PrevCcWalk(no, t, c, nullptr),
+                                  "nearest earlier change of a controller");
         }
+        return found;
     }
+    std::int64_t walked = 0;
+    CArticWrkEvnt* found = PrevCcWalk(no, t, c, &walked);
     m_navWalked += static_cast<std::uint64_t>(walked);
     index.debt += walked;
     // A plain step resolves its cell's positions; building reads a cell's record only, about a
     // quarter of that.
     if (index.debt > static_cast<std::int64_t>(size) / 4 + 64) index.Build(size, stored);
     return found;
+}
+
+CArticWrkEvnt* CArticWrk::PrevCcWalk(std::uint32_t no, std::int64_t t, std::uint8_t c, std::int64_t* walked) const
+{
+    for (std::uint32_t i = no; i-- > 0;) {
+        if (walked) ++*walked;
+        CArticWrkEvnt* e = Resolve(i);
+        if (e && e->GetStatus() == 0xB0 && e->GetPost1() == c && e->GetTime() < t) return e;
+    }
+    return nullptr;
 }

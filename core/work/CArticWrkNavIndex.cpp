@@ -47,7 +47,7 @@ void CArticWrkNavIndex::Bounds::Add(const Bounds& other)
     maxMeas = std::max(maxMeas, other.maxMeas);
 }
 
-CArticWrkEvnt* CArticWrkNavIndex::CellEvnt(CArticWrk& wrk, std::int64_t n) const
+CArticWrkEvnt* CArticWrkNavIndex::CellEvnt(const CArticWrk& wrk, std::int64_t n) const
 {
     const auto no = static_cast<std::uint32_t>(n);
     if (!m_stored) return wrk.ResolvePlain(no);
@@ -127,6 +127,28 @@ bool CArticWrkNavIndex::SelectionHolds() const
     for (const Owner& o : m_owners) {
         CArticWrkTrk* trk = o.blk->GetOwner();
         if (trk != o.trk || (trk && trk->GetSelTrk() != 0) != o.sel) return false;
+    }
+    return true;
+}
+
+bool CArticWrkNavIndex::LeavesHold(const CArticWrk& wrk, std::int64_t from, std::int64_t count) const
+{
+    const std::int64_t size = wrk.m_evntPosArray ? wrk.m_evntPosArray->GetSize() : 0;
+    if (size != Size()) return false;
+    if (size == 0) return true;
+    count = std::min(count, size);
+    from %= size;
+    for (std::int64_t k = 0; k < count; ++k) {
+        const std::int64_t n = (from + k) % size;
+        Leaf fresh;
+        if (CArticWrkEvnt* e = CellEvnt(wrk, n)) Fill(fresh, e, wrk.IsSelected(e));
+        if (!(m_leaves[static_cast<std::size_t>(n)] == fresh)) return false;
+        // The block ends here: its bounds are those of its leaves.
+        if ((n + 1) % kBlock != 0 && n + 1 != size) continue;
+        Bounds bounds;
+        for (std::int64_t i = n / kBlock * kBlock; i <= n; ++i)
+            if (m_leaves[static_cast<std::size_t>(i)].classes) bounds.Add(m_leaves[static_cast<std::size_t>(i)]);
+        if (!(m_bounds[static_cast<std::size_t>(m_width + n / kBlock)] == bounds)) return false;
     }
     return true;
 }

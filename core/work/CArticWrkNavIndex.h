@@ -63,6 +63,7 @@ public:
         std::uint8_t classes = 0;
 
         bool Is(Class c) const { return (classes >> c) & 1; }
+        bool operator==(const Leaf&) const = default;
     };
     // Bounds of a range of leaves per class; the end and gate bounds over kSelNotes, the
     // measure bounds over kSel. An empty class has min > max.
@@ -75,6 +76,7 @@ public:
         std::int64_t maxMeas = kMinTime;
 
         bool Has(Class c) const { return minTime[c] <= maxTime[c]; }
+        bool operator==(const Bounds&) const = default;
         void Add(const Leaf& leaf);
         void Add(const Bounds& other);
     };
@@ -86,6 +88,10 @@ public:
     void Refresh(CArticWrk& wrk, std::int64_t n);
     // The owner blocks of the indexed events are still in the same tracks, selected as before.
     bool SelectionHolds() const;
+    // Whether the index covers the model's cells and up to count leaves from cell from on
+    // (wrapping round), with the bounds of the blocks of eight they fill, are those a build would
+    // make from the model now. The cache audit's check: it only reads.
+    bool LeavesHold(const CArticWrk& wrk, std::int64_t from, std::int64_t count) const;
 
     // Visits the leaves of cells [a, b) that hold an event, ascending (descending when not
     // forward); node(bounds, whole) decides per range (whole: the range lies inside [a, b)),
@@ -241,7 +247,7 @@ private:
     std::vector<Owner> m_owners;
 
     // The event of cell n as this index sees it, read from the model; null when none.
-    CArticWrkEvnt* CellEvnt(CArticWrk& wrk, std::int64_t n) const;
+    CArticWrkEvnt* CellEvnt(const CArticWrk& wrk, std::int64_t n) const;
     // Fills leaf with e (of a track selected or not).
     static void Fill(Leaf& leaf, CArticWrkEvnt* e, bool sel);
 };

@@ -3,6 +3,9 @@
 // Crosses to edit: the navigation index is kept here, but some of its answers are reached only
 // through the toolkit (GetPrevRest, GetWrkEvntListParam), checked against the plain walks.
 #include "edit/CArticWrkUtil.h"
+#include "base/CacheAudit.h"
+#include "testing/CacheAuditCatch.h"
+#include "testing/WrkEvntSilentEdit.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
 #include "work/CArticWrkBlk.h"
@@ -720,4 +723,82 @@ TEST_F(CArticWrkNavTest, ValueEditsKeepTheIndexAndItsAnswers)
     }
     // A dropped index would send each query over the cells (thousands per note).
     EXPECT_LT(steps, std::uint64_t{500} * kNotes) << steps;
+}
+
+// The model's indexes of its cells, each asked while the cells are as it saw them (no report)
+// and after a change made behind its back (the audit reports it). Each change is put back before
+// the model goes.
+TEST_F(CArticWrkNavTest, AuditReportsCellsChangedBehindEachIndex)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    struct Case {
+        const char* cache;
+        void (*run)(WrkModelBuilder& b, bool changed);
+    };
+    const Case cases[] = {
+        {"CArticWrkNavIndex",
+         [](WrkModelBuilder& b, bool changed) {
+             CArticWrk& w = b.Wrk();
+             const std::vector<CArticWrkEvnt*> notes = AddLongPart(b, 100, 200);
+             for (CArticWrkEvnt* e : notes) {  // enough plain walks that the index is built
+                 EvntList list;
+                 w.GetAreaWrkEvntInEvntPosArray(e->GetTime() - 240, e->GetTime() + 240, 1, &list);
+             }
+             const std::int64_t was = notes[50]->GetTime();
+             if (changed) CArticWrkEvntSilentEdit::Move(notes[50], was + 100);
+             for (int i = 0; i < 64; ++i) {  // the checks go over the leaves a few at a time
+                 std::int64_t rest = 0;
+                 w.GetWrkPrevRestInEvntPosArray(notes[60]->GetEvntNo(), &rest);
+             }
+             CArticWrkEvntSilentEdit::Move(notes[50], was);
+         }},
+        {"CArticWrkCcIndex",
+         [](WrkModelBuilder& b, bool changed) {
+             CArticWrk& w = b.Wrk();
+             CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+             std::vector<CArticWrkEvnt*> ccs;
+             for (int i = 0; i < 100; ++i) ccs.push_back(b.Cc(blk, i * 10, i % 2 ? 7 : 1, 64));
+             const auto size = static_cast<std::uint32_t>(w.GetEvntPosArray()->GetSize());
+             // A change of controller 7 becomes one of controller 1 unheard.
+             if (changed) CArticWrkEvntSilentEdit::SetPost1(ccs[99], 1);
+             for (int i = 0; i < 16; ++i) w.GetPrevCcInEvntPosArray(size, 5000, 1);
+             CArticWrkEvntSilentEdit::SetPost1(ccs[99], 7);
+         }},
+        {"CArticWrkRegSet",
+         [](WrkModelBuilder& b, bool changed) {
+             CArticWrk& w = b.Wrk();
+             CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+             std::vector<CArticWrkEvnt*> notes;
+             for (int i = 0; i < 10; ++i) notes.push_back(b.Note(blk, i * 240, 60, 100));
+             CArticPos* rec = nullptr;
+             ASSERT_EQ(w.GetEvntPos(notes[5], &rec), 0);
+             // The record of one note takes another note, the model not told.
+             if (changed) rec->SetWrkEvnt(notes[6]);
+             for (int i = 0; i < 16; ++i) w.IsEvntPos(notes[6]);
+             rec->SetWrkEvnt(notes[5]);
+         }},
+        {"CArticWrkRenumberMemo",
+         [](WrkModelBuilder& b, bool changed) {
+             CArticWrk& w = b.Wrk();
+             CArticWrkBlk* blk = WrkModelBuilder::Blk(b.AddTrk(1));
+             std::vector<CArticWrkEvnt*> notes;
+             for (int i = 0; i < 10; ++i) notes.push_back(b.Note(blk, i * 240, 60, 100));
+             ASSERT_EQ(w.Renumber(), 0);
+             const std::uint32_t was = notes[3]->GetEvntNo();
+             if (changed) CArticWrkEvntSilentEdit::Renumber(notes[3], was + 4);
+             for (int i = 0; i < 16; ++i) w.Renumber();
+             CArticWrkEvntSilentEdit::Renumber(notes[3], was);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool changed : {false, true}) {
+            qvtest::AuditCatch caught;
+            {
+                WrkModelBuilder b;
+                c.run(b, changed);
+            }
+            EXPECT_EQ(caught.Caught(c.cache), changed) << c.cache << (changed ? " after" : " before") << " the change: "
+                                                       << caught.Caches();
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "base/CacheAudit.h"
 #include "testing/CacheAuditCatch.h"
+#include "testing/WrkEvntSilentEdit.h"
 #include "work/CArticUtil.h"
 #include "work/CArticWrk.h"
 #include "work/CArticWrkBlk.h"
@@ -326,13 +327,6 @@ TEST(CArticWrkMeasRunTest, ALaterSignatureListedEarlierGovernsFromItsTime)
     const CArticWrkMeasRun run(&m.wrk);
     for (std::size_t i = 0; i < times.size(); ++i) EXPECT_EQ(MeasAt(m, times[i]), plain[i]) << times[i];
 }
-
-// Changes an event's time or number without telling anyone: data changed behind the caches'
-// backs, which only the cache audit can notice.
-struct CArticWrkEvntSilentEdit {
-    static void Move(CArticWrkEvnt* e, std::int64_t t) { e->m_time = t; }
-    static void Renumber(CArticWrkEvnt* e, std::uint32_t no) { e->m_evntNo = no; }
-};
 
 namespace {
 
