@@ -702,13 +702,13 @@ int CArticCreExpMgr::CreExpByProb()
     CArticProbTotals totals;
     CArticProbDrawIndex picks;
     bool summed = false;
+    std::vector<std::uint32_t> setNos;  // those the index keeps
     // A set number's Out cells that none held before its draw hold only what the draw set.
     std::vector<std::uint32_t> drawnSets;
     for (qv::Position p = m_rul->GetHeadPos(); p;) {
         CArticRulSet* set = m_rul->GetNext(p);
         if (!set || !set->GetHasExp()) continue;
         if (!summed) {
-            std::vector<std::uint32_t> setNos;
             for (qv::Position q = m_rul->GetHeadPos(); q;)
                 if (const CArticRulSet* s = m_rul->GetNext(q); s && s->GetHasExp() && s->GetSetNo() >= 0)
                     setNos.push_back(static_cast<std::uint32_t>(s->GetSetNo()));
@@ -728,8 +728,19 @@ int CArticCreExpMgr::CreExpByProb()
         drawnSets.push_back(setNo);
         m_drawn.clear();
         m_recordDraw = fresh;
-        const int drew = set->GetSetNo() >= 0 && picks.Holds(setNo) ? DrawPicks(set, total, picks) : Draw(set, total);
+        const bool indexed = set->GetSetNo() >= 0 && picks.Holds(setNo);
+        const int drew = indexed ? DrawPicks(set, total, picks) : Draw(set, total);
         m_recordDraw = false;
+        if constexpr (qv::audit::kOn) {
+            // After the draw, which must have changed nothing the index holds.
+            static thread_local std::uint32_t uses = 0;
+            if (indexed && qv::audit::Due(uses, qv::audit::kEvery)) {
+                CArticProbDrawIndex fresh;
+                fresh.Reset(setNos);
+                CArticProbTotals().Build(m_wrk, &fresh);
+                if (!picks.Same(fresh)) qv::audit::Mismatch("CArticProbDrawIndex", "the walk and the picks of the draw");
+            }
+        }
         if (drew != 0) return drew;
         result = fresh ? OutDrawn(set) : OutExp(set);
         if (result != 0) return result;

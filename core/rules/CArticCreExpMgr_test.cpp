@@ -1,5 +1,7 @@
 #include "rules/CArticCreExpMgr.h"
 
+#include "base/CacheAudit.h"
+
 // Crosses to expr: the rule loop builds the expression tree through the views expr fills in
 // (CArticRulExpTreeView and the rest); the real tree shows what the loop built.
 #include "expr/CArticExp.h"
@@ -12,6 +14,7 @@
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulProc.h"
 #include "rules/CArticRulSet.h"
+#include "testing/CacheAuditCatch.h"
 #include "testing/RulTestKit.h"
 #include "testing/WrkModelBuilder.h"
 #include "work/CArticErr.h"
@@ -685,6 +688,42 @@ TEST_F(RuleLoop, DrawOverPicksAsTheWalkOverEveryNote)
         EXPECT_EQ(loop.marks, own.marks);
         EXPECT_EQ(std::count(loop.marks.begin(), loop.marks.end(), 1) > 0, c.draws);
     }
+}
+
+// A Prob cell set while the draw runs (here by the progress hook, behind the back of the index of
+// picks the draw built first): the audit reports the index, and nothing while the cells stay.
+TEST_F(RuleLoop, AuditReportsAProbCellSetDuringTheDraw)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    struct SettingProc : RecordingProc {
+        CArticWrkEvnt* note = nullptr;  // the note whose cell of set 6 the next progress step sets
+        void StepProgress(int) override
+        {
+            if (note) note->SetProb(6, 0.5);
+            note = nullptr;
+        }
+    };
+    trk1 = model.AddTrk(1, 1, 0);
+    // Set 5's one pick is the last of more notes than a progress step counts: its draw walks
+    // past a step of the hook.
+    for (int i = 0; i < 150; ++i) notes.push_back(model.Note(qvtest::WrkModelBuilder::Blk(trk1), 10 * i, 60, 5));
+    AddSet({"#set:5", "#name:s5", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"});
+    AddSet({"#set:6", "#name:s6", "#prob:1", "#exp1:CArticExpTest( 1{_thisEvnt}, 1)"});
+    SettingProc setting;
+    mgr.SetProcDialog(&setting);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "a cell set" : "no cell set");
+        ASSERT_EQ(mgr.ClearWrk(1), 0);
+        ASSERT_EQ(mgr.SetProb(notes.back(), 5, 1.0), 0);
+        ASSERT_EQ(mgr.SetProb(notes[0], 6, 0.5), 0);
+        setting.note = changed ? notes[1] : nullptr;
+        qvtest::AuditCatch caught;
+        // A thread of its own: the audit's count of uses starts there, so the first is checked.
+        std::thread([&] { EXPECT_EQ(mgr.CreExpByProb(), 0); }).join();
+        EXPECT_EQ(caught.Caught("CArticProbDrawIndex"), changed) << caught.Caches();
+        EXPECT_EQ(setting.note, nullptr);
+    }
+    mgr.SetProcDialog(&proc);
 }
 
 // ---- Init expressions and the expression-data text -----------------------------------------

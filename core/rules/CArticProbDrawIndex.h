@@ -70,6 +70,10 @@ public:
     // The picks of a set it Holds, in walk order.
     const std::vector<Pick>& Picks(std::uint32_t setNo) const { return m_picks[setNo]; }
 
+    // Whether other holds the same set numbers and met the same tracks, blocks and picks (the
+    // cells compared by their bits).
+    bool Same(const CArticProbDrawIndex& other) const;
+
 private:
     // Set numbers from this one on are not kept (their draws walk the model).
     static constexpr std::uint32_t kMaxSetNo = 1u << 16;

@@ -1,5 +1,6 @@
 #include "rules/CArticRulPreTest.h"
 
+#include "base/CacheAudit.h"
 #include "base/Numbers.h"
 #include "rules/ArticRulCodes.h"
 #include "rules/CArticRulDataEvnt.h"
@@ -520,16 +521,31 @@ private:
         const bool keyed = StopKey(b, src.field, &m_key);
         if (const CArticRulStopTableMemo::Table* kept = keyed ? memo.Find(m_key) : nullptr) {
             test->bytes = *kept;
+            if constexpr (qv::audit::kOn) {
+                static thread_local std::uint32_t uses = 0;
+                if (qv::audit::Due(uses, qv::audit::kEvery))
+                    qv::audit::Expect("CArticRulStopTableMemo", *kept, StopBytes(b, src.field, note),
+                                      "bytes a key or velocity break stops on");
+            }
             return true;
         }
-        for (int byte = 0; byte < 256; ++byte) {
-            const auto v = static_cast<std::uint8_t>(byte);
-            if (src.field == Field::kKey) note.SetPost1(v);
-            else note.SetPost2(v);
-            if (Stops(b, note, 0.0)) test->bytes[v >> 6] |= std::uint64_t{1} << (v & 63);
-        }
+        test->bytes = StopBytes(b, src.field, note);
         if (keyed) memo.Keep(m_key, test->bytes);
         return true;
+    }
+
+    // The bytes of field on which break b stops, each computed on note with field set to it (the
+    // probes read nothing else of it); m_needs and m_values set up as Stops needs them.
+    CArticRulStopTableMemo::Table StopBytes(std::size_t b, Field field, CArticWrkEvnt& note)
+    {
+        CArticRulStopTableMemo::Table bytes{};
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto v = static_cast<std::uint8_t>(byte);
+            if (field == Field::kKey) note.SetPost1(v);
+            else note.SetPost2(v);
+            if (Stops(b, note, 0.0)) bytes[v >> 6] |= std::uint64_t{1} << (v & 63);
+        }
+        return bytes;
     }
 
     // The memo key of break b's test of field (CArticRulStopTableMemo): the field, then the ops
@@ -665,16 +681,25 @@ bool CArticRulPreTest::MemoStops(const Facts& note) const
         const CArticRulBreakMemo::Key key = t.key.Read(note);
         CArticRulBreakMemo::Answer answer = t.memo.Find(key);
         if (answer == CArticRulBreakMemo::Answer::kUnknown) {
-            double values[kMaxValues + 1];
-            values[kOne] = 1.0;
-            const Code* const code = m_memoCode.data();
-            const bool stops = Run(code + t.first, code + t.end, note, values);
+            const bool stops = Stops(t, note);
             t.memo.Put(key, stops);
             answer = stops ? CArticRulBreakMemo::Answer::kStops : CArticRulBreakMemo::Answer::kGoesOn;
+        } else if constexpr (qv::audit::kOn) {
+            static thread_local std::uint32_t uses = 0;
+            if (qv::audit::Due(uses, qv::audit::kEvery) && Stops(t, note) != (answer == CArticRulBreakMemo::Answer::kStops))
+                qv::audit::Mismatch("CArticRulBreakMemo", "whether a break stops a note");
         }
         if (answer == CArticRulBreakMemo::Answer::kStops) return true;
     }
     return false;
+}
+
+bool CArticRulPreTest::Stops(const MemoTest& t, const Facts& note) const
+{
+    double values[kMaxValues + 1];
+    values[kOne] = 1.0;
+    const Code* const code = m_memoCode.data();
+    return Run(code + t.first, code + t.end, note, values);
 }
 
 bool CArticRulPreTest::CannotFire(const CArticWrkEvnt& note) const
@@ -733,16 +758,37 @@ bool CArticRulPreTest::Evaluate(const Facts& note, bool write) const
     bool stops = false;
     const double* held = nullptr;
     if (!m_valueMemo.Find(key, &stops, &held)) {
-        stops = Run(code, code + m_restAt, note, values);
         double written[CArticRulValueMemo::kMaxValues] = {};
-        if (!stops) {
-            Run(code + m_restAt, code + m_code.size(), note, values);
-            for (std::size_t i = 0; i < m_writes.size(); ++i) written[i] = values[m_writes[i].first];
-        }
+        stops = Outcome(note, written);
         held = m_valueMemo.Put(key, stops, written);
+    } else if constexpr (qv::audit::kOn) {
+        AuditValues(note, stops, held);
     }
     if (stops) return true;
     if (write)
         for (std::size_t i = 0; i < m_writes.size(); ++i) m_writes[i].second->Write(held[i]);
     return false;
+}
+
+bool CArticRulPreTest::Outcome(const Facts& note, double* written) const
+{
+    double values[kMaxValues + 1];
+    values[kOne] = 1.0;
+    const Code* const code = m_code.data();
+    if (Run(code, code + m_restAt, note, values)) return true;
+    Run(code + m_restAt, code + m_code.size(), note, values);
+    for (std::size_t i = 0; i < m_writes.size(); ++i) written[i] = values[m_writes[i].first];
+    return false;
+}
+
+void CArticRulPreTest::AuditValues(const Facts& note, bool stops, const double* held) const
+{
+    static thread_local std::uint32_t uses = 0;
+    if (!qv::audit::Due(uses, qv::audit::kEvery)) return;
+    double written[CArticRulValueMemo::kMaxValues] = {};
+    bool same = Outcome(note, written) == stops;
+    // Compared by their bits: a NaN written is held as it was.
+    for (std::size_t i = 0; same && !stops && i < m_writes.size(); ++i)
+        same = std::bit_cast<std::uint64_t>(written[i]) == std::bit_cast<std::uint64_t>(held[i]);
+    if (!same) qv::audit::Mismatch("CArticRulValueMemo", "outcome of the steps on a note and the values they write");
 }

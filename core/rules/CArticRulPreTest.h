@@ -328,6 +328,13 @@ private:
 
     // Whether a break of m_memoTests stops the note, each answered from its memo or computed.
     bool MemoStops(const Facts& note) const;
+    // Whether a break of t stops the note, computed.
+    bool Stops(const MemoTest& t, const Facts& note) const;
+    // The run past the lead computed: whether a break of m_code stops the note and, when none
+    // does, the values of m_writes into written, in their order.
+    bool Outcome(const Facts& note, double* written) const;
+    // The cache audit's check of an outcome m_valueMemo held against Outcome.
+    void AuditValues(const Facts& note, bool stops, const double* held) const;
 
     // The run past the field tests; with write, the values written when no break stops.
     bool Evaluate(const Facts& note, bool write) const;
@@ -359,4 +366,7 @@ private:
     int m_steps = 0;
     bool m_derived = false;
     std::uint64_t m_stamp = 0;  // the element change stamp Derive read
+
+    // Defined only by tests: changes the code without emptying the memos (the cache audit's tests).
+    friend struct CArticRulPreTestSilentEdit;
 };

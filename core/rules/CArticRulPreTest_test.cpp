@@ -582,3 +582,75 @@ TEST_F(PreTest, AuditReportsAStepListChangedBehindTheSet)
         rules.ClearRulSetList();
     }
 }
+
+// Changes a pre-test's code without emptying its memos, and the kept stop tables without a new
+// computation (the cache audit's tests).
+struct CArticRulPreTestSilentEdit {
+    // Every constant the code reads is one more.
+    static void ShiftConstants(CArticRulPreTest& pt)
+    {
+        for (CArticRulPreTest::Term& t : pt.m_terms)
+            if (t.operand.from == CArticRulPreTest::kOne) t.operand.factor += 1.0;
+    }
+};
+
+struct CArticRulStopTableMemoSilentEdit {
+    // Every kept table stops on the bytes it let through and lets through those it stopped on.
+    static void Invert(CArticRulStopTableMemo& memo)
+    {
+        for (auto& [key, table] : memo.m_tables)
+            for (std::uint64_t& word : table) word = ~word;
+    }
+};
+
+// The memos of a pre-test's answers, each asked while what filled it is as it was (no report)
+// and after a change behind its back (the audit reports it): the kept stop tables turned over
+// before a set is derived again, or the pre-test's constants changed while its memos of break
+// answers and written values stay.
+TEST_F(PreTest, AuditReportsAMemoKeptPastAChangeBehindItsBack)
+{
+    if (!qv::audit::kOn) GTEST_SKIP() << "built without the cache audit";
+    struct Case {
+        const char* cache;
+        std::vector<const char*> leading;
+        bool tables;  // the change turns the stop tables over (else it shifts the constants)
+    };
+    const std::vector<Case> cases = {
+        {"CArticRulStopTableMemo", {"#func1:CArticSrchKeyMore(_thisEvnt, 47, &_val1)", "#func2:CArticSrchBreak(_val1)"}, true},
+        {"CArticRulBreakMemo",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchRem(_val1, 16, &_val2)",
+          "#func3:CArticSrchValCmp(_val2, 1, 0, &_val3)", "#func4:CArticSrchBreak(_val3)"},
+         false},
+        {"CArticRulValueMemo",
+         {"#func1:CArticSrchGetNoteInfo(_thisEvnt, 7, &_val1)", "#func2:CArticSrchLim(_thisEvnt.Velo, 30, 100, &_val2)",
+          "#val3:_val1 + 15", "#func3:CArticSrchValMore(_val3, 0, &_val4)", "#func4:CArticSrchBreak(_val4)"},
+         false},
+    };
+    MakeNotes();
+    CArticRulStopTableMemo& tables = CArticRulStopTableMemo::ForThread();
+    for (const Case& c : cases) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(c.cache) + (changed ? " after the change" : " before the change"));
+            CArticRulSet* set = SetWith(c.leading);
+            ASSERT_NE(set, nullptr);
+            tables.Clear();
+            CArticRulPreTest pt;
+            pt.Derive(*set);
+            ASSERT_EQ(pt.HasFixedStops(), c.tables);
+            for (const CArticWrkEvnt* note : notes) pt.CannotFire(*note);
+            {
+                qvtest::AuditCatch caught;
+                if (c.tables) {
+                    if (changed) CArticRulStopTableMemoSilentEdit::Invert(tables);
+                    for (std::uint32_t i = 0; i < qv::audit::kEvery; ++i) pt.Derive(*set);
+                } else {
+                    if (changed) CArticRulPreTestSilentEdit::ShiftConstants(pt);
+                    for (const CArticWrkEvnt* note : notes) pt.CannotFire(*note);
+                }
+                EXPECT_EQ(caught.Caught(c.cache), changed) << caught.Caches();
+                tables.Clear();  // no later set takes a turned table
+            }
+            rules.ClearRulSetList();
+        }
+    }
+}

@@ -40,4 +40,7 @@ public:
 
 private:
     std::unordered_map<std::string, Table> m_tables;
+
+    // Defined only by tests: changes a table without telling anyone (the cache audit's tests).
+    friend struct CArticRulStopTableMemoSilentEdit;
 };
