@@ -32,10 +32,13 @@ public:
         if constexpr (kSlot != Size) {
             return SizedPool<kSlot>::Pool();
         } else {
-            static SlotPool* const pool = new SlotPool(Size, kSlotsPerSlab, kFirstSlabSlots);  // never deleted
-            return *pool;
+            return s_pool.template Get<MakePool>();
         }
     }
+
+private:
+    static SlotPool* MakePool() { return new SlotPool(Size, kSlotsPerSlab, kFirstSlabSlots); }
+    static inline constinit FirstUsePool s_pool;
 };
 
 

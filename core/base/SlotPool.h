@@ -108,17 +108,24 @@ public:
     std::size_t GetUsedCount() const;
 
 private:
-    // Taken uncontended with one atomic exchange; a waiting thread yields.
+    // Taken uncontended with one atomic exchange; a waiting thread yields. The wait is out of
+    // line, so Allocate and Free save no registers for it.
     class SpinLock {
     public:
         void lock() noexcept
         {
-            while (m_held.exchange(true, std::memory_order_acquire))
-                while (m_held.load(std::memory_order_relaxed)) std::this_thread::yield();
+            if (m_held.exchange(true, std::memory_order_acquire)) [[unlikely]]
+                Wait();
         }
         void unlock() noexcept { m_held.store(false, std::memory_order_release); }
 
     private:
+        [[gnu::noinline, gnu::cold]] void Wait() noexcept
+        {
+            do {
+                while (m_held.load(std::memory_order_relaxed)) std::this_thread::yield();
+            } while (m_held.exchange(true, std::memory_order_acquire));
+        }
         std::atomic<bool> m_held{false};
     };
 
@@ -175,6 +182,29 @@ bool PoolObjects() noexcept;
 constexpr bool PoolObjects() noexcept { return true; }
 #endif
 
+// A pool made at its first use and never deleted, for a class's or a size's pool: a use reads
+// its address with one load, where a function's static would be a guarded call.
+class FirstUsePool {
+public:
+    // The pool, made by Make() at the first call.
+    template <SlotPool* (*Make)()>
+    SlotPool& Get()
+    {
+        SlotPool* const pool = m_pool.load(std::memory_order_acquire);
+        return pool ? *pool : First<Make>();
+    }
+
+private:
+    template <SlotPool* (*Make)()>
+    [[gnu::noinline, gnu::cold]] SlotPool& First()
+    {
+        static SlotPool* const pool = Make();  // once, when threads race
+        m_pool.store(pool, std::memory_order_release);
+        return *pool;
+    }
+    std::atomic<SlotPool*> m_pool{nullptr};
+};
+
 // Front::New(size), or null when it runs out of memory: the nothrow new of a pooled class.
 template <class Front>
 void* NewOrNull(std::size_t size) noexcept
@@ -215,11 +245,11 @@ struct PooledNew : PoolFront<PooledNew<T>, sizeof(T)> {
     static constexpr std::size_t kSlotsPerSlab =
         std::max<std::size_t>(1024, SlotPool::kHugePage / SlotPool::RoundedSlot(sizeof(T)));
 
-    static SlotPool& Pool()
-    {
-        static SlotPool* const pool = new SlotPool(sizeof(T), kSlotsPerSlab);  // never deleted
-        return *pool;
-    }
+    static SlotPool& Pool() { return s_pool.Get<MakePool>(); }
+
+private:
+    static SlotPool* MakePool() { return new SlotPool(sizeof(T), kSlotsPerSlab); }
+    static inline constinit FirstUsePool s_pool;
 };
 
 } // namespace qv

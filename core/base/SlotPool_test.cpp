@@ -274,6 +274,30 @@ TEST(SlotPool, PooledClassesTakeTheirObjectsFromTheirPool)
     EXPECT_EQ(pool.GetUsedCount(), before);
 }
 
+struct FirstUsedOnThreads {
+    QV_POOLED_NEW(FirstUsedOnThreads)
+public:
+    std::uint64_t value[5] = {};
+};
+
+// A class's pool first asked for by several threads at once: every thread gets the one pool.
+TEST(SlotPool, AClassPoolFirstUsedOnSeveralThreadsAtOnceIsOnePool)
+{
+    constexpr int kThreads = 4;
+    std::atomic<int> waiting{kThreads};
+    std::vector<qv::SlotPool*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (--waiting; waiting.load() > 0;) std::this_thread::yield();
+            seen[static_cast<std::size_t>(t)] = &qv::PooledNew<FirstUsedOnThreads>::Pool();
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), kThreads);
+    EXPECT_EQ(seen.front(), &qv::PooledNew<FirstUsedOnThreads>::Pool());
+    EXPECT_EQ(seen.front()->GetSlotSize(), qv::SlotPool::RoundedSlot(sizeof(FirstUsedOnThreads)));
+}
+
 // A slab of half a huge page or more starts on a huge-page boundary, and its slots are carved
 // from there one after another; a smaller slab is a plain heap block.
 TEST(SlotPool, LargeSlabsLieOnHugePageBoundaries)

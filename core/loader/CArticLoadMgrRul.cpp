@@ -5,6 +5,7 @@
 #include "base/Texts.h"
 #include "loader/CArticRulScriptCache.h"
 #include "rules/CArticRul.h"
+#include "rules/CArticRulElm.h"
 #include "rules/CArticRulExpEvnt.h"
 #include "rules/CArticRulInit.h"
 #include "rules/CArticRulSet.h"
@@ -356,7 +357,10 @@ int CArticLoadMgr::LoadRulSet(const qv::StringList& chunk)
     } else if (Listed(kLargeBendSets, name)) {
         if (!m_setCtrlPbLarge) return 0;
     } else if (name == "GetGrpTime") {
+        // The set is not listed yet: no other set's pre-test reads its elements.
+        const CArticRulElm::SetOwnEdits ownEdits;
         result = ReplaceGetGrpTime(set.get());
+        set->DerivePreTestAgain();
     }
     m_rul->AddTail(std::move(set));
     return result;

@@ -151,6 +151,12 @@ TEST_F(RuleLoading, GetGrpTimeHoldsTheGroupingTime)
     ASSERT_EQ(rul.GetCount(), 1);
     EXPECT_DOUBLE_EQ(rul.Get(0)->GetDataVal()->GetData(), 960.0);
 
+    // Replaced in a set loaded after another: the sets' pre-tests stay current.
+    EXPECT_EQ(Load(Cat({Set(1, "first"), Set(8, "GetGrpTime")})), 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"first", "GetGrpTime"}));
+    EXPECT_DOUBLE_EQ(rul.Get(1)->GetDataVal()->GetData(), 960.0);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(rul.Get(i)->GetPreTest().IsCurrent()) << Names()[static_cast<std::size_t>(i)];
+
     // Without "#prob" there is no constant to replace; the set stays all the same.
     EXPECT_EQ(Load({"#set:8", "#name:GetGrpTime", "#dir:0"}), 0);
     ASSERT_EQ(Names(), (std::vector<std::string>{"GetGrpTime"}));

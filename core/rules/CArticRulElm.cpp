@@ -9,7 +9,7 @@ CArticRulElm::CArticRulElm() = default;
 void CArticRulElm::CountEdit()
 {
     s_edits.fetch_add(1, std::memory_order_relaxed);  // every value code built before is stale
-    s_changes.fetch_add(1, std::memory_order_relaxed);
+    if (t_setOwnEdits == 0) s_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
 CArticRulElm::CArticRulElm(const CArticRulElm& src) : qv::Object()

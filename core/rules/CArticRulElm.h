@@ -100,6 +100,16 @@ public:
     // NewStamp: what is worked out once from the elements (a set's pre-test) stays good while
     // it stands. Never 0.
     static std::uint64_t GetChangeStamp() { return s_changes.load(std::memory_order_relaxed); }
+    // While one stands, the changes this thread makes are to the elements of one set that
+    // loads or copies itself and then derives or copies its own pre-test: they move
+    // GetEditStamp but not GetChangeStamp, so the pre-tests of the other sets stay current.
+    class SetOwnEdits {
+    public:
+        SetOwnEdits() { ++t_setOwnEdits; }
+        ~SetOwnEdits() { --t_setOwnEdits; }
+        SetOwnEdits(const SetOwnEdits&) = delete;
+        SetOwnEdits& operator=(const SetOwnEdits&) = delete;
+    };
 
     // A plain constant (as CArticRulElm(value) makes one: no variable, member, group or text,
     // '+', no operator) takes value and answers true; any other element stays as it is (false).
@@ -134,6 +144,7 @@ private:
 
     static inline std::atomic<std::uint64_t> s_edits{1};
     static inline std::atomic<std::uint64_t> s_changes{1};
+    static inline thread_local int t_setOwnEdits = 0;  // SetOwnEdits standing on this thread
     CArticRulData* m_rulData = nullptr;  // not owned
     std::uint8_t m_dataType = 0;
     std::uint8_t m_sign = kSignNone;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -556,6 +557,38 @@ TEST_F(PreTest, AnElementChangeDerivesThePreTestAgain)
     EXPECT_FALSE(set->PassOver(low));
     EXPECT_TRUE(set->PassOver(middle));
     EXPECT_TRUE(set->GetPreTest().IsCurrent());
+}
+
+// Loading a set and copying one change only the elements of that set, which derives or copies
+// its own pre-test: another set's pre-test stays current. The copy answers as its source, and a
+// change of the copy's own argument after the copy still derives its pre-test again.
+TEST_F(PreTest, LoadingOrCopyingASetLeavesTheOtherPreTestsCurrent)
+{
+    const std::vector<const char*> keyTest = {"#func1:CArticSrchKeyCmp(_thisEvnt, 60, &_val1)", "#func2:CArticSrchBreak(_val1)"};
+    CArticRulSet* first = SetWith(keyTest);
+    ASSERT_NE(first, nullptr);
+    CArticWrkEvnt* low = model.Note(1, 0, 48);
+    CArticWrkEvnt* middle = model.Note(2, 10, 60);
+    ASSERT_TRUE(first->PassOver(low));
+    ASSERT_TRUE(first->GetPreTest().IsCurrent());
+
+    CArticRulSet* second = SetWith({"#func1:CArticSrchVeloCmp(_thisEvnt, 64, 6, &_val1)", "#func2:CArticSrchBreak(_val1)"});
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->GetPreTest().IsCurrent()) << "after another set's load";
+
+    std::unique_ptr<CArticRulSet> copy = CArticRulSet::MakeCopy(&rules, &model.wrk, *first);
+    EXPECT_TRUE(first->GetPreTest().IsCurrent()) << "after a copy";
+    EXPECT_TRUE(second->GetPreTest().IsCurrent()) << "after a copy";
+    EXPECT_TRUE(copy->GetPreTest().IsCurrent());
+    EXPECT_TRUE(copy->PassOver(low));
+    EXPECT_FALSE(copy->PassOver(middle));
+
+    std::array<CArticRulElm*, 3> elms{};
+    ASSERT_EQ(copy->GetSrchEvntList()->GetHead()->GetRulElms(elms), 3);
+    elms[1]->SetData(48.0);  // the key compared with
+    EXPECT_FALSE(copy->PassOver(low));
+    EXPECT_TRUE(copy->PassOver(middle));
+    EXPECT_TRUE(first->PassOver(low)) << "the source keeps its own argument";
 }
 
 // The set's step list reordered behind the set's back (skipping the change that drops its

@@ -151,6 +151,8 @@ CArticRulSet::~CArticRulSet()
 CArticRulSet& CArticRulSet::operator=(const CArticRulSet& src)
 {
     if (this == &src) return *this;
+    // The copy changes only this set's elements; its pre-test is src's or derived at the end.
+    const CArticRulElm::SetOwnEdits ownEdits;
     m_setNo = src.m_setNo;
     if (src.m_name) SetName(*src.m_name);
     m_direction = src.m_direction;

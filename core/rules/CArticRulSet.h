@@ -360,6 +360,12 @@ public:
     void PassOverFixed(CArticWrkEvnt* evnt) { PassedOver(evnt); }
     // The pre-test derived from the leading steps when the set was loaded or copied.
     const CArticRulPreTest& GetPreTest() const { return m_preTest; }
+    // Derives a derived pre-test again: after a change of this set's own elements made under
+    // CArticRulElm::SetOwnEdits, which leaves the pre-test its stamp.
+    void DerivePreTestAgain()
+    {
+        if (m_preTest.IsDerived()) ResetPreTest(true);
+    }
     // Derives the pre-test again when an element changed since it was derived; a walk calls it
     // before it reads the pre-test (PassOver and MayPassOver do).
     void KeepPreTestCurrent()

@@ -83,6 +83,8 @@ bool IsCondition(const CExString& tok)
 
 int CArticRulSet::Load(const qv::StringList& lines, int* dup)
 {
+    // The load changes only this set's elements; the set derives its pre-test at its end.
+    const CArticRulElm::SetOwnEdits ownEdits;
     Clear();
     if (lines.IsEmpty()) return 1;
 

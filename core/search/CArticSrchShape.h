@@ -371,6 +371,13 @@ private:
 
     using Args = std::array<const CArticRulElm*, static_cast<std::size_t>(kArgTotal)>;
 
+    // A new element with src's contents (an empty one without src). Made as a copy, not filled
+    // in afterwards: making an element is no change (CArticRulElm::GetChangeStamp).
+    static std::unique_ptr<CArticRulElm> MadeElm(const CArticRulElm* src)
+    {
+        return src ? std::make_unique<CArticRulElm>(*src) : std::make_unique<CArticRulElm>();
+    }
+
     // Position in the argument list of the base's i-th argument (its inputs, then its outputs).
     static constexpr std::size_t BaseArg(std::size_t i)
     {
@@ -381,14 +388,9 @@ private:
     CArticSrchShape(CArticRulSet* rulSet, std::uint32_t evntNo, const Args& args, std::index_sequence<I...>)
         : Base(rulSet, evntNo, args[BaseArg(I)]...)
     {
-        for (int i = 0; i < In; ++i) {
-            this->NewRulElm(m_in[static_cast<std::size_t>(i)]);
-            CopyElm(m_in[static_cast<std::size_t>(i)].get(), args[static_cast<std::size_t>(kBaseIn + i)]);
-        }
-        for (int i = 0; i < Out; ++i) {
-            this->NewRulElm(m_out[static_cast<std::size_t>(i)]);
-            CopyElm(m_out[static_cast<std::size_t>(i)].get(), args[static_cast<std::size_t>(kInTotal + kBaseOut + i)]);
-        }
+        for (int i = 0; i < In; ++i) m_in[static_cast<std::size_t>(i)] = MadeElm(args[static_cast<std::size_t>(kBaseIn + i)]);
+        for (int i = 0; i < Out; ++i)
+            m_out[static_cast<std::size_t>(i)] = MadeElm(args[static_cast<std::size_t>(kInTotal + kBaseOut + i)]);
         this->SetInNum(kInTotal);
         this->SetOutNum(kOutTotal);
     }
