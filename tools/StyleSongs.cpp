@@ -424,10 +424,11 @@ void SixteenthBass(Builder& b, Rng& r, int bars)
 
 // A driving rock bass over a long song, thousands of notes: eighths repeated on the root, the
 // root moving a step or a leap every two bars; now and then a bar of gallops (an eighth and two
-// sixteenths a beat) or of held quarters, a sixteenth run or a chromatic approach into the next
-// root, an octave jump on the last off-beat, a ghost on an off-beat; beats louder, eighths and
-// sixteenths held to the next note or up to 10 ticks short of it, as a sequenced part plays
-// them. The last bar holds the root.
+// sixteenths a beat), of held quarters or of a legato climb (full-gate eighths up the minor
+// pentatonic from the root, struck again on the bar line when the bar before ends on it), a
+// sixteenth run or a chromatic approach into the next root, an octave jump on the last off-beat,
+// a ghost on an off-beat; beats louder, eighths and sixteenths held to the next note or up to 10
+// ticks short of it, as a sequenced part plays them. The last bar holds the root.
 void DrivingBass(Builder& b, Rng& r, int bars)
 {
     static constexpr int kRoots[] = {40, 43, 45, 38, 40, 47, 45, 43, 36, 38};
@@ -455,6 +456,11 @@ void DrivingBass(Builder& b, Rng& r, int bars)
         case 1:  // held quarters
             for (std::uint32_t at = 0; at < body; at += kBeat) b.add(t0 + at, root, beatVelo(at), kBeat - 20);
             break;
+        case 2: {  // a legato climb
+            static constexpr int kClimb[] = {0, 3, 5, 7, 10, 7, 5, 3};
+            for (std::uint32_t at = 0; at < body; at += kEighth) b.add(t0 + at, root + kClimb[at / kEighth], beatVelo(at), kEighth);
+            break;
+        }
         default:  // eighths
             for (std::uint32_t at = 0; at < body; at += kEighth) {
                 if (at % kBeat != 0 && r.chance(6)) {

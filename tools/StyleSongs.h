@@ -45,8 +45,8 @@ enum class Style {
     StabChart,    // a big-band stab chart: short loud chords each followed by a rest, in figures
                   // of three bars, each section ending on a stab (short and longer in turn) and a
                   // bar's rest
-    DrivingBass,  // a long song of fast repeated eighths on the root, gallops, held quarters, runs,
-                  // approaches and octave jumps into the next root: thousands of notes
+    DrivingBass,  // a long song of fast repeated eighths on the root, gallops, held quarters, legato
+                  // climbs, runs, approaches and octave jumps into the next root: thousands of notes
     BandStrings,  // held string chords over a rock band (a bass on channel 1, kick, snare and hats
                   // on channel 9) that plays on for three bars after the strings' last chord
 };

@@ -236,7 +236,8 @@ Set graceGroup()
 
 // Joins this note to the latest earlier note of its key in its block when the rest between
 // them is at most kTieGap ticks; barLine: the row for joins on a bar line, else the row for a
-// second note at most 0.7 of the first's velocity.
+// second note at most 0.7 of the first's velocity. The ties come after the family rows: a note
+// a family join already deletes (the first note of a slide) is neither tied on nor tied to.
 Set tie(bool barLine)
 {
     return layerSet(barLine ? "TieOnBar" : "TieSoft", [barLine](UnitWriter& w) {
@@ -244,6 +245,8 @@ Set tie(bool barLine)
         w.comment("nothing before tick 0");
         requireFree(w, "_thisEvnt", kJoinedPrev);
         w.comment("joined");
+        requireFree(w, "_thisEvnt", kDeleted);
+        w.comment("deleted by a join");
         if (barLine) {
             // Before the search for the earlier note: most notes are not on a bar line.
             const QByteArray t = srch::TimeFromMeas(w, "_thisEvnt");
@@ -262,6 +265,8 @@ Set tie(bool barLine)
         const QByteArray exists = srch::IsEvnt(w, prev);
         w.breakIfZero(exists);
         w.comment("no earlier note of this key");
+        requireFree(w, prev, kDeleted);
+        w.comment("the earlier note deleted by a join");
         const QByteArray rest = w.val("_thisEvnt.Time - " + prev + ".Time - " + prev + ".Dur");
         const QByteArray close = srch::ValCmp(w, rest, 0, kTieGap);
         const QByteArray value2 = w.val(prev + ".Velo * 0.7 + 0.001");

@@ -241,6 +241,35 @@ TEST_F(BassRows, JoinsKeepToTheBudget)
     }
 }
 
+// A join and a tie never take one note: the ties come after the joins, so a note a slide or a
+// pitch-bend hammer starts from (and deletes) is not tied to the note before it, while the same
+// note with no join after it is. A held note split at the bar line, then a slide of a fourth onto
+// the off-beat eighth; a soft restrike on a sixteenth, then a hammer a tone up.
+TEST_F(BassRows, TiesLeaveTheNotesAJoinDeletes)
+{
+    struct Case {
+        const char* what;
+        std::vector<BassNote> notes;
+        const char* join;  // the join from n1 to n2, "" none
+        bool tie;          // n1 tied to n0
+    } cases[] = {
+        {"a slide from the bar line", {{1440, 470, 45, 90}, {1920, 230, 45, 90}, {2160, 400, 50, 90}}, "CArticExpPitchGtrSlide", false},
+        {"a tritone from the bar line", {{1440, 470, 45, 90}, {1920, 230, 45, 90}, {2160, 400, 51, 90}}, "", true},
+        {"a hammer from a soft restrike", {{1920, 110, 45, 100}, {2040, 110, 45, 60}, {2160, 400, 47, 90}}, "CArticExpArraySlurPb", false},
+        {"a leap from a soft restrike", {{1920, 110, 45, 100}, {2040, 110, 45, 60}, {2160, 400, 57, 90}}, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> lines = convert("18", c.notes, true);
+        if (*c.join != '\0') {
+            EXPECT_EQ(countOf(lines, std::string(c.join) + "(2{n1,n2},"), 1);
+        }
+        EXPECT_EQ(countOf(lines, "CArticExpPitchGtrSlide") + countOf(lines, "CArticExpArraySlurPb"), *c.join != '\0' ? 1 : 0);
+        EXPECT_EQ(countOf(lines, "CArticExpArrayTie(2{n0,n1},"), c.tie ? 1 : 0);
+        EXPECT_EQ(countOf(lines, "CArticExpArrayTie"), c.tie ? 1 : 0);
+    }
+}
+
 // Slap: a thumb on the bar line and the pop an octave above a sixteenth later. The thumb is
 // accented (+6 for the bar line, +6 as the root) and held to the pop less 10 ticks; the pop gets
 // +12 and a gate of at most G/2. The normal electric bass only holds the thumb.

@@ -700,6 +700,89 @@ TEST(SongProperties, HornRatesFindLateBendsBeforeShortRestsAndCrowdedBreaths)
     EXPECT_FALSE(hornRates({b, readChannel(RawSong(breathing), 0), false, {}, kGrouping}).empty());
 }
 
+// Bass joins: every merge that takes a Line note's attack counts, whichever note the conversion
+// keeps and whether it slurs by overlap, except a tie. Each case edits a line of six bars of
+// sixteenths (keys 40 40 42 43 a beat, 120 bpm) and joins some of its pairs, a pair named by its
+// first note; the second note of pair k sits on a beat when k + 1 is a multiple of 4.
+TEST(SongProperties, BassRatesCountEveryJoinButTies)
+{
+    struct Note {
+        std::uint32_t on;
+        std::uint8_t key, velo;
+        std::uint32_t dur;
+        bool gone = false;
+    };
+    using Line = std::vector<Note>;
+    const auto keepLast = [](Line& a, int k) {  // a slide or pitch-bend hammer
+        Note& y = a[std::size_t(k + 1)];
+        y.dur += y.on - a[std::size_t(k)].on, y.on = a[std::size_t(k)].on;
+        a[std::size_t(k)].gone = true;
+    };
+    const auto keepFirst = [](Line& a, int k) {  // a merge keeping the first note, as a tie does
+        Note& y = a[std::size_t(k + 1)];
+        a[std::size_t(k)].dur = y.on + y.dur - a[std::size_t(k)].on;
+        y.gone = true;
+    };
+    const auto overlap = [](Line& a, int k) {  // a slur by overlap, left to the voice's legato
+        a[std::size_t(k)].dur = a[std::size_t(k + 1)].on - a[std::size_t(k)].on + 20;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Line&)> source;  // changes to the line before the conversion
+        std::function<void(Line&)> join;    // the conversion's joins
+        const char* fault;                  // a text of the violation it must find, "" none
+        int joins, ties;
+    };
+    const auto none = [](Line&) {};
+    const Case cases[] = {
+        {"nothing joined", none, none, "", 0, 0},
+        {"a slide off the beat", none, [&](Line& a) { keepLast(a, 1); }, "", 1, 0},
+        {"a hammer by overlap off the beat", none, [&](Line& a) { overlap(a, 2); }, "", 1, 0},
+        {"a slide onto the beat", none, [&](Line& a) { keepLast(a, 3); }, "on the beat", 1, 0},
+        {"a slur by overlap onto the beat", none, [&](Line& a) { overlap(a, 3); }, "on the beat", 1, 0},
+        {"a repeat merged at full velocity onto the beat", [](Line& b) { b[7].key = 40; },
+         [&](Line& a) { keepFirst(a, 7); }, "on the beat", 1, 0},
+        {"a slide, then a slur by overlap", none, [&](Line& a) { keepLast(a, 1), overlap(a, 2); }, "after another join", 2, 0},
+        // Two slides and a repeat merged loud: three joins on 96 notes; a soft repeat is a tie.
+        {"a repeat merged loud beside two slides", none, [&](Line& a) { keepFirst(a, 4), keepLast(a, 9), keepLast(a, 13); },
+         "at most 3 %", 3, 0},
+        {"a soft repeat tied beside two slides", [](Line& b) { b[5].velo = 70; },
+         [&](Line& a) { keepFirst(a, 4), keepLast(a, 9), keepLast(a, 13); }, "", 2, 1},
+        {"a repeat tied on the bar line beside two slides", [](Line& b) { b[15].key = 40; },
+         [&](Line& a) { keepFirst(a, 15), keepLast(a, 9), keepLast(a, 13); }, "", 2, 1},
+        // Octave leaps but for two steps around note 1: one join on two eligible pairs.
+        {"a join on half the eligible pairs",
+         [](Line& b) {
+             for (std::size_t i = 0; i < b.size(); ++i) b[i].key = std::uint8_t(i == 1 ? 42 : i % 2 ? 52 : 40);
+         },
+         [&](Line& a) { keepLast(a, 1); }, "at most a quarter", 1, 0},
+    };
+    for (const Case& c : cases) {
+        Line line;
+        static constexpr std::uint8_t kKeys[] = {40, 40, 42, 43};
+        for (std::uint32_t i = 0; i < 96; ++i) line.push_back({120 * i, kKeys[i % 4], std::uint8_t(i % 4 ? 90 : 100), 110});
+        c.source(line);
+        Line joined = line;
+        c.join(joined);
+        std::vector<RawEvent> before, after;
+        for (const Note& n : line) AddNote(before, n.on, n.key, n.velo, n.dur);
+        for (const Note& n : joined)
+            if (!n.gone) AddNote(after, n.on, n.key, n.velo, n.dur);
+        const ChannelPart b = readChannel(RawSong(before), 0), a = readChannel(RawSong(after), 0);
+        const ConvertedChannel channel{b, a, false, {}, kGrouping};
+        const BassJoins counts = bassJoins(channel);
+        EXPECT_EQ(counts.joins, c.joins) << c.name;
+        EXPECT_EQ(counts.ties, c.ties) << c.name;
+        const Violations v = bassRates(channel);
+        if (*c.fault == '\0') {
+            EXPECT_TRUE(v.empty()) << c.name << ": false alarm" << Listed(v);
+        } else {
+            EXPECT_TRUE(std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(c.fault) != std::string::npos; }))
+                << c.name << ": not caught" << Listed(v);
+        }
+    }
+}
+
 // ---- The seeded conversion ------------------------------------------------------------------------
 
 // A script that draws a random velocity for every note: one seed gives one song, another seed

@@ -538,37 +538,54 @@ Violations hornRates(const ConvertedChannel& c)
     return v;
 }
 
-Violations bassRates(const ConvertedChannel& c)
+BassJoins bassJoins(const ConvertedChannel& c)
 {
-    Violations v;
+    BassJoins r;
     const ChannelPart& b = c.before;
     const ChannelPart& a = c.after;
     const NoteMatch m = matchNotes(b, a);
     const std::vector<std::size_t> line = Line(b);
-    const std::uint32_t g = c.G();
-    int eligible = 0, joins = 0;
+    const std::uint32_t g = c.G(), bar = 4 * ReportDivision;
+    r.notes = int(b.notes.size());
     bool lastJoined = false;
     for (std::size_t i = 1; i < line.size(); ++i) {
         const PartNote& x = b.notes[line[i - 1]];
         const PartNote& y = b.notes[line[i]];
         const int step = std::abs(int(y.key) - int(x.key));
         const long gap = long(y.on) - long(x.off);
-        eligible += step >= 1 && step <= 7 && (gap <= long(g / 8) || (step <= 2 && y.on - x.on <= g));
-        // Joined: x is gone and y, of another key, sounds from x's onset.
-        const int kept = m.beforeToAfter[line[i]];
-        const bool joined = step > 0 && m.beforeToAfter[line[i - 1]] < 0 && kept >= 0 &&
-                            a.notes[std::size_t(kept)].on <= x.on + b.Ms(20);
+        r.eligible += step >= 1 && step <= 7 && (gap <= long(g / 8) || (step <= 2 && y.on - x.on <= g));
+        // y loses its attack: x gone and y sounding from x's onset (the later note kept), y gone
+        // and x sounding on over y's onset (the first kept), or x held into y where the source
+        // played them apart (a slur by overlap, the voice's own legato).
+        const int ax = m.beforeToAfter[line[i - 1]], ay = m.beforeToAfter[line[i]];
+        const bool keptLast = ax < 0 && ay >= 0 && a.notes[std::size_t(ay)].on <= x.on + b.Ms(20);
+        const bool keptFirst = ax >= 0 && ay < 0 && a.notes[std::size_t(ax)].off > std::max(x.off, y.on);
+        const bool overlapped = ax >= 0 && ay >= 0 && step > 0 && x.off <= y.on &&
+                                a.notes[std::size_t(ax)].off > a.notes[std::size_t(ay)].on;
+        const bool merged = keptLast || keptFirst || overlapped;
+        // A tie restores a held note the file split: the same key within 10 ticks, restruck
+        // softly (at most 0.7 of the first) or joined on a bar line.
+        const bool tie = merged && step == 0 && gap >= 0 && gap <= long(T(10)) &&
+                         (10 * int(y.velo) <= 7 * int(x.velo) || y.on % bar <= T(10));
+        r.ties += tie;
+        const bool joined = merged && !tie;
         if (joined) {
-            ++joins;
+            ++r.joins;
             if (y.on % ReportDivision <= T(10) || ReportDivision - y.on % ReportDivision <= T(10))
-                v.push_back(Text(At(y), ": joined on the beat, where it keeps its attack"));
-            if (lastJoined) v.push_back(Text(At(y), ": joined right after another join"));
+                r.faults.push_back(Text(At(y), ": joined on the beat, where it keeps its attack"));
+            if (lastJoined) r.faults.push_back(Text(At(y), ": joined right after another join"));
         }
         lastJoined = joined;
     }
-    if (joins * 4 > eligible) v.push_back(Text(joins, " joins on ", eligible, " eligible pairs (at most a quarter)"));
-    if (joins * 100 > 3 * int(b.notes.size()))
-        v.push_back(Text(joins, " joined notes of ", b.notes.size(), " (at most 3 %)"));
+    return r;
+}
+
+Violations bassRates(const ConvertedChannel& c)
+{
+    const BassJoins r = bassJoins(c);
+    Violations v = r.faults;
+    if (r.joins * 4 > r.eligible) v.push_back(Text(r.joins, " joins on ", r.eligible, " eligible pairs (at most a quarter)"));
+    if (r.joins * 100 > 3 * r.notes) v.push_back(Text(r.joins, " joined notes of ", r.notes, " (at most 3 %)"));
     return v;
 }
 

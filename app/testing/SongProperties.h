@@ -49,9 +49,19 @@ Violations familyRates(const ConvertedChannel& c);
 Violations vocalRates(const ConvertedChannel& c);
 // Brass, trumpet and sax: breaths at most one per 5 s, falls and doits only before rests of G.
 Violations hornRates(const ConvertedChannel& c);
-// Basses: joins (slides, pitch-bend hammers) on at most a quarter of the eligible pairs (Line
-// pairs 1-7 semitones apart, touching within G/8 or a step of 1-2 within G) and on at most 3 % of
-// the notes; no joined note on beat classes 0-1 (it keeps its attack); no two joins in a row.
+// Basses: the Line notes a conversion joined into the note before. A join is any merge that
+// takes a note's attack (slides, pitch-bend hammers, slurs by overlap, of any two keys) except a
+// tie: the same key within 10 ticks, restruck at most 0.7 as loud or on a bar line.
+struct BassJoins {
+    int notes = 0;     // source notes
+    int eligible = 0;  // Line pairs 1-7 semitones apart, touching within G/8, or a step of 1-2 within G
+    int joins = 0;
+    int ties = 0;
+    Violations faults;  // joins onto a beat (beat classes 0-1 keep their attacks), joins in a row
+};
+BassJoins bassJoins(const ConvertedChannel& c);
+// Joins on at most a quarter of the eligible pairs and on at most 3 % of the notes, none on a
+// beat, never two in a row.
 Violations bassRates(const ConvertedChannel& c);
 // Drum kits: graces on the snares only, at most one per four bars of the part on average and
 // two in any bar.
