@@ -233,6 +233,22 @@ struct FermataRow : RowHead {
     int beats;      // the chord's least length, beats
 };
 
+// The member of the current note's chord that ends last (its own end); the set stops when there
+// is none. The members stay in the shared array, sorted by their ends.
+WriterResult chordMemberEndingLast(UnitWriter& w)
+{
+    const QByteArray chord = w.outAry(), count = w.outVal();
+    srch::GetChord(w, "_thisEvnt", outVar(chord), outVar(count));
+    srch::ClrAllArrayEvnt(w);
+    const QByteArray put = w.outVal(), byEnd = w.outVal();
+    srch::PutArrayEvntAry(w, chord, outVar(put));
+    srch::SortArrayEvntType(w, 9, outVar(byEnd));
+    const QByteArray last = srch::GetArrayEvnt(w, 0);
+    const QByteArray isLast = srch::IsEvnt(w, last);
+    w.breakIfZero(isLast);
+    return last;
+}
+
 } // namespace
 
 // Chord members that end within G/8 of the chord's latest end (its members' own ends, or the
@@ -255,15 +271,7 @@ SetGroup releaseAlignGroup(const ScriptInfo& info)
         const QByteArray is = srch::IsEvnt(w, head);
         w.breakIfZero(is);
         // The latest own end among the members.
-        const QByteArray chord = w.outAry(), count = w.outVal();
-        srch::GetChord(w, "_thisEvnt", outVar(chord), outVar(count));
-        srch::ClrAllArrayEvnt(w);
-        const QByteArray put = w.outVal(), sorted = w.outVal();
-        srch::PutArrayEvntAry(w, chord, outVar(put));
-        srch::SortArrayEvntType(w, 9, outVar(sorted));
-        const QByteArray last = srch::GetArrayEvnt(w, 0);
-        const QByteArray isLast = srch::IsEvnt(w, last);
-        w.breakIfZero(isLast);
+        const QByteArray last = chordMemberEndingLast(w);
         const QByteArray lastEnd = w.val(last + ".Time + " + last + ".Dur");
         const QByteArray gate2 = plannedGate(w, head);
         const QByteArray headEnd = w.val(head + ".Time + " + gate2);
@@ -312,15 +320,7 @@ SetGroup fermataGroup(const ScriptInfo& info)
         const QByteArray isMore = more(w, "_thisEvnt.Dur", value2);
         w.breakIfZero(isMore);
         // The chord's last start and latest end against the song's.
-        const QByteArray chord = w.outAry(), count = w.outVal();
-        srch::GetChord(w, "_thisEvnt", outVar(chord), outVar(count));
-        srch::ClrAllArrayEvnt(w);
-        const QByteArray put = w.outVal(), byEnd = w.outVal();
-        srch::PutArrayEvntAry(w, chord, outVar(put));
-        srch::SortArrayEvntType(w, 9, outVar(byEnd));
-        const QByteArray longest = srch::GetArrayEvnt(w, 0);
-        const QByteArray isLongest = srch::IsEvnt(w, longest);
-        w.breakIfZero(isLongest);
+        const QByteArray longest = chordMemberEndingLast(w);
         const QByteArray chordEnd = w.val(longest + ".Time + " + longest + ".Dur");
         const QByteArray byStart = w.outVal();
         srch::SortArrayEvntType(w, 3, outVar(byStart));
