@@ -79,6 +79,26 @@ int SetFlagOfTrackNo(CKPXManager* facade, int trackNo, std::uint32_t flag, std::
     return track ? SetTrackFlag(facade, track, flag, mask, on) : 1;
 }
 
+// The blocks of the track at pos and, in each, the events of the kinds asked, each handed to
+// visit with its time in engine ticks from the song's start; visit's Stop ends the block. False
+// when a time cannot be converted, a host call fails or visit answers Fail.
+template <class Visit>
+bool WalkTrackEvents(CKPXManager* facade, _MPPOSITION& pos, std::uint32_t kinds, Visit visit)
+{
+    return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer& bb) {
+        std::int64_t start = 0;
+        if (CArticEditorUtil::TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
+            return MpStep::Fail;
+        const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kinds, [&](const MpInfoBuffer& eb) {
+            std::int64_t time = 0;
+            if (CArticEditorUtil::TimeConvert(eb.event.time, eb.event.timeFormat, 0, &time, MPTF_TICKS, 0) != 1)
+                return MpStep::Fail;
+            return visit(eb.event, time + start);
+        });
+        return ok ? MpStep::GoOn : MpStep::Fail;
+    });
+}
+
 } // namespace
 
 qv::Position CArticEditorUtil::GetTrkID(CKPXManager* facade, int trackNo)
@@ -268,27 +288,14 @@ int CArticEditorUtil::GetSongEnd(CKPXManager* facade, std::int64_t* lastStart, s
     if (!facade) return 1;
     _MPPOSITION pos{};
     const bool ok = MpWalkLevel(facade, pos, MP_LEVEL_TRACK, kAnyTrack, [&](const MpInfoBuffer&) {
-        return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer& bb) {
-                   std::int64_t blockStart = 0;
-                   if (TimeConvert(bb.block.start, bb.block.timeFormat, 0, &blockStart, MPTF_TICKS, 0) != 1)
-                       return MpStep::Fail;
-                   return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, MP_EVENT_NOTEON, [&](const MpInfoBuffer& eb) {
-                              const tagMPEVENT& e = eb.event;
-                              std::int64_t time = 0;
-                              std::int64_t gate = 0;
-                              if (TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1 ||
-                                  TimeConvert(e.shortMsg.gate, e.timeFormat, 0, &gate, MPTF_TICKS, 0) != 1)
-                                  return MpStep::Fail;
-                              time += blockStart;
-                              start = std::max(start, time);
-                              end = std::max(end, time + gate);
-                              return MpStep::GoOn;
-                          })
-                              ? MpStep::GoOn
-                              : MpStep::Fail;
-               })
-                   ? MpStep::GoOn
-                   : MpStep::Fail;
+        const bool walked = WalkTrackEvents(facade, pos, MP_EVENT_NOTEON, [&](const tagMPEVENT& e, std::int64_t time) {
+            std::int64_t gate = 0;
+            if (TimeConvert(e.shortMsg.gate, e.timeFormat, 0, &gate, MPTF_TICKS, 0) != 1) return MpStep::Fail;
+            start = std::max(start, time);
+            end = std::max(end, time + gate);
+            return MpStep::GoOn;
+        });
+        return walked ? MpStep::GoOn : MpStep::Fail;
     });
     if (!ok) return 1;
     *lastStart = start;
@@ -318,45 +325,33 @@ int CArticEditorUtil::GetProNum(CKPXManager* facade, qv::Position track, std::ui
         if ((info.index & 0x1F) == 0 || info.port != portId || (info.flags & MP_FLAG_MUTE)) return MpStep::GoOn;
         std::uint8_t pendingMsb = 0;
         std::uint8_t pendingLsb = 0;
-        return MpWalkLevel(facade, pos, MP_LEVEL_BLOCK, kSongAnyBlock, [&](const MpInfoBuffer& bb) {
-                   std::int64_t start = 0;
-                   if (TimeConvert(bb.block.start, bb.block.timeFormat, 0, &start, MPTF_TICKS, 0) != 1)
-                       return MpStep::Fail;
-                   return MpWalkLevel(facade, pos, MP_LEVEL_EVENT, kSongAnyEvent, [&](const MpInfoBuffer& eb) {
-                              const tagMPEVENT& e = eb.event;
-                              std::int64_t time = 0;
-                              if (TimeConvert(e.time, e.timeFormat, 0, &time, MPTF_TICKS, 0) != 1) return MpStep::Fail;
-                              time += start;
-                              if (time > t) return MpStep::Stop;
-                              auto commit = [&](std::uint8_t m, std::uint8_t l, std::uint8_t p) {
-                                  if (time < committedAt) return;
-                                  committedAt = time;
-                                  *msb = m;
-                                  *lsb = l;
-                                  *program = p;
-                              };
-                              const MPEVENT_SHORT& sm = e.shortMsg;
-                              const std::uint8_t* d = e.dataBlock.data;
-                              if (e.type == kSysex) {
-                                  if (!xgPart || !d || e.dataBlock.length < 7 || d[0] != 0x43 || d[1] != 0x10 ||
-                                      d[2] != 0x4C || d[3] != 0x08 || d[4] != part)
-                                      return MpStep::GoOn;
-                                  if (d[5] == 0x01) pendingMsb = d[6];
-                                  if (d[5] == 0x02) pendingLsb = d[6];
-                                  if (d[5] == 0x03) commit(pendingMsb, pendingLsb, d[6]);
-                              } else if (e.channel == ch) {
-                                  if (e.type == kControl && sm.data1 == 0) pendingMsb = sm.data2;
-                                  if (e.type == kControl && sm.data1 == 32) pendingLsb = sm.data2;
-                                  if (e.type == kProgram) commit(pendingMsb, pendingLsb, sm.data1);
-                                  if (e.type == kBankProgram) commit(sm.data1, sm.data2, sm.data3);
-                              }
-                              return MpStep::GoOn;
-                          })
-                              ? MpStep::GoOn
-                              : MpStep::Fail;
-               })
-                   ? MpStep::GoOn
-                   : MpStep::Fail;
+        const bool walked = WalkTrackEvents(facade, pos, kSongAnyEvent, [&](const tagMPEVENT& e, std::int64_t time) {
+            if (time > t) return MpStep::Stop;
+            auto commit = [&](std::uint8_t m, std::uint8_t l, std::uint8_t p) {
+                if (time < committedAt) return;
+                committedAt = time;
+                *msb = m;
+                *lsb = l;
+                *program = p;
+            };
+            const MPEVENT_SHORT& sm = e.shortMsg;
+            const std::uint8_t* d = e.dataBlock.data;
+            if (e.type == kSysex) {
+                if (!xgPart || !d || e.dataBlock.length < 7 || d[0] != 0x43 || d[1] != 0x10 ||
+                    d[2] != 0x4C || d[3] != 0x08 || d[4] != part)
+                    return MpStep::GoOn;
+                if (d[5] == 0x01) pendingMsb = d[6];
+                if (d[5] == 0x02) pendingLsb = d[6];
+                if (d[5] == 0x03) commit(pendingMsb, pendingLsb, d[6]);
+            } else if (e.channel == ch) {
+                if (e.type == kControl && sm.data1 == 0) pendingMsb = sm.data2;
+                if (e.type == kControl && sm.data1 == 32) pendingLsb = sm.data2;
+                if (e.type == kProgram) commit(pendingMsb, pendingLsb, sm.data1);
+                if (e.type == kBankProgram) commit(sm.data1, sm.data2, sm.data3);
+            }
+            return MpStep::GoOn;
+        });
+        return walked ? MpStep::GoOn : MpStep::Fail;
     });
     return ok ? 0 : 1;
 }
