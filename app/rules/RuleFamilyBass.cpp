@@ -472,6 +472,17 @@ SetGroup rootGroup()
     });
 }
 
+// The current note at least G long, and shorter than 2G (longer 0) or longer (longer 1).
+void requireLengthBand(UnitWriter& w, const QByteArray& grp, int longer)
+{
+    const QByteArray least = w.val(grp + " - 1");
+    const QByteArray isLong = more(w, "_thisEvnt.Dur", least);
+    w.breakIfZero(isLong);
+    const QByteArray twice = w.val(grp + " * 2");
+    const QByteArray isLonger = more(w, "_thisEvnt.Dur", twice);
+    require(w, isLonger, longer);
+}
+
 struct SlideInRow : RowHead {
     int longer;
 };
@@ -496,12 +507,7 @@ SetGroup slideInGroup(const ScriptInfo& s)
         const QByteArray beatClass2 = w.call1("BeatClass", {});
         require(w, beatClass2, 0);
         const QByteArray grp = safeGrp(w);
-        const QByteArray value = w.val(grp + " - 1");
-        const QByteArray isMore = more(w, "_thisEvnt.Dur", value);
-        w.breakIfZero(isMore);
-        const QByteArray value2 = w.val(grp + " * 2");
-        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value2);
-        require(w, isMore2, r.longer);
+        requireLengthBand(w, grp, r.longer);
         requireFree(w, "_thisEvnt", {Flag::kJoinedPrev, Flag::kCurveStart, Flag::kDeleted, Flag::kDeadOrGhost});
         requireAlone(w, "_thisEvnt");
         claim(w, "_thisEvnt", Flag::kCurveStart);
@@ -549,12 +555,7 @@ SetGroup slideOffGroup(const ScriptInfo& s)
         const QByteArray slot = slotOf(w, "_thisEvnt", 4);
         const QByteArray isMore = more(w, slot, value);
         w.breakIfZero(isMore);
-        const QByteArray value2 = w.val(grp + " - 1");
-        const QByteArray isMore2 = more(w, "_thisEvnt.Dur", value2);
-        w.breakIfZero(isMore2);
-        const QByteArray value3 = w.val(grp + " * 2");
-        const QByteArray isMore3 = more(w, "_thisEvnt.Dur", value3);
-        require(w, isMore3, r.longer);
+        requireLengthBand(w, grp, r.longer);
         // A note slid or glided into keeps its one curve: no slide that turns back.
         requireFree(w, "_thisEvnt", {Flag::kJoinedNext, Flag::kCurveStart, Flag::kCurveEnd, Flag::kDeleted, Flag::kDeadOrGhost});
         requireAlone(w, "_thisEvnt");
