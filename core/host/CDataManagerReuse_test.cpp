@@ -69,16 +69,9 @@ SongEventRecord DataEvent(std::int32_t time, std::vector<std::uint8_t>& data, st
     return rec;
 }
 
-// A format-1 song: tempo and meter, then notes on channel 0 (the second bucket's track): read at
-// 960 ticks a quarter, key 60 sounds from 960 to 1440.
-Bytes Song()
-{
-    qvtest::TrackBytes conductor;
-    conductor.Tempo(0, 500000).TimeSig(0, 4, 2).End(0);
-    qvtest::TrackBytes notes;
-    notes.Control(0, 0, 7, 100).NoteOn(480, 0, 60).NoteOff(720, 0, 60).NoteOn(960, 0, 62).NoteOff(1200, 0, 62).End(1200);
-    return qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(notes).Data();
-}
+// qvtest::ConductorAndNotesSong: its notes are the second bucket's track; read at 960 ticks a
+// quarter, key 60 sounds from 960 to 1440.
+Bytes Song() { return qvtest::ConductorAndNotesSong(); }
 
 // The position of the track at place.
 qv::Position TrackAt(const CQuorvelDoc& doc, int place)

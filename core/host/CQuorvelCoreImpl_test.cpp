@@ -64,16 +64,6 @@ Bytes OneNoteSong()
     return qvtest::SmfBytes().Header(0, 1, 480).Track(track).Data();
 }
 
-// A format-1 song: tempo and meter, then notes on channel 0.
-Bytes TwoTrackSong()
-{
-    qvtest::TrackBytes conductor;
-    conductor.Tempo(0, 500000).TimeSig(0, 4, 2).End(0);
-    qvtest::TrackBytes notes;
-    notes.Control(0, 0, 7, 100).NoteOn(480, 0, 60).NoteOff(720, 0, 60).NoteOn(960, 0, 62).NoteOff(1200, 0, 62).End(1200);
-    return qvtest::SmfBytes().Header(1, 2, 480).Track(conductor).Track(notes).Data();
-}
-
 struct Shown {
     std::string text, caption;
     unsigned type;
@@ -436,7 +426,7 @@ TEST(CQuorvelCoreImpl, AuditReportsASongChangedBehindTheConversionCaches)
         TestCore core;
         ASSERT_NE(core.CreateProcessor(), nullptr);
         core.CreateDocument();
-        Bytes song = TwoTrackSong();
+        Bytes song = qvtest::ConductorAndNotesSong();
         std::uint8_t* data = song.data();
         int length = static_cast<int>(song.size());
         ASSERT_EQ(core.ConvertSmf(&data, &length), 1);

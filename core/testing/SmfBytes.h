@@ -174,4 +174,15 @@ private:
     Bytes m_bytes;
 };
 
+// A format-1 song at 480 ticks a quarter: tempo and meter on the conductor track, then on
+// channel 0 a volume and keys 60 (480 to 720) and 62 (960 to 1200).
+inline Bytes ConductorAndNotesSong()
+{
+    TrackBytes conductor;
+    conductor.Tempo(0, 500000).TimeSig(0, 4, 2).End(0);
+    TrackBytes notes;
+    notes.Control(0, 0, 7, 100).NoteOn(480, 0, 60).NoteOff(720, 0, 60).NoteOn(960, 0, 62).NoteOff(1200, 0, 62).End(1200);
+    return SmfBytes().Header(1, 2, 480).Track(conductor).Track(notes).Data();
+}
+
 } // namespace qvtest
